@@ -38,23 +38,69 @@ void CcittCompressorBase::padToByte()
         putBits(0, 8 - partial);
 }
 
-void CcittCompressorBase::putRun(uint32_t run, bool black)
-{
-    while (run >= kCodedRuns) {
-        putBits(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
-        run -= 2560;
+// The bit state and the output position of a line's codes, kept in registers while the line
+// is coded and handed back at the end; a word goes out once 32 bits are pending (count is
+// below 32 on entry and after each word).
+class CcittCompressorBase::LineBits {
+public:
+    explicit LineBits(CcittCompressorBase& coder)
+        : m_coder(coder)
+        , m_acc(coder.m_bits.acc)
+        , m_count(coder.m_bits.count)
+        , m_filled(coder.m_filled)
+        , m_bytes(coder.m_bytes.data())
+        , m_size(coder.m_bytes.size())
+    {
     }
-    const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[run];
-    putBits(c.bits, c.length);
-}
+    ~LineBits()
+    {
+        m_coder.m_bits.acc = m_acc;
+        m_coder.m_bits.count = m_count;
+        m_coder.m_filled = m_filled;
+    }
+    void put(uint32_t bits, uint32_t length)
+    {
+        m_acc = (m_acc << length) | bits;
+        m_count += length;
+        if (m_count < 32)
+            return;
+        m_count -= 32;
+        if (m_filled + 4 > m_size) [[unlikely]] {
+            m_coder.m_bytes.resize(m_size * 2 + 64);
+            m_bytes = m_coder.m_bytes.data();
+            m_size = m_coder.m_bytes.size();
+        }
+        const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(m_acc >> m_count));
+        std::memcpy(m_bytes + m_filled, &word, 4);
+        m_filled += 4;
+    }
+    void run(uint32_t length, bool black)
+    {
+        while (length >= kCodedRuns) {
+            put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+            length -= 2560;
+        }
+        const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[length];
+        put(c.bits, c.length);
+    }
+
+private:
+    CcittCompressorBase& m_coder;
+    uint64_t m_acc;
+    uint32_t m_count;
+    size_t m_filled;
+    uint8_t* m_bytes;
+    size_t m_size;
+};
 
 void CcittCompressorBase::code1D(const uint32_t* cur)
 {
+    LineBits bits(*this);
     uint32_t pos = 0;
     bool black = false;
     for (size_t i = 0; pos < width(); ++i) {
         const uint32_t end = cur[i];
-        putRun(end - pos, black);
+        bits.run(end - pos, black);
         pos = end;
         black = !black;
     }
@@ -62,36 +108,7 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
 
 void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
-    // The bit state and the output position stay in registers for the line; a word goes out
-    // once 32 bits are pending (count is below 32 on entry and after each word).
-    uint64_t acc = m_bits.acc;
-    uint32_t count = m_bits.count;
-    size_t filled = m_filled;
-    uint8_t* bytes = m_bytes.data();
-    size_t room = m_bytes.size() - 4;
-    auto put = [&](uint32_t bits, uint32_t length) {
-        acc = (acc << length) | bits;
-        count += length;
-        if (count >= 32) {
-            count -= 32;
-            if (filled > room) [[unlikely]] {
-                m_bytes.resize(m_bytes.size() * 2 + 64);
-                bytes = m_bytes.data();
-                room = m_bytes.size() - 4;
-            }
-            const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(acc >> count));
-            std::memcpy(bytes + filled, &word, 4);
-            filled += 4;
-        }
-    };
-    auto run = [&](uint32_t length, bool black) {
-        while (length >= kCodedRuns) {
-            put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
-            length -= 2560;
-        }
-        const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[length];
-        put(c.bits, c.length);
-    };
+    LineBits bits(*this);
     const int64_t w = width();
     int64_t a0 = -1;
     size_t black = 0; // 1 while a0 is on a black run
@@ -119,26 +136,23 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
         const size_t ib = ir + ((ir ^ black) & static_cast<size_t>(static_cast<int64_t>(ref[ir]) < w));
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
         if (b2 < a1) {
-            put(kPass.bits, kPass.length);
+            bits.put(kPass.bits, kPass.length);
             a0 = b2;
         } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
             const Code c = kVertical[a1 - b1 + 3];
-            put(c.bits, c.length);
+            bits.put(c.bits, c.length);
             a0 = a1;
             ++ia;
             black ^= 1;
         } else {
             const int64_t a2 = cur[ia + 1];
-            put(kHorizontal.bits, kHorizontal.length);
-            run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
-            run(static_cast<uint32_t>(a2 - a1), black == 0);
+            bits.put(kHorizontal.bits, kHorizontal.length);
+            bits.run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
+            bits.run(static_cast<uint32_t>(a2 - a1), black == 0);
             a0 = a2;
             ia += 2;
         }
     }
-    m_bits.acc = acc;
-    m_bits.count = count;
-    m_filled = filled;
 }
 
 bool CcittCompressorBase::flushLine(std::ostream& out, const BitState& saved)
