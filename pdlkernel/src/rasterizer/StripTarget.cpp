@@ -155,6 +155,32 @@ template <bool kSolid, bool kTile>
 
 bool bitOf(const uint8_t* row, uint32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
+// The columns of an 8-byte word read from byte c0 / 8 from c0 to bit `end` of the word (counted
+// from its top), in the word's memory order.
+uint64_t wordMask(int64_t c0, int64_t end)
+{
+    return __builtin_bswap64((~uint64_t(0) >> (c0 & 7)) & (~uint64_t(0) << (63 - end)));
+}
+
+// replaceExpandedSpan<true, kTile> of a span that lies in the 8 bytes from its first byte, when
+// those are in the line: one word read, masked and written. False for the others.
+template <bool kTile>
+[[gnu::always_inline]] inline bool replaceInWord(uint8_t* line, int64_t lineBytes, const uint8_t* tileRow, uint32_t jt,
+    int64_t c0, int64_t c1)
+{
+    const int64_t b = c0 >> 3, end = c1 - (b << 3); // the span's last bit in the word, from the top
+    if (end > 63 || b + 8 > lineBytes)
+        return false;
+    uint64_t d, t = 0;
+    std::memcpy(&d, line + b, 8);
+    if (kTile)
+        std::memcpy(&t, tileRow + jt, 8);
+    const uint64_t m = wordMask(c0, end);
+    d = (d & ~m) | (t & m);
+    std::memcpy(line + b, &d, 8);
+    return true;
+}
+
 } // namespace
 
 const StripTarget::Expanded* StripTarget::expanded(int plane)
@@ -365,7 +391,8 @@ void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
 {
     uint8_t* line = m_g.planes[0] + offset;
     if (!m_tiles[0].data) {
-        replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+        if (!replaceInWord<false>(line, m_g.lineBytes, nullptr, 0, c0, c1))
+            replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
         return;
     }
     const Expanded* e = m_expandedOf[0] >= 0 ? &m_expanded[m_expandedOf[0]] : expanded(0);
@@ -374,14 +401,25 @@ void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
         return;
     }
     const uint32_t j = bytePhase(0, *e, c0 >> 3);
-    replaceExpandedSpan<true, true>(line, nullptr, 1, 0, e->rows.data() + size_t(rowPhase(0, row)) * e->stride, e->period,
-        j, c0, c1);
+    const uint8_t* tileRow = e->rows.data() + size_t(rowPhase(0, row)) * e->stride;
+    // Most spans of a drawing are short: one word holds them (the widened row has 8 bytes
+    // from any phase).
+    if (!replaceInWord<true>(line, m_g.lineBytes, tileRow, j, c0, c1))
+        replaceExpandedSpan<true, true>(line, nullptr, 1, 0, tileRow, e->period, j, c0, c1);
 }
 
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
-    // Columns c0 .. c1 inclusive: the partial bytes at the ends under masks, whole bytes between.
-    const int64_t b0 = c0 >> 3, b1 = c1 >> 3;
+    // Columns c0 .. c1 inclusive: in one word when they lie in the 8 bytes from c0's byte and
+    // those are in the line, else the partial bytes at the ends under masks, whole bytes between.
+    const int64_t b0 = c0 >> 3, b1 = c1 >> 3, end = c1 - (b0 << 3);
+    if (end <= 63 && b0 + 8 <= m_g.lineBytes) {
+        uint64_t d;
+        std::memcpy(&d, line + b0, 8);
+        d |= wordMask(c0, end);
+        std::memcpy(line + b0, &d, 8);
+        return;
+    }
     const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
     if (b0 == b1) {
         line[b0] |= uint8_t(head & tail);

@@ -133,13 +133,14 @@ private:
     };
     RowPhase m_rowPhase[5]; // the tile row and byte phase of each tile's last span
     // The gathered span of each strip row (c0 > c1: none) and the rows that may hold one.
+    // None lies so far apart that no span touches it.
     struct Gathered {
-        int64_t c0 { 0 }, c1 { -1 };
+        int64_t c0 { INT64_MAX / 2 }, c1 { INT64_MIN / 2 };
     };
     void gather(int64_t row, int64_t c0, int64_t c1)
     {
         Gathered& g = m_gathered[size_t(row - m_g.firstRow)];
-        if (g.c0 <= g.c1 && c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+        if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
             g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
             return;
         }
