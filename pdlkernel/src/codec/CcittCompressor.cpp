@@ -38,23 +38,69 @@ void CcittCompressorBase::padToByte()
         putBits(0, 8 - partial);
 }
 
-void CcittCompressorBase::putRun(uint32_t run, bool black)
-{
-    while (run >= kCodedRuns) {
-        putBits(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
-        run -= 2560;
+// The bit state and the output position of a line's codes, kept in registers while the line
+// is coded and handed back at the end; a word goes out once 32 bits are pending (count is
+// below 32 on entry and after each word).
+class CcittCompressorBase::LineBits {
+public:
+    explicit LineBits(CcittCompressorBase& coder)
+        : m_coder(coder)
+        , m_acc(coder.m_bits.acc)
+        , m_count(coder.m_bits.count)
+        , m_filled(coder.m_filled)
+        , m_bytes(coder.m_bytes.data())
+        , m_size(coder.m_bytes.size())
+    {
     }
-    const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[run];
-    putBits(c.bits, c.length);
-}
+    ~LineBits()
+    {
+        m_coder.m_bits.acc = m_acc;
+        m_coder.m_bits.count = m_count;
+        m_coder.m_filled = m_filled;
+    }
+    void put(uint32_t bits, uint32_t length)
+    {
+        m_acc = (m_acc << length) | bits;
+        m_count += length;
+        if (m_count < 32)
+            return;
+        m_count -= 32;
+        if (m_filled + 4 > m_size) [[unlikely]] {
+            m_coder.m_bytes.resize(m_size * 2 + 64);
+            m_bytes = m_coder.m_bytes.data();
+            m_size = m_coder.m_bytes.size();
+        }
+        const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(m_acc >> m_count));
+        std::memcpy(m_bytes + m_filled, &word, 4);
+        m_filled += 4;
+    }
+    void run(uint32_t length, bool black)
+    {
+        while (length >= kCodedRuns) {
+            put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+            length -= 2560;
+        }
+        const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[length];
+        put(c.bits, c.length);
+    }
+
+private:
+    CcittCompressorBase& m_coder;
+    uint64_t m_acc;
+    uint32_t m_count;
+    size_t m_filled;
+    uint8_t* m_bytes;
+    size_t m_size;
+};
 
 void CcittCompressorBase::code1D(const uint32_t* cur)
 {
+    LineBits bits(*this);
     uint32_t pos = 0;
     bool black = false;
     for (size_t i = 0; pos < width(); ++i) {
         const uint32_t end = cur[i];
-        putRun(end - pos, black);
+        bits.run(end - pos, black);
         pos = end;
         black = !black;
     }
@@ -62,40 +108,47 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
 
 void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
+    LineBits bits(*this);
     const int64_t w = width();
     int64_t a0 = -1;
-    bool black = false;
+    size_t black = 0; // 1 while a0 is on a black run
     // Both lines' changes rise and a0 only moves on. ia: a1, the first change on the current
     // line after a0; each mode moves a0 to a known change of it (or before a1 when passing).
     // ir: the first change on the reference line after a0. While a0 < w the first sentinel
-    // stops both, and the one after either is at most the second sentinel.
+    // stops both, and the one after either is at most the second sentinel; the steps of ir
+    // look two past it, at most at the third.
     size_t ia = 0, ir = 0;
     while (a0 < w) {
         const int64_t a1 = cur[ia];
-        // Mostly zero to two steps: taken without branches.
-        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
-        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
-        while (static_cast<int64_t>(ref[ir]) <= a0)
-            ++ir;
+        // Mostly zero to two steps: both counted from one pair of loads, so the index does not
+        // wait for a load per step; a third step is rare.
+        const uint32_t* r = ref + ir;
+        size_t step = size_t(static_cast<int64_t>(r[0]) <= a0) + size_t(static_cast<int64_t>(r[1]) <= a0);
+        if (static_cast<int64_t>(r[2]) <= a0) [[unlikely]] {
+            step = 3;
+            while (static_cast<int64_t>(r[step]) <= a0)
+                ++step;
+        }
+        ir += step;
         // b1: first change on the reference line after a0 towards the opposite colour: even
         // indices turn white to black, odd ones black to white. The one after ir has the other
         // colour and lies after a0 too.
-        const size_t ib = ir + ((ir & 1) != (black ? 1u : 0u) && static_cast<int64_t>(ref[ir]) < w ? 1 : 0);
+        const size_t ib = ir + ((ir ^ black) & static_cast<size_t>(static_cast<int64_t>(ref[ir]) < w));
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
         if (b2 < a1) {
-            putBits(kPass.bits, kPass.length);
+            bits.put(kPass.bits, kPass.length);
             a0 = b2;
         } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
             const Code c = kVertical[a1 - b1 + 3];
-            putBits(c.bits, c.length);
+            bits.put(c.bits, c.length);
             a0 = a1;
             ++ia;
-            black = !black;
+            black ^= 1;
         } else {
             const int64_t a2 = cur[ia + 1];
-            putBits(kHorizontal.bits, kHorizontal.length);
-            putRun(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black);
-            putRun(static_cast<uint32_t>(a2 - a1), !black);
+            bits.put(kHorizontal.bits, kHorizontal.length);
+            bits.run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
+            bits.run(static_cast<uint32_t>(a2 - a1), black == 0);
             a0 = a2;
             ia += 2;
         }
@@ -271,7 +324,7 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
     m_params = params;
     m_geometry = geometry;
     try {
-        m_ref.assign(2, geometry.bitsPerLine); // imaginary white line
+        m_ref.assign(3, geometry.bitsPerLine); // imaginary white line
     } catch (const std::bad_alloc&) {
         return kCodecNoMemory;
     }

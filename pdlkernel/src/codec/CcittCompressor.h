@@ -21,12 +21,11 @@ protected:
         if (m_bits.count >= 32)
             storeWord();
     }
-    void putRun(uint32_t run, bool black);
     // Zero bits up to the next byte boundary.
     void padToByte();
     void putEol() { putBits(0x001, 12); }
     // Codes the current line against the reference line (both as changing elements ending with
-    // two sentinels equal to the width).
+    // sentinels equal to the width: two on the current line, three on the reference line).
     void code2D(const uint32_t* ref, const uint32_t* cur);
     void code1D(const uint32_t* cur);
     // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
@@ -45,6 +44,7 @@ protected:
     std::vector<uint32_t> m_cur;
 
 private:
+    class LineBits;
     void storeWord();
     // Moves the whole bytes of the accumulator to the coded bytes.
     void drainBytes();

@@ -33,7 +33,7 @@ uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
 {
     // Room for one more word's changes and the sentinels, checked before each word.
-    constexpr size_t kRoom = 64 + 2;
+    constexpr size_t kRoom = 64 + 3;
     if (changes.size() < kRoom)
         changes.resize(kRoom);
     uint32_t* out = changes.data();
@@ -68,6 +68,7 @@ uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>&
     const auto count = static_cast<uint32_t>(out - changes.data());
     out[0] = width;
     out[1] = width;
+    out[2] = width;
     return count;
 }
 

@@ -7,9 +7,9 @@
 
 namespace qz::ccitt {
 
-// Writes the line's changing elements followed by two sentinels equal to width to the start of
-// changes, which grows as needed and never shrinks (its size is room, not the count); returns the
-// number of changing elements. The line is read a 64-bit word at a time, never past its
+// Writes the line's changing elements followed by three sentinels equal to width to the start
+// of changes, which grows as needed and never shrinks (its size is room, not the count); returns
+// the number of changing elements. The line is read a 64-bit word at a time, never past its
 // (width + 7) / 8 bytes; bits past the width are ignored.
 uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes);
 

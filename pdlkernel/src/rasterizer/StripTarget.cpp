@@ -66,6 +66,15 @@ uint32_t phaseOf(int64_t value, uint32_t n)
     return uint32_t(r < 0 ? r + int64_t(n) : r);
 }
 
+// phaseOf with n's inverse (UINT64_MAX / n + 1): two multiplications instead of a division for
+// values of 32 bits, exact for all of them.
+uint32_t phaseOf(int64_t value, uint32_t n, uint64_t inverse)
+{
+    if (value >= 0 && value <= int64_t(UINT32_MAX))
+        return uint32_t((static_cast<unsigned __int128>(inverse * uint64_t(value)) * n) >> 64);
+    return phaseOf(value, n);
+}
+
 // ORs columns c0 .. c1 (c0 >= 0) of an expanded tile row into `line`: the partial bytes at the
 // ends under masks, 8-byte words in between, the byte phase `j` running along the period.
 // `j` is the phase of byte c0 / 8.
@@ -155,6 +164,32 @@ template <bool kSolid, bool kTile>
 
 bool bitOf(const uint8_t* row, uint32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
+// The columns of an 8-byte word read from byte c0 / 8 from c0 to bit `end` of the word (counted
+// from its top), in the word's memory order.
+uint64_t wordMask(int64_t c0, int64_t end)
+{
+    return __builtin_bswap64((~uint64_t(0) >> (c0 & 7)) & (~uint64_t(0) << (63 - end)));
+}
+
+// replaceExpandedSpan<true, kTile> of a span that lies in the 8 bytes from its first byte, when
+// those are in the line: one word read, masked and written. False for the others.
+template <bool kTile>
+[[gnu::always_inline]] inline bool replaceInWord(uint8_t* line, int64_t lineBytes, const uint8_t* tileRow, uint32_t jt,
+    int64_t c0, int64_t c1)
+{
+    const int64_t b = c0 >> 3, end = c1 - (b << 3); // the span's last bit in the word, from the top
+    if (end > 63 || b + 8 > lineBytes)
+        return false;
+    uint64_t d, t = 0;
+    std::memcpy(&d, line + b, 8);
+    if (kTile)
+        std::memcpy(&t, tileRow + jt, 8);
+    const uint64_t m = wordMask(c0, end);
+    d = (d & ~m) | (t & m);
+    std::memcpy(line + b, &d, 8);
+    return true;
+}
+
 } // namespace
 
 const StripTarget::Expanded* StripTarget::expanded(int plane)
@@ -188,6 +223,7 @@ const StripTarget::Expanded* StripTarget::expanded(int plane)
     e.height = t.height;
     e.bytesPerRow = t.bytesPerRow;
     e.period = period;
+    e.periodInverse = UINT64_MAX / period + 1;
     e.stride = stride;
     e.copy.assign(t.data, t.data + tileBytes);
     e.rows.assign(size_t(stride) * size_t(t.height), 0);
@@ -206,41 +242,23 @@ const StripTarget::Expanded* StripTarget::expanded(int plane)
 
 inline uint32_t StripTarget::rowPhase(int plane, int64_t row)
 {
-    // Spans come row after row: the tile row follows the last one without a division.
     RowPhase& r = m_rowPhase[plane];
     const uint32_t h = uint32_t(m_tiles[plane].height);
-    if (r.valid && row == r.row + 1)
-        r.y = r.y + 1 == h ? 0 : r.y + 1;
-    else if (r.valid && row == r.row - 1)
-        r.y = r.y == 0 ? h - 1 : r.y - 1;
-    else if (!r.valid || row != r.row)
-        r.y = phaseOf(row, h);
-    r.row = row;
-    r.valid = true;
-    return r.y;
+    if (r.height != h)
+        r = RowPhase { h, UINT64_MAX / h + 1 };
+    return phaseOf(row, h, r.inverse);
 }
 
-inline uint32_t StripTarget::bytePhase(int plane, const Expanded& e, int64_t byte)
+inline uint32_t StripTarget::bytePhase(const Expanded& e, int64_t byte)
 {
-    // From the last span's when the two are less than a period apart.
-    RowPhase& r = m_rowPhase[plane];
-    const int64_t d = byte - r.byte;
-    uint32_t j = 0;
-    if (r.byteValid && d > -int64_t(e.period) && d < int64_t(e.period)) {
-        const int64_t k = int64_t(r.j) + d;
-        j = uint32_t(k < 0 ? k + e.period : (k >= int64_t(e.period) ? k - e.period : k));
-    } else {
-        j = phaseOf(byte, e.period);
-    }
-    r.byte = byte, r.j = j, r.byteValid = true;
-    return j;
+    return phaseOf(byte, e.period, e.periodInverse);
 }
 
 void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, int plane)
 {
     const Tile& t = m_tiles[plane];
     if (const Expanded* e = m_expandedOf[plane] >= 0 ? &m_expanded[m_expandedOf[plane]] : expanded(plane)) {
-        const uint32_t j = bytePhase(plane, *e, c0 >> 3);
+        const uint32_t j = bytePhase(*e, c0 >> 3);
         orExpandedSpan(line, e->rows.data() + size_t(rowPhase(plane, row)) * e->stride, e->period, j, c0, c1);
         return;
     }
@@ -324,7 +342,7 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
         const Expanded* te = !t.data ? nullptr : (m_expandedOf[p] >= 0 ? &m_expanded[m_expandedOf[p]] : expanded(p));
         if (me && (te || !t.data)) {
             const uint8_t* tileRow = te ? te->rows.data() + size_t(rowPhase(p, row)) * te->stride : nullptr;
-            const uint32_t jt = te ? bytePhase(p, *te, c0 >> 3) : 0, tp = te ? te->period : 1;
+            const uint32_t jt = te ? bytePhase(*te, c0 >> 3) : 0, tp = te ? te->period : 1;
             if (m_solidMask) {
                 if (te)
                     replaceExpandedSpan<true, true>(line, nullptr, 1, 0, tileRow, tp, jt, c0, c1);
@@ -333,7 +351,7 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
                 continue;
             }
             const uint8_t* maskRow = me->rows.data() + size_t(rowPhase(kMask, row)) * me->stride;
-            const uint32_t jm = bytePhase(kMask, *me, c0 >> 3);
+            const uint32_t jm = bytePhase(*me, c0 >> 3);
             if (te)
                 replaceExpandedSpan<false, true>(line, maskRow, me->period, jm, tileRow, tp, jt, c0, c1);
             else
@@ -365,7 +383,8 @@ void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
 {
     uint8_t* line = m_g.planes[0] + offset;
     if (!m_tiles[0].data) {
-        replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+        if (!replaceInWord<false>(line, m_g.lineBytes, nullptr, 0, c0, c1))
+            replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
         return;
     }
     const Expanded* e = m_expandedOf[0] >= 0 ? &m_expanded[m_expandedOf[0]] : expanded(0);
@@ -373,15 +392,26 @@ void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
         patternRow(row, offset, c0, c1);
         return;
     }
-    const uint32_t j = bytePhase(0, *e, c0 >> 3);
-    replaceExpandedSpan<true, true>(line, nullptr, 1, 0, e->rows.data() + size_t(rowPhase(0, row)) * e->stride, e->period,
-        j, c0, c1);
+    const uint32_t j = bytePhase(*e, c0 >> 3);
+    const uint8_t* tileRow = e->rows.data() + size_t(rowPhase(0, row)) * e->stride;
+    // Most spans of a drawing are short: one word holds them (the widened row has 8 bytes
+    // from any phase).
+    if (!replaceInWord<true>(line, m_g.lineBytes, tileRow, j, c0, c1))
+        replaceExpandedSpan<true, true>(line, nullptr, 1, 0, tileRow, e->period, j, c0, c1);
 }
 
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
-    // Columns c0 .. c1 inclusive: the partial bytes at the ends under masks, whole bytes between.
-    const int64_t b0 = c0 >> 3, b1 = c1 >> 3;
+    // Columns c0 .. c1 inclusive: in one word when they lie in the 8 bytes from c0's byte and
+    // those are in the line, else the partial bytes at the ends under masks, whole bytes between.
+    const int64_t b0 = c0 >> 3, b1 = c1 >> 3, end = c1 - (b0 << 3);
+    if (end <= 63 && b0 + 8 <= m_g.lineBytes) {
+        uint64_t d;
+        std::memcpy(&d, line + b0, 8);
+        d |= wordMask(c0, end);
+        std::memcpy(line + b0, &d, 8);
+        return;
+    }
     const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
     if (b0 == b1) {
         line[b0] |= uint8_t(head & tail);

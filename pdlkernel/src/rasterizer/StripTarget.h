@@ -92,6 +92,7 @@ private:
         int32_t height { 0 };
         int32_t bytesPerRow { 0 };
         uint32_t period { 0 };
+        uint64_t periodInverse { 0 }; // UINT64_MAX / period + 1: byte phases by multiplication
         uint32_t stride { 0 };
         std::vector<uint8_t> copy;
         std::vector<uint8_t> rows;
@@ -104,7 +105,7 @@ private:
     static bool tileBit(const Tile& t, int64_t row, int64_t column);
     const Expanded* expanded(int plane);
     uint32_t rowPhase(int plane, int64_t row);
-    uint32_t bytePhase(int plane, const Expanded& e, int64_t byte);
+    static uint32_t bytePhase(const Expanded& e, int64_t byte);
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
     // patternRow of the one-plane mode under a mask of set bits only.
     void opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
@@ -123,23 +124,21 @@ private:
     Expanded m_expanded[kExpandedSlots];
     int m_expandedOf[5] { -1, -1, -1, -1, -1 }; // slot of each tile, -1 until painted
     int m_nextSlot { 0 };
+    // Each tile's height and its inverse (UINT64_MAX / height + 1): rows by multiplication.
     struct RowPhase {
-        int64_t row { 0 };
-        uint32_t y { 0 };
-        bool valid { false };
-        bool byteValid { false };
-        int64_t byte { 0 };
-        uint32_t j { 0 };
+        uint32_t height { 0 };
+        uint64_t inverse { 0 };
     };
-    RowPhase m_rowPhase[5]; // the tile row and byte phase of each tile's last span
+    RowPhase m_rowPhase[5];
     // The gathered span of each strip row (c0 > c1: none) and the rows that may hold one.
+    // None lies so far apart that no span touches it.
     struct Gathered {
-        int64_t c0 { 0 }, c1 { -1 };
+        int64_t c0 { INT64_MAX / 2 }, c1 { INT64_MIN / 2 };
     };
     void gather(int64_t row, int64_t c0, int64_t c1)
     {
         Gathered& g = m_gathered[size_t(row - m_g.firstRow)];
-        if (g.c0 <= g.c1 && c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+        if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
             g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
             return;
         }

@@ -403,21 +403,30 @@ namespace {
         auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
         auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };
         const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
-        for (int64_t r = first; r <= last; ++r) {
-            int64_t a = 0, b = 0; // columns [a, b)
-            if (r < r0) {
-                a = startLeft(r), b = a + w(r - t0); // the start disc
-            } else if (r > v) {
-                a = column1 - w(r - t1) / 2, b = a + w(r - t1); // the end disc
-            } else if (r <= r1 && r < u) {
-                a = startLeft(r), b = R(r) >> 15;
-            } else if (r1 < u) {
-                a = L(r) >> 15, b = r < u ? R(r) >> 15 : endRight(r);
-            } else {
-                a = r <= r1 ? startLeft(r) : L(r) >> 15, b = endRight(r);
-            }
+        auto span = [&](int64_t r, int64_t a, int64_t b) { // columns [a, b)
             if (b > a)
                 t.mergeSpan(r, a, b - a);
+        };
+        // The rows in bands of one shape each, so that no row decides its shape: above r0 the
+        // start disc; from r0 to v the left side is the start disc up to r1, then the outline L,
+        // and the right side the outline R before u, then the end disc; below both the end disc.
+        int64_t r = first;
+        for (const int64_t end = std::min(last, r0 - 1); r <= end; ++r) {
+            const int64_t a = startLeft(r);
+            span(r, a, a + w(r - t0));
+        }
+        const int64_t middle = std::min(last, v);
+        for (const int64_t end = std::min({ middle, r1, u - 1 }); r <= end; ++r)
+            span(r, startLeft(r), R(r) >> 15);
+        for (const int64_t end = std::min(middle, r1); r <= end; ++r)
+            span(r, startLeft(r), endRight(r));
+        for (const int64_t end = std::min(middle, u - 1); r <= end; ++r)
+            span(r, L(r) >> 15, R(r) >> 15);
+        for (; r <= middle; ++r)
+            span(r, L(r) >> 15, endRight(r));
+        for (; r <= last; ++r) {
+            const int64_t a = column1 - w(r - t1) / 2;
+            span(r, a, a + w(r - t1));
         }
     }
 

@@ -95,7 +95,8 @@ std::string difference(const Strip& before, const Strip& after, int p, const Til
 
 TEST(StripTargetTiles, SpansOfEveryWidthOffsetAndLength)
 {
-    const int64_t starts[] = { 0, 1, 2, 3, 5, 7, 8, 9, 13, 15, 16, 17, 31, 57, 63, 64, 65, 70, 129 };
+    // 240 and 247: a span's 8-byte word ends on the line's last byte; 248: it would pass it.
+    const int64_t starts[] = { 0, 1, 2, 3, 5, 7, 8, 9, 13, 15, 16, 17, 31, 57, 63, 64, 65, 70, 129, 240, 247, 248 };
     const int64_t lengths[] = { 1, 2, 3, 6, 7, 8, 9, 10, 15, 16, 17, 24, 57, 63, 64, 65, 71, 72, 73, 140, 300 };
     // Width 0: solid ink, no tile (the model's tile is all ones).
     for (int32_t width = 0; width <= 70; ++width)
@@ -244,7 +245,7 @@ TEST(StripTargetPatterns, ReplacedUnderTheMaskForEveryWidthAndOffset)
 // planes the ink named before; rows one after another, down and then up again.
 TEST(StripTargetPatterns, OnePlaneOpaqueSpansForEveryWidthAndOffset)
 {
-    const int64_t starts[] = { 0, 1, 3, 7, 8, 9, 15, 17, 63, 64, 65, 129, 290 };
+    const int64_t starts[] = { 0, 1, 3, 7, 8, 9, 15, 17, 63, 64, 65, 129, 240, 247, 248, 290 };
     const int64_t lengths[] = { 1, 2, 7, 8, 9, 15, 17, 63, 64, 65, 72, 73, 140, 300 };
     TileData mask(8, 2, 1);
     std::fill(mask.bits.begin(), mask.bits.end(), uint8_t(0xFF));
