@@ -20,6 +20,9 @@ namespace {
 
 std::optional<std::wstring> LoginName()
 {
+    // Tests that show the name (dialog pictures) pin it, whoever runs them.
+    if (auto configured = GetEnv(L"QEL_PLATFORM_USER"); configured && !configured->empty())
+        return *configured;
     long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
     passwd entry {};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -404,6 +405,9 @@ int Preferences(const Args& args, plat::HMODULE driver)
         }
     }
     const std::vector<plat::BYTE> before = bytes;
+    // What the data model reads from the DEVMODE now, while the store holds what it held before
+    // the dialog (the given user name is kept there, not in the DEVMODE).
+    const auto atOpening = SettingValues(Wide(args.positional[1]), before);
     if (args.language != "-1" && !StoreUserLanguage(Wide(args.positional[1]), std::atoi(args.language.c_str()))) {
         std::fputs("qeluihost: the language could not be stored\n", stderr);
         return plat::ExitFailed;
@@ -457,17 +461,24 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     if (dm)
         plat::FreeLibrary(dm);
-    if (bytes != before) {
-        // The settings that the dialog changed, as the data model reads both DEVMODEs.
-        const auto old = SettingValues(Wide(args.positional[1]), before);
-        const auto now = SettingValues(Wide(args.positional[1]), bytes);
-        for (const auto& [name, value] : now) {
-            const auto found = old.find(name);
-            if (found != old.end() && found->second != value)
-                std::printf("changed: %s %s -> %s\n", plat::ToUtf8(name).c_str(), plat::ToUtf8(found->second).c_str(),
-                    plat::ToUtf8(value).c_str());
+    // The settings that the dialog changed, as the data model reads both DEVMODEs; and those it
+    // changed in the store, which the DEVMODE it opened with gives differently now.
+    std::map<std::wstring, std::pair<std::wstring, std::wstring>> changes;
+    const auto kept = SettingValues(Wide(args.positional[1]), before);
+    if (bytes != before)
+        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes)) {
+            const auto found = kept.find(name);
+            if (found != kept.end() && found->second != value)
+                changes.emplace(name, std::make_pair(found->second, value));
         }
+    for (const auto& [name, value] : kept) {
+        const auto found = atOpening.find(name);
+        if (found != atOpening.end() && found->second != value)
+            changes.emplace(name, std::make_pair(found->second, value));
     }
+    for (const auto& [name, change] : changes)
+        std::printf("changed: %s %s -> %s\n", plat::ToUtf8(name).c_str(), plat::ToUtf8(change.first).c_str(),
+            plat::ToUtf8(change.second).c_str());
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -33,8 +33,11 @@ std::string ReadFile(const fs::path& path)
 
 class JobCommand : public ::testing::Test {
 protected:
+    // The dialogs show the user's name: the same one whoever runs the tests.
+    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
     void SetUp() override
     {
+        ::setenv("QEL_PLATFORM_USER", "tester", 1);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
                       + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),

@@ -45,8 +45,11 @@ const char* const kElsewhere = "clickpart 22 30 50\npump\n";
 
 class PreferencesDialog : public ::testing::Test {
 protected:
+    // The dialogs show the user's name: the same one whoever runs the tests.
+    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
     void SetUp() override
     {
+        ::setenv("QEL_PLATFORM_USER", "tester", 1);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
                       + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " --port "
@@ -277,7 +280,7 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
         const char* host;
         const char* opened; // the recorded shell calls
     } rows[] = {
-        { "Link host", "qw7000.local", "open http://qw7000.local/home.jsp?openPT=root \n" },
+        { "Link host", "qw7000.local", "open http://qw7000.local/home.jsp?openPT=tester \n" },
         { "Link slash", "evil.example/x", "" },
         { "Link at", "user@evil.example", "" },
     };
@@ -505,6 +508,9 @@ TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
 // tree of windows equal the goldens (QEL_UPDATE_GOLDENS=1 writes them).
 class PreferencesGoldens : public ::testing::TestWithParam<const char*> {
 protected:
+    // The dialog shows the user's name: the same one whoever runs the tests.
+    void SetUp() override { ::setenv("QEL_PLATFORM_USER", "tester", 1); }
+    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
     plat::test::TempRoot m_root;
 };
 

@@ -85,7 +85,13 @@ std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; 
 
 class SettingWindows : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0); }
+    // The dialogs show the user's name: the same one whoever runs the tests.
+    void SetUp() override
+    {
+        ::setenv("QEL_PLATFORM_USER", "tester", 1);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+    }
+    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
 
     void AddPrinter(const std::string& printer, const std::string& model = "QW7000")
     {
@@ -496,6 +502,138 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
 const char* const kNameBox = "clickpart 1209 97 50\npump\n";
 const char* const kTemplateList = "clickpart 1209 30 50\npump\n";
 const char* const kSecondTemplate = "clickpart 25602 50 75\npump\n";
+
+// A combo box of a setting window chosen with the keyboard in its drop-down list (the cut
+// method: Standard, Synchronized, ...): the arrows move in the open list while the box keeps its
+// value, Enter takes the entry and closes the list, and the window's OK writes it; Escape
+// closes the list and keeps the value.
+struct DropDownKeysRow {
+    const char* what;
+    const char* printer;
+    const char* keys;
+    const char* after; // the box's text once the list is closed
+    std::vector<std::string> changes;
+};
+
+TEST_F(SettingWindows, ComboBoxDropDownChosenWithTheKeyboard)
+{
+    const DropDownKeysRow rows[] = {
+        { "down, down, up, enter", "Keys", "key 40\npump\nkey 40\npump\nkey 38\npump\n", "key 13\npump\n",
+          { "cutMethod STANDARD -> SYNCHRO" } },
+        { "down, escape", "Escape", "key 40\npump\n", "key 27\npump\n", {} },
+    };
+    for (const DropDownKeysRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        AddPrinter(row.printer);
+        const fs::path open = Path("open.txt"), moved = Path("moved.txt"), closed = Path("closed.txt");
+        const std::string out = Run(row.printer,
+            std::string(kShowMore) + "clickid 80388\npump\nclickid 2048258\npump\ndumpall " + open.string() + "\n"
+                + row.keys + "dumpall " + moved.string() + "\n" + row.after + "dumpall " + closed.string() + "\n"
+                + kWindowOk + kOk);
+        for (const fs::path& listed : { open, moved }) {
+            const std::string windows = ReadFile(listed);
+            EXPECT_EQ(windows.rfind("ComboLBox ", 0), 0u) << "the list is open\n" << windows;
+            EXPECT_NE(Line(windows, "ComboBox 2048258 ").find("\"Standard\""), std::string::npos) << windows;
+        }
+        const std::string windows = ReadFile(closed);
+        EXPECT_EQ(windows.find("ComboLBox "), std::string::npos) << windows;
+        EXPECT_NE(Line(windows, "ComboBox 2048258 ").find(row.changes.empty() ? "\"Standard\"" : "\"Synchronized\""),
+            std::string::npos)
+            << windows;
+        EXPECT_EQ(Changes(out), row.changes) << out;
+    }
+}
+
+// The user menu button (on a printer that takes fully qualified user names, whose initialise
+// event asks for user authentication) opens the switch-user window. A name typed there and OK
+// store it as the job's given user name, which the button then shows; Reset puts the job's own
+// name back; Cancel stores nothing. A printer with the standard user names has no such button.
+const char* const kUserMenu = "clickid 1211\npump\n";
+const char* const kUserNameBox = "clickid 387842\npump\nkey 35\n"; // the box, the caret at its end
+const char* const kUserReset = "clickid 4\npump\n";
+
+struct SwitchUserRow {
+    const char* what;
+    std::string inWindow;
+    const char* close;
+    std::vector<std::string> changes;
+    // The goldens of the menu bar (the user menu button's name) once the window is closed and in
+    // the next dialog. The button keeps the width it was measured with when the dialog opened.
+    const char* menu;
+    const char* next;
+};
+
+class SwitchUser : public SettingWindows {
+protected:
+    // The menu bar of the dialog's picture (the user menu button left of Options and Help)
+    // equals the golden.
+    void ExpectMenuBar(const fs::path& dialog, const std::string& name)
+    {
+        const fs::path bar = Path("bar.png");
+        ASSERT_EQ(plat::test::RunShell("convert " + Quote(dialog.string()) + " -crop 913x18+0+40 +repage "
+                      + Quote(bar.string())),
+            0);
+        ExpectPicture(bar, name);
+    }
+};
+
+TEST_F(SwitchUser, WindowStoresTheGivenUserName)
+{
+    const std::string typed = std::string(kUserNameBox) + "type @example.org\npump\n";
+    const SwitchUserRow rows[] = {
+        { "a typed name", typed, kWindowOk, { "fullyQualifiedGivenUserName  -> tester@example.org" },
+          "user_menu_switched", "user_menu_given_name" },
+        { "reset after typing", typed + kUserReset, kWindowOk, { "fullyQualifiedGivenUserName  -> tester" },
+          "user_menu_job_name", "user_menu_job_name" },
+        { "cancelled", typed, kWindowCancel, {}, "user_menu_job_name", "user_menu_job_name" },
+    };
+    for (const SwitchUserRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        AddPrinter(row.what);
+        const fs::path window = Path("window.png");
+        const fs::path typedName = Path("typed.txt");
+        const fs::path after = Path("after.png");
+        const std::string out = Run(row.what,
+            std::string(kUserMenu) + row.inWindow + Dump(typedName) + "png " + window.string() + "\n" + row.close
+                + "png " + after.string() + "\n" + kOk);
+        EXPECT_NE(out.find("result: 1\n"), std::string::npos) << out;
+        EXPECT_EQ(Changes(out), row.changes) << out;
+        ExpectMenuBar(after, row.menu);
+        if (row.inWindow == typed) {
+            EXPECT_NE(Line(ReadFile(typedName), "Edit 387842 ").find("\"tester@example.org\""), std::string::npos)
+                << ReadFile(typedName);
+            ExpectPicture(window, "window_switch_user");
+        } else {
+            EXPECT_NE(Line(ReadFile(typedName), "Edit 387842 ").find("\"tester\""), std::string::npos)
+                << ReadFile(typedName);
+        }
+        // The next dialog opens with the name the window stored.
+        const fs::path next = Path("next.png");
+        Run(row.what, "png " + next.string() + "\n" + kCancel);
+        ExpectMenuBar(next, row.next);
+    }
+}
+
+// The printer's user-name convention decides: with the standard names there is no user menu.
+TEST_F(SwitchUser, NoUserMenuForStandardUserNames)
+{
+    AddPrinter("Standard names", "RMX1050");
+    const fs::path plain = Path("plain.txt");
+    Run("Standard names", Dump(plain) + kCancel);
+    EXPECT_NE(Line(ReadFile(plain), "Button 1206 "), "") << ReadFile(plain);
+    EXPECT_EQ(Line(ReadFile(plain), "Button 1211 "), "") << ReadFile(plain);
+}
+
+// Under the pointer the template button shows its save strip: the save icon on the strip's own
+// fill, right of the name.
+TEST_F(SettingWindows, TemplateButtonShowsItsSaveStripUnderThePointer)
+{
+    AddPrinter("Strip");
+    const fs::path png = Path("strip.png");
+    const std::string out = Run("Strip", "movepart 1209 50 50\npump\nadvance 500\nsettle 200\npng " + png.string() + "\n" + kCancel);
+    EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+    ExpectPicture(png, "preferences_template_strip");
+}
 
 // Settings saved under a name typed into the template button come back when that template is
 // applied in the next dialog: its tiles follow and its OK writes them. Escape in the name box

@@ -56,8 +56,9 @@ DriverPresenter::DriverPresenter(DriverModel* model, std::wstring caption)
     : MorvuiPresenter(model, &m_dialog, 0)
     , m_caption(std::move(caption))
     , m_driverModel(model)
-    , m_dialog(m_caption.c_str(), PrinterModelKey(model), L"", false, &m_okAction, &m_cancelAction, &m_optionsMenu,
-          &m_helpMenu, &m_userMenu, model->GetLanguage())
+    , m_dialog(m_caption.c_str(), PrinterModelKey(model), model->GetFullyQualifiedUserName(),
+          model->IsUserAuthenticationShown(), &m_okAction, &m_cancelAction, &m_optionsMenu, &m_helpMenu, &m_userMenu,
+          model->GetLanguage())
 {
     UiLog::Write(3, kSource, L"Creating Driver Presenter");
     CreateSubPresenters();

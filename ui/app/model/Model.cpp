@@ -665,6 +665,11 @@ bool Model::IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAs
     return true;
 }
 
+bool Model::IsUserAuthenticationNeeded() const
+{
+    return IsAllowedByJobOptions(true, false) && IsUserAuthenticationRequired() && GetQJTUserNameConvention() == 1;
+}
+
 bool Model::IsFoldingOn() const
 {
     SettingStrategy* s = GetStrategy(L"folding");

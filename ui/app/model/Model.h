@@ -104,6 +104,9 @@ public:
 
     bool IsSettingAvailable(SettingStrategy* strategy) const;
     bool IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const;
+    // Whether the job goes under a name the user may switch: ticket generation on, the user asks
+    // for authentication and the printer takes fully qualified user names (convention 1).
+    bool IsUserAuthenticationNeeded() const;
     bool IsFoldingOn() const;
 
     // The names the dialogs use for the operations above.
@@ -113,6 +116,7 @@ public:
     {
         return IsAllowedByJobOptions(checkTicket, checkFolderAssistant);
     }
+    bool IsUserAuthenticationShown() const { return IsUserAuthenticationNeeded(); }
     bool IsResolutionUndefined() const { return m_resolutionHasSpecialValue; }
     std::vector<std::wstring> GetTileSettingNames(const std::wstring& name) const { return GetComposedSettings(name); }
     std::wstring GetCompositeName(const std::wstring& name) const { return GetComposedSettingId(name); }

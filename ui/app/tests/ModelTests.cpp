@@ -208,6 +208,29 @@ TEST_P(ThreeModels, UpdatesReportAndRefuse)
     UiLog::Replace(previous);
 }
 
+// The user menu is wanted with ticket generation on, the user's wish for authentication and a
+// printer that takes fully qualified user names (QW7000 of the three).
+TEST_P(ThreeModels, UserAuthenticationNeededByTicketWishAndConvention)
+{
+    DataModelPrinter printer(GetParam());
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    SettingStrategy* ticket = model.GetStrategy(L"ticketGeneration");
+    ASSERT_NE(ticket, nullptr);
+    const bool fullyQualified = model.GetQJTUserNameConvention() == 1;
+    EXPECT_EQ(fullyQualified, GetParam() == L"QW7000");
+    const bool required = model.IsUserAuthenticationRequired();
+    for (bool wish : { true, false }) {
+        model.SetUserAuthenticationRequired(wish);
+        for (int generation : { 1, 0 }) {
+            if (!TrySet(ticket, generation) || ticket->GetComputedValue() != generation)
+                continue;
+            EXPECT_EQ(model.IsUserAuthenticationNeeded(), fullyQualified && wish && generation == 1)
+                << wish << generation;
+        }
+    }
+    model.SetUserAuthenticationRequired(required);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ThreeModels, ::testing::Values(L"QW7000", L"RCX700", L"TC76"),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 

@@ -182,6 +182,14 @@ void SpinnerDialogComponent::DestroyControls()
     m_edit = nullptr;
 }
 
+void SpinnerDialogComponent::OnEnabledChanged()
+{
+    if (m_edit)
+        m_edit->SetEnabled(m_enabled);
+    if (m_spin)
+        m_spin->SetEnabled(m_enabled);
+}
+
 void SpinnerDialogComponent::OnStateChanged(int state)
 {
     ApplyStateFlags(state, false);
@@ -214,6 +222,12 @@ void SeparatorDialogComponent::DestroyControls()
 {
     delete m_separator;
     m_separator = nullptr;
+}
+
+void SeparatorDialogComponent::OnEnabledChanged()
+{
+    if (m_separator)
+        m_separator->SetEnabled(m_enabled);
 }
 
 void SeparatorDialogComponent::OnStateChanged(int state)
@@ -291,6 +305,12 @@ void SliderDialogComponent::DestroyControls()
 {
     delete m_slider;
     m_slider = nullptr;
+}
+
+void SliderDialogComponent::OnEnabledChanged()
+{
+    if (m_slider)
+        m_slider->SetEnabled(m_enabled);
 }
 
 void SliderDialogComponent::OnStateChanged(int state)
@@ -511,11 +531,11 @@ void EditBoxDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
             m_multiLine, m_password);
         if (m_edit) {
             m_edit->Create(area, parent, static_cast<plat::UINT>(GetControlId()));
+            PassStateTo(m_edit);
             m_edit->SetText(m_value);
             m_edit->SetLabelText(m_hint);
             if (m_limit > 0)
                 m_edit->SetLimitText(static_cast<plat::UINT>(m_limit));
-            PassMarksTo(m_edit);
         }
     }
     if (m_password && !m_showHide && m_edit) {

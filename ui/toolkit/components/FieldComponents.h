@@ -69,6 +69,9 @@ public:
     SpinButtonControl* Spin() const { return m_spin; }
     int StoredValue() const { return m_spinValue.Stored(); }
 
+protected:
+    void OnEnabledChanged() override;
+
 private:
     IntEditControl* m_edit { nullptr };
     SpinButtonControl* m_spin { nullptr };
@@ -84,6 +87,9 @@ public:
     void DestroyControls() override;
     void OnStateChanged(int state) override;
     SeparatorControl* Separator() const { return m_separator; }
+
+protected:
+    void OnEnabledChanged() override;
 
 private:
     SeparatorControl* m_separator { nullptr };
@@ -111,6 +117,9 @@ public:
     void DestroyControls() override;
     void OnStateChanged(int state) override;
     SliderControl* Slider() const { return m_slider; }
+
+protected:
+    void OnEnabledChanged() override;
 
 private:
     void OnValueChanged(int value);

@@ -15,6 +15,7 @@ constexpr plat::UINT kBnDoubleClicked = 5;
 constexpr plat::DWORD kBsFlat = 0x8000;
 constexpr plat::UINT_PTR kRevertTimer = 0x5152;
 constexpr plat::LRESULT kWantKeys = 7; // arrows, tab, all keys
+constexpr int kSaveIcon = 3039; // the template button's save icon, a 48 x 48 disk
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
@@ -465,6 +466,7 @@ void PushButtonControl::Draw()
     Gp::SolidBrush text { Gp::Color(m_textColor) };
     g->DrawString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(), textRect, &format,
                   &text);
+    DrawOverText(g);
     Gp::Pen pen(Gp::Color(m_border), 1.0f);
     g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
     DrawFocusFrame(g);
@@ -868,6 +870,16 @@ TemplateButtonControl::TemplateButtonControl(IDoubleBuffer* host, Component* own
 {
 }
 
+TemplateButtonControl::~TemplateButtonControl() = default;
+
+void TemplateButtonControl::SetRenameEnabled(bool enabled)
+{
+    if (m_renameEnabled == enabled)
+        return;
+    m_renameEnabled = enabled;
+    Redraw();
+}
+
 void TemplateButtonControl::SetEditing(bool editing)
 {
     if (m_editing == editing)
@@ -875,6 +887,41 @@ void TemplateButtonControl::SetEditing(bool editing)
     m_editing = editing;
     m_dirty = 1;
     Redraw();
+}
+
+void TemplateButtonControl::LoadSkin()
+{
+    LeftAlignButtonControl::LoadSkin();
+    // The hover colour of an enabled fill, whatever the button's own states.
+    m_stripColor = Skin()->GetGdiplusColor(0x80000006, 5, 0);
+    if (!m_icon)
+        m_icon.reset(Skin()->GetImage(kSaveIcon, 2, 1, 2));
+}
+
+bool TemplateButtonControl::ShowsStrip() const
+{
+    return OffersRename() && m_icon && (m_drawState == 1 || m_mouseState != 2);
+}
+
+void TemplateButtonControl::AdjustTextRect(Gp::RectF* rect)
+{
+    LeftAlignButtonControl::AdjustTextRect(rect);
+    if (OffersRename() && m_mouseState != 2)
+        rect->Width -= static_cast<Gp::REAL>(ScaleX(18));
+}
+
+void TemplateButtonControl::DrawOverText(Gp::Graphics* g)
+{
+    if (!ShowsStrip())
+        return;
+    const int strip = ScaleX(23), margin = ScaleX(3);
+    const int left = m_rect.right - strip, h = m_rect.bottom - m_rect.top;
+    FillRect(g, RECT { left, m_rect.top, m_rect.right, m_rect.bottom }, m_stripColor);
+    Gp::Pen pen(Gp::Color(m_border), 1.0f);
+    g->DrawLine(&pen, left, m_rect.top, left, m_rect.top + h - 1);
+    g->DrawImage(m_icon.get(), Gp::RectF(static_cast<Gp::REAL>(m_rect.right - ScaleX(18) - margin),
+                                         static_cast<Gp::REAL>(m_rect.top + margin), static_cast<Gp::REAL>(ScaleX(18)),
+                                         static_cast<Gp::REAL>(ScaleY(18))));
 }
 
 void TemplateButtonControl::OnClicked()

@@ -95,6 +95,8 @@ public:
     virtual void SetStyle(int) { }
     virtual void ConfigureStringFormat(Gp::StringFormat* format);
     virtual void AdjustTextRect(Gp::RectF*) { }
+    // Drawn over the fill and the text, under the frame.
+    virtual void DrawOverText(Gp::Graphics*) { }
     void SetItem(const Item& item);
     const Item& GetItem() const { return m_item; }
     int GetPreferredWidth(Gp::Graphics* graphics) override;
@@ -124,22 +126,30 @@ public:
 
 // The template button's face: a click in its right-hand rename strip, or Ctrl+S while it has
 // the focus, asks for a new name (while renaming is offered and not already under way); any
-// other click is an ordinary click.
+// other click is an ordinary click. The strip, with its save icon (block 3039), shows while the
+// button is the selected entry (draw state 1) or under the pointer.
 class TemplateButtonControl : public LeftAlignButtonControl {
 public:
     TemplateButtonControl(IDoubleBuffer* host, Component* owner, const Item& item, std::function<void()> click,
                           std::function<void()> rename);
-    void SetRenameEnabled(bool enabled) { m_renameEnabled = enabled; }
+    ~TemplateButtonControl() override;
+    void SetRenameEnabled(bool enabled);
     void SetEditing(bool editing);
     bool IsEditing() const { return m_editing; }
     void OnClicked() override;
     bool PreTranslateMessage(plat::MSG* message) override;
+    void AdjustTextRect(Gp::RectF* rect) override;
+    void DrawOverText(Gp::Graphics* graphics) override;
+    void LoadSkin() override;
+    bool ShowsStrip() const;
 
 private:
     bool OffersRename() const { return m_renameEnabled && !m_editing && m_rename; }
     std::function<void()> m_rename;
     bool m_renameEnabled { false };
     bool m_editing { false };
+    Gp::ARGB m_stripColor { 0xFF000000 };
+    std::unique_ptr<Gp::Bitmap> m_icon; // loaded once, kept across skin changes
 };
 
 // Own colours and text placement; its width is measured once and kept.

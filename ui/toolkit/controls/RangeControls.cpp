@@ -321,6 +321,12 @@ void SliderControl::SetEnabled(bool enabled)
     Restate();
 }
 
+void SliderControl::ApplyVisibility()
+{
+    if (m_hWnd)
+        ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
+}
+
 void SliderControl::SetStateFlag3(bool on)
 {
     if (on == m_stateFlag3)

@@ -102,6 +102,7 @@ public:
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
     void LoadSkin() override { }
+    void ApplyVisibility() override;
     bool TakeFocus(INavigate*, int) override;
     plat::HWND ControlWindow() const override { return m_hWnd; }
 

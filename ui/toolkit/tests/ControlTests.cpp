@@ -4,6 +4,7 @@
 
 #include "controls/ButtonControls.h"
 #include "controls/DialogControls.h"
+#include "graphics/GraphicalResourceManager.h"
 
 #include <functional>
 
@@ -42,6 +43,35 @@ TEST_F(ToolkitControls, ButtonDrawStateRule)
 
     PushButtonControl empty(nullptr, nullptr, Item::Default(), nullptr);
     EXPECT_THROW(empty.OnClicked(), std::bad_function_call);
+}
+
+// The template button's save strip: offered with renaming, not while renaming, and shown on the
+// selected entry (draw state 1) or under the pointer (mouse state 0 or 3).
+TEST_F(ToolkitControls, TemplateButtonStripShowsOnTheSelectedOrPointedEntry)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    struct Row {
+        bool renaming, editing;
+        int drawState, mouseState;
+        bool strip;
+    } rows[] = {
+        { true, false, 5, 2, false }, { true, false, 1, 2, true },  { true, false, 5, 0, true },
+        { true, false, 5, 3, true },  { false, false, 1, 0, false }, { true, true, 1, 0, false },
+    };
+    for (const Row& r : rows) {
+        TemplateButtonControl button(nullptr, nullptr, Item(0, 0, L"Mine"), [] {}, [] {});
+        button.SetRenameEnabled(r.renaming);
+        button.SetEditing(r.editing);
+        button.SetDrawState(r.drawState);
+        button.SetMouseState(r.mouseState);
+        button.LoadSkin();
+        EXPECT_EQ(button.ShowsStrip(), r.strip) << r.renaming << r.editing << r.drawState << r.mouseState;
+    }
+    TemplateButtonControl unnamed(nullptr, nullptr, Item(0, 0, L"Mine"), [] {}, nullptr);
+    unnamed.SetRenameEnabled(true);
+    unnamed.SetDrawState(1);
+    unnamed.LoadSkin();
+    EXPECT_FALSE(unnamed.ShowsStrip()) << "no rename function, no strip";
 }
 
 TEST_F(ToolkitControls, CheckedFlagKeepsTheLook)

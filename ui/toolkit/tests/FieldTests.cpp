@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <iostream>
 #include <string>
@@ -543,6 +544,75 @@ TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
     auto* multi = new EditBoxDialogComponent(nullptr, nullptr, 9, nullptr, L"Notes", L"", nullptr, true, false);
     EXPECT_EQ(multi->GetPreferredHeight(), 107);
     delete multi;
+}
+
+// A row disabled or hidden before its dialog creates the controls shows so once they exist,
+// and a later change of the enabled flag reaches them too. A disabled edit box is read-only.
+TEST_F(ToolkitFields, RowStateSetBeforeCreateReachesTheControls)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    ChangeRecorder<std::wstring> text;
+    ChangeRecorder<int> number;
+    ItemsCallback items;
+    ActionCallback action;
+    using Windows = std::vector<Control*>;
+    struct Row {
+        const char* name;
+        std::function<IWidget*(IPane*, int id)> make;
+        std::function<Windows(IWidget*)> controls;
+    };
+    const Row rows[] = {
+        { "edit box", [&](IPane* p, int id) { return CreateEditBoxDialogComponent(p, 101, id, L"Name", L"x", &text, 0); },
+          [](IWidget* w) { return Windows { dynamic_cast<EditBoxDialogComponent*>(w)->Edit() }; } },
+        { "spinner", [&](IPane* p, int id) { return CreateSpinnerDialogComponent(p, 101, id, 0, 10, 5, &number); },
+          [](IWidget* w) {
+              auto* row = dynamic_cast<SpinnerDialogComponent*>(w);
+              return Windows { row->Edit(), row->Spin() };
+          } },
+        { "slider", [&](IPane* p, int id) { return CreateSliderDialogComponent(p, 101, id, &number); },
+          [](IWidget* w) { return Windows { dynamic_cast<SliderDialogComponent*>(w)->Slider() }; } },
+        { "check box", [&](IPane* p, int id) { return CreateCheckBoxDialogComponent(p, 101, id, &items); },
+          [](IWidget* w) { return Windows { dynamic_cast<CheckBoxDialogComponent*>(w)->GetControl() }; } },
+        { "radio button", [&](IPane* p, int id) { return CreateRadioButtonDialogComponent(p, 101, id, &items); },
+          [](IWidget* w) { return Windows { dynamic_cast<RadioButtonDialogComponent*>(w)->GetControl() }; } },
+        { "button", [&](IPane* p, int id) { return CreateButtonDialogComponent(p, 101, id, &action); },
+          [](IWidget* w) { return Windows { dynamic_cast<ButtonDialogComponent*>(w)->GetControl() }; } },
+        { "combo box", [&](IPane* p, int id) { return CreateComboBoxDialogComponent(p, 101, id, &items, false, false); },
+          [](IWidget* w) { return Windows { dynamic_cast<ComboRowComponent*>(w)->Combo() }; } },
+    };
+    auto enabled = [](Control* c) {
+        if (auto* edit = dynamic_cast<BaseEditControl*>(c))
+            return (plat::GetWindowLongW(edit->m_hWnd, plat::GWL_STYLE) & plat::ES_READONLY) == 0 && edit->GetDrawState() != 4;
+        return plat::IsWindowEnabled(dynamic_cast<plat::mfc::CWnd*>(c)->m_hWnd) != 0;
+    };
+    auto shown = [](Control* c) { return plat::IsWindowVisible(dynamic_cast<plat::mfc::CWnd*>(c)->m_hWnd) != 0; };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StackedSettingsDialog dialog(0, 0, L"Job", 3100, L"Job", plat::RECT {}, plat::RECT {}, nullptr, true);
+        IWidget* plain = row.make(dialog.GetPane(7), 1);
+        IWidget* disabled = row.make(dialog.GetPane(7), 2);
+        IWidget* hidden = row.make(dialog.GetPane(7), 3);
+        ASSERT_TRUE(plain && disabled && hidden);
+        disabled->SetEnabled(false);
+        hidden->SetVisible(false);
+        RunModal(dialog, [&] {
+            PumpModal();
+            for (Control* c : row.controls(plain))
+                EXPECT_TRUE(enabled(c) && shown(c));
+            for (Control* c : row.controls(disabled))
+                EXPECT_TRUE(!enabled(c) && shown(c));
+            for (Control* c : row.controls(hidden))
+                EXPECT_FALSE(shown(c));
+            disabled->SetEnabled(true);
+            plain->SetEnabled(false);
+            PumpModal();
+            for (Control* c : row.controls(disabled))
+                EXPECT_TRUE(enabled(c)) << "enabled again";
+            for (Control* c : row.controls(plain))
+                EXPECT_FALSE(enabled(c)) << "disabled once created";
+            dialog.OnCancelRequest();
+        });
+    }
 }
 
 } // namespace
@@ -1674,8 +1744,8 @@ TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
 
 namespace {
 
-// A 16-pixel-high parent at the screen's top: the stacked dialog stays on the screen and inside
-// its parent's reach, the three-button dialog keeps the plain placement steps.
+// A 16-pixel-high parent at the screen's top: the stacked dialog stays inside its parent's
+// reach, the three-button dialog keeps the plain placement steps; the work area holds both.
 TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
@@ -1714,13 +1784,11 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
             });
             int h = shown.bottom - shown.top;
             ASSERT_GT(h, 32);
-            int cy = (row.anchor.top + row.anchor.bottom) / 2;
+            // The work area starts at y 0: a window the steps put above it comes down to it.
             if (row.kind == 2)
-                EXPECT_EQ(shown.top, three ? row.anchor.bottom - h : std::max(0, std::min(16, int(row.anchor.bottom)) - h));
-            else if (three)
-                EXPECT_EQ(shown.top, cy - h); // half a height above the centre still leaves the parent's bottom
+                EXPECT_EQ(shown.top, std::max(0, three ? int(row.anchor.bottom) - h : std::min(16, int(row.anchor.bottom)) - h));
             else
-                EXPECT_EQ(shown.top, 0);
+                EXPECT_EQ(shown.top, 0); // three-button: half a height above the centre, still past the parent's bottom
         }
     }
 }
@@ -1728,6 +1796,74 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
 } // namespace
 
 namespace {
+
+// Placed by its kind's steps next to an anchor near an edge of the screen, a settings window
+// ends inside the work area, against the edge the steps would take it past; one larger than the
+// work area keeps its top-left corner in it. The parent reaches past the screen, as a main
+// dialog moved partly off it does, so the parent's bounds let the steps go past the edges.
+TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    struct Row {
+        const char* name;
+        int kind;
+        RECT anchor;
+        int edges; // the work area's edges the window is expected against
+        RECT work { 40, 30, 1240, 990 };
+        bool large { false };
+    };
+    const Row rows[] = {
+        { "beside an anchor at the right edge", 2, RECT { 1180, 400, 1235, 440 }, kRight },
+        { "beside an anchor at the bottom", 2, RECT { 100, 950, 200, 1010 }, kBottom },
+        { "above an anchor at the top", 3, RECT { 100, 35, 200, 60 }, kTop },
+        { "below an anchor at the bottom", 4, RECT { 100, 960, 200, 985 }, kBottom },
+        { "right-aligned to an anchor at the left", 7, RECT { 40, 100, 60, 120 }, kLeft },
+        { "centred on an anchor in the bottom right corner", 1, RECT { 1220, 960, 1238, 985 }, kRight | kBottom },
+        { "from the pointer in the bottom right corner", 6, RECT { 0, 0, 0, 0 }, kRight | kBottom },
+        { "larger than the work area", 4, RECT { 100, 80, 150, 100 }, kLeft | kTop, RECT { 20, 10, 300, 150 }, true },
+    };
+    struct ScreenBack {
+        ~ScreenBack() { plat::ui::ConfigureScreen(plat::ui::ScreenConfig {}); }
+    } back;
+    plat::SetWindowPos(host.m_hWnd, nullptr, -200, -200, 2000, 1600, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RECT& work = row.work;
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].work = work;
+        plat::ui::ConfigureScreen(screen);
+        if (row.kind == 6)
+            plat::ui::MouseMove(plat::POINT { 1230, 980 });
+        StackedSettingsDialog dialog(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {}, row.anchor, &host, true);
+        for (int i = 0; i < (row.large ? 8 : 1); ++i)
+            CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1 + i, L"Placed beside its anchor.", 2);
+        ActionCallback ok;
+        dialog.SetButtonBarVisible(true);
+        dialog.AddButton(0, &ok, 94);
+        RECT shown {};
+        RunModal(dialog, [&] {
+            PumpModal();
+            plat::GetWindowRect(dialog.m_hWnd, &shown);
+            dialog.OnCancelRequest();
+        });
+        ASSERT_GT(shown.bottom - shown.top, 32);
+        if (row.large) {
+            EXPECT_GT(shown.right - shown.left, work.right - work.left);
+            EXPECT_GT(shown.bottom - shown.top, work.bottom - work.top);
+            EXPECT_EQ(std::make_tuple(shown.left, shown.top), std::make_tuple(work.left, work.top));
+            continue;
+        }
+        EXPECT_GE(shown.left, work.left);
+        EXPECT_GE(shown.top, work.top);
+        EXPECT_LE(shown.right, work.right);
+        EXPECT_LE(shown.bottom, work.bottom);
+        EXPECT_EQ(shown.left == work.left, (row.edges & kLeft) != 0);
+        EXPECT_EQ(shown.top == work.top, (row.edges & kTop) != 0);
+        EXPECT_EQ(shown.right == work.right, (row.edges & kRight) != 0);
+        EXPECT_EQ(shown.bottom == work.bottom, (row.edges & kBottom) != 0);
+    }
+}
 
 TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
 {

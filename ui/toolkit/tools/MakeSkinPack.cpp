@@ -16,7 +16,7 @@ namespace Gp = plat::Gdiplus;
 
 namespace {
 
-enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture, Reset, ResetPressed };
+enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture, Reset, ResetPressed, Disk };
 
 struct Block {
     int base;
@@ -28,7 +28,8 @@ struct Block {
 
 // 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon; the main
 // window's logo (100), close button (106) and caption picture (112); the message dialogs' icons
-// (3021, 3022) and close button (124); the user-name prompt's reset button (3052, pressed 3053).
+// (3021, 3022) and close button (124); the user-name prompt's reset button (3052, pressed 3053);
+// the template button's save icon (3039).
 constexpr Block kBlocks[] = {
     { 3005, 1, 16, Art::Fallback },
     { 178, 6, 13, Art::Box },
@@ -48,6 +49,7 @@ constexpr Block kBlocks[] = {
     { 124, 4, 16, Art::Close },
     { 3052, 1, 20, Art::Reset },
     { 3053, 1, 20, Art::ResetPressed },
+    { 3039, 1, 48, Art::Disk },
 };
 
 // Offsets of the two-state blocks: 0 clear, 1 clear pressed, 2 clear disabled, 3 marked,
@@ -129,6 +131,18 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
         g.DrawRectangle(&pen, 0, 0, size - 1, size - 1);
         const Gp::PointF arrow[] = { { 4, 10 }, { 10, 4 }, { 10, 8 }, { 16, 8 }, { 16, 12 }, { 10, 12 }, { 10, 16 } };
         g.FillPolygon(&markBrush, arrow, 7);
+        break;
+    }
+    case Art::Disk: {
+        // A diskette: the body with a cut corner, the metal shutter at the top, the label below.
+        g.Clear(Gp::Color(0x00000000u));
+        const Gp::PointF body[] = { { 4, 4 }, { 38, 4 }, { 44, 10 }, { 44, 44 }, { 4, 44 } };
+        Gp::SolidBrush bodyBrush(Gp::Color(0xFF1F4E79u)), shutter(Gp::Color(0xFFC8D0D8u));
+        Gp::SolidBrush label(Gp::Color(0xFFFFFFFFu)), slot(Gp::Color(0xFF1F4E79u));
+        g.FillPolygon(&bodyBrush, body, 5);
+        g.FillRectangle(&shutter, 13, 4, 20, 14);
+        g.FillRectangle(&slot, 26, 7, 4, 8);
+        g.FillRectangle(&label, 10, 25, 28, 16);
         break;
     }
     case Art::Picture: {

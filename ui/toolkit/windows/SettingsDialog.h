@@ -330,7 +330,8 @@ protected:
     plat::RECT m_anchor { 0, 0, 0, 0 };
     bool m_savedFramePainting { true };
     // Kind 2 at the anchor's bottom without the parent's limit, kinds 1, 5 and 6 without the
-    // screen's top as lower bound (the three-button dialog).
+    // screen's top as lower bound (the three-button dialog). Every kind ends inside the work area
+    // of its monitor.
     bool m_unboundedPlacement { false };
     DECLARE_MESSAGE_MAP()
 };
@@ -354,7 +355,8 @@ public:
 class StackedSettingsDialog3b : public StackedSettingsDialog {
 public:
     // Placed as the stacked dialog except: kind 2 ends at the anchor's bottom whatever the
-    // parent, kinds 1, 5 and 6 may start above the screen's top. At least as wide as the anchor.
+    // parent, kinds 1, 5 and 6 may start above y 0 (on a monitor whose work area does). At least
+    // as wide as the anchor.
     StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
                             const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
                             plat::mfc::CWnd* parent, bool modalAllowed);

@@ -4,9 +4,10 @@
 
 namespace plat {
 
-// GetUserNameW: the login name. `size` holds the buffer size in characters; on success it
-// becomes the length including the terminating zero. With too little room: FALSE,
-// ERROR_INSUFFICIENT_BUFFER and `size` set to the size needed. No login name: ERROR_NONE_MAPPED.
+// GetUserNameW: the login name (QEL_PLATFORM_USER when set and not empty). `size` holds the
+// buffer size in characters; on success it becomes the length including the terminating zero.
+// With too little room: FALSE, ERROR_INSUFFICIENT_BUFFER and `size` set to the size needed. No
+// login name: ERROR_NONE_MAPPED.
 BOOL GetUserNameW(wchar_t* buffer, DWORD* size);
 
 enum EXTENDED_NAME_FORMAT : INT {

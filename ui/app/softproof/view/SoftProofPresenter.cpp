@@ -66,7 +66,8 @@ SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort
               : nullptr)
     , m_title(std::move(title))
     , m_dialog(m_title.c_str(), PrinterModelKey(*model.GetSettingsModel()),
-          model.GetSettingsModel()->GetFullyQualifiedUserName(), 0, GetOkAction(), &m_passwordPrintAction, &m_cancelAction,
+          model.GetSettingsModel()->GetFullyQualifiedUserName(),
+          model.GetSettingsModel()->IsUserAuthenticationNeeded() ? 1 : 0, GetOkAction(), &m_passwordPrintAction, &m_cancelAction,
           model.GetPrinterWidth(), true, true, &m_helpMenu, &m_userMenu, model.GetSettingsModel()->GetLanguage(),
           model.GetSettingsModel()->IsMetric())
     , m_pages(pages)
