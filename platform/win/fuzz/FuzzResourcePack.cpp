@@ -5,27 +5,13 @@
 #include "plat/Icons.h"
 #include "plat/Resources.h"
 
+#include "FuzzFile.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-const std::string& packPath()
-{
-    static const std::string path = [] {
-        char name[] = "/tmp/qelfuzz-pack-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -33,11 +19,8 @@ uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream out(packPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    const std::wstring path(packPath().begin(), packPath().end());
+    const std::string file = qelfuzz::writeFile("pack", data, size);
+    const std::wstring path(file.begin(), file.end());
     plat::HMODULE pack = plat::LoadResourcePack(path.c_str());
     if (!pack)
         return 0;
