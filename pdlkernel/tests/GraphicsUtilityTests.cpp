@@ -430,6 +430,38 @@ TEST(DeferredAutomates, CircleChords)
     EXPECT_EQ(busy.calls, (std::vector<std::string> { "line 0,1", "line -1,0" }));
 }
 
+// One automate draws circle after circle and keeps the unit points of the last angles: each
+// circle's points are those of a fresh automate, also after one stopped half-way and after
+// others of other angles.
+TEST(DeferredAutomates, CirclesInTurnMatchFreshOnes)
+{
+    struct Row {
+        FloatPoint centre;
+        float radius, start, sweep, chord;
+        int stopAfter; // chords drawn before the next setup, -1 all
+    };
+    const Row rows[] = { { { 0, 0 }, 1, 0, 360, 30, 4 }, { { 10, 20 }, 2, 0, 360, 30, -1 }, { { 5, 5 }, 3, 0, 360, 45, -1 },
+        { { 5, 5 }, 3, 30, 360, 45, -1 }, { { -4, 7 }, 0.5f, 30, -180, 45, -1 }, { { 1, 1 }, 7, 0, 360, 30, -1 } };
+    Recorder reused;
+    CircleAutomate turn;
+    for (const Row& r : rows) {
+        reused.calls.clear();
+        reused.answer = r.stopAfter < 0 ? 0 : 0x200; // a refused chord ends the step
+        turn.setup(&reused, r.centre, r.radius, r.start, r.sweep, r.chord);
+        for (int k = 0; r.stopAfter < 0 || k < r.stopAfter; ++k)
+            if (turn.step() == deferred::kFinished)
+                break;
+        Recorder fresh;
+        fresh.answer = reused.answer;
+        CircleAutomate once;
+        once.setup(&fresh, r.centre, r.radius, r.start, r.sweep, r.chord);
+        for (int k = 0; r.stopAfter < 0 || k < r.stopAfter; ++k)
+            if (once.step() == deferred::kFinished)
+                break;
+        EXPECT_EQ(reused.calls, fresh.calls) << r.start << " " << r.sweep << " " << r.chord;
+    }
+}
+
 TEST(DeferredAutomates, PolygonOutlineAndHatchFills)
 {
     Storage storage { 1 << 20 };

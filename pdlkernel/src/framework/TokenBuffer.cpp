@@ -20,14 +20,6 @@ void TokenBuffer::copyFrom(const TokenBuffer& other)
     std::memcpy(m_text, other.m_text, m_length);
 }
 
-uint32_t TokenBuffer::push(char c)
-{
-    if (m_length >= capacity)
-        return full;
-    m_text[m_length++] = c;
-    return 0;
-}
-
 int TokenBuffer::toInt()
 {
     if (m_length > 20)

@@ -12,7 +12,13 @@ public:
     uint32_t assign(const char* text);
     void copyFrom(const TokenBuffer& other);
     // 0, or 0x200000 when the buffer is full (nothing changes).
-    uint32_t push(char c);
+    uint32_t push(char c)
+    {
+        if (m_length >= capacity)
+            return full;
+        m_text[m_length++] = c;
+        return 0;
+    }
     void terminate() { m_text[m_length] = '\0'; }
     int toInt();
     float toFloat();

@@ -86,14 +86,25 @@ void CircleAutomate::setup(DeferredTarget* target, const FloatPoint& centre, flo
     m_chord = c;
     m_steps = static_cast<uint16_t>(std::min(std::ceil(std::fabs(sweepDegrees) / c), 65535.0f));
     m_done = 0;
+    if (m_start != m_unitStart || m_sweep != m_unitSweep || m_steps != m_unitSteps) {
+        m_unitStart = m_start;
+        m_unitSweep = m_sweep;
+        m_unitSteps = m_steps;
+        m_unit.clear();
+    }
 }
 
 uint32_t CircleAutomate::step()
 {
     while (m_done < m_steps) {
         ++m_done;
-        const double angle = double(m_done) / m_steps * m_sweep + m_start;
-        const FloatPoint p { float(m_centre.x + m_radius * std::cos(angle)), float(m_centre.y + m_radius * std::sin(angle)) };
+        // Circles of one chord angle share their angles: the unit points are kept for the next one.
+        if (m_done > m_unit.size()) {
+            const double angle = double(m_done) / m_steps * m_sweep + m_start;
+            m_unit.push_back({ std::cos(angle), std::sin(angle) });
+        }
+        const UnitPoint& u = m_unit[m_done - 1];
+        const FloatPoint p { float(m_centre.x + m_radius * u.cos), float(m_centre.y + m_radius * u.sin) };
         const uint32_t r = m_target->lineTo(p);
         if (r != 0)
             return r;

@@ -81,6 +81,12 @@ private:
     FloatPoint m_centre;
     float m_radius { 0 }, m_start { 0 }, m_sweep { 0 }, m_chord { 0 };
     uint16_t m_steps { 0 }, m_done { 0 };
+    struct UnitPoint {
+        double cos, sin;
+    };
+    std::vector<UnitPoint> m_unit;
+    float m_unitStart { 0 }, m_unitSweep { 0 };
+    uint16_t m_unitSteps { 0 };
 };
 
 class PolygonEdgeAutomate final : public Automate {

@@ -116,6 +116,15 @@ namespace {
             20 },
     };
 
+    // The fixed row of each extent (-1: computed), so that a stroke's setup does not search.
+    constexpr std::array<int8_t, 65> kInsetRowOf = [] {
+        std::array<int8_t, 65> t {};
+        t.fill(-1);
+        for (size_t k = 0; k < std::size(kInsetRows); ++k)
+            t[size_t(kInsetRows[k].extent)] = int8_t(k);
+        return t;
+    }();
+
     // Unlisted extents: the tangent of slope s touches a disc of diameter n about
     // (n - 1) / 2 x (1 + s / sqrt(1 + s^2)) rows below its top; each inset from the value at a
     // slope of 0.25 up to n - 2 gets the two-decimal slope at which it is reached.
@@ -250,9 +259,8 @@ int discInset(int extent, uint32_t slope)
     if (extent < 2)
         return 0;
     extent = std::min(extent, 64);
-    for (const InsetRow& row : kInsetRows) {
-        if (row.extent != extent)
-            continue;
+    if (const int k = kInsetRowOf[size_t(extent)]; k >= 0) {
+        const InsetRow& row = kInsetRows[k];
         for (int i = 0; i < row.count; ++i)
             if (row.pairs[size_t(i)].threshold >= slope)
                 return row.pairs[size_t(i)].inset;

@@ -3,6 +3,7 @@
 #include "HP2Commands.h"
 #include "QuorbAutomate.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -67,7 +68,11 @@ HP2Decoder::HP2Decoder(HP2Target& target, QzInputStream& source)
 {
 }
 
-int HP2Decoder::classify(uint8_t b)
+namespace {
+
+// The byte classes of the command table, looked up: the bytes of a command alternate between
+// letters, digits and separators, and a chain of tests per byte mispredicts.
+constexpr int classOf(uint8_t b)
 {
     if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
         return 0;
@@ -92,6 +97,17 @@ int HP2Decoder::classify(uint8_t b)
         return 8;
     }
 }
+
+constexpr std::array<uint8_t, 256> kClasses = [] {
+    std::array<uint8_t, 256> t {};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = uint8_t(classOf(uint8_t(b)));
+    return t;
+}();
+
+} // namespace
+
+int HP2Decoder::classify(uint8_t b) { return kClasses[b]; }
 
 int HP2Decoder::classifyEncoded(uint8_t b) const
 {
