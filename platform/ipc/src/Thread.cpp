@@ -5,9 +5,8 @@
 #include "plat/Thread.h"
 
 #include <condition_variable>
-#include <cstdlib>
+#include <deque>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@ struct ThreadState {
     bool ended { false };
     DWORD result { 0 };             // the routine's, until the thread has ended
     DWORD exitCode { STILL_ACTIVE }; // then here
+    std::thread thread;             // joined by the reaper
 };
 
 class ThreadObject final : public KernelObject {
@@ -54,59 +54,82 @@ private:
     std::shared_ptr<ThreadState> m_state;
 };
 
-// A thread counts as ended once nothing of it runs any more, as a waiter on a thread handle
-// expects: after its thread_local objects (the thread's windows, say) and after the per-thread
-// state of the libraries it used, which their key destructors free (OpenSSL's error queue). The
-// end is signalled from a key destructor of our own: key destructors run after every thread_local,
-// round by round, and ours sets itself again in the first round, so it signals in the second,
-// after the libraries' first-round clean-up. A signal at the end of the routine let a waiter exit
-// while the thread was still freeing a library's state.
-struct EndRecord {
+// A thread counts as ended once the system thread is gone, as a waiter on a thread handle
+// expects: after its thread_local objects and after the per-thread state of the libraries it used
+// (freed by their key destructors, which run after every thread_local). One reaper thread per
+// process joins each thread that reaches its end and then signals it. A signal at the end of the
+// routine let a waiter exit or unload a library while the thread still ran that library's clean-up.
+class Reaper {
+public:
+    static void Add(std::shared_ptr<ThreadState> state)
+    {
+        Reaper& reaper = Instance();
+        {
+            std::lock_guard lock(reaper.m_mutex);
+            reaper.m_queue.push_back(std::move(state));
+        }
+        reaper.m_added.notify_one();
+    }
+
+private:
+    // Never destroyed: threads may still end while the process exits. A child of fork gets its own.
+    static Reaper& Instance()
+    {
+        static std::mutex guard;
+        static Reaper* reaper = nullptr;
+        std::lock_guard lock(guard);
+        if (!reaper || reaper->m_pid != ::getpid())
+            reaper = new Reaper;
+        return *reaper;
+    }
+    Reaper() { std::thread([this] { Loop(); }).detach(); }
+    void Loop()
+    {
+        for (;;) {
+            std::shared_ptr<ThreadState> state;
+            {
+                std::unique_lock lock(m_mutex);
+                m_added.wait(lock, [&] { return !m_queue.empty(); });
+                state = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            std::thread thread;
+            {
+                std::lock_guard lock(state->mutex);
+                thread = std::move(state->thread);
+            }
+            if (thread.joinable())
+                thread.join();
+            {
+                std::lock_guard lock(state->mutex);
+                state->ended = true;
+                state->exitCode = state->result;
+            }
+            BumpAndWake(&state->seq);
+        }
+    }
+
+    const pid_t m_pid { ::getpid() };
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::deque<std::shared_ptr<ThreadState>> m_queue;
+};
+
+// Hands the thread to the reaper when the thread's own objects are gone: thread_local objects
+// made later (the thread's windows, say) are destroyed before this one.
+struct EndSignal {
     std::shared_ptr<ThreadState> state;
-    bool rearmed { false };
-};
-
-void SignalEnd(void* record);
-
-// One key per copy of this layer; it goes when the copy is unloaded, after its threads ended.
-struct EndKey {
-    pthread_key_t key {};
-    EndKey()
+    ~EndSignal()
     {
-        if (pthread_key_create(&key, SignalEnd) != 0)
-            std::abort();
+        if (state)
+            Reaper::Add(std::move(state));
     }
-    ~EndKey() { pthread_key_delete(key); }
 };
-
-pthread_key_t TheEndKey()
-{
-    static const EndKey endKey;
-    return endKey.key;
-}
-
-void SignalEnd(void* record)
-{
-    auto* end = static_cast<EndRecord*>(record);
-    if (!end->rearmed) {
-        end->rearmed = true;
-        if (pthread_setspecific(TheEndKey(), end) == 0)
-            return;
-    }
-    std::shared_ptr<ThreadState> state = std::move(end->state);
-    delete end;
-    {
-        std::lock_guard lock(state->mutex);
-        state->ended = true;
-        state->exitCode = state->result;
-    }
-    BumpAndWake(&state->seq);
-}
 
 void Run(const std::shared_ptr<ThreadState>& state, LPTHREAD_START_ROUTINE start, void* parameter)
 {
-    if (pthread_setspecific(TheEndKey(), new EndRecord { state }) != 0)
-        std::abort();
+    thread_local EndSignal endSignal;
+    endSignal.state = state;
     {
         std::unique_lock lock(state->mutex);
         state->tid = ::gettid();
@@ -140,14 +163,16 @@ HANDLE CreateThread(LPTHREAD_START_ROUTINE startAddress, void* parameter, DWORD 
         HANDLE h = InsertHandle(std::make_shared<ThreadObject>(state), 0x001FFFFF);
         if (!h)
             return nullptr;
+        // The thread waits for this lock before it starts, so the reaper finds it stored.
+        std::unique_lock lock(state->mutex);
         try {
-            std::thread(Run, state, startAddress, parameter).detach();
+            state->thread = std::thread(Run, state, startAddress, parameter);
         } catch (...) {
+            lock.unlock();
             CloseHandle(h);
             SetError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
-        std::unique_lock lock(state->mutex);
         state->changed.wait(lock, [&] { return state->tid != 0; });
         if (threadId)
             *threadId = static_cast<DWORD>(state->tid);
