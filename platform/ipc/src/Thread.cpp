@@ -5,7 +5,6 @@
 #include "plat/Thread.h"
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -24,7 +23,6 @@ struct ThreadState {
     bool ended { false };
     DWORD result { 0 };             // the routine's, until the thread has ended
     DWORD exitCode { STILL_ACTIVE }; // then here
-    std::thread thread;             // joined by the reaper
 };
 
 class ThreadObject final : public KernelObject {
@@ -54,82 +52,26 @@ private:
     std::shared_ptr<ThreadState> m_state;
 };
 
-// A thread counts as ended once the system thread is gone, as a waiter on a thread handle
-// expects: after its thread_local objects and after the per-thread state of the libraries it used
-// (freed by their key destructors, which run after every thread_local). One reaper thread per
-// process joins each thread that reaches its end and then signals it. A signal at the end of the
-// routine let a waiter exit or unload a library while the thread still ran that library's clean-up.
-class Reaper {
-public:
-    static void Add(std::shared_ptr<ThreadState> state)
-    {
-        Reaper& reaper = Instance();
-        {
-            std::lock_guard lock(reaper.m_mutex);
-            reaper.m_queue.push_back(std::move(state));
-        }
-        reaper.m_added.notify_one();
-    }
-
-private:
-    // Never destroyed: threads may still end while the process exits. A child of fork gets its own.
-    static Reaper& Instance()
-    {
-        static std::mutex guard;
-        static Reaper* reaper = nullptr;
-        std::lock_guard lock(guard);
-        if (!reaper || reaper->m_pid != ::getpid())
-            reaper = new Reaper;
-        return *reaper;
-    }
-    Reaper() { std::thread([this] { Loop(); }).detach(); }
-    void Loop()
-    {
-        for (;;) {
-            std::shared_ptr<ThreadState> state;
-            {
-                std::unique_lock lock(m_mutex);
-                m_added.wait(lock, [&] { return !m_queue.empty(); });
-                state = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            std::thread thread;
-            {
-                std::lock_guard lock(state->mutex);
-                thread = std::move(state->thread);
-            }
-            if (thread.joinable())
-                thread.join();
-            {
-                std::lock_guard lock(state->mutex);
-                state->ended = true;
-                state->exitCode = state->result;
-            }
-            BumpAndWake(&state->seq);
-        }
-    }
-
-    const pid_t m_pid { ::getpid() };
-    std::mutex m_mutex;
-    std::condition_variable m_added;
-    std::deque<std::shared_ptr<ThreadState>> m_queue;
-};
-
-// Hands the thread to the reaper when the thread's own objects are gone: thread_local objects
-// made later (the thread's windows, say) are destroyed before this one.
+// Signals the end of the thread when the thread's own objects are gone: thread_local
+// objects made later (the thread's windows, say) are destroyed before this one.
 struct EndSignal {
     std::shared_ptr<ThreadState> state;
     ~EndSignal()
     {
-        if (state)
-            Reaper::Add(std::move(state));
+        if (!state)
+            return;
+        {
+            std::lock_guard lock(state->mutex);
+            state->ended = true;
+            state->exitCode = state->result;
+        }
+        BumpAndWake(&state->seq);
     }
 };
 
 void Run(const std::shared_ptr<ThreadState>& state, LPTHREAD_START_ROUTINE start, void* parameter)
 {
     thread_local EndSignal endSignal;
-    endSignal.state = state;
     {
         std::unique_lock lock(state->mutex);
         state->tid = ::gettid();
@@ -139,8 +81,11 @@ void Run(const std::shared_ptr<ThreadState>& state, LPTHREAD_START_ROUTINE start
             return;
     }
     DWORD code = start(parameter);
-    std::lock_guard lock(state->mutex);
-    state->result = code;
+    {
+        std::lock_guard lock(state->mutex);
+        state->result = code;
+    }
+    endSignal.state = state;
 }
 
 } // namespace
@@ -163,16 +108,14 @@ HANDLE CreateThread(LPTHREAD_START_ROUTINE startAddress, void* parameter, DWORD 
         HANDLE h = InsertHandle(std::make_shared<ThreadObject>(state), 0x001FFFFF);
         if (!h)
             return nullptr;
-        // The thread waits for this lock before it starts, so the reaper finds it stored.
-        std::unique_lock lock(state->mutex);
         try {
-            state->thread = std::thread(Run, state, startAddress, parameter);
+            std::thread(Run, state, startAddress, parameter).detach();
         } catch (...) {
-            lock.unlock();
             CloseHandle(h);
             SetError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
+        std::unique_lock lock(state->mutex);
         state->changed.wait(lock, [&] { return state->tid != 0; });
         if (threadId)
             *threadId = static_cast<DWORD>(state->tid);

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <pthread.h>
-#include <thread>
 
 using namespace plat;
 
@@ -27,39 +24,7 @@ DWORD WaitForEvent(void* event)
     return WaitForSingleObject(static_cast<HANDLE>(event), 10000) == WAIT_OBJECT_0 ? 8 : 6;
 }
 
-// A library's per-thread state, freed by its key destructor as the thread goes (as OpenSSL's
-// error queue is): slow, so a wait that returns before it shows.
-std::atomic<bool> g_stateFreed { false };
-pthread_key_t g_stateKey;
-
-DWORD UseLibraryState(void*)
-{
-    pthread_setspecific(g_stateKey, &g_stateFreed);
-    return 0;
-}
-
 } // namespace
-
-// A thread ends for its waiters only once its library clean-up has run: a waiter that then exits
-// or unloads the library must not race it.
-TEST(IpcThread, WaitEndsAfterTheThreadsLibraryStateIsFreed)
-{
-    ASSERT_EQ(pthread_key_create(&g_stateKey, [](void* flag) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        static_cast<std::atomic<bool>*>(flag)->store(true);
-    }), 0);
-    for (int round = 0; round < 3; ++round) {
-        g_stateFreed = false;
-        UniqueHandle t(CreateThread(UseLibraryState, nullptr, 0, nullptr));
-        ASSERT_TRUE(t);
-        ASSERT_EQ(WaitForSingleObject(t.get(), 10000), WAIT_OBJECT_0);
-        EXPECT_TRUE(g_stateFreed) << "round " << round;
-        DWORD code = STILL_ACTIVE;
-        ASSERT_TRUE(GetExitCodeThread(t.get(), &code));
-        EXPECT_EQ(code, 0u);
-    }
-    pthread_key_delete(g_stateKey);
-}
 
 TEST(IpcThread, SuspendedThreadRunsOnResumeAndReportsItsExitCode)
 {
