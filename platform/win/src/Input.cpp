@@ -185,10 +185,13 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
     LeaveIfMoved(target);
     if (!target)
         return;
-    bool realCapture = GetCapture() == target || ThreadOf(target)->capture == target;
+    const auto owner = ThreadOf(target);
+    bool realCapture = GetCapture() == target;
     bool grabbed, grabbedOnClient;
     {
+        // The owner's capture changes on its own thread under this lock.
         std::lock_guard lock(Sys().mutex);
+        realCapture = realCapture || (owner && owner->capture == target);
         grabbed = !realCapture && g_pressed == target;
         grabbedOnClient = g_pressedClient;
     }
