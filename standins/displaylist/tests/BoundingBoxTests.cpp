@@ -105,7 +105,8 @@ TEST(DisplayListBox, PointsBoxedOneByOne)
         DlBox want;
     };
     const Case cases[] = {
-        { "as given, rounded", { 10.4f, 20.6f, 30, 5, 12, 7 }, [](IDisplayList&) { }, wide, { 10, 5, 30, 21 } },
+        { "untransformed, rounded to the nearest pixel", { 10.4f, 20.6f, 30, 5, 12, 7 }, [](IDisplayList&) { }, wide,
+            { 10, 5, 30, 21 } },
         { "quarter turn", { 10, 20, 30, 5 }, [](IDisplayList& l) { l.rotate(1); }, wide, { 5, -30, 20, -10 } },
         { "mirrored and moved", { 10, 20, 30, 5 },
             [](IDisplayList& l) {

@@ -57,7 +57,7 @@ DriverPresenter::DriverPresenter(DriverModel* model, std::wstring caption)
     , m_caption(std::move(caption))
     , m_driverModel(model)
     , m_dialog(m_caption.c_str(), PrinterModelKey(model), model->GetFullyQualifiedUserName(),
-          model->IsUserAuthenticationShown(), &m_okAction, &m_cancelAction, &m_optionsMenu, &m_helpMenu, &m_userMenu,
+          model->IsUserAuthenticationNeeded(), &m_okAction, &m_cancelAction, &m_optionsMenu, &m_helpMenu, &m_userMenu,
           model->GetLanguage())
 {
     UiLog::Write(3, kSource, L"Creating Driver Presenter");

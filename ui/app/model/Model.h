@@ -116,7 +116,6 @@ public:
     {
         return IsAllowedByJobOptions(checkTicket, checkFolderAssistant);
     }
-    bool IsUserAuthenticationShown() const { return IsUserAuthenticationNeeded(); }
     bool IsResolutionUndefined() const { return m_resolutionHasSpecialValue; }
     std::vector<std::wstring> GetTileSettingNames(const std::wstring& name) const { return GetComposedSettings(name); }
     std::wstring GetCompositeName(const std::wstring& name) const { return GetComposedSettingId(name); }
