@@ -38,12 +38,26 @@ std::atomic<void*>* CopyIn(const char* file)
     return copy;
 }
 
+// The loader writes a module's name before it links the module in, under the lock that
+// dl_iterate_phdr holds. ThreadSanitizer sees neither: it clears the name's characters for the
+// callback but not its terminating zero, and reports reading that as a race with the thread that
+// loaded the module. The length is found by an uninstrumented loop (volatile, so it is not turned
+// back into a call to strlen), and the characters are copied as counted.
+__attribute__((no_sanitize("thread"))) std::size_t LoadedNameLength(const char* name)
+{
+    std::size_t length = 0;
+    for (const volatile char* c = name; *c; ++c)
+        ++length;
+    return length;
+}
+
 void* OtherModulesObjects()
 {
     std::vector<std::string> files;
     ::dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* out) {
-            static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+            const char* name = info->dlpi_name ? info->dlpi_name : "";
+            static_cast<std::vector<std::string>*>(out)->emplace_back(name, LoadedNameLength(name));
             return 0;
         },
         &files);
