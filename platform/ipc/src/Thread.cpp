@@ -5,6 +5,7 @@
 #include "plat/Thread.h"
 
 #include <condition_variable>
+#include <openssl/crypto.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -53,13 +54,18 @@ private:
 };
 
 // Signals the end of the thread when the thread's own objects are gone: thread_local
-// objects made later (the thread's windows, say) are destroyed before this one.
+// objects made later (the thread's windows, say) are destroyed before this one. Libraries free
+// their per-thread state in key destructors, which run after every thread_local object, where
+// the system's libraries do it before the thread's handle is signalled; OpenSSL's (the error
+// queue) is freed here first, or a program that exits right after the wait has it counted as
+// lost.
 struct EndSignal {
     std::shared_ptr<ThreadState> state;
     ~EndSignal()
     {
         if (!state)
             return;
+        OPENSSL_thread_stop();
         {
             std::lock_guard lock(state->mutex);
             state->ended = true;
