@@ -84,8 +84,14 @@ class X11Backend final : public Backend {
 public:
     bool Open()
     {
+        // A failed connection is an object in an error state all the same: freed here, so that
+        // nothing else (the destructor's wake-up) takes it for a working one.
         m_connection = xcb_connect(nullptr, nullptr);
-        if (!m_connection || xcb_connection_has_error(m_connection))
+        if (m_connection && xcb_connection_has_error(m_connection)) {
+            xcb_disconnect(m_connection);
+            m_connection = nullptr;
+        }
+        if (!m_connection)
             return false;
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_gc = xcb_generate_id(m_connection);

@@ -90,6 +90,22 @@ struct ProbeOnDisplay {
     }
 };
 
+// No server at the display named: the program says so and goes on headless, with the tree the
+// script asks for and a clean exit.
+TEST(WinX11Backend, UnreachableDisplayLeavesTheProgramHeadless)
+{
+    plat::test::TempRoot root;
+    const std::string dir = root.tmp().string();
+    std::ofstream(dir + "/x.script") << "dump " << dir << "/x.txt\n";
+    const std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelplat_ui_probe";
+    const int status = RunShell("DISPLAY=unix:" + dir + "/no-server QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir
+                                + "/x.script' '" + probe + "' >'" + dir + "/x.log' 2>&1");
+    const std::string log = ReadAll(dir + "/x.log");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("cannot reach the X display; staying headless"), std::string::npos) << log;
+    EXPECT_NE(ReadAll(dir + "/x.txt").find("Probe"), std::string::npos) << log;
+}
+
 class WinX11 : public ::testing::TestWithParam<int> {};
 
 TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
