@@ -5,7 +5,7 @@
 set -euo pipefail
 what=${1:-test}
 main=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache lld pkg-config
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-serialization-dev
   libboost-system-dev libboost-program-options-dev
   libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev libc-ares-dev
