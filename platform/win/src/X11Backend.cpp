@@ -9,10 +9,12 @@
 #include "plat/UiDriver.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
 #include <utility>
 #include <xcb/xcb.h>
@@ -82,12 +84,21 @@ int VirtualKeyOf(xkb_keysym_t sym)
 
 class X11Backend final : public Backend {
 public:
+    // Why Open failed, for the message.
+    std::string Failure() const
+    {
+        const char* display = std::getenv("DISPLAY");
+        return std::string("DISPLAY ") + (display ? display : "unset") + ", error " + std::to_string(m_error)
+            + (m_errno ? std::string(": ") + std::strerror(m_errno) : std::string());
+    }
+
     bool Open()
     {
         // A failed connection is an object in an error state all the same: freed here, so that
         // nothing else (the destructor's wake-up) takes it for a working one.
         m_connection = xcb_connect(nullptr, nullptr);
-        if (m_connection && xcb_connection_has_error(m_connection)) {
+        if (m_connection && (m_error = xcb_connection_has_error(m_connection)) != 0) {
+            m_errno = m_error == XCB_CONN_ERROR ? errno : 0; // a socket's error; stale otherwise
             xcb_disconnect(m_connection);
             m_connection = nullptr;
         }
@@ -352,6 +363,8 @@ private:
     std::map<xcb_window_t, HWND> m_handles;
     std::atomic<bool> m_stop { false };
     std::thread m_events;
+    int m_error { 0 }; // of a failed connection: xcb's code and the system's error
+    int m_errno { 0 };
 };
 
 } // namespace
@@ -367,7 +380,8 @@ void InstallBackendFromEnvironment()
         return;
     auto* b = new X11Backend;
     if (!b->Open()) {
-        std::fprintf(stderr, "QEL_UI_BACKEND=x11: cannot reach the X display; staying headless\n");
+        std::fprintf(stderr, "QEL_UI_BACKEND=x11: cannot reach the X display; staying headless (%s)\n",
+                     b->Failure().c_str());
         delete b;
         return;
     }
