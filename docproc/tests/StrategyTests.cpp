@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "DocprocTestSupport.h"
-#include "ScopedEnv.h"
+#include "plat/test/ScopedEnv.h"
 #include "device/IUserConfig.h"
 #include "docproc/ABModuleManager.h"
 #include "docproc/DocumentProcessorLogic.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "ScopedEnv.h"
+#include "plat/test/ScopedEnv.h"
 
 using namespace plat;
 using testing_support::ScopedEnv;

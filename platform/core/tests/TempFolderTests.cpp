@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ScopedEnv.h"
+#include "plat/test/ScopedEnv.h"
 
 using namespace plat;
 using testing_support::ScopedEnv;

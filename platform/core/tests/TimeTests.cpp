@@ -3,7 +3,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
+#include "plat/test/ScopedEnv.h"
 
 using namespace plat;
 using testing_support::ScopedEnv;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
+#include "plat/test/ScopedEnv.h"
 
 using namespace plat;
 using testing_support::ScopedEnv;

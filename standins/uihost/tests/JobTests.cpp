@@ -11,6 +11,7 @@
 #include <string>
 
 #include "plat/test/Background.h"
+#include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -34,10 +35,9 @@ std::string ReadFile(const fs::path& path)
 class JobCommand : public ::testing::Test {
 protected:
     // The dialogs show the user's name: the same one whoever runs the tests.
-    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
+    testing_support::ScopedEnv m_user { "QEL_PLATFORM_USER", "tester" };
     void SetUp() override
     {
-        ::setenv("QEL_PLATFORM_USER", "tester", 1);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
                       + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),

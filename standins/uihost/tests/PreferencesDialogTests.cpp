@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plat/test/Background.h"
+#include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -46,10 +47,9 @@ const char* const kElsewhere = "clickpart 22 30 50\npump\n";
 class PreferencesDialog : public ::testing::Test {
 protected:
     // The dialogs show the user's name: the same one whoever runs the tests.
-    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
+    testing_support::ScopedEnv m_user { "QEL_PLATFORM_USER", "tester" };
     void SetUp() override
     {
-        ::setenv("QEL_PLATFORM_USER", "tester", 1);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
                       + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " --port "
@@ -509,8 +509,7 @@ TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
 class PreferencesGoldens : public ::testing::TestWithParam<const char*> {
 protected:
     // The dialog shows the user's name: the same one whoever runs the tests.
-    void SetUp() override { ::setenv("QEL_PLATFORM_USER", "tester", 1); }
-    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
+    testing_support::ScopedEnv m_user { "QEL_PLATFORM_USER", "tester" };
     plat::test::TempRoot m_root;
 };
 

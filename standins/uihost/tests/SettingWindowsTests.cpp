@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plat/test/Background.h"
+#include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 
 #include "StandInProgram.h"
@@ -86,12 +87,8 @@ std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; 
 class SettingWindows : public ::testing::Test {
 protected:
     // The dialogs show the user's name: the same one whoever runs the tests.
-    void SetUp() override
-    {
-        ::setenv("QEL_PLATFORM_USER", "tester", 1);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
-    }
-    void TearDown() override { ::unsetenv("QEL_PLATFORM_USER"); }
+    testing_support::ScopedEnv m_user { "QEL_PLATFORM_USER", "tester" };
+    void SetUp() override { ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0); }
 
     void AddPrinter(const std::string& printer, const std::string& model = "QW7000")
     {
