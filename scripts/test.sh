@@ -4,11 +4,18 @@
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
 #   every fuzz target for a short fixed time from its seed corpus (build-fuzz, clang),
 #   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke
-#   run (build).
+#   run (build),
+#   the README's main command in a fresh Debian 12 minbase system (scripts/fresh-machine.sh).
+# On fewer than four cores the ThreadSanitizer stage, the timed fuzz runs and the fresh-machine
+# stage are skipped, each with a line saying so (the fuzz corpora still run as tests under
+# AddressSanitizer); QEL_FULL_TESTS=1 runs them anyway.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 jobs=$(nproc)
+full=0
+if [ "$jobs" -ge 4 ] || [ "${QEL_FULL_TESTS:-0}" = 1 ]; then full=1; fi
+skipped() { echo "== $1: skipped on $jobs cores (QEL_FULL_TESTS=1 bash scripts/test.sh runs it)"; }
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 src=$(pwd)
 
@@ -19,34 +26,41 @@ ASAN_OPTIONS="detect_leaks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
 
-echo "== Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"
-bash scripts/configure.sh fuzz >/dev/null
-cmake --build build-fuzz --parallel "$jobs" --target qel_fuzz_targets
-fuzzwork=$(mktemp -d)
-# A target reads its committed corpus and adds what it finds to a scratch folder (the first one
-# named); a crash, a leak, an input running over 20 s or over 2 GB ends it with a failure. A fixed
-# seed makes a run repeat the one before it as far as the time lets it go.
-fuzz_one() {
-  local name=$1 corpus=${2#-} dir=$fuzzwork/$1
-  mkdir -p "$dir/new"
-  if ! ASAN_OPTIONS="detect_leaks=1" \
-       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-       "build-fuzz/fuzz/$name" -seed=1 -max_total_time="$QEL_FUZZ_SECONDS" -timeout=20 -rss_limit_mb=2048 \
-       -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/new" ${corpus:+"$corpus"} >"$dir/log" 2>&1; then
-    tail -n 60 "$dir/log"; echo "fuzz target $name: finding kept in $dir" >&2; return 1
-  fi
-  echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$') runs, clean"
+fuzz_stage() {
+  echo "== Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"
+  bash scripts/configure.sh fuzz >/dev/null
+  cmake --build build-fuzz --parallel "$jobs" --target qel_fuzz_targets
+  fuzzwork=$(mktemp -d)
+  # A target reads its committed corpus and adds what it finds to a scratch folder (the first one
+  # named); a crash, a leak, an input running over 20 s or over 2 GB ends it with a failure. A fixed
+  # seed makes a run repeat the one before it as far as the time lets it go.
+  fuzz_one() {
+    local name=$1 corpus=${2#-} dir=$fuzzwork/$1
+    mkdir -p "$dir/new"
+    if ! ASAN_OPTIONS="detect_leaks=1" \
+         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+         "build-fuzz/fuzz/$name" -seed=1 -max_total_time="$QEL_FUZZ_SECONDS" -timeout=20 -rss_limit_mb=2048 \
+         -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/new" ${corpus:+"$corpus"} >"$dir/log" 2>&1; then
+      tail -n 60 "$dir/log"; echo "fuzz target $name: finding kept in $dir" >&2; return 1
+    fi
+    echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$') runs, clean"
+  }
+  export -f fuzz_one
+  export fuzzwork QEL_FUZZ_SECONDS
+  xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$1"' < build-fuzz/fuzz/targets.txt
+  rm -rf "$fuzzwork"
 }
-export -f fuzz_one
-export fuzzwork QEL_FUZZ_SECONDS
-xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$1"' < build-fuzz/fuzz/targets.txt
-rm -rf "$fuzzwork"
 
-echo "== ThreadSanitizer: threaded suites"
-bash scripts/configure.sh tsan >/dev/null
-cmake --build build-tsan --parallel "$jobs" --target qel_threaded_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$src/scripts/tsan.supp" \
-  ctest --test-dir build-tsan -L threaded --output-on-failure --parallel "$jobs" --no-tests=error
+tsan_stage() {
+  echo "== ThreadSanitizer: threaded suites"
+  bash scripts/configure.sh tsan >/dev/null
+  cmake --build build-tsan --parallel "$jobs" --target qel_threaded_tests
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$src/scripts/tsan.supp" \
+    ctest --test-dir build-tsan -L threaded --output-on-failure --parallel "$jobs" --no-tests=error
+}
+
+if [ "$full" = 1 ]; then fuzz_stage; else skipped "Fuzz targets (timed runs)"; fi
+if [ "$full" = 1 ]; then tsan_stage; else skipped "ThreadSanitizer: threaded suites"; fi
 
 echo "== Release deliverables, the benchmarks (built, not run) and the main job"
 bash scripts/configure.sh release build >/dev/null
@@ -56,3 +70,14 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 QEL_PLATFORM_ROOT="$root" bash scripts/main-job.sh build/bin >/dev/null
 echo "main job: ok"
+
+# Last, so that the compiler cache it binds in already holds the release tree.
+echo "== The README's main command on a fresh machine"
+if [ "$full" = 1 ]; then
+  status=0
+  bash scripts/fresh-machine.sh || status=$?
+  # 3: the stage could not run here (it said why); anything else non-zero is a failure.
+  [ "$status" = 0 ] || [ "$status" = 3 ] || exit "$status"
+else
+  skipped "The README's main command on a fresh machine"
+fi
