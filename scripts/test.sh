@@ -65,7 +65,9 @@ if [ "$full" = 1 ]; then tsan_stage; else skipped "ThreadSanitizer: threaded sui
 echo "== Release deliverables, the benchmarks (built, not run) and the main job"
 bash scripts/configure.sh release build >/dev/null
 cmake -S . -B build -DQEL_BUILD_BENCH=ON >/dev/null
-cmake --build build --parallel "$jobs"
+# The cache keys this tree by the compiler's content, not its install time, so that the
+# fresh-machine stage below (its own compiler, installed anew) finds these objects.
+CCACHE_COMPILERCHECK=content cmake --build build --parallel "$jobs"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 QEL_PLATFORM_ROOT="$root" bash scripts/main-job.sh build/bin >/dev/null
