@@ -16,10 +16,13 @@ jobs=$(nproc)
 full=0
 if [ "$jobs" -ge 4 ] || [ "${QEL_FULL_TESTS:-0}" = 1 ]; then full=1; fi
 skipped() { echo "== $1: skipped on $jobs cores (QEL_FULL_TESTS=1 bash scripts/test.sh runs it)"; }
+# Each stage's heading says how long the command has run.
+stage() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+trap 'printf "== done (at %dm%02ds)\n" $((SECONDS / 60)) $((SECONDS % 60))' EXIT
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 src=$(pwd)
 
-echo "== AddressSanitizer + UBSan: all tests"
+stage "AddressSanitizer + UBSan: all tests"
 bash scripts/configure.sh asan >/dev/null
 cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1" \
@@ -27,7 +30,7 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
 
 fuzz_stage() {
-  echo "== Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"
+  stage "Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"
   bash scripts/configure.sh fuzz >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target qel_fuzz_targets
   fuzzwork=$(mktemp -d)
@@ -52,7 +55,7 @@ fuzz_stage() {
 }
 
 tsan_stage() {
-  echo "== ThreadSanitizer: threaded suites"
+  stage "ThreadSanitizer: threaded suites"
   bash scripts/configure.sh tsan >/dev/null
   cmake --build build-tsan --parallel "$jobs" --target qel_threaded_tests
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$src/scripts/tsan.supp" \
@@ -62,19 +65,19 @@ tsan_stage() {
 if [ "$full" = 1 ]; then fuzz_stage; else skipped "Fuzz targets (timed runs)"; fi
 if [ "$full" = 1 ]; then tsan_stage; else skipped "ThreadSanitizer: threaded suites"; fi
 
-echo "== Release deliverables, the benchmarks (built, not run) and the main job"
+stage "Release deliverables, the benchmarks (built, not run) and the main job"
 bash scripts/configure.sh release build >/dev/null
 cmake -S . -B build -DQEL_BUILD_BENCH=ON >/dev/null
 # The cache keys this tree by the compiler's content, not its install time, so that the
 # fresh-machine stage below (its own compiler, installed anew) finds these objects.
 CCACHE_COMPILERCHECK=content cmake --build build --parallel "$jobs"
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+trap 'rm -rf "$root"; printf "== done (at %dm%02ds)\n" $((SECONDS / 60)) $((SECONDS % 60))' EXIT
 QEL_PLATFORM_ROOT="$root" bash scripts/main-job.sh build/bin >/dev/null
 echo "main job: ok"
 
 # Last, so that the compiler cache it binds in already holds the release tree.
-echo "== The README's main command on a fresh machine"
+stage "The README's main command on a fresh machine"
 if [ "$full" = 1 ]; then
   status=0
   bash scripts/fresh-machine.sh || status=$?
