@@ -6,8 +6,8 @@
 #   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke
 #   run (build),
 #   the README's main command in a fresh Debian 12 minbase system (scripts/fresh-machine.sh).
-# On fewer than four cores the ThreadSanitizer stage, the timed fuzz runs and the fresh-machine
-# stage are skipped, each with a line saying so (the fuzz corpora still run as tests under
+# On fewer than four cores the ThreadSanitizer stage, the timed fuzz runs, the benchmarks and the
+# fresh-machine stage are skipped, each with a line saying so (the fuzz corpora still run as tests under
 # AddressSanitizer); QEL_FULL_TESTS=1 runs them anyway.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,9 +65,11 @@ tsan_stage() {
 if [ "$full" = 1 ]; then fuzz_stage; else skipped "Fuzz targets (timed runs)"; fi
 if [ "$full" = 1 ]; then tsan_stage; else skipped "ThreadSanitizer: threaded suites"; fi
 
-stage "Release deliverables, the benchmarks (built, not run) and the main job"
+# The benchmarks are built (not run) where every stage runs.
+if [ "$full" = 1 ]; then bench=ON; else bench=OFF; fi
+stage "Release deliverables, the benchmarks (built, not run: $bench) and the main job"
 bash scripts/configure.sh release build >/dev/null
-cmake -S . -B build -DQEL_BUILD_BENCH=ON >/dev/null
+cmake -S . -B build -DQEL_BUILD_BENCH=$bench >/dev/null
 # The cache keys this tree by the compiler's content, not its install time, so that the
 # fresh-machine stage below (its own compiler, installed anew) finds these objects.
 CCACHE_COMPILERCHECK=content cmake --build build --parallel "$jobs"
