@@ -1,19 +1,64 @@
 #!/usr/bin/env bash
 # The main job on the platform root: set up a demo printer and show its data.
-set -euo pipefail
+set -eEuo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 qelplat="$bin/qelplat"
 printer="Demo Roll Printer"
 
-root="${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
-echo "== platform root: $root"
+# The tools the job runs beside its own programs, with the Debian package of each (all in the main
+# set of scripts/install-deps.sh).
+missing=()
+for tool in awk:mawk sed:sed grep:grep iconv:libc-bin head:coreutils tr:coreutils id:coreutils \
+    unshare:util-linux ip:iproute2 tiffinfo:libtiff-tools; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool%%:*} (package ${tool#*:})")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'main-job: missing: %s\n' "${missing[@]}" >&2
+  echo "main-job: install them with: bash scripts/install-deps.sh main" >&2
+  exit 1
+fi
+for program in qelplat qeluihost qeldmcaller qelrenderside qeljobchecker qelpdlrender qeltruxprinter; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "main-job: $bin/$program is missing: build the tree first (bash scripts/run-main.sh)" >&2
+    exit 1
+  fi
+done
+
+# What the job wrote, listed at the end; a failed step names itself and lists what was written
+# before it.
+step="set-up"
+written=()
+wrote() { written+=("$1"$'\t'"$2"); }
+section() { step=$1; echo "== $1"; }
+list_written() {
+  for entry in "${written[@]}"; do
+    printf '%s\n    %s\n' "${entry%%$'\t'*}" "${entry#*$'\t'}"
+  done
+}
+failed() {
+  local status=$?
+  echo "main-job: FAILED in \"$step\" (exit status $status)" >&2
+  if [ ${#written[@]} -gt 0 ]; then
+    echo "== files written before it" >&2
+    list_written >&2
+  fi
+  exit "$status"
+}
+trap failed ERR
+
+root=${QEL_PLATFORM_ROOT:-}
+if [ -z "$root" ]; then
+  case "${XDG_DATA_HOME:-}" in
+    /*) root="$XDG_DATA_HOME/qelkpx2" ;;
+    *) root="$HOME/.local/share/qelkpx2" ;;
+  esac
+fi
+section "platform root: $root"
 "$qelplat" init
 # What the job writes goes into a folder of the root, listed at the end.
 out="$root/main-job"
 mkdir -p "$out"
-written=()
-wrote() { written+=("$1"$'\t'"$2"); }
 
 # A demo printer (name, model's settings document, port file, comment), made anew.
 add_printer() {
@@ -36,16 +81,16 @@ fi
 "$bin/qeluihost" add-printer "$printer" --data-file "$src/data/printers/QW7000.xml" \
   --port "$out/demo-output.prn" --location "<O>HOSTNAME=localhost<"
 
-echo "== printers"
+section "printers"
 "$qelplat" printer list
-echo "== printer"
+section "printer"
 "$qelplat" printer show "$printer"
-echo "== printer data"
+section "printer data"
 "$qelplat" data list "$printer"
 
 # The data-model library as its callers use it: the printer configuration and the print
 # settings from the driver's default DEVMODE, three copies, the DEVMODE written back.
-echo "== data model"
+section "data model"
 devmode="$out/demo.devmode"
 "$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3
 wrote "$devmode" "DEVMODE of the roll printer written back by the data model (3 copies)"
@@ -55,7 +100,7 @@ wrote "$devmode" "DEVMODE of the roll printer written back by the data model (3 
 # type tile's list, OK); its picture goes to the job's folder and the settings the dialog changed
 # are read back from the DEVMODE through the data model. With QEL_UI_BACKEND=x11 and no script
 # a person gets the window.
-echo "== printing preferences (scripted dialog)"
+section "printing preferences (scripted dialog)"
 prefs="$out/preferences.script"
 printf 'clickpart 22 5 95\npump\nclickpart 22 63 67\npump\nclickpart 22 63 67\npump\nclickpart 22 30 50\npump\nclickid 51716\npump\nclickpart 25602 50 40\npump\npng %s\nclickpart 21 84 51\n' \
   "$out/preferences.png" > "$prefs"
@@ -72,7 +117,7 @@ wrote "$out/preferences.devmode" "DEVMODE written back by the preferences dialog
 # it the sample pages; the job goes to the output file chosen at document start, with its job
 # ticket in the printer's text language, and the checker compares the framed pages with the page
 # files and writes out the ticket, whose head is shown decoded.
-echo "== print the sample pages"
+section "print the sample pages"
 if [ ! -e "$bin/qelkpx2bccom.so" ]; then
   # Without a back-channel library the printer configuration cannot ask the printer.
   echo "(no back-channel library beside the deliverables: the demo printer is not asked)"
@@ -90,10 +135,10 @@ output=$("$bin/qeluihost" print "$printer" --output "$out/demo-drawing.prn" | se
 echo "output file from the document events: $output"
 "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation yes \
   --soft-proof off --output "$output" "${samples[@]}"
-echo "== checker"
+section "checker"
 ticket="$out/demo-ticket.utf16"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text --ticket-out "$ticket" "${samples[@]}"
-echo "== the job ticket's head (UTF-16LE decoded)"
+section "the job ticket's head (UTF-16LE decoded)"
 iconv -f UTF-16LE -t UTF-8 "$ticket" | head -n 12
 wrote "$output" "the sample pages' job, delivered to the output file chosen at document start"
 wrote "$ticket" "its job ticket in the printer's text language (UTF-16LE)"
@@ -101,7 +146,7 @@ wrote "$ticket" "its job ticket in the printer's text language (UTF-16LE)"
 # The same pages printed with the soft proof: the document processor opens the preview of the UI
 # library, which follows the pages as they arrive; a script waits for the document to be complete,
 # takes the window's picture (the first page, headless) and submits the job with OK.
-echo "== print the sample pages with the soft proof (scripted window)"
+section "print the sample pages with the soft proof (scripted window)"
 proof="$out/soft-proof.script"
 printf 'await 1008\npng %s\nclickid 1\n' "$out/soft-proof.png" > "$proof"
 last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
@@ -113,26 +158,28 @@ wrote "$out/soft-proof-drawing.prn" "the job submitted from the soft proof"
 
 # The same pages on a printer of the XML command protocol: the job is framed by command
 # documents, and the checker lists their operations in order.
-echo "== print the sample pages on a command-document printer"
+section "print the sample pages on a command-document printer"
 commandPrinter="Demo Command Printer"
 add_printer "$commandPrinter" "$src/data/printers/TC52.xml" "$out/demo-command-output.prn" \
   "demo printer of the XML command protocol"
 last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }')
 "$bin/qelrenderside" --printer "$commandPrinter" --job-name 'Sample pages "B"' --ticket-generation yes \
   --soft-proof off --cut standard "${samples[@]}"
-echo "== checker (command documents)"
+section "checker (command documents)"
 "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"
 wrote "$out/demo-command-output.prn" "the same pages framed by command documents, at the command printer's port"
 
 # The command printer asked through the data-model library as the driver asks it: its host is
 # the command-protocol printer stand-in, serving its fixture on port 80 of a loopback address in a
 # network namespace of the job's own (never on the host's network).
-echo "== ask the command printer (the stand-in printer in a network namespace)"
+section "ask the command printer (the stand-in printer in a network namespace)"
 truxHost=127.0.0.52
 "$qelplat" data set "$commandPrinter" HostName "$truxHost"
 "$qelplat" data set "$commandPrinter" Language 11 --type binary # English media names
 if [ "$(id -u)" = 0 ]; then netns=(unshare -n); else netns=(unshare -rn); fi
-if "${netns[@]}" true 2>/dev/null; then
+if ! command -v ip >/dev/null 2>&1; then
+  echo "(no ip command (package iproute2): the command printer is not asked)"
+elif "${netns[@]}" true 2>/dev/null; then
   "${netns[@]}" bash -c 'set -e; ip link set lo up
     exec 3< <("$0/qeltruxprinter" --fixture "$1" --address "$2"); read -r line <&3; echo "$line"
     status=0; "$0/qeldmcaller" --printer "$3" --ask-printer || status=$?
@@ -145,7 +192,7 @@ fi
 # One page printed by its inked area: the tessel manager analyses the page and the data model
 # logs the analysed box in micrometres. The log of this print alone (level 2) goes to a folder
 # of the job's own, with the page files the rendering side hands over.
-echo "== print one sample page by its inked area"
+section "print one sample page by its inked area"
 inkedLog="$out/inked-area-log"
 rm -rf "$inkedLog"
 mkdir -m 700 "$inkedLog"
@@ -155,7 +202,7 @@ QEL_MORVO_LOG=2 TMPDIR="$inkedLog" "$bin/qelrenderside" --printer "$printer" --j
   --ticket-generation yes --soft-proof off --print-area inked --output "$out/inked-page.prn" "$inkedPage"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text --data-path "$inkedLog" \
   --ticket-out "$out/inked-ticket.utf16" "$inkedPage"
-echo "== the analysed box (data-model log) and the ticket's size"
+section "the analysed box (data-model log) and the ticket's size"
 box=$(iconv -f UTF-16LE -t UTF-8 "$inkedLog/qel_kpx2.log" | tr -d '\r' | grep -a "BBX's" | sed 's/.*-> //') || true
 if [ -z "$box" ]; then
   echo "main-job: no analysed box in $inkedLog/qel_kpx2.log" >&2
@@ -172,7 +219,7 @@ fi
 
 # The kernel's main road: the sample page file (PJL prologue, HP-GL/2 vectors and an RTL raster)
 # rendered by the stand-in host in 256-line strips to a group 4 TIFF in the platform root.
-echo "== render the sample HP-GL/2 page with RTL raster"
+section "render the sample HP-GL/2 page with RTL raster"
 renderScript="$out/sample-page.script"
 printf 'strip 256\noutput %s\nsection emulation=5 pens=1 resolution=300 width=594 length=420\ndata-file %s\n' \
   "$out/sample-drawing.tif" "$src/data/samples/drawing-rtl.plt" > "$renderScript"
@@ -181,7 +228,5 @@ tiffinfo "$out/sample-drawing.tif"
 wrote "$out/sample-drawing.tif" "the sample HP-GL/2 page rendered by the kernel (group 4 TIFF)"
 wrote "$out/sample-page.trace" "the kernel host's trace of that rendering"
 
-echo "== files written"
-for entry in "${written[@]}"; do
-  printf '%s\n    %s\n' "${entry%%$'\t'*}" "${entry#*$'\t'}"
-done
+section "files written"
+list_written

@@ -84,13 +84,13 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
     };
     const Row rows[] = {
         { "OK", "ok", true, true,
-          "result: 1\ndevmode written: yes\nsection held: 0\nother thread enters: yes\nrefused fields: 0x0\n", true },
-        { "Cancel", "cancel", true, true, "result: 2\ndevmode written: no\nsection held: 0\nother thread enters: yes\n",
+          "result: OK\ndevmode written: yes\nsection held: 0\nother thread enters: yes\nrefused fields: 0x0\n", true },
+        { "Cancel", "cancel", true, true, "result: Cancel\ndevmode written: no\nsection held: 0\nother thread enters: yes\n",
           true },
         { "no critical section", "ok", true, false,
-          "result: 1\ndevmode written: yes\nsection held: 1\nother thread enters: no\nrefused fields: 0x0\n", true },
+          "result: OK\ndevmode written: yes\nsection held: 1\nother thread enters: no\nrefused fields: 0x0\n", true },
         { "UI library missing", "ok", false, true,
-          "result: 2\ndevmode written: no\nsection held: 1\nother thread enters: no\n", false },
+          "result: Cancel\ndevmode written: no\nsection held: 1\nother thread enters: no\n", false },
     };
     AddPrinter("Plotter");
     for (const Row& row : rows) {
@@ -127,7 +127,7 @@ TEST_F(PreferencesTest, NoticeBeforeTheDialog)
     }
     const std::string out = Host("preferences Plotter", "cancel");
     ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
-    EXPECT_EQ(out.substr(0, 10), "result: 2\n");
+    EXPECT_EQ(out.substr(0, 15), "result: Cancel\n");
     const std::string trace = ReadFile(m_trace);
     const auto box = trace.find("ui ShowMessageBox kind=0 caption=" + DocumentText("text.general.error.communicationError")
         + " text=");

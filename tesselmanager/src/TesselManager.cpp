@@ -9,6 +9,7 @@
 #include "plat/DebugOutput.h"
 #include "plat/Text.h"
 #include "quorb/Exceptions.h"
+#include "quorb/logging/Logging.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
 #include "settings/Exceptions.h"
@@ -30,6 +31,30 @@ std::int32_t Truncate(double value)
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(truncated);
 }
+
+// The framework's log lines go to the debug output (QEL_DEBUG_OUTPUT=1 shows them), never to the
+// console of the processor, which is a program without one.
+class DebugOutputLogger : public virtual quorb::logging::ILogger {
+public:
+    const char* Name() const override { return "qelkpx2tesselmng"; }
+    void Log(const quorb::logging::ILogRecord& record) override { Write(record.Text()); }
+    void Log(int, const char*, const char* text, const char*, int) override { Write(text); }
+    void Log(int, const char*, const char* text) override { Write(text); }
+
+private:
+    static void Write(const char* text)
+    {
+        std::string line = "quorb: ";
+        line += text ? text : "";
+        if (line.back() != '\n')
+            line += '\n';
+        try {
+            plat::OutputDebugStringW(plat::FromUtf8(line).c_str());
+        } catch (...) {
+            // A line that is not UTF-8 is dropped.
+        }
+    }
+};
 
 } // namespace
 
@@ -85,6 +110,12 @@ TesselManager::TesselManager()
             const auto vortel = m_engineModule
                 ? reinterpret_cast<quorb::vortel::VortelFunction>(plat::GetProcAddress(m_engineModule, "Vortel"))
                 : nullptr;
+            if (vortel) {
+                // Unconfigured first: the log is piped before configuring writes to it.
+                m_engine = vortel(nullptr, nullptr);
+                if (m_engine)
+                    m_engine->PipeLog(new DebugOutputLogger);
+            }
             if (vortel && GetModulePath(module_id::DocumentProcessor, module_id::TilingConfig, path, kPathSize)) {
                 const std::string config = ToUtf8(path);
                 quorb::vortel::IVortel* engine = vortel(config.c_str(), nullptr);
@@ -179,6 +210,14 @@ void TesselManager::Unload()
 {
     // The facade belongs to the engine, which releases it when it is unloaded.
     m_tessel = nullptr;
+    // The framework's channel owns the logger, whose code is in this library: it goes first.
+    if (m_engine) {
+        try {
+            m_engine->PipeLog(nullptr);
+        } catch (...) {
+        }
+        m_engine = nullptr;
+    }
     if (m_engineModule) {
         plat::OutputDebugStringW(L"VIRELL: FreeLibrary(HMODULE(m_hVortelMod))...");
         plat::FreeLibrary(m_engineModule);

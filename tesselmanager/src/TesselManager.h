@@ -66,6 +66,8 @@ private:
 
     plat::HMODULE m_ownModule { nullptr };
     plat::HMODULE m_engineModule { nullptr };
+    // The engine while its log is piped to the debug output (unpiped before it is unloaded).
+    quorb::vortel::IVortel* m_engine { nullptr };
     quorb::vortel::ITessel* m_tessel { nullptr };
     quorb::vortel::tessel::IDocument* m_tesselDocument { nullptr };
     quorb::processing::analysis::IAnalysisControl* m_analysisControl { nullptr };

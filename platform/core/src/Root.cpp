@@ -33,6 +33,10 @@ std::filesystem::path PlatformRootPath()
 {
     if (const char* env = std::getenv("QEL_PLATFORM_ROOT"); env && *env)
         return env;
+    // The user's data folder: XDG_DATA_HOME when it is an absolute path, as the base directory
+    // rules take it.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return std::filesystem::path(data) / "qelkpx2";
     return HomeDir() / ".local" / "share" / "qelkpx2";
 }
 

@@ -1,5 +1,6 @@
 #include "plat/Environment.h"
 #include "plat/Errors.h"
+#include "plat/Root.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,29 @@ TEST(PlatEnvironment, SetAndRemove)
     EXPECT_FALSE(GetEnv(L"QEL_TEST_ENV_SET").has_value());
     EXPECT_FALSE(SetEnvironmentVariableW(L"BAD=NAME", L"1"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The root: QEL_PLATFORM_ROOT, else the user's data folder of XDG_DATA_HOME when that is an
+// absolute path (a relative one is ignored), else ~/.local/share.
+TEST(PlatEnvironment, PlatformRootPath)
+{
+    struct Row {
+        const char* root;
+        const char* dataHome;
+        const char* expected;
+    } rows[] = {
+        { "/r/given", "/x/data", "/r/given" },
+        { "", "/x/data", "/x/data/qelkpx2" },
+        { nullptr, "/x/data", "/x/data/qelkpx2" },
+        { nullptr, "relative/data", "/h/me/.local/share/qelkpx2" },
+        { nullptr, "", "/h/me/.local/share/qelkpx2" },
+        { nullptr, nullptr, "/h/me/.local/share/qelkpx2" },
+    };
+    ScopedEnv home("HOME", "/h/me");
+    for (const Row& row : rows) {
+        ScopedEnv root("QEL_PLATFORM_ROOT", row.root);
+        ScopedEnv dataHome("XDG_DATA_HOME", row.dataHome);
+        EXPECT_EQ(plat::PlatformRootPath(), std::filesystem::path(row.expected))
+            << (row.root ? row.root : "(unset)") << " " << (row.dataHome ? row.dataHome : "(unset)");
+    }
 }

@@ -3,18 +3,17 @@
 // compares every segment with its file byte for byte against the expected page order, and lists
 // the page files left in the data path.
 #include <algorithm>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "LtXmlLib20/Xml.h"
 #include "plat/Spooler.h"
 #include "plat/TempFolder.h"
 #include "plat/CommandLine.h"
@@ -173,33 +172,26 @@ Comparison Compare(const Bytes& data, const std::vector<Bytes>& pages, const std
     return { true, "every page byte for byte, " + std::to_string(data.size()) + " bytes" };
 }
 
-// A shell command's exit status and standard output.
-std::pair<int, std::string> Shell(const std::string& command)
+// The first element (in document order) of the local name, or null.
+const LtXmlLib20::CXmlElement* FirstElement(const LtXmlLib20::CXmlElement* element, const std::wstring& localName)
 {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return { -1, output };
-    char chunk[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        output.append(chunk, read);
-    const int status = ::pclose(pipe);
-    // xmllint ends a string result with a line feed.
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+    for (; element; element = element->GetNextSiblingElement()) {
+        if (element->GetLocalName() == localName)
+            return element;
+        if (const auto* inside = FirstElement(element->GetFirstChildElement(), localName))
+            return inside;
+    }
+    return nullptr;
 }
 
-std::string Quote(const std::string& text)
+// The text of that element, or "" when there is none.
+std::string FirstText(const LtXmlLib20::CXmlDocument& document, const std::wstring& localName)
 {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    const auto* element = FirstElement(document.GetDocumentElement(), localName);
+    return element ? plat::ToUtf8(element->GetText()) : std::string();
 }
 
-// A job of XML command documents: every document is checked by xmllint, and every "SendData"
+// A job of XML command documents: every document must be well-formed XML, and every "SendData"
 // is followed by exactly "datasize" bytes, which must be the expected pages in order (empty
 // pages are announced by no document).
 Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, const std::vector<std::size_t>& expected,
@@ -211,7 +203,6 @@ Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, c
             announced.push_back(page);
     const std::string declaration = "<?xml";
     const std::string end = "</cmd>";
-    const fs::path file = fs::temp_directory_path() / ("qeljobchecker-" + std::to_string(::getpid()) + ".xml");
     std::size_t at = 0;
     std::size_t sent = 0;
     std::size_t documents = 0;
@@ -228,20 +219,21 @@ Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, c
             break;
         }
         const std::string text(start, close + static_cast<std::ptrdiff_t>(end.size()));
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         ++documents;
-        if (Shell("xmllint --noout " + Quote(file.string()) + " 2>&1").first != 0) {
-            result = { false, "document " + std::to_string(documents) + " is not well-formed: " + text };
+        std::unique_ptr<LtXmlLib20::CXmlDocument> document;
+        try {
+            document = LtXmlLib20::CXmlDocument::LoadBytes(
+                text.data(), text.size(), LtXmlLib20::CSerializationContext::GetDefaultContext());
+        } catch (const LtXmlLib20::CLtXmlParseException& error) {
+            result = { false, "document " + std::to_string(documents) + " is not well-formed (" + error.what() + "): " + text };
             break;
         }
-        const std::string operation
-            = Shell("xmllint --xpath \"string(//*[local-name()='operation'])\" " + Quote(file.string())).second;
+        const std::string operation = FirstText(*document, L"operation");
         operations += (operations.empty() ? "" : " ") + operation;
         at += text.size();
         if (operation != "SendData")
             continue;
-        const std::string size
-            = Shell("xmllint --xpath \"string(//*[local-name()='datasize'])\" " + Quote(file.string())).second;
+        const std::string size = FirstText(*document, L"datasize");
         if (size.empty() || size.size() > 18 || size.find_first_not_of("0123456789") != std::string::npos) {
             result = { false, "document " + std::to_string(documents) + " announces no size: " + text };
             break;
@@ -260,8 +252,6 @@ Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, c
         at += page.size();
         ++sent;
     }
-    std::error_code error;
-    fs::remove(file, error);
     if (result.equal && sent != announced.size())
         result = { false, std::to_string(sent) + " of " + std::to_string(announced.size()) + " pages announced" };
     if (result.equal)
@@ -438,7 +428,7 @@ int Run(const Options& options)
             std::cout << "  " << file.filename().string() << "\n";
         ok = ok && left.empty();
     }
-    std::cout << "result: " << (ok ? "ok" : "FAILED") << "\n";
+    std::cout << "result: " << (ok ? "OK" : "FAILED") << "\n";
     return ok ? 0 : kFailed;
 }
 

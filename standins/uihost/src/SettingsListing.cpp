@@ -248,6 +248,47 @@ std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, 
     return values;
 }
 
+std::vector<std::string> DescribeChanges(const std::wstring& printer, const std::vector<std::uint8_t>& devMode,
+    const std::map<std::wstring, std::pair<std::wstring, std::wstring>>& changes)
+{
+    std::vector<std::string> lines;
+    const auto internal = [](const std::wstring& name, const std::pair<std::wstring, std::wstring>& change) {
+        return U(name) + " " + U(change.first) + " -> " + U(change.second);
+    };
+    const bool described = !changes.empty() && WithDataModel(printer, [&](vexa::IDataModel& object) {
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
+        vexa::IPrintSettings* settings
+            = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        PrintSettingsModel model(config, settings);
+        {
+            const ResourceManager::Lease resources(model.GetLanguage());
+            for (const auto& [name, change] : changes) {
+                std::wstring title = resources.Text((L"text." + name).c_str());
+                if (title.empty())
+                    title = name;
+                // Discrete values show their texts (page sizes those of the media sizes); numbers
+                // and free texts show themselves.
+                const bool discrete = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name)) != nullptr;
+                const std::wstring prefix
+                    = name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".";
+                const auto shown = [&](const std::wstring& value) {
+                    const std::wstring text = discrete ? resources.Text((prefix + value).c_str()) : std::wstring();
+                    return text.empty() || text == value ? U(value) : U(OneLine(text));
+                };
+                lines.push_back(U(OneLine(title)) + ": " + shown(change.first) + " -> " + shown(change.second) + " ["
+                    + internal(name, change) + "]");
+            }
+        }
+        ResourceManager::DestroyInstance();
+    });
+    if (!described) {
+        lines.clear();
+        for (const auto& [name, change] : changes)
+            lines.push_back(internal(name, change));
+    }
+    return lines;
+}
+
 bool SetSettings(const std::wstring& printer, const std::vector<std::pair<std::wstring, int>>& settings,
     std::vector<std::uint8_t>& devMode)
 {

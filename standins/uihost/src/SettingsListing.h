@@ -2,7 +2,10 @@
 // `qeluihost settings PRINTER`: every tile of the UI definition with its texts, value, entries
 // and icon, from the printer's default DEVMODE through the data-model library beside the program.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // language: the UI language index, or -1 for the one of the printer's user configuration.
 // 0 done, 2 a step failed.
@@ -15,6 +18,12 @@ int ListSettings(const std::wstring& printer, int language);
 // Every setting of the UI model over a DEVMODE of the printer: name -> value text (enumeration
 // texts, numbers as written). Empty when the data model cannot read it.
 std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, const std::vector<std::uint8_t>& devMode);
+
+// One line per changed setting (name -> old and new value texts) as the dialog names it, in the
+// printer's UI language: "Media type: Any -> Plainpaper 75 g/m² [mediaType ANY -> PLAINPAPER_75G]";
+// only the bracketed part when the texts cannot be read.
+std::vector<std::string> DescribeChanges(const std::wstring& printer, const std::vector<std::uint8_t>& devMode,
+    const std::map<std::wstring, std::pair<std::wstring, std::wstring>>& changes);
 
 // Sets settings of the UI model (name, value number) in a DEVMODE of the printer, through the
 // data model; false when a name has no setting or the data model cannot be reached.

@@ -372,6 +372,17 @@ private:
     std::string m_path;
 };
 
+// The dialog's answer as its button says it: "OK" (IDOK), "Cancel" (IDCANCEL), else the
+// failure's number.
+std::string DialogResult(int result)
+{
+    if (result == 1)
+        return "OK";
+    if (result == 2)
+        return "Cancel";
+    return "failed (" + std::to_string(result) + ")";
+}
+
 int Preferences(const Args& args, plat::HMODULE driver)
 {
     if (args.positional.size() != 2)
@@ -448,8 +459,8 @@ int Preferences(const Args& args, plat::HMODULE driver)
         if (otherEnters)
             plat::LeaveCriticalSection(&section);
     }).join();
-    std::printf("result: %d\ndevmode written: %s\nsection held: %d\nother thread enters: %s\n", result,
-        bytes == before ? "no" : "yes", held, otherEnters ? "yes" : "no");
+    std::printf("result: %s\ndevmode written: %s\nsection held: %d\nother thread enters: %s\n",
+        DialogResult(result).c_str(), bytes == before ? "no" : "yes", held, otherEnters ? "yes" : "no");
     if (held > 0)
         plat::LeaveCriticalSection(&section);
     plat::DeleteCriticalSection(&section);
@@ -476,9 +487,8 @@ int Preferences(const Args& args, plat::HMODULE driver)
         if (found != atOpening.end() && found->second != value)
             changes.emplace(name, std::make_pair(found->second, value));
     }
-    for (const auto& [name, change] : changes)
-        std::printf("changed: %s %s -> %s\n", plat::ToUtf8(name).c_str(), plat::ToUtf8(change.first).c_str(),
-            plat::ToUtf8(change.second).c_str());
+    for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes))
+        std::printf("changed: %s\n", line.c_str());
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

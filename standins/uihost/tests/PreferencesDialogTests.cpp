@@ -77,10 +77,10 @@ TEST_F(PreferencesDialog, OkWritesTheTypedCopiesAndNothingElse)
     const fs::path tree = m_root.path() / "dialog.tree";
     const std::string out = Run(std::string(kShowMore) + kCopiesUp + kCopiesUp + kElsewhere + kOk,
         "--png " + Quote(png.string()) + " --tree " + Quote(tree.string()));
-    EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
     EXPECT_NE(out.find("refused fields: 0x0\n"), std::string::npos) << out;
     // The one change, read back from the DEVMODE through the data model.
-    EXPECT_NE(out.find("changed: copies 1 -> 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" [copies 1 -> 3]\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
     // The picture is a PNG of the whole dialog; the tree holds the driver's own components.
     EXPECT_EQ(plat::test::CaptureShell("identify -format '%m %w' " + Quote(png.string())), "PNG 913") << out;
@@ -101,14 +101,14 @@ TEST_F(PreferencesDialog, PicksInTheDropDownListsWriteTheirSetting)
         const char* change;
     } rows[] = {
         { "page size from the page-setup list", "clickid 1101\npump\nclickpart 25602 50 25\npump\n",
-          "changed: pageSize E -> D\n" },
+          "changed: Page size: E (34x44 in) -> D (22x34 in) [pageSize E -> D]\n" },
         { "media type from its tile", std::string(kShowMore) + "clickid 51716\npump\nclickpart 25602 50 40\npump\n",
-          "changed: mediaType ANY -> PLAINPAPER_75G\n" },
+          "changed: Media type: Any media type -> Plainpaper 75 g/m\u00b2 [mediaType ANY -> PLAINPAPER_75G]\n" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string out = Run(row.script + kOk, "");
-        EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
         EXPECT_NE(out.find(row.change), std::string::npos) << out;
         EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
     }
@@ -128,7 +128,7 @@ TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
         const char* windowButton; // 1 OK, 2 Cancel of the scaling window
         std::vector<std::string> changes;
     } rows[] = {
-        { "Scaling OK", "clickid 1\npump\n", { "changed: scaleXCustom 100 -> 150\n", "changed: scaleYCustom 100 -> 150\n" } },
+        { "Scaling OK", "clickid 1\npump\n", { " [scaleXCustom 100 -> 150]\n", " [scaleYCustom 100 -> 150]\n" } },
         { "Scaling Cancel", "clickid 2\npump\n", {} },
     };
     for (const auto& row : rows) {
@@ -141,7 +141,7 @@ TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
         std::ofstream(script) << typeFactor << "png " << png.string() << "\n" << row.windowButton << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
             + Quote(row.printer) + " --script " + Quote(script.string()) + " 2>&1");
-        EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
         std::size_t changes = 0;
         for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
             ++changes;
@@ -159,7 +159,7 @@ TEST_F(PreferencesDialog, CancelLeavesTheBytesUnchanged)
 {
     const fs::path real = m_root.path() / "real.devmode";
     const std::string out = Run(std::string(kShowMore) + kCopiesUp + kElsewhere + kCancel, "--output " + Quote(real.string()));
-    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("changed:"), std::string::npos) << out;
 
     const fs::path own = m_root.path() / "scripted";
@@ -187,7 +187,7 @@ TEST_F(PreferencesDialog, LanguageOfTheDialog)
         SCOPED_TRACE(row.code);
         const std::string out
             = Run(kCancel, std::string("--language ") + row.index + " --tree " + Quote(tree.string()));
-        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         std::string cancel = plat::test::CaptureShell("xmllint --xpath 'string(//PTXT[@ID=\"text.general.cancel\"])' "
             + Quote(kSource + "/data/languages/qelkpx2lang" + row.code + ".xml"));
         while (!cancel.empty() && cancel.back() == '\n')
@@ -206,7 +206,7 @@ TEST_F(PreferencesDialog, WithoutTheTextManagerTheDialogFails)
     uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2kvr.so"; });
     const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
         + " preferences " + Quote(kPrinter) + " 2>&1; echo \"exit $?\"");
-    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
     const std::string log = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
     EXPECT_NE(log.find("FATAL: KVR could not be created."), std::string::npos) << log;
@@ -236,7 +236,7 @@ TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
         const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
             + " preferences " + Quote(kPrinter) + " --tree " + Quote(tree.string()) + " --script " + Quote(script.string())
             + " 2>&1");
-        EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
         const std::string dump = ReadFile(tree);
         EXPECT_NE(dump.find("Button 1101 \"Page setup:"), std::string::npos) << dump;
         EXPECT_EQ(dump.find("\"Media type\""), std::string::npos) << dump;
@@ -261,7 +261,7 @@ TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
         SCOPED_TRACE(row.code);
         fs::remove(calls);
         const std::string out = Run(script, std::string("--language ") + row.index);
-        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         EXPECT_EQ(ReadFile(calls), "help " + kBin + "/QelKPX2" + row.code + ".chm::/M026238.html 0 0\n"
                       "open https://www.qelkpx2.org/support/videos \n");
     }
@@ -298,7 +298,7 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
                             << kCancel;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
             + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
-        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         EXPECT_EQ(ReadFile(calls), row.opened) << ReadFile(tree);
     }
 }
@@ -328,7 +328,7 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
     } rows[] = {
         // Folding moves output delivery to the printer's fall-back finisher (QW7000: TDT).
         { "Fold OK", "clickid 1\npump\n",
-          { "changed: folding 0 -> 1\n", "changed: outputDelivery LOWER_RECEIVING_TRAY -> TDT\n" }, "selected=1" },
+          { " [folding 0 -> 1]\n", " [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n" }, "selected=1" },
         { "Fold Cancel", "clickid 2\npump\n", {}, "selected=0" },
     };
     for (const auto& row : rows) {
@@ -343,7 +343,7 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         std::ofstream(file) << pick << row.answer << folding << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
             + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
-        EXPECT_NE(out.find("result: 1\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
         const std::string box = ReadFile(warning);
         EXPECT_EQ(box.rfind("#32770 0 \"Warning\"", 0), 0u) << box;
         EXPECT_NE(box.find("The selected media cannot be folded.\\nPolyester film will be changed to Any media type."),
@@ -401,7 +401,7 @@ TEST_F(PreferencesDialog, CustomPresetSavedFromTheCard)
 {
     const std::string out
         = Run(std::string(kShowMore) + kPlainPaper + "clickpart 51206 88 85\npump\ntype Mine\nkey 13\npump\n" + kCancel, "");
-    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
     const std::string store = MediaPresetStore(kPrinter);
     EXPECT_EQ(store.rfind("Mine\tREG_BINARY\t" + Utf16Hex("<id>CUSTOM</id><mediaType>PLAINPAPER_75G</mediaType>"), 0), 0u)
         << store;
@@ -431,8 +431,8 @@ TEST_F(PreferencesDialog, CustomPresetAppliedAndDeletedFromTheList)
         + "\nclickid 51206\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
         + (dir / "deleted.txt").string() + "\nkey 27\npump\n" + kOk;
     const std::string out = Run(script, "");
-    EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("changed: mediaType ANY -> PLAINPAPER_75G\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" [mediaType ANY -> PLAINPAPER_75G]\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
     EXPECT_NE(ReadFile(dir / "list.txt").find("ListBox 25602 \"\" (0,0,198,90)"), std::string::npos)
         << ReadFile(dir / "list.txt");
@@ -451,7 +451,7 @@ TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
     const fs::path headless = m_root.path() / "headless.png";
     const fs::path tree = m_root.path() / "headless.txt";
     const std::string out = Run(kCancel, "--png " + Quote(headless.string()) + " --tree " + Quote(tree.string()));
-    ASSERT_NE(out.find("result: 2\n"), std::string::npos) << out;
+    ASSERT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
     // The first line of the tree: the dialog's rectangle on the screen.
     const std::string dump = ReadFile(tree);
     const std::size_t open = dump.find(" (");
@@ -492,7 +492,7 @@ TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
     std::ofstream(done) << "done\n";
     ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture: " << shot;
-    EXPECT_NE(ReadFile(log).find("result: 2\n"), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("result: Cancel\n"), std::string::npos) << ReadFile(log);
 }
 
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
@@ -534,7 +534,7 @@ TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
             + Quote(printer) + " --script " + Quote(script.string()) + " --language " + index + " --png "
             + Quote(png.string()) + " --tree " + Quote(tree.string()) + " 2>&1");
-        ASSERT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        ASSERT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         if (update) {
             fs::copy_file(png, goldens + name + ".png", fs::copy_options::overwrite_existing);
             fs::copy_file(tree, goldens + name + ".txt", fs::copy_options::overwrite_existing);

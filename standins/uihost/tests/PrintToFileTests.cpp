@@ -46,7 +46,7 @@ TEST(PrintToFileTest, NameFromDocumentStartReachesTheDeliveredFile)
     ASSERT_TRUE(fs::exists(target)) << rendered;
     EXPECT_EQ(fs::file_size(target), fs::file_size(page));
     const std::string checked = plat::test::CaptureShell(Bin("qeljobchecker") + " --printer Demo '" + page + "'");
-    EXPECT_NE(checked.find("result: ok"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("result: OK"), std::string::npos) << checked;
 }
 
 } // namespace

@@ -68,8 +68,18 @@ std::vector<std::string> Prefixed(const std::string& out, const std::string& pre
     return found;
 }
 
-// The lines "changed: …" of the program's output, without the prefix.
-std::vector<std::string> Changes(const std::string& out) { return Prefixed(out, "changed: "); }
+// The settings' names and values of the lines "changed: TITLE: FROM -> TO [NAME OLD -> NEW]" of
+// the program's output: "NAME OLD -> NEW" each.
+std::vector<std::string> Changes(const std::string& out)
+{
+    std::vector<std::string> changes;
+    for (const std::string& line : Prefixed(out, "changed: ")) {
+        const std::size_t open = line.rfind(" [");
+        changes.push_back(open != std::string::npos && line.ends_with("]") ? line.substr(open + 2, line.size() - open - 3)
+                                                                           : "(no names in brackets) " + line);
+    }
+    return changes;
+}
 
 // The line of a tree dump that starts with the text (after its indent); empty when none does.
 std::string Line(const std::string& dump, const std::string& start)
@@ -280,7 +290,7 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
         0);
     std::ofstream(dir + "/done") << "done\n";
     ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
-    EXPECT_NE(plat::test::ReadAll(dir + "/x.log").find("result: 2\n"), std::string::npos) << plat::test::ReadAll(dir + "/x.log");
+    EXPECT_NE(plat::test::ReadAll(dir + "/x.log").find("result: Cancel\n"), std::string::npos) << plat::test::ReadAll(dir + "/x.log");
     if (std::getenv("QEL_UPDATE_GOLDENS"))
         return;
     EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " "
@@ -337,12 +347,12 @@ TEST_P(StoredLengths, UntouchedWindowKeepsThem)
     const auto& [row, units] = GetParam();
     AddPrinter("Stored");
     if (!units.choose.empty()) {
-        ASSERT_NE(Run("Stored", units.choose).find("result: 2\n"), std::string::npos);
+        ASSERT_NE(Run("Stored", units.choose).find("result: Cancel\n"), std::string::npos);
     }
     const fs::path window = Path("window.txt");
     const std::string out = Run("Stored", row.open + Dump(window) + kWindowOk + kOk, "--set " + Quote(row.settings));
     EXPECT_EQ(Prefixed(out, "set: "), row.stored) << out;
-    EXPECT_NE(out.find("result: 1\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: OK\ndevmode written: no\n"), std::string::npos) << out;
     EXPECT_TRUE(Changes(out).empty()) << out;
     EXPECT_NE(Line(ReadFile(window), row.field).find(units.shown), std::string::npos) << ReadFile(window);
 }
@@ -366,7 +376,7 @@ TEST_F(SettingWindows, RegionalSettingsReachTheNextDialog)
         OptionsMenu(kRegionalSettings) + "dumpall " + window.string() + "\npng " + png.string()
             + "\nclickid 2099202\npump\nclickid 2112002\npump\nclickid 2099714\npump\nkey 36\nkey 13\npump\n" + kWindowOk
             + kCancel);
-    EXPECT_NE(first.find("result: 2\ndevmode written: no\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << first;
     const std::string before = ReadFile(window);
     EXPECT_NE(Line(before, "Button 2099458 ").find("\"in radio button selected\""), std::string::npos) << before;
     EXPECT_NE(Line(before, "Button 2112002 ").find("\"ISO A check box not checked\""), std::string::npos) << before;
@@ -382,7 +392,7 @@ TEST_F(SettingWindows, RegionalSettingsReachTheNextDialog)
     const std::string next = Run("Regional",
         OptionsMenu(kRegionalSettings) + "dumpall " + again.string() + "\n" + kWindowCancel + kCancel,
         "--tree " + Quote(tree.string()));
-    EXPECT_NE(next.find("result: 2\n"), std::string::npos) << next;
+    EXPECT_NE(next.find("result: Cancel\n"), std::string::npos) << next;
     const std::string dialog = ReadFile(tree);
     EXPECT_NE(Line(dialog, "Button 1101 ").find("841x1189 mm"), std::string::npos) << dialog;
     std::string cancel = plat::test::CaptureShell("xmllint --xpath 'string(//PTXT[@ID=\"text.general.cancel\"])' "
@@ -413,7 +423,7 @@ TEST_F(SettingWindows, CustomPageSizesTravelToASecondPrinter)
         OptionsMenu(kCustomPageSizes) + "clickid 8061\ntype 20\nclickid 8063\ntype 30\nclickid 8065\ntype Poster\n"
             + "clickid 8066\npump\nfile " + Path("sizes").string() + "\nclickid 8074\npump\npng " + png.string() + "\n"
             + kWindowCancel + kCancel);
-    EXPECT_NE(one.find("result: 2\n"), std::string::npos) << one;
+    EXPECT_NE(one.find("result: Cancel\n"), std::string::npos) << one;
     ASSERT_TRUE(fs::exists(exported)) << "the default extension is added\n" << one;
     EXPECT_EQ(plat::test::RunShell("xmllint --noout " + Quote(exported.string())), 0);
     EXPECT_NE(ReadFile(exported).find("<m_name>Poster</m_name>"), std::string::npos);
@@ -426,7 +436,7 @@ TEST_F(SettingWindows, CustomPageSizesTravelToASecondPrinter)
         OptionsMenu(kCustomPageSizes) + "clickid 8073\npump\ndump " + cancelled.string() + "\nfile " + exported.string()
             + "\nclickid 8073\npump\ndump " + imported.string() + "\nfile " + again.string() + "\nclickid 8074\npump\n"
             + kWindowCancel + kCancel);
-    EXPECT_NE(two.find("result: 2\n"), std::string::npos) << two;
+    EXPECT_NE(two.find("result: Cancel\n"), std::string::npos) << two;
     EXPECT_NE(ReadFile(cancelled).find("selected=-1 rows=0"), std::string::npos) << ReadFile(cancelled);
     EXPECT_NE(ReadFile(imported).find("rows=1"), std::string::npos) << ReadFile(imported);
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(exported.string()) + " " + Quote(again.string())), 0);
@@ -437,7 +447,7 @@ TEST_F(SettingWindows, CustomPageSizesTravelToASecondPrinter)
         const std::string out = Run("Sizes two", OptionsMenu(kCustomPageSizes) + "dump " + window.string() + "\n"
                 + kWindowCancel + kCancel,
             "", administrator ? "" : "QEL_PLATFORM_ADMIN=0");
-        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         EXPECT_EQ(ReadFile(window).find("\"Share\"") != std::string::npos, administrator) << ReadFile(window);
         EXPECT_NE(ReadFile(window).find("\"Import\""), std::string::npos) << ReadFile(window);
     }
@@ -462,7 +472,7 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
     const std::string shared = Run("Chosen",
         OptionsMenu(kCustomPageSizes) + "clickid 8061\ntype 20\nclickid 8063\ntype 30\nclickid 8065\ntype Poster\n"
             + "clickid 8066\npump\n" + kFirstSize + Dump(chosen) + "clickid 8069\npump\n" + kWindowCancel + kCancel);
-    EXPECT_NE(shared.find("result: 2\n"), std::string::npos) << shared;
+    EXPECT_NE(shared.find("result: Cancel\n"), std::string::npos) << shared;
     const std::string window = ReadFile(chosen);
     EXPECT_NE(Line(window, "SysListView32 ").find("selected=0 rows=1"), std::string::npos) << window;
     for (const char* button : { "Button 8068 ", "Button 8069 " })
@@ -474,7 +484,7 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
     const std::string refused = Run("Chosen",
         OptionsMenu(kCustomPageSizes) + kFirstSize + Dump(user) + "clickid 8068\npump\n" + kWindowCancel + kCancel, "",
         "QEL_PLATFORM_ADMIN=0");
-    EXPECT_NE(refused.find("result: 2\n"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("result: Cancel\n"), std::string::npos) << refused;
     const std::string locked = ReadFile(user);
     EXPECT_NE(Line(locked, "SysListView32 ").find("selected=0 rows=1"), std::string::npos) << locked;
     EXPECT_TRUE(Line(locked, "Button 8069 ").empty()) << locked;
@@ -486,7 +496,7 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
     const std::string gone = Run("Chosen",
         OptionsMenu(kCustomPageSizes) + kFirstSize + "clickid 8071\npump\n" + Dump(unshared) + kFirstSize
             + "clickid 8068\npump\n" + Dump(deleted) + kWindowCancel + kCancel);
-    EXPECT_NE(gone.find("result: 2\n"), std::string::npos) << gone;
+    EXPECT_NE(gone.find("result: Cancel\n"), std::string::npos) << gone;
     const std::string personal = ReadFile(unshared);
     EXPECT_EQ(Line(personal, "Button 8069 ").find(" disabled"), std::string::npos) << personal;
     EXPECT_NE(Line(personal, "Button 8071 ").find(" disabled"), std::string::npos) << personal;
@@ -593,7 +603,7 @@ TEST_F(SwitchUser, WindowStoresTheGivenUserName)
         const std::string out = Run(row.what,
             std::string(kUserMenu) + row.inWindow + Dump(typedName) + "png " + window.string() + "\n" + row.close
                 + "png " + after.string() + "\n" + kOk);
-        EXPECT_NE(out.find("result: 1\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
         EXPECT_EQ(Changes(out), row.changes) << out;
         ExpectMenuBar(after, row.menu);
         if (row.inWindow == typed) {
@@ -628,7 +638,7 @@ TEST_F(SettingWindows, TemplateButtonShowsItsSaveStripUnderThePointer)
     AddPrinter("Strip");
     const fs::path png = Path("strip.png");
     const std::string out = Run("Strip", "movepart 1209 50 50\npump\nadvance 500\nsettle 200\npng " + png.string() + "\n" + kCancel);
-    EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
     ExpectPicture(png, "preferences_template_strip");
 }
 
@@ -645,7 +655,7 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
         "clickid 1104\npump\nclickid 1024258\npump\nclickid 1281026\npump\n" + std::string(kWindowOk) + kNameBox
             + "type Mine\nkey 13\npump\n" + Dump(named) + kNameBox + "type Other\nkey 27\npump\n" + Dump(escaped)
             + kCancel);
-    EXPECT_NE(saved.find("result: 2\ndevmode written: no\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << saved;
     const std::string afterSave = ReadFile(named);
     EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
     EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;

@@ -4,7 +4,8 @@
 
 namespace plat {
 
-// QEL_PLATFORM_ROOT when set and not empty, else ~/.local/share/qelkpx2.
+// QEL_PLATFORM_ROOT when set and not empty, else $XDG_DATA_HOME/qelkpx2 (when XDG_DATA_HOME is
+// an absolute path), else ~/.local/share/qelkpx2.
 // The folder is created (mode 0700) when missing.
 std::filesystem::path PlatformRoot();
 
