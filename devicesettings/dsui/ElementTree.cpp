@@ -4,6 +4,7 @@
 #include "dsui/DeviceSettingsPage.h"
 #include "kvr/IKVR.h"
 #include "plat/Text.h"
+#include "settings/ModelGroups.h"
 
 namespace dsui {
 
@@ -147,7 +148,7 @@ std::wstring DeviceDescription(vexa::PrinterConfig& config, kvr::ITextManager& t
     d += crlf + crlf;
 
     const int model = config.GetPrinterModel();
-    if (!(model >= 48 && model <= 50) && !(model >= 54 && model <= 69)) {
+    if (!vexa::IsCommandProtocolModel(model)) {
         d += Text(texts, L"text.deviceSettings.externalFinishers") + L":" + crlf;
         const std::pair<bool, const wchar_t*> finishers[] = {
             { config.GetTDTAbility(), L"text.outputDelivery.TDT" },

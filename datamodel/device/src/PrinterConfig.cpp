@@ -10,6 +10,7 @@
 #include "units/FormatService.h"
 #include "units/StandardFormat.h"
 #include "units/UnitStrategy.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -20,7 +21,6 @@ constexpr int AnyLoaded = 1;
 constexpr int CustomSize = 2;
 constexpr int UserDefined = 81;
 
-bool IsIkvModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
 
 int Milliseconds(std::chrono::steady_clock::time_point start)
 {
@@ -241,7 +241,7 @@ void PrinterConfig::connect(const wchar_t* hostName)
         m_accountConfig = std::make_unique<AccountLogicConfig>(m_printerName.c_str(), m_printerHandle, available ? 1 : 0);
         LogTime(L"PrinterConfig::connect() - new AccountLogicConfig()time=", start);
     }
-    if (m_accountConfig && !IsIkvModel(GetPrinterModel())) {
+    if (m_accountConfig && !vexa::IsCommandProtocolModel(GetPrinterModel())) {
         if (m_connectAccounting) {
             m_accountConfig->connect(hostName);
             if (m_waitForAccounting)

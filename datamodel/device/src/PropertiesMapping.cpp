@@ -1,6 +1,7 @@
 #include "device/PropertiesMapping.h"
 
 #include <algorithm>
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -194,8 +195,7 @@ PropertiesMapping* PropertiesMapping::instance()
 
 const PropertiesMapping::ModelTable& PropertiesMapping::tableFor(std::int32_t printerModel) const
 {
-    if ((printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 59)
-        || (printerModel >= 64 && printerModel <= 69))
+    if (vexa::IsCommandProtocolPhotoModel(printerModel))
         return m_table1;
     if (printerModel >= 60 && printerModel <= 63)
         return m_table2;

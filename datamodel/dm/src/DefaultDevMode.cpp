@@ -20,6 +20,7 @@
 #include "units/PageSizeFiltering.h"
 #include "units/PaperSizeAlgorithm.h"
 #include "Truncate.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -216,7 +217,7 @@ plat::COLORADJUSTMENT DefaultColorAdjustment()
 
 bool AnnouncesScale(int printerModel)
 {
-    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+    return vexa::IsCommandProtocolModel(printerModel);
 }
 
 void FillPageFromFormat(PlotDevMode& out, int formatId)

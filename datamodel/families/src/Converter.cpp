@@ -17,6 +17,7 @@
 #include "registry/TaggedRegistryValue.h"
 #include "units/FormatService.h"
 #include "units/StandardFormat.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -263,7 +264,7 @@ std::optional<float> scaleToMediaWidth(const PlotDevMode& dm, double mediaWidthM
 
 bool hasScaleOverride(int printerModel)
 {
-    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+    return vexa::IsCommandProtocolModel(printerModel);
 }
 
 void writeLayoutFields(const ILayoutSettings& layout, PlotDevMode& dm)

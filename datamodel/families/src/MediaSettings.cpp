@@ -8,6 +8,7 @@
 #include "settings/SettingsFromDocument.h"
 
 #include "FamilySupport.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -23,7 +24,6 @@ std::wstring CutName(const std::wstring& name) { return name.substr(0, std::min(
 
 std::wstring TextOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
 
-bool IsOverrideModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
 
 } // namespace
 
@@ -142,7 +142,7 @@ void MediaSettings::build(const PlotDevMode& dm)
                     types.push_back(type);
         } else {
             types = { E::MEDIA_TYPE_ENUM_ANY, E::MEDIA_TYPE_ENUM_CUSTOM };
-            if (IsOverrideModel(getPrinterModel()) && hasAutoResolution()) {
+            if (vexa::IsCommandProtocolModel(getPrinterModel()) && hasAutoResolution()) {
                 int added = 0;
                 for (const auto& entry : catalog) {
                     try {

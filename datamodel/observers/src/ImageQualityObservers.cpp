@@ -8,6 +8,7 @@
 #include "families/IMediaSettings.h"
 #include "foundation/LogClient.h"
 #include "observers/MediaObservers.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -101,7 +102,7 @@ ImageQualityDynamicSettingsHelper::PrintContent ImageQualityDynamicSettingsHelpe
     const int m = m_printerModel;
     if (m >= 60 && m <= 63 && Contains(contents, E::PRINT_CONTENT_ENUM_LINES_TEXT))
         chosen = E::PRINT_CONTENT_ENUM_LINES_TEXT;
-    const bool photoModel = (m >= 48 && m <= 50) || (m >= 54 && m <= 59) || (m >= 64 && m <= 69);
+    const bool photoModel = vexa::IsCommandProtocolPhotoModel(m);
     if (photoModel && Contains(contents, E::PRINT_CONTENT_ENUM_PHOTO))
         chosen = E::PRINT_CONTENT_ENUM_PHOTO;
     return chosen;

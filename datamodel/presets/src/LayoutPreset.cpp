@@ -1,6 +1,7 @@
 #include "presets/LayoutPreset.h"
 
 #include "PresetSupport.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -19,7 +20,7 @@ void Set(ISetting<T>* setting, T value)
 
 bool isIkvModel(int printerModel)
 {
-    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+    return vexa::IsCommandProtocolModel(printerModel);
 }
 
 LayoutValues LayoutValues::from(LayoutPresetMembers& family)

@@ -4,6 +4,7 @@
 #include "device/Feeder.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/SettingLog.h"
+#include "settings/ModelGroups.h"
 
 namespace vexa {
 
@@ -12,7 +13,7 @@ namespace {
 // Models whose printers report a medium of their own by the name of its media type.
 bool NamesCustomMediaTypes(int printerModel)
 {
-    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+    return vexa::IsCommandProtocolModel(printerModel);
 }
 
 } // namespace

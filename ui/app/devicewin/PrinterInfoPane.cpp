@@ -15,6 +15,7 @@
 #include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool HasPivtrayLink(Model& model)
 {
     vexa::IPrinterConfig* config = model.GetSettings();
     const int printerModel = config ? config->GetPrinterModel() : 0;
-    if ((printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69))
+    if (vexa::IsCommandProtocolModel(printerModel))
         return false;
     return model.GetPivtrayNaming() != 0;
 }

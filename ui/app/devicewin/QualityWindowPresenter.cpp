@@ -11,6 +11,7 @@
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool ModelHasResolutionRules(Model& model)
 {
     vexa::IPrinterConfig* config = model.GetSettings();
     const int code = config ? config->GetPrinterModel() : 0;
-    return (code >= 48 && code <= 50) || (code >= 54 && code <= 69);
+    return vexa::IsCommandProtocolModel(code);
 }
 
 bool ResolutionUndecided(Model& model)

@@ -18,6 +18,7 @@
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "units/CustomPageSize.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::wstring WithoutBreaks(std::wstring text)
 // Printers that take one factor for both axes.
 bool IsProportionalOnly(int printerModel)
 {
-    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+    return vexa::IsCommandProtocolModel(printerModel);
 }
 
 vexa::IOriginalSettings* OriginalSettings(Model* model)

@@ -25,6 +25,7 @@
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "units/PageSizeFiltering.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ int Model::IsPivtrayNamingEnabled() const
     if (!m_printerConfig)
         return 0;
     const int code = m_printerConfig->GetPrinterModel();
-    if ((code >= 48 && code <= 50) || (code >= 54 && code <= 69) || m_printerConfig->GetDeviceState() == 3)
+    if (vexa::IsCommandProtocolModel(code) || m_printerConfig->GetDeviceState() == 3)
         return 0;
     return m_printerConfig->GetPivtrayNaming();
 }
@@ -465,7 +466,7 @@ void Model::ConfigureMediaTypeHandling()
     if (!m_printerConfig)
         return;
     const int code = m_printerConfig->GetPrinterModel();
-    const bool model = (code >= 48 && code <= 50) || (code >= 54 && code <= 69);
+    const bool model = vexa::IsCommandProtocolModel(code);
     if (model && m_resolutionHasSpecialValue)
         if (auto* mediaType = dynamic_cast<MediaTypeStrategy*>(GetStrategy(L"mediaType")))
             mediaType->SetSpecialHandling(true);

@@ -10,13 +10,13 @@
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 
 using namespace advanced_ids;
 
 namespace {
 
 // The models that have no job-ticket switch and whose data processing the printer decides.
-bool IsRestrictedModel(int code) { return (code >= 48 && code <= 50) || (code >= 54 && code <= 69); }
 
 // Enumeration values the window compares with.
 constexpr int kRotationAuto = 4;
@@ -203,7 +203,7 @@ void AdvancedOptionsPresenter::ReadValues()
         m_foldingOffered = discrete && discrete->GetAllowedValues().size() >= 2;
     }
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
-    m_restrictedModel = config && IsRestrictedModel(config->GetPrinterModel());
+    m_restrictedModel = config && vexa::IsCommandProtocolModel(config->GetPrinterModel());
     m_authenticationShown = m_model->GetQJTUserNameConvention() == 1;
     if (m_authenticationShown)
         m_requireUserAuthentication = m_model->IsUserAuthenticationRequired();

@@ -24,6 +24,7 @@
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
 #include "view/MorvuiTilePresenter.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ const wchar_t kShortSource[] = L"MorvuiPresenter";
 const wchar_t kNotApplicableIcon[] = L"icon.qjtSetting.NOT_APPLICABLE";
 
 // The printer models that show the printer's base address and always offer the link.
-bool IsBaseAddressModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
 
 std::wstring HostName(Model* model)
 {
@@ -125,7 +125,7 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
     }
     if (m_printerInfoCallback)
         m_printerInfoCallback->SetHostName(host);
-    const bool linkOffered = !host.empty() && (IsBaseAddressModel(PrinterModel(model)) || naming != 0);
+    const bool linkOffered = !host.empty() && (vexa::IsCommandProtocolModel(PrinterModel(model)) || naming != 0);
     const vexa::IPrinterStatus* printerStatus = PrinterStatus(model);
     const int connection = printerStatus ? printerStatus->getConnectionState() : 0;
     const bool connected = connection == 1 || connection == 2 || (connection == 0 && !host.empty());
@@ -368,7 +368,7 @@ std::wstring MorvuiPresenter::BuildPrinterLink() const
     // A host that is no host name or IP address gives no link (logged).
     if (host.empty())
         return host;
-    if (IsBaseAddressModel(PrinterModel(m_model)))
+    if (vexa::IsCommandProtocolModel(PrinterModel(m_model)))
         return BuildCheckedPrinterAddress(host, secure, kShortSource);
     return BuildCheckedPrinterLink(host, folder, secure, kShortSource);
 }

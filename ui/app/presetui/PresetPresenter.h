@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/SettingStrategy.h"
+#include "settings/ModelGroups.h"
 
 class Model;
 class PresetModel;
@@ -57,7 +58,7 @@ public:
     // reports custom media by their base media type.
     static bool IsBaseTypeModel(int printerModel)
     {
-        return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+        return vexa::IsCommandProtocolModel(printerModel);
     }
     PresetModel* GetPresetModel() const { return m_presetModel; }
 

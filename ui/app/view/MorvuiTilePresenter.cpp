@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ std::wstring ResolvedName(ResourceManager* resources, const std::wstring& name)
 }
 
 // Printer models whose cut-size tile shows no strips.
-bool IsStriplessModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
 
 // The feeder of a media source, or null when the printer has none.
 vexa::IFeeder* FeederOf(vexa::IPrinterConfig* config, int source)
@@ -202,7 +202,7 @@ std::wstring ComposedRules::CutSizeTitle() const
     auto* leading = As<LeadingStripStrategy>(L"leadingStrip");
     auto* trailing = As<TrailingStripStrategy>(L"trailingStrip");
     vexa::IPrinterConfig* config = m_model.GetPrinterConfig();
-    if (!leading || !trailing || (config && IsStriplessModel(config->GetPrinterModel())))
+    if (!leading || !trailing || (config && vexa::IsCommandProtocolModel(config->GetPrinterModel())))
         return title;
     int lead = Value(leading);
     int trail = Value(trailing);

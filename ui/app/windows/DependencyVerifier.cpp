@@ -12,6 +12,7 @@
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiTile.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool IsRestricted(Model* model)
     if (!config)
         return false;
     int code = config->GetPrinterModel();
-    return (code >= 48 && code <= 50) || (code >= 54 && code <= 69);
+    return vexa::IsCommandProtocolModel(code);
 }
 
 } // namespace

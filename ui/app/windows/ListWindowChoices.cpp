@@ -13,6 +13,7 @@
 #include "resources/ResourceManager.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 
 namespace {
 
@@ -50,7 +51,6 @@ std::wstring ValueName(SettingStrategy& strategy, int value)
     }
 }
 
-bool IsRestrictedPrinterModel(int code) { return (code >= 48 && code <= 50) || (code >= 54 && code <= 69); }
 
 // Custom media type position (from 1) -> the media type its name stands for (1 when none).
 std::map<int, int> CustomTypeMap(MediaTypeStrategy& strategy)
@@ -134,7 +134,7 @@ DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resou
 
     std::map<int, int> overrides;
     auto* mediaType = dynamic_cast<MediaTypeStrategy*>(strategy);
-    if (config && IsRestrictedPrinterModel(config->GetPrinterModel()) && model.HasResolutionSpecialValue()
+    if (config && vexa::IsCommandProtocolModel(config->GetPrinterModel()) && model.HasResolutionSpecialValue()
         && settingName == L"mediaType" && mediaType)
         overrides = CustomTypeMap(*mediaType);
     std::vector<int> values = overrides.empty() ? strategy->GetAllowedValues() : std::vector<int> { 0, 1 };

@@ -12,6 +12,7 @@
 #include "units/FormatService.h"
 #include "units/StandardFormat.h"
 #include "units/UnitStrategy.h"
+#include "settings/ModelGroups.h"
 
 namespace qelui::preview {
 
@@ -276,7 +277,7 @@ void ThumbnailSettingsBuilder::SetDefaults(ThumbnailSettings& settings)
     settings.topOfPacketPosition = 1;
     vexa::IPrinterConfig* config = m_model ? m_model->GetPrinterConfig() : nullptr;
     int code = config ? config->GetPrinterModel() : 0;
-    settings.modelGroupFlag = (code >= 48 && code <= 50) || (code >= 54 && code <= 69);
+    settings.modelGroupFlag = vexa::IsCommandProtocolModel(code);
 }
 
 void ThumbnailSettingsBuilder::Fill(ThumbnailSettings& settings, bool flag)
