@@ -1749,8 +1749,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             // The page's extent for a scaled raster without a destination size, taken as the
             // cursor exchange takes it.
             constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+            // Outside RTL a raster without a width takes the room right of its start.
             m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit,
-                m_hardClip[3] * kPerPlotterUnit);
+                m_hardClip[3] * kPerPlotterUnit, !m_inRtl);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
             if (m_rasterActive)
                 m_graphics.rasterEnd();
@@ -1771,7 +1772,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (!m_rasterActive) {
                 m_graphics.rasterBegin();
                 m_rasterActive = true;
-                m_rtl.begin(0, *this, m_compression);
+                constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+                m_rtl.begin(0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit, m_hardClip[3] * kPerPlotterUnit,
+                    !m_inRtl);
             }
             m_rowLastPlane = c.parameter == 'W';
             if (value <= 0) {
