@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <sstream>
 #include <string>
@@ -671,6 +672,14 @@ TEST(HP2Decoder, DownloadedBitmapFontDrawsItsCharacters)
     // The same whatever the input's blocks.
     for (size_t block : { 1u, 3u, 100u })
         EXPECT_EQ(run(kPad + softFontJob("PA100,200;FI7;LBAzB\x03PA0,0;SS;LBA\x03"), block).log, r.log) << block;
+    // A character as large as the descriptor allows, of which one row came: that row is drawn.
+    const std::string huge = "\x1b*c67E" + withData("(s", character(0, 0, 65535, 65535, 4, std::string(2, '\xFF')));
+    const Outcome large = run(kPad + softFontJob(huge + "PA0,0;FI7;LBC\x03"));
+    EXPECT_NE(large.log.find("F0,0,64,-2 "), std::string::npos) << large.log;
+    int rectangles = 0;
+    for (size_t at = large.log.find(" F"); at != std::string::npos; at = large.log.find(" F", at + 1))
+        rectangles += std::isdigit(static_cast<unsigned char>(large.log[at + 2])) || large.log[at + 2] == '-';
+    EXPECT_EQ(rectangles, 1) << large.log;
     // FI of a font not downloaded keeps the stroke font.
     const Outcome none = run(kPad + softFontJob("PA100,200;FI8;LBA\x03"));
     EXPECT_NE(none.log.find("LB100,200:A"), std::string::npos) << none.log;

@@ -1132,12 +1132,14 @@ float HP2Interpreter::bitmapLine(const SoftFonts::Font& font, const TokenBuffer&
             continue;
         }
         const SoftFonts::Character& c = found->second;
-        if (draw && c.width > 0 && c.height > 0) {
-            // Rows that were not sent are blank.
-            rows.assign(size_t(c.height) * size_t(c.rowBytes()), 0);
-            std::copy(c.bits.begin(), c.bits.begin() + std::min(c.bits.size(), rows.size()), rows.begin());
+        // Rows that were not sent are blank: only those sent are walked.
+        const size_t rowBytes = size_t(c.rowBytes());
+        const int32_t sent = rowBytes ? static_cast<int32_t>(std::min<size_t>(size_t(c.height), (c.bits.size() + rowBytes - 1) / rowBytes)) : 0;
+        if (draw && c.width > 0 && sent > 0) {
+            rows.assign(size_t(sent) * rowBytes, 0);
+            std::copy(c.bits.begin(), c.bits.end(), rows.begin());
             const float left = x + static_cast<float>(c.left) * dx, top = y + static_cast<float>(c.top) * dy;
-            glyphruns::forEachRectangle(rows.data(), c.rowBytes(), c.width, c.height,
+            glyphruns::forEachRectangle(rows.data(), c.rowBytes(), c.width, sent,
                 [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
                     m_graphics.rectangle(left + static_cast<float>(x0) * dx, top - static_cast<float>(y0) * dy,
                         left + static_cast<float>(x1) * dx, top - static_cast<float>(y1) * dy, true);
