@@ -299,8 +299,7 @@ std::set<Segment> segmentsOf(const uint8_t* rec)
 
 // Every character of the sets outside ASCII has a glyph of its own, the same in every set, that
 // draws; only codes a set leaves undefined draw the box, and the black square of Roman-8 is the
-// box. (Sets 43, JIS X 0201, and 85, ISO 646 IRV of 1983, have no glibc converter; the
-// katakana of set 43 draw the box.)
+// box. (Sets 43, JIS X 0201, and 85, ISO 646 IRV of 1983, have no glibc converter.)
 TEST(SymbolSets, AgreeWithGlibc)
 {
     struct Row {
@@ -380,6 +379,8 @@ TEST(SymbolSets, LabelAndTitleBlockSignsDraw)
         { 39, "DIN_66003", "§" },
         { 341, "IBM437", "─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬╒╓╕╖╘╙╛╜╞╟╡╢╤╥╧╨╪╫█▀▄▌▐░▒▓≤≥≈≡√∞∩⌠⌡±°²÷·∙¬⌐µ½¼" },
         { 563, "IBM850", "─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬█░▒▓ØøÞþð×±¾" },
+        // JIS X 0201's katakana have the single-byte codes of Shift JIS.
+        { 43, "SHIFT_JIS", "｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ" },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.glibc);

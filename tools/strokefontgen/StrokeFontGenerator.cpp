@@ -4,14 +4,15 @@
 //   qelstrokefontgen HERSHEY_DIR CHARMAP_DIR OUTPUT
 //
 // Glyphs come from the Hershey fonts (futural.jhf for typeface 48, rowmans.jhf for typeface 50;
-// mathlow.jhf, symbolic.jhf and greeks.jhf for both), mapping tables from glibc charmaps (gzip
-// files). Glyph indices: 0-94 are the printable ASCII characters (space first); from 95 on, in
-// ascending Unicode order and skipping 247 and 248, the characters built here: accented Latin
-// letters from the base letter and the strokes of an ASCII accent glyph, two letters joined (Æ,
-// Œ), Greek letters (ß as β), signs taken from the mathematical and symbol fonts or put together
-// from ASCII glyphs (fractions, superscripts, quotes, currency), and the box-drawing and block
-// characters drawn on the 48 x 64 cell; 247 is the box substitute, 248 the empty glyph. Every code
-// whose character has no stroke glyph maps to 247, control codes to 248.
+// mathlow.jhf, symbolic.jhf, greeks.jhf and japanese.jhf for both), mapping tables from glibc
+// charmaps (gzip files). Glyph indices: 0-94 are the printable ASCII characters (space first);
+// from 95 on, in ascending Unicode order and skipping 247 and 248, the characters built here:
+// accented Latin letters from the base letter and the strokes of an ASCII accent glyph, two
+// letters joined (Æ, Œ), Greek letters (ß as β), katakana, signs taken from the mathematical and
+// symbol fonts or put together from ASCII glyphs (fractions, superscripts, quotes, currency), and
+// the box-drawing and block characters drawn on the 48 x 64 cell; 247 is the box substitute, 248
+// the empty glyph. Every code whose character has no stroke glyph maps to 247, control codes to
+// 248.
 #include <zlib.h>
 
 #include <algorithm>
@@ -329,7 +330,7 @@ Hershey compose(const Composition& c, const std::vector<Hershey>& latin, const s
 // --- Signs and symbols ------------------------------------------------------------------------
 
 struct Fonts {
-    std::vector<Hershey> latin, greek, math, symbolic;
+    std::vector<Hershey> latin, greek, math, symbolic, japanese;
 };
 
 const Hershey& glyphOf(const std::vector<Hershey>& font, int ch)
@@ -592,6 +593,49 @@ Hershey block(double x0, double y0, double x1, double y1, std::initializer_list<
     return cellGlyph(segments);
 }
 
+// --- Katakana (JIS X 0201) --------------------------------------------------------------------
+
+// Katakana and their glyphs in japanese.jhf (kept in file order: punctuation, numerals and a few
+// ideographs, hiragana, then katakana from index 113 in the order of the syllabary).
+struct Kana {
+    long code;
+    int index;
+    bool small; // a small kana: the full one at 70 % on the baseline
+};
+
+constexpr Kana kKana[] = {
+    { 0x30A1, 113, true }, { 0x30A2, 113, false }, { 0x30A3, 114, true }, { 0x30A4, 114, false },
+    { 0x30A5, 115, true }, { 0x30A6, 115, false }, { 0x30A7, 116, true }, { 0x30A8, 116, false },
+    { 0x30A9, 117, true }, { 0x30AA, 117, false }, { 0x30AB, 118, false }, { 0x30AD, 119, false },
+    { 0x30AF, 120, false }, { 0x30B1, 121, false }, { 0x30B3, 122, false }, { 0x30B5, 123, false },
+    { 0x30B7, 124, false }, { 0x30B9, 125, false }, { 0x30BB, 126, false }, { 0x30BD, 127, false },
+    { 0x30BF, 128, false }, { 0x30C1, 129, false }, { 0x30C3, 130, true }, { 0x30C4, 130, false },
+    { 0x30C6, 131, false }, { 0x30C8, 132, false }, { 0x30CA, 133, false }, { 0x30CB, 134, false },
+    { 0x30CC, 135, false }, { 0x30CD, 136, false }, { 0x30CE, 137, false }, { 0x30CF, 138, false },
+    { 0x30D2, 139, false }, { 0x30D5, 140, false }, { 0x30D8, 141, false }, { 0x30DB, 142, false },
+    { 0x30DE, 143, false }, { 0x30DF, 144, false }, { 0x30E0, 145, false }, { 0x30E1, 146, false },
+    { 0x30E2, 147, false }, { 0x30E3, 148, true }, { 0x30E4, 148, false }, { 0x30E5, 150, true },
+    { 0x30E6, 150, false }, { 0x30E7, 152, true }, { 0x30E8, 152, false }, { 0x30E9, 153, false },
+    { 0x30EA, 154, false }, { 0x30EB, 155, false }, { 0x30EC, 156, false }, { 0x30ED, 157, false },
+    { 0x30EF, 158, false }, { 0x30F2, 162, false }, { 0x30F3, 163, false },
+    // Ideographic full stop and comma.
+    { 0x3002, 0, false }, { 0x3001, 1, false },
+};
+
+// The glyphs of japanese.jhf reach down to 10; the baseline here is 9.
+Hershey kana(const Fonts& f, const Kana& k)
+{
+    if (static_cast<size_t>(k.index) >= f.japanese.size())
+        throw std::runtime_error("japanese.jhf has no glyph " + std::to_string(k.index));
+    const Hershey full = moved(f.japanese[static_cast<size_t>(k.index)], 0, -1);
+    Box ink {};
+    if (!k.small || !inkBox(full, ink))
+        return full;
+    const double w = ink.x1 - ink.x0, h = ink.y1 - ink.y0;
+    return fittedAlone(
+        full, { ink.x0 + w * 0.15, kBaseline - h * 0.7, ink.x0 + w * 0.85, kBaseline }, full.left, full.right);
+}
+
 // The glyph of a character outside ASCII, when one is built here.
 std::optional<Hershey> buildGlyph(long u, const Fonts& f)
 {
@@ -600,6 +644,9 @@ std::optional<Hershey> buildGlyph(long u, const Fonts& f)
     for (const BoxArms& a : kBoxArms)
         if (a.code == u)
             return boxDrawing(a);
+    for (const Kana& k : kKana)
+        if (k.code == u)
+            return kana(f, k);
     const auto& L = f.latin;
     const auto& M = f.math;
     const auto& S = f.symbolic;
@@ -734,6 +781,12 @@ std::optional<Hershey> buildGlyph(long u, const Fonts& f)
             g.points.push_back(cellPoint(pts[k][0], pts[k][1], k > 0));
         return g;
     }
+    case 0x30FB: return glyphOf(M, '$');                                    // katakana middle dot
+    case 0x30FC: return drawn(-14, 13, { { { -10, -1 }, { 10, -1 } } });   // prolonged sound mark
+    case 0x300C: return drawn(-9, 9, { { { 3, -12 }, { -4, -12 }, { -4, -2 } } });
+    case 0x300D: return drawn(-9, 9, { { { -3, 9 }, { 4, 9 }, { 4, -1 } } });
+    case 0x309B: return drawn(-9, 9, { { { -3, -12 }, { -1, -8 } }, { { 1, -13 }, { 3, -9 } } });
+    case 0x309C: return fittedAlone(glyphOf(L, 'o'), { -3, -13, 2, -8 }, -9, 9);
     case 0x2580: return block(0, kCentreY, kCellWidth, kCellTop, { 0 }, 2);
     case 0x2584: return block(0, kCellBottom, kCellWidth, kCentreY, { 0 }, 2);
     case 0x2588: return block(0, kCellBottom, kCellWidth, kCellTop, { 0 }, 2);
@@ -866,7 +919,8 @@ int main(int argc, char** argv)
                "// Mapping tables from the glibc charmaps (package locales).\n"
                "#include \"StrokeFontData.h\"\n\nnamespace strokefontdata {\n\n";
         Fonts fonts48 { readHershey(hershey + "/futural.jhf"), readHershey(hershey + "/greeks.jhf"),
-            readHershey(hershey + "/mathlow.jhf"), readHershey(hershey + "/symbolic.jhf") };
+            readHershey(hershey + "/mathlow.jhf"), readHershey(hershey + "/symbolic.jhf"),
+            readHershey(hershey + "/japanese.jhf") };
         Fonts fonts50 = fonts48;
         fonts50.latin = readHershey(hershey + "/rowmans.jhf");
         // Each set's Unicode character per code (-1: none).

@@ -4,7 +4,7 @@
 
 namespace strokefontdata {
 
-constexpr int kGlyphCount = 296;
+constexpr int kGlyphCount = 359;
 constexpr int kBoxGlyph = 247;
 constexpr int kEmptyGlyph = 248;
 constexpr int kSetCount = 21;
