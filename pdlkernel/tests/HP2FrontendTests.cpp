@@ -680,6 +680,10 @@ TEST(HP2Decoder, DownloadedBitmapFontDrawsItsCharacters)
     for (size_t at = large.log.find(" F"); at != std::string::npos; at = large.log.find(" F", at + 1))
         rectangles += std::isdigit(static_cast<unsigned char>(large.log[at + 2])) || large.log[at + 2] == '-';
     EXPECT_EQ(rectangles, 1) << large.log;
+    // The job's reset (through DF's SS) returns to the stroke fonts; the font stays downloaded.
+    const Outcome reset = run(kPad + softFontJob("FI7;\x1b" "E\x1b%0BPA100,200;LBA\x03FI7;LBB\x03"));
+    EXPECT_NE(reset.log.find("LB100,200:A"), std::string::npos) << reset.log;
+    EXPECT_EQ(reset.log.find("LB100,200:B"), std::string::npos) << reset.log;
     // FI of a font not downloaded keeps the stroke font.
     const Outcome none = run(kPad + softFontJob("PA100,200;FI8;LBA\x03"));
     EXPECT_NE(none.log.find("LB100,200:A"), std::string::npos) << none.log;

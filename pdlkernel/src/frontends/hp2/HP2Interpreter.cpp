@@ -1182,10 +1182,8 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         return kSyntax;
     switch (code(name[0], name[1])) {
     case code('I', 'N'):
-        m_bitmapFontId = -1;
         return initialize(p);
     case code('D', 'F'):
-        m_bitmapFontId = -1;
         return defaults(p);
     case code('P', 'A'):
         return plot(p, true, -1);
