@@ -711,7 +711,7 @@ TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
             fonts.beginHeader();
             for (size_t at = 0; at < r.header.size(); at += chunk) {
                 const size_t n = std::min(chunk, r.header.size() - at);
-                fonts.headerData(reinterpret_cast<const uint8_t*>(r.header.data()) + at, n, at + n == r.header.size(), 150);
+                fonts.downloadFontHeader(reinterpret_cast<const uint8_t*>(r.header.data()) + at, n, at + n == r.header.size(), 150);
             }
             const SoftFonts::Font* f = fonts.font(3);
             ASSERT_EQ(f != nullptr, r.kept);
@@ -731,7 +731,7 @@ TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
         fonts.beginCharacter();
         for (size_t at = 0; at < data.size(); at += chunk) {
             const size_t n = std::min(chunk, data.size() - at);
-            fonts.characterData(reinterpret_cast<const uint8_t*>(data.data()) + at, n, at + n == data.size());
+            fonts.downloadCharacterData(reinterpret_cast<const uint8_t*>(data.data()) + at, n, at + n == data.size());
         }
     };
     for (size_t chunk : { size_t(1), size_t(5), size_t(64) }) {
@@ -740,7 +740,7 @@ TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
         const std::string header = fontHeader(20, 300, 300, 40, 80);
         fonts.setFontId(1);
         fonts.beginHeader();
-        fonts.headerData(reinterpret_cast<const uint8_t*>(header.data()), header.size(), true, 300);
+        fonts.downloadFontHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), true, 300);
         send(fonts, 'A', character(-2, 30, 10, 3, 60, "abcdefgh"), chunk);
         send(fonts, 'B', character(0, 3, 10, 3, 40, "ab"), chunk);
         send(fonts, 0, continuation("cdefXY"), chunk);
@@ -763,7 +763,7 @@ TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
         // A new header under the same identifier starts the font afresh.
         fonts.setFontId(1);
         fonts.beginHeader();
-        fonts.headerData(reinterpret_cast<const uint8_t*>(header.data()), header.size(), true, 300);
+        fonts.downloadFontHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), true, 300);
         EXPECT_TRUE(fonts.font(1)->characters.empty());
     }
 }

@@ -1874,9 +1874,9 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
     } else if (m_dataKind == kPattern) {
         m_rtl.patterns().data(data, size, m_patternAnnounced);
     } else if (m_dataKind == kFontHeader) {
-        m_softFonts.headerData(data, size, last, m_rtl.resolution());
+        m_softFonts.downloadFontHeader(data, size, last, m_rtl.resolution());
     } else if (m_dataKind == kCharacter) {
-        m_softFonts.characterData(data, size, last);
+        m_softFonts.downloadCharacterData(data, size, last);
     } else if (m_dataKind == kConfiguration) {
         // The configuration is the first 6 or 18 bytes; any further ones are read and dropped.
         for (size_t i = 0; i < size && m_configurationBytes < m_configurationWanted; ++i)

@@ -15,7 +15,7 @@ void SoftFonts::beginHeader()
     beginCharacter();
 }
 
-void SoftFonts::headerData(const uint8_t* data, size_t size, bool last, int32_t rasterResolution)
+void SoftFonts::downloadFontHeader(const uint8_t* data, size_t size, bool last, int32_t rasterResolution)
 {
     const size_t take = std::min(size, kHeaderFields - std::min(kHeaderFields, m_header.size()));
     m_header.insert(m_header.end(), data, data + take);
@@ -50,7 +50,7 @@ void SoftFonts::beginCharacter()
     m_skip = false;
 }
 
-void SoftFonts::characterData(const uint8_t* data, size_t size, bool last)
+void SoftFonts::downloadCharacterData(const uint8_t* data, size_t size, bool last)
 {
     size_t i = 0;
     while (i < size && !m_skip && !m_target) {

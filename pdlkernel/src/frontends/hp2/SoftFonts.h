@@ -33,8 +33,8 @@ public:
     void beginCharacter();
     // A block of the command's data; `last` ends it. `rasterResolution` serves a font header that
     // gives none.
-    void headerData(const uint8_t* data, size_t size, bool last, int32_t rasterResolution);
-    void characterData(const uint8_t* data, size_t size, bool last);
+    void downloadFontHeader(const uint8_t* data, size_t size, bool last, int32_t rasterResolution);
+    void downloadCharacterData(const uint8_t* data, size_t size, bool last);
 
     const Font* font(int32_t id) const;
     void clear();
