@@ -157,11 +157,12 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     m_active = true;
     if (mode == 0 || mode == 2)
         m_x = 0;
+    // Scaling needs the width the job gave; an implied one does not scale.
+    m_scaling = (mode == 2 || mode == 3) && m_width > 0 && m_height > 0;
     m_implied = impliedWidth && m_width == 0;
     if (m_implied)
         m_width = impliedWidthFor(m_x, roomX, m_resolution);
     method = rasterMethod(method);
-    m_scaling = (mode == 2 || mode == 3) && m_width > 0 && m_height > 0;
     m_columnUnits = m_rowUnits = kUnit / m_resolution;
     if (m_scaling) {
         // A pixel's size: the destination over the source; one size given serves both ways;
