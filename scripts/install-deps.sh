@@ -12,7 +12,7 @@ main=(
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
   libsqlite3-dev liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
-  hershey-fonts-data locales zip libtiff-tools coreutils util-linux iproute2 mawk
+  locales zip libtiff-tools coreutils util-linux iproute2 mawk
 )
 test=(
   clang libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
@@ -20,7 +20,7 @@ test=(
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
   python3 python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
-  liblcms2-utils icc-profiles-free argyll debootstrap
+  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;

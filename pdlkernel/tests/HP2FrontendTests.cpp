@@ -6,9 +6,11 @@
 #include "QuorbAutomate.h"
 
 #include "HP2Packed.h"
+#include "SoftFonts.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <sstream>
 #include <string>
@@ -592,6 +594,177 @@ TEST(HP2Decoder, FuzzSmoke)
             }
             hp2::fuzzDecoder(reinterpret_cast<const uint8_t*>(m.data()), m.size());
         }
+    }
+}
+
+// --- Bitmap soft fonts -------------------------------------------------------------------------
+
+void put16(std::string& s, size_t at, int v)
+{
+    s[at] = static_cast<char>((v >> 8) & 0xFF);
+    s[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+// A font header of the format with cell height and pitch (quarter dots); format 20 carries the
+// resolutions; `copyright` bytes of text follow the fields.
+std::string fontHeader(int format, int xRes, int yRes, int cellHeight, int pitch, size_t copyright = 0)
+{
+    std::string h(format == 20 ? 68 : 64, '\0');
+    put16(h, 0, static_cast<int>(h.size()));
+    h[2] = static_cast<char>(format);
+    put16(h, 10, cellHeight);
+    put16(h, 16, pitch);
+    if (format == 20) {
+        put16(h, 64, xRes);
+        put16(h, 66, yRes);
+    }
+    return h + std::string(copyright, 'c');
+}
+
+// A character: format 4, its descriptor (class 1 unless given) and the first rows; a
+// continuation carries rows only.
+std::string character(int left, int top, int width, int height, int deltaX, const std::string& rows, int cls = 1)
+{
+    std::string d(16, '\0');
+    d[0] = 4, d[2] = 14, d[3] = static_cast<char>(cls);
+    put16(d, 6, left & 0xFFFF);
+    put16(d, 8, top & 0xFFFF);
+    put16(d, 10, width);
+    put16(d, 12, height);
+    put16(d, 14, deltaX & 0xFFFF);
+    return d + rows;
+}
+
+std::string continuation(const std::string& rows) { return std::string("\x04\x01", 2) + rows; }
+
+std::string withData(const std::string& command, const std::string& data)
+{
+    return "\x1b" + command + std::to_string(data.size()) + "W" + data;
+}
+
+// Downloaded in RTL: font 7 at 254 x 508 dpi (a dot 4 plotter units wide, 2 high): 'A' 10 x 3 dots (a frame, the
+// third row sent in a continuation with one byte too many), 'B' one dot.
+std::string softFontJob(const std::string& label)
+{
+    return "IN;\x1b%0A\x1b*c7D" + withData(")s", fontHeader(20, 254, 508, 40, 80, 200)) + "\x1b*c65E"
+        + withData("(s", character(1, 3, 10, 3, 48, std::string("\xFF\xC0\x80\x40", 4)))
+        + withData("(s", continuation(std::string("\xFF\xC0\x55", 3))) + "\x1b*c66E"
+        + withData("(s", character(0, 1, 1, 1, 8, "\x80")) + "\x1b%0B" + label;
+}
+
+// The rectangles of the dots' runs from the pen position: the reference point on the baseline,
+// the bitmap's top-left corner left and top offset away, rows down the plot; the pen advances by
+// delta x (quarter dots), and a code without a character by the font's pitch.
+TEST(HP2Decoder, DownloadedBitmapFontDrawsItsCharacters)
+{
+    const Outcome r = run(kPad + softFontJob("PA100,200;FI7;LBAzB\x03PA0,0;SS;LBA\x03"));
+    EXPECT_EQ(r.log.find("reply154"), std::string::npos) << r.log;
+    // 'A': the top row, the two side dots, the bottom row; 48 on; 'z' (none) 20 dots' pitch; 'B'.
+    const std::string a = "F104,206,144,204 F104,204,108,202 F140,204,144,202 F104,202,144,200 ";
+    const std::string b = "F228,202,232,200 ";
+    const size_t at = r.log.find(a);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(b, at), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("M236,200 ", at), std::string::npos) << r.log;
+    // The fill type is solid for the dots and given back afterwards; SS returns to the stroke font.
+    EXPECT_NE(r.log.find("LB0,0:A"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LB100,200"), std::string::npos) << r.log;
+    // The same whatever the input's blocks.
+    for (size_t block : { 1u, 3u, 100u })
+        EXPECT_EQ(run(kPad + softFontJob("PA100,200;FI7;LBAzB\x03PA0,0;SS;LBA\x03"), block).log, r.log) << block;
+    // A character as large as the descriptor allows, of which one row came: that row is drawn.
+    const std::string huge = "\x1b*c67E" + withData("(s", character(0, 0, 65535, 65535, 4, std::string(2, '\xFF')));
+    const Outcome large = run(kPad + softFontJob(huge + "PA0,0;FI7;LBC\x03"));
+    EXPECT_NE(large.log.find("F0,0,64,-2 "), std::string::npos) << large.log;
+    int rectangles = 0;
+    for (size_t at = large.log.find(" F"); at != std::string::npos; at = large.log.find(" F", at + 1))
+        rectangles += std::isdigit(static_cast<unsigned char>(large.log[at + 2])) || large.log[at + 2] == '-';
+    EXPECT_EQ(rectangles, 1) << large.log;
+    // The job's reset (through DF's SS) returns to the stroke fonts; the font stays downloaded.
+    const Outcome reset = run(kPad + softFontJob("FI7;\x1b" "E\x1b%0BPA100,200;LBA\x03FI7;LBB\x03"));
+    EXPECT_NE(reset.log.find("LB100,200:A"), std::string::npos) << reset.log;
+    EXPECT_EQ(reset.log.find("LB100,200:B"), std::string::npos) << reset.log;
+    // FI of a font not downloaded keeps the stroke font.
+    const Outcome none = run(kPad + softFontJob("PA100,200;FI8;LBA\x03"));
+    EXPECT_NE(none.log.find("LB100,200:A"), std::string::npos) << none.log;
+}
+
+TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
+{
+    struct Row {
+        const char* name;
+        std::string header;
+        bool kept;
+        int xRes, yRes;
+    } rows[] = {
+        { "format 20 gives its resolution", fontHeader(20, 600, 1200, 50, 100), true, 600, 1200 },
+        { "format 20 with copyright text", fontHeader(20, 400, 400, 50, 100, 300), true, 400, 400 },
+        { "format 0 takes the raster resolution", fontHeader(0, 0, 0, 50, 100, 40), true, 150, 150 },
+        { "an outline format is not kept", fontHeader(10, 0, 0, 50, 100), false, 0, 0 },
+        { "a header cut before its format", std::string(2, '\0'), false, 0, 0 },
+    };
+    for (const Row& r : rows)
+        for (size_t chunk : { size_t(1), size_t(3), size_t(65), r.header.size() }) {
+            SCOPED_TRACE(std::string(r.name) + ", blocks of " + std::to_string(chunk));
+            SoftFonts fonts;
+            fonts.setFontId(3);
+            fonts.beginHeader();
+            for (size_t at = 0; at < r.header.size(); at += chunk) {
+                const size_t n = std::min(chunk, r.header.size() - at);
+                fonts.downloadFontHeader(reinterpret_cast<const uint8_t*>(r.header.data()) + at, n, at + n == r.header.size(), 150);
+            }
+            const SoftFonts::Font* f = fonts.font(3);
+            ASSERT_EQ(f != nullptr, r.kept);
+            if (!f)
+                continue;
+            EXPECT_EQ(f->xResolution, r.xRes);
+            EXPECT_EQ(f->yResolution, r.yRes);
+            EXPECT_EQ(f->cellHeight, 50);
+            EXPECT_EQ(f->pitch, 100);
+        }
+
+    // Characters: the data of width 10 and height 3 is 6 bytes (indices 0-5), in one command or
+    // continued; bytes past the last index are not the character's; class 2 (compressed) and
+    // other formats are not kept; a character of a font not downloaded is dropped.
+    const auto send = [](SoftFonts& fonts, int code, const std::string& data, size_t chunk) {
+        fonts.setCharacterCode(code);
+        fonts.beginCharacter();
+        for (size_t at = 0; at < data.size(); at += chunk) {
+            const size_t n = std::min(chunk, data.size() - at);
+            fonts.downloadCharacterData(reinterpret_cast<const uint8_t*>(data.data()) + at, n, at + n == data.size());
+        }
+    };
+    for (size_t chunk : { size_t(1), size_t(5), size_t(64) }) {
+        SCOPED_TRACE("blocks of " + std::to_string(chunk));
+        SoftFonts fonts;
+        const std::string header = fontHeader(20, 300, 300, 40, 80);
+        fonts.setFontId(1);
+        fonts.beginHeader();
+        fonts.downloadFontHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), true, 300);
+        send(fonts, 'A', character(-2, 30, 10, 3, 60, "abcdefgh"), chunk);
+        send(fonts, 'B', character(0, 3, 10, 3, 40, "ab"), chunk);
+        send(fonts, 0, continuation("cdefXY"), chunk);
+        send(fonts, 'C', character(0, 3, 8, 2, 40, "ab", 2), chunk);
+        send(fonts, 'D', std::string("\x05\x00", 2) + "junk", chunk);
+        fonts.setFontId(2);
+        send(fonts, 'E', character(0, 3, 8, 1, 40, "a"), chunk);
+        const SoftFonts::Font* f = fonts.font(1);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->characters.size(), 2u);
+        const SoftFonts::Character& a = f->characters.at('A');
+        EXPECT_EQ(a.left, -2);
+        EXPECT_EQ(a.top, 30);
+        EXPECT_EQ(a.width, 10);
+        EXPECT_EQ(a.height, 3);
+        EXPECT_EQ(a.deltaX, 60);
+        EXPECT_EQ(std::string(a.bits.begin(), a.bits.end()), "abcdef");
+        const SoftFonts::Character& b = f->characters.at('B');
+        EXPECT_EQ(std::string(b.bits.begin(), b.bits.end()), "abcdef");
+        // A new header under the same identifier starts the font afresh.
+        fonts.setFontId(1);
+        fonts.beginHeader();
+        fonts.downloadFontHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), true, 300);
+        EXPECT_TRUE(fonts.font(1)->characters.empty());
     }
 }
 

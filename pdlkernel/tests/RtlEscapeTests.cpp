@@ -1,5 +1,7 @@
 // RTL escape commands through the interpreter: downloaded patterns (headers, refusals, pixel
-// layouts, the display-list options, blocks split anywhere) and the draw mode.
+// layouts, the display-list options, blocks split anywhere), the draw mode, bands and rasters
+// without a width.
+#include "CodecTestSupport.h"
 #include "HP2Commands.h"
 #include "HP2Interpreter.h"
 #include "HPNullGraphics.h"
@@ -479,4 +481,107 @@ TEST(RtlEscapes, ScaledRastersCarryTheirPixelSize)
     }
 }
 
+// The width of a raster without one: the raster pixels left right of its start, rounded up.
+TEST(RtlEscapes, ImpliedWidthIsTheRoomLeft)
+{
+    struct Row {
+        double x, roomX;
+        int32_t resolution, width;
+    } rows[] = {
+        { 0, 7200, 300, 300 },           // an inch at 300 dpi
+        { 2400, 7200, 300, 200 },        // a third of it used
+        { 0, 7201, 300, 301 },           // a part of a pixel counts
+        { 0, 7200, 600, 600 },
+        { 7200, 7200, 300, 0 },          // no room
+        { 9000, 7200, 300, 0 },
+        { 0, 1e9, 600, 355000 },         // at most 355,000
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(RtlRaster::impliedWidthFor(r.x, r.roomX, r.resolution), r.width) << r.x << " " << r.roomX;
+}
+
+// Outside RTL a raster without a source width is as wide as the room right of its start, for
+// that raster only; methods 10 and 44 are then read as method 0, and fax data (methods 6-8)
+// begin with their own width, which replaces it (a change later in the raster starts an image of
+// its own below the rows drawn). Inside RTL such a raster only moves the cursor.
+TEST(RtlEscapes, RastersWithoutAWidth)
+{
+    struct Band {
+        int32_t width, rows;
+        double y;
+        std::vector<uint8_t> firstRow;
+    };
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<Band> bands;
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            bands.push_back({ b.sourceWidth, b.rows, b.y, std::vector<uint8_t>(b.bits, b.bits + b.bytesPerRow) });
+            return 0;
+        }
+    };
+    HP2Escape end;
+    end.group = '*', end.letter = 'r', end.parameter = 'C';
+    const auto send = [](HP2Interpreter& in, const Bytes& data) {
+        in.escape(command('b', 'W', float(data.size())));
+        in.escapeData(data.data(), data.size(), true);
+    };
+    {
+        Bands graphics;
+        HP2Interpreter in(graphics);
+        in.start();
+        in.resetByEscapeE(); // the job's reset: the palette of white and black
+        const double room = in.hardClip()[2] * RtlRaster::kUnit / 1016.0;
+        ASSERT_GT(room, 2400);
+        in.escape(command('p', 'X', 100)); // 2400 / 7200 inch
+        in.escape(command('b', 'M', 10));
+        in.escape(command('r', 'A', 1));
+        send(in, { 0xF0, 0x0F });
+        in.escape(end);
+        ASSERT_EQ(graphics.bands.size(), 1u);
+        EXPECT_EQ(graphics.bands[0].width, RtlRaster::impliedWidthFor(2400, room, 300));
+        EXPECT_EQ(graphics.bands[0].firstRow[0], 0xF0) << "method 10 is read as method 0";
+        EXPECT_EQ(graphics.bands[0].firstRow[1], 0x0F);
+        // The width was this raster's: in RTL the next one has none.
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('b', 'M', 0));
+        in.escape(command('r', 'A', 1));
+        send(in, { 0xFF });
+        in.escape(end);
+        EXPECT_EQ(graphics.bands.size(), 1u) << "a raster without a width in RTL draws nothing";
+    }
+    {
+        // Group 4 blocks of 16-pixel rows, then of 8-pixel rows, each after its width word.
+        const Bytes wide { 0xFF, 0x00, 0x0F, 0xF0 }, narrow { 0xAA, 0x55 };
+        auto block = [](uint32_t width, const Bytes& rows) {
+            Bytes out { uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width) };
+            const Bytes coded = pktest::encode(qz::kCompressionG4, pktest::params(), { width, 0 }, rows,
+                uint32_t(rows.size() / ((width + 7) / 8)));
+            out.insert(out.end(), coded.begin(), coded.end());
+            return out;
+        };
+        Bands graphics;
+        HP2Interpreter in(graphics);
+        in.start();
+        in.resetByEscapeE();
+        in.escape(command('b', 'M', 8));
+        in.escape(command('r', 'A', 0));
+        send(in, block(16, wide));
+        send(in, block(16, wide));
+        send(in, block(8, narrow));
+        in.escape(end);
+        ASSERT_EQ(graphics.bands.size(), 2u);
+        EXPECT_EQ(graphics.bands[0].width, 16);
+        EXPECT_EQ(graphics.bands[0].rows, 4);
+        EXPECT_EQ(graphics.bands[0].firstRow, Bytes({ 0xFF, 0x00 }));
+        EXPECT_EQ(graphics.bands[1].width, 8);
+        EXPECT_EQ(graphics.bands[1].rows, 2);
+        EXPECT_EQ(graphics.bands[1].firstRow, Bytes({ 0xAA }));
+        EXPECT_DOUBLE_EQ(graphics.bands[1].y, graphics.bands[0].y + 4 * RtlRaster::kUnit / 300) << "below the first rows";
+    }
+}
+
 } // namespace
+

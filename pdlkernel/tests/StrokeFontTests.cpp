@@ -276,57 +276,6 @@ long glibcChar(const char* set, uint8_t byte)
     return out[0] | out[1] << 8 | out[2] << 16 | long(out[3]) << 24;
 }
 
-// Characters the generator composes (accented and joined Latin letters, lone accents, Greek):
-// each maps to one glyph of its own, the same in every set; the other characters outside ASCII
-// draw the box.
-const std::u32string kComposed = U"\u00A8\u00B4\u00B5\u00B8\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C6\u00C7"
-                                 U"\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00CE\u00CF\u00D0\u00D1\u00D2\u00D3"
-                                 U"\u00D4\u00D5\u00D6\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00DF\u00E0\u00E1"
-                                 U"\u00E2\u00E3\u00E4\u00E5\u00E6\u00E7\u00E8\u00E9\u00EA\u00EB\u00EC\u00ED"
-                                 U"\u00EE\u00EF\u00F1\u00F2\u00F3\u00F4\u00F5\u00F6\u00F8\u00F9\u00FA\u00FB"
-                                 U"\u00FC\u00FD\u00FF\u0110\u0131\u0152\u0153\u0160\u0161\u0178\u017D\u017E"
-                                 U"\u02C6\u02C7\u02DC\u0393\u0394\u0398\u039B\u039E\u03A0\u03A3\u03A6\u03A8"
-                                 U"\u03A9\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6\u03B7\u03B8\u03B9\u03BA\u03BB"
-                                 U"\u03BC\u03BD\u03BE\u03BF\u03C0\u03C1\u03C2\u03C3\u03C4\u03C5\u03C6\u03C7"
-                                 U"\u03C8\u03C9";
-
-TEST(SymbolSets, AgreeWithGlibc)
-{
-    struct Row {
-        int32_t set;
-        const char* glibc;
-        bool upperHalf;
-    } rows[] = { { 0, "ANSI_X3.4-1968", false }, { 14, "ISO-8859-1", false }, { 39, "DIN_66003", false },
-        { 37, "BS_4730", false }, { 341, "IBM437", false }, { 83, "ES", false }, { 5, "HP-ROMAN8", true },
-        { 595, "CP1252", false }, { 10000, "ISO-8859-15", false } };
-    std::map<long, int> glyphOf;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.glibc);
-        LabelRenderer fonts;
-        fonts.setFont(unitFont(r.set));
-        for (int c = 0; c < 256; ++c) {
-            long u = r.upperHalf && c >= 33 && c <= 126 ? glibcChar(r.glibc, static_cast<uint8_t>(c + 128))
-                                                        : glibcChar(r.glibc, static_cast<uint8_t>(c));
-            ASSERT_NE(u, -2);
-            if (r.upperHalf && c > 126)
-                u = -1;
-            const int got = fonts.mapCode(static_cast<uint32_t>(c));
-            if (c >= 32 && c != 127 && u > 126 && kComposed.find(static_cast<char32_t>(u)) != std::u32string::npos) {
-                EXPECT_TRUE(got >= 95 && got < 247) << c << " U+" << std::hex << u;
-                EXPECT_EQ(glyphOf.emplace(u, got).first->second, got) << c << " U+" << std::hex << u;
-                continue;
-            }
-            int want = 247;
-            if (c < 32 || c == 127 || (u >= 0 && (u < 32 || (u >= 127 && u < 160))))
-                want = 248;
-            else if (u >= 32 && u <= 126)
-                want = static_cast<int>(u - 32);
-            EXPECT_EQ(got, want) << c << " U+" << std::hex << u;
-        }
-    }
-    EXPECT_GT(glyphOf.size(), 80u);
-}
-
 // The drawn segments of a glyph, as absolute end points.
 struct Segment {
     float x0, y0, x1, y1;
@@ -346,6 +295,171 @@ std::set<Segment> segmentsOf(const uint8_t* rec)
         y += c.y;
     }
     return out;
+}
+
+// Every character of the sets outside ASCII has a glyph of its own, the same in every set, that
+// draws; only codes a set leaves undefined draw the box, and the black square of Roman-8 is the
+// box. (Sets 43, JIS X 0201, and 85, ISO 646 IRV of 1983, have no glibc converter.)
+TEST(SymbolSets, AgreeWithGlibc)
+{
+    struct Row {
+        int32_t set;
+        const char* glibc;
+        bool upperHalf;
+    } rows[] = { { 0, "HP-ROMAN8", false }, { 267, "HP-ROMAN8", false }, { 5, "HP-ROMAN8", true },
+        { 14, "ISO-8859-1", false }, { 10000, "ISO-8859-15", false }, { 595, "CP1252", false },
+        { 341, "IBM437", false }, { 563, "IBM850", false }, { 4, "NS_4551-1", false }, { 6, "NF_Z_62-010_1973", false },
+        { 9, "IT", false }, { 11, "JIS_C6220-1969-RO", false }, { 19, "SEN_850200_C", false },
+        { 36, "NS_4551-2", false }, { 37, "BS_4730", false }, { 39, "DIN_66003", false },
+        { 83, "ES", false }, { 115, "SEN_850200_B", false }, { 147, "PT", false } };
+    std::map<long, int> glyphOf;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.glibc);
+        LabelRenderer fonts;
+        fonts.setFont(unitFont(r.set));
+        for (int c = 0; c < 256; ++c) {
+            long u = r.upperHalf && c >= 33 && c <= 126 ? glibcChar(r.glibc, static_cast<uint8_t>(c + 128))
+                                                        : glibcChar(r.glibc, static_cast<uint8_t>(c));
+            ASSERT_NE(u, -2);
+            if (r.upperHalf && c > 126)
+                u = -1;
+            const int got = fonts.mapCode(static_cast<uint32_t>(c));
+            int want = -1;
+            if (c < 32 || c == 127 || (u >= 0 && (u < 32 || (u >= 127 && u < 160))))
+                want = 248;
+            else if (u >= 32 && u <= 126)
+                want = static_cast<int>(u - 32);
+            else if (u == 0xA0 || u == 0xAD) // no-break space, soft hyphen
+                want = u == 0xA0 ? 0 : '-' - 32;
+            else if (u < 0 || u == 0x25A0)
+                want = 247;
+            if (want >= 0) {
+                EXPECT_EQ(got, want) << c << " U+" << std::hex << u;
+                continue;
+            }
+            EXPECT_TRUE(got >= 95 && got != 247 && got != 248 && got < strokefontdata::kGlyphCount)
+                << c << " U+" << std::hex << u << " -> " << std::dec << got;
+            EXPECT_EQ(glyphOf.emplace(u, got).first->second, got) << c << " U+" << std::hex << u;
+            EXPECT_FALSE(segmentsOf(fonts.glyph(static_cast<uint32_t>(got))).empty()) << c << " U+" << std::hex << u;
+        }
+    }
+    EXPECT_GT(glyphOf.size(), 190u);
+}
+
+// Converts UTF-8 text to a single-byte set with glibc.
+std::string encodedIn(const char* set, const std::string& utf8)
+{
+    iconv_t cd = iconv_open(set, "UTF-8");
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << set;
+    std::string out(utf8.size(), '\0');
+    char* ip = const_cast<char*>(utf8.data());
+    char* op = out.data();
+    size_t il = utf8.size(), ol = out.size();
+    EXPECT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<size_t>(-1)) << set << ": " << utf8;
+    iconv_close(cd);
+    out.resize(out.size() - ol);
+    return out;
+}
+
+// The signs of drawings' labels and title blocks, each in the sets that hold it: a glyph of its
+// own, neither the box nor a glyph another sign uses.
+TEST(SymbolSets, LabelAndTitleBlockSignsDraw)
+{
+    struct Row {
+        int32_t set;
+        const char* glibc;
+        const char* signs;
+    } rows[] = {
+        { 0, "HP-ROMAN8", "£§½°µ±¼¾¿¡«»·" },
+        { 277, "HP-ROMAN8", "£§½°µ" },
+        { 14, "ISO-8859-1", "£§½°µ±×÷²³¼¾©®¬¶¢¥" },
+        { 10000, "ISO-8859-15", "€£§°µ±×÷²³" },
+        { 595, "CP1252", "€„…†‡‰‹›‘’“”•–—™ƒ" },
+        { 37, "BS_4730", "£" },
+        { 39, "DIN_66003", "§" },
+        { 341, "IBM437", "─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬╒╓╕╖╘╙╛╜╞╟╡╢╤╥╧╨╪╫█▀▄▌▐░▒▓≤≥≈≡√∞∩⌠⌡±°²÷·∙¬⌐µ½¼" },
+        { 563, "IBM850", "─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬█░▒▓ØøÞþð×±¾" },
+        // JIS X 0201's katakana have the single-byte codes of Shift JIS.
+        { 43, "SHIFT_JIS", "｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.glibc);
+        LabelRenderer fonts;
+        fonts.setFont(unitFont(r.set));
+        const std::string codes = encodedIn(r.glibc, r.signs);
+        std::map<int, uint8_t> seen;
+        for (const char ch : codes) {
+            const uint8_t code = static_cast<uint8_t>(ch);
+            const int glyph = fonts.mapCode(code);
+            EXPECT_NE(glyph, 247) << "code " << int(code);
+            EXPECT_GT(glyph, 94) << "code " << int(code);
+            EXPECT_EQ(seen.emplace(glyph, code).first->second, code) << "codes share glyph " << glyph;
+            EXPECT_GT(segmentsOf(fonts.glyph(static_cast<uint32_t>(glyph))).size(), 0u) << "code " << int(code);
+        }
+    }
+}
+
+// Box-drawing glyphs fill the 48 x 64 cell (baseline 16 above its bottom): each arm reaches the
+// cell's edge with one line or two, 5 units either side of the middle lines x 24 and y 16, and no
+// line ends loose inside the cell (every inner end lies on another line).
+TEST(StrokeGlyphs, BoxDrawingArmsReachTheEdgesAndMeet)
+{
+    struct Row {
+        const char* ch;
+        int up, down, left, right;
+    } rows[] = { { "─", 0, 0, 1, 1 }, { "│", 1, 1, 0, 0 }, { "┌", 0, 1, 0, 1 }, { "┘", 1, 0, 1, 0 },
+        { "┼", 1, 1, 1, 1 }, { "╔", 0, 2, 0, 2 }, { "╝", 2, 0, 2, 0 }, { "╬", 2, 2, 2, 2 }, { "╦", 0, 2, 2, 2 },
+        { "╠", 2, 2, 0, 2 }, { "╒", 0, 1, 0, 2 }, { "╓", 0, 2, 0, 1 }, { "╞", 1, 1, 0, 2 }, { "╟", 2, 2, 0, 1 },
+        { "╤", 0, 1, 2, 2 }, { "╥", 0, 2, 1, 1 }, { "╪", 1, 1, 2, 2 }, { "╫", 2, 2, 1, 1 }, { "╜", 2, 0, 1, 0 } };
+    LabelRenderer fonts;
+    fonts.setFont(unitFont(341));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ch);
+        const std::string code = encodedIn("IBM437", r.ch);
+        ASSERT_EQ(code.size(), 1u);
+        const uint8_t* rec = fonts.glyph(fonts.mapCode(static_cast<uint8_t>(code[0])));
+        EXPECT_EQ(rec[1], 48);
+        const std::set<Segment> segments = segmentsOf(rec);
+        std::set<float> top, bottom, left, right;
+        const auto onLine = [&](float x, float y) {
+            for (const Segment& s : segments) {
+                const float cross = (s.x1 - s.x0) * (y - s.y0) - (s.y1 - s.y0) * (x - s.x0);
+                const bool within = x >= std::min(s.x0, s.x1) && x <= std::max(s.x0, s.x1)
+                    && y >= std::min(s.y0, s.y1) && y <= std::max(s.y0, s.y1);
+                const bool isEnd = (x == s.x0 && y == s.y0) || (x == s.x1 && y == s.y1);
+                if (within && cross == 0 && !isEnd)
+                    return true;
+            }
+            return false;
+        };
+        std::map<std::pair<float, float>, int> ends;
+        for (const Segment& s : segments)
+            for (const auto& [x, y] : { std::pair { s.x0, s.y0 }, std::pair { s.x1, s.y1 } }) {
+                EXPECT_TRUE(x >= 0 && x <= 48 && y >= -16 && y <= 48) << x << "," << y;
+                if (y == 48)
+                    top.insert(x);
+                else if (y == -16)
+                    bottom.insert(x);
+                else if (x == 0)
+                    left.insert(y);
+                else if (x == 48)
+                    right.insert(y);
+                else
+                    ++ends[{ x, y }];
+            }
+        for (const auto& [p, n] : ends)
+            EXPECT_TRUE(n > 1 || onLine(p.first, p.second)) << "loose end at " << p.first << "," << p.second;
+        const auto expectArm = [](const std::set<float>& at, int weight, float middle, const char* arm) {
+            const std::set<float> want = weight == 0 ? std::set<float> {}
+                : weight == 1                        ? std::set<float> { middle }
+                                                     : std::set<float> { middle - 5, middle + 5 };
+            EXPECT_EQ(at, want) << arm;
+        };
+        expectArm(top, r.up, 24, "up");
+        expectArm(bottom, r.down, 24, "down");
+        expectArm(left, r.left, 16, "left");
+        expectArm(right, r.right, 16, "right");
+    }
 }
 
 // A composed letter keeps every stroke of its base letter and adds its mark where it belongs:
@@ -414,9 +528,15 @@ TEST(StrokeGlyphs, ComposedLettersAddTheirMarkToTheBaseLetter)
 TEST(SymbolSets, SelectionByNumber)
 {
     LabelRenderer fonts;
-    // Unknown numbers take the default table; the two-byte sets map every pair to the box.
+    // Unknown numbers take the default table (Roman-8, like set 0); the two-byte sets map every
+    // pair to the box.
+    fonts.setFont(unitFont(0));
+    const uint16_t pound = fonts.mapCode(0xBB);
     fonts.setFont(unitFont(277));
     EXPECT_EQ(fonts.mapCode('A'), 33);
+    EXPECT_EQ(fonts.mapCode(0xBB), pound);
+    fonts.setFont(unitFont(14));
+    EXPECT_EQ(fonts.mapCode(0xA3), pound);
     fonts.setFont(unitFont(1611));
     EXPECT_EQ(fonts.mapCode(0x3021), 247);
     // Another map variant leaves the table of a two-byte set as it was.
@@ -734,6 +854,70 @@ TEST(Labels, AccentedLabelMatchesTheGolden)
     }
     EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
         << "pixels differ from the golden (kept in " << png << ")";
+}
+
+// Signs on labels in Roman-8 and ISO 8859-1 and a title block of box drawing and mathematical
+// signs in set 341, against the golden (QEL_UPDATE_GOLDENS=1 writes it).
+TEST(Labels, SignsAndTitleBlockMatchTheGolden)
+{
+    const int w = 900, h = 300;
+    RasterSink sink(w, h);
+    LabelRenderer fonts;
+    FontRecord f = unitFont(0);
+    useCell(fonts, f, { 0.5f, 0, 0, 0.5f });
+    const auto line = [&](const std::string& bytes, float x, float y) {
+        sink.pos = { x, y };
+        fonts.saveCurrentPoint(sink);
+        fonts.drawLabel(sink, text(bytes));
+    };
+    line(encodedIn("HP-ROMAN8", "Roman-8: £ § ½ ° µ ± ¼ ¾ ¿ ¡ « »"), 10, 270);
+    f.characterSet = 14;
+    f.typeface = 50;
+    fonts.setFont(f);
+    line(encodedIn("ISO-8859-1", "Latin-1: £ § ½ ° µ ± × ÷ ² ³ © ® ¬ ¶"), 10, 232);
+    // Fixed pitch and a line feed of one cell: the box-drawing characters join up.
+    f.characterSet = 341;
+    f.typeface = 48;
+    fonts.setFont(f);
+    LabelLayout fixed = unitLayout(0);
+    const float cell[4] { 0.5f, 0, 0, 0.5f };
+    std::memcpy(fixed.matrix, cell, sizeof cell);
+    fixed.lineFeedDirection = -1;
+    fonts.setLabelLayout(fixed);
+    line(encodedIn("IBM437",
+             "╔══════════════╤══════════╗\r\n"
+             "║ Φ25 ±0.1 mm  │ 45° ½\" R²║\r\n"
+             "╟──────────────┼──────────╢\r\n"
+             "║ ≤0.5 µm ≈√2  │ ∞ ÷ ≥ ≡  ║\r\n"
+             "╚══════════════╧══════════╝ ░ ▒ ▓ █"),
+        10, 180);
+    const std::string png = std::string(QEL_TEST_BIN_DIR) + "/stroke-signs.png";
+    const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/golden/stroke-signs.png";
+    writePng(png, w, h, sink.pixels);
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ifstream in(png, std::ios::binary);
+        std::ofstream(golden, std::ios::binary) << in.rdbuf();
+        GTEST_SKIP() << "golden written";
+    }
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
+        << "pixels differ from the golden (kept in " << png << ")";
+}
+
+// The committed glyph data is what the generator writes from the installed font and charmap files.
+TEST(StrokeFontData, CommittedFileIsTheGeneratorOutput)
+{
+    plat::test::TempRoot root;
+    const std::string out = (root.path() / "StrokeFontData.cpp").string();
+    ASSERT_EQ(plat::test::RunShell(std::string("'") + QELPK_STROKE_FONT_GEN + "' '" + QELPK_HERSHEY_DIR + "' '"
+                  + QELPK_CHARMAP_DIR + "' '" + out + "'"),
+        0);
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string committed = read(std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/frontends/fonts/StrokeFontData.cpp");
+    ASSERT_FALSE(committed.empty());
+    EXPECT_TRUE(read(out) == committed) << "the committed StrokeFontData.cpp is stale: build qelpk_stroke_font_data";
 }
 
 // --- Character queue --------------------------------------------------------------------------

@@ -3,22 +3,27 @@
 //
 //   qelstrokefontgen HERSHEY_DIR CHARMAP_DIR OUTPUT
 //
-// Glyphs come from the Hershey fonts (futural.jhf for typeface 48, rowmans.jhf for typeface 50),
-// mapping tables from glibc charmaps (gzip files). Glyph indices: 0-94 are the printable ASCII
-// characters (space first); from 95 on the characters of the sets that are composed here (in
-// ascending Unicode order): accented Latin letters from the base letter and the strokes of an
-// ASCII accent glyph, two letters joined (Æ, Œ), and Greek letters (ß as β) from greeks.jhf;
-// 247 is the box substitute, 248 the empty glyph. Every code whose character has no stroke
-// glyph maps to 247, control codes to 248.
+// Glyphs come from the Hershey fonts (futural.jhf for typeface 48, rowmans.jhf for typeface 50;
+// mathlow.jhf, symbolic.jhf, greeks.jhf and japanese.jhf for both), mapping tables from glibc
+// charmaps (gzip files). Glyph indices: 0-94 are the printable ASCII characters (space first);
+// from 95 on, in ascending Unicode order and skipping 247 and 248, the characters built here:
+// accented Latin letters from the base letter and the strokes of an ASCII accent glyph, two
+// letters joined (Æ, Œ), Greek letters (ß as β), katakana, signs taken from the mathematical and
+// symbol fonts or put together from ASCII glyphs (fractions, superscripts, quotes, currency), and
+// the box-drawing and block characters drawn on the 48 x 64 cell; 247 is the box substitute, 248
+// the empty glyph. Every code whose character has no stroke glyph maps to 247, control codes to
+// 248.
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +32,6 @@ namespace {
 
 constexpr int kBox = 247;
 constexpr int kEmpty = 248;
-constexpr int kGlyphCount = 249;
 constexpr int kFirstComposed = 95;
 // Capitals are 21 Hershey units high (-12 to the baseline at 9) and 32 glyph units.
 constexpr double kScale = 32.0 / 21.0;
@@ -39,9 +43,10 @@ struct SymbolSet {
     bool upperHalf;      // codes 33-126 take the charmap's codes 161-254 (an extension set)
 };
 
-// Character-set number -> glibc charmap. Set 5 is the extension half of HP-ROMAN8.
+// Character-set number -> glibc charmap. Entry 0 is the default table (Roman-8, whose lower half
+// is ASCII); set 5 is the extension half of HP-ROMAN8.
 constexpr SymbolSet kSets[] = {
-    { 0, "ANSI_X3.4-1968", false }, { 4, "NS_4551-1", false }, { 5, "HP-ROMAN8", true },
+    { 0, "HP-ROMAN8", false }, { 4, "NS_4551-1", false }, { 5, "HP-ROMAN8", true },
     { 6, "NF_Z_62-010_1973", false }, { 9, "IT", false }, { 11, "JIS_C6220-1969-RO", false },
     { 14, "ISO-8859-1", false }, { 19, "SEN_850200_C", false }, { 36, "NS_4551-2", false },
     { 37, "BS_4730", false }, { 39, "DIN_66003", false }, { 43, "JIS_X0201", false },
@@ -94,7 +99,7 @@ std::vector<long> readCharmap(const std::string& path)
 
 // Hershey glyphs of an ASCII-ordered file: left bound, right bound, points.
 struct Hershey {
-    int left, right;
+    double left, right;
     std::vector<Point> points;
 };
 
@@ -119,8 +124,8 @@ std::vector<Hershey> readHershey(const std::string& path)
         const int count = std::stoi(all.substr(i + 5, 3));
         i += 8;
         Hershey g {};
-        g.left = next() - 'R';
-        g.right = next() - 'R';
+        g.left = double(next() - 'R');
+        g.right = double(next() - 'R');
         bool penDown = false;
         for (int k = 1; k < count; ++k) {
             const char a = next(), b = next();
@@ -178,7 +183,8 @@ constexpr Composition kCompositions[] = {
     { 0x110, 'D', Mark::Bar, 0 }, { 0x131, 'i', Mark::None, 0 }, { 0x152, 'O', Mark::Joined, 'E' },
     { 0x153, 'o', Mark::Joined, 'e' }, { 0x160, 'S', Mark::Caron, 0 }, { 0x161, 's', Mark::Caron, 0 },
     { 0x178, 'Y', Mark::Diaeresis, 0 }, { 0x17D, 'Z', Mark::Caron, 0 }, { 0x17E, 'z', Mark::Caron, 0 },
-    { 0x2C6, ' ', Mark::Circumflex, 0 }, { 0x2C7, ' ', Mark::Caron, 0 }, { 0x2DC, ' ', Mark::Tilde, 0 },
+    { 0x2C6, ' ', Mark::Circumflex, 0 }, { 0x2C7, ' ', Mark::Caron, 0 }, { 0x2CB, ' ', Mark::Grave, 0 },
+    { 0x2DC, ' ', Mark::Tilde, 0 },
     // Greek: greeks.jhf holds the 24 letters in alphabetical order on A-X and a-x.
     { 0x393, 'C', Mark::Greek, 0 }, { 0x394, 'D', Mark::Greek, 0 }, { 0x398, 'H', Mark::Greek, 0 },
     { 0x39B, 'K', Mark::Greek, 0 }, { 0x39E, 'N', Mark::Greek, 0 }, { 0x3A0, 'P', Mark::Greek, 0 },
@@ -278,12 +284,12 @@ Hershey compose(const Composition& c, const std::vector<Hershey>& latin, const s
         const Hershey& second = glyphOf(latin, c.second);
         const double dx = g.right - (g.right - g.left) / 4.0 - second.left;
         appendMoved(g, second, dx, 0);
-        g.right = static_cast<int>(std::lround(second.right + dx));
+        g.right = double(std::lround(second.right + dx));
         return g;
     }
     Box ink {};
     if (!inkBox(g, ink))
-        ink = { double(g.left), kXHeight, double(g.right), kXHeight };
+        ink = { g.left, kXHeight, g.right, kXHeight };
     const double cx = (ink.x0 + ink.x1) / 2, top = ink.y0 - kAccentGap;
     const auto above = [&](double width, double height) { return Box { cx - width / 2, top - height, cx + width / 2, top }; };
     switch (c.mark) {
@@ -319,6 +325,478 @@ Hershey compose(const Composition& c, const std::vector<Hershey>& latin, const s
     default: break;
     }
     return g;
+}
+
+// --- Signs and symbols ------------------------------------------------------------------------
+
+struct Fonts {
+    std::vector<Hershey> latin, greek, math, symbolic, japanese;
+};
+
+const Hershey& glyphOf(const std::vector<Hershey>& font, int ch)
+{
+    const size_t index = static_cast<size_t>(ch - 32);
+    if (ch < 32 || index >= font.size())
+        throw std::runtime_error("no glyph for code " + std::to_string(ch));
+    return font[index];
+}
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+Hershey& addLine(Hershey& g, const Polyline& line)
+{
+    for (size_t k = 0; k < line.size(); ++k)
+        g.points.push_back({ line[k].first, line[k].second, k > 0 });
+    return g;
+}
+
+Hershey drawn(double left, double right, std::initializer_list<Polyline> lines)
+{
+    Hershey g { left, right, {} };
+    for (const Polyline& line : lines)
+        addLine(g, line);
+    return g;
+}
+
+// Only the strokes of `src`, fitted into `to`, with the given bounds.
+Hershey fittedAlone(const Hershey& src, const Box& to, double left, double right)
+{
+    Hershey g { left, right, {} };
+    appendFitted(g, src, to);
+    return g;
+}
+
+Hershey moved(const Hershey& src, double dx, double dy)
+{
+    Hershey g { src.left, src.right, {} };
+    appendMoved(g, src, dx, dy);
+    return g;
+}
+
+// Turned half a turn about the middle of its ink.
+Hershey turned(const Hershey& src)
+{
+    Box ink {};
+    Hershey g { src.left, src.right, src.points };
+    if (inkBox(src, ink))
+        for (Point& p : g.points)
+            p = { ink.x0 + ink.x1 - p.x, ink.y0 + ink.y1 - p.y, p.draw };
+    return g;
+}
+
+// Moved so that the top of its ink is at `top`.
+Hershey withTop(const Hershey& src, double top)
+{
+    Box ink {};
+    return inkBox(src, ink) ? moved(src, 0, top - ink.y0) : src;
+}
+
+// `second` set after `first`, `gap` units from its right bound.
+Hershey sideBySide(const Hershey& first, const Hershey& second, double gap = 0)
+{
+    Hershey g = first;
+    const double dx = first.right + gap - second.left;
+    appendMoved(g, second, dx, 0);
+    g.right = second.right + dx;
+    return g;
+}
+
+// A small copy whose ink top is at the capital height: superscripts, ordinals, fractions.
+constexpr double kSmall = 0.45;
+
+Hershey small(const Hershey& src, double top = -12)
+{
+    Box ink {};
+    if (!inkBox(src, ink))
+        return src;
+    const double w = (ink.x1 - ink.x0) * kSmall, h = (ink.y1 - ink.y0) * kSmall;
+    return fittedAlone(src, { -w / 2, top, w / 2, top + h }, -w / 2 - 2.5, w / 2 + 2.5);
+}
+
+Hershey fraction(const Fonts& f, char numerator, char denominator)
+{
+    Hershey g = drawn(-12, 12, { { { -4, 9 }, { 4, -12 } } });
+    appendMoved(g, small(glyphOf(f.latin, numerator)), -7, 0);
+    appendMoved(g, small(glyphOf(f.latin, denominator), -0.5), 7, 0);
+    return g;
+}
+
+Hershey circled(const Fonts& f, char letter)
+{
+    Hershey g = fittedAlone(glyphOf(f.symbolic, 'H'), { -10, -12, 10, 8 }, -12, 12);
+    appendFitted(g, glyphOf(f.latin, letter), { -4, -7, 4, 3 });
+    return g;
+}
+
+Hershey pound(double bars)
+{
+    Hershey g = drawn(-9, 9,
+        { { { 5, -9 }, { 4, -11 }, { 2, -12 }, { 0, -12 }, { -2, -11 }, { -3, -9 }, { -3, 4 }, { -4, 7 }, { -6, 9 },
+              { 6, 9 } },
+            { { -6, -2 }, { 3, -2 } } });
+    if (bars > 1)
+        addLine(g, { { -6, 1 }, { 3, 1 } });
+    return g;
+}
+
+// The letter with straight strokes added.
+Hershey withLines(const Hershey& base, std::initializer_list<Polyline> lines)
+{
+    Hershey g = base;
+    for (const Polyline& line : lines)
+        addLine(g, line);
+    return g;
+}
+
+// A pair of copies `gap` apart, centred on 0.
+Hershey pair(const Hershey& one, double gap, double left, double right)
+{
+    Box ink {};
+    Hershey g { left, right, {} };
+    if (!inkBox(one, ink))
+        return g;
+    const double cx = (ink.x0 + ink.x1) / 2;
+    appendMoved(g, one, -gap / 2 - cx, 0);
+    appendMoved(g, one, gap / 2 - cx, 0);
+    return g;
+}
+
+// --- Box drawing and blocks on the cell ---------------------------------------------------------
+
+// Cell glyphs are laid out in glyph units: x 0-48, y -16-48 (the line pitch), lines meeting at
+// (24, 16); they are converted to Hershey units so that one encoder serves all glyphs.
+constexpr double kCellWidth = 48, kCellBottom = -16, kCellTop = 48, kCentreX = 24, kCentreY = 16;
+constexpr double kDoubleGap = 5;
+
+Point cellPoint(double x, double y, bool draw) { return { x / kScale, kBaseline - y / kScale, draw }; }
+
+Hershey cellGlyph(const std::vector<std::array<double, 4>>& segments)
+{
+    Hershey g { 0, kCellWidth / kScale, {} };
+    for (const auto& s : segments) {
+        g.points.push_back(cellPoint(s[0], s[1], false));
+        g.points.push_back(cellPoint(s[2], s[3], true));
+    }
+    return g;
+}
+
+// Arm weights up, down, left, right (0 none, 1 single, 2 double) of the box-drawing characters.
+struct BoxArms {
+    long code;
+    int up, down, left, right;
+};
+
+constexpr BoxArms kBoxArms[] = {
+    { 0x2500, 0, 0, 1, 1 }, { 0x2502, 1, 1, 0, 0 }, { 0x250C, 0, 1, 0, 1 }, { 0x2510, 0, 1, 1, 0 },
+    { 0x2514, 1, 0, 0, 1 }, { 0x2518, 1, 0, 1, 0 }, { 0x251C, 1, 1, 0, 1 }, { 0x2524, 1, 1, 1, 0 },
+    { 0x252C, 0, 1, 1, 1 }, { 0x2534, 1, 0, 1, 1 }, { 0x253C, 1, 1, 1, 1 }, { 0x2550, 0, 0, 2, 2 },
+    { 0x2551, 2, 2, 0, 0 }, { 0x2552, 0, 1, 0, 2 }, { 0x2553, 0, 2, 0, 1 }, { 0x2554, 0, 2, 0, 2 },
+    { 0x2555, 0, 1, 2, 0 }, { 0x2556, 0, 2, 1, 0 }, { 0x2557, 0, 2, 2, 0 }, { 0x2558, 1, 0, 0, 2 },
+    { 0x2559, 2, 0, 0, 1 }, { 0x255A, 2, 0, 0, 2 }, { 0x255B, 1, 0, 2, 0 }, { 0x255C, 2, 0, 1, 0 },
+    { 0x255D, 2, 0, 2, 0 }, { 0x255E, 1, 1, 0, 2 }, { 0x255F, 2, 2, 0, 1 }, { 0x2560, 2, 2, 0, 2 },
+    { 0x2561, 1, 1, 2, 0 }, { 0x2562, 2, 2, 1, 0 }, { 0x2563, 2, 2, 2, 0 }, { 0x2564, 0, 1, 2, 2 },
+    { 0x2565, 0, 2, 1, 1 }, { 0x2566, 0, 2, 2, 2 }, { 0x2567, 1, 0, 2, 2 }, { 0x2568, 2, 0, 1, 1 },
+    { 0x2569, 2, 0, 2, 2 }, { 0x256A, 1, 1, 2, 2 }, { 0x256B, 2, 2, 1, 1 }, { 0x256C, 2, 2, 2, 2 },
+};
+
+// Each arm runs from the cell's edge toward the centre. Along an arm, t is the distance from the
+// centre and `off` the offset across it (positive: right of a vertical arm, above a horizontal
+// one). A line of a double arm stops at the near line of a double arm on its own side, at the
+// centre line of a single one, and when its side is free at the far line of a double arm on the
+// other side (the outer line of a corner); a single arm stops at the near line when double arms
+// cross it on both sides, at the far line when one double arm meets it and the other side is
+// free, else at the centre.
+Hershey boxDrawing(const BoxArms& a)
+{
+    const int weight[4] { a.up, a.down, a.left, a.right }; // 0 up, 1 down, 2 left, 3 right
+    const auto point = [](int arm, double t, double off) -> std::array<double, 2> {
+        switch (arm) {
+        case 0: return { kCentreX + off, kCentreY + t };
+        case 1: return { kCentreX + off, kCentreY - t };
+        case 2: return { kCentreX - t, kCentreY + off };
+        default: return { kCentreX + t, kCentreY + off };
+        }
+    };
+    std::vector<std::array<double, 4>> segments;
+    for (int arm = 0; arm < 4; ++arm) {
+        if (!weight[arm])
+            continue;
+        const bool vertical = arm < 2;
+        const int plus = vertical ? 3 : 0, minus = vertical ? 2 : 1; // the arms on either side
+        const double edge = vertical ? kCellTop - kCentreY : kCellWidth - kCentreX;
+        std::vector<std::pair<double, double>> lines; // (off, stop)
+        if (weight[arm] == 1) {
+            const int p = weight[plus], m = weight[minus];
+            const double stop = p == 2 && m == 2 ? kDoubleGap
+                : (p == 2 && m == 0) || (m == 2 && p == 0) ? -kDoubleGap
+                                                           : 0;
+            lines.push_back({ 0, stop });
+        } else {
+            for (const int side : { plus, minus }) {
+                const int other = side == plus ? minus : plus;
+                const double stop = weight[side] == 2 ? kDoubleGap
+                    : weight[side] == 1               ? 0
+                    : weight[other] == 2              ? -kDoubleGap
+                                                      : 0;
+                lines.push_back({ side == plus ? kDoubleGap : -kDoubleGap, stop });
+            }
+        }
+        for (const auto& [off, stop] : lines) {
+            // The bottom arm runs to the bottom of the cell, which lies as far from the centre.
+            const auto from = point(arm, stop, off), to = point(arm, edge, off);
+            segments.push_back({ from[0], from[1], to[0], to[1] });
+        }
+    }
+    return cellGlyph(segments);
+}
+
+// Parallel hatch lines of slope `dir` (0 horizontal, 1 rising, -1 falling) every `step` units
+// inside the rectangle, drawn one after the other.
+void hatch(std::vector<std::array<double, 4>>& segments, double x0, double y0, double x1, double y1, int dir,
+    double step)
+{
+    // Lines y = dir * x + c (rows for dir 0), clipped to the rectangle; every other one runs
+    // backwards so that the pen moves only a step between them.
+    const auto add = [&segments](std::array<double, 4> s) {
+        if (segments.size() % 2)
+            s = { s[2], s[3], s[0], s[1] };
+        segments.push_back(s);
+    };
+    if (dir == 0) {
+        for (double y = y0; y <= y1 + 1e-9; y += step)
+            add({ x0, y, x1, y });
+        return;
+    }
+    const double cMin = dir > 0 ? y0 - x1 : y0 + x0, cMax = dir > 0 ? y1 - x0 : y1 + x1;
+    for (double c = cMin + step / 2; c < cMax; c += step) {
+        std::vector<std::array<double, 2>> ends;
+        for (const double x : { x0, x1 }) {
+            const double y = dir * x + c;
+            if (y >= y0 - 1e-9 && y <= y1 + 1e-9)
+                ends.push_back({ x, y });
+        }
+        for (const double y : { y0, y1 }) {
+            const double x = (y - c) / dir;
+            if (x > x0 + 1e-9 && x < x1 - 1e-9)
+                ends.push_back({ x, y });
+        }
+        if (ends.size() >= 2)
+            add({ ends[0][0], ends[0][1], ends[1][0], ends[1][1] });
+    }
+}
+
+Hershey block(double x0, double y0, double x1, double y1, std::initializer_list<int> dirs, double step)
+{
+    std::vector<std::array<double, 4>> segments;
+    for (const int dir : dirs)
+        hatch(segments, x0, y0, x1, y1, dir, step);
+    return cellGlyph(segments);
+}
+
+// --- Katakana (JIS X 0201) --------------------------------------------------------------------
+
+// Katakana and their glyphs in japanese.jhf (kept in file order: punctuation, numerals and a few
+// ideographs, hiragana, then katakana from index 113 in the order of the syllabary).
+struct Kana {
+    long code;
+    int index;
+    bool small; // a small kana: the full one at 70 % on the baseline
+};
+
+constexpr Kana kKana[] = {
+    { 0x30A1, 113, true }, { 0x30A2, 113, false }, { 0x30A3, 114, true }, { 0x30A4, 114, false },
+    { 0x30A5, 115, true }, { 0x30A6, 115, false }, { 0x30A7, 116, true }, { 0x30A8, 116, false },
+    { 0x30A9, 117, true }, { 0x30AA, 117, false }, { 0x30AB, 118, false }, { 0x30AD, 119, false },
+    { 0x30AF, 120, false }, { 0x30B1, 121, false }, { 0x30B3, 122, false }, { 0x30B5, 123, false },
+    { 0x30B7, 124, false }, { 0x30B9, 125, false }, { 0x30BB, 126, false }, { 0x30BD, 127, false },
+    { 0x30BF, 128, false }, { 0x30C1, 129, false }, { 0x30C3, 130, true }, { 0x30C4, 130, false },
+    { 0x30C6, 131, false }, { 0x30C8, 132, false }, { 0x30CA, 133, false }, { 0x30CB, 134, false },
+    { 0x30CC, 135, false }, { 0x30CD, 136, false }, { 0x30CE, 137, false }, { 0x30CF, 138, false },
+    { 0x30D2, 139, false }, { 0x30D5, 140, false }, { 0x30D8, 141, false }, { 0x30DB, 142, false },
+    { 0x30DE, 143, false }, { 0x30DF, 144, false }, { 0x30E0, 145, false }, { 0x30E1, 146, false },
+    { 0x30E2, 147, false }, { 0x30E3, 148, true }, { 0x30E4, 148, false }, { 0x30E5, 150, true },
+    { 0x30E6, 150, false }, { 0x30E7, 152, true }, { 0x30E8, 152, false }, { 0x30E9, 153, false },
+    { 0x30EA, 154, false }, { 0x30EB, 155, false }, { 0x30EC, 156, false }, { 0x30ED, 157, false },
+    { 0x30EF, 158, false }, { 0x30F2, 162, false }, { 0x30F3, 163, false },
+    // Ideographic full stop and comma.
+    { 0x3002, 0, false }, { 0x3001, 1, false },
+};
+
+// The glyphs of japanese.jhf reach down to 10; the baseline here is 9.
+Hershey kana(const Fonts& f, const Kana& k)
+{
+    if (static_cast<size_t>(k.index) >= f.japanese.size())
+        throw std::runtime_error("japanese.jhf has no glyph " + std::to_string(k.index));
+    const Hershey full = moved(f.japanese[static_cast<size_t>(k.index)], 0, -1);
+    Box ink {};
+    if (!k.small || !inkBox(full, ink))
+        return full;
+    const double w = ink.x1 - ink.x0, h = ink.y1 - ink.y0;
+    return fittedAlone(
+        full, { ink.x0 + w * 0.15, kBaseline - h * 0.7, ink.x0 + w * 0.85, kBaseline }, full.left, full.right);
+}
+
+// The glyph of a character outside ASCII, when one is built here.
+std::optional<Hershey> buildGlyph(long u, const Fonts& f)
+{
+    if (const Composition* c = findComposition(u))
+        return compose(*c, f.latin, f.greek);
+    for (const BoxArms& a : kBoxArms)
+        if (a.code == u)
+            return boxDrawing(a);
+    for (const Kana& k : kKana)
+        if (k.code == u)
+            return kana(f, k);
+    const auto& L = f.latin;
+    const auto& M = f.math;
+    const auto& S = f.symbolic;
+    switch (u) {
+    case 0xA1: return moved(turned(glyphOf(L, '!')), 0, 5);
+    case 0xBF: return moved(turned(glyphOf(L, '?')), 0, 5);
+    case 0xA2: return withLines(glyphOf(L, 'c'), { { { 0, -8 }, { 0, 12 } } });
+    case 0xA3: return pound(1);
+    case 0x20A4: return pound(2);
+    case 0xA4: {
+        Hershey g = fittedAlone(glyphOf(L, 'o'), { -4, -3, 4, 5 }, -8, 8);
+        for (const Polyline& l : { Polyline { { -6, -5 }, { -3, -2 } }, Polyline { { 6, -5 }, { 3, -2 } },
+                 Polyline { { -6, 7 }, { -3, 4 } }, Polyline { { 6, 7 }, { 3, 4 } } })
+            addLine(g, l);
+        return g;
+    }
+    case 0xA5: return withLines(glyphOf(L, 'Y'), { { { -5, 1 }, { 5, 1 } }, { { -5, 4 }, { 5, 4 } } });
+    case 0xA6: return drawn(-4, 4, { { { 0, -12 }, { 0, -3 } }, { { 0, 1 }, { 0, 10 } } });
+    case 0xA7: return glyphOf(S, 'i');
+    case 0xA9: return circled(f, 'C');
+    case 0xAE: return circled(f, 'R');
+    case 0xAA:
+    case 0xBA:
+        return withLines(small(glyphOf(L, u == 0xAA ? 'a' : 'o')), { { { -3, -4 }, { 3, -4 } } });
+    case 0xAB:
+    case 0xBB: {
+        const Hershey& angle = glyphOf(L, u == 0xAB ? '<' : '>');
+        Hershey g = fittedAlone(angle, { -6, -3, -1, 5 }, -8, 7);
+        appendFitted(g, angle, { 0, -3, 5, 5 });
+        return g;
+    }
+    case 0x2039:
+    case 0x203A: return fittedAlone(glyphOf(L, u == 0x2039 ? '<' : '>'), { -3, -3, 2, 5 }, -5, 5);
+    case 0xAC: return drawn(-13, 13, { { { -9, -1 }, { 9, -1 }, { 9, 4 } } });
+    case 0x2310: return drawn(-13, 13, { { { -9, 4 }, { -9, -1 }, { 9, -1 } } });
+    case 0xAF:
+    case 0x203E: return drawn(-9, 9, { { { -7, -15 }, { 7, -15 } } });
+    case 0xB0: return glyphOf(M, '`');
+    case 0xB1: return glyphOf(M, '!');
+    case 0xB2: return small(glyphOf(L, '2'));
+    case 0xB3: return small(glyphOf(L, '3'));
+    case 0xB9: return small(glyphOf(L, '1'));
+    case 0x207F: return small(glyphOf(L, 'n'), -12);
+    case 0xB6:
+        return drawn(-7, 9,
+            { { { 2, 9 }, { 2, -12 } }, { { 6, 9 }, { 6, -12 } },
+                { { 6, -12 }, { -1, -12 }, { -3, -11 }, { -4, -9 }, { -4, -7 }, { -3, -5 }, { -1, -4 }, { 2, -4 } } });
+    case 0xB7:
+    case 0x2219: return glyphOf(M, '$');
+    case 0xBC: return fraction(f, '1', '4');
+    case 0xBD: return fraction(f, '1', '2');
+    case 0xBE: return fraction(f, '3', '4');
+    case 0xD7: return glyphOf(M, '#');
+    case 0xF7: return glyphOf(M, 'x');
+    case 0xDE: {
+        Hershey g = drawn(-11, 10, { { { -7, -12 }, { -7, 9 } } });
+        appendFitted(g, glyphOf(L, 'D'), { -7, -8, 7, 4 });
+        return g;
+    }
+    case 0xFE: {
+        const Hershey& p = glyphOf(L, 'p');
+        Box ink {};
+        inkBox(p, ink);
+        return withLines(p, { { { ink.x0, -12 }, { ink.x0, -5 } } });
+    }
+    case 0xF0: {
+        const Hershey& d = glyphOf(M, 'm');
+        Box ink {};
+        inkBox(d, ink);
+        const double y = ink.y0 + (ink.y1 - ink.y0) / 4, cx = (ink.x0 + ink.x1) / 2;
+        return withLines(d, { { { cx - 2, y - 2 }, { ink.x1 + 1, y + 2 } } });
+    }
+    case 0x192: {
+        Hershey g = fittedAlone(glyphOf(M, 'p'), { -6, -12, 6, 15 }, -8, 8);
+        return addLine(g, { { -4, -4 }, { 4, -4 } });
+    }
+    case 0x2013: return drawn(-10, 10, { { { -8, 0 }, { 8, 0 } } });
+    case 0x2014: return drawn(-13, 13, { { { -12, 0 }, { 12, 0 } } });
+    case 0x2017: return drawn(-10, 10, { { { -8, 12 }, { 8, 12 } }, { { -8, 15 }, { 8, 15 } } });
+    case 0x2018: return withTop(turned(glyphOf(L, ',')), -12);
+    case 0x2019: return withTop(glyphOf(L, ','), -12);
+    case 0x201A: return glyphOf(L, ',');
+    case 0x201C: return pair(withTop(turned(glyphOf(L, ',')), -12), 5, -6, 6);
+    case 0x201D: return pair(withTop(glyphOf(L, ','), -12), 5, -6, 6);
+    case 0x201E: return pair(glyphOf(L, ','), 5, -6, 6);
+    case 0x2020: return glyphOf(S, 'j');
+    case 0x2021: return glyphOf(S, 'k');
+    case 0x2022: return fittedAlone(glyphOf(S, 'P'), { -3, -1, 3, 5 }, -5, 5);
+    case 0x2026: {
+        const Hershey& dot = glyphOf(L, '.');
+        Hershey g { -9, 9, {} };
+        for (const double x : { -6.0, 0.0, 6.0 })
+            appendMoved(g, dot, x, 0);
+        return g;
+    }
+    case 0x2030: {
+        Hershey g = glyphOf(L, '%');
+        Box ink {};
+        inkBox(g, ink);
+        const double size = (ink.y1 - ink.y0) * 0.3;
+        appendFitted(g, glyphOf(L, 'o'), { ink.x1 + 1, ink.y1 - size, ink.x1 + 1 + size, ink.y1 });
+        g.right += size + 1;
+        return g;
+    }
+    case 0x20A7: return sideBySide(glyphOf(L, 'P'), glyphOf(L, 't'), -3);
+    case 0x20AC:
+        return withLines(glyphOf(L, 'C'), { { { -10, -3 }, { 1, -3 } }, { { -10, 1 }, { 1, 1 } } });
+    case 0x2122: return sideBySide(small(glyphOf(L, 'T')), small(glyphOf(L, 'M')), -2);
+    case 0x221A: return glyphOf(M, 'b');
+    case 0x221E: return glyphOf(M, '_');
+    case 0x2229: return glyphOf(M, 'g');
+    case 0x2248: {
+        const Hershey& tilde = glyphOf(M, 127);
+        Hershey g = moved(tilde, 0, -3);
+        appendMoved(g, tilde, 0, 3);
+        return g;
+    }
+    case 0x2261: return glyphOf(M, '@');
+    case 0x2264: return glyphOf(M, '&');
+    case 0x2265: return glyphOf(M, '\'');
+    case 0x2320: {
+        Hershey g { 0, kCellWidth / kScale, {} };
+        const double pts[][2] { { 24, -16 }, { 24, 38 }, { 25, 43 }, { 28, 46 }, { 31, 47 }, { 34, 46 } };
+        for (size_t k = 0; k < std::size(pts); ++k)
+            g.points.push_back(cellPoint(pts[k][0], pts[k][1], k > 0));
+        return g;
+    }
+    case 0x2321: {
+        Hershey g { 0, kCellWidth / kScale, {} };
+        const double pts[][2] { { 24, 48 }, { 24, -6 }, { 23, -11 }, { 20, -14 }, { 17, -15 }, { 14, -14 } };
+        for (size_t k = 0; k < std::size(pts); ++k)
+            g.points.push_back(cellPoint(pts[k][0], pts[k][1], k > 0));
+        return g;
+    }
+    case 0x30FB: return glyphOf(M, '$');                                    // katakana middle dot
+    case 0x30FC: return drawn(-14, 13, { { { -10, -1 }, { 10, -1 } } });   // prolonged sound mark
+    case 0x300C: return drawn(-9, 9, { { { 3, -12 }, { -4, -12 }, { -4, -2 } } });
+    case 0x300D: return drawn(-9, 9, { { { -3, 9 }, { 4, 9 }, { 4, -1 } } });
+    case 0x309B: return drawn(-9, 9, { { { -3, -12 }, { -1, -8 } }, { { 1, -13 }, { 3, -9 } } });
+    case 0x309C: return fittedAlone(glyphOf(L, 'o'), { -3, -13, 2, -8 }, -9, 9);
+    case 0x2580: return block(0, kCentreY, kCellWidth, kCellTop, { 0 }, 2);
+    case 0x2584: return block(0, kCellBottom, kCellWidth, kCentreY, { 0 }, 2);
+    case 0x2588: return block(0, kCellBottom, kCellWidth, kCellTop, { 0 }, 2);
+    case 0x258C: return block(0, kCellBottom, kCentreX, kCellTop, { 0 }, 2);
+    case 0x2590: return block(kCentreX, kCellBottom, kCellWidth, kCellTop, { 0 }, 2);
+    case 0x2591: return block(0, kCellBottom, kCellWidth, kCellTop, { 1 }, 12);
+    case 0x2592: return block(0, kCellBottom, kCellWidth, kCellTop, { 1 }, 6);
+    case 0x2593: return block(0, kCellBottom, kCellWidth, kCellTop, { 1, -1 }, 6);
+    default: return std::nullopt;
+    }
 }
 
 int scaled(double v) { return static_cast<int>(std::lround(v * kScale)); }
@@ -384,15 +862,26 @@ std::vector<uint8_t> boxGlyph()
     return rec;
 }
 
-void writeTypeface(std::ostream& out, const std::string& name, const std::vector<Hershey>& hershey,
-    const std::vector<Hershey>& greek, const std::vector<const Composition*>& composed)
+// The glyph index of the k-th built character: from 95 on, around the two reserved glyphs.
+int builtIndex(size_t k)
 {
-    std::vector<std::vector<uint8_t>> glyphs(kGlyphCount, std::vector<uint8_t> { 2, 0 });
-    for (size_t c = 0; c < 95 && c < hershey.size(); ++c)
-        glyphs[c] = encode(hershey[c]);
-    for (size_t k = 0; k < composed.size(); ++k)
-        glyphs[kFirstComposed + k] = encode(compose(*composed[k], hershey, greek));
-    glyphs[0] = { 2, static_cast<uint8_t>(scaled(hershey[0].right - hershey[0].left)) }; // space
+    const int index = kFirstComposed + static_cast<int>(k);
+    return index < kBox ? index : index + 2;
+}
+
+void writeTypeface(std::ostream& out, const std::string& name, const Fonts& fonts, const std::vector<long>& built,
+    int glyphCount)
+{
+    std::vector<std::vector<uint8_t>> glyphs(static_cast<size_t>(glyphCount), std::vector<uint8_t> { 2, 0 });
+    for (size_t c = 0; c < 95 && c < fonts.latin.size(); ++c)
+        glyphs[c] = encode(fonts.latin[c]);
+    for (size_t k = 0; k < built.size(); ++k) {
+        const std::optional<Hershey> g = buildGlyph(built[k], fonts);
+        if (!g)
+            throw std::runtime_error("no glyph for U+" + std::to_string(built[k]));
+        glyphs[static_cast<size_t>(builtIndex(k))] = encode(*g);
+    }
+    glyphs[0] = { 2, static_cast<uint8_t>(scaled(fonts.latin[0].right - fonts.latin[0].left)) }; // space
     glyphs[kBox] = boxGlyph();
     std::vector<uint32_t> offsets;
     out << "const uint8_t k" << name << "Data[] = {";
@@ -402,7 +891,7 @@ void writeTypeface(std::ostream& out, const std::string& name, const std::vector
         for (uint8_t b : g)
             out << (pos++ % 24 ? " " : "\n    ") << static_cast<int>(b) << ",";
     }
-    out << "\n};\nconst uint32_t k" << name << "Offsets[" << kGlyphCount << "] = {";
+    out << "\n};\nconst uint32_t k" << name << "Offsets[kGlyphCount] = {";
     for (size_t k = 0; k < offsets.size(); ++k)
         out << (k % 16 ? " " : "\n    ") << offsets[k] << ",";
     out << "\n};\n";
@@ -429,6 +918,11 @@ int main(int argc, char** argv)
                "//   (mit-eddie!ci-dandelion!hurt)\n"
                "// Mapping tables from the glibc charmaps (package locales).\n"
                "#include \"StrokeFontData.h\"\n\nnamespace strokefontdata {\n\n";
+        Fonts fonts48 { readHershey(hershey + "/futural.jhf"), readHershey(hershey + "/greeks.jhf"),
+            readHershey(hershey + "/mathlow.jhf"), readHershey(hershey + "/symbolic.jhf"),
+            readHershey(hershey + "/japanese.jhf") };
+        Fonts fonts50 = fonts48;
+        fonts50.latin = readHershey(hershey + "/rowmans.jhf");
         // Each set's Unicode character per code (-1: none).
         std::vector<std::vector<long>> sets;
         for (const auto& s : kSets) {
@@ -438,19 +932,18 @@ int main(int argc, char** argv)
                 chars[c] = !s.upperHalf ? cm[c] : (c >= 33 && c <= 126) ? cm[c + 128] : (c < 33 || c == 127 ? cm[c] : -1);
             sets.push_back(chars);
         }
-        // The composed glyphs the sets need, in ascending Unicode order.
-        std::vector<const Composition*> composed;
+        // The characters beyond ASCII that get a glyph here, in ascending Unicode order.
+        std::vector<long> built;
         for (const auto& chars : sets)
             for (long u : chars)
-                if (const Composition* c = u > 126 ? findComposition(u) : nullptr)
-                    if (std::find(composed.begin(), composed.end(), c) == composed.end())
-                        composed.push_back(c);
-        std::sort(composed.begin(), composed.end(), [](auto* a, auto* b) { return a->code < b->code; });
-        if (kFirstComposed + composed.size() > static_cast<size_t>(kBox))
-            throw std::runtime_error("too many composed glyphs");
-        const std::vector<Hershey> greek = readHershey(hershey + "/greeks.jhf");
-        writeTypeface(out, "Typeface48", readHershey(hershey + "/futural.jhf"), greek, composed);
-        writeTypeface(out, "Typeface50", readHershey(hershey + "/rowmans.jhf"), greek, composed);
+                if (u > 0xA0 && u != 0xAD && buildGlyph(u, fonts48))
+                    built.push_back(u);
+        std::sort(built.begin(), built.end());
+        built.erase(std::unique(built.begin(), built.end()), built.end());
+        const int glyphCount = std::max(kEmpty + 1, built.empty() ? 0 : builtIndex(built.size() - 1) + 1);
+        out << "static_assert(kGlyphCount == " << glyphCount << ", \"StrokeFontData.h: kGlyphCount\");\n\n";
+        writeTypeface(out, "Typeface48", fonts48, built, glyphCount);
+        writeTypeface(out, "Typeface50", fonts50, built, glyphCount);
         out << "const int32_t kSetNumbers[kSetCount] = {";
         for (const auto& s : kSets)
             out << " " << s.number << ",";
@@ -465,9 +958,15 @@ int main(int argc, char** argv)
                     glyph = kEmpty;
                 else if (u >= 32 && u <= 126)
                     glyph = static_cast<int>(u - 32);
-                else if (const Composition* found = u > 126 ? findComposition(u) : nullptr)
-                    glyph = kFirstComposed
-                        + static_cast<int>(std::find(composed.begin(), composed.end(), found) - composed.begin());
+                else if (u == 0xA0) // no-break space, soft hyphen
+                    glyph = 0;
+                else if (u == 0xAD)
+                    glyph = '-' - 32;
+                else if (u == 0x25A0) // the black square of Roman-8 is the box itself
+                    glyph = kBox;
+                else if (const auto found = std::lower_bound(built.begin(), built.end(), u);
+                         found != built.end() && *found == u)
+                    glyph = builtIndex(static_cast<size_t>(found - built.begin()));
                 if (c < 32 || c == 127)
                     glyph = kEmpty;
                 out << (c % 16 ? " " : "\n        ") << glyph << ",";

@@ -1,10 +1,10 @@
 #pragma once
-// The generated stroke-font data (StrokeFontData.cpp is written by qelstrokefontgen at build time).
+// The stroke-font data (StrokeFontData.cpp, written by qelstrokefontgen from tools/strokefontgen/).
 #include <cstdint>
 
 namespace strokefontdata {
 
-constexpr int kGlyphCount = 249;
+constexpr int kGlyphCount = 359;
 constexpr int kBoxGlyph = 247;
 constexpr int kEmptyGlyph = 248;
 constexpr int kSetCount = 21;

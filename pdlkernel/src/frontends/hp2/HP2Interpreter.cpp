@@ -1,5 +1,6 @@
 #include "HP2Interpreter.h"
 
+#include "GlyphRuns.h"
 #include "HP2Commands.h"
 #include "ParameterList.h"
 
@@ -1058,6 +1059,99 @@ uint32_t HP2Interpreter::moveRelative(const FloatPoint& v)
     return 0;
 }
 
+uint32_t HP2Interpreter::selectFontById(const ParameterList& p)
+{
+    // Only downloaded bitmap fonts have identifiers here; anything else is not handled.
+    float id = 0;
+    if (p.count() < 1 || number(p, 0, id) || !(id >= 0 && id <= 32767) || !m_softFonts.font(static_cast<int32_t>(id)))
+        return kNotHandled;
+    m_bitmapFontId = static_cast<int32_t>(id);
+    return p.count() > 1 ? kMissing : 0;
+}
+
+const SoftFonts::Font* HP2Interpreter::bitmapFont() const
+{
+    return m_bitmapFontId >= 0 ? m_softFonts.font(m_bitmapFontId) : nullptr;
+}
+
+float HP2Interpreter::measureLine(const TokenBuffer& line)
+{
+    const SoftFonts::Font* font = bitmapFont();
+    if (!font)
+        return labelWidth(line);
+    // In the glyph units the label transform maps to plotter units along the label.
+    const FloatPoint unit = labelTransform({ 1, 0 });
+    const float scale = std::sqrt(unit.x * unit.x + unit.y * unit.y);
+    return scale > 0 ? bitmapLine(*font, line, false) / scale : 0;
+}
+
+uint32_t HP2Interpreter::drawLine(const TokenBuffer& line)
+{
+    const SoftFonts::Font* font = bitmapFont();
+    if (!font)
+        return drawLabel(line);
+    // The dots are solid rectangles whatever the fill type.
+    const int32_t type = m_labelState.fill.type;
+    m_labelState.fill.type = 1;
+    setFillType(m_labelState.fill);
+    applyFills();
+    bitmapLine(*font, line, true);
+    m_labelState.fill.type = type;
+    setFillType(m_labelState.fill);
+    applyFills();
+    syncPosition();
+    return 0;
+}
+
+float HP2Interpreter::bitmapLine(const SoftFonts::Font& font, const TokenBuffer& line, bool draw)
+{
+    // Dots to plotter units (1016 an inch); the bitmap's rows run down the plot.
+    const float dx = 1016.0f / static_cast<float>(font.xResolution);
+    const float dy = 1016.0f / static_cast<float>(font.yResolution);
+    float x = 0, y = 0;
+    m_graphics.currentPoint(x, y);
+    const float startX = x;
+    float lineHeight = static_cast<float>(font.cellHeight);
+    if (lineHeight <= 0)
+        for (const auto& [code, c] : font.characters)
+            lineHeight = std::max(lineHeight, static_cast<float>(c.height));
+    std::vector<uint8_t> rows;
+    for (size_t i = 0; i < line.length(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(line.text()[i]);
+        if (b == 13) {
+            x = draw ? m_labelStart[0] : startX;
+            continue;
+        }
+        if (b == 10) {
+            y -= lineHeight * dy;
+            continue;
+        }
+        const auto found = font.characters.find(b);
+        if (found == font.characters.end()) {
+            x += static_cast<float>(font.pitch) / 4 * dx;
+            continue;
+        }
+        const SoftFonts::Character& c = found->second;
+        // Rows that were not sent are blank: only those sent are walked.
+        const size_t rowBytes = size_t(c.rowBytes());
+        const int32_t sent = rowBytes ? static_cast<int32_t>(std::min<size_t>(size_t(c.height), (c.bits.size() + rowBytes - 1) / rowBytes)) : 0;
+        if (draw && c.width > 0 && sent > 0) {
+            rows.assign(size_t(sent) * rowBytes, 0);
+            std::copy(c.bits.begin(), c.bits.end(), rows.begin());
+            const float left = x + static_cast<float>(c.left) * dx, top = y + static_cast<float>(c.top) * dy;
+            glyphruns::forEachRectangle(rows.data(), c.rowBytes(), c.width, sent,
+                [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+                    m_graphics.rectangle(left + static_cast<float>(x0) * dx, top - static_cast<float>(y0) * dy,
+                        left + static_cast<float>(x1) * dx, top - static_cast<float>(y1) * dy, true);
+                });
+        }
+        x += static_cast<float>(c.deltaX) / 4 * dx;
+    }
+    if (draw)
+        m_graphics.moveTo(x, y);
+    return x - startX;
+}
+
 uint32_t HP2Interpreter::execute(ParameterList& p)
 {
     const uint32_t status = executeCommand(p);
@@ -1474,8 +1568,10 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
     case code('S', 'L'):
         return slantCommand(p);
     case code('S', 'A'):
+        m_bitmapFontId = -1;
         return selectSet(p, 1);
     case code('S', 'S'):
+        m_bitmapFontId = -1;
         return selectSet(p, 0);
     case code('C', 'P'):
         m_pageBlank = false;
@@ -1508,6 +1604,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
     case code('P', 'E'):
         return kSyntax;
     case code('F', 'I'):
+        return selectFontById(p);
     case code('F', 'N'):
     case code('S', 'B'):
         return kNotHandled;
@@ -1602,6 +1699,22 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
+    // Soft-font downloads: the font identifier and character code, then header or character data.
+    if (c.group == '*' && c.letter == 'c' && (c.parameter == 'D' || c.parameter == 'E')) {
+        if (c.parameter == 'D')
+            m_softFonts.setFontId(value);
+        else
+            m_softFonts.setCharacterCode(value);
+        return 0;
+    }
+    if ((c.group == ')' || c.group == '(') && c.letter == 's' && c.parameter == 'W') {
+        m_dataKind = c.group == ')' ? kFontHeader : kCharacter;
+        if (c.group == ')')
+            m_softFonts.beginHeader();
+        else
+            m_softFonts.beginCharacter();
+        return 0;
+    }
     if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
         m_dataKind = kPattern;
         m_patternAnnounced = size_t(value > 0 ? value : 0);
@@ -1636,8 +1749,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             // The page's extent for a scaled raster without a destination size, taken as the
             // cursor exchange takes it.
             constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+            // Outside RTL a raster without a width takes the room right of its start.
             m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit,
-                m_hardClip[3] * kPerPlotterUnit);
+                m_hardClip[3] * kPerPlotterUnit, !m_inRtl);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
             if (m_rasterActive)
                 m_graphics.rasterEnd();
@@ -1658,7 +1772,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (!m_rasterActive) {
                 m_graphics.rasterBegin();
                 m_rasterActive = true;
-                m_rtl.begin(0, *this, m_compression);
+                constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+                m_rtl.begin(0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit, m_hardClip[3] * kPerPlotterUnit,
+                    !m_inRtl);
             }
             m_rowLastPlane = c.parameter == 'W';
             if (value <= 0) {
@@ -1757,6 +1873,10 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
         }
     } else if (m_dataKind == kPattern) {
         m_rtl.patterns().data(data, size, m_patternAnnounced);
+    } else if (m_dataKind == kFontHeader) {
+        m_softFonts.downloadFontHeader(data, size, last, m_rtl.resolution());
+    } else if (m_dataKind == kCharacter) {
+        m_softFonts.downloadCharacterData(data, size, last);
     } else if (m_dataKind == kConfiguration) {
         // The configuration is the first 6 or 18 bytes; any further ones are read and dropped.
         for (size_t i = 0; i < size && m_configurationBytes < m_configurationWanted; ++i)

@@ -6,6 +6,7 @@
 #include "HPKernel.h"
 #include "LabelCommands.h"
 #include "RtlRaster.h"
+#include "SoftFonts.h"
 #include "TokenBuffer.h"
 
 #include <cstdint>
@@ -153,10 +154,11 @@ private:
     uint32_t beginLabelTransform() override
     {
         m_graphics.saveLabelStart();
+        m_graphics.currentPoint(m_labelStart[0], m_labelStart[1]);
         return 0;
     }
     void endLabelTransform() override { }
-    float measureLine(const TokenBuffer& line) override { return labelWidth(line); }
+    float measureLine(const TokenBuffer& line) override;
     FloatPoint labelTransform(const FloatPoint& v) const override;
     float labelDirection() const override { return m_direction; }
     float slant() const override { return m_slant; }
@@ -164,7 +166,16 @@ private:
     float characterHeight() const override;
     float lineFactor() const override { return 1; }
     uint32_t moveRelative(const FloatPoint& v) override;
-    uint32_t drawLine(const TokenBuffer& line) override { return drawLabel(line); }
+    uint32_t drawLine(const TokenBuffer& line) override;
+    // Labels in a downloaded bitmap font (FI): the characters' dots as filled rectangles from the
+    // pen position, along plotter x; a carriage return goes back to where the label began, a line
+    // feed down by the font's cell height. Measure: the width in plotter units.
+    const SoftFonts::Font* bitmapFont() const;
+    float bitmapLine(const SoftFonts::Font& font, const TokenBuffer& line, bool draw);
+    uint32_t selectFontById(const ParameterList& p);
+    SoftFonts m_softFonts;
+    int32_t m_bitmapFontId { -1 };
+    float m_labelStart[2] {};
 
     HP2PageEvents* m_events { nullptr };
     LabelCommandState m_labelState;
@@ -195,7 +206,7 @@ private:
     float m_range[6] { 0, 255, 0, 255, 0, 255 };
 
     // RTL.
-    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern };
+    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern, kFontHeader, kCharacter };
     DataKind m_dataKind { kNoData };
     bool m_rasterActive { false };
     int m_compression { 0 };

@@ -20,6 +20,7 @@ void RtlRaster::reset()
     m_unitsPerInch = 300;
     m_resolution = 300;
     m_width = m_height = 0;
+    m_implied = false;
     m_destWidth = m_destHeight = 0;
     m_scaling = false;
     m_direction = 1;
@@ -140,14 +141,28 @@ bool RtlRaster::blackAndWhite(int planes, int bits) const
     return true;
 }
 
-uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, double roomX, double roomY)
+int32_t RtlRaster::impliedWidthFor(double x, double roomX, int32_t resolution)
+{
+    const double pixels = (roomX - x) * resolution / kUnit;
+    if (!(pixels > 0))
+        return 0;
+    return int32_t(std::min(std::ceil(pixels - 1e-9), 355000.0));
+}
+
+uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, double roomX, double roomY,
+    bool impliedWidth)
 {
     if (m_active)
         return 0;
     m_active = true;
     if (mode == 0 || mode == 2)
         m_x = 0;
+    // Scaling needs the width the job gave; an implied one does not scale.
     m_scaling = (mode == 2 || mode == 3) && m_width > 0 && m_height > 0;
+    m_implied = impliedWidth && m_width == 0;
+    if (m_implied)
+        m_width = impliedWidthFor(m_x, roomX, m_resolution);
+    method = rasterMethod(method);
     m_columnUnits = m_rowUnits = kUnit / m_resolution;
     if (m_scaling) {
         // A pixel's size: the destination over the source; one size given serves both ways;
@@ -190,18 +205,41 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     m_originX = m_x;
     m_originY = m_y;
     m_rowsDone = 0;
+    m_rowsBefore = 0;
     m_bandFirst = 0;
     m_bandRowsHeld = 0;
     m_firstBand = true;
+    m_planes = planes;
+    m_bits = bits;
+    layOut();
+    return m_intake.start(uint32_t(m_width), planes, bits, method);
+}
+
+void RtlRaster::layOut()
+{
     // Bytes per row of one plane; colour rows take three planes of a byte per pixel.
     m_outBytes = m_colour ? size_t(m_width) : (size_t(m_width) + 7) / 8;
     const size_t rowBytes = m_colour ? 3 * m_outBytes : m_outBytes;
     bool shortBand = false;
-    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, !m_colour, m_height, shortBand);
+    const int32_t rowsLeft = m_height > 0 ? std::max(m_height - m_rowsBefore, 1) : 0;
+    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, !m_colour, rowsLeft, shortBand);
     if (shortBand)
         m_graphics.rtlPatternOption(160, 0, 0);
     m_band.assign(rowBytes * size_t(m_bandRowsMax), 0);
-    return m_intake.start(uint32_t(m_width), planes, bits, method);
+}
+
+uint32_t RtlRaster::changeWidth(int32_t width)
+{
+    uint32_t status = flush();
+    m_originY = std::clamp(m_originY + m_direction * m_rowsDone * m_rowUnits, 0.0, 1e9);
+    m_rowsBefore += m_rowsDone;
+    m_rowsDone = 0;
+    m_bandFirst = 0;
+    m_firstBand = true;
+    m_width = width;
+    layOut();
+    status |= m_intake.start(uint32_t(m_width), m_planes, m_bits, m_intake.method());
+    return status;
 }
 
 int32_t RtlRaster::bandRows(int64_t budget, size_t rowBytes, bool oneBit, int32_t rowsLeft, bool& shortBand)
@@ -226,6 +264,14 @@ uint32_t RtlRaster::rowData(const uint8_t* data, size_t size, bool lastPlane)
 {
     if (!m_active)
         return 0;
+    const int method = m_intake.method();
+    if (m_implied && (method == 6 || method == 7 || method == 8) && data && size >= 4) {
+        const int64_t width = int64_t(data[0]) << 24 | int64_t(data[1]) << 16 | int64_t(data[2]) << 8 | data[3];
+        data += 4, size -= 4;
+        if (width != m_width && width > 0 && width <= 355000)
+            if (const uint32_t status = changeWidth(int32_t(width)))
+                return status;
+    }
     if (m_width == 0) {
         // Nothing to draw: a row only moves the cursor.
         if (lastPlane)
@@ -239,7 +285,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
 {
     if (m_outBytes == 0)
         return 0;
-    if (m_height > 0 && m_rowsDone >= m_height)
+    if (m_height > 0 && m_rowsBefore + m_rowsDone >= m_height)
         return 0; // rows beyond the announced height are not drawn
     if (m_bandRowsMax == 0) {
         ++m_rowsDone; // no band: a row wider than the budget is not drawn
@@ -315,7 +361,7 @@ uint32_t RtlRaster::flush()
     band.columnUnits = m_columnUnits;
     band.rowUnits = m_rowUnits;
     band.sourceWidth = m_width;
-    band.placedHeight = m_height;
+    band.placedHeight = m_height > 0 ? std::max(m_height - m_rowsBefore, 0) : 0;
     band.firstRow = m_bandFirst;
     band.rows = m_bandRowsHeld;
     band.bytesPerRow = int32_t(m_outBytes);
@@ -357,5 +403,8 @@ uint32_t RtlRaster::end()
     // The cursor moves past the rows received (up the page for upward rows), as tall as drawn.
     m_y = std::clamp(m_originY + m_direction * m_rowsDone * m_rowUnits, 0.0, 1e9);
     m_scaling = false;
+    if (m_implied)
+        m_width = 0; // the job gave no width
+    m_implied = false;
     return status;
 }

@@ -30,8 +30,16 @@ public:
     // 3 scale the raster to the destination size when its width and height are given). `roomX`
     // and `roomY` are the page's extent in 1/7200 inch across and down, for a scaled raster
     // without a destination size.
-    uint32_t begin(int mode, const HP2Interpreter& colours, int method, double roomX = 0, double roomY = 0);
-    uint32_t setMethod(int method) { return m_active ? m_intake.setMethod(method) : 0; }
+    // `impliedWidth`: a raster without a source width takes the room left right of its first
+    // column (the default of raster graphics outside RTL); methods 10 and 44 are then 0, and the
+    // data of methods 6, 7 and 8 begin with their width (4 bytes, high byte first).
+    uint32_t begin(int mode, const HP2Interpreter& colours, int method, double roomX = 0, double roomY = 0,
+        bool impliedWidth = false);
+    uint32_t setMethod(int method) { return m_active ? m_intake.setMethod(rasterMethod(method)) : 0; }
+    // The width of a raster without one: the raster pixels from `x` to the right side `roomX`
+    // (1/7200 inch), rounded up, at most 355,000; 0 when there is no room.
+    static int32_t impliedWidthFor(double x, double roomX, int32_t resolution);
+    bool impliedWidth() const { return m_implied; }
     uint32_t rowData(const uint8_t* data, size_t size, bool lastPlane);
     uint32_t end();
     void reset();
@@ -70,6 +78,12 @@ public:
 private:
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
     uint32_t flush();
+    int rasterMethod(int method) const { return m_implied && (method == 10 || method == 44) ? 0 : method; }
+    // Bytes a row takes out and the band buffer for the raster's width.
+    void layOut();
+    // A fax block's leading width, when it differs: the rows so far are flushed and the rest
+    // are an image of their own below them.
+    uint32_t changeWidth(int32_t width);
     void inkTable(const HP2Interpreter& colours);
     void applyDrawMode();
     // A palette of white and black only (index bits or index size as given).
@@ -94,6 +108,11 @@ private:
     // The raster being received.
     double m_originX { 0 }, m_originY { 0 };
     int32_t m_rowsDone { 0 };
+    // Implied width: the job's width setting (0) given back at the end; rows of the raster
+    // drawn before a width change; the planes and bits the intake was started with.
+    bool m_implied { false };
+    int32_t m_rowsBefore { 0 };
+    int m_planes { 1 }, m_bits { 1 };
     int32_t m_bandFirst { 0 };
     int32_t m_bandRowsHeld { 0 };
     int32_t m_bandRowsMax { 0 };
