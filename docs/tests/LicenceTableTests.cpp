@@ -97,7 +97,7 @@ TEST(LicenceTable, ARemovedRowIsFound)
 {
     const auto script = source("scripts/install-deps.sh");
     const auto table = source("docs/LICENSES.md");
-    for (const std::string package : { "libpoco-dev", "gsoap", "hershey-fonts-data" }) {
+    for (const std::string package : { "libpoco-dev", "gsoap", "libtiff-tools" }) {
         const auto row = table.find("\n| " + package + " |");
         ASSERT_NE(row, std::string::npos) << package;
         std::string cut = table;
