@@ -55,7 +55,7 @@ enum class Fault { None, WrongJobId, PageOutOfOrder, Abort32, Abort64, NoClose, 
 
 struct Options {
     std::wstring printer;
-    std::wstring jobName { L"Render side job" };
+    std::wstring jobName; // default: after the page files
     std::wstring outputFile;
     bool sheetSet { false };
     bool accountingFirst { false };
@@ -78,7 +78,8 @@ struct Options {
 
 const char* const kUsage
     = "qelrenderside --printer NAME [options] PAGEFILE...\n"
-      "  --job-name TEXT          the job's name (a double quote travels as 8c695c5f)\n"
+      "  --job-name TEXT          the job's name (default: the first page file's name; a double quote\n"
+      "                           travels as 8c695c5f)\n"
       "  --output FILE            the job's output file (default: none, the printer's port)\n"
       "  --sheet-set              the job is a sheet set\n"
       "  --accounting-first       ask for the accounting window before processing\n"
@@ -132,6 +133,16 @@ Fault ParseFault(const std::string& text, std::uint32_t& crashAfter)
     throw plat::UsageError("--fault " + text + ": not a fault this program plays");
 }
 
+// A job is named after its page file, as an application names it after the document: "my.plt",
+// or "my.plt and 2 more".
+std::wstring DefaultJobName(const std::vector<fs::path>& pages)
+{
+    std::wstring name = plat::FromUtf8(pages.front().filename().string());
+    if (pages.size() > 1)
+        name += L" and " + std::to_wstring(pages.size() - 1) + L" more";
+    return name;
+}
+
 Options Parse(const plat::Args& args)
 {
     Options options;
@@ -146,6 +157,8 @@ Options Parse(const plat::Args& args)
         throw plat::UsageError("no page file given");
     if (auto name = args.Option("job-name"))
         options.jobName = plat::FromUtf8(*name);
+    else
+        options.jobName = DefaultJobName(options.pages);
     if (auto output = args.Option("output"))
         options.outputFile = plat::FromUtf8(*output);
     if (auto devMode = args.Option("devmode"))
