@@ -33,7 +33,9 @@
 #include "plat/Text.h"
 #include "plat/Window.h"
 #include "roots/IPrintSettings.h"
+#include "plat/Root.h"
 #include "standin/JobFiles.h"
+#include "standin/PageKind.h"
 #include "plat/CommandLine.h"
 
 namespace {
@@ -365,8 +367,47 @@ bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
     return true;
 }
 
+// The checks before anything is made: a root to work in that can be written, page files of the
+// job's language (HP-GL/2, as its ticket says; an empty page passes), and a folder for the output
+// file. Each failure is one line on standard error.
+bool Ready(const Options& options)
+{
+    for (const std::string& problem : { plat::MissingRootMessage(), plat::UnwritableRootMessage() })
+        if (!problem.empty()) {
+            std::cerr << "qelrenderside: " << problem << (problem.find("does not exist") == std::string::npos ? ": a job "
+                "makes its spool files and named objects there" : "") << "\n";
+            return false;
+        }
+    for (const fs::path& page : options.pages) {
+        std::error_code error;
+        if (!fs::is_regular_file(page, error)) {
+            std::cerr << "qelrenderside: no page file " << page.string() << "\n";
+            return false;
+        }
+        const standin::PageKind kind = standin::DetectPageKindOfFile(page);
+        if (!kind.empty && kind.emulation != "hpgl2") {
+            std::cerr << "qelrenderside: " << page.string() << " seems to be " << kind.what
+                      << ", not the HP-GL/2 the job's ticket announces (Emulation HPGL2): not sent\n";
+            return false;
+        }
+    }
+    if (!options.outputFile.empty()) {
+        const fs::path output(plat::ToUtf8(options.outputFile));
+        const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+        std::error_code error;
+        if (!fs::is_directory(folder, error)) {
+            std::cerr << "qelrenderside: the output file's folder " << folder.string() << " does not exist: "
+                      << output.string() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 int Run(const Options& options)
 {
+    if (!Ready(options))
+        return kFailure;
     const std::string printerName = plat::ToUtf8(options.printer);
     std::cout << "printer: " << printerName << "\n";
     Printer printer(options.printer);
@@ -384,14 +425,15 @@ int Run(const Options& options)
     }
     std::cout << "unique id: " << plat::ToUtf8(*uniqueId) << "\n";
 
+    // The processor reads the printer's settings from its model document: one that does not parse
+    // is named with its line here, before a job is made that would go nowhere.
+    if (const std::string problem = standin::ModelDocumentProblem(options.printer); !problem.empty()) {
+        std::cerr << "qelrenderside: " << problem << "\n";
+        return kFailure;
+    }
     const auto devMode = JobDevMode(options);
     if (!devMode)
         return kFailure;
-    for (const fs::path& page : options.pages)
-        if (!fs::is_regular_file(page)) {
-            std::cerr << "qelrenderside: no page file " << page.string() << "\n";
-            return kFailure;
-        }
 
     const auto temp = plat::TempFolderPath();
     if (!temp) {
