@@ -176,4 +176,26 @@ TEST_F(UserPrograms, SayTheRootIsReadOnly)
     });
 }
 
+// The main job on a machine without one of the tools it runs: the tool and its package are named
+// before anything runs, and nothing is made.
+TEST(Programs, MainJobNamesAMissingTool)
+{
+    const plat::test::TempRoot root;
+    const fs::path tools = root.path() / "tools";
+    fs::create_directories(tools);
+    // Every tool the job runs but "ip" (package iproute2).
+    for (const char* tool : { "bash", "dirname", "awk", "sed", "grep", "iconv", "head", "tr", "id", "unshare", "tiffinfo" }) {
+        const std::string found = standin::test::RunShell(std::string("command -v ") + tool).output;
+        ASSERT_FALSE(found.empty()) << tool;
+        fs::create_symlink(found.substr(0, found.find('\n')), tools / tool);
+    }
+    const fs::path missing = root.path() / "nowhere";
+    const auto run = standin::test::RunShell("PATH=" + Quote(tools.string()) + " QEL_PLATFORM_ROOT=" + Quote(missing.string())
+        + " bash " + Quote(QEL_SOURCE_DIR "/scripts/main-job.sh") + " " + Quote(kBin) + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "main-job: missing: ip (package iproute2)\n"
+                          "main-job: install them with: bash scripts/install-deps.sh main\n");
+    EXPECT_FALSE(fs::exists(missing));
+}
+
 } // namespace
