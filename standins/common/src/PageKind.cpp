@@ -53,16 +53,17 @@ bool IsInstruction(std::uint8_t a, std::uint8_t b)
 }
 
 // HP-GL/2 as plotters read it: an escape sequence of the printer command language around it
-// (ESC E, ESC %-1B, ESC *...), or an instruction first ("IN;", "BP", "PS...") followed by its
+// (ESC E, ESC %-1B, ESC *..., or a plotter's ESC . device control), or an instruction first ("IN;", "BP", "PS...") followed by its
 // parameters, its terminator or the next instruction.
 bool LooksLikeHpgl2(std::span<const std::uint8_t> bytes)
 {
+    // Blanks, separators and a label's end (ETX) left before the first instruction.
     std::size_t at = 0;
-    while (at < bytes.size() && (IsBlank(bytes[at]) || bytes[at] == ';'))
+    while (at < bytes.size() && (IsBlank(bytes[at]) || bytes[at] == ';' || bytes[at] == 0x03))
         ++at;
     const auto rest = bytes.subspan(at);
     if (rest.size() >= 2 && rest[0] == 0x1b)
-        return rest[1] == 'E' || rest[1] == '%' || rest[1] == '*' || rest[1] == '&';
+        return rest[1] == 'E' || rest[1] == '%' || rest[1] == '*' || rest[1] == '&' || rest[1] == '.';
     if (rest.size() < 2 || !IsInstruction(rest[0], rest[1]))
         return false;
     if (rest.size() == 2)
