@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs:
-#   install-deps.sh main   what building the deliverables and running the main job need
+#   install-deps.sh main   what building the deliverables and running the main job need (every
+#                          tool main-job.sh runs: it names a missing one with its package)
 #   install-deps.sh test   that and what the tests, benchmarks and fuzz targets need (default)
 set -euo pipefail
 what=${1:-test}
@@ -12,15 +13,15 @@ main=(
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
   libsqlite3-dev liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
-  locales zip libtiff-tools coreutils util-linux iproute2 mawk
+  locales zip libtiff-tools coreutils util-linux iproute2 mawk python3
 )
 test=(
   clang libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
   pngcheck pango1.0-tools imagemagick xvfb x11-apps x11-xserver-utils xdotool
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
-  python3 python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
+  python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
-  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data
+  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data man-db
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;

@@ -33,7 +33,7 @@ wrote() { written+=("$1"$'\t'"$2"); }
 section() { step=$1; echo "== $1"; }
 list_written() {
   for entry in "${written[@]}"; do
-    printf '%s\n    %s\n' "${entry%%$'\t'*}" "${entry#*$'\t'}"
+    printf '%s: %s\n' "${entry%%$'\t'*}" "${entry#*$'\t'}"
   done
 }
 failed() {
@@ -227,6 +227,11 @@ printf 'strip 256\noutput %s\nsection emulation=5 pens=1 resolution=300 width=59
 tiffinfo "$out/sample-drawing.tif"
 wrote "$out/sample-drawing.tif" "the sample HP-GL/2 page rendered by the kernel (group 4 TIFF)"
 wrote "$out/sample-page.trace" "the kernel host's trace of that rendering"
+# The same page as a picture to look at, rendered straight from the file (its language found from
+# its first bytes) and scaled down to fit 1200 x 1200 pixels.
+"$bin/qelpdlrender" --page-size 594x420 --fit 1200x1200 -o "$out/sample-drawing.png" \
+  "$src/data/samples/drawing-rtl.plt" 2>&1 | tail -n 1
+wrote "$out/sample-drawing.png" "that page as a grey preview of 1200 pixels across (qelpdlrender -o)"
 
 section "files written"
 list_written

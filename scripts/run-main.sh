@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the system and runs its main job on the
-# default platform root (QEL_PLATFORM_ROOT, else ~/.local/share/qelkpx2).
+# default platform root (QEL_PLATFORM_ROOT, else $XDG_DATA_HOME/qelkpx2, else
+# ~/.local/share/qelkpx2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh main

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "plat/CommandLine.h"
 #include "plat/Controls.h"
 #include "plat/GdiSurface.h"
 #include "plat/Icons.h"
@@ -339,12 +341,11 @@ std::vector<std::uint8_t> IconGroup(const std::vector<Image>& images, WORD first
     return b.Take();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Make(const std::filesystem::path& out)
 {
-    if (argc != 2) {
-        std::fputs("usage: qel_dsui_make_pack OUT.res\n", stderr);
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(out.parent_path().empty() ? "." : out.parent_path(), noFolder)) {
+        std::fprintf(stderr, "qel_dsui_make_pack: cannot write %s: the folder does not exist\n", out.c_str());
         return 1;
     }
     plat::ResourcePackWriter pack;
@@ -368,5 +369,17 @@ int main(int argc, char** argv)
     pack.Add(plat::RT_GROUP_ICON, plat::MAKEINTRESOURCEW(132), IconGroup(info, 1));
     for (std::size_t i = 0; i < info.size(); ++i)
         pack.Add(plat::RT_ICON, plat::MAKEINTRESOURCEW(int(1 + i)), Dib(info[i], true));
-    return pack.Write(argv[1]) ? 0 : 2;
+    if (!pack.Write(out)) {
+        std::fprintf(stderr, "qel_dsui_make_pack: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return plat::RunProgram(argc, argv, "qel_dsui_make_pack", "qel_dsui_make_pack OUT.res", "",
+        [](const plat::Args& args) { return Make(plat::OutputFileArg(args)); });
 }

@@ -232,6 +232,34 @@ TEST_F(TesselRoad, DebuggerLinesAroundFreeingTheEngine)
     EXPECT_NE(output.find(after, first + before.size()), std::string::npos) << output;
 }
 
+// The framework's log lines of the engine and its plug-in (configuring, analysing) go to the
+// debugger channel, marked as the framework's: the processor's console gets none of them, and
+// QEL_DEBUG_OUTPUT=1 shows them on standard error.
+TEST_F(TesselRoad, FrameworkLinesGoToTheDebugger)
+{
+    m_document->SetPage(1, WritePageFile("size = 600,600\nink = 0,0,1200,600\n"));
+    for (const bool shown : { false, true }) {
+        SCOPED_TRACE(shown ? "QEL_DEBUG_OUTPUT=1" : "no debug output");
+        if (shown)
+            ::setenv("QEL_DEBUG_OUTPUT", "1", 1);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        Manager manager = Load();
+        if (!manager.failure)
+            manager.object->AnalysePage(m_document, 1);
+        Unload(manager);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ::unsetenv("QEL_DEBUG_OUTPUT");
+        ASSERT_FALSE(manager.failure) << *manager.failure;
+        EXPECT_EQ(out.find("Not configure for Enamel"), std::string::npos) << out;
+        EXPECT_EQ(err.find("quorb: [VortelCORE::Configure] Not configure for Enamel\n") != std::string::npos, shown) << err;
+        if (!shown) {
+            EXPECT_EQ(err.find("Not configure for Enamel"), std::string::npos) << err;
+        }
+    }
+}
+
 // The engine is configured once per loaded library: a second manager is refused while the
 // first holds it, and works once the first is gone and the engine was really unloaded.
 TEST_F(TesselRoad, SecondManagerAfterTheFirstIsFreed)

@@ -50,8 +50,9 @@ protected:
     std::wstring AddPrinterWithQelplat(const std::wstring& name, const std::wstring& uniqueId)
     {
         const auto folder = m_root->tmp();
-        for (const char* file : { "qelkpx2.so", "model.xml", "qelkpx2mui.so" })
+        for (const char* file : { "qelkpx2.so", "qelkpx2mui.so" })
             std::ofstream(folder / file).put('\n');
+        std::ofstream(folder / "model.xml") << "<printerSettings xmlns=\"http://www.qelkpx2.org/schema/printerSettings\"/>";
         const std::string at = (folder / "").string();
         std::string out = Qelplat("printer add " + Quote(name) + " --driver-name 'QEL Plotter Driver' --driver-file '"
             + at + "qelkpx2.so' --data-file '" + at + "model.xml' --config-file '" + at + "qelkpx2mui.so'");

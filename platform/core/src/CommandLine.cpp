@@ -136,6 +136,18 @@ int RunProgram(int argc, char** argv, const char* program, const std::string& us
     }
 }
 
+std::string OutputFileArg(const Args& args)
+{
+    if (args.positional.empty())
+        throw UsageError("no output file given");
+    if (args.positional.size() > 1)
+        throw UsageError("one output file only, not " + std::to_string(args.positional.size()));
+    const std::string& path = args.positional.front();
+    if (path.starts_with("-"))
+        throw UsageError(path + ": an output file named like an option is not written");
+    return path;
+}
+
 std::string ErrorText(LONG code)
 {
     switch (code) {

@@ -1,6 +1,8 @@
 #include "plat/Root.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,28 @@ std::filesystem::path PlatformRoot()
     std::filesystem::path root = PlatformRootPath();
     MakePrivateDirs(root);
     return root;
+}
+
+std::string MissingRootMessage()
+{
+    const std::filesystem::path root = PlatformRootPath();
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec))
+        return {};
+    return "the platform root " + root.string() + " does not exist (qelplat init makes it)";
+}
+
+std::string UnwritableRootMessage()
+{
+    const std::filesystem::path root = PlatformRootPath();
+    if (::access(root.c_str(), W_OK) == 0)
+        return {};
+    const int error = errno;
+    if (error == EROFS)
+        return "the platform root " + root.string() + " is on a read-only file system";
+    if (error == EACCES)
+        return "the platform root " + root.string() + " cannot be written (no write permission)";
+    return "the platform root " + root.string() + " cannot be written (" + std::strerror(error) + ")";
 }
 
 std::filesystem::path PlatformDir(const char* name)

@@ -1,8 +1,14 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "LtXmlLib20/DocumentCheck.h"
+#include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 
@@ -80,6 +86,62 @@ void CheckDriverReplacement(const DriverInfo& driver, bool replace)
     std::fprintf(stderr, "qelplat: %s\n", what.c_str());
 }
 
+// The driver's data file must be a printer-model document: a printer set up with another file
+// would fail only when its settings are first read.
+std::wstring ModelDocument(const std::string& option, const std::string& path)
+{
+    std::wstring absolute = ExistingFile(option, path);
+    const std::string problem = LtXmlLib20::PrinterModelProblem(Narrow(absolute));
+    if (!problem.empty())
+        throw Failure("--" + option + " " + path + " is not a printer-model document: " + problem);
+    return absolute;
+}
+
+// The files of a printer model by name, found where they are installed: the model document in
+// share/qelkpx2/printers beside the program's folder, the driver and its configuration library
+// in lib/qelkpx2 (or, in a build tree, beside the program).
+struct ModelFiles {
+    std::string dataFile;
+    std::string driverFile;
+    std::string configFile;
+};
+
+ModelFiles FindModel(const std::string& name)
+{
+    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-")
+            != std::string::npos)
+        throw UsageError("--model " + name + ": a model name is letters, digits, '-' and '_'");
+    const auto self = ModuleFilePath(nullptr);
+    if (!self)
+        throw Failure("--model: the program's own folder is not known");
+    const std::filesystem::path bin = self->parent_path();
+    const std::filesystem::path models = bin.parent_path() / "share" / "qelkpx2" / "printers";
+    std::error_code ec;
+    ModelFiles files;
+    files.dataFile = (models / (name + ".xml")).string();
+    if (!std::filesystem::is_regular_file(files.dataFile, ec)) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(models, ec))
+            if (entry.path().extension() == ".xml")
+                names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
+        std::string known;
+        for (const std::string& model : names)
+            known += (known.empty() ? "" : ", ") + model;
+        throw Failure("--model " + name + ": no model document " + files.dataFile
+            + (known.empty() ? " (no models installed there)" : " (models: " + known + ")"));
+    }
+    for (const std::filesystem::path& folder : { bin.parent_path() / "lib" / "qelkpx2", bin })
+        if (std::filesystem::is_regular_file(folder / "qelkpx2.so", ec)
+            && std::filesystem::is_regular_file(folder / "qelkpx2mui.so", ec)) {
+            files.driverFile = (folder / "qelkpx2.so").string();
+            files.configFile = (folder / "qelkpx2mui.so").string();
+            return files;
+        }
+    throw Failure("--model " + name + ": no driver (qelkpx2.so and qelkpx2mui.so) in "
+        + (bin.parent_path() / "lib" / "qelkpx2").string() + " or " + bin.string());
+}
+
 } // namespace
 
 int RunInit(const Args& args)
@@ -96,10 +158,20 @@ int RunPrinterAdd(const Args& args)
     if (args.positional.size() != 1)
         throw UsageError("printer add needs one printer name");
     DriverInfo driver;
-    driver.name = Wide(args.Required("driver-name"));
-    driver.driverPath = ExistingFile("driver-file", args.Required("driver-file"));
-    driver.dataFile = ExistingFile("data-file", args.Required("data-file"));
-    driver.configFile = ExistingFile("config-file", args.Required("config-file"));
+    // A model by name gives the files and the driver name; each can still be given.
+    std::optional<ModelFiles> model;
+    if (auto name = args.Option("model"))
+        model = FindModel(*name);
+    const auto given = [&](const char* option, const std::string ModelFiles::*fallback) {
+        if (auto value = args.Option(option); value || !model)
+            return args.Required(option);
+        return (*model).*fallback;
+    };
+    driver.name = Wide(model && !args.Option("driver-name") ? "qelkpx2 Driver " + *args.Option("model")
+                                                            : args.Required("driver-name"));
+    driver.driverPath = ExistingFile("driver-file", given("driver-file", &ModelFiles::driverFile));
+    driver.dataFile = ModelDocument("data-file", given("data-file", &ModelFiles::dataFile));
+    driver.configFile = ExistingFile("config-file", given("config-file", &ModelFiles::configFile));
     if (auto help = args.Option("help-file"))
         driver.helpFile = ExistingFile("help-file", *help);
     for (const auto& file : args.All("dependent-file"))

@@ -27,9 +27,10 @@ const char* const ValueOptions = "type=";
 constexpr Command Commands[] = {
     { "init", "", "", RunInit },
     { "printer add",
-        "NAME --driver-name D --driver-file F --data-file F --config-file F [--port P] [--devmode FILE] "
-        "[--comment T] [--location T] [--share S] [--help-file F] [--dependent-file F]... [--replace-driver]",
-        "driver-name= driver-file= data-file= config-file= port= devmode= comment= location= share= help-file= "
+        "NAME --model M | --driver-name D --driver-file F --data-file F --config-file F [--port P] "
+        "[--devmode FILE] [--comment T] [--location T] [--share S] [--help-file F] [--dependent-file F]... "
+        "[--replace-driver]",
+        "model= driver-name= driver-file= data-file= config-file= port= devmode= comment= location= share= help-file= "
         "dependent-file=* replace-driver",
         RunPrinterAdd },
     { "printer remove", "NAME", "", RunPrinterRemove },

@@ -18,6 +18,8 @@ using namespace plat;
 
 namespace {
 
+const char* const kModelDocument = "<printerSettings xmlns=\"http://www.qelkpx2.org/schema/printerSettings\"/>\n";
+
 // Quotes a word for the shell.
 std::string Q(const std::string& word)
 {
@@ -58,8 +60,11 @@ protected:
     // The files printers are added with in these tests (relative to the folder qelplat runs in).
     void SetUp() override
     {
-        for (const char* file : { "qelkpx2.so", "model.xml", "qelkpx2mui.so", "d.so", "m.xml", "c.so", "other.xml" })
+        for (const char* file : { "qelkpx2.so", "qelkpx2mui.so", "d.so", "c.so" })
             std::ofstream(m_root.tmp() / file).put('\n');
+        // The data files are printer-model documents, as printer add checks.
+        for (const char* file : { "model.xml", "m.xml", "other.xml" })
+            std::ofstream(m_root.tmp() / file) << kModelDocument;
     }
 
     // Runs qelplat with the words (already quoted where needed); keeps its output.
@@ -356,6 +361,7 @@ TEST_F(QelplatTest, AnOlderStoreIsBroughtUpToDate)
 TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
 {
     AddPlotter();
+    std::ofstream(m_root.tmp() / "wrong.xml") << "<settings/>";
     const std::string driver = " --driver-name D --driver-file d.so --config-file c.so";
     struct Case {
         std::string words;
@@ -368,6 +374,13 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
         { "printer add P2" + driver + " --data-file m.xml --help-file gone.chm", "--help-file gone.chm" },
         { "printer add P2" + driver + " --data-file m.xml --dependent-file c.so --dependent-file gone", "--dependent-file gone" },
         { "printer add P2" + driver + " --data-file .", "--data-file ." },
+        // The data file must be a printer-model document: the file and the parser's line named.
+        { "printer add P2" + driver + " --data-file d.so",
+          "--data-file d.so is not a printer-model document: " + (m_root.tmp() / "d.so").string()
+              + ": Failed to parse the XML document: no element found (line 2, column 0)" },
+        { "printer add P2" + driver + " --data-file wrong.xml",
+          "wrong.xml: the document element is {}settings, not {http://www.qelkpx2.org/schema/printerSettings}printerSettings" },
+        { "printer add P2 --model QW9", "--model QW9: no model document " },
         { "printer add P2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
           " --config-file qelkpx2mui.so", "every printer of that driver (\"Plotter 1\"); give --replace-driver" },
     };
@@ -378,6 +391,17 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
         EXPECT_NE(m_err.find(c.named), std::string::npos) << m_err;
         EXPECT_EQ(Dump(), before);
     }
+
+    EXPECT_EQ(Run("printer add P2 --model ../QW7000"), 2);
+    EXPECT_NE(m_err.find("--model ../QW7000: a model name is letters, digits"), std::string::npos) << m_err;
+
+    // A model by name: its document where the models are installed beside the program's folder
+    // (share/qelkpx2/printers), the driver named after it; the driver's files given here.
+    ASSERT_EQ(Run("printer add M1 --model QW7000 --driver-file d.so --config-file c.so"), 0) << m_err;
+    ASSERT_EQ(Run("printer show M1"), 0);
+    EXPECT_NE(m_out.find("Driver: qelkpx2 Driver QW7000\n"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find("/share/qelkpx2/printers/QW7000.xml\n"), std::string::npos) << m_out;
+    ASSERT_EQ(Run("printer remove M1"), 0);
 
     // The same driver with the same files: nothing to say.
     ASSERT_EQ(Run("printer add P2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file model.xml"

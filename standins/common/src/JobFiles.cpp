@@ -1,5 +1,7 @@
 #include "standin/JobFiles.h"
 
+#include "LtXmlLib20/DocumentCheck.h"
+
 #include <algorithm>
 #include <fstream>
 #include <string_view>
@@ -69,6 +71,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
     if (!file || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return std::nullopt;
     return bytes;
+}
+
+std::string ModelDocumentProblem(const std::wstring& printer)
+{
+    const auto info = plat::FindPrinter(printer);
+    const auto driver = info ? plat::FindPrinterDriver(info->driverName) : std::nullopt;
+    if (!driver)
+        return {};
+    const std::string problem = LtXmlLib20::PrinterModelProblem(plat::ToUtf8(driver->dataFile));
+    return problem.empty() ? problem : "the printer's model document " + problem;
 }
 
 } // namespace standin

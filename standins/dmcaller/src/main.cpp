@@ -20,6 +20,7 @@
 #include "families/IJobSettings.h"
 #include "model/DataModel.h"
 #include "plat/CommandLine.h"
+#include "plat/Root.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
@@ -164,6 +165,11 @@ struct Releaser {
 
 int Run(const Options& options)
 {
+    // The printer is looked for in an existing root; none is made.
+    if (const std::string missing = plat::MissingRootMessage(); !missing.empty()) {
+        std::cerr << "qeldmcaller: " << missing << "\n";
+        return kFailure;
+    }
     const std::string printer = plat::ToUtf8(options.printer);
     Library library(options.library);
     if (!library.get()) {

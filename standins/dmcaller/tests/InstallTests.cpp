@@ -1,5 +1,5 @@
-// The tree installed into a prefix runs from there: qelplat sets up a root and the data-model
-// library, loaded from the prefix, answers its caller.
+// The tree installed into a prefix runs from there: qelplat sets up a root and a printer by its
+// model, and the data-model library, loaded from the prefix, answers its installed caller.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,8 +32,25 @@ TEST(Install, TheInstalledTreeRunsFromItsPrefix)
              lib / "qelkpx2packaging" / "qelplt_vortel.so", lib / "qelkpx2packaging.zip",
              prefix / "share" / "qelkpx2" / "printers" / "QW7000.xml" })
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
-    for (const char* standIn : { "qeluihost", "qelrenderside", "qelpdlrender", "qeldmcaller", "qeljobchecker", "qelplat" })
-        EXPECT_FALSE(fs::exists(lib / standIn)) << standIn;
+    // The programs a user runs are in bin, each with its manual page; the stand-ins are links to
+    // lib/qelkpx2, where the libraries they load are.
+    for (const char* program :
+        { "qelplat", "qeluihost", "qelrenderside", "qelpdlrender", "qeldmcaller", "qeljobchecker", "qeldsuihost" }) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(plat::test::RunShell(Quote((prefix / "bin" / program).string()) + " --help >/dev/null"), 0);
+        EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "man" / "man1" / (std::string(program) + ".1")));
+    }
+    EXPECT_FALSE(fs::exists(lib / "qelplat"));
+    EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "qelrenderside"));
+    if (plat::test::RunShell("command -v man >/dev/null") == 0)
+        EXPECT_NE(plat::test::CaptureShell("MANPAGER=cat MANWIDTH=80 man -l "
+                      + Quote((prefix / "share/man/man1/qelplat.1").string()) + " 2>&1")
+                      .find("administration of the platform root"),
+            std::string::npos)
+            << "man -l shows the page";
+    const std::string page = plat::test::CaptureShell("cat " + Quote((prefix / "share/man/man1/qelplat.1").string()));
+    EXPECT_NE(page.find(".SH NAME\nqelplat \\- administration of the platform root"), std::string::npos) << page;
+    EXPECT_NE(page.find("qelplat printer add NAME --model M"), std::string::npos) << page;
     // Nothing installed looks into the build tree for its siblings.
     EXPECT_EQ(plat::test::CaptureShell("for f in " + Quote(lib.string()) + "/*.so " + Quote(lib.string())
                   + "/qelkpx2packaging/*.so; do readelf -d \"$f\"; done | grep -F -c " + Quote(QEL_BUILD_DIR)),
@@ -42,15 +59,15 @@ TEST(Install, TheInstalledTreeRunsFromItsPrefix)
     const std::string qelplat = Quote((prefix / "bin" / "qelplat").string());
     const std::string env = "QEL_PLATFORM_ROOT=" + Quote(root.path().string()) + " ";
     ASSERT_EQ(plat::test::RunShell(env + qelplat + " init >/dev/null"), 0);
-    ASSERT_EQ(plat::test::RunShell(env + qelplat + " printer add Installed --driver-name 'qelkpx2 Driver' --driver-file "
-                  + Quote((lib / "qelkpx2.so").string()) + " --data-file "
-                  + Quote((prefix / "share" / "qelkpx2" / "printers" / "QW7000.xml").string()) + " --config-file "
-                  + Quote((lib / "qelkpx2mui.so").string())),
-        0);
+    // The model by name, as installed: its document in share/qelkpx2/printers, the driver in lib/qelkpx2.
+    ASSERT_EQ(plat::test::RunShell(env + qelplat + " printer add Installed --model QW7000"), 0);
+    EXPECT_NE(plat::test::CaptureShell(env + qelplat + " printer show Installed")
+                  .find("Data file: " + (prefix / "share" / "qelkpx2" / "printers" / "QW7000.xml").string() + "\n"),
+        std::string::npos);
     ASSERT_EQ(plat::test::RunShell(env + qelplat + " data set Installed UniqueID 2b0c4e1a-7d5f-4c3e-9a8b-1f2e3d4c5b6a"), 0);
-    const std::string out = plat::test::CaptureShell(env + Quote(QEL_BIN_DIR "/qeldmcaller") + " --printer Installed --library "
-        + Quote((lib / "qelkpx2dm.so").string()) + " --devmode-out " + Quote((root.tmp() / "out.devmode").string())
-        + " --copies 3 2>&1");
+    // The installed caller, run from bin, loads the data-model library of lib/qelkpx2.
+    const std::string out = plat::test::CaptureShell(env + Quote((prefix / "bin" / "qeldmcaller").string())
+        + " --printer Installed --devmode-out " + Quote((root.tmp() / "out.devmode").string()) + " --copies 3 2>&1");
     EXPECT_NE(out.find("library: " + (lib / "qelkpx2dm.so").string() + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("copies 3"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(root.tmp() / "out.devmode"));

@@ -17,6 +17,7 @@
 
 #include "dsui/DeviceSettingsPage.h"
 #include "plat/CommandLine.h"
+#include "plat/Root.h"
 #include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
@@ -94,6 +95,9 @@ int Run(const plat::Args& args)
     std::vector<std::string> rowIds(std::begin(DefaultRows), std::end(DefaultRows));
     if (const auto rows = args.Option("rows"))
         rowIds = Split(*rows);
+    // The printer is looked for in an existing root; none is made.
+    if (const std::string missing = plat::MissingRootMessage(); !missing.empty())
+        throw std::runtime_error(missing);
 
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
     if (!self)

@@ -17,6 +17,7 @@
 #include "plat/Spooler.h"
 #include "plat/TempFolder.h"
 #include "plat/CommandLine.h"
+#include "plat/Root.h"
 #include "plat/Text.h"
 #include "standin/JobFiles.h"
 
@@ -332,6 +333,11 @@ std::string Join(const std::vector<std::size_t>& numbers)
 
 int Run(const Options& options)
 {
+    // The printer's jobs are looked for in an existing root; none is made.
+    if (const std::string missing = plat::MissingRootMessage(); !missing.empty()) {
+        std::cerr << "qeljobchecker: " << missing << "\n";
+        return kFailed;
+    }
     bool ok = true;
     std::vector<Bytes> pages;
     for (const fs::path& file : options.pages) {

@@ -2,6 +2,8 @@
 // page as PBM where the script says "output", and the host's trace to TRACE (or standard output).
 // A section refused, ended in an error or without a page, and a page not written, give a line on
 // standard error each and exit status 1.
+// qelpdlrender [options] -o PAGE FILE...: the files rendered without a script (FileRender.h).
+#include "FileRender.h"
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 #include "plat/CommandLine.h"
@@ -10,17 +12,36 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 const char* const kUsage
-    = "qelpdlrender SCRIPT [TRACE]\n"
-      "  Renders the sections of the script with the PDL kernel; the trace goes to TRACE (or standard\n"
+    = "qelpdlrender [options] -o PAGE.png|PAGE.tif|PAGE.pbm FILE...\n"
+      "       qelpdlrender SCRIPT [TRACE]\n"
+      "  The first form renders the files with the PDL kernel, each in its page language (found from\n"
+      "  its first bytes unless --emulation says it), one page after the other; a %d in PAGE numbers\n"
+      "  the pages' files. Progress goes to standard error.\n"
+      "  -o, --output PAGE        .png (a picture to look at), .tif (group 4) or .pbm\n"
+      "  --emulation E            cc, cals, ascii, c4, cals2, hpgl2, hpgl, tiff, text, jfif or dwf\n"
+      "  --resolution DPI         dots per inch (default 300)\n"
+      "  --page-size A0..A4|WxL   the default page size of HP-GL/2 plots, in millimetres\n"
+      "  --fit WxH                the PNG scaled down to fit W x H pixels\n"
+      "  --scale F                the PNG scaled by F (above 0, at most 1)\n"
+      "  --strip LINES            lines rendered at a time (default 256)\n"
+      "  --trace FILE             the host's trace of the rendering\n"
+      "  The second form renders the sections of the script; the trace goes to TRACE (or standard\n"
       "  output) as the rendering goes. A section names its reader by number or as cc, cals, ascii, c4,\n"
       "  cals2, hpgl2, hpgl, tiff, text, jfif or dwf (section emulation=hpgl2 ...).";
 
 int Render(const plat::Args& args)
 {
+    if (args.Option("output"))
+        return pdlhost::RenderFiles(args);
+    for (const char* option : { "emulation", "resolution", "page-size", "fit", "scale", "strip", "trace" })
+        if (args.Option(option))
+            throw plat::UsageError(std::string("--") + option + " renders files: give -o PAGE");
     if (args.positional.empty() || args.positional.size() > 2)
         throw plat::UsageError(args.positional.empty() ? "no script given" : "unexpected argument " + args.positional[2]);
     const std::string scriptFile = args.positional[0];
@@ -62,5 +83,14 @@ int Render(const plat::Args& args)
 
 int main(int argc, char** argv)
 {
-    return plat::RunProgram(argc, argv, "qelpdlrender", kUsage, "", Render);
+    // "-o" is the short name of --output.
+    std::vector<std::string> words(argv, argv + argc);
+    for (std::size_t i = 1; i < words.size() && words[i] != "--"; ++i)
+        if (words[i] == "-o")
+            words[i] = "--output";
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    return plat::RunProgram(static_cast<int>(pointers.size()), pointers.data(), "qelpdlrender", kUsage,
+        pdlhost::kFileOptions, Render);
 }

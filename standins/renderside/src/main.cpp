@@ -33,7 +33,9 @@
 #include "plat/Text.h"
 #include "plat/Window.h"
 #include "roots/IPrintSettings.h"
+#include "plat/Root.h"
 #include "standin/JobFiles.h"
+#include "standin/PageKind.h"
 #include "plat/CommandLine.h"
 
 namespace {
@@ -55,7 +57,7 @@ enum class Fault { None, WrongJobId, PageOutOfOrder, Abort32, Abort64, NoClose, 
 
 struct Options {
     std::wstring printer;
-    std::wstring jobName { L"Render side job" };
+    std::wstring jobName; // default: after the page files
     std::wstring outputFile;
     bool sheetSet { false };
     bool accountingFirst { false };
@@ -78,7 +80,8 @@ struct Options {
 
 const char* const kUsage
     = "qelrenderside --printer NAME [options] PAGEFILE...\n"
-      "  --job-name TEXT          the job's name (a double quote travels as 8c695c5f)\n"
+      "  --job-name TEXT          the job's name (default: the first page file's name; a double quote\n"
+      "                           travels as 8c695c5f)\n"
       "  --output FILE            the job's output file (default: none, the printer's port)\n"
       "  --sheet-set              the job is a sheet set\n"
       "  --accounting-first       ask for the accounting window before processing\n"
@@ -132,6 +135,16 @@ Fault ParseFault(const std::string& text, std::uint32_t& crashAfter)
     throw plat::UsageError("--fault " + text + ": not a fault this program plays");
 }
 
+// A job is named after its page file, as an application names it after the document: "my.plt",
+// or "my.plt and 2 more".
+std::wstring DefaultJobName(const std::vector<fs::path>& pages)
+{
+    std::wstring name = plat::FromUtf8(pages.front().filename().string());
+    if (pages.size() > 1)
+        name += L" and " + std::to_wstring(pages.size() - 1) + L" more";
+    return name;
+}
+
 Options Parse(const plat::Args& args)
 {
     Options options;
@@ -146,6 +159,8 @@ Options Parse(const plat::Args& args)
         throw plat::UsageError("no page file given");
     if (auto name = args.Option("job-name"))
         options.jobName = plat::FromUtf8(*name);
+    else
+        options.jobName = DefaultJobName(options.pages);
     if (auto output = args.Option("output"))
         options.outputFile = plat::FromUtf8(*output);
     if (auto devMode = args.Option("devmode"))
@@ -352,8 +367,47 @@ bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
     return true;
 }
 
+// The checks before anything is made: a root to work in that can be written, page files of the
+// job's language (HP-GL/2, as its ticket says; an empty page passes), and a folder for the output
+// file. Each failure is one line on standard error.
+bool Ready(const Options& options)
+{
+    for (const std::string& problem : { plat::MissingRootMessage(), plat::UnwritableRootMessage() })
+        if (!problem.empty()) {
+            std::cerr << "qelrenderside: " << problem << (problem.find("does not exist") == std::string::npos ? ": a job "
+                "makes its spool files and named objects there" : "") << "\n";
+            return false;
+        }
+    for (const fs::path& page : options.pages) {
+        std::error_code error;
+        if (!fs::is_regular_file(page, error)) {
+            std::cerr << "qelrenderside: no page file " << page.string() << "\n";
+            return false;
+        }
+        const standin::PageKind kind = standin::DetectPageKindOfFile(page);
+        if (!kind.empty && kind.emulation != "hpgl2") {
+            std::cerr << "qelrenderside: " << page.string() << " seems to be " << kind.what
+                      << ", not the HP-GL/2 the job's ticket announces (Emulation HPGL2): not sent\n";
+            return false;
+        }
+    }
+    if (!options.outputFile.empty()) {
+        const fs::path output(plat::ToUtf8(options.outputFile));
+        const fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+        std::error_code error;
+        if (!fs::is_directory(folder, error)) {
+            std::cerr << "qelrenderside: the output file's folder " << folder.string() << " does not exist: "
+                      << output.string() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 int Run(const Options& options)
 {
+    if (!Ready(options))
+        return kFailure;
     const std::string printerName = plat::ToUtf8(options.printer);
     std::cout << "printer: " << printerName << "\n";
     Printer printer(options.printer);
@@ -371,14 +425,15 @@ int Run(const Options& options)
     }
     std::cout << "unique id: " << plat::ToUtf8(*uniqueId) << "\n";
 
+    // The processor reads the printer's settings from its model document: one that does not parse
+    // is named with its line here, before a job is made that would go nowhere.
+    if (const std::string problem = standin::ModelDocumentProblem(options.printer); !problem.empty()) {
+        std::cerr << "qelrenderside: " << problem << "\n";
+        return kFailure;
+    }
     const auto devMode = JobDevMode(options);
     if (!devMode)
         return kFailure;
-    for (const fs::path& page : options.pages)
-        if (!fs::is_regular_file(page)) {
-            std::cerr << "qelrenderside: no page file " << page.string() << "\n";
-            return kFailure;
-        }
 
     const auto temp = plat::TempFolderPath();
     if (!temp) {

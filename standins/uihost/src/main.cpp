@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +18,13 @@
 #include <unistd.h>
 
 #include "Job.h"
+#include "LtXmlLib20/DocumentCheck.h"
 #include "SettingsListing.h"
 #include "driverevents/DriverEvents.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/CommandLine.h"
+#include "plat/Root.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 
@@ -173,6 +176,11 @@ int AddPrinter(const Args& args, plat::HMODULE driver)
             return 1;
         }
     }
+    if (const std::string problem = LtXmlLib20::PrinterModelProblem(plat::ToUtf8(info.dataFile)); !problem.empty()) {
+        std::fprintf(stderr, "qeluihost: printer not added: --data-file is not a printer-model document: %s\n",
+            problem.c_str());
+        return 1;
+    }
     if (plat::InitStore() == plat::ERROR_SUCCESS) {
         std::string users;
         for (const auto& name : plat::PrintersChangedByDriver(info))
@@ -227,8 +235,13 @@ int Print(const Args& args, plat::HMODULE driver)
     auto event = Export<PFN_DrvDocumentEvent>(driver, "DrvDocumentEvent");
     const std::wstring name = Wide(args.positional[1]);
     plat::PrinterHandle printer;
-    if (!event || printer.Open(name) != plat::ERROR_SUCCESS) {
-        std::fputs("printer not opened\n", stderr);
+    if (!event) {
+        std::fputs("qeluihost: qelkpx2mui.so has no DrvDocumentEvent\n", stderr);
+        return plat::ExitFailed;
+    }
+    if (const plat::LONG error = printer.Open(name); error != plat::ERROR_SUCCESS) {
+        std::fprintf(stderr, "qeluihost: cannot open the printer %s: %s\n", args.positional[1].c_str(),
+            plat::ErrorText(error).c_str());
         return plat::ExitFailed;
     }
     const std::wstring output = Wide(args.output);
@@ -247,7 +260,9 @@ int Print(const Args& args, plat::HMODULE driver)
     plat::DOC_INFO_1W spoolDoc { const_cast<wchar_t*>(docName.c_str()), nullptr, dataType.data() };
     plat::DWORD jobId = plat::StartDocPrinterW(printer.get(), 1, reinterpret_cast<plat::BYTE*>(&spoolDoc));
     if (jobId == 0) {
-        std::fputs("job not started\n", stderr);
+        const std::string readOnly = plat::UnwritableRootMessage();
+        std::fprintf(stderr, "qeluihost: job not started: %s\n",
+            readOnly.empty() ? plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError())).c_str() : readOnly.c_str());
         return plat::ExitFailed;
     }
     event(printer.get(), nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr);
@@ -506,6 +521,9 @@ int Dispatch(const plat::Args& parsed)
         throw plat::UsageError("unknown command " + command);
     if (command == "settings" && (args.positional.size() != 2 || !ValidLanguage(args.language)))
         throw plat::UsageError("settings needs a printer name and --language a language index");
+    // The printer is looked for, and added, in an existing root; none is made.
+    if (const std::string missing = plat::MissingRootMessage(); !missing.empty())
+        throw std::runtime_error(missing);
     if (command == "job") {
         if (args.positional.size() != 2)
             throw plat::UsageError("job needs a printer name");

@@ -4,19 +4,22 @@
 #include <filesystem>
 #include <string>
 
+#include "plat/CommandLine.h"
 #include "plat/GdiPlus.h"
 #include "tools/IconImages.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int Make(const std::filesystem::path& out)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.res\n", argv[0]);
-        return 2;
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(out.parent_path().empty() ? "." : out.parent_path(), noFolder)) {
+        std::fprintf(stderr, "qelui_make_icon_pack: cannot write %s: the folder does not exist\n", out.c_str());
+        return 1;
     }
     std::uintptr_t token = 0;
     plat::Gdiplus::GdiplusStartupInput input;
     plat::Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    const std::filesystem::path out = argv[1];
     std::filesystem::path scratch = out;
     scratch += ".tmp.png";
     plat::ResourcePackWriter writer;
@@ -28,8 +31,16 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!writer.Write(out)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "qelui_make_icon_pack: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return plat::RunProgram(argc, argv, "qelui_make_icon_pack", "qelui_make_icon_pack OUT.res", "",
+        [](const plat::Args& args) { return Make(plat::OutputFileArg(args)); });
 }

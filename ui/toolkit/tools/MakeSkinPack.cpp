@@ -2,6 +2,7 @@
 // that every image block the toolkit asks for resolves. Usage: qelan_make_skin_pack OUT.res
 #include "tools/IconImages.h"
 #include "plat/GdiPlus.h"
+#include "plat/CommandLine.h"
 #include "plat/Controls.h"
 #include "plat/Resources.h"
 
@@ -199,13 +200,12 @@ std::vector<std::uint8_t> Png(Art art, int offset, int size, int height, const s
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Make(const std::filesystem::path& out)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.res\n", argv[0]);
-        return 2;
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(out.parent_path().empty() ? "." : out.parent_path(), noFolder)) {
+        std::fprintf(stderr, "qelan_make_skin_pack: cannot write %s: the folder does not exist\n", out.c_str());
+        return 1;
     }
     std::uintptr_t token = 0;
     Gp::GdiplusStartupInput input;
@@ -217,7 +217,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no PNG encoder\n");
         return 1;
     }
-    std::filesystem::path out = argv[1];
     std::filesystem::path scratch = out;
     scratch += ".tmp.png";
     plat::ResourcePackWriter writer;
@@ -241,8 +240,16 @@ int main(int argc, char** argv)
     writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000), DialogTemplate(500, 400)); // the main window
     Gp::GdiplusShutdown(token);
     if (!writer.Write(out)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "qelan_make_skin_pack: cannot write %s\n", out.c_str());
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return plat::RunProgram(argc, argv, "qelan_make_skin_pack", "qelan_make_skin_pack OUT.res", "",
+        [](const plat::Args& args) { return Make(plat::OutputFileArg(args)); });
 }

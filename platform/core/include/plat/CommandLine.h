@@ -40,6 +40,10 @@ Args ParseArgs(const std::vector<std::string>& words, std::string_view options);
 // A number in [minimum, maximum] written in decimal digits; UsageError naming the option.
 long long ParseNumberArg(const std::string& option, const std::string& text, long long minimum, long long maximum);
 
+// The one word of a program that writes one file, its path. UsageError when there is not exactly
+// one, or when it begins with "-" (a mistyped option would become the file's name).
+std::string OutputFileArg(const Args& args);
+
 // Words for a Windows error code in a program's messages ("no such printer, or not a valid
 // printer name"); "error N" for a code without words.
 std::string ErrorText(LONG code);

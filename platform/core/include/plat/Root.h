@@ -1,6 +1,7 @@
 #pragma once
 // The platform root: the folder under which all state of the platform layer lives.
 #include <filesystem>
+#include <string>
 
 namespace plat {
 
@@ -11,6 +12,14 @@ std::filesystem::path PlatformRoot();
 
 // The same folder, nothing created.
 std::filesystem::path PlatformRootPath();
+
+// For a program that works on an existing root and makes none: empty when the root is a folder,
+// else "the platform root PATH does not exist (qelplat init makes it)".
+std::string MissingRootMessage();
+
+// Empty when the root can be written; else why not ("the platform root PATH is on a read-only
+// file system"), for the files and named objects a job makes there.
+std::string UnwritableRootMessage();
 
 // A sub-folder of the root, created when missing.
 std::filesystem::path PlatformDir(const char* name);

@@ -20,6 +20,11 @@ std::vector<std::filesystem::path> PageFilesIn(const std::filesystem::path& fold
 // opened or has none.
 std::optional<std::wstring> PrinterUniqueId(const std::wstring& printer);
 
+// Why the printer's model document (its driver's data file) cannot be read as one, naming the
+// document and the parser's line; empty when it can, or when the printer or its driver is not
+// known.
+std::string ModelDocumentProblem(const std::wstring& printer);
+
 // The file's bytes; nullopt when it cannot be read or is longer than maximum.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maximum);
 

@@ -1,0 +1,355 @@
+#include "FileRender.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+
+#include "pdlhost/ScriptedHost.h"
+#include "plat/GdiSurface.h"
+#include "standin/PageKind.h"
+
+namespace pdlhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEmulations[] = { "cc", "cals", "ascii", "c4", "cals2", "hpgl2", "hpgl", "tiff", "text", "jfif",
+    "dwf" };
+
+// A PNG at full size is made up to this many pixels; a larger page needs --fit or --scale.
+constexpr double kMaximumPngPixels = 64.0 * 1024 * 1024;
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::string tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The trace as it is written: kept in the trace file when one was asked for, and each rendered
+// strip shown on standard error with the page's total ("strip 12 of 92"), on one line of a
+// terminal.
+class ProgressBuffer : public std::streambuf {
+public:
+    ProgressBuffer(std::ostream* trace, std::vector<std::string> files, int stripLines)
+        : m_trace(trace), m_files(std::move(files)), m_stripLines(stripLines), m_terminal(::isatty(2) != 0)
+    {
+    }
+    ~ProgressBuffer() override { EndLine(); }
+
+protected:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof())
+            return 0;
+        if (c == '\n') {
+            Line(m_line);
+            m_line.clear();
+        } else {
+            m_line += static_cast<char>(c);
+        }
+        return c;
+    }
+
+private:
+    void Line(const std::string& line)
+    {
+        if (m_trace)
+            *m_trace << line << '\n';
+        unsigned section = 0;
+        int id = 0, first = 0, last = 0, lines = 0;
+        if (std::sscanf(line.c_str(), "section %u", &section) == 1 && section >= 1 && section <= m_files.size()) {
+            m_file = m_files[section - 1];
+        } else if (std::sscanf(line.c_str(), "rendered %d (lines %d-%d of %d)", &id, &first, &last, &lines) == 4
+            && lines > 0) {
+            const int total = (lines + m_stripLines - 1) / m_stripLines;
+            const int strip = first / m_stripLines + 1;
+            std::fprintf(stderr, "%sqelpdlrender: %s: strip %d of %d%s", m_terminal ? "\r" : "", m_file.c_str(), strip,
+                total, m_terminal ? "" : "\n");
+            m_open = m_terminal;
+        }
+    }
+    void EndLine()
+    {
+        if (m_open)
+            std::fputc('\n', stderr);
+        m_open = false;
+    }
+
+public:
+    // A message of its own on standard error starts on a line of its own.
+    void Interrupt() { EndLine(); }
+
+private:
+    std::ostream* m_trace;
+    std::vector<std::string> m_files;
+    int m_stripLines;
+    bool m_terminal;
+    bool m_open { false };
+    std::string m_file;
+    std::string m_line;
+};
+
+// The name of page `page` of the output: "%d" is its number.
+std::string PageName(const std::string& pattern, int page)
+{
+    std::string name = pattern;
+    if (const auto at = name.find("%d"); at != std::string::npos)
+        name.replace(at, 2, std::to_string(page));
+    return name;
+}
+
+bool WritePng(const GreyImage& image, const std::string& path)
+{
+    plat::gfx::Surface surface(image.width, image.height);
+    std::uint32_t* pixels = surface.Pixels();
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const std::uint32_t grey = image.pixels[i];
+        pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+    return plat::gfx::SavePng(surface, path);
+}
+
+// "WxH" of two positive numbers.
+bool ParseBox(const std::string& text, double& width, double& height)
+{
+    char* end = nullptr;
+    width = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || (*end != 'x' && *end != 'X'))
+        return false;
+    const char* second = end + 1;
+    height = std::strtod(second, &end);
+    return end != second && *end == 0 && width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height);
+}
+
+} // namespace
+
+bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
+{
+    static constexpr struct {
+        const char* name;
+        int width, length;
+    } kSizes[] = { { "A0", 841, 1189 }, { "A1", 594, 841 }, { "A2", 420, 594 }, { "A3", 297, 420 }, { "A4", 210, 297 } };
+    for (const auto& size : kSizes)
+        if (text == size.name || text == std::string(size.name).replace(0, 1, "a")) {
+            widthMm = size.width;
+            lengthMm = size.length;
+            return true;
+        }
+    double width = 0, length = 0;
+    if (!ParseBox(text, width, length) || width > 100000 || length > 100000 || width != std::floor(width)
+        || length != std::floor(length))
+        return false;
+    widthMm = static_cast<int>(width);
+    lengthMm = static_cast<int>(length);
+    return true;
+}
+
+GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale)
+{
+    GreyImage image;
+    if (width <= 0 || lines <= 0 || !(scale > 0))
+        return image;
+    image.width = std::max(1, static_cast<int>(std::lround(width * std::min(scale, 1.0))));
+    image.height = std::max(1, static_cast<int>(std::lround(lines * std::min(scale, 1.0))));
+    const std::size_t outWidth = static_cast<std::size_t>(image.width);
+    // Each source column and row falls into one output column and row; a box's size is the
+    // product of the counts.
+    std::vector<std::uint32_t> column(static_cast<std::size_t>(width)), columns(outWidth, 0);
+    for (int x = 0; x < width; ++x) {
+        column[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::int64_t(x) * image.width / width);
+        ++columns[column[static_cast<std::size_t>(x)]];
+    }
+    std::vector<std::uint32_t> ink(outWidth * static_cast<std::size_t>(image.height), 0), rows(static_cast<std::size_t>(image.height), 0);
+    const std::size_t stride = static_cast<std::size_t>(width) / 8;
+    for (int y = 0; y < lines; ++y) {
+        const std::size_t outY = static_cast<std::size_t>(std::int64_t(y) * image.height / lines);
+        ++rows[outY];
+        const std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * stride;
+        if (bits.size() < (static_cast<std::size_t>(y) + 1) * stride)
+            break;
+        std::uint32_t* out = ink.data() + outY * outWidth;
+        for (std::size_t b = 0; b < stride; ++b) {
+            if (!row[b])
+                continue;
+            for (int bit = 0; bit < 8; ++bit)
+                if (row[b] & (0x80 >> bit))
+                    ++out[column[b * 8 + static_cast<std::size_t>(bit)]];
+        }
+    }
+    image.pixels.resize(ink.size());
+    for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y)
+        for (std::size_t x = 0; x < outWidth; ++x) {
+            const double box = double(columns[x]) * double(rows[y]);
+            const double share = box > 0 ? ink[y * outWidth + x] / box : 0.0;
+            image.pixels[y * outWidth + x] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - share)));
+        }
+    return image;
+}
+
+int RenderFiles(const plat::Args& args)
+{
+    const std::vector<std::string>& files = args.positional;
+    if (files.empty())
+        throw plat::UsageError("no page file given");
+    const std::string output = args.Required("output");
+    const bool png = EndsWith(output, ".png");
+    const bool tiff = EndsWith(output, ".tif") || EndsWith(output, ".tiff");
+    if (!png && !tiff && !EndsWith(output, ".pbm"))
+        throw plat::UsageError("-o " + output + ": the page's name ends in .png, .tif or .pbm");
+    if (output.find('\n') != std::string::npos || output.find("%d") != output.rfind("%d"))
+        throw plat::UsageError("-o " + output + ": one %d at most, and no line break");
+    std::string emulation;
+    if (const auto given = args.Option("emulation")) {
+        if (std::find_if(std::begin(kEmulations), std::end(kEmulations), [&](const char* e) { return *given == e; })
+            == std::end(kEmulations))
+            throw plat::UsageError("--emulation " + *given
+                + ": not one of cc, cals, ascii, c4, cals2, hpgl2, hpgl, tiff, text, jfif, dwf");
+        emulation = *given;
+    }
+    const long long resolution
+        = args.Option("resolution") ? plat::ParseNumberArg("--resolution", *args.Option("resolution"), 50, 2400) : 300;
+    const long long stripLines = args.Option("strip") ? plat::ParseNumberArg("--strip", *args.Option("strip"), 1, 4096) : 256;
+    int widthMm = 0, lengthMm = 0;
+    if (const auto size = args.Option("page-size"); size && !ParsePageSize(*size, widthMm, lengthMm))
+        throw plat::UsageError("--page-size " + *size + ": A0 to A4, or WIDTHxLENGTH in millimetres");
+    double fitWidth = 0, fitHeight = 0, scale = 0;
+    if (const auto fit = args.Option("fit")) {
+        if (!ParseBox(*fit, fitWidth, fitHeight))
+            throw plat::UsageError("--fit " + *fit + ": WIDTHxHEIGHT in pixels");
+    }
+    if (const auto factor = args.Option("scale")) {
+        char* end = nullptr;
+        scale = std::strtod(factor->c_str(), &end);
+        if (end == factor->c_str() || *end || !(scale > 0 && scale <= 1))
+            throw plat::UsageError("--scale " + *factor + ": a factor above 0, at most 1");
+    }
+    if ((fitWidth > 0 || scale > 0) && !png)
+        throw plat::UsageError("--fit and --scale make a PNG preview: -o NAME.png");
+    if (fitWidth > 0 && scale > 0)
+        throw plat::UsageError("--fit or --scale, not both");
+
+    // Each file as a section of the host's script, in its page language.
+    std::ostringstream text;
+    text << "strip " << stripLines << "\n";
+    if (tiff)
+        text << "output " << output << "\n";
+    std::vector<std::string> paths;
+    for (const std::string& file : files) {
+        std::error_code error;
+        if (!fs::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary)) {
+            std::fprintf(stderr, "qelpdlrender: cannot read %s\n", file.c_str());
+            return plat::ExitFailed;
+        }
+        const standin::PageKind kind = standin::DetectPageKindOfFile(file);
+        if (kind.empty) {
+            std::fprintf(stderr, "qelpdlrender: %s is empty\n", file.c_str());
+            return plat::ExitFailed;
+        }
+        const std::string language = emulation.empty() ? kind.emulation : emulation;
+        if (language.empty()) {
+            std::fprintf(stderr, "qelpdlrender: %s seems to be %s, no page language the kernel reads (--emulation says "
+                                 "which it is)\n",
+                file.c_str(), kind.what.c_str());
+            return plat::ExitFailed;
+        }
+        text << "section emulation=" << language << " resolution=" << resolution << " random-access=1";
+        if (language == "hpgl2" || language == "hpgl")
+            text << " pens=1";
+        if (widthMm > 0)
+            text << " width=" << widthMm << " length=" << lengthMm;
+        text << "\n";
+        paths.push_back(fs::absolute(file).string());
+    }
+    Script script;
+    std::string error;
+    if (!parseScript(text.str(), ".", script, error)) {
+        std::fprintf(stderr, "qelpdlrender: %s\n", error.c_str());
+        return plat::ExitUsage;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        script.sections[i].dataFile = paths[i];
+
+    std::ofstream traceFile;
+    if (const auto trace = args.Option("trace")) {
+        traceFile.open(*trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "qelpdlrender: cannot write %s\n", trace->c_str());
+            return plat::ExitFailed;
+        }
+    }
+    ProgressBuffer progress(traceFile.is_open() ? &traceFile : nullptr, files, static_cast<int>(stripLines));
+    std::ostream progressStream(&progress);
+
+    // PNG and PBM pages are written here, TIFF pages by the host (a TIFF holds every page).
+    std::vector<std::string> failures;
+    int pngPages = 0;
+    if (!tiff) {
+        script.pageSink = [&](const std::vector<std::uint8_t>& bits, std::int32_t width, std::int32_t lines) {
+            ++pngPages;
+            progress.Interrupt();
+            const std::string name = PageName(output, pngPages);
+            if (pngPages > 1 && output.find("%d") == std::string::npos) {
+                failures.push_back("page " + std::to_string(pngPages) + " not written: a " + (png ? "PNG" : "PBM")
+                    + " holds one page (%d in the name gives one file per page)");
+                return;
+            }
+            if (!png) {
+                std::FILE* file = std::fopen(name.c_str(), "wb");
+                bool written = file && std::fprintf(file, "P4\n%d %d\n", width, lines) > 0
+                    && std::fwrite(bits.data(), 1, bits.size(), file) == bits.size();
+                written = file && std::fclose(file) == 0 && written;
+                if (!written)
+                    failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
+                else
+                    std::fprintf(stderr, "qelpdlrender: page %d written to %s (%d x %d pixels)\n", pngPages,
+                        name.c_str(), width, lines);
+                return;
+            }
+            double factor = scale > 0 ? scale : 1.0;
+            if (fitWidth > 0)
+                factor = std::min({ 1.0, fitWidth / width, fitHeight / lines });
+            if (double(width) * factor * double(lines) * factor > kMaximumPngPixels) {
+                failures.push_back("page " + std::to_string(pngPages) + " (" + std::to_string(width) + " x "
+                    + std::to_string(lines) + " pixels) not written: too large for a PNG at this size; --fit WxH or "
+                    "--scale F makes a preview");
+                return;
+            }
+            const GreyImage image = ScaleDown(bits, width, lines, factor);
+            if (!WritePng(image, name)) {
+                failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
+                return;
+            }
+            std::fprintf(stderr, "qelpdlrender: page %d written to %s (%d x %d pixels)\n", pngPages, name.c_str(),
+                image.width, image.height);
+        };
+    }
+    ScriptedHost host(std::move(script));
+    host.setTraceSink(&progressStream);
+    host.run();
+    progressStream.flush();
+    progress.Interrupt();
+    if (tiff)
+        for (int page = 1; page <= host.pagesWritten(); ++page)
+            std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
+                output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+    for (const std::string& line : host.failures())
+        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+    for (const std::string& line : failures)
+        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+    if (host.pagesWritten() == 0 && host.failures().empty() && failures.empty()) {
+        std::fputs("qelpdlrender: no page came out of the files\n", stderr);
+        return plat::ExitFailed;
+    }
+    return host.failures().empty() && failures.empty() ? plat::ExitOk : plat::ExitFailed;
+}
+
+} // namespace pdlhost

@@ -1,0 +1,30 @@
+#pragma once
+// qelpdlrender's file form: page files rendered by the PDL kernel to PNG, TIFF or PBM without a
+// script of the user's (the host's script is made from the options).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/CommandLine.h"
+
+namespace pdlhost {
+
+// The options of the file form, as the command line names them.
+inline constexpr const char* kFileOptions = "output= emulation= resolution= page-size= fit= scale= strip= trace=";
+
+// Runs the file form: args.positional are the page files, --output names the pages.
+int RenderFiles(const plat::Args& args);
+
+// A preview of a 1-bit page (MSB first, rows of width / 8 bytes, 1 = ink): each pixel the share
+// of ink in its box, 255 white. The size is width x height scaled by `scale`, at least 1 x 1.
+struct GreyImage {
+    int width { 0 };
+    int height { 0 };
+    std::vector<std::uint8_t> pixels; // rows top-down
+};
+GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale);
+
+// "A0" ... "A4" (portrait) or "WxH", in millimetres; false when the text is neither.
+bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm);
+
+} // namespace pdlhost

@@ -1,0 +1,145 @@
+// qelpdlrender's file form: page files rendered without a script, the language found from the
+// file, a PNG preview that a person opens (compared with its golden), and what it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../src/FileRender.h"
+#include "plat/test/TempRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(QEL_BIN_DIR) + "/qelpdlrender";
+const std::string kFiles = std::string(QEL_SOURCE_DIR) + "/standins/pdlhost/tests/files/";
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/standins/pdlhost/tests/golden/";
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class FileRender : public ::testing::Test {
+protected:
+    plat::test::ShellRun Run(const std::string& arguments)
+    {
+        return plat::test::RunShellCaptured("cd " + Quote(m_root.path().string()) + " && " + kProgram + " " + arguments);
+    }
+    std::string Path(const char* name) const { return (m_root.path() / name).string(); }
+    plat::test::TempRoot m_root;
+};
+
+// A hand-written HP-GL/2 plot (its language found from its first bytes) as a preview of 300 x 300
+// pixels at most: the picture a person opens, compared with its golden (QEL_UPDATE_GOLDENS=1
+// writes it). The same file as a full-size PBM and a group 4 TIFF, which netpbm and libtiff read.
+TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
+{
+    const auto run = Run("--fit 300x300 -o frame.png " + Quote(kFiles + "frame.plt"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("frame.plt: strip 14 of 14\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("page 1 written to frame.png (214 x 300 pixels)\n"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << "no trace unless asked: " << run.out;
+    const std::string golden = kGoldens + "frame_preview.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        fs::copy_file(Path("frame.png"), golden, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(Path("frame.png")) + " " + Quote(golden) + " null: 2>&1"),
+        "0");
+
+    ASSERT_EQ(Run("-o frame.pbm --trace frame.trace " + Quote(kFiles + "frame.plt")).status, 0);
+    EXPECT_EQ(plat::test::CaptureShell("pnmfile " + Quote(Path("frame.pbm")) + " | cut -f2"),
+        "PBM raw, 2496 by 3507\n");
+    std::ifstream trace(Path("frame.trace"));
+    std::string first;
+    std::getline(trace, first);
+    EXPECT_EQ(first, "section 1");
+    ASSERT_EQ(Run("--resolution 150 -o frame.tif " + Quote(kFiles + "frame.plt")).status, 0);
+    EXPECT_EQ(plat::test::CaptureShell("tiffinfo " + Quote(Path("frame.tif")) + " | grep -c 'CCITT Group 4'"), "1\n");
+    EXPECT_EQ(plat::test::CaptureShell("tiffinfo " + Quote(Path("frame.tif")) + " | grep 'Image Width'"),
+        "  Image Width: 1240 Image Length: 1753\n");
+}
+
+// What the file form refuses, and how: the message names the word or the file at fault.
+TEST_F(FileRender, RefusesWhatItCannotRender)
+{
+    std::ofstream(Path("random.bin"), std::ios::binary) << std::string("\x01\x9c\xff\x00\x13\x88junk", 10);
+    std::ofstream(Path("empty.plt"));
+    std::ofstream(Path("picture.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    const std::string plot = Quote(kFiles + "frame.plt");
+    const struct {
+        std::string arguments;
+        int status;
+        const char* said;
+    } rows[] = {
+        { "--help", 0, "usage: qelpdlrender [options] -o PAGE.png|PAGE.tif|PAGE.pbm FILE..." },
+        { "", 2, "qelpdlrender: no script given" },
+        { "--bogus", 2, "unknown option --bogus" },
+        { "-o p.gif " + plot, 2, "-o p.gif: the page's name ends in .png, .tif or .pbm" },
+        { "--emulation pdf -o p.png " + plot, 2, "--emulation pdf: not one of" },
+        { "--scale 2 -o p.png " + plot, 2, "--scale 2: a factor above 0, at most 1" },
+        { "--fit 300x300 -o p.tif " + plot, 2, "--fit and --scale make a PNG preview" },
+        { "--page-size B7 -o p.png " + plot, 2, "--page-size B7: A0 to A4" },
+        { "--resolution 300 x.script", 2, "--resolution renders files: give -o PAGE" },
+        { "-o p.png", 2, "no page file given" },
+        { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt" },
+        { "-o p.png random.bin", 1, "random.bin seems to be binary data, no page language the kernel reads" },
+        { "-o p.png picture.png", 1, "picture.png seems to be a PNG image" },
+        { "-o p.png empty.plt", 1, "empty.plt is empty" },
+        { "-o p.png " + plot + " " + plot, 1, "page 2 not written: a PNG holds one page" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const auto run = Run(row.arguments);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        EXPECT_NE((run.out + run.err).find(row.said), std::string::npos) << run.out << run.err;
+    }
+    // Two plots with a %d: a page each.
+    ASSERT_EQ(Run("--scale 0.1 -o p%d.png " + plot + " " + plot).status, 0);
+    EXPECT_TRUE(fs::exists(Path("p1.png")) && fs::exists(Path("p2.png")));
+}
+
+// The preview's pixels are the share of ink in their boxes.
+TEST(FileRenderScale, GreyIsTheShareOfInk)
+{
+    // 16 x 2: the left byte of each row all ink, the right one every other pixel.
+    const std::vector<std::uint8_t> bits { 0xFF, 0xAA, 0xFF, 0xAA };
+    const struct {
+        double scale;
+        int width, height;
+        std::vector<std::uint8_t> pixels;
+    } rows[] = {
+        { 1.0, 16, 2, {} },
+        { 0.5, 8, 1, { 0, 0, 0, 0, 128, 128, 128, 128 } },
+        { 0.125, 2, 1, { 0, 128 } },
+        { 0.01, 1, 1, { 64 } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scale);
+        const auto image = pdlhost::ScaleDown(bits, 16, 2, row.scale);
+        EXPECT_EQ(image.width, row.width);
+        EXPECT_EQ(image.height, row.height);
+        if (!row.pixels.empty())
+            EXPECT_EQ(image.pixels, row.pixels);
+        else
+            EXPECT_EQ(image.pixels[0], 0) << "ink is black";
+    }
+}
+
+TEST(FileRenderScale, PageSizes)
+{
+    int width = 0, length = 0;
+    EXPECT_TRUE(pdlhost::ParsePageSize("A0", width, length));
+    EXPECT_EQ(width * 10000 + length, 841 * 10000 + 1189);
+    EXPECT_TRUE(pdlhost::ParsePageSize("594x420", width, length));
+    EXPECT_EQ(width * 10000 + length, 594 * 10000 + 420);
+    for (const char* wrong : { "A5", "594", "x420", "594x", "0x420", "1.5x3", "594x420mm" })
+        EXPECT_FALSE(pdlhost::ParsePageSize(wrong, width, length)) << wrong;
+}
+
+} // namespace
