@@ -41,6 +41,15 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
     m_pen = 0;
     penColour(none);
     m_graphics.selectPen(0);
+    // A file may enter RTL without an escape E first (IN; or ESC%-1B openings, PJL jobs).
+    resetRtlState();
+}
+
+void HP2Interpreter::resetRtlState()
+{
+    m_rtl.reset();
+    resetPalette();
+    m_paletteStack.clear();
 }
 
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
@@ -104,6 +113,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
 
 uint32_t HP2Interpreter::resetByEscapeE()
 {
+    // A raster in progress ends before the page state is reset.
     m_rtl.reset();
     if (m_rasterActive) {
         m_graphics.rasterEnd();
@@ -113,8 +123,7 @@ uint32_t HP2Interpreter::resetByEscapeE()
     const uint32_t status = initialize(none);
     m_compression = 0;
     m_dataKind = kNoData;
-    resetPalette();
-    m_paletteStack.clear();
+    resetRtlState();
     return status;
 }
 

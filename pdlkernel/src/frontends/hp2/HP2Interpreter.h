@@ -213,6 +213,8 @@ private:
     int m_askedPen { -1 }; // the pen SP last asked for, -1 none
     void simplePalette(int kind);
     void resetPalette();
+    // The RTL state of construction and escape E: cursor, raster geometry, palette, its stack.
+    void resetRtlState();
     struct PaletteRecord {
         PaletteEntry entries[256];
         int size;
