@@ -5,6 +5,7 @@
 #include "HP2Target.h"
 #include "HPKernel.h"
 #include "LabelCommands.h"
+#include "Palette.h"
 #include "RtlRaster.h"
 #include "TokenBuffer.h"
 
@@ -68,8 +69,13 @@ public:
     struct PaletteEntry {
         int32_t c[3];
     };
-    int paletteSize() const { return m_paletteSize; }
-    PaletteEntry paletteEntry(int i) const { return m_palette[i & 255]; }
+    int paletteSize() const { return m_palette.count(); }
+    PaletteEntry paletteEntry(int i) const
+    {
+        const uint8_t* e = m_palette.entry(i);
+        return { { e[0], e[1], e[2] } };
+    }
+    const Palette& palette() const { return m_palette; }
     int encoding() const { return m_encoding; }
     int bitsPerIndex() const { return m_bitsPerIndex; }
     int colourIndex() const { return m_colourIndex; }
@@ -216,22 +222,17 @@ private:
     // The RTL state of construction and escape E: cursor, raster geometry, palette, its stack.
     void resetRtlState();
     struct PaletteRecord {
-        PaletteEntry entries[256];
-        int size;
+        Palette palette; // entries and colour range
         int encoding;
         int bits;
-        int32_t white[3], black[3]; // the colour range
         bool transparent;
     };
-    PaletteEntry m_palette[256] {};
-    int m_paletteSize { 2 };
+    Palette m_palette;
     int m_encoding { 0 };
     int m_bitsPerIndex { 1 };
     int m_colourIndex { 0 };
     bool m_simpleColour { false };
     int32_t m_component[3] {};
-    int32_t m_white[3] { 255, 255, 255 };
-    int32_t m_black[3] {};
     std::vector<PaletteRecord> m_paletteStack;
     RtlRaster m_rtl { m_graphics };
     bool m_rowLastPlane { true };
