@@ -103,10 +103,11 @@ std::string rowsIn(int method)
     case 44: {
         qz::Halvark24bCompressor coder(kW);
         for (int y = 0; y < kH; ++y) {
+            // Black and white: grey ink of 0 or 255 prints the picture whatever the screen.
             Bytes rgb(size_t(kW) * 3);
             for (int x = 0; x < kW; ++x)
                 for (int k = 0; k < 3; ++k)
-                    rgb[size_t(3 * x + k)] = inkAt(x, y) ? uint8_t(40 * k) : uint8_t(200 + 20 * k);
+                    rgb[size_t(3 * x + k)] = inkAt(x, y) ? 0 : 255;
             Bytes c;
             if (method == 44) {
                 coder.compressLine(rgb.data(), c);

@@ -1,7 +1,8 @@
 #pragma once
 // RTL raster images of an HP-GL/2 page: the cursor and raster geometry escapes, the rows of a
 // raster decoded in their transfer method, turned into ink through the RTL palette (one-bit ink
-// for black-and-white rasters, 8-bit C, M, Y amounts for colour ones) and handed to the drawing
+// for black-and-white rasters, 8-bit C, M, Y amounts for colour ones on colour pages, grey ink
+// halftoned or in contone by the raster processor's kernels otherwise) and handed to the drawing
 // seam in bands.
 #include "HP2Target.h"
 #include "RasterIntake.h"
@@ -10,10 +11,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class HP2Graphics;
 class HP2Interpreter;
+class RasterProcessor;
+struct ColourTable;
 
 class RtlRaster final : private qz::intake::RowSink {
 public:
@@ -22,6 +26,9 @@ public:
     static constexpr int32_t kBandRows = 256;
 
     explicit RtlRaster(HP2Graphics& graphics);
+    ~RtlRaster();
+    RtlRaster(const RtlRaster&) = delete;
+    RtlRaster& operator=(const RtlRaster&) = delete;
 
     // Cursor, size and resolution escapes (*p#X/Y, &a#H/V, *r#S/T, *t#R, *b#L, *b#Y) and the
     // pattern number and control (*c#G, *c#Q); false when the command is not one of them.
@@ -66,9 +73,17 @@ public:
     // Size of a raster pixel of the raster in force, in 1/7200 inch across and down.
     double columnUnits() const { return m_columnUnits; }
     double rowUnits() const { return m_rowUnits; }
+    // The band pixel type of the raster in force (RtlBand::pixelType).
+    int32_t pixelType() const { return m_pixelType; }
 
 private:
+    // How decoded rows become band rows: one-bit ink from the two entries of a black-and-white
+    // palette, C, M, Y amounts of each pixel, grey ink through the raster processor's kernels
+    // (halftoned into one bit, or 8-bit), or one-bit ink by luminance (no raster processor).
+    enum class Convert : uint8_t { Bilevel, ColourAmounts, Grey, Luminance };
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
+    // Grey ink of one decoded row into the band row `out` through the kernels.
+    void greyRow(const uint8_t* const* planes, int planeCount, int bits, uint8_t* out);
     uint32_t flush();
     void inkTable(const HP2Interpreter& colours);
     void applyDrawMode();
@@ -99,6 +114,13 @@ private:
     int32_t m_bandRowsMax { 0 };
     bool m_firstBand { true };
     bool m_direct { false }; // colours by primaries instead of palette indexes
+    Convert m_convert { Convert::Bilevel };
+    int32_t m_pixelType { 2 };
+    int m_outPlanes { 1 };
+    bool m_imageOption { false };
+    RasterProcessor* m_processor { nullptr };
+    std::unique_ptr<ColourTable> m_table; // RGB and grey ink of each index for the kernels
+    std::vector<uint8_t> m_scratch;
     size_t m_outBytes { 0 };
     uint8_t m_ink[256] {};
     // Colour rasters: the C, M, Y ink amounts of each index (direct colours: of each pixel).
