@@ -99,6 +99,8 @@ public:
     // 1: the HP-GL/2 pens and the RTL palette are shared.
     int32_t paletteMode() const { return m_paletteMode; }
     int32_t ditherAtInterpretation() const { return m_ditherAtInterpretation; }
+    // The length `PS` gave, in plotter units (0: none).
+    int32_t plotSizeLength() const { return m_plotSize[0]; }
     HPKernel& operator=(const HPKernel&) = delete;
 
     // Character state (the character commands live in HPCharacters.cpp).

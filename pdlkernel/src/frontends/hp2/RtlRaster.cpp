@@ -103,6 +103,8 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
             return true; // the rows of a scaled raster are all its own
         if (m_active && rows > 0)
             m_intake.blankRows(uint32_t(rows), *this);
+        else if (m_active && rows < 0)
+            stepBack(-rows);
         else if (!m_active)
             m_y = std::clamp(m_y + m_direction * rows * kUnit / m_resolution, 0.0, 1e9);
         return true;
@@ -198,7 +200,20 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     // contone), by luminance where there is no raster processor.
     m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits);
     m_outPlanes = 1;
-    if (m_colour) {
+    m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
+    if (m_colour && colours.simpleColour() && planes >= 3 && m_processor) {
+        // Three planes are red, green, blue (or, with white first, their complements); four are
+        // black, cyan, magenta, yellow: black folded into the others on a three-ink device.
+        if (planes == 3) {
+            m_convert = colours.paletteEntry(0).c[0] == 255 ? Convert::CopyPlanes : Convert::InvertPlanes;
+            m_pixelType = 3, m_outPlanes = 3;
+        } else if (m_processor->mode() == RasterProcessor::Cmy) {
+            m_convert = Convert::FoldBlack, m_pixelType = 3, m_outPlanes = 3;
+        } else {
+            m_convert = Convert::ReorderPlanes, m_pixelType = 4, m_outPlanes = 4;
+        }
+        m_graphics.rtlPatternOption(150, 1, 0);
+    } else if (m_colour) {
         m_convert = Convert::ColourAmounts, m_pixelType = 0, m_outPlanes = 3;
     } else if (planes == 1 && bits == 1 && palette.classify() == 0) {
         m_convert = Convert::Bilevel, m_pixelType = 2;
@@ -289,6 +304,8 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
     const int bits = m_intake.bitsPerPixel();
     if (m_convert == Convert::Grey || (m_convert == Convert::Bilevel && m_processor && !(bits == 1 && planeCount == 1))) {
         greyRow(planes, planeCount, bits, out);
+    } else if (m_convert >= Convert::CopyPlanes && bits == 1) {
+        planesRow(planes, planeCount, out);
     } else if (m_convert == Convert::ColourAmounts) {
         const size_t plane = m_outBytes * size_t(m_bandRowsMax);
         for (uint32_t x = 0; x < width; ++x) {
@@ -393,6 +410,41 @@ void RtlRaster::greyRow(const uint8_t* const* planes, int planeCount, int bits, 
     }
 }
 
+void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t* out)
+{
+    const size_t rowBytes = m_intake.rowBytes();
+    m_scratch.resize(rowBytes * size_t(planeCount));
+    for (int k = 0; k < planeCount; ++k)
+        std::memcpy(m_scratch.data() + size_t(k) * rowBytes, planes[k], rowBytes);
+    RasterBand src, dst;
+    src.width = dst.width = uint32_t(m_width);
+    src.rows = 1;
+    src.bytesPerRow = uint32_t(rowBytes);
+    src.planes[0] = m_scratch.data();
+    dst.bytesPerRow = uint32_t(m_outBytes);
+    for (int k = 0; k < m_outPlanes; ++k) {
+        dst.planes[k] = out + size_t(k) * m_outBytes * size_t(m_bandRowsMax);
+        std::memset(dst.planes[k], 0, m_outBytes);
+    }
+    const auto n = uint8_t(planeCount);
+    switch (m_convert) {
+    case Convert::CopyPlanes: m_processor->copyBitPlanes(n, src, dst); break;
+    case Convert::InvertPlanes: m_processor->invertRgbBitPlanes(n, src, dst); break;
+    case Convert::FoldBlack: m_processor->foldBlackBitPlanes(n, src, dst); break;
+    default: m_processor->reorderBitPlanes(n, src, dst); break;
+    }
+}
+
+uint32_t RtlRaster::stepBack(int32_t rows)
+{
+    const uint32_t status = flush();
+    // Under delta-row compression the seed row starts again from zeros.
+    m_intake.blankRows(0, *this);
+    m_bandFirst = std::max(m_bandFirst - rows, 0);
+    m_rowsDone = m_bandFirst;
+    return status;
+}
+
 uint32_t RtlRaster::flush()
 {
     if (m_bandRowsHeld == 0)
@@ -404,7 +456,7 @@ uint32_t RtlRaster::flush()
     band.columnUnits = m_columnUnits;
     band.rowUnits = m_rowUnits;
     band.sourceWidth = m_width;
-    band.placedHeight = m_height;
+    band.placedHeight = m_height > 0 ? m_height : m_fallbackHeight;
     band.firstRow = m_bandFirst;
     band.rows = m_bandRowsHeld;
     band.bytesPerRow = int32_t(m_outBytes);

@@ -80,10 +80,16 @@ private:
     // How decoded rows become band rows: one-bit ink from the two entries of a black-and-white
     // palette, C, M, Y amounts of each pixel, grey ink through the raster processor's kernels
     // (halftoned into one bit, or 8-bit), or one-bit ink by luminance (no raster processor).
-    enum class Convert : uint8_t { Bilevel, ColourAmounts, Grey, Luminance };
+    // Simple-colour planes on colour pages go on as one-bit C, M, Y (and K) planes.
+    enum class Convert : uint8_t { Bilevel, ColourAmounts, Grey, Luminance, CopyPlanes, InvertPlanes, FoldBlack, ReorderPlanes };
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
     // Grey ink of one decoded row into the band row `out` through the kernels.
     void greyRow(const uint8_t* const* planes, int planeCount, int bits, uint8_t* out);
+    // One-bit colour planes of one decoded row into the band row `out`.
+    void planesRow(const uint8_t* const* planes, int planeCount, uint8_t* out);
+    // A negative Y offset inside a raster: the band drawn so far, and the rows that follow placed
+    // that many rows back.
+    uint32_t stepBack(int32_t rows);
     uint32_t flush();
     void inkTable(const HP2Interpreter& colours);
     void applyDrawMode();
@@ -118,6 +124,7 @@ private:
     int32_t m_pixelType { 2 };
     int m_outPlanes { 1 };
     bool m_imageOption { false };
+    int32_t m_fallbackHeight { 0 }; // the placed height of a raster without one: the plot size's length
     RasterProcessor* m_processor { nullptr };
     std::unique_ptr<ColourTable> m_table; // RGB and grey ink of each index for the kernels
     std::vector<uint8_t> m_scratch;

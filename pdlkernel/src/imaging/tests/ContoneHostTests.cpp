@@ -243,6 +243,26 @@ std::string paletteRaster()
     return rtlFile("\x1b*r3U", rows);
 }
 
+// Simple colour of four planes: black, cyan, magenta, yellow index bits; 16-pixel blocks of
+// indexes with their colours (entries other than white, the inks and their pairs are black).
+constexpr int kFourPlaneIndex[8] = { 0, 1, 2, 3, 4, 6, 8, 14 };
+constexpr uint8_t kFourPlaneRgb[8][3] = { { 255, 255, 255 }, { 0, 0, 0 }, { 0, 255, 255 }, { 0, 0, 0 }, { 255, 0, 255 },
+    { 0, 0, 255 }, { 255, 255, 0 }, { 0, 0, 0 } };
+int fourPlaneBlock(int x, int y) { return (x / 16 + y / 12) % 8; }
+std::string fourPlaneRaster()
+{
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y)
+        for (int k = 0; k < 4; ++k) {
+            std::vector<uint8_t> r(kRtlW / 8, 0);
+            for (int x = 0; x < kRtlW; ++x)
+                if ((kFourPlaneIndex[fourPlaneBlock(x, y)] >> k) & 1)
+                    r[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            rows += rowCommand(r, k == 3 ? 'W' : 'V');
+        }
+    return rtlFile("\x1b*r-4U", rows);
+}
+
 // 24-bit colours by pixel: a flat colour on the left half, a gradient on the right.
 void directColour(int x, int y, uint8_t rgb[3])
 {
@@ -299,6 +319,23 @@ TEST_F(RtlColourHost, PaletteRasterKeepsItsColours)
             for (int x = 0; x < kRtlW; ++x)
                 for (int c = 0; c < 3; ++c)
                     wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != ((paletteIndex(x, y) >> c) & 1 ? 255 : 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Four simple-colour planes print their colours on three- and four-ink pages alike.
+TEST_F(RtlColourHost, FourPlaneSimpleColour)
+{
+    const std::string data = fourPlaneRaster();
+    for (int mode : { 1, 2, 4 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+        int wrong = 0;
+        for (int y = 0; y < kRtlH; ++y)
+            for (int x = 0; x < kRtlW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != kFourPlaneRgb[fourPlaneBlock(x, y)][c];
         EXPECT_EQ(wrong, 0);
     }
 }
