@@ -50,6 +50,16 @@ struct RtlBand {
     int32_t pixelType { 2 };
 };
 
+// A character printed by RTL text printing (escape * c D): the byte, the font numbers of
+// escape * c D and escape ( X, and the RTL cursor in 1/7200 inch from the page's top-left corner.
+struct RtlCharacter {
+    uint8_t code { 0 };
+    int32_t fontId { 0 };
+    int32_t selectedFont { 0 };
+    double x { 0 };
+    double y { 0 };
+};
+
 // The colour a fill or a screened pen paints with: kind 0 the RGB colour, 2 a one-bit pattern
 // (rows of (width + 7) / 8 bytes, most significant bit leftmost, set bits inked) repeated from the
 // anchor point.
@@ -134,6 +144,8 @@ public:
     // (1: bilevel or simple-colour planes), 125 (1: the raster-image option), 160 (0: a band of
     // fewer than 8 rows).
     virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
+    // A character of RTL text printing, drawn with a downloaded font; nothing where none is kept.
+    virtual uint32_t rtlCharacter(const RtlCharacter&) { return 0; }
     // The raster processor whose kernels and threshold matrices convert RTL rows; none: rows
     // are taken as ink by their luminance.
     virtual RasterProcessor* rasterProcessor() { return nullptr; }

@@ -50,6 +50,7 @@ void HP2Interpreter::resetRtlState()
     m_rtl.reset();
     resetPalette();
     m_paletteStack.clear();
+    m_textPrinting = false;
 }
 
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
@@ -1611,6 +1612,37 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
 {
     m_dataKind = kNoData;
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
+    m_rtl.setDeviceResolution(static_cast<int32_t>(std::lround(25.4f / std::fmax(m_pixelSize[0], m_pixelSize[1]))));
+    if (c.group == '&' && c.letter == 'a' && c.parameter == 'N') {
+        if (value == 0 || value == 1) {
+            if (m_rasterActive) {
+                m_graphics.rasterEnd();
+                m_rasterActive = false;
+            }
+            const uint32_t status = m_rtl.end();
+            m_negativeMotion = value == 0;
+            return status;
+        }
+        return 0;
+    }
+    if (c.group == '&' && c.letter == 'p' && c.parameter == 'X') {
+        m_dataKind = value >= 0 && value <= 32767 && m_textPrinting ? kPrint : kDiscard;
+        return 0;
+    }
+    if (c.group == '(' && c.letter == 0 && c.parameter == 'X') {
+        if (value >= 0 && value <= 32767)
+            m_selectedFont = value;
+        return 0;
+    }
+    if (c.group == '*' && c.letter == 'c' && (c.parameter == 'D' || c.parameter == 'E')) {
+        if (c.parameter == 'D') {
+            m_fontId = value >= 0 && value <= 32767 ? value : 0;
+            m_textPrinting = true;
+        } else if (value >= 0 && value <= 65535) {
+            m_characterCode = value;
+        }
+        return 0;
+    }
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
     if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
@@ -1758,6 +1790,9 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             }
             m_row.clear();
         }
+    } else if (m_dataKind == kPrint) {
+        for (size_t i = 0; i < size; ++i)
+            status |= printByte(data[i]);
     } else if (m_dataKind == kPattern) {
         m_rtl.patterns().data(data, size, m_patternAnnounced);
     } else if (m_dataKind == kConfiguration) {
@@ -1778,6 +1813,17 @@ uint32_t HP2Interpreter::escapeFinish()
         m_graphics.rasterEnd();
     m_rasterActive = false;
     return m_rtl.end();
+}
+
+uint32_t HP2Interpreter::printByte(uint8_t byte)
+{
+    RtlCharacter c;
+    c.code = byte;
+    c.fontId = m_fontId;
+    c.selectedFont = m_selectedFont;
+    c.x = m_rtl.cursorX();
+    c.y = m_rtl.cursorY();
+    return m_graphics.rtlCharacter(c);
 }
 
 uint32_t HP2Interpreter::strayByte(uint32_t bytes)

@@ -50,6 +50,8 @@ public:
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
     uint32_t strayByte(uint32_t bytes) override;
+    bool textPrinting() const override { return m_textPrinting; }
+    uint32_t printByte(uint8_t byte) override;
 
     uint32_t initialize(const ParameterList& parameters);
     uint32_t defaults(const ParameterList& parameters);
@@ -80,6 +82,11 @@ public:
     int bitsPerIndex() const { return m_bitsPerIndex; }
     int colourIndex() const { return m_colourIndex; }
     int compression() const { return m_compression; }
+    // Escape * c E: the code of the next downloaded character.
+    int32_t characterCode() const { return m_characterCode; }
+    int32_t fontId() const { return m_fontId; }
+    int32_t selectedFont() const { return m_selectedFont; }
+    bool negativeMotion() const { return m_negativeMotion; }
     bool simpleColour() const { return m_simpleColour; }
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
@@ -201,7 +208,7 @@ private:
     float m_range[6] { 0, 255, 0, 255, 0, 255 };
 
     // RTL.
-    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern };
+    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern, kPrint };
     DataKind m_dataKind { kNoData };
     bool m_rasterActive { false };
     int m_compression { 0 };
@@ -216,6 +223,12 @@ private:
     void paletteFromPens();
     uint32_t pensFromPalette();
     bool m_inRtl { false };
+    // Text printing (escape * c D), the font numbers and the character code.
+    bool m_textPrinting { false };
+    int32_t m_fontId { 0 };
+    int32_t m_selectedFont { 0 };
+    int32_t m_characterCode { 0 };
+    bool m_negativeMotion { false };
     int m_askedPen { -1 }; // the pen SP last asked for, -1 none
     void simplePalette(int kind);
     void resetPalette();

@@ -72,9 +72,9 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         return true;
     }
     if (c.group == '*' && c.letter == 't' && c.parameter == 'R') {
-        // 0 keeps the resolution in force (the device's is not known here).
-        if (!m_active && value != 0)
-            m_resolution = value < 0 || value > 32767 ? 32767 : value;
+        // 0 takes the device's.
+        if (!m_active)
+            m_resolution = value == 0 ? m_deviceResolution : (value < 0 || value > 32767 ? 32767 : value);
         return true;
     }
     if ((c.group == '*' && c.letter == 'l' && c.parameter == 'O') || (c.group == '*' && c.letter == 'v' && c.parameter == 'N')) {

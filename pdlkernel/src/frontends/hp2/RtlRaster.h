@@ -66,6 +66,8 @@ public:
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
     int32_t resolution() const { return m_resolution; }
+    // The smaller device resolution, which escape * t 0 R takes.
+    void setDeviceResolution(int32_t dpi) { m_deviceResolution = dpi > 0 ? dpi : 300; }
     int32_t sourceWidth() const { return m_width; }
     int32_t sourceHeight() const { return m_height; }
     int lineDirection() const { return m_direction; }
@@ -103,6 +105,7 @@ private:
     double m_x { 0 }, m_y { 0 };
     int32_t m_unitsPerInch { 300 };
     int32_t m_resolution { 300 };
+    int32_t m_deviceResolution { 300 };
     int32_t m_width { 0 };
     int32_t m_height { 0 };
     // Destination size in decipoints (0: not given) and the scaling of the raster in force.
