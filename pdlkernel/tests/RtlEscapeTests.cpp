@@ -658,4 +658,55 @@ TEST(RtlEscapes, OpenHeightAndOffsetsBack)
     }
 }
 
+// The host's native resolution is the RTL unit of positions and the raster resolution from the
+// start and after every escape E; without one both are 300.
+TEST(RtlEscapes, NativeResolutionIsTheRtlUnit)
+{
+    class Native final : public HP2PageEvents {
+    public:
+        int32_t dpi { 0 };
+        uint32_t nativeResolution(int32_t& out) override { return dpi ? (out = dpi, 0u) : kNotGiven; }
+        uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+        uint32_t pageEnded() override { return 0; }
+        uint32_t pageBoundary(uint32_t) override { return 0; }
+    };
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<std::pair<double, int32_t>> bands; // x, resolution
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            bands.emplace_back(b.x, b.resolution);
+            return 0;
+        }
+    };
+    for (int32_t dpi : { 0, 600 }) {
+        SCOPED_TRACE(dpi);
+        Bands graphics;
+        Native host;
+        host.dpi = dpi;
+        HP2Interpreter in(graphics);
+        in.setPageEvents(&host);
+        in.start();
+        HP2Escape enter, reset, end;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        auto raster = [&] {
+            in.escape(enter);
+            in.escape(command('p', 'X', 600));
+            in.escape(command('r', 'S', 8));
+            in.escape(command('r', 'A', 1));
+            const Bytes row(1, 0xFF);
+            in.escape(command('b', 'W', 1));
+            in.escapeData(row.data(), row.size(), true);
+            in.escape(end);
+        };
+        raster();
+        in.resetByEscapeE();
+        raster();
+        const double x = dpi ? 7200 : 14400; // 600 units: one inch, or two at 300
+        const int32_t resolution = dpi ? dpi : 300;
+        EXPECT_EQ(graphics.bands, (std::vector<std::pair<double, int32_t>> { { x, resolution }, { x, resolution } }));
+    }
+}
+
 } // namespace

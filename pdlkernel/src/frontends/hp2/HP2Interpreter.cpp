@@ -45,9 +45,17 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
     resetRtlState();
 }
 
+uint32_t HP2Interpreter::start()
+{
+    const uint32_t status = HPKernel::start();
+    m_rtl.setUnitsPerInch(nativeResolution());
+    return status;
+}
+
 void HP2Interpreter::resetRtlState()
 {
     m_rtl.reset();
+    m_rtl.setUnitsPerInch(nativeResolution());
     resetPalette();
     m_paletteStack.clear();
     m_textPrinting = false;

@@ -27,6 +27,9 @@ class HP2Interpreter : public HPKernel, public HP2Target, private LabelCommandHo
 public:
     explicit HP2Interpreter(HP2Graphics& graphics);
 
+    // The kernel's start, then the RTL units the host's settings give.
+    uint32_t start();
+
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
     // The host's fusion setting read again (event 78, also at the section's start): on success the

@@ -202,6 +202,7 @@ uint32_t HPKernel::readHostSettings()
     m_host->paletteMode(m_paletteMode);
     m_host->patternRotation(m_patternRotation);
     m_host->ditherAtInterpretation(m_ditherAtInterpretation);
+    m_host->nativeResolution(m_nativeResolution);
     m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
     r |= fitMedia();
     return r;

@@ -66,6 +66,12 @@ public:
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
     int32_t resolution() const { return m_resolution; }
+    // Units per inch of the positions, also the raster resolution (after a reset).
+    void setUnitsPerInch(int32_t units)
+    {
+        if (units > 0 && units <= 32767)
+            m_unitsPerInch = m_resolution = units;
+    }
     // The smaller device resolution, which escape * t 0 R takes.
     void setDeviceResolution(int32_t dpi) { m_deviceResolution = dpi > 0 ? dpi : 300; }
     int32_t sourceWidth() const { return m_width; }
