@@ -514,6 +514,7 @@ public:
         , m_dither(dither)
     {
     }
+    void setDither(int32_t dither) { m_dither = dither; }
     uint32_t colourMode(int32_t& out) override { return out = m_colour, 0; }
     uint32_t ditherAtInterpretation(int32_t& out) override { return out = m_dither, 0; }
     uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
@@ -707,6 +708,42 @@ TEST(RtlEscapes, NativeResolutionIsTheRtlUnit)
         const int32_t resolution = dpi ? dpi : 300;
         EXPECT_EQ(graphics.bands, (std::vector<std::pair<double, int32_t>> { { x, resolution }, { x, resolution } }));
     }
+}
+
+// The host's dithering at interpretation is asked again at its event (84): a grey raster started
+// after it follows the new answer.
+TEST(RtlEscapes, DitheringFollowsItsEvent)
+{
+    Converted graphics(RasterProcessor::Grey);
+    PageHost host(0, 1);
+    HP2Interpreter in(graphics);
+    in.setPageEvents(&host);
+    in.start();
+    HP2Escape enter, end;
+    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    end.group = '*', end.letter = 'r', end.parameter = 'C';
+    in.escape(enter);
+    const Bytes grey { 0, 1, 8, 8, 8, 8 };
+    in.escape(command('v', 'W', 6));
+    in.escapeData(grey.data(), grey.size(), true);
+    in.escape(command('v', 'A', 128)), in.escape(command('v', 'B', 128)), in.escape(command('v', 'C', 128));
+    in.escape(command('v', 'I', 1));
+    in.escape(command('r', 'S', 8));
+    auto raster = [&] {
+        in.escape(command('r', 'A', 1));
+        const Bytes row(8, 1);
+        in.escape(command('b', 'W', 8));
+        in.escapeData(row.data(), row.size(), true);
+        in.escape(end);
+    };
+    raster();
+    host.setDither(0);
+    in.applyHostSetting(84);
+    raster();
+    ASSERT_EQ(graphics.bands.size(), 2u);
+    EXPECT_EQ(graphics.bands[0].pixelType, 2);
+    EXPECT_EQ(graphics.bands[1].pixelType, 1);
+    EXPECT_EQ(graphics.planes[1], Bytes(8, 127));
 }
 
 } // namespace

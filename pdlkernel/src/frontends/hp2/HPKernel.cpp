@@ -273,6 +273,9 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     case 83:
         r = m_host->lineAttributesSupported(m_lineAttributesSupported);
         break;
+    case 84:
+        r = m_host->ditherAtInterpretation(m_ditherAtInterpretation);
+        break;
     case 89:
         r = m_host->paletteMode(m_paletteMode);
         break;
