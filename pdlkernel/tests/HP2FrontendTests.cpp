@@ -103,6 +103,11 @@ public:
         log << "row" << m << ":" << std::string(reinterpret_cast<const char*>(d), n) << " ";
     }
     void rasterEnd() override { log << "re "; }
+    uint32_t rtlCharacter(const RtlCharacter& c) override
+    {
+        log << "T" << char(c.code) << ":" << c.fontId << "," << c.selectedFont << " ";
+        return 0;
+    }
     void setPlotterMatrix(const float (&)[6]) override { }
     void setFont(const HPFontRecord& f) override { font = f; }
     void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
@@ -476,6 +481,117 @@ TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
             log.erase(0, at);
         EXPECT_EQ(log, c.log);
     }
+}
+
+// Escape groups and parameters the chain does not know answer a syntax error and return to
+// command mode; the kernel reads the sequence again from the byte after its escape (here up to a
+// semicolon, as junk commands), and the commands after it are drawn.
+TEST(HP2Decoder, UnknownEscapesAreErrors)
+{
+    struct Case {
+        const char* name;
+        std::string sequence;
+    } const cases[] = {
+        { "unknown group character", "\x1b#5A" },
+        { "unknown group letter", "\x1b&l1O" },
+        { "unknown parameter", "\x1b*r1Z" },
+        { "end of raster combined", "\x1b*r1A\x1b*rc" },
+        { "no parameter at all", "\x1b*b5\x1b*b0M" },
+        { "font select without X", "\x1b(8U" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + "\x1b%0A" + c.sequence + ";PA5,5;";
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        uint32_t errors = 0;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;) {
+            errors |= st & HP2Decoder::kErrors;
+            // The kernel reads all but the first of the bytes counted again.
+            if (st & HP2Decoder::kErrors)
+                s.pos -= std::min<size_t>(s.pos, dec.lastErrorBytes() > 0 ? dec.lastErrorBytes() - 1 : 0);
+            s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
+            rec.stepBack = 0;
+        }
+        EXPECT_NE(errors & HP2Decoder::kSyntax, 0u);
+        const std::string log = rec.log.str();
+        EXPECT_EQ(log.substr(log.size() - 5), "M5,5 ") << log;
+    }
+    // Known sequences, blanks inside a value and a repeated escape are no error.
+    const Outcome r = run(kPad + "\x1b%0A\x1b*b 2M\x1b\x1b*b0M\x1b&a0h+5V\x1b*v0o1T\x1b%0BPA5,5;");
+    for (uint32_t st : r.statuses)
+        EXPECT_EQ(st & HP2Decoder::kErrors, 0u);
+    EXPECT_EQ(r.log.substr(r.log.size() - 5), "M5,5 ");
+}
+
+// Text printing: escape * c D turns it on; printable bytes in RTL and the data of escape & p X
+// are then printed with the font numbers of * c D and ( X, not read as commands. An escape E
+// turns it off again.
+TEST(HP2Decoder, RtlTextPrinting)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& bytes) {
+        rec.log.str("");
+        s.data += bytes;
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+            s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
+            rec.stepBack = 0;
+        }
+        return rec.log.str();
+    };
+    feed(kPad + "\x1b%0A");
+    // Without text printing a printable byte goes back to command mode; & p X data are dropped.
+    EXPECT_EQ(feed("\x1b&p2XPD\x1b%0A"), "");
+    EXPECT_EQ(feed("\x1b*c7D\x1b(3XAB \x1b&p2XC;\x1b*c65E"), "TA:7,3 TB:7,3 TC:7,3 T;:7,3 ");
+    EXPECT_EQ(interp.characterCode(), 65);
+    // Out of range: font 0, the code kept.
+    EXPECT_EQ(feed("\x1b*c40000D\x1b*c70000EZ"), "TZ:0,3 ");
+    EXPECT_EQ(interp.characterCode(), 65);
+    const std::string afterReset = feed("\x1b" "EPA5,5;");
+    EXPECT_NE(afterReset.find("reply154"), std::string::npos);
+    EXPECT_EQ(afterReset.find("TP:"), std::string::npos);
+    EXPECT_EQ(afterReset.substr(afterReset.size() - 5), "M5,5 ");
+}
+
+// Negative motion ends the raster and is stored inverted; escape * t 0 R takes the device's
+// resolution (here 1016 dpi).
+TEST(HP2Decoder, NegativeMotionAndDeviceResolution)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& bytes) {
+        rec.log.str("");
+        s.data += bytes;
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        return rec.log.str();
+    };
+    feed(kPad + "\x1b%0A\x1b*t100R");
+    EXPECT_EQ(interp.rtl().resolution(), 100);
+    feed("\x1b*t0R");
+    EXPECT_EQ(interp.rtl().resolution(), 1016);
+    EXPECT_EQ(feed("\x1b*r1A\x1b&a0N"), "rb re ");
+    EXPECT_TRUE(interp.negativeMotion());
+    feed("\x1b&a2N");
+    EXPECT_TRUE(interp.negativeMotion());
+    feed("\x1b&a1N");
+    EXPECT_FALSE(interp.negativeMotion());
 }
 
 TEST(HP2Interpreter, FrameAdvanceReportsTheGrownPage)

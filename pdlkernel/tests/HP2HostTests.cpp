@@ -63,7 +63,7 @@ const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
 
 TEST_F(HP2Host, PagesWithRasterBecomeFrames)
 {
-    const std::string raster = std::string("\x1b%0A\x1b*r1A\x1b*b0M\x1b*b2W\xff\x00", 17)
+    const std::string raster = std::string("\x1b%0A\x1b*r1A\x1b*b0M\x1b*b2W\xff\x00", 21)
         + "\x1b*v20W" + std::string(20, 'x') + "\x1b*rC\x1b%0B";
     const std::string page = kPjl + "IN;SP1;PW0.5;PA100,100;PD2000,100,2000,2000;AA1000,1000,90;AR-100,0,-45,2;PU;CI500;PA3000,3000;PM0;PD4000,3000,4000,4000;PM2;FP;EP;BZ3000,3000,3500,3500,4000,3000;PU;RA1500,1500;" + raster
         + "PG;SP1;PA100,100;PD200,200;PG;" + kEnd;

@@ -6,10 +6,13 @@
 #include "HP2Interpreter.h"
 #include "HPNullGraphics.h"
 #include "ParameterList.h"
+#include "RasterProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -581,6 +584,270 @@ TEST(RtlEscapes, RastersWithoutAWidth)
         EXPECT_EQ(graphics.bands[1].firstRow, Bytes({ 0xAA }));
         EXPECT_DOUBLE_EQ(graphics.bands[1].y, graphics.bands[0].y + 4 * RtlRaster::kUnit / 300) << "below the first rows";
     }
+}
+
+// Records the bands (with a copy of their planes) and the display-list options of rasters
+// converted by a raster processor of the mode given.
+class Converted final : public HPNullGraphics {
+public:
+    explicit Converted(int32_t mode)
+    {
+        HalftoneSet set {};
+        set.outputType = mode;
+        processor.configure(&set, nullptr, 0, 0);
+    }
+    RasterProcessor processor;
+    std::vector<RtlBand> bands;
+    std::vector<Bytes> planes; // every plane of each band, one after another
+    std::vector<std::pair<int, intptr_t>> options;
+    RasterProcessor* rasterProcessor() override { return &processor; }
+    uint32_t rasterBand(const RtlBand& b) override
+    {
+        bands.push_back(b);
+        const int count = b.pixelType == 0 || b.pixelType == 3 ? 3 : (b.pixelType == 4 ? 4 : 1);
+        planes.emplace_back(b.bits, b.bits + size_t(count) * size_t(b.bytesPerRow) * size_t(b.rows));
+        return 0;
+    }
+    void rtlPatternOption(int op, intptr_t a, intptr_t) override { options.emplace_back(op, a); }
+};
+
+class PageHost final : public HP2PageEvents {
+public:
+    PageHost(int32_t colour, int32_t dither)
+        : m_colour(colour)
+        , m_dither(dither)
+    {
+    }
+    void setDither(int32_t dither) { m_dither = dither; }
+    uint32_t colourMode(int32_t& out) override { return out = m_colour, 0; }
+    uint32_t ditherAtInterpretation(int32_t& out) override { return out = m_dither, 0; }
+    uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+    uint32_t pageEnded() override { return 0; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+
+private:
+    int32_t m_colour, m_dither;
+};
+
+// The raster's palette, the page and the host's dithering choose how rows reach the band: bit by
+// bit, grey ink halftoned or in 8-bit, C, M, Y amounts, or simple-colour planes (black folded
+// into C, M, Y on a three-ink device, kept as a fourth plane on a four-ink one).
+TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
+{
+    const HP2Escape simple4 = command('r', 'U', -4), simple3 = command('r', 'U', 3);
+    struct Case {
+        const char* name;
+        int32_t colour, mode, dither;
+        std::vector<HP2Escape> setUp; // before the raster starts, after *r16S
+        Bytes configuration;          // configure image data (entry 1 then grey 128), when not empty
+        std::vector<Bytes> row;       // the planes of the one row sent
+        int32_t pixelType;
+        Bytes expected; // the band's planes, each (16 + 7) / 8 or 16 bytes; empty: checked below
+    };
+    const Case cases[] = {
+        { "four planes on three inks: black folded", 2, RasterProcessor::Cmy, 1, { simple4 }, {},
+            { { 0xF0, 0 }, { 0xCC, 0 }, { 0xAA, 0 }, { 0x0F, 0 } }, 3, { 0xFC, 0, 0xFA, 0, 0xFF, 0 } },
+        { "four planes on four inks", 2, RasterProcessor::Cmyk, 1, { simple4 }, {},
+            { { 0xF0, 0 }, { 0xCC, 0 }, { 0xAA, 0 }, { 0x0F, 0 } }, 4, { 0xCC, 0, 0xAA, 0, 0x0F, 0, 0xF0, 0 } },
+        { "three planes of red, green, blue", 2, RasterProcessor::Cmy, 1, { simple3 }, {},
+            { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3, { 0x0F, 0, 0x33, 0, 0x55, 0 } },
+        { "black and white stays bit by bit", 0, RasterProcessor::Grey, 1, {}, {}, { { 0xA5, 0x3C } }, 2, { 0xA5, 0x3C } },
+        { "grey entry halftoned", 0, RasterProcessor::Grey, 1, {}, { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0xFF } }, 2, {} },
+        { "grey entry for a contone host", 0, RasterProcessor::Grey, 0, {}, { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 1,
+            { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "scaled raster in contone", 0, RasterProcessor::Grey, 1, { command('r', 'T', 1), command('t', 'H', 100) },
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 1, { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "24-bit pixels as grey ink", 0, RasterProcessor::Grey, 1, {}, { 0, 3, 0, 8, 8, 8 },
+            { Bytes(48, 0) }, 1, Bytes(16, 255) },
+        { "grey entry on a colour page: C, M, Y amounts", 2, RasterProcessor::Cmy, 1, {}, { 0, 0, 1, 8, 8, 8 },
+            { { 0xFF, 0x00 } }, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Converted graphics(c.mode);
+        PageHost host(c.colour, c.dither);
+        HP2Interpreter in(graphics);
+        in.setPageEvents(&host);
+        in.start();
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        if (!c.configuration.empty()) {
+            in.escape(command('v', 'W', 6));
+            in.escapeData(c.configuration.data(), c.configuration.size(), true);
+            in.escape(command('v', 'A', 128)), in.escape(command('v', 'B', 128)), in.escape(command('v', 'C', 128));
+            in.escape(command('v', 'I', 1));
+        }
+        in.escape(command('r', 'S', 16));
+        for (const HP2Escape& e : c.setUp)
+            in.escape(e);
+        // Mode 3 scales a raster whose destination size is given.
+        const bool scaled = std::any_of(c.setUp.begin(), c.setUp.end(), [](const HP2Escape& e) { return e.letter == 't'; });
+        in.escape(command('r', 'A', scaled ? 3 : 1));
+        for (size_t k = 0; k < c.row.size(); ++k) {
+            in.escape(command('b', k + 1 == c.row.size() ? 'W' : 'V', float(c.row[k].size())));
+            in.escapeData(c.row[k].data(), c.row[k].size(), true);
+        }
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        ASSERT_EQ(graphics.bands.size(), 1u);
+        EXPECT_EQ(graphics.bands[0].pixelType, c.pixelType);
+        if (!c.expected.empty())
+            EXPECT_EQ(graphics.planes[0], c.expected);
+        else if (c.pixelType == 2) {
+            // Half ink: the screen inks some pixels of the row, not all.
+            const int inked = std::popcount(graphics.planes[0][0]) + std::popcount(graphics.planes[0][1]);
+            EXPECT_GT(inked, 2);
+            EXPECT_LT(inked, 14);
+        } else {
+            // Grey 128 as C, M, Y ink amounts of 127.
+            ASSERT_EQ(graphics.planes[0].size(), 48u);
+            EXPECT_EQ(graphics.planes[0][0], 127);
+            EXPECT_EQ(graphics.planes[0][16 + 7], 127);
+            EXPECT_EQ(graphics.planes[0][32 + 8], 0);
+        }
+        // One-bit output announces itself (150); 151 tells whether the palette holds colour.
+        const bool oneBit = c.pixelType >= 2;
+        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(150, 1)), oneBit ? 1 : 0);
+        const bool colourData = !c.setUp.empty() && c.setUp[0].letter == 'r' && c.setUp[0].parameter == 'U';
+        EXPECT_EQ(std::count(graphics.options.begin(), graphics.options.end(), std::pair<int, intptr_t>(151, colourData)), 1);
+    }
+}
+
+// A raster without a height is placed as long as the plot size; a negative Y offset inside the
+// raster draws what came before and places the following rows that many rows back.
+TEST(RtlEscapes, OpenHeightAndOffsetsBack)
+{
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<std::array<int32_t, 3>> bands; // placed height, first row, rows
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            bands.push_back({ b.placedHeight, b.firstRow, b.rows });
+            return 0;
+        }
+    };
+    for (bool plotSize : { false, true }) {
+        SCOPED_TRACE(plotSize ? "plot size 5000" : "no plot size");
+        Bands graphics;
+        HP2Interpreter in(graphics);
+        if (plotSize) {
+            ParameterList p;
+            p.command = static_cast<int16_t>(hp2::lookup('P', 'S'));
+            p.addFloat(5000);
+            ASSERT_EQ(in.execute(p) & 0x40000, 0u);
+        }
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('r', 'S', 8));
+        in.escape(command('r', 'A', 1));
+        const Bytes row(1, 0xFF);
+        auto rows = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                in.escape(command('b', 'W', 1));
+                in.escapeData(row.data(), row.size(), true);
+            }
+        };
+        rows(3);
+        in.escape(command('b', 'Y', -2));
+        rows(2);
+        in.escape(command('b', 'Y', -9)); // never above the raster's first row
+        rows(1);
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        const int32_t h = plotSize ? 5000 : 0;
+        EXPECT_EQ(graphics.bands, (std::vector<std::array<int32_t, 3>> { { h, 0, 3 }, { h, 1, 2 }, { h, 0, 1 } }));
+    }
+}
+
+// The host's native resolution is the RTL unit of positions and the raster resolution from the
+// start and after every escape E; without one both are 300.
+TEST(RtlEscapes, NativeResolutionIsTheRtlUnit)
+{
+    class Native final : public HP2PageEvents {
+    public:
+        int32_t dpi { 0 };
+        uint32_t nativeResolution(int32_t& out) override { return dpi ? (out = dpi, 0u) : kNotGiven; }
+        uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+        uint32_t pageEnded() override { return 0; }
+        uint32_t pageBoundary(uint32_t) override { return 0; }
+    };
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<std::pair<double, int32_t>> bands; // x, resolution
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            bands.emplace_back(b.x, b.resolution);
+            return 0;
+        }
+    };
+    for (int32_t dpi : { 0, 600 }) {
+        SCOPED_TRACE(dpi);
+        Bands graphics;
+        Native host;
+        host.dpi = dpi;
+        HP2Interpreter in(graphics);
+        in.setPageEvents(&host);
+        in.start();
+        HP2Escape enter, reset, end;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        auto raster = [&] {
+            in.escape(enter);
+            in.escape(command('p', 'X', 600));
+            in.escape(command('r', 'S', 8));
+            in.escape(command('r', 'A', 1));
+            const Bytes row(1, 0xFF);
+            in.escape(command('b', 'W', 1));
+            in.escapeData(row.data(), row.size(), true);
+            in.escape(end);
+        };
+        raster();
+        in.resetByEscapeE();
+        raster();
+        const double x = dpi ? 7200 : 14400; // 600 units: one inch, or two at 300
+        const int32_t resolution = dpi ? dpi : 300;
+        EXPECT_EQ(graphics.bands, (std::vector<std::pair<double, int32_t>> { { x, resolution }, { x, resolution } }));
+    }
+}
+
+// The host's dithering at interpretation is asked again at its event (84): a grey raster started
+// after it follows the new answer.
+TEST(RtlEscapes, DitheringFollowsItsEvent)
+{
+    Converted graphics(RasterProcessor::Grey);
+    PageHost host(0, 1);
+    HP2Interpreter in(graphics);
+    in.setPageEvents(&host);
+    in.start();
+    HP2Escape enter, end;
+    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    end.group = '*', end.letter = 'r', end.parameter = 'C';
+    in.escape(enter);
+    const Bytes grey { 0, 1, 8, 8, 8, 8 };
+    in.escape(command('v', 'W', 6));
+    in.escapeData(grey.data(), grey.size(), true);
+    in.escape(command('v', 'A', 128)), in.escape(command('v', 'B', 128)), in.escape(command('v', 'C', 128));
+    in.escape(command('v', 'I', 1));
+    in.escape(command('r', 'S', 8));
+    auto raster = [&] {
+        in.escape(command('r', 'A', 1));
+        const Bytes row(8, 1);
+        in.escape(command('b', 'W', 8));
+        in.escapeData(row.data(), row.size(), true);
+        in.escape(end);
+    };
+    raster();
+    host.setDither(0);
+    in.applyHostSetting(84);
+    raster();
+    ASSERT_EQ(graphics.bands.size(), 2u);
+    EXPECT_EQ(graphics.bands[0].pixelType, 2);
+    EXPECT_EQ(graphics.bands[1].pixelType, 1);
+    EXPECT_EQ(graphics.planes[1], Bytes(8, 127));
 }
 
 } // namespace

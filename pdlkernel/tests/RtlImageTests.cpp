@@ -103,10 +103,11 @@ std::string rowsIn(int method)
     case 44: {
         qz::Halvark24bCompressor coder(kW);
         for (int y = 0; y < kH; ++y) {
+            // Black and white: grey ink of 0 or 255 prints the picture whatever the screen.
             Bytes rgb(size_t(kW) * 3);
             for (int x = 0; x < kW; ++x)
                 for (int k = 0; k < 3; ++k)
-                    rgb[size_t(3 * x + k)] = inkAt(x, y) ? uint8_t(40 * k) : uint8_t(200 + 20 * k);
+                    rgb[size_t(3 * x + k)] = inkAt(x, y) ? 0 : 255;
             Bytes c;
             if (method == 44) {
                 coder.compressLine(rgb.data(), c);
@@ -229,6 +230,40 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
         EXPECT_EQ(wrong, 0) << p.name;
         EXPECT_GT(ink, 100) << p.name;
     }
+}
+
+// Files that enter RTL without an escape E: the interpreter starts with the reset palette
+// (white, black), so rows print as sent in every method and an all-zero row prints nothing.
+TEST_F(RtlImage, OpeningsWithoutEscapeEPrintTheRows)
+{
+    struct Opening {
+        const char* name;
+        std::string head, tail;
+    };
+    const Opening openings[] = {
+        { "IN; first", "IN;", "" },
+        { "ESC%-1B first", "\x1b%-1BIN;", "" },
+        { "PJL without ESC E", "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\nIN;", kEnd },
+    };
+    for (const Opening& o : openings)
+        for (int method : { 0, 1, 2, 3 }) {
+            SCOPED_TRACE(std::string(o.name) + ", method " + std::to_string(method));
+            // Two rasters: the picture, then a row of zeros (nothing to print) below it.
+            const std::string file = o.head + "\x1b%0A\x1b*t100R\x1b*r" + std::to_string(kW) + "S\x1b*r"
+                + std::to_string(kH) + "T\x1b*p300x600Y\x1b*r1A" + rowsIn(method) + "\x1b*rC\x1b*r1A\x1b*b0M"
+                + rowCommand(Bytes(kRowBytes, 0)) + "\x1b*rC\x1b%0BPG;" + o.tail;
+            int width = 0;
+            const auto pages = render(file, width);
+            ASSERT_EQ(pages.size(), 1u);
+            int wrong = 0;
+            for (size_t line = 0; line < pages[0].size(); ++line)
+                for (int pixel = 0; pixel < width; ++pixel) {
+                    const bool got = (pages[0][line][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1;
+                    const int x = pixel - 100, y = int(line) - 200;
+                    wrong += got != (x >= 0 && y >= 0 && x < kW && y < kH && inkAt(x, y));
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -640,13 +641,67 @@ uint32_t HP2Decoder::encoded(uint8_t byte)
     return status;
 }
 
+namespace {
+
+// The group letters of each escape group, and the parameter characters of each group and letter
+// (upper-cased); '(' with a value first has letter 0.
+bool knownGroupLetter(char group, uint8_t letter)
+{
+    if (letter == 0)
+        return false;
+    switch (group) {
+    case '*': return std::strchr("bclprtv", letter) != nullptr;
+    case '&': return std::strchr("abp", letter) != nullptr;
+    case '(':
+    case ')': return letter == 's';
+    default: return false;
+    }
+}
+
+bool knownParameter(char group, char letter, char parameter)
+{
+    struct Known {
+        char group, letter;
+        const char* parameters;
+    };
+    static constexpr Known kKnown[] = { { '%', 0, "ABX" }, { '&', 'a', "HNV" }, { '&', 'b', "W" }, { '&', 'p', "X" },
+        { '(', 0, "X" }, { '(', 's', "W" }, { ')', 's', "W" }, { '*', 'b', "LMVWY" }, { '*', 'c', "DEGQW" },
+        { '*', 'l', "O" }, { '*', 'p', "PRXY" }, { '*', 'r', "ABCSTU" }, { '*', 't', "HJRV" },
+        { '*', 'v', "ABCINOPSTW" } };
+    for (const Known& k : kKnown)
+        if (k.group == group && k.letter == letter)
+            return parameter != 0 && std::strchr(k.parameters, parameter) != nullptr;
+    return false;
+}
+
+} // namespace
+
+uint32_t HP2Decoder::escapeError()
+{
+    // The bytes of the broken sequence are read again as commands, all but its escape.
+    m_esc = kIdle;
+    m_chainContinues = false;
+    m_escToken.clear();
+    m_mode = kCommands;
+    m_state = 0;
+    m_firstLetter = ' ';
+    m_pjlLineDone = true;
+    m_pageMarkDone = true;
+    m_parameters.clear();
+    return kSyntax;
+}
+
 uint32_t HP2Decoder::escapeByte(uint8_t byte)
 {
     switch (m_esc) {
     case kIdle:
         if (byte == 27)
             m_esc = kAfterEscape;
-        else if (byte > ' ' && byte != 127)
+        else if (byte > ' ' && byte != 127 && m_target.textPrinting()) {
+            const uint32_t status = m_target.printByte(byte);
+            resetCountUnlessError(status);
+            return status;
+        } else if (byte > ' ' && byte != 127)
             return strayByte();
         else
             m_bytesSinceCommand = 0; // skipped: never stepped back over
@@ -665,26 +720,33 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
             m_esc = byte == '%' ? kValue : kGroupLetter;
             return 0;
         }
-        m_esc = byte == 27 ? kAfterEscape : kIdle;
-        return 0;
+        if (byte == 27)
+            return 0; // a repeated escape starts the sequence again
+        return escapeError();
     case kGroupLetter:
-        if (byte >= 96 && byte <= 126) {
-            m_escape.letter = static_cast<char>(byte);
+        if (m_escape.group == '(' && ((byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.')) {
+            // A font number: the value comes first.
             m_esc = kValue;
-        } else {
-            m_esc = byte == 27 ? kAfterEscape : kIdle;
+            m_escToken.push(static_cast<char>(byte));
+            return 0;
         }
+        if (!knownGroupLetter(m_escape.group, byte))
+            return escapeError();
+        m_escape.letter = static_cast<char>(byte);
+        m_esc = kValue;
         return 0;
     case kValue: {
         if ((byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.') {
             m_escToken.push(static_cast<char>(byte));
             return 0;
         }
+        if (byte == ' ')
+            return 0; // blanks inside a value are skipped
         const bool lower = byte >= 'a' && byte <= 'z';
-        if (!lower && !(byte >= 'A' && byte <= 'Z') && !(byte >= '@' && byte <= '^')) {
-            m_esc = byte == 27 ? kAfterEscape : kIdle;
-            return 0;
-        }
+        // The end of raster graphics takes no further parameter.
+        if (!knownParameter(m_escape.group, m_escape.letter, static_cast<char>(upper(byte)))
+            || (m_escape.group == '*' && m_escape.letter == 'r' && byte == 'c'))
+            return escapeError();
         m_escape.parameter = static_cast<char>(upper(byte));
         m_escape.hasValue = m_escToken.length() > 0;
         m_escape.value = m_escape.hasValue ? m_escToken.toFloat() : 0.0f;
@@ -710,7 +772,8 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
         status = m_target.escape(m_escape);
         resetCountUnlessError(status);
         const bool data = m_escape.parameter == 'W'
-            || (m_escape.group == '*' && m_escape.letter == 'b' && m_escape.parameter == 'V');
+            || (m_escape.group == '*' && m_escape.letter == 'b' && m_escape.parameter == 'V')
+            || (m_escape.group == '&' && m_escape.letter == 'p' && m_escape.parameter == 'X');
         if (data && m_escape.value >= 1.0f) {
             const float v = m_escape.value;
             m_dataBytesLeft = v >= 1073741824.0f ? 1073741824 : static_cast<int32_t>(v);

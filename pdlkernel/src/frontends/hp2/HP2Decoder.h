@@ -55,6 +55,8 @@ private:
     uint32_t flushPoints();
     uint32_t pointComplete();
     uint32_t escapeByte(uint8_t byte);
+    // A group or parameter character the escape chain does not know: back to command mode.
+    uint32_t escapeError();
     uint32_t strayByte();
     uint32_t prologue();
     void resetCountUnlessError(uint32_t status);

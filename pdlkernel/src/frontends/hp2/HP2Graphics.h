@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class RasterProcessor;
+
 // The stroke font of the active character set: the cell matrix maps glyph units to plotter units
 // (a, b, c, d: x' = a x + b y, y' = c x + d y); the stroke width in millimetres.
 struct HPFontRecord {
@@ -24,7 +26,7 @@ struct HPLabelLayout {
     float extraSpace[2] { 1, 1 };
 };
 
-// One band of a one-bit RTL raster (bit 1 = ink, most significant bit leftmost). The image's
+// One band of an RTL raster (one-bit planes: bit 1 = ink, most significant bit leftmost). The image's
 // top-left corner is in 1/7200 inch from the page's top-left corner; its pixels are
 // 1/resolution inch. placedHeight is the raster's announced height (0: not announced).
 struct RtlBand {
@@ -42,9 +44,20 @@ struct RtlBand {
     int32_t bytesPerRow { 0 };
     const uint8_t* bits { nullptr };
     bool first { false };
-    // 1: one-bit ink rows; 3: 8-bit C, M, Y ink amounts, the planes one after another
+    // The raster band pixel type: 0 8-bit C, M, Y ink amounts, 1 8-bit grey ink, 2 one-bit ink,
+    // 3 one-bit C, M, Y planes, 4 one-bit C, M, Y, K planes; the planes one after another
     // (bytesPerRow x rows each).
-    int32_t components { 1 };
+    int32_t pixelType { 2 };
+};
+
+// A character printed by RTL text printing (escape * c D): the byte, the font numbers of
+// escape * c D and escape ( X, and the RTL cursor in 1/7200 inch from the page's top-left corner.
+struct RtlCharacter {
+    uint8_t code { 0 };
+    int32_t fontId { 0 };
+    int32_t selectedFont { 0 };
+    double x { 0 };
+    double y { 0 };
 };
 
 // The colour a fill or a screened pen paints with: kind 0 the RGB colour, 2 a one-bit pattern
@@ -126,9 +139,16 @@ public:
     virtual uint32_t rasterBand(const RtlBand&) { return 0; }
     // Bytes one band plane of an RTL raster may take (the host's image band budget).
     virtual int32_t rtlBandBudget() { return 32000; }
-    // Display-list options of a pattern download: 168 (pattern kind, format), 151 (1: a 24-bit
-    // pattern without grey pixels).
+    // Display-list options of RTL rasters and pattern downloads: 168 (pattern kind, format), 151
+    // (1: colour data: a raster's palette holds colour, a 24-bit pattern has no grey pixels), 150
+    // (1: bilevel or simple-colour planes), 125 (1: the raster-image option), 160 (0: a band of
+    // fewer than 8 rows).
     virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
+    // A character of RTL text printing, drawn with a downloaded font; nothing where none is kept.
+    virtual uint32_t rtlCharacter(const RtlCharacter&) { return 0; }
+    // The raster processor whose kernels and threshold matrices convert RTL rows; none: rows
+    // are taken as ink by their luminance.
+    virtual RasterProcessor* rasterProcessor() { return nullptr; }
     // The draw mode of RTL (and HP-GL/2's again when RTL is left) with the merge operation.
     virtual void rtlDrawMode(uint8_t, uint8_t) { }
     // The colour of fill types 10, 11, 21 and 22.

@@ -42,6 +42,24 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
     m_pen = 0;
     penColour(none);
     m_graphics.selectPen(0);
+    // A file may enter RTL without an escape E first (IN; or ESC%-1B openings, PJL jobs).
+    resetRtlState();
+}
+
+uint32_t HP2Interpreter::start()
+{
+    const uint32_t status = HPKernel::start();
+    m_rtl.setUnitsPerInch(nativeResolution());
+    return status;
+}
+
+void HP2Interpreter::resetRtlState()
+{
+    m_rtl.reset();
+    m_rtl.setUnitsPerInch(nativeResolution());
+    resetPalette();
+    m_paletteStack.clear();
+    m_textPrinting = false;
 }
 
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
@@ -105,6 +123,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
 
 uint32_t HP2Interpreter::resetByEscapeE()
 {
+    // A raster in progress ends before the page state is reset.
     m_rtl.reset();
     if (m_rasterActive) {
         m_graphics.rasterEnd();
@@ -114,8 +133,7 @@ uint32_t HP2Interpreter::resetByEscapeE()
     const uint32_t status = initialize(none);
     m_compression = 0;
     m_dataKind = kNoData;
-    resetPalette();
-    m_paletteStack.clear();
+    resetRtlState();
     return status;
 }
 
@@ -1615,40 +1633,41 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
 
 void HP2Interpreter::resetPalette()
 {
-    m_paletteSize = 2;
-    m_palette[0] = { { 255, 255, 255 } };
-    m_palette[1] = { { 0, 0, 0 } };
+    m_palette.reset();
+    m_palette.setSize(2);
+    m_palette.setEntry(0, 255, 255, 255);
+    m_palette.setEntry(1, 0, 0, 0);
     m_encoding = 0;
     m_bitsPerIndex = 1;
     m_simpleColour = false;
     for (int i = 0; i < 3; ++i)
-        m_white[i] = 255, m_black[i] = 0, m_component[i] = 0;
+        m_component[i] = 0;
 }
 
 namespace {
 // Black, red, green, yellow, blue, magenta, cyan, white.
-constexpr int32_t kRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 },
+constexpr uint8_t kRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 },
     { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 } };
 }
 
 void HP2Interpreter::simplePalette(int kind)
 {
-    auto set = [&](int i, int rgb) { m_palette[i] = { { kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2] } }; };
+    auto set = [&](int i, int rgb) { m_palette.setEntry(i, kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2]); };
     m_simpleColour = true;
     m_encoding = 0;
     if (kind == 1) {
-        m_paletteSize = 2;
+        m_palette.setSize(2);
         set(0, 7), set(1, 0);
     } else if (kind == 3) {
-        m_paletteSize = 8;
+        m_palette.setSize(8);
         for (int i = 0; i < 8; ++i)
             set(i, i);
     } else if (kind == -3) {
-        m_paletteSize = 8;
+        m_palette.setSize(8);
         for (int i = 0; i < 8; ++i)
             set(i, 7 - i);
     } else {
-        m_paletteSize = 16;
+        m_palette.setSize(16);
         for (int i = 0; i < 16; ++i)
             set(i, 0);
         // white, black, cyan, magenta, blue, yellow, green, red at 0, 1, 2, 4, 6, 8, 10, 12.
@@ -1666,30 +1685,31 @@ void HP2Interpreter::applyConfiguration()
     n = n > 8 ? 8 : n;
     m_bitsPerIndex = n;
     m_simpleColour = false;
-    const int oldSize = m_paletteSize;
-    m_paletteSize = 1 << n;
+    const int oldSize = m_palette.count();
+    m_palette.setSize(uint16_t(1 << n));
     // The default colours, unless a direct encoding finds a palette at least as large.
-    if (!((m_encoding == 2 || m_encoding == 3) && oldSize >= m_paletteSize)) {
-        auto set = [&](int i, int rgb) { m_palette[i] = { { kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2] } }; };
+    if (!((m_encoding == 2 || m_encoding == 3) && oldSize >= m_palette.count())) {
+        auto set = [&](int i, int rgb) { m_palette.setEntry(i, kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2]); };
         if (n == 1) {
             set(0, 7), set(1, 0);
         } else if (n == 2) {
             set(0, 0), set(1, 1), set(2, 2), set(3, 7);
         } else {
-            for (int i = 0; i < m_paletteSize; ++i)
+            for (int i = 0; i < m_palette.count(); ++i)
                 set(i, i < 8 ? i : 0);
         }
     }
     if (m_configurationWanted == 6) {
-        for (int i = 0; i < 3; ++i) {
-            const int bits = b[3 + i] > 16 ? 16 : b[3 + i];
-            m_white[i] = (1 << bits) - 1, m_black[i] = 0;
-        }
+        int32_t white[3];
+        for (int i = 0; i < 3; ++i)
+            white[i] = (1 << (b[3 + i] > 16 ? 16 : b[3 + i])) - 1;
+        m_palette.setColorRange(white[0], white[1], white[2], 0, 0, 0);
     } else {
-        for (int i = 0; i < 3; ++i) {
-            m_white[i] = (b[6 + 2 * i] << 8) | b[7 + 2 * i];
-            m_black[i] = (b[12 + 2 * i] << 8) | b[13 + 2 * i];
-        }
+        // White references at bytes 6, 8, 10, black ones at 12, 14, 16 (16-bit, big-endian).
+        uint16_t words[6];
+        for (int i = 0; i < 6; ++i)
+            words[i] = uint16_t((b[6 + 2 * i] << 8) | b[7 + 2 * i]);
+        m_palette.setColorRangeUnsigned(words);
     }
 }
 
@@ -1697,6 +1717,37 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
 {
     m_dataKind = kNoData;
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
+    m_rtl.setDeviceResolution(static_cast<int32_t>(std::lround(25.4f / std::fmax(m_pixelSize[0], m_pixelSize[1]))));
+    if (c.group == '&' && c.letter == 'a' && c.parameter == 'N') {
+        if (value == 0 || value == 1) {
+            if (m_rasterActive) {
+                m_graphics.rasterEnd();
+                m_rasterActive = false;
+            }
+            const uint32_t status = m_rtl.end();
+            m_negativeMotion = value == 0;
+            return status;
+        }
+        return 0;
+    }
+    if (c.group == '&' && c.letter == 'p' && c.parameter == 'X') {
+        m_dataKind = value >= 0 && value <= 32767 && m_textPrinting ? kPrint : kDiscard;
+        return 0;
+    }
+    if (c.group == '(' && c.letter == 0 && c.parameter == 'X') {
+        if (value >= 0 && value <= 32767)
+            m_selectedFont = value;
+        return 0;
+    }
+    if (c.group == '*' && c.letter == 'c' && (c.parameter == 'D' || c.parameter == 'E')) {
+        if (c.parameter == 'D') {
+            m_fontId = value >= 0 && value <= 32767 ? value : 0;
+            m_textPrinting = true;
+        } else if (value >= 0 && value <= 65535) {
+            m_characterCode = value;
+        }
+        return 0;
+    }
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
     // Soft-font downloads: the font identifier and character code, then header or character data.
@@ -1797,16 +1848,12 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (!m_rasterActive && !m_simpleColour)
                 m_component[c.parameter - 'A'] = clamped;
             break;
-        case 'I': {
-            PaletteEntry& e = m_palette[value & 255];
-            for (int i = 0; i < 3; ++i) {
-                const int32_t range = m_white[i] - m_black[i];
-                const int32_t v = range != 0 ? (m_component[i] - m_black[i]) * 255 / range : 0;
-                e.c[i] = v < 0 ? 0 : (v > 255 ? 255 : v);
-                m_component[i] = 0;
-            }
+        case 'I':
+            // An index beyond the palette stores nothing; the components are cleared either way.
+            m_palette.setEntryInRange(value, int16_t(m_component[0]), int16_t(m_component[1]), int16_t(m_component[2]));
+            for (int32_t& component : m_component)
+                component = 0;
             break;
-        }
         case 'S':
             m_colourIndex = value < 0 ? 0 : (value > 255 ? 255 : value);
             break;
@@ -1816,18 +1863,14 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     } else if (c.group == '*' && c.letter == 'p' && c.parameter == 'P' && !m_rasterActive) {
         if (value == 0 && m_paletteStack.size() < 19) {
             PaletteRecord r {};
-            std::copy(m_palette, m_palette + 256, r.entries);
-            r.size = m_paletteSize, r.encoding = m_encoding, r.bits = m_bitsPerIndex;
-            std::copy(m_white, m_white + 3, r.white);
-            std::copy(m_black, m_black + 3, r.black);
+            r.palette = m_palette;
+            r.encoding = m_encoding, r.bits = m_bitsPerIndex;
             r.transparent = m_rtl.transparent();
             m_paletteStack.push_back(r);
         } else if (value == 1 && !m_paletteStack.empty()) {
             const PaletteRecord& r = m_paletteStack.back();
-            std::copy(r.entries, r.entries + 256, m_palette);
-            m_paletteSize = r.size, m_encoding = r.encoding, m_bitsPerIndex = r.bits;
-            std::copy(r.white, r.white + 3, m_white);
-            std::copy(r.black, r.black + 3, m_black);
+            m_palette = r.palette;
+            m_encoding = r.encoding, m_bitsPerIndex = r.bits;
             m_rtl.setTransparent(r.transparent);
             m_paletteStack.pop_back();
         }
@@ -1871,6 +1914,9 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             }
             m_row.clear();
         }
+    } else if (m_dataKind == kPrint) {
+        for (size_t i = 0; i < size; ++i)
+            status |= printByte(data[i]);
     } else if (m_dataKind == kPattern) {
         m_rtl.patterns().data(data, size, m_patternAnnounced);
     } else if (m_dataKind == kFontHeader) {
@@ -1897,6 +1943,17 @@ uint32_t HP2Interpreter::escapeFinish()
     return m_rtl.end();
 }
 
+uint32_t HP2Interpreter::printByte(uint8_t byte)
+{
+    RtlCharacter c;
+    c.code = byte;
+    c.fontId = m_fontId;
+    c.selectedFont = m_selectedFont;
+    c.x = m_rtl.cursorX();
+    c.y = m_rtl.cursorY();
+    return m_graphics.rtlCharacter(c);
+}
+
 uint32_t HP2Interpreter::strayByte(uint32_t bytes)
 {
     const float v = static_cast<float>(bytes);
@@ -1905,35 +1962,37 @@ uint32_t HP2Interpreter::strayByte(uint32_t bytes)
 
 void HP2Interpreter::paletteFromPens()
 {
-    m_paletteSize = m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens);
-    for (int i = 0; i < m_paletteSize; ++i)
-        for (int k = 0; k < 3; ++k)
-            m_palette[i].c[k] = m_penRgb[i][k];
+    m_palette.setSize(uint16_t(m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens)));
+    for (int i = 0; i < m_palette.count(); ++i)
+        m_palette.setEntry(i, m_penRgb[i][0], m_penRgb[i][1], m_penRgb[i][2]);
     // Colours given later in RTL are read in the pens' colour range.
+    int32_t white[3], black[3];
     for (int k = 0; k < 3; ++k) {
-        const float black = m_range[2 * k], white = m_range[2 * k + 1];
-        m_black[k] = std::fabs(black) <= 32768 ? static_cast<int32_t>(black) : 0;
-        m_white[k] = std::fabs(white) <= 32768 ? static_cast<int32_t>(white) : 255;
+        const float b = m_range[2 * k], w = m_range[2 * k + 1];
+        black[k] = std::fabs(b) <= 32768 ? static_cast<int32_t>(b) : 0;
+        white[k] = std::fabs(w) <= 32768 ? static_cast<int32_t>(w) : 255;
     }
+    m_palette.setColorRange(white[0], white[1], white[2], black[0], black[1], black[2]);
     m_simpleColour = false;
 }
 
 uint32_t HP2Interpreter::pensFromPalette()
 {
-    const int size = m_paletteSize;
+    const int size = m_palette.count();
     uint32_t status = runCommand("NP", { static_cast<float>(size) });
     for (int i = 0; i < size && i < kPenCount; ++i)
-        setPenRgb(i, static_cast<uint8_t>(m_palette[i].c[0]), static_cast<uint8_t>(m_palette[i].c[1]),
-            static_cast<uint8_t>(m_palette[i].c[2]));
+        setPenRgb(i, m_palette.entry(i)[0], m_palette.entry(i)[1], m_palette.entry(i)[2]);
     if (m_askedPen >= 0)
         status |= runCommand("SP", { static_cast<float>(m_askedPen) });
     m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
     applyFills();
     // The references as CR would take them: white above black, else the default range.
+    int32_t range[6];
+    m_palette.givenColorRange(range);
     for (int k = 0; k < 3; ++k) {
-        const bool ordered = m_white[k] > m_black[k];
-        m_range[2 * k] = ordered ? static_cast<float>(m_black[k]) : 0.0f;
-        m_range[2 * k + 1] = ordered ? static_cast<float>(m_white[k]) : 255.0f;
+        const bool ordered = range[k] > range[3 + k];
+        m_range[2 * k] = ordered ? static_cast<float>(range[3 + k]) : 0.0f;
+        m_range[2 * k + 1] = ordered ? static_cast<float>(range[k]) : 255.0f;
     }
     return status;
 }

@@ -5,6 +5,7 @@
 #include "HP2Target.h"
 #include "HPKernel.h"
 #include "LabelCommands.h"
+#include "Palette.h"
 #include "RtlRaster.h"
 #include "SoftFonts.h"
 #include "TokenBuffer.h"
@@ -26,6 +27,9 @@ protected:
 class HP2Interpreter : public HPKernel, public HP2Target, private LabelCommandHost {
 public:
     explicit HP2Interpreter(HP2Graphics& graphics);
+
+    // The kernel's start, then the RTL units the host's settings give.
+    uint32_t start();
 
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
@@ -50,6 +54,8 @@ public:
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
     uint32_t strayByte(uint32_t bytes) override;
+    bool textPrinting() const override { return m_textPrinting; }
+    uint32_t printByte(uint8_t byte) override;
 
     uint32_t initialize(const ParameterList& parameters);
     uint32_t defaults(const ParameterList& parameters);
@@ -69,12 +75,22 @@ public:
     struct PaletteEntry {
         int32_t c[3];
     };
-    int paletteSize() const { return m_paletteSize; }
-    PaletteEntry paletteEntry(int i) const { return m_palette[i & 255]; }
+    int paletteSize() const { return m_palette.count(); }
+    PaletteEntry paletteEntry(int i) const
+    {
+        const uint8_t* e = m_palette.entry(i);
+        return { { e[0], e[1], e[2] } };
+    }
+    const Palette& palette() const { return m_palette; }
     int encoding() const { return m_encoding; }
     int bitsPerIndex() const { return m_bitsPerIndex; }
     int colourIndex() const { return m_colourIndex; }
     int compression() const { return m_compression; }
+    // Escape * c E: the code of the next downloaded character.
+    int32_t characterCode() const { return m_characterCode; }
+    int32_t fontId() const { return m_fontId; }
+    int32_t selectedFont() const { return m_selectedFont; }
+    bool negativeMotion() const { return m_negativeMotion; }
     bool simpleColour() const { return m_simpleColour; }
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
@@ -206,7 +222,7 @@ private:
     float m_range[6] { 0, 255, 0, 255, 0, 255 };
 
     // RTL.
-    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern, kFontHeader, kCharacter };
+    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern, kPrint, kFontHeader, kCharacter };
     DataKind m_dataKind { kNoData };
     bool m_rasterActive { false };
     int m_compression { 0 };
@@ -221,26 +237,29 @@ private:
     void paletteFromPens();
     uint32_t pensFromPalette();
     bool m_inRtl { false };
+    // Text printing (escape * c D), the font numbers and the character code.
+    bool m_textPrinting { false };
+    int32_t m_fontId { 0 };
+    int32_t m_selectedFont { 0 };
+    int32_t m_characterCode { 0 };
+    bool m_negativeMotion { false };
     int m_askedPen { -1 }; // the pen SP last asked for, -1 none
     void simplePalette(int kind);
     void resetPalette();
+    // The RTL state of construction and escape E: cursor, raster geometry, palette, its stack.
+    void resetRtlState();
     struct PaletteRecord {
-        PaletteEntry entries[256];
-        int size;
+        Palette palette; // entries and colour range
         int encoding;
         int bits;
-        int32_t white[3], black[3]; // the colour range
         bool transparent;
     };
-    PaletteEntry m_palette[256] {};
-    int m_paletteSize { 2 };
+    Palette m_palette;
     int m_encoding { 0 };
     int m_bitsPerIndex { 1 };
     int m_colourIndex { 0 };
     bool m_simpleColour { false };
     int32_t m_component[3] {};
-    int32_t m_white[3] { 255, 255, 255 };
-    int32_t m_black[3] {};
     std::vector<PaletteRecord> m_paletteStack;
     RtlRaster m_rtl { m_graphics };
     bool m_rowLastPlane { true };

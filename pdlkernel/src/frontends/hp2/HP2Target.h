@@ -7,7 +7,7 @@
 class ParameterList;
 
 // One PCL/RTL escape command: ESC, group character ('&', '*', '(', ')', '%'), group letter
-// (0 for '%'), value and the parameter character upper-cased.
+// (0 for '%' and for the font number of '('), value and the parameter character upper-cased.
 struct HP2Escape {
     char group { 0 };
     char letter { 0 };
@@ -42,6 +42,10 @@ public:
     // A printable byte outside any escape sequence (message 154): the decoder is back in command
     // mode, and the host steps back over `bytes` so that they are read as commands.
     virtual uint32_t strayByte(uint32_t) { return 0; }
+    // RTL text printing (escape * c D): a printable byte outside any sequence is printed as a
+    // character instead of returning to command mode.
+    virtual bool textPrinting() const { return false; }
+    virtual uint32_t printByte(uint8_t) { return 0; }
 
 protected:
     ~HP2Target() = default;

@@ -99,6 +99,8 @@ protected:
     uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
     uint32_t paletteMode(int32_t& out) override { return wordRequest(48, out); }
     uint32_t patternRotation(int32_t& out) override { return wordRequest(51, out); }
+    uint32_t ditherAtInterpretation(int32_t& out) override { return getRasterDitheringAtInterpretation(out); }
+    uint32_t nativeResolution(int32_t& out) override { return getNativeResolution(out); }
 
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };

@@ -201,6 +201,8 @@ uint32_t HPKernel::readHostSettings()
     // Asked again at their own events too (the kernel may send those before the first step).
     m_host->paletteMode(m_paletteMode);
     m_host->patternRotation(m_patternRotation);
+    m_host->ditherAtInterpretation(m_ditherAtInterpretation);
+    m_host->nativeResolution(m_nativeResolution);
     m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
     r |= fitMedia();
     return r;
@@ -270,6 +272,9 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
         break;
     case 83:
         r = m_host->lineAttributesSupported(m_lineAttributesSupported);
+        break;
+    case 84:
+        r = m_host->ditherAtInterpretation(m_ditherAtInterpretation);
         break;
     case 89:
         r = m_host->paletteMode(m_paletteMode);

@@ -43,6 +43,10 @@ public:
     virtual uint32_t paletteMode(int32_t&) { return kNotGiven; }
     // 1: downloaded patterns are turned with the plot.
     virtual uint32_t patternRotation(int32_t&) { return kNotGiven; }
+    // 1: raster images are halftoned while they are interpreted; 0: handed on in contone.
+    virtual uint32_t ditherAtInterpretation(int32_t&) { return kNotGiven; }
+    // The units per inch of RTL positions and the raster resolution after a reset (request 23).
+    virtual uint32_t nativeResolution(int32_t&) { return kNotGiven; }
     virtual uint32_t digitizedPoint(float&, float&) { return kNotGiven; }
     // The begin-plot record: job digits and text, title, copies and the two flags (message 110).
     virtual uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer&, int32_t, int32_t, int32_t)
@@ -96,6 +100,11 @@ public:
     int32_t colourMode() const { return m_colourMode; }
     // 1: the HP-GL/2 pens and the RTL palette are shared.
     int32_t paletteMode() const { return m_paletteMode; }
+    int32_t ditherAtInterpretation() const { return m_ditherAtInterpretation; }
+    // 0 when the host gives none.
+    int32_t nativeResolution() const { return m_nativeResolution; }
+    // The length `PS` gave, in plotter units (0: none).
+    int32_t plotSizeLength() const { return m_plotSize[0]; }
     HPKernel& operator=(const HPKernel&) = delete;
 
     // Character state (the character commands live in HPCharacters.cpp).
@@ -246,6 +255,8 @@ protected:
     int32_t m_clipPlotSize { 1 };
     int32_t m_patternRotation { 0 };
     int32_t m_paletteMode { 0 };
+    int32_t m_ditherAtInterpretation { 1 };
+    int32_t m_nativeResolution { 0 };
 
     // Geometry.
     float m_mediaRect[4] { 0, 0, 40000 * 0.025f / (25.4f / 300), 40000 * 0.025f / (25.4f / 300) };

@@ -291,9 +291,10 @@ public:
     {
         if (op == 168)
             m_status |= m_vurn.setDlOption168(a, b);
-        else if (op == 160)
-            m_status |= m_vurn.setDlWord(160, a);
+        else
+            m_status |= m_vurn.setDlWord(uint16_t(op), a);
     }
+    RasterProcessor* rasterProcessor() override { return &m_vurn.rasterProcessor(); }
     int32_t rtlBandBudget() override
     {
         const int32_t budget = m_vurn.imageBandBudget();
@@ -336,9 +337,9 @@ public:
         band.rows = uint32_t(rows);
         band.bytesPerRow = uint32_t(b.bytesPerRow);
         band.yOffset = uint32_t(b.firstRow);
-        // One-bit ink, or 8-bit C, M, Y planes.
-        const int planes = b.components == 3 ? 3 : 1;
-        band.pixelType = planes == 3 ? 0 : 2;
+        // One-bit or 8-bit ink in one plane, or three or four planes of colour.
+        const int planes = b.pixelType == 0 || b.pixelType == 3 ? 3 : (b.pixelType == 4 ? 4 : 1);
+        band.pixelType = uint32_t(b.pixelType);
         band.colorCoded = 1;
         const int32_t bytes = b.bytesPerRow * rows;
         band.planeBytes = uint32_t(bytes);

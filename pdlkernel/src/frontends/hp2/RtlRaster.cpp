@@ -2,6 +2,7 @@
 
 #include "HP2Graphics.h"
 #include "HP2Interpreter.h"
+#include "RasterProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,8 @@ RtlRaster::RtlRaster(HP2Graphics& graphics)
     : m_graphics(graphics)
 {
 }
+
+RtlRaster::~RtlRaster() = default;
 
 void RtlRaster::reset()
 {
@@ -70,9 +73,9 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         return true;
     }
     if (c.group == '*' && c.letter == 't' && c.parameter == 'R') {
-        // 0 keeps the resolution in force (the device's is not known here).
-        if (!m_active && value != 0)
-            m_resolution = value < 0 || value > 32767 ? 32767 : value;
+        // 0 takes the device's.
+        if (!m_active)
+            m_resolution = value == 0 ? m_deviceResolution : (value < 0 || value > 32767 ? 32767 : value);
         return true;
     }
     if ((c.group == '*' && c.letter == 'l' && c.parameter == 'O') || (c.group == '*' && c.letter == 'v' && c.parameter == 'N')) {
@@ -101,6 +104,8 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
             return true; // the rows of a scaled raster are all its own
         if (m_active && rows > 0)
             m_intake.blankRows(uint32_t(rows), *this);
+        else if (m_active && rows < 0)
+            stepBack(-rows);
         else if (!m_active)
             m_y = std::clamp(m_y + m_direction * rows * kUnit / m_resolution, 0.0, 1e9);
         return true;
@@ -200,8 +205,56 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
         }
     }
     inkTable(colours);
-    // Colour rasters keep their colours on colour pages; monochrome pages take them as ink.
+    const Palette& palette = colours.palette();
+    m_graphics.rtlPatternOption(151, palette.hasColor(), 0);
+    m_processor = m_graphics.rasterProcessor();
+    m_imageOption = colours.rasterImageOption();
+    // Colour rasters keep their colours on colour pages. Elsewhere a black-and-white palette of
+    // one plane gives its ink bit by bit; other rasters become grey ink, halftoned here unless
+    // the raster is scaled or the host takes contone images (24-bit rows always go on in
+    // contone), by luminance where there is no raster processor.
     m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits);
+    m_outPlanes = 1;
+    m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
+    if (m_colour && colours.simpleColour() && planes >= 3 && m_processor) {
+        // Three planes are red, green, blue (or, with white first, their complements); four are
+        // black, cyan, magenta, yellow: black folded into the others on a three-ink device.
+        if (planes == 3) {
+            m_convert = colours.paletteEntry(0).c[0] == 255 ? Convert::CopyPlanes : Convert::InvertPlanes;
+            m_pixelType = 3, m_outPlanes = 3;
+        } else if (m_processor->mode() == RasterProcessor::Cmy) {
+            m_convert = Convert::FoldBlack, m_pixelType = 3, m_outPlanes = 3;
+        } else {
+            m_convert = Convert::ReorderPlanes, m_pixelType = 4, m_outPlanes = 4;
+        }
+        m_graphics.rtlPatternOption(150, 1, 0);
+    } else if (m_colour) {
+        m_convert = Convert::ColourAmounts, m_pixelType = 0, m_outPlanes = 3;
+    } else if (planes == 1 && bits == 1 && palette.classify() == 0) {
+        m_convert = Convert::Bilevel, m_pixelType = 2;
+    } else if (!m_processor) {
+        m_convert = Convert::Luminance, m_pixelType = 2;
+    } else {
+        m_convert = Convert::Grey;
+        const bool contone = bits == 24 || (m_scaling && !m_direct) || colours.ditherAtInterpretation() == 0;
+        m_pixelType = contone ? 1 : 2;
+    }
+    if (m_pixelType == 2)
+        m_graphics.rtlPatternOption(150, 1, 0);
+    if (m_processor) {
+        if (!m_table)
+            m_table = std::make_unique<ColourTable>();
+        palette.toColourTable(*m_table);
+        for (int i = 0; i < 256; ++i) {
+            uint8_t* rgb = m_table->bytes + 3 * i;
+            if (m_direct || i >= palette.count()) {
+                // Index bits are red, green and blue; past the palette, the ink table's colours.
+                for (int k = 0; k < 3; ++k)
+                    rgb[k] = uint8_t(255 - m_cmy[i][k]);
+                m_table->bytes[768 + i] = Palette::greyOf(rgb[0], rgb[1], rgb[2]);
+            }
+        }
+    }
     m_originX = m_x;
     m_originY = m_y;
     m_rowsDone = 0;
@@ -217,12 +270,13 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
 
 void RtlRaster::layOut()
 {
-    // Bytes per row of one plane; colour rows take three planes of a byte per pixel.
-    m_outBytes = m_colour ? size_t(m_width) : (size_t(m_width) + 7) / 8;
-    const size_t rowBytes = m_colour ? 3 * m_outBytes : m_outBytes;
+    // Bytes per row of one plane: a byte per pixel for 8-bit planes, a bit for one-bit ones.
+    const bool oneBit = m_pixelType >= 2;
+    m_outBytes = oneBit ? (size_t(m_width) + 7) / 8 : size_t(m_width);
+    const size_t rowBytes = size_t(m_outPlanes) * m_outBytes;
     bool shortBand = false;
     const int32_t rowsLeft = m_height > 0 ? std::max(m_height - m_rowsBefore, 1) : 0;
-    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, !m_colour, rowsLeft, shortBand);
+    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, oneBit, rowsLeft, shortBand);
     if (shortBand)
         m_graphics.rtlPatternOption(160, 0, 0);
     m_band.assign(rowBytes * size_t(m_bandRowsMax), 0);
@@ -294,7 +348,11 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
     uint8_t* out = m_band.data() + size_t(m_bandRowsHeld) * m_outBytes;
     const uint32_t width = uint32_t(m_width);
     const int bits = m_intake.bitsPerPixel();
-    if (m_colour) {
+    if (m_convert == Convert::Grey || (m_convert == Convert::Bilevel && m_processor && !(bits == 1 && planeCount == 1))) {
+        greyRow(planes, planeCount, bits, out);
+    } else if (m_convert >= Convert::CopyPlanes && bits == 1) {
+        planesRow(planes, planeCount, out);
+    } else if (m_convert == Convert::ColourAmounts) {
         const size_t plane = m_outBytes * size_t(m_bandRowsMax);
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* c;
@@ -342,12 +400,95 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
         }
     }
     // Padding pixels of the last byte carry no ink.
-    if ((width & 7) && !m_colour)
-        out[m_outBytes - 1] &= uint8_t(0xFF00 >> (width & 7));
+    if ((width & 7) && m_pixelType >= 2)
+        for (int k = 0; k < m_outPlanes; ++k)
+            out[size_t(k) * m_outBytes * size_t(m_bandRowsMax) + m_outBytes - 1] &= uint8_t(0xFF00 >> (width & 7));
     ++m_rowsDone;
     if (++m_bandRowsHeld == m_bandRowsMax)
         return flush();
     return 0;
+}
+
+void RtlRaster::greyRow(const uint8_t* const* planes, int planeCount, int bits, uint8_t* out)
+{
+    RasterBand src, dst;
+    src.width = dst.width = uint32_t(m_width);
+    src.rows = 1;
+    // The halftone phase follows the raster's rows.
+    dst.yOffset = uint32_t(m_rowsDone);
+    dst.bytesPerRow = uint32_t(m_outBytes);
+    dst.planes[0] = out;
+    const bool halftoned = m_pixelType == 2;
+    const size_t rowBytes = m_intake.rowBytes();
+    if (bits == 24) {
+        src.planes[0] = const_cast<uint8_t*>(planes[0]);
+        src.bytesPerRow = uint32_t(rowBytes);
+        halftoned ? m_processor->halftoneRgbToGrey1(8, 0, src, dst) : m_processor->interleavedToGrey8(24, 0, src, dst);
+    } else if (bits == 1) {
+        // Index bit k from plane k: the planes of the row one after another.
+        m_scratch.resize(rowBytes * size_t(planeCount));
+        for (int k = 0; k < planeCount; ++k)
+            std::memcpy(m_scratch.data() + size_t(k) * rowBytes, planes[k], rowBytes);
+        src.planes[0] = m_scratch.data();
+        src.bytesPerRow = uint32_t(rowBytes);
+        const auto n = uint8_t(std::min(planeCount, 8));
+        halftoned ? m_processor->indexedPlanesToGrey1(*m_table, n, src, dst) : m_processor->indexedPlanesToGrey8(*m_table, n, src, dst);
+    } else {
+        src.planes[0] = const_cast<uint8_t*>(planes[0]);
+        src.bytesPerRow = uint32_t(rowBytes);
+        uint8_t kernelBits = uint8_t(bits);
+        if (bits != 2 && bits != 4 && bits != 8) {
+            // Index sizes the kernels do not read (3, 5, 6, 7 bits) as a byte each.
+            m_scratch.resize(size_t(m_width));
+            for (size_t x = 0; x < size_t(m_width); ++x) {
+                const size_t bit = x * size_t(bits);
+                unsigned v = 0;
+                for (int b = 0; b < bits; ++b)
+                    v = (v << 1) | ((planes[0][(bit + size_t(b)) >> 3] >> (7 - ((bit + size_t(b)) & 7))) & 1u);
+                m_scratch[x] = uint8_t(v);
+            }
+            src.planes[0] = m_scratch.data();
+            src.bytesPerRow = uint32_t(m_width);
+            kernelBits = 8;
+        }
+        halftoned ? m_processor->packedIndexToGrey1(*m_table, kernelBits, src, dst)
+                  : m_processor->packedIndexToGrey8(*m_table, kernelBits, src, dst);
+    }
+}
+
+void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t* out)
+{
+    const size_t rowBytes = m_intake.rowBytes();
+    m_scratch.resize(rowBytes * size_t(planeCount));
+    for (int k = 0; k < planeCount; ++k)
+        std::memcpy(m_scratch.data() + size_t(k) * rowBytes, planes[k], rowBytes);
+    RasterBand src, dst;
+    src.width = dst.width = uint32_t(m_width);
+    src.rows = 1;
+    src.bytesPerRow = uint32_t(rowBytes);
+    src.planes[0] = m_scratch.data();
+    dst.bytesPerRow = uint32_t(m_outBytes);
+    for (int k = 0; k < m_outPlanes; ++k) {
+        dst.planes[k] = out + size_t(k) * m_outBytes * size_t(m_bandRowsMax);
+        std::memset(dst.planes[k], 0, m_outBytes);
+    }
+    const auto n = uint8_t(planeCount);
+    switch (m_convert) {
+    case Convert::CopyPlanes: m_processor->copyBitPlanes(n, src, dst); break;
+    case Convert::InvertPlanes: m_processor->invertRgbBitPlanes(n, src, dst); break;
+    case Convert::FoldBlack: m_processor->foldBlackBitPlanes(n, src, dst); break;
+    default: m_processor->reorderBitPlanes(n, src, dst); break;
+    }
+}
+
+uint32_t RtlRaster::stepBack(int32_t rows)
+{
+    const uint32_t status = flush();
+    // Under delta-row compression the seed row starts again from zeros.
+    m_intake.blankRows(0, *this);
+    m_bandFirst = std::max(m_bandFirst - rows, 0);
+    m_rowsDone = m_bandFirst;
+    return status;
 }
 
 uint32_t RtlRaster::flush()
@@ -361,14 +502,14 @@ uint32_t RtlRaster::flush()
     band.columnUnits = m_columnUnits;
     band.rowUnits = m_rowUnits;
     band.sourceWidth = m_width;
-    band.placedHeight = m_height > 0 ? std::max(m_height - m_rowsBefore, 0) : 0;
+    band.placedHeight = m_height > 0 ? std::max(m_height - m_rowsBefore, 0) : m_fallbackHeight;
     band.firstRow = m_bandFirst;
     band.rows = m_bandRowsHeld;
     band.bytesPerRow = int32_t(m_outBytes);
     band.bits = m_band.data();
     band.first = m_firstBand;
-    const int planes = m_colour ? 3 : 1;
-    band.components = planes;
+    const int planes = m_outPlanes;
+    band.pixelType = m_pixelType;
     // Colour planes close up to the rows held.
     const size_t held = m_outBytes * size_t(m_bandRowsHeld);
     for (int k = 1; k < planes; ++k)
@@ -387,6 +528,8 @@ uint32_t RtlRaster::flush()
         band.firstRow = 0;
         band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * m_rowUnits;
     }
+    if (band.first && m_firstBand && m_imageOption)
+        m_graphics.rtlPatternOption(125, 1, 0);
     m_firstBand = false;
     m_bandFirst += m_bandRowsHeld;
     m_bandRowsHeld = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // RTL raster images of an HP-GL/2 page: the cursor and raster geometry escapes, the rows of a
 // raster decoded in their transfer method, turned into ink through the RTL palette (one-bit ink
-// for black-and-white rasters, 8-bit C, M, Y amounts for colour ones) and handed to the drawing
+// for black-and-white rasters, 8-bit C, M, Y amounts for colour ones on colour pages, grey ink
+// halftoned or in contone by the raster processor's kernels otherwise) and handed to the drawing
 // seam in bands.
 #include "HP2Target.h"
 #include "RasterIntake.h"
@@ -10,10 +11,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class HP2Graphics;
 class HP2Interpreter;
+class RasterProcessor;
+struct ColourTable;
 
 class RtlRaster final : private qz::intake::RowSink {
 public:
@@ -22,6 +26,9 @@ public:
     static constexpr int32_t kBandRows = 256;
 
     explicit RtlRaster(HP2Graphics& graphics);
+    ~RtlRaster();
+    RtlRaster(const RtlRaster&) = delete;
+    RtlRaster& operator=(const RtlRaster&) = delete;
 
     // Cursor, size and resolution escapes (*p#X/Y, &a#H/V, *r#S/T, *t#R, *b#L, *b#Y) and the
     // pattern number and control (*c#G, *c#Q); false when the command is not one of them.
@@ -67,6 +74,14 @@ public:
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
     int32_t resolution() const { return m_resolution; }
+    // Units per inch of the positions, also the raster resolution (after a reset).
+    void setUnitsPerInch(int32_t units)
+    {
+        if (units > 0 && units <= 32767)
+            m_unitsPerInch = m_resolution = units;
+    }
+    // The smaller device resolution, which escape * t 0 R takes.
+    void setDeviceResolution(int32_t dpi) { m_deviceResolution = dpi > 0 ? dpi : 300; }
     int32_t sourceWidth() const { return m_width; }
     int32_t sourceHeight() const { return m_height; }
     int lineDirection() const { return m_direction; }
@@ -74,9 +89,23 @@ public:
     // Size of a raster pixel of the raster in force, in 1/7200 inch across and down.
     double columnUnits() const { return m_columnUnits; }
     double rowUnits() const { return m_rowUnits; }
+    // The band pixel type of the raster in force (RtlBand::pixelType).
+    int32_t pixelType() const { return m_pixelType; }
 
 private:
+    // How decoded rows become band rows: one-bit ink from the two entries of a black-and-white
+    // palette, C, M, Y amounts of each pixel, grey ink through the raster processor's kernels
+    // (halftoned into one bit, or 8-bit), or one-bit ink by luminance (no raster processor).
+    // Simple-colour planes on colour pages go on as one-bit C, M, Y (and K) planes.
+    enum class Convert : uint8_t { Bilevel, ColourAmounts, Grey, Luminance, CopyPlanes, InvertPlanes, FoldBlack, ReorderPlanes };
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
+    // Grey ink of one decoded row into the band row `out` through the kernels.
+    void greyRow(const uint8_t* const* planes, int planeCount, int bits, uint8_t* out);
+    // One-bit colour planes of one decoded row into the band row `out`.
+    void planesRow(const uint8_t* const* planes, int planeCount, uint8_t* out);
+    // A negative Y offset inside a raster: the band drawn so far, and the rows that follow placed
+    // that many rows back.
+    uint32_t stepBack(int32_t rows);
     uint32_t flush();
     int rasterMethod(int method) const { return m_implied && (method == 10 || method == 44) ? 0 : method; }
     // Bytes a row takes out and the band buffer for the raster's width.
@@ -96,6 +125,7 @@ private:
     double m_x { 0 }, m_y { 0 };
     int32_t m_unitsPerInch { 300 };
     int32_t m_resolution { 300 };
+    int32_t m_deviceResolution { 300 };
     int32_t m_width { 0 };
     int32_t m_height { 0 };
     // Destination size in decipoints (0: not given) and the scaling of the raster in force.
@@ -118,6 +148,14 @@ private:
     int32_t m_bandRowsMax { 0 };
     bool m_firstBand { true };
     bool m_direct { false }; // colours by primaries instead of palette indexes
+    Convert m_convert { Convert::Bilevel };
+    int32_t m_pixelType { 2 };
+    int m_outPlanes { 1 };
+    bool m_imageOption { false };
+    int32_t m_fallbackHeight { 0 }; // the placed height of a raster without one: the plot size's length
+    RasterProcessor* m_processor { nullptr };
+    std::unique_ptr<ColourTable> m_table; // RGB and grey ink of each index for the kernels
+    std::vector<uint8_t> m_scratch;
     size_t m_outBytes { 0 };
     uint8_t m_ink[256] {};
     // Colour rasters: the C, M, Y ink amounts of each index (direct colours: of each pixel).

@@ -362,6 +362,8 @@ void TiffInterpreter::colorMapValues(const uint16_t* values, uint32_t count)
     if (m_colorMapReceived == 0) {
         const uint32_t entries = m_bits[0] < 9 ? (1u << m_bits[0]) : 256;
         m_paletteSize = std::min(std::min(entries, perChannel), 256u);
+        m_palette.reset();
+        m_palette.setSize(uint16_t(std::min(perChannel, 256u)));
     }
     for (uint32_t k = 0; k < count; ++k, ++m_colorMapReceived) {
         if (perChannel == 0)
@@ -371,7 +373,13 @@ void TiffInterpreter::colorMapValues(const uint16_t* values, uint32_t count)
         if (channel > 2 || entry >= 256)
             continue;
         // The high byte: 8-bit colours scaled by 257 come back unchanged.
-        m_palette.bytes[3 * entry + channel] = uint8_t(values[k] >> 8);
+        const uint16_t v = uint16_t(values[k] >> 8);
+        if (channel == 0)
+            m_palette.setRed(int(entry), v);
+        else if (channel == 1)
+            m_palette.setGreen(int(entry), v);
+        else
+            m_palette.setBlue(int(entry), v);
     }
 }
 
@@ -382,10 +390,9 @@ void TiffInterpreter::colorMapComplete()
         reject(kColourMapLength);
         return;
     }
-    if (m_photometric == 3 && m_sink.rasterProcessor().mode() == RasterProcessor::Grey)
-        for (uint32_t i = 0; i < 256; ++i)
-            m_palette.bytes[768 + i] = uint8_t(255 - ((77 * m_palette.bytes[3 * i] + 150 * m_palette.bytes[3 * i + 1]
-                + 29 * m_palette.bytes[3 * i + 2]) >> 8));
+    // Grey ink of every entry for the grey kernels.
+    m_palette.recomputeGrey();
+    m_palette.toColourTable(m_table);
 }
 
 int TiffInterpreter::beginDirect(const DirectImage& image)
@@ -575,10 +582,10 @@ bool TiffInterpreter::convertRows(uint32_t rows)
     case Convert::RgbGrey8: rp.interleavedToGrey8(pixelBits, little, src, dst); break;
     case Convert::RgbCmy1: rp.halftoneRgbToCmy1(bits, little, src, dst); break;
     case Convert::RgbCmy8: rp.interleavedToCmy8(pixelBits, little, src, dst); break;
-    case Convert::IndexGrey1: rp.packedIndexToGrey1(m_palette, bits, src, dst); break;
-    case Convert::IndexGrey8: rp.packedIndexToGrey8(m_palette, bits, src, dst); break;
-    case Convert::IndexCmy1: rp.packedIndexToCmy1(m_palette, bits, src, dst); break;
-    case Convert::IndexCmy8: rp.packedIndexToCmy8(m_palette, bits, src, dst); break;
+    case Convert::IndexGrey1: rp.packedIndexToGrey1(m_table, bits, src, dst); break;
+    case Convert::IndexGrey8: rp.packedIndexToGrey8(m_table, bits, src, dst); break;
+    case Convert::IndexCmy1: rp.packedIndexToCmy1(m_table, bits, src, dst); break;
+    case Convert::IndexCmy8: rp.packedIndexToCmy8(m_table, bits, src, dst); break;
     case Convert::CmykGrey1: rp.halftoneCmykToGrey1(src, dst); break;
     case Convert::CmykGrey8: rp.cmykToGrey8(src, dst); break;
     case Convert::CmykCmy1: rp.halftoneCmykToCmy1(src, dst); break;

@@ -2,6 +2,7 @@
 // The TIFF interpreter: keeps the tag values of the image being read, decides whether it can be
 // printed, decompresses its strips or tiles, converts the rows into the raster processor's
 // output pixel type and hands them on band by band to an image sink.
+#include "Palette.h"
 #include "RasterProcessor.h"
 #include "TiffDecoder.h"
 
@@ -86,8 +87,10 @@ public:
     uint32_t pages() const { return m_pages; }
     // Why the last image was refused, when it is a format or layout not read (else empty).
     const char* rejectReason() const { return m_rejectReason; }
-    // 8-bit palette as converted from the colour map: RGB at 3i.
-    const ColourTable& palette() const { return m_palette; }
+    // 8-bit palette as converted from the colour map: RGB at 3i (the indexed kernels' table).
+    const ColourTable& palette() const { return m_table; }
+    // The palette record of the colour map: entries with their grey values.
+    const Palette& paletteRecord() const { return m_palette; }
     uint16_t rotation() const { return m_rotation; }
     uint16_t mirror() const { return m_mirror; }
     float factorX() const { return m_band.scaleX; }
@@ -225,7 +228,8 @@ private:
     int m_direct { 0 }; // the image came through beginDirect
 
     // Image state.
-    ColourTable m_palette {};
+    Palette m_palette;
+    ColourTable m_table {};
     uint32_t m_paletteSize { 0 };
     uint32_t m_colorMapReceived { 0 };
     int m_layoutMode { 0 };

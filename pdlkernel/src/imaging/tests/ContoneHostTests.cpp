@@ -243,6 +243,26 @@ std::string paletteRaster()
     return rtlFile("\x1b*r3U", rows);
 }
 
+// Simple colour of four planes: black, cyan, magenta, yellow index bits; 16-pixel blocks of
+// indexes with their colours (entries other than white, the inks and their pairs are black).
+constexpr int kFourPlaneIndex[8] = { 0, 1, 2, 3, 4, 6, 8, 14 };
+constexpr uint8_t kFourPlaneRgb[8][3] = { { 255, 255, 255 }, { 0, 0, 0 }, { 0, 255, 255 }, { 0, 0, 0 }, { 255, 0, 255 },
+    { 0, 0, 255 }, { 255, 255, 0 }, { 0, 0, 0 } };
+int fourPlaneBlock(int x, int y) { return (x / 16 + y / 12) % 8; }
+std::string fourPlaneRaster()
+{
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y)
+        for (int k = 0; k < 4; ++k) {
+            std::vector<uint8_t> r(kRtlW / 8, 0);
+            for (int x = 0; x < kRtlW; ++x)
+                if ((kFourPlaneIndex[fourPlaneBlock(x, y)] >> k) & 1)
+                    r[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            rows += rowCommand(r, k == 3 ? 'W' : 'V');
+        }
+    return rtlFile("\x1b*r-4U", rows);
+}
+
 // 24-bit colours by pixel: a flat colour on the left half, a gradient on the right.
 void directColour(int x, int y, uint8_t rgb[3])
 {
@@ -268,12 +288,12 @@ std::string directRaster()
 class RtlColourHost : public ContoneHost {
 public:
     // The raster's area of the page in `mode` (a colour section of that mode), as 8-bit RGB.
-    std::vector<uint8_t> renderRtl(const std::string& data, int mode, int strip)
+    std::vector<uint8_t> renderRtl(const std::string& data, int mode, int strip, int dither = 1)
     {
         std::ofstream(file("page.plt"), std::ios::binary) << data;
         std::ofstream(file("script.txt")) << "color-supported " << mode << "\ncolor-mode " << mode << "\nstrip " << strip
                                           << "\noutput " << file("page.tif") << "\nsection emulation=5 resolution=100 color="
-                                          << mode << "\ndata-file " << file("page.plt") << "\n";
+                                          << mode << " dither=" << dither << "\ndata-file " << file("page.plt") << "\n";
         fs::remove(file("page.tif"));
         EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
                       + q(file("trace.txt")) + " 2>" + q(file("stderr.txt"))),
@@ -299,6 +319,23 @@ TEST_F(RtlColourHost, PaletteRasterKeepsItsColours)
             for (int x = 0; x < kRtlW; ++x)
                 for (int c = 0; c < 3; ++c)
                     wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != ((paletteIndex(x, y) >> c) & 1 ? 255 : 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Four simple-colour planes print their colours on three- and four-ink pages alike.
+TEST_F(RtlColourHost, FourPlaneSimpleColour)
+{
+    const std::string data = fourPlaneRaster();
+    for (int mode : { 1, 2, 4 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+        int wrong = 0;
+        for (int y = 0; y < kRtlH; ++y)
+            for (int x = 0; x < kRtlW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != kFourPlaneRgb[fourPlaneBlock(x, y)][c];
         EXPECT_EQ(wrong, 0);
     }
 }
@@ -334,6 +371,61 @@ TEST_F(RtlColourHost, DirectColoursInRgbAndInPlanes)
         for (int strip : { 1, 13 })
             EXPECT_EQ(renderRtl(data, mode, strip), page) << strip;
     }
+}
+
+// A grey ramp of four steps, 32 columns each, sent as 8-bit palette indexes (entry v is grey v)
+// and as 24-bit pixels.
+constexpr uint8_t kRamp[4] = { 224, 160, 96, 32 };
+std::string greyRamp(bool indexed)
+{
+    std::string setUp;
+    if (indexed) {
+        setUp = std::string("\x1b*v6W\x00\x01\x08\x08\x08\x08", 11);
+        for (uint8_t v : kRamp) {
+            const std::string n = std::to_string(v);
+            setUp += "\x1b*v" + n + "a" + n + "b" + n + "c" + n + "I";
+        }
+    } else {
+        setUp = std::string("\x1b*v6W\x00\x03\x00\x08\x08\x08", 11);
+    }
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y) {
+        std::vector<uint8_t> r;
+        for (int x = 0; x < kRtlW; ++x)
+            r.insert(r.end(), indexed ? 1 : 3, kRamp[x / 32]);
+        rows += rowCommand(r, 'W');
+    }
+    return rtlFile(setUp, rows);
+}
+
+// On a one-bit page the ramp keeps its levels: each step is inked on the share its grey asks for,
+// halftoned while it is interpreted or handed on in contone. A colour page keeps the grey values.
+TEST_F(RtlColourHost, GreyRampKeepsItsLevels)
+{
+    for (bool indexed : { true, false })
+        for (int dither : { 1, 0 }) {
+            SCOPED_TRACE(std::string(indexed ? "8-bit indexes" : "24-bit pixels") + ", dither " + std::to_string(dither));
+            const std::string data = greyRamp(indexed);
+            const std::vector<uint8_t> page = renderRtl(data, 0, 40, dither);
+            ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+            for (int step = 0; step < 4; ++step) {
+                int inked = 0;
+                for (int y = 0; y < kRtlH; ++y)
+                    for (int x = 32 * step; x < 32 * step + 32; ++x)
+                        inked += page[(size_t(y) * kRtlW + size_t(x)) * 3] == 0;
+                EXPECT_NEAR(inked / double(32 * kRtlH), (255 - kRamp[step]) / 255.0, 0.04) << "step " << step;
+            }
+            if (dither == 0)
+                continue;
+            const std::vector<uint8_t> colour = renderRtl(data, 4, 40);
+            ASSERT_EQ(colour.size(), page.size());
+            int wrong = 0;
+            for (int y = 0; y < kRtlH; ++y)
+                for (int x = 0; x < kRtlW; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        wrong += colour[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != kRamp[x / 32];
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 } // namespace

@@ -103,7 +103,7 @@ constexpr Operation kOperations[] = {
     { 147, "penSize", "setPenWidth" },
     { 148, "pixelPlacement", "setOption" },
     { 150, "bilevelImage", "setOption" },
-    { 151, "colourContent", nullptr },
+    { 151, "colourContent", "setOption" },
     { 152, "halftoneMode", "setOption" },
     { 153, "option153", "setOption" },
     { 154, "boundingBoxCallback", "setBoundingBoxCallback" },
