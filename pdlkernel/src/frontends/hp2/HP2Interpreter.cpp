@@ -57,19 +57,29 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
 {
     if (p.count() > 0)
         return kMissing;
-    uint32_t status = 0;
-    m_lineType = 0;
-    m_lineLength = 4.0f;
-    // Each default through its own command with an empty list.
-    for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "IW", "LA", "LO", "LT", "RF", "SC", "SD",
-             "SI", "SL", "SM", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
-        Empty e(m);
-        status |= execute(e.list);
-    }
+    // Each default through its own command, in this order.
+    struct Step {
+        const char* mnemonic;
+        std::initializer_list<float> values;
+    };
+    const auto run = [&](std::initializer_list<Step> steps) {
+        uint32_t status = 0;
+        for (const Step& s : steps)
+            status |= runCommand(s.mnemonic, s.values);
+        return status;
+    };
+    uint32_t status = run({ { "AC", {} }, { "AD", {} }, { "CF", {} }, { "DI", {} }, { "DT", {} }, { "LM", {} },
+        { "DV", {} }, { "ES", {} }, { "FT", { 3, 0, 0 } }, { "FT", { 4, 0, 0 } }, { "FT", {} } });
     m_labelState.fill.shadingLevel = 50;
     m_labelState.fill.patternIndex = 1;
-    m_relative = false;
-    m_inPolygon = false;
+    // The pattern length: 4 per cent of the P1-P2 diagonal.
+    m_lineLength = 0.04f * scalingPointDistance() * 0.025f;
+    status |= run({ { "IW", {} }, { "LA", {} }, { "LO", {} }, { "LT", {} } });
+    status |= run({ { "PA", {} }, { "PM", { 0 } }, { "PM", { 2 } }, { "RF", {} }, { "SC", {} }, { "SD", {} }, { "SI", {} },
+        { "SL", {} }, { "SM", {} }, { "SS", {} }, { "TD", {} }, { "UL", {} }, { "CR", {} }, { "NP", {} }, { "PC", {} },
+        { "SV", {} }, { "TR", {} }, { "MC", {} }, { "CT", {} } });
+    m_lineType = 0;
+    applyFills();
     return status;
 }
 
