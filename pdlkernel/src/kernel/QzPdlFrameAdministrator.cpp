@@ -17,6 +17,7 @@
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
+#include "RasterOps.h"
 #include "StripTarget.h"
 #include "displaylist/DisplayListFactory.h"
 
@@ -743,6 +744,10 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     std::memcpy(ink.record, stroke.fill, sizeof ink.record);
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
     ink.opaque = stroke.drawMode == 1 || stroke.drawMode == 5;
+    // The merge code of the element's raster-operation byte (polylines element type 0,
+    // polygons 2).
+    uint8_t ropKind = 0;
+    qz::raster::rasterOperationCode(stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
     if ((fillKind == 3 || fillKind == 4) && v->patterns) {

@@ -156,7 +156,8 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
         if (p.rows != q.rows || p.width != q.width || p.height != q.height)
             return false;
     }
-    return a.cap == b.cap && a.join == b.join && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+    return a.cap == b.cap && a.join == b.join && a.drawMode == b.drawMode && a.rasterOperation == b.rasterOperation
+        && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
         && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
         && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0;
@@ -197,6 +198,7 @@ void MemoryDisplayList::fillVisitCache()
             DlStroke stroke;
             stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
             stroke.drawMode = p->drawMode;
+            stroke.rasterOperation = p->rasterOperation;
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
@@ -353,6 +355,9 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
+    e->rasterOperation = 252;
+    if (const auto rop = m_options.find(109); rop != m_options.end())
+        e->rasterOperation = uint8_t(rop->second.words[0]);
     // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
     const DlStroke defaults;
     e->cap = defaults.cap, e->join = defaults.join, e->miterLimit = defaults.miterLimit;

@@ -215,7 +215,7 @@ TEST_F(HP2Fill, CrossingLinesFollowTheMergeControl)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.keys) + " " + r.merge);
-        render(std::string("IN;") + r.merge + "NP8;SP1;PW3;PA1000,2000;PD9000,2000;PU;SP2;PW3;PA5000,0;PD5000,4000;PU;",
+        render(std::string("IN;") + r.merge + "NP8;PC2,255,0,0;SP1;PW3;PA1000,2000;PD9000,2000;PU;SP2;PW3;PA5000,0;PD5000,4000;PU;",
             0, "cross", r.keys);
         // The black line away from the crossing, and the screened line alone.
         EXPECT_EQ(white("cross", "8x8+300+969"), 0.0);
@@ -227,6 +227,40 @@ TEST_F(HP2Fill, CrossingLinesFollowTheMergeControl)
         else
             EXPECT_EQ(white("cross", "8x8+488+969"), 0.0);
     }
+}
+
+TEST_F(HP2Fill, RasterOperationsCombineFiguresWithThePage)
+{
+    // A black square, then a second one overlapping its upper right quarter under a merge
+    // operation. The operations act in the sense 1 = white on the pen colour and the page (the
+    // source of a figure is black): 165 (the inverse of pen XOR page) inverts the page, so the
+    // overlap is white; 102 (source XOR page) and 90 (pen XOR page) leave the page as it is with
+    // a black pen; 255 paints white; 168 merges; 0 paints black. Pixels: the first square alone,
+    // the overlap, the second square alone.
+    struct Row {
+        int operation;
+        const char* expect;
+    } rows[] = {
+        { 165, "0 1 0" },
+        { 102, "0 0 1" },
+        { 90, "0 0 1" },
+        { 255, "0 1 1" },
+        { 168, "0 0 0" },
+        { 0, "0 0 0" },
+    };
+    for (const Row& r : rows)
+        for (int mode : { 0, 1, 2, 3, 4 }) {
+            SCOPED_TRACE(std::to_string(r.operation) + " in mode " + std::to_string(mode));
+            render("IN;SP1;PA1000,1000;RA5000,5000;MC1," + std::to_string(r.operation) + ";PA3000,3000;RA7000,7000;",
+                mode, "rop");
+            const std::string seen = magick("rop", "%[fx:mean]", "10x10+150+950") + " "
+                + magick("rop", "%[fx:mean]", "10x10+350+750") + " " + magick("rop", "%[fx:mean]", "10x10+600+600");
+            EXPECT_EQ(seen, r.expect);
+        }
+    // A red pen inverting a black page leaves cyan, the ink the black has beyond the red.
+    render("IN;NP8;SP1;PA1000,1000;RA5000,5000;MC1,165;SP2;PA3000,3000;RA7000,7000;", 4, "rop");
+    EXPECT_EQ(rgb("rop", 355, 755), "0,255,255");
+    EXPECT_EQ(rgb("rop", 605, 605), "255,0,0");
 }
 
 TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
