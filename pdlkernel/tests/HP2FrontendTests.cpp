@@ -142,6 +142,9 @@ public:
     }
     void currentPoint(float& x, float& y) override { x = px, y = py; }
     void anchor(float x, float y) override { anchorPoint[0] = x, anchorPoint[1] = y; }
+    void fillRule(int rule) override { fillRuleNow = rule; }
+    void pixelPlacement(int mode) override { placementNow = mode; }
+    int fillRuleNow { -1 }, placementNow { -1 };
     float anchorPoint[2] {};
     HPFontRecord font;
     HPLabelLayout layout;
@@ -613,6 +616,41 @@ std::string afterMarker(const std::string& input)
     out << " UL2 " << ul.count << "," << (ul.count > 0 ? ul.elements[0] : 0.0f);
     out << " pos " << interp.x() << "," << interp.y() << " relative " << interp.relative();
     return out.str();
+}
+
+// Pixel placement goes to the graphics layer; IN sets it and the fill rule back to 0.
+TEST(HP2Interpreter, PixelPlacementAndFillRuleReachTheGraphicsLayer)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& text) {
+        s.data += text;
+        s.limit = s.data.size();
+        std::vector<uint32_t> statuses;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+            statuses.push_back(st);
+        return statuses;
+    };
+    feed(kPad + "IN;");
+    EXPECT_EQ(rec.placementNow, 0);
+    EXPECT_EQ(rec.fillRuleNow, 0);
+    feed("PP1;PM0;PD10,0,10,10;PM2;FP1;");
+    EXPECT_EQ(rec.placementNow, 1);
+    // Out of range: ignored without an error; a second value: 0x10000 and no change.
+    EXPECT_TRUE(feed("PP5;").empty());
+    EXPECT_EQ(rec.placementNow, 1);
+    const std::vector<uint32_t> extra = feed("PP0,1;");
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0] & 0xFFFF0000u, 0x10000u);
+    EXPECT_EQ(rec.placementNow, 1);
+    rec.fillRuleNow = 1;
+    feed("IN;");
+    EXPECT_EQ(rec.placementNow, 0);
+    EXPECT_EQ(rec.fillRuleNow, 0);
 }
 
 // Every state the default values reset, each set first: after DF a probe shows what it shows after

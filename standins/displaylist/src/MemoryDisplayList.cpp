@@ -193,7 +193,7 @@ void MemoryDisplayList::fillVisitCache()
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
             const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-            const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+            const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? uint8_t(1 + p->fillRule) : 0);
             // The pen-fill record, and the pattern of a pattern fill.
             DlStroke stroke;
             stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
@@ -358,6 +358,8 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     e->rasterOperation = 252;
     if (const auto rop = m_options.find(109); rop != m_options.end())
         e->rasterOperation = uint8_t(rop->second.words[0]);
+    const auto rule = m_options.find(121);
+    e->fillRule = rule != m_options.end() && rule->second.words[0] == 1 ? 1 : 0;
     // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
     const DlStroke defaults;
     e->cap = defaults.cap, e->join = defaults.join, e->miterLimit = defaults.miterLimit;

@@ -97,6 +97,9 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     defaults(none);
     m_plotRotation = 0;
     updatePatternOrientation();
+    m_pixelPlacement = 0;
+    m_graphics.pixelPlacement(0);
+    m_graphics.fillRule(0);
     if (m_pageBlank) {
         m_plotSize[0] = m_plotSize[1] = 0;
         float sx = 0, sy = 0;
@@ -1249,8 +1252,10 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             return kMissing;
         if (p.count() > 0 && p.getInt(0, mode) != 0)
             return kSyntax;
-        if (mode == 0 || mode == 1)
+        if (mode == 0 || mode == 1) {
             m_pixelPlacement = mode;
+            m_graphics.pixelPlacement(mode);
+        }
         return 0;
     }
     case code('R', 'O'):

@@ -263,6 +263,26 @@ TEST_F(HP2Fill, RasterOperationsCombineFiguresWithThePage)
     EXPECT_EQ(rgb("rop", 605, 605), "255,0,0");
 }
 
+TEST_F(HP2Fill, FillRuleOfThePolygonBuffer)
+{
+    // Two squares of one polygon, both drawn the same way round, overlapping in the middle: the
+    // even-odd rule (FP or FP0) leaves the overlap white, nonzero winding (FP1) fills it.
+    const std::string polygon = "IN;SP1;PA1000,1000;PM0;PD5000,1000,5000,5000,1000,5000;PM1;PU3000,3000;PD7000,3000,7000,7000,"
+                                "3000,7000;PM2;";
+    struct Row {
+        const char* fill;
+        const char* expect; // the first square alone, the overlap, the second alone
+    } rows[] = { { "FP;", "0 1 0" }, { "FP0;", "0 1 0" }, { "FP1;", "0 0 0" } };
+    for (const Row& r : rows)
+        for (int mode : { 0, 4 }) {
+            SCOPED_TRACE(std::string(r.fill) + " in mode " + std::to_string(mode));
+            render(polygon + r.fill, mode, "rule");
+            const std::string seen = magick("rule", "%[fx:mean]", "10x10+150+950") + " "
+                + magick("rule", "%[fx:mean]", "10x10+350+750") + " " + magick("rule", "%[fx:mean]", "10x10+600+600");
+            EXPECT_EQ(seen, r.expect);
+        }
+}
+
 TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
 {
     // PS alone leaves the size to the media (A4 at 100 dpi: 827 x 1170 pixels); after a PS with a
