@@ -740,6 +740,7 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     e.cap = stroke.cap;
     e.join = stroke.join;
     e.miterLimit = stroke.miterLimit;
+    e.dotDirection[0] = stroke.dotDirection[0], e.dotDirection[1] = stroke.dotDirection[1];
     qz::raster::ElementFill ink;
     std::memcpy(ink.record, stroke.fill, sizeof ink.record);
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;

@@ -121,7 +121,8 @@ void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, cons
         last = k;
     }
     if (segments == 0) {
-        drawStrokeSegment(c, Segment { p[0], p[1], p[0], p[1] }, e.pen, e.cap);
+        if (!drawDirectedDot(c, p[0], p[1], e.dotDirection[0], e.dotDirection[1], e.pen, e.cap))
+            drawStrokeSegment(c, Segment { p[0], p[1], p[0], p[1] }, e.pen, e.cap);
         return;
     }
     const bool joined = segments >= 2 && (e.pen & 0xFFFF) >= 4 && e.join != kJoinNone

@@ -33,6 +33,9 @@ struct RasterElement {
     uint8_t cap { 1 };
     uint8_t join { 6 };
     float miterLimit { 5.0f };
+    // A dot (a contour of one point, or of the same point twice): the direction of the line it
+    // lies on, (line, pixel) of unit length; 0, 0 when it has none.
+    float dotDirection[2] {};
     // The element's colour or pattern (null: black).
     const ElementFill* fill { nullptr };
 };

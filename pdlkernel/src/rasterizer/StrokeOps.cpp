@@ -669,4 +669,52 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
     }
 }
 
+bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
+    int cap)
+{
+    if ((cap != 0 && cap != 1 && cap != 2) || !(dRow != 0 || dColumn != 0))
+        return false;
+    const int64_t wr = int64_t(pen & 0xFFFF), wc = std::max<int64_t>(int64_t(pen >> 16), 1);
+    // Across the line, in lines and pixels of the pen's extents.
+    const double qr = -double(dColumn), qc = double(dRow);
+    if (cap == 2) {
+        const double hr = double(wr) / 2, hc = double(wc) / 2;
+        const double v[4][2] = {
+            { double(row) + (dRow + qr) * hr, double(column) + (dColumn + qc) * hc },
+            { double(row) + (dRow - qr) * hr, double(column) + (dColumn - qc) * hc },
+            { double(row) - (dRow + qr) * hr, double(column) - (dColumn + qc) * hc },
+            { double(row) - (dRow - qr) * hr, double(column) - (dColumn - qc) * hc },
+        };
+        fillConvex(c, v, 4);
+        return true;
+    }
+    if (dColumn == 0) {
+        // The line runs along the lines: the cross-section is a run in the dot's line.
+        if (row >= c.clipFirstRow && row <= c.clipLastRow)
+            fillThinRow(c, row, column - wc / 2, column - wc / 2 + wc - 1);
+        return true;
+    }
+    if (dRow == 0) {
+        fillThinColumn(c, row - wr / 2, row - wr / 2 + wr - 1, column);
+        return true;
+    }
+    const int64_t v = int64_t(std::trunc(std::fabs(qr) * double(wr))) / 2;
+    const int64_t w = int64_t(std::trunc(std::fabs(qc) * double(wc))) / 2;
+    const int64_t r0 = row - v, r1 = row + v;
+    if (r1 < c.clipFirstRow || r0 > c.clipLastRow)
+        return true;
+    // From the top row to the bottom one the cross-section moves along +column when its two
+    // components have the same sign.
+    const int64_t c0 = qr * qc > 0 ? column - w : column + w, c1 = qr * qc > 0 ? column + w : column - w;
+    if (r0 == r1)
+        fillThinRow(c, r0, c0, c1);
+    else if (c0 == c1)
+        fillThinColumn(c, r0, r1, c0);
+    else if (c0 < c1)
+        fillThinForward(c, r0, r1, c0, c1);
+    else
+        fillThinBackward(c, r0, r1, c0, c1);
+    return true;
+}
+
 } // namespace qz::raster

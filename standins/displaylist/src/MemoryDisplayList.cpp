@@ -160,7 +160,8 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
         && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
         && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
-        && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0;
+        && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0
+        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0;
 }
 } // namespace
 
@@ -181,12 +182,25 @@ void MemoryDisplayList::fillVisitCache()
             const size_t base = m_visitPoints.size();
             counts.clear();
             const float* pts = pathPoints(p);
+            // A dot: a path of two points less than half a pixel apart, the second on the line
+            // the dot lies on; drawn at the first point across that direction.
+            float dotDirection[2] {};
+            double first[2] {};
             for (uint16_t i = 0; i < p->count; ++i) {
                 if (p->kinds[i] == 1 || counts.empty())
                     counts.push_back(0);
                 const double x = pts[2 * i], y = pts[2 * i + 1];
-                const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
-                const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+                double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
+                double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+                if (i == 0) {
+                    first[0] = tx, first[1] = ty;
+                } else if (p->count == 2 && !p->filled && !p->vector && p->kinds[0] == 1) {
+                    const double dx = tx - first[0], dy = ty - first[1], length = std::sqrt(dx * dx + dy * dy);
+                    if (length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5) {
+                        dotDirection[0] = float(dx / length), dotDirection[1] = float(dy / length);
+                        tx = first[0], ty = first[1];
+                    }
+                }
                 m_visitPoints.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
                 m_visitPoints.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
                 ++counts.back();
@@ -199,6 +213,7 @@ void MemoryDisplayList::fillVisitCache()
             stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
             stroke.drawMode = p->drawMode;
             stroke.rasterOperation = p->rasterOperation;
+            stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);

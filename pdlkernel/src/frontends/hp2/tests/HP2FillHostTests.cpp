@@ -283,6 +283,35 @@ TEST_F(HP2Fill, FillRuleOfThePolygonBuffer)
         }
 }
 
+TEST_F(HP2Fill, DotsOfASlantedDashedLineTakeItsDirection)
+{
+    // Line type 4 (dash, gap, dot, gap) of 80 mm on a line rising one in two, pen 2 mm (8 pixels):
+    // the first dot lies 72 mm along the line, about pixel (352, 944). A square dot is the pen's
+    // square turned with the line (wider than the pen and not filled to its corners), a butt dot
+    // the pen's cross-section across the line (taller than wide); upright they were an 8 x 8
+    // block and a run of 8 pixels in one row.
+    struct Row {
+        int cap;
+        int minWidth, maxWidth, minHeight, maxHeight;
+        double maxInk; // share of inked pixels in the dot's box
+    } rows[] = { { 2, 9, 11, 9, 11, 0.8 }, { 1, 2, 4, 6, 8, 0.7 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cap);
+        render("IN;SP1;PW2;LA1," + std::to_string(r.cap) + ";LT4,80,1;PA1000,1000;PD9000,5000;", 0, "dots",
+            "line-attributes=1");
+        const std::string box = plat::test::CaptureShell("convert " + file("dots-1.tif")
+            + " -crop 24x24+340+932 +repage -trim +repage -format '%w %h %[fx:1-mean]' info: 2>/dev/null");
+        int w = 0, h = 0;
+        double ink = 1;
+        ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %lf", &w, &h, &ink), 3) << box;
+        EXPECT_GE(w, r.minWidth) << box;
+        EXPECT_LE(w, r.maxWidth) << box;
+        EXPECT_GE(h, r.minHeight) << box;
+        EXPECT_LE(h, r.maxHeight) << box;
+        EXPECT_LT(ink, r.maxInk) << box;
+    }
+}
+
 TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
 {
     // PS alone leaves the size to the media (A4 at 100 dpi: 827 x 1170 pixels); after a PS with a
