@@ -145,6 +145,16 @@ public:
     void fillRule(int rule) override { fillRuleNow = rule; }
     void pixelPlacement(int mode) override { placementNow = mode; }
     int fillRuleNow { -1 }, placementNow { -1 };
+    // What the pen draws with, set and cleared.
+    void screenColour(const HPFillColour* c) override
+    {
+        if (!c) {
+            screens << "S- ";
+            return;
+        }
+        screens << "S" << c->kind << ":" << int(c->rgb[0]) << "," << int(c->rgb[1]) << "," << int(c->rgb[2]) << " ";
+    }
+    std::ostringstream screens;
     float anchorPoint[2] {};
     HPFontRecord font;
     HPLabelLayout layout;
@@ -651,6 +661,42 @@ TEST(HP2Interpreter, PixelPlacementAndFillRuleReachTheGraphicsLayer)
     feed("IN;");
     EXPECT_EQ(rec.placementNow, 0);
     EXPECT_EQ(rec.fillRuleNow, 0);
+}
+
+// Symbols of filled characters (CF 2 or 3) under a shading or a raster fill pattern draw in the
+// fill's colour, which is dropped again after each symbol.
+TEST(HP2Interpreter, FilledSymbolsTakeTheFillColour)
+{
+    struct Row {
+        const char* setup;
+        const char* screens;
+    } rows[] = {
+        { "CF2;FT10,50;", "S0:255,128,128 S- S0:255,128,128 S- " },
+        { "CF3;RF1,8,8,1;FT11,1;", "S2:255,0,0 S- S2:255,0,0 S- " },
+        { "CF0;FT10,50;", "" },
+        { "CF2;FT1;", "" },
+        { "CF1,3;FT10,50;", "" },
+        // A screen in force comes back after each symbol.
+        { "CF2;FT10,50;SV1,20;", "S0:255,128,128 S0:255,204,204 S0:255,128,128 S0:255,204,204 " },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setup);
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + "IN;NP8;PC1,255,0,0;SP1;" + r.setup + "SM*;";
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+        rec.screens.str("");
+        s.data += "PA10,10,20,20;";
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+        EXPECT_EQ(rec.screens.str(), r.screens);
+        EXPECT_NE(rec.log.str().find("SM42"), std::string::npos);
+    }
 }
 
 // Every state the default values reset, each set first: after DF a probe shows what it shows after

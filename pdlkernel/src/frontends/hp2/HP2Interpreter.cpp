@@ -163,7 +163,23 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
             if (pen >= 0) {
                 if (pen != m_pen)
                     m_graphics.selectPen(pen);
+                // Filled characters under a shading or a raster fill pattern draw in the fill's
+                // colour with the pen's width.
+                const int type = m_labelState.fill.type;
+                const bool filled = m_fillMode == 1 && (type == 10 || type == 11);
+                if (filled) {
+                    HPFillColour fill;
+                    std::vector<uint8_t> rows;
+                    fillColourOf(type, m_labelState.fill.shadingLevel, m_labelState.fill.patternIndex - 1, false, fill, rows);
+                    m_graphics.screenColour(&fill);
+                }
                 status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+                if (filled) {
+                    if (m_screenShown)
+                        applyFills();
+                    else
+                        m_graphics.screenColour(nullptr);
+                }
                 if (pen != m_pen)
                     m_graphics.selectPen(m_pen);
                 m_pageBlank = false;
