@@ -1135,6 +1135,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         ps.levelCount = m_rasterizer.colour().levelCount();
         ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
         ps.inkMode = colour.inkMode;
+        ps.mapRgb = colour.mapRgb, ps.mapContext = colour.mapContext;
         m_patterns.setup(ps);
         c.valid = true;
         c.inkMode = colour.inkMode;

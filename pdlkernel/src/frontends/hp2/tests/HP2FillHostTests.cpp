@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -309,6 +311,41 @@ TEST_F(HP2Fill, DotsOfASlantedDashedLineTakeItsDirection)
         EXPECT_GE(h, r.minHeight) << box;
         EXPECT_LE(h, r.maxHeight) << box;
         EXPECT_LT(ink, r.maxInk) << box;
+    }
+}
+
+TEST_F(HP2Fill, ColourPatternsPrintLikeSolidFillsUnderTheFrameProfiles)
+{
+    // A pattern of one pen and a solid fill in that pen, through sRGB to a wider output profile:
+    // both take the mapped colour (about 173, 62, 108 for 200, 60, 110).
+    const std::string square = "PA1000,1000;RA5000,5000;";
+    const std::string pens = "IN;NP8;PC2,200,60,110;SP2;";
+    const std::string profiles = "cmm-strategy 1\ncmm 0 module=1 intent=1 quality=2 in-rgb=/usr/share/color/icc/sRGB.icc "
+                                 "out-rgb=/usr/share/color/icc/compatibleWithAdobeRGB1998.icc\n";
+    std::string pattern = "RF1,8,8";
+    for (int i = 0; i < 64; ++i)
+        pattern += ",2";
+    pattern += ";FT11,1;";
+    auto mean = [&](const std::string& plot, int mode, const std::string& name) {
+        std::ofstream(file(name + ".plt"), std::ios::binary) << plot;
+        std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\n"
+                                          << profiles << "output " << file(name + "-%d.tif")
+                                          << "\nsection emulation=5 resolution=100 pens=1 color=" << mode
+                                          << "\ndata-file " << file(name + ".plt") << "\n";
+        EXPECT_EQ(hostrender::runScript(root.path()), 0);
+        const std::string m = magick(name, "%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]", "64x64+200+800");
+        double v[3] {};
+        EXPECT_EQ(std::sscanf(m.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]), 3) << m;
+        return std::array<double, 3> { v[0], v[1], v[2] };
+    };
+    for (int mode : { 1, 4 }) {
+        SCOPED_TRACE(mode);
+        const auto solid = mean(pens + square, mode, "solid");
+        const auto patterned = mean(pens + pattern + square, mode, "patterned");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(patterned[size_t(k)], solid[size_t(k)], 4.0) << k;
+        // The profiles did change the colour.
+        EXPECT_GT(std::fabs(solid[0] - 200), 10);
     }
 }
 
