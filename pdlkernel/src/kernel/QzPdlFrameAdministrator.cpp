@@ -1137,6 +1137,9 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         ps.inkMode = colour.inkMode;
         ps.mapRgb = colour.mapRgb, ps.mapContext = colour.mapContext;
         m_patterns.setup(ps);
+        // Round pens: the pen table stretched for the list's pen aspect (operation 75).
+        DlOption penAspect;
+        m_rasterizer.setPenAspect(list.lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
         c.valid = true;
         c.inkMode = colour.inkMode;
         c.frame = parms.frame_id;

@@ -254,6 +254,11 @@ namespace {
 
 const uint8_t* discRow(int d) { return discs().rows[size_t(std::clamp(d, 0, 64))].data(); }
 
+const uint8_t* roundPenRow(const ThinLineContext& c, int d)
+{
+    return c.penRows ? c.penRows[std::clamp(d, 0, 64)] : discRow(d);
+}
+
 int discInset(int extent, uint32_t slope)
 {
     if (extent < 2)
@@ -361,7 +366,7 @@ void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_
 void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
 {
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
-    const uint8_t* disc = discRow(wr);
+    const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
     for (int k = 0; k < wr; ++k) {
         const int64_t r = top + k;
@@ -375,7 +380,7 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
 {
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const int64_t wc = pen >> 16;
-    const uint8_t* disc = discRow(wr);
+    const uint8_t* disc = roundPenRow(c, wr);
     auto chord = [&](int64_t r, int k) {
         if (r >= c.clipFirstRow && r <= c.clipLastRow)
             c.target->mergeSpan(r, column - disc[k] / 2, disc[k]);
@@ -396,7 +401,7 @@ namespace {
         int64_t column1, uint32_t pen)
     {
         const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
-        const uint8_t* disc = discRow(wr);
+        const uint8_t* disc = roundPenRow(c, wr);
         auto w = [&](int64_t k) { return int64_t(disc[std::clamp<int64_t>(k, 0, wr - 1)]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;

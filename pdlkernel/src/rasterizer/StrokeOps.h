@@ -10,6 +10,8 @@ namespace qz::raster {
 
 // Pen disc chord widths: row d (0..64) holds d widths from the disc's top row down.
 const uint8_t* discRow(int d);
+// The spans of a round pen of d lines: the context's stretched pen table, or the disc.
+const uint8_t* roundPenRow(const ThinLineContext& c, int d);
 // Rows of the disc between its top and the row a tangent of `slope` (Q15, unsigned) touches.
 int discInset(int extent, uint32_t slope);
 // Row where two lines through P and Q with isotropic slopes A and B meet (columns in 17.15).
