@@ -677,11 +677,23 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
 bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
     int cap)
 {
-    if ((cap != 0 && cap != 1 && cap != 2) || !(dRow != 0 || dColumn != 0))
+    if ((cap != 0 && cap != 1 && cap != 2 && cap != 3) || !(dRow != 0 || dColumn != 0))
         return false;
     const int64_t wr = int64_t(pen & 0xFFFF), wc = std::max<int64_t>(int64_t(pen >> 16), 1);
     // Across the line, in lines and pixels of the pen's extents.
     const double qr = -double(dColumn), qc = double(dRow);
+    if (cap == 3) {
+        // Triangular: tips half the pen along the line both ways, the pen's width across it.
+        const double hr = double(wr) / 2, hc = double(wc) / 2;
+        const double v[4][2] = {
+            { double(row) + dRow * hr, double(column) + dColumn * hc },
+            { double(row) + qr * hr, double(column) + qc * hc },
+            { double(row) - dRow * hr, double(column) - dColumn * hc },
+            { double(row) - qr * hr, double(column) - qc * hc },
+        };
+        fillConvex(c, v, 4);
+        return true;
+    }
     if (cap == 2) {
         const double hr = double(wr) / 2, hc = double(wc) / 2;
         const double v[4][2] = {

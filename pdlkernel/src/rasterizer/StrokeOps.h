@@ -68,9 +68,10 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
 // pen's footprint at the point, drawn as a segment in one column (butt: a run of the pen's
 // columns in the point's row).
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
-// A butt (cap 1) or square (cap 2) dot at (row, column) of a line running along (dRow, dColumn)
-// (unit length): the pen's cross-section across the line as a thin line, or the pen's square
-// turned with the line. False for other caps (the dot is then drawn as drawStrokeSegment draws it).
+// A butt (cap 1), square (cap 2) or triangular (cap 3) dot at (row, column) of a line running along
+// (dRow, dColumn) (unit length): the pen's cross-section across the line as a thin line, the pen's
+// square turned with the line, or the diamond of tips half the pen along it. False for round caps
+// (the dot is then drawn as drawStrokeSegment draws it).
 bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
     int cap);
 
