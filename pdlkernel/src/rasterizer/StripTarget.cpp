@@ -58,7 +58,18 @@ void StripTarget::ropRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
                 std::memcpy(source, m_rgb, 3);
             bool covered = true;
             if (m_pattern) {
-                covered = !m_pattern->mask.data || tileBit(m_pattern->mask, row, c);
+                const PatternView& v = *m_pattern;
+                covered = !v.mask.data || tileBit(v.mask, row, c);
+                // A prepared pattern's own grey or colours.
+                if (v.contone && v.contoneWidth > 0 && v.contoneHeight > 0 && v.contoneChannels == channels
+                    && int64_t(v.contoneBytesPerRow) >= int64_t(v.contoneWidth) * channels) {
+                    const int64_t x = (c % v.contoneWidth + v.contoneWidth) % v.contoneWidth;
+                    const int64_t y = (row % v.contoneHeight + v.contoneHeight) % v.contoneHeight;
+                    std::memcpy(source, v.contone + size_t(y) * size_t(v.contoneBytesPerRow) + size_t(x) * size_t(channels),
+                        size_t(channels));
+                } else {
+                    covered = false;
+                }
             } else if (m_tiled && m_tiles[0].data) {
                 covered = tileBit(m_tiles[0], row, c);
             }

@@ -259,10 +259,18 @@ TEST_F(HP2Fill, RasterOperationsCombineFiguresWithThePage)
                 + magick("rop", "%[fx:mean]", "10x10+350+750") + " " + magick("rop", "%[fx:mean]", "10x10+600+600");
             EXPECT_EQ(seen, r.expect);
         }
-    // A red pen inverting a black page leaves cyan, the ink the black has beyond the red.
-    render("IN;NP8;SP1;PA1000,1000;RA5000,5000;MC1,165;SP2;PA3000,3000;RA7000,7000;", 4, "rop");
-    EXPECT_EQ(rgb("rop", 355, 755), "0,255,255");
-    EXPECT_EQ(rgb("rop", 605, 605), "255,0,0");
+    // A red pen inverting a black page leaves cyan, the ink the black has beyond the red; a red
+    // pattern fill likewise.
+    std::string red = "PC2,255,0,0;RF1,8,8";
+    for (int i = 0; i < 64; ++i)
+        red += ",2";
+    red += ";";
+    for (const std::string fill : { "", "FT11,1;" }) {
+        SCOPED_TRACE(fill);
+        render("IN;NP8;" + red + "SP1;PA1000,1000;RA5000,5000;MC1,165;SP2;" + fill + "PA3000,3000;RA7000,7000;", 4, "rop");
+        EXPECT_EQ(rgb("rop", 355, 755), "0,255,255");
+        EXPECT_EQ(rgb("rop", 605, 605), "255,0,0");
+    }
 }
 
 TEST_F(HP2Fill, FillRuleOfThePolygonBuffer)
