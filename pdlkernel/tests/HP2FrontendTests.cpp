@@ -86,7 +86,12 @@ public:
     {
         log << "K" << p << "," << int(r) << "," << int(g) << "," << int(b) << " ";
     }
-    void lineType(int t, float l, const float*, int) override { log << "T" << t << "," << l << " "; }
+    void lineType(int t, float l, const float*, int) override
+    {
+        log << "T" << t << "," << l << " ";
+        lineTypeNow = t;
+    }
+    int lineTypeNow { 0 };
     void pageAdvance() override { log << "G "; }
     void clipWindow(bool on, float x0, float y0, float x1, float y1) override
     {
@@ -143,6 +148,21 @@ public:
         px += dx, py += dy;
     }
     void currentPoint(float& x, float& y) override { x = px, y = py; }
+    void anchor(float x, float y) override { anchorPoint[0] = x, anchorPoint[1] = y; }
+    void fillRule(int rule) override { fillRuleNow = rule; }
+    void pixelPlacement(int mode) override { placementNow = mode; }
+    int fillRuleNow { -1 }, placementNow { -1 };
+    // What the pen draws with, set and cleared.
+    void screenColour(const HPFillColour* c) override
+    {
+        if (!c) {
+            screens << "S- ";
+            return;
+        }
+        screens << "S" << c->kind << ":" << int(c->rgb[0]) << "," << int(c->rgb[1]) << "," << int(c->rgb[2]) << " ";
+    }
+    std::ostringstream screens;
+    float anchorPoint[2] {};
     HPFontRecord font;
     HPLabelLayout layout;
 };
@@ -170,6 +190,18 @@ struct Outcome {
     std::string configuration;
 };
 
+// The colours of all 1,000 pens set one after another (a colour reset) as one "PC".
+std::string collapsePenReset(std::string log)
+{
+    for (size_t at; (at = log.find("K0,")) != std::string::npos;) {
+        const size_t last = log.find("K999,", at);
+        if (last == std::string::npos)
+            break;
+        log.replace(at, log.find(' ', last) + 1 - at, "PC ");
+    }
+    return log;
+}
+
 // The prologue counts 16 bytes first; a leading blank line keeps short inputs apart from it.
 Outcome run(const std::string& input, size_t block = 0)
 {
@@ -194,7 +226,7 @@ Outcome run(const std::string& input, size_t block = 0)
     }
     if (uint32_t st = dec.finish())
         r.statuses.push_back(st);
-    r.log = rec.log.str();
+    r.log = collapsePenReset(rec.log.str());
     r.errorNumber = interp.errorNumber();
     r.configuration.assign(reinterpret_cast<const char*>(interp.imageConfiguration()), 18);
     return r;
@@ -282,7 +314,7 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -394,7 +426,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
                              "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
+        "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
         "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
@@ -442,12 +474,12 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
         "PA10,20;PD30,40;";
     // The escape E before the configuration resets; the bytes after it are skipped.
-    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
+    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
     // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
+    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.
@@ -672,6 +704,173 @@ TEST(HP2Decoder, RtlPaletteAndCompression)
     EXPECT_EQ(interp.encoding(), 1);
     EXPECT_EQ(interp.paletteSize(), 256);
     EXPECT_EQ(interp.paletteEntry(1).c[0], 255);
+}
+
+
+// What a probe shows after the marker: the drawing calls and the state the seam and the
+// interpreter hold.
+std::string afterMarker(const std::string& input)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    s.data = kPad + input;
+    s.limit = s.data.size();
+    HP2Decoder dec(interp, s);
+    while (dec.decode() != HP2Decoder::kMoreInput) { }
+    dec.finish();
+    const std::string log = collapsePenReset(rec.log.str());
+    const size_t marker = log.find("reply96:|");
+    std::ostringstream out;
+    out << (marker == std::string::npos ? log : log.substr(marker)) << "| ";
+    const HPFontRecord& f = rec.font;
+    const HPLabelLayout& l = rec.layout;
+    out << "font " << f.matrix[0] << "," << f.matrix[1] << "," << f.matrix[2] << "," << f.matrix[3] << "," << f.typeface
+        << "," << f.symbolSet << "," << f.strokeWidth << "," << f.twoByteSet << " layout " << l.matrix[0] << ","
+        << l.matrix[1] << "," << l.matrix[2] << "," << l.matrix[3] << "," << l.proportional << "," << l.transparentData
+        << "," << l.lineFeedSign << "," << l.extraSpace[0] << "," << l.extraSpace[1];
+    out << " line type " << rec.lineTypeNow << " anchor " << rec.anchorPoint[0] << "," << rec.anchorPoint[1];
+    out << " chars " << interp.direction() << "," << static_cast<const HPKernel&>(interp).slant() << "," << interp.activeSet() << ","
+        << interp.twoByteLabelsOn() << "," << int(interp.terminator()) << "," << interp.terminatorModeValue() << ","
+        << interp.edgePen() << "," << interp.characterFillMode();
+    const LabelCommandState& ls = interp.labelState();
+    out << " labels " << ls.labelOrigin << "," << ls.lineEnd << "," << ls.lineJoin << "," << ls.miterLimit << " fill "
+        << ls.fill.type << "," << ls.fill.hatchSpacing << "," << ls.fill.hatchAngle << "," << ls.fill.crossSpacing << ","
+        << ls.fill.crossAngle << "," << ls.fill.shadingLevel << "," << ls.fill.patternIndex;
+    out << " scale " << interp.scaleX() << "," << interp.scaleY() << " pattern " << int(interp.pattern(0).width);
+    const HPLineType& ul = interp.lineTypeDefinition(2);
+    out << " UL2 " << ul.count << "," << (ul.count > 0 ? ul.elements[0] : 0.0f);
+    out << " pos " << interp.x() << "," << interp.y() << " relative " << interp.relative();
+    return out.str();
+}
+
+// Pixel placement goes to the graphics layer; IN sets it and the fill rule back to 0.
+TEST(HP2Interpreter, PixelPlacementAndFillRuleReachTheGraphicsLayer)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& text) {
+        s.data += text;
+        s.limit = s.data.size();
+        std::vector<uint32_t> statuses;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+            statuses.push_back(st);
+        return statuses;
+    };
+    feed(kPad + "IN;");
+    EXPECT_EQ(rec.placementNow, 0);
+    EXPECT_EQ(rec.fillRuleNow, 0);
+    feed("PP1;PM0;PD10,0,10,10;PM2;FP1;");
+    EXPECT_EQ(rec.placementNow, 1);
+    // Out of range: ignored without an error; a second value: 0x10000 and no change.
+    EXPECT_TRUE(feed("PP5;").empty());
+    EXPECT_EQ(rec.placementNow, 1);
+    const std::vector<uint32_t> extra = feed("PP0,1;");
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(extra[0] & 0xFFFF0000u, 0x10000u);
+    EXPECT_EQ(rec.placementNow, 1);
+    rec.fillRuleNow = 1;
+    feed("IN;");
+    EXPECT_EQ(rec.placementNow, 0);
+    EXPECT_EQ(rec.fillRuleNow, 0);
+}
+
+// Symbols of filled characters (CF 2 or 3) under a shading or a raster fill pattern draw in the
+// fill's colour, which is dropped again after each symbol.
+TEST(HP2Interpreter, FilledSymbolsTakeTheFillColour)
+{
+    struct Row {
+        const char* setup;
+        const char* screens;
+    } rows[] = {
+        { "CF2;FT10,50;", "S0:255,128,128 S- S0:255,128,128 S- " },
+        { "CF3;RF1,8,8,1;FT11,1;", "S2:255,0,0 S- S2:255,0,0 S- " },
+        { "CF0;FT10,50;", "" },
+        { "CF2;FT1;", "" },
+        { "CF1,3;FT10,50;", "" },
+        // A screen in force comes back after each symbol.
+        { "CF2;FT10,50;SV1,20;", "S0:255,128,128 S0:255,204,204 S0:255,128,128 S0:255,204,204 " },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setup);
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + "IN;NP8;PC1,255,0,0;SP1;" + r.setup + "SM*;";
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+        rec.screens.str("");
+        s.data += "PA10,10,20,20;";
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) { }
+        EXPECT_EQ(rec.screens.str(), r.screens);
+        EXPECT_NE(rec.log.str().find("SM42"), std::string::npos);
+    }
+}
+
+// Every state the default values reset, each set first: after DF a probe shows what it shows after
+// DF alone, and without DF it shows the setting.
+TEST(HP2Interpreter, DefaultValuesResetEveryStateTheyCover)
+{
+    struct Row {
+        const char* name;
+        const char* set;
+        const char* probe;
+    };
+    const Row rows[] = {
+        { "anchor corner", "AC300,400;", "" },
+        { "alternate font", "AD1,1611,4,30;", "SA;" },
+        { "character fill", "CF2;", "" },
+        { "character edge pen", "CF1,3;", "" },
+        { "label direction", "DI0,1;", "" },
+        { "label terminator", "DT#,0;", "" },
+        { "label mode", "LM1;", "" },
+        { "text direction", "DV1,1;", "" },
+        { "extra space", "ES2,3;", "" },
+        { "hatch spacing of fill type 3", "FT3,50,45;FT1;", "FT3;" },
+        { "cross-hatch spacing of fill type 4", "FT4,30,10;FT1;", "FT4;" },
+        { "fill type", "FT10,30;", "" },
+        { "shading level of fill type 10", "FT10,30;FT1;", "" },
+        { "pattern of fill type 11", "RF2,8,8;FT11,2;FT1;", "" },
+        { "input window", "IW0,0,100,100;", "IP0,0,500,500;" },
+        { "line attributes", "LA1,2,2,3,3,9;", "" },
+        { "label origin", "LO5;", "" },
+        { "line type", "LT2,10,1;", "" },
+        { "relative plotting", "PR;", "PA;PD5,5;" },
+        { "polygon mode", "PA10,10;PM0;PD20,10,20,20;", "PD30,30;PM2;" },
+        { "raster fill pattern", "RF1,8,8;", "" },
+        { "scaling", "SC0,10,0,10;", "" },
+        { "standard font", "SD1,1611,4,30;", "" },
+        { "character size", "SI0.5,0.8;", "" },
+        { "slant", "SL0.5;", "" },
+        { "symbol mode", "SM*;", "PA3,3;" },
+        { "alternate set selected", "SA;", "" },
+        { "transparent data", "TD1;", "" },
+        { "user line type", "UL2,10,20,30,40;", "" },
+        { "colour range", "CR0,100,0,100,0,100;", "PC1,50,50,50;" },
+        { "number of pens", "NP2;", "PC5;" },
+        { "pen colours: a red pen 1 comes back black", "PC1,255,0,0;", "SP1;PC1;" },
+        { "screened vectors", "SV1,50;", "SP1;PD7,7;" },
+        { "transparency", "TR0;", "" },
+        { "merge control", "MC1,102;", "" },
+        { "chord tolerance", "CT1;", "PA0,0;PD;AT1,1,2,0,40000;" },
+    };
+    const std::string marker = "MG\"|\";";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string defaults = afterMarker(std::string("DF;") + marker + r.probe);
+        EXPECT_EQ(afterMarker(std::string(r.set) + "DF;" + marker + r.probe), defaults);
+        EXPECT_NE(afterMarker(std::string(r.set) + marker + r.probe), defaults);
+    }
 }
 
 TEST(HP2Decoder, FuzzSmoke)

@@ -386,6 +386,10 @@ uint32_t Vurn::exitPolygonMode()
         m_polygonMode = 0;
         m_polygon.setMatrix(m_deviceMatrix);
         m_userPoint = m_polygonSavedPoint;
+        // A polygon of its starting point alone gives its storage back (the defaults end polygon
+        // mode this way at every reset).
+        if (m_polygon.vertexCount() <= 1)
+            m_polygon.reset();
     }
     return 0;
 }

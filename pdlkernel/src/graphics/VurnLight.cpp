@@ -154,16 +154,22 @@ uint32_t VurnLight::addSegment(const FloatSegment& s)
     return flags;
 }
 
-uint32_t VurnLight::dot(const FloatSegment& dash)
+uint32_t VurnLight::dot(const FloatSegment& dash, const FloatSegment& along)
 {
-    uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
-    // A dash shorter than a device unit: a zero-length segment, sent as its own path.
+    // A dash shorter than a device unit: its own path, of the point and a point a quarter unit
+    // on along the line (the same point when the line has no length).
+    uint32_t flags = flushPath();
     if (m_path.count > 0 && m_path.kinds[m_path.count - 1] == 1)
         --m_path.count; // a trailing move is replaced
+    const double dx = double(along.x2) - along.x1, dy = double(along.y2) - along.y1;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const float ex = length > 0 ? float(0.25 * dx / length) : 0.0f, ey = length > 0 ? float(0.25 * dy / length) : 0.0f;
     appendPoint({ dash.x1, dash.y1 }, 1);
-    appendPoint({ dash.x1, dash.y1 }, 0);
+    appendPoint({ dash.x1 + ex, dash.y1 + ey }, 0);
     m_devicePoint = { dash.x1, dash.y1 };
     flags |= flushPath();
+    if (m_path.count == 1)
+        m_path.points[0][0] = dash.x1, m_path.points[0][1] = dash.y1;
     return flags;
 }
 
@@ -179,7 +185,7 @@ uint32_t VurnLight::patterned(const FloatPoint& end, bool continuing)
     while (m_lineType.state == 0 && (flags & ~kNotDrained) == 0) {
         const FloatSegment d = m_lineType.nextDash();
         const bool degenerate = roundAway(d.x1) == roundAway(d.x2) && roundAway(d.y1) == roundAway(d.y2);
-        flags |= degenerate ? dot(d) : addSegment(d);
+        flags |= degenerate ? dot(d, s) : addSegment(d);
     }
     if (m_lineType.state == 2)
         flags |= moveToDevice(end);

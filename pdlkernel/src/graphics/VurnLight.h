@@ -212,7 +212,10 @@ protected:
     int drainOnce(uint32_t& flags);
     uint32_t appendPoint(const FloatPoint& p, uint8_t kind);
     uint32_t patterned(const FloatPoint& end, bool continuing);
-    uint32_t dot(const FloatSegment& dash);
+    // A dash shorter than a device unit, on the line `along`: sent as a path of its point and a
+    // second point a quarter unit on in the line's direction, which the display list takes for
+    // a dot drawn across that direction.
+    uint32_t dot(const FloatSegment& dash, const FloatSegment& along);
     FloatPoint widthVector() const { return widthVector(m_pen->width); }
     FloatPoint widthVector(float w) const;
     void recomputeUserUnit();

@@ -17,6 +17,7 @@
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
+#include "RasterOps.h"
 #include "StripTarget.h"
 #include "displaylist/DisplayListFactory.h"
 
@@ -739,10 +740,15 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     e.cap = stroke.cap;
     e.join = stroke.join;
     e.miterLimit = stroke.miterLimit;
+    e.dotDirection[0] = stroke.dotDirection[0], e.dotDirection[1] = stroke.dotDirection[1];
     qz::raster::ElementFill ink;
     std::memcpy(ink.record, stroke.fill, sizeof ink.record);
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
     ink.opaque = stroke.drawMode == 1 || stroke.drawMode == 5;
+    // The merge code of the element's raster-operation byte (polylines element type 0,
+    // polygons 2).
+    uint8_t ropKind = 0;
+    qz::raster::rasterOperationCode(stroke.rasterOperation, stroke.drawMode, fill == 0 ? 0 : 2, ropKind, ink.rasterOperation);
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
     if ((fillKind == 3 || fillKind == 4) && v->patterns) {
@@ -1129,7 +1135,11 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         ps.levelCount = m_rasterizer.colour().levelCount();
         ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
         ps.inkMode = colour.inkMode;
+        ps.mapRgb = colour.mapRgb, ps.mapContext = colour.mapContext;
         m_patterns.setup(ps);
+        // Round pens: the pen table stretched for the list's pen aspect (operation 75).
+        DlOption penAspect;
+        m_rasterizer.setPenAspect(list.lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
         c.valid = true;
         c.inkMode = colour.inkMode;
         c.frame = parms.frame_id;

@@ -223,6 +223,28 @@ bool FramePatterns::convertInks(const uint8_t* const (&cmy)[3], const PatternSou
     return true;
 }
 
+bool FramePatterns::mappedInks(const PatternSource& s, std::vector<uint8_t>& store) const
+{
+    const int32_t mode = m_setup.colourMode;
+    if (!m_setup.mapRgb || s.components != 3 || (mode != 1 && mode != 2 && mode != 4))
+        return false;
+    const size_t pixels = size_t(s.width) * s.height;
+    store.assign(s.data, s.data + 3 * pixels);
+    for (size_t k = 0; k < pixels; ++k) {
+        uint8_t rgb[3];
+        for (int q = 0; q < 3; ++q)
+            rgb[q] = uint8_t(255 - store[size_t(q) * pixels + k]);
+        // Transparent pixels keep their colour for the mask; black stays black as in solid fills.
+        const bool transparent = rgb[0] == s.transparent[0] && rgb[1] == s.transparent[1] && rgb[2] == s.transparent[2];
+        if (transparent || (rgb[0] | rgb[1] | rgb[2]) == 0)
+            continue;
+        m_setup.mapRgb(m_setup.mapContext, rgb);
+        for (int q = 0; q < 3; ++q)
+            store[size_t(q) * pixels + k] = uint8_t(255 - rgb[q]);
+    }
+    return true;
+}
+
 bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
 {
     const PatternFactors f = m_setup.factors;
@@ -230,7 +252,12 @@ bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
         return false;
     const size_t pixels = size_t(s.width) * s.height;
     const uint8_t* const c = s.data;
-    const uint8_t* const colour[3] = { c, s.components == 3 ? c + pixels : c, s.components == 3 ? c + 2 * pixels : c };
+    const uint8_t* const given[3] = { c, s.components == 3 ? c + pixels : c, s.components == 3 ? c + 2 * pixels : c };
+    // The inks drawn: the colours mapped as solid fills are; the mask keeps the given ones.
+    std::vector<uint8_t> mappedStore;
+    const bool mapped = mappedInks(s, mappedStore);
+    const uint8_t* const colour[3] = { mapped ? mappedStore.data() : given[0], mapped ? mappedStore.data() + pixels : given[1],
+        mapped ? mappedStore.data() + 2 * pixels : given[2] };
     const TileSize size = wholePatterns(raster::patternTileSize(m_baseWidth, m_baseHeight, s.width, s.height, f),
         uint32_t(float(s.width) * f.h), uint32_t(float(s.height) * f.v));
     const int32_t mode = m_setup.colourMode;
@@ -271,7 +298,7 @@ bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
     }
     BitTile mask = makeTile(p.mask, size.width, size.height);
     if (s.components == 3)
-        raster::buildColourPatternMask(mask, colour, s.width, s.height, s.transparent, f);
+        raster::buildColourPatternMask(mask, given, s.width, s.height, s.transparent, f);
     else
         raster::buildPatternMask(mask, c, s.width, s.height, s.transparent[0], f);
     p.view.mask = viewOf(mask);
@@ -298,6 +325,8 @@ bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
         return false;
     const bool rgb = m_setup.colourMode == 4;
     const size_t pixels = size_t(s.width) * s.height;
+    std::vector<uint8_t> mappedStore;
+    const uint8_t* const inks = mappedInks(s, mappedStore) ? mappedStore.data() : s.data;
     const int bytes = rgb ? 3 : 1;
     p.contone.assign(size_t(sw) * sh * size_t(bytes), 0);
     BitTile mask = makeTile(p.mask, uint16_t(sw), uint16_t(sh));
@@ -319,6 +348,8 @@ bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
                     ink[q] = s.data[size_t(q) * pixels + k];
                 opaque = ink[0] != uint8_t(255 - s.transparent[0]) || ink[1] != uint8_t(255 - s.transparent[1])
                     || ink[2] != uint8_t(255 - s.transparent[2]);
+                for (int q = 0; q < 3; ++q)
+                    ink[q] = inks[size_t(q) * pixels + k];
             }
             if (!opaque)
                 continue;

@@ -41,6 +41,10 @@ struct FrameSetup {
     // (0 none, 1 ordered, 2 error-carrying).
     uint8_t inkLevel { 255 };
     int inkMode { 0 };
+    // The RGB mapping of the frame's solid fills (its colour profiles), applied alike to the
+    // colours of colour patterns on the outputs that map them (modes 1, 2 and 4); null: none.
+    void (*mapRgb)(void* context, uint8_t rgb[3]) { nullptr };
+    void* mapContext { nullptr };
 };
 
 // Grey of a colour of inks (C, M, Y are the complements of R, G, B): the ink of its darkness.
@@ -77,6 +81,9 @@ private:
     bool prepareColour(const PatternSource& s, Prepared& p);
     bool prepareContone(const PatternSource& s, Prepared& p);
     bool convertInks(const uint8_t* const (&cmy)[3], const PatternSource& s, bool fourInks, std::vector<uint8_t>& planes);
+    // The C, M, Y planes of a colour pattern with its opaque colours mapped as solid fills are
+    // (into `store`); false when the frame maps no colours, the planes being left as they are.
+    bool mappedInks(const PatternSource& s, std::vector<uint8_t>& store) const;
     // Scales 8-bit planes (pixel type 1 grey, 0 three, 5 four) into one-bit tiles, one scaled
     // pattern at a time, screened with the frame's thresholds.
     void scalePlanes(int pixelType, const uint8_t* const* planes, const PatternSource& s, raster::BitTile* tiles,

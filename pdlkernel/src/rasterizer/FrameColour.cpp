@@ -115,6 +115,7 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
 {
     static const uint8_t kBlack[3] {};
     target.setBlack();
+    target.setRasterOperation(fill ? fill->rasterOperation : 12, !(fill && fill->opaque));
     if (!fill)
         return;
     int32_t kind = 0;

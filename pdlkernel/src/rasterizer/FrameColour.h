@@ -26,6 +26,8 @@ struct ElementFill {
     // The element replaces what lies under its pixels: a screened ink leaves its paper pixels
     // white instead of the page below.
     bool opaque { false };
+    // How the ink combines with the page (StripTarget::setRasterOperation): 12 copies, 8 adds.
+    uint8_t rasterOperation { 12 };
 };
 
 struct ColourSetup {

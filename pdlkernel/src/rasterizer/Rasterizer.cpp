@@ -121,7 +121,8 @@ void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, cons
         last = k;
     }
     if (segments == 0) {
-        drawStrokeSegment(c, Segment { p[0], p[1], p[0], p[1] }, e.pen, e.cap);
+        if (!drawDirectedDot(c, p[0], p[1], e.dotDirection[0], e.dotDirection[1], e.pen, e.cap))
+            drawStrokeSegment(c, Segment { p[0], p[1], p[0], p[1] }, e.pen, e.cap);
         return;
     }
     const bool joined = segments >= 2 && (e.pen & 0xFFFF) >= 4 && e.join != kJoinNone
@@ -144,6 +145,13 @@ void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, cons
 }
 
 } // namespace
+
+void Rasterizer::setPenAspect(float aspect)
+{
+    m_penStretched = std::isfinite(aspect) && aspect > 0 && aspect != 1.0f;
+    if (m_penStretched)
+        stretchPenTable(aspect, m_penTable);
+}
 
 bool Rasterizer::missesStrip(int32_t index, const StripTarget& target) const
 {
@@ -212,6 +220,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             c.clipFirstRow = std::max<int64_t>(first, m_clip.minLine);
             c.clipLastRow = std::min<int64_t>(last, m_clip.maxLine);
             c.aspectRatio = m_aspect;
+            c.penRows = m_penStretched ? reinterpret_cast<const uint8_t(*)[64]>(m_penTable[0].data()) : nullptr;
             c.columnLimit = g.width;
             const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
             const int32_t* points = e.points;

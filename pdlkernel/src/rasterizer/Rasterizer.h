@@ -6,6 +6,7 @@
 #include "EdgeFill.h"
 #include "FrameArena.h"
 #include "FrameColour.h"
+#include "RasterOps.h"
 #include "SegmentClip.h"
 #include "SpanMask.h"
 
@@ -33,6 +34,9 @@ struct RasterElement {
     uint8_t cap { 1 };
     uint8_t join { 6 };
     float miterLimit { 5.0f };
+    // A dot (a contour of one point, or of the same point twice): the direction of the line it
+    // lies on, (line, pixel) of unit length; 0, 0 when it has none.
+    float dotDirection[2] {};
     // The element's colour or pattern (null: black).
     const ElementFill* fill { nullptr };
 };
@@ -57,6 +61,9 @@ public:
     bool prepared() const { return m_state != nullptr; }
     // The frame's ink-reduction masker (one-bit modes), for the block scaling of its images.
     SpanMask& spanMask() { return m_spanMask; }
+    // The pen aspect of the frame (the display list's operation 75): round pens take the pen
+    // table stretched by it; 1 keeps the pen discs as they are.
+    void setPenAspect(float aspect);
 
     // Renders the target's rows of the prepared elements. 0, or 2 when an element found too few
     // edge nodes (it is left out of this strip).
@@ -88,6 +95,8 @@ private:
     ElementState* m_state { nullptr };
     ClipRect m_clip;
     float m_aspect { 1.0f };
+    PenTable m_penTable {};
+    bool m_penStretched { false };
     FrameColour m_colour;
     int m_colourResult { 0 };
     SpanMask m_spanMask;

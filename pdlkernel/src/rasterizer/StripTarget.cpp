@@ -31,6 +31,102 @@ void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3
     m_pattern = nullptr;
 }
 
+void StripTarget::setRasterOperation(uint8_t code, bool transparentWhite)
+{
+    m_rop = uint8_t(code & 15);
+    m_ropTransparent = transparentWhite;
+}
+
+void StripTarget::ropRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
+{
+    const uint8_t code = m_rop;
+    // One-bit planes hold ink (1 = black): the same operation with inputs and result
+    // complemented, bit 2 s + d of the reversed complement.
+    const uint8_t complement = uint8_t(~code & 15);
+    const uint8_t inkCode = uint8_t((complement & 1) << 3 | (complement & 2) << 1 | (complement & 4) >> 1 | (complement & 8) >> 3);
+    auto byteOp = [code](uint8_t s, uint8_t d) {
+        return uint8_t(((code & 1) ? ~s & ~d : 0) | ((code & 2) ? ~s & d : 0) | ((code & 4) ? s & ~d : 0) | ((code & 8) ? s & d : 0));
+    };
+    if (code == 10)
+        return; // the page as it is
+    if (m_g.colourMode == 3 || m_g.colourMode == 4) {
+        const int channels = m_g.colourMode == 3 ? 1 : 3;
+        uint8_t* px = m_g.planes[0] + offset + size_t(channels) * size_t(c0);
+        for (int64_t c = c0; c <= c1; ++c, px += channels) {
+            uint8_t source[3] = { m_grey, m_grey, m_grey };
+            if (channels == 3)
+                std::memcpy(source, m_rgb, 3);
+            bool covered = true;
+            if (m_pattern) {
+                const PatternView& v = *m_pattern;
+                covered = !v.mask.data || tileBit(v.mask, row, c);
+                // A prepared pattern's own grey or colours.
+                if (v.contone && v.contoneWidth > 0 && v.contoneHeight > 0 && v.contoneChannels == channels
+                    && int64_t(v.contoneBytesPerRow) >= int64_t(v.contoneWidth) * channels) {
+                    const int64_t x = (c % v.contoneWidth + v.contoneWidth) % v.contoneWidth;
+                    const int64_t y = (row % v.contoneHeight + v.contoneHeight) % v.contoneHeight;
+                    std::memcpy(source, v.contone + size_t(y) * size_t(v.contoneBytesPerRow) + size_t(x) * size_t(channels),
+                        size_t(channels));
+                } else {
+                    covered = false;
+                }
+            } else if (m_tiled && m_tiles[0].data) {
+                covered = tileBit(m_tiles[0], row, c);
+            }
+            if (!covered)
+                continue;
+            if (m_ropTransparent && source[0] == 255 && (channels == 1 || (source[1] == 255 && source[2] == 255)))
+                continue;
+            for (int k = 0; k < channels; ++k)
+                px[k] = byteOp(source[k], px[k]);
+        }
+        return;
+    }
+    const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
+    for (int64_t c = c0; c <= c1; ++c) {
+        int source[4] {};
+        bool any = false;
+        if (m_pattern && m_pattern->mask.data && !tileBit(m_pattern->mask, row, c))
+            continue;
+        for (int p = 0; p < planes; ++p) {
+            if (m_pattern) {
+                const Tile& t = m_pattern->planes[p];
+                source[p] = m_pattern->mask.data ? (t.data && tileBit(t, row, c)) : ((m_planeMask & (1u << p)) && t.data && tileBit(t, row, c));
+            } else {
+                source[p] = (m_planeMask & (1u << p)) && (!m_tiled || !m_tiles[p].data || tileBit(m_tiles[p], row, c));
+            }
+            any = any || source[p];
+        }
+        if (!any && m_ropTransparent)
+            continue;
+        const size_t byte = offset + size_t(c >> 3);
+        const uint8_t bit = uint8_t(0x80u >> (c & 7));
+        if (planes == 4) {
+            // Four planes: black is the K plane alone. The operation works on C, M and Y with K
+            // standing for all three, and a result inked on all three is black again.
+            const int k = (m_g.planes[3][byte] & bit) ? 1 : 0;
+            int result[3];
+            for (int p = 0; p < 3; ++p) {
+                const int d = k || (m_g.planes[p][byte] & bit);
+                result[p] = (inkCode >> (2 * (source[p] || source[3]) + d)) & 1;
+            }
+            const bool black = result[0] && result[1] && result[2];
+            for (int p = 0; p < 3; ++p)
+                m_g.planes[p][byte] = uint8_t(!black && result[p] ? m_g.planes[p][byte] | bit : m_g.planes[p][byte] & ~bit);
+            m_g.planes[3][byte] = uint8_t(black ? m_g.planes[3][byte] | bit : m_g.planes[3][byte] & ~bit);
+            continue;
+        }
+        for (int p = 0; p < planes; ++p) {
+            uint8_t& b = m_g.planes[p][byte];
+            const int d = (b & bit) ? 1 : 0;
+            if ((inkCode >> (2 * source[p] + d)) & 1)
+                b = uint8_t(b | bit);
+            else
+                b = uint8_t(b & ~bit);
+        }
+    }
+}
+
 void StripTarget::setTiles(const Tile (&tiles)[4])
 {
     m_tiled = false;
@@ -438,6 +534,10 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
     }
     for (int64_t r = row0; r <= row1; ++r) {
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
+        if (generalRop()) {
+            ropRow(r, offset, c0, c1);
+            continue;
+        }
         if (m_pattern) {
             if (m_g.colourMode == 0 && m_solidMask)
                 opaqueRow(r, offset, c0, c1);
@@ -487,7 +587,7 @@ inline void StripTarget::paintGathered(int64_t row, int64_t c0, int64_t c1)
 {
     // A gathered span lies in the strip's rows and columns: one 1-bit plane goes straight to
     // its row (paintSpan without the clipping), the other modes through mergeRect.
-    if (m_g.colourMode == 0 && (!m_pattern || m_solidMask)) {
+    if (m_g.colourMode == 0 && (!m_pattern || m_solidMask) && !generalRop()) {
         const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
         if (m_pattern)
             opaqueRow(row, offset, c0, c1);
@@ -529,7 +629,7 @@ void StripTarget::replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t 
 
 void StripTarget::paintSpan(int64_t row, int64_t column, int64_t count)
 {
-    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask)) {
+    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask) || generalRop()) {
         mergeRect(row, row, column, count);
         return;
     }

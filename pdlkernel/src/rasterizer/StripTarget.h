@@ -59,6 +59,14 @@ public:
     };
     void setPattern(const PatternView& view);
 
+    // How the ink combines with the page: a two-operand raster operation (bit 2 S + D of the
+    // code is the result for source S and page D, 1 = white), 8 adding ink and 12 copying as the
+    // ink and pattern settings above paint. Any other code is applied pixel by pixel; with
+    // `transparentWhite` a pixel where the source is white on every plane is left alone. Kept
+    // until changed (setInk, setBlack, setTiles and setPattern leave it).
+    void setRasterOperation(uint8_t code, bool transparentWhite);
+    uint8_t rasterOperation() const { return m_rop; }
+
     void mergeSpan(int64_t row, int64_t column, int64_t count)
     {
         if (!m_gathering) {
@@ -109,6 +117,11 @@ private:
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
     // patternRow of the one-plane mode under a mask of set bits only.
     void opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
+    // A row painted under a raster operation other than 8 and 12.
+    bool generalRop() const { return m_rop != 8 && m_rop != 12; }
+    void ropRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
+    uint8_t m_rop { 8 };
+    bool m_ropTransparent { true };
 
     Geometry m_g;
     uint8_t m_planeMask { 1 };

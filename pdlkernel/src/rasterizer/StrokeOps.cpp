@@ -254,6 +254,11 @@ namespace {
 
 const uint8_t* discRow(int d) { return discs().rows[size_t(std::clamp(d, 0, 64))].data(); }
 
+const uint8_t* roundPenRow(const ThinLineContext& c, int d)
+{
+    return c.penRows ? c.penRows[std::clamp(d, 0, 64)] : discRow(d);
+}
+
 int discInset(int extent, uint32_t slope)
 {
     if (extent < 2)
@@ -361,7 +366,7 @@ void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_
 void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
 {
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
-    const uint8_t* disc = discRow(wr);
+    const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
     for (int k = 0; k < wr; ++k) {
         const int64_t r = top + k;
@@ -375,7 +380,7 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
 {
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const int64_t wc = pen >> 16;
-    const uint8_t* disc = discRow(wr);
+    const uint8_t* disc = roundPenRow(c, wr);
     auto chord = [&](int64_t r, int k) {
         if (r >= c.clipFirstRow && r <= c.clipLastRow)
             c.target->mergeSpan(r, column - disc[k] / 2, disc[k]);
@@ -396,7 +401,7 @@ namespace {
         int64_t column1, uint32_t pen)
     {
         const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
-        const uint8_t* disc = discRow(wr);
+        const uint8_t* disc = roundPenRow(c, wr);
         auto w = [&](int64_t k) { return int64_t(disc[std::clamp<int64_t>(k, 0, wr - 1)]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
@@ -667,6 +672,66 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
     } else {
         fillDiagonal(c, r0, r1, c0, c1, pen);
     }
+}
+
+bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
+    int cap)
+{
+    if ((cap != 0 && cap != 1 && cap != 2 && cap != 3) || !(dRow != 0 || dColumn != 0))
+        return false;
+    const int64_t wr = int64_t(pen & 0xFFFF), wc = std::max<int64_t>(int64_t(pen >> 16), 1);
+    // Across the line, in lines and pixels of the pen's extents.
+    const double qr = -double(dColumn), qc = double(dRow);
+    if (cap == 3) {
+        // Triangular: tips half the pen along the line both ways, the pen's width across it.
+        const double hr = double(wr) / 2, hc = double(wc) / 2;
+        const double v[4][2] = {
+            { double(row) + dRow * hr, double(column) + dColumn * hc },
+            { double(row) + qr * hr, double(column) + qc * hc },
+            { double(row) - dRow * hr, double(column) - dColumn * hc },
+            { double(row) - qr * hr, double(column) - qc * hc },
+        };
+        fillConvex(c, v, 4);
+        return true;
+    }
+    if (cap == 2) {
+        const double hr = double(wr) / 2, hc = double(wc) / 2;
+        const double v[4][2] = {
+            { double(row) + (dRow + qr) * hr, double(column) + (dColumn + qc) * hc },
+            { double(row) + (dRow - qr) * hr, double(column) + (dColumn - qc) * hc },
+            { double(row) - (dRow + qr) * hr, double(column) - (dColumn + qc) * hc },
+            { double(row) - (dRow - qr) * hr, double(column) - (dColumn - qc) * hc },
+        };
+        fillConvex(c, v, 4);
+        return true;
+    }
+    if (dColumn == 0) {
+        // The line runs along the lines: the cross-section is a run in the dot's line.
+        if (row >= c.clipFirstRow && row <= c.clipLastRow)
+            fillThinRow(c, row, column - wc / 2, column - wc / 2 + wc - 1);
+        return true;
+    }
+    if (dRow == 0) {
+        fillThinColumn(c, row - wr / 2, row - wr / 2 + wr - 1, column);
+        return true;
+    }
+    const int64_t v = int64_t(std::trunc(std::fabs(qr) * double(wr))) / 2;
+    const int64_t w = int64_t(std::trunc(std::fabs(qc) * double(wc))) / 2;
+    const int64_t r0 = row - v, r1 = row + v;
+    if (r1 < c.clipFirstRow || r0 > c.clipLastRow)
+        return true;
+    // From the top row to the bottom one the cross-section moves along +column when its two
+    // components have the same sign.
+    const int64_t c0 = qr * qc > 0 ? column - w : column + w, c1 = qr * qc > 0 ? column + w : column - w;
+    if (r0 == r1)
+        fillThinRow(c, r0, c0, c1);
+    else if (c0 == c1)
+        fillThinColumn(c, r0, r1, c0);
+    else if (c0 < c1)
+        fillThinForward(c, r0, r1, c0, c1);
+    else
+        fillThinBackward(c, r0, r1, c0, c1);
+    return true;
 }
 
 } // namespace qz::raster

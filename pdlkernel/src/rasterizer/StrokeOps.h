@@ -10,6 +10,8 @@ namespace qz::raster {
 
 // Pen disc chord widths: row d (0..64) holds d widths from the disc's top row down.
 const uint8_t* discRow(int d);
+// The spans of a round pen of d lines: the context's stretched pen table, or the disc.
+const uint8_t* roundPenRow(const ThinLineContext& c, int d);
 // Rows of the disc between its top and the row a tangent of `slope` (Q15, unsigned) touches.
 int discInset(int extent, uint32_t slope);
 // Row where two lines through P and Q with isotropic slopes A and B meet (columns in 17.15).
@@ -66,5 +68,11 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
 // pen's footprint at the point, drawn as a segment in one column (butt: a run of the pen's
 // columns in the point's row).
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
+// A butt (cap 1), square (cap 2) or triangular (cap 3) dot at (row, column) of a line running along
+// (dRow, dColumn) (unit length): the pen's cross-section across the line as a thin line, the pen's
+// square turned with the line, or the diamond of tips half the pen along it. False for round caps
+// (the dot is then drawn as drawStrokeSegment draws it).
+bool drawDirectedDot(const ThinLineContext& c, int64_t row, int64_t column, float dRow, float dColumn, uint32_t pen,
+    int cap);
 
 } // namespace qz::raster

@@ -16,6 +16,9 @@ struct ThinLineContext {
     float aspectRatio { 1.0f };
     // Columns are kept within -32768 .. max(32768, columnLimit).
     int64_t columnLimit { 32768 };
+    // The round pens' span table (65 rows of 64 spans) stretched for the pen aspect; null: the
+    // pen discs as they are.
+    const uint8_t (*penRows)[64] { nullptr };
 };
 
 constexpr int kNotVisible = 0x800;

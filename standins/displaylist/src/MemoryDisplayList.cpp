@@ -156,10 +156,12 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
         if (p.rows != q.rows || p.width != q.width || p.height != q.height)
             return false;
     }
-    return a.cap == b.cap && a.join == b.join && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+    return a.cap == b.cap && a.join == b.join && a.drawMode == b.drawMode && a.rasterOperation == b.rasterOperation
+        && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
         && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
-        && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0;
+        && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0
+        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0;
 }
 } // namespace
 
@@ -180,23 +182,38 @@ void MemoryDisplayList::fillVisitCache()
             const size_t base = m_visitPoints.size();
             counts.clear();
             const float* pts = pathPoints(p);
+            // A dot: a path of two points less than half a pixel apart, the second on the line
+            // the dot lies on; drawn at the first point across that direction.
+            float dotDirection[2] {};
+            double first[2] {};
             for (uint16_t i = 0; i < p->count; ++i) {
                 if (p->kinds[i] == 1 || counts.empty())
                     counts.push_back(0);
                 const double x = pts[2 * i], y = pts[2 * i + 1];
-                const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
-                const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+                double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
+                double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+                if (i == 0) {
+                    first[0] = tx, first[1] = ty;
+                } else if (p->count == 2 && !p->filled && !p->vector && p->kinds[0] == 1) {
+                    const double dx = tx - first[0], dy = ty - first[1], length = std::sqrt(dx * dx + dy * dy);
+                    if (length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5) {
+                        dotDirection[0] = float(dx / length), dotDirection[1] = float(dy / length);
+                        tx = first[0], ty = first[1];
+                    }
+                }
                 m_visitPoints.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
                 m_visitPoints.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
                 ++counts.back();
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
             const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-            const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+            const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? uint8_t(1 + p->fillRule) : 0);
             // The pen-fill record, and the pattern of a pattern fill.
             DlStroke stroke;
             stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
             stroke.drawMode = p->drawMode;
+            stroke.rasterOperation = p->rasterOperation;
+            stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
@@ -353,6 +370,11 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
+    e->rasterOperation = 252;
+    if (const auto rop = m_options.find(109); rop != m_options.end())
+        e->rasterOperation = uint8_t(rop->second.words[0]);
+    const auto rule = m_options.find(121);
+    e->fillRule = rule != m_options.end() && rule->second.words[0] == 1 ? 1 : 0;
     // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
     const DlStroke defaults;
     e->cap = defaults.cap, e->join = defaults.join, e->miterLimit = defaults.miterLimit;

@@ -135,6 +135,8 @@ private:
         float penWidth[2];
         uint8_t colour[12];
         uint8_t drawMode;
+        uint8_t rasterOperation; // operation 109 when the element was added
+        uint8_t fillRule; // operation 121 when the element was added: 1 nonzero winding
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
         // Cap, join and miter limit (the patterns are looked up when the element is visited).

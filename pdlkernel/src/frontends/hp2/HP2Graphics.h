@@ -93,7 +93,13 @@ public:
     // Polygon mode: 0 start at the current point, 1 close the subpolygon, 2 end.
     virtual void polygonMode(int mode) = 0;
     virtual void edgePolygon() = 0;
+    // The polygon buffer filled under a fill rule (0 even-odd, 1 nonzero winding), which stays
+    // the rule of later fills.
     virtual void fillPolygon(int rule) = 0;
+    // The fill rule of the following fills and the pixel placement (0 pixels centred on the grid's
+    // intersections, 1 on its squares), as IN and PP give them.
+    virtual void fillRule(int) { }
+    virtual void pixelPlacement(int) { }
     // A cubic curve from the current point.
     virtual void curve(float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;

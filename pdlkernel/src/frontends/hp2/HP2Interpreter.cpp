@@ -76,19 +76,29 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
 {
     if (p.count() > 0)
         return kMissing;
-    uint32_t status = 0;
-    m_lineType = 0;
-    m_lineLength = 4.0f;
-    // Each default through its own command with an empty list.
-    for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "IW", "LA", "LO", "LT", "RF", "SC", "SD",
-             "SI", "SL", "SM", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
-        Empty e(m);
-        status |= execute(e.list);
-    }
+    // Each default through its own command, in this order.
+    struct Step {
+        const char* mnemonic;
+        std::initializer_list<float> values;
+    };
+    const auto run = [&](std::initializer_list<Step> steps) {
+        uint32_t status = 0;
+        for (const Step& s : steps)
+            status |= runCommand(s.mnemonic, s.values);
+        return status;
+    };
+    uint32_t status = run({ { "AC", {} }, { "AD", {} }, { "CF", {} }, { "DI", {} }, { "DT", {} }, { "LM", {} },
+        { "DV", {} }, { "ES", {} }, { "FT", { 3, 0, 0 } }, { "FT", { 4, 0, 0 } }, { "FT", {} } });
     m_labelState.fill.shadingLevel = 50;
     m_labelState.fill.patternIndex = 1;
-    m_relative = false;
-    m_inPolygon = false;
+    // The pattern length: 4 per cent of the P1-P2 diagonal.
+    m_lineLength = 0.04f * scalingPointDistance() * 0.025f;
+    status |= run({ { "IW", {} }, { "LA", {} }, { "LO", {} }, { "LT", {} } });
+    status |= run({ { "PA", {} }, { "PM", { 0 } }, { "PM", { 2 } }, { "RF", {} }, { "SC", {} }, { "SD", {} }, { "SI", {} },
+        { "SL", {} }, { "SM", {} }, { "SS", {} }, { "TD", {} }, { "UL", {} }, { "CR", {} }, { "NP", {} }, { "PC", {} },
+        { "SV", {} }, { "TR", {} }, { "MC", {} }, { "CT", {} } });
+    m_lineType = 0;
+    applyFills();
     return status;
 }
 
@@ -106,6 +116,9 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     defaults(none);
     m_plotRotation = 0;
     updatePatternOrientation();
+    m_pixelPlacement = 0;
+    m_graphics.pixelPlacement(0);
+    m_graphics.fillRule(0);
     if (m_pageBlank) {
         m_plotSize[0] = m_plotSize[1] = 0;
         float sx = 0, sy = 0;
@@ -169,7 +182,23 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
             if (pen >= 0) {
                 if (pen != m_pen)
                     m_graphics.selectPen(pen);
+                // Filled characters under a shading or a raster fill pattern draw in the fill's
+                // colour with the pen's width.
+                const int type = m_labelState.fill.type;
+                const bool filled = m_fillMode == 1 && (type == 10 || type == 11);
+                if (filled) {
+                    HPFillColour fill;
+                    std::vector<uint8_t> rows;
+                    fillColourOf(type, m_labelState.fill.shadingLevel, m_labelState.fill.patternIndex - 1, false, fill, rows);
+                    m_graphics.screenColour(&fill);
+                }
                 status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+                if (filled) {
+                    if (m_screenShown)
+                        applyFills();
+                    else
+                        m_graphics.screenColour(nullptr);
+                }
                 if (pen != m_pen)
                     m_graphics.selectPen(m_pen);
                 m_pageBlank = false;
@@ -1351,8 +1380,10 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             return kMissing;
         if (p.count() > 0 && p.getInt(0, mode) != 0)
             return kSyntax;
-        if (mode == 0 || mode == 1)
+        if (mode == 0 || mode == 1) {
             m_pixelPlacement = mode;
+            m_graphics.pixelPlacement(mode);
+        }
         return 0;
     }
     case code('R', 'O'):

@@ -114,12 +114,15 @@ public:
         m_drawn = true;
         m_status |= m_vurn.edgePolygon() | m_vurn.runDeferred();
     }
-    void fillPolygon(int) override
+    void fillPolygon(int rule) override
     {
         m_drawn = true;
+        fillRule(rule);
         const Unscreened fill(*this, true);
         m_status |= m_vurn.fillPolygon() | m_vurn.runDeferred();
     }
+    void fillRule(int rule) override { m_status |= m_vurn.setDlOption121(static_cast<uint8_t>(rule)); }
+    void pixelPlacement(int mode) override { m_status |= m_vurn.setDlOption148(static_cast<uint8_t>(mode)); }
     void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
     {
         m_drawn = true;

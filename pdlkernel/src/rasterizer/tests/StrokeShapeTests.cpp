@@ -294,3 +294,40 @@ TEST(StrokeShapes, DotsOfEveryLineEnd)
                     << "cap " << int(r.cap) << " row " << row << " points " << points.size() / 2;
         }
 }
+
+// Round pens take the pen table stretched for the frame's pen aspect: a dot of a pen 5 lines high
+// and 10 pixels wide has spans of 6, 10, 10, 10, 6 pixels at aspect 2 (3, 5, 5, 5, 3 without it).
+TEST(StrokeShapes, RoundPensFollowThePenAspect)
+{
+    struct Row {
+        float aspect;
+        std::vector<std::string> runs; // rows 48..52
+    } rows[] = {
+        { 2.0f, { "37-42", "35-44", "35-44", "35-44", "37-42" } },
+        { 1.0f, { "39-41", "38-42", "38-42", "38-42", "39-41" } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.aspect);
+        Page page(64, 64);
+        const std::vector<int32_t> points { 50, 40 };
+        const int32_t count = 1;
+        RasterElement e;
+        e.kind = RasterElement::kPolyline;
+        e.points = points.data();
+        e.counts = &count;
+        e.contours = 1;
+        e.pen = 5u | (10u << 16);
+        e.cap = 4;
+        e.join = 4;
+        std::vector<uint64_t> memory(Rasterizer::memoryNeed(1, 64) / 8 + 1);
+        Rasterizer rasterizer;
+        ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, &e, 1, ClipRect { 0, 0, 63, 63 }, 64));
+        rasterizer.setPenAspect(r.aspect);
+        StripTarget t = page.strip(0, 64);
+        EXPECT_EQ(rasterizer.renderStrip(t), 0);
+        for (int32_t row = 48; row <= 52; ++row)
+            EXPECT_EQ(page.runs(row), r.runs[size_t(row - 48)]) << "row " << row;
+        EXPECT_EQ(page.runs(47), "");
+        EXPECT_EQ(page.runs(53), "");
+    }
+}

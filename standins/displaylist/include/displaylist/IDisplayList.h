@@ -72,6 +72,11 @@ struct DlStroke {
     // The draw mode the element was added in: 1 and 5 replace what lies under the element's
     // pixels (a screened ink with its paper pixels), the others add ink.
     uint8_t drawMode { 0 };
+    // The raster-operation byte (operation 109) in force when the element was added.
+    uint8_t rasterOperation { 252 };
+    // A dot (both points of its one contour the same): the direction of the line it lies on,
+    // (line, pixel) of unit length; 0, 0 when it has none.
+    float dotDirection[2] {};
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -215,7 +217,7 @@ TEST_F(HP2Fill, CrossingLinesFollowTheMergeControl)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.keys) + " " + r.merge);
-        render(std::string("IN;") + r.merge + "NP8;SP1;PW3;PA1000,2000;PD9000,2000;PU;SP2;PW3;PA5000,0;PD5000,4000;PU;",
+        render(std::string("IN;") + r.merge + "NP8;PC2,255,0,0;SP1;PW3;PA1000,2000;PD9000,2000;PU;SP2;PW3;PA5000,0;PD5000,4000;PU;",
             0, "cross", r.keys);
         // The black line away from the crossing, and the screened line alone.
         EXPECT_EQ(white("cross", "8x8+300+969"), 0.0);
@@ -226,6 +228,133 @@ TEST_F(HP2Fill, CrossingLinesFollowTheMergeControl)
             EXPECT_NEAR(white("cross", "8x8+488+969"), screen, 0.1);
         else
             EXPECT_EQ(white("cross", "8x8+488+969"), 0.0);
+    }
+}
+
+TEST_F(HP2Fill, RasterOperationsCombineFiguresWithThePage)
+{
+    // A black square, then a second one overlapping its upper right quarter under a merge
+    // operation. The operations act in the sense 1 = white on the pen colour and the page (the
+    // source of a figure is black): 165 (the inverse of pen XOR page) inverts the page, so the
+    // overlap is white; 102 (source XOR page) and 90 (pen XOR page) leave the page as it is with
+    // a black pen; 255 paints white; 168 merges; 0 paints black. Pixels: the first square alone,
+    // the overlap, the second square alone.
+    struct Row {
+        int operation;
+        const char* expect;
+    } rows[] = {
+        { 165, "0 1 0" },
+        { 102, "0 0 1" },
+        { 90, "0 0 1" },
+        { 255, "0 1 1" },
+        { 168, "0 0 0" },
+        { 0, "0 0 0" },
+    };
+    for (const Row& r : rows)
+        for (int mode : { 0, 1, 2, 3, 4 }) {
+            SCOPED_TRACE(std::to_string(r.operation) + " in mode " + std::to_string(mode));
+            render("IN;SP1;PA1000,1000;RA5000,5000;MC1," + std::to_string(r.operation) + ";PA3000,3000;RA7000,7000;",
+                mode, "rop");
+            const std::string seen = magick("rop", "%[fx:mean]", "10x10+150+950") + " "
+                + magick("rop", "%[fx:mean]", "10x10+350+750") + " " + magick("rop", "%[fx:mean]", "10x10+600+600");
+            EXPECT_EQ(seen, r.expect);
+        }
+    // A red pen inverting a black page leaves cyan, the ink the black has beyond the red; a red
+    // pattern fill likewise.
+    std::string red = "PC2,255,0,0;RF1,8,8";
+    for (int i = 0; i < 64; ++i)
+        red += ",2";
+    red += ";";
+    for (const std::string fill : { "", "FT11,1;" }) {
+        SCOPED_TRACE(fill);
+        render("IN;NP8;" + red + "SP1;PA1000,1000;RA5000,5000;MC1,165;SP2;" + fill + "PA3000,3000;RA7000,7000;", 4, "rop");
+        EXPECT_EQ(rgb("rop", 355, 755), "0,255,255");
+        EXPECT_EQ(rgb("rop", 605, 605), "255,0,0");
+    }
+}
+
+TEST_F(HP2Fill, FillRuleOfThePolygonBuffer)
+{
+    // Two squares of one polygon, both drawn the same way round, overlapping in the middle: the
+    // even-odd rule (FP or FP0) leaves the overlap white, nonzero winding (FP1) fills it.
+    const std::string polygon = "IN;SP1;PA1000,1000;PM0;PD5000,1000,5000,5000,1000,5000;PM1;PU3000,3000;PD7000,3000,7000,7000,"
+                                "3000,7000;PM2;";
+    struct Row {
+        const char* fill;
+        const char* expect; // the first square alone, the overlap, the second alone
+    } rows[] = { { "FP;", "0 1 0" }, { "FP0;", "0 1 0" }, { "FP1;", "0 0 0" } };
+    for (const Row& r : rows)
+        for (int mode : { 0, 4 }) {
+            SCOPED_TRACE(std::string(r.fill) + " in mode " + std::to_string(mode));
+            render(polygon + r.fill, mode, "rule");
+            const std::string seen = magick("rule", "%[fx:mean]", "10x10+150+950") + " "
+                + magick("rule", "%[fx:mean]", "10x10+350+750") + " " + magick("rule", "%[fx:mean]", "10x10+600+600");
+            EXPECT_EQ(seen, r.expect);
+        }
+}
+
+TEST_F(HP2Fill, DotsOfASlantedDashedLineTakeItsDirection)
+{
+    // Line type 4 (dash, gap, dot, gap) of 80 mm on a line rising one in two, pen 2 mm (8 pixels):
+    // the first dot lies 72 mm along the line, about pixel (352, 944). A square dot is the pen's
+    // square turned with the line (wider than the pen and not filled to its corners), a butt dot
+    // the pen's cross-section across the line (taller than wide), a triangular one the diamond of
+    // tips half the pen along and across the line, turned (7 x 7); upright they were an 8 x 8
+    // block, a run of 8 pixels in one row and a 9 x 9 diamond.
+    struct Row {
+        int cap;
+        int minWidth, maxWidth, minHeight, maxHeight;
+        double maxInk; // share of inked pixels in the dot's box
+    } rows[] = { { 2, 9, 11, 9, 11, 0.8 }, { 1, 2, 4, 6, 8, 0.7 }, { 3, 6, 8, 6, 8, 0.75 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cap);
+        render("IN;SP1;PW2;LA1," + std::to_string(r.cap) + ";LT4,80,1;PA1000,1000;PD9000,5000;", 0, "dots",
+            "line-attributes=1");
+        const std::string box = plat::test::CaptureShell("convert " + file("dots-1.tif")
+            + " -crop 24x24+340+932 +repage -trim +repage -format '%w %h %[fx:1-mean]' info: 2>/dev/null");
+        int w = 0, h = 0;
+        double ink = 1;
+        ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %lf", &w, &h, &ink), 3) << box;
+        EXPECT_GE(w, r.minWidth) << box;
+        EXPECT_LE(w, r.maxWidth) << box;
+        EXPECT_GE(h, r.minHeight) << box;
+        EXPECT_LE(h, r.maxHeight) << box;
+        EXPECT_LT(ink, r.maxInk) << box;
+    }
+}
+
+TEST_F(HP2Fill, ColourPatternsPrintLikeSolidFillsUnderTheFrameProfiles)
+{
+    // A pattern of one pen and a solid fill in that pen, through sRGB to a wider output profile:
+    // both take the mapped colour (about 173, 62, 108 for 200, 60, 110).
+    const std::string square = "PA1000,1000;RA5000,5000;";
+    const std::string pens = "IN;NP8;PC2,200,60,110;SP2;";
+    const std::string profiles = "cmm-strategy 1\ncmm 0 module=1 intent=1 quality=2 in-rgb=/usr/share/color/icc/sRGB.icc "
+                                 "out-rgb=/usr/share/color/icc/compatibleWithAdobeRGB1998.icc\n";
+    std::string pattern = "RF1,8,8";
+    for (int i = 0; i < 64; ++i)
+        pattern += ",2";
+    pattern += ";FT11,1;";
+    auto mean = [&](const std::string& plot, int mode, const std::string& name) {
+        std::ofstream(file(name + ".plt"), std::ios::binary) << plot;
+        std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\n"
+                                          << profiles << "output " << file(name + "-%d.tif")
+                                          << "\nsection emulation=5 resolution=100 pens=1 color=" << mode
+                                          << "\ndata-file " << file(name + ".plt") << "\n";
+        EXPECT_EQ(hostrender::runScript(root.path()), 0);
+        const std::string m = magick(name, "%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]", "64x64+200+800");
+        double v[3] {};
+        EXPECT_EQ(std::sscanf(m.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]), 3) << m;
+        return std::array<double, 3> { v[0], v[1], v[2] };
+    };
+    for (int mode : { 1, 4 }) {
+        SCOPED_TRACE(mode);
+        const auto solid = mean(pens + square, mode, "solid");
+        const auto patterned = mean(pens + pattern + square, mode, "patterned");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(patterned[size_t(k)], solid[size_t(k)], 4.0) << k;
+        // The profiles did change the colour.
+        EXPECT_GT(std::fabs(solid[0] - 200), 10);
     }
 }
 
