@@ -40,7 +40,7 @@ public:
     static void getEntry(const Palette& palette, int index, uint8_t (&out)[3]);
     // White R, G, B, black R, G, B as stored.
     void getColorRange(int32_t (&out)[6]) const;
-    // The references as given to setColorRange (an inverted component's negation undone).
+    // The references setColorRange received (an inverted component's negation undone).
     void givenColorRange(int32_t (&out)[6]) const;
 
     // 1 when an entry below the count has unequal components.
