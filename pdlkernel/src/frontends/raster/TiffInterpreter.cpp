@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -341,6 +342,9 @@ int TiffInterpreter::beginImage()
     m_placed = 0;
     m_rowsDone = 0;
     m_tileColumn = m_tileRow = 0;
+    m_unitIndex = 0;
+    m_firstUnit = 1;
+    m_cutOff = false;
     m_unitStart = 1;
     if (!m_direct) {
         TiffDocumentInfo info = m_info;
@@ -684,7 +688,12 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
             m_unitEnded = 1;
             break;
         }
-        if (st & (qz::kDataError | qz::kFatal | qz::kEndOfData)) {
+        if (st & (qz::kDataError | qz::kFatal))
+            return dataError();
+        if (st & qz::kEndOfData) {
+            // An end code before the unit's rows: images given directly end there.
+            if (!m_direct)
+                return dataError();
             m_unitEnded = 1;
             break;
         }
@@ -700,6 +709,22 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
     return true;
 }
 
+bool TiffInterpreter::dataError()
+{
+    if (m_aborted)
+        return false;
+    const uint32_t first = m_layoutMode == 1 ? m_rowsDone + (m_bandActive ? m_band.rows : 0) - m_unitDone : m_tileRow;
+    std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: damaged data in %s %u at row %u",
+        m_layoutMode == 1 ? "strip" : "tile", m_unitIndex, first + m_unitDone);
+    m_rejectReason = m_reasonText;
+    // The band being filled may hold what the damage decoded: it is not drawn.
+    freeBand();
+    m_aborted = 1;
+    setStatus(kRejected);
+    setError(kDataLost);
+    return false;
+}
+
 bool TiffInterpreter::finishUnit()
 {
     if (!m_aborted && unitRowsLeft() > 0 && isCcitt(m_codecKind) && !m_unitEnded) {
@@ -710,10 +735,16 @@ bool TiffInterpreter::finishUnit()
             bindOutput();
         }
         m_codec->setInput(kZeros, 2);
-        m_codec->decode();
+        const uint32_t st = m_codec->decode();
         if (!takeRows())
             return false;
+        if ((st & (qz::kDataError | qz::kFatal)) && !m_direct && !m_cutOff)
+            return dataError();
     }
+    // A unit whose data ends before its rows is damaged; a file cut off inside the data, or an
+    // image given directly, has the rows it lacks drawn blank.
+    if (!m_aborted && unitRowsLeft() > 0 && !m_direct && !m_cutOff)
+        return dataError();
     if (!m_aborted && m_padRows && unitRowsLeft() > 0 && !blankRows(unitRowsLeft()))
         return false;
     if (m_layoutMode == 2 && !m_aborted) {
@@ -749,6 +780,9 @@ int TiffInterpreter::imageData(const uint8_t* data, uint32_t length, uint32_t re
         return 1;
     }
     if (m_unitStart) {
+        if (!m_firstUnit)
+            ++m_unitIndex;
+        m_firstUnit = 0;
         m_unitStart = 0;
         m_unitDone = 0;
         m_unitBytesDecoded = 0;
@@ -784,6 +818,7 @@ int TiffInterpreter::endImage(int skipped)
         // Image data cut off by the end of the file is a data error, not an image that ends
         // quietly: what was decoded is still drawn.
         const bool cut = skipped == 1 && !m_aborted;
+        m_cutOff = cut;
         if (!m_aborted && !m_unitStart)
             finishUnit();
         if (!m_aborted && m_bandActive && m_band.rows > 0)

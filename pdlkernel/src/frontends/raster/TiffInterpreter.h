@@ -184,6 +184,10 @@ private:
     bool finishUnit();
     bool blankRows(uint32_t rows);
     bool decodePiece(const uint8_t* data, uint32_t length);
+    // The data of the current strip or tile cannot be decoded (an impossible code, a run past the
+    // row, data that ends before its rows): the image ends with a data error naming the unit and
+    // the row. False.
+    bool dataError();
     void resetImage();
     uint32_t unitRowsLeft() const { return m_unitExpected - m_unitDone; }
     bool imageComplete() const;
@@ -192,6 +196,7 @@ private:
     TiffSettings m_settings;
     uint32_t m_pages { 0 };
     const char* m_rejectReason { "" };
+    char m_reasonText[96] {};
 
     // Tag values.
     int m_newSubfileTypeSeen { 0 };
@@ -234,6 +239,9 @@ private:
     uint32_t m_unitBytesDecoded { 0 };
     uint32_t m_rowsDone { 0 };      // image rows finished (strips), or rows of the current tile row
     uint32_t m_tileColumn { 0 }, m_tileRow { 0 };
+    uint32_t m_unitIndex { 0 };     // the strip or tile being decoded
+    int m_firstUnit { 1 };
+    bool m_cutOff { false };        // the file ended inside the image's data
     uint32_t m_decodedBpl { 0 };
     std::vector<uint8_t> m_decoded;
     uint32_t m_decodedCapacity { 0 }; // rows

@@ -1,0 +1,166 @@
+// TIFF and JPEG files written at test time by independent programs (ImageMagick's convert,
+// libtiff's tiffcp, cjpeg) rendered by the stand-in host: each page equals the writer's own
+// decoding (tiffcp -c none, djpeg) where the page is a copy of the image, a refused form names its
+// reason, and damaged data ends the section with a data error and no page.
+#include "RasterTestSupport.h"
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+using namespace rtest;
+namespace fs = std::filesystem;
+
+struct Rendered {
+    int status { 0 };
+    std::vector<std::string> trace;
+    std::string stderrText;
+    // The first page as 8-bit RGB, and its size; empty when no page was written.
+    std::string rgb;
+    uint32_t width { 0 }, height { 0 };
+    int pages { 0 };
+    bool traced(const std::string& text) const
+    {
+        return std::any_of(trace.begin(), trace.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+};
+
+class RealFiles : public ::testing::Test {
+protected:
+    // Renders one section (emulation 7 TIFF, 15 JFIF) in colour mode `mode` at 300 dpi; `keys`
+    // are further section keys, `head` script lines before the section.
+    Rendered render(const fs::path& data, int emulation = 7, int mode = 4, const std::string& keys = " dither=0",
+        const std::string& head = "")
+    {
+        const fs::path script = root.path() / "script.txt", out = root.path() / "page-%d.tif",
+                       trace = root.path() / "trace.txt", err = root.path() / "stderr.txt";
+        std::ofstream(script) << head << "strip 64\ncolor-supported 4\ncolor-mode " << mode << "\noutput "
+                              << out.string() << "\nsection emulation=" << emulation << " resolution=300 color=" << mode
+                              << keys << "\ndata-file " << data.string() << "\n";
+        Rendered r;
+        r.status = plat::test::RunShell(
+            std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(trace) + " 2>" + q(err));
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            r.trace.push_back(line);
+        std::ifstream e(err);
+        r.stderrText.assign(std::istreambuf_iterator<char>(e), {});
+        for (int n = 1;; ++n) {
+            const fs::path page = root.path() / ("page-" + std::to_string(n) + ".tif");
+            if (!fs::exists(page))
+                break;
+            ++r.pages;
+            if (n == 1) {
+                const std::string size = sh("identify -format '%w %h' " + q(page));
+                std::sscanf(size.c_str(), "%u %u", &r.width, &r.height);
+                r.rgb = sh("convert " + q(page) + " -alpha off -depth 8 rgb:-");
+            }
+            fs::remove(page);
+        }
+        return r;
+    }
+
+    // A picture of smooth and sharp parts, written by ImageMagick with `options`.
+    fs::path picture(const std::string& name, const std::string& options, uint32_t width = 181, uint32_t height = 97)
+    {
+        const fs::path out = root.path() / name;
+        sh("convert -size " + std::to_string(width) + "x" + std::to_string(height)
+            + " gradient:'#f80'-'#08f' -swirl 150 \\( -size " + std::to_string(width) + "x" + std::to_string(height)
+            + " xc:none -fill '#204' -draw 'circle 40,40 40,12' \\) -composite " + options + " " + q(out));
+        return out;
+    }
+
+    // The reference decoding as 8-bit RGB (ImageMagick reading libtiff's uncompressed copy for a
+    // TIFF, djpeg's PPM for a JPEG).
+    std::string reference(const fs::path& file, bool jpeg = false)
+    {
+        const fs::path plain = root.path() / (jpeg ? "reference.ppm" : "reference.tif");
+        sh(jpeg ? "djpeg -pnm " + q(file) + " > " + q(plain) : "tiffcp -c none " + q(file) + " " + q(plain));
+        return sh("convert " + q(plain) + " -alpha off -colorspace sRGB -type TrueColor -depth 8 rgb:-");
+    }
+
+    // Largest difference of a channel between the page's top left and the reference.
+    static int largestDifference(const Rendered& page, const std::string& want, uint32_t width, uint32_t height)
+    {
+        if (page.width < width || page.height < height || want.size() != size_t(width) * height * 3)
+            return 256;
+        int most = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width * 3; ++x)
+                most = std::max(most,
+                    std::abs(int(uint8_t(page.rgb[(size_t(y) * page.width) * 3 + x]))
+                        - int(uint8_t(want[size_t(y) * width * 3 + x]))));
+        return most;
+    }
+
+    // A copy of `file` with one byte of its first strip's data inverted, `at` of the way in. In
+    // PackBits data the first repeat header from there becomes a literal run of 128 bytes, so the
+    // data ends before the strip's rows.
+    fs::path damaged(const fs::path& file, double at, bool packBits = false)
+    {
+        const auto strip = pktest::readTiff(file.string()).pieces.at(0);
+        auto bytes = readBytes(file.string());
+        const auto where = std::search(bytes.begin(), bytes.end(), strip.begin(), strip.end());
+        EXPECT_NE(where, bytes.end());
+        size_t k = size_t(double(strip.size()) * at);
+        if (packBits) {
+            size_t h = 0;
+            while (h < strip.size() && (h < k || strip[h] <= 0x80))
+                h += strip[h] < 0x80 ? strip[h] + 2u : strip[h] == 0x80 ? 1u : 2u;
+            EXPECT_LT(h, strip.size());
+            where[std::ptrdiff_t(h)] = 0x7F;
+        } else {
+            where[std::ptrdiff_t(k)] ^= 0xFF;
+        }
+        const fs::path out = root.path() / ("damaged-" + file.filename().string());
+        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return out;
+    }
+
+    plat::test::TempRoot root;
+};
+
+// One byte inverted in the strip data of what tiffcp writes (files tiffinfo -D rejects): the
+// section fails with the kernel's data error and a message naming the strip and row, and no page
+// is delivered. The undamaged file renders.
+TEST_F(RealFiles, DamagedStripDataIsADataError)
+{
+    const fs::path grey = picture("grey.tif", "-colorspace Gray -depth 8");
+    const fs::path mono = picture("mono.tif", "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1");
+    struct Case {
+        const char* name;
+        const fs::path& source;
+        const char* options;
+        double at;
+        bool packBits;
+    };
+    const Case cases[] = {
+        { "lzw", grey, "-c lzw", 0.3, false },
+        { "lzw-predictor", grey, "-c lzw:2", 0.5, false },
+        { "packbits", grey, "-c packbits", 0.3, true },
+        { "g4", mono, "-c g4", 0.3, false },
+        { "g3-2d", mono, "-c g3:2d", 0.3, false },
+        { "g3-1d", mono, "-c g3:1d", 0.4, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path good = root.path() / (std::string(c.name) + ".tif");
+        sh("tiffcp " + std::string(c.options) + " " + q(c.source) + " " + q(good));
+        const fs::path bad = damaged(good, c.at, c.packBits);
+        EXPECT_NE(sh("tiffinfo -D " + q(bad) + " 2>&1 >/dev/null || true"), "") << "libtiff reads it";
+        const Rendered fine = render(good);
+        EXPECT_EQ(fine.status, 0) << fine.stderrText;
+        EXPECT_EQ(fine.pages, 1);
+        const Rendered r = render(bad);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.pages, 0);
+        EXPECT_TRUE(r.traced("error 0x200"));
+        EXPECT_NE(r.stderrText.find("TIFF: damaged data in strip 0 at row "), std::string::npos) << r.stderrText;
+    }
+}
+
+} // namespace
