@@ -148,6 +148,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "ps-type" && v >= 0 && v <= 255) section->psType = int32_t(v);
                 else if (key == "fusion") section->fusion = int32_t(v);
                 else if (key == "orientation") section->supportOrientation = int32_t(v);
+                else if (key == "photometric" && v >= 0 && v <= 2) section->tiffPhotometric = int32_t(v);
                 else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
                 else if (key == "random-access" && (v == 0 || v == 1)) section->randomAccess = int32_t(v);
                 else return fail("unknown section key");
@@ -462,6 +463,13 @@ void ScriptedHost::run()
     note("stopped");
 }
 
+namespace {
+
+// The TIFF block as the kernel resets it: CCITT images keep their photometric interpretation.
+QZ_TIFF_PARAMS tiffResetDefaults() { return QZ_TIFF_PARAMS { 1, 0 }; }
+
+} // namespace
+
 void ScriptedHost::startSection()
 {
     const Section& s = m_script.sections[m_next++];
@@ -521,8 +529,12 @@ void ScriptedHost::startSection()
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
-    if (s.emulation == 7) // TIFF
+    if (s.emulation == 7) { // TIFF
+        context.language.tiff = tiffResetDefaults();
         context.language.tiff.supportOrientation = s.supportOrientation;
+        if (s.tiffPhotometric >= 0)
+            context.language.tiff.tiffPhotometricInterpretation = s.tiffPhotometric;
+    }
     if (s.emulation == 1) // CALS
         context.language.cals.supportOrientation = s.supportOrientation;
     if (s.emulation == 5) {

@@ -163,4 +163,43 @@ TEST_F(RealFiles, DamagedStripDataIsADataError)
     }
 }
 
+// Fax images whose photometric is BlackIsZero (ImageMagick writes uncompressed bilevel TIFFs so,
+// and tiffcp keeps it when it codes them) print as libtiff decodes them with the host's defaults;
+// the host's setting 0 still reads them as WhiteIsZero (ImageMagick's own Group 4 is WhiteIsZero).
+TEST_F(RealFiles, BlackIsZeroFaxImagesPrintTheRightWayRound)
+{
+    const fs::path mono = picture("mono.tif", "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1");
+    ASSERT_NE(sh("tiffinfo " + q(mono)).find("min-is-black"), std::string::npos);
+    const fs::path g4 = root.path() / "g4.tif", g3 = root.path() / "g3.tif", im = root.path() / "im-g4.tif";
+    sh("tiffcp -c g4 " + q(mono) + " " + q(g4));
+    sh("tiffcp -c g3:2d " + q(mono) + " " + q(g3));
+    sh("convert " + q(mono) + " -compress Group4 " + q(im));
+    struct Case {
+        const fs::path& file;
+        const char* keys;
+        bool negative;
+    };
+    const Case cases[] = {
+        { g4, "", false },
+        { g3, "", false },
+        { im, "", false },
+        { g4, " photometric=0", true },
+        { im, " photometric=0", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + c.keys);
+        const std::string want = reference(c.file);
+        const Rendered r = render(c.file, 7, 4, std::string(" dither=0") + c.keys);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        if (!c.negative) {
+            EXPECT_EQ(largestDifference(r, want, 181, 97), 0);
+        } else {
+            std::string inverted = want;
+            for (char& ch : inverted)
+                ch = char(255 - uint8_t(ch));
+            EXPECT_EQ(largestDifference(r, inverted, 181, 97), 0);
+        }
+    }
+}
+
 } // namespace
