@@ -331,8 +331,11 @@ int TiffInterpreter::beginImage()
         setStatus(kMemory | kFailed);
         return 0;
     }
+    // 16-bit samples are undone here, in the file's byte order; the codec's predictor takes
+    // packed samples of up to 8 bits.
+    m_predictor16 = m_predictor == 2 && m_bits[0] == 16;
     if (kind == 9)
-        m_codec->setParameters(m_predictor == 2 ? 2 : 1, m_samples, m_bits[0], 1);
+        m_codec->setParameters(m_predictor == 2 && !m_predictor16 ? 2 : 1, m_samples, m_bits[0], 1);
     m_invert = m_photometric == 1;
     if (m_convert == Convert::Copy1)
         m_sink.bilevelImage();
@@ -648,6 +651,9 @@ bool TiffInterpreter::takeRows()
     if (done <= m_bindTaken)
         return true;
     const uint32_t rows = done - m_bindTaken;
+    if (m_predictor16)
+        for (uint32_t i = 0; i < rows; ++i)
+            undoPredictor16(m_decoded.data() + size_t(m_bindTaken + i) * m_decodedBpl);
     if (!convertRows(rows))
         return false;
     m_bindTaken = done;
@@ -656,6 +662,22 @@ bool TiffInterpreter::takeRows()
     if (m_band.rows >= m_bandCapacity)
         return drawBand();
     return true;
+}
+
+void TiffInterpreter::undoPredictor16(uint8_t* row) const
+{
+    // Each sample is the sum of its difference and the same sample of the pixel on its left,
+    // modulo 2^16.
+    const uint32_t samples = m_unitColumns * m_samples;
+    const bool little = byteOrder() != 0;
+    auto get = [&](uint32_t i) {
+        return little ? uint32_t(row[2 * i]) | uint32_t(row[2 * i + 1]) << 8 : uint32_t(row[2 * i]) << 8 | row[2 * i + 1];
+    };
+    for (uint32_t i = m_samples; i < samples; ++i) {
+        const uint32_t v = (get(i) + get(i - m_samples)) & 0xFFFF;
+        row[2 * i + (little ? 0 : 1)] = uint8_t(v);
+        row[2 * i + (little ? 1 : 0)] = uint8_t(v >> 8);
+    }
 }
 
 bool TiffInterpreter::blankRows(uint32_t rows)

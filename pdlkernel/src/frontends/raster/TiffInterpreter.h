@@ -183,6 +183,8 @@ private:
     // The rest of the current strip or tile: missing rows blank.
     bool finishUnit();
     bool blankRows(uint32_t rows);
+    // Horizontal differencing (predictor 2) of 16-bit samples undone on a decoded row.
+    void undoPredictor16(uint8_t* row) const;
     bool decodePiece(const uint8_t* data, uint32_t length);
     // The data of the current strip or tile cannot be decoded (an impossible code, a run past the
     // row, data that ends before its rows): the image ends with a data error naming the unit and
@@ -253,6 +255,7 @@ private:
     Convert m_convert { Convert::Copy1 };
     std::unique_ptr<qz::HwSwDecompressor> m_codec;
     int m_codecKind { 0 };
+    bool m_predictor16 { false };
     int m_invert { 0 };
     int m_aborted { 1 };
     int m_begun { 0 };

@@ -202,4 +202,43 @@ TEST_F(RealFiles, BlackIsZeroFaxImagesPrintTheRightWayRound)
     }
 }
 
+// With dithering at interpretation off a grey image reaches the page contone and is screened
+// there: in tiles of several across as in strips (a tile at a column past 0 was thresholded),
+// on a one-bit page and copied on an RGB one.
+TEST_F(RealFiles, TiledContoneImagesAreScreenedLikeStrips)
+{
+    const fs::path grey = picture("grey.tif", "-colorspace Gray -depth 8", 301, 157);
+    const fs::path strips = root.path() / "strips.tif", tiles = root.path() / "tiles.tif", one = root.path() / "one.tif";
+    sh("tiffcp -c lzw -r 16 " + q(grey) + " " + q(strips));
+    sh("tiffcp -c lzw -t -w 64 -l 48 " + q(grey) + " " + q(tiles));
+    sh("tiffcp -c lzw -t -w 304 -l 160 " + q(grey) + " " + q(one));
+    for (int mode : { 0, 4 }) {
+        const Rendered want = render(strips, 7, mode);
+        ASSERT_EQ(want.status, 0) << want.stderrText;
+        if (mode == 4) {
+            EXPECT_EQ(largestDifference(want, reference(grey), 301, 157), 0);
+        } else {
+            // Screened, not thresholded: the mean ink of each tenth of the rows follows the source.
+            const std::string source = reference(grey);
+            for (uint32_t part = 0; part < 10; ++part) {
+                double page = 0, wanted = 0;
+                for (uint32_t y = part * 157 / 10; y < (part + 1) * 157 / 10; ++y)
+                    for (uint32_t x = 0; x < 301 * 3; ++x) {
+                        page += uint8_t(want.rgb[size_t(y) * want.width * 3 + x]);
+                        wanted += uint8_t(source[size_t(y) * 301 * 3 + x]);
+                    }
+                EXPECT_NEAR(page / wanted, 1.0, 0.15) << "rows " << part << "/10";
+            }
+        }
+        for (const fs::path& file : { tiles, one }) {
+            SCOPED_TRACE(file.filename().string() + " in mode " + std::to_string(mode));
+            const Rendered r = render(file, 7, mode);
+            ASSERT_EQ(r.status, 0) << r.stderrText;
+            EXPECT_EQ(r.width, want.width);
+            EXPECT_EQ(r.height, want.height);
+            EXPECT_TRUE(r.rgb == want.rgb);
+        }
+    }
+}
+
 } // namespace
