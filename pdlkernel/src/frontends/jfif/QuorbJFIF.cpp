@@ -403,8 +403,10 @@ private:
     {
         m_info = m_decoder->info();
         computeScale();
-        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleX)),
-            static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleY)));
+        // The page is as wide as the image's lines and as long as its columns, as a TIFF's: the x
+        // density scales the width, the y density the lines.
+        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)),
+            static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleY)));
         if (m_info.colourSpace < 0) {
             resetAndSkip();
             return qzstep::kWrongKind;
@@ -612,8 +614,9 @@ private:
         if (m_firstBand) {
             m_firstBand = false;
             flags |= option(125, 1);
-            const int32_t x1 = static_cast<int32_t>(std::lround(double(m_info.width) * m_scaleY));
-            const int32_t y1 = static_cast<int32_t>(std::lround(double(m_info.lines) * m_scaleX));
+            // Lines run down the page (x), the pixels of a line across it (y).
+            const int32_t x1 = static_cast<int32_t>(std::lround(double(m_info.lines) * m_scaleY));
+            const int32_t y1 = static_cast<int32_t>(std::lround(double(m_info.width) * m_scaleX));
             flags |= m_vurn.placeImage(int32_t(m_info.width), int32_t(m_info.lines), 0, 0, x1, y1, band);
         }
         flags |= m_vurn.drawImageBand(band);

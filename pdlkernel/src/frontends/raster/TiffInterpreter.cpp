@@ -189,20 +189,41 @@ int TiffInterpreter::checkImage()
         m_photometric = 0;
     bool ok = false;
     switch (m_photometric) {
-    case 0: case 1: ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 4 || b == 8); break;
-    case 2: ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 8 || b == 16); break;
+    case 0: case 1:
+        ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16)
+            && (b != 1 || m_samples == 1);
+        break;
+    case 2: ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 4 || b == 8 || b == 16); break;
     case 3:
         if (m_colorMapCount == 0)
             return reject(kInvalid);
         ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8);
         break;
-    case 5: ok = m_samples == 4 && sameBits && b == 8; break;
+    case 5: ok = m_samples == 4 && sameBits && (b == 8 || b == 16); break;
     default: break;
     }
     if (!ok)
-        return reject(kCombination);
+        return reject(kCombination, combinationReason());
     m_invert = m_photometric == 1;
     return 1;
+}
+
+const char* TiffInterpreter::combinationReason()
+{
+    const char* kind = "";
+    switch (m_photometric) {
+    case 0: case 1: kind = "grey"; break;
+    case 2: kind = "RGB"; break;
+    case 3: kind = "palette"; break;
+    case 5: kind = "CMYK"; break;
+    default:
+        std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: photometric interpretation %u is not supported",
+            m_photometric);
+        return m_reasonText;
+    }
+    std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: %s images of %u x %u-bit samples are not supported", kind,
+        m_samples, m_bits[0]);
+    return m_reasonText;
 }
 
 void TiffInterpreter::computeScale()
@@ -311,6 +332,13 @@ int TiffInterpreter::beginImage()
     if ((bits + 7) / 8 >= kLimit)
         return reject(kUnsupported);
     m_decodedBpl = uint32_t((bits + 7) / 8);
+    // Depths the kernels do not take become 8-bit samples: 16-bit grey and CMYK their more
+    // significant byte (as the 16-bit RGB kernels read them), 2-bit grey and 4-bit RGB scaled up;
+    // grey keeps its first sample only.
+    const uint32_t b = m_bits[0];
+    m_reshape = (m_photometric <= 1 && b != 1 && (b == 2 || b == 16 || m_samples > 1)) || (m_photometric == 2 && b == 4)
+        || (m_photometric == 5 && b == 16);
+    m_reshapedSamples = m_photometric <= 1 ? 1 : m_samples;
     m_sink.bandBudget(m_settings.bandBudget, true);
     const uint32_t rowBytes = (m_settings.colourPlotRendering && m_band.pixelType == 2) ? m_unitColumns : m_band.bytesPerRow;
     if (m_settings.bandBudget < rowBytes || rowBytes == 0)
@@ -558,9 +586,15 @@ bool TiffInterpreter::convertRows(uint32_t rows)
     src.pixelType = 6;
     src.planes[0] = m_decoded.data() + size_t(m_bindTaken) * m_decodedBpl;
     RasterBand& dst = m_band;
-    const uint8_t bits = uint8_t(m_bits[0]);
-    const uint8_t pixelBits = uint8_t(std::min<uint32_t>(m_samples * m_bits[0], 255));
+    uint8_t bits = uint8_t(m_bits[0]);
+    uint8_t pixelBits = uint8_t(std::min<uint32_t>(m_samples * m_bits[0], 255));
     const int little = byteOrder();
+    if (m_reshape) {
+        src.planes[0] = reshapeRows(src.planes[0], rows);
+        src.bytesPerRow = m_unitColumns * m_reshapedSamples;
+        bits = 8;
+        pixelBits = uint8_t(8 * m_reshapedSamples);
+    }
     switch (m_convert) {
     case Convert::Copy1:
         for (uint32_t i = 0; i < rows; ++i) {
@@ -662,6 +696,33 @@ bool TiffInterpreter::takeRows()
     if (m_band.rows >= m_bandCapacity)
         return drawBand();
     return true;
+}
+
+uint8_t* TiffInterpreter::reshapeRows(const uint8_t* in, uint32_t rows)
+{
+    const uint32_t b = m_bits[0], columns = m_unitColumns, keep = m_reshapedSamples;
+    const size_t outBpl = size_t(columns) * keep;
+    m_reshaped.resize(outBpl * rows);
+    const uint32_t high = b == 16 && byteOrder() != 0 ? 1 : 0;
+    const uint32_t scale = b < 8 ? 255 / ((1u << b) - 1) : 1;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = in + size_t(y) * m_decodedBpl;
+        uint8_t* out = m_reshaped.data() + size_t(y) * outBpl;
+        for (uint32_t x = 0; x < columns; ++x)
+            for (uint32_t k = 0; k < keep; ++k) {
+                const uint64_t i = uint64_t(x) * m_samples + k;
+                if (b == 16) {
+                    out[size_t(x) * keep + k] = row[2 * i + high];
+                } else if (b == 8) {
+                    out[size_t(x) * keep + k] = row[i];
+                } else {
+                    const uint64_t bit = i * b;
+                    const uint32_t v = (row[bit >> 3] >> (8 - b - (bit & 7))) & ((1u << b) - 1);
+                    out[size_t(x) * keep + k] = uint8_t(v * scale);
+                }
+            }
+    }
+    return m_reshaped.data();
 }
 
 void TiffInterpreter::undoPredictor16(uint8_t* row) const
@@ -902,6 +963,9 @@ void TiffInterpreter::resetImage()
     m_bitReverse.clear();
     m_decoded.clear();
     m_decoded.shrink_to_fit();
+    m_reshaped.clear();
+    m_reshaped.shrink_to_fit();
+    m_reshape = false;
     m_begun = 0;
     m_placed = 0;
     m_aborted = 1;

@@ -164,6 +164,7 @@ protected:
     void pageRecord(uint32_t*& record) override { record = m_sink.pageRecord(); }
     void fillPageRecord(uint32_t* record) override;
     int isIndexPass() override { return m_sink.isIndexPass() ? 1 : 0; }
+    void fileRefused(const char* reason) override { m_rejectReason = reason; }
 
 private:
     enum class Convert { Copy1, HalftoneGrey, ExpandGrey, RgbGrey1, RgbGrey8, RgbCmy1, RgbCmy8, IndexGrey1, IndexGrey8,
@@ -183,6 +184,11 @@ private:
     // The rest of the current strip or tile: missing rows blank.
     bool finishUnit();
     bool blankRows(uint32_t rows);
+    // Decoded rows as 8-bit samples (grey: the first sample only) for depths the kernels do not
+    // take; the rows converted.
+    uint8_t* reshapeRows(const uint8_t* rows, uint32_t count);
+    // The reason of an unsupported photometric, sample count and depth.
+    const char* combinationReason();
     // Horizontal differencing (predictor 2) of 16-bit samples undone on a decoded row.
     void undoPredictor16(uint8_t* row) const;
     bool decodePiece(const uint8_t* data, uint32_t length);
@@ -256,6 +262,9 @@ private:
     std::unique_ptr<qz::HwSwDecompressor> m_codec;
     int m_codecKind { 0 };
     bool m_predictor16 { false };
+    bool m_reshape { false };
+    uint32_t m_reshapedSamples { 1 };
+    std::vector<uint8_t> m_reshaped;
     int m_invert { 0 };
     int m_aborted { 1 };
     int m_begun { 0 };

@@ -124,6 +124,144 @@ protected:
     plat::test::TempRoot root;
 };
 
+namespace {
+
+// How the reference decoding becomes the page's RGB: 8-bit samples as they are, 16-bit samples
+// by their more significant byte, 4-bit BlackIsZero grey as its ink (the complemented value)
+// widened into the high half of the byte, CMYK (8 or 16 bits) as 255 - min(C + K, 255) per channel.
+enum class Model { Rgb8, High16, Grey4, Cmyk8, Cmyk16 };
+
+std::string modelled(const std::string& convertOut, Model model)
+{
+    std::string rgb;
+    const auto* p = reinterpret_cast<const uint8_t*>(convertOut.data());
+    switch (model) {
+    case Model::Rgb8: return convertOut;
+    case Model::Grey4:
+        for (size_t i = 0; i < convertOut.size(); ++i)
+            rgb.push_back(char(255 - ((15 - p[i] / 17) << 4)));
+        return rgb;
+    case Model::High16:
+        for (size_t i = 0; i + 1 < convertOut.size(); i += 2)
+            rgb.push_back(char(p[i]));
+        return rgb;
+    case Model::Cmyk8:
+    case Model::Cmyk16: {
+        const size_t step = model == Model::Cmyk8 ? 1 : 2;
+        for (size_t i = 0; i + 4 * step <= convertOut.size(); i += 4 * step)
+            for (int c = 0; c < 3; ++c)
+                rgb.push_back(char(255 - std::min(255, int(p[i + size_t(c) * step]) + int(p[i + 3 * step]))));
+        return rgb;
+    }
+    }
+    return rgb;
+}
+
+} // namespace
+
+// The forms the kernel reads, written by ImageMagick and tiffcp over compression, depth,
+// photometric, byte order and strips or tiles: each page is the image as libtiff decodes it
+// (tiffcp -c none), pixel for pixel, on an RGB page without screening.
+TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
+{
+    const uint32_t w = 181, h = 97;
+    const fs::path rgb = picture("rgb.tif", "-depth 8 -compress none", w, h);
+    struct Case {
+        const char* name;
+        const char* command; // %s the source, %o the file written
+        Model model;
+        // ImageMagick rounds 16-bit colour-map values; libtiff's tools and the kernel take their
+        // high byte.
+        int tolerance = 0;
+    };
+    const Case cases[] = {
+        { "rgb8 none", "convert %s -compress none %o", Model::Rgb8 },
+        { "rgb8 lzw msb", "convert %s -compress lzw -endian MSB %o", Model::Rgb8 },
+        { "rgb8 packbits", "convert %s -compress rle %o", Model::Rgb8 },
+        { "rgb8 lzw predictor tiles", "tiffcp -c lzw:2 -t -w 64 -l 32 %s %o", Model::Rgb8 },
+        { "rgb8 big-endian strips", "tiffcp -B -c lzw:2 -r 7 %s %o", Model::Rgb8 },
+        { "rgba8", "convert %s -alpha set -channel A -evaluate set 60% +channel -compress lzw %o", Model::Rgb8 },
+        { "rgb16 lzw predictor", "convert %s -depth 16 -compress lzw %o", Model::High16 },
+        { "rgb16 msb lzw predictor", "convert %s -depth 16 -compress lzw -endian MSB %o", Model::High16 },
+        { "rgb16 tiles predictor", "convert %s -depth 16 -compress none %o.tmp.tif && tiffcp -c lzw:2 -t -w 48 -l 48 %o.tmp.tif %o",
+            Model::High16 },
+        { "rgba16", "convert %s -depth 16 -alpha set -channel A -evaluate set 40% +channel -compress lzw %o", Model::High16 },
+        { "rgb4", "convert %s -depth 4 -compress none %o", Model::Rgb8 },
+        { "grey8 lzw", "convert %s -colorspace Gray -compress lzw %o", Model::Rgb8 },
+        { "grey8 tiles big-endian", "convert %s -colorspace Gray -compress none %o.tmp.tif && tiffcp -B -c packbits -t -w 32 -l 32 %o.tmp.tif %o",
+            Model::Rgb8 },
+        { "grey8 alpha", "convert %s -colorspace Gray -alpha set -compress lzw %o", Model::Rgb8 },
+        { "grey4", "convert %s -colorspace Gray -depth 4 -compress lzw %o", Model::Grey4 },
+        { "grey2", "convert %s -colorspace Gray -depth 2 -compress none %o", Model::Rgb8 },
+        { "grey16", "convert %s -colorspace Gray -depth 16 -compress lzw %o", Model::High16 },
+        { "grey16 msb tiles", "convert %s -colorspace Gray -depth 16 -endian MSB -define tiff:tile-geometry=64x64 %o",
+            Model::High16 },
+        { "min-is-white grey8", "convert %s -colorspace Gray -compress none %o.tmp.tif && tiffcp %o.tmp.tif %o.neg.tif && convert %o.neg.tif -negate -define tiff:photometric=min-is-white %o",
+            Model::Rgb8 },
+        { "palette8", "convert %s -colors 200 -type Palette -compress lzw %o", Model::Rgb8, 1 },
+        { "palette4", "convert %s -colors 16 -type Palette -depth 4 %o", Model::Rgb8, 1 },
+        { "palette2", "convert %s -colors 4 -type Palette -depth 2 -compress none %o", Model::Rgb8, 1 },
+        { "bilevel g4", "convert %s -monochrome -compress group4 %o", Model::Rgb8 },
+        { "bilevel g3 fill order 2", "convert %s -monochrome -type bilevel -depth 1 -compress none %o.tmp.tif && tiffcp -c g3:2d -f lsb2msb %o.tmp.tif %o",
+            Model::Rgb8 },
+        { "cmyk8", "convert %s -colorspace CMYK -compress lzw %o", Model::Cmyk8 },
+        { "cmyk16", "convert %s -colorspace CMYK -depth 16 -compress lzw %o", Model::Cmyk16 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = root.path() / "case.tif";
+        std::string command = c.command;
+        for (size_t at; (at = command.find("%s")) != std::string::npos;)
+            command.replace(at, 2, q(rgb));
+        for (size_t at; (at = command.find("%o")) != std::string::npos;)
+            command.replace(at, 2, out.string());
+        sh(command);
+        const fs::path plain = root.path() / "plain.tif";
+        sh("tiffcp -c none " + q(out) + " " + q(plain));
+        const bool cmyk = c.model == Model::Cmyk8 || c.model == Model::Cmyk16;
+        const std::string depth = c.model == Model::High16 || c.model == Model::Cmyk16 ? "16" : "8";
+        const std::string want = modelled(sh("convert " + q(plain) + " -alpha off -endian MSB -depth " + depth
+                                                 + (cmyk ? " cmyk:-" : " -colorspace sRGB -type TrueColor rgb:-")),
+            c.model);
+        const Rendered r = render(out);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_LE(largestDifference(r, want, w, h), c.tolerance);
+    }
+}
+
+// What the kernel does not read is refused with the reason the README names, and the section
+// fails.
+TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
+{
+    const fs::path rgb = picture("rgb.png", "-depth 8");
+    struct Case {
+        const char* command;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "convert %s -compress zip %o", "TIFF: Deflate compression is not supported" },
+        { "convert %s -compress jpeg %o", "TIFF: JPEG compression is not supported" },
+        { "convert %s -compress lzw -interlace plane %o", "TIFF: planar configuration 2 (separate planes) is not supported" },
+        // This ImageMagick complains of the predictor tag it sets, but writes the file.
+        { "convert %s -compress none -define quantum:format=floating-point -depth 32 %o 2>/dev/null; tiffinfo %o >/dev/null", "TIFF: floating-point samples are not supported" },
+        { "convert %s -compress none -colorspace Gray -depth 32 %o", "TIFF: grey images of 1 x 32-bit samples are not supported" },
+        { "convert %s -compress lzw %o.tmp.tif && tiffcp -8 %o.tmp.tif %o", "TIFF: BigTIFF files (64-bit offsets) are not supported" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const fs::path out = root.path() / "case.tif";
+        std::string command = c.command;
+        command.replace(command.find("%s"), 2, q(rgb));
+        for (size_t at; (at = command.find("%o")) != std::string::npos;)
+            command.replace(at, 2, out.string());
+        sh(command);
+        const Rendered r = render(out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.pages, 0);
+        EXPECT_NE(r.stderrText.find(c.reason), std::string::npos) << r.stderrText;
+    }
+}
+
 // One byte inverted in the strip data of what tiffcp writes (files tiffinfo -D rejects): the
 // section fails with the kernel's data error and a message naming the strip and row, and no page
 // is delivered. The undamaged file renders.
