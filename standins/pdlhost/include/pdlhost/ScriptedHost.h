@@ -87,6 +87,10 @@ struct HalftoneCellScript {
 
 struct Script {
     int32_t heap { 8274316 }; // 4,000,000 plus the 4,274,316 the image processor states for colour mode 0
+    // `heap` given: the heap is that size. Otherwise it grows by what the largest section needs
+    // beyond it (a JPEG's work memory), up to heapLimit.
+    bool heapSet { false };
+    int64_t heapLimit { 1073741824 };
     int32_t colorModeSupported { 0 };
     int32_t stripLines { 64 };
     int32_t colorMode { 0 }; // colour mode of the rendered strips (0..4); pages are written 1-bit
@@ -162,6 +166,9 @@ private:
     };
 
     void startSection();
+    // The heap the kernel is started with (Script::heap, heapSet, heapLimit).
+    int32_t heapSize() const;
+    static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
     void renderAndSecure(int32_t id);
     void writePage();

@@ -262,6 +262,83 @@ TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
     }
 }
 
+namespace {
+
+// A JPEG's JFIF density set to 300 dots per inch, so that a page at 300 dpi is a copy.
+void at300Dpi(const fs::path& jpeg)
+{
+    auto bytes = readBytes(jpeg.string());
+    ASSERT_GT(bytes.size(), 18u);
+    ASSERT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 10), "JFIF");
+    bytes[13] = 1, bytes[14] = 1, bytes[15] = 44, bytes[16] = 1, bytes[17] = 44;
+    std::ofstream(jpeg, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+// JPEGs cjpeg writes render as djpeg decodes them: baseline, progressive, optimised, with restart
+// markers, grey, unsubsampled and arithmetic-coded; a progressive arithmetic-coded one is refused
+// with its reason.
+TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
+{
+    const uint32_t w = 181, h = 97;
+    const fs::path ppm = picture("source.ppm", "", w, h);
+    struct Case {
+        const char* options;
+        const char* refusal; // null: renders
+    };
+    const Case cases[] = {
+        { "-quality 85", nullptr },
+        { "-progressive", nullptr },
+        { "-optimize -quality 95", nullptr },
+        { "-restart 2", nullptr },
+        { "-grayscale", nullptr },
+        { "-sample 1x1 -quality 100", nullptr },
+        { "-arithmetic", nullptr },
+        { "-arithmetic -progressive", "JPEG: progressive arithmetic-coded images are not supported" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const fs::path jpeg = root.path() / "case.jpg";
+        sh(std::string("cjpeg ") + c.options + " " + q(ppm) + " > " + q(jpeg));
+        at300Dpi(jpeg);
+        const Rendered r = render(jpeg, 15);
+        if (c.refusal) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.pages, 0);
+            EXPECT_NE(r.stderrText.find(c.refusal), std::string::npos) << r.stderrText;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_EQ(largestDifference(r, reference(jpeg, true), w, h), 0);
+    }
+}
+
+// Photos of ordinary size render with the host's defaults, which size the heap from the section's
+// need: a baseline JPEG 6,000 pixels wide and a 12-megapixel progressive one. Under a lower bound
+// the refusal says what the image needs and what the heap holds.
+TEST_F(RealFiles, OrdinaryPhotosRenderWithTheHostsDefaults)
+{
+    const fs::path wide = root.path() / "wide.jpg", photo = root.path() / "photo.jpg";
+    sh("convert -size 6000x300 gradient:'#f80'-'#08f' ppm:- | cjpeg -quality 90 > " + q(wide));
+    sh("convert -size 4000x3000 gradient:'#f80'-'#08f' -swirl 90 ppm:- | cjpeg -progressive > " + q(photo));
+    at300Dpi(wide);
+    at300Dpi(photo);
+    for (const fs::path& file : { wide, photo }) {
+        SCOPED_TRACE(file.filename().string());
+        const Rendered r = render(file, 15, 0, "");
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        ASSERT_EQ(r.pages, 1);
+        EXPECT_GE(r.width, file == wide ? 6000u : 4000u);
+    }
+    const Rendered refused = render(photo, 15, 0, "", "heap-limit 20000000\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.pages, 0);
+    EXPECT_NE(refused.stderrText.find("JPEG: a progressive image of 4000 x 3000 needs "), std::string::npos)
+        << refused.stderrText;
+    EXPECT_NE(refused.stderrText.find(" MB, the heap holds "), std::string::npos);
+}
+
 // One byte inverted in the strip data of what tiffcp writes (files tiffinfo -D rejects): the
 // section fails with the kernel's data error and a message naming the strip and row, and no page
 // is delivered. The undamaged file renders.
