@@ -243,8 +243,10 @@ TEST_F(HostAttack, SectionsThatFailSayWhyOnStandardErrorAndTheExitStatusShowsIt)
         { "header-only TIFF", "emulation=7", "II*"s + '\0' + "\x08\0\0\0"s, "" },
         { "header-only CALS", "emulation=1", header, "" },
         { "CALS of 70,900,040 lines", "emulation=4", longCals, "more than the host holds" },
+        // Its data ends (the end-of-block code) after one line: a data error, not 70 million
+        // blank lines.
         { "TIFF of 70,900,040 lines", "emulation=7", tiffImage(750, 70900040, 1, 4, "\x80\x08\x00\x80"s),
-            "more than the host holds" },
+            "TIFF: damaged data in strip 0 at row 1" },
         { "1 MB of NUL as CC", "emulation=0", std::string(1 << 20, '\0'), "" },
         { "HP-GL/2 given as TIFF", "emulation=7", hpgl2, "" },
         { "unknown emulation", "emulation=99", hpgl2, "no interpreter" },

@@ -288,6 +288,8 @@ uint32_t QuorbAutomate::getValue55(int32_t& out)
 
 uint32_t QuorbAutomate::getColourPlotRendering(int32_t& out) { return wordRequest(178, out); }
 
+int32_t QuorbAutomate::availableMemory() { return m_memory ? m_memory->getAvailableSize() : 0; }
+
 void* QuorbAutomate::allocate(int32_t size)
 {
     void* p = m_memory->allocate(size);

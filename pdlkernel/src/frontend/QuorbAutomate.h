@@ -166,6 +166,8 @@ public:
 
     // Memory: one drain and one retry when the memory manager refuses.
     void* allocate(int32_t size);
+    // What the memory manager can still give, in bytes (0 without one).
+    int32_t availableMemory();
     // The same, with the drain's answer (0 when it was not called); a drain that answers abort
     // (0x80000) gets no retry.
     void* allocate(int32_t size, uint32_t& drained);

@@ -69,23 +69,28 @@ public:
             return 0;
         buffer->SetFormatCode(GetPixelType());
         const size_t bpl = size_t(wide);
+        const int64_t from = firstColumn, to = int64_t(firstColumn) + columns;
         for (int l = 0; l < lines; ++l) {
             uint8_t* line = buffer->GetData() + size_t(l) * bpl;
-            const ContoneBand* b = bandOf(firstLine + l);
-            if (!b) {
-                std::memset(line, 0, bpl);
-                continue;
-            }
-            // Columns the band's rows hold; the rest of each run is no ink.
-            const int64_t have = std::min<int64_t>(b->bytesPerLine, b->sourceWidth) - firstColumn;
-            const size_t n = size_t(std::clamp<int64_t>(have, 0, columns));
-            const size_t planeBytes = size_t(b->bytesPerLine) * size_t(b->rows);
-            const uint8_t* row = b->data + size_t(firstLine + l - b->firstRow) * size_t(b->bytesPerLine) + size_t(firstColumn);
-            for (int k = 0; k < components; ++k) {
-                uint8_t* out = line + size_t(k) * size_t(run);
-                if (n)
-                    std::memcpy(out, row + size_t(k) * planeBytes, n);
-                std::memset(out + n, 0, size_t(run) - n);
+            // Columns no band holds are no ink.
+            std::memset(line, 0, bpl);
+            const int64_t r = int64_t(firstLine) + l;
+            for (auto at = firstBandOf(r); at != m_order.end() && bands[*at].firstRow <= r; ++at) {
+                const ContoneBand& b = bands[*at];
+                if (r >= int64_t(b.firstRow) + b.rows)
+                    continue;
+                // The columns the band's rows hold.
+                const int64_t held = std::min<int64_t>(
+                    { b.pixels > 0 ? b.pixels : int64_t(b.sourceWidth) - b.firstColumn, b.bytesPerLine,
+                        int64_t(b.sourceWidth) - b.firstColumn });
+                const int64_t lo = std::max<int64_t>(from, b.firstColumn), hi = std::min<int64_t>(to, b.firstColumn + held);
+                if (lo >= hi)
+                    continue;
+                const size_t planeBytes = size_t(b.bytesPerLine) * size_t(b.rows);
+                const uint8_t* row = b.data + size_t(r - b.firstRow) * size_t(b.bytesPerLine) + size_t(lo - b.firstColumn);
+                for (int k = 0; k < components; ++k)
+                    std::memcpy(line + size_t(k) * size_t(run) + size_t(lo - from), row + size_t(k) * planeBytes,
+                        size_t(hi - lo));
             }
         }
         return 1;
@@ -100,6 +105,14 @@ public:
     {
         bands = b;
         first = b.front();
+        m_order.resize(bands.size());
+        m_tallest = 0;
+        for (size_t i = 0; i < bands.size(); ++i) {
+            m_order[i] = i;
+            m_tallest = std::max(m_tallest, bands[i].rows);
+        }
+        std::stable_sort(m_order.begin(), m_order.end(),
+            [&](size_t x, size_t y) { return bands[x].firstRow < bands[y].firstRow; });
     }
 
     std::vector<ContoneBand> bands;
@@ -111,20 +124,15 @@ private:
         RegisterInterface(QZ_I_ImageElement::iid(), static_cast<QZ_I_ImageElement*>(this), "QZ_I_ImageElement");
         RegisterInterface(IBitmapRead::iid(), static_cast<IBitmapRead*>(this), "IBitmapRead");
     }
-    const ContoneBand* bandOf(int row)
+    // The first band in row order that may hold `row`: none starting more than the tallest
+    // band's rows above it does.
+    std::vector<size_t>::const_iterator firstBandOf(int64_t row) const
     {
-        // Bands come in row order; reads go down the image, so start at the last band used.
-        const size_t n = bands.size();
-        for (size_t i = 0; i < n; ++i) {
-            const ContoneBand& b = bands[(m_last + i) % n];
-            if (row >= b.firstRow && row < b.firstRow + b.rows) {
-                m_last = (m_last + i) % n;
-                return &b;
-            }
-        }
-        return nullptr;
+        return std::lower_bound(m_order.begin(), m_order.end(), row - m_tallest + 1,
+            [&](size_t i, int64_t r) { return bands[i].firstRow < r; });
     }
-    size_t m_last { 0 };
+    std::vector<size_t> m_order;
+    int32_t m_tallest { 0 };
 };
 
 // A 16 x 16 ordered-dither matrix with thresholds 0 to 254: 0 never inks, 255 always does.
@@ -224,8 +232,8 @@ ContoneImages::~ContoneImages() { clear(); }
 
 bool ContoneImages::takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth)
 {
-    return bits == 8 && (components == 1 || components == 3 || components == 4) && firstColumn == 0
-        && (pixels == 0 || pixels == sourceWidth);
+    return bits == 8 && (components == 1 || components == 3 || components == 4) && firstColumn >= 0
+        && firstColumn < sourceWidth && pixels >= 0;
 }
 
 void ContoneImages::clear()

@@ -24,6 +24,9 @@ struct ContoneBand {
     int32_t line0 { 0 }, pixel0 { 0 }, line1 { 0 }, pixel1 { 0 };
     int32_t sourceWidth { 0 }, sourceHeight { 0 };
     int32_t firstRow { 0 }, rows { 0 }, bytesPerLine { 0 }, components { 1 };
+    // The source columns the band holds, from firstColumn (pixels 0: to the row's end); tiles
+    // side by side make up the rows between them.
+    int32_t firstColumn { 0 }, pixels { 0 };
     const uint8_t* data { nullptr };
     bool opaque { false };
 };
@@ -41,7 +44,7 @@ public:
     ContoneImages(const ContoneImages&) = delete;
     ContoneImages& operator=(const ContoneImages&) = delete;
 
-    // Whether a band is drawn here (8-bit, whole rows, one to four components).
+    // Whether a band is drawn here (8-bit, one to four components; whole rows or a tile's).
     static bool takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth);
     // The frame's colour set-up: the selected profiles, the section's halftone cells (null: the
     // built-in matrices) and its ink-generation table (256 black-ink usage bytes and the

@@ -635,6 +635,7 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             c.line0 = b.destination.x0, c.pixel0 = b.destination.y0, c.line1 = b.destination.x1, c.pixel1 = b.destination.y1;
             c.sourceWidth = b.sourceWidth, c.sourceHeight = b.sourceHeight;
             c.firstRow = b.firstRow, c.rows = b.rows, c.bytesPerLine = b.bytesPerLine, c.components = b.components;
+            c.firstColumn = b.firstColumn, c.pixels = b.pixels;
             c.data = b.data;
             c.opaque = b.opaque;
             parts.push_back(c);

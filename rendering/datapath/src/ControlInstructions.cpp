@@ -213,6 +213,9 @@ void storeMnemonic::execute(vm_registers& r, vm_memory& m)
     } else if (address.which() == 3) {
         if (index < 0)
             throw invalid_index(index);
+        if (static_cast<std::size_t>(index) >= kMaxArrayLength)
+            throw opcode_exception("Array index " + std::to_string(index) + " past " + std::to_string(kMaxArrayLength)
+                + " elements");
         auto& array = (*m.externs)[boost::get<std::string>(address)];
         if (static_cast<std::size_t>(index) >= array.size())
             array.resize(static_cast<std::size_t>(index) + 1, std::int32_t { 0 });

@@ -34,6 +34,21 @@ inline std::int32_t wrapping_add(std::int32_t a, std::int32_t b)
     return wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// What a program may make the machine allocate: a string's characters and an extern array's
+// elements. Past them the run ends with an opcode_exception.
+constexpr std::size_t kMaxStringLength = std::size_t(1) << 20;
+constexpr std::size_t kMaxArrayLength = std::size_t(1) << 20;
+
+// String concatenation within kMaxStringLength.
+struct string_plus {
+    std::string operator()(const std::string& a, const std::string& b) const
+    {
+        if (a.size() + b.size() > kMaxStringLength)
+            throw opcode_exception("String longer than " + std::to_string(kMaxStringLength) + " characters");
+        return a + b;
+    }
+};
+
 // Truncation toward zero, saturated at the ends of the range; NaN gives 0.
 std::int32_t saturating_int(double value);
 
@@ -228,7 +243,7 @@ using V = operand_variant;
 using std::string;
 using negMnemonic = UnaryMnemonic<NumericUnaryVisitor<V, std::negate<double>, int_negate>, neg_code>;
 using addMnemonic = BinaryMnemonic<
-    NumericStringVisitor<V, std::plus<double>, int_plus, std::plus<string>>, add_code>;
+    NumericStringVisitor<V, std::plus<double>, int_plus, string_plus>, add_code>;
 using subMnemonic = BinaryMnemonic<NumericBinaryVisitor<V, std::minus<double>, int_minus>, sub_code>;
 using mulMnemonic
     = BinaryMnemonic<NumericBinaryVisitor<V, std::multiplies<double>, int_multiplies>, mul_code>;

@@ -97,6 +97,11 @@ TEST(Selector, ProgramsRunToTheirResult)
         { "function main() { return typeof(1.5) + int(\"12ab\") + floor(-2.5) + ceil(2.1); }", "14" },
         { "function main() { throw(\"stop\"); }", "error: throw opcode : stop line 1" },
         { "function main() { return 1 / 0; }", "error: Integer division by zero line 1" },
+        // What a program allocates is bounded: a string doubled without end, an array index far out.
+        { "function main() { var s = \"ab\", i = 0; while (i < 64) { s = s + s; i += 1; } return s; }",
+            "error: String longer than 1048576 characters line 1" },
+        { "function main() { extern(\"out\")[2000000] = 7; return 1; }",
+            "error: Array index 2000000 past 1048576 elements line 1" },
     };
     for (const auto& row : rows) {
         Compiled c = compile(3, row.source);

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pdlhost::Script script;
     script.colorModeSupported = 1;
     script.maxBufferBytes = 2u << 20;
+    // A header may declare any size: the heap grows at most to 64 MiB for it.
+    script.heapLimit = 64 << 20;
     pdlhost::Section section;
     section.emulation = QEL_FUZZ_EMULATION;
     section.resolution = 100;

@@ -2,6 +2,7 @@
 
 #include "BandStore.h"
 #include "G4Tiff.h"
+#include "HeapSizing.h"
 #include "plat/Imaging.h"
 
 
@@ -148,6 +149,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "ps-type" && v >= 0 && v <= 255) section->psType = int32_t(v);
                 else if (key == "fusion") section->fusion = int32_t(v);
                 else if (key == "orientation") section->supportOrientation = int32_t(v);
+                else if (key == "photometric" && v >= 0 && v <= 2) section->tiffPhotometric = int32_t(v);
                 else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
                 else if (key == "random-access" && (v == 0 || v == 1)) section->randomAccess = int32_t(v);
                 else return fail("unknown section key");
@@ -189,6 +191,10 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "heap") {
             if (!(args >> out.heap) || out.heap <= 0)
                 return fail("heap BYTES");
+            out.heapSet = true;
+        } else if (command == "heap-limit") {
+            if (!(args >> out.heapLimit) || out.heapLimit <= 0 || out.heapLimit > INT32_MAX)
+                return fail("heap-limit BYTES (up to 2147483647)");
         } else if (command == "color-supported") {
             if (!(args >> out.colorModeSupported))
                 return fail("color-supported MODE");
@@ -452,7 +458,7 @@ void ScriptedHost::run()
         m_cmmEntries.push_back({ e.scope,
             { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality, e.module } });
     }
-    m_kernel.quorbInit(m_script.heap, 64, &init, this, this);
+    m_kernel.quorbInit(heapSize(), 64, &init, this, this);
     const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
     if (m_script.timing) {
@@ -461,6 +467,38 @@ void ScriptedHost::run()
     }
     note("stopped");
 }
+
+int32_t ScriptedHost::heapSize() const
+{
+    if (m_script.heapSet)
+        return m_script.heap;
+    // The largest need of a section beyond the default heap: the kernel keeps about a tenth of
+    // a larger heap for itself, and a megabyte goes to the section's bands.
+    int64_t need = 0;
+    for (const Section& s : m_script.sections) {
+        if (s.emulation != 15)
+            continue;
+        std::string head = s.data.substr(0, kHeadBytes);
+        if (head.empty() && !s.dataFile.empty()) {
+            std::ifstream in(s.dataFile, std::ios::binary);
+            head.resize(kHeadBytes);
+            in.read(head.data(), std::streamsize(head.size()));
+            head.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+        }
+        const int64_t work = pdlhost::jpegWorkMemory(head);
+        if (work > 0)
+            need = std::max(need, work + work / 8 + (int64_t(1) << 20));
+    }
+    return int32_t(std::clamp<int64_t>(int64_t(m_script.heap) + need, m_script.heap,
+        std::max<int64_t>(m_script.heap, m_script.heapLimit)));
+}
+
+namespace {
+
+// The TIFF block as the kernel resets it: CCITT images keep their photometric interpretation.
+QZ_TIFF_PARAMS tiffResetDefaults() { return QZ_TIFF_PARAMS { 1, 0 }; }
+
+} // namespace
 
 void ScriptedHost::startSection()
 {
@@ -521,8 +559,12 @@ void ScriptedHost::startSection()
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
-    if (s.emulation == 7) // TIFF
+    if (s.emulation == 7) { // TIFF
+        context.language.tiff = tiffResetDefaults();
         context.language.tiff.supportOrientation = s.supportOrientation;
+        if (s.tiffPhotometric >= 0)
+            context.language.tiff.tiffPhotometricInterpretation = s.tiffPhotometric;
+    }
     if (s.emulation == 1) // CALS
         context.language.cals.supportOrientation = s.supportOrientation;
     if (s.emulation == 5) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,7 @@ struct OutlineFont::Impl {
     FT_Memory memory { nullptr };
     bool hostMemory { false };
     void* user { nullptr };
+    std::string failure; // why the last open failed
 };
 
 OutlineFont::OutlineFont() : m_impl(std::make_unique<Impl>()) { }
@@ -49,6 +51,8 @@ OutlineFont::OutlineFont() : m_impl(std::make_unique<Impl>()) { }
 OutlineFont::~OutlineFont() { destroy(); }
 
 bool OutlineFont::hasFace() const { return m_impl->face != nullptr; }
+
+const char* OutlineFont::failure() const { return m_impl->failure.c_str(); }
 
 uint32_t OutlineFont::init(void* user, Allocate allocate, Reallocate reallocate, Free free)
 {
@@ -84,13 +88,21 @@ uint32_t OutlineFont::open(const char* path)
         return 0;
     if (!path)
         return kNoPath;
-    if (!m_impl->library || FT_New_Face(m_impl->library, path, 0, &m_impl->face)) {
+    const FT_Error error = m_impl->library ? FT_New_Face(m_impl->library, path, 0, &m_impl->face) : FT_Err_Ok;
+    if (!m_impl->library || error) {
         m_impl->face = nullptr;
+        // The font is named: a file that is not there, or one that holds no font the engine reads.
+        if (error == FT_Err_Cannot_Open_Resource)
+            m_impl->failure = std::string("Outline font: the font file ") + path + " is missing or cannot be read";
+        else if (error)
+            m_impl->failure = std::string("Outline font: the font file ") + path + " is broken or not a font (error "
+                + std::to_string(error) + ")";
         return kFailed;
     }
     if (!FT_IS_SCALABLE(m_impl->face)) {
         FT_Done_Face(m_impl->face);
         m_impl->face = nullptr;
+        m_impl->failure = std::string("Outline font: the font file ") + path + " holds no outline font";
         return kNotScalable;
     }
     if (FT_Select_Charmap(m_impl->face, FT_ENCODING_UNICODE) && m_impl->face->num_charmaps > 0)

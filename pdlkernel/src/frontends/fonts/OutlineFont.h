@@ -35,6 +35,8 @@ public:
     void destroy();
 
     bool hasFace() const;
+    // Why the last open failed, naming the font file ("" when it did not).
+    const char* failure() const;
     int32_t rotated() const { return m_rotated; }
     int32_t renderMode() const { return m_renderMode; }
 
@@ -60,6 +62,7 @@ public:
         return m_font ? m_font->init(user, a, r, f) : OutlineFont::kFailed;
     }
     uint32_t open(const char* path) { return m_font ? m_font->open(path) : OutlineFont::kFailed; }
+    const char* failure() const { return m_font ? m_font->failure() : ""; }
     uint32_t setSize(int32_t pixels, uint32_t hres, uint32_t vres, float degrees, int32_t vertical, int32_t grey)
     {
         return m_font ? m_font->setSize(pixels, hres, vres, degrees, vertical, grey) : OutlineFont::kFailed;

@@ -637,6 +637,7 @@ JpegImageInfo JpegImageDecoder::info() const
     i.density = JpegDensity { m_record.density_unit, m_record.X_density, m_record.Y_density };
     i.components = m_record.num_components;
     i.progressive = m_record.progressive_mode != 0;
+    i.arithmetic = m_record.arith_code != 0;
     return i;
 }
 

@@ -127,6 +127,7 @@ struct JpegImageInfo {
     JpegDensity density;
     int32_t components { 0 };
     bool progressive { false };
+    bool arithmetic { false }; // arithmetic entropy coding: the library cannot suspend inside it
 };
 
 // The library record of one image, the arena of its header phase, and the reader that decodes it.

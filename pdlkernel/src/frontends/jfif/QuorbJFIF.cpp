@@ -98,6 +98,8 @@ namespace {
 
 constexpr uint32_t kHeaderBuffer = 0xFFF4;
 constexpr size_t kWindowLimit = 1u << 20; // far above a marker segment and a backed-up unit
+// An arithmetic-coded image is held whole before it is decoded, up to this size.
+constexpr size_t kArithmeticLimit = size_t(64) << 20;
 constexpr int32_t kDefaultBudget = 32000;
 
 // Layouts of a band: 0 three 8-bit planes, 1 one 8-bit plane, 3 three 1-bit planes, 5 four
@@ -202,12 +204,12 @@ private:
     }
 
     // Appends what the stream has to the window; the bytes added.
-    size_t fillWindow()
+    size_t fillWindow(size_t limit = kWindowLimit)
     {
         QzInputStream* in = inputStream();
-        if (!in || m_window.size() >= kWindowLimit)
+        if (!in || m_window.size() >= limit)
             return 0;
-        const int32_t ask = static_cast<int32_t>(std::min<size_t>(m_ask, kWindowLimit - m_window.size()));
+        const int32_t ask = static_cast<int32_t>(std::min<size_t>(m_ask, limit - m_window.size()));
         const int32_t have = in->available(ask);
         if (have <= 0)
             return 0;
@@ -242,6 +244,8 @@ private:
         }
         freePlacement(m_a);
         m_linesDelivered = 0;
+        m_wholeImage = false;
+        m_endScanned = 0;
         if (m_headerBuffer) {
             void* block = m_headerBuffer;
             deallocate(block);
@@ -403,9 +407,17 @@ private:
     {
         m_info = m_decoder->info();
         computeScale();
-        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleX)),
-            static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleY)));
+        // The page is as wide as the image's lines and as long as its columns, as a TIFF's: the x
+        // density scales the width, the y density the lines.
+        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)),
+            static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleY)));
         if (m_info.colourSpace < 0) {
+            resetAndSkip();
+            return qzstep::kWrongKind;
+        }
+        if (m_info.arithmetic && m_info.progressive) {
+            // Its first scan is decoded as decompression starts, before any data can be held.
+            qz::message(1, "JPEG: progressive arithmetic-coded images are not supported");
             resetAndSkip();
             return qzstep::kWrongKind;
         }
@@ -426,6 +438,11 @@ private:
         }
         m_work = allocate(static_cast<int32_t>(workSize));
         if (!m_work) {
+            // What the image needs and what the heap holds, in megabytes rounded up.
+            const int32_t available = availableMemory();
+            qz::message(1, "JPEG: %s of %u x %u needs %u MB, the heap holds %d MB (set 'heap' in the script)",
+                m_info.progressive ? "a progressive image" : "an image", unsigned(m_info.width), unsigned(m_info.lines),
+                unsigned((uint64_t(workSize) + 0xFFFFF) >> 20), int((int64_t(std::max(available, 0)) + 0xFFFFF) >> 20));
             reset();
             return 4;
         }
@@ -612,8 +629,9 @@ private:
         if (m_firstBand) {
             m_firstBand = false;
             flags |= option(125, 1);
-            const int32_t x1 = static_cast<int32_t>(std::lround(double(m_info.width) * m_scaleY));
-            const int32_t y1 = static_cast<int32_t>(std::lround(double(m_info.lines) * m_scaleX));
+            // Lines run down the page (x), the pixels of a line across it (y).
+            const int32_t x1 = static_cast<int32_t>(std::lround(double(m_info.lines) * m_scaleY));
+            const int32_t y1 = static_cast<int32_t>(std::lround(double(m_info.width) * m_scaleX));
             flags |= m_vurn.placeImage(int32_t(m_info.width), int32_t(m_info.lines), 0, 0, x1, y1, band);
         }
         flags |= m_vurn.drawImageBand(band);
@@ -622,9 +640,31 @@ private:
         return flags;
     }
 
+    // An arithmetic-coded image's data up to its end marker in the window (the library's
+    // arithmetic decoder cannot wait for input): true when it is there. Stuffed bytes keep FF D9
+    // out of entropy-coded data.
+    bool holdWholeImage()
+    {
+        for (;;) {
+            for (; m_endScanned + 1 < m_window.size(); ++m_endScanned)
+                if (m_window[m_endScanned] == 0xFF && m_window[m_endScanned + 1] == 0xD9)
+                    return m_wholeImage = true;
+            if (fillWindow(kArithmeticLimit) == 0)
+                return false;
+        }
+    }
+
     // 4. Decoding, band by band.
     uint32_t decode()
     {
+        if (m_info.arithmetic && !m_wholeImage && !holdWholeImage()) {
+            if (m_window.size() < kArithmeticLimit)
+                return qzstep::kMoreInput;
+            qz::message(1, "JPEG: an arithmetic-coded image of more than %u MB is not supported",
+                unsigned(kArithmeticLimit >> 20));
+            resetAndSkip();
+            return qzstep::kWrongKind;
+        }
         for (;;) {
             uint32_t length = static_cast<uint32_t>(m_window.size()), rows = 0;
             const uint32_t r = m_decoder->decode(m_window.data(), length, rows);
@@ -718,6 +758,8 @@ private:
     int m_placeLayout { -1 };
     Convert m_convert { Convert::None };
     uint32_t m_linesDelivered { 0 };
+    bool m_wholeImage { false };
+    size_t m_endScanned { 0 };
     uint32_t m_bandTop { 0 };
     bool m_firstBand { true };
     bool m_draining { false }; // set while the drain callback runs

@@ -177,6 +177,14 @@ int TiffDecoder::readHeader()
     } else if ((p[0] == 'I' || p[0] == 'M') && p[1] == p[0] && p[2] == 'N' && p[3] >= '1' && p[3] <= '5') {
         m_byteOrder = p[0] == 'I' ? 1 : 0;
         m_variant = 1;
+    } else if ((p[0] == 'I' && p[1] == 'I' && p[2] == 0x2B && p[3] == 0)
+        || (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 0x2B)) {
+        // BigTIFF (64-bit offsets) is named, not taken for another kind of data.
+        fileRefused("TIFF: BigTIFF files (64-bit offsets) are not supported");
+        m_status |= kRejected;
+        m_errors |= tifferror::kUnsupported;
+        m_state = &TiffDecoder::skipRest;
+        return 0;
     } else {
         m_status |= m_stream->setOrigin(8) ? kNotTiff : kMoreData;
         return 0;

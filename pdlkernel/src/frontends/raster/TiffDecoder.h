@@ -143,6 +143,8 @@ protected:
     // After the directory's last entry: the record given back is completed (size, resolution).
     virtual void fillPageRecord(uint32_t*) { }
     virtual int isIndexPass() { return 0; }
+    // A file of a TIFF form not read (BigTIFF): the rest of the section is dropped.
+    virtual void fileRefused(const char* /*reason*/) { }
 
     void setStatus(uint32_t s) { m_status |= s; }
     void setError(uint32_t e) { m_errors |= e; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -188,20 +189,41 @@ int TiffInterpreter::checkImage()
         m_photometric = 0;
     bool ok = false;
     switch (m_photometric) {
-    case 0: case 1: ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 4 || b == 8); break;
-    case 2: ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 8 || b == 16); break;
+    case 0: case 1:
+        ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16)
+            && (b != 1 || m_samples == 1);
+        break;
+    case 2: ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 4 || b == 8 || b == 16); break;
     case 3:
         if (m_colorMapCount == 0)
             return reject(kInvalid);
         ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8);
         break;
-    case 5: ok = m_samples == 4 && sameBits && b == 8; break;
+    case 5: ok = m_samples == 4 && sameBits && (b == 8 || b == 16); break;
     default: break;
     }
     if (!ok)
-        return reject(kCombination);
+        return reject(kCombination, combinationReason());
     m_invert = m_photometric == 1;
     return 1;
+}
+
+const char* TiffInterpreter::combinationReason()
+{
+    const char* kind = "";
+    switch (m_photometric) {
+    case 0: case 1: kind = "grey"; break;
+    case 2: kind = "RGB"; break;
+    case 3: kind = "palette"; break;
+    case 5: kind = "CMYK"; break;
+    default:
+        std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: photometric interpretation %u is not supported",
+            m_photometric);
+        return m_reasonText;
+    }
+    std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: %s images of %u x %u-bit samples are not supported", kind,
+        m_samples, m_bits[0]);
+    return m_reasonText;
 }
 
 void TiffInterpreter::computeScale()
@@ -310,6 +332,13 @@ int TiffInterpreter::beginImage()
     if ((bits + 7) / 8 >= kLimit)
         return reject(kUnsupported);
     m_decodedBpl = uint32_t((bits + 7) / 8);
+    // Depths the kernels do not take become 8-bit samples: 16-bit grey and CMYK their more
+    // significant byte (as the 16-bit RGB kernels read them), 2-bit grey and 4-bit RGB scaled up;
+    // grey keeps its first sample only.
+    const uint32_t b = m_bits[0];
+    m_reshape = (m_photometric <= 1 && b != 1 && (b == 2 || b == 16 || m_samples > 1)) || (m_photometric == 2 && b == 4)
+        || (m_photometric == 5 && b == 16);
+    m_reshapedSamples = m_photometric <= 1 ? 1 : m_samples;
     m_sink.bandBudget(m_settings.bandBudget, true);
     const uint32_t rowBytes = (m_settings.colourPlotRendering && m_band.pixelType == 2) ? m_unitColumns : m_band.bytesPerRow;
     if (m_settings.bandBudget < rowBytes || rowBytes == 0)
@@ -330,8 +359,11 @@ int TiffInterpreter::beginImage()
         setStatus(kMemory | kFailed);
         return 0;
     }
+    // 16-bit samples are undone here, in the file's byte order; the codec's predictor takes
+    // packed samples of up to 8 bits.
+    m_predictor16 = m_predictor == 2 && m_bits[0] == 16;
     if (kind == 9)
-        m_codec->setParameters(m_predictor == 2 ? 2 : 1, m_samples, m_bits[0], 1);
+        m_codec->setParameters(m_predictor == 2 && !m_predictor16 ? 2 : 1, m_samples, m_bits[0], 1);
     m_invert = m_photometric == 1;
     if (m_convert == Convert::Copy1)
         m_sink.bilevelImage();
@@ -341,6 +373,9 @@ int TiffInterpreter::beginImage()
     m_placed = 0;
     m_rowsDone = 0;
     m_tileColumn = m_tileRow = 0;
+    m_unitIndex = 0;
+    m_firstUnit = 1;
+    m_cutOff = false;
     m_unitStart = 1;
     if (!m_direct) {
         TiffDocumentInfo info = m_info;
@@ -558,9 +593,15 @@ bool TiffInterpreter::convertRows(uint32_t rows)
     src.pixelType = 6;
     src.planes[0] = m_decoded.data() + size_t(m_bindTaken) * m_decodedBpl;
     RasterBand& dst = m_band;
-    const uint8_t bits = uint8_t(m_bits[0]);
-    const uint8_t pixelBits = uint8_t(std::min<uint32_t>(m_samples * m_bits[0], 255));
+    uint8_t bits = uint8_t(m_bits[0]);
+    uint8_t pixelBits = uint8_t(std::min<uint32_t>(m_samples * m_bits[0], 255));
     const int little = byteOrder();
+    if (m_reshape) {
+        src.planes[0] = reshapeRows(src.planes[0], rows);
+        src.bytesPerRow = m_unitColumns * m_reshapedSamples;
+        bits = 8;
+        pixelBits = uint8_t(8 * m_reshapedSamples);
+    }
     switch (m_convert) {
     case Convert::Copy1:
         for (uint32_t i = 0; i < rows; ++i) {
@@ -651,6 +692,9 @@ bool TiffInterpreter::takeRows()
     if (done <= m_bindTaken)
         return true;
     const uint32_t rows = done - m_bindTaken;
+    if (m_predictor16)
+        for (uint32_t i = 0; i < rows; ++i)
+            undoPredictor16(m_decoded.data() + size_t(m_bindTaken + i) * m_decodedBpl);
     if (!convertRows(rows))
         return false;
     m_bindTaken = done;
@@ -659,6 +703,49 @@ bool TiffInterpreter::takeRows()
     if (m_band.rows >= m_bandCapacity)
         return drawBand();
     return true;
+}
+
+uint8_t* TiffInterpreter::reshapeRows(const uint8_t* in, uint32_t rows)
+{
+    const uint32_t b = m_bits[0], columns = m_unitColumns, keep = m_reshapedSamples;
+    const size_t outBpl = size_t(columns) * keep;
+    m_reshaped.resize(outBpl * rows);
+    const uint32_t high = b == 16 && byteOrder() != 0 ? 1 : 0;
+    const uint32_t scale = b < 8 ? 255 / ((1u << b) - 1) : 1;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = in + size_t(y) * m_decodedBpl;
+        uint8_t* out = m_reshaped.data() + size_t(y) * outBpl;
+        for (uint32_t x = 0; x < columns; ++x)
+            for (uint32_t k = 0; k < keep; ++k) {
+                const uint64_t i = uint64_t(x) * m_samples + k;
+                if (b == 16) {
+                    out[size_t(x) * keep + k] = row[2 * i + high];
+                } else if (b == 8) {
+                    out[size_t(x) * keep + k] = row[i];
+                } else {
+                    const uint64_t bit = i * b;
+                    const uint32_t v = (row[bit >> 3] >> (8 - b - (bit & 7))) & ((1u << b) - 1);
+                    out[size_t(x) * keep + k] = uint8_t(v * scale);
+                }
+            }
+    }
+    return m_reshaped.data();
+}
+
+void TiffInterpreter::undoPredictor16(uint8_t* row) const
+{
+    // Each sample is the sum of its difference and the same sample of the pixel on its left,
+    // modulo 2^16.
+    const uint32_t samples = m_unitColumns * m_samples;
+    const bool little = byteOrder() != 0;
+    auto get = [&](uint32_t i) {
+        return little ? uint32_t(row[2 * i]) | uint32_t(row[2 * i + 1]) << 8 : uint32_t(row[2 * i]) << 8 | row[2 * i + 1];
+    };
+    for (uint32_t i = m_samples; i < samples; ++i) {
+        const uint32_t v = (get(i) + get(i - m_samples)) & 0xFFFF;
+        row[2 * i + (little ? 0 : 1)] = uint8_t(v);
+        row[2 * i + (little ? 1 : 0)] = uint8_t(v >> 8);
+    }
 }
 
 bool TiffInterpreter::blankRows(uint32_t rows)
@@ -691,7 +778,12 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
             m_unitEnded = 1;
             break;
         }
-        if (st & (qz::kDataError | qz::kFatal | qz::kEndOfData)) {
+        if (st & (qz::kDataError | qz::kFatal))
+            return dataError();
+        if (st & qz::kEndOfData) {
+            // An end code before the unit's rows: images given directly end there.
+            if (!m_direct)
+                return dataError();
             m_unitEnded = 1;
             break;
         }
@@ -707,6 +799,22 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
     return true;
 }
 
+bool TiffInterpreter::dataError()
+{
+    if (m_aborted)
+        return false;
+    const uint32_t first = m_layoutMode == 1 ? m_rowsDone + (m_bandActive ? m_band.rows : 0) - m_unitDone : m_tileRow;
+    std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: damaged data in %s %u at row %u",
+        m_layoutMode == 1 ? "strip" : "tile", m_unitIndex, first + m_unitDone);
+    m_rejectReason = m_reasonText;
+    // The band being filled may hold what the damage decoded: it is not drawn.
+    freeBand();
+    m_aborted = 1;
+    setStatus(kRejected);
+    setError(kDataLost);
+    return false;
+}
+
 bool TiffInterpreter::finishUnit()
 {
     if (!m_aborted && unitRowsLeft() > 0 && isCcitt(m_codecKind) && !m_unitEnded) {
@@ -717,10 +825,16 @@ bool TiffInterpreter::finishUnit()
             bindOutput();
         }
         m_codec->setInput(kZeros, 2);
-        m_codec->decode();
+        const uint32_t st = m_codec->decode();
         if (!takeRows())
             return false;
+        if ((st & (qz::kDataError | qz::kFatal)) && !m_direct && !m_cutOff)
+            return dataError();
     }
+    // A unit whose data ends before its rows is damaged; a file cut off inside the data, or an
+    // image given directly, has the rows it lacks drawn blank.
+    if (!m_aborted && unitRowsLeft() > 0 && !m_direct && !m_cutOff)
+        return dataError();
     if (!m_aborted && m_padRows && unitRowsLeft() > 0 && !blankRows(unitRowsLeft()))
         return false;
     if (m_layoutMode == 2 && !m_aborted) {
@@ -756,6 +870,9 @@ int TiffInterpreter::imageData(const uint8_t* data, uint32_t length, uint32_t re
         return 1;
     }
     if (m_unitStart) {
+        if (!m_firstUnit)
+            ++m_unitIndex;
+        m_firstUnit = 0;
         m_unitStart = 0;
         m_unitDone = 0;
         m_unitBytesDecoded = 0;
@@ -791,6 +908,7 @@ int TiffInterpreter::endImage(int skipped)
         // Image data cut off by the end of the file is a data error, not an image that ends
         // quietly: what was decoded is still drawn.
         const bool cut = skipped == 1 && !m_aborted;
+        m_cutOff = cut;
         if (!m_aborted && !m_unitStart)
             finishUnit();
         if (!m_aborted && m_bandActive && m_band.rows > 0)
@@ -852,6 +970,9 @@ void TiffInterpreter::resetImage()
     m_bitReverse.clear();
     m_decoded.clear();
     m_decoded.shrink_to_fit();
+    m_reshaped.clear();
+    m_reshaped.shrink_to_fit();
+    m_reshape = false;
     m_begun = 0;
     m_placed = 0;
     m_aborted = 1;

@@ -167,6 +167,7 @@ protected:
     void pageRecord(uint32_t*& record) override { record = m_sink.pageRecord(); }
     void fillPageRecord(uint32_t* record) override;
     int isIndexPass() override { return m_sink.isIndexPass() ? 1 : 0; }
+    void fileRefused(const char* reason) override { m_rejectReason = reason; }
 
 private:
     enum class Convert { Copy1, HalftoneGrey, ExpandGrey, RgbGrey1, RgbGrey8, RgbCmy1, RgbCmy8, IndexGrey1, IndexGrey8,
@@ -186,7 +187,18 @@ private:
     // The rest of the current strip or tile: missing rows blank.
     bool finishUnit();
     bool blankRows(uint32_t rows);
+    // Decoded rows as 8-bit samples (grey: the first sample only) for depths the kernels do not
+    // take; the rows converted.
+    uint8_t* reshapeRows(const uint8_t* rows, uint32_t count);
+    // The reason of an unsupported photometric, sample count and depth.
+    const char* combinationReason();
+    // Horizontal differencing (predictor 2) of 16-bit samples undone on a decoded row.
+    void undoPredictor16(uint8_t* row) const;
     bool decodePiece(const uint8_t* data, uint32_t length);
+    // The data of the current strip or tile cannot be decoded (an impossible code, a run past the
+    // row, data that ends before its rows): the image ends with a data error naming the unit and
+    // the row. False.
+    bool dataError();
     void resetImage();
     uint32_t unitRowsLeft() const { return m_unitExpected - m_unitDone; }
     bool imageComplete() const;
@@ -195,6 +207,7 @@ private:
     TiffSettings m_settings;
     uint32_t m_pages { 0 };
     const char* m_rejectReason { "" };
+    char m_reasonText[96] {};
 
     // Tag values.
     int m_newSubfileTypeSeen { 0 };
@@ -238,6 +251,9 @@ private:
     uint32_t m_unitBytesDecoded { 0 };
     uint32_t m_rowsDone { 0 };      // image rows finished (strips), or rows of the current tile row
     uint32_t m_tileColumn { 0 }, m_tileRow { 0 };
+    uint32_t m_unitIndex { 0 };     // the strip or tile being decoded
+    int m_firstUnit { 1 };
+    bool m_cutOff { false };        // the file ended inside the image's data
     uint32_t m_decodedBpl { 0 };
     std::vector<uint8_t> m_decoded;
     uint32_t m_decodedCapacity { 0 }; // rows
@@ -249,6 +265,10 @@ private:
     Convert m_convert { Convert::Copy1 };
     std::unique_ptr<qz::HwSwDecompressor> m_codec;
     int m_codecKind { 0 };
+    bool m_predictor16 { false };
+    bool m_reshape { false };
+    uint32_t m_reshapedSamples { 1 };
+    std::vector<uint8_t> m_reshaped;
     int m_invert { 0 };
     int m_aborted { 1 };
     int m_begun { 0 };

@@ -1,6 +1,7 @@
 #include "OutlineText.h"
 
 #include "FontMemory.h"
+#include "KernelMessages.h"
 #include "QuorbAutomate.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ uint32_t OutlineText::select(const std::string& path, int32_t pixels, bool verti
     if (m_font.init(&m_automate, fontmemory::allocate, fontmemory::reallocate, fontmemory::free) != 0
         || m_font.open(path.c_str()) != 0
         || m_font.setSize(pixels > 0 ? pixels : 1, 72, 72, 0, vertical ? 1 : 0, 0) != 0) {
+        // A font that is missing or broken is named before the section is given up.
+        if (*m_font.failure())
+            qz::message(1, "%s", m_font.failure());
         m_font.destroy();
         m_font.release();
         return OutlineFont::kFailed | fontabort::flag();

@@ -62,6 +62,9 @@ struct Section {
     // (252).
     int32_t fusion { 0 };
     int32_t supportOrientation { 0 }; // TIFF and CALS sections: 1 applies the file's orientation
+    // TIFF sections: how a CCITT image's BlackIsZero is read (0 as WhiteIsZero, 1 as given, 2
+    // always WhiteIsZero); -1: the kernel's reset default (1).
+    int32_t tiffPhotometric { -1 };
     int32_t stripLines { 0 }; // lines a strip in this section (0: the script's)
     Transformation transformation; // this section's transform (unset: the script's)
 };
@@ -84,6 +87,10 @@ struct HalftoneCellScript {
 
 struct Script {
     int32_t heap { 8274316 }; // 4,000,000 plus the 4,274,316 the image processor states for colour mode 0
+    // `heap` given: the heap is that size. Otherwise it grows by what the largest section needs
+    // beyond it (a JPEG's work memory), up to heapLimit.
+    bool heapSet { false };
+    int64_t heapLimit { 1073741824 };
     int32_t colorModeSupported { 0 };
     int32_t stripLines { 64 };
     int32_t colorMode { 0 }; // colour mode of the rendered strips (0..4); pages are written 1-bit
@@ -159,6 +166,9 @@ private:
     };
 
     void startSection();
+    // The heap the kernel is started with (Script::heap, heapSet, heapLimit).
+    int32_t heapSize() const;
+    static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
     void renderAndSecure(int32_t id);
     void writePage();

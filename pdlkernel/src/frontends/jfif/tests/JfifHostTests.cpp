@@ -57,9 +57,9 @@ TEST_F(JfifHost, EveryImageBecomesAFrameOfItsSize)
         else
             events.push_back(l);
     }
-    // 72 dots per inch without density: lines and pixels times 300/72, rounded up.
-    const std::vector<std::string> expectedSizes = { "image=250x625 copies=1", "image=40x50 copies=1",
-        "image=84x125 copies=1" };
+    // 72 dots per inch without density: pixels and lines times 300/72, rounded up.
+    const std::vector<std::string> expectedSizes = { "image=625x250 copies=1", "image=50x40 copies=1",
+        "image=125x84 copies=1" };
     EXPECT_EQ(sizes, expectedSizes);
     const std::vector<std::string> expected = { "section 1", "accept 1", "secure 1", "secured 1", "page 1 written",
         "accept 2", "secure 2", "secured 2", "page 2 written", "accept 3", "secure 3", "secured 3", "page 3 written",

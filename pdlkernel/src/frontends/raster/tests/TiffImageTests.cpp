@@ -416,8 +416,9 @@ TEST_F(TiffImages, RefusedBandPlanesDrainOnceThenGiveUp)
     }
 }
 
-// A page the sink cannot hold is refused before a band is converted: a strip of a few hundred
-// bytes declaring four million rows would otherwise be padded row by row to its end.
+// A strip of a few hundred bytes declaring four million rows is not padded row by row to its
+// end: its data ends (the end-of-block code) long before its rows, a data error, and no band is
+// drawn.
 TEST_F(TiffImages, ImageTooLargeForTheSinkIsRefusedBeforeItsRowsArePadded)
 {
     const fs::path g4 = tiffcp("-c g4 -r 4000000", "long.tif");
@@ -425,14 +426,16 @@ TEST_F(TiffImages, ImageTooLargeForTheSinkIsRefusedBeforeItsRowsArePadded)
     const auto bytes = readBytes(g4.string());
     raster::MemorySink sink;
     raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
-    uint32_t status = 0;
-    for (int i = 0; i < 1000 && !(status & (raster::tiffstatus::kMoreData | raster::tiffstatus::kMemory)); ++i)
+    uint32_t status = 0, errors = 0;
+    for (int i = 0; i < 1000 && !(status & (raster::tiffstatus::kMoreData | raster::tiffstatus::kMemory)); ++i) {
         status |= interpreter.run();
-    EXPECT_TRUE(status & raster::tiffstatus::kMemory);
-    ASSERT_EQ(sink.pages.size(), 1u);
-    EXPECT_EQ(sink.pages[0].length, 4000000u);
-    EXPECT_TRUE(sink.pages[0].planes.empty());
-    EXPECT_EQ(sink.pages[0].bands, 0u);
+        errors |= interpreter.errors();
+    }
+    EXPECT_TRUE(status & raster::tiffstatus::kRejected);
+    EXPECT_TRUE(errors & raster::tifferror::kDataLost);
+    EXPECT_EQ(interpreter.rejectReason(), "TIFF: damaged data in strip 0 at row " + std::to_string(kHeight));
+    for (const auto& page : sink.pages)
+        EXPECT_EQ(page.bands, 0u);
     EXPECT_EQ(sink.planesLive, 0);
 }
 

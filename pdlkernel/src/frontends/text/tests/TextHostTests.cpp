@@ -357,15 +357,30 @@ TEST(TextHost, OutlineFontCodesWithoutGlyphDrawTheAsterisk)
     EXPECT_EQ(missing.pages[0].inkBox(), star.pages[0].inkBox());
 }
 
+// A font that is not there, and one that is no font, are named with their file; the bypassed
+// section fails the run.
 TEST(TextHost, OutlineFontThatCannotBeOpenedBypassesTheSection)
 {
     plat::test::TempRoot root;
-    const auto r = pagerender::render(root, "never drawn\x04", outlineSection((root.path() / "none.ttf").string()));
-    // The bypassed section fails the run.
-    ASSERT_EQ(r.status, 1);
-    EXPECT_TRUE(r.pages.empty());
-    EXPECT_NE(std::find(r.trace.begin(), r.trace.end(), "message 1 QZ_PDL : Pb with interpreter integrity - section will be bypassed"),
-        r.trace.end());
+    const std::string none = (root.path() / "none.ttf").string(), broken = (root.path() / "broken.ttf").string();
+    std::ofstream(broken) << "not a font at all";
+    const struct {
+        const std::string& file;
+        std::string message;
+    } cases[] = {
+        { none, "message 1 Outline font: the font file " + none + " is missing or cannot be read" },
+        { broken, "message 1 Outline font: the font file " + broken + " is broken or not a font (error 2)" },
+    };
+    for (const auto& c : cases) {
+        plat::test::TempRoot out;
+        const auto r = pagerender::render(out, "never drawn\x04", outlineSection(c.file));
+        ASSERT_EQ(r.status, 1) << c.file;
+        EXPECT_TRUE(r.pages.empty());
+        // The font's message comes first: it is the reason the host gives for the section.
+        const auto first = std::find_if(r.trace.begin(), r.trace.end(), [](const std::string& l) { return l.rfind("message 1 ", 0) == 0; });
+        ASSERT_NE(first, r.trace.end());
+        EXPECT_EQ(*first, c.message);
+    }
 }
 
 } // namespace
