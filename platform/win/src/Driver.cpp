@@ -6,6 +6,7 @@
 #include "plat/UiDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -394,6 +395,14 @@ thread_local std::vector<HWND> t_modal;
 
 std::mutex g_pendingMutex;
 std::unique_ptr<ScriptRun> g_pending; // lines left for the next modal window
+std::atomic<bool> g_fileRunStarted { false };
+
+// QEL_UI_SCRIPT names a script no run of this process has started yet.
+bool FileScriptWaits()
+{
+    const char* name = std::getenv("QEL_UI_SCRIPT");
+    return name && *name && !g_fileRunStarted;
+}
 
 bool ModalEnded(HWND window)
 {
@@ -441,6 +450,8 @@ bool Drive(std::unique_ptr<ScriptRun> run, HWND home, std::string& error)
 {
     ScriptRun* outer = std::exchange(t_script, run.get());
     RunLines(*run, [home] { return home && ModalEnded(home); });
+    if (!run->failed && !run->LinesLeft())
+        EndIfLeftOpen(*run, home); // still the running script: it is not started again meanwhile
     t_script = outer;
     if (run->failed) {
         error = run->error;
@@ -449,9 +460,7 @@ bool Drive(std::unique_ptr<ScriptRun> run, HWND home, std::string& error)
     if (run->LinesLeft()) {
         std::lock_guard lock(g_pendingMutex);
         g_pending = std::move(run);
-        return true;
     }
-    EndIfLeftOpen(*run, home);
     return true;
 }
 
@@ -481,9 +490,15 @@ void ContinueScriptInModalLoop(HWND window)
         std::lock_guard lock(g_pendingMutex);
         run = std::move(g_pending);
     }
+    std::string error;
+    if (!run && GetPropW(window, kMessageBoxProp) && FileScriptWaits()) {
+        // A box before any window that starts the run's script: the script starts in the box.
+        if (!RunScriptFile(error))
+            EndRun("UI script: " + error);
+        return;
+    }
     if (!run)
         return;
-    std::string error;
     if (!Drive(std::move(run), window, error))
         std::fprintf(stderr, "UI script: %s\n", error.c_str());
 }
@@ -503,7 +518,7 @@ void DropPendingScript()
 
 bool ScriptHasLinesLeft()
 {
-    if (t_script && t_script->LinesLeft())
+    if ((t_script && t_script->LinesLeft()) || FileScriptWaits())
         return true;
     std::lock_guard lock(g_pendingMutex);
     return g_pending && g_pending->LinesLeft();
@@ -538,8 +553,12 @@ bool RunScriptFile(std::string& error)
     if (!name || !*name)
         return true;
     // A run whose lines wait for the next window, or one going on here, is not started again.
-    if (ScriptHasLinesLeft() || (t_script && t_script->fromFile))
-        return true;
+    {
+        std::lock_guard lock(g_pendingMutex);
+        if ((g_pending && g_pending->LinesLeft() && g_pending->fromFile) || (t_script && t_script->fromFile))
+            return true;
+    }
+    g_fileRunStarted = true;
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         error = std::string("cannot read ") + name;
