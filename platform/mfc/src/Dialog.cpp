@@ -5,7 +5,6 @@
 #include "plat/mfc/AfxDialog.h"
 #include "plat/mfc/AfxVSListBox.h"
 
-#include <algorithm>
 #include <mutex>
 
 namespace plat::mfc {
@@ -61,26 +60,6 @@ thread_local HINSTANCE t_resources = nullptr;
 HINSTANCE AfxGetResourceHandle() { return t_resources ? t_resources : GetModuleHandleW(nullptr); }
 void AfxSetResourceHandle(HINSTANCE module) { t_resources = module; }
 
-namespace {
-
-// A modal dialog whose template gives it no place opens centred on its owner (on the work area
-// without one), inside the work area.
-void CentreOn(HWND self, HWND owner)
-{
-    RECT own {}, work {}, r {};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    if (!owner || !IsWindowVisible(owner) || !GetWindowRect(owner, &own))
-        own = work;
-    GetWindowRect(self, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    int x = own.left + ((own.right - own.left) - w) / 2, y = own.top + ((own.bottom - own.top) - h) / 2;
-    x = std::max<int>(work.left, std::min<int>(x, work.right - w));
-    y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
-    SetWindowPos(self, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-} // namespace
-
 bool CDialog::InitModalIndirect(const DialogTemplate* dialogTemplate, CWnd* parent)
 {
     m_template = dialogTemplate;
@@ -107,12 +86,9 @@ INT_PTR CDialog::DoModal()
         return -1;
     HWND owner = m_parent ? GetAncestor(m_parent->m_hWnd, GA_ROOT) : GetActiveWindow();
     m_nModalResult = -1;
-    // Owned by the window it is modal to, also when no parent was given.
-    if (!CreateFrom(*t, m_parent ? m_parent : (owner ? CWnd::FromHandle(owner) : nullptr), true))
+    if (!CreateFrom(*t, m_parent, true))
         return -1;
     HWND self = m_hWnd;
-    if (!(t->style & (WS_CHILD | DS_CENTER)) && t->x == 0 && t->y == 0)
-        CentreOn(self, owner);
     // The platform's modal loop, with PreTranslateMessage (the dialog keys among it) first.
     INT_PTR result = RunModalLoop(self, owner, [](MSG* m, void*) { return WalkPreTranslate(m); }, nullptr);
     if (result != -1)

@@ -289,37 +289,6 @@ TEST_F(ToolkitDialog, ClosingAChildReenablesItsParent)
     });
 }
 
-// A window of kind 0 without a parent opens where a person looks: centred on the window it
-// opens from (the thread's active one), else on the work area; never at the screen's corner.
-TEST_F(ToolkitDialog, ParentlessWindowIsCentredOnTheActiveWindowOrTheWorkArea)
-{
-    auto centre = [](const plat::RECT& r) { return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; };
-    plat::RECT work {};
-    plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0);
-    plat::RECT placed {};
-    RunModal(*sample->dialog, [&] {
-        PumpModal();
-        plat::GetWindowRect(Window(), &placed);
-        sample->dialog->OnCancelRequest();
-    });
-    EXPECT_LE(std::abs(centre(placed).x - centre(work).x), 1);
-    EXPECT_LE(std::abs(centre(placed).y - centre(work).y), 1);
-
-    plat::mfc::CWnd opener;
-    ASSERT_TRUE(opener.CreateEx(0, L"ToolkitPlain", L"Preferences", plat::WS_POPUP | plat::WS_VISIBLE,
-                                plat::RECT { 700, 400, 1100, 900 }, nullptr, 0));
-    plat::SetActiveWindow(opener.m_hWnd);
-    StackedSettingsDialog second(0, 0, L"Accounting", 3100, L"Accounting", plat::RECT {}, plat::RECT {}, nullptr, true);
-    RunModal(second, [&] {
-        PumpModal();
-        plat::GetWindowRect(second.m_hWnd, &placed);
-        second.OnCancelRequest();
-    });
-    EXPECT_LE(std::abs(centre(placed).x - 900), 1) << placed.left << "," << placed.top;
-    EXPECT_LE(std::abs(centre(placed).y - 650), 1) << placed.left << "," << placed.top;
-    opener.DestroyWindow();
-}
-
 } // namespace
 
 namespace {

@@ -746,15 +746,8 @@ void SettingsDialog::Place()
     int x = self.left, y = self.top;
     switch (m_kind) {
     case 0:
-        if (!parent) {
-            // No parent given: centred where a person looks, on the window of this thread that
-            // is active (the one it opens from), else on the work area.
-            plat::HWND active = plat::GetActiveWindow();
-            if (active && active != m_hWnd && plat::IsWindowVisible(active))
-                plat::GetWindowRect(active, &P);
-            else
-                plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &P, 0);
-        }
+        if (!parent)
+            return;
         x = P.left + ((P.right - P.left) - w) / 2;
         y = P.top + ((P.bottom - P.top) - h) / 2;
         break;
