@@ -431,6 +431,30 @@ TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
     EXPECT_FALSE(ui::RunScript("settle\n", error));
 }
 
+// A script started in one modal window stops when that window ends; its lines left answer the
+// next modal window (a notice before a dialog, then the dialog).
+TEST_F(WinWindows, ScriptGoesOnInTheNextModalWindow)
+{
+    HWND notice = TopLevel(L"Notice", WS_POPUP, RECT { 0, 0, 200, 100 });
+    Child(notice, 1, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"OK");
+    HWND dialog = TopLevel(L"Dialog", WS_POPUP, RECT { 0, 0, 300, 200 });
+    Child(dialog, 2, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Cancel");
+    std::string error;
+    bool started = false;
+    Recorder::Get().On(WM_APP + 3, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        started = ui::RunScript("clickid 1\nclickid 2\n", error);
+        return 0;
+    });
+    Recorder::Get().On(WM_COMMAND, [&](HWND h, WPARAM w, LPARAM) -> LRESULT {
+        EndDialog(h, LOWORD(w) * 10);
+        return 0;
+    });
+    PostMessageW(notice, WM_APP + 3, 0, 0); // the script starts once the notice runs
+    EXPECT_EQ(RunModalLoop(notice, nullptr), 10);
+    EXPECT_TRUE(started) << error;
+    EXPECT_EQ(RunModalLoop(dialog, nullptr), 20) << "the line left answered the dialog";
+}
+
 // A message box is a modal window of its owner: the script's following lines see it and answer
 // it with its buttons and keys; a queued answer answers without a window.
 TEST_F(WinWindows, MessageBoxIsAModalWindowTheScriptAnswers)
