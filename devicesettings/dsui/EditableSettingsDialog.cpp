@@ -298,6 +298,7 @@ bool Dialog::OnInitDialog()
             const plat::RECT r = Placement(id);
             Move(id, 0, r.top + iconSize - r.bottom, 0, r.left + iconSize - r.right);
         }
+    dsui::CentreOnOpener(m_hWnd); // at its compacted size
     Invalidate(true);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "dsui/HostNameConnection.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -69,6 +70,22 @@ const plat::DialogTemplate* LibraryDialogTemplate(int id)
     return slot.get();
 }
 
+void CentreOnOpener(plat::HWND dialog)
+{
+    plat::RECT work {}, opener {}, self {};
+    plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0);
+    plat::HWND active = plat::GetActiveWindow();
+    if (!active || active == dialog || !plat::IsWindowVisible(active) || !plat::GetWindowRect(active, &opener))
+        opener = work;
+    plat::GetWindowRect(dialog, &self);
+    const int w = self.right - self.left, h = self.bottom - self.top;
+    int x = opener.left + ((opener.right - opener.left) - w) / 2;
+    int y = opener.top + ((opener.bottom - opener.top) - h) / 2;
+    x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+    plat::SetWindowPos(dialog, nullptr, x, y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+}
+
 CConnectDialog::CConnectDialog(std::wstring caption, std::wstring prompt, std::wstring hint, std::wstring label,
     std::wstring hostName, plat::mfc::CWnd* parent)
     : m_caption(std::move(caption))
@@ -97,6 +114,7 @@ bool CConnectDialog::OnInitDialog()
         edit->SendMessage(plat::EM_SETSEL, end, static_cast<plat::LPARAM>(end));
         edit->SendMessage(plat::EM_SCROLLCARET);
     }
+    CentreOnOpener(m_hWnd);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -195,6 +197,13 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
+    // Opened from no window of its own: centred on the work area, not at the screen's corner.
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(g_dump.c_str() + g_dump.find('('), "(%d,%d,%d,%d)", &l, &t, &r, &b), 4) << g_dump;
+    plat::RECT work {};
+    plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((l + r) / 2 - (work.left + work.right) / 2), 1) << g_dump;
+    EXPECT_LE(std::abs((t + b) / 2 - (work.top + work.bottom) / 2), 1) << g_dump;
     EXPECT_NE(g_dump.find("\"Printer host name or IP address\""), std::string::npos) << g_dump;
     EXPECT_TRUE(plat::ui::ShownBoxes().empty());
     EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
@@ -217,15 +226,26 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     EXPECT_TRUE(plat::ui::ShownBoxes().empty());
 }
 
-// An unreachable printer: the error library's translated warning, answered by
-// the script, and the page stays as it was; the data model keeps what the
-// connection stored.
+// An unreachable printer: the error library's translated warning, a message box
+// the script sees and answers with its OK, and the page stays as it was; the
+// data model keeps what the connection stored.
 TEST_F(HostNameDialogTest, UnreachablePrinterShowsTheTranslatedError)
 {
-    Connect("type offline-printer\nanswer 1\nclickid 1\n");
+    const std::string box = (m_root->tmp() / "box.txt").string(), png = (m_root->tmp() / "box.png").string();
+    Connect("type offline-printer\nclickid 1\ndump " + box + "\npng " + png + "\nclickid 1\n");
+    const std::string tree = plat::test::ReadAll(box);
+    // The box over the page: caption, warning icon, the text, OK.
+    EXPECT_EQ(tree.rfind("#32770 0 \"Communication error\"", 0), 0U) << tree;
+    EXPECT_NE(tree.find("Static 20 "), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"The printer offline-printer does not respond."), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Button 1 \"OK\""), std::string::npos) << tree;
+    EXPECT_EQ(SameAsGolden(png, "connect_error.png"), "0") << png;
+    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "/connect_error.png'");
     const auto boxes = plat::ui::ShownBoxes();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].type, 0x2030U);
+    EXPECT_EQ(boxes[0].answer, 1);
     // The texts of the printer's language document (index 0) for that error, the
     // host in its placeholder.
     EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "Communication error");

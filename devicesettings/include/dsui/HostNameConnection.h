@@ -19,6 +19,10 @@ plat::HINSTANCE LibraryModule();
 // A dialog template of this library's resource pack; null when the pack does
 // not hold a well-formed one.
 const plat::DialogTemplate* LibraryDialogTemplate(int id);
+// Places a dialog of this library (made without a parent, not shown yet) where a person looks:
+// centred on the window it opens from (the active one), else on the work area, inside the work
+// area.
+void CentreOnOpener(plat::HWND dialog);
 
 class CConnectDialog : public plat::mfc::CDialogEx {
 public:

@@ -168,6 +168,7 @@ public:
     {
         ui::PressKey(VK_END);
         ui::TypeText(L"x"); // "2x": not a number, the dialog stays
+        ui::QueueMessageBoxAnswer(IDOK); // the box saying so
         ui::ClickControl(m_hWnd, IDOK);
         PostMessage(WM_APP + 6);
         return 0;

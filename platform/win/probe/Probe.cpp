@@ -88,6 +88,15 @@ INT_PTR ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         SetScrollPos(bar, SB_CTL, pos + delta, TRUE_);
         return TRUE_;
     }
+    // QEL_PROBE_BOX=TYPE: OK asks first with a message box of that type and prints its answer.
+    if (const char* box = std::getenv("QEL_PROBE_BOX"); box && message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        const auto type = static_cast<UINT>(std::strtoul(box, nullptr, 0));
+        const int answer = MessageBoxW(dialog, L"The settings of the roll printer have changed. Save them before closing?",
+                                       L"Save settings", type);
+        std::printf("box answered %d\n", answer);
+        std::fflush(stdout);
+        return TRUE_;
+    }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         std::printf("ended %d\n", LOWORD(wParam));
         EndDialog(dialog, LOWORD(wParam));

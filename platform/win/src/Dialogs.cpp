@@ -141,7 +141,12 @@ INT_PTR RunModalLoop(HWND window, HWND owner, ModalFilter filter, void* context)
     if (IsWindow(window) && !IsWindowVisible(window))
         ShowWindow(window, SW_SHOW);
     INT_PTR result = -1;
+    struct ModalScope {
+        HWND window;
+        ~ModalScope() { ui::ModalLoopEnded(window); }
+    } scope { window };
     ui::ContinueScriptInModalLoop(window);
+    ui::EndRunIfNobodyAnswers(window);
     for (;;) {
         auto w = Find(window);
         if (!w)
@@ -189,19 +194,31 @@ BOOL EndDialog(HWND window, INT_PTR result) noexcept
     return TRUE_;
 }
 
-int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type) noexcept
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) noexcept
 {
     try {
         auto& s = TheScript();
-        std::lock_guard lock(s.mutex);
-        static constexpr int kFirstButton[] = { IDOK, IDOK, IDABORT, IDYES, IDYES, IDRETRY };
-        UINT kind = type & 0xF;
-        int answer = kind < 6 ? kFirstButton[kind] : IDOK;
-        if (!s.boxAnswers.empty()) {
-            answer = s.boxAnswers.front();
-            s.boxAnswers.pop_front();
+        const std::wstring shownCaption = caption ? caption : L"Error";
+        const std::wstring shownText = text ? text : L"";
+        int answer = 0;
+        bool queued = false;
+        {
+            std::lock_guard lock(s.mutex);
+            if (!s.boxAnswers.empty()) {
+                answer = s.boxAnswers.front();
+                s.boxAnswers.pop_front();
+                queued = true;
+            }
         }
-        s.boxes.push_back(ui::ShownBox { caption ? caption : L"Error", text ? text : L"", type, answer });
+        if (!queued) {
+            // Headless, only a script can answer the box: without one nobody ever will.
+            if (!HasBackend() && !ui::ScriptHasLinesLeft())
+                ui::EndRun("UI script: no script answers the message box \"" + ToUtf8(shownCaption)
+                           + "\": " + ToUtf8(shownText));
+            answer = RunMessageBox(owner, shownText, shownCaption, type);
+        }
+        std::lock_guard lock(s.mutex);
+        s.boxes.push_back(ui::ShownBox { shownCaption, shownText, type, answer });
         return answer;
     } catch (...) {
         return 0;
@@ -313,6 +330,7 @@ void ClearRecords()
     TheScript().shell.clear();
     TheScript().boxAnswers.clear();
     TheScript().fileAnswers.clear();
+    DropPendingScript();
 }
 
 } // namespace plat::ui

@@ -5,8 +5,12 @@
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -217,8 +221,11 @@ bool RunLine(const std::string& line, int number, std::string& error)
     words >> command;
     std::string rest;
     std::getline(words >> std::ws, rest);
-    auto bad = [&](const char* why) {
-        error = "line " + std::to_string(number) + ": " + why;
+    // The message names the line and the word at fault: the command when it is unknown, else
+    // the arguments (or the end of the line when there are none).
+    auto bad = [&](const char* why, const std::string& word = std::string()) {
+        const std::string at = !word.empty() ? word : rest.empty() ? std::string("end of line") : rest;
+        error = "line " + std::to_string(number) + ": " + why + " (at \"" + at + "\")";
         return false;
     };
     std::istringstream args(rest);
@@ -242,7 +249,7 @@ bool RunLine(const std::string& line, int number, std::string& error)
             return bad("needs ID X% Y%");
         RECT r;
         if (!ControlRect(id, r))
-            return bad("no such control");
+            return bad("no such control", std::to_string(id));
         const POINT at { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) };
         command == "clickpart" ? ScriptClick(at) : MouseMove(at);
     } else if (command == "key") {
@@ -308,11 +315,14 @@ bool RunLine(const std::string& line, int number, std::string& error)
         }
     } else if (command == "await") {
         // Takes messages until the control is there, shown and enabled, as a person waits for
-        // a button that other threads' work shows or turns on (at most 60 seconds).
+        // a button that other threads' work shows or turns on (at most SECONDS, 60 unless given).
         int id;
         if (!(args >> id))
             return bad("needs a control id");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int seconds = 60;
+        if (!(args >> std::ws).eof() && (!(args >> seconds) || seconds <= 0))
+            return bad("needs a time-out of whole seconds");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             PumpUntilIdle();
             HWND control = ScriptControl(id);
@@ -355,7 +365,7 @@ bool RunLine(const std::string& line, int number, std::string& error)
         if (!out)
             return bad("cannot write the file");
     } else {
-        return bad("unknown command");
+        return bad("unknown command", command);
     }
     // Input is taken as a person gives it: each step lands before the next.
     if (command == "click" || command == "move" || command == "clickid" || command == "clickpart"
@@ -367,52 +377,174 @@ bool RunLine(const std::string& line, int number, std::string& error)
 // The script running on this thread. A line whose input opens a modal window does not return
 // until that window ends; the window's modal loop goes on with the following lines
 // (ContinueScriptInModalLoop), so a script drives the windows a click opens as a person would.
+// A script started in a modal window stops when that window ends; the lines left wait for the
+// next modal window (of any thread), so one script answers a run's windows in turn.
 struct ScriptRun {
     std::vector<std::string> lines;
     std::size_t next = 0;
     std::string error;
     bool failed = false;
+    // The run's own script (QEL_UI_SCRIPT): a bad line or a window it leaves open ends the run.
+    bool fromFile = false;
+    bool LinesLeft() const { return !failed && next < lines.size(); }
 };
 
 thread_local ScriptRun* t_script = nullptr;
+// The modal windows of this thread, innermost last.
+thread_local std::vector<HWND> t_modal;
+
+std::mutex g_pendingMutex;
+std::unique_ptr<ScriptRun> g_pending; // lines left for the next modal window
+std::atomic<bool> g_fileRunStarted { false };
+
+// QEL_UI_SCRIPT names a script no run of this process has started yet.
+bool FileScriptWaits()
+{
+    const char* name = std::getenv("QEL_UI_SCRIPT");
+    return name && *name && !g_fileRunStarted;
+}
+
+bool ModalEnded(HWND window)
+{
+    auto w = Find(window);
+    if (!w)
+        return true;
+    std::lock_guard lock(Sys().mutex);
+    return w->modalEnded;
+}
+
+std::string TitleOf(HWND window)
+{
+    return ToUtf8(WindowText(window));
+}
 
 template <typename Done>
 void RunLines(ScriptRun& run, Done done)
 {
-    while (!run.failed && run.next < run.lines.size() && !done()) {
+    while (run.LinesLeft() && !done()) {
         std::size_t index = run.next++;
-        if (!RunLine(run.lines[index], static_cast<int>(index + 1), run.error))
+        if (!RunLine(run.lines[index], static_cast<int>(index + 1), run.error)) {
             run.failed = true;
+            if (run.fromFile)
+                EndRun("UI script: " + run.error);
+        }
     }
+}
+
+// The run's script has no lines left and `window` is still open: headless, nobody will answer
+// it. What the last lines set going may still end it: messages are taken for a while first.
+void EndIfLeftOpen(const ScriptRun& run, HWND window)
+{
+    if (!run.fromFile || run.failed || !window || HasBackend() || GetPropW(window, kMessageBoxProp))
+        return; // a message box is the caller's (EndRunIfNobodyAnswers)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ModalEnded(window) && std::chrono::steady_clock::now() < until)
+        TakeOneMessage();
+    if (!ModalEnded(window))
+        EndRun("UI script: the script ended with the window \"" + TitleOf(window) + "\" open");
+}
+
+// Runs `run` on this thread in `home` (null: outside any modal window) until it ends or home
+// ends; lines left then wait for the next modal window.
+bool Drive(std::unique_ptr<ScriptRun> run, HWND home, std::string& error)
+{
+    ScriptRun* outer = std::exchange(t_script, run.get());
+    RunLines(*run, [home] { return home && ModalEnded(home); });
+    if (!run->failed && !run->LinesLeft())
+        EndIfLeftOpen(*run, home); // still the running script: it is not started again meanwhile
+    t_script = outer;
+    if (run->failed) {
+        error = run->error;
+        return false;
+    }
+    if (run->LinesLeft()) {
+        std::lock_guard lock(g_pendingMutex);
+        g_pending = std::move(run);
+    }
+    return true;
+}
+
+std::unique_ptr<ScriptRun> MakeRun(const std::string& text, bool fromFile)
+{
+    auto run = std::make_unique<ScriptRun>();
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        run->lines.push_back(line);
+    run->fromFile = fromFile;
+    return run;
 }
 
 } // namespace
 
 void ContinueScriptInModalLoop(HWND window)
 {
-    if (!t_script)
+    t_modal.push_back(window);
+    if (t_script) {
+        RunLines(*t_script, [window] { return ModalEnded(window); });
+        if (!t_script->LinesLeft())
+            EndIfLeftOpen(*t_script, window);
         return;
-    RunLines(*t_script, [window] {
-        auto w = Find(window);
-        if (!w)
-            return true;
-        std::lock_guard lock(Sys().mutex);
-        return w->modalEnded;
-    });
+    }
+    std::unique_ptr<ScriptRun> run;
+    {
+        std::lock_guard lock(g_pendingMutex);
+        run = std::move(g_pending);
+    }
+    std::string error;
+    if (!run && GetPropW(window, kMessageBoxProp) && FileScriptWaits()) {
+        // A box before any window that starts the run's script: the script starts in the box.
+        if (!RunScriptFile(error))
+            EndRun("UI script: " + error);
+        return;
+    }
+    if (!run)
+        return;
+    if (!Drive(std::move(run), window, error))
+        std::fprintf(stderr, "UI script: %s\n", error.c_str());
+}
+
+void ModalLoopEnded(HWND window)
+{
+    auto it = std::find(t_modal.rbegin(), t_modal.rend(), window);
+    if (it != t_modal.rend())
+        t_modal.erase(std::next(it).base());
+}
+
+void DropPendingScript()
+{
+    std::lock_guard lock(g_pendingMutex);
+    g_pending.reset();
+}
+
+bool ScriptHasLinesLeft()
+{
+    if ((t_script && t_script->LinesLeft()) || FileScriptWaits())
+        return true;
+    std::lock_guard lock(g_pendingMutex);
+    return g_pending && g_pending->LinesLeft();
+}
+
+void EndRunIfNobodyAnswers(HWND window)
+{
+    if (HasBackend() || ModalEnded(window) || !GetPropW(window, kMessageBoxProp) || ScriptHasLinesLeft())
+        return;
+    std::wstring text;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgCtrlID(c) == 0xFFFF)
+            text = WindowText(c);
+    EndRun("UI script: no line of the script answers the message box \"" + TitleOf(window) + "\": " + ToUtf8(text));
+}
+
+void EndRun(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(2);
 }
 
 bool RunScript(const std::string& text, std::string& error)
 {
-    ScriptRun run;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        run.lines.push_back(line);
-    ScriptRun* outer = std::exchange(t_script, &run);
-    RunLines(run, [] { return false; });
-    t_script = outer;
-    if (run.failed)
-        error = run.error;
-    return !run.failed;
+    return Drive(MakeRun(text, false), t_modal.empty() ? nullptr : t_modal.back(), error);
 }
 
 bool RunScriptFile(std::string& error)
@@ -420,6 +552,13 @@ bool RunScriptFile(std::string& error)
     const char* name = std::getenv("QEL_UI_SCRIPT");
     if (!name || !*name)
         return true;
+    // A run whose lines wait for the next window, or one going on here, is not started again.
+    {
+        std::lock_guard lock(g_pendingMutex);
+        if ((g_pending && g_pending->LinesLeft() && g_pending->fromFile) || (t_script && t_script->fromFile))
+            return true;
+    }
+    g_fileRunStarted = true;
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         error = std::string("cannot read ") + name;
@@ -427,7 +566,7 @@ bool RunScriptFile(std::string& error)
     }
     std::stringstream text;
     text << in.rdbuf();
-    return RunScript(text.str(), error);
+    return Drive(MakeRun(text.str(), true), t_modal.empty() ? nullptr : t_modal.back(), error);
 }
 
 } // namespace plat::ui

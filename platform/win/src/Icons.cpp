@@ -159,42 +159,100 @@ bool ReadGroupIcon(HINSTANCE module, const wchar_t* name, int want, Pixels& px)
 }
 
 // The information icon: a blue disc with a white "i", 4 × 4 samples a pixel.
-Pixels InformationIcon(int size)
+// The system's icons: a shape in its colour with a glyph in white (black on the warning's
+// yellow), 16 samples a pixel.
+enum class Glyph { Information, Error, Warning, Question };
+
+bool InDisc(double u, double v, int size) { return std::hypot(u - 0.5, v - 0.5) * size <= size / 2.0 - 0.5; }
+
+bool InTriangle(double u, double v)
 {
+    // Apex (0.5, 0.06), base from (0.03, 0.94) to (0.97, 0.94).
+    if (v > 0.94 || v < 0.06)
+        return false;
+    const double half = (v - 0.06) / 0.88 * 0.47;
+    return std::abs(u - 0.5) <= half;
+}
+
+bool InGlyph(Glyph glyph, double u, double v)
+{
+    switch (glyph) {
+    case Glyph::Information:
+        return std::hypot(u - 0.5, v - 0.28) < 0.085 || (u > 0.43 && u < 0.57 && v > 0.42 && v < 0.78);
+    case Glyph::Error: {
+        // A cross of two bars within 0.22 of the centre.
+        if (std::abs(u - 0.5) > 0.22 || std::abs(v - 0.5) > 0.22)
+            return false;
+        return std::abs(u - v) < 0.075 || std::abs(u + v - 1.0) < 0.075;
+    }
+    case Glyph::Warning:
+        return (u > 0.45 && u < 0.55 && v > 0.34 && v < 0.68) || std::hypot(u - 0.5, v - 0.80) < 0.06;
+    case Glyph::Question: {
+        const double d = std::hypot(u - 0.5, v - 0.37);
+        const bool arc = d > 0.09 && d < 0.18 && !(u < 0.5 && v > 0.37);
+        const bool stem = u > 0.44 && u < 0.56 && v > 0.47 && v < 0.62;
+        return arc || stem || std::hypot(u - 0.5, v - 0.75) < 0.075;
+    }
+    }
+    return false;
+}
+
+Pixels SystemIconPixels(Glyph glyph, int size)
+{
+    std::uint32_t colour = InfoBlue, mark = 0xFFFFFF;
+    if (glyph == Glyph::Error)
+        colour = 0xC42B1C;
+    else if (glyph == Glyph::Warning)
+        colour = 0xF4C20D, mark = 0x000000;
     Pixels px { size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size) };
-    const double r = size / 2.0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            int disc = 0, white = 0;
+            int shape = 0, marked = 0;
             for (int s = 0; s < 16; ++s) {
                 const double u = (x + (s % 4 + 0.5) / 4) / size, v = (y + (s / 4 + 0.5) / 4) / size;
-                if (std::hypot(u - 0.5, v - 0.5) * size > r - 0.5)
+                if (!(glyph == Glyph::Warning ? InTriangle(u, v) : InDisc(u, v, size)))
                     continue;
-                ++disc;
-                const bool dot = std::hypot(u - 0.5, v - 0.28) < 0.085;
-                const bool stem = u > 0.43 && u < 0.57 && v > 0.42 && v < 0.78;
-                white += dot || stem;
+                ++shape;
+                marked += InGlyph(glyph, u, v);
             }
-            const std::uint32_t blue = disc - white;
-            auto ch = [&](int shift) { return (((InfoBlue >> shift) & 0xFF) * blue + 255u * white) / 16; };
-            const std::uint32_t a = disc * 255u / 16;
+            const std::uint32_t plain = static_cast<std::uint32_t>(shape - marked);
+            auto ch = [&](int shift) {
+                return (((colour >> shift) & 0xFF) * plain + ((mark >> shift) & 0xFF) * static_cast<std::uint32_t>(marked)) / 16;
+            };
+            const std::uint32_t a = static_cast<std::uint32_t>(shape) * 255u / 16;
             px.argb[static_cast<std::size_t>(y) * size + x] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
         }
     return px;
+}
+
+bool SystemGlyph(const wchar_t* name, Glyph& glyph)
+{
+    if (name == IDI_ASTERISK)
+        glyph = Glyph::Information;
+    else if (name == IDI_HAND)
+        glyph = Glyph::Error;
+    else if (name == IDI_EXCLAMATION)
+        glyph = Glyph::Warning;
+    else if (name == IDI_QUESTION)
+        glyph = Glyph::Question;
+    else
+        return false;
+    return true;
 }
 
 int SystemIconSize() { return GetSystemMetrics(SM_CXICON); }
 
 HICON SharedSystemIcon(const wchar_t* name, int size)
 {
-    if (name != IDI_ASTERISK || size <= 0 || size > 256)
+    Glyph glyph;
+    if (!SystemGlyph(name, glyph) || size <= 0 || size > 256)
         return nullptr;
     static std::mutex lock;
-    static std::map<int, HICON> made;
+    static std::map<std::pair<int, int>, HICON> made;
     std::lock_guard guard(lock);
-    HICON& icon = made[size];
+    HICON& icon = made[{ static_cast<int>(glyph), size }];
     if (!icon)
-        icon = ToBitmap(InformationIcon(size));
+        icon = ToBitmap(SystemIconPixels(glyph, size));
     return icon;
 }
 

@@ -44,6 +44,11 @@ void SetBackend(Backend* backend)
     g_backend = backend;
 }
 
+bool HasBackend()
+{
+    return g_backend.load() != nullptr;
+}
+
 void NotifyBackendChanged(HWND window)
 {
     Backend* b = g_backend;

@@ -183,6 +183,8 @@ public:
     virtual void Activated(HWND window) = 0;
 };
 void SetBackend(Backend* backend);
+// Whether windows are shown somewhere a person can see them (false: headless).
+bool HasBackend();
 // The X11 backend when QEL_UI_BACKEND=x11 (X11Backend.cpp).
 void InstallBackendFromEnvironment();
 // Tells the backend about a top-level window's place, visibility and pixels.
@@ -196,8 +198,29 @@ namespace plat::win {
 inline void SetError(LONG code) { SetLastError(static_cast<DWORD>(code)); }
 } // namespace plat::win
 
+namespace plat::win {
+// The message box window (MessageBox.cpp): runs modally and answers the button pressed, 0 when
+// it could not be made. Its window carries kMessageBoxProp.
+int RunMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+inline constexpr const wchar_t* kMessageBoxProp = L"QelMessageBox";
+} // namespace plat::win
+
 namespace plat::ui {
-// The modal loop of `window` goes on with the driver script running on this thread (if any)
-// until the script ends or the window's modal run has ended.
+// The modal loop of `window` goes on with the driver script running on this thread, or with
+// the lines a script left for the next modal window, until the script ends or the window's
+// modal run has ended.
 void ContinueScriptInModalLoop(HWND window);
+// The modal loop of `window` has ended (each ContinueScriptInModalLoop is paired with it).
+void ModalLoopEnded(HWND window);
+// Forgets the lines a script left for the next modal window.
+void DropPendingScript();
+// Whether a driver script will go on in the next modal window of this thread: one is running
+// here with lines left, or a script left lines for the next modal window.
+bool ScriptHasLinesLeft();
+// Headless, a modal window that nobody can answer ends the run: a message box once the script
+// (if any) has no lines left for it, any window once the script of the run (QEL_UI_SCRIPT) has
+// ended with it open. Writes what is open to stderr and exits with 2.
+void EndRunIfNobodyAnswers(HWND window);
+// Writes the message to stderr and ends the process with exit code 2.
+[[noreturn]] void EndRun(const std::string& message);
 } // namespace plat::ui

@@ -242,7 +242,27 @@ TEST_F(WinIcons, SystemIconAndCursorsAreShared)
     EXPECT_EQ(p.At(n / 5, n / 2) & 0xFF0000FF, 0xFF0000C6u); // blue beside it
     Picture small = Read(static_cast<HICON>(LoadImageW(nullptr, IDI_ASTERISK, IMAGE_ICON, 16, 16, LR_SHARED)));
     EXPECT_EQ(small.width, 16);
-    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(32513)), nullptr);
+    // The message boxes' icons: each shape in its colour, its glyph at the centre.
+    struct Row {
+        const wchar_t* name;
+        POINT shape; // in 1/10 of the icon
+        std::uint32_t colour, centre;
+    } rows[] = {
+        { IDI_ERROR, { 5, 1 }, 0xFFC42B1Cu, 0xFFFFFFFFu },
+        { IDI_WARNING, { 3, 8 }, 0xFFF4C20Du, 0xFF000000u },
+        { IDI_QUESTION, { 2, 5 }, 0xFF1F63C6u, 0xFFFFFFFFu },
+    };
+    for (const Row& row : rows) {
+        HICON icon = LoadIconW(nullptr, row.name);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_NE(icon, info);
+        EXPECT_EQ(LoadIconW(nullptr, row.name), icon) << "shared";
+        Picture q = Read(icon);
+        EXPECT_EQ(q.At(n * row.shape.x / 10, n * row.shape.y / 10), row.colour) << row.colour;
+        EXPECT_EQ(q.At(n / 2, n / 2), row.centre) << row.colour;
+        EXPECT_EQ(q.At(0, 0) >> 24, 0u);
+    }
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(32517)), nullptr);
 
     HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT), arrow = LoadCursorW(nullptr, IDC_ARROW);
     ASSERT_NE(wait, nullptr);

@@ -71,4 +71,67 @@ TEST(WinProbe, HighDpiLayoutMatchesGolden)
     CheckAgainstGoldens("probe144", "pump\n", 144);
 }
 
+// Runs the probe with `env` and `script`; the exit status, with stdout and stderr in `output`.
+int RunProbe(const std::string& dir, const std::string& env, const std::string& script, std::string& output)
+{
+    std::ofstream(dir + "/run.script") << script;
+    const int status = plat::test::RunShell(env + " QEL_UI_SCRIPT='" + dir + "/run.script' '" QEL_TEST_BIN_DIR
+                                            "/qelplat_ui_probe' > '" + dir + "/run.txt' 2>&1");
+    output = ReadAll(dir + "/run.txt");
+    return status;
+}
+
+// The probe's OK asks with a message box (a question, No the default): the script sees the box
+// and answers it; the picture of the box matches its golden.
+TEST(WinProbe, MessageBoxShowsAndTheScriptAnswersIt)
+{
+    for (int dpi : { 96, 144 }) {
+        plat::test::TempRoot root;
+        const std::string dir = root.tmp().string(), name = "messagebox" + std::to_string(dpi);
+        const std::string png = dir + "/" + name + ".png", dump = dir + "/" + name + ".txt";
+        std::string output;
+        ASSERT_EQ(RunProbe(dir, "QEL_PROBE_BOX=0x124 QEL_UI_DPI=" + std::to_string(dpi),
+                           "clickid 1\ndump " + dump + "\npng " + png + "\nclickid 6\nclickid 2\n", output),
+                  0)
+            << output;
+        EXPECT_NE(output.find("box answered 6\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("ended 2\n"), std::string::npos) << output;
+        if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+            std::ofstream(kGoldens + name + ".txt", std::ios::binary) << ReadAll(dump);
+            std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
+            continue;
+        }
+        EXPECT_EQ(ReadAll(dump), ReadAll(kGoldens + name + ".txt"));
+        std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+        EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    }
+}
+
+// A headless run never waits for a person: a bad line, a control that never comes, and a box
+// no line answers end it with exit 2 and what is at fault.
+TEST(WinProbe, HeadlessRunEndsInsteadOfWaiting)
+{
+    struct Row {
+        const char* env;
+        const char* script;
+        const char* said;
+    } rows[] = {
+        { "", "clickid 103\nclik 105\nclickid 2\n", "UI script: line 2: unknown command (at \"clik\")" },
+        { "", "clickid 4711\n", "UI script: line 1: no such control (at \"4711\")" },
+        { "", "await 4711 1\n", "UI script: line 1: the control stayed hidden or disabled (at \"4711 1\")" },
+        { "", "await 4711 x\n", "UI script: line 1: needs a time-out of whole seconds (at \"4711 x\")" },
+        { "QEL_PROBE_BOX=0x30", "clickid 1\n", "answers the message box \"Save settings\": The settings" },
+        // A line inside the box that fails ends the run too, the box still open.
+        { "QEL_PROBE_BOX=0x4", "clickid 1\nclickid 4711\n", "UI script: line 2: no such control (at \"4711\")" },
+        // The box answered, the next one asked for has no line left.
+        { "QEL_PROBE_BOX=0x1", "clickid 1\nclickid 1\nclickid 1\n", "answers the message box \"Save settings\"" },
+    };
+    for (const Row& row : rows) {
+        plat::test::TempRoot root;
+        std::string output;
+        EXPECT_EQ(RunProbe(root.tmp().string(), row.env, row.script, output), 2) << row.script << output;
+        EXPECT_NE(output.find(row.said), std::string::npos) << row.script << output;
+    }
+}
+
 } // namespace

@@ -4,12 +4,15 @@
 #include "WinTestSupport.h"
 
 #include "plat/Controls.h"
+#include "plat/test/Background.h"
 #include "plat/Text.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -373,7 +376,7 @@ TEST_F(WinWindows, ScriptGoesOnInsideTheModalWindowAClickOpens)
     // A bad line ends the script with its line number; nothing after it runs.
     log.clear();
     EXPECT_FALSE(ui::RunScript("# comment\nclickid 99\nclickid 3\n", error));
-    EXPECT_EQ(error, "line 2: no such control");
+    EXPECT_EQ(error, "line 2: no such control (at \"99\")");
     EXPECT_TRUE(log.empty());
 }
 
@@ -410,7 +413,7 @@ TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
     worker.join();
     EXPECT_EQ(log, (std::vector<std::string> { "work done", "shown", "clicked 4" }));
     EXPECT_FALSE(ui::RunScript("await\n", error));
-    EXPECT_EQ(error, "line 1: needs a control id");
+    EXPECT_EQ(error, "line 1: needs a control id (at \"end of line\")");
 
     // A message coming 100 ms later is taken by a settle of 2 s, not by one of 0.
     log.clear();
@@ -428,16 +431,103 @@ TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
     EXPECT_FALSE(ui::RunScript("settle\n", error));
 }
 
-TEST_F(WinWindows, MessageBoxesAnswerFromTheScript)
+// A script started in one modal window stops when that window ends; its lines left answer the
+// next modal window (a notice before a dialog, then the dialog).
+TEST_F(WinWindows, ScriptGoesOnInTheNextModalWindow)
 {
+    HWND notice = TopLevel(L"Notice", WS_POPUP, RECT { 0, 0, 200, 100 });
+    Child(notice, 1, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"OK");
+    HWND dialog = TopLevel(L"Dialog", WS_POPUP, RECT { 0, 0, 300, 200 });
+    Child(dialog, 2, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Cancel");
+    std::string error;
+    bool started = false;
+    Recorder::Get().On(WM_APP + 3, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        started = ui::RunScript("clickid 1\nclickid 2\n", error);
+        return 0;
+    });
+    Recorder::Get().On(WM_COMMAND, [&](HWND h, WPARAM w, LPARAM) -> LRESULT {
+        EndDialog(h, LOWORD(w) * 10);
+        return 0;
+    });
+    PostMessageW(notice, WM_APP + 3, 0, 0); // the script starts once the notice runs
+    EXPECT_EQ(RunModalLoop(notice, nullptr), 10);
+    EXPECT_TRUE(started) << error;
+    EXPECT_EQ(RunModalLoop(dialog, nullptr), 20) << "the line left answered the dialog";
+}
+
+// A message box is a modal window of its owner: the script's following lines see it and answer
+// it with its buttons and keys; a queued answer answers without a window.
+TEST_F(WinWindows, MessageBoxIsAModalWindowTheScriptAnswers)
+{
+    HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 100, 100, 600, 400 });
+    Child(main, 1, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Save");
+    UINT type = 0;
+    int answer = -1;
+    Recorder::Get().On(WM_COMMAND, [&](HWND, WPARAM w, LPARAM) -> LRESULT {
+        if (LOWORD(w) == 1)
+            answer = MessageBoxW(main, L"Replace the settings file?", L"Printer", type);
+        return 0;
+    });
+    SetActiveWindow(main);
+    const std::string tree = (m_root.tmp() / "box.txt").string();
+    struct Row {
+        UINT type;
+        const char* lines; // after the box opened
+        int answer;
+        const char* buttons; // in the tree, in order
+    } rows[] = {
+        { MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "clickid 6\n", IDYES, "\"&Yes\" \"&No\" focus" },
+        { MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "key 13\n", IDNO, "\"&Yes\" \"&No\" focus" }, // Return: default
+        { MB_OKCANCEL | MB_ICONWARNING, "key 27\n", IDCANCEL, "\"OK\" focus \"Cancel\"" },
+        { MB_OK | MB_ICONERROR, "key 27\n", IDOK, "\"OK\" focus" }, // a lone OK answers Escape
+        { MB_YESNO, "key 27\nclickid 7\n", IDNO, "\"&Yes\" focus \"&No\"" }, // no Cancel: Escape does nothing
+        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, "key 13\n", IDIGNORE, "\"&Abort\" \"&Retry\" \"&Ignore\" focus" },
+    };
+    for (const Row& row : rows) {
+        type = row.type;
+        answer = -1;
+        ui::ClearRecords();
+        std::string error;
+        ASSERT_TRUE(ui::RunScript("clickid 1\ndumpall " + tree + "\n" + row.lines, error)) << error;
+        EXPECT_EQ(answer, row.answer) << row.lines;
+        // The box above its disabled owner, centred on it, with its icon when the type asks.
+        const std::string dump = plat::test::ReadAll(tree);
+        EXPECT_EQ(dump.rfind("#32770 0 \"Printer\"", 0), 0u) << dump;
+        EXPECT_NE(dump.find("\"Main\" (100,100,600,400) disabled"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("\"Replace the settings file?\""), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("Static 20 ") != std::string::npos, (row.type & 0xF0) != 0) << dump;
+        std::string shown;
+        std::istringstream lines(dump);
+        for (std::string line; std::getline(lines, line) && line.rfind("Recorder", 0) != 0;)
+            if (line.find("  Button ") == 0) {
+                const std::size_t quote = line.find('"');
+                shown += (shown.empty() ? "" : " ") + line.substr(quote, line.find('"', quote + 1) - quote + 1);
+                if (line.find(" focus") != std::string::npos)
+                    shown += " focus";
+            }
+        EXPECT_EQ(shown, row.buttons) << dump;
+        int l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(dump.c_str() + dump.find('('), "(%d,%d,%d,%d)", &l, &t, &r, &b), 4) << dump;
+        EXPECT_LE(std::abs((l + r) / 2 - 350), 1) << dump;
+        EXPECT_LE(std::abs((t + b) / 2 - 250), 1) << dump;
+        EXPECT_TRUE(IsWindowEnabled(main)) << "the owner is enabled again";
+        const auto boxes = ui::ShownBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].answer, row.answer);
+        EXPECT_EQ(boxes[0].type, row.type);
+    }
+
     ui::QueueMessageBoxAnswer(IDNO);
     EXPECT_EQ(MessageBoxW(nullptr, L"Replace?", L"Printer", MB_YESNO | MB_ICONQUESTION), IDNO);
-    EXPECT_EQ(MessageBoxW(nullptr, L"Retry?", L"Printer", MB_RETRYCANCEL), IDRETRY); // first button
-    auto boxes = ui::ShownBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, L"Replace?");
-    EXPECT_EQ(boxes[0].answer, IDNO);
-    EXPECT_EQ(boxes[1].type, MB_RETRYCANCEL);
+    EXPECT_EQ(ui::ShownBoxes().back().answer, IDNO);
+}
+
+// Headless, a box that no script answers ends the run with what it says.
+TEST_F(WinWindows, MessageBoxWithoutScriptEndsTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(MessageBoxW(nullptr, L"The disk is full.", L"Printer", MB_OK | MB_ICONERROR),
+                ::testing::ExitedWithCode(2), "no script answers the message box \"Printer\": The disk is full\\.");
 }
 
 TEST_F(WinWindows, ShellRecordsAndOpensOnlyWebLinks)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +39,7 @@ struct ProbeOnDisplay {
     plat::test::VirtualDisplay xvfb { dir, "1600x1200x24" };
     std::unique_ptr<Background> shown;
     std::map<int, std::pair<int, int>> centre; // control id: centre on the screen
+    std::string extraEnv; // more variables for the probe ("NAME=value ")
 
     // False (with the logs in `why`) when the display or the probe did not come up.
     bool Start(int dpi, const std::string& before, std::string& why)
@@ -46,7 +50,7 @@ struct ProbeOnDisplay {
         }
         std::ofstream(dir + "/x.script") << before << "serve " << dir << "/ready " << dir << "/done\ndump " << dir
                                          << "/x.txt\npng " << dir << "/x.png\n";
-        shown = std::make_unique<Background>(Env(dpi) + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '"
+        shown = std::make_unique<Background>(Env(dpi) + extraEnv + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '"
                                              + probe + "' >'" + dir + "/x.log' 2>&1");
         // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
         WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown->Running(); }, std::chrono::seconds(120));
@@ -66,9 +70,9 @@ struct ProbeOnDisplay {
         auto [x, y] = centre.at(id);
         return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 && sleep 0.2";
     }
-    std::string WindowId() const
+    std::string WindowId(const std::string& title = "Probe") const
     {
-        std::string wid = CaptureShell(xvfb.env() + "xdotool search --name '^Probe$' | head -1");
+        std::string wid = CaptureShell(xvfb.env() + "xdotool search --name '^" + title + "$' | head -1");
         wid.erase(wid.find_last_not_of(" \n") + 1);
         return wid;
     }
@@ -162,6 +166,40 @@ TEST(WinX11Keyboard, XdotoolTypesEveryCharacterIntoTheFocusedEdit)
     std::string dump = ReadAll(x.dir + "/x.txt");
     EXPECT_NE(dump.find("\"Plotter" + typed + "\""), std::string::npos) << dump;
     EXPECT_EQ(dump, ReadAll(x.dir + "/h.txt"));
+}
+
+// On a display the message box is a window of its own, as headless shows it, centred on its
+// owner; a person's click on its No answers it.
+TEST(WinX11MessageBox, APersonsClickAnswersTheBox)
+{
+    if (DisplayToolsMissing())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    ProbeOnDisplay x;
+    x.extraEnv = "QEL_PROBE_BOX=0x124 ";
+    std::string why;
+    ASSERT_TRUE(x.Start(96, "clickid 1\n", why)) << why; // the box serves the display
+    ASSERT_TRUE(x.centre.count(6) && x.centre.count(7)) << ReadAll(x.dir + "/ready");
+    const std::string box = x.WindowId("Save settings"), probe = x.WindowId();
+    ASSERT_FALSE(box.empty());
+    ASSERT_EQ(box.find_first_not_of("0123456789"), std::string::npos) << box;
+    ASSERT_EQ(RunShell(x.Env(96) + "xwd -silent -id " + box + " -out '" + x.dir + "/box.xwd' && convert 'xwd:" + x.dir
+                       + "/box.xwd' '" + x.dir + "/box.png'"),
+              0);
+    const std::string ae = CaptureShell("compare -metric AE '" + x.dir + "/box.png' '" + QEL_SOURCE_DIR
+                                        "/platform/win/tests/golden/messagebox96.png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "the box on the display differs from the headless one";
+    auto geometry = [&](const std::string& id) {
+        return CaptureShell(x.Env(96) + "xdotool getwindowgeometry --shell " + id + " | sed -n 's/^[XYWIDTHEG]*=//p' | tr '\\n' ' '");
+    };
+    int bx, by, bw, bh, px, py, pw, ph;
+    ASSERT_EQ(std::sscanf(geometry(box).c_str(), "%d %d %d %d", &bx, &by, &bw, &bh), 4) << geometry(box);
+    ASSERT_EQ(std::sscanf(geometry(probe).c_str(), "%d %d %d %d", &px, &py, &pw, &ph), 4) << geometry(probe);
+    EXPECT_LE(std::abs((bx + bw / 2) - (px + pw / 2)), 1) << geometry(box) << " / " << geometry(probe);
+    // Above the probe's middle as far as the top of the screen lets it.
+    EXPECT_EQ(by, std::max(0, (py + ph / 2) - bh / 2)) << geometry(box) << " / " << geometry(probe);
+    ASSERT_EQ(RunShell(x.Env(96) + "sh -c '" + x.Click(7) + "'"), 0);
+    ASSERT_TRUE(x.Finish());
+    EXPECT_NE(ReadAll(x.dir + "/x.log").find("box answered 7"), std::string::npos) << ReadAll(x.dir + "/x.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, WinX11, ::testing::Values(96, 144));

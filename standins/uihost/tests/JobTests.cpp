@@ -138,6 +138,20 @@ TEST_F(JobCommand, RealWindowsAnswer)
     }
 }
 
+// A one-page job never turns on the last page's button: a script that waits for it ends the
+// run at its time-out with the line at fault (exit 2) instead of leaving the job to a person.
+TEST_F(JobCommand, OnePageSoftProofScriptEndsAtItsAwaitsTimeOut)
+{
+    const fs::path script = m_root.path() / "one-page.script";
+    std::ofstream(script) << "await 1008 2\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --pages 1 --timeout 60 --script " + Quote(script.string()));
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("UI script: line 1: the control stayed hidden or disabled (at \"1008 2\")"), std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(run.out.find("OnClosed"), std::string::npos) << run.out;
+}
+
 // The soft-proof window of the real library over three pages arriving one by one (page 2 printed
 // on a sheet): once the last page's button comes on the document is complete; the next and
 // previous buttons move between the pages, and each page's window equals its golden

@@ -119,6 +119,7 @@ AccountingPresenter::AccountingPresenter(vexa::IAccountingConfig* config, bool j
     , m_view(std::make_unique<AccountingDialog>(parent, title, &m_okAction, language))
     , m_jobMode(jobMode)
     , m_language(language)
+    , m_parent(parent)
 {
 }
 
@@ -333,7 +334,7 @@ void AccountingPresenter::ShowConfigurationError()
         + Text(L"text.warning.contactQelTallyHubAdmin");
     DriverOKAction ok;
     qelan::IWarningDialog* warning = qelan::CreateWarningDialog(Text(L"text.general.error.communicationError"), message,
-                                                                {}, Text(L"text.general.ok"), &ok, nullptr);
+                                                                {}, Text(L"text.general.ok"), &ok, m_parent);
     if (!warning)
         return;
     warning->ShowModal();

@@ -130,6 +130,8 @@ private:
     bool m_jobMode;
     bool m_lastEntryRejected { false };
     int m_language;
+    // The window the accounting window opens from (null in a job): its notices are centred on it.
+    qelan::IDialog* m_parent;
     bool m_built { false };
     WindowCloseGuard m_guard;
 };

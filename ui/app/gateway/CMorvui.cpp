@@ -88,12 +88,32 @@ void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* docume
         m_manager->SetAccountingCallback(callback);
         return;
     }
-    if (m_manager->SetSoftProofCallback(callback) || !callback)
+    ICloseCallback* previous = nullptr;
+    if (m_manager->SetSoftProofCallback(callback, &previous)) {
+        // The earlier open is answered (aborted, no outcome) as the new one takes over: its
+        // caller waits for an answer that would otherwise never come.
+        if (previous && previous != callback) {
+            UiLog::Write(1, kSource, L"A later soft proof request takes over; the earlier one is aborted");
+            try {
+                previous->OnClosed(3);
+            } catch (...) {
+                UiLog::Write(1, kSource, L"The earlier soft proof request's callback failed");
+            }
+        }
+        return;
+    }
+    if (!callback)
         return;
     // The job's thread has ended: the new callback hears its result at once.
     const std::int32_t result = m_manager->GetResult();
     std::lock_guard lock(m_answersMutex);
-    m_answers.emplace_back([callback, result] { callback->OnClosed(result); });
+    m_answers.emplace_back([callback, result] {
+        try { // the thread's boundary
+            callback->OnClosed(result);
+        } catch (...) {
+            UiLog::Write(1, kSource, L"A soft proof request's callback failed");
+        }
+    });
 }
 
 void CMorvui::PageEvent(std::uint32_t pageNumber)

@@ -56,7 +56,7 @@ MorvuiCommuncationManager::MorvuiCommuncationManager(ICloseCallback* accountingC
     if (!m_options.printCancelledWarning)
         m_options.printCancelledWarning = &ShowPrintCancelledWarning;
     try {
-        m_thread = std::thread([this] { Run(); });
+        m_thread = std::thread([this] { RunGuarded(); });
     } catch (const std::system_error&) {
         UiLog::Write(0, kSource, L"Cannot start the communication thread");
         m_done.Open();
@@ -75,16 +75,38 @@ MorvuiCommuncationManager::~MorvuiCommuncationManager()
 bool MorvuiCommuncationManager::Stop()
 {
     m_stopRequested = true;
-    if (m_done.WaitOpen(m_options.releaseTimeout)) {
+    // The thread's own ending: a close request given time to land, the window's end waited
+    // for, then a second request and wait (Run).
+    const auto ending = m_options.releaseTimeout * 3 + std::chrono::milliseconds(500);
+    if (m_done.WaitOpen(ending)) {
         if (m_thread.joinable())
             m_thread.join();
         return true;
     }
-    std::lock_guard lock(m_callbacksMutex);
+    std::unique_lock lock(m_callbacksMutex);
     m_accountingCallback = nullptr;
     m_softProofCallback = nullptr;
     UiLog::Write(0, kSource, L"The job's windows did not close in time; their callbacks are dropped");
+    // A call taken before the callbacks were dropped ends before Stop returns (unless it is the
+    // caller itself, stopping from inside its callback).
+    if (std::this_thread::get_id() != m_thread.get_id()
+        && !m_callsEnded.wait_for(lock, m_options.releaseTimeout * 3, [this] { return m_callsUnderWay == 0; }))
+        UiLog::Write(0, kSource, L"A close callback is still running");
     return false;
+}
+
+void MorvuiCommuncationManager::Call(ICloseCallback* callback, std::int32_t outcome)
+{
+    if (callback) {
+        try {
+            callback->OnClosed(outcome);
+        } catch (...) {
+            LogFailure(kSource.c_str());
+        }
+    }
+    std::lock_guard lock(m_callbacksMutex);
+    --m_callsUnderWay;
+    m_callsEnded.notify_all();
 }
 
 bool MorvuiCommuncationManager::Abandon(
@@ -115,11 +137,13 @@ void MorvuiCommuncationManager::SetAccountingCallback(ICloseCallback* callback)
     m_accountingCallback = callback;
 }
 
-bool MorvuiCommuncationManager::SetSoftProofCallback(ICloseCallback* callback)
+bool MorvuiCommuncationManager::SetSoftProofCallback(ICloseCallback* callback, ICloseCallback** previous)
 {
     std::lock_guard lock(m_callbacksMutex);
     if (m_reported)
         return false;
+    if (previous)
+        *previous = m_softProofCallback;
     m_softProofCallback = callback;
     return true;
 }
@@ -131,9 +155,38 @@ void MorvuiCommuncationManager::CallBack(bool accounting, std::int32_t outcome)
     {
         std::lock_guard lock(m_callbacksMutex);
         callback = accounting ? m_accountingCallback : m_softProofCallback;
+        ++m_callsUnderWay;
     }
-    if (callback)
-        callback->OnClosed(outcome);
+    Call(callback, outcome);
+}
+
+// The thread's boundary: a failure anywhere in the job's loop is logged, and the job ends with
+// no outcome for whichever callback waits, so that the caller is never left waiting.
+void MorvuiCommuncationManager::RunGuarded()
+{
+    try {
+        Run();
+        return;
+    } catch (...) {
+        LogFailure(kSource.c_str());
+    }
+    bool reported = false;
+    {
+        std::lock_guard lock(m_callbacksMutex);
+        reported = m_reported;
+    }
+    if (reported) {
+        m_done.Open();
+        return;
+    }
+    m_result = kNoOutcome;
+    bool accounting = false, softProof = false;
+    {
+        std::lock_guard lock(m_callbacksMutex);
+        accounting = m_accountingCallback != nullptr;
+        softProof = m_softProofCallback != nullptr;
+    }
+    Report(accounting, softProof && !accounting, kNoOutcome);
 }
 
 void MorvuiCommuncationManager::Run()
@@ -284,9 +337,7 @@ void MorvuiCommuncationManager::Run()
         UiLog::Write(0, kSource, L"The window did not close; the thread ends without it");
         display.OnCloseRequest();
         if (!display.WaitForWindow(m_options.releaseTimeout)) {
-            display.Detach();
-            ownedDisplay.release();
-            ownedGates.release();
+            MorvuiDisplayManager::Orphan(std::move(ownedDisplay), std::move(ownedGates));
         }
     }
     m_result = outcome;
@@ -307,19 +358,22 @@ void MorvuiCommuncationManager::Report(bool accountingOpen, bool softProofOpen, 
         m_reported = true;
         accountingCallback = m_accountingCallback;
         softProofCallback = m_softProofCallback;
+        m_callsUnderWay += 2;
     }
     if (!accountingOpen && !softProofOpen && outcome == kClosedOnRequest) {
         accountingOpen = accountingCallback != nullptr;
         softProofOpen = !accountingOpen;
     }
     if (accountingOpen && accountingCallback) {
-        accountingCallback->OnClosed(outcome);
-        if (softProofCallback)
-            softProofCallback->OnClosed(outcome);
+        Call(accountingCallback, outcome);
+        Call(softProofCallback, outcome);
     } else if (softProofOpen && softProofCallback) {
-        softProofCallback->OnClosed(outcome);
+        Call(nullptr, outcome);
+        Call(softProofCallback, outcome);
     } else {
         UiLog::Write(0, kSource, L"Cannot perform requested callback.");
+        Call(nullptr, outcome);
+        Call(nullptr, outcome);
     }
     bool abandoned = false;
     {

@@ -7,6 +7,7 @@
 // failed or the job was stopped); all but 0 abort the job.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,10 +28,12 @@ public:
     // Stops the thread (a running window is told to close) and waits for it. See Stop.
     ~MorvuiCommuncationManager();
 
-    // Sets the stop flag and waits up to the release time-out for the thread to end. When the
-    // time is up the callbacks are forgotten (no caller code is called afterwards) and false is
-    // returned: the thread is then left running and the caller must keep the channel and the
-    // pages manager, and this object, alive (Abandon).
+    // Sets the stop flag and waits for the thread to end: as long as the thread's own ending
+    // takes at most (a window told to close, and told again, each given the release time-out).
+    // When the time is up the callbacks are forgotten, a call already under way is waited for,
+    // so no caller code runs after Stop returns, and false is returned: the thread is then left
+    // running and the caller must keep the channel and the pages manager, and this object,
+    // alive (Abandon).
     bool Stop();
     // After a failed Stop: the thread goes on alone, owns the channel and the pages manager and
     // frees them and this object when it ends; true. False when the thread has ended meanwhile:
@@ -45,16 +48,22 @@ public:
     bool HasEnded() const { return m_done.IsOpen(); }
     std::int32_t GetResult() const { return m_result; }
     void SetAccountingCallback(ICloseCallback* callback);
-    // False (nothing stored) once the thread has made its final report.
-    bool SetSoftProofCallback(ICloseCallback* callback);
+    // False (nothing stored) once the thread has made its final report. `previous` (when given)
+    // receives the callback replaced.
+    bool SetSoftProofCallback(ICloseCallback* callback, ICloseCallback** previous = nullptr);
 
 private:
+    void RunGuarded();
     void Run();
     void Report(bool accountingOpen, bool softProofOpen, std::int32_t outcome);
     void CallBack(bool accounting, std::int32_t outcome);
+    // Calls `callback` (taken under the lock, counted as under way) outside the lock.
+    void Call(ICloseCallback* callback, std::int32_t outcome);
 
     std::atomic<bool> m_stopRequested { false };
     std::mutex m_callbacksMutex;
+    std::condition_variable m_callsEnded;
+    int m_callsUnderWay { 0 };
     ICloseCallback* m_accountingCallback;
     ICloseCallback* m_softProofCallback;
     bool m_reported { false };

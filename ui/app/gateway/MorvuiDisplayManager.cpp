@@ -48,6 +48,20 @@ private:
 
 } // namespace
 
+// Logs the exception being handled, whatever it is.
+void LogFailure(const wchar_t* source)
+{
+    try {
+        throw;
+    } catch (const MorvuiException& error) {
+        UiLog::WriteNarrow(1, source, error.what());
+    } catch (const std::exception& error) {
+        UiLog::WriteNarrow(1, source, error.what());
+    } catch (...) {
+        UiLog::Write(1, source, L"An unknown failure ended the window");
+    }
+}
+
 MorvuiDisplayManager::MorvuiDisplayManager(WindowGates& gates, vexa::IPrinterConfig* printerConfig,
     IJobWindows& windows)
     : m_gates(gates), m_printerConfig(printerConfig), m_windows(windows)
@@ -131,9 +145,10 @@ void MorvuiDisplayManager::AccountingThread(vexa::IDocumentSettings* documentSet
             Published published(m_published, m_passwordDialog, password.get());
             result = password->Run();
         }
-    } catch (const MorvuiException& error) {
-        UiLog::WriteNarrow(1, L"MorvuiDisplayManager (deep trace driver mode)", error.what());
-        // A window that failed never asks for submission.
+    } catch (...) {
+        // The thread's boundary: every failure (the data model's too) is logged and ends the
+        // window with the failure result; a window that failed never asks for submission.
+        LogFailure(L"MorvuiDisplayManager (deep trace driver mode)");
         if (result == 0) {
             result = 1;
             UiLog::Write(1, kSource, L"The accounting window failed, the job is aborted");
@@ -143,7 +158,7 @@ void MorvuiDisplayManager::AccountingThread(vexa::IDocumentSettings* documentSet
         m_gates.closed.Open();
     else
         m_gates.abort.Open();
-    m_windowRunning.Open();
+    EndWindowThread();
 }
 
 void MorvuiDisplayManager::SoftProofThread(vexa::IDocumentSettings* documentSettings, std::wstring printerName,
@@ -161,15 +176,17 @@ void MorvuiDisplayManager::SoftProofThread(vexa::IDocumentSettings* documentSett
             result = window->Run();
         }
         window.reset();
-    } catch (const MorvuiException& error) {
-        UiLog::WriteNarrow(1, L"MorvuiDisplayManager (deep trace soft proof mode)", error.what());
+    } catch (...) {
+        // The thread's boundary: the window ends with the failure result (3), the job aborts.
+        LogFailure(L"MorvuiDisplayManager (deep trace soft proof mode)");
+        result = 3;
     }
     UiLog::Write(3, L"UIManager", L"Separate (soft proof) thread ended");
     if (result == 0)
         m_gates.closed.Open();
     else if (result == 1)
         m_gates.abort.Open();
-    m_windowRunning.Open();
+    EndWindowThread();
 }
 
 void MorvuiDisplayManager::ForwardThumbnail(std::uint32_t page)
@@ -223,8 +240,30 @@ bool MorvuiDisplayManager::WaitForWindow(std::chrono::milliseconds timeout)
 
 bool MorvuiDisplayManager::WindowEnded() const { return m_started && m_windowRunning.IsOpen(); }
 
-void MorvuiDisplayManager::Detach()
+void MorvuiDisplayManager::Orphan(std::unique_ptr<MorvuiDisplayManager> display, std::unique_ptr<WindowGates> gates)
 {
-    if (m_thread.joinable())
-        m_thread.detach();
+    if (!display)
+        return;
+    MorvuiDisplayManager& self = *display;
+    std::unique_lock lock(self.m_orphanMutex);
+    if (!self.m_windowRunning.IsOpen() && self.m_thread.joinable()) {
+        self.m_thread.detach();
+        self.m_orphanedGates = std::move(gates);
+        self.m_orphanedSelf = std::move(display);
+        return;
+    }
+    lock.unlock(); // the thread has ended: joined and freed here
+}
+
+void MorvuiDisplayManager::EndWindowThread()
+{
+    std::unique_ptr<MorvuiDisplayManager> self;
+    std::unique_ptr<WindowGates> gates;
+    {
+        std::lock_guard lock(m_orphanMutex);
+        m_windowRunning.Open();
+        self = std::move(m_orphanedSelf);
+        gates = std::move(m_orphanedGates);
+    }
+    // An orphaned manager and its gates are freed here; nothing of them is touched after.
 }

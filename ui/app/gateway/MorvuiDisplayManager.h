@@ -5,11 +5,15 @@
 // frees windowRunning; the thread object is joined before the next window or at the end.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "gateway/JobWindows.h"
+
+// Inside a catch block: logs the failure being handled (of any type) under `source`.
+void LogFailure(const wchar_t* source);
 
 class MorvuiDisplayManager {
 public:
@@ -26,9 +30,9 @@ public:
     bool OnCloseRequest();
     // Waits until no window thread runs and joins it; false when the time was up.
     bool WaitForWindow(std::chrono::milliseconds timeout);
-    // Leaves a window thread that does not end running on its own; this object and the gates
-    // must then stay alive.
-    void Detach();
+    // Leaves a window thread that does not end running on its own: it frees the display
+    // manager and the gates when it ends (at once when it has ended meanwhile).
+    static void Orphan(std::unique_ptr<MorvuiDisplayManager> display, std::unique_ptr<WindowGates> gates);
     // True when a window thread was started and has finished (freed windowRunning).
     bool WindowEnded() const;
     // 0 none yet, 1 accounting, 2 soft proof.
@@ -40,6 +44,8 @@ private:
         PagesManager* pages);
     // Takes windowRunning and joins the thread of the previous window.
     void BeginWindow(int kind);
+    // The window thread's last step: frees windowRunning, and this object when orphaned.
+    void EndWindowThread();
 
     WindowGates& m_gates;
     vexa::IPrinterConfig* m_printerConfig;
@@ -53,4 +59,8 @@ private:
     Gate m_windowRunning { true };
     std::atomic<bool> m_started { false };
     std::thread m_thread;
+    // Set by Orphan while the window thread runs; guarded by m_orphanMutex.
+    std::mutex m_orphanMutex;
+    std::unique_ptr<MorvuiDisplayManager> m_orphanedSelf;
+    std::unique_ptr<WindowGates> m_orphanedGates;
 };

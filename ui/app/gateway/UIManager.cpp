@@ -76,5 +76,7 @@ void UIManager::ShowWarningBox(const std::wstring& caption, const std::wstring& 
 {
     qelan::InitializeMetrics(4);
     MorvuiWarningDialog box(caption.c_str(), text.c_str(), language);
+    // A notice before a dialog is the first window the script answers.
+    UiScriptRunner script;
     box.Show();
 }

@@ -238,12 +238,19 @@ void MorvuiPresenter::OnCommand(const std::string& command)
 
 void MorvuiPresenter::RunStatusUpdate(plat::HWND window)
 {
-    if (vexa::IAccountingConfig* accounting = GetAccountingConfig())
-        accounting->WaitingAccountingInfoDownload();
-    static const char command[] = "updateAccountingStatus";
-    // The dialog's handler runs on the dialog's thread while this one waits.
-    if (!m_stopUpdate && window)
-        plat::SendMessageW(window, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
+    // The thread's boundary: a failure is logged and the status stays as it is.
+    try {
+        if (vexa::IAccountingConfig* accounting = GetAccountingConfig())
+            accounting->WaitingAccountingInfoDownload();
+        static const char command[] = "updateAccountingStatus";
+        // The dialog's handler runs on the dialog's thread while this one waits.
+        if (!m_stopUpdate && window)
+            plat::SendMessageW(window, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
+    } catch (const std::exception& error) {
+        UiLog::WriteNarrow(1, L"MorvuiPresenter", error.what());
+    } catch (...) {
+        UiLog::Write(1, L"MorvuiPresenter", L"The accounting status update failed");
+    }
     m_updateDone = true;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/StaticControls.h"
 #include "graphics/Dpi.h"
 #include "graphics/Metrics.h"
+#include "windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 
@@ -683,12 +684,18 @@ void PushButtonComponent::SetFocus()
 
 void PushButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
+    // The skin follows the kind of the settings window the button sits in.
+    if (auto* settings = dynamic_cast<SettingsDialog*>(GetDialog()))
+        m_buttonType = settings->GetKind();
     if (m_button)
         return;
     m_button = new PushButtonControl(m_buffer, this, m_item, [this] { m_action(); });
-    m_button->Create(area.top, area.left, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()), 0);
-    if (m_focusOnCreate && m_button->m_hWnd)
+    m_button->Create(area.top, area.left, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()), m_buttonType);
+    m_button->SetDrawState(m_state);
+    if (m_focusOnCreate && m_button->m_hWnd) {
         m_button->SetFocus();
+        SetKeyboardMode(true);
+    }
 }
 
 const RECT* PushButtonComponent::GetRect()

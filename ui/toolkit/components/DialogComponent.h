@@ -337,6 +337,8 @@ public:
     void Redraw();
     void PostRedraw();
     PushButtonControl* GetControl() const { return m_button; }
+    // The skin variant the control was (or will be) created with: the settings window's kind.
+    int GetButtonType() const { return m_buttonType; }
 
 protected:
     void OnEnabledChanged() override;
@@ -347,6 +349,7 @@ protected:
     std::function<void()> m_action;
     RECT m_measured { 0, 0, 0, 0 };
     bool m_focusOnCreate { false };
+    int m_buttonType { 0 };
 };
 
 } // namespace qelan

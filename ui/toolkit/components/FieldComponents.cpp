@@ -496,7 +496,7 @@ void EditBoxDialogComponent::SetHint(const std::wstring& text)
 void EditBoxDialogComponent::SetTextLimit(int limit)
 {
     m_limit = limit;
-    if (m_edit && limit > 0)
+    if (m_edit) // 0 lifts the control's own limit
         m_edit->SetLimitText(static_cast<plat::UINT>(limit));
 }
 
@@ -534,8 +534,7 @@ void EditBoxDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
             PassStateTo(m_edit);
             m_edit->SetText(m_value);
             m_edit->SetLabelText(m_hint);
-            if (m_limit > 0)
-                m_edit->SetLimitText(static_cast<plat::UINT>(m_limit));
+            m_edit->SetLimitText(static_cast<plat::UINT>(m_limit));
         }
     }
     if (m_password && !m_showHide && m_edit) {

@@ -93,6 +93,8 @@ public:
     virtual int GetWidth();
     virtual int GetHeight();
     virtual void SetStyle(int) { }
+    // The skin variant given at creation (1, 2, 6 or any other).
+    int GetStyle() const { return m_style; }
     virtual void ConfigureStringFormat(Gp::StringFormat* format);
     virtual void AdjustTextRect(Gp::RectF*) { }
     // Drawn over the fill and the text, under the frame.

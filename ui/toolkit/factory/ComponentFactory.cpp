@@ -1,6 +1,8 @@
 #include "factory/ComponentFactory.h"
 
+#include "components/ButtonEvent.h"
 #include "components/Panes.h"
+#include "controls/ButtonControls.h"
 
 #include <memory>
 #include <new>
@@ -185,11 +187,12 @@ IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int i
     auto self = std::make_shared<PushButtonComponent*>(nullptr);
     std::unique_ptr<PushButtonComponent> component(new (std::nothrow) PushButtonComponent(
         pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, item, [self, callback] {
-            if (!callback)
+            PushButtonComponent* button = *self;
+            if (!callback || !button)
                 return;
-            ActionEvent event;
-            event.dialog = *self ? (*self)->GetDialog() : nullptr;
-            callback->Execute(nullptr, &event);
+            PushButtonControl* control = button->GetControl();
+            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
+            callback->Execute(static_cast<IPushButton*>(button), &event);
         }));
     if (component)
         *self = component.get();

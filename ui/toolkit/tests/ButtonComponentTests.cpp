@@ -14,6 +14,7 @@
 #include "graphics/DoubleBuffer.h"
 #include "graphics/Dpi.h"
 #include "windows/Navigation.h"
+#include "windows/SettingsDialog.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +139,7 @@ TEST_F(ToolkitButtonComponents, PushButtonStateFocusAndMeasuredWidth)
     ASSERT_NE(component, nullptr);
     button->SetItemText(L"Apply");
     button->SetFocus(); // before the control: taken when it is created
+    button->SetState(1); // before the control: drawn by it
     EXPECT_EQ(component->GetWidth(), ScaleX(86));
     EXPECT_EQ(component->GetHeight(), ScaleX(24));
     Show();
@@ -145,6 +147,9 @@ TEST_F(ToolkitButtonComponents, PushButtonStateFocusAndMeasuredWidth)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetItem().text, L"Apply");
     EXPECT_EQ(plat::GetFocus(), control->m_hWnd) << "focus asked for before creation";
+    EXPECT_TRUE(component->IsKeyboardMode()) << "a button focused at creation shows its focus cues";
+    EXPECT_EQ(control->GetStyle(), 0) << "outside a settings window the button keeps the main skin";
+    EXPECT_EQ(control->GetDrawState(), 1) << "the state set before the control";
     const RECT r = *component->GetRect();
     EXPECT_EQ(r.right - r.left, control->GetWidth()) << "the layout sees the control's own width";
     EXPECT_EQ(button->GetValue().front().text, L"Apply");
@@ -175,6 +180,40 @@ TEST_F(ToolkitButtonComponents, PushButtonStateFocusAndMeasuredWidth)
     ASSERT_TRUE(plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 51));
     PumpModal();
     EXPECT_EQ(clicks.calls, 1);
+    // The click names the button and where it is.
+    EXPECT_EQ(clicks.lastWidget, static_cast<IStatefulWidget<ItemList>*>(button));
+    EXPECT_EQ(clicks.lastEvent.componentRect, *component->GetRect());
+    RECT screen {};
+    plat::GetWindowRect(control->m_hWnd, &screen);
+    EXPECT_EQ(clicks.lastEvent.controlRect, screen);
+    RECT parent = *pane->GetRect();
+    parent.top += 105;
+    EXPECT_EQ(clicks.lastEvent.parentArea, parent);
+    EXPECT_EQ(clicks.lastEvent.source, nullptr);
+}
+
+TEST_F(ToolkitButtonComponents, PushButtonWearsTheSkinOfItsSettingsWindowsKind)
+{
+    // OK and Cancel of a settings window wear the skin of the window's kind (1, 2 and 6 have
+    // their own element sets, any other kind the main one).
+    for (int kind : { 0, 1, 2, 6, 3 }) {
+        StackedSettingsDialog dialog(kind, 0, L"Copies", 0, L"Copies", plat::RECT {}, plat::RECT {}, nullptr, true);
+        ActionCallback ok, cancel;
+        dialog.SetButtonBarVisible(true);
+        dialog.AddButton(0, &ok, 94);
+        dialog.AddButton(1, &cancel, 95);
+        int okStyle = -1, cancelStyle = -1;
+        test::RunModal(dialog, [&] {
+            PumpModal();
+            auto* okButton = dynamic_cast<PushButtonComponent*>(dialog.GetButton(0));
+            auto* cancelButton = dynamic_cast<PushButtonComponent*>(dialog.GetButton(1));
+            ASSERT_TRUE(okButton && okButton->GetControl() && cancelButton && cancelButton->GetControl());
+            okStyle = okButton->GetControl()->GetStyle();
+            cancelStyle = cancelButton->GetControl()->GetStyle();
+        });
+        EXPECT_EQ(okStyle, kind) << kind;
+        EXPECT_EQ(cancelStyle, kind) << kind;
+    }
 }
 
 TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)

@@ -13,7 +13,9 @@
 #include "SampleDialog.h"
 
 #include "plat/Text.h"
+#include "plat/mfc/AfxWnd.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>

@@ -414,6 +414,7 @@ TEST_F(ToolkitFields, DialogFieldsTakeInput)
             ASSERT_NE(name->Edit(), nullptr);
             ASSERT_NE(copies->Spin(), nullptr);
             ASSERT_NE(density->Slider(), nullptr);
+            EXPECT_GT(name->Edit()->SendMessage(plat::EM_GETLIMITTEXT), 256) << "the row's limit 0 is sent too";
 
             // Typing: every change asks the callback with the old and the new text.
             ClickWindow(name->Edit()->m_hWnd);
@@ -438,6 +439,12 @@ TEST_F(ToolkitFields, DialogFieldsTakeInput)
             plat::ui::TypeText(L"12345");
             PumpModal();
             EXPECT_EQ(f.name->GetValue(), L"Plans?12");
+            // Limit 0 lifts the edit control's own 256 characters.
+            f.name->SetTextLimit(0);
+            plat::ui::TypeText(std::wstring(300, L'x'));
+            PumpModal();
+            EXPECT_EQ(f.name->GetValue().size(), 308u);
+            f.name->SetValue(L"Plans?12");
 
             // Password: masked, shown and masked again with the same text.
             ClickWindow(secret->Edit()->m_hWnd);

@@ -10,6 +10,7 @@
 #include "graphics/Metrics.h"
 #include "plat/test/TempRoot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -426,6 +427,52 @@ TEST_F(ToolkitMainDialog, PlacementRoundTripsAndBadTextsCentre)
             EXPECT_EQ(now.top, centred.top);
         }
     });
+}
+
+// A saved placement inside the screen with an edge in the task bar, the bar on each side: the
+// work area binds only placements within the primary screen's full-screen client area, which
+// a bottom or right bar lies outside of; a top or left bar refuses the placement (centred).
+TEST_F(ToolkitMainDialog, SavedPlacementWithAnEdgeInTheTaskBar)
+{
+    struct Row {
+        const char* bar;
+        plat::RECT work;
+        plat::POINT at; // the placement's top-left corner, for the dialog's size (-1: from the right or bottom)
+        int edge;       // the coordinate of the edge in the bar: right (right bar) or bottom (bottom bar)
+        bool restored;
+    } rows[] = {
+        { "bottom, inside the work area", { 0, 0, 1600, 1160 }, { 30, 40 }, 0, true },
+        { "bottom, bottom edge in the bar", { 0, 0, 1600, 1160 }, { 30, -1 }, 1175, true },
+        { "right, right edge in the bar", { 0, 0, 1560, 1200 }, { -1, 30 }, 1580, true },
+        { "top, top edge in the bar", { 0, 40, 1600, 1200 }, { 30, 20 }, 0, false },
+        { "left, left edge in the bar", { 40, 0, 1600, 1200 }, { 20, 30 }, 0, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bar);
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].rect = plat::RECT { 0, 0, 1600, 1200 };
+        screen.monitors[0].work = row.work;
+        plat::ui::ConfigureScreen(screen);
+        MainSample sample;
+        MainDialog& d = sample.Dialog();
+        RunMainModal(d, [&] {
+            test::PumpModal();
+            const plat::RECT first = WindowRect(d);
+            const int w = first.right - first.left, h = first.bottom - first.top;
+            const int left = row.at.x >= 0 ? row.at.x : row.edge - w, top = row.at.y >= 0 ? row.at.y : row.edge - h;
+            const plat::RECT saved { left, top, left + w, top + h };
+            ASSERT_TRUE(saved.left >= 0 && saved.top >= 0 && saved.right <= 1600 && saved.bottom <= 1200);
+            EXPECT_EQ(d.RestorePlacement(FormatPlacement(saved)), row.restored);
+            const plat::RECT now = WindowRect(d);
+            if (row.restored) {
+                EXPECT_EQ(now, saved);
+            } else {
+                const int workWidth = row.work.right - row.work.left, workHeight = row.work.bottom - row.work.top;
+                EXPECT_EQ(now.left, std::max(0, (workWidth - w) / 2));
+                EXPECT_EQ(now.top, std::max(0, (workHeight - h) / 2));
+            }
+        });
+    }
 }
 
 // The error and warning dialogs of the factories run modally: they show their texts, a button

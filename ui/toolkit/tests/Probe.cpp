@@ -10,6 +10,9 @@
 #include "plat/UiDriver.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -21,9 +24,14 @@ int ShowWithScript(qelan::Window& dialog, const std::function<int()>& show, cons
         qelan::test::PumpModal();
         before();
         qelan::test::PumpModal();
+        // The probe closes the dialog itself after the script: run as a test's script, not as
+        // the run's own (which may not leave the dialog open headless).
         std::string error;
-        if (!plat::ui::RunScriptFile(error)) {
-            std::fprintf(stderr, "script: %s\n", error.c_str());
+        const char* name = std::getenv("QEL_UI_SCRIPT");
+        std::ifstream in(name ? name : "", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in || !plat::ui::RunScript(text, error)) {
+            std::fprintf(stderr, "script: %s\n", in ? error.c_str() : "cannot read QEL_UI_SCRIPT");
             status = 1;
         }
     });

@@ -27,15 +27,19 @@ public:
 
 class ActionCallback : public ItemsActionCallback {
 public:
-    int Execute(IStatefulWidget<ItemList>*, ActionEvent* event) override
+    int Execute(IStatefulWidget<ItemList>* widget, ActionEvent* event) override
     {
         ++calls;
         lastDialog = event->dialog;
+        lastWidget = widget;
+        lastEvent = *event;
         return answer;
     }
     int calls { 0 };
     int answer { 0 };
     IDialog* lastDialog { nullptr };
+    IStatefulWidget<ItemList>* lastWidget { nullptr };
+    ActionEvent lastEvent;
 };
 
 struct SampleDialog {

@@ -12,7 +12,12 @@
 
 namespace plat {
 
+inline const wchar_t* const IDI_HAND = MAKEINTRESOURCEW(32513);
+inline const wchar_t* const IDI_QUESTION = MAKEINTRESOURCEW(32514);
+inline const wchar_t* const IDI_EXCLAMATION = MAKEINTRESOURCEW(32515);
 inline const wchar_t* const IDI_ASTERISK = MAKEINTRESOURCEW(32516);
+inline const wchar_t* const IDI_ERROR = IDI_HAND;
+inline const wchar_t* const IDI_WARNING = IDI_EXCLAMATION;
 inline const wchar_t* const IDI_INFORMATION = IDI_ASTERISK;
 inline const wchar_t* const IDC_ARROW = MAKEINTRESOURCEW(32512);
 inline const wchar_t* const IDC_WAIT = MAKEINTRESOURCEW(32514);
@@ -31,7 +36,7 @@ struct ICONINFO {
 // with alpha keeps it. Null without a colour bitmap or with a mask of another size.
 HICON CreateIconIndirect(const ICONINFO* info) noexcept;
 
-// `module` null: the system's icons (IDI_ASTERISK), shared, drawn at any size. Otherwise the
+// `module` null: the system's icons (information, error, warning, question), shared, drawn at any size. Otherwise the
 // module's icon group, the image of the size asked for or else the nearest, scaled to it.
 // cx/cy 0: with LR_DEFAULTSIZE (or from LoadIconW) the system's icon size, else the image's
 // own. A bitmap is stretched to cx × cy when they are given. Null when the resource is missing

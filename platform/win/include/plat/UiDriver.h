@@ -75,8 +75,10 @@ std::string DumpTree(HWND root);
 // Paints what is pending and writes the top-level window's pixels as PNG.
 bool SaveWindowPng(HWND window, const std::string& path);
 
-// Answers of modal boxes, taken in order. With none queued MessageBoxW answers its first
-// button and the file dialogs cancel. Every box shown is recorded.
+// Answers of modal boxes, taken in order: a queued answer answers MessageBoxW without a window.
+// With none queued the box is a modal window the script's lines answer (headless, a box no
+// script line can answer ends the run with exit 2); the file dialogs cancel. Every box shown
+// is recorded.
 void QueueMessageBoxAnswer(int answer);
 void QueueFileDialogAnswer(const std::wstring& path); // empty: cancel
 void QueueMenuAnswer(UINT id);                         // 0: dismissed
@@ -105,8 +107,8 @@ void ClearRecords();
 // first visible one with the id deeper down or in another visible top-level window of the
 // thread, such as a drop-down list), "movepart ID X% Y%" (the pointer to such a point, no
 // click), "key VK", "type TEXT",
-// "advance MS", "pump", "await ID" (take messages until the control is shown and enabled, at
-// most 60 seconds), "settle MS" (take messages until none but timer ticks came for MS milliseconds, at
+// "advance MS", "pump", "await ID [SECONDS]" (take messages until the control is shown and
+// enabled, at most SECONDS, 60 unless given; a bad line after that), "settle MS" (take messages until none but timer ticks came for MS milliseconds, at
 // most 60 seconds), "dump FILE", "dumpall FILE" (every visible top-level window of the thread), "png
 // FILE", "answer N", "file PATH", "shellcalls FILE" (the shell and help calls recorded so far,
 // "what target parameters" a line), "serve READY DONE":
@@ -114,9 +116,14 @@ void ClearRecords();
 // display, until the file DONE exists), on the calling
 // thread against the active top-level window. A line whose input opens a modal window returns
 // once that window ends: the window's modal loop runs the following lines meanwhile, so the
-// script drives nested windows in order. Returns false on the first bad line.
+// script drives nested windows in order. A script started in a modal window stops when that
+// window ends; its lines left go on in the next modal window (of any thread), so one script
+// answers a run's windows in turn. Returns false on the first bad line, whose message names the
+// line and the word at fault ("line 3: unknown command (at "clik")").
 bool RunScript(const std::string& text, std::string& error);
-// RunScript of the file named by QEL_UI_SCRIPT, when set; true otherwise.
+// RunScript of the file named by QEL_UI_SCRIPT, when set (true otherwise, and while lines of
+// it wait for the next modal window). Headless it never leaves a person waiting: a bad line, or
+// lines that end with a modal window open, end the process with exit 2 and the reason on stderr.
 bool RunScriptFile(std::string& error);
 
 // Called on the calling thread for the next window it creates, once, after the window has its

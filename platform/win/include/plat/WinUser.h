@@ -545,7 +545,9 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) noexcept;
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) noexcept;
 UINT GetDpiForWindow(HWND window) noexcept;
 
-// Message boxes: answered from the script of plat/UiDriver.h (tests and scripted runs).
+// Message boxes: a modal window with the icon, the text and the buttons of the type, centred
+// on its owner (else on the work area); returns the id of the button pressed, 0 on failure.
+// Headless, a queued answer or the driver script answers it (plat/UiDriver.h).
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
 inline constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
@@ -556,6 +558,13 @@ inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_DEFBUTTON1 = 0x0;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x200;
+inline constexpr UINT MB_APPLMODAL = 0x0;
+inline constexpr UINT MB_SYSTEMMODAL = 0x1000;
+inline constexpr UINT MB_TASKMODAL = 0x2000;
+inline constexpr UINT MB_TOPMOST = 0x40000;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDABORT = 3;

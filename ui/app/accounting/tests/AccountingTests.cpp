@@ -27,8 +27,10 @@
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
+#include "plat/mfc/AfxWnd.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
+#include "windows/SettingsDialog.h"
 
 namespace {
 
@@ -142,6 +144,7 @@ ui_test::UiFolder& Folder()
             { "text.general.accounting.tooltip.invalid", "Invalid" },
             { "text.docBoxDestination.PASSWORD_PRINT", "Password print" },
             { "text.general.password", "Password" },
+            { "text.general.error.communicationError", "Communication error" },
             { "text.general.password.warning1", "At least {0} characters." },
             { "text.general.password.warning2", "Allowed:" },
         };
@@ -192,6 +195,38 @@ protected:
 
     FakeConfig config { ChainFields() };
 };
+
+// A configuration that names a field it does not have: the communication error opens centred on
+// the window the accounting window opens from, not at the screen's corner.
+TEST_F(Accounting, ConfigurationErrorIsCentredOnTheWindowItOpensFrom)
+{
+    config.AddMissingRoot(L"ghost");
+    qelan::StackedSettingsDialog opener(0, 0, L"Preferences", 0, L"Preferences", plat::RECT {}, plat::RECT {}, nullptr,
+                                        true);
+    opener.SetButtonBarVisible(true);
+    plat::RECT openerRect {}, warningRect {};
+    std::wstring title;
+    RunScripted([&] { return opener.ShowModal(); }, [&](plat::HWND active) {
+        plat::SetWindowPos(active, nullptr, 300, 250, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+        plat::GetWindowRect(active, &openerRect);
+        g_script = [&](plat::HWND warning) {
+            plat::GetWindowRect(warning, &warningRect);
+            title = plat::mfc::CWnd::FromHandle(warning)->GetWindowText();
+        };
+        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
+        plat::ui::AdvanceClock(10);
+        AccountingPresenter presenter(&config, false, false, L"Accounting", 0, nullptr, &opener);
+        presenter.Build();
+        plat::KillTimer(nullptr, timer);
+    });
+    EXPECT_EQ(title, L"Communication error");
+    const auto centre = [](const plat::RECT& r) { return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; };
+    ASSERT_GT(openerRect.right, openerRect.left);
+    EXPECT_LE(std::abs(centre(warningRect).x - centre(openerRect).x), 1)
+        << warningRect.left << "," << warningRect.top << " on " << openerRect.left << "," << openerRect.top;
+    EXPECT_LE(std::abs(centre(warningRect).y - centre(openerRect).y), 1)
+        << warningRect.left << "," << warningRect.top << " on " << openerRect.left << "," << openerRect.top;
+}
 
 TEST_F(Accounting, DependentRowsWaitUntilTheirParentHoldsAnAcceptedValue)
 {

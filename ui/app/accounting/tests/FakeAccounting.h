@@ -62,6 +62,8 @@ public:
 
 class FakeConfig final : public vexa::IAccountingConfig {
 public:
+    // A top-level field id the configuration does not have (a corrupted configuration).
+    void AddMissingRoot(const wchar_t* id) { m_roots.push_back(id); }
     explicit FakeConfig(const std::vector<FieldDefinition>& definitions)
     {
         for (const FieldDefinition& definition : definitions)

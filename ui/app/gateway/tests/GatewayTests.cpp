@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -215,9 +216,12 @@ private:
 
 class FakeWindows final : public IJobWindows {
 public:
-    // Accounting dialog: its result, or -1 to fail while it is built.
+    // Accounting dialog: its result, or -1 to fail while it is built (-2 with a failure that
+    // is not the library's own).
     int accountingResult { 0 };
-    bool softProofFails { false };
+    // The soft proof fails while it is built: 1 with the library's failure, 2 with the data
+    // model's (a standard exception), 3 with anything else.
+    int softProofFails { 0 };
     bool honoursClose { true };
     // How long the soft-proof window takes to be built.
     std::chrono::milliseconds buildTime { 0 };
@@ -226,8 +230,10 @@ public:
 
     std::unique_ptr<IJobDialog> MakeAccountingDialog(vexa::IPrinterConfig*, const std::wstring&, int, bool) override
     {
-        if (accountingResult < 0)
+        if (accountingResult == -1)
             throw MorvuiException("accounting configuration unreadable");
+        if (accountingResult == -2)
+            throw std::out_of_range("accounting field list");
         return std::make_unique<FakeDialog>(accountingResult);
     }
     std::unique_ptr<IJobDialog> MakePasswordDialog(vexa::IPrinterConfig*, const std::wstring&) override
@@ -240,8 +246,12 @@ public:
         m_firstPage = pages->GetPages().empty() ? 0 : pages->GetPages().back().GetNumber();
         m_building.Open();
         std::this_thread::sleep_for(buildTime);
-        if (softProofFails)
+        if (softProofFails == 1)
             throw MorvuiException("soft proof model unreadable");
+        if (softProofFails == 2)
+            throw std::runtime_error("settings file of page 4 missing");
+        if (softProofFails == 3)
+            throw 42;
         auto window = std::make_unique<FakeSoftProof>(honoursClose, closeRequests);
         m_window = window.get();
         m_built.Open();
@@ -373,20 +383,25 @@ TEST_F(JobTest, WindowsAndTheirOutcomes)
         bool accounting;           // an accounting request first
         int accountingResult;      // -1: the window fails while it is built
         bool softProof;            // a soft-proof request (mode 2 when with accounting)
-        bool softProofFails;
+        int softProofFails;        // FakeWindows::softProofFails
         End end;
         std::vector<std::int32_t> accountingAnswers;
         std::vector<std::int32_t> softProofAnswers;
     };
     const Row rows[] = {
-        { "soft proof OK", false, 0, true, false, End::Ok, {}, { 0 } },
-        { "soft proof cancelled", false, 0, true, false, End::Cancel, {}, { 1 } },
-        { "soft proof closed on request", false, 0, true, false, End::Signal, {}, { 2 } },
-        { "presenter fails before ready", false, 0, true, true, End::None, {}, { 3 } },
-        { "accounting confirmed, soft proof OK", true, 0, true, false, End::Ok, { 0 }, { 0 } },
-        { "accounting cancelled", true, 1, true, false, End::None, { 1 }, { 1 } },
-        { "accounting alone confirmed", true, 0, false, false, End::None, { 0 }, {} },
-        { "accounting fails before any dialog", true, -1, false, false, End::None, { 1 }, {} },
+        { "soft proof OK", false, 0, true, 0, End::Ok, {}, { 0 } },
+        { "soft proof cancelled", false, 0, true, 0, End::Cancel, {}, { 1 } },
+        { "soft proof closed on request", false, 0, true, 0, End::Signal, {}, { 2 } },
+        { "presenter fails before ready", false, 0, true, 1, End::None, {}, { 3 } },
+        // Any failure on the window's thread ends the window with the failure result, never the
+        // process.
+        { "data model fails before ready", false, 0, true, 2, End::None, {}, { 3 } },
+        { "something else thrown before ready", false, 0, true, 3, End::None, {}, { 3 } },
+        { "accounting fails with a data-model error", true, -2, false, 0, End::None, { 1 }, {} },
+        { "accounting confirmed, soft proof OK", true, 0, true, 0, End::Ok, { 0 }, { 0 } },
+        { "accounting cancelled", true, 1, true, 0, End::None, { 1 }, { 1 } },
+        { "accounting alone confirmed", true, 0, false, 0, End::None, { 0 }, {} },
+        { "accounting fails before any dialog", true, -1, false, 0, End::None, { 1 }, {} },
     };
     ui_test::DataModelPrinter printer(L"QW4000");
     vexa::IUserConfig* user = printer.Config()->GetUserConfig();
@@ -442,6 +457,12 @@ TEST_F(JobTest, WindowsAndTheirOutcomes)
         EXPECT_EQ(accounting.Answers(0).size(), row.accountingAnswers.size());
         if (row.accountingResult < 0) {
             EXPECT_EQ(Count(L"The accounting window failed, the job is aborted"), 1);
+        }
+        if (row.accountingResult == -2) {
+            EXPECT_EQ(Count(L"accounting field list"), 1) << "the failure is logged";
+        }
+        if (row.softProofFails == 2) {
+            EXPECT_EQ(Count(L"settings file of page 4 missing"), 1) << "the failure is logged";
         }
     }
 }
@@ -500,7 +521,7 @@ TEST_F(JobTest, ThumbnailsReachOnlyAnOpenWindowAndDocumentCompleteRefreshes)
 
 // Release with a window open: a window that closes when told lets the job report "no outcome"
 // before Release returns, also when Release comes while it is still being built; one that never
-// closes is left behind when the time is up, and its callback is never called.
+// closes is left behind when the time is up, the job answered "no outcome" first.
 TEST_F(JobTest, ReleaseWhileAWindowIsOpenReturnsWithinItsTimeOut)
 {
     struct Case {
@@ -534,12 +555,16 @@ TEST_F(JobTest, ReleaseWhileAWindowIsOpenReturnsWithinItsTimeOut)
         // for the whole time-out and dropped the answer.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::max(c.releaseTimeout * 8 / 10, std::chrono::milliseconds(3000)));
         EXPECT_GE(m_win->closeRequests, 1);
-        if (c.honours) {
-            EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { 3 });
-        } else {
-            window->Finish(0); // the abandoned thread ends on its own, without calling back
+        // Release waits for the job's thread to give up on a window that stays (asked twice,
+        // each given the time-out): the job is answered "no outcome" before Release returns,
+        // and nothing after.
+        const std::size_t answered = callback.Answers(0).size();
+        EXPECT_EQ(callback.Answers(0), std::vector<std::int32_t> { 3 });
+        if (!c.honours) {
+            window->Finish(0); // the window left behind ends on its own, without calling back
             EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
-            EXPECT_TRUE(callback.Threads().empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(callback.Answers(0).size(), answered);
         }
     }
 }
@@ -564,6 +589,55 @@ TEST_F(JobTest, ALateSoftProofRequestHearsTheResultAtOnce)
     EXPECT_EQ(late.Threads().count(std::this_thread::get_id()), 0u);
     gateway->Release();
     EXPECT_EQ(first.Answers().size(), 1u);
+}
+
+// A second soft-proof request of the same job takes over the window's answer: the first one is
+// answered at once (aborted, no outcome) instead of waiting for ever.
+TEST_F(JobTest, ALaterSoftProofRequestAnswersTheEarlierOneFirst)
+{
+    auto* gateway = NewGateway();
+    Document document(L"job8");
+    Callback first, second;
+    gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &first);
+    gateway->PageEvent(1);
+    ASSERT_NE(m_win->Window(), nullptr);
+    gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &second);
+    EXPECT_EQ(first.Answers(), std::vector<std::int32_t> { 3 });
+    m_win->Window()->Finish(0);
+    EXPECT_EQ(second.Answers(), std::vector<std::int32_t> { 0 });
+    gateway->Release();
+    EXPECT_EQ(first.Answers(0), std::vector<std::int32_t> { 3 }) << "answered once";
+    EXPECT_EQ(Count(L"A later soft proof request takes over; the earlier one is aborted"), 1);
+}
+
+// A callback the job's thread is inside when Release gives up waiting ends before Release
+// returns: no caller code runs after it.
+TEST_F(JobTest, NoCallbackRunsAfterRelease)
+{
+    class SlowCallback final : public ICloseCallback {
+    public:
+        void OnClosed(std::int32_t) override
+        {
+            entered.Open();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+            afterRelease = released.load();
+        }
+        Gate entered;
+        std::atomic<bool> released { false };
+        std::atomic<bool> afterRelease { false };
+    };
+    ui_test::DataModelPrinter printer(L"QW4000");
+    printer.Config()->GetUserConfig()->SetAccountingWindowFlag(1);
+    auto* gateway = NewGateway(std::chrono::milliseconds(300));
+    Document document(L"job9");
+    SlowCallback callback;
+    // The accounting window is confirmed at once: the job's thread calls back and stays there.
+    gateway->OpenSoftProofUI(morvui_mode::Accounting, &document, printer.Config(), L"Plotter", &callback);
+    ASSERT_TRUE(callback.entered.WaitOpen(std::chrono::seconds(10)));
+    gateway->Release();
+    callback.released = true;
+    EXPECT_FALSE(callback.afterRelease) << "the callback was still running when Release returned";
+    EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
 }
 
 TEST_F(GatewayTest, PrintCancelledWarningTexts)
