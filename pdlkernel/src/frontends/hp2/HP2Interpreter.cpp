@@ -1770,25 +1770,23 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             m_selectedFont = value;
         return 0;
     }
+    // The font identifier and character code: of the text printed in RTL, and of the soft-font
+    // downloads whose header or character data follow.
     if (c.group == '*' && c.letter == 'c' && (c.parameter == 'D' || c.parameter == 'E')) {
         if (c.parameter == 'D') {
             m_fontId = value >= 0 && value <= 32767 ? value : 0;
             m_textPrinting = true;
-        } else if (value >= 0 && value <= 65535) {
-            m_characterCode = value;
+            m_softFonts.setFontId(value);
+        } else {
+            if (value >= 0 && value <= 65535)
+                m_characterCode = value;
+            m_softFonts.setCharacterCode(value);
         }
         return 0;
     }
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
-    // Soft-font downloads: the font identifier and character code, then header or character data.
-    if (c.group == '*' && c.letter == 'c' && (c.parameter == 'D' || c.parameter == 'E')) {
-        if (c.parameter == 'D')
-            m_softFonts.setFontId(value);
-        else
-            m_softFonts.setCharacterCode(value);
-        return 0;
-    }
+    // Soft-font downloads: header or character data.
     if ((c.group == ')' || c.group == '(') && c.letter == 's' && c.parameter == 'W') {
         m_dataKind = c.group == ')' ? kFontHeader : kCharacter;
         if (c.group == ')')
