@@ -130,27 +130,29 @@ TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
         const wchar_t* model;
         const wchar_t* host;
         const char* golden;
-        std::map<int, std::string> rects; // 0: the dialog window
+        // 0: the dialog window, on the screen: at its compacted size, centred on the work area
+        // (1280 x 984), the window it opens from.
+        std::map<int, std::string> rects;
         std::vector<int> hidden;
         EditableDeviceSettings::Dialog::Grid grid;
     } rows[] = {
         // One roll and a tray, no finisher or fold-program frame: m = 7 x 23, c =
         // 276, v = 161.
         { L"TC76", L"roll-only", "tc76-roll-and-tray",
-            { { 0, "(0,0,533,254)" }, { 1, "(317,196,413,217)" }, { 1051, "(11,5,509,193)" },
+            { { 0, "(373,365,906,619)" }, { 1, "(317,196,413,217)" }, { 1051, "(11,5,509,193)" },
                 { 1082, "(47,148,186,160)" }, { 1081, "(197,145,377,165)" }, { 1063, "(425,66,503,81)" },
                 { 1065, "(423,119,501,139)" } },
             { 1037, 1064, 1052, 1057, 1056 }, { 28, 62, 510, 85, 183 } },
         // Four rolls and a tray: m = 4 x 23, c = 276, v = 92.
         { L"RCX700", L"rolls-and-tray", "rcx700-rolls-and-tray",
-            { { 0, "(0,0,533,323)" }, { 1, "(317,265,413,286)" }, { 1051, "(11,5,509,262)" },
+            { { 0, "(373,330,906,653)" }, { 1, "(317,265,413,286)" }, { 1051, "(11,5,509,262)" },
                 { 1082, "(47,217,186,229)" }, { 1081, "(197,214,377,234)" }, { 1068, "(423,186,501,206)" } },
             { 1046, 1064, 1052, 1057 }, { 28, 62, 510, 85, 252 } },
         // Two rolls, two finishers, belts, binding elements, fold programs: m = 7
         // x 23 + 20 (the
         // feed-preference line), c = 82, f = 21 + 21, g = 0, v = 42.
         { L"QW7000", L"folder", "qw7000-folder",
-            { { 0, "(0,0,727,373)" }, { 1, "(511,315,607,336)" }, { 2, "(614,315,710,336)" },
+            { { 0, "(276,305,1003,678)" }, { 1, "(511,315,607,336)" }, { 2, "(614,315,710,336)" },
                 { 1051, "(11,5,427,173)" }, { 1020, "(69,20,421,59)" }, { 1052, "(434,5,710,159)" },
                 { 1054, "(443,54,608,69)" }, { 1078, "(467,114,572,134)" }, { 1077, "(467,137,632,152)" },
                 { 1079, "(467,158,632,173)" }, { 1057, "(433,159,712,314)" }, { 1056, "(434,228,710,311)" },
@@ -361,6 +363,7 @@ TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFold
         plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
         plat::ui::PumpUntilIdle();
         plat::ui::TypeText(L"DIN fold");
+        plat::ui::QueueMessageBoxAnswer(plat::IDOK); // the duplicate's message box
         plat::ui::PressKey(plat::VK_RETURN);
         plat::ui::PumpUntilIdle();
         plat::ui::ClickControl(dialog, 1054);

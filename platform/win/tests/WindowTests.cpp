@@ -522,8 +522,9 @@ TEST_F(WinWindows, MessageBoxIsAModalWindowTheScriptAnswers)
     EXPECT_EQ(ui::ShownBoxes().back().answer, IDNO);
 }
 
-// Headless, a box that no script answers ends the run with what it says.
-TEST_F(WinWindows, MessageBoxWithoutScriptEndsTheRun)
+// Headless, a box that no script answers ends the run with what it says. (No fixture: the
+// child that ends leaves no temporary folder behind.)
+TEST(WinMessageBox, WithoutScriptEndsTheRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(MessageBoxW(nullptr, L"The disk is full.", L"Printer", MB_OK | MB_ICONERROR),

@@ -7,8 +7,8 @@
 //
 // connect and configure run OnInitDlg first, then the dialog's export; a script
 // named by QEL_UI_SCRIPT drives the dialog (run from a timer once the dialog is
-// up). Exit status: 0 done, 1 a step failed (library, export, printer, script), 2 a wrong
-// command line.
+// up). Exit status: 0 done, 1 a step failed (library, export, printer, the script file), 2 a
+// wrong command line or a script that cannot go on (the platform ends the run).
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
