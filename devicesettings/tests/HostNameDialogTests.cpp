@@ -201,7 +201,7 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
     EXPECT_EQ(Row(1), "0 Configure..."); // read from the printer: not editable
-    EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+    EXPECT_NE(Row(2).find("2 rolls - 1 tray\r"), std::string::npos) << Row(2);
 
     // The field starts with the host and the caret after it: delete it and
     // confirm.
@@ -378,7 +378,7 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
-    EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+    EXPECT_NE(Row(2).find("2 rolls - 1 tray\r"), std::string::npos) << Row(2);
 }
 
 // The "Editable Settings" dialog of OnConfigureDlg on the display, for each model
