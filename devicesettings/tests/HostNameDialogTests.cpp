@@ -276,14 +276,15 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     EXPECT_NE(g_dump.find("#32770"), std::string::npos);
     EXPECT_EQ(sorted(), before);
     EXPECT_EQ(Row(0), "1 Unknown");
-    EXPECT_EQ(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+    EXPECT_EQ(Row(2).find("1 roll"), std::string::npos) << Row(2);
 
     g_script = "clickid 1\n";
     plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
     OnConfigureDlg(&page);
     g_action = {};
     EXPECT_NE(sorted(), before);
-    EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+    // One roll, in the singular.
+    EXPECT_TRUE(Row(2).find("1 roll ") != std::string::npos || Row(2).find("1 roll\r") != std::string::npos) << Row(2);
 }
 
 // "Editable Settings" as OnConfigureDlg shows it for each model of the table: the
