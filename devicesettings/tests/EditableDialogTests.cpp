@@ -19,6 +19,7 @@
 #include "plat/Controls.h"
 #include "plat/Gdi.h"
 #include "plat/Text.h"
+#include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/TempRoot.h"
@@ -59,6 +60,9 @@ void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     g_dump = plat::ui::DumpTree(g_dialog);
     if (!g_png.empty()) {
         EXPECT_TRUE(plat::ui::SaveWindowPng(g_dialog, g_png));
+        // What a person sees: no sibling controls overlapping, no text cut off.
+        for (const std::string& fault : plat::ui::LayoutFaults(g_dialog))
+            ADD_FAILURE() << g_png << ": " << fault;
     }
     if (g_action)
         g_action(g_dialog);

@@ -24,6 +24,7 @@
 #include "device/IUserConfig.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "plat/Text.h"
+#include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
@@ -115,6 +116,8 @@ void ExpectGolden(plat::HWND window, const std::string& name)
     Pump();
     const std::string png = (fs::temp_directory_path() / ("qel_accounting_" + name + ".png")).string();
     ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    for (const std::string& fault : plat::ui::LayoutFaults(window))
+        ADD_FAILURE() << name << ": " << fault;
     const char* update = std::getenv("QEL_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
