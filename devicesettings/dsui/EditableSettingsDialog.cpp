@@ -392,14 +392,24 @@ void Dialog::CompactLayout()
                     options += *bindings;
             }
             f = (3 - *count) * finisherPitch + (options != 0 ? 1 : 3) * finisherPitch;
-            if (Shown(1052))
-                Move(1052, 0, -f, -c, -c);
+            // The frame keeps its bottom margin under the lowest control it shows: a belt and
+            // two binding elements take one line more than the reduction leaves.
+            const int margin = Placement(1052).bottom - Placement(1079).bottom;
             for (int id : { 1058, 1021, 1054, 1055, 1075, 1076 })
                 if (Shown(id))
                     Move(id, 0, 0, -c, -c);
             for (int id : { 1078, 1077, 1079 })
                 if (Shown(id))
                     Move(id, -finisherPitch, -finisherPitch, -c, -c);
+            int lowest = Placement(1052).top;
+            for (int id : { 1058, 1021, 1054, 1055, 1075, 1076, 1077, 1079 })
+                if (Shown(id))
+                    lowest = std::max<int>(lowest, Placement(id).bottom);
+            if (Shown(1078)) // a combo's window holds its list: its line is the edit part
+                lowest = std::max<int>(lowest, Placement(1078).top + finisherPitch);
+            f = std::clamp(f, 0, std::max(0, Placement(1052).bottom - margin - lowest));
+            if (Shown(1052))
+                Move(1052, 0, -f, -c, -c);
         }
     } else {
         f = height(1052);
@@ -429,6 +439,9 @@ void Dialog::CompactLayout()
     plat::GetWindowRect(m_hWnd, &window);
     plat::MoveWindow(
         m_hWnd, window.left, window.top, window.right - window.left - c, window.bottom - window.top - v, plat::TRUE_);
+    // The feeder grid stays inside its group box.
+    if (Shown(1051))
+        m_grid.right = std::min<int>(m_grid.right, Placement(1051).right - 4);
     // 10. The help areas.
     m_mediaArea = Placement(1051);
     m_finisherArea = Placement(1052);

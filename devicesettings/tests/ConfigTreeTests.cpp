@@ -5,9 +5,11 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "ConfigFixture.h"
 #include "device/PrinterConfig.h"
@@ -365,3 +367,36 @@ TEST_F(ConfigTreeTest, DepositFormAndBindingElementsWriteBack)
     m_context->WriteBackFoldDeposits();
     EXPECT_EQ(config.GetDynamicDeviceConfig()->getBeltNumbers(), 1);
 }
+
+namespace {
+
+// Each finisher entry reaches the ability of its own finisher: every one checked alone, and
+// every one left out alone (the copy delivery tray and the double-decker stacker among them).
+TEST_F(ConfigTreeTest, EachFinisherWritesItsOwnAbility)
+{
+    vexa::PrinterConfig& config = Connect(L"QW7000", L"folder");
+    const wchar_t* ids[] = { L"TDT", L"FOLDER", L"CDT", L"DOUBLE_DECKER" };
+    auto abilities = [&config] {
+        vexa::IDynamicDeviceConfig& device = *config.GetDynamicDeviceConfig();
+        return std::vector<bool> { config.GetTDTAbility(), config.GetFoldAbility(), device.getCDTAbility(),
+                                   device.getTwoTrayStackerAbility() };
+    };
+    for (bool alone : { true, false })
+        for (std::size_t chosen = 0; chosen < std::size(ids); ++chosen) {
+            SCOPED_TRACE(plat::ToUtf8(ids[chosen]) + (alone ? " alone" : " left out"));
+            ConfigTree list;
+            for (std::size_t i = 0; i < std::size(ids); ++i) {
+                ConfigTree item;
+                item.put(L"<xmlattr>.id", ids[i]);
+                item.put(L"isChecked", (i == chosen) == alone ? L"1" : L"0");
+                list.push_back({ L"finisher", item });
+            }
+            Tree().get_child(L"Config.FinisherConfig").put_child(L"Finishers.Finishers", list);
+            m_context->WriteBackFinishers();
+            std::vector<bool> expected(std::size(ids), !alone);
+            expected[chosen] = alone;
+            EXPECT_EQ(abilities(), expected);
+        }
+}
+
+} // namespace

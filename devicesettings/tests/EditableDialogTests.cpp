@@ -19,6 +19,7 @@
 #include "plat/Controls.h"
 #include "plat/Gdi.h"
 #include "plat/Text.h"
+#include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/TempRoot.h"
@@ -59,6 +60,9 @@ void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     g_dump = plat::ui::DumpTree(g_dialog);
     if (!g_png.empty()) {
         EXPECT_TRUE(plat::ui::SaveWindowPng(g_dialog, g_png));
+        // What a person sees: no sibling controls overlapping, no text cut off.
+        for (const std::string& fault : plat::ui::LayoutFaults(g_dialog))
+            ADD_FAILURE() << g_png << ": " << fault;
     }
     if (g_action)
         g_action(g_dialog);
@@ -121,7 +125,8 @@ protected:
 
 // Control rectangles after the layout compaction, worked out by hand from the
 // template (dialog units at 6 x 12 base units, so 1.5 pixels a unit) and the
-// compaction's steps; and the pictures.
+// compaction's steps; the feeder grid 4 pixels inside its group box; and the
+// pictures.
 TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
 {
     // Unreduced: the window 809 x 415, the row pitch 23, the finisher pitch 21,
@@ -142,22 +147,23 @@ TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
             { { 0, "(373,365,906,619)" }, { 1, "(317,196,413,217)" }, { 1051, "(11,5,509,193)" },
                 { 1082, "(47,148,186,160)" }, { 1081, "(197,145,377,165)" }, { 1063, "(425,66,503,81)" },
                 { 1065, "(423,119,501,139)" } },
-            { 1037, 1064, 1052, 1057, 1056 }, { 28, 62, 510, 85, 183 } },
+            { 1037, 1064, 1052, 1057, 1056 }, { 28, 62, 505, 85, 183 } },
         // Four rolls and a tray: m = 4 x 23, c = 276, v = 92.
         { L"RCX700", L"rolls-and-tray", "rcx700-rolls-and-tray",
             { { 0, "(373,330,906,653)" }, { 1, "(317,265,413,286)" }, { 1051, "(11,5,509,262)" },
                 { 1082, "(47,217,186,229)" }, { 1081, "(197,214,377,234)" }, { 1068, "(423,186,501,206)" } },
-            { 1046, 1064, 1052, 1057 }, { 28, 62, 510, 85, 252 } },
+            { 1046, 1064, 1052, 1057 }, { 28, 62, 505, 85, 252 } },
         // Two rolls, two finishers, belts, binding elements, fold programs: m = 7
-        // x 23 + 20 (the
-        // feed-preference line), c = 82, f = 21 + 21, g = 0, v = 42.
+        // x 23 + 20 (the feed-preference line), c = 82, g = 0; f = 21 + 21 would
+        // cut the punch element (bottom 173) off the frame, which keeps its margin
+        // of 7 under it: f = 21, v = 21.
         { L"QW7000", L"folder", "qw7000-folder",
-            { { 0, "(276,305,1003,678)" }, { 1, "(511,315,607,336)" }, { 2, "(614,315,710,336)" },
-                { 1051, "(11,5,427,173)" }, { 1020, "(69,20,421,59)" }, { 1052, "(434,5,710,159)" },
+            { { 0, "(276,295,1003,689)" }, { 1, "(511,336,607,357)" }, { 2, "(614,336,710,357)" },
+                { 1051, "(11,5,427,173)" }, { 1020, "(69,20,421,59)" }, { 1052, "(434,5,710,180)" },
                 { 1054, "(443,54,608,69)" }, { 1078, "(467,114,572,134)" }, { 1077, "(467,137,632,152)" },
-                { 1079, "(467,158,632,173)" }, { 1057, "(433,159,712,314)" }, { 1056, "(434,228,710,311)" },
-                { 1058, "(439,24,455,40)" }, { 1059, "(437,177,453,193)" } },
-            { 1063, 1064, 1075, 1076, 1081, 1082 }, { 28, 62, 426, 85, 163 } },
+                { 1079, "(467,158,632,173)" }, { 1057, "(433,180,712,335)" }, { 1056, "(434,249,710,332)" },
+                { 1058, "(439,24,455,40)" }, { 1059, "(437,198,453,214)" } },
+            { 1063, 1064, 1075, 1076, 1081, 1082 }, { 28, 62, 423, 85, 163 } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.golden);

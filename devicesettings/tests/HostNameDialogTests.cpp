@@ -210,7 +210,7 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
     EXPECT_EQ(Row(1), "0 Configure..."); // read from the printer: not editable
-    EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+    EXPECT_NE(Row(2).find("2 rolls - 1 tray\r"), std::string::npos) << Row(2);
 
     // The field starts with the host and the caret after it: delete it and
     // confirm.
@@ -296,14 +296,15 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     EXPECT_NE(g_dump.find("#32770"), std::string::npos);
     EXPECT_EQ(sorted(), before);
     EXPECT_EQ(Row(0), "1 Unknown");
-    EXPECT_EQ(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+    EXPECT_EQ(Row(2).find("1 roll"), std::string::npos) << Row(2);
 
     g_script = "clickid 1\n";
     plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
     OnConfigureDlg(&page);
     g_action = {};
     EXPECT_NE(sorted(), before);
-    EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+    // One roll, in the singular.
+    EXPECT_TRUE(Row(2).find("1 roll ") != std::string::npos || Row(2).find("1 roll\r") != std::string::npos) << Row(2);
 }
 
 // "Editable Settings" as OnConfigureDlg shows it for each model of the table: the
@@ -398,7 +399,7 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
-    EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+    EXPECT_NE(Row(2).find("2 rolls - 1 tray\r"), std::string::npos) << Row(2);
 }
 
 // The "Editable Settings" dialog of OnConfigureDlg on the display, for each model

@@ -2,6 +2,7 @@
 // virtual clock, hover and leave, focus and capture, buttons, modal loops, the screen,
 // message boxes and dialog templates.
 #include "WinTestSupport.h"
+#include "plat/LayoutCheck.h"
 
 #include "plat/Controls.h"
 #include "plat/test/Background.h"
@@ -940,3 +941,31 @@ TEST_F(WinWindows, PrintDrawsAWindowAndItsChildrenIntoAMemoryDc)
 }
 
 } // namespace
+
+namespace plat::wintest {
+
+class WinLayoutCheck : public UiTest {};
+
+// Overlapping siblings are faults unless one holds the other; a text wider than its static or
+// push button is one unless it ends in an ellipsis; hidden windows and windows parked outside
+// their parent are not looked at.
+TEST_F(WinLayoutCheck, OverlapsAndCutTexts)
+{
+    HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 400, 300 });
+    HWND group = Child(main, 10, RECT { 10, 10, 200, 100 }, WS_VISIBLE | WS_CHILD);
+    Child(main, 11, RECT { 20, 20, 60, 40 }, WS_VISIBLE | WS_CHILD);     // inside the group: fine
+    Child(main, 12, RECT { 150, 90, 250, 120 }, WS_VISIBLE | WS_CHILD);  // across its edge
+    Child(main, 13, RECT { 160, 95, 240, 110 }, WS_CHILD);               // hidden
+    Child(main, 14, RECT { 20, -30000, 60, -29980 }, WS_VISIBLE | WS_CHILD); // parked
+    Child(group, 15, RECT { 5, 5, 25, 20 }, WS_VISIBLE | WS_CHILD, WC_STATIC, L"A text far too long for its place");
+    Child(group, 16, RECT { 5, 30, 25, 45 }, WS_VISIBLE | WS_CHILD, WC_STATIC, L"Cut on purpose...");
+    Child(main, 17, RECT { 300, 10, 390, 40 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"OK");
+    const std::vector<std::string> faults = ui::LayoutFaults(main);
+    ASSERT_EQ(faults.size(), 2u) << (faults.empty() ? "" : faults[0]);
+    EXPECT_NE(faults[0].find("Static 15"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("cuts \"A text far too long"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("Recorder 10 (10,10,200,100) overlaps Recorder 12 (150,90,250,120)"), std::string::npos)
+        << faults[1];
+}
+
+} // namespace plat::wintest

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -72,3 +75,70 @@ TEST(IconImages, TheShippedSkinPackHoldsThem)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of the image of a resource id in the shipped pack (empty when missing).
+std::vector<plat::Gdiplus::ARGB> Pixels(plat::HMODULE pack, unsigned id, const fs::path& scratch)
+{
+    plat::HRSRC found = plat::FindResourceExW(pack, L"PNG", plat::MAKEINTRESOURCEW(id), 0);
+    if (!found)
+        return {};
+    const auto* data = static_cast<const char*>(plat::LockResource(plat::LoadResource(pack, found)));
+    std::ofstream(scratch, std::ios::binary).write(data, plat::SizeofResource(pack, found));
+    std::unique_ptr<plat::Gdiplus::Bitmap> image(plat::Gdiplus::Bitmap::FromFile(scratch.wstring().c_str()));
+    std::vector<plat::Gdiplus::ARGB> pixels;
+    for (unsigned y = 0; image && y < image->GetHeight(); ++y)
+        for (unsigned x = 0; x < image->GetWidth(); ++x) {
+            plat::Gdiplus::Color c;
+            image->GetPixel(static_cast<int>(x), static_cast<int>(y), &c);
+            pixels.push_back(c.GetValue());
+        }
+    return pixels;
+}
+
+int Opacity(const std::vector<plat::Gdiplus::ARGB>& pixels)
+{
+    long sum = 0;
+    for (auto p : pixels)
+        sum += static_cast<long>(p >> 24);
+    return pixels.empty() ? 0 : static_cast<int>(sum / static_cast<long>(pixels.size()));
+}
+
+} // namespace
+
+// Settings a person tells apart by their icons: each of these shows a picture of its own, and
+// the page navigation buttons have a fainter disabled look (offset 3) beside their arrows.
+TEST(IconImages, SettingsAndNavigationAreToldApart)
+{
+    plat::test::TempRoot root;
+    std::uintptr_t token = 0;
+    plat::Gdiplus::GdiplusStartupInput input;
+    plat::Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    plat::HMODULE pack = plat::LoadResourcePack((plat::FromUtf8(QEL_SOURCE_DIR) + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ASSERT_NE(pack, nullptr);
+    auto idOf = [](const wchar_t* key) {
+        for (const ui_icons::IconRow& row : ui_icons::IconRows())
+            if (std::wstring(row.key) == key)
+                return static_cast<unsigned>(row.id);
+        return 0u;
+    };
+    const wchar_t* settings[] = { L"icon.mediaType.ANY", L"icon.mediaSource.ROLL_1", L"icon.collate.ON",
+        L"icon.quality.AUTO", L"icon.colorMode.COLOR", L"icon.rotation", L"icon.scaling.auto", L"icon.folding.1",
+        L"icon.stamp.background", L"icon.cutMethod.STANDARD", L"icon.mirror.On", L"icon.docBoxDestination.INBOX_ONLY" };
+    std::map<std::vector<plat::Gdiplus::ARGB>, std::string> seen;
+    for (const wchar_t* key : settings) {
+        const auto pixels = Pixels(pack, idOf(key), root.path() / "image.png");
+        ASSERT_FALSE(pixels.empty()) << plat::ToUtf8(key);
+        const auto [at, added] = seen.emplace(pixels, plat::ToUtf8(key));
+        EXPECT_TRUE(added) << plat::ToUtf8(key) << " looks like " << at->second;
+    }
+    for (const wchar_t* key : { L"icon.go-first", L"icon.go-previous", L"icon.go-next", L"icon.go-last" }) {
+        const auto enabled = Pixels(pack, idOf(key), root.path() / "image.png");
+        const auto disabled = Pixels(pack, idOf(key) + 3, root.path() / "image.png");
+        ASSERT_FALSE(enabled.empty() || disabled.empty()) << plat::ToUtf8(key);
+        EXPECT_LT(Opacity(disabled) * 3, Opacity(enabled) * 2) << plat::ToUtf8(key) << ": the disabled look is fainter";
+    }
+    plat::FreeResourcePack(pack);
+    plat::Gdiplus::GdiplusShutdown(token);
+}

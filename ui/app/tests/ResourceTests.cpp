@@ -203,7 +203,9 @@ TEST(IconTable, KeysGiveTheirBlocks)
 TEST(IconTable, TableIsWholeAndItsBlocksDoNotOverlap)
 {
     auto rows = ui_icons::IconRows();
-    EXPECT_EQ(rows.size(), 651u);
+    // With the legend positions, the half-size layout, the default job preset and the trays of
+    // unknown orientation also under their values' names.
+    EXPECT_EQ(rows.size(), 663u);
     std::set<std::wstring> folded;
     std::map<unsigned, std::uint8_t> blocks;
     int models = 0;

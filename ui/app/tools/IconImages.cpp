@@ -1,8 +1,11 @@
 #include "tools/IconImages.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "plat/GdiPlus.h"
@@ -14,35 +17,182 @@ namespace ui_icons {
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kSize = 48;
 
-// A picture of its own for each block: a frame and a fill whose colours and marks come from
-// the block id, and a mark per image offset, so that every image is told apart at a glance.
-void Paint(Gp::Graphics& g, unsigned id, int offset)
+// How a picture of the theme is turned for a value.
+enum Look { kPlain, kGrey, kTurn90, kTurn180, kTurn270, kRed, kGreen };
+
+struct Picture {
+    std::wstring_view prefix; // keys that begin so take the picture (the longest prefix wins)
+    const char* file;         // a PNG of data/ui/icons
+    Look look { kPlain };
+};
+
+// One picture per setting, from the free icon theme in data/ui/icons (see its README).
+constexpr Picture kPictures[] = {
+    { L"icon.printerImage", "printer" },
+    { L"icon.printerModel.", "printer" },
+    { L"icon.printerDefault", "printer" },
+    { L"icon.arrowImage", "go-next" },
+    { L"icon.general.bigArrow", "go-next" },
+    { L"icon.general.pageSetup", "document-page-setup" },
+    { L"icon.general.landscape", "document-page-setup", kTurn90 },
+    { L"icon.general.portrait", "document-page-setup" },
+    { L"icon.general.infoHeaderIcon", "dialog-information" },
+    { L"icon.general.softProofMode", "document-print-preview" },
+    { L"icon.general.custom", "document-properties" },
+    { L"icon.customPageSize.window", "document-page-setup" },
+    { L"icon.about.", "help-about" },
+    { L"icon.application.", "printer" },
+    { L"icon.support.", "help-browser" },
+    { L"icon.pagesize.", "document-page-setup" },
+    { L"icon.preview.", "document-print-preview" },
+    { L"icon.advanced.", "preferences-system" },
+    { L"icon.regional.", "preferences-desktop-locale" },
+    { L"icon.template.", "document-properties" },
+    { L"icon.accounting", "accessories-calculator" },
+    { L"icon.accounting.status.ko", "dialog-warning" },
+    { L"icon.accounting.attention", "dialog-warning" },
+    { L"icon.printarea", "view-fullscreen" },
+    { L"icon.printArea", "view-fullscreen" },
+    { L"icon.scissors.green", "edit-cut", kGreen },
+    { L"icon.scissors.red", "edit-cut", kRed },
+    { L"icon.go-first", "go-first" },
+    { L"icon.go-previous", "go-previous" },
+    { L"icon.go-next", "go-next" },
+    { L"icon.go-last", "go-last" },
+    { L"icon.softproof.attention", "dialog-warning" },
+    { L"icon.softproof.info", "dialog-information" },
+    { L"icon.stamp", "insert-text" },
+    { L"icon.pageSize", "document-page-setup" },
+    { L"icon.pageOrientation", "document-page-setup", kTurn90 },
+    { L"icon.positioning", "format-justify-center" },
+    { L"icon.resolution", "zoom-original" },
+    { L"icon.mediaSize", "document-page-setup" },
+    { L"icon.mediaType", "document-new" },
+    { L"icon.mediaSource", "printer" },
+    { L"icon.rotation", "object-rotate-right" },
+    { L"icon.rotation.RO_90", "document-page-setup", kTurn90 },
+    { L"icon.rotation.RO_180", "document-page-setup", kTurn180 },
+    { L"icon.rotation.RO_270", "document-page-setup", kTurn270 },
+    { L"icon.rotation.RO_0", "document-page-setup" },
+    { L"icon.alignment", "format-justify-center" },
+    { L"icon.alignment.TOP_LEFT", "format-justify-left" },
+    { L"icon.alignment.LEFT", "format-justify-left" },
+    { L"icon.alignment.BOTTOM_LEFT", "format-justify-left" },
+    { L"icon.alignment.TOP_RIGHT", "format-justify-right" },
+    { L"icon.alignment.RIGHT", "format-justify-right" },
+    { L"icon.alignment.BOTTOM_RIGHT", "format-justify-right" },
+    { L"icon.cutMethod", "edit-cut" },
+    { L"icon.collate", "edit-copy" },
+    { L"icon.collate.OFF", "edit-copy", kGrey },
+    { L"icon.reverseOrder", "view-sort-ascending" },
+    { L"icon.reverseOrder.BACK_TO_FRONT", "view-sort-descending" },
+    { L"icon.scaling", "zoom-fit-best" },
+    { L"icon.scaling.none", "zoom-original" },
+    { L"icon.quality", "preferences-desktop-display" },
+    { L"icon.printQuality", "zoom-in" },
+    { L"icon.outputDelivery", "document-send" },
+    { L"icon.docBoxDestination", "mail-send" },
+    { L"icon.docBoxDestination.INBOX", "mail-unread" },
+    { L"icon.docBoxDestination.PASSWORD_PRINT", "dialog-password" },
+    { L"icon.fullRasterMode", "insert-image" },
+    { L"icon.fullRasterMode.OFF", "insert-image", kGrey },
+    { L"icon.softProofMode", "document-print-preview" },
+    { L"icon.softProofMode.OFF", "document-print-preview", kGrey },
+    { L"icon.status", "printer" },
+    { L"icon.status.toner.ready", "battery-full" },
+    { L"icon.status.toner.empty", "battery-empty" },
+    { L"icon.status.roll.ready", "emblem-default" },
+    { L"icon.status.roll.empty", "dialog-warning" },
+    { L"icon.status.printer.ssl.enabled", "security-high" },
+    { L"icon.status.printer.ssl.disabled", "security-low" },
+    { L"icon.status.printer.attention", "printer-error" },
+    { L"icon.status.printer.inactive", "printer", kGrey },
+    { L"icon.mirror", "object-flip-horizontal" },
+    { L"icon.mirror.Off", "object-flip-horizontal", kGrey },
+    { L"icon.colorMode", "preferences-desktop-theme" },
+    { L"icon.colorMode.GRAYSCALE", "preferences-desktop-theme", kGrey },
+    { L"icon.colorMode.TRUE_BW_VECTORS", "preferences-desktop-theme", kGrey },
+    { L"icon.folding", "emblem-documents" },
+    { L"icon.folding.0", "emblem-documents", kGrey },
+    { L"icon.legendPosition", "insert-object" },
+    { L"icon.qjtSetting", "changes-prevent" },
+    { L"icon.mediaPreset", "document-page-setup" },
+    { L"icon.layoutPreset", "view-restore" },
+    { L"icon.jobPreset", "edit-copy" },
+    { L"icon.imagePreset", "preferences-desktop-display" },
+    { L"icon.imagePreset.card.print.quality", "zoom-in" },
+    { L"icon.imagePreset.card.COLOR", "preferences-desktop-theme" },
+    { L"icon.imagePreset.card.GRAYSCALE", "preferences-desktop-theme", kGrey },
+    { L"icon.imagePreset.card.TRUE_BW_VECTORS", "preferences-desktop-theme", kGrey },
+    { L"icon.imagePreset.card.stamp", "insert-text" },
+    { L"icon.finishingPreset", "document-send" },
+    { L"icon.finishingPreset.card.AFNOR", "emblem-documents" },
+    { L"icon.finishingPreset.card.DIN", "emblem-documents" },
+    { L"icon.finishingPreset.card.ERICSSON", "emblem-documents" },
+    { L"icon.finishingPreset.card.FOLD", "emblem-documents" },
+    { L"icon.finishingPreset.entry.FOLD", "emblem-documents" },
+    { L"icon.finishingPreset.card.no.fold", "emblem-documents", kGrey },
+    { L"icon.finishingPreset.entry.no.fold", "emblem-documents", kGrey },
+    { L"icon.", "preferences-other" },
+};
+
+const Picture& PictureOf(std::wstring_view key)
 {
-    const unsigned hue = id * 2654435761u;
-    const Gp::Color fill(0xFF000000u | (hue & 0x00FFFFFFu) | 0x00404040u);
-    const Gp::Color ink(0xFF003B5Fu);
-    g.Clear(Gp::Color(0x00000000u));
-    Gp::SolidBrush fillBrush(fill), inkBrush(ink);
-    Gp::Pen pen(ink, 2);
-    g.FillRectangle(&fillBrush, 2, 2, kSize - 4, kSize - 4);
-    g.DrawRectangle(&pen, 2, 2, kSize - 5, kSize - 5);
-    // The block id as a 3 x 4 grid of dots (its low twelve bits).
-    for (int bit = 0; bit < 12; ++bit)
-        if ((id >> bit) & 1u)
-            g.FillRectangle(&inkBrush, 6 + (bit % 4) * 5, 6 + (bit / 4) * 5, 3, 3);
-    for (int i = 0; i <= offset; ++i)
-        g.FillRectangle(&inkBrush, 6 + i * 4, kSize - 9, 3, 3);
+    const Picture* best = nullptr;
+    for (const Picture& picture : kPictures)
+        if (key.starts_with(picture.prefix) && (!best || picture.prefix.size() > best->prefix.size()))
+            best = &picture;
+    return *best; // "icon." matches every key of the table
 }
 
-std::vector<std::uint8_t> Encode(unsigned id, int offset, const std::filesystem::path& scratch, const Gp::CLSID& png)
+Gp::Color Shifted(const Gp::Color& c, Look look, bool disabled)
 {
-    Gp::Bitmap bitmap(kSize, kSize, Gp::PixelFormat32bppARGB);
-    {
-        Gp::Graphics g(static_cast<Gp::Image*>(&bitmap));
-        Paint(g, id, offset);
+    int r = c.GetR(), g = c.GetG(), b = c.GetB(), a = c.GetA();
+    const int grey = (r * 30 + g * 59 + b * 11) / 100;
+    if (look == kGrey || disabled)
+        r = g = b = grey;
+    if (disabled) {
+        // The disabled look: light grey, half transparent.
+        r = g = b = 160 + grey * 95 / 255;
+        a /= 2;
+    } else if (look == kRed) {
+        r = std::min(255, grey + 120), g = b = grey / 2;
+    } else if (look == kGreen) {
+        g = std::min(255, grey + 100), r = b = grey / 2;
     }
+    return Gp::Color(static_cast<plat::BYTE>(a), static_cast<plat::BYTE>(r), static_cast<plat::BYTE>(g),
+                     static_cast<plat::BYTE>(b));
+}
+
+// The picture of the key for one image offset: offset 3 is the disabled look (draw state 0),
+// every other offset the picture itself.
+std::unique_ptr<Gp::Bitmap> Paint(const std::filesystem::path& folder, std::wstring_view key, int offset)
+{
+    const Picture& picture = PictureOf(key);
+    std::unique_ptr<Gp::Bitmap> source(Gp::Bitmap::FromFile((folder / (std::string(picture.file) + ".png")).wstring().c_str()));
+    if (!source || source->GetLastStatus() != Gp::Ok || source->GetWidth() != kSize || source->GetHeight() != kSize)
+        return nullptr;
+    switch (picture.look) {
+    case kTurn90: source->RotateFlip(Gp::Rotate90FlipNone); break;
+    case kTurn180: source->RotateFlip(Gp::Rotate180FlipNone); break;
+    case kTurn270: source->RotateFlip(Gp::Rotate270FlipNone); break;
+    default: break;
+    }
+    auto image = std::make_unique<Gp::Bitmap>(kSize, kSize, Gp::PixelFormat32bppARGB);
+    const bool disabled = offset == 3;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            Gp::Color c;
+            source->GetPixel(x, y, &c);
+            image->SetPixel(x, y, Shifted(c, picture.look, disabled));
+        }
+    return image;
+}
+
+std::vector<std::uint8_t> Encode(Gp::Bitmap& bitmap, const std::filesystem::path& scratch, const Gp::CLSID& png)
+{
     if (bitmap.Save(scratch.wstring().c_str(), &png) != Gp::Ok)
         return {};
     std::ifstream in(scratch, std::ios::binary);
@@ -66,6 +216,8 @@ bool PngEncoder(Gp::CLSID& clsid)
 
 } // namespace
 
+std::filesystem::path IconFolder() { return QEL_ICON_FOLDER; }
+
 bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path& scratch, std::string& error)
 {
     Gp::CLSID png {};
@@ -73,16 +225,18 @@ bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path
         error = "no PNG encoder";
         return false;
     }
-    // Resource ids already written: a key may name an image inside another key's block.
+    // Resource ids already written: a key may name an image inside another key's block, and
+    // the first key of a block chooses its picture.
     std::set<unsigned> done;
     for (const IconRow& row : IconRows())
         for (int offset = 0; offset < 6; ++offset) {
             const unsigned resource = row.id + static_cast<unsigned>(offset);
             if (!(row.offsets & (1u << offset)) || !done.insert(resource).second)
                 continue;
-            auto data = Encode(row.id, offset, scratch, png);
+            std::unique_ptr<Gp::Bitmap> image = Paint(IconFolder(), row.key, offset);
+            auto data = image ? Encode(*image, scratch, png) : std::vector<std::uint8_t> {};
             if (data.empty()) {
-                error = "cannot encode image " + std::to_string(resource);
+                error = "cannot make image " + std::to_string(resource) + " from " + PictureOf(row.key).file;
                 return false;
             }
             writer.Add(L"PNG", plat::MAKEINTRESOURCEW(static_cast<int>(resource)), std::move(data));

@@ -1,5 +1,6 @@
 #pragma once
-// The images of the icon table's blocks: one PNG per image offset that the table lists, under
+// The images of the icon table's blocks, one picture of a free icon theme per setting (offset 3
+// its disabled look): one PNG per image offset that the table lists, under
 // the resource type "PNG" and the id block + offset. The skin-pack generator adds them to the
 // pack it writes; GDI+ must be started by the caller.
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include "plat/Resources.h"
 
 namespace ui_icons {
+
+// The folder of the theme's pictures the images are made from (data/ui/icons).
+std::filesystem::path IconFolder();
 
 // Adds every image to the writer. `scratch` is a file the encoder may write and remove.
 // False with a message when an image cannot be made.

@@ -489,9 +489,10 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
     if (!infoPane)
         return;
     ResourceManager* resources = ResourceManager::GetInstance(m_language);
-    // The information area shows the header line in bold over the information text.
+    // Without a connection the information text is the area's header, in bold beside its icon,
+    // and is not repeated under it.
     const std::uint16_t headerIcon = noHeader ? 0 : resources->GetIconId(L"icon.general.infoHeaderIcon");
-    const std::wstring areaText = noHeader ? infoText : L"<B>" + infoText + L"</B><BR>" + infoText;
+    const std::wstring areaText = noHeader ? infoText : L"<B>" + infoText + L"</B>";
     const qelan::Item areaItem = LineItem(0, headerIcon, areaText);
 
     const std::wstring printerTitle =

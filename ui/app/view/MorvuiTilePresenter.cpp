@@ -609,7 +609,7 @@ unsigned short MorvuiTilePresenter::GetValueIcon(const std::wstring& settingName
         }
         valueName = loaded ? L"LOADED" : L"ANY";
     }
-    return resources->GetIconId((L"icon." + settingName + L"." + valueName).c_str());
+    return ValueIconId(*resources, settingName, valueName);
 }
 
 std::wstring MorvuiTilePresenter::GetMediaSourceText(ResourceManager* resources, int sourceId) const

@@ -90,6 +90,16 @@ qelan::ItemList ItemsOf(const DiscreteChoices& choices)
     return items;
 }
 
+std::uint16_t ValueIconId(const ResourceManager& resources, const std::wstring& settingName, const std::wstring& value)
+{
+    constexpr std::uint16_t kFallback = 200;
+    const std::wstring family = L"icon." + settingName;
+    const std::uint16_t own = resources.GetIconId((family + L"." + value).c_str());
+    if (own != kFallback)
+        return own;
+    return resources.GetIconId(family.c_str());
+}
+
 std::wstring ListHeaderText(const ResourceManager& resources, const std::wstring& settingName, bool fallback)
 {
     std::wstring header = resources.Text((L"text.general." + settingName + L".listHeader").c_str());
@@ -111,7 +121,7 @@ DiscreteChoices BuildValueListChoices(Model& model, ResourceManager& resources, 
             continue;
         }
         std::wstring name = ValueName(*strategy, v);
-        choices.push_back(Choice(id, resources.GetIconId((L"icon." + settingName + L"." + name).c_str()),
+        choices.push_back(Choice(id, ValueIconId(resources, settingName, name),
                                  resources.Text((L"text." + settingName + L"." + name).c_str()), v == current, v));
     }
     return choices;
@@ -192,8 +202,7 @@ DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resou
             suffix = L"LOADED";
         else if (isSize || isType)
             suffix = L"ANY";
-        choices.push_back(Choice(kFirstListItemId + n,
-                                 resources.GetIconId((L"icon." + settingName + L"." + suffix).c_str()),
+        choices.push_back(Choice(kFirstListItemId + n, ValueIconId(resources, settingName, suffix),
                                  resources.Text((L"text." + settingName + L"." + name).c_str()), v == current, v));
         ++n;
     }

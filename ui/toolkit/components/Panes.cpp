@@ -310,6 +310,43 @@ StackPaneComponent::StackPaneComponent(IDoubleBuffer* buffer, CNavigationManager
     : PaneComponent(buffer, navigation, id, parent, layoutKind, dialog)
     , m_stack(dynamic_cast<VerticalStackPaneLayoutManager*>(m_layout))
 {
+    if (m_stack) {
+        m_stack->SetScrollBarWidth(plat::GetSystemMetrics(plat::SM_CXVSCROLL));
+        m_stack->SetScrollListener([this](int offset, int visible, int total) { OnRowsScrolled(offset, visible, total); });
+    }
+}
+
+void StackPaneComponent::OnRowsScrolled(int offset, int visible, int total)
+{
+    const bool needed = total > visible && visible > 0;
+    if (needed && !m_verticalBar && m_paneControl) {
+        if (plat::mfc::CWnd* parent = plat::mfc::CWnd::FromHandle(plat::GetParent(m_paneControl->m_hWnd))) {
+            m_verticalBar = new ScrollBarControl(m_buffer, this, [this](int amount) {
+                if (!m_stack)
+                    return;
+                m_stack->ScrollBy(amount);
+                Redraw(); // the pane anew: rows moved, parked rows leave their old place
+            });
+            m_verticalBar->Create(m_rect.top, m_rect.left, parent, static_cast<plat::UINT>(GetControlId() + 1), true);
+        }
+    }
+    if (!m_verticalBar)
+        return;
+    if (!needed) {
+        m_verticalBar->ShowWindow(plat::SW_HIDE);
+        return;
+    }
+    const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    m_verticalBar->SetRect(RECT { m_rect.right - across, m_rect.top, m_rect.right, m_rect.bottom });
+    plat::SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS;
+    info.nMin = 0;
+    info.nMax = total - 1;
+    info.nPage = static_cast<plat::UINT>(visible);
+    info.nPos = offset;
+    m_verticalBar->SetScrollInfo(&info, true);
+    m_verticalBar->ShowWindow(plat::SW_SHOW);
 }
 
 IBarComponent* StackPaneComponent::CreateToolbar(const ToolbarFactoryTool& tool) { return tool.CreateInStackPane(*this); }

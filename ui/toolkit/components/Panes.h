@@ -84,6 +84,7 @@ protected:
     std::vector<Component*> m_placed;
     std::wstring m_title;
     int m_dialogStyle { 0 };
+    ScrollBarControl* m_verticalBar { nullptr }; // owned through the control list
 
 private:
     void CreateHeaders(plat::HWND parentWindow, const RECT& area);
@@ -93,7 +94,6 @@ private:
     std::map<short, int> m_tabIcons;
     std::map<short, PaneHeaderTabControl*> m_headers; // owned through the control list
     std::function<void(int)> m_verticalScroll, m_horizontalScroll;
-    ScrollBarControl* m_verticalBar { nullptr };   // owned through the control list
     ScrollBarControl* m_horizontalBar { nullptr }; // owned through the control list
     std::map<short, PaneComponent*> m_tabPanes;       // owned through the child list
     short m_selectedTab { -1 };
@@ -110,6 +110,9 @@ public:
     VerticalStackPaneLayoutManager* Stack() const { return m_stack; }
 
 private:
+    // Rows taller than the pane: a scroll bar at its right edge while they do not fit.
+    void OnRowsScrolled(int offset, int visible, int total);
+
     VerticalStackPaneLayoutManager* m_stack { nullptr };
 };
 

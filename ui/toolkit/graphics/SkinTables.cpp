@@ -219,6 +219,11 @@ std::uint32_t LowRange(unsigned e, unsigned s, int m)
             return Over(m) ? 0xB59267 : 0x877055;
         return 0xCDCECF;
     case 11:
+        // A tile's value just changed (the highlight, state 2) in the accent ink: enabled, and
+        // told apart from the grey of a disabled tile.
+        if (s == 2)
+            return 0xD1760B;
+        [[fallthrough]];
     case 55:
         if (On(s))
             return Over(m) ? 0x877055 : 0x123939;

@@ -300,6 +300,23 @@ void VerticalStackPaneLayoutManager::AlignColumns()
 void VerticalStackPaneLayoutManager::Arrange()
 {
     AlignColumns();
+    if (Overflows()) {
+        // Rows out of view are parked far outside the pane (and outside every buffer), so that
+        // none is drawn over the panes around it.
+        constexpr int kParked = -30000;
+        int y = m_top - m_offset;
+        for (DialogComponent* row : m_rows) {
+            const int height = row->GetPreferredHeight();
+            const bool inView = y >= m_top && y + height <= m_visibleHeight;
+            const int top = inView ? y : kParked;
+            SetSideRule(row, Left, SameEdge, m_left, nullptr);
+            SetSideRule(row, Right, SameEdge, -(m_right + m_barWidth), nullptr);
+            SetSideRule(row, Top, SameEdge, top, nullptr);
+            SetSideRule(row, Bottom, OppositeEdge, top + height, nullptr);
+            y += height;
+        }
+        return;
+    }
     DialogComponent* previous = nullptr;
     for (DialogComponent* row : m_rows) {
         int height = row->GetPreferredHeight();
@@ -314,6 +331,68 @@ void VerticalStackPaneLayoutManager::Arrange()
         }
         previous = row;
     }
+}
+
+int VerticalStackPaneLayoutManager::GetContentHeight() const
+{
+    int height = m_top;
+    for (DialogComponent* row : m_rows)
+        height += row->GetPreferredHeight();
+    return height;
+}
+
+int VerticalStackPaneLayoutManager::SnappedOffset(int wanted) const
+{
+    const int limit = std::max(0, GetContentHeight() - m_visibleHeight);
+    wanted = std::clamp(wanted, 0, limit);
+    int offset = 0;
+    for (DialogComponent* row : m_rows) {
+        if (offset >= wanted)
+            return offset;
+        offset += row->GetPreferredHeight();
+    }
+    return offset;
+}
+
+bool VerticalStackPaneLayoutManager::ApplyContainerSize(int width, int height)
+{
+    const bool overflowed = Overflows();
+    m_visibleWidth = width;
+    m_visibleHeight = height;
+    const int offset = Overflows() ? SnappedOffset(m_offset) : 0;
+    if (offset != m_offset || overflowed != Overflows()) {
+        m_offset = offset;
+        Arrange();
+    }
+    const bool applied = PaneLayoutManager::ApplyContainerSize(width, height);
+    if (m_scrolled)
+        m_scrolled(m_offset, height, Overflows() ? GetContentHeight() : height);
+    return applied;
+}
+
+void VerticalStackPaneLayoutManager::ScrollBy(int delta)
+{
+    if (m_visibleHeight <= 0 || delta == 0 || !Overflows())
+        return;
+    // At least one row each way.
+    int offset = SnappedOffset(m_offset + delta);
+    if (offset == m_offset && delta > 0)
+        offset = SnappedOffset(m_offset + 1);
+    if (offset == m_offset && delta < 0) {
+        int previous = 0;
+        for (int top = 0; DialogComponent* row : m_rows) {
+            if (top >= m_offset)
+                break;
+            previous = top;
+            top += row->GetPreferredHeight();
+        }
+        offset = previous;
+    }
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    Arrange();
+    ApplyContainerSize(m_visibleWidth, m_visibleHeight);
 }
 
 int VerticalStackPaneLayoutManager::GetPreferredHeight()
@@ -539,8 +618,20 @@ void SettingsDialogLayoutManager::ArrangePanes()
 
 void SettingsDialogLayoutManager::FitWindow(plat::HWND dialog)
 {
-    if (plat::IsWindow(dialog))
-        ResizeInPlace(dialog, GetDialogWidth(), GetDialogHeight());
+    if (!plat::IsWindow(dialog))
+        return;
+    // No taller than the work area of its monitor: the content pane's rows scroll.
+    const int wanted = GetDialogHeight();
+    int height = wanted;
+    plat::RECT self {};
+    plat::GetWindowRect(dialog, &self);
+    plat::MONITORINFO info;
+    if (plat::GetMonitorInfoW(plat::MonitorFromRect(&self, plat::MONITOR_DEFAULTTONEAREST), &info))
+        height = std::min<int>(height, info.rcWork.bottom - info.rcWork.top);
+    if (PaneComponent* content = GetContentPane())
+        if (auto* stack = dynamic_cast<VerticalStackPaneLayoutManager*>(content->GetLayoutManager()))
+            stack->SetScrollable(height < wanted);
+    ResizeInPlace(dialog, GetDialogWidth(), height);
 }
 
 void SettingsDialogLayoutManager::FocusDefaultItem()

@@ -4,6 +4,7 @@
 // layout of its panes.
 #include "layout/LayoutManager.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -82,11 +83,37 @@ public:
     bool Navigate(INavigate* current, int direction) override;
     const std::vector<DialogComponent*>& Rows() const { return m_rows; }
 
+    // Rows taller than the pane scroll: the pane's own size keeps the offset within the rows,
+    // and `scrolled` hears of every change (offset, visible height, height of all rows).
+    bool ApplyContainerSize(int width, int height) override;
+    void ScrollBy(int delta);
+    int GetScrollOffset() const { return m_offset; }
+    int GetVisibleHeight() const { return m_visibleHeight; }
+    void SetScrollListener(std::function<void(int offset, int visible, int total)> scrolled)
+    {
+        m_scrolled = std::move(scrolled);
+    }
+    // The width a scroll bar takes at the right when the rows do not fit.
+    void SetScrollBarWidth(int width) { m_barWidth = width; }
+    // Only a pane whose window is held to the work area scrolls.
+    void SetScrollable(bool scrollable) { m_scrollable = scrollable; }
+
 private:
+    bool Overflows() const { return m_scrollable && m_visibleHeight > 0 && GetContentHeight() > m_visibleHeight; }
+    int GetContentHeight() const;
+    // The offset at a row's top edge, at least `wanted` and within the rows.
+    int SnappedOffset(int wanted) const;
+
     std::vector<DialogComponent*> m_rows;
     int m_top { 0 };
     int m_left { 0 };
     int m_right { 0 };
+    int m_offset { 0 };
+    int m_visibleWidth { 0 };
+    int m_visibleHeight { 0 };
+    int m_barWidth { 0 };
+    bool m_scrollable { false };
+    std::function<void(int, int, int)> m_scrolled;
 };
 
 // Codes: 1 top bar, 2-5 the main dialog's regions and tables, 6 button bar, 7-9 vertical

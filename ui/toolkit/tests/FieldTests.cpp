@@ -1857,7 +1857,8 @@ TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
         ASSERT_GT(shown.bottom - shown.top, 32);
         if (row.large) {
             EXPECT_GT(shown.right - shown.left, work.right - work.left);
-            EXPECT_GT(shown.bottom - shown.top, work.bottom - work.top);
+            // No taller than the work area: its rows scroll.
+            EXPECT_EQ(shown.bottom - shown.top, work.bottom - work.top);
             EXPECT_EQ(std::make_tuple(shown.left, shown.top), std::make_tuple(work.left, work.top));
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "device/IUserConfig.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "plat/Text.h"
+#include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
@@ -116,6 +118,8 @@ void ExpectGolden(plat::HWND window, const std::string& name)
     Pump();
     const std::string png = (fs::temp_directory_path() / ("qel_accounting_" + name + ".png")).string();
     ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    for (const std::string& fault : plat::ui::LayoutFaults(window))
+        ADD_FAILURE() << name << ": " << fault;
     const char* update = std::getenv("QEL_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
@@ -453,6 +457,71 @@ TEST_F(Accounting, WindowPicture)
     one.Find(L"project")->m_value = L"Bridge";
     AccountingPresenter p(&one, true, true, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
     RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) { ExpectGolden(window, "accounting_job"); });
+}
+
+
+// A field's row lies inside the window's client area.
+bool Shown(AccountingPresenter& p, const wchar_t* name, plat::HWND window)
+{
+    auto* component = dynamic_cast<qelan::Component*>(p.GetView().GetComponent(name));
+    if (!component)
+        return false;
+    const plat::RECT& r = *component->GetRect();
+    plat::RECT client {};
+    plat::GetClientRect(window, &client);
+    return r.top >= client.top && r.bottom <= client.bottom && r.bottom > r.top;
+}
+
+// A document of many fields: the window stays inside the work area with OK and "Cancel print"
+// in it, its rows scroll (a row out of view lies outside the window, never over the buttons), and
+// paging down brings the last field into view.
+TEST_F(Accounting, ManyFieldsScrollInsideTheWorkArea)
+{
+    std::vector<FieldDefinition> fields;
+    for (int i = 0; i < 120; ++i)
+        fields.push_back({ L"field" + std::to_wstring(i), F::TypeText, F::RequiredNo, L"", {} });
+    FakeConfig many(fields);
+    AccountingPresenter p(&many, true, false, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
+    plat::RECT work {};
+    plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0);
+    plat::RECT shown {}, ok {};
+    bool firstShown = false, lastHiddenAtFirst = false, lastShownAfterPaging = false;
+    RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+        Pump();
+        plat::GetWindowRect(window, &shown);
+        if (plat::HWND button = FindControl(window, plat::IDOK))
+            plat::GetWindowRect(button, &ok);
+        firstShown = Shown(p, L"field0", window);
+        lastHiddenAtFirst = !Shown(p, L"field119", window);
+        // The scroll bar of the rows: page down until the end.
+        std::vector<plat::HWND> todo { window };
+        plat::HWND bar = nullptr;
+        while (!todo.empty() && !bar) {
+            plat::HWND h = todo.back();
+            todo.pop_back();
+            for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+                wchar_t name[32] {};
+                plat::GetClassNameW(c, name, 32);
+                if (std::wstring(name) == L"ScrollBar" && plat::IsWindowVisible(c))
+                    bar = c;
+                todo.push_back(c);
+            }
+        }
+        ASSERT_NE(bar, nullptr) << "no scroll bar";
+        for (int i = 0; i < 200; ++i)
+            plat::SendMessageW(plat::GetParent(bar), plat::WM_VSCROLL, plat::WPARAM { 3 } /* SB_PAGEDOWN */,
+                               reinterpret_cast<plat::LPARAM>(bar));
+        Pump();
+        lastShownAfterPaging = Shown(p, L"field119", window);
+        ExpectGolden(window, "accounting_many_fields");
+    });
+    EXPECT_GE(shown.top, work.top);
+    EXPECT_LE(shown.bottom, work.bottom) << "the window is " << shown.bottom - shown.top << " px high";
+    EXPECT_GT(ok.bottom, ok.top);
+    EXPECT_LE(ok.bottom, work.bottom) << "OK lies below the work area";
+    EXPECT_TRUE(firstShown);
+    EXPECT_TRUE(lastHiddenAtFirst);
+    EXPECT_TRUE(lastShownAfterPaging);
 }
 
 // ---- print password ----

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +21,10 @@
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "units/UserDefinedPageSize.h"
+#include "plat/Loader.h"
+#include "plat/Text.h"
+#include "presetui/PresetPresenter.h"
+#include "view/MorvuiTile.h"
 
 namespace {
 
@@ -238,6 +244,75 @@ TEST_F(DriverTest, TypedPivtrayNamesStopAtTwentyCharacters)
         typing.newValue = { qelan::Item(0, 0, row.text, true) };
         EXPECT_EQ(combo.Execute(nullptr, &typing), row.answer) << row.text.size();
     }
+}
+
+
+// What a tile shows: its text and images, or its number.
+std::wstring Shown(const MorvuiTile& tile)
+{
+    qelan::ItemList items;
+    if (tile.GetToggle())
+        items = tile.GetToggle()->GetValue();
+    else if (tile.GetStaticContent())
+        items = tile.GetStaticContent()->GetValue();
+    else if (tile.GetSpinner())
+        return std::to_wstring(tile.GetSpinner()->GetValue());
+    std::wstring shown;
+    for (const qelan::Item& item : items) {
+        shown += item.text;
+        for (std::uint16_t icon : item.values)
+            shown += L" #" + std::to_wstring(icon);
+    }
+    return shown;
+}
+
+// A preset picked from its list: every tile then shows what a window opened afresh on the same
+// settings shows (the texts of the shipped language documents beside the UI library).
+TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
+{
+    g_lines.clear();
+    UiLog log { &Record };
+    UiLog* previous = UiLog::Replace(&log);
+    {
+        ui_test::DataModelPrinter printer(L"QW7000");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        vexa::IPrintSettings* settings = printer.NewSettings();
+        DriverModel model(settings, printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        // Families in which a picked preset changed what some tile shows.
+        int changedFamilies = 0;
+        for (const wchar_t* family : { L"imagePreset", L"layoutPreset", L"mediaPreset", L"finishingPreset" }) {
+            PresetPresenter* preset = presenter.FindSubPresenter(family);
+            ASSERT_NE(preset, nullptr) << plat::ToUtf8(family);
+            const std::vector<int> entries = preset->GetEntries();
+            for (int entry : entries) {
+                if (preset->IsEntrySelected(entry) || !preset->IsEntryValid(entry) || preset->IsCustomEntry(entry)
+                    || preset->IsDynamicEntry(entry))
+                    continue;
+                SCOPED_TRACE(plat::ToUtf8(family) + " entry " + std::to_string(entry));
+                std::map<std::wstring, std::wstring> before;
+                for (const auto& [name, tile] : presenter.GetTiles())
+                    before[name] = Shown(*tile);
+                presenter.SelectPreset(family, entry, {});
+                DriverPresenter fresh(&model, L"Printing preferences");
+                int changed = 0;
+                for (const auto& [name, tile] : fresh.GetTiles()) {
+                    MorvuiTile* shown = presenter.FindTile(name);
+                    ASSERT_NE(shown, nullptr) << plat::ToUtf8(name);
+                    EXPECT_EQ(plat::ToUtf8(Shown(*shown)), plat::ToUtf8(Shown(*tile))) << plat::ToUtf8(name);
+                    changed += before[name] != Shown(*tile);
+                }
+                if (changed > 0) {
+                    ++changedFamilies;
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(changedFamilies, 3);
+    }
+    ResourceManager::DestroyInstance();
+    UiLog::Replace(previous);
 }
 
 } // namespace

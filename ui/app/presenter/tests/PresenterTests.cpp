@@ -19,6 +19,10 @@
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiTile.h"
 #include "windows/MainDialog.h"
+#include "windows/ListWindowChoices.h"
+#include "resources/ResourceManager.h"
+#include "view/MorvuiTilePresenter.h"
+#include "plat/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -607,5 +612,105 @@ TEST_F(ResolutionPresenterTest, QualityObserverRefreshesTheQualityTile)
     quality->notifyAll();
     EXPECT_EQ(presenter->updates, (std::vector<TileUpdate> { { L"quality", true, true } }));
 }
+
+
+// ---- every text and icon the windows ask for ----
+
+// The language indices of the shipped language documents.
+constexpr int kLanguages[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19 };
+
+// Keys that are asked for only to see whether a setting has a text of its own; the caller
+// falls back to another text when they are missing.
+bool IsProbedKey(const std::wstring& key)
+{
+    return key.size() > 11 && key.compare(key.size() - 11, 11, L".listHeader") == 0;
+}
+
+class ShippedPrinterTexts : public ::testing::TestWithParam<std::wstring> {};
+
+// The main view with its tiles and preset cards, every list window of a discrete setting and
+// every preset list of each shipped printer, in every language: no text key falls back to the
+// blank, and every value and preset listed has an image of its own (200 is the fall-back).
+TEST_P(ShippedPrinterTexts, EveryKeyTheWindowsAskForExists)
+{
+    plat::ui::UseVirtualClock(1000);
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+    ui_test::DataModelPrinter printer(GetParam());
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+    LogRecorder log;
+    EmptyCallback ok, cancel;
+    constexpr std::uint16_t kFallbackIcon = 200;
+    std::set<std::string> missingIcons;
+    for (int language : kLanguages) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        printer.Config()->GetUserConfig()->SetLanguage(language);
+        vexa::IPrintSettings* settings = printer.NewSettings();
+        auto model = std::make_unique<PrintSettingsModel>(printer.Config(), settings);
+        ASSERT_EQ(model->GetLanguage(), language);
+        auto dialog = std::make_unique<MorvuiDialog>(L"Preferences",
+            EnumerationText(L"PRINTER_MODEL_ENUM", printer.Config()->GetPrinterModel()), L"", 0, &ok, nullptr, &cancel,
+            false, false, nullptr, nullptr, language);
+        log.Clear();
+        {
+            TestPresenter presenter(model.get(), dialog.get(), 0, true);
+            ResourceManager& resources = *ResourceManager::GetInstance(language);
+            auto icons = [&](const DiscreteChoices& choices, const std::wstring& list) {
+                for (const auto& choice : choices)
+                    for (std::uint16_t icon : choice->item->values)
+                        if (icon == kFallbackIcon)
+                            missingIcons.insert(plat::ToUtf8(list) + " " + std::to_string(choice->value));
+            };
+            // The list window of each discrete tile.
+            for (const auto& [name, tile] : presenter.GetTiles()) {
+                if (!tile->IsDiscreteTile() || !dynamic_cast<DiscreteSettingStrategy*>(model->GetStrategy(name)))
+                    continue;
+                ListHeaderText(resources, name, true);
+                icons(BuildDiscreteSettingChoices(*model, resources, name), name);
+                if (name == L"mediaSource")
+                    icons(BuildMediaSourceChoices(*model, resources,
+                              [&](int v) { return MorvuiTilePresenter(*model).GetMediaSourceText(&resources, v); }),
+                        name);
+            }
+            for (const wchar_t* family :
+                 { L"jobPreset", L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset" }) {
+                PresetPresenter* preset = presenter.FindSubPresenter(family);
+                if (!preset)
+                    continue;
+                preset->GetTitle();
+                preset->GetCardCaption();
+                for (int entry : preset->GetEntries()) {
+                    preset->GetEntryCaption(entry);
+                    if (preset->GetEntryIcon(entry) == kFallbackIcon)
+                        missingIcons.insert(plat::ToUtf8(family) + " " + std::to_string(preset->GetEntryValue(entry)));
+                }
+            }
+        }
+        std::set<std::string> missing;
+        for (const ui_test::LogLine& line : log.Lines()) {
+            const std::wstring prefix = L"No text for ";
+            if (line.source == L"ResourceManager" && line.message.rfind(prefix, 0) == 0
+                && !IsProbedKey(line.message.substr(prefix.size())))
+                missing.insert(plat::ToUtf8(line.message.substr(prefix.size())));
+        }
+        std::string list;
+        for (const std::string& key : missing)
+            list += " " + key;
+        EXPECT_TRUE(missing.empty()) << missing.size() << " keys without text:" << list;
+        dialog.reset();
+        model.reset();
+        ResourceManager::DestroyInstance();
+    }
+    std::string list;
+    for (const std::string& entry : missingIcons)
+        list += " [" + entry + "]";
+    EXPECT_TRUE(missingIcons.empty()) << "listed values without an image of their own:" << list;
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ShippedPrinterTexts,
+    ::testing::ValuesIn(ui_test::DataModelPrinter::ShippedModels()),
+    [](const auto& info) { return plat::ToUtf8(info.param); });
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_P(ShippedPrinters, ValueListsOfEveryDiscreteSetting)
             EXPECT_EQ(choice->value, listed[i].second);
             EXPECT_EQ(choice->item->id, kFirstListItemId + listed[i].first);
             std::wstring valueName = strategy->ValueToText(choice->value);
-            EXPECT_EQ(choice->item->values, std::vector<std::uint16_t> { resources.Icon(L"icon." + name + L"." + valueName) });
+            EXPECT_EQ(choice->item->values, std::vector<std::uint16_t> { ValueIconId(resources.manager, name, valueName) });
             EXPECT_EQ(choice->item->selected, choice->value == strategy->GetComputedValue());
             EXPECT_EQ(choice->overrideValue, -1);
             EXPECT_EQ(choice->EffectiveValue(), choice->value);

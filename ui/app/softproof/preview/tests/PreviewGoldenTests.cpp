@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -128,6 +129,32 @@ TEST_F(PreviewGolden, FoldedPage)
     r.imageWidth = 841000, r.imageLength = 1250000, r.alignment = 1, r.clipTrailingEdge = true;
     r.foldActive = true, r.packetVisible = true, r.packetWidth = 210000, r.packetLength = 297000, r.packetCorner = 1;
     Expect(r, "preview_folded");
+}
+
+
+// A square page holding a disc (ImageMagick's TIFF) shown in the box of an E page (34 x 44 in)
+// without scaling: the disc stays round, one factor for both axes, in the middle of the box.
+TEST_F(PreviewGolden, APageKeepsItsShapeInABoxOfAnother)
+{
+    const std::string square = (m_root.tmp() / "square.tif").string();
+    ASSERT_EQ(plat::test::RunShell("convert -size 400x400 xc:white -fill '#0000FF' -draw 'circle 200,200 200,20' "
+                                   "-compress lzw '" + square + "'"),
+              0);
+    thumbnail = square;
+    PagePreviewRecord r;
+    r.mediaWidth = 914400, r.mediaLength = 1117600, r.leadingStrip = 0, r.trailingStrip = 0;
+    r.imageWidth = 863600, r.imageLength = 1117600, r.alignment = 0, r.rotation = 0;
+    PagePreview preview(picture.get(), nullptr);
+    preview.ShowPage(plat::FromUtf8(thumbnail), r, 0, true, 914400, false);
+    const std::string png = (m_root.tmp() / "disc.png").string();
+    manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
+    // The disc's extent: every pixel far from its blue turned white, the rest trimmed.
+    const std::string extent = plat::test::CaptureShell("convert '" + png + "' -fuzz 30% -fill white +opaque '#0000FF' "
+                                                        "-trim -format '%w %h' info:");
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(extent.c_str(), "%d %d", &width, &height), 2) << extent;
+    EXPECT_GT(width, 100);
+    EXPECT_LE(std::abs(width - height), 2) << "the disc is drawn " << width << " x " << height;
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+// The accounting window with as many fields as an accounting server sends (100 and 1,000 text
+// fields): building it, opening it (laid out within the work area, its rows scrolling) and its
+// first paint on the headless window system, until it is cancelled.
+#include "accounting/AccountingDialog.h"
+
+#include "graphics/GraphicalResourceManager.h"
+#include "resources/ResourceManager.h"
+
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+void Prepare()
+{
+    static bool done = false;
+    if (done)
+        return;
+    qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+    plat::ui::UseVirtualClock(1000);
+    qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    done = true;
+}
+
+// Cancels the window that is open when the timer fires.
+void CancelOpenWindow(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
+        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
+void BM_OpenAccountingWindow(benchmark::State& state)
+{
+    Prepare();
+    const int fields = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        AccountingDialog dialog(nullptr, L"Accounting - Plans.pdf", nullptr, 17);
+        for (int i = 0; i < fields; ++i)
+            dialog.AddEditBox(L"field" + std::to_wstring(i), L"Field " + std::to_wstring(i), L"", nullptr);
+        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, CancelOpenWindow);
+        plat::ui::AdvanceClock(10);
+        benchmark::DoNotOptimize(dialog.RunModal(true));
+        plat::KillTimer(nullptr, timer);
+    }
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_OpenAccountingWindow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
