@@ -303,9 +303,9 @@ void at300Dpi(const fs::path& jpeg)
 
 } // namespace
 
-// JPEGs cjpeg writes render as djpeg decodes them: baseline, progressive, optimised, with restart
-// markers, grey, unsubsampled and arithmetic-coded; a progressive arithmetic-coded one is refused
-// with its reason.
+// JPEGs cjpeg writes render as djpeg decodes them (and screened, by their mean ink): baseline,
+// progressive, optimised, with restart markers, grey, unsubsampled and arithmetic-coded; a
+// progressive arithmetic-coded one is refused with its reason.
 TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
 {
     const uint32_t w = 181, h = 97;
@@ -337,7 +337,11 @@ TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
             continue;
         }
         ASSERT_EQ(r.status, 0) << r.stderrText;
-        EXPECT_EQ(largestDifference(r, reference(jpeg, true), w, h), 0);
+        const std::string want = reference(jpeg, true);
+        EXPECT_EQ(largestDifference(r, want, w, h), 0);
+        const Rendered screened = render(jpeg, 15, 0, " dither=1");
+        ASSERT_EQ(screened.status, 0) << screened.stderrText;
+        EXPECT_LT(screenedDifference(screened, want, w, h), 0.1);
     }
 }
 
