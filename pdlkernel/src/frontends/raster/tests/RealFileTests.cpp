@@ -304,8 +304,8 @@ void at300Dpi(const fs::path& jpeg)
 } // namespace
 
 // JPEGs cjpeg writes render as djpeg decodes them (and screened, by their mean ink): baseline,
-// progressive, optimised, with restart markers, grey, unsubsampled and arithmetic-coded; a
-// progressive arithmetic-coded one is refused with its reason.
+// progressive, optimised, with restart markers, grey, unsubsampled, arithmetic-coded sequential
+// and progressive.
 TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
 {
     const uint32_t w = 181, h = 97;
@@ -322,7 +322,7 @@ TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
         { "-grayscale", nullptr },
         { "-sample 1x1 -quality 100", nullptr },
         { "-arithmetic", nullptr },
-        { "-arithmetic -progressive", "JPEG: progressive arithmetic-coded images are not supported" },
+        { "-arithmetic -progressive", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
