@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Writes the seed files that real programs make (ImageMagick's convert, libtiff's tiffcp, cjpeg)
+# Writes the seed files that real programs make (ImageMagick's convert, libtiff's tiffcp, cjpeg,
+# netpbm's pbmtolj)
 # into the committed corpora of the TIFF, JFIF and CALS section targets, the TIFF decoder's target
 # and the codec targets. Small pictures, so that each file stays at a few KB. Run from the source
 # tree's root; files of the same name are replaced.
 #   section targets: one byte (the colour mode byte: 0) before the file
 #   codec targets:   width - 1 (2 bytes, LE), lines - 1, chunk size - 1, then the strip data tiffcp wrote
+#                    (the seed-row target: the row data of pbmtolj's delta-row PCL, one after another)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -87,3 +89,22 @@ codecfile lzw $w $h "-c lzw" "$work/grey.tif"
 codecfile ccittg31d $w $h "-c g3:1d" "$work/mono.tif"
 codecfile ccittg32d $w $h "-c g3:2d" "$work/mono.tif"
 codecfile ccittg4 $w $h "-c g4" "$work/mono.tif"
+
+# Seed-row (delta-row) data: the payloads of the raster rows pbmtolj -delta writes, 6 bytes a row.
+mkdir -p "$codec/seedrow"
+convert "$work/mono.tif" pbm:"$work/mono.pbm"
+pbmtolj -delta "$work/mono.pbm" > "$work/mono.pcl"
+python3 - "$work/mono.pcl" "$codec/seedrow/real" "$((w / 8))" "$h" <<'PY'
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+out = bytearray()
+at = 0
+for m in re.finditer(rb'\x1b\*b(\d+)W', data):
+    n = int(m.group(1))
+    if m.start() < at:
+        continue
+    out += data[m.end():m.end() + n]
+    at = m.end() + n
+width, lines = int(sys.argv[3]), int(sys.argv[4])
+open(sys.argv[2], 'wb').write(bytes([(width - 1) & 255, (width - 1) >> 8, lines - 1, 16]) + bytes(out))
+PY

@@ -201,7 +201,10 @@ uint32_t JFIFReader::startBody(JFIFReader& r, void*)
 {
     r.m_rowPointers = static_cast<JSAMPROW*>(r.m_arena.allocate(size_t(r.m_rowsPerCall) * sizeof(JSAMPROW)));
     r.m_source.clear();
-    r.m_state = jpeg_start_decompress(r.m_record) ? 0x211u : 0xA11u;
+    // The library's arithmetic decoder cannot wait for input: an arithmetic-coded image (whose
+    // scans start decoding as decompression starts when it has several) is started by the first
+    // decode, which the caller gives the whole image.
+    r.m_state = !r.m_record->arith_code && jpeg_start_decompress(r.m_record) ? 0x211u : 0xA11u;
     if (r.m_state & kStartPending)
         r.m_inputPending = 1;
     return 0;

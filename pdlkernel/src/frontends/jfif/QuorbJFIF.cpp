@@ -415,12 +415,6 @@ private:
             resetAndSkip();
             return qzstep::kWrongKind;
         }
-        if (m_info.arithmetic && m_info.progressive) {
-            // Its first scan is decoded as decompression starts, before any data can be held.
-            qz::message(1, "JPEG: progressive arithmetic-coded images are not supported");
-            resetAndSkip();
-            return qzstep::kWrongKind;
-        }
         if (const uint32_t r = choosePipeline(outputKind())) {
             reset();
             return r;

@@ -334,9 +334,11 @@ int TiffInterpreter::beginImage()
     m_decodedBpl = uint32_t((bits + 7) / 8);
     // Depths the kernels do not take become 8-bit samples: 16-bit grey and CMYK their more
     // significant byte (as the 16-bit RGB kernels read them), 2-bit grey and 4-bit RGB scaled up;
-    // grey keeps its first sample only.
+    // grey keeps its first sample only. 4-bit grey is halftoned as 8-bit grey too: the threshold
+    // matrices are set up for 8-bit values.
     const uint32_t b = m_bits[0];
-    m_reshape = (m_photometric <= 1 && b != 1 && (b == 2 || b == 16 || m_samples > 1)) || (m_photometric == 2 && b == 4)
+    m_reshape = (m_photometric <= 1 && b != 1 && (b == 2 || b == 16 || m_samples > 1))
+        || (m_photometric <= 1 && b == 4 && m_convert == Convert::HalftoneGrey) || (m_photometric == 2 && b == 4)
         || (m_photometric == 5 && b == 16);
     m_reshapedSamples = m_photometric <= 1 ? 1 : m_samples;
     m_sink.bandBudget(m_settings.bandBudget, true);

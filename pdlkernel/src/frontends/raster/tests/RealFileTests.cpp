@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -97,6 +99,29 @@ protected:
         return most;
     }
 
+    // Largest difference of the mean ink (0 paper .. 1 full ink, by luminance) over bands of 16
+    // rows (the last one takes the rows left) between a screened page and the reference.
+    static double screenedDifference(const Rendered& page, const std::string& want, uint32_t width, uint32_t height)
+    {
+        if (page.width < width || page.height < height || want.size() != size_t(width) * height * 3)
+            return 1;
+        auto ink = [](const uint8_t* p) { return 1.0 - (77.0 * p[0] + 150.0 * p[1] + 29.0 * p[2]) / 256 / 255; };
+        double most = 0;
+        for (uint32_t y0 = 0; y0 < height; y0 += 16) {
+            const uint32_t y1 = height - y0 < 32 ? height : y0 + 16;
+            double got = 0, wanted = 0;
+            for (uint32_t y = y0; y < y1; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    got += ink(reinterpret_cast<const uint8_t*>(page.rgb.data()) + (size_t(y) * page.width + x) * 3);
+                    wanted += ink(reinterpret_cast<const uint8_t*>(want.data()) + (size_t(y) * width + x) * 3);
+                }
+            most = std::max(most, std::abs(got - wanted) / (double(y1 - y0) * width));
+            if (y1 == height)
+                break;
+        }
+        return most;
+    }
+
     // A copy of `file` with one byte of its first strip's data inverted, `at` of the way in. In
     // PackBits data the first repeat header from there becomes a literal run of 128 bytes, so the
     // data ends before the strip's rows.
@@ -161,7 +186,8 @@ std::string modelled(const std::string& convertOut, Model model)
 
 // The forms the kernel reads, written by ImageMagick and tiffcp over compression, depth,
 // photometric, byte order and strips or tiles: each page is the image as libtiff decodes it
-// (tiffcp -c none), pixel for pixel, on an RGB page without screening.
+// (tiffcp -c none), pixel for pixel, on an RGB page without screening; screened on a one-bit
+// page, its mean ink follows the image band by band.
 TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
 {
     const uint32_t w = 181, h = 97;
@@ -226,6 +252,9 @@ TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
         const Rendered r = render(out);
         ASSERT_EQ(r.status, 0) << r.stderrText;
         EXPECT_LE(largestDifference(r, want, w, h), c.tolerance);
+        const Rendered screened = render(out, 7, 0, " dither=1");
+        ASSERT_EQ(screened.status, 0) << screened.stderrText;
+        EXPECT_LT(screenedDifference(screened, want, w, h), 0.1);
     }
 }
 
@@ -276,9 +305,9 @@ void at300Dpi(const fs::path& jpeg)
 
 } // namespace
 
-// JPEGs cjpeg writes render as djpeg decodes them: baseline, progressive, optimised, with restart
-// markers, grey, unsubsampled and arithmetic-coded; a progressive arithmetic-coded one is refused
-// with its reason.
+// JPEGs cjpeg writes render as djpeg decodes them (and screened, by their mean ink): baseline,
+// progressive, optimised, with restart markers, grey, unsubsampled, arithmetic-coded sequential
+// and progressive.
 TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
 {
     const uint32_t w = 181, h = 97;
@@ -295,7 +324,7 @@ TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
         { "-grayscale", nullptr },
         { "-sample 1x1 -quality 100", nullptr },
         { "-arithmetic", nullptr },
-        { "-arithmetic -progressive", "JPEG: progressive arithmetic-coded images are not supported" },
+        { "-arithmetic -progressive", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -310,7 +339,11 @@ TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
             continue;
         }
         ASSERT_EQ(r.status, 0) << r.stderrText;
-        EXPECT_EQ(largestDifference(r, reference(jpeg, true), w, h), 0);
+        const std::string want = reference(jpeg, true);
+        EXPECT_EQ(largestDifference(r, want, w, h), 0);
+        const Rendered screened = render(jpeg, 15, 0, " dither=1");
+        ASSERT_EQ(screened.status, 0) << screened.stderrText;
+        EXPECT_LT(screenedDifference(screened, want, w, h), 0.1);
     }
 }
 
