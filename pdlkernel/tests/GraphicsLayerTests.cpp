@@ -134,7 +134,8 @@ TEST_F(GraphicsLayer, CallsGiveElements)
                 v.moveTo({ 0, 0 });
                 v.lineTo({ 10, 0 });
             },
-            "path w=0.35,0.35 c=255,0,0 M 0,0 D 0,0\npath w=0.35,0.35 c=255,0,0 M 10,0 D 10,0\n" },
+            // Each dot a quarter unit on along the line, which gives the dot its direction.
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 0.25,0\npath w=0.35,0.35 c=255,0,0 M 10,0 D 10.25,0\n" },
         { "circle through the deferred stack",
             [](VurnLight& v, PolygonBuffer&) {
                 v.moveTo({ 12, 10 });

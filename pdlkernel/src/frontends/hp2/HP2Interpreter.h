@@ -54,7 +54,8 @@ public:
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
     uint32_t strayByte(uint32_t bytes) override;
-    bool textPrinting() const override { return m_textPrinting; }
+    // Printable bytes are text only inside RTL; after it they are HP-GL/2 again.
+    bool textPrinting() const override { return m_textPrinting && m_inRtl; }
     uint32_t printByte(uint8_t byte) override;
 
     uint32_t initialize(const ParameterList& parameters);
