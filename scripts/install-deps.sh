@@ -20,7 +20,7 @@ test=(
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
   python3 python3-zeep diffutils uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
-  liblcms2-utils icc-profiles-free argyll
+  liblcms2-utils icc-profiles-free argyll gnuplot-nox plotutils
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;

@@ -290,6 +290,8 @@ void QzPdlFrameAdministrator::interpretSection()
 
 void QzPdlFrameAdministrator::endSection()
 {
+    if (m_interpreter)
+        m_interpreter->reportUnlistedSkips();
     if (m_interpreter && m_interpreter->errorFlags())
         m_pil->pilReportError(m_interpreter->errorFlags());
     m_interpreter.reset();

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -145,6 +147,7 @@ void HP2Decoder::resetCountUnlessError(uint32_t status)
 uint32_t HP2Decoder::decode()
 {
     uint32_t status = 0;
+    m_errorNamed = false;
     while (status == 0) {
         // The section's start, and after a universal exit the PJL lines of the next job.
         if (m_mode == kPrologue) {
@@ -177,6 +180,9 @@ uint32_t HP2Decoder::decode()
         case kEncoded:
             status = encoded(byte);
             break;
+        case kDeviceControl:
+            status = deviceControl(byte);
+            break;
         default:
             status = escapeByte(byte);
             break;
@@ -185,6 +191,9 @@ uint32_t HP2Decoder::decode()
     if (status & (kSyntax | kMissing | kRange | kFull))
         m_target.noteError(status);
     if (status & kErrors) {
+        if (!m_errorNamed)
+            nameError(m_firstLetter, m_secondLetter, false);
+        m_errorNamed = false;
         m_lastErrorBytes = m_bytesSinceCommand;
         m_bytesSinceCommand = 0;
         status |= 0x100;
@@ -192,8 +201,26 @@ uint32_t HP2Decoder::decode()
     return status;
 }
 
+void HP2Decoder::nameError(uint8_t first, uint8_t second, bool unknown)
+{
+    m_errorNamed = true;
+    m_errorUnknown = unknown;
+    const auto letter = [](uint8_t c) { return c >= 'A' && c <= 'Z'; };
+    if (first == 27)
+        std::snprintf(m_errorName, sizeof m_errorName, "ESC");
+    else if (letter(first) && letter(second))
+        std::snprintf(m_errorName, sizeof m_errorName, "%c%c", first, second);
+    else
+        m_errorName[0] = '\0';
+}
+
 uint32_t HP2Decoder::command(uint8_t byte)
 {
+    if (byte == '.' && m_state == 1 && m_firstLetter == 27) {
+        m_mode = kDeviceControl;
+        m_deviceLetter = 0;
+        return 0;
+    }
     const int cls = classify(byte);
     const Cell cell = kCommandTable[m_state][cls];
     const uint32_t status = runAction(cell.action, byte, cls);
@@ -311,16 +338,26 @@ uint32_t HP2Decoder::lookupCommand()
 
 uint32_t HP2Decoder::executeCurrent()
 {
-    const uint32_t status = lookupCommand();
-    if (status)
+    uint32_t status = lookupCommand();
+    if (status) {
+        nameError(m_firstLetter, m_secondLetter, true);
         return status;
-    return m_target.execute(m_parameters);
+    }
+    status = m_target.execute(m_parameters);
+    if ((status & kErrors) && !m_errorNamed)
+        nameError(m_firstLetter, m_secondLetter, false);
+    return status;
 }
 
 uint32_t HP2Decoder::executeSlot(int slot)
 {
     m_parameters.command = static_cast<int16_t>(slot);
-    return m_target.execute(m_parameters);
+    const uint32_t status = m_target.execute(m_parameters);
+    if ((status & kErrors) && !m_errorNamed) {
+        const char* name = hp2::mnemonicAt(slot);
+        nameError(uint8_t(name[0]), uint8_t(name[1]), false);
+    }
+    return status;
 }
 
 uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
@@ -337,6 +374,7 @@ uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
     }
     uint32_t status = lookupCommand();
     if (status) {
+        nameError(m_firstLetter, m_secondLetter, true);
         status = abortCommand(byte);
         m_firstLetter = m_secondLetter;
         return status;
@@ -388,6 +426,27 @@ uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
         m_mode = kCommands;
     }
     return status;
+}
+
+uint32_t HP2Decoder::deviceControl(uint8_t byte)
+{
+    // The instructions with parameters: @, H, I, M, N, P, Q, S, T; the others are one letter.
+    static constexpr char kWithParameters[] = "@HIMNPQST";
+    bool done = false;
+    if (m_deviceLetter == 0) {
+        m_deviceLetter = upper(byte);
+        done = byte == 27 || byte == 0 || std::strchr(kWithParameters, m_deviceLetter) == nullptr;
+    } else {
+        done = byte == ':' || byte == 27;
+    }
+    if (!done)
+        return 0;
+    m_mode = kCommands;
+    m_state = 0;
+    m_firstLetter = ' ';
+    m_bytesSinceCommand = 0;
+    // An escape that cuts an instruction short starts the next one.
+    return byte == 27 ? command(byte) : 0;
 }
 
 uint32_t HP2Decoder::abortCommand(uint8_t byte)

@@ -77,6 +77,20 @@ protected:
         }
     }
 
+    // The command a step failed on, named beside the error class for the kernel's warning.
+    void nameFailedCommand(const char* name, bool unknown)
+    {
+        noteConstruct(name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, 0, bytesHeld());
+    }
+    void substituted(const char* subject, const char* reason) override
+    {
+        noteConstruct(subject, reason, commandBytes(), bytesHeld());
+    }
+    // The bytes of the command being carried out, up to the read position, and the bytes the
+    // decoder took from the input ahead of it.
+    virtual int32_t commandBytes() const = 0;
+    virtual int32_t bytesHeld() const { return 0; }
+
     // Host settings of the kernel.
     uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
     uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }

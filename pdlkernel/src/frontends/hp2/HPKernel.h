@@ -51,6 +51,9 @@ public:
     }
     // The media is longer than twice its width (display-list option 130).
     virtual uint32_t longMedia(int) { return 0; }
+    // A command carried out with a replacement for what it asked (a typeface the kernel lacks):
+    // what was replaced and with what, for the warning the kernel gives.
+    virtual void substituted(const char* /*subject*/, const char* /*reason*/) { }
     // A reply or page message: code, values, text.
     virtual uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text) = 0;
 

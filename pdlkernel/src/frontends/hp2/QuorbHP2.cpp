@@ -497,6 +497,8 @@ public:
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
     int32_t hasRasterContent() override { return 0; }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+    int32_t commandBytes() const override { return int32_t(m_decoder.bytesSinceCommand()); }
+    int32_t bytesHeld() const override { return m_decoder.bytesHeld(); }
 
     uint32_t step() override
     {
@@ -515,8 +517,10 @@ public:
             return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageWidth, m_pageLength);
         }
         status = m_decoder.decode() | m_graphics.take();
-        if (status & HP2Decoder::kErrors)
+        if (status & HP2Decoder::kErrors) {
             setStatus(static_cast<int32_t>(m_decoder.lastErrorBytes()));
+            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());
+        }
         if (status == HP2Decoder::kMoreInput)
             return qzstep::kMoreInput;
         return status & ~HP2Decoder::kMoreInput;

@@ -28,6 +28,7 @@ public:
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
     int32_t hasRasterContent() override { return 0; }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+    int32_t commandBytes() const override { return 0; }
 
     uint32_t step() override
     {
@@ -41,8 +42,10 @@ public:
             return postPair(m_pageWidth, m_pageLength);
         }
         uint32_t status = m_decoder.decode() | m_graphics->take();
-        if (status & HPDecoder::kErrors)
+        if (status & HPDecoder::kErrors) {
             setStatus(m_interpreter.errorBytes());
+            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());
+        }
         if (status == qzstep::kMoreInput)
             return qzstep::kMoreInput;
         return status & ~qzstep::kMoreInput;
