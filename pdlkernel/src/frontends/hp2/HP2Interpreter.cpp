@@ -38,9 +38,10 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
 {
     ParameterList none;
     initialize(none);
-    m_pen = 0;
+    // A file that draws before it selects a pen draws with pen 1, as plotters do (pen 0 is white).
+    m_pen = 1;
     penColour(none);
-    m_graphics.selectPen(0);
+    m_graphics.selectPen(m_pen);
 }
 
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
