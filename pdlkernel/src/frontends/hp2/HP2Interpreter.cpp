@@ -129,6 +129,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         m_relative = true;
     const int16_t n = p.count();
     uint32_t status = 0;
+    if (n == 0 && penMode == 0)
+        m_graphics.polygonPenUp();
     for (int16_t i = 0; i + 1 < n; i += 2) {
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))

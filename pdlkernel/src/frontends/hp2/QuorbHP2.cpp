@@ -70,6 +70,7 @@ public:
     void clearDrawn() { m_drawn = false; }
 
     void moveTo(float x, float y) override { m_status |= m_vurn.moveTo({ x, y }); }
+    void polygonPenUp() override { m_status |= m_vurn.polygonPenUp(); }
     void lineTo(float x, float y) override
     {
         m_drawn = true;
