@@ -767,7 +767,11 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
             return DlLines {};
     }
     e.fill = &ink;
+    // An element drawn under a window (the HP-GL/2 input window) inks only inside it.
+    if (stroke.windowed)
+        v->target->setWindow(stroke.window.x0, stroke.window.x1, stroke.window.y0, stroke.window.y1);
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
+    v->target->clearWindow();
     return linesOf(*v->rasterizer, index);
 }
 } // namespace

@@ -72,6 +72,10 @@ struct DlStroke {
     // The draw mode the element was added in: 1 and 5 replace what lies under the element's
     // pixels (a screened ink with its paper pixels), the others add ink.
     uint8_t drawMode { 0 };
+    // The window the element was added under (operation 162 until 178), after the
+    // transformations: it draws only inside lines x0..x1 and pixels y0..y1 (inclusive).
+    bool windowed { false };
+    DlBox window {};
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows
