@@ -89,6 +89,17 @@ std::unique_ptr<std::iostream> openSwapFile()
         return nullptr;
     return file;
 }
+// An HP-GL section's parameters: the page of `width` and `length` (millimetres; 0 leaves the
+// reader's A4), the rest at the kernel's defaults after reset.
+void hpglParameters(const Section& s, QZ_HP_PARAMS& hp)
+{
+    hp.origin = 0;
+    hp.default_limits_x = uint32_t(s.widthMm);
+    hp.default_limits_y = uint32_t(s.lengthMm);
+    hp.merge = 1;
+    hp.sp0_type = 0;
+    hp.pattern_rotation_supported = s.patternRotation;
+}
 } // namespace
 
 bool parseScript(const std::string& text, const std::string& baseDir, Script& out, std::string& error)
@@ -656,6 +667,8 @@ void ScriptedHost::startSection()
         context.language.hp2.ps_type = uint8_t(s.psType);
         context.language.hp2.fusion = s.fusion;
     }
+    if (s.emulation == 6)
+        hpglParameters(s, context.language.hp);
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();

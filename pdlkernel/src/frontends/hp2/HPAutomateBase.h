@@ -63,6 +63,9 @@ protected:
         case 116:
             return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
         case 102:
+            // Pen 0 on a drawn page may end the frame (the host's SP0 type): the next frame is
+            // announced with the page's size again, as after a page boundary.
+            m_newPage = true;
             return postPenSelect(word(0));
         case 106:
             return postDigitizedPoint(word(0), word(1), word(2));
@@ -116,6 +119,8 @@ protected:
 
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };
+    // The next step announces the page size (a new frame begins).
+    bool m_newPage { false };
     float m_width { 0 };
     float m_length { 0 };
 };

@@ -596,7 +596,6 @@ private:
     HP2Interpreter m_interpreter;
     HP2Decoder m_decoder;
     bool m_started { false };
-    bool m_newPage { false };
 };
 
 } // namespace

@@ -115,7 +115,6 @@ private:
     HPInterpreter m_interpreter;
     HPDecoder m_decoder;
     bool m_started { false };
-    bool m_newPage { false };
 };
 
 } // namespace
