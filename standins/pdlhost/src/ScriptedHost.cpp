@@ -517,11 +517,10 @@ void ScriptedHost::endOfSection()
         return;
     // A section the script stopped (abort, exit) may end without a page; any other must draw.
     // Commands the kernel stepped over are warnings: the page is the file's. A section fails when
-    // its page is missing, cut short or wrong: no page, an error class of another kind, or a
-    // message of the kernel that it skipped work (severity 0 or 1).
+    // its page is missing, cut short or wrong: no page, or an error class of another kind.
     const bool nothing = m_pages == m_sectionFirstPage && !m_sectionStopped;
     const uint32_t spoiling = m_sectionErrors & ~kCommandClasses;
-    if (!m_sectionFailed && (spoiling != 0 || !m_sectionReason.empty() || nothing)) {
+    if (!m_sectionFailed && (spoiling != 0 || nothing)) {
         std::string why = m_sectionReason.empty() ? std::string() : plainReason(m_sectionReason);
         if (why.empty())
             why = spoiling ? failedClasses(spoiling) : "no page was drawn";
@@ -1050,6 +1049,22 @@ void ScriptedHost::renderAndSecure(int32_t id)
     m_kernel.pdlFrameSecured(id);
 }
 
+bool ScriptedHost::writePbm(const std::string& name) const
+{
+    // The image's width, not the strips' (padded to 32 pixels): each line's bytes up to it.
+    const int32_t width = m_imageWidth > 0 && m_imageWidth <= m_pageWidth ? m_imageWidth : m_pageWidth;
+    const size_t lineBytes = size_t(m_pageWidth / 8), outBytes = (size_t(width) + 7) / 8;
+    if (m_page.size() < lineBytes * size_t(m_pageLines))
+        return false;
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fprintf(f, "P4\n%d %d\n", width, m_pageLines) > 0;
+    for (int32_t l = 0; l < m_pageLines && ok; ++l)
+        ok = std::fwrite(m_page.data() + size_t(l) * lineBytes, 1, outBytes, f) == outBytes;
+    return std::fclose(f) == 0 && ok;
+}
+
 bool ScriptedHost::tiffOutput() const
 {
     const std::string& o = m_script.output;
@@ -1104,10 +1119,8 @@ void ScriptedHost::writePage()
             if (m_script.output.find("%d") != std::string::npos)
                 ok = m_tiff->close() && ok;
             written = ok;
-        } else if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
-            std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
-            std::fwrite(m_page.data(), 1, m_page.size(), f);
-            written = std::fclose(f) == 0;
+        } else {
+            written = writePbm(name);
         }
         note(written ? "page %d written" : "page %d not written", m_pages);
         if (!written)

@@ -229,6 +229,7 @@ uint32_t HPKernel::defineFont(int set, const ParameterList& p)
                     char subject[32];
                     std::snprintf(subject, sizeof subject, "%s typeface %d", set & 1 ? "AD" : "SD", int(whole));
                     m_host->substituted(subject, "not available, drawn in the default stroke font");
+                    result |= kNoted;
                 }
                 break;
             default:

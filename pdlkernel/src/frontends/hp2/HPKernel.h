@@ -88,6 +88,9 @@ public:
     static constexpr uint32_t kRange = 0x40000;
     static constexpr uint32_t kFull = 0x200000;
     static constexpr uint32_t kNotHandled = 0x400;
+    // Internal to the automate: a command was carried out with a replacement it noted for the
+    // kernel (HPHost::substituted); the step ends there, so the kernel places the note.
+    static constexpr uint32_t kNoted = 0x4000000;
     static constexpr float kCoordinateLimit = 536870912.0f;
     static constexpr int kPenCount = 1000;
     static constexpr int kPatternCount = 38;

@@ -165,6 +165,8 @@ private:
     void closeSectionFile();
     void renderAndSecure(int32_t id);
     void writePage();
+    // The page as a PBM file of the image's width.
+    bool writePbm(const std::string& name) const;
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void endOfSection();
