@@ -934,7 +934,12 @@ uint32_t HP2Decoder::finish()
         return 0;
     }
     uint32_t status = 0;
-    if (m_mode != kCommands || (m_state != 0 && m_state != 1)) {
+    if (m_mode == kLabel) {
+        // A label the data ends inside is drawn as far as it came (its text is no number).
+        status = m_parameters.addString(m_token);
+        if (status == 0)
+            status = executeSlot(hp2::lookup('L', 'B'));
+    } else if (m_mode != kCommands || (m_state != 0 && m_state != 1)) {
         if (m_token.length() > 0)
             status = m_parameters.addFloat(m_token.toFloat());
         if (status == 0)

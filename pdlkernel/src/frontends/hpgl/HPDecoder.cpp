@@ -757,7 +757,11 @@ uint32_t HPDecoder::device(int action, uint8_t b)
 uint32_t HPDecoder::finish()
 {
     uint32_t r = 0;
-    if (m_mode != 0 || (m_state != 0 && m_state != 1)) {
+    if (m_mode == 2) {
+        // A label the data ends inside is drawn as far as it came (its text is no number).
+        r |= m_command.addString(m_token);
+        r |= lookupAndDispatch();
+    } else if (m_mode != 0 || (m_state != 0 && m_state != 1)) {
         if (m_token.length())
             r |= appendNumber();
         r |= lookupAndDispatch();
