@@ -390,4 +390,98 @@ TEST_F(RealPlots, GnuplotAndPlotutilsFiles)
     }
 }
 
+// Whether any ink lies in the rectangle of plotter units (x0, y0)-(x1, y1), y up from the page's
+// lower edge, at 100 dpi (10.16 plotter units a pixel).
+bool inkIn(const Bitmap& page, int x0, int y0, int x1, int y1)
+{
+    const auto px = [](int u) { return int(u / 10.16); };
+    for (int y = px(y0); y <= px(y1); ++y)
+        for (int x = px(x0); x <= px(x1); ++x)
+            if (page.at(x, page.height - 1 - y))
+                return true;
+    return false;
+}
+
+TEST_F(RealPlots, WhatTheirFilesShowed)
+{
+    const std::string escapes = "\x1b.Y\x1b.I81;;17:\x1b.N;19:\x1b.M500:IN;SP1;PA100,100;PD2000,100;\x1b.Z";
+    const std::string none;
+    struct Row {
+        const char* what;
+        const char* section;
+        std::string data;
+        std::string errors; // standard error, exactly
+        std::function<void(const Bitmap&)> check; // page 1
+    } rows[] = {
+        { "the input window clips", "emulation=hpgl2",
+            "IN;PS4000,4000;IW1000,1000,3000,3000;SP1;PU0,2000;PD4000,2000;PU2000,0;PD2000,4000;PG;", none,
+            [](const Bitmap& page) {
+                EXPECT_TRUE(inkIn(page, 1100, 1900, 2900, 2100));
+                EXPECT_FALSE(inkIn(page, 0, 0, 4000, 900));
+                EXPECT_FALSE(inkIn(page, 3100, 0, 4000, 4000));
+                EXPECT_FALSE(inkIn(page, 0, 3100, 4000, 4000));
+                EXPECT_FALSE(inkIn(page, 0, 0, 900, 4000));
+            } },
+        { "an open path in polygon mode is edged without its closing side", "emulation=hpgl2",
+            "IN;PS4000,4000;SP1;PA500,500;PM0;PD;PA3500,3500,3500,500;PU;PM2;EP;PG;", none,
+            [](const Bitmap& page) {
+                EXPECT_TRUE(inkIn(page, 1900, 1900, 2100, 2100)); // the diagonal
+                EXPECT_TRUE(inkIn(page, 3400, 1900, 3600, 2100)); // the upright side
+                EXPECT_FALSE(inkIn(page, 1000, 300, 3000, 700)); // no side from the last point back
+            } },
+        { "a drawing before any SP draws with pen 1", "emulation=hpgl2", "IN;PS4000,4000;PU0,2000;PD4000,2000;", none,
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1900, 3000, 2100)); } },
+        { "a plot that neither resets nor selects a pen draws with pen 1", "emulation=hpgl", "PU100,2000;PD4000,2000;",
+            none, [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1900, 3000, 2100)); } },
+        { "an HP-GL page is the section's sheet", "emulation=hpgl width=420 length=297", "IN;SP1;PU100,400;PD16000,400;",
+            none,
+            [](const Bitmap& page) {
+                EXPECT_EQ(page.width, 1653); // 420 mm, not A4's 210
+                EXPECT_TRUE(inkIn(page, 15000, 300, 15800, 500));
+            } },
+        { "device-control escapes in HP-GL/2", "emulation=hpgl2", escapes, none,
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 200, 0, 1900, 200)); } },
+        { "device-control escapes in HP-GL", "emulation=hpgl", escapes, none,
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 200, 0, 1900, 200)); } },
+        { "the PBM page is as wide as the image", "emulation=hpgl2", "IN;PS4000,4000;SP1;PA0,0;PD4000,4000;", none,
+            [](const Bitmap& page) { EXPECT_EQ(page.width, 394); } }, // 100 mm; the strips are 416 wide
+        { "an unknown command is a warning", "emulation=hpgl2", "IN;SP1;CA5;PA0,0;PD1000,1000;",
+            "qelpdlrender: warning: section 1: 1 command skipped: CA (byte 7: unknown command)\n",
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 400, 400, 600, 600)); } },
+        { "a typeface the kernel lacks is drawn in the default stroke font", "emulation=hpgl2",
+            "IN;SD1,277,2,1,4,12.0,5,0,6,0,7,4148;SP1;PA1000,1000;LBAB\x03",
+            "qelpdlrender: warning: section 1: 1 command skipped: SD typeface 4148 (byte 3: not available, drawn in "
+            "the default stroke font)\n",
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
+        { "a label the data ends inside is drawn", "emulation=hpgl2", "IN;SP1;PA1000,1000;LBAB", none,
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int status = -1;
+        std::string errors;
+        renderOurs(r.data, r.section, status, errors);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(errors, r.errors);
+        const Bitmap page = readPbm(root.path() / "page-1.pbm");
+        ASSERT_GT(page.width, 0);
+        r.check(page);
+    }
+}
+
+TEST_F(RealPlots, SpZeroEndsAPageAndTheNextOneIsDrawn)
+{
+    // HP-GL's SP0 ends the page in hand; what follows is the next page, of the same sheet.
+    int status = -1;
+    std::string errors;
+    renderOurs("IN;SP1;PA100,100;PD1000,100;SP0;SP1;PU100,1000;PD1000,1000;", "emulation=hpgl", status, errors);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+    const Bitmap first = readPbm(root.path() / "page-1.pbm"), second = readPbm(root.path() / "page-2.pbm");
+    ASSERT_EQ(second.width, first.width);
+    EXPECT_TRUE(inkIn(first, 200, 0, 900, 200));
+    EXPECT_TRUE(inkIn(second, 200, 900, 900, 1100));
+    EXPECT_FALSE(inkIn(second, 200, 0, 900, 200));
+}
+
 } // namespace
