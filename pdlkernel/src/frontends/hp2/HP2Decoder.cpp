@@ -164,6 +164,7 @@ uint32_t HP2Decoder::decode()
         if (!nextByte(byte))
             return kMoreInput;
         ++m_bytesSinceCommand;
+        ++m_commandBytes;
         m_rereading = !m_fromReplay && m_rereadLeft > 0;
         if (m_rereading)
             --m_rereadLeft;
@@ -239,6 +240,7 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
     switch (action) {
     case aStore:
         m_firstLetter = upper(byte);
+        m_commandBytes = 1;
         return 0;
     case aError:
         return abortCommand(byte);
@@ -277,6 +279,7 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
         if ((status & kErrors) == 0)
             m_bytesSinceCommand = 1;
         m_firstLetter = upper(byte);
+        m_commandBytes = 1;
         return status;
     case aStartNumber:
         m_token.clear();

@@ -21,6 +21,8 @@ public:
     void restart();
 
     uint32_t bytesSinceCommand() const { return m_bytesSinceCommand; }
+    // The bytes of the command being read, from its first letter.
+    uint32_t commandBytes() const { return m_commandBytes; }
     // The bytes of the construct that failed last (what the kernel steps back over).
     uint32_t lastErrorBytes() const { return m_lastErrorBytes; }
     // The mnemonic of the command that failed last ("" when none was read yet, "ESC" for an
@@ -77,6 +79,7 @@ private:
     TokenBuffer m_token;
     uint32_t m_bytesSinceCommand { 0 };
     uint32_t m_lastErrorBytes { 0 };
+    uint32_t m_commandBytes { 0 };
     char m_errorName[4] {};
     bool m_errorNamed { false };
     bool m_errorUnknown { false };

@@ -498,7 +498,7 @@ public:
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
     int32_t hasRasterContent() override { return 0; }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
-    int32_t commandBytes() const override { return int32_t(m_decoder.bytesSinceCommand()); }
+    int32_t commandBytes() const override { return int32_t(m_decoder.commandBytes()); }
     int32_t bytesHeld() const override { return m_decoder.bytesHeld(); }
 
     uint32_t step() override

@@ -448,6 +448,11 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
         { "an unknown command is a warning", "emulation=hpgl2", "IN;SP1;CA5;PA0,0;PD1000,1000;",
             "qelpdlrender: warning: section 1: 1 command skipped: CA (byte 7: unknown command)\n",
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 400, 400, 600, 600)); } },
+        { "each warning names where its command begins", "emulation=hpgl2",
+            "IN;SP1;CA5;SD1,277,2,1,4,12.0,5,0,6,0,7,4148;PA1000,1000;LBAB\x03",
+            "qelpdlrender: warning: section 1: 2 commands skipped: CA (byte 7: unknown command), SD typeface 4148 "
+            "(byte 11: not available, drawn in the default stroke font)\n",
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
         { "a typeface the kernel lacks is drawn in the default stroke font", "emulation=hpgl2",
             "IN;SD1,277,2,1,4,12.0,5,0,6,0,7,4148;SP1;PA1000,1000;LBAB\x03",
             "qelpdlrender: warning: section 1: 1 command skipped: SD typeface 4148 (byte 3: not available, drawn in "
