@@ -89,6 +89,7 @@ std::unique_ptr<std::iostream> openSwapFile()
         return nullptr;
     return file;
 }
+
 // An HP-GL section's parameters: the page of `width` and `length` (millimetres; 0 leaves the
 // reader's A4), the rest at the kernel's defaults after reset.
 void hpglParameters(const Section& s, QZ_HP_PARAMS& hp)
