@@ -219,13 +219,13 @@ TEST(HP2Compare, PlotSizeMakesThePageWhateverTheDefaultSize)
     ASSERT_GT(theirs.width, 0);
     struct Row {
         const char* keys; // the section's default page size and PS type
-        const char* size; // the page in pixels (lines padded to 32 pixels)
+        const char* size; // the page in pixels
         bool whole; // the plot makes the page
     } rows[] = {
-        { "width=841 length=1189", "1184x828", true }, // A0 portrait
-        { "width=1189 length=841", "1184x828", true }, // A0 landscape
-        { "", "1184x828", true }, // none: the front-end's own (A4)
-        { "ps-type=1", "224x292", false }, // the PS type keeps the default page (A4)
+        { "width=841 length=1189", "1171x828", true }, // A0 portrait
+        { "width=1189 length=841", "1171x828", true }, // A0 landscape
+        { "", "1171x828", true }, // none: the front-end's own (A4)
+        { "ps-type=1", "206x292", false }, // the PS type keeps the default page (A4)
     };
     std::vector<uint8_t> first;
     for (const Row& r : rows) {

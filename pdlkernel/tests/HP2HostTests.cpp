@@ -314,7 +314,7 @@ TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
     EXPECT_EQ(all.find("error"), std::string::npos) << all;
     const auto p = page(1);
     ASSERT_FALSE(p.empty());
-    EXPECT_EQ(p[0].size(), 1664u); // 1,654 pixels, rows of whole 32-bit words
+    EXPECT_EQ(p[0].size(), 1654u); // the page's own width, 1,654 pixels
     // The first frame's strokes, first and last ones drawn, and the second frame's square.
     EXPECT_GT(inkAt(p, 1000, 1000, 1050, 1050), 0.1);
     EXPECT_GT(inkAt(p, 4900, 6900, 4950, 6950), 0.1);

@@ -426,9 +426,9 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
         const auto expected = readPbm(file("expected.pbm"), ew, eh);
         const auto got = readPbm(file("turned-1.pbm"), gw, gh);
         ASSERT_EQ(gh, eh) << what;
-        ASSERT_EQ(gw, (ew + 31) / 32 * 32) << what; // the host's page is 32-aligned
+        ASSERT_EQ(gw, ew) << what; // the page's own width
         for (int y = 0; y < eh; ++y)
-            ASSERT_EQ(got[size_t(y)], expected[size_t(y)] + std::string(size_t(gw - ew), '0')) << what << " line " << y;
+            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
     }
 }
 

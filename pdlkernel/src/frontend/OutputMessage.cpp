@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 void copyText(char (&out)[11], const char* text)
@@ -20,6 +21,14 @@ int32_t towardZero(float f)
 
 int32_t countPlusOne(int32_t count) { return count > 0 ? count + 1 : 0; }
 } // namespace
+
+void OutputMessage::noteConstruct(const char* subject, const char* reason, int32_t bytes, int32_t held)
+{
+    m_record->noteBytes = bytes;
+    m_record->noteHeld = held;
+    std::snprintf(m_record->noteSubject, sizeof m_record->noteSubject, "%s", subject ? subject : "");
+    std::snprintf(m_record->noteReason, sizeof m_record->noteReason, "%s", reason ? reason : "");
+}
 
 void QzMessageRecord::resetItems()
 {

@@ -40,6 +40,16 @@ struct QzMessageRecord {
     }
     // Every item's first value 1 and second 0.
     void resetItems();
+
+    // Beside the step bits: what the last skipped or replaced construct was ("CA", "SD typeface
+    // 4148") and, when the front-end knows better than the error class, why. The kernel turns
+    // them into a warning with the byte offset and clears them.
+    // Without an error class the construct's bytes up to the read position say where it began;
+    // bytes the front-end has taken from the input and not yet decoded are held.
+    char noteSubject[32] {};
+    char noteReason[64] {};
+    int32_t noteBytes { 0 };
+    int32_t noteHeld { 0 };
 };
 
 class QZ_FRONTEND_API OutputMessage {
@@ -95,6 +105,8 @@ public:
     uint32_t setPlotInfo(int32_t count1, int32_t value, int32_t count3, int32_t count4, const char* name1,
         const char* name2);
     static void clearDocumentInfo(QzDocumentInfo& info);
+    // Names what the step skips or replaces (the reason may be null: the error class says it).
+    void noteConstruct(const char* subject, const char* reason = nullptr, int32_t bytes = 0, int32_t held = 0);
 
 private:
     uint32_t postWords(int32_t code, const int32_t* words, int n);

@@ -16,6 +16,7 @@ bool QzBlockInputStream::addBlock(uint8_t* data, int32_t length)
         return false;
     m_blocks.push_back(Block { data, length });
     m_buffered += length;
+    m_added += length;
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     int getByte(uint8_t& byte) override;
     int32_t available(int32_t n) override;
     int pushBack(int32_t count) override;
+    // The offset in the section of the next byte read.
+    int64_t position() const { return m_added - m_buffered; }
 
 private:
     struct Block {
@@ -38,6 +40,7 @@ private:
     size_t m_current { 0 };
     int32_t m_offset { 0 };
     int64_t m_buffered { 0 }; // bytes not yet read
+    int64_t m_added { 0 };    // bytes of every block added
     bool m_ended { false };
     // Bytes of the current block below m_fastEnd are read without passing or releasing blocks.
     const uint8_t* m_fastData { nullptr };

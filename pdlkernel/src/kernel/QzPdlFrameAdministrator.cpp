@@ -291,6 +291,8 @@ void QzPdlFrameAdministrator::interpretSection()
 
 void QzPdlFrameAdministrator::endSection()
 {
+    if (m_interpreter)
+        m_interpreter->reportUnlistedSkips();
     if (m_interpreter && m_interpreter->errorFlags())
         m_pil->pilReportError(m_interpreter->errorFlags());
     m_interpreter.reset();
@@ -772,7 +774,11 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
             return DlLines {};
     }
     e.fill = &ink;
+    // An element drawn under a window (the HP-GL/2 input window) inks only inside it.
+    if (stroke.windowed)
+        v->target->setWindow(stroke.window.x0, stroke.window.x1, stroke.window.y0, stroke.window.y1);
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
+    v->target->clearWindow();
     return linesOf(*v->rasterizer, index);
 }
 } // namespace

@@ -70,6 +70,8 @@ void QzPdlInterpreter::prepare(QzPdlRdl* link, FullHandler full, void* handler, 
     m_language = m_context.languageCode();
     m_pendingPage = false;
     m_errors = 0;
+    m_skips = 0;
+    m_skipEnd = 0;
     m_pil = pil;
     m_full = full;
     m_handler = handler;
@@ -234,6 +236,44 @@ int QzPdlInterpreter::addBlock()
     }
 }
 
+int64_t QzPdlInterpreter::position() const
+{
+    if (m_file)
+        return m_file->tell();
+    return m_stream ? m_stream->position() : 0;
+}
+
+void QzPdlInterpreter::warnSkipped(uint32_t r)
+{
+    const bool skipped = (r & qzstep::kErrorMask) != 0;
+    const char* reason = m_message.noteReason;
+    if (!reason[0])
+        reason = (r & qzstep::kMissingParameter) ? "a parameter is missing"
+            : (r & qzstep::kOutOfRange)           ? "a value is out of range"
+            : (r & qzstep::kWrongKind)            ? "not understood"
+            : (r & qzstep::kUnsupported)          ? "not supported"
+                                                  : "not carried out";
+    const int32_t bytes = skipped ? m_message.status : m_message.noteBytes;
+    const int64_t at = std::max<int64_t>(0, position() - m_message.noteHeld - std::max<int32_t>(bytes, 1));
+    // The bytes of a skipped command are read again after it (all but its first), or the decoder
+    // starts over at its second letter: what fails in them, or right after them, is the same run
+    // of bytes the decoder cannot read.
+    const bool again = skipped && at <= m_skipEnd && m_skips > 0;
+    if (skipped)
+        m_skipEnd = std::max(again ? m_skipEnd : 0, at + std::max<int32_t>(bytes, 1));
+    if (!again && ++m_skips <= kListedSkips)
+        qz::message(2, "QZ_PDL : skipped %s at byte %lld: %s", m_message.noteSubject[0] ? m_message.noteSubject : "data",
+            static_cast<long long>(at), reason);
+    m_message.noteSubject[0] = m_message.noteReason[0] = '\0';
+    m_message.noteBytes = m_message.noteHeld = 0;
+}
+
+void QzPdlInterpreter::reportUnlistedSkips()
+{
+    if (m_skips > kListedSkips)
+        qz::message(2, "QZ_PDL : skipped %d more commands", int(m_skips - kListedSkips));
+}
+
 void QzPdlInterpreter::pushBackAfterError(int32_t count, bool minusOne)
 {
     if (count == 0 && minusOne) {
@@ -259,6 +299,8 @@ int QzPdlInterpreter::step()
         return 3;
     }
     uint32_t r = m_automate->step();
+    if (r != 8 && ((r & qzstep::kErrorMask) || m_message.noteSubject[0]))
+        warnSkipped(r);
     if (r == 8) {
         m_errors |= 0x100;
         qz::message(1, "QZ_PDL: wrong input stream");

@@ -38,6 +38,8 @@ public:
     // The document information of the last page set-up or image size message.
     const QzDocumentInfo& scanParameters() const { return m_scan; }
     uint32_t errorFlags() const { return m_errors; }
+    // The count of skipped constructs whose warnings were left out (after the first kListedSkips).
+    void reportUnlistedSkips();
     bool hasAutomate() const { return m_automate != nullptr; }
     // The host side of the front-end's requests.
     uint32_t answer(HostRequest& request);
@@ -53,6 +55,9 @@ private:
     int handleMessage();
     void takePageSize(int32_t width, int32_t length);
     void pushBackAfterError(int32_t count, bool minusOne);
+    // A warning naming what the step skipped (an error class) or replaced, and where.
+    void warnSkipped(uint32_t result);
+    int64_t position() const;
 
     const QzPdlSectionContext& m_context;
     QzPdlMemoryManager* m_core;
@@ -74,6 +79,9 @@ private:
     int32_t m_scannedData { 0 };
     QzDocumentInfo m_scan {};
     uint32_t m_errors { 0 };
+    static constexpr int32_t kListedSkips = 50;
+    int32_t m_skips { 0 };
+    int64_t m_skipEnd { 0 }; // where the last skipped command's bytes end
     bool m_drained { false };
     bool m_ended { false };
     bool m_interrupted { false }; // abort or exit while waiting for data

@@ -520,7 +520,7 @@ void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 
 void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)
 {
-    if (!m_g.planes[0] || count <= 0)
+    if (!m_g.planes[0] || count <= 0 || (m_windowed && !clipToWindow(row0, row1, column, count)))
         return;
     row0 = std::max<int64_t>(row0, m_g.firstRow);
     row1 = std::min<int64_t>(row1, lastRow());

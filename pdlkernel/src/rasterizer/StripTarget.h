@@ -69,6 +69,8 @@ public:
 
     void mergeSpan(int64_t row, int64_t column, int64_t count)
     {
+        if (m_windowed && !clipToWindow(row, row, column, count))
+            return;
         if (!m_gathering) {
             paintSpan(row, column, count);
             return;
@@ -79,6 +81,15 @@ public:
             gather(row, c0, c1);
     }
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
+
+    // Until clearWindow, spans and rectangles paint only rows row0..row1 and columns
+    // column0..column1 (the window an element was drawn under).
+    void setWindow(int64_t row0, int64_t row1, int64_t column0, int64_t column1)
+    {
+        m_window = { row0, row1, column0, column1 };
+        m_windowed = true;
+    }
+    void clearWindow() { m_windowed = false; }
 
     // Between beginUnion and endUnion the spans and rectangles of one ink are gathered row by
     // row: spans that overlap or touch the one a row holds join it, another replaces it after
@@ -123,7 +134,22 @@ private:
     uint8_t m_rop { 8 };
     bool m_ropTransparent { true };
 
+    // The part of rows row0..row1 and of the span in the window; false when nothing is left.
+    bool clipToWindow(int64_t& row0, int64_t& row1, int64_t& column, int64_t& count) const
+    {
+        row0 = row0 > m_window.row0 ? row0 : m_window.row0;
+        row1 = row1 < m_window.row1 ? row1 : m_window.row1;
+        const int64_t c0 = column > m_window.column0 ? column : m_window.column0;
+        const int64_t c1 = column + count - 1 < m_window.column1 ? column + count - 1 : m_window.column1;
+        column = c0, count = c1 - c0 + 1;
+        return row0 <= row1 && count > 0;
+    }
+
     Geometry m_g;
+    struct Window {
+        int64_t row0 { 0 }, row1 { 0 }, column0 { 0 }, column1 { 0 };
+    } m_window;
+    bool m_windowed { false };
     uint8_t m_planeMask { 1 };
     uint8_t m_grey { 0 };
     uint8_t m_rgb[3] {};

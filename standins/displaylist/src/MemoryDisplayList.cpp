@@ -76,6 +76,10 @@ uint32_t MemoryDisplayList::setOption(uint16_t number, const DlOption& args)
     // A new image is announced: bands before its placement belong to no image.
     if (number == 125 && args.words[0] == 1)
         m_imageOpen = false;
+    if (number == 162 || number == 178) {
+        m_windowed = number == 162;
+        std::copy_n(args.values, 4, m_window);
+    }
     if (number == 122) {
         const auto* record = reinterpret_cast<const uint8_t*>(args.words[0]);
         for (int k = 0; k < 3; ++k)
@@ -161,7 +165,11 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
         && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
         && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0
-        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0;
+        && std::memcmp(a.dotDirection, b.dotDirection, sizeof a.dotDirection) == 0
+        && a.windowed == b.windowed
+        && (!a.windowed
+            || (a.window.x0 == b.window.x0 && a.window.y0 == b.window.y0 && a.window.x1 == b.window.x1
+                && a.window.y1 == b.window.y1));
 }
 } // namespace
 
@@ -214,6 +222,8 @@ void MemoryDisplayList::fillVisitCache()
             stroke.drawMode = p->drawMode;
             stroke.rasterOperation = p->rasterOperation;
             stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
+            if (p->windowed)
+                stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
@@ -356,6 +366,20 @@ uint32_t MemoryDisplayList::fillPolygon(const float (*points)[2], const uint8_t*
     return addPoints(kinds, points, count, true, 0);
 }
 
+DlBox MemoryDisplayList::windowAfterMatrix(const float (&w)[4]) const
+{
+    // Two opposite corners as the points are mapped (to the nearest line and pixel): the
+    // transformations keep or exchange the axes, so they stay opposite corners.
+    double x[2], y[2];
+    for (int k = 0; k < 2; ++k) {
+        const double px = w[k * 2], py = w[k * 2 + 1];
+        x[k] = std::clamp(std::floor(m_matrix.a * px + m_matrix.b * py + m_matrix.tx + 0.5), -1e9, 1e9);
+        y[k] = std::clamp(std::floor(m_matrix.c * px + m_matrix.d * py + m_matrix.ty + 0.5), -1e9, 1e9);
+    }
+    return DlBox { int32_t(std::min(x[0], x[1])), int32_t(std::min(y[0], y[1])), int32_t(std::max(x[0], x[1])),
+        int32_t(std::max(y[0], y[1])) };
+}
+
 uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector)
 {
     const uint16_t count = uint16_t(std::clamp<int32_t>(n, 0, 1024));
@@ -386,6 +410,8 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         e->miterLimit = miter->second.values[0];
     e->filled = filled ? 1 : 0;
     e->vector = vector;
+    e->windowed = m_windowed ? 1 : 0;
+    std::copy_n(m_window, 4, e->window);
     e->count = count;
     std::memcpy(e->kinds, kinds, count);
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));

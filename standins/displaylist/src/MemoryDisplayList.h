@@ -142,6 +142,9 @@ private:
         // Cap, join and miter limit (the patterns are looked up when the element is visited).
         uint8_t cap, join;
         float miterLimit;
+        // The window in force (operation 162, device coordinates), when `windowed`.
+        uint8_t windowed;
+        float window[4];
         uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
@@ -159,6 +162,8 @@ private:
 
     uint32_t addPoints(const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled, uint8_t vector);
     DlBox transformed(const DlBox& box) const;
+    // A window (device x0, y0, x1, y1) as the lines and pixels it covers after the matrix.
+    DlBox windowAfterMatrix(const float (&window)[4]) const;
     void compose(const Affine& next);
     // Frees every element; `keepOpenImage` keeps the image being drawn (a drain).
     void freeAll(bool keepOpenImage = false);
@@ -287,6 +292,9 @@ private:
     uint8_t m_scalingMethod { 1 };
     // The text colour of operation 122 (its record's bytes 36 to 38): the ink of one-bit images.
     uint8_t m_textColour[3] { 0, 0, 0 };
+    // The window of operation 162 (device coordinates), until operation 178 clears it.
+    bool m_windowed { false };
+    float m_window[4] {};
     int m_enabled { 0 };
     int m_final { 0 };
     int32_t m_resX { 0 }, m_resY { 0 };

@@ -17,6 +17,19 @@ printf '\033E\033%%1A\033*t150R\033*r16S\033*r1A\033*b2W\377\000\033*b0M\033*b2W
 printf '\033%%1A\033*v6W\000\003\010\010\010\010\033*r1U\033*r32S\033*r1A\033*b12W\200\377\177\000\001\002\003\004\005\006\007\010\033*rC\033E' | seed hpgl2 rtl-colour 6
 printf 'IN;SP1;PA100,100;PD1000,100,1000,1000;PU;CI200;LBABC\003;SP2;PA0,0;PD500,500;PG;' | seed hpgl lines 0
 printf 'DF;IP;SC0,100,0,100;SP1;PA10,10;PD90,90;PU;LT2;PA10,90;PD90,10;PG;' | seed hpgl scaled 0
+# What plotting programs write: gnuplot's hpgl (pen-plotter escapes) and pcl5 terminals,
+# plotutils' pic2plot, and ImageMagick's PCL raster.
+printf '0 0\n1 1\n2 4\n3 9\n' > "$tmp/data.txt"
+printf '.PS\nbox "in"; arrow; circle "kernel"\n.PE\n' > "$tmp/picture.pic"
+gnuplot -e "set terminal hpgl; set output '$tmp/gnuplot.hpgl'; plot '$tmp/data.txt' with lines"
+gnuplot -e "set terminal pcl5; set output '$tmp/gnuplot.pcl'; plot '$tmp/data.txt' with lines"
+pic2plot -T hpgl "$tmp/picture.pic" > "$tmp/pic2plot.hpgl"
+convert -size 48x16 gradient: -monochrome "pcl:$tmp/raster.pcl"
+seed hpgl real-gnuplot 0 < "$tmp/gnuplot.hpgl"
+seed hpgl2 real-gnuplot 0 < "$tmp/gnuplot.hpgl"
+seed hpgl2 real-gnuplot-pcl5 0 < "$tmp/gnuplot.pcl"
+seed hpgl2 real-pic2plot 6 < "$tmp/pic2plot.hpgl"
+seed hpgl2 real-imagemagick-pcl 0 < "$tmp/raster.pcl"
 # CC: messages of relative commands on base character 0x40 (STX 0x40 ... ETX).
 python3 - "$tmp" <<'PY'
 import sys

@@ -90,6 +90,18 @@ std::unique_ptr<std::iostream> openSwapFile()
         return nullptr;
     return file;
 }
+
+// An HP-GL section's parameters: the page of `width` and `length` (millimetres; 0 leaves the
+// reader's A4), the rest at the kernel's defaults after reset.
+void hpglParameters(const Section& s, QZ_HP_PARAMS& hp)
+{
+    hp.origin = 0;
+    hp.default_limits_x = uint32_t(s.widthMm);
+    hp.default_limits_y = uint32_t(s.lengthMm);
+    hp.merge = 1;
+    hp.sp0_type = 0;
+    hp.pattern_rotation_supported = s.patternRotation;
+}
 } // namespace
 
 bool parseScript(const std::string& text, const std::string& baseDir, Script& out, std::string& error)
@@ -391,21 +403,139 @@ void ScriptedHost::removeOldOutput()
     for (int n = 1; std::remove(pagePath(n).c_str()) == 0; ++n) { }
 }
 
+namespace {
+
+// The kernel's error classes of commands it steps over: a missing parameter, a value out of
+// range, data of the wrong kind, an unsupported selection. The page is still the file's.
+constexpr uint32_t kCommandClasses = 0x1 | 0x2 | 0x4 | 0x400;
+
+// The error classes that spoil a section, in words.
+std::string failedClasses(uint32_t errors)
+{
+    static constexpr std::pair<uint32_t, const char*> kWords[] = {
+        { 0x8, "the image is not one this reader takes" },
+        { 0x10, "the image's layout is not one this reader takes" },
+        { 0x20, "a figure has more points than the polygon buffer holds" },
+        { 0x40, "memory ran out while the data was read" },
+        { 0x100, "the data cannot be read as this language" },
+        { 0x200, "the image data ends before the image" },
+        { 0x800, "an image line is longer than the band memory" },
+        { 0x1000, "the image data is damaged" },
+        { 0x4000, "a strip could not be rendered" },
+        { 0x8000, "the display list refused the drawing" },
+    };
+    std::string words;
+    uint32_t rest = errors & ~kCommandClasses;
+    for (const auto& [bit, text] : kWords)
+        if (rest & bit) {
+            words += (words.empty() ? "" : "; ") + std::string(text);
+            rest &= ~bit;
+        }
+    if (rest) {
+        char other[64];
+        std::snprintf(other, sizeof other, "%sthe kernel's error class 0x%x", words.empty() ? "" : "; ", rest);
+        words += other;
+    }
+    return words;
+}
+
+// A kernel message as a reason a user reads: without the kernel's prefix, and in words where the
+// kernel's own text is terse.
+std::string plainReason(std::string text)
+{
+    for (const char* prefix : { "QZ_PDL : ", "QZ_PDL: ", "QZ PDL: ", "QZ_PDL " })
+        if (text.starts_with(prefix)) {
+            text.erase(0, std::strlen(prefix));
+            break;
+        }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    static constexpr std::pair<const char*, const char*> kPlain[] = {
+        { "Pb with interpreter integrity", "the reader of this language could not be set up: section not read" },
+        { "wrong input stream", "the data cannot be read as this language: section not read" },
+        { "Image corrupted", "the image data is damaged: section cut short" },
+        { "inputstream error", "the section's data could not be read: section cut short" },
+    };
+    for (const auto& [kernel, plain] : kPlain)
+        if (text.find(kernel) != std::string::npos)
+            return plain;
+    return text;
+}
+
+} // namespace
+
+bool ScriptedHost::takeSkipMessage(const std::string& text)
+{
+    // "QZ_PDL : skipped CA at byte 212: unknown command", "QZ_PDL : skipped 12 more commands"
+    const std::string prefix = "QZ_PDL : skipped ";
+    if (!text.starts_with(prefix))
+        return false;
+    const std::string rest = text.substr(prefix.size());
+    int more = 0;
+    char tail[32] {};
+    if (std::sscanf(rest.c_str(), "%d more command%31s", &more, tail) >= 1 && rest.find(" at byte ") == std::string::npos) {
+        m_sectionUnlisted += more;
+        return true;
+    }
+    const size_t at = rest.find(" at byte ");
+    if (at == std::string::npos)
+        return false;
+    const size_t colon = rest.find(": ", at);
+    const std::string what = rest.substr(0, at);
+    const std::string offset = rest.substr(at + 9, colon == std::string::npos ? std::string::npos : colon - at - 9);
+    const std::string why = colon == std::string::npos ? "" : rest.substr(colon + 2);
+    m_sectionSkips.push_back(what + " (byte " + offset + (why.empty() ? "" : ": " + why) + ")");
+    return true;
+}
+
+void ScriptedHost::warnOfSection()
+{
+    const size_t listed = m_sectionSkips.size();
+    const size_t count = listed + size_t(m_sectionUnlisted);
+    if (count == 0 && (m_sectionErrors & kCommandClasses) == 0)
+        return;
+    std::string line = "section " + std::to_string(m_next) + ": ";
+    if (count == 0) {
+        // Classes without the kernel's names for them.
+        line += "commands skipped:";
+        static constexpr std::pair<uint32_t, const char*> kWords[] = { { 0x1, "a parameter missing" },
+            { 0x2, "a value out of range" }, { 0x4, "not understood" }, { 0x400, "not supported" } };
+        const char* sep = " ";
+        for (const auto& [bit, text] : kWords)
+            if (m_sectionErrors & bit) {
+                line += sep + std::string(text);
+                sep = ", ";
+            }
+    } else {
+        line += std::to_string(count) + (count == 1 ? " command skipped: " : " commands skipped: ");
+        // The first few name the commands; the rest are counted.
+        constexpr size_t kShown = 8;
+        for (size_t i = 0; i < std::min(listed, kShown); ++i)
+            line += (i ? ", " : "") + m_sectionSkips[i];
+        if (count > std::min(listed, kShown))
+            line += ", and " + std::to_string(count - std::min(listed, kShown)) + " more";
+    }
+    m_warnings.push_back(line);
+}
+
 void ScriptedHost::endOfSection()
 {
     if (!m_section)
         return;
     // A section the script stopped (abort, exit) may end without a page; any other must draw.
+    // Commands the kernel stepped over are warnings: the page is the file's. A section fails when
+    // its page is missing, cut short or wrong: no page, or an error class of another kind.
     const bool nothing = m_pages == m_sectionFirstPage && !m_sectionStopped;
-    if (!m_sectionFailed && (m_sectionErrors != 0 || nothing)) {
-        std::string why = m_sectionReason;
+    const uint32_t spoiling = m_sectionErrors & ~kCommandClasses;
+    if (!m_sectionFailed && (spoiling != 0 || nothing)) {
+        std::string why = m_sectionReason.empty() ? std::string() : plainReason(m_sectionReason);
         if (why.empty())
-            why = m_sectionErrors ? "the kernel reported an error" : "no page was drawn";
-        if (m_sectionErrors)
-            fail("section %zu: %s (error 0x%x)", m_next, why.c_str(), m_sectionErrors);
-        else
-            fail("section %zu: %s", m_next, why.c_str());
+            why = spoiling ? failedClasses(spoiling) : "no page was drawn";
+        fail("section %zu: %s", m_next, why.c_str());
     }
+    // A failed section's line says what went wrong; what was skipped on the way adds nothing.
+    if (!m_sectionFailed)
+        warnOfSection();
 }
 
 void ScriptedHost::run()
@@ -520,6 +650,8 @@ void ScriptedHost::startSection()
     m_sectionFirstPage = m_pages;
     m_sectionErrors = 0;
     m_sectionReason.clear();
+    m_sectionSkips.clear();
+    m_sectionUnlisted = 0;
     m_sectionStopped = false;
     m_sectionFailed = false;
     note("section %zu", m_next);
@@ -577,6 +709,8 @@ void ScriptedHost::startSection()
         context.language.hp2.ps_type = uint8_t(s.psType);
         context.language.hp2.fusion = s.fusion;
     }
+    if (s.emulation == 6)
+        hpglParameters(s, context.language.hp);
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();
@@ -733,6 +867,8 @@ void ScriptedHost::pilSectionAborted() { note("aborted"); }
 void ScriptedHost::log(int severity, int, const char* text, const void*, int)
 {
     note("message %d %s", severity, text ? text : "");
+    if (m_section && severity == 2 && text && takeSkipMessage(text))
+        return;
     // The first failure the kernel names in a section is the reason given for it.
     if (m_section && severity <= 1 && text && *text && m_sectionReason.empty())
         m_sectionReason = text;
@@ -956,6 +1092,22 @@ void ScriptedHost::renderAndSecure(int32_t id)
     m_kernel.pdlFrameSecured(id);
 }
 
+bool ScriptedHost::writePbm(const std::string& name) const
+{
+    // The image's width, not the strips' (padded to 32 pixels): each line's bytes up to it.
+    const int32_t width = m_imageWidth > 0 && m_imageWidth <= m_pageWidth ? m_imageWidth : m_pageWidth;
+    const size_t lineBytes = size_t(m_pageWidth / 8), outBytes = (size_t(width) + 7) / 8;
+    if (m_page.size() < lineBytes * size_t(m_pageLines))
+        return false;
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fprintf(f, "P4\n%d %d\n", width, m_pageLines) > 0;
+    for (int32_t l = 0; l < m_pageLines && ok; ++l)
+        ok = std::fwrite(m_page.data() + size_t(l) * lineBytes, 1, outBytes, f) == outBytes;
+    return std::fclose(f) == 0 && ok;
+}
+
 bool ScriptedHost::tiffOutput() const
 {
     const std::string& o = m_script.output;
@@ -1010,10 +1162,8 @@ void ScriptedHost::writePage()
             if (m_script.output.find("%d") != std::string::npos)
                 ok = m_tiff->close() && ok;
             written = ok;
-        } else if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
-            std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
-            std::fwrite(m_page.data(), 1, m_page.size(), f);
-            written = std::fclose(f) == 0;
+        } else {
+            written = writePbm(name);
         }
         note(written ? "page %d written" : "page %d not written", m_pages);
         if (!written)

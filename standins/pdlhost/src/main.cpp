@@ -1,7 +1,8 @@
 // qelpdlrender SCRIPT [TRACE]: runs the PDL kernel over the sections of the script, writes each
 // page as PBM where the script says "output", and the host's trace to TRACE (or standard output).
 // A section refused, ended in an error or without a page, and a page not written, give a line on
-// standard error each and exit status 1.
+// standard error each and exit status 1; commands skipped on a delivered page give a warning line
+// and leave the status 0.
 // qelpdlrender [options] -o PAGE FILE...: the files rendered without a script (FileRender.h).
 #include "FileRender.h"
 #include "pdlhost/ScriptedAutomate.h"
@@ -74,6 +75,8 @@ int Render(const plat::Args& args)
     pdlhost::ScriptedHost host(std::move(script));
     host.setTraceSink(traceFile.is_open() ? static_cast<std::ostream*>(&traceFile) : &std::cout);
     host.run();
+    for (const std::string& line : host.warnings())
+        std::fprintf(stderr, "qelpdlrender: warning: %s\n", line.c_str());
     for (const std::string& line : host.failures())
         std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
     return host.failures().empty() ? plat::ExitOk : plat::ExitFailed;

@@ -59,7 +59,7 @@ TEST_F(G4Output, MultiPageFileDecodesToTheUncompressedRender)
     const char* parts[2] = { "part-aaa.tif", "part-aab.tif" };
     for (int page = 1; page <= 2; ++page) {
         const std::string ref = "ref" + std::to_string(page) + ".tif";
-        // The PBM is padded to 32 pixels; the TIFF holds the page's own width.
+        // The PBM and the TIFF both hold the page's own width.
         const std::string made = shell("pamcut -width 826 page-" + std::to_string(page)
             + ".pbm | pnmtotiff -none -msb2lsb -miniswhite -rowsperstrip 1169 > " + ref + " && tiffset -s 282 100 " + ref
             + " && tiffset -s 283 100 " + ref + " && tiffset -s 296 2 " + ref + " && tiffset -s 274 1 " + ref

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -146,6 +147,7 @@ void HP2Decoder::resetCountUnlessError(uint32_t status)
 uint32_t HP2Decoder::decode()
 {
     uint32_t status = 0;
+    m_errorNamed = false;
     while (status == 0) {
         // The section's start, and after a universal exit the PJL lines of the next job.
         if (m_mode == kPrologue) {
@@ -162,6 +164,7 @@ uint32_t HP2Decoder::decode()
         if (!nextByte(byte))
             return kMoreInput;
         ++m_bytesSinceCommand;
+        ++m_commandBytes;
         m_rereading = !m_fromReplay && m_rereadLeft > 0;
         if (m_rereading)
             --m_rereadLeft;
@@ -178,6 +181,9 @@ uint32_t HP2Decoder::decode()
         case kEncoded:
             status = encoded(byte);
             break;
+        case kDeviceControl:
+            status = deviceControl(byte);
+            break;
         default:
             status = escapeByte(byte);
             break;
@@ -186,6 +192,9 @@ uint32_t HP2Decoder::decode()
     if (status & (kSyntax | kMissing | kRange | kFull))
         m_target.noteError(status);
     if (status & kErrors) {
+        if (!m_errorNamed)
+            nameError(m_firstLetter, m_secondLetter, false);
+        m_errorNamed = false;
         m_lastErrorBytes = m_bytesSinceCommand;
         m_bytesSinceCommand = 0;
         status |= 0x100;
@@ -193,8 +202,26 @@ uint32_t HP2Decoder::decode()
     return status;
 }
 
+void HP2Decoder::nameError(uint8_t first, uint8_t second, bool unknown)
+{
+    m_errorNamed = true;
+    m_errorUnknown = unknown;
+    const auto letter = [](uint8_t c) { return c >= 'A' && c <= 'Z'; };
+    if (first == 27)
+        std::snprintf(m_errorName, sizeof m_errorName, "ESC");
+    else if (letter(first) && letter(second))
+        std::snprintf(m_errorName, sizeof m_errorName, "%c%c", first, second);
+    else
+        m_errorName[0] = '\0';
+}
+
 uint32_t HP2Decoder::command(uint8_t byte)
 {
+    if (byte == '.' && m_state == 1 && m_firstLetter == 27) {
+        m_mode = kDeviceControl;
+        m_deviceLetter = 0;
+        return 0;
+    }
     const int cls = classify(byte);
     const Cell cell = kCommandTable[m_state][cls];
     const uint32_t status = runAction(cell.action, byte, cls);
@@ -213,6 +240,7 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
     switch (action) {
     case aStore:
         m_firstLetter = upper(byte);
+        m_commandBytes = 1;
         return 0;
     case aError:
         return abortCommand(byte);
@@ -251,6 +279,7 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
         if ((status & kErrors) == 0)
             m_bytesSinceCommand = 1;
         m_firstLetter = upper(byte);
+        m_commandBytes = 1;
         return status;
     case aStartNumber:
         m_token.clear();
@@ -312,16 +341,26 @@ uint32_t HP2Decoder::lookupCommand()
 
 uint32_t HP2Decoder::executeCurrent()
 {
-    const uint32_t status = lookupCommand();
-    if (status)
+    uint32_t status = lookupCommand();
+    if (status) {
+        nameError(m_firstLetter, m_secondLetter, true);
         return status;
-    return m_target.execute(m_parameters);
+    }
+    status = m_target.execute(m_parameters);
+    if ((status & kErrors) && !m_errorNamed)
+        nameError(m_firstLetter, m_secondLetter, false);
+    return status;
 }
 
 uint32_t HP2Decoder::executeSlot(int slot)
 {
     m_parameters.command = static_cast<int16_t>(slot);
-    return m_target.execute(m_parameters);
+    const uint32_t status = m_target.execute(m_parameters);
+    if ((status & kErrors) && !m_errorNamed) {
+        const char* name = hp2::mnemonicAt(slot);
+        nameError(uint8_t(name[0]), uint8_t(name[1]), false);
+    }
+    return status;
 }
 
 uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
@@ -338,6 +377,7 @@ uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
     }
     uint32_t status = lookupCommand();
     if (status) {
+        nameError(m_firstLetter, m_secondLetter, true);
         status = abortCommand(byte);
         m_firstLetter = m_secondLetter;
         return status;
@@ -389,6 +429,27 @@ uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
         m_mode = kCommands;
     }
     return status;
+}
+
+uint32_t HP2Decoder::deviceControl(uint8_t byte)
+{
+    // The instructions with parameters: @, H, I, M, N, P, Q, S, T; the others are one letter.
+    static constexpr char kWithParameters[] = "@HIMNPQST";
+    bool done = false;
+    if (m_deviceLetter == 0) {
+        m_deviceLetter = upper(byte);
+        done = byte == 27 || byte == 0 || std::strchr(kWithParameters, m_deviceLetter) == nullptr;
+    } else {
+        done = byte == ':' || byte == 27;
+    }
+    if (!done)
+        return 0;
+    m_mode = kCommands;
+    m_state = 0;
+    m_firstLetter = ' ';
+    m_bytesSinceCommand = 0;
+    // An escape that cuts an instruction short starts the next one.
+    return byte == 27 ? command(byte) : 0;
 }
 
 uint32_t HP2Decoder::abortCommand(uint8_t byte)
@@ -938,7 +999,12 @@ uint32_t HP2Decoder::finish()
         return 0;
     }
     uint32_t status = 0;
-    if (m_mode != kCommands || (m_state != 0 && m_state != 1)) {
+    if (m_mode == kLabel) {
+        // A label the data ends inside is drawn as far as it came (its text is no number).
+        status = m_parameters.addString(m_token);
+        if (status == 0)
+            status = executeSlot(hp2::lookup('L', 'B'));
+    } else if (m_mode != kCommands || (m_state != 0 && m_state != 1)) {
         if (m_token.length() > 0)
             status = m_parameters.addFloat(m_token.toFloat());
         if (status == 0)

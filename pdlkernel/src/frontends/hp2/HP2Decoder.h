@@ -21,8 +21,16 @@ public:
     void restart();
 
     uint32_t bytesSinceCommand() const { return m_bytesSinceCommand; }
+    // The bytes of the command being read, from its first letter.
+    uint32_t commandBytes() const { return m_commandBytes; }
     // The bytes of the construct that failed last (what the kernel steps back over).
     uint32_t lastErrorBytes() const { return m_lastErrorBytes; }
+    // The mnemonic of the command that failed last ("" when none was read yet, "ESC" for an
+    // escape) and whether the decoder did not know it.
+    const char* lastErrorName() const { return m_errorName; }
+    bool lastErrorUnknown() const { return m_errorUnknown; }
+    // Bytes taken from the input and not yet decoded (the rest of the prologue's replay).
+    int32_t bytesHeld() const { return m_replayLength - m_replayPos; }
     int mode() const { return m_mode; }
 
     static constexpr uint32_t kMoreInput = 0x1;
@@ -35,7 +43,7 @@ public:
     static constexpr int16_t kPolylineBatch = 4098;
 
 private:
-    enum Mode { kCommands = 0, kSymbol = 1, kLabel = 2, kEncoded = 3, kEscape = 4, kPrologue = 5 };
+    enum Mode { kCommands = 0, kSymbol = 1, kLabel = 2, kEncoded = 3, kEscape = 4, kPrologue = 5, kDeviceControl = 6 };
 
     bool nextByte(uint8_t& byte);
     uint32_t command(uint8_t byte);
@@ -58,6 +66,9 @@ private:
     // A group or parameter character the escape chain does not know: back to command mode.
     uint32_t escapeError();
     uint32_t strayByte();
+    // A pen plotter's device-control instruction (ESC . and a letter, some with parameters up to
+    // ':'): read and skipped.
+    uint32_t deviceControl(uint8_t byte);
     uint32_t prologue();
     void resetCountUnlessError(uint32_t status);
     static int classify(uint8_t byte);
@@ -70,6 +81,11 @@ private:
     TokenBuffer m_token;
     uint32_t m_bytesSinceCommand { 0 };
     uint32_t m_lastErrorBytes { 0 };
+    uint32_t m_commandBytes { 0 };
+    char m_errorName[4] {};
+    bool m_errorNamed { false };
+    bool m_errorUnknown { false };
+    void nameError(uint8_t first, uint8_t second, bool unknown);
     bool m_labelOverflow { false };
     uint8_t m_labelByteCount { 0 };
     uint8_t m_previousLabelByte { ' ' };
@@ -92,6 +108,9 @@ private:
     bool m_skipToSemicolon { false };
     uint8_t m_lastSkippedByte { 0 };
 
+
+    // Device control: the instruction's letter (0 until it is read).
+    uint8_t m_deviceLetter { 0 };
 
     // Escape chain.
     enum EscState { kIdle, kAfterEscape, kGroupLetter, kValue, kData };

@@ -90,6 +90,9 @@ public:
     virtual void arcThrough(float mx, float my, float ex, float ey, float chord) = 0;
     // A wedge about the current point (degrees), outlined or filled.
     virtual void wedge(float radius, float start, float sweep, float chord, bool filled) = 0;
+    // PU without coordinates: in polygon mode a move vertex at the current point ends the pen's
+    // stroke there, so the open subpolygon's closing side is not drawn when it is edged.
+    virtual void polygonPenUp() { }
     // Polygon mode: 0 start at the current point, 1 close the subpolygon, 2 end.
     virtual void polygonMode(int mode) = 0;
     virtual void edgePolygon() = 0;

@@ -39,9 +39,10 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
 {
     ParameterList none;
     initialize(none);
-    m_pen = 0;
+    // A file that draws before it selects a pen draws with pen 1, as plotters do (pen 0 is white).
+    m_pen = 1;
     penColour(none);
-    m_graphics.selectPen(0);
+    m_graphics.selectPen(m_pen);
     // A file may enter RTL without an escape E first (IN; or ESC%-1B openings, PJL jobs).
     resetRtlState();
 }
@@ -160,6 +161,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         m_relative = true;
     const int16_t n = p.count();
     uint32_t status = 0;
+    if (n == 0 && penMode == 0)
+        m_graphics.polygonPenUp();
     for (int16_t i = 0; i + 1 < n; i += 2) {
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))

@@ -63,6 +63,9 @@ protected:
         case 116:
             return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
         case 102:
+            // Pen 0 on a drawn page may end the frame (the host's SP0 type): the next frame is
+            // announced with the page's size again, as after a page boundary.
+            m_newPage = true;
             return postPenSelect(word(0));
         case 106:
             return postDigitizedPoint(word(0), word(1), word(2));
@@ -76,6 +79,20 @@ protected:
             return post(code);
         }
     }
+
+    // The command a step failed on, named beside the error class for the kernel's warning.
+    void nameFailedCommand(const char* name, bool unknown)
+    {
+        noteConstruct(name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, 0, bytesHeld());
+    }
+    void substituted(const char* subject, const char* reason) override
+    {
+        noteConstruct(subject, reason, commandBytes(), bytesHeld());
+    }
+    // The bytes of the command being carried out, up to the read position, and the bytes the
+    // decoder took from the input ahead of it.
+    virtual int32_t commandBytes() const = 0;
+    virtual int32_t bytesHeld() const { return 0; }
 
     // Host settings of the kernel.
     uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
@@ -104,6 +121,8 @@ protected:
 
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };
+    // The next step announces the page size (a new frame begins).
+    bool m_newPage { false };
     float m_width { 0 };
     float m_length { 0 };
 };

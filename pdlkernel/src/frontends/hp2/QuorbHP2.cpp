@@ -70,6 +70,7 @@ public:
     void clearDrawn() { m_drawn = false; }
 
     void moveTo(float x, float y) override { m_status |= m_vurn.moveTo({ x, y }); }
+    void polygonPenUp() override { m_status |= m_vurn.polygonPenUp(); }
     void lineTo(float x, float y) override
     {
         m_drawn = true;
@@ -501,6 +502,8 @@ public:
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
     int32_t hasRasterContent() override { return 0; }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+    int32_t commandBytes() const override { return int32_t(m_decoder.commandBytes()); }
+    int32_t bytesHeld() const override { return m_decoder.bytesHeld(); }
 
     uint32_t step() override
     {
@@ -518,9 +521,11 @@ public:
             const int32_t(&plot)[2] = m_graphics.plotPageSize();
             return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageWidth, m_pageLength);
         }
-        status = m_decoder.decode() | m_graphics.take();
-        if (status & HP2Decoder::kErrors)
+        status = (m_decoder.decode() | m_graphics.take()) & ~HPKernel::kNoted;
+        if (status & HP2Decoder::kErrors) {
             setStatus(static_cast<int32_t>(m_decoder.lastErrorBytes()));
+            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());
+        }
         if (status == HP2Decoder::kMoreInput)
             return qzstep::kMoreInput;
         return status & ~HP2Decoder::kMoreInput;
@@ -546,6 +551,8 @@ private:
     uint32_t start()
     {
         setUpPage(m_vurn, m_graphics);
+        // The fresh graphics layer draws with the pen in hand (pen 1 until the file selects one).
+        m_graphics.selectPen(m_interpreter.pen());
         m_interpreter.start();
         // The fusion setting the section starts with (event 78 comes before the first step).
         m_interpreter.fusionChanged();
@@ -595,7 +602,6 @@ private:
     HP2Interpreter m_interpreter;
     HP2Decoder m_decoder;
     bool m_started { false };
-    bool m_newPage { false };
 };
 
 } // namespace

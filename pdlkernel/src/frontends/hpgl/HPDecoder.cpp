@@ -3,6 +3,7 @@
 #include "HPCommands.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -109,6 +110,7 @@ HPDecoder::HPDecoder(QzInputStream& input, HPTarget& target)
 uint32_t HPDecoder::decode()
 {
     uint32_t result = 0;
+    m_errorNamed = false;
     while (result == 0) {
         uint8_t b = 0;
         if (m_input.getByte(b) != 0)
@@ -137,11 +139,32 @@ uint32_t HPDecoder::decode()
     return result;
 }
 
+void HPDecoder::nameError(bool unknown)
+{
+    if (m_errorNamed)
+        return;
+    m_errorNamed = true;
+    const auto letter = [](uint8_t c) { return c >= 'A' && c <= 'Z'; };
+    const uint8_t first = m_mnemonic[0], second = m_mnemonic[1];
+    m_errorUnknown = false;
+    m_errorName[0] = '\0';
+    if (m_afterEscape) {
+        std::memcpy(m_errorName, "ESC", 4);
+        m_errorUnknown = true;
+    } else if (letter(first) && letter(second)) {
+        m_errorName[0] = char(first), m_errorName[1] = char(second), m_errorName[2] = '\0';
+        m_errorUnknown = unknown || hpgl::lookup(first, second) < 0;
+    }
+}
+
 void HPDecoder::reportError(uint32_t& result)
 {
     if (!(result & kErrors))
         return;
     m_target.errorPosition(m_bytesSinceCommand);
+    if (!m_errorNamed)
+        nameError(false);
+    m_errorNamed = false;
     result |= OutputMessage::kPosted;
     m_bytesSinceCommand = 0;
 }
@@ -235,8 +258,12 @@ uint32_t HPDecoder::dispatch(ParameterList& list)
 
 uint32_t HPDecoder::lookupAndDispatch()
 {
-    const uint32_t r = lookup(m_command);
-    return r ? r : dispatch(m_command);
+    uint32_t r = lookup(m_command);
+    if (r == 0)
+        r = dispatch(m_command);
+    if (r & kErrors)
+        nameError(false);
+    return r;
 }
 
 void HPDecoder::setCommand(const char* mnemonic)
@@ -260,6 +287,7 @@ uint32_t HPDecoder::appendNumber()
 
 uint32_t HPDecoder::first(uint8_t b)
 {
+    m_afterEscape = false;
     m_mnemonic[0] = upper(b);
     return 0;
 }
@@ -288,8 +316,10 @@ uint32_t HPDecoder::second(uint8_t b)
     m_mnemonic[1] = upper(b);
     m_command.clear();
     m_token.clear();
-    if (lookup(m_command))
+    if (lookup(m_command)) {
+        nameError(true);
         return resync(b);
+    }
     uint32_t r = 0;
     const char a = char(m_mnemonic[0]), c = char(m_mnemonic[1]);
     auto is = [&](const char* m) { return a == m[0] && c == m[1]; };
@@ -336,6 +366,7 @@ uint32_t HPDecoder::other(uint8_t b)
         m_state = 0;
         m_deviceCommand.clear();
         m_mnemonic[0] = 'X';
+        m_afterEscape = true;
         if (m_pageEndDone == 0) {
             m_pageEndDone = 1;
             return m_target.pageEnd(m_bytesSinceCommand);
@@ -389,6 +420,7 @@ uint32_t HPDecoder::normal(int action, uint8_t b)
     case String: return m_command.addString(m_token);
     case Lost:
         // A letter after a sign or a lone point: the command is dropped, the letter begins the next.
+        nameError(false);
         m_keepState = 1;
         m_pageEndDone = 1;
         m_mode = 0;
@@ -590,6 +622,8 @@ uint32_t HPDecoder::resume(uint32_t result)
     m_state = m_savedState;
     m_mode = m_savedMode;
     m_mnemonic[0] = m_savedMnemonic[0], m_mnemonic[1] = m_savedMnemonic[1];
+    if (!(result & kErrors))
+        m_afterEscape = false;
     return result;
 }
 
@@ -723,7 +757,11 @@ uint32_t HPDecoder::device(int action, uint8_t b)
 uint32_t HPDecoder::finish()
 {
     uint32_t r = 0;
-    if (m_mode != 0 || (m_state != 0 && m_state != 1)) {
+    if (m_mode == 2) {
+        // A label the data ends inside is drawn as far as it came (its text is no number).
+        r |= m_command.addString(m_token);
+        r |= lookupAndDispatch();
+    } else if (m_mode != 0 || (m_state != 0 && m_state != 1)) {
         if (m_token.length())
             r |= appendNumber();
         r |= lookupAndDispatch();

@@ -48,6 +48,10 @@ public:
 
     int32_t mode() const { return m_mode; }
     int32_t state() const { return m_state; }
+    // The mnemonic of the command that failed last ("" when none was read) and whether the
+    // command table does not know it.
+    const char* lastErrorName() const { return m_errorName; }
+    bool lastErrorUnknown() const { return m_errorUnknown; }
 
 private:
     uint32_t run(uint8_t b);
@@ -82,6 +86,12 @@ private:
     ParameterList m_command;
     int32_t m_state { 0 }, m_mode { 0 };
     uint8_t m_mnemonic[2] { 0, 0 };
+    char m_errorName[4] {};
+    bool m_errorUnknown { false };
+    bool m_errorNamed { false };
+    bool m_afterEscape { false }; // no mnemonic begun since the last ESC
+    // Takes the mnemonic in hand as the failed command's name (once per decode call).
+    void nameError(bool unknown);
     int32_t m_keepState { 0 };
     TokenBuffer m_token;
     int32_t m_pageEndDone { 1 };

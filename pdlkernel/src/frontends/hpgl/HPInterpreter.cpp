@@ -70,8 +70,9 @@ HPInterpreter::HPInterpreter(HP2Graphics& graphics)
     m_margins[0] = m_margins[1] = 15;
     ParameterList none;
     initialiseHPGL(none);
-    m_pen = 0;
-    m_graphics.selectPen(0);
+    // Until the file selects a pen, pen 1 draws.
+    m_pen = 1;
+    m_graphics.selectPen(m_pen);
 }
 
 int32_t HPInterpreter::setDeviceControlError(int32_t code)

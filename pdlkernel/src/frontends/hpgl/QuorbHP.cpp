@@ -28,6 +28,7 @@ public:
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
     int32_t hasRasterContent() override { return 0; }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+    int32_t commandBytes() const override { return 0; }
 
     uint32_t step() override
     {
@@ -40,9 +41,11 @@ public:
             m_newPage = false;
             return postPair(m_pageWidth, m_pageLength);
         }
-        uint32_t status = m_decoder.decode() | m_graphics->take();
-        if (status & HPDecoder::kErrors)
+        uint32_t status = (m_decoder.decode() | m_graphics->take()) & ~HPKernel::kNoted;
+        if (status & HPDecoder::kErrors) {
             setStatus(m_interpreter.errorBytes());
+            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());
+        }
         if (status == qzstep::kMoreInput)
             return qzstep::kMoreInput;
         return status & ~qzstep::kMoreInput;
@@ -65,6 +68,8 @@ private:
     uint32_t start()
     {
         setUpPage(m_vurn, *m_graphics);
+        // The fresh graphics layer draws with the pen in hand (pen 1 until the file selects one).
+        m_graphics->selectPen(m_interpreter.pen());
         m_interpreter.start();
         // The first command finds the HP-GL defaults on the host's media.
         ParameterList none;
@@ -112,7 +117,6 @@ private:
     HPInterpreter m_interpreter;
     HPDecoder m_decoder;
     bool m_started { false };
-    bool m_newPage { false };
 };
 
 } // namespace

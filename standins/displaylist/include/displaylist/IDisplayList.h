@@ -77,6 +77,10 @@ struct DlStroke {
     // A dot (both points of its one contour the same): the direction of the line it lies on,
     // (line, pixel) of unit length; 0, 0 when it has none.
     float dotDirection[2] {};
+    // The window the element was added under (operation 162 until 178), after the
+    // transformations: it draws only inside lines x0..x1 and pixels y0..y1 (inclusive).
+    bool windowed { false };
+    DlBox window {};
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows

@@ -139,6 +139,9 @@ public:
     // One line per section the kernel refused, that ended in an error or produced no page (unless
     // the script aborted it or asked the kernel to exit), and per page that could not be written.
     const std::vector<std::string>& failures() const { return m_failures; }
+    // One line per section whose page came out with commands skipped or replaced (a warning: the
+    // page is delivered): "section N: K commands skipped: CA (byte 212: unknown command), ...".
+    const std::vector<std::string>& warnings() const { return m_warnings; }
 
     // The most bytes the host takes for one page or strip buffer unless the script says less.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
@@ -172,9 +175,16 @@ private:
     void closeSectionFile();
     void renderAndSecure(int32_t id);
     void writePage();
+    // The page as a PBM file of the image's width.
+    bool writePbm(const std::string& name) const;
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void endOfSection();
+    // The section's warning line from the kernel's skip messages and its command-level error
+    // classes (missing parameter, out of range, wrong kind, unsupported).
+    void warnOfSection();
+    // A warning of the kernel that names a skipped command: kept for the section's warning line.
+    bool takeSkipMessage(const std::string& text);
     // Removes the pages an earlier run left under the output's names.
     void removeOldOutput();
 
@@ -183,6 +193,11 @@ private:
     std::vector<std::string> m_trace;
     std::ostream* m_traceSink { nullptr };
     std::vector<std::string> m_failures;
+    std::vector<std::string> m_warnings;
+    // The section's skipped commands ("CA (byte 212: unknown command)") and how many the kernel
+    // counted without listing them.
+    std::vector<std::string> m_sectionSkips;
+    int m_sectionUnlisted { 0 };
     // The section running: pages when it began, kernel errors, the first kernel message of
     // severity 0 or 1 and whether the script stopped it.
     int m_sectionFirstPage { 0 };

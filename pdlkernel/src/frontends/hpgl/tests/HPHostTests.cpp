@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,11 @@ TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
     // HP-GL-only commands on the way do not stop the section.
     int status = -1;
     const auto trace = render("IN;PS;SP1;PA100,100;PD2000,100;PU;XX;PG;DF;CA5;CS0;BL AB\x03OL;PA100,100;PD100,2000;PU;", status);
-    // The section's error (XX) fails the run.
-    ASSERT_EQ(status, 1);
+    // The unknown mnemonic is a warning that names it and where it stands; the pages are the file's.
+    ASSERT_EQ(status, 0);
+    std::ifstream errors(root.path() / "stderr.txt");
+    const std::string warning((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(warning, "qelpdlrender: warning: section 1: 1 command skipped: XX (byte 34: unknown command)\n");
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 2 written"), 1);
     for (const std::string& line : trace)

@@ -203,7 +203,7 @@ TEST_P(RasterHostOrientation, TiffOrientationsEqualImageMagickAutoOrient)
             const auto trace = render(7, 300, turned, pages, head, " orientation=1");
             expectClean(trace);
             ASSERT_EQ(pages.size(), 1u) << what << " " << head;
-            EXPECT_EQ(pages[0].width, (reference.width + 31) / 32 * 32) << what << " " << head;
+            EXPECT_EQ(pages[0].width, reference.width) << what << " " << head;
             expectPage(pages[0], reference, what + " " + head);
         }
     }
