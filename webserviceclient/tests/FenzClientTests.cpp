@@ -618,7 +618,7 @@ TEST(FenzRefresh, ThroughTheDataModel)
     uigateway_test::InstallWithScriptedGateway(own);
     const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' '"
         + (own / "qeluihost").string() + "' preferences Plotter 2>&1");
-    EXPECT_EQ(out.substr(0, 10), "result: 2\n") << out;
+    EXPECT_EQ(out.substr(0, 15), "result: Cancel\n") << out;
 
     std::string id = RunShell(bin + "/qelplat data get Plotter UniqueID");
     id = id.substr(0, id.find('\n'));

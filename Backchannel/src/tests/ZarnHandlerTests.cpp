@@ -537,7 +537,7 @@ TEST(ZarnRefresh, ThroughTheDataModel)
     uigateway_test::InstallWithScriptedGateway(own);
     const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' '"
         + (own / "qeluihost").string() + "' preferences Plotter 2>&1");
-    EXPECT_EQ(out.substr(0, 10), "result: 2\n") << out;
+    EXPECT_EQ(out.substr(0, 15), "result: Cancel\n") << out;
     const auto requests = printer.Requests();
     for (const char* line : { "GET model", "GET feeder.count", "GET feeder.3", "GET media.count", "GET state",
              "GET finisher.count", "GET ink", "GET margin", "BYE" })
