@@ -42,12 +42,13 @@ TEST(Install, TheInstalledTreeRunsFromItsPrefix)
     }
     EXPECT_FALSE(fs::exists(lib / "qelplat"));
     EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "qelrenderside"));
-    if (plat::test::RunShell("command -v man >/dev/null") == 0)
+    if (plat::test::RunShell("command -v man >/dev/null") == 0) {
         EXPECT_NE(plat::test::CaptureShell("MANPAGER=cat MANWIDTH=80 man -l "
                       + Quote((prefix / "share/man/man1/qelplat.1").string()) + " 2>&1")
-                      .find("administration of the platform root"),
+                      .find("SYNOPSIS\n         qelplat init\n"),
             std::string::npos)
             << "man -l shows the page";
+    }
     const std::string page = plat::test::CaptureShell("cat " + Quote((prefix / "share/man/man1/qelplat.1").string()));
     EXPECT_NE(page.find(".SH NAME\nqelplat \\- administration of the platform root"), std::string::npos) << page;
     EXPECT_NE(page.find("qelplat printer add NAME --model M"), std::string::npos) << page;
