@@ -299,7 +299,7 @@ TEST_F(HostAttack, TheCommandLineAndReaderNames)
         std::string said;
     };
     const Case cases[] = {
-        { "--help", 0, "qelpdlrender SCRIPT [TRACE]" },
+        { "--help", 0, "usage: qelpdlrender [options] -o PAGE.png|PAGE.tif|PAGE.pbm FILE...\n       qelpdlrender SCRIPT [TRACE]\n" },
         { "", 2, "qelpdlrender: no script given\nusage:" },
         { "a b c", 2, "unexpected argument c" },
         { "--frobnicate s", 2, "unknown option --frobnicate" },

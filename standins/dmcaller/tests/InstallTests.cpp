@@ -44,10 +44,10 @@ TEST(Install, TheInstalledTreeRunsFromItsPrefix)
     EXPECT_TRUE(fs::is_symlink(prefix / "bin" / "qelrenderside"));
     if (plat::test::RunShell("command -v man >/dev/null") == 0) {
         EXPECT_NE(plat::test::CaptureShell("MANPAGER=cat MANWIDTH=80 man -l "
-                      + Quote((prefix / "share/man/man1/qelplat.1").string()) + " 2>&1 | tr -s ' '")
-                      .find("administration of the platform root"),
+                      + Quote((prefix / "share/man/man1/qelplat.1").string()) + " 2>&1")
+                      .find("SYNOPSIS\n         qelplat init\n"),
             std::string::npos)
-            << "man -l shows the page (justified: spaces squeezed)";
+            << "man -l shows the page";
     }
     const std::string page = plat::test::CaptureShell("cat " + Quote((prefix / "share/man/man1/qelplat.1").string()));
     EXPECT_NE(page.find(".SH NAME\nqelplat \\- administration of the platform root"), std::string::npos) << page;
