@@ -373,10 +373,10 @@ TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
 
 // Hostile printers: every call returns within its time-out plus a second with its code, and
 // grows the process by less than the bound: nesting is refused before a tree is built (1: no
-// printer information), a drip or silence ends at the time-out (7; 8 when the media-catalog
-// retrieval was under way), an oversize status reply is refused at the reply bound (the call
-// succeeds without a status), a reply cut at its Content-Length reads as no capability (1) at
-// once instead of waiting for the rest.
+// printer information), a drip, silence or endless 204s end at the time-out (7), also inside
+// the media catalog unless part of it was read, which is then handed over (8); an oversize
+// status reply is refused at the reply bound (the call succeeds without a status), a reply cut
+// at its Content-Length reads as no capability (1) at once instead of waiting for the rest.
 TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 {
     using Hostile = standin::TruxPrinter::Hostile;
@@ -385,21 +385,29 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         const char* name;
         Hostile mode;
         const char* operation;
+        int spared;
         std::uint32_t timeoutMs;
         std::int32_t code;
+        std::int32_t media;
     } rows[] = {
-        { "4000 levels", Hostile::Deep, "GetCapability", 3000, 1 },
-        { "one byte every 2 s", Hostile::Drip, "GetCapability", 3000, 7 },
-        { "silence after the request", Hostile::Silent, "GetCapability", 3000, 7 },
-        { "silence inside the media catalog", Hostile::Silent, "StartResource", 3000, 8 },
-        { "24 MB status replies", Hostile::Oversize, "GetStatus", 10000, 8 },
-        { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 3000, 1 },
+        { "4000 levels", Hostile::Deep, "GetCapability", 0, 3000, 1, 0 },
+        { "one byte every 2 s", Hostile::Drip, "GetCapability", 0, 3000, 7, 0 },
+        { "silence after the request", Hostile::Silent, "GetCapability", 0, 3000, 7, 0 },
+        { "silence inside the media catalog", Hostile::Silent, "StartResource", 0, 3000, 7, 0 },
+        { "one byte every 2 s inside the media catalog", Hostile::Drip, "ReceiveData", 0, 3000, 7, 0 },
+        { "204 for ever inside the media catalog", Hostile::NoContent, "StartResource", 0, 3000, 7, 0 },
+        { "silence after the first paper type", Hostile::Silent, "StartResource", 1, 3000, 8, 1 },
+        { "silence on the bins, the catalog's last request", Hostile::Silent, "GetStatus", 0, 3000, 8, 3 },
+        { "silence on the printer status", Hostile::Silent, "GetStatus", 1, 3000, 7, 3 },
+        { "204 for ever on the printer status", Hostile::NoContent, "GetStatus", 1, 3000, 7, 3 },
+        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 8, 0 },
+        { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 0, 3000, 1, 0 },
     };
     int n = 90;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto printer = Printer(n);
-        printer->SetHostile(row.mode, row.operation);
+        printer->SetHostile(row.mode, row.operation, row.spared);
         bccomtest::Records records;
         records.request.useTrux = 1;
         records.request.timeoutMs = row.timeoutMs;
@@ -411,8 +419,16 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.timeoutMs + 1000));
         EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
+        // What was read before the cut stays in the record.
+        EXPECT_EQ(records.result.mediaCount, row.media);
         if (row.mode == Hostile::Oversize) {
             EXPECT_EQ(records.result.statusItemCount, 0);
+        }
+        if (row.code == 8 && std::string(row.operation) == "StartResource") { // the first paper type only
+            ASSERT_GE(records.result.mediaCount, 1);
+            EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeId), L"plain");
+            EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeName), L"Plain Paper");
+            EXPECT_EQ(records.result.mediaCatalog[0]->attributeCount, 4);
         }
         FreeBackchannelResult(&records.result);
     }

@@ -1,4 +1,5 @@
 #include "standin/TruxPrinter.h"
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -180,11 +181,12 @@ void TruxPrinter::SetFailing(const std::string& operation)
     m_failing = operation;
 }
 
-void TruxPrinter::SetHostile(Hostile mode, const std::string& operation)
+void TruxPrinter::SetHostile(Hostile mode, const std::string& operation, int spared)
 {
     std::lock_guard lock(m_mutex);
     m_hostile = mode;
     m_hostileOperation = operation;
+    m_hostileSpared = spared;
 }
 
 std::vector<std::string> TruxPrinter::Operations() const
@@ -434,7 +436,9 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 std::lock_guard lock(m_mutex);
                 m_operations.push_back(Between(body, "<trux:operation>", "</trux:operation>"));
                 failing = !m_failing.empty() && m_operations.back() == m_failing;
-                hostile = m_operations.back() == m_hostileOperation ? m_hostile : Hostile::None;
+                hostile = Hostile::None;
+                if (m_operations.back() == m_hostileOperation && m_hostileSpared-- <= 0)
+                    hostile = m_hostile;
             }
             if (hostile == Hostile::Silent) {
                 // Reads on, answers nothing, until the peer goes or the stand-in stops.
@@ -461,13 +465,14 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 }
             }
             havePending = true;
-            polls = m_noContentPolls.load();
+            polls = hostile == Hostile::NoContent ? std::numeric_limits<int>::max() : m_noContentPolls.load();
             if (!connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"))
                 return;
             continue;
         }
         if (!havePending || polls > 0) {
-            --polls;
+            if (polls != std::numeric_limits<int>::max())
+                --polls;
             if (!connection.Write("HTTP/1.1 204 No Content\r\n\r\n"))
                 return;
             continue;
