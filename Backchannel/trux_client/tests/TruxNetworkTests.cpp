@@ -534,3 +534,43 @@ TEST(TruxManager, RefusesAUniqueIdThatSteersTheKeyPath)
 }
 
 } // namespace
+
+namespace {
+
+// A printer with `types` paper types, each with two names and two qualities.
+std::filesystem::path LargeCatalogFixture(const std::filesystem::path& folder, int types)
+{
+    const auto path = folder / ("catalog-" + std::to_string(types) + ".txt");
+    std::ofstream out(path);
+    out << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+           "roll_media_width custom_duvak_36in,custom_duvak_24in\n"
+           "bin inputbin_p1 detected type0 na_arch-e_36x48in 91440 121920\n";
+    for (int i = 0; i < types; ++i) {
+        const std::string id = "type" + std::to_string(i);
+        out << "papertype " << id << " C" << i << "\nname " << id << " EN Paper " << i << "\nname " << id
+            << " FR Papier " << i << "\npurposes " << id << " photo,cad\nquality " << id << " photo 1 1 600x600\n"
+            << "quality " << id << " cad 2 1 300x300\n";
+    }
+    return path;
+}
+
+TEST_F(TruxNetwork, LargeCatalogIsReadWhole)
+{
+    standin::TruxPrinter printer("127.0.0.85");
+    std::string error;
+    ASSERT_TRUE(printer.LoadFixture(LargeCatalogFixture(root.path(), 3000), error)) << error;
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    bccomtest::Records records;
+    records.request.useTrux = 1;
+    records.request.timeoutMs = 45000;
+    records.request.dataFlags = 127;
+    std::u16string host = u"127.0.0.85";
+    host.resize(128);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8);
+    std::printf("%lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+    EXPECT_EQ(records.result.mediaCount, 3000);
+    FreeBackchannelResult(&records.result);
+}
+
+} // namespace

@@ -69,6 +69,7 @@ private:
     std::string m_address;
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<std::string>> m_fixture; // key -> lines in order
+    std::map<std::string, std::vector<std::string>> m_byPaperType; // "name plain" -> its lines
     std::vector<std::string> m_operations;
     std::string m_redirect;
     std::string m_failing;
