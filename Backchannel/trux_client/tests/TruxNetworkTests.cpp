@@ -554,23 +554,43 @@ std::filesystem::path LargeCatalogFixture(const std::filesystem::path& folder, i
     return path;
 }
 
-TEST_F(TruxNetwork, LargeCatalogIsReadWhole)
+// A catalog of 3,000 paper types on 10 s calls: each call cut by its time-out hands over what
+// it read (8), the next goes on from there (the temporary cache stays for the same printer),
+// until the catalog is whole.
+TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
 {
+    constexpr int kTypes = 3000;
     standin::TruxPrinter printer("127.0.0.85");
     std::string error;
-    ASSERT_TRUE(printer.LoadFixture(LargeCatalogFixture(root.path(), 3000), error)) << error;
+    ASSERT_TRUE(printer.LoadFixture(LargeCatalogFixture(root.path(), kTypes), error)) << error;
     ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
-    bccomtest::Records records;
-    records.request.useTrux = 1;
-    records.request.timeoutMs = 45000;
-    records.request.dataFlags = 127;
-    std::u16string host = u"127.0.0.85";
-    host.resize(128);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8);
-    std::printf("%lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
-    EXPECT_EQ(records.result.mediaCount, 3000);
-    FreeBackchannelResult(&records.result);
+    std::int32_t read = 0;
+    int call = 0;
+    for (; call < 40 && read < kTypes; ++call) {
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.timeoutMs = 10000;
+        records.request.dataFlags = 127;
+        std::u16string host = u"127.0.0.85";
+        host.resize(128);
+        ASSERT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8) << call;
+        EXPECT_GT(records.result.mediaCount, read) << call;
+        read = records.result.mediaCount;
+        if (read == kTypes) {
+            EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeId), L"type0"); // the loaded one first
+            EXPECT_EQ(records.result.feederCount, 1);
+            int named = 0;
+            for (std::int32_t i = 0; i < read; ++i)
+                named += Field(records.result.mediaCatalog[i]->mediaTypeName).rfind(L"Paper ", 0) == 0
+                    && records.result.mediaCatalog[i]->attributeCount == 2;
+            EXPECT_EQ(named, kTypes);
+        }
+        FreeBackchannelResult(&records.result);
+    }
+    EXPECT_EQ(read, kTypes);
+    const auto ops = printer.Operations();
+    // At most the paper type each cut call was reading is asked for again.
+    EXPECT_LT(std::count(ops.begin(), ops.end(), "StartResource"), kTypes + call);
 }
 
 } // namespace
