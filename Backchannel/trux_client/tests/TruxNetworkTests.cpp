@@ -319,6 +319,52 @@ TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
     }
 }
 
+// Revocation: a CA made with `openssl ca` issues two certificates for the printer and revokes
+// one; with its CRL in the platform's trust the revoked one fails the handshake (18), the
+// other passes; without a CRL reachable both pass.
+TEST_F(TruxTls, RevokedCertificateFailsWhereItsCrlIsInTheTrust)
+{
+    const std::string ca = (pki / "ca2").string();
+    const std::string script = "mkdir -p " + ca + " && cd " + ca + " && q() { \"$@\" >/dev/null 2>&1; } && "
+        ": > index.txt && echo 1000 > serial && echo 1000 > crlnumber && "
+        "printf '[ca]\\ndefault_ca=own\\n[own]\\ndir=.\\ndatabase=index.txt\\nserial=serial\\ncrlnumber=crlnumber\\n"
+        "new_certs_dir=.\\ncertificate=ca.pem\\nprivate_key=ca.key\\ndefault_md=sha256\\ndefault_days=30\\n"
+        "default_crl_days=30\\npolicy=any\\ncopy_extensions=copy\\n[any]\\ncommonName=supplied\\n' > ca.cnf && "
+        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj /CN=OwnCA "
+        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign && "
+        "for n in kept revoked; do "
+        "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=$n -addext subjectAltName=IP:127.0.0.75 && "
+        "q openssl ca -batch -config ca.cnf -in $n.csr -out $n.pem -notext && cat $n.pem ca.pem > $n-chain.pem; done && "
+        "q openssl ca -batch -config ca.cnf -revoke revoked.pem && q openssl ca -batch -config ca.cnf -gencrl -out crl.pem && "
+        "openssl crl -in crl.pem -noout -text | grep -q 'Serial Number'";
+    ASSERT_EQ(plat::test::RunShell(script), 0);
+    std::filesystem::copy_file(ca + "/ca.pem", root.path() / "certs" / "ca2.pem");
+    const struct {
+        const char* leaf;
+        bool crl;
+        int result;
+    } rows[] = { { "revoked", true, 18 }, { "kept", true, 0 }, { "revoked", false, 0 }, { "kept", false, 0 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.leaf) + (row.crl ? " with the CRL" : " without a CRL"));
+        std::error_code ec;
+        std::filesystem::remove(root.path() / "certs" / "ca2-crl.pem", ec);
+        if (row.crl)
+            std::filesystem::copy_file(ca + "/crl.pem", root.path() / "certs" / "ca2-crl.pem");
+        standin::TruxPrinter printer("127.0.0.75");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(kFixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        ASSERT_TRUE(printer.ServeHttps(443, ca + "/" + row.leaf + "-chain.pem", ca + "/" + row.leaf + ".key", 16384, error))
+            << error;
+        printer.SetRedirect("https://127.0.0.75/duvak/ij/command2/port1");
+        Communication communication(Address(75));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), row.result);
+        EXPECT_EQ(readPrinterInfo(reply).valid, row.result == 0);
+    }
+}
+
 // The handshake against openssl s_server: an unknown CA or a certificate for another address
 // is -17; the right one gets past the handshake.
 TEST_F(TruxTls, OpensslServerPeersAreVerified)
