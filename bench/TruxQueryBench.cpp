@@ -1,10 +1,12 @@
 // A full command-protocol query (data flags 127) through the back-channel library against the
 // printer stand-in, with the paper-type cache cold (cleared before each query) and warm:
-// queries per second and requests each query sends (port 80: run as root).
+// queries per second and requests each query sends (port 80: run as root). And a cold query of
+// a printer with 1,000 or 3,000 paper types on a 45 s time-out: paper types read per second.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include "bccom/BackchannelRecords.h"
@@ -84,6 +86,75 @@ void BM_TruxFullQuery(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_TruxFullQuery)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TruxLargeCatalog(benchmark::State& state)
+{
+    const int types = static_cast<int>(state.range(0));
+    if (::geteuid() != 0) {
+        state.SkipWithError("the printer stand-in needs port 80 of a loopback address: run as root");
+        return;
+    }
+    char folder[] = "/tmp/qel-truxbench-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    ::setenv("QEL_PLATFORM_ROOT", folder, 1);
+    const std::string fixture = std::string(folder) + "/catalog.txt";
+    {
+        std::ofstream out(fixture);
+        out << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+               "roll_media_width custom_duvak_36in\nbin inputbin_p1 detected type0 na_arch-e_36x48in 91440 121920\n";
+        for (int i = 0; i < types; ++i)
+            out << "papertype type" << i << " C" << i << "\nname type" << i << " EN Paper " << i << "\nname type" << i
+                << " FR Papier " << i << "\npurposes type" << i << " photo,cad\nquality type" << i
+                << " photo 1 1 600x600\nquality type" << i << " cad 2 1 300x300\n";
+    }
+    void* library = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        state.SkipWithError("qelkpx2bccom.so not built");
+        return;
+    }
+    auto connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(library, "BackchannelConnection"));
+    auto remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(library, "RemoteDelete"));
+    standin::TruxPrinter printer("127.0.0.84");
+    std::string error;
+    if (!printer.LoadFixture(fixture, error) || !printer.ServeHttp(80, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BackchannelRequest request {};
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    request.dataFlags = 127;
+    request.useTrux = 1;
+    request.timeoutMs = 45000;
+    request.languageCode = 17;
+    Put(request.moduleDir, QEL_BIN_DIR);
+    Put(request.vrtDllName, "qelkpx2vrt.dll");
+    Put(request.pingDllName, "qelkpx2bcnet.so");
+    Put(request.fenzDllName, "qelkpx2fenzbc.dll");
+    double media = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Another printer in between empties the temporary cache: every query is cold.
+        plat::RegDeleteTreeW(plat::HKEY_CURRENT_USER,
+                             L"Printers\\Information\\qPrint\\TempPrinter-{980c528c-5c88-11eb-ae93-0242ac130002}");
+        state.ResumeTiming();
+        char16_t host[128] = {};
+        Put(host, "127.0.0.84");
+        const std::int32_t code = connect(host, &request, &result);
+        if (code != 8)
+            state.SkipWithError(("query failed: " + std::to_string(code)).c_str());
+        media += result.mediaCount;
+        remove(&result);
+    }
+    state.counters["types/s"] = benchmark::Counter(media, benchmark::Counter::kIsRate);
+    state.counters["read"] = media / static_cast<double>(state.iterations());
+    ::dlclose(library);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_TruxLargeCatalog)->ArgName("types")->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -110,13 +110,17 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     std::int32_t code = 6;
     if (plat::WaitForSingleObject(monitor, callWaitMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
         LOG(L" --> i_BackchannelConnection /w TIMER::!TIMEOUT REACHED!. Sending daughter thread !TERMINATION SIGNAL!");
-        // Only this call's own media-catalog retrieval turns the time-out into success; it is
-        // read before the interruption ends the retrieval.
-        code = data->catalogRetrievals.load() > 0 ? 8 : 7;
+        // Only this call's own media-catalog retrieval can turn the time-out into success, and
+        // only when part of the catalog was read and handed over; it is read before the
+        // interruption ends the retrieval.
+        const bool catalogUnderWay = data->catalogRetrievals.load() > 0;
         plat::SetEvent(data->interruption);
         // The interruption ends every wait of the worker and the worker's own deadline has
         // passed, so it ends promptly; it still owns the request and the result until then.
         plat::WaitForSingleObject(monitor, plat::INFINITE);
+        code = catalogUnderWay && (result->mediaCount > 0 || result->feederCount > 0) ? 8 : 7;
+        if (code == 7)
+            LOG4(L" --> i_BackchannelConnection /w TIMER::time-out: nothing of the media catalog was read");
     } else {
         LOG(L" --> i_BackchannelConnection /w TIMER::End of connection BEFORE reaching TIMEOUT");
         plat::DWORD exitCode = 0;

@@ -220,7 +220,9 @@ bool TRUXBackchannel::initMediaCatalog()
     }
     mediaSources = Receive<CComm::MediaSourceInfo>(printerManager.mediaSourceInfoSignal,
                                                    [this] { printerManager.requestMediaSourceInfo(); });
-    if (!mediaSources.valid)
+    // Cut by the call's time-out, the paper types read so far still make a catalog (without
+    // bins); a printer that simply does not report its bins gives none.
+    if (!mediaSources.valid && m_interrupted.load() == 0)
         return false;
 
     auto isP1Type = [&p1Types](const std::wstring& id) {
@@ -281,7 +283,7 @@ bool TRUXBackchannel::initMediaCatalog()
         append(media);
         ++i;
     }
-    return true;
+    return mediaSources.valid;
 }
 
 std::int32_t TRUXBackchannel::GetMediaCatalog(BackchannelMedia*** block)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include "BccomSupport.h"
 #include "bccom/BackChannelOperations.h"
 #include "bccom/CallData.h"
+#include "bccom/MediaRecords.h"
 #include "plat/Sync.h"
 #include "plat/net/Cancel.h"
 #include "plat/test/TempRoot.h"
@@ -27,6 +29,7 @@ struct Script {
     std::int32_t interruptAnswer { 1 };
     std::atomic<bool> blockInOpen { false }; // waits in OpenConnection until cancelled or interrupted
     int catalogHoldMs { 0 };         // runs a media-catalog retrieval of this length in OpenConnection
+    bool catalogRead { false };      // GetMediaCatalog hands over one medium
     std::int32_t accounting { 0 };   // written by GetAdvancedAccountingAvailable
     std::int32_t lastOperationResult { 8 };
     std::mutex mutex;
@@ -91,7 +94,15 @@ public:
         return Record(L"GetPrintSystemConfiguration");
     }
     std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t*) override { return Record(L"GetDefaultJobSettingsConfiguration"); }
-    std::int32_t GetMediaCatalog(BackchannelMedia***) override { return Record(L"GetMediaCatalog"); }
+    std::int32_t GetMediaCatalog(BackchannelMedia*** block) override
+    {
+        if (g_script->catalogRead) {
+            auto& result = *reinterpret_cast<BackchannelResult*>(reinterpret_cast<char*>(block)
+                                                                 - offsetof(BackchannelResult, mediaCatalog));
+            appendMediaCopy(result.mediaCatalog, result.mediaCount, BackchannelMedia {});
+        }
+        return Record(L"GetMediaCatalog");
+    }
     std::int32_t GetDefaultStampingConfiguration(std::int32_t*) override
     {
         Record(L"GetDefaultStampingConfiguration");
@@ -309,7 +320,8 @@ TEST_F(BccomFrame, TimeOutOfAnotherCallDoesNotInterruptThisOne)
     other.join();
 }
 
-// Only this call's own media-catalog retrieval turns a time-out into 8.
+// Only this call's own media-catalog retrieval turns a time-out into 8, and only when part of
+// the catalog was read and handed over.
 TEST_F(BccomFrame, TimeOutDuringTheCatalogRetrievalOfThisCallOnly)
 {
     records.request.useTrux = 1;
@@ -327,5 +339,9 @@ TEST_F(BccomFrame, TimeOutDuringTheCatalogRetrievalOfThisCallOnly)
 
     script.blockInOpen = false;
     script.catalogHoldMs = 2600;
+    EXPECT_EQ(Call(), 7) << "nothing of the catalog was read";
+    RemoteDeleteImpl(&records.result);
+    script.catalogRead = true;
     EXPECT_EQ(Call(), 8);
+    EXPECT_EQ(records.result.mediaCount, 1);
 }

@@ -133,8 +133,26 @@ void Disconnect(DxrpContext& ctx)
     ctx.received.clear();
 }
 
-// The handshake on the connected socket: the chain must end in the platform's trust and the
-// leaf must name the target address. Waits of 10 s each.
+// Revocation data that cannot be had (no CRL of the issuer, a CRL whose issuer is unknown, a
+// CRL past its update) does not fail the chain; a certificate a CRL lists does.
+int AcceptUnreachableRevocation(int ok, X509_STORE_CTX* store)
+{
+    if (ok)
+        return 1;
+    switch (X509_STORE_CTX_get_error(store)) {
+    case X509_V_ERR_UNABLE_TO_GET_CRL:
+    case X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER:
+    case X509_V_ERR_CRL_HAS_EXPIRED:
+        X509_STORE_CTX_set_error(store, X509_V_OK);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The handshake on the connected socket: the chain must end in the platform's trust, no
+// certificate of it may be revoked by a CRL of the trust, and the leaf must name the target
+// address. Waits of 10 s each.
 int Handshake(DxrpContext& ctx)
 {
     auto tls = std::make_unique<DxrpTls>();
@@ -150,6 +168,9 @@ int Handshake(DxrpContext& ctx)
     if (!tls->ssl || !tls->fromNetwork || !tls->toNetwork)
         return -17;
     SSL_set_bio(tls->ssl, tls->fromNetwork, tls->toNetwork);
+    // Revocation of every certificate of the chain, where the trust holds a CRL of its issuer.
+    X509_VERIFY_PARAM_set_flags(SSL_get0_param(tls->ssl), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    SSL_set_verify(tls->ssl, SSL_VERIFY_PEER, AcceptUnreachableRevocation);
     const std::string address = ctx.host.substr(0, ctx.host.find('%'));
     if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls->ssl), address.c_str()) != 1)
         return -17;

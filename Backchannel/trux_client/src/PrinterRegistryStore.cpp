@@ -45,6 +45,15 @@ PrinterRegistryStore::PrinterRegistryStore()
 
 bool PrinterRegistryStore::createKeys(const std::wstring& keyPath)
 {
+    {
+        std::lock_guard lock(m_createdMutex);
+        if (m_created.count(keyPath)) {
+            plat::RegKey existing;
+            if (existing.Open(plat::HKEY_CURRENT_USER, keyPath, plat::KEY_READ) == plat::ERROR_SUCCESS)
+                return true;
+            m_created.erase(keyPath);
+        }
+    }
     plat::RegKey key;
     if (key.Create(plat::HKEY_CURRENT_USER, keyPath, plat::KEY_ALL_ACCESS) != plat::ERROR_SUCCESS)
         return false;
@@ -53,6 +62,8 @@ bool PrinterRegistryStore::createKeys(const std::wstring& keyPath)
         if (sub.Create(key.get(), code, plat::KEY_ALL_ACCESS) != plat::ERROR_SUCCESS)
             return false;
     }
+    std::lock_guard lock(m_createdMutex);
+    m_created.insert(keyPath);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "trux/TRUXPrinterManager.h"
 #include <map>
+#include <mutex>
 #include "bccom/LoggingManager.h"
 #include "plat/Registry.h"
 #include "plat/Text.h"
@@ -30,10 +31,20 @@ std::wstring printerCacheKey(const std::wstring& uniqueId)
 }
 
 // The process's C locale is left alone: every conversion here is explicit UTF-8.
+// The temporary cache holds the paper types of one printer: it is emptied when a manager of
+// this process talks to another printer than the last one, and kept for the same printer, so
+// that a catalog cut by a call's time-out goes on where it stopped at the next call.
 TRUXPrinterManager::TRUXPrinterManager(const std::wstring& address)
     : m_communication(address), m_registryKeyPath(kTemporaryCacheKey)
 {
-    plat::RegDeleteTreeW(plat::HKEY_CURRENT_USER, kTemporaryCacheKey);
+    static std::mutex mutex;
+    static std::wstring lastAddress;
+    static bool any = false;
+    std::lock_guard lock(mutex);
+    if (!any || lastAddress != address)
+        plat::RegDeleteTreeW(plat::HKEY_CURRENT_USER, kTemporaryCacheKey);
+    any = true;
+    lastAddress = address;
 }
 
 TRUXPrinterManager::~TRUXPrinterManager()
@@ -152,6 +163,8 @@ void TRUXPrinterManager::requestPrinterMediaInfo()
         return;
     m_communication.closeConnection();
     m_communication.setPort(1);
+    // One connection carries the whole retrieval; it is opened again only after a failure
+    // closed it.
     auto& store = PrinterRegistryStore::instance();
     std::map<std::wstring, std::wstring> mediaNames;
     std::map<std::wstring, QualityMap> mediaQualities;
@@ -169,7 +182,8 @@ void TRUXPrinterManager::requestPrinterMediaInfo()
         bool ok = false;
         do {
             std::wstring answer;
-            if (m_communication.openConnection() != 0 || m_communication.sendCommand(startResourceCommand(), answer) != 0)
+            if ((!m_communication.isOpen() && m_communication.openConnection() != 0)
+                || m_communication.sendCommand(startResourceCommand(), answer) != 0)
                 break;
             const std::wstring jobId = readJobId(answer);
             std::wstring command = mediaNameCommand();
@@ -180,7 +194,6 @@ void TRUXPrinterManager::requestPrinterMediaInfo()
             auto names = readMediaNames(answer);
             const std::wstring name = names[m_language];
             mediaNames.emplace(entry.id, name);
-            store.writeValue(m_registryKeyPath, entry.checksum, entry.id);
             for (const auto& [language, text] : names)
                 store.writeLanguageValue(m_registryKeyPath, language, entry.id, text);
             command = mediaQualityCommand();
@@ -191,10 +204,12 @@ void TRUXPrinterManager::requestPrinterMediaInfo()
             const QualityMap qualities = readMediaQualities(answer);
             mediaQualities.emplace(entry.id, qualities);
             store.writeQualityMap(m_registryKeyPath, entry.checksum, qualities);
+            // The checksum marks the paper type as cached: written once names and qualities are,
+            // so that a retrieval cut between them reads the paper type again next time.
+            store.writeValue(m_registryKeyPath, entry.checksum, entry.id);
             command = endResourceCommand();
             if (!replacePlaceholder(command, L"%s", jobId) || m_communication.sendCommand(command, answer) != 0)
                 break;
-            m_communication.closeConnection();
             ok = true;
         } while (false);
         if (!ok && interrupted())

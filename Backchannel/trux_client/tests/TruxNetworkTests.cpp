@@ -319,6 +319,52 @@ TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
     }
 }
 
+// Revocation: a CA made with `openssl ca` issues two certificates for the printer and revokes
+// one; with its CRL in the platform's trust the revoked one fails the handshake (18), the
+// other passes; without a CRL reachable both pass.
+TEST_F(TruxTls, RevokedCertificateFailsWhereItsCrlIsInTheTrust)
+{
+    const std::string ca = (pki / "ca2").string();
+    const std::string script = "mkdir -p " + ca + " && cd " + ca + " && q() { \"$@\" >/dev/null 2>&1; } && "
+        ": > index.txt && echo 1000 > serial && echo 1000 > crlnumber && "
+        "printf '[ca]\\ndefault_ca=own\\n[own]\\ndir=.\\ndatabase=index.txt\\nserial=serial\\ncrlnumber=crlnumber\\n"
+        "new_certs_dir=.\\ncertificate=ca.pem\\nprivate_key=ca.key\\ndefault_md=sha256\\ndefault_days=30\\n"
+        "default_crl_days=30\\npolicy=any\\ncopy_extensions=copy\\n[any]\\ncommonName=supplied\\n' > ca.cnf && "
+        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj /CN=OwnCA "
+        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign && "
+        "for n in kept revoked; do "
+        "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=$n -addext subjectAltName=IP:127.0.0.75 && "
+        "q openssl ca -batch -config ca.cnf -in $n.csr -out $n.pem -notext && cat $n.pem ca.pem > $n-chain.pem; done && "
+        "q openssl ca -batch -config ca.cnf -revoke revoked.pem && q openssl ca -batch -config ca.cnf -gencrl -out crl.pem && "
+        "openssl crl -in crl.pem -noout -text | grep -q 'Serial Number'";
+    ASSERT_EQ(plat::test::RunShell(script), 0);
+    std::filesystem::copy_file(ca + "/ca.pem", root.path() / "certs" / "ca2.pem");
+    const struct {
+        const char* leaf;
+        bool crl;
+        int result;
+    } rows[] = { { "revoked", true, 18 }, { "kept", true, 0 }, { "revoked", false, 0 }, { "kept", false, 0 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.leaf) + (row.crl ? " with the CRL" : " without a CRL"));
+        std::error_code ec;
+        std::filesystem::remove(root.path() / "certs" / "ca2-crl.pem", ec);
+        if (row.crl)
+            std::filesystem::copy_file(ca + "/crl.pem", root.path() / "certs" / "ca2-crl.pem");
+        standin::TruxPrinter printer("127.0.0.75");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(kFixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        ASSERT_TRUE(printer.ServeHttps(443, ca + "/" + row.leaf + "-chain.pem", ca + "/" + row.leaf + ".key", 16384, error))
+            << error;
+        printer.SetRedirect("https://127.0.0.75/duvak/ij/command2/port1");
+        Communication communication(Address(75));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), row.result);
+        EXPECT_EQ(readPrinterInfo(reply).valid, row.result == 0);
+    }
+}
+
 // The handshake against openssl s_server: an unknown CA or a certificate for another address
 // is -17; the right one gets past the handshake.
 TEST_F(TruxTls, OpensslServerPeersAreVerified)
@@ -373,10 +419,10 @@ TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
 
 // Hostile printers: every call returns within its time-out plus a second with its code, and
 // grows the process by less than the bound: nesting is refused before a tree is built (1: no
-// printer information), a drip or silence ends at the time-out (7; 8 when the media-catalog
-// retrieval was under way), an oversize status reply is refused at the reply bound (the call
-// succeeds without a status), a reply cut at its Content-Length reads as no capability (1) at
-// once instead of waiting for the rest.
+// printer information), a drip, silence or endless 204s end at the time-out (7), also inside
+// the media catalog unless part of it was read, which is then handed over (8); an oversize
+// status reply is refused at the reply bound (the call succeeds without a status), a reply cut
+// at its Content-Length reads as no capability (1) at once instead of waiting for the rest.
 TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 {
     using Hostile = standin::TruxPrinter::Hostile;
@@ -385,21 +431,29 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         const char* name;
         Hostile mode;
         const char* operation;
+        int spared;
         std::uint32_t timeoutMs;
         std::int32_t code;
+        std::int32_t media;
     } rows[] = {
-        { "4000 levels", Hostile::Deep, "GetCapability", 3000, 1 },
-        { "one byte every 2 s", Hostile::Drip, "GetCapability", 3000, 7 },
-        { "silence after the request", Hostile::Silent, "GetCapability", 3000, 7 },
-        { "silence inside the media catalog", Hostile::Silent, "StartResource", 3000, 8 },
-        { "24 MB status replies", Hostile::Oversize, "GetStatus", 10000, 8 },
-        { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 3000, 1 },
+        { "4000 levels", Hostile::Deep, "GetCapability", 0, 3000, 1, 0 },
+        { "one byte every 2 s", Hostile::Drip, "GetCapability", 0, 3000, 7, 0 },
+        { "silence after the request", Hostile::Silent, "GetCapability", 0, 3000, 7, 0 },
+        { "silence inside the media catalog", Hostile::Silent, "StartResource", 0, 3000, 7, 0 },
+        { "one byte every 2 s inside the media catalog", Hostile::Drip, "ReceiveData", 0, 3000, 7, 0 },
+        { "204 for ever inside the media catalog", Hostile::NoContent, "StartResource", 0, 3000, 7, 0 },
+        { "silence after the first paper type", Hostile::Silent, "StartResource", 1, 3000, 8, 1 },
+        { "silence on the bins, the catalog's last request", Hostile::Silent, "GetStatus", 0, 3000, 8, 3 },
+        { "silence on the printer status", Hostile::Silent, "GetStatus", 1, 3000, 7, 3 },
+        { "204 for ever on the printer status", Hostile::NoContent, "GetStatus", 1, 3000, 7, 3 },
+        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 8, 0 },
+        { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 0, 3000, 1, 0 },
     };
     int n = 90;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto printer = Printer(n);
-        printer->SetHostile(row.mode, row.operation);
+        printer->SetHostile(row.mode, row.operation, row.spared);
         bccomtest::Records records;
         records.request.useTrux = 1;
         records.request.timeoutMs = row.timeoutMs;
@@ -411,8 +465,16 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.timeoutMs + 1000));
         EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
+        // What was read before the cut stays in the record.
+        EXPECT_EQ(records.result.mediaCount, row.media);
         if (row.mode == Hostile::Oversize) {
             EXPECT_EQ(records.result.statusItemCount, 0);
+        }
+        if (row.code == 8 && std::string(row.operation) == "StartResource") { // the first paper type only
+            ASSERT_GE(records.result.mediaCount, 1);
+            EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeId), L"plain");
+            EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeName), L"Plain Paper");
+            EXPECT_EQ(records.result.mediaCatalog[0]->attributeCount, 4);
         }
         FreeBackchannelResult(&records.result);
     }
@@ -515,6 +577,66 @@ TEST(TruxManager, RefusesAUniqueIdThatSteersTheKeyPath)
         manager.setPrinterName(name);
         EXPECT_EQ(manager.registryKeyPath(), row.key);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A printer with `types` paper types, each with two names and two qualities.
+std::filesystem::path LargeCatalogFixture(const std::filesystem::path& folder, int types)
+{
+    const auto path = folder / ("catalog-" + std::to_string(types) + ".txt");
+    std::ofstream out(path);
+    out << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+           "roll_media_width custom_duvak_36in,custom_duvak_24in\n"
+           "bin inputbin_p1 detected type0 na_arch-e_36x48in 91440 121920\n";
+    for (int i = 0; i < types; ++i) {
+        const std::string id = "type" + std::to_string(i);
+        out << "papertype " << id << " C" << i << "\nname " << id << " EN Paper " << i << "\nname " << id
+            << " FR Papier " << i << "\npurposes " << id << " photo,cad\nquality " << id << " photo 1 1 600x600\n"
+            << "quality " << id << " cad 2 1 300x300\n";
+    }
+    return path;
+}
+
+// A catalog of 3,000 paper types on 10 s calls: each call cut by its time-out hands over what
+// it read (8), the next goes on from there (the temporary cache stays for the same printer),
+// until the catalog is whole.
+TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
+{
+    constexpr int kTypes = 3000;
+    standin::TruxPrinter printer("127.0.0.85");
+    std::string error;
+    ASSERT_TRUE(printer.LoadFixture(LargeCatalogFixture(root.path(), kTypes), error)) << error;
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    std::int32_t read = 0;
+    int call = 0;
+    for (; call < 40 && read < kTypes; ++call) {
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.timeoutMs = 10000;
+        records.request.dataFlags = 127;
+        std::u16string host = u"127.0.0.85";
+        host.resize(128);
+        ASSERT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8) << call;
+        EXPECT_GT(records.result.mediaCount, read) << call;
+        read = records.result.mediaCount;
+        if (read == kTypes) {
+            EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeId), L"type0"); // the loaded one first
+            EXPECT_EQ(records.result.feederCount, 1);
+            int named = 0;
+            for (std::int32_t i = 0; i < read; ++i)
+                named += Field(records.result.mediaCatalog[i]->mediaTypeName).rfind(L"Paper ", 0) == 0
+                    && records.result.mediaCatalog[i]->attributeCount == 2;
+            EXPECT_EQ(named, kTypes);
+        }
+        FreeBackchannelResult(&records.result);
+    }
+    EXPECT_EQ(read, kTypes);
+    const auto ops = printer.Operations();
+    // At most the paper type each cut call was reading is asked for again.
+    EXPECT_LT(std::count(ops.begin(), ops.end(), "StartResource"), kTypes + call);
 }
 
 } // namespace

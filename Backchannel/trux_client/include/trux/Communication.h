@@ -29,6 +29,7 @@ public:
     void setPort(int port);
     int openConnection();
     int closeConnection();
+    bool isOpen() const { return m_client != nullptr; }
     int sendCommand(const std::wstring& command, std::wstring& reply);
     int writeData(const char* utf8Command, char** buffer, unsigned size, int* length);
     int readData(char** buffer, unsigned size, int* length);

@@ -2,6 +2,8 @@
 // The per-user cache of paper-type data: text values under a key of HKEY_CURRENT_USER, with
 // one sub-key per language code, and a text form for quality maps
 // ("cad:a-1:b-2|photo:c-3"). No operation reports an error.
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 #include "trux/TruxRecords.h"
@@ -28,6 +30,10 @@ public:
 private:
     PrinterRegistryStore();
     std::vector<std::wstring> m_languages;
+    // Key paths whose language keys this store made: each write checks only that the key is
+    // still there instead of making every language key again.
+    std::mutex m_createdMutex;
+    std::set<std::wstring> m_created;
 };
 
 } // namespace CComm

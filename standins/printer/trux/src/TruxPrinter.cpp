@@ -1,4 +1,5 @@
 #include "standin/TruxPrinter.h"
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -163,8 +164,15 @@ bool TruxPrinter::LoadFixture(const std::filesystem::path& fixture, std::string&
         const std::size_t space = line.find(' ');
         entries[line.substr(0, space)].push_back(space == std::string::npos ? "" : line.substr(space + 1));
     }
+    // Names, purposes and qualities by paper type: a catalog of thousands is answered without
+    // reading every line for each command.
+    std::map<std::string, std::vector<std::string>> byPaperType;
+    for (const char* key : { "name", "purposes", "quality" })
+        for (const auto& entry : entries[key])
+            byPaperType[std::string(key) + " " + Words(entry, 2)[0]].push_back(entry);
     std::lock_guard lock(m_mutex);
     m_fixture = std::move(entries);
+    m_byPaperType = std::move(byPaperType);
     return true;
 }
 
@@ -180,11 +188,12 @@ void TruxPrinter::SetFailing(const std::string& operation)
     m_failing = operation;
 }
 
-void TruxPrinter::SetHostile(Hostile mode, const std::string& operation)
+void TruxPrinter::SetHostile(Hostile mode, const std::string& operation, int spared)
 {
     std::lock_guard lock(m_mutex);
     m_hostile = mode;
     m_hostileOperation = operation;
+    m_hostileSpared = spared;
 }
 
 std::vector<std::string> TruxPrinter::Operations() const
@@ -196,18 +205,23 @@ std::vector<std::string> TruxPrinter::Operations() const
 std::string TruxPrinter::ReplyFor(const std::string& command) const
 {
     std::lock_guard lock(m_mutex);
-    auto all = [this](const char* key) {
+    static const std::vector<std::string> none;
+    auto all = [this](const char* key) -> const std::vector<std::string>& {
         const auto found = m_fixture.find(key);
-        return found == m_fixture.end() ? std::vector<std::string>() : found->second;
+        return found == m_fixture.end() ? none : found->second;
     };
     auto one = [&](const char* key) {
-        const auto lines = all(key);
+        const auto& lines = all(key);
         return lines.empty() ? std::string() : lines.front();
     };
     const std::string operation = Between(command, "<trux:operation>", "</trux:operation>");
     const std::string service = Between(command, "servicetype=\"", "\"");
     const std::string format = Between(command, "<trux:format>", "</trux:format>");
     const std::string paperType = Between(command, "<trux:custom_papertype>", "</trux:custom_papertype>");
+    auto ofPaperType = [&](const char* key) -> const std::vector<std::string>& {
+        const auto found = m_byPaperType.find(std::string(key) + " " + paperType);
+        return found == m_byPaperType.end() ? none : found->second;
+    };
     std::string reply;
     if (operation == "GetCapability" && service == "device") {
         std::string p = "<trux:response>OK</trux:response>";
@@ -256,7 +270,7 @@ std::string TruxPrinter::ReplyFor(const std::string& command) const
         reply = Frame("StartResourceResponse", "media", "<trux:response>OK</trux:response><trux:jobID>17</trux:jobID>");
     } else if (operation == "ReceiveData" && format == "media_name") {
         reply = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><medianame>";
-        for (const auto& line : all("name")) {
+        for (const auto& line : ofPaperType("name")) {
             const auto w = Words(line, 3);
             if (w[0] == paperType)
                 reply += "<medianame_item language=\"" + Escape(w[1]) + "\">" + Escape(w[2]) + "</medianame_item>";
@@ -265,12 +279,12 @@ std::string TruxPrinter::ReplyFor(const std::string& command) const
     } else if (operation == "ReceiveData" && format == "hmi2") {
         std::string purposes;
         std::string entries;
-        for (const auto& line : all("purposes")) {
+        for (const auto& line : ofPaperType("purposes")) {
             const auto w = Words(line, 2);
             if (w[0] == paperType)
                 purposes = w[1];
         }
-        for (const auto& line : all("quality")) {
+        for (const auto& line : ofPaperType("quality")) {
             const auto w = Words(line, 5);
             if (w[0] == paperType)
                 entries += "<print_purpose type=\"" + Escape(w[1]) + "\"><printquality_rgb threeposition=\"" + Escape(w[2])
@@ -434,7 +448,9 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 std::lock_guard lock(m_mutex);
                 m_operations.push_back(Between(body, "<trux:operation>", "</trux:operation>"));
                 failing = !m_failing.empty() && m_operations.back() == m_failing;
-                hostile = m_operations.back() == m_hostileOperation ? m_hostile : Hostile::None;
+                hostile = Hostile::None;
+                if (m_operations.back() == m_hostileOperation && m_hostileSpared-- <= 0)
+                    hostile = m_hostile;
             }
             if (hostile == Hostile::Silent) {
                 // Reads on, answers nothing, until the peer goes or the stand-in stops.
@@ -461,13 +477,14 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 }
             }
             havePending = true;
-            polls = m_noContentPolls.load();
+            polls = hostile == Hostile::NoContent ? std::numeric_limits<int>::max() : m_noContentPolls.load();
             if (!connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"))
                 return;
             continue;
         }
         if (!havePending || polls > 0) {
-            --polls;
+            if (polls != std::numeric_limits<int>::max())
+                --polls;
             if (!connection.Write("HTTP/1.1 204 No Content\r\n\r\n"))
                 return;
             continue;

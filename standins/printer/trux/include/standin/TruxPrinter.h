@@ -48,9 +48,11 @@ public:
         Silent,   // the POST is read and never answered; nothing more is answered
         Oversize, // the reply is padded to 24 MB, streamed in 64 KiB chunks
         Short,    // the reply's Content-Length is half of it; the whole reply is sent
+        NoContent, // every GET after the POST is answered 204
     };
-    // How commands of `operation` ("GetCapability", "GetStatus", ...) are answered.
-    void SetHostile(Hostile mode, const std::string& operation);
+    // How commands of `operation` ("GetCapability", "GetStatus", ...) are answered, from the
+    // command after the first `spared` ones of that operation on.
+    void SetHostile(Hostile mode, const std::string& operation, int spared = 0);
 
     int Requests() const { return m_requests.load(); }
     // Operation names of the commands received, in order ("GetCapability", ...).
@@ -67,11 +69,13 @@ private:
     std::string m_address;
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<std::string>> m_fixture; // key -> lines in order
+    std::map<std::string, std::vector<std::string>> m_byPaperType; // "name plain" -> its lines
     std::vector<std::string> m_operations;
     std::string m_redirect;
     std::string m_failing;
     Hostile m_hostile { Hostile::None };
     std::string m_hostileOperation;
+    int m_hostileSpared { 0 };
     std::atomic<int> m_noContentPolls { 0 };
     std::atomic<bool> m_silent { false };
     std::atomic<std::size_t> m_replySize { 0 };
