@@ -314,7 +314,7 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -426,7 +426,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
                              "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
+        "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
         "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
@@ -474,12 +474,12 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
         "PA10,20;PD30,40;";
     // The escape E before the configuration resets; the bytes after it are skipped.
-    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
+    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
     // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P0 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
+    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.

@@ -322,7 +322,9 @@ TEST_F(RealPlots, Hp2xxTestPlots)
         // Labels in the four directions of DV, in a stroke font of another shape.
         { "dv.hpg", k, {}, Compare::kInk, 0.12 },
         { "ew.hpg", k, {}, Compare::kInk, 0.95 },
-        { "fill.plt", k, {}, Compare::kInk, 0.88 },
+        // Eight of its stars are filled with FP1 (nonzero winding): their centres are ink here and
+        // paper in hp2xx, which fills every polygon even-odd.
+        { "fill.plt", k, {}, Compare::kInk, 0.83 },
         { "fwedges.plt", k, { "RA" }, Compare::kInk, 0.65 },
         { "inter.hp", k, { "CA" }, Compare::kInk, 0.79 },
         { "iw.hp", k, {}, Compare::kInk, 0.58 },
