@@ -160,10 +160,10 @@ TEST_F(UserPrograms, SayTheRootIsMissingAndMakeNone)
 TEST_F(UserPrograms, SayTheRootIsReadOnly)
 {
     const std::string root = m_root.path().string();
-    if (standin::test::RunShell("unshare -m true 2>&1").status != 0)
-        GTEST_SKIP() << "no mount namespace can be made here (needs root)";
     const std::string readOnly = "unshare -m sh -c 'mount --bind " + root + " " + root + " && mount -o remount,ro,bind "
         + root + " " + root + " && exec \"$@\"' sh ";
+    if (const auto probe = standin::test::RunShell(readOnly + "true"); probe.status != 0)
+        GTEST_SKIP() << "no read-only bind mount can be made here (needs root): " << probe.output;
     Check(*this, {
         { "read-only root", readOnly + "qelplat printer list", 0, "P\tqelkpx2 Driver QW7000\t" },
         { "read-only root", readOnly + "qelplat printer add P2 --model QW7000", 1,
