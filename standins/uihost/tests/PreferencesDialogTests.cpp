@@ -552,3 +552,39 @@ INSTANTIATE_TEST_SUITE_P(ShippedModels, PreferencesGoldens,
     ::testing::Values("QW4000", "QW7000", "RCX700", "RMX1050", "TC52", "TC76"));
 
 } // namespace
+
+namespace {
+
+// The back channel stand-in's folder reports the fold programs "DIN fold" and "AFNOR fold". The
+// finishing card's list offers them after its presets; "DIN fold" picked there switches folding
+// on with that program (the folding tile's list marks it) and moves the output delivery to the
+// printer's fall-back finisher, as the same pick in the folding tile's list does.
+TEST_F(PreferencesDialog, FoldProgramPickedAmongTheFinishingPresets)
+{
+    const standin_program::Program program = standin_program::Install(m_root.path() / "folder");
+    const std::string printer = "Fold Preset";
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
+                  + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+        0);
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(printer) + " HostName "
+                  + standin_program::kFixedHost + " --type sz"),
+        0);
+    const fs::path presets = m_root.path() / "presets.txt";
+    const fs::path folding = m_root.path() / "folding.txt";
+    const fs::path file = m_root.path() / "preset.script";
+    // The finishing card (153606) opens its list: "Flat", "DIN fold", "AFNOR fold".
+    std::ofstream(file) << kShowMore << "clickid 153606\npump\ndump " << presets.string()
+                        << "\nclickpart 25602 50 50\npump\nclickid 154372\npump\ndump " << folding.string()
+                        << "\nkey 27\npump\n" << kOk;
+    const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
+        + Quote(printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+    EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
+    EXPECT_NE(ReadFile(presets).find("ListBox 25602 \"\" (0,0,198,135)"), std::string::npos) << ReadFile(presets);
+    EXPECT_NE(out.find(" [folding 0 -> 1]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n"), std::string::npos) << out;
+    const std::string list = ReadFile(folding);
+    EXPECT_NE(list.find("\"Select a fold program\""), std::string::npos) << list;
+    EXPECT_NE(list.find("ListBox 25602 \"\" (0,0,296,105) focus selected=1"), std::string::npos) << list;
+}
+
+} // namespace
