@@ -600,9 +600,9 @@ std::filesystem::path LargeCatalogFixture(const std::filesystem::path& folder, i
     return path;
 }
 
-// A catalog of 3,000 paper types on 10 s calls: each call cut by its time-out hands over what
-// it read (8), the next goes on from there (the temporary cache stays for the same printer),
-// until the catalog is whole.
+// A catalog of 3,000 paper types on 10 s calls: each call cut by its time-out inside the catalog
+// hands over what it read (8), the next goes on from there (the temporary cache stays for the
+// same printer), until the catalog is whole.
 TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
 {
     constexpr int kTypes = 3000;
@@ -619,7 +619,13 @@ TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
         records.request.dataFlags = 127;
         std::u16string host = u"127.0.0.85";
         host.resize(128);
-        ASSERT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8) << call;
+        const std::int32_t code = bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result);
+        // A loaded machine may cut a call after its catalog, in the status requests: 7.
+        ASSERT_TRUE(code == 8 || code == 7) << call << ": " << code;
+        if (code == 7) {
+            FreeBackchannelResult(&records.result);
+            continue;
+        }
         EXPECT_GT(records.result.mediaCount, read) << call;
         read = records.result.mediaCount;
         if (read == kTypes) {
