@@ -611,8 +611,9 @@ TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
     ASSERT_TRUE(printer.LoadFixture(LargeCatalogFixture(root.path(), kTypes), error)) << error;
     ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
     std::int32_t read = 0;
+    bool whole = false;
     int call = 0;
-    for (; call < 40 && read < kTypes; ++call) {
+    for (; call < 40 && !whole; ++call) {
         bccomtest::Records records;
         records.request.useTrux = 1;
         records.request.timeoutMs = 10000;
@@ -626,9 +627,15 @@ TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
             FreeBackchannelResult(&records.result);
             continue;
         }
-        EXPECT_GT(records.result.mediaCount, read) << call;
+        // Each call adds types until all are read; a call cut on the bins request after the last
+        // type hands over the whole catalog without feeders, and the next one reads the bins.
+        if (read < kTypes)
+            EXPECT_GT(records.result.mediaCount, read) << call;
+        else
+            EXPECT_EQ(records.result.mediaCount, kTypes) << call;
         read = records.result.mediaCount;
-        if (read == kTypes) {
+        if (read == kTypes && records.result.feederCount > 0) {
+            whole = true;
             EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeId), L"type0"); // the loaded one first
             EXPECT_EQ(records.result.feederCount, 1);
             int named = 0;
@@ -639,7 +646,7 @@ TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
         }
         FreeBackchannelResult(&records.result);
     }
-    EXPECT_EQ(read, kTypes);
+    EXPECT_TRUE(whole) << read << " types after " << call << " calls";
     const auto ops = printer.Operations();
     // At most the paper type each cut call was reading is asked for again.
     EXPECT_LT(std::count(ops.begin(), ops.end(), "StartResource"), kTypes + call);
