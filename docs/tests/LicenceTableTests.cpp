@@ -121,7 +121,7 @@ TEST(LicenceTable, TheLicenceIsNamedAlikeEverywhere)
     std::set<std::string> names;
     for (auto it = std::sregex_iterator(copyright.begin(), copyright.end(), used); it != std::sregex_iterator(); ++it)
         names.insert((*it)[1].str());
-    EXPECT_EQ(names, (std::set<std::string>{ "GPL-3+", "hershey-license" }));
+    EXPECT_EQ(names, (std::set<std::string>{ "GPL-3+", "hershey-license", "LGPL-3 or CC-BY-SA-3.0" }));
     for (const auto& name : names)
         EXPECT_NE(copyright.find("\n\nLicense: " + name + "\n "), std::string::npos) << name;
 }
