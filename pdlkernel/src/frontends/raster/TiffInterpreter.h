@@ -67,7 +67,7 @@ protected:
 // Settings the host gives (requests) and the automate passes on.
 struct TiffSettings {
     int32_t dither { 1 };             // dithering at interpretation
-    int32_t photometricSetting { 0 }; // 0 bilevel CCITT BlackIsZero as WhiteIsZero, 1 as given, 2 always
+    int32_t photometricSetting { 0 }; // 0 bilevel CCITT BlackIsZero as WhiteIsZero, 1 as the file says, 2 always
     int32_t supportOrientation { 0 };
     int32_t colourPlotRendering { 0 };
     uint32_t bandBudget { 32000 };

@@ -62,8 +62,9 @@ struct Section {
     // (252).
     int32_t fusion { 0 };
     int32_t supportOrientation { 0 }; // TIFF and CALS sections: 1 applies the file's orientation
-    // TIFF sections: how a CCITT image's BlackIsZero is read (0 as WhiteIsZero, 1 as given, 2
-    // always WhiteIsZero); -1: the kernel's reset default (1).
+    // TIFF sections: how a CCITT image's BlackIsZero is read: 0 as WhiteIsZero, 1 kept as the file
+    // says, 2 as WhiteIsZero always. -1 takes the kernel's reset default (1), so a min-is-black fax
+    // file prints the right way round unless the script says otherwise.
     int32_t tiffPhotometric { -1 };
     int32_t stripLines { 0 }; // lines a strip in this section (0: the script's)
     Transformation transformation; // this section's transform (unset: the script's)

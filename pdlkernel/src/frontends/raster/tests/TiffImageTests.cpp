@@ -145,7 +145,7 @@ TEST_F(TiffImages, BlackIsZeroBilevelFollowsThePhotometricSetting)
         int setting;
         bool invert;
     };
-    // Setting 0 reads CCITT BlackIsZero as WhiteIsZero; 1 as given; 2 every BlackIsZero image.
+    // Setting 0 reads CCITT BlackIsZero as WhiteIsZero; 1 as the file says; 2 every BlackIsZero image.
     const Case cases[] = { { g4, 0, false }, { g4, 1, true }, { plain, 0, true }, { plain, 2, false } };
     for (const Case& c : cases) {
         raster::MemorySink sink;
