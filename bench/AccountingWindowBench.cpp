@@ -20,7 +20,7 @@ void Prepare()
     static bool done = false;
     if (done)
         return;
-    qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
     plat::ui::UseVirtualClock(1000);
     qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     done = true;

@@ -62,9 +62,10 @@ function(qel_fuzz name)
     endif()
   endif()
   if(QEL_BUILD_TESTS AND corpus)
+    qel_tree_path_expr(corpusExpr ${corpus})
     qel_test(${name}_corpus SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tools/fuzz/CorpusTest.cpp
       LIBS ${A_LIBS})
-    target_compile_definitions(${name}_corpus PRIVATE ${A_DEFINITIONS} QEL_FUZZ_CORPUS="${corpus}"
+    target_compile_definitions(${name}_corpus PRIVATE ${A_DEFINITIONS} QEL_FUZZ_CORPUS=${corpusExpr}
       QEL_FUZZ_TARGET=${name})
     target_include_directories(${name}_corpus PRIVATE ${CMAKE_SOURCE_DIR}/tools/fuzz)
   endif()

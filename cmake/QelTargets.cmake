@@ -54,6 +54,28 @@ function(qel_program name)
   endif()
 endfunction()
 
+# The tree's folders as run-time values (QEL_SOURCE_DIR, QEL_BUILD_DIR, QEL_BIN_DIR,
+# QEL_TEST_BIN_DIR from plat/test/TestPaths.h, included first in every C++ unit): no absolute path
+# is compiled into a test unit, so the compiler cache serves a clone in any folder.
+function(qel_test_paths target)
+  target_link_libraries(${target} PRIVATE qel_testsupport)
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include plat/test/TestPaths.h>")
+endfunction()
+
+# A path of the tree as a C++ expression for a test unit's definitions: under the build tree or the
+# checkout it is that folder's run-time value plus the rest, so the unit stays free of absolute paths.
+function(qel_tree_path_expr out path)
+  file(RELATIVE_PATH inBuild ${CMAKE_BINARY_DIR} ${path})
+  file(RELATIVE_PATH inSource ${CMAKE_SOURCE_DIR} ${path})
+  if(NOT inBuild MATCHES "^\\.\\./")
+    set(${out} "(std::string(QEL_BUILD_DIR)+\"/${inBuild}\")" PARENT_SCOPE)
+  elseif(NOT inSource MATCHES "^\\.\\./")
+    set(${out} "(std::string(QEL_SOURCE_DIR)+\"/${inSource}\")" PARENT_SCOPE)
+  else()
+    set(${out} "\"${path}\"" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # GoogleTest executable; each test runs in its own process under CTest.
 # Test binaries live in tests/ of the build tree, not among the deliverables.
 # THREADED: the suite starts threads or processes; it carries the label "threaded" and also
@@ -69,8 +91,7 @@ function(qel_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
   target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
-  target_compile_definitions(${name} PRIVATE QEL_BIN_DIR="${QEL_BIN_DIR}"
-    QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  qel_test_paths(${name})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

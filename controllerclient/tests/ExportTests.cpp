@@ -43,7 +43,7 @@ TEST(Exports, EveryFunctionResolvesByNameInTheLibrary)
 {
     EXPECT_EQ(std::set<std::string>(std::begin(kExports), std::end(kExports)).size(), std::size(kExports))
         << "a name twice in the table";
-    void* library = dlopen(QEL_BIN_DIR "/qelkpx2vrt.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen((std::string(QEL_BIN_DIR) + "/qelkpx2vrt.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : kExports) {
         void* symbol = dlsym(library, name);

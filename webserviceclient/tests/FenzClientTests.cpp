@@ -248,7 +248,7 @@ public:
     {
         const fs::path fixtures = dir / "fixtures";
         fs::create_directories(fixtures);
-        for (const auto& entry : fs::directory_iterator(QEL_SOURCE_DIR "/standins/printer/webservice/fixtures")) {
+        for (const auto& entry : fs::directory_iterator(std::string(QEL_SOURCE_DIR) + "/standins/printer/webservice/fixtures")) {
             std::stringstream in;
             in << std::ifstream(entry.path()).rdbuf();
             std::string text = in.str();
@@ -257,7 +257,7 @@ public:
         }
         const std::string pki = (dir / "pki").string();
         fs::create_directories(pki);
-        RunShell("'" QEL_SOURCE_DIR "/Backchannel/src/tests/make-pki.sh' '" + pki + "'");
+        RunShell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '" + pki + "'");
         std::string key;
         if (printer.keyChain == "self")
             key = "cat " + pki + "/self.key " + pki + "/self.pem";
@@ -266,7 +266,7 @@ public:
         else
             key = "cat " + pki + "/leaf.key " + pki + "/expired-chain.pem";
         RunShell(key + " > " + (dir / "server.pem").string());
-        std::vector<std::string> args { QEL_TEST_BIN_DIR "/qel_fenz_standin", "--address", m_address, "--fixtures",
+        std::vector<std::string> args { std::string(QEL_TEST_BIN_DIR) + "/qel_fenz_standin", "--address", m_address, "--fixtures",
             fixtures.string(), "--mode", printer.mode, "--http-port", "80", "--https-port", "443", "--key",
             (dir / "server.pem").string(), "--ready", (dir / "ready").string() };
         std::vector<char*> argv;

@@ -59,7 +59,7 @@ public:
         RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=" + m_address + " -keyout " + (m_dir / "key.pem").string()
             + " -out " + (m_dir / "cert.pem").string());
         std::ofstream(m_dir / "server.pem") << std::ifstream(m_dir / "key.pem").rdbuf() << std::ifstream(m_dir / "cert.pem").rdbuf();
-        std::vector<std::string> args { QEL_TEST_BIN_DIR "/qel_fenz_standin", "--address", m_address, "--fixtures",
+        std::vector<std::string> args { std::string(QEL_TEST_BIN_DIR) + "/qel_fenz_standin", "--address", m_address, "--fixtures",
             kSource + "/standins/printer/webservice/fixtures", "--capture", (m_dir / "capture").string(), "--mode", mode,
             "--delay-ms", std::to_string(delayMs), "--http-port", "80", "--https-port", "443", "--key",
             (m_dir / "server.pem").string(), "--ready", (m_dir / "ready").string() };

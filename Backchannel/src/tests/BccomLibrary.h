@@ -14,7 +14,7 @@ class BccomLibrary {
 public:
     BccomLibrary()
     {
-        m_lib = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
+        m_lib = ::dlopen((std::string(QEL_BIN_DIR) + "/qelkpx2bccom.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (m_lib) {
             m_connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(m_lib, "BackchannelConnection"));
             m_delete = reinterpret_cast<RemoteDeleteFunction>(::dlsym(m_lib, "RemoteDelete"));

@@ -11,11 +11,11 @@ namespace fs = std::filesystem;
 
 // The same contract for the real library and the data model's fixture stand-in: argument
 // codes, and RemoteDelete on a fresh record, twice, leaving the stamping status alone.
-class BccomBothLibraries : public ::testing::TestWithParam<const char*> {
+class BccomBothLibraries : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        m_library = ::dlopen(GetParam(), RTLD_NOW | RTLD_LOCAL);
+        m_library = ::dlopen(GetParam().c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_library, nullptr) << ::dlerror();
         connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(m_library, "BackchannelConnection"));
         remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(m_library, "RemoteDelete"));
@@ -75,7 +75,7 @@ TEST_P(BccomBothLibraries, RemoteDeleteFreshTwiceAndStampingUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BccomBothLibraries,
-                         ::testing::Values(QEL_BIN_DIR "/qelkpx2bccom.so", QEL_TEST_BIN_DIR "/bccom/qelkpx2bccom.so"),
+                         ::testing::Values(std::string(QEL_BIN_DIR) + "/qelkpx2bccom.so", std::string(QEL_TEST_BIN_DIR) + "/bccom/qelkpx2bccom.so"),
                          [](const auto& info) { return info.index == 0 ? std::string("Real") : std::string("FixtureStandIn"); });
 
 // Calls for a printer with a host name through the library as the data model uses it (loaded,
@@ -100,7 +100,7 @@ TEST(BccomRealLibrary, LoadCallUnloadLeavesNothingBehind)
     // constants are already bound elsewhere (here by a copy of it, loaded first and kept),
     // else the loader pins it.
     const fs::path copy = root.tmp() / "pinned-copy.so";
-    fs::copy_file(QEL_BIN_DIR "/qelkpx2bccom.so", copy);
+    fs::copy_file(std::string(QEL_BIN_DIR) + "/qelkpx2bccom.so", copy);
     ASSERT_NE(::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << ::dlerror();
     std::unique_ptr<standin::PrinterStandin> printer;
     std::string error;
@@ -110,7 +110,7 @@ TEST(BccomRealLibrary, LoadCallUnloadLeavesNothingBehind)
         printer->SetFile("/eip/accounting/Configuration", { "<configuration/>", "" });
     }
     for (int call = 0; call < 2; ++call) {
-        void* library = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
+        void* library = ::dlopen((std::string(QEL_BIN_DIR) + "/qelkpx2bccom.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << ::dlerror();
         auto connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(library, "BackchannelConnection"));
         auto remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(library, "RemoteDelete"));

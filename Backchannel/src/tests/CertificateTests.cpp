@@ -77,7 +77,7 @@ TEST(BccomCertificate, FetchFollowsTheVerdictsOfOpensslVerify)
     plat::test::TempRoot root;
     const fs::path pki = root.path() / "pki";
     fs::create_directories(pki);
-    ASSERT_EQ(bccomtest::Shell("'" QEL_SOURCE_DIR "/Backchannel/src/tests/make-pki.sh' '" + pki.string() + "' && echo made"), "made\n");
+    ASSERT_EQ(bccomtest::Shell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '" + pki.string() + "' && echo made"), "made\n");
     struct Row { const char* serve; const char* leaf; const char* untrusted; bool written; };
     const Row rows[] = {
         { "-cert leaf.pem -key leaf.key -cert_chain root.pem", "leaf.pem", "root.pem", true },
@@ -108,7 +108,7 @@ TEST(BccomCertificate, AccountingFileOverHttps)
     plat::test::TempRoot root;
     const fs::path pki = root.path() / "pki";
     fs::create_directories(pki / "eip/accounting");
-    ASSERT_EQ(bccomtest::Shell("'" QEL_SOURCE_DIR "/Backchannel/src/tests/make-pki.sh' '" + pki.string() + "' && echo made"), "made\n");
+    ASSERT_EQ(bccomtest::Shell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '" + pki.string() + "' && echo made"), "made\n");
     std::ofstream(pki / "eip/accounting/Dialog") << "<dialog/>";
     OpensslServer server("127.0.0.42", pki, "-cert leaf.pem -key leaf.key -cert_chain root.pem");
     bccomtest::Records records;

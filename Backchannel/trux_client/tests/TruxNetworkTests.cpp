@@ -25,7 +25,7 @@ using namespace CComm;
 
 namespace {
 
-const std::string kFixture = QEL_SOURCE_DIR "/standins/printer/trux/fixtures/tc52.txt";
+const std::string kFixture = std::string(QEL_SOURCE_DIR) + "/standins/printer/trux/fixtures/tc52.txt";
 
 std::wstring Field(const char16_t* field)
 {

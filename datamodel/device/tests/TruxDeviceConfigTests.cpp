@@ -36,7 +36,7 @@ TEST_P(TruxDeviceTest, RefreshReportsWhatThePrinterHasLoaded)
                                    std::filesystem::copy_options::overwrite_existing);
     standin::TruxPrinter printer(row.address);
     std::string error;
-    ASSERT_TRUE(printer.LoadFixture(std::string(QEL_SOURCE_DIR "/standins/printer/trux/fixtures/") + row.fixture, error));
+    ASSERT_TRUE(printer.LoadFixture((std::string(QEL_SOURCE_DIR) + "/standins/printer/trux/fixtures/") + row.fixture, error));
     ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
 
     const std::wstring name = AddModelPrinter(row.model);

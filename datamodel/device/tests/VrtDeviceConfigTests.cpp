@@ -26,7 +26,7 @@ TEST_F(VrtDeviceTest, RefreshReportsTheControllersFeedsAndStatus)
         std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / library, folder / library,
                                    std::filesystem::copy_options::overwrite_existing);
     std::string error;
-    auto fixture = standin::Fixture::Load(QEL_SOURCE_DIR "/standins/controller/fixtures/qw7000.fixture", error);
+    auto fixture = standin::Fixture::Load(std::string(QEL_SOURCE_DIR) + "/standins/controller/fixtures/qw7000.fixture", error);
     ASSERT_TRUE(fixture) << error;
     standin::Controller controller(std::move(*fixture));
     ASSERT_TRUE(controller.ListenTcp(0, "127.0.0.195"));

@@ -71,7 +71,7 @@ void LogEverything()
         vexa::FoldDetails none(nullptr, {}, devMode); // level 2
     } catch (const vexa::ConstructionFailure&) {
     }
-    vexa::XmlManager folding(vexa::XmlManager::DataFile { QEL_SOURCE_DIR L"/data/printers/QW7000.xml" });
+    vexa::XmlManager folding(vexa::XmlManager::DataFile { std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/printers/QW7000.xml" });
     vexa::FoldDetails group(folding.getPrinterSettings(), { 2, true, true }, devMode); // packet size 0: level 2 twice
     boost::property_tree::wptree tree = group.defaultValuesToTree();
     tree.put(L"foldPacketWidth", 1);

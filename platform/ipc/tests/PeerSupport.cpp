@@ -9,7 +9,7 @@ namespace plat::test {
 
 std::wstring PeerPath()
 {
-    return FromUtf8(QEL_TEST_BIN_DIR "/qelplat_ipc_peer");
+    return FromUtf8(std::string(QEL_TEST_BIN_DIR) + "/qelplat_ipc_peer");
 }
 
 PROCESS_INFORMATION StartPeer(const std::vector<std::wstring>& arguments)

@@ -28,7 +28,7 @@ void CheckAgainstGoldens(const std::string& name, const std::string& script, int
     std::string dump = dir + "/" + name + ".txt", png = dir + "/" + name + ".png";
     std::string scriptFile = dir + "/" + name + ".script";
     std::ofstream(scriptFile) << script << "dump " << dump << "\npng " << png << "\n";
-    std::string command = "QEL_UI_SCRIPT='" + scriptFile + "' QEL_UI_DPI=" + std::to_string(dpi) + " '" QEL_TEST_BIN_DIR
+    std::string command = "QEL_UI_SCRIPT='" + scriptFile + "' QEL_UI_DPI=" + std::to_string(dpi) + " '" + std::string(QEL_TEST_BIN_DIR) +
                           "/qelplat_ui_probe' > '" + dir + "/out.txt' 2>&1";
     ASSERT_EQ(plat::test::RunShell(command), 0) << ReadAll(dir + "/out.txt");
     ASSERT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0) << "pngcheck refuses " << png;
@@ -75,7 +75,7 @@ TEST(WinProbe, HighDpiLayoutMatchesGolden)
 int RunProbe(const std::string& dir, const std::string& env, const std::string& script, std::string& output)
 {
     std::ofstream(dir + "/run.script") << script;
-    const int status = plat::test::RunShell(env + " QEL_UI_SCRIPT='" + dir + "/run.script' '" QEL_TEST_BIN_DIR
+    const int status = plat::test::RunShell(env + " QEL_UI_SCRIPT='" + dir + "/run.script' '" + std::string(QEL_TEST_BIN_DIR) +
                                             "/qelplat_ui_probe' > '" + dir + "/run.txt' 2>&1");
     output = ReadAll(dir + "/run.txt");
     return status;

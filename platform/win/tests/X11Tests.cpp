@@ -185,7 +185,7 @@ TEST(WinX11MessageBox, APersonsClickAnswersTheBox)
     ASSERT_EQ(RunShell(x.Env(96) + "xwd -silent -id " + box + " -out '" + x.dir + "/box.xwd' && convert 'xwd:" + x.dir
                        + "/box.xwd' '" + x.dir + "/box.png'"),
               0);
-    const std::string ae = CaptureShell("compare -metric AE '" + x.dir + "/box.png' '" + QEL_SOURCE_DIR
+    const std::string ae = CaptureShell("compare -metric AE '" + x.dir + "/box.png' '" + QEL_SOURCE_DIR +
                                         "/platform/win/tests/golden/messagebox96.png' null: 2>&1");
     EXPECT_EQ(ae, "0") << "the box on the display differs from the headless one";
     auto geometry = [&](const std::string& id) {

@@ -16,7 +16,7 @@ using namespace quorb;
 using config::Configurator;
 using config::IConfigurationView;
 
-const std::string kData = QEL_SOURCE_DIR "/rendering/framework/tests/data/";
+const std::string kData = std::string(QEL_SOURCE_DIR) + "/rendering/framework/tests/data/";
 
 struct ViewDeleter {
     void operator()(IConfigurationView* view) const { view->release(); }

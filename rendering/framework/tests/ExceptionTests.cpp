@@ -117,7 +117,7 @@ TEST(QuorbExceptions, InnerExceptionIsAnOwnedCopy)
 
 TEST(QuorbExceptions, CaughtByInterfaceInAnotherLibrary)
 {
-    void* probe = dlopen(QEL_TEST_BIN_DIR "/quorb/quorb_catch_probe.so", RTLD_NOW | RTLD_LOCAL);
+    void* probe = dlopen((std::string(QEL_TEST_BIN_DIR) + "/quorb/quorb_catch_probe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(probe, nullptr) << dlerror();
     auto catchIt = reinterpret_cast<const char* (*)(int)>(dlsym(probe, "quorb_probe_catch"));
     ASSERT_NE(catchIt, nullptr);

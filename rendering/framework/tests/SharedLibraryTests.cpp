@@ -52,12 +52,12 @@ TEST(QuorbSharedLibrary, MissingLibraryByResultOrException)
 
 TEST(QuorbSharedLibrary, DllNamesLoadTheSharedObject)
 {
-    SharedLibrary library(QEL_TEST_BIN_DIR "/quorb/quorb_catch_probe.dll");
+    SharedLibrary library(std::string(QEL_TEST_BIN_DIR) + "/quorb/quorb_catch_probe.dll");
     EXPECT_TRUE(library.isLoaded());
     EXPECT_TRUE(library.hasSymbol("quorb_probe_catch"));
     const std::string path = library.getPath();
     // A second load keeps the first library.
-    EXPECT_EQ(library.load(QEL_BIN_DIR "/qelkpx2packaging/qelplt_hvz", false), SharedLibrary::load_ok);
+    EXPECT_EQ(library.load(std::string(QEL_BIN_DIR) + "/qelkpx2packaging/qelplt_hvz", false), SharedLibrary::load_ok);
     EXPECT_EQ(library.getPath(), path);
     library.unload();
 }
@@ -66,7 +66,7 @@ TEST(QuorbModuleInfo, PathOfTheModuleHoldingAnAddress)
 {
     const std::string path =
         quorb::system::ModuleInfo::GetPathFromAddress(reinterpret_cast<const void*>(&QuorbFramework)).chars();
-    EXPECT_EQ(path, QEL_BIN_DIR "/qelkpx2packaging/qelplt_ruror-vc100x64.so");
+    EXPECT_EQ(path, std::string(QEL_BIN_DIR) + "/qelkpx2packaging/qelplt_ruror-vc100x64.so");
     EXPECT_STREQ(quorb::system::ModuleInfo::GetPathFromAddress(nullptr).chars(), "");
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 using namespace quorb;
 
-const char* const kLibrary = QEL_BIN_DIR "/qelkpx2packaging/qelplt_ruror-vc100x64.so";
+const std::string kLibrary = std::string(QEL_BIN_DIR) + "/qelkpx2packaging/qelplt_ruror-vc100x64.so";
 
 int g_failures = 0;
 #define CHECK_THAT(condition)                                                                   \
@@ -53,7 +53,7 @@ void Write(const std::filesystem::path& path, const std::string& text)
 
 void PipeAndReload()
 {
-    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     CHECK_THAT(library != nullptr);
     if (!library)
         Finish();
@@ -67,7 +67,7 @@ void PipeAndReload()
     framework.PipeLog(nullptr);
     CHECK_THAT(dlclose(library) == 0);
 
-    void* again = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* again = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     CHECK_THAT(again != nullptr);
     if (!again)
         Finish();
@@ -100,7 +100,7 @@ void ConfigurationFromCurrentDirectory()
     Write(root.path() / "empty.properties", "");
     CHECK_THAT(chdir(root.path().c_str()) == 0);
 
-    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     CHECK_THAT(library != nullptr);
     if (!library)
         Finish();
@@ -146,7 +146,7 @@ void ConfiguredDebuggerChannel()
         "quorb.logging.loggers.framework.channel = debugger\n");
     CHECK_THAT(chdir(root.path().c_str()) == 0);
     setenv("QEL_DEBUG_OUTPUT", "1", 1);
-    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     CHECK_THAT(library != nullptr);
     if (!library)
         Finish();
@@ -166,7 +166,7 @@ void BrokenConfiguration()
     plat::test::TempRoot root;
     Write(root.path() / "quorb.xml", "<config><quorb>");
     CHECK_THAT(chdir(root.path().c_str()) == 0);
-    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     // The failed start-up does not end the process; the framework stays uninitialised.
     CHECK_THAT(library != nullptr);
     if (!library)

@@ -361,7 +361,7 @@ TEST(DecisionEngineWithoutConfiguration, EmptyPathFindsNoSelector)
 
 class StandInLibrary {
 public:
-    StandInLibrary() : m_library(::dlopen(QEL_BIN_DIR "/qelplt_bitmaprenderer.so", RTLD_NOW | RTLD_LOCAL)) { }
+    StandInLibrary() : m_library(::dlopen((std::string(QEL_BIN_DIR) + "/qelplt_bitmaprenderer.so").c_str(), RTLD_NOW | RTLD_LOCAL)) { }
     dadiz::CreateBitmapRendererFunction Create() const
     {
         return m_library ? reinterpret_cast<dadiz::CreateBitmapRendererFunction>(::dlsym(m_library, "CreateBitmapRenderer"))

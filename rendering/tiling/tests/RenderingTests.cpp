@@ -305,7 +305,7 @@ class StandInRenderer {
 public:
     StandInRenderer()
     {
-        m_library = ::dlopen(QEL_BIN_DIR "/qelplt_bitmaprenderer.so", RTLD_NOW | RTLD_LOCAL);
+        m_library = ::dlopen((std::string(QEL_BIN_DIR) + "/qelplt_bitmaprenderer.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_library)
             return;
         auto create = reinterpret_cast<dadiz::CreateBitmapRendererFunction>(::dlsym(m_library, "CreateBitmapRenderer"));

@@ -20,7 +20,7 @@ using processing::rendering::IRenderingControl;
 
 dadiz::IBitmapRenderer* NewRenderer()
 {
-    static void* library = ::dlopen(QEL_BIN_DIR "/qelplt_bitmaprenderer.so", RTLD_NOW | RTLD_LOCAL);
+    static void* library = ::dlopen((std::string(QEL_BIN_DIR) + "/qelplt_bitmaprenderer.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     auto create = library ? reinterpret_cast<dadiz::CreateBitmapRendererFunction>(::dlsym(library, "CreateBitmapRenderer"))
                           : nullptr;
     return create ? create("anything", nullptr) : nullptr;

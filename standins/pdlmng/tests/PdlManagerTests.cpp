@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 pdlmng::IPdlNqzManager* NewManager()
 {
-    static void* library = ::dlopen(QEL_BIN_DIR "/qelkpx2packaging/qelkpx2pdlmng.so", RTLD_NOW | RTLD_LOCAL);
+    static void* library = ::dlopen((std::string(QEL_BIN_DIR) + "/qelkpx2packaging/qelkpx2pdlmng.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     auto create = library ? reinterpret_cast<pdlmng::IPdlNqzManager* (*)()>(::dlsym(library, "GetClass")) : nullptr;
     return create ? create() : nullptr;
 }

@@ -51,7 +51,7 @@ class MorvuiStandin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_library = plat::LoadLibraryExW((std::wstring(L"" QEL_TEST_BIN_DIR) + L"/uigateway/qelkpx2ui.dll").c_str(),
+        m_library = plat::LoadLibraryExW((std::filesystem::path(QEL_TEST_BIN_DIR).wstring() + L"/uigateway/qelkpx2ui.dll").c_str(),
             plat::LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(m_library, nullptr);
         m_getClass = reinterpret_cast<MorvuiGetClassFunction>(plat::GetProcAddress(m_library, "GetClass"));

@@ -32,7 +32,7 @@ TEST(PrintToFileTest, NameFromDocumentStartReachesTheDeliveredFile)
     const std::string page = (fs::path(QEL_SOURCE_DIR) / "data" / "samples" / "page-100b.hpgl").string();
     const fs::path target = root.path() / "out" / "drawing.plt";
     fs::create_directories(target.parent_path());
-    ASSERT_EQ(plat::test::CaptureShell(Bin("qeluihost") + " add-printer Demo --data-file '" QEL_SOURCE_DIR
+    ASSERT_EQ(plat::test::CaptureShell(Bin("qeluihost") + " add-printer Demo --data-file '" + std::string(QEL_SOURCE_DIR) +
                                                           "/data/printers/QW4000.xml'"),
         "printer event: 1\n");
     const std::string printed
@@ -57,7 +57,7 @@ TEST(AddPrinterTest, RefusesMissingFilesAndAnotherPrintersDriver)
 {
     plat::test::TempRoot root;
     const std::string host = Bin("qeluihost") + " add-printer ";
-    const std::string models = QEL_SOURCE_DIR "/data/printers/";
+    const std::string models = std::string(QEL_SOURCE_DIR) + "/data/printers/";
     ASSERT_EQ(plat::test::CaptureShell(host + "First --data-file '" + models + "QW4000.xml'"), "printer event: 1\n");
     struct Case {
         std::string arguments;

@@ -210,7 +210,7 @@ TEST_F(ToolkitResources, ImageVariantsFallBackToTheLastImage)
 TEST_F(ToolkitResources, CommittedPackIsTheGeneratorsOutput)
 {
     std::filesystem::path fresh = m_root.tmp() / "fresh.res";
-    ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR "/qelan_make_skin_pack '") + fresh.string() + "'"), 0);
+    ASSERT_EQ(plat::test::RunShell((std::string(QEL_BIN_DIR) + "/qelan_make_skin_pack '") + fresh.string() + "'"), 0);
     std::ifstream a(fresh, std::ios::binary), b(std::filesystem::path(SkinPackPath()), std::ios::binary);
     std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
     EXPECT_FALSE(x.empty());

@@ -42,7 +42,7 @@ int ShowWithScript(qelan::Window& dialog, const std::function<int()>& show, cons
 
 int main(int argc, char** argv)
 {
-    qelan::SetOwnResourcePack((std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res").c_str());
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
     plat::ui::UseVirtualClock(1000);
     qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     int status = 0;

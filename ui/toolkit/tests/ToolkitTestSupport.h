@@ -12,7 +12,7 @@
 
 namespace qelan::test {
 
-inline std::wstring SkinPackPath() { return std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res"; }
+inline std::wstring SkinPackPath() { return std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res"; }
 
 class ToolkitTest : public ::testing::Test {
 protected:

@@ -85,7 +85,7 @@ protected:
     {
         plat::ui::UseVirtualClock(1000);
         plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
-        qelan::SetOwnResourcePack((std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res").c_str());
+        qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
         auto& folder = callback_test::SharedUiFolder();
         // CS_CZ is the bare model's language; "text.menu.support" is left out on purpose.
         folder.WriteLanguage("CS_CZ",

@@ -716,7 +716,7 @@ TEST(GatewayLibrary, ExportsOnlyItsTwoNames)
 // takes it (the module handed back); both go with the object.
 struct LoadedGateway {
     explicit LoadedGateway(const wchar_t* name)
-        : module(plat::LoadLibraryExW((std::wstring(L"" QEL_BIN_DIR) + L"/" + name).c_str(),
+        : module(plat::LoadLibraryExW((std::filesystem::path(QEL_BIN_DIR).wstring() + L"/" + name).c_str(),
               plat::LOAD_WITH_ALTERED_SEARCH_PATH))
     {
         auto getClass = module ? reinterpret_cast<MorvuiGetClassFunction>(plat::GetProcAddress(module, "GetClass")) : nullptr;

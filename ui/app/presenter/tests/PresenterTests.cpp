@@ -85,7 +85,7 @@ protected:
     {
         plat::ui::UseVirtualClock(1000);
         plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
-        qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+        qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
         m_settings = m_printer.NewSettings();
         m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
         m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false,
@@ -635,7 +635,7 @@ TEST_P(ShippedPrinterTexts, EveryKeyTheWindowsAskForExists)
 {
     plat::ui::UseVirtualClock(1000);
     plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
-    qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
     ui_test::DataModelPrinter printer(GetParam());
     plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
     LogRecorder log;

@@ -85,7 +85,7 @@ void ViewTest::SetUp()
     plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
     qelan::ResetScreenDpi();
     qelan::InitializeMetrics(4);
-    qelan::SetOwnResourcePack((std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res").c_str());
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
 }
 
 void ViewTest::TearDown()

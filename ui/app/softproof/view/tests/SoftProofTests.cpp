@@ -190,7 +190,7 @@ protected:
         plat::ui::UseRealClock();
         plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
         qelan::ResetScreenDpi();
-        qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+        qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
         m_folder.WriteLanguage("EN_US", kTexts);
         m_printer = std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
         m_printer->Config()->GetUserConfig()->SetLanguage(17);
