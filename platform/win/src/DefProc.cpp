@@ -341,6 +341,7 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
                     return FALSE_;
                 w->text = text ? text : L"";
                 w->frameDirty = true;
+                PaintMayBeDueLocked();
                 w->thread->Wake();
             }
             return TRUE_;

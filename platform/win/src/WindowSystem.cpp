@@ -267,6 +267,8 @@ bool WindowMatches(HWND candidate, HWND filter)
 HWND FindPaintLocked(const ThreadState& t, HWND filter)
 {
     auto& s = Sys();
+    if (t.paintCleanEpoch == s.paintEpoch)
+        return nullptr;
     std::vector<HWND> stack(s.topLevels.rbegin(), s.topLevels.rend());
     while (!stack.empty()) {
         HWND h = stack.back();
@@ -280,6 +282,8 @@ HWND FindPaintLocked(const ThreadState& t, HWND filter)
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
             stack.push_back(*it);
     }
+    if (!filter)
+        t.paintCleanEpoch = s.paintEpoch;
     return nullptr;
 }
 
@@ -399,6 +403,7 @@ void InvalidateLocked(Wnd& w, const RECT* clientRect, bool erase)
     if (IsRectEmpty(&r))
         return;
     UnionRect(&w.update, &w.update, &r);
+    PaintMayBeDueLocked();
     w.erase = w.erase || erase;
     // Children under the area repaint over what the parent paints.
     for (HWND h : w.children) {
@@ -496,6 +501,7 @@ void InsertTopLevelLocked(System& s, const Wnd& w, bool atTop)
             s.topLevels.insert(std::find(s.topLevels.begin(), s.topLevels.end(), x->owner), moved);
         }
     }
+    PaintMayBeDueLocked();
 }
 
 // The area a window covers in its root's surface goes to the parent (or the windows below)
@@ -593,6 +599,7 @@ HWND Extension::Create(DWORD exStyle, const wchar_t* className, const wchar_t* w
                 FindLocked(parent)->children.push_back(h);
             else
                 InsertTopLevelLocked(s, *w, true);
+            PaintMayBeDueLocked();
         }
 
         if (t_createHook.hook) {
@@ -623,6 +630,7 @@ HWND Extension::Create(DWORD exStyle, const wchar_t* className, const wchar_t* w
         {
             std::lock_guard lock(Sys().mutex);
             w->created = true;
+            PaintMayBeDueLocked();
         }
         if (SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
             return fail();
@@ -1125,6 +1133,7 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) noexcept
     }
     switch (index) {
     case GWL_STYLE:
+        PaintMayBeDueLocked();
         return static_cast<LONG_PTR>(std::exchange(w->style, static_cast<DWORD>(value)));
     case GWL_EXSTYLE:
         return static_cast<LONG_PTR>(std::exchange(w->exStyle, static_cast<DWORD>(value)));
@@ -1327,6 +1336,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
             } else if (pos.flags & SWP_HIDEWINDOW) {
                 w->style &= ~WS_VISIBLE;
             }
+            PaintMayBeDueLocked();
         }
         if (sized)
             RecalcClient(window);
@@ -1334,6 +1344,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
             std::lock_guard lock(Sys().mutex);
             if (w->style & WS_VISIBLE && !(pos.flags & SWP_NOREDRAW)) {
                 w->frameDirty = true;
+                PaintMayBeDueLocked();
                 InvalidateLocked(*w, nullptr, true);
                 ExposeLocked(*w);
             }
@@ -1559,8 +1570,10 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN, UINT flags) noexcept
         InvalidateRect(window, rect, (flags & RDW_ERASE) ? TRUE_ : FALSE_);
         if (flags & RDW_FRAME) {
             std::lock_guard lock(Sys().mutex);
-            if (auto w = FindLocked(window))
+            if (auto w = FindLocked(window)) {
                 w->frameDirty = true;
+                PaintMayBeDueLocked();
+            }
         }
     }
     if (flags & RDW_VALIDATE)

@@ -60,6 +60,7 @@ struct ThreadState : detail::ThreadHook {
     HWND active { nullptr };
     HWND tracking { nullptr };    // TrackMouseEvent TME_LEAVE
     DWORD lastMessageTime { 0 };
+    mutable std::uint64_t paintCleanEpoch { 0 }; // under the system lock: nothing to paint then
 };
 
 struct Wnd {
@@ -106,9 +107,16 @@ struct System {
     POINT cursor { 0, 0 };
     BYTE keys[256] {};
     std::map<ULONG_PTR, HBRUSH> classBrushes; // replaced backgrounds, by class atom index
+    // Grows with every change that can make a window need painting (an invalidated area, a dirty
+    // frame, a window shown, created or moved in the tree): a thread that found nothing to paint
+    // at this value need not walk the windows again until it changes.
+    std::uint64_t paintEpoch { 1 };
 };
 
 System& Sys();
+// Lock held: something may need painting now.
+inline void PaintMayBeDueLocked() { ++Sys().paintEpoch; }
+
 std::shared_ptr<Wnd> Find(HWND window); // takes the lock
 std::shared_ptr<Wnd> FindLocked(HWND window);
 std::shared_ptr<ThreadState> CurrentThread();

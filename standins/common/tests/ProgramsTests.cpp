@@ -122,6 +122,8 @@ TEST_F(UserPrograms, SayWhatIsWrongWithTheCommandLine)
         { "missing file", "qeluihost add-printer P2 --data-file gone.xml", 1, "gone.xml: no such file" },
         { "wrong kind", "qeluihost add-printer P2 --data-file junk.txt", 1,
           "--data-file is not a printer-model document: " },
+        // Headless nobody could answer the dialog: it says so instead of waiting.
+        { "no script", "qeluihost preferences P", 2, "qeluihost: headless, nobody can answer the dialog" },
         { "help", "qeldmcaller --help", 0, "usage: qeldmcaller --printer NAME" },
         { "no argument", "qeldmcaller", 2, "qeldmcaller: --printer is required" },
         { "wrong argument", "qeldmcaller --printer P --copies many", 2, "--copies" },
@@ -147,7 +149,7 @@ TEST_F(UserPrograms, SayTheRootIsMissingAndMakeNone)
         { "missing root", "qelplat printer list", 1, said },
         { "missing root", "qelrenderside --printer P page.plt", 1, said },
         { "missing root", "qeluihost print P", 1, said },
-        { "missing root", "qeluihost add-printer P --data-file " + Quote(QEL_SOURCE_DIR "/data/printers/QW7000.xml"), 1, said },
+        { "missing root", "qeluihost add-printer P --data-file " + Quote(std::string(QEL_SOURCE_DIR) + "/data/printers/QW7000.xml"), 1, said },
         { "missing root", "qeldmcaller --printer P --devmode-out x.dm", 1, said },
         { "missing root", "qeljobchecker --printer P page.plt", 1, said },
         { "missing root", "qeldsuihost title P", 1, said },
@@ -191,7 +193,7 @@ TEST(Programs, MainJobNamesAMissingTool)
     }
     const fs::path missing = root.path() / "nowhere";
     const auto run = standin::test::RunShell("PATH=" + Quote(tools.string()) + " QEL_PLATFORM_ROOT=" + Quote(missing.string())
-        + " bash " + Quote(QEL_SOURCE_DIR "/scripts/main-job.sh") + " " + Quote(kBin) + " 2>&1");
+        + " bash " + Quote(std::string(QEL_SOURCE_DIR) + "/scripts/main-job.sh") + " " + Quote(kBin) + " 2>&1");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output, "main-job: missing: ip (package iproute2)\n"
                           "main-job: install them with: bash scripts/install-deps.sh main\n");

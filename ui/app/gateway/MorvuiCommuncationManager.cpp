@@ -54,7 +54,9 @@ MorvuiCommuncationManager::MorvuiCommuncationManager(ICloseCallback* accountingC
     if (!m_options.windows)
         m_options.windows = &LibraryJobWindows();
     if (!m_options.printCancelledWarning)
-        m_options.printCancelledWarning = &ShowPrintCancelledWarning;
+        m_options.printCancelledWarning = [](int language, vexa::IPrinterConfig* printerConfig) {
+            ShowPrintCancelledWarning(language, printerConfig);
+        };
     try {
         m_thread = std::thread([this] { RunGuarded(); });
     } catch (const std::system_error&) {

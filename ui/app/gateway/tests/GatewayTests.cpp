@@ -22,6 +22,7 @@
 #include "../../tests/DataModelFixture.h"
 #include "gateway/CMorvui.h"
 #include "gateway/PrintCancelledWarning.h"
+#include "graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 #include "plat/Loader.h"
 #include "plat/UiDriver.h"
@@ -653,6 +654,17 @@ TEST_F(GatewayTest, PrintCancelledWarningTexts)
     const PrintCancelledTexts bare = BuildPrintCancelledTexts(17, nullptr);
     EXPECT_EQ(bare.title.rfind(L" - ", 0), 0u);
     EXPECT_EQ(bare.message, texts.message);
+}
+
+// The job waits for the print-cancelled warning before its windows close; headless and with no
+// script nobody answers it, and it closes itself after its time (a job whose rendering side died
+// ends without a person).
+TEST_F(GatewayTest, APrintCancelledWarningNobodyAnswersClosesItself)
+{
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    const auto start = std::chrono::steady_clock::now();
+    ShowPrintCancelledWarning(17, nullptr, std::chrono::milliseconds(300));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "it was shown";
 }
 
 TEST_F(GatewayTest, MessageBoxes)
