@@ -18,6 +18,7 @@
 #include "bccom/MediaRecords.h"
 #include "bccom/Tables.h"
 #include "bccom/ZarnClient.h"
+#include "plat/CarefulRead.h"
 #include "plat/Loader.h"
 #include "plat/Root.h"
 #include "plat/Text.h"
@@ -591,28 +592,18 @@ std::int32_t CZARNBackchannel::GetPrinterStatus(std::int32_t* block)
     return Mapped(s, 2, 2);
 }
 
-// Reads the key file into `items` (zeros when it cannot be trusted).
+// Reads the key file into `items` (zeros when it cannot be trusted): the user's own file, kept
+// from group and others, of exactly the table's size.
 void ReadKeyItems(std::array<unsigned char, 1180>& items)
 {
     items.fill(0);
-    const std::filesystem::path path = ZarnKeyFilePath();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0
-        && info.st_size == static_cast<off_t>(items.size())) {
-        std::size_t done = 0;
-        while (done < items.size()) {
-            const ssize_t got = ::read(fd, items.data() + done, items.size() - done);
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        if (done != items.size())
-            OPENSSL_cleanse(items.data(), items.size());
-    }
-    ::close(fd);
+    std::vector<unsigned char> bytes;
+    if (plat::ReadFileCarefully(ZarnKeyFilePath(), { .maxBytes = items.size(), .minBytes = items.size(), .ownerOnly = true },
+            bytes)
+        == plat::ReadOutcome::Read)
+        std::copy(bytes.begin(), bytes.end(), items.begin());
+    if (!bytes.empty())
+        OPENSSL_cleanse(bytes.data(), bytes.size());
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #include "docproc/PageOrderStrategy.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 #include <vector>
 
 #include "docproc/IDocument.h"
 #include "docproc/Logger.h"
 #include "docproc/PrinterWriter.h"
 #include "docproc/Ticket.h"
+#include "plat/CarefulRead.h"
 #include "plat/Text.h"
 
 namespace {
@@ -69,61 +67,37 @@ bool PageOrderStrategy::WritePagesWithTicket(IPrinterWriter* writer, IDocument* 
     return WalkPages(document, TicketStep, writer, ticket, pageCopies);
 }
 
-// A page file is opened without following a link and without waiting for a writer (a FIFO), and
-// only a regular file is read: exactly the size it had when it was opened. One that shrinks or
-// grows meanwhile is a page that cannot be read.
+// A page file is read carefully (plat/CarefulRead.h): not through a link, never waiting for a
+// writer, only a regular file, exactly the size it had when it was opened.
 bool PageOrderStrategy::WritePage(IPrinterWriter* writer, const wchar_t* path)
 {
     const docproc::Logger& log = docproc::GetLogger();
-    const int fd = ::open(plat::ToUtf8(path ? path : L"").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const plat::ReadOutcome outcome = plat::ReadFileCarefully(plat::ToUtf8(path ? path : L""),
+        { .maxBytes = UINT64_MAX }, ChunkSize, [&](const unsigned char* data, std::size_t size) {
+            return writer->Write(data, static_cast<std::uint32_t>(size));
+        });
+    switch (outcome) {
+    case plat::ReadOutcome::Read:
+        return true;
+    case plat::ReadOutcome::Stopped:
+        return false; // the writer said why
+    case plat::ReadOutcome::CannotOpen:
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> Cannot open the file where the data of the page are located: ", path, 1);
         return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    case plat::ReadOutcome::NotRegular:
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> The file where the data of the page are located is not a regular file: ",
             path, 1);
-        ::close(fd);
         return false;
-    }
-    std::vector<unsigned char> buffer(ChunkSize);
-    enum class Outcome { Written, Unreadable, Changed, NotWritten } outcome = Outcome::Written;
-    off_t left = info.st_size;
-    while (outcome == Outcome::Written && left > 0) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(left, static_cast<off_t>(buffer.size())));
-        const ssize_t n = ::read(fd, buffer.data(), wanted);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            outcome = n == 0 ? Outcome::Changed : Outcome::Unreadable;
-        } else {
-            left -= n;
-            if (!writer->Write(buffer.data(), static_cast<std::uint32_t>(n)))
-                outcome = Outcome::NotWritten;
-        }
-    }
-    if (outcome == Outcome::Written) {
-        // Nothing may follow the size found at the start.
-        unsigned char extra = 0;
-        ssize_t n;
-        do
-            n = ::read(fd, &extra, 1);
-        while (n < 0 && errno == EINTR);
-        if (n != 0)
-            outcome = n > 0 ? Outcome::Changed : Outcome::Unreadable;
-    }
-    if (outcome == Outcome::Changed)
+    case plat::ReadOutcome::Changed:
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> The file where the data of the page are located changed while it was read: ",
             path, 1);
-    else if (outcome == Outcome::Unreadable)
+        return false;
+    default:
         log.LogText(docproc::SourceDocProcSpaced, L"PageOrderStrategy::WritePage -> Cannot read the data of the page: ",
             path, 1);
-    if (::close(fd) != 0)
-        log.Log(docproc::SourceDocProcSpaced,
-            L"PageOrderStrategy::WritePage -> Cannot release the the file where the data of the page are located: ", 1);
-    return outcome == Outcome::Written;
+        return false;
+    }
 }

@@ -16,6 +16,7 @@
 #include "bccom/HttpClients.h"
 #include "bccom/LoggingManager.h"
 #include "fenzsoap/FenzLimits.h"
+#include "plat/CarefulRead.h"
 #include "plat/DebugOutput.h"
 #include "plat/TempFolder.h"
 #include "plat/net/Socket.h"
@@ -151,18 +152,9 @@ int VerifyCallback(int, X509_STORE_CTX* store)
 // following a link and must be a regular file of ours.
 bool TrustCertificateFile(const std::string& path, SSL_CTX* ctx)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st { };
-    std::string pem;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size < 1024 * 1024) {
-        pem.resize(static_cast<std::size_t>(st.st_size));
-        const ssize_t n = ::read(fd, pem.data(), pem.size());
-        pem.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    ::close(fd);
-    if (pem.empty() || !ctx)
+    std::vector<unsigned char> pem;
+    if (plat::ReadFileCarefully(path, { .maxBytes = 1024 * 1024 - 1, .usersOwn = true }, pem) != plat::ReadOutcome::Read
+        || pem.empty() || !ctx)
         return false;
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
     int added = 0;

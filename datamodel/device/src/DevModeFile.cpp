@@ -1,16 +1,14 @@
 #include "device/DevModeFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "device/DeviceExceptions.h"
 #include "devmode/DevModeCheck.h"
 #include "foundation/LogClient.h"
 #include "foundation/ModuleNaming.h"
+#include "plat/CarefulRead.h"
 #include "plat/Text.h"
 
 namespace vexa {
@@ -18,7 +16,7 @@ namespace vexa {
 namespace {
 
 // No DEVMODE is larger than its two 16-bit size fields allow.
-constexpr off_t MaximumDevModeFile = 2 * 65536;
+constexpr std::uint64_t MaximumDevModeFile = 2 * 65536;
 
 [[noreturn]] void FileFailure()
 {
@@ -38,22 +36,6 @@ bool IsFileStem(const wchar_t* base)
     return true;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 DevModeFile::DevModeFile(const wchar_t* baseName, const wchar_t* folder, int jobNumber)
@@ -71,21 +53,12 @@ DevModeFile::DevModeFile(const wchar_t* baseName, const wchar_t* folder, int job
         FileFailure();
 
     // Not through a link, and never blocking on something that is not a plain file.
-    const FileDescriptor fd(::open(plat::ToUtf8(m_path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0
-        || info.st_size > MaximumDevModeFile)
+    std::vector<unsigned char> raw;
+    if (plat::ReadFileCarefully(plat::ToUtf8(m_path), { .maxBytes = MaximumDevModeFile, .minBytes = 1 }, raw)
+        != plat::ReadOutcome::Read)
         FileFailure();
-    std::vector<std::byte> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            FileFailure();
-        done += static_cast<std::size_t>(got);
-    }
+    std::vector<std::byte> bytes(raw.size());
+    std::memcpy(bytes.data(), raw.data(), raw.size());
     if (!isReadableDevMode(bytes))
         FileFailure();
     m_buffer = std::move(bytes);
