@@ -64,6 +64,10 @@ TreePaths Find()
     }
     paths.bin = paths.build + "/bin";
     paths.testBin = paths.build + "/tests";
+    // A copy of a test program that a test starts elsewhere (as another program's name) finds the
+    // same tree.
+    ::setenv("QEL_BUILD_DIR", paths.build.c_str(), 0);
+    ::setenv("QEL_SOURCE_DIR", paths.source.c_str(), 0);
     return paths;
 }
 

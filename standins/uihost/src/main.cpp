@@ -462,9 +462,10 @@ int Preferences(const Args& args, plat::HMODULE driver)
         }
         ::setenv("QEL_UI_SCRIPT", combined->path().c_str(), 1);
     }
-    // Headless, a dialog without a script has nobody to answer it: say so rather than wait.
+    // Headless, a dialog without a script has nobody to answer it: say so rather than wait (the
+    // scripted stand-in of the UI library answers from its own script).
     const char* backend = std::getenv("QEL_UI_BACKEND");
-    if (!std::getenv("QEL_UI_SCRIPT") && !(backend && std::string(backend) == "x11")) {
+    if (!std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT") && !(backend && std::string(backend) == "x11")) {
         std::fputs("qeluihost: headless, nobody can answer the dialog: give --script F (or QEL_UI_SCRIPT), or "
                    "show it with QEL_UI_BACKEND=x11\n", stderr);
         return plat::ExitUsage;

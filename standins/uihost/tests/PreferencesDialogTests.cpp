@@ -204,8 +204,11 @@ TEST_F(PreferencesDialog, WithoutTheTextManagerTheDialogFails)
 {
     const fs::path own = m_root.path() / "nokvr";
     uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2kvr.so"; });
+    // The script would end a dialog that opened; this one never does.
+    const fs::path script = m_root.path() / "dialog.script";
+    std::ofstream(script) << kCancel;
     const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
-        + " preferences " + Quote(kPrinter) + " 2>&1; echo \"exit $?\"");
+        + " preferences " + Quote(kPrinter) + " --script " + Quote(script.string()) + " 2>&1; echo \"exit $?\"");
     EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
     const std::string log = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));

@@ -5,7 +5,8 @@
 //
 // The build tree is the nearest folder above the running program that holds CMakeCache.txt; the
 // checkout is the source folder that cache names. QEL_BUILD_DIR / QEL_SOURCE_DIR in the
-// environment take precedence (a test program copied out of its tree).
+// environment take precedence, and are set for the programs a test starts (a copy of a test
+// program run from another folder finds the tree).
 
 namespace plat::test {
 const char* SourceDir();
