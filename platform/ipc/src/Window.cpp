@@ -78,6 +78,9 @@ struct ThreadQueue {
     bool quit { false };
     int quitCode { 0 };
     int wakeFd { -1 };
+    // Its windows other processes reach (a socket each), under the system lock: the only ones a
+    // wait drains and polls, so that one with thousands of local windows looks at none of them.
+    std::vector<std::uint32_t> reachable;
 
     ~ThreadQueue()
     {
@@ -155,6 +158,8 @@ void ForgetWindowLocked(WindowSystem& sys, std::uint32_t value)
     sys.windows.erase(it);
     if (w->classIndex < sys.classes.size() && sys.classes[w->classIndex].windows > 0)
         --sys.classes[w->classIndex].windows;
+    if (w->socketFd >= 0)
+        std::erase(w->queue->reachable, value);
     CloseWindowFiles(*w);
     std::lock_guard lock(w->queue->mutex);
     std::erase_if(w->queue->messages, [&](const MSG& m) { return HwndToValue(m.hwnd) == value; });
@@ -383,9 +388,9 @@ int TakeMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool 
         std::vector<std::shared_ptr<LocalWindow>> mine;
         {
             std::lock_guard lock(sys.mutex);
-            for (const auto& [value, w] : sys.windows)
-                if (w->queue == queue)
-                    mine.push_back(w);
+            for (std::uint32_t value : queue->reachable)
+                if (auto it = sys.windows.find(value); it != sys.windows.end())
+                    mine.push_back(it->second);
             if (window) {
                 std::uint32_t value = 0;
                 auto it = ValueOf(window, value) ? sys.windows.find(value) : sys.windows.end();
@@ -693,6 +698,7 @@ HWND detail::AddWindow(const wchar_t* className, const wchar_t* windowName, bool
             return fail(ERROR_WRITE_FAULT);
         }
         sys.windows[value] = w;
+        queue->reachable.push_back(value);
         ++sys.classes[classIndex].windows;
         SetError(ERROR_SUCCESS);
         return HwndFromValue(value);

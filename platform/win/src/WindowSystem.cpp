@@ -263,27 +263,40 @@ bool WindowMatches(HWND candidate, HWND filter)
     return candidate == filter;
 }
 
-// The first window of `t` needing paint, parents before children, top-levels in z-order.
+// The first window of `t` needing paint, parents before children, top-levels in z-order. While
+// nothing has changed since the last call found a window, the walk goes on from that window
+// instead of from the top: painting a dialog of thousands of controls walks them once.
 HWND FindPaintLocked(const ThreadState& t, HWND filter)
 {
     auto& s = Sys();
     if (t.paintCleanEpoch == s.paintEpoch)
         return nullptr;
-    std::vector<HWND> stack(s.topLevels.rbegin(), s.topLevels.rend());
+    std::vector<HWND> local;
+    std::vector<HWND>& stack = filter ? local : t.paintStack;
+    if (filter || t.paintStackEpoch != s.paintEpoch)
+        stack.assign(s.topLevels.rbegin(), s.topLevels.rend());
     while (!stack.empty()) {
         HWND h = stack.back();
-        stack.pop_back();
         auto w = FindLocked(h);
-        if (!w || !(w->style & WS_VISIBLE))
+        if (!w || !(w->style & WS_VISIBLE)) {
+            stack.pop_back();
             continue;
+        }
         if (w->thread.get() == &t && w->created && (!IsRectEmpty(&w->update) || w->frameDirty)
-            && WindowMatches(h, filter))
+            && WindowMatches(h, filter)) {
+            // Stays on the stack: looked at first by the next call.
+            if (!filter)
+                t.paintStackEpoch = s.paintEpoch;
             return h;
+        }
+        stack.pop_back();
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
             stack.push_back(*it);
     }
-    if (!filter)
+    if (!filter) {
         t.paintCleanEpoch = s.paintEpoch;
+        t.paintStackEpoch = 0;
+    }
     return nullptr;
 }
 

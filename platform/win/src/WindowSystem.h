@@ -60,7 +60,12 @@ struct ThreadState : detail::ThreadHook {
     HWND active { nullptr };
     HWND tracking { nullptr };    // TrackMouseEvent TME_LEAVE
     DWORD lastMessageTime { 0 };
-    mutable std::uint64_t paintCleanEpoch { 0 }; // under the system lock: nothing to paint then
+    // Under the system lock: at paintCleanEpoch nothing was left to paint; paintStack is the walk
+    // for paint stopped at the window it found, valid while the epoch is paintStackEpoch (nothing
+    // before that window in the walk can have come to need paint meanwhile).
+    mutable std::uint64_t paintCleanEpoch { 0 };
+    mutable std::uint64_t paintStackEpoch { 0 };
+    mutable std::vector<HWND> paintStack;
 };
 
 struct Wnd {
