@@ -1218,6 +1218,34 @@ TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
     EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
 }
 
+// The ink of an area-mapped image follows the source's coverage: stripes of 1/8 to 7/8 ink,
+// reduced by ratios with and without whole periods, keep their share of ink within a few
+// hundredths away from the stripe edges.
+TEST(AreaMapping, InkFollowsTheCoveredArea)
+{
+    const int lines = 200, pixels = 280, stripe = 40;
+    Bitmap image(lines, pixels, 0, 1);
+    std::mt19937 rng(8);
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < pixels; ++x)
+            image.set(0, y, x, static_cast<int>(rng() % 8) < x / stripe + 1 ? 1 : 0);
+    for (float factor : { 0.5f, 0.75f, 0.4f, 0.6f, 0.333f, 0.25f }) {
+        const std::vector<uint8_t> target = areaMap(image, factor, { 64, 64, 72 });
+        const int targetPixels = static_cast<int>(pixels * factor) + 2;
+        const int bytes = (targetPixels + 7) / 8 + 1;
+        const int targetLines = static_cast<int>(lines * factor);
+        for (int k = 0; k < pixels / stripe; ++k) {
+            const int x0 = static_cast<int>(std::ceil((k * stripe + 4) * factor));
+            const int x1 = static_cast<int>((k * stripe + stripe - 4) * factor);
+            int ink = 0, count = 0;
+            for (int y = 2; y < targetLines - 2; ++y)
+                for (int x = x0; x < x1; ++x, ++count)
+                    ink += (target[static_cast<size_t>(y * bytes + x / 8)] >> (7 - x % 8)) & 1;
+            EXPECT_NEAR((k + 1) / 8.0, double(ink) / count, 0.035) << "factor " << factor << " stripe " << k;
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // Memory limits of image-processing components
 
