@@ -668,6 +668,41 @@ TEST(BlackPixelConservation, KeepsEveryInkedPixel)
                     }
 }
 
+// The other half of conservation: a reduction adds no ink of its own. Every inked target pixel
+// has an inked source pixel that maps next to it.
+TEST(BlackPixelConservation, AddsNoInkOfItsOwn)
+{
+    const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
+        { 4, 5 }, { 7, 10 }, { 1, 1 } };
+    const Ratio verticals[] = { { 1, 1 }, { 1, 2 }, { 3, 4 }, { 1, 3 } };
+    std::mt19937 rng(15);
+    for (const Ratio& h : horizontals)
+        for (const Ratio& v : verticals)
+            for (int mode : { 0, 1, 2 })
+                for (int shifted = 0; shifted < 2; ++shifted) {
+                    BpcRun r(13, 47, shifted ? 3 : 0, shifted ? 6 : 0, 2, 2);
+                    for (auto& b : r.source.data[0])
+                        b = (rng() % 5 == 0) ? static_cast<uint8_t>(0x80u >> (rng() % 8)) : 0;
+                    r.run(2, 2, v, h, mode);
+                    int extra = 0;
+                    std::string first;
+                    for (int ty = 0; ty < r.target.lines; ++ty)
+                        for (int tx = 0; tx < r.target.pixels; ++tx) {
+                            if (!r.target.get(0, ty, tx))
+                                continue;
+                            bool source = false;
+                            for (int y = 0; y < r.source.lines && !source; ++y)
+                                for (int x = 0; x < r.source.pixels && !source; ++x)
+                                    source = r.source.get(0, y, x) && std::abs(y * v.num / v.den - ty) <= 1
+                                        && std::abs(x * h.num / h.den - tx) <= 1;
+                            if (!source && extra++ == 0)
+                                first = " first at line " + std::to_string(ty) + " pixel " + std::to_string(tx);
+                        }
+                    EXPECT_EQ(0, extra) << "v " << name(v) << " h " << name(h) << " mode " << mode
+                                        << (shifted ? " shifted" : " aligned") << first;
+                }
+}
+
 TEST(BlackPixelConservation, GroupsAlongTheLine)
 {
     struct Row {
