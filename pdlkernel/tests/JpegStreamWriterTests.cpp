@@ -250,6 +250,41 @@ TEST(JpegStreamWriter, ImagesDecodeWithDjpeg)
     }
 }
 
+// The sequencer keeps its writer for the next image: two deferred-height images written one after
+// the other into one stream each carry their own height and decode.
+TEST(JpegStreamWriter, OneSequencerWritesImageAfterImage)
+{
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    JpegWriteSequencer q;
+    struct Image {
+        int type, width, lines;
+    };
+    const Image images[] = { { 0, 24, 20 }, { 1, 17, 33 } };
+    std::vector<size_t> ends;
+    for (const Image& im : images) {
+        JpegEncodeSettings s = settings(im.width, 0, im.type);
+        uint32_t needed = 0, written = 0;
+        ASSERT_EQ(q.open(s, &out, needed), 0u);
+        std::vector<uint8_t> memory(needed);
+        ASSERT_EQ(q.start(memory.data(), needed), 0u);
+        std::vector<uint8_t> lines(size_t(s.lineStride) * im.lines, 0x80);
+        ASSERT_EQ(q.writeLines(lines.data(), im.lines, written), 2u);
+        ASSERT_EQ(q.finish(written), 0u);
+        ASSERT_EQ(q.state(), JpegWriteSequencer::kIdle);
+        ends.push_back(out.str().size());
+    }
+    const std::string all = out.str();
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const size_t from = i ? ends[i - 1] : 0;
+        const std::string path = writeTemp("image" + std::to_string(i) + ".jpg", all.substr(from, ends[i] - from));
+        const auto [status, verbose] = run("djpeg -verbose -outfile /dev/null " + path + " 2>&1");
+        EXPECT_EQ(status, 0) << verbose;
+        EXPECT_NE(verbose.find("width=" + std::to_string(images[i].width) + ", height=" + std::to_string(images[i].lines)),
+            std::string::npos)
+            << verbose;
+    }
+}
+
 TEST(JpegStreamWriter, FailingStream)
 {
     FailingBuf buffer(1500);
