@@ -668,6 +668,41 @@ TEST(BlackPixelConservation, KeepsEveryInkedPixel)
                     }
 }
 
+// The other half of conservation: a reduction adds no ink of its own. Every inked target pixel
+// has an inked source pixel that maps next to it.
+TEST(BlackPixelConservation, AddsNoInkOfItsOwn)
+{
+    const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
+        { 4, 5 }, { 7, 10 }, { 1, 1 } };
+    const Ratio verticals[] = { { 1, 1 }, { 1, 2 }, { 3, 4 }, { 1, 3 } };
+    std::mt19937 rng(15);
+    for (const Ratio& h : horizontals)
+        for (const Ratio& v : verticals)
+            for (int mode : { 0, 1, 2 })
+                for (int shifted = 0; shifted < 2; ++shifted) {
+                    BpcRun r(13, 47, shifted ? 3 : 0, shifted ? 6 : 0, 2, 2);
+                    for (auto& b : r.source.data[0])
+                        b = (rng() % 5 == 0) ? static_cast<uint8_t>(0x80u >> (rng() % 8)) : 0;
+                    r.run(2, 2, v, h, mode);
+                    int extra = 0;
+                    std::string first;
+                    for (int ty = 0; ty < r.target.lines; ++ty)
+                        for (int tx = 0; tx < r.target.pixels; ++tx) {
+                            if (!r.target.get(0, ty, tx))
+                                continue;
+                            bool source = false;
+                            for (int y = 0; y < r.source.lines && !source; ++y)
+                                for (int x = 0; x < r.source.pixels && !source; ++x)
+                                    source = r.source.get(0, y, x) && std::abs(y * v.num / v.den - ty) <= 1
+                                        && std::abs(x * h.num / h.den - tx) <= 1;
+                            if (!source && extra++ == 0)
+                                first = " first at line " + std::to_string(ty) + " pixel " + std::to_string(tx);
+                        }
+                    EXPECT_EQ(0, extra) << "v " << name(v) << " h " << name(h) << " mode " << mode
+                                        << (shifted ? " shifted" : " aligned") << first;
+                }
+}
+
 TEST(BlackPixelConservation, GroupsAlongTheLine)
 {
     struct Row {
@@ -1216,6 +1251,34 @@ TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
     // Merge mode 4 draws nothing.
     const std::vector<uint8_t> none = areaMap(image, 0.5f, { 24 }, 4);
     EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
+}
+
+// The ink of an area-mapped image follows the source's coverage: stripes of 1/8 to 7/8 ink,
+// reduced by ratios with and without whole periods, keep their share of ink within a few
+// hundredths away from the stripe edges.
+TEST(AreaMapping, InkFollowsTheCoveredArea)
+{
+    const int lines = 200, pixels = 280, stripe = 40;
+    Bitmap image(lines, pixels, 0, 1);
+    std::mt19937 rng(8);
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < pixels; ++x)
+            image.set(0, y, x, static_cast<int>(rng() % 8) < x / stripe + 1 ? 1 : 0);
+    for (float factor : { 0.5f, 0.75f, 0.4f, 0.6f, 0.333f, 0.25f }) {
+        const std::vector<uint8_t> target = areaMap(image, factor, { 64, 64, 72 });
+        const int targetPixels = static_cast<int>(pixels * factor) + 2;
+        const int bytes = (targetPixels + 7) / 8 + 1;
+        const int targetLines = static_cast<int>(lines * factor);
+        for (int k = 0; k < pixels / stripe; ++k) {
+            const int x0 = static_cast<int>(std::ceil((k * stripe + 4) * factor));
+            const int x1 = static_cast<int>((k * stripe + stripe - 4) * factor);
+            int ink = 0, count = 0;
+            for (int y = 2; y < targetLines - 2; ++y)
+                for (int x = x0; x < x1; ++x, ++count)
+                    ink += (target[static_cast<size_t>(y * bytes + x / 8)] >> (7 - x % 8)) & 1;
+            EXPECT_NEAR((k + 1) / 8.0, double(ink) / count, 0.035) << "factor " << factor << " stripe " << k;
+        }
+    }
 }
 
 // ------------------------------------------------------------------------------------------

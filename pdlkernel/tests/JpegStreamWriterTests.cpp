@@ -202,6 +202,89 @@ TEST(JpegStreamWriter, DeferredHeightIsWrittenAtFinish)
     }
 }
 
+// Baseline and progressive images of grey and RGB lines, written in calls of any size, decode with
+// djpeg to the lines within the coding's error; the stated quality reaches the file.
+TEST(JpegStreamWriter, ImagesDecodeWithDjpeg)
+{
+    struct Row {
+        int type, progressive, quality, perCall;
+    };
+    const Row rows[] = { { 0, 0, 90, 5 }, { 0, 1, 90, 64 }, { 1, 0, 95, 13 }, { 1, 1, 95, 1 } };
+    const int width = 53, height = 41;
+    for (const Row& row : rows) {
+        JpegEncodeSettings s = settings(width, height, row.type);
+        s.progressive = row.progressive;
+        s.quality = row.quality;
+        s.linesPerBatch = 7;
+        std::ostringstream out;
+        JpegWriteSequencer q;
+        uint32_t needed = 0, written = 0, total = 0;
+        ASSERT_EQ(q.open(s, &out, needed), 0u);
+        std::vector<uint8_t> memory(needed);
+        ASSERT_EQ(q.start(memory.data(), needed), 0u);
+        std::vector<uint8_t> image(size_t(s.lineStride) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < s.lineStride; ++x) {
+                const int components = row.type == 0 ? 1 : 3, pixel = x / components, channel = x % components;
+                image[size_t(y) * s.lineStride + x] = static_cast<uint8_t>(20 + pixel * 2 + y * 2 + channel * 10);
+            }
+        for (int y = 0; y < height; y += row.perCall) {
+            ASSERT_EQ(q.writeLines(image.data() + size_t(y) * s.lineStride, std::min(row.perCall, height - y), written),
+                2u);
+            total += written;
+        }
+        ASSERT_EQ(q.finish(written), 0u);
+        total += written;
+        EXPECT_EQ(total, out.str().size()) << "bytes reported";
+        const std::string path = writeTemp("decoded.jpg", out.str());
+        const auto [status, verbose] = run("djpeg -verbose -outfile /dev/null " + path + " 2>&1");
+        EXPECT_EQ(verbose.find("Start Of Frame 0xc2") != std::string::npos, row.progressive == 1) << verbose;
+        const auto [header, pixels] = decodeJpeg(path);
+        ASSERT_EQ(pixels.size(), image.size()) << header;
+        int worst = 0;
+        for (size_t i = 0; i < image.size(); ++i)
+            worst = std::max(worst, std::abs(int(pixels[i]) - int(image[i])));
+        EXPECT_LE(worst, 12) << row.type << " " << row.progressive;
+        const auto [st, identified] = run("identify -format '%Q' " + path);
+        EXPECT_EQ(identified, std::to_string(row.quality));
+    }
+}
+
+// The sequencer keeps its writer for the next image: two deferred-height images written one after
+// the other into one stream each carry their own height and decode.
+TEST(JpegStreamWriter, OneSequencerWritesImageAfterImage)
+{
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    JpegWriteSequencer q;
+    struct Image {
+        int type, width, lines;
+    };
+    const Image images[] = { { 0, 24, 20 }, { 1, 17, 33 } };
+    std::vector<size_t> ends;
+    for (const Image& im : images) {
+        JpegEncodeSettings s = settings(im.width, 0, im.type);
+        uint32_t needed = 0, written = 0;
+        ASSERT_EQ(q.open(s, &out, needed), 0u);
+        std::vector<uint8_t> memory(needed);
+        ASSERT_EQ(q.start(memory.data(), needed), 0u);
+        std::vector<uint8_t> lines(size_t(s.lineStride) * im.lines, 0x80);
+        ASSERT_EQ(q.writeLines(lines.data(), im.lines, written), 2u);
+        ASSERT_EQ(q.finish(written), 0u);
+        ASSERT_EQ(q.state(), JpegWriteSequencer::kIdle);
+        ends.push_back(out.str().size());
+    }
+    const std::string all = out.str();
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const size_t from = i ? ends[i - 1] : 0;
+        const std::string path = writeTemp("image" + std::to_string(i) + ".jpg", all.substr(from, ends[i] - from));
+        const auto [status, verbose] = run("djpeg -verbose -outfile /dev/null " + path + " 2>&1");
+        EXPECT_EQ(status, 0) << verbose;
+        EXPECT_NE(verbose.find("width=" + std::to_string(images[i].width) + ", height=" + std::to_string(images[i].lines)),
+            std::string::npos)
+            << verbose;
+    }
+}
+
 TEST(JpegStreamWriter, FailingStream)
 {
     FailingBuf buffer(1500);

@@ -1063,3 +1063,117 @@ TEST(StrokeGeometry, SquareDiagonalsExtendTheButtOnesByHalfThePen)
             EXPECT_GT(beyond, 0);
         }
 }
+
+namespace {
+
+// Cohen-Sutherland clipping in exact arithmetic: each end point is a parameter a / b along the
+// unclipped segment, moved onto the bound of its region's first bit until both ends are inside
+// or both lie beyond one side.
+struct Clipped {
+    bool visible { false };
+    int64_t a[2] { 0, 1 }, b[2] { 1, 1 }; // t = a / b, b > 0
+};
+
+Clipped cohenSutherland(const Segment& s, const ClipRect& r)
+{
+    const int64_t dl = int64_t(s.line1) - s.line0, dp = int64_t(s.pixel1) - s.pixel0;
+    auto region = [&](int64_t a, int64_t b) {
+        // Point l0 + a / b * dl, compared multiplied by b.
+        const int64_t l = s.line0 * b + a * dl, p = s.pixel0 * b + a * dp;
+        int c = 0;
+        if (l < r.minLine * b)
+            c |= 1;
+        else if (l > r.maxLine * b)
+            c |= 2;
+        if (p < r.minPixel * b)
+            c |= 4;
+        else if (p > r.maxPixel * b)
+            c |= 8;
+        return c;
+    };
+    Clipped out;
+    for (int guard = 0; guard < 8; ++guard) {
+        const int c0 = region(out.a[0], out.b[0]), c1 = region(out.a[1], out.b[1]);
+        if ((c0 | c1) == 0) {
+            out.visible = true;
+            return out;
+        }
+        if (c0 & c1)
+            return out;
+        const int end = c0 ? 0 : 1, c = c0 ? c0 : c1;
+        int64_t num, den;
+        if (c & 3) {
+            num = int64_t(c & 1 ? r.minLine : r.maxLine) - s.line0, den = dl;
+        } else {
+            num = int64_t(c & 4 ? r.minPixel : r.maxPixel) - s.pixel0, den = dp;
+        }
+        if (den < 0)
+            num = -num, den = -den;
+        out.a[end] = num, out.b[end] = den;
+    }
+    ADD_FAILURE() << "no end";
+    return out;
+}
+
+} // namespace
+
+// clipSegment against exact clipping of random segments, axis-parallel ones and points included:
+// the same visibility (a segment that meets the rectangle only at a corner passes it), and each
+// moved end point on the bound it crosses, with the rounding of the bound's formula.
+TEST(SegmentClip, AgreesWithExactClipping)
+{
+    std::mt19937 rng(4);
+    int visibleCount = 0;
+    for (int trial = 0; trial < 40000; ++trial) {
+        const int32_t l0 = int32_t(rng() % 30), p0 = int32_t(rng() % 30);
+        const ClipRect r { l0, p0, l0 + int32_t(rng() % 30), p0 + int32_t(rng() % 30) };
+        auto coordinate = [&] { return int32_t(rng() % 100) - 20; };
+        Segment s { coordinate(), coordinate(), coordinate(), coordinate() };
+        switch (trial % 8) {
+        case 0: s.line1 = s.line0; break;
+        case 1: s.pixel1 = s.pixel0; break;
+        case 2: s.line1 = s.line0 + (s.pixel1 - s.pixel0); break; // diagonal: through corners
+        default: break;
+        }
+        const Clipped want = cohenSutherland(s, r);
+        const bool bothOutside = regionCode(s, r) >> 4 && (regionCode(s, r) & 15);
+        const bool touchesOnly = want.visible && want.a[0] * want.b[1] == want.a[1] * want.b[0] && bothOutside;
+        Segment got { -9999, -9999, -9999, -9999 };
+        uint8_t code = 0;
+        const int v = clipSegment(s, got, code, r);
+        SCOPED_TRACE("segment " + std::to_string(s.line0) + "," + std::to_string(s.pixel0) + " - "
+            + std::to_string(s.line1) + "," + std::to_string(s.pixel1) + " rect " + std::to_string(r.minLine) + ","
+            + std::to_string(r.minPixel) + " - " + std::to_string(r.maxLine) + "," + std::to_string(r.maxPixel));
+        ASSERT_EQ(v, want.visible && !touchesOnly ? 1 : 0);
+        if (!v) {
+            ASSERT_EQ(got.line0, -9999);
+            continue;
+        }
+        ++visibleCount;
+        const int32_t ends[2][2] = { { s.line0, s.pixel0 }, { s.line1, s.pixel1 } };
+        const int32_t clippedEnds[2][2] = { { got.line0, got.pixel0 }, { got.line1, got.pixel1 } };
+        for (int e = 0; e < 2; ++e) {
+            const int64_t a = want.a[e], b = want.b[e];
+            const bool moved = !(a == int64_t(e) * b);
+            int32_t line = ends[e][0], pixel = ends[e][1];
+            if (moved) {
+                // The bound it lies on; a segment along a line bound moves onto a pixel bound.
+                const int64_t lb = int64_t(s.line0) * b + a * (int64_t(s.line1) - s.line0);
+                if (s.line1 != s.line0 && lb % b == 0 && (lb / b == r.minLine || lb / b == r.maxLine)) {
+                    line = int32_t(lb / b);
+                    pixel = int32_t(std::trunc(s.pixel0
+                        + ((double(line) - s.line0) * (double(s.pixel1) - s.pixel0) / (double(s.line1) - s.line0) + 0.5)));
+                } else {
+                    const int64_t pb = int64_t(s.pixel0) * b + a * (int64_t(s.pixel1) - s.pixel0);
+                    ASSERT_EQ(pb % b, 0);
+                    pixel = int32_t(pb / b);
+                    line = int32_t(std::trunc(s.line0
+                        + ((double(pixel) - s.pixel0) * (double(s.line1) - s.line0) / (double(s.pixel1) - s.pixel0) + 0.5)));
+                }
+            }
+            EXPECT_EQ(clippedEnds[e][0], line) << "end " << e;
+            EXPECT_EQ(clippedEnds[e][1], pixel) << "end " << e;
+        }
+    }
+    EXPECT_GT(visibleCount, 5000);
+}

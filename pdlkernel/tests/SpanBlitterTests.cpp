@@ -229,4 +229,35 @@ TEST(SpanBlitter, MasksTablesAndRefusals)
     EXPECT_EQ(0xF0, p2);
 }
 
+// The sixteen operations in ROP2 order on ink data (a set bit is black), written out by formula.
+TEST(SpanBlitter, RasterOperationsInRop2OrderOnInk)
+{
+    using Op = uint8_t (*)(uint8_t d, uint8_t s);
+    const Op expected[16] = {
+        [](uint8_t, uint8_t) -> uint8_t { return 0xFF; }, // black
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(~(d & s)); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(d | ~s); },
+        [](uint8_t, uint8_t s) -> uint8_t { return uint8_t(~s); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(~d | s); },
+        [](uint8_t d, uint8_t) -> uint8_t { return uint8_t(~d); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(~(d ^ s)); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(~(d | s)); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(d | s); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(d ^ s); },
+        [](uint8_t d, uint8_t) -> uint8_t { return d; },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(d & ~s); },
+        [](uint8_t, uint8_t s) -> uint8_t { return s; },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(~d & s); },
+        [](uint8_t d, uint8_t s) -> uint8_t { return uint8_t(d & s); },
+        [](uint8_t, uint8_t) -> uint8_t { return 0x00; }, // white
+    };
+    SpanBlitter b;
+    const uint8_t d = 0x5C, s = 0x36; // every pair of bits occurs
+    for (unsigned code = 0; code < 16; ++code) {
+        uint8_t got = d;
+        b.rop8Table[code](&got, &s);
+        EXPECT_EQ(got, expected[code](d, s)) << "index " << code;
+    }
+}
+
 } // namespace
