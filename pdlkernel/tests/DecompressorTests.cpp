@@ -549,3 +549,105 @@ TEST(CcittCoders, TruncatedG4DecodesItsCompleteLines)
 }
 
 } // namespace
+
+// Row transfers as the RTL front-end hands them over: each row's bytes in one or more pieces with
+// the row's byte count, the seed row a line of 0x5A before the first row.
+namespace {
+
+struct RowCase {
+    const char* name;
+    int code;
+    uint32_t lineBytes;
+    std::vector<std::vector<uint8_t>> pieces; // one row transfer split into pieces
+    std::vector<uint8_t> expected;
+    bool dataError;
+};
+
+TEST(LineDecoders, RowTransferEdges)
+{
+    const std::vector<RowCase> rows = {
+        { "uncompressed empty row", 0, 4, { {} }, bytesOf({ 0, 0, 0, 0 }), false },
+        { "run length empty row", 2, 4, { {} }, bytesOf({ 0, 0, 0, 0 }), false },
+        { "PackBits empty row", 3, 4, { {} }, bytesOf({ 0, 0, 0, 0 }), false },
+        { "delta row empty row copies the seed", 4, 4, { {} }, bytesOf({ 0x5A, 0x5A, 0x5A, 0x5A }), false },
+        { "uncompressed short row", 0, 4, { bytesOf({ 1, 2 }) }, bytesOf({ 1, 2, 0, 0 }), false },
+        { "uncompressed long row drops the rest", 0, 4, { bytesOf({ 1, 2, 3, 4, 5, 6 }) }, bytesOf({ 1, 2, 3, 4 }), false },
+        { "run length short row", 2, 5, { bytesOf({ 1, 7 }) }, bytesOf({ 7, 7, 0, 0, 0 }), false },
+        { "run length split after a count byte", 2, 5, { bytesOf({ 2 }), bytesOf({ 9, 0, 3 }) },
+          bytesOf({ 9, 9, 9, 3, 0 }), false },
+        { "run length run past the line end", 2, 3, { bytesOf({ 9, 4 }) }, bytesOf({ 4, 4, 4 }), false },
+        { "PackBits short row", 3, 5, { bytesOf({ 0xFF, 6 }) }, bytesOf({ 6, 6, 0, 0, 0 }), false },
+        { "PackBits split inside a literal", 3, 4, { bytesOf({ 3, 1, 2 }), bytesOf({ 3, 4 }) }, bytesOf({ 1, 2, 3, 4 }),
+          false },
+        { "PackBits split after a repeat header", 3, 4, { bytesOf({ 0xFD }), bytesOf({ 8, 0, 1 }) },
+          bytesOf({ 8, 8, 8, 8 }), false },
+        { "PackBits literal past the line", 3, 3, { bytesOf({ 4, 1, 2, 3, 4, 5 }) }, bytesOf({ 1, 2, 3 }), true },
+        { "delta row offset past the line end keeps the seed", 4, 4, { bytesOf({ 0x00, 1, 0x1F, 0x05, 2 }) },
+          bytesOf({ 1, 0x5A, 0x5A, 0x5A }), false },
+        { "delta row far offset by extension bytes", 4, 300, { bytesOf({ 0x3F, 0xFF, 0x0A, 7, 8 }) }, {}, false },
+        { "delta row split between commands", 4, 6, { bytesOf({ 0x00, 1 }), bytesOf({ 0x21, 2, 3 }) },
+          bytesOf({ 1, 0x5A, 2, 3, 0x5A, 0x5A }), false },
+        { "delta row split inside an offset extension", 4, 300,
+          { bytesOf({ 0x3F, 0xFF }), bytesOf({ 0x0A }), bytesOf({ 7 }), bytesOf({ 8 }) }, {}, false },
+    };
+    for (const RowCase& c : rows) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> expected = c.expected;
+        if (expected.empty()) { // two bytes at offset 31 + 255 + 10 = 296
+            expected.assign(c.lineBytes, 0x5A);
+            expected[296] = 7;
+            expected[297] = 8;
+        }
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        const std::vector<uint8_t> seed(c.lineBytes, 0x5A);
+        std::vector<uint8_t> out(c.lineBytes, 0xCC);
+        qz::ImageDescriptor image { c.lineBytes * 8, 0, c.lineBytes, out.data() };
+        d->setOutput(&image, 1);
+        d->startBlock(0, 1);
+        d->setSeedRow(seed.data());
+        int32_t rowBytes = 0;
+        for (const auto& p : c.pieces)
+            rowBytes += static_cast<int32_t>(p.size());
+        uint32_t status = 0, errors = 0;
+        for (const auto& p : c.pieces) {
+            status = d->setRowInput(p.data(), static_cast<uint32_t>(p.size()), rowBytes);
+            for (int guard = 0; guard < 100; ++guard) {
+                status = d->decode();
+                errors |= status & qz::kDataError;
+                if (status)
+                    break;
+            }
+            rowBytes -= static_cast<int32_t>(p.size());
+            if (status & (qz::kOutputFull | qz::kDataError))
+                break;
+        }
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(image.linesDone, 1u);
+        EXPECT_EQ(errors != 0, c.dataError);
+        EXPECT_NE(status & qz::kOutputFull, 0u);
+    }
+}
+
+// skipLines writes no more than the room and reports output full; with no image bound,
+// startBlock leaves the block's bytes to setOutput.
+TEST(LineDecoders, SkipLinesStopsAtTheRoom)
+{
+    std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(0));
+    std::vector<uint8_t> out(3 * 4 + 2, 0xCC);
+    qz::ImageDescriptor image { 32, 0, 4, out.data() };
+    d->startBlock(0, 3);
+    d->setOutput(&image, 3);
+    const uint8_t row[4] = { 1, 2, 3, 4 };
+    d->setRowInput(row, 4, 4);
+    d->decode();
+    EXPECT_EQ(d->skipLines(0) & qz::kOutputFull, 0u);
+    EXPECT_EQ(image.linesDone, 1u);
+    const uint32_t status = d->skipLines(10);
+    EXPECT_NE(status & qz::kOutputFull, 0u);
+    EXPECT_EQ(image.linesDone, 3u);
+    EXPECT_EQ(d->room(), 0u);
+    EXPECT_EQ(out, bytesOf({ 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0xCC, 0xCC }));
+    EXPECT_EQ(d->seedRow(), out.data() + 8);
+}
+
+} // namespace
