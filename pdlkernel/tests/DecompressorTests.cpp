@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 
 #include <functional>
 #include <iterator>
@@ -648,6 +650,157 @@ TEST(LineDecoders, SkipLinesStopsAtTheRoom)
     EXPECT_EQ(d->room(), 0u);
     EXPECT_EQ(out, bytesOf({ 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0xCC, 0xCC }));
     EXPECT_EQ(d->seedRow(), out.data() + 8);
+}
+
+} // namespace
+
+namespace {
+
+// The raster rows of a PCL file as ImageMagick writes it: each row transfer with the method
+// announced before it.
+struct PclRow {
+    int method;
+    std::vector<uint8_t> data;
+};
+
+std::vector<PclRow> pclRows(const std::vector<uint8_t>& file)
+{
+    std::vector<PclRow> rows;
+    int method = 0;
+    for (size_t i = 0; i + 3 < file.size(); ++i) {
+        if (file[i] != 0x1B || file[i + 1] != '*' || file[i + 2] != 'b')
+            continue;
+        size_t at = i + 3;
+        long value = 0;
+        while (at < file.size() && std::isdigit(file[at]))
+            value = value * 10 + (file[at++] - '0');
+        if (at >= file.size())
+            break;
+        if (file[at] == 'M') {
+            method = static_cast<int>(value);
+        } else if (file[at] == 'W') {
+            rows.push_back({ method, std::vector<uint8_t>(file.begin() + static_cast<long>(at) + 1,
+                                         file.begin() + static_cast<long>(at) + 1 + value) });
+            at += static_cast<size_t>(value);
+        }
+        i = at;
+    }
+    return rows;
+}
+
+// The pixel bytes of a binary PBM or 8-bit PPM (1 is black in PBM, as in PCL).
+std::vector<uint8_t> pnmData(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height)
+{
+    std::string header(file.begin(), file.begin() + static_cast<long>(std::min<size_t>(file.size(), 40)));
+    std::istringstream in(header);
+    std::string magic;
+    int maxval = 1;
+    in >> magic >> width >> height;
+    if (magic == "P6")
+        in >> maxval;
+    const size_t at = static_cast<size_t>(in.tellg()) + 1;
+    return { file.begin() + static_cast<long>(at), file.end() };
+}
+
+// Rows written by an outside PCL writer (ImageMagick: method 0, 2 PackBits, 3 delta row) decode
+// to the pixels it was given, each row handed over as one row transfer.
+TEST(LineDecoders, RowsImageMagickWritesAsPcl)
+{
+    struct Case {
+        const char* name;
+        const char* compress;
+        int code;
+        bool mono;
+    };
+    const Case cases[] = {
+        { "mono_plain", "None", 0, true },
+        { "mono_packbits", "RLE", 3, true },
+        { "mono_delta_row", "Zip", 4, true },
+        { "rgb_plain", "None", 0, false },
+        { "rgb_packbits", "RLE", 3, false },
+        { "rgb_delta_row", "Zip", 4, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = tempDir();
+        const std::string picture = dir + (c.mono ? "/p.pbm" : "/p.ppm");
+        const std::string source = c.mono
+            ? "-size 203x23 xc:white -fill black -draw 'line 0,0 202,22' -draw 'rectangle 40,3 170,9' "
+              "-draw 'circle 100,15 104,19' -draw 'rectangle 0,12 202,12' -monochrome "
+            : "-size 71x19 gradient:red-blue -fill lime -draw 'rectangle 20,4 50,12' -fill white "
+              "-draw 'rectangle 0,15 70,16' -depth 8 ";
+        auto [s1, o1] = run("convert " + source + picture);
+        ASSERT_EQ(s1, 0) << o1;
+        auto [s2, o2] = run("convert " + picture + " -compress " + c.compress + " pcl:" + dir + "/p.pcl");
+        ASSERT_EQ(s2, 0) << o2;
+        uint32_t width = 0, height = 0;
+        const std::vector<uint8_t> want = pnmData(readFile(picture), width, height);
+        const uint32_t bpl = c.mono ? (width + 7) / 8 : 3 * width;
+        ASSERT_EQ(want.size(), size_t(bpl) * height);
+
+        const std::vector<PclRow> rows = pclRows(readFile(dir + "/p.pcl"));
+        ASSERT_EQ(rows.size(), height);
+        std::vector<uint8_t> got(size_t(bpl) * height, 0xCC);
+        const std::vector<uint8_t> blank(bpl, 0);
+        qz::ImageDescriptor image { bpl * 8, 0, bpl, got.data() };
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        d->setOutput(&image, height);
+        d->startBlock(0, static_cast<int32_t>(height));
+        d->setSeedRow(blank.data());
+        for (uint32_t y = 0; y < height; ++y) {
+            const PclRow& row = rows[y];
+            ASSERT_EQ(row.method, c.code == 0 ? 0 : c.code == 3 ? 2 : 3);
+            uint32_t status = d->setRowInput(row.data.data(), static_cast<uint32_t>(row.data.size()),
+                static_cast<int32_t>(row.data.size()));
+            for (int guard = 0; guard < 1000 && (status = d->decode()) == 0; ++guard) { }
+            ASSERT_EQ(status & (qz::kDataError | qz::kFatal), 0u) << "row " << y;
+            ASSERT_EQ(image.linesDone, y + 1) << "row " << y;
+        }
+        EXPECT_TRUE(got == want);
+        for (uint32_t y = 0; y < height; ++y)
+            if (!std::equal(got.begin() + y * bpl, got.begin() + (y + 1) * bpl, want.begin() + y * bpl)) {
+                ADD_FAILURE() << "first differing row " << y;
+                break;
+            }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Row transfers into an output of several lines: bytes a row transfer holds beyond its line
+// (PackBits' no-op header 0x80 that encoders append, surplus run-length pairs) belong to that row
+// and never start the next line.
+TEST(LineDecoders, BytesBeyondAFullLineStayInTheirRow)
+{
+    struct Case {
+        const char* name;
+        int code;
+        std::vector<uint8_t> first, second;
+    };
+    const Case cases[] = {
+        { "PackBits trailing no-op", 3, bytesOf({ 0xFD, 7, 0x80 }), bytesOf({ 0xFD, 8 }) },
+        { "PackBits literal after the line", 3, bytesOf({ 0xFD, 7, 0x00, 9 }), bytesOf({ 0xFD, 8 }) },
+        { "run length pair after the line", 2, bytesOf({ 3, 7, 0, 9 }), bytesOf({ 3, 8 }) },
+        { "uncompressed bytes after the line", 0, bytesOf({ 7, 7, 7, 7, 9 }), bytesOf({ 8, 8, 8, 8 }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        std::vector<uint8_t> out(8, 0xCC);
+        qz::ImageDescriptor image { 32, 0, 4, out.data() };
+        d->setOutput(&image, 2);
+        d->startBlock(0, 2);
+        for (const std::vector<uint8_t>* row : { &c.first, &c.second }) {
+            uint32_t status = d->setRowInput(row->data(), static_cast<uint32_t>(row->size()),
+                static_cast<int32_t>(row->size()));
+            for (int guard = 0; guard < 100 && (status = d->decode()) == 0; ++guard) { }
+            EXPECT_EQ(status & qz::kDataError, 0u);
+        }
+        EXPECT_EQ(out, bytesOf({ 7, 7, 7, 7, 8, 8, 8, 8 }));
+        EXPECT_EQ(image.linesDone, 2u);
+    }
 }
 
 } // namespace
