@@ -667,21 +667,36 @@ std::vector<PclRow> pclRows(const std::vector<uint8_t>& file)
 {
     std::vector<PclRow> rows;
     int method = 0;
-    for (size_t i = 0; i + 3 < file.size(); ++i) {
-        if (file[i] != 0x1B || file[i + 1] != '*' || file[i + 2] != 'b')
+    size_t i = 0;
+    while (i + 2 < file.size()) {
+        if (file[i] != 0x1B || file[i + 1] != '*' || file[i + 2] != 'b') {
+            ++i;
             continue;
+        }
+        // ESC * b, then groups of a value and a letter; a lower-case letter combines the next group.
         size_t at = i + 3;
-        long value = 0;
-        while (at < file.size() && std::isdigit(file[at]))
-            value = value * 10 + (file[at++] - '0');
-        if (at >= file.size())
-            break;
-        if (file[at] == 'M') {
-            method = static_cast<int>(value);
-        } else if (file[at] == 'W') {
-            rows.push_back({ method, std::vector<uint8_t>(file.begin() + static_cast<long>(at) + 1,
-                                         file.begin() + static_cast<long>(at) + 1 + value) });
-            at += static_cast<size_t>(value);
+        for (bool more = true; more && at < file.size();) {
+            long value = 0;
+            bool negative = false;
+            if (file[at] == '-')
+                negative = true, ++at;
+            while (at < file.size() && std::isdigit(file[at]))
+                value = value * 10 + (file[at++] - '0');
+            if (at >= file.size())
+                break;
+            const char letter = static_cast<char>(file[at++]);
+            more = std::islower(static_cast<unsigned char>(letter)) != 0;
+            const char command = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            if (negative)
+                value = -value;
+            if (command == 'M')
+                method = static_cast<int>(value);
+            if ((command == 'W' || command == 'V') && value >= 0) {
+                const size_t end = std::min(file.size(), at + static_cast<size_t>(value));
+                rows.push_back({ method, std::vector<uint8_t>(file.begin() + static_cast<long>(at),
+                                             file.begin() + static_cast<long>(end)) });
+                at = end;
+            }
         }
         i = at;
     }
@@ -800,6 +815,51 @@ TEST(LineDecoders, BytesBeyondAFullLineStayInTheirRow)
         }
         EXPECT_EQ(out, bytesOf({ 7, 7, 7, 7, 8, 8, 8, 8 }));
         EXPECT_EQ(image.linesDone, 2u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// hp2xx's PCL output (rows uncompressed, or PackBits with its Deskjet commands) decodes to the
+// bitmap hp2xx itself writes as PBM for the same plot.
+TEST(LineDecoders, RowsHp2xxWritesAsPcl)
+{
+    const std::string plots = "/usr/share/doc/hp2xx/hp-tests";
+    if (run("test -d " + plots).first != 0)
+        GTEST_SKIP() << "hp2xx's test plots are not installed";
+    for (const char* plot : { "ci.hp", "arcs.hp", "fill.plt", "lt.hp" }) {
+        for (const auto& [option, code] : { std::pair { "-S 0", 0 }, std::pair { "-S 1", 3 } }) {
+            SCOPED_TRACE(std::string(plot) + " " + option);
+            const std::string dir = tempDir();
+            const std::string source = plots + "/" + plot;
+            auto [s1, o1] = run("hp2xx -q -m pbm -d 75 -f " + dir + "/p.pbm " + source);
+            ASSERT_EQ(s1, 0) << o1;
+            auto [s2, o2] = run(std::string("hp2xx -q -m pcl -d 75 ") + option + " -f " + dir + "/p.pcl " + source);
+            ASSERT_EQ(s2, 0) << o2;
+            uint32_t width = 0, height = 0;
+            const std::vector<uint8_t> want = pnmData(readFile(dir + "/p.pbm"), width, height);
+            const uint32_t bpl = (width + 7) / 8;
+            ASSERT_EQ(want.size(), size_t(bpl) * height);
+            const std::vector<PclRow> rows = pclRows(readFile(dir + "/p.pcl"));
+            ASSERT_EQ(rows.size(), height);
+
+            std::vector<uint8_t> got(want.size(), 0xCC);
+            qz::ImageDescriptor image { bpl * 8, 0, bpl, got.data() };
+            std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(code));
+            d->setOutput(&image, height);
+            d->startBlock(0, static_cast<int32_t>(height));
+            for (uint32_t y = 0; y < height; ++y) {
+                ASSERT_EQ(rows[y].method, code == 0 ? 0 : 2);
+                uint32_t status = d->setRowInput(rows[y].data.data(), static_cast<uint32_t>(rows[y].data.size()),
+                    static_cast<int32_t>(rows[y].data.size()));
+                for (int guard = 0; guard < 1000 && (status = d->decode()) == 0; ++guard) { }
+                ASSERT_EQ(status & (qz::kDataError | qz::kFatal), 0u) << "row " << y;
+                ASSERT_EQ(image.linesDone, y + 1) << "row " << y;
+            }
+            EXPECT_TRUE(got == want);
+        }
     }
 }
 
