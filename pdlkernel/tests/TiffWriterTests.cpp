@@ -415,3 +415,39 @@ TEST(TiffWriter, PaletteImageColourMap)
 }
 
 } // namespace
+
+namespace {
+
+using namespace pktest;
+
+// Two-dimensional G3 (CCITTK 2): T4Options says 2-D coding with fill bits, and libtiff decodes
+// the strips to the page written, also when the last strip is short.
+TEST(TiffWriter, TwoDimensionalG3StripsDecodeInLibtiff)
+{
+    for (uint32_t byteOrder : { 0u, 1u }) {
+        const Page page = pageOf(1728, 100, 1, 23);
+        qz::TiffDocumentSettings doc;
+        doc.byteOrder = byteOrder;
+        doc.imageOrganization = 1;
+        doc.stripLength = 32;
+        qz::TiffImageSettings image;
+        image.width = page.width;
+        image.length = page.height;
+        image.compression = 1;
+        image.ccittK = 2;
+        const std::string dir = tempDir();
+        ASSERT_EQ(writePage(dir + "/g3.tif", doc, image, { &page }, 32), 0u);
+        const auto [s, dump] = run("tiffdump " + dir + "/g3.tif");
+        EXPECT_NE(dump.find("Group3Options (292) LONG (4) 1<5>"), std::string::npos) << dump;
+        const auto [infoStatus, info] = run("tiffinfo -D " + dir + "/g3.tif");
+        EXPECT_EQ(infoStatus, 0) << info;
+        EXPECT_EQ(unexpectedWarnings(info), "");
+        const std::string ref = reference(dir, page, 1, 1, 0);
+        const auto [cpStatus, cpOut] = run("tiffcp -c none -r 100 " + dir + "/g3.tif " + dir + "/plain.tif");
+        ASSERT_EQ(cpStatus, 0) << cpOut;
+        const auto [cmpStatus, cmpOut] = run("tiffcmp " + ref + " " + dir + "/plain.tif");
+        EXPECT_EQ(cmpStatus, 0) << cmpOut;
+    }
+}
+
+} // namespace
