@@ -864,3 +864,76 @@ TEST(LineDecoders, RowsHp2xxWritesAsPcl)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of netpbm's PCL writer, which switches between PackBits and delta row from row to row
+// (-compress) and drops a row's trailing zero bytes: each row is decoded into its own line, the
+// delta row against the line above, as the RTL intake does.
+TEST(LineDecoders, RowsPbmtoljWritesDecodeToItsSource)
+{
+    const std::string dir = tempDir();
+    auto [s1, o1] = run("hp2xx -q -m pbm -d 100 -f " + dir + "/p.pbm /usr/share/doc/hp2xx/hp-tests/ci.hp"
+        " || convert -size 872x300 xc:white -fill black -draw 'circle 400,150 480,200' -monochrome " + dir + "/p.pbm");
+    ASSERT_EQ(s1, 0) << o1;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> want = pnmData(readFile(dir + "/p.pbm"), width, height);
+    const uint32_t bpl = (width + 7) / 8;
+    ASSERT_EQ(want.size(), size_t(bpl) * height);
+    for (const char* option : { "-packbits", "-delta", "-compress" }) {
+        SCOPED_TRACE(option);
+        auto [s2, o2] = run(std::string("pbmtolj ") + option + " " + dir + "/p.pbm > " + dir + "/p.pcl");
+        ASSERT_EQ(s2, 0) << o2;
+        const std::vector<PclRow> rows = pclRows(readFile(dir + "/p.pcl"));
+        ASSERT_EQ(rows.size(), height);
+        std::unique_ptr<qz::HwSwDecompressor> members[5];
+        std::vector<uint8_t> got(want.size(), 0xCC);
+        const std::vector<uint8_t> blank(bpl, 0);
+        bool shortRows = false;
+        for (uint32_t y = 0; y < height; ++y) {
+            const PclRow& row = rows[y];
+            shortRows |= row.data.size() < bpl && row.method != 3;
+            const int code = row.method == 0 ? 0 : row.method == 2 ? 3 : row.method == 3 ? 4 : -1;
+            ASSERT_GE(code, 0) << "method " << row.method;
+            if (!members[code])
+                members[code].reset(qz::HwSwDecompressor::create(code));
+            qz::HwSwDecompressor& d = *members[code];
+            uint8_t* line = got.data() + size_t(y) * bpl;
+            qz::ImageDescriptor image { bpl * 8, 0, bpl, line };
+            d.resetCodec();
+            d.setOutput(&image, 1);
+            d.setSeedRow(y ? line - bpl : blank.data());
+            uint32_t status = d.setRowInput(row.data.data(), static_cast<uint32_t>(row.data.size()),
+                static_cast<int32_t>(row.data.size()));
+            for (int guard = 0; guard < 1000 && (status = d.decode()) == 0; ++guard) { }
+            ASSERT_EQ(status & (qz::kDataError | qz::kFatal), 0u) << "row " << y;
+            ASSERT_EQ(image.linesDone, 1u) << "row " << y;
+        }
+        EXPECT_TRUE(shortRows || std::string(option) == "-delta") << "no short row was exercised";
+        EXPECT_TRUE(got == want);
+    }
+}
+
+// netpbm's G3 writer (one-dimensional, EOL before every line, RTC at the end; with and without
+// byte-aligned EOLs) decodes to its source.
+TEST(CcittDecoders, Pbmtog3DataDecodesToItsSource)
+{
+    const std::string dir = tempDir();
+    auto [s1, o1] = run("convert -size 1000x120 xc:white -fill black -draw 'circle 400,60 480,100' "
+                        "-draw 'line 0,0 999,119' -draw 'rectangle 700,10 990,30' -monochrome " + dir + "/p.pbm");
+    ASSERT_EQ(s1, 0) << o1;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> want = pnmData(readFile(dir + "/p.pbm"), width, height);
+    for (const char* option : { "-nofixedwidth", "-nofixedwidth -align8", "-nofixedwidth -align16" }) {
+        SCOPED_TRACE(option);
+        auto [s2, o2] = run(std::string("pbmtog3 ") + option + " " + dir + "/p.pbm > " + dir + "/p.g3");
+        ASSERT_EQ(s2, 0) << o2;
+        const std::vector<uint8_t> coded = readFile(dir + "/p.g3");
+        const Decoded d = decodePiece(5, coded, width, height, 13);
+        EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u) << std::hex << d.status;
+        EXPECT_EQ(d.linesDone, height);
+        EXPECT_TRUE(d.pixels == want);
+    }
+}
+
+} // namespace
