@@ -937,3 +937,35 @@ TEST(CcittDecoders, Pbmtog3DataDecodesToItsSource)
 }
 
 } // namespace
+
+namespace {
+
+// Four-component rows with the TIFF predictor (CMYK and RGB with alpha, as ImageMagick writes
+// them) decode to what libtiff decodes.
+TEST(LineDecoders, LzwPredictorFourComponentsFromImageMagick)
+{
+    for (const char* options : { "-alpha off -colorspace cmyk", "-alpha set" }) {
+        SCOPED_TRACE(options);
+        const std::string dir = tempDir();
+        auto [s1, o1] = run(std::string("convert -size 131x37 gradient:red-blue -fill '#00ff0080' "
+                                        "-draw 'rectangle 20,4 50,12' -depth 8 ") + options
+            + " -compress lzw -define tiff:predictor=2 -define tiff:rows-per-strip=8 " + dir + "/c.tif");
+        ASSERT_EQ(s1, 0) << o1;
+        auto [s2, o2] = run("tiffcp -c none -r 8 " + dir + "/c.tif " + dir + "/plain.tif");
+        ASSERT_EQ(s2, 0) << o2;
+        const TiffRead coded = readTiff(dir + "/c.tif");
+        const TiffRead plain = readTiff(dir + "/plain.tif");
+        ASSERT_EQ(coded.samplesPerPixel, 4);
+        ASSERT_EQ(coded.predictor, 2);
+        ASSERT_EQ(coded.pieces.size(), plain.pieces.size());
+        for (size_t k = 0; k < coded.pieces.size(); ++k) {
+            const uint32_t lines = std::min<uint32_t>(8, 37 - static_cast<uint32_t>(k) * 8);
+            const Decoded d = decodePiece(9, coded.pieces[k], 131 * 8 * 4, lines, 11, 2, 4, 8);
+            EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u) << "strip " << k;
+            EXPECT_EQ(d.linesDone, lines) << "strip " << k;
+            EXPECT_TRUE(d.pixels == plain.pieces[k]) << "strip " << k;
+        }
+    }
+}
+
+} // namespace
