@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 
 #include <functional>
 #include <iterator>
@@ -544,6 +546,424 @@ TEST(CcittCoders, TruncatedG4DecodesItsCompleteLines)
             const Decoded d = decodePiece(7, prefix, width, height, n + 1);
             ASSERT_LE(d.linesDone, height);
             EXPECT_EQ(firstDifference(page, d.pixels, width, d.linesDone), -1) << width << " " << n;
+        }
+    }
+}
+
+} // namespace
+
+// Row transfers as the RTL front-end hands them over: each row's bytes in one or more pieces with
+// the row's byte count, the seed row a line of 0x5A before the first row.
+namespace {
+
+struct RowCase {
+    const char* name;
+    int code;
+    uint32_t lineBytes;
+    std::vector<std::vector<uint8_t>> pieces; // one row transfer split into pieces
+    std::vector<uint8_t> expected;
+    bool dataError;
+};
+
+TEST(LineDecoders, RowTransferEdges)
+{
+    const std::vector<RowCase> rows = {
+        { "uncompressed empty row", 0, 4, { {} }, bytesOf({ 0, 0, 0, 0 }), false },
+        { "run length empty row", 2, 4, { {} }, bytesOf({ 0, 0, 0, 0 }), false },
+        { "PackBits empty row", 3, 4, { {} }, bytesOf({ 0, 0, 0, 0 }), false },
+        { "delta row empty row copies the seed", 4, 4, { {} }, bytesOf({ 0x5A, 0x5A, 0x5A, 0x5A }), false },
+        { "uncompressed short row", 0, 4, { bytesOf({ 1, 2 }) }, bytesOf({ 1, 2, 0, 0 }), false },
+        { "uncompressed long row drops the rest", 0, 4, { bytesOf({ 1, 2, 3, 4, 5, 6 }) }, bytesOf({ 1, 2, 3, 4 }), false },
+        { "run length short row", 2, 5, { bytesOf({ 1, 7 }) }, bytesOf({ 7, 7, 0, 0, 0 }), false },
+        { "run length split after a count byte", 2, 5, { bytesOf({ 2 }), bytesOf({ 9, 0, 3 }) },
+          bytesOf({ 9, 9, 9, 3, 0 }), false },
+        { "run length run past the line end", 2, 3, { bytesOf({ 9, 4 }) }, bytesOf({ 4, 4, 4 }), false },
+        { "PackBits short row", 3, 5, { bytesOf({ 0xFF, 6 }) }, bytesOf({ 6, 6, 0, 0, 0 }), false },
+        { "PackBits split inside a literal", 3, 4, { bytesOf({ 3, 1, 2 }), bytesOf({ 3, 4 }) }, bytesOf({ 1, 2, 3, 4 }),
+          false },
+        { "PackBits split after a repeat header", 3, 4, { bytesOf({ 0xFD }), bytesOf({ 8, 0, 1 }) },
+          bytesOf({ 8, 8, 8, 8 }), false },
+        { "PackBits literal past the line", 3, 3, { bytesOf({ 4, 1, 2, 3, 4, 5 }) }, bytesOf({ 1, 2, 3 }), true },
+        { "delta row offset past the line end keeps the seed", 4, 4, { bytesOf({ 0x00, 1, 0x1F, 0x05, 2 }) },
+          bytesOf({ 1, 0x5A, 0x5A, 0x5A }), false },
+        { "delta row far offset by extension bytes", 4, 300, { bytesOf({ 0x3F, 0xFF, 0x0A, 7, 8 }) }, {}, false },
+        { "delta row split between commands", 4, 6, { bytesOf({ 0x00, 1 }), bytesOf({ 0x21, 2, 3 }) },
+          bytesOf({ 1, 0x5A, 2, 3, 0x5A, 0x5A }), false },
+        { "delta row split inside an offset extension", 4, 300,
+          { bytesOf({ 0x3F, 0xFF }), bytesOf({ 0x0A }), bytesOf({ 7 }), bytesOf({ 8 }) }, {}, false },
+    };
+    for (const RowCase& c : rows) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> expected = c.expected;
+        if (expected.empty()) { // two bytes at offset 31 + 255 + 10 = 296
+            expected.assign(c.lineBytes, 0x5A);
+            expected[296] = 7;
+            expected[297] = 8;
+        }
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        const std::vector<uint8_t> seed(c.lineBytes, 0x5A);
+        std::vector<uint8_t> out(c.lineBytes, 0xCC);
+        qz::ImageDescriptor image { c.lineBytes * 8, 0, c.lineBytes, out.data() };
+        d->setOutput(&image, 1);
+        d->startBlock(0, 1);
+        d->setSeedRow(seed.data());
+        int32_t rowBytes = 0;
+        for (const auto& p : c.pieces)
+            rowBytes += static_cast<int32_t>(p.size());
+        uint32_t status = 0, errors = 0;
+        for (const auto& p : c.pieces) {
+            status = d->setRowInput(p.data(), static_cast<uint32_t>(p.size()), rowBytes);
+            for (int guard = 0; guard < 100; ++guard) {
+                status = d->decode();
+                errors |= status & qz::kDataError;
+                if (status)
+                    break;
+            }
+            rowBytes -= static_cast<int32_t>(p.size());
+            if (status & (qz::kOutputFull | qz::kDataError))
+                break;
+        }
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(image.linesDone, 1u);
+        EXPECT_EQ(errors != 0, c.dataError);
+        EXPECT_NE(status & qz::kOutputFull, 0u);
+    }
+}
+
+// skipLines writes no more than the room and reports output full; with no image bound,
+// startBlock leaves the block's bytes to setOutput.
+TEST(LineDecoders, SkipLinesStopsAtTheRoom)
+{
+    std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(0));
+    std::vector<uint8_t> out(3 * 4 + 2, 0xCC);
+    qz::ImageDescriptor image { 32, 0, 4, out.data() };
+    d->startBlock(0, 3);
+    d->setOutput(&image, 3);
+    const uint8_t row[4] = { 1, 2, 3, 4 };
+    d->setRowInput(row, 4, 4);
+    d->decode();
+    EXPECT_EQ(d->skipLines(0) & qz::kOutputFull, 0u);
+    EXPECT_EQ(image.linesDone, 1u);
+    const uint32_t status = d->skipLines(10);
+    EXPECT_NE(status & qz::kOutputFull, 0u);
+    EXPECT_EQ(image.linesDone, 3u);
+    EXPECT_EQ(d->room(), 0u);
+    EXPECT_EQ(out, bytesOf({ 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0xCC, 0xCC }));
+    EXPECT_EQ(d->seedRow(), out.data() + 8);
+}
+
+} // namespace
+
+namespace {
+
+// The raster rows of a PCL file as ImageMagick writes it: each row transfer with the method
+// announced before it.
+struct PclRow {
+    int method;
+    std::vector<uint8_t> data;
+};
+
+std::vector<PclRow> pclRows(const std::vector<uint8_t>& file)
+{
+    std::vector<PclRow> rows;
+    int method = 0;
+    size_t i = 0;
+    while (i + 2 < file.size()) {
+        if (file[i] != 0x1B || file[i + 1] != '*' || file[i + 2] != 'b') {
+            ++i;
+            continue;
+        }
+        // ESC * b, then groups of a value and a letter; a lower-case letter combines the next group.
+        size_t at = i + 3;
+        for (bool more = true; more && at < file.size();) {
+            long value = 0;
+            bool negative = false;
+            if (file[at] == '-')
+                negative = true, ++at;
+            while (at < file.size() && std::isdigit(file[at]))
+                value = value * 10 + (file[at++] - '0');
+            if (at >= file.size())
+                break;
+            const char letter = static_cast<char>(file[at++]);
+            more = std::islower(static_cast<unsigned char>(letter)) != 0;
+            const char command = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            if (negative)
+                value = -value;
+            if (command == 'M')
+                method = static_cast<int>(value);
+            if ((command == 'W' || command == 'V') && value >= 0) {
+                const size_t end = std::min(file.size(), at + static_cast<size_t>(value));
+                rows.push_back({ method, std::vector<uint8_t>(file.begin() + static_cast<long>(at),
+                                             file.begin() + static_cast<long>(end)) });
+                at = end;
+            }
+        }
+        i = at;
+    }
+    return rows;
+}
+
+// The pixel bytes of a binary PBM or 8-bit PPM (1 is black in PBM, as in PCL).
+std::vector<uint8_t> pnmData(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height)
+{
+    std::string header(file.begin(), file.begin() + static_cast<long>(std::min<size_t>(file.size(), 40)));
+    std::istringstream in(header);
+    std::string magic;
+    int maxval = 1;
+    in >> magic >> width >> height;
+    if (magic == "P6")
+        in >> maxval;
+    const size_t at = static_cast<size_t>(in.tellg()) + 1;
+    return { file.begin() + static_cast<long>(at), file.end() };
+}
+
+// Rows written by an outside PCL writer (ImageMagick: method 0, 2 PackBits, 3 delta row) decode
+// to the pixels it was given, each row handed over as one row transfer.
+TEST(LineDecoders, RowsImageMagickWritesAsPcl)
+{
+    struct Case {
+        const char* name;
+        const char* compress;
+        int code;
+        bool mono;
+    };
+    const Case cases[] = {
+        { "mono_plain", "None", 0, true },
+        { "mono_packbits", "RLE", 3, true },
+        { "mono_delta_row", "Zip", 4, true },
+        { "rgb_plain", "None", 0, false },
+        { "rgb_packbits", "RLE", 3, false },
+        { "rgb_delta_row", "Zip", 4, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = tempDir();
+        const std::string picture = dir + (c.mono ? "/p.pbm" : "/p.ppm");
+        const std::string source = c.mono
+            ? "-size 203x23 xc:white -fill black -draw 'line 0,0 202,22' -draw 'rectangle 40,3 170,9' "
+              "-draw 'circle 100,15 104,19' -draw 'rectangle 0,12 202,12' -monochrome "
+            : "-size 71x19 gradient:red-blue -fill lime -draw 'rectangle 20,4 50,12' -fill white "
+              "-draw 'rectangle 0,15 70,16' -depth 8 ";
+        auto [s1, o1] = run("convert " + source + picture);
+        ASSERT_EQ(s1, 0) << o1;
+        auto [s2, o2] = run("convert " + picture + " -compress " + c.compress + " pcl:" + dir + "/p.pcl");
+        ASSERT_EQ(s2, 0) << o2;
+        uint32_t width = 0, height = 0;
+        const std::vector<uint8_t> want = pnmData(readFile(picture), width, height);
+        const uint32_t bpl = c.mono ? (width + 7) / 8 : 3 * width;
+        ASSERT_EQ(want.size(), size_t(bpl) * height);
+
+        const std::vector<PclRow> rows = pclRows(readFile(dir + "/p.pcl"));
+        ASSERT_EQ(rows.size(), height);
+        std::vector<uint8_t> got(size_t(bpl) * height, 0xCC);
+        const std::vector<uint8_t> blank(bpl, 0);
+        qz::ImageDescriptor image { bpl * 8, 0, bpl, got.data() };
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        d->setOutput(&image, height);
+        d->startBlock(0, static_cast<int32_t>(height));
+        d->setSeedRow(blank.data());
+        for (uint32_t y = 0; y < height; ++y) {
+            const PclRow& row = rows[y];
+            ASSERT_EQ(row.method, c.code == 0 ? 0 : c.code == 3 ? 2 : 3);
+            uint32_t status = d->setRowInput(row.data.data(), static_cast<uint32_t>(row.data.size()),
+                static_cast<int32_t>(row.data.size()));
+            for (int guard = 0; guard < 1000 && (status = d->decode()) == 0; ++guard) { }
+            ASSERT_EQ(status & (qz::kDataError | qz::kFatal), 0u) << "row " << y;
+            ASSERT_EQ(image.linesDone, y + 1) << "row " << y;
+        }
+        EXPECT_TRUE(got == want);
+        for (uint32_t y = 0; y < height; ++y)
+            if (!std::equal(got.begin() + y * bpl, got.begin() + (y + 1) * bpl, want.begin() + y * bpl)) {
+                ADD_FAILURE() << "first differing row " << y;
+                break;
+            }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Row transfers into an output of several lines: bytes a row transfer holds beyond its line
+// (PackBits' no-op header 0x80 that encoders append, surplus run-length pairs) belong to that row
+// and never start the next line.
+TEST(LineDecoders, BytesBeyondAFullLineStayInTheirRow)
+{
+    struct Case {
+        const char* name;
+        int code;
+        std::vector<uint8_t> first, second;
+    };
+    const Case cases[] = {
+        { "PackBits trailing no-op", 3, bytesOf({ 0xFD, 7, 0x80 }), bytesOf({ 0xFD, 8 }) },
+        { "PackBits literal after the line", 3, bytesOf({ 0xFD, 7, 0x00, 9 }), bytesOf({ 0xFD, 8 }) },
+        { "run length pair after the line", 2, bytesOf({ 3, 7, 0, 9 }), bytesOf({ 3, 8 }) },
+        { "uncompressed bytes after the line", 0, bytesOf({ 7, 7, 7, 7, 9 }), bytesOf({ 8, 8, 8, 8 }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        std::vector<uint8_t> out(8, 0xCC);
+        qz::ImageDescriptor image { 32, 0, 4, out.data() };
+        d->setOutput(&image, 2);
+        d->startBlock(0, 2);
+        for (const std::vector<uint8_t>* row : { &c.first, &c.second }) {
+            uint32_t status = d->setRowInput(row->data(), static_cast<uint32_t>(row->size()),
+                static_cast<int32_t>(row->size()));
+            for (int guard = 0; guard < 100 && (status = d->decode()) == 0; ++guard) { }
+            EXPECT_EQ(status & qz::kDataError, 0u);
+        }
+        EXPECT_EQ(out, bytesOf({ 7, 7, 7, 7, 8, 8, 8, 8 }));
+        EXPECT_EQ(image.linesDone, 2u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// hp2xx's PCL output (rows uncompressed, or PackBits with its Deskjet commands) decodes to the
+// bitmap hp2xx itself writes as PBM for the same plot.
+TEST(LineDecoders, RowsHp2xxWritesAsPcl)
+{
+    const std::string plots = "/usr/share/doc/hp2xx/hp-tests";
+    if (run("test -d " + plots).first != 0)
+        GTEST_SKIP() << "hp2xx's test plots are not installed";
+    for (const char* plot : { "ci.hp", "arcs.hp", "fill.plt", "lt.hp" }) {
+        for (const auto& [option, code] : { std::pair { "-S 0", 0 }, std::pair { "-S 1", 3 } }) {
+            SCOPED_TRACE(std::string(plot) + " " + option);
+            const std::string dir = tempDir();
+            const std::string source = plots + "/" + plot;
+            auto [s1, o1] = run("hp2xx -q -m pbm -d 75 -f " + dir + "/p.pbm " + source);
+            ASSERT_EQ(s1, 0) << o1;
+            auto [s2, o2] = run(std::string("hp2xx -q -m pcl -d 75 ") + option + " -f " + dir + "/p.pcl " + source);
+            ASSERT_EQ(s2, 0) << o2;
+            uint32_t width = 0, height = 0;
+            const std::vector<uint8_t> want = pnmData(readFile(dir + "/p.pbm"), width, height);
+            const uint32_t bpl = (width + 7) / 8;
+            ASSERT_EQ(want.size(), size_t(bpl) * height);
+            const std::vector<PclRow> rows = pclRows(readFile(dir + "/p.pcl"));
+            ASSERT_EQ(rows.size(), height);
+
+            std::vector<uint8_t> got(want.size(), 0xCC);
+            qz::ImageDescriptor image { bpl * 8, 0, bpl, got.data() };
+            std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(code));
+            d->setOutput(&image, height);
+            d->startBlock(0, static_cast<int32_t>(height));
+            for (uint32_t y = 0; y < height; ++y) {
+                ASSERT_EQ(rows[y].method, code == 0 ? 0 : 2);
+                uint32_t status = d->setRowInput(rows[y].data.data(), static_cast<uint32_t>(rows[y].data.size()),
+                    static_cast<int32_t>(rows[y].data.size()));
+                for (int guard = 0; guard < 1000 && (status = d->decode()) == 0; ++guard) { }
+                ASSERT_EQ(status & (qz::kDataError | qz::kFatal), 0u) << "row " << y;
+                ASSERT_EQ(image.linesDone, y + 1) << "row " << y;
+            }
+            EXPECT_TRUE(got == want);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rows of netpbm's PCL writer, which switches between PackBits and delta row from row to row
+// (-compress) and drops a row's trailing zero bytes: each row is decoded into its own line, the
+// delta row against the line above, as the RTL intake does.
+TEST(LineDecoders, RowsPbmtoljWritesDecodeToItsSource)
+{
+    const std::string dir = tempDir();
+    auto [s1, o1] = run("hp2xx -q -m pbm -d 100 -f " + dir + "/p.pbm /usr/share/doc/hp2xx/hp-tests/ci.hp"
+        " || convert -size 872x300 xc:white -fill black -draw 'circle 400,150 480,200' -monochrome " + dir + "/p.pbm");
+    ASSERT_EQ(s1, 0) << o1;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> want = pnmData(readFile(dir + "/p.pbm"), width, height);
+    const uint32_t bpl = (width + 7) / 8;
+    ASSERT_EQ(want.size(), size_t(bpl) * height);
+    for (const char* option : { "-packbits", "-delta", "-compress" }) {
+        SCOPED_TRACE(option);
+        auto [s2, o2] = run(std::string("pbmtolj ") + option + " " + dir + "/p.pbm > " + dir + "/p.pcl");
+        ASSERT_EQ(s2, 0) << o2;
+        const std::vector<PclRow> rows = pclRows(readFile(dir + "/p.pcl"));
+        ASSERT_EQ(rows.size(), height);
+        std::unique_ptr<qz::HwSwDecompressor> members[5];
+        std::vector<uint8_t> got(want.size(), 0xCC);
+        const std::vector<uint8_t> blank(bpl, 0);
+        bool shortRows = false;
+        for (uint32_t y = 0; y < height; ++y) {
+            const PclRow& row = rows[y];
+            shortRows |= row.data.size() < bpl && row.method != 3;
+            const int code = row.method == 0 ? 0 : row.method == 2 ? 3 : row.method == 3 ? 4 : -1;
+            ASSERT_GE(code, 0) << "method " << row.method;
+            if (!members[code])
+                members[code].reset(qz::HwSwDecompressor::create(code));
+            qz::HwSwDecompressor& d = *members[code];
+            uint8_t* line = got.data() + size_t(y) * bpl;
+            qz::ImageDescriptor image { bpl * 8, 0, bpl, line };
+            d.resetCodec();
+            d.setOutput(&image, 1);
+            d.setSeedRow(y ? line - bpl : blank.data());
+            uint32_t status = d.setRowInput(row.data.data(), static_cast<uint32_t>(row.data.size()),
+                static_cast<int32_t>(row.data.size()));
+            for (int guard = 0; guard < 1000 && (status = d.decode()) == 0; ++guard) { }
+            ASSERT_EQ(status & (qz::kDataError | qz::kFatal), 0u) << "row " << y;
+            ASSERT_EQ(image.linesDone, 1u) << "row " << y;
+        }
+        EXPECT_TRUE(shortRows || std::string(option) == "-delta") << "no short row was exercised";
+        EXPECT_TRUE(got == want);
+    }
+}
+
+// netpbm's G3 writer (one-dimensional, EOL before every line, RTC at the end; with and without
+// byte-aligned EOLs) decodes to its source.
+TEST(CcittDecoders, Pbmtog3DataDecodesToItsSource)
+{
+    const std::string dir = tempDir();
+    auto [s1, o1] = run("convert -size 1000x120 xc:white -fill black -draw 'circle 400,60 480,100' "
+                        "-draw 'line 0,0 999,119' -draw 'rectangle 700,10 990,30' -monochrome " + dir + "/p.pbm");
+    ASSERT_EQ(s1, 0) << o1;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> want = pnmData(readFile(dir + "/p.pbm"), width, height);
+    for (const char* option : { "-nofixedwidth", "-nofixedwidth -align8", "-nofixedwidth -align16" }) {
+        SCOPED_TRACE(option);
+        auto [s2, o2] = run(std::string("pbmtog3 ") + option + " " + dir + "/p.pbm > " + dir + "/p.g3");
+        ASSERT_EQ(s2, 0) << o2;
+        const std::vector<uint8_t> coded = readFile(dir + "/p.g3");
+        const Decoded d = decodePiece(5, coded, width, height, 13);
+        EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u) << std::hex << d.status;
+        EXPECT_EQ(d.linesDone, height);
+        EXPECT_TRUE(d.pixels == want);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Four-component rows with the TIFF predictor (CMYK and RGB with alpha, as ImageMagick writes
+// them) decode to what libtiff decodes.
+TEST(LineDecoders, LzwPredictorFourComponentsFromImageMagick)
+{
+    for (const char* options : { "-alpha off -colorspace cmyk", "-alpha set" }) {
+        SCOPED_TRACE(options);
+        const std::string dir = tempDir();
+        auto [s1, o1] = run(std::string("convert -size 131x37 gradient:red-blue -fill '#00ff0080' "
+                                        "-draw 'rectangle 20,4 50,12' -depth 8 ") + options
+            + " -compress lzw -define tiff:predictor=2 -define tiff:rows-per-strip=8 " + dir + "/c.tif");
+        ASSERT_EQ(s1, 0) << o1;
+        auto [s2, o2] = run("tiffcp -c none -r 8 " + dir + "/c.tif " + dir + "/plain.tif");
+        ASSERT_EQ(s2, 0) << o2;
+        const TiffRead coded = readTiff(dir + "/c.tif");
+        const TiffRead plain = readTiff(dir + "/plain.tif");
+        ASSERT_EQ(coded.samplesPerPixel, 4);
+        ASSERT_EQ(coded.predictor, 2);
+        ASSERT_EQ(coded.pieces.size(), plain.pieces.size());
+        for (size_t k = 0; k < coded.pieces.size(); ++k) {
+            const uint32_t lines = std::min<uint32_t>(8, 37 - static_cast<uint32_t>(k) * 8);
+            const Decoded d = decodePiece(9, coded.pieces[k], 131 * 8 * 4, lines, 11, 2, 4, 8);
+            EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u) << "strip " << k;
+            EXPECT_EQ(d.linesDone, lines) << "strip " << k;
+            EXPECT_TRUE(d.pixels == plain.pieces[k]) << "strip " << k;
         }
     }
 }

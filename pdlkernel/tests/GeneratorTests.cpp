@@ -207,6 +207,54 @@ TEST(Generator, RasterFileOrderWritesATiff)
     EXPECT_NE(dump.find("StripOffsets (273) LONG (4) 4<"), std::string::npos) << dump;
 }
 
+// The image's resolution reaches the TIFF directory, each value truncated; an image that gives
+// none keeps 300 dpi.
+TEST(Generator, TiffResolutionIsTheImages)
+{
+    struct Row {
+        double x, y;
+        const char* xTag;
+        const char* yTag;
+    };
+    const Row rows[] = {
+        { 600, 400.7, "XResolution (282) RATIONAL (5) 1<600>", "YResolution (283) RATIONAL (5) 1<400>" },
+        { 0, 0, "XResolution (282) RATIONAL (5) 1<300>", "YResolution (283) RATIONAL (5) 1<300>" },
+    };
+    for (const Row& row : rows) {
+        const std::string dir = tempDir();
+        const std::vector<uint8_t> bits = bilevelPage(64, 16, 4);
+        {
+            std::ofstream out(dir + "/r.tif", std::ios::binary);
+            QZ_PDLGenerator g;
+            QZ_Page page(&g);
+            QZ_Image image;
+            QZ_AttributeList doc;
+            doc.addInt("Language", 3, true);
+            doc.addInt("ImageOrganization", 1, true);
+            doc.addUInt("StripLength", 16, true);
+            ASSERT_EQ(g.setAttributes(doc), 0u);
+            QZ_AttributeList img;
+            img.addUInt("Width", 64, true);
+            img.addUInt("Length", 16, true);
+            img.addUChar("Depth", 1, true);
+            img.addInt("ColorMode", 0, true);
+            img.addInt("Interleaving", 0, true);
+            img.add(QZ_Attribute("XResolution", row.x), true);
+            img.add(QZ_Attribute("YResolution", row.y), true);
+            ASSERT_EQ(image.setAttributes(img), 0u);
+            ASSERT_EQ(g.beginDocument(&out), 0u);
+            ASSERT_EQ(page.beginPage(), 0u);
+            image.setLines(16, 16 * 8, const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
+        }
+        const auto [s, dump] = run("tiffdump " + dir + "/r.tif");
+        EXPECT_NE(dump.find(row.xTag), std::string::npos) << dump;
+        EXPECT_NE(dump.find(row.yTag), std::string::npos) << dump;
+    }
+}
+
 } // namespace
 
 #include "PDLG_Writer.h"

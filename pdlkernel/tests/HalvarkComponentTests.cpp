@@ -200,3 +200,55 @@ TEST(HalvarkComponents, WrongDepthFailsTheStart)
 }
 
 } // namespace
+
+namespace {
+
+// Buffer input holding a block and a half: one line, input used up, the first block's length
+// consumed; the next buffer starts at the first unread byte and completes the band.
+TEST(HalvarkComponents, BufferInputEndingInsideABlock)
+{
+    const int width = 40;
+    std::vector<uint8_t> image(size_t(width) * 2);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 37 % 251);
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IRasterBuffer> source = raster(11, 2, 1, 8, width);
+    std::memcpy(source->GetData(), image.data(), image.size());
+    ASSERT_EQ(c->SetInput(source), 0);
+    PtrOf<IBuffer> coded = buffer(4096);
+    ASSERT_EQ(c->SetOutputBuffer(coded), 0);
+    ASSERT_EQ(c->Compress(), 1);
+    const auto* bytes = static_cast<const uint8_t*>(coded->GetAddress());
+    const std::vector<uint8_t> stream(bytes, bytes + coded->GetFilledSize());
+    c->Terminate();
+    ASSERT_GE(stream.size(), 32u);
+    const uint32_t first = 8u * ((stream[0] << 8 | stream[1]) + (stream[8u * (stream[0] << 8 | stream[1])] << 8
+                                                                   | stream[8u * (stream[0] << 8 | stream[1]) + 1]));
+    ASSERT_LT(first, stream.size());
+    const uint32_t part = first + static_cast<uint32_t>(stream.size() - first) / 2;
+
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    PtrOf<IBuffer> in = buffer(part);
+    std::memcpy(in->GetAddress(), stream.data(), part);
+    in->SetFilledSize(part);
+    ASSERT_EQ(d->SetInputBuffer(in), 0);
+    PtrOf<IRasterBuffer> band = raster(11, 2, 1, 8, width);
+    ASSERT_EQ(d->SetOutput(band), 0);
+    uint32_t consumed = 0, lines = 0;
+    EXPECT_EQ(d->Decompress(consumed, lines), 0x01);
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(consumed, first);
+
+    const uint32_t rest = static_cast<uint32_t>(stream.size()) - first;
+    PtrOf<IBuffer> next = buffer(rest);
+    std::memcpy(next->GetAddress(), stream.data() + first, rest);
+    next->SetFilledSize(rest);
+    ASSERT_EQ(d->SetInputBuffer(next), 0);
+    EXPECT_EQ(d->Decompress(consumed, lines) & 0x02, 0x02);
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(consumed, rest);
+    EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + image.size()), image);
+    EXPECT_EQ(d->Terminate(), 0);
+}
+
+} // namespace

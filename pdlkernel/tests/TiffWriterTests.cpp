@@ -296,3 +296,158 @@ TEST(TiffWriter, MoreThanThirtyDueTagsDropOptionalTexts)
 }
 
 } // namespace
+
+namespace {
+
+using namespace pktest;
+
+uint32_t le32(const std::vector<uint8_t>& f, size_t at)
+{
+    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24;
+}
+
+struct ChainCase {
+    const char* name;
+    bool directoryAhead;
+    bool headerAtEnd;
+};
+
+class TiffWriterChain : public testing::TestWithParam<ChainCase> { };
+
+// Two images in one file: the header points to the first image's directory, which points to the
+// second; behind the data the second directory comes first in the file. With the header at the
+// end, the start holds the placeholder header and the mark, and the file ends in the real header.
+TEST_P(TiffWriterChain, TwoImagesChainInCreationOrder)
+{
+    const ChainCase& c = GetParam();
+    const Page first = pageOf(64, 16, 1, 3), second = pageOf(48, 24, 8, 4);
+    qz::TiffDocumentSettings doc;
+    doc.directoryAhead = c.directoryAhead;
+    doc.headerAtEnd = c.headerAtEnd;
+    const std::string dir = tempDir();
+    const std::string path = dir + "/two.tif";
+    {
+        std::ofstream out(path, std::ios::binary);
+        qz::PDLG_TIFFDocumentWriter writer;
+        ASSERT_EQ(writer.prepareFile(doc, out), 0u);
+        for (const Page* p : { &first, &second }) {
+            qz::TiffImageSettings image;
+            image.width = p->width;
+            image.length = p->height;
+            image.depth = p == &first ? 1 : 8;
+            image.compression = p == &first ? 2 : 4;
+            ASSERT_EQ(writer.beginImage(image), 0u);
+            const uint8_t* planes[1] = { p->rows.data() };
+            ASSERT_EQ(writer.writeLines(p->height, planes), 0u);
+            ASSERT_EQ(writer.endImage(), 0u);
+        }
+        ASSERT_EQ(writer.endDocument(), 0u);
+    }
+    const std::vector<uint8_t> file = readFile(path);
+    ASSERT_GE(file.size(), 24u);
+    const size_t header = c.headerAtEnd ? file.size() - 8 : 0;
+    if (c.headerAtEnd) {
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 8, file.begin() + 16), bytesOf({ 'Q', 'e', 'l', 0, 1, 0, 1, 0 }));
+        if (!c.directoryAhead) { // the placeholder at the start was never rewritten
+            EXPECT_EQ(le32(file, 4), 0u);
+        }
+    }
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + header, file.begin() + header + 4), bytesOf({ 0x49, 0x49, 0x2A, 0 }));
+    const uint32_t ifd1 = le32(file, header + 4);
+    ASSERT_LT(ifd1 + 366u, file.size() + 1);
+    const uint32_t n1 = file[ifd1] | file[ifd1 + 1] << 8;
+    const uint32_t ifd2 = le32(file, ifd1 + 2 + 12 * n1);
+    ASSERT_NE(ifd2, 0u);
+    ASSERT_LT(ifd2 + 366u, file.size() + 1);
+    const uint32_t n2 = file[ifd2] | file[ifd2 + 1] << 8;
+    EXPECT_EQ(le32(file, ifd2 + 2 + 12 * n2), 0u);
+    EXPECT_EQ(ifd2 < ifd1, !c.directoryAhead);
+    // First entry ImageWidth: the chain is in creation order.
+    EXPECT_EQ(le32(file, ifd1 + 2 + 8), 64u);
+    EXPECT_EQ(le32(file, ifd2 + 2 + 8), 48u);
+
+    if (!c.headerAtEnd) {
+        const auto [s, info] = run("tiffinfo " + path);
+        EXPECT_EQ(s, 0) << info;
+        EXPECT_EQ(unexpectedWarnings(info), "");
+        const auto [s2, cp] = run("tiffcp -c none " + path + " " + dir + "/plain.tif");
+        ASSERT_EQ(s2, 0) << cp;
+        const auto [s3, count] = run("tiffinfo " + dir + "/plain.tif | grep -c 'Image Width'");
+        EXPECT_EQ(count, "2\n");
+    }
+}
+
+const ChainCase kChainCases[] = {
+    { "behind", false, false },
+    { "ahead", true, false },
+    { "behind_header_at_end", false, true },
+    { "ahead_header_at_end", true, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Chains, TiffWriterChain, testing::ValuesIn(kChainCases),
+    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+// A 4-bit palette image: 16 colour-map entries, all reds, then greens, then blues, each byte b as
+// b * 257; libtiff expands it to the palette's colours.
+TEST(TiffWriter, PaletteImageColourMap)
+{
+    const Page page = pageOf(32, 8, 4, 9);
+    qz::TiffDocumentSettings doc;
+    qz::TiffImageSettings image;
+    image.width = 32;
+    image.length = 8;
+    image.depth = 4;
+    image.colorMode = 3;
+    for (int i = 0; i < 16; ++i)
+        image.palette.insert(image.palette.end(), { uint8_t(i * 16), uint8_t(255 - i), uint8_t(i) });
+    const std::string dir = tempDir();
+    ASSERT_EQ(writePage(dir + "/pal.tif", doc, image, { &page }, 8), 0u);
+    const auto [s, info] = run("tiffinfo -D " + dir + "/pal.tif");
+    EXPECT_EQ(s, 0) << info;
+    EXPECT_EQ(unexpectedWarnings(info), "");
+    EXPECT_NE(info.find("Photometric Interpretation: palette color"), std::string::npos) << info;
+    const auto [s2, dump] = run("tiffdump " + dir + "/pal.tif");
+    // 0*257 ... then green 255*257 = 65535.
+    EXPECT_NE(dump.find("Colormap (320) SHORT (3) 48<0 4112 8224"), std::string::npos) << dump;
+    const auto [s3, entries] = run("tiffinfo -c " + dir + "/pal.tif | grep -E '^ +(1|15):'");
+    EXPECT_NE(entries.find("1:  4112 65278   257"), std::string::npos) << entries;
+    EXPECT_NE(entries.find("15: 61680 61680  3855"), std::string::npos) << entries;
+}
+
+} // namespace
+
+namespace {
+
+using namespace pktest;
+
+// Two-dimensional G3 (CCITTK 2): T4Options says 2-D coding with fill bits, and libtiff decodes
+// the strips to the page written, also when the last strip is short.
+TEST(TiffWriter, TwoDimensionalG3StripsDecodeInLibtiff)
+{
+    for (uint32_t byteOrder : { 0u, 1u }) {
+        const Page page = pageOf(1728, 100, 1, 23);
+        qz::TiffDocumentSettings doc;
+        doc.byteOrder = byteOrder;
+        doc.imageOrganization = 1;
+        doc.stripLength = 32;
+        qz::TiffImageSettings image;
+        image.width = page.width;
+        image.length = page.height;
+        image.compression = 1;
+        image.ccittK = 2;
+        const std::string dir = tempDir();
+        ASSERT_EQ(writePage(dir + "/g3.tif", doc, image, { &page }, 32), 0u);
+        const auto [s, dump] = run("tiffdump " + dir + "/g3.tif");
+        EXPECT_NE(dump.find("Group3Options (292) LONG (4) 1<5>"), std::string::npos) << dump;
+        const auto [infoStatus, info] = run("tiffinfo -D " + dir + "/g3.tif");
+        EXPECT_EQ(infoStatus, 0) << info;
+        EXPECT_EQ(unexpectedWarnings(info), "");
+        const std::string ref = reference(dir, page, 1, 1, 0);
+        const auto [cpStatus, cpOut] = run("tiffcp -c none -r 100 " + dir + "/g3.tif " + dir + "/plain.tif");
+        ASSERT_EQ(cpStatus, 0) << cpOut;
+        const auto [cmpStatus, cmpOut] = run("tiffcmp " + ref + " " + dir + "/plain.tif");
+        EXPECT_EQ(cmpStatus, 0) << cmpOut;
+    }
+}
+
+} // namespace

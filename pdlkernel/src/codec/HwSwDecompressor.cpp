@@ -166,6 +166,16 @@ HwSwDecompressor* HwSwDecompressor::create(int code)
     }
 }
 
+// A row transfer whose line is complete: what it still holds belongs to that row (an encoder's
+// no-op header, surplus runs) and is dropped rather than started as the next line.
+void HwSwDecompressor::dropRowRest()
+{
+    m_in = nullptr;
+    m_inputCount = 0;
+    m_rowByteCount = 0;
+    m_status |= kInputUsedUp;
+}
+
 // ---- uncompressed rows
 
 uint32_t SW_UnDecompress::decode()
@@ -196,9 +206,7 @@ uint32_t SW_UnDecompress::decode()
             completeLine();
         }
     } else if (n == 0) {
-        m_inputCount = 0;
-        m_rowByteCount = 0;
-        m_in = nullptr;
+        dropRowRest();
         completeLine();
     } else {
         m_status |= kLineOpen;
@@ -238,6 +246,8 @@ uint32_t SW_RtlRle::decode()
     };
     auto finishLine = [this]() {
         m_pending = 0;
+        if (m_rowByteCount > 0)
+            dropRowRest();
         completeLine();
         if (m_inputCount == 0)
             m_status |= kInputUsedUp;
@@ -350,6 +360,7 @@ uint32_t SW_PackBit::decode()
     if (m_rowByteCount > 0) {
         if (m_out == limit) {
             m_pending = 0;
+            dropRowRest();
             completeLine();
         } else {
             m_status |= kLineOpen;

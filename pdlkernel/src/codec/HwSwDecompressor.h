@@ -55,6 +55,8 @@ protected:
     // No output bound or room left (output full), or an empty transfer (a zero line): true when the
     // call is answered by it.
     bool emptyTransfer();
+    // Drops the rest of a row transfer whose line is complete; input used up.
+    void dropRowRest();
 
     uint8_t* m_out { nullptr };
     const uint8_t* m_in { nullptr };

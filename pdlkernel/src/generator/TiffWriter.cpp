@@ -319,8 +319,11 @@ uint32_t PDLG_TIFFDocumentWriter::beginImage(const TiffImageSettings& image)
         }
     }
     ifd->width = image.width;
-    ifd->xResolution = static_cast<uint32_t>(s.xResolution);
-    ifd->yResolution = static_cast<uint32_t>(s.yResolution);
+    // Truncated as the image gives them; an image without a resolution keeps the document's 300.
+    ifd->xResolution = static_cast<uint32_t>(image.xResolution >= 1 && image.xResolution < 4294967296.0
+            ? image.xResolution : s.xResolution);
+    ifd->yResolution = static_cast<uint32_t>(image.yResolution >= 1 && image.yResolution < 4294967296.0
+            ? image.yResolution : s.yResolution);
     char date[32];
     std::snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d", s.dateYear, s.dateMonth, s.dateDay, s.timeHour,
         s.timeMinute, s.timeSecond);
@@ -709,6 +712,8 @@ uint32_t PDLG_TIFFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionS
     s.flateLevel = settings.flateLevel;
     s.orientation = this->settings ? this->settings->getInt("Orientation") : 1;
     s.rowPadding = image.rowSlack();
+    s.xResolution = a.getDouble("XResolution");
+    s.yResolution = a.getDouble("YResolution");
     const QZ_Palette palette = image.getPalette();
     s.palette.assign(&palette.entries[0][0], &palette.entries[0][0] + sizeof palette.entries);
     return m_document.beginImage(s);

@@ -45,6 +45,9 @@ struct TiffImageSettings {
     int flateLevel { 6 };
     int orientation { 0 };
     uint32_t rowPadding { 0 }; // bytes after each input row
+    // Pixels per inch of the image; below 1 (not given) the document's value stands.
+    double xResolution { 0 };
+    double yResolution { 0 };
 };
 
 enum TiffResult : uint32_t {
