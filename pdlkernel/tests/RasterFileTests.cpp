@@ -298,3 +298,67 @@ TEST(RasterFile, ReadsTiffcpTilesFromAFile)
 }
 
 } // namespace
+
+namespace {
+
+// The same stripped image in either byte order, as tiffcp writes it, reads back equal, in bands of
+// the reader's strip height marked first, middle and last (or only).
+TEST(RasterFile, ReadsTiffcpStripsInEitherByteOrder)
+{
+    const uint32_t width = 300, height = 100;
+    TiffImage src;
+    src.width = width;
+    src.height = height;
+    src.data = bilevelPage(width, height, 33);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", src);
+    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
+    ASSERT_EQ(s0, 0) << o0;
+    struct Case {
+        const char* order;
+        uint32_t bandLines;
+        std::vector<std::pair<int, int>> bands; // lines, flags
+    };
+    const Case cases[] = {
+        { "-L", 40, { { 40, 1 }, { 40, 2 }, { 20, 4 } } },
+        { "-B", 40, { { 40, 1 }, { 40, 2 }, { 20, 4 } } },
+        { "-B", 100, { { 100, 5 } } },
+    };
+    const uint32_t stride = (width + 7) / 8;
+    for (const Case& c : cases) {
+        const std::string file = dir + "/strips" + c.order + std::to_string(c.bandLines) + ".tif";
+        auto [s1, o1] = run(std::string("tiffcp -c none -r 16 ") + c.order + " " + dir + "/src.tif " + file);
+        ASSERT_EQ(s1, 0) << o1;
+        {
+            FILE* f = fopen(file.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            char magic[2] {};
+            ASSERT_EQ(fread(magic, 1, 2, f), 2u);
+            fclose(f);
+            EXPECT_EQ(magic[0], c.order[1] == 'B' ? 'M' : 'I') << c.order;
+        }
+        PtrOf<CBA_IBase> comp = makeComponent();
+        PtrOf<IParameterSet> params = as<IParameterSet>(comp, IParameterSet::iid());
+        PtrOf<IProcessing> processing = as<IProcessing>(comp, IProcessing::iid());
+        setText(*params, "FileName", file.c_str());
+        setNumber(*params, "StripHeight", c.bandLines);
+        PtrOf<IBitmapRead> read = as<IBitmapRead>(comp, IBitmapRead::iid());
+        ASSERT_EQ(read->GetWidth(), static_cast<int>(width)) << c.order;
+        uint32_t y = 0;
+        for (const auto& [lines, flags] : c.bands) {
+            PtrOf<IRasterBuffer> band;
+            RasterBuffer::create(band, 0, 1, 1, 1, 1, 1, 1);
+            PtrOf<IRasterBuffer> out;
+            ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u) << c.order << " " << y;
+            EXPECT_EQ(band->GetLines(), lines) << c.order << " " << y;
+            EXPECT_EQ(band->GetState(), flags) << c.order << " " << y;
+            for (int r = 0; r < band->GetLines(); ++r)
+                ASSERT_EQ(std::memcmp(band->GetData() + r * band->GetBytesPerLine(), src.data.data() + (y + r) * stride, stride), 0)
+                    << c.order << " line " << y + r;
+            y += static_cast<uint32_t>(band->GetLines());
+        }
+        EXPECT_EQ(y, height) << c.order;
+    }
+}
+
+} // namespace
