@@ -202,3 +202,54 @@ TEST(MergeComponent, BlackAndWhiteBandIntoColourPlanes)
 }
 
 } // namespace
+
+namespace {
+
+// A black-and-white band merged into four planes: an opaque copy (or any other operation) knocks
+// the band's span out of cyan, magenta and yellow; a merge that leaves the page where the band has
+// no ink (white transparent, darken) takes the colour away only under the band's ink; code 10
+// changes nothing.
+TEST(MergeComponent, BlackAndWhiteBandKeepsTheColourUnderItsPaperWhenTransparent)
+{
+    struct Case {
+        const char* what;
+        uint8_t rop;
+        bool transparentWhite;
+        uint8_t colour[2]; // cyan, magenta, yellow bytes 1 and 2 after the merge
+        bool blackChecked; // the black plane's bytes 1 and 2 (other operations: their own tests)
+        uint8_t black[2];
+    } const cases[] = {
+        { "copy", 12, false, { 0x00, 0x00 }, true, { 0x0F, 0xF0 } },
+        { "copy, white transparent", 12, true, { 0xF0, 0x0F }, true, { 0x8F, 0xF1 } },
+        { "darken", 8, false, { 0xF0, 0x0F }, true, { 0x8F, 0xF1 } },
+        { "destination unchanged", 10, false, { 0xFF, 0xFF }, true, { 0x81, 0x81 } },
+        { "xor", 6, false, { 0x00, 0x00 }, false, {} },
+        { "xor, white transparent", 6, true, { 0xF0, 0x0F }, false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtrOf<QZ_I_Merger> m = makeMerger();
+        std::vector<std::vector<uint8_t>> p(3, std::vector<uint8_t>(8, 0xFF));
+        p.push_back(std::vector<uint8_t>(8, 0x81)); // black at the ends of the bytes 1 and 2
+        uint8_t* planes[4] = { p[0].data(), p[1].data(), p[2].data(), p[3].data() };
+        ASSERT_EQ(1, m->setDestination(planes, 4, 0, 0, 1, 64, 8, 1, Format4x1));
+        if (c.transparentWhite) {
+            ASSERT_EQ(1, m->setTransparentWhite());
+        }
+        ASSERT_EQ(1, m->setRopCode(c.rop));
+        PtrOf<IRasterBuffer> b = band(FormatBilevel, 1, 1, 1, 16, 2, 1, 8, 0, 5);
+        b->GetData()[0] = 0x0F;
+        b->GetData()[1] = 0xF0;
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(1u, processingOf(m)->process(b, out, {}));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::vector<uint8_t>({ 0xFF, c.colour[0], c.colour[1], 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }),
+                p[static_cast<size_t>(k)])
+                << "plane " << k;
+        if (c.blackChecked) {
+            EXPECT_EQ(std::vector<uint8_t>({ 0x81, c.black[0], c.black[1], 0x81, 0x81, 0x81, 0x81, 0x81 }), p[3]);
+        }
+    }
+}
+
+} // namespace

@@ -298,3 +298,141 @@ TEST(RasterFile, ReadsTiffcpTilesFromAFile)
 }
 
 } // namespace
+
+namespace {
+
+// The same stripped image in either byte order, as tiffcp writes it, reads back equal, in bands of
+// the reader's strip height marked first, middle and last (or only).
+TEST(RasterFile, ReadsTiffcpStripsInEitherByteOrder)
+{
+    const uint32_t width = 300, height = 100;
+    TiffImage src;
+    src.width = width;
+    src.height = height;
+    src.data = bilevelPage(width, height, 33);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", src);
+    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
+    ASSERT_EQ(s0, 0) << o0;
+    struct Case {
+        const char* order;
+        uint32_t bandLines;
+        std::vector<std::pair<int, int>> bands; // lines, flags
+    };
+    const Case cases[] = {
+        { "-L", 40, { { 40, 1 }, { 40, 2 }, { 20, 4 } } },
+        { "-B", 40, { { 40, 1 }, { 40, 2 }, { 20, 4 } } },
+        { "-B", 100, { { 100, 5 } } },
+    };
+    const uint32_t stride = (width + 7) / 8;
+    for (const Case& c : cases) {
+        const std::string file = dir + "/strips" + c.order + std::to_string(c.bandLines) + ".tif";
+        auto [s1, o1] = run(std::string("tiffcp -c none -r 16 ") + c.order + " " + dir + "/src.tif " + file);
+        ASSERT_EQ(s1, 0) << o1;
+        {
+            FILE* f = fopen(file.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            char magic[2] {};
+            ASSERT_EQ(fread(magic, 1, 2, f), 2u);
+            fclose(f);
+            EXPECT_EQ(magic[0], c.order[1] == 'B' ? 'M' : 'I') << c.order;
+        }
+        PtrOf<CBA_IBase> comp = makeComponent();
+        PtrOf<IParameterSet> params = as<IParameterSet>(comp, IParameterSet::iid());
+        PtrOf<IProcessing> processing = as<IProcessing>(comp, IProcessing::iid());
+        setText(*params, "FileName", file.c_str());
+        setNumber(*params, "StripHeight", c.bandLines);
+        PtrOf<IBitmapRead> read = as<IBitmapRead>(comp, IBitmapRead::iid());
+        ASSERT_EQ(read->GetWidth(), static_cast<int>(width)) << c.order;
+        uint32_t y = 0;
+        for (const auto& [lines, flags] : c.bands) {
+            PtrOf<IRasterBuffer> band;
+            RasterBuffer::create(band, 0, 1, 1, 1, 1, 1, 1);
+            PtrOf<IRasterBuffer> out;
+            ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u) << c.order << " " << y;
+            EXPECT_EQ(band->GetLines(), lines) << c.order << " " << y;
+            EXPECT_EQ(band->GetState(), flags) << c.order << " " << y;
+            for (int r = 0; r < band->GetLines(); ++r)
+                ASSERT_EQ(std::memcmp(band->GetData() + r * band->GetBytesPerLine(), src.data.data() + (y + r) * stride, stride), 0)
+                    << c.order << " line " << y + r;
+            y += static_cast<uint32_t>(band->GetLines());
+        }
+        EXPECT_EQ(y, height) << c.order;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Bands written to a raster file are, as ImageMagick reads the file, the inks of their planes:
+// black where the one plane is set; on three and four planes white less cyan, magenta and
+// yellow, and black wherever the fourth plane is set.
+TEST(RasterFile, ImageMagickReadsTheWrittenInks)
+{
+    const uint32_t width = 70, height = 30, planeRow = 12; // rows padded to 32 bits
+    for (const int planes : { 1, 3, 4 }) {
+        SCOPED_TRACE(planes);
+        std::vector<std::vector<uint8_t>> ink;
+        for (int k = 0; k < planes; ++k) {
+            const auto page = bilevelPage(width, height, 40 + static_cast<uint32_t>(k));
+            std::vector<uint8_t> padded(size_t(planeRow) * height, 0);
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(padded.data() + y * planeRow, page.data() + y * ((width + 7) / 8), (width + 7) / 8);
+            ink.push_back(padded);
+        }
+        std::stringstream file(std::ios::in | std::ios::out | std::ios::binary);
+        PtrOf<CBA_IBase> c = makeComponent();
+        PtrOf<IParameterSet> params = as<IParameterSet>(c, IParameterSet::iid());
+        PtrOf<IProcessing> processing = as<IProcessing>(c, IProcessing::iid());
+        setText(*params, "OpenMode", "Write");
+        setNumber(*params, "Width", width);
+        setNumber(*params, "Height", height);
+        setNumber(*params, "StripHeight", 8);
+        as<QZ_I_RasterFile>(c, QZ_I_RasterFile::iid())->SetStream(&file);
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, planes == 1 ? 12 : planes, static_cast<int>(height), planes, 1,
+            static_cast<int>(width), static_cast<int>(planeRow) * planes, 2);
+        for (uint32_t y = 0; y < height; ++y)
+            for (int k = 0; k < planes; ++k)
+                std::memcpy(band->GetData() + (y * planes + k) * planeRow, ink[k].data() + y * planeRow, planeRow);
+        band->SetState(5);
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u);
+        const std::string dir = tempDir(), tif = dir + "/inks.tif", rgb = dir + "/inks.rgb";
+        {
+            const std::string bytes = file.str();
+            FILE* f = fopen(tif.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(bytes.data(), 1, bytes.size(), f);
+            fclose(f);
+        }
+        const auto [s, o] = run("convert " + tif + " -depth 8 rgb:" + rgb);
+        ASSERT_EQ(s, 0) << o;
+        std::vector<uint8_t> seen(size_t(width) * height * 3);
+        {
+            FILE* f = fopen(rgb.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(fread(seen.data(), 1, seen.size(), f), seen.size());
+            fclose(f);
+        }
+        int wrong = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                auto set = [&](int k) { return bitAt(ink[size_t(k)].data() + y * planeRow, int32_t(x)); };
+                uint8_t want[3];
+                if (planes == 1) {
+                    want[0] = want[1] = want[2] = set(0) ? 0 : 255;
+                } else {
+                    const bool black = planes == 4 && set(3);
+                    for (int k = 0; k < 3; ++k)
+                        want[k] = black || set(k) ? 0 : 255;
+                }
+                const uint8_t* got = seen.data() + (size_t(y) * width + x) * 3;
+                wrong += std::memcmp(got, want, 3) != 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+} // namespace

@@ -1177,3 +1177,26 @@ TEST(SegmentClip, AgreesWithExactClipping)
     }
     EXPECT_GT(visibleCount, 5000);
 }
+
+// A triangular cap on a segment in one row at the aspect 2 widens and narrows by two columns a
+// row; rows above the clip are left out and the rows inside keep their widths.
+TEST(StrokeGeometry, TriangularRowCapsFollowTheAspectAndTheClip)
+{
+    {
+        Page page(64, 64);
+        StripTarget t = page.strip(0, 64);
+        ThinLineContext c { &t, 0, 63, 2.0f, 64 };
+        triangleAlongRow(c, 50, 20, 10, 0x00040004);
+        const std::pair<int32_t, const char*> rows[] = { { 47, "" }, { 48, "10-20" }, { 49, "8-22" }, { 50, "8-21" },
+            { 51, "10-19" }, { 52, "" } };
+        for (const auto& [row, runs] : rows)
+            EXPECT_EQ(page.runs(row), runs) << row;
+    }
+    Page page(64, 64);
+    StripTarget t = page.strip(0, 64);
+    ThinLineContext c { &t, 49, 63, 1.0f, 64 };
+    triangleAlongRow(c, 50, 10, 20, 0x00040004);
+    EXPECT_EQ(page.runs(48), "");
+    EXPECT_EQ(page.runs(49), "9-21");
+    EXPECT_EQ(page.runs(50), "8-21");
+}

@@ -289,6 +289,10 @@ void BilevelRasterMerger::clearSpan(uint8_t* d)
 {
     eachWord(d, d, [](uint32_t dw, uint32_t, uint32_t m) { return dw & ~m; });
 }
+void BilevelRasterMerger::clearUnderInk(const uint8_t* s, uint8_t* d)
+{
+    eachWord(s, d, [](uint32_t dw, uint32_t sw, uint32_t m) { return dw & ~(sw & m); });
+}
 
 // Puts the source bits that fall on the destination words into the shift buffer; bits before
 // the line's start or past its bytes read as 0.
@@ -339,8 +343,15 @@ int BilevelRasterMerger::mergeLines()
         if (m_bwIntoCmyk) {
             alignSource(m_bandPlane[0] + srcLine, m_bandLineBytes, firstBit);
             applyLine(aligned, dest.planes[3] + dstLine);
+            // The colour goes where the black goes: under the whole span when the band replaces
+            // the page, only under the band's ink when its paper leaves the page as it was.
+            const bool underInk = m_lineOperation == LineOperation::Darken || m_lineOperation == LineOperation::CopyInk
+                || m_lineOperation == LineOperation::RopInk;
             for (int k = 0; k < 3; ++k)
-                clearSpan(dest.planes[k] + dstLine);
+                if (underInk)
+                    clearUnderInk(aligned, dest.planes[k] + dstLine);
+                else if (m_lineOperation != LineOperation::Nothing)
+                    clearSpan(dest.planes[k] + dstLine);
             continue;
         }
         for (int k = 0; k < m_bandPlanes; ++k) {

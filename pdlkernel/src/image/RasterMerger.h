@@ -91,6 +91,8 @@ protected:
     void copyInkLine(const uint8_t* s, uint8_t* d) override;
     void ropInkLine(const uint8_t* s, uint8_t* d) override;
     void clearSpan(uint8_t* d);
+    // Clears the span's bits where the source line has ink.
+    void clearUnderInk(const uint8_t* s, uint8_t* d);
     int mergeLines() override;
     int attachBand(IRasterBuffer& band) override;
 
