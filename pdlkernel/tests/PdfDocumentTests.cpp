@@ -327,6 +327,32 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
 }
 
+// An image resolution of 0 takes the other one's value; with both 0 the image cannot be placed.
+TEST(PdfDocument, ImageResolutionsStandInForEachOther)
+{
+    const std::string dir = tempDir(), pdf = dir + "/resolution.pdf";
+    struct Row {
+        double x, y;
+        uint32_t result;
+    };
+    const Row rows[] = { { 0, 144, 0 }, { 144, 0, 0 }, { 0, 0, 0xff000u } };
+    const ImageShape s = shape(1, 8, 0, 0); // 64 x 48 grey, uncompressed
+    const Raster raster = makeRaster(s);
+    for (const Row& row : rows) {
+        const uint32_t r = writeDocument(pdf, s, raster, {}, [&](QZ_Image& image) {
+            set(image, QZ_Attribute("XResolution", row.x));
+            set(image, QZ_Attribute("YResolution", row.y));
+        });
+        EXPECT_EQ(r, row.result) << row.x << " x " << row.y;
+        if (row.result != 0)
+            continue;
+        const auto [status, text] = run("qpdf --qdf --object-streams=disable " + pdf + " " + dir + "/plain.pdf");
+        ASSERT_EQ(status, 0) << text;
+        // 64 x 48 pixels at 144 dpi: 32 x 24 points.
+        EXPECT_TRUE(contains(readText(dir + "/plain.pdf"), "32.00000 0 0 24.00000 ")) << row.x << " x " << row.y;
+    }
+}
+
 // An image taller than 65,535 rows is written as two image objects placed one above the other;
 // the rendered rows around the seam are the source rows.
 TEST(PdfDocument, TallImagesAreSplitIntoStrips)
