@@ -200,6 +200,37 @@ TEST(Seedrow, DeltaAgainstThePreviousLine)
     EXPECT_EQ(farCoded, bytesOf({ 0x3F, 0xFF, 0x0A, 0x01, 0x02 }));
 }
 
+// With an alignment unit the fill bits end the EOL after every line on a multiple of the unit,
+// counted from the start of the data (the EOL that opens the data and the closing RTC have none).
+// K = 4 tags lines 1, 5, 9, ... (the bit after their EOL) as one-dimensional.
+TEST(CcittG3, FillBitsAlignEveryLinesEol)
+{
+    const uint32_t width = 333, lines = 20;
+    const std::vector<uint8_t> page = bilevelPage(width, lines, 5);
+    for (uint32_t k : { 1u, 4u })
+        for (uint32_t unit : { 8u, 16u }) {
+            const std::vector<uint8_t> coded = encode(qz::kCompressionG3, params(k, unit), { width, 0 }, page, lines);
+            // The bit positions just after each EOL (eleven or more 0 bits, then a 1).
+            std::vector<size_t> ends;
+            size_t zeros = 0;
+            for (size_t bit = 0; bit < coded.size() * 8; ++bit) {
+                const bool one = (coded[bit / 8] >> (7 - bit % 8)) & 1;
+                if (one && zeros >= 11)
+                    ends.push_back(bit + 1);
+                zeros = one ? 0 : zeros + 1;
+            }
+            const std::string what = "K " + std::to_string(k) + " unit " + std::to_string(unit);
+            ASSERT_EQ(ends.size(), 1 + lines + 5) << what;
+            for (uint32_t line = 1; line <= lines; ++line)
+                EXPECT_EQ(ends[line] % unit, 0u) << what << " line " << line;
+            if (k == 4)
+                for (uint32_t line = 0; line < lines; ++line) {
+                    const size_t tag = ends[line];
+                    EXPECT_EQ((coded[tag / 8] >> (7 - tag % 8)) & 1, line % 4 == 0 ? 1 : 0) << what << " line " << line;
+                }
+        }
+}
+
 TEST(Compressors, ShortInputAndNullOutput)
 {
     const std::vector<uint8_t> half(10, 0);
