@@ -327,6 +327,24 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
 }
 
+// One line more than a strip holds: the image is two image objects, the second of one line.
+TEST(PdfDocument, OneLineMoreThanAStripMakesASecondStrip)
+{
+    const std::string dir = tempDir(), pdf = dir + "/strips.pdf";
+    ImageShape s = shape(0, 1, 0, 0);
+    s.width = 8, s.height = 65536, s.strip = 8192, s.resolution = 600;
+    const Raster raster = makeRaster(s);
+    ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [listStatus, list] = run("pdfimages -list " + pdf);
+    EXPECT_TRUE(contains(list, "       8 65535  gray")) << list;
+    EXPECT_TRUE(contains(list, "       8     1  gray")) << list;
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(contains(text, "/Im0 Do") && contains(text, "/Im1 Do"));
+    EXPECT_FALSE(contains(text, "/Im2"));
+}
+
 // An image resolution of 0 takes the other one's value; with both 0 the image cannot be placed.
 TEST(PdfDocument, ImageResolutionsStandInForEachOther)
 {
