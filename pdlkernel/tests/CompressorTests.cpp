@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <random>
+#include <fstream>
+#include <cstdio>
 
 namespace {
 
@@ -100,6 +102,49 @@ const TiffCase kTiffCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, EncoderAgainstLibtiff, testing::ValuesIn(kTiffCases),
     [](const testing::TestParamInfo<TiffCase>& info) { return std::string(info.param.name); });
+
+// LZW with either early change, as a PDF stream with that EarlyChange: qpdf's LZW decoder gives
+// the source bytes back (an image large enough to fill the table and clear it several times).
+TEST(LzwCompressor, BothEarlyChangesDecodeInQpdf)
+{
+    const std::string dir = tempDir();
+    const uint32_t width = 301, height = 90;
+    const std::vector<uint8_t> source = greyImage(width, height, 1, 4);
+    for (uint32_t early : { 0u, 1u }) {
+        int result = 0;
+        const std::vector<uint8_t> coded
+            = encode(qz::kCompressionLZW, params(1, 1, 8, early, 4096), { width * 8, 0 }, source, height, &result);
+        ASSERT_EQ(result, qz::kCodecOk);
+        std::string pdf = "%PDF-1.3\n";
+        std::vector<size_t> offsets;
+        offsets.push_back(pdf.size());
+        pdf += "1 0 obj\n<< /Length " + std::to_string(coded.size())
+            + " /Filter /LZWDecode /DecodeParms << /EarlyChange " + std::to_string(early) + " >> >>\nstream\n";
+        pdf.append(coded.begin(), coded.end());
+        pdf += "\nendstream\nendobj\n";
+        offsets.push_back(pdf.size());
+        pdf += "2 0 obj\n<< /Type /Catalog /Pages 3 0 R >>\nendobj\n";
+        offsets.push_back(pdf.size());
+        pdf += "3 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 4\n0000000000 65535 f \n";
+        for (size_t o : offsets) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+            pdf += line;
+        }
+        pdf += "trailer\n<< /Size 4 /Root 2 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        const std::string path = dir + "/lzw" + std::to_string(early) + ".pdf";
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << pdf;
+        }
+        const std::string out = dir + "/decoded" + std::to_string(early) + ".bin";
+        const auto [status, text] = run("qpdf --show-object=1 --filtered-stream-data " + path + " > " + out);
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_TRUE(readFile(out) == source) << "early change " << early;
+    }
+}
 
 TEST(ZLibCompressors, StreamsInflateWithOutsideTools)
 {
