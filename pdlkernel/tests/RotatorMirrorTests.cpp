@@ -507,7 +507,8 @@ TEST(RotatorMirrorComponent, PushedAndPulledEqualPnmflip)
         int mode, channels;
         bool bits;
     };
-    const Case cases[] = { { "grey", 11, 1, false }, { "bilevel", 12, 1, true }, { "rgb", 1, 3, false } };
+    const Case cases[] = { { "grey", 11, 1, false }, { "bilevel", 12, 1, true }, { "rgb", 1, 3, false },
+        { "cmyk", 4, 4, false }, { "1-bit cmy", 3, 3, true }, { "1-bit cmyk", 4, 4, true } };
     const char* mirrors[] = { "None", "Vertical", "horizontal" };
     std::mt19937 rng(105);
     for (const Case& k : cases) {
