@@ -179,6 +179,7 @@ const FilterCase kFilterCases[] = {
     { "BilevelG4", shape(0, 1, 0, 2), "gray", "ccitt", 0 },
     { "BilevelLzw", shape(0, 1, 0, 3), "gray", "image", 0 },
     { "BilevelRunLength", shape(0, 1, 0, 4), "gray", "image", 0 },
+    { "BilevelCcittRleAsRunLength", shape(0, 1, 0, 7), "gray", "image", 0 },
     { "BilevelFlate", shape(0, 1, 0, 5), "gray", "image", 0 },
     { "GreyNone", shape(1, 8, 0, 0), "gray", "image", 0 },
     { "GreyLzw", shape(1, 8, 0, 3), "gray", "image", 0 },
