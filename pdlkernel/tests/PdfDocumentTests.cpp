@@ -328,6 +328,44 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
 }
 
+// Planar 1-bit CMYK: poppler's image extraction gives each pixel's inks, black where the K plane
+// is set (C, M and Y cleared there), the three colour inks elsewhere.
+TEST(PdfDocument, PlanarCmykInksAsPopplerExtractsThem)
+{
+    const std::string dir = tempDir(), pdf = dir + "/cmyk.pdf";
+    ImageShape s = shape(4, 1, 1, 5);
+    s.width = 37, s.height = 11;
+    const Raster raster = makeRaster(s);
+    ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
+    const auto [status, text] = run("cd " + dir + " && pdfimages -tiff " + pdf + " x && tiffcp -c none x-000.tif plain.tif");
+    ASSERT_EQ(status, 0) << text;
+    const pktest::TiffRead t = pktest::readTiff(dir + "/plain.tif");
+    ASSERT_EQ(t.width, s.width);
+    ASSERT_EQ(t.samplesPerPixel, 4);
+    std::vector<uint8_t> data;
+    for (const auto& piece : t.pieces)
+        data.insert(data.end(), piece.begin(), piece.end());
+    const uint32_t bytesPerRow = (s.width * 4 * t.bitsPerSample + 7) / 8;
+    ASSERT_GE(data.size(), size_t(bytesPerRow) * s.height);
+    int wrong = 0;
+    for (uint32_t y = 0; y < s.height; ++y)
+        for (uint32_t x = 0; x < s.width; ++x) {
+            auto bit = [&](int k) { return (raster.planes[k][size_t(y) * raster.stride + x / 8] >> (7 - x % 8)) & 1; };
+            const int k = bit(3);
+            const int want[4] = { bit(0) & !k, bit(1) & !k, bit(2) & !k, k };
+            for (int c = 0; c < 4; ++c) {
+                const size_t sample = size_t(x) * 4 + size_t(c);
+                int got;
+                if (t.bitsPerSample == 8)
+                    got = data[size_t(y) * bytesPerRow + sample] >= 128;
+                else
+                    got = (data[size_t(y) * bytesPerRow + sample / 8] >> (7 - sample % 8)) & 1;
+                wrong += got != want[c];
+            }
+        }
+    EXPECT_EQ(wrong, 0) << "bits per sample " << t.bitsPerSample;
+}
+
 // One line more than a strip holds: the image is two image objects, the second of one line.
 TEST(PdfDocument, OneLineMoreThanAStripMakesASecondStrip)
 {
