@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <random>
+#include <fstream>
+#include <cstdio>
 
 namespace {
 
@@ -100,6 +102,49 @@ const TiffCase kTiffCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, EncoderAgainstLibtiff, testing::ValuesIn(kTiffCases),
     [](const testing::TestParamInfo<TiffCase>& info) { return std::string(info.param.name); });
+
+// LZW with either early change, as a PDF stream with that EarlyChange: qpdf's LZW decoder gives
+// the source bytes back (an image large enough to fill the table and clear it several times).
+TEST(LzwCompressor, BothEarlyChangesDecodeInQpdf)
+{
+    const std::string dir = tempDir();
+    const uint32_t width = 301, height = 90;
+    const std::vector<uint8_t> source = greyImage(width, height, 1, 4);
+    for (uint32_t early : { 0u, 1u }) {
+        int result = 0;
+        const std::vector<uint8_t> coded
+            = encode(qz::kCompressionLZW, params(1, 1, 8, early, 4096), { width * 8, 0 }, source, height, &result);
+        ASSERT_EQ(result, qz::kCodecOk);
+        std::string pdf = "%PDF-1.3\n";
+        std::vector<size_t> offsets;
+        offsets.push_back(pdf.size());
+        pdf += "1 0 obj\n<< /Length " + std::to_string(coded.size())
+            + " /Filter /LZWDecode /DecodeParms << /EarlyChange " + std::to_string(early) + " >> >>\nstream\n";
+        pdf.append(coded.begin(), coded.end());
+        pdf += "\nendstream\nendobj\n";
+        offsets.push_back(pdf.size());
+        pdf += "2 0 obj\n<< /Type /Catalog /Pages 3 0 R >>\nendobj\n";
+        offsets.push_back(pdf.size());
+        pdf += "3 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 4\n0000000000 65535 f \n";
+        for (size_t o : offsets) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+            pdf += line;
+        }
+        pdf += "trailer\n<< /Size 4 /Root 2 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        const std::string path = dir + "/lzw" + std::to_string(early) + ".pdf";
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << pdf;
+        }
+        const std::string out = dir + "/decoded" + std::to_string(early) + ".bin";
+        const auto [status, text] = run("qpdf --show-object=1 --filtered-stream-data " + path + " > " + out);
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_TRUE(readFile(out) == source) << "early change " << early;
+    }
+}
 
 TEST(ZLibCompressors, StreamsInflateWithOutsideTools)
 {
@@ -198,6 +243,37 @@ TEST(Seedrow, DeltaAgainstThePreviousLine)
     far[31 + 255 + 11] = 2;
     const auto farCoded = encode(qz::kCompressionSeedrow, params(), { 600 * 8, 0 }, far, 1);
     EXPECT_EQ(farCoded, bytesOf({ 0x3F, 0xFF, 0x0A, 0x01, 0x02 }));
+}
+
+// With an alignment unit the fill bits end the EOL after every line on a multiple of the unit,
+// counted from the start of the data (the EOL that opens the data and the closing RTC have none).
+// K = 4 tags lines 1, 5, 9, ... (the bit after their EOL) as one-dimensional.
+TEST(CcittG3, FillBitsAlignEveryLinesEol)
+{
+    const uint32_t width = 333, lines = 20;
+    const std::vector<uint8_t> page = bilevelPage(width, lines, 5);
+    for (uint32_t k : { 1u, 4u })
+        for (uint32_t unit : { 8u, 16u }) {
+            const std::vector<uint8_t> coded = encode(qz::kCompressionG3, params(k, unit), { width, 0 }, page, lines);
+            // The bit positions just after each EOL (eleven or more 0 bits, then a 1).
+            std::vector<size_t> ends;
+            size_t zeros = 0;
+            for (size_t bit = 0; bit < coded.size() * 8; ++bit) {
+                const bool one = (coded[bit / 8] >> (7 - bit % 8)) & 1;
+                if (one && zeros >= 11)
+                    ends.push_back(bit + 1);
+                zeros = one ? 0 : zeros + 1;
+            }
+            const std::string what = "K " + std::to_string(k) + " unit " + std::to_string(unit);
+            ASSERT_EQ(ends.size(), 1 + lines + 5) << what;
+            for (uint32_t line = 1; line <= lines; ++line)
+                EXPECT_EQ(ends[line] % unit, 0u) << what << " line " << line;
+            if (k == 4)
+                for (uint32_t line = 0; line < lines; ++line) {
+                    const size_t tag = ends[line];
+                    EXPECT_EQ((coded[tag / 8] >> (7 - tag % 8)) & 1, line % 4 == 0 ? 1 : 0) << what << " line " << line;
+                }
+        }
 }
 
 TEST(Compressors, ShortInputAndNullOutput)

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 
 namespace {
 
@@ -44,6 +45,55 @@ TEST(Attributes, ListsSharingAndReads)
     d.setStatus(QZ_ATTRIBUTE_INVALID_TYPE);
     d.setStatus(QZ_ATTRIBUTE_UNRECOGNISED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_TYPE\n");
+}
+
+// Attributes share their values: copies and assignments take a reference, the last one to go
+// frees the value. Reads of values that are empty, or of another class under the right code,
+// give zeros (a double array read of the wrong class is a bad cast).
+TEST(Attributes, SharedValuesAndOddReads)
+{
+    struct Watched : QZ_AttributeValueT<int32_t> {
+        explicit Watched(bool& gone) : QZ_AttributeValueT<int32_t>(QZ_TYPE_INT, { 7 }), gone(gone) { }
+        ~Watched() override { gone = true; }
+        bool& gone;
+    };
+    bool gone = false;
+    {
+        QZ_AttributeList list;
+        {
+            QZ_Attribute a("Width", int32_t(0));
+            a.setValue(new Watched(gone));
+            QZ_Attribute b(a);
+            EXPECT_EQ(b.value(), a.value());
+            EXPECT_EQ(a.value()->m_refs, 2);
+            ASSERT_EQ(list.add(a, false), 0);
+            EXPECT_EQ(a.value()->m_refs, 3);
+            QZ_Attribute c("Height", int32_t(4));
+            c.assign(a);
+            EXPECT_EQ(c.name(), "Width");
+            EXPECT_EQ(c.getInt(), 7);
+            EXPECT_EQ(a.value()->m_refs, 4);
+        }
+        EXPECT_FALSE(gone) << "the list still holds the value";
+        EXPECT_EQ(list.attributes().front().value()->m_refs, 1);
+        EXPECT_EQ(list.attributes().front().getInt(), 7);
+    }
+    EXPECT_TRUE(gone);
+
+    QZ_Attribute odd("x", 1.0);
+    odd.setValue(new QZ_AttributeValueT<float>(QZ_TYPE_DOUBLE, { 2.0f }));
+    EXPECT_EQ(odd.getDouble(), 0.0);
+    EXPECT_THROW(odd.getDoubles(), std::bad_cast);
+    QZ_Attribute empty("m", QZ_Matrix {});
+    empty.setValue(new QZ_AttributeValueT<QZ_Matrix>(QZ_TYPE_MATRIX, {}));
+    for (double v : empty.getMatrix().m)
+        EXPECT_EQ(v, 0.0);
+    empty.setValue(new QZ_AttributeValueT<double>(QZ_TYPE_DOUBLE, {}));
+    EXPECT_TRUE(empty.getDoubles().empty());
+    EXPECT_EQ(empty.getDouble(), 0.0);
+    QZ_Attribute none;
+    EXPECT_EQ(none.getType(), 0);
+    EXPECT_THROW(none.getString(), std::bad_alloc);
 }
 
 TEST(Generator, DefaultsAndAttributeChecks)

@@ -186,3 +186,32 @@ TEST(HP2VectorWriters, ShapesRenderedByHp2xx)
 }
 
 } // namespace
+
+// An arc is drawn from the current point about its centre; the current point then moves round
+// the centre by the angle (the other way on a mirrored page), as the next polyline shows.
+TEST(HP2VectorWriters, ArcsMoveTheCurrentPointRoundTheCentre)
+{
+    struct Case {
+        const char* name;
+        PDLG_Matrix matrix;
+        double endX, endY; // the current point after a quarter turn from (2, 1) about (1, 1)
+    };
+    const Case cases[] = {
+        { "upright", PDLG_Matrix { 1016, 0, 0, 0, 1016, 0 }, 1, 2 },
+        { "mirrored", PDLG_Matrix { 1016, 0, 0, 0, -1016, 0 }, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        Family f;
+        f.matrix = c.matrix;
+        f.shape.currentPoint = { 2, 1 };
+        EXPECT_EQ(f.shape.drawArc({ 1, 1 }, 3.1415927410125732 / 2), 0u) << c.name;
+        const int32_t centreY = c.matrix.d > 0 ? 1016 : -1016;
+        EXPECT_EQ(f.written(), "PDAA1016," + std::to_string(centreY) + ",90.00000") << c.name;
+        EXPECT_NEAR(f.shape.currentPoint.x, c.endX, 1e-6) << c.name;
+        EXPECT_NEAR(f.shape.currentPoint.y, c.endY, 1e-6) << c.name;
+        // Nothing else moves it: a Bezier leaves it where the arc ended.
+        f.shape.drawBezier({ 0, 0 }, { 0, 0 }, { 0, 0 });
+        f.written();
+        EXPECT_NEAR(f.shape.currentPoint.x, c.endX, 1e-6) << c.name;
+    }
+}

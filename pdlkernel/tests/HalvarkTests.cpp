@@ -58,6 +58,40 @@ TEST(Halvark, SmallBlocksGiveKnownCodes)
     EXPECT_EQ(c.repeatCount(), 2u);
 }
 
+// Runs at the edges of the length codes: base-2 digits for 8-bit runs (15 and 30 are four digits),
+// base-4 digits for 24-bit line runs (85 and 340 four, 341 five); each block decodes back.
+TEST(Halvark, RunLengthsAtTheDigitEdges)
+{
+    struct Row {
+        bool rgb;
+        uint32_t width;
+        std::vector<uint8_t> commands; // the command part after its header, filler included
+    };
+    const Row rows[] = {
+        { false, 15, bytesOf({ 0x40, 0x92, 0, 0, 0, 0 }) }, // codes 4 4 4 4, end
+        { false, 30, bytesOf({ 0xD0, 0xB6, 0, 0, 0, 0 }) }, // codes 5 5 5 5, end
+        { true, 85, bytesOf({ 0x88, 0x88, 0, 0, 0, 0 }) },  // nibbles 8 8 8 8, end
+        { true, 340, bytesOf({ 0xBB, 0xBB, 0, 0, 0, 0 }) }, // nibbles 11 11 11 11, end
+        { true, 341, bytesOf({ 0x88, 0x88, 0x80, 0, 0, 0 }) },
+    };
+    for (const Row& row : rows) {
+        const std::vector<uint8_t> white(size_t(row.width) * (row.rgb ? 3 : 1), 255);
+        const std::vector<uint8_t> out = encodeLines(row.rgb, row.width, { white });
+        std::vector<uint8_t> want = bytesOf({ 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x00, 0x01 });
+        want.insert(want.end(), row.commands.begin(), row.commands.end());
+        EXPECT_EQ(out, want) << (row.rgb ? "24-bit " : "8-bit ") << row.width;
+        std::vector<uint8_t> back(white.size(), 0);
+        size_t used = 0;
+        qz::Halvark8bDecompressor d8(row.width);
+        qz::Halvark24bDecompressor d24(row.width);
+        const int r = row.rgb ? static_cast<int>(d24.decodeLine(out.data(), out.size(), used, back.data()))
+                              : static_cast<int>(d8.decodeLine(out.data(), out.size(), used, back.data()));
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(back, white);
+        EXPECT_EQ(used, out.size());
+    }
+}
+
 TEST(Halvark, LiteralFollowedByTwoRanksUsesCodeTwo)
 {
     // Literal 100, then 99: rank 2 from 100.

@@ -179,6 +179,7 @@ const FilterCase kFilterCases[] = {
     { "BilevelG4", shape(0, 1, 0, 2), "gray", "ccitt", 0 },
     { "BilevelLzw", shape(0, 1, 0, 3), "gray", "image", 0 },
     { "BilevelRunLength", shape(0, 1, 0, 4), "gray", "image", 0 },
+    { "BilevelCcittRleAsRunLength", shape(0, 1, 0, 7), "gray", "image", 0 },
     { "BilevelFlate", shape(0, 1, 0, 5), "gray", "image", 0 },
     { "GreyNone", shape(1, 8, 0, 0), "gray", "image", 0 },
     { "GreyLzw", shape(1, 8, 0, 3), "gray", "image", 0 },
@@ -325,6 +326,88 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     }
     const ImageShape bilevelJpeg = shape(0, 1, 0, 6);
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
+}
+
+// Planar 1-bit CMYK: poppler's image extraction gives each pixel's inks, black where the K plane
+// is set (C, M and Y cleared there), the three colour inks elsewhere.
+TEST(PdfDocument, PlanarCmykInksAsPopplerExtractsThem)
+{
+    const std::string dir = tempDir(), pdf = dir + "/cmyk.pdf";
+    ImageShape s = shape(4, 1, 1, 5);
+    s.width = 37, s.height = 11;
+    const Raster raster = makeRaster(s);
+    ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
+    const auto [status, text] = run("cd " + dir + " && pdfimages -tiff " + pdf + " x && tiffcp -c none x-000.tif plain.tif");
+    ASSERT_EQ(status, 0) << text;
+    const pktest::TiffRead t = pktest::readTiff(dir + "/plain.tif");
+    ASSERT_EQ(t.width, s.width);
+    ASSERT_EQ(t.samplesPerPixel, 4);
+    std::vector<uint8_t> data;
+    for (const auto& piece : t.pieces)
+        data.insert(data.end(), piece.begin(), piece.end());
+    const uint32_t bytesPerRow = (s.width * 4 * t.bitsPerSample + 7) / 8;
+    ASSERT_GE(data.size(), size_t(bytesPerRow) * s.height);
+    int wrong = 0;
+    for (uint32_t y = 0; y < s.height; ++y)
+        for (uint32_t x = 0; x < s.width; ++x) {
+            auto bit = [&](int k) { return (raster.planes[k][size_t(y) * raster.stride + x / 8] >> (7 - x % 8)) & 1; };
+            const int k = bit(3);
+            const int want[4] = { bit(0) & !k, bit(1) & !k, bit(2) & !k, k };
+            for (int c = 0; c < 4; ++c) {
+                const size_t sample = size_t(x) * 4 + size_t(c);
+                int got;
+                if (t.bitsPerSample == 8)
+                    got = data[size_t(y) * bytesPerRow + sample] >= 128;
+                else
+                    got = (data[size_t(y) * bytesPerRow + sample / 8] >> (7 - sample % 8)) & 1;
+                wrong += got != want[c];
+            }
+        }
+    EXPECT_EQ(wrong, 0) << "bits per sample " << t.bitsPerSample;
+}
+
+// One line more than a strip holds: the image is two image objects, the second of one line.
+TEST(PdfDocument, OneLineMoreThanAStripMakesASecondStrip)
+{
+    const std::string dir = tempDir(), pdf = dir + "/strips.pdf";
+    ImageShape s = shape(0, 1, 0, 0);
+    s.width = 8, s.height = 65536, s.strip = 8192, s.resolution = 600;
+    const Raster raster = makeRaster(s);
+    ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [listStatus, list] = run("pdfimages -list " + pdf);
+    EXPECT_TRUE(contains(list, "       8 65535  gray")) << list;
+    EXPECT_TRUE(contains(list, "       8     1  gray")) << list;
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(contains(text, "/Im0 Do") && contains(text, "/Im1 Do"));
+    EXPECT_FALSE(contains(text, "/Im2"));
+}
+
+// An image resolution of 0 takes the other one's value; with both 0 the image cannot be placed.
+TEST(PdfDocument, ImageResolutionsStandInForEachOther)
+{
+    const std::string dir = tempDir(), pdf = dir + "/resolution.pdf";
+    struct Row {
+        double x, y;
+        uint32_t result;
+    };
+    const Row rows[] = { { 0, 144, 0 }, { 144, 0, 0 }, { 0, 0, 0xff000u } };
+    const ImageShape s = shape(1, 8, 0, 0); // 64 x 48 grey, uncompressed
+    const Raster raster = makeRaster(s);
+    for (const Row& row : rows) {
+        const uint32_t r = writeDocument(pdf, s, raster, {}, [&](QZ_Image& image) {
+            set(image, QZ_Attribute("XResolution", row.x));
+            set(image, QZ_Attribute("YResolution", row.y));
+        });
+        EXPECT_EQ(r, row.result) << row.x << " x " << row.y;
+        if (row.result != 0)
+            continue;
+        const auto [status, text] = run("qpdf --qdf --object-streams=disable " + pdf + " " + dir + "/plain.pdf");
+        ASSERT_EQ(status, 0) << text;
+        // 64 x 48 pixels at 144 dpi: 32 x 24 points.
+        EXPECT_TRUE(contains(readText(dir + "/plain.pdf"), "32.00000 0 0 24.00000 ")) << row.x << " x " << row.y;
+    }
 }
 
 // An image taller than 65,535 rows is written as two image objects placed one above the other;

@@ -35,7 +35,12 @@ struct Image {
 std::string toPnm(const Image& im)
 {
     std::ostringstream o;
-    if (im.bits) {
+    if (im.channels == 4 || (im.bits && im.channels > 1)) {
+        // Several 1-bit samples or four 8-bit ones: a PAM of that depth.
+        o << "P7\nWIDTH " << im.w << "\nHEIGHT " << im.h << "\nDEPTH " << im.channels << "\nMAXVAL "
+          << (im.bits ? 1 : 255) << "\nENDHDR\n";
+        o.write(reinterpret_cast<const char*>(im.v.data()), static_cast<std::streamsize>(im.v.size()));
+    } else if (im.bits) {
         o << "P4\n" << im.w << " " << im.h << "\n";
         for (int y = 0; y < im.h; ++y) {
             std::vector<uint8_t> row(static_cast<size_t>((im.w + 7) / 8));
@@ -56,7 +61,29 @@ Image fromPnm(const std::string& s)
     std::istringstream in(s);
     std::string magic;
     Image im;
-    in >> magic >> im.w >> im.h;
+    in >> magic;
+    if (magic == "P7") {
+        std::string key;
+        int maxval = 255;
+        while (in >> key && key != "ENDHDR") {
+            if (key == "WIDTH")
+                in >> im.w;
+            else if (key == "HEIGHT")
+                in >> im.h;
+            else if (key == "DEPTH")
+                in >> im.channels;
+            else if (key == "MAXVAL")
+                in >> maxval;
+            else
+                std::getline(in, key);
+        }
+        in.get();
+        im.bits = maxval == 1;
+        im.v.resize(static_cast<size_t>(im.w * im.h * im.channels));
+        in.read(reinterpret_cast<char*>(im.v.data()), static_cast<std::streamsize>(im.v.size()));
+        return im;
+    }
+    in >> im.w >> im.h;
     im.bits = magic == "P4";
     im.channels = magic == "P6" ? 3 : 1;
     if (!im.bits) {
@@ -87,7 +114,8 @@ Image pnmflip(const Image& im, const std::string& option)
         std::ofstream f(in, std::ios::binary);
         f << toPnm(im);
     }
-    const std::string cmd = "pnmflip " + option + " " + in.string() + " > " + out.string() + " 2>/dev/null";
+    const bool pam = im.channels == 4 || (im.bits && im.channels > 1);
+    const std::string cmd = std::string(pam ? "pamflip " : "pnmflip ") + option + " " + in.string() + " > " + out.string() + " 2>/dev/null";
     EXPECT_EQ(0, std::system(cmd.c_str())) << cmd;
     std::ifstream f(out, std::ios::binary);
     std::stringstream ss;
@@ -113,10 +141,13 @@ std::vector<uint8_t> pack(const Image& im, int bytesPerLine, int bitOffset)
         uint8_t* line = r.data() + y * bytesPerLine;
         for (int x = 0; x < im.w; ++x) {
             if (im.bits) {
-                const int b = bitOffset + x;
-                const uint8_t m = static_cast<uint8_t>(0x80 >> (b % 8));
-                line[b / 8] = static_cast<uint8_t>(im.v[static_cast<size_t>(y * im.w + x)] ? line[b / 8] | m
-                                                                                          : line[b / 8] & ~m);
+                for (int c = 0; c < im.channels; ++c) {
+                    const int b = bitOffset + x * im.channels + c;
+                    const uint8_t m = static_cast<uint8_t>(0x80 >> (b % 8));
+                    line[b / 8] = static_cast<uint8_t>(im.v[static_cast<size_t>((y * im.w + x) * im.channels + c)]
+                            ? line[b / 8] | m
+                            : line[b / 8] & ~m);
+                }
             } else {
                 for (int c = 0; c < im.channels; ++c)
                     line[x * im.channels + c] = im.v[static_cast<size_t>((y * im.w + x) * im.channels + c)];
@@ -133,8 +164,10 @@ Image unpack(const uint8_t* data, int w, int h, int channels, bool bits, int byt
         const uint8_t* line = data + y * bytesPerLine;
         for (int x = 0; x < w; ++x) {
             if (bits) {
-                const int b = bitOffset + x;
-                im.v.push_back((line[b / 8] >> (7 - b % 8)) & 1);
+                for (int c = 0; c < channels; ++c) {
+                    const int b = bitOffset + x * channels + c;
+                    im.v.push_back((line[b / 8] >> (7 - b % 8)) & 1);
+                }
             } else {
                 for (int c = 0; c < channels; ++c)
                     im.v.push_back(line[x * channels + c]);
@@ -155,6 +188,9 @@ const Kind kinds[] = {
     { "bilevel", 2, 1, true, 0 },
     { "grey", 1, 1, false, 0 },
     { "rgb interleaved", 0, 3, false, 2 },
+    { "cmyk interleaved", 5, 4, false, 2 },
+    { "1-bit rgb interleaved", 3, 3, true, 2 },
+    { "1-bit cmyk interleaved", 4, 4, true, 2 },
 };
 
 const std::pair<int, int> sizes[] = { { 1, 1 }, { 7, 3 }, { 13, 17 }, { 33, 9 }, { 64, 70 }, { 65, 130 }, { 200, 11 } };
@@ -170,7 +206,7 @@ TEST(RasterRotator, TurnsEqualPnmflip)
                     continue;
                 for (int16_t turns = 1; turns <= 3; ++turns) {
                     const Image im = randomImage(w, h, k.channels, k.bits, rng);
-                    const int bpl = k.bits ? (offset + w + 7) / 8 + 2 : w * k.channels + 3;
+                    const int bpl = k.bits ? (offset + w * k.channels + 7) / 8 + 2 : w * k.channels + 3;
                     std::vector<uint8_t> data = pack(im, bpl, offset);
                     BitmapRecord rec;
                     rec.pixelsPerLine = w;
@@ -205,7 +241,7 @@ TEST(RasterMirror, MirrorsEqualPnmflip)
         for (auto [w, h] : sizes) {
             for (int axis : { 1, 2 }) {
                 const Image im = randomImage(w, h, k.channels, k.bits, rng);
-                const int bpl = k.bits ? (w + 7) / 8 + 1 : w * k.channels + 1;
+                const int bpl = k.bits ? (w * k.channels + 7) / 8 + 1 : w * k.channels + 1;
                 std::vector<uint8_t> data = pack(im, bpl, 0);
                 MirrorSelector sel;
                 sel.setOption(k.layout);
@@ -218,6 +254,26 @@ TEST(RasterMirror, MirrorsEqualPnmflip)
                 for (int y = 0; y < h; ++y)
                     EXPECT_EQ(before[static_cast<size_t>(y * bpl + bpl - 1)], data[static_cast<size_t>(y * bpl + bpl - 1)]);
             }
+        }
+    }
+}
+
+// Lines of pixel-interleaved 1-bit samples packed without padding: the flip along the lines
+// exchanges the bits the pixels take and stays inside each line.
+TEST(RasterMirror, FlipOfTightInterleavedBitLinesStaysInItsLines)
+{
+    std::mt19937 rng(152);
+    for (auto [channels, type] : { std::pair { 3, 3 }, std::pair { 4, 4 } }) {
+        for (int w : { 1, 9, 13 }) {
+            const Image im = randomImage(w, 5, channels, true, rng);
+            const int bpl = (w * channels + 7) / 8;
+            std::vector<uint8_t> data = pack(im, bpl, 0);
+            MirrorSelector sel;
+            sel.setOption(2);
+            sel.configure(bpl, w, 5, type, 2);
+            ASSERT_EQ(0, sel.processLine(data.data()));
+            EXPECT_EQ(pnmflip(im, "-tb"), unpack(data.data(), w, 5, channels, true, bpl, 0))
+                << channels << " samples, " << w << " pixels";
         }
     }
 }
@@ -451,7 +507,8 @@ TEST(RotatorMirrorComponent, PushedAndPulledEqualPnmflip)
         int mode, channels;
         bool bits;
     };
-    const Case cases[] = { { "grey", 11, 1, false }, { "bilevel", 12, 1, true }, { "rgb", 1, 3, false } };
+    const Case cases[] = { { "grey", 11, 1, false }, { "bilevel", 12, 1, true }, { "rgb", 1, 3, false },
+        { "cmyk", 4, 4, false }, { "1-bit cmy", 3, 3, true }, { "1-bit cmyk", 4, 4, true } };
     const char* mirrors[] = { "None", "Vertical", "horizontal" };
     std::mt19937 rng(105);
     for (const Case& k : cases) {

@@ -90,7 +90,9 @@ int LZWCompressor::compressLines(std::istream& in, std::ostream& out, uint32_t c
     if (!m_started)
         return kCodecWrongState;
     const uint32_t n = m_geometry.dataBytes();
-    const uint32_t tableLimit = 4096 - earlyChange();
+    // The table holds codes up to 4095 whatever the early change: once code 4095 is assigned
+    // the table is cleared (a reader adding one entry more would overflow its table).
+    const uint32_t tableLimit = 4095;
     for (uint32_t l = 0; l < count; ++l) {
         if (!readLine(in, m_line))
             return kCodecInputFailed;

@@ -78,7 +78,9 @@ int MirrorYAxis::mirrorBuffer(uint8_t* data)
 {
     if (!data)
         return 2;
-    m_bytesToProcess = (m_bitsPerSample * m_pixels + 7) / 8 * (m_option == 2 ? m_samples : 1);
+    // The bytes the pixels take: with interleaved 1-bit samples the samples are counted before
+    // rounding up, or a narrow line would reach into the next one (or past the buffer).
+    m_bytesToProcess = (m_bitsPerSample * m_pixels * (m_option == 2 ? m_samples : 1) + 7) / 8;
     flipLines(data, m_bytesPerLine, m_lines, static_cast<size_t>(m_bytesToProcess));
     return 0;
 }

@@ -360,3 +360,27 @@ TEST(ColorConverter, InkTableRefusals)
 }
 
 } // namespace
+
+// A band without lines is only described: the set-up waits for the first band with pixels (a
+// module value the set-up refuses fails there, not on the empty band).
+TEST(ColorConverter, EmptyBandIsDescribedWithoutTheSetUp)
+{
+    for (const auto& [lines, pixels] : { std::pair { 0, 1001 }, std::pair { 2, 0 } }) {
+        Converter c;
+        c.set("CmmModule", 2).set("outputType", "CMY24");
+        PtrOf<IRasterBuffer> empty = raster(ModeRgb, 3, 8, pixels, 3003, 1, lines), out;
+        empty->SetState(1);
+        ASSERT_EQ(c.process(empty, out), 1u) << lines << " lines, " << pixels << " pixels";
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetFormatCode(), ModeCmy);
+        EXPECT_EQ(out->GetLines(), lines);
+        EXPECT_EQ(out->GetBytesPerLine(), pixels ? 3004 : 0);
+        EXPECT_EQ(out->GetState(), 1);
+        PtrOf<IRasterBuffer> band = raster(ModeRgb, 3, 8, 2, 8, 1, 1, { 10, 20, 30, 40, 50, 60 });
+        band->SetState(4);
+        out.release();
+        EXPECT_EQ(c.process(band, out), 0u) << "the set-up runs with the first band of pixels";
+        out.release();
+        EXPECT_EQ(c.process(band, out), 1u);
+    }
+}
