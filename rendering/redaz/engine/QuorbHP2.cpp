@@ -88,6 +88,8 @@ HP2Interpreter::HP2Interpreter(AnalysisLayer& layer, const EngineSettings& setti
     m_layer.selectPen(0);
     m_window = deviceWindow();
     m_frameEnd = m_window.x1;
+    // The page is the frame until PS or FR says otherwise, not the layer's default page.
+    m_layer.setPageArea(m_window);
     m_layer.take();
 }
 

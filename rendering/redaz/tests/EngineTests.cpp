@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <tuple>
 
@@ -102,6 +103,12 @@ const PageCase kPages[] = {
         "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B", { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
     { "strokes drawn before a window change keep the old window",
         "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+    // PS with a length only leaves the frame's 300 m as the width, so the plot is turned and its
+    // origin lies at the far side of the frame: ink there still counts.
+    { "PS with a length only before drawing", "IN;PS4000;SP1;PW0;PA100,100;PD200,200;",
+        { 0, 2363, { 7086496, 59, 7086556, 119 }, 1 } },
+    { "without PS the page is the frame", "IN;SP1;PW0;PA30000,30000;PD40000,40000;",
+        { 0, 0, { 17717, 17717, 23623, 23623 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
     // PS without a size leaves the largest page (7 million pixels); RA hundreds of millions of
@@ -110,7 +117,7 @@ const PageCase kPages[] = {
     { "a hatched fill far past the page",
         std::string("IN\1\1;PS4000,4000;PS;\377\377\377\377\3770") + std::string(7, '\0') + "MSP1;#FT3,10;RA1p0,300\201ggg0"
             + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
-        { 0, 0, { 0, 0, 4194309, 182 }, 1 } },
+        { 0, 0, { 0, 0, 7086614, 182 }, 1 } },
 };
 
 TEST_F(EngineTest, AnalysedPages)
@@ -321,6 +328,48 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
         const double tolerance = penMm / (25.4 / 600) + 4;
         EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, tolerance);
         EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, tolerance);
+        std::filesystem::remove(pbm);
+    }
+}
+
+// Plots written by plotutils' graph: it sets the plot size by its length alone (PS10668), so the
+// plot is turned on the 300 m frame and lies at its far side. The ink is measured there, and its
+// extent agrees with hp2xx's rendering within a millimetre (24 dots): graph gives pen widths
+// relative to P1-P2 (WU1), which hp2xx widens its own way.
+TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
+{
+    struct Row {
+        const char* name;
+        const char* data;
+        const char* options;
+    };
+    const Row rows[] = {
+        { "line without axes", "0 0 1 1 2 4 3 9", "-N x -N y" },
+        { "axes, ticks and labels", "0 0 1 1 2 4 3 9", "" },
+        { "points, no line", "0 5 1 3 2 8 3 1 4 7", "-m 0 -S 4" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path plt = m_root.path() / "graph.hpgl";
+        const std::filesystem::path pbm = m_root.path() / "graph.pbm";
+        const std::string writer = std::string("echo '") + row.data + "' | graph -T hpgl " + row.options + " > '"
+            + plt.string() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        const std::string render = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(render.c_str()), 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
+        std::ifstream in(plt, std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Analysis a = Analyse(page);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        EXPECT_EQ(a.page.widthInDots, 0u);
+        EXPECT_EQ(a.page.heightInDots, 6301u);
+        EXPECT_LE(a.page.inkedX1, 7086614);
+        EXPECT_LE(a.page.inkedY1, 6301);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, columns, 24);
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, rows, 24);
         std::filesystem::remove(pbm);
     }
 }
