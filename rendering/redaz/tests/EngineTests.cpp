@@ -374,5 +374,48 @@ TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
     }
 }
 
+// Raster blocks as ImageMagick writes them (seed-row and delta-row compressed rows, direct colour
+// configured by ESC*v6W, a raster resolution), placed in RTL at the pen: each raster counts by
+// the rectangle its size and resolution give, whatever its data bytes hold. The writer's PCL page
+// commands (ESC&l, ESC*r#F) are refused and stepped over, and its ESC*rB is replaced by ESC*rC.
+TEST_F(EngineTest, ImageMagickRastersCountByTheirSize)
+{
+    struct Row {
+        const char* name;
+        int width, height, dpi;
+        const char* options;
+    };
+    const Row rows[] = {
+        { "bilevel at 75 dpi", 300, 200, 75, "-fill black -draw 'rectangle 50,40 250,160' -monochrome" },
+        { "bilevel at 300 dpi", 123, 45, 300, "-fill black -draw 'rectangle 5,5 100,40' -monochrome" },
+        { "colour at 150 dpi", 64, 90, 150, "-fill blue -draw 'circle 30,40 30,10'" },
+        { "blank at 600 dpi", 40, 7, 600, "-monochrome" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path pcl = m_root.path() / "raster.pcl";
+        const std::string writer = "convert -size " + std::to_string(row.width) + "x" + std::to_string(row.height)
+            + " xc:white " + row.options + " -density " + std::to_string(row.dpi) + " -units PixelsPerInch '"
+            + pcl.string() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        std::ifstream in(pcl, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t first = written.find("\x1b*r");
+        const std::size_t end = written.rfind("\x1b*rB");
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        // The pen at 10160,5080 plotter units is device point (6000, 3000); RTL starts there.
+        const Analysis a = Analyse(Pjl("IN;PS40000,40000;PU10160,5080;\x1b%1A" + written.substr(first, end - first)
+            + "\x1b*rC\x1b%0BPG;"));
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        const int scale = 600 / row.dpi;
+        EXPECT_EQ(a.page.inkedX0, 3000);
+        EXPECT_EQ(a.page.inkedY0, 6000);
+        EXPECT_EQ(a.page.inkedX1, 3000 + row.width * scale + 1);
+        EXPECT_EQ(a.page.inkedY1, 6000 + row.height * scale + 1);
+    }
+}
+
 } // namespace
 } // namespace rip::test
