@@ -817,6 +817,57 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
     EXPECT_EQ(link.startCornerY(), 199);
 }
 
+// The host's scaling and halftoning methods as the frame allows them. Our display list offers
+// error diffusion and no area mapping: area mapping is refused with its message and replication
+// off (mode 1), halftoning 3 then falls back to the default without a message; a neutral scaling
+// (1, 1) or (0, 0) asks nothing and says nothing.
+TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
+{
+    struct Row {
+        const char* what;
+        float scale;
+        int32_t scalingMethod, halftoningMethod;
+        int32_t mode, halftoning;
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        { "neutral scaling 1", 1, 0, 2, 1, 2, {} },
+        { "neutral scaling 0", 0, 0, 2, 1, 2, {} },
+        { "pixel replication", 1, 1, 2, 2, 2, {} },
+        { "area mapping", 1, 2, 2, 1, 2, { "2 QZ_PDL : area mapping scaling not possible" } },
+        { "Floyd-Steinberg", 1, 0, 0, 1, 0, {} },
+        { "error diffusion", 1, 0, 1, 1, 1, {} },
+        { "diffusion asked with area mapping", 1, 2, 3, 1, 2, { "2 QZ_PDL : area mapping scaling not possible" } },
+        { "diffusion asked without area mapping", 1, 1, 3, 2, 2, {} },
+        { "unknown methods", 1, 7, 9, 1, 2, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(7, ctx, {});
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        ASSERT_EQ(link.transformationsAllowed().areaMapping, 0);
+        ASSERT_EQ(link.transformationsAllowed().errorDiffusion, 1);
+        link.setPageSize(100, 50);
+        link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+        tagQZ_PDL_TRANSFORMATION tr {};
+        tr.scaling = { row.scale, row.scale };
+        tr.scaling_method = row.scalingMethod;
+        tr.halftoning_method = row.halftoningMethod;
+        messages.lines.clear();
+        link.setTransformations(tr, 0);
+        EXPECT_EQ(link.scalingMode(), row.mode);
+        EXPECT_EQ(link.halftoning(), row.halftoning);
+        EXPECT_EQ(messages.lines, row.messages);
+        EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 99, 49 }));
+    }
+}
+
 TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
