@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "HP2Packed.h"
+#include "HostRender.h"
 #include "QuorbHP2.h"
 #include "redaz/hp2/HP2Mnemonics.h"
 #include "RecordingInterpreter.h"
@@ -109,6 +110,12 @@ const PageCase kPages[] = {
         { 0, 2363, { 7086496, 59, 7086556, 119 }, 1 } },
     { "without PS the page is the frame", "IN;SP1;PW0;PA30000,30000;PD40000,40000;",
         { 0, 0, { 17717, 17717, 23623, 23623 }, 1 } },
+    // SM draws its symbol at each point, pen up or down, in the default font. The label
+    // commands do not change the symbols of the analysis.
+    { "symbols with the pen up", "IN;PS4000,4000;SP1;PW0;SM*;PA1000,1000,2000,1500;PU;",
+        { 2363, 2363, { 552, 562, 913, 1196 }, 1 } },
+    { "symbols keep their font through DI and SS", "IN;PS4000,4000;SP1;PW0;DI0,1;SS;SM*;PA1000,1000,2000,1500;PU;",
+        { 2363, 2363, { 552, 562, 913, 1196 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
     // PS without a size leaves the largest page (7 million pixels); RA hundreds of millions of
@@ -414,6 +421,38 @@ TEST_F(EngineTest, ImageMagickRastersCountByTheirSize)
         EXPECT_EQ(a.page.inkedY0, 6000);
         EXPECT_EQ(a.page.inkedX1, 3000 + row.width * scale + 1);
         EXPECT_EQ(a.page.inkedY1, 6000 + row.height * scale + 1);
+    }
+}
+
+// Symbol plotting as the kernel's front-end draws it: the analysed box of each page equals the
+// ink extent of the kernel's 600-dpi rendering of the same file within 2 dots (the box's edges
+// are exclusive, the pen's overhang rounds). The last page is hp2xx's symbol plot, whose symbols
+// at pen-up points are most of its extent.
+TEST_F(EngineTest, SymbolsMeasureAsTheKernelRendersThem)
+{
+    const std::string plots[] = {
+        "IN;PS4000,4000;SP1;PW0.35;SM*;PA1000,1000;PU;",
+        "IN;PS4000,4000;SP1;PW0.1;SMo;PA500,500,1500,900,2500,600;PD3000,3000;PU;",
+        "IN;PS8000,8000;SP1;PW0.5;LT2;SMX;PA800,900;PD1800,1900,2600,1200;PU;SM;PA100,100;",
+        "IN;PS4000,4000;SP1;SM*;PA200,1000;PD400,1230,600,1530,900,1670,1500,1600,2000,2000;PU;SM;PA100,300;SM3;"
+        "PA300,500,500,450,900,850,1350,1300,2100,1350;PU;SM;PA1900,560;PD;SMY;PA3300,1250;SMZ;PA3500,950;SMX;"
+        "PA1900,560;PU;SP0;",
+    };
+    for (const std::string& plot : plots) {
+        SCOPED_TRACE(plot);
+        int status = -1;
+        hostrender::renderSection(m_root.path(), "plot.plt", plot, "emulation=hpgl2 pens=1 line-attributes=1 resolution=600",
+            status);
+        ASSERT_EQ(status, 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(m_root.path() / "page-1.pbm", columns, rows));
+        const Analysis a = Analyse(plot);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        // Plotter x runs along the rendered rows, the page's y.
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
+        std::filesystem::remove(m_root.path() / "page-1.pbm");
     }
 }
 
