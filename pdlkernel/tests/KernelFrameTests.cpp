@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -896,6 +897,113 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
     EXPECT_EQ(link.requests().ratio, 2.0f);
 }
 
+} // namespace
+
+#include "AutomateRegistry.h"
+
+namespace {
+
+// A front-end that reads ten bytes, fails with a parameter error asking for `pushBack` bytes to
+// be given back, and then reads the byte the driver left next.
+class PushBackProbe : public QuorbAutomate {
+public:
+    explicit PushBackProbe(const QzAutomateArgs& a) : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain) { }
+    uint32_t step() override
+    {
+        uint8_t b = 0;
+        if (m_state == 0) {
+            while (m_read < 10) {
+                if (inputStream()->getByte(b) != 0)
+                    return 1;
+                ++m_read;
+            }
+            m_state = 1;
+            messageRecord()->status = s_pushBack;
+            return 0x40000;
+        }
+        if (inputStream()->getByte(b) != 0)
+            return 1;
+        s_next = b;
+        return 3;
+    }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new PushBackProbe(a); }
+
+    static inline int32_t s_pushBack = 0;
+    static inline int s_next = -1;
+
+private:
+    int m_state { 0 };
+    int m_read { 0 };
+};
+
+// The section's bytes are 0, 1, 2, ... in one block, then its end.
+struct CountingPil : IPil {
+    int pilSeekSectionData(long long, int) override { return 0; }
+    long long pilTellSectionData() override { return 0; }
+    int pilReadData(void**) override { return 0; }
+    int pilReadSectionData(void* buffer, int size) override
+    {
+        if (m_given)
+            return -1;
+        m_given = true;
+        const int n = std::min(size, 200);
+        for (int i = 0; i < n; ++i)
+            static_cast<uint8_t*>(buffer)[i] = uint8_t(i);
+        return n;
+    }
+    int pilIsEndOfSectionReached() override { return m_given; }
+    void pilReportError(uint32_t) override { }
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { }
+    void pilFrameTransformed(double, int, int, int, int, int) override { }
+    void pilFrameRendered(int, int, int, int, int) override { }
+    void pilSecureFrame(int) override { }
+    void pilEndOfSection() override { }
+    void pilSectionAborted() override { }
+    void pilPoll(int) override { }
+    bool m_given { false };
+};
+
+// After a front-end's error the driver gives back all but one of the bytes it asks for (0: it
+// skips one byte), at most 4096, and never for CC, whose front-end resynchronises itself.
+TEST_F(KernelFrame, ErrorsGiveBackTheBytesTheFrontEndAsksFor)
+{
+    struct Row {
+        int32_t emulation, language;
+        int32_t pushBack;
+        int next; // the byte read after the error
+    };
+    const Row rows[] = {
+        { 5, qz::kHp2, 0, 11 },
+        { 5, qz::kHp2, 1, 10 },
+        { 5, qz::kHp2, 4, 7 },
+        { 5, qz::kHp2, 4097, 10 },
+        { 0, qz::kCc, 4, 10 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.language) + " push back " + std::to_string(row.pushBack));
+        const QzAutomateFactory original = qz::automateFactory(row.language);
+        ASSERT_EQ(qzRegisterAutomate(row.language, &PushBackProbe::create), 1);
+        PushBackProbe::s_pushBack = row.pushBack;
+        PushBackProbe::s_next = -1;
+        {
+            std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+            QzPdlSectionContext c;
+            tagQZ_PDL_SETTINGS s {};
+            c.applySettings(s);
+            QZ_PDL_SECTION_CONTEXT ctx {};
+            c.selectLanguage(row.emulation, ctx, {});
+            ASSERT_EQ(c.languageCode(), row.language);
+            CountingPil pil;
+            QzPdlInterpreter interp(c, core.get());
+            interp.prepare(nullptr, nullptr, nullptr, &pil, nullptr, nullptr);
+            for (int i = 0; i < 10 && PushBackProbe::s_next < 0; ++i)
+                interp.step();
+        }
+        qzRegisterAutomate(row.language, original);
+        EXPECT_EQ(PushBackProbe::s_next, row.next);
+    }
+}
 } // namespace
 
 // The frame's ink mode from the strip's request: 0 lets the display list decide (raster content
