@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -817,6 +818,57 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
     EXPECT_EQ(link.startCornerY(), 199);
 }
 
+// The host's scaling and halftoning methods as the frame allows them. Our display list offers
+// error diffusion and no area mapping: area mapping is refused with its message and replication
+// off (mode 1), halftoning 3 then falls back to the default without a message; a neutral scaling
+// (1, 1) or (0, 0) asks nothing and says nothing.
+TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
+{
+    struct Row {
+        const char* what;
+        float scale;
+        int32_t scalingMethod, halftoningMethod;
+        int32_t mode, halftoning;
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        { "neutral scaling 1", 1, 0, 2, 1, 2, {} },
+        { "neutral scaling 0", 0, 0, 2, 1, 2, {} },
+        { "pixel replication", 1, 1, 2, 2, 2, {} },
+        { "area mapping", 1, 2, 2, 1, 2, { "2 QZ_PDL : area mapping scaling not possible" } },
+        { "Floyd-Steinberg", 1, 0, 0, 1, 0, {} },
+        { "error diffusion", 1, 0, 1, 1, 1, {} },
+        { "diffusion asked with area mapping", 1, 2, 3, 1, 2, { "2 QZ_PDL : area mapping scaling not possible" } },
+        { "diffusion asked without area mapping", 1, 1, 3, 2, 2, {} },
+        { "unknown methods", 1, 7, 9, 1, 2, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(7, ctx, {});
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        ASSERT_EQ(link.transformationsAllowed().areaMapping, 0);
+        ASSERT_EQ(link.transformationsAllowed().errorDiffusion, 1);
+        link.setPageSize(100, 50);
+        link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+        tagQZ_PDL_TRANSFORMATION tr {};
+        tr.scaling = { row.scale, row.scale };
+        tr.scaling_method = row.scalingMethod;
+        tr.halftoning_method = row.halftoningMethod;
+        messages.lines.clear();
+        link.setTransformations(tr, 0);
+        EXPECT_EQ(link.scalingMode(), row.mode);
+        EXPECT_EQ(link.halftoning(), row.halftoning);
+        EXPECT_EQ(messages.lines, row.messages);
+        EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 99, 49 }));
+    }
+}
+
 TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
@@ -845,6 +897,113 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
     EXPECT_EQ(link.requests().ratio, 2.0f);
 }
 
+} // namespace
+
+#include "AutomateRegistry.h"
+
+namespace {
+
+// A front-end that reads ten bytes, fails with a parameter error asking for `pushBack` bytes to
+// be given back, and then reads the byte the driver left next.
+class PushBackProbe : public QuorbAutomate {
+public:
+    explicit PushBackProbe(const QzAutomateArgs& a) : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain) { }
+    uint32_t step() override
+    {
+        uint8_t b = 0;
+        if (m_state == 0) {
+            while (m_read < 10) {
+                if (inputStream()->getByte(b) != 0)
+                    return 1;
+                ++m_read;
+            }
+            m_state = 1;
+            messageRecord()->status = s_pushBack;
+            return 0x40000;
+        }
+        if (inputStream()->getByte(b) != 0)
+            return 1;
+        s_next = b;
+        return 3;
+    }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0; }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new PushBackProbe(a); }
+
+    static inline int32_t s_pushBack = 0;
+    static inline int s_next = -1;
+
+private:
+    int m_state { 0 };
+    int m_read { 0 };
+};
+
+// The section's bytes are 0, 1, 2, ... in one block, then its end.
+struct CountingPil : IPil {
+    int pilSeekSectionData(long long, int) override { return 0; }
+    long long pilTellSectionData() override { return 0; }
+    int pilReadData(void**) override { return 0; }
+    int pilReadSectionData(void* buffer, int size) override
+    {
+        if (m_given)
+            return -1;
+        m_given = true;
+        const int n = std::min(size, 200);
+        for (int i = 0; i < n; ++i)
+            static_cast<uint8_t*>(buffer)[i] = uint8_t(i);
+        return n;
+    }
+    int pilIsEndOfSectionReached() override { return m_given; }
+    void pilReportError(uint32_t) override { }
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { }
+    void pilFrameTransformed(double, int, int, int, int, int) override { }
+    void pilFrameRendered(int, int, int, int, int) override { }
+    void pilSecureFrame(int) override { }
+    void pilEndOfSection() override { }
+    void pilSectionAborted() override { }
+    void pilPoll(int) override { }
+    bool m_given { false };
+};
+
+// After a front-end's error the driver gives back all but one of the bytes it asks for (0: it
+// skips one byte), at most 4096, and never for CC, whose front-end resynchronises itself.
+TEST_F(KernelFrame, ErrorsGiveBackTheBytesTheFrontEndAsksFor)
+{
+    struct Row {
+        int32_t emulation, language;
+        int32_t pushBack;
+        int next; // the byte read after the error
+    };
+    const Row rows[] = {
+        { 5, qz::kHp2, 0, 11 },
+        { 5, qz::kHp2, 1, 10 },
+        { 5, qz::kHp2, 4, 7 },
+        { 5, qz::kHp2, 4097, 10 },
+        { 0, qz::kCc, 4, 10 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.language) + " push back " + std::to_string(row.pushBack));
+        const QzAutomateFactory original = qz::automateFactory(row.language);
+        ASSERT_EQ(qzRegisterAutomate(row.language, &PushBackProbe::create), 1);
+        PushBackProbe::s_pushBack = row.pushBack;
+        PushBackProbe::s_next = -1;
+        {
+            std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+            QzPdlSectionContext c;
+            tagQZ_PDL_SETTINGS s {};
+            c.applySettings(s);
+            QZ_PDL_SECTION_CONTEXT ctx {};
+            c.selectLanguage(row.emulation, ctx, {});
+            ASSERT_EQ(c.languageCode(), row.language);
+            CountingPil pil;
+            QzPdlInterpreter interp(c, core.get());
+            interp.prepare(nullptr, nullptr, nullptr, &pil, nullptr, nullptr);
+            for (int i = 0; i < 10 && PushBackProbe::s_next < 0; ++i)
+                interp.step();
+        }
+        qzRegisterAutomate(row.language, original);
+        EXPECT_EQ(PushBackProbe::s_next, row.next);
+    }
+}
 } // namespace
 
 // The frame's ink mode from the strip's request: 0 lets the display list decide (raster content

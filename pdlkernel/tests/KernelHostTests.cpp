@@ -131,6 +131,16 @@ TEST_F(KernelHost, ScriptedPagesBecomeFramesInProtocolOrder)
         }
 }
 
+// A page on which nothing was drawn is never offered: only the second page becomes a frame.
+TEST_F(KernelHost, EmptyPageIsNotOffered)
+{
+    const HostRun r = run("scripted 7\nstrip 16\nsection emulation=0\ndata page 64 40\ndata endpage\n"
+                          "data page 32 8\ndata box 0 0 7 31\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(only(r.trace, { "section", "schedule", "end of section" }),
+        (std::vector<std::string> { "section 1", "schedule 1 final box=0,0,32,8 image=32x8 copies=1", "end of section" }));
+}
+
 TEST_F(KernelHost, PagesAsTiff)
 {
     const HostRun r = run(std::string(kTwoPages) + "output " + file("page-%d.tif") + "\n");

@@ -171,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
             { 25400, 25400, 0, 0 } },
         AnalysisCase { "NoInk", "size = 14032,19866\n", 1, nullptr, { 1000, 1000, 0, 0 } },
         AnalysisCase { "NoPlotSize", "size = 0,19866\nink = 0,0,1200,600\n", 1, nullptr, { 1000, 1000, 0, 0 } },
+        // Ink of no width but some length: both sides become 1000, the offsets stay written.
+        AnalysisCase { "ZeroWidth", "size = 14032,19866\nink = 120,60,120,660\n", 1, nullptr, { 1000, 1000, 5080, 2540 } },
+        AnalysisCase { "ZeroLength", "size = 14032,19866\nink = 120,60,1320,60\n", 1, nullptr, { 1000, 1000, 5080, 2540 } },
         AnalysisCase { "Slow", "delay_ms = 200\nsteps = 5\nsize = 600,600\nink = 0,0,1200,600\n", 1, nullptr,
             { 50800, 25400, 0, 0 } },
         // A failed analysis is no 1 mm square to print.

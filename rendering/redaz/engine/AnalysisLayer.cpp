@@ -280,10 +280,51 @@ void AnalysisLayer::penColour(int pen, uint8_t red, uint8_t green, uint8_t blue)
 void AnalysisLayer::lineType(int type, float length, const float* elements, int count)
 {
     LineTypeState state;
-    if (hpLineTypeState(type, length, elements, count, m_pixelMm, state))
+    m_patterned = hpLineTypeState(type, length, elements, count, m_pixelMm, state);
+    if (m_patterned)
         m_vurn.setAttributeRecord(state);
     else
         m_vurn.resetAttributeRecord();
+}
+
+void AnalysisLayer::setFont(const HPFontRecord& f)
+{
+    if (m_labelHeld)
+        return;
+    FontRecord r;
+    r.typeface = f.typeface;
+    r.characterSet = f.symbolSet;
+    // Width vector, then height vector.
+    r.cell[0] = f.matrix[0], r.cell[1] = f.matrix[2], r.cell[2] = f.matrix[1], r.cell[3] = f.matrix[3];
+    r.strokeWidth = f.strokeWidth;
+    m_labels.setFont(r);
+}
+
+void AnalysisLayer::setLabelLayout(const HPLabelLayout& l)
+{
+    if (m_labelHeld)
+        return;
+    LabelLayout r;
+    r.proportional = l.proportional;
+    r.lineFeedDirection = l.lineFeedSign;
+    r.transparentData = l.transparentData;
+    r.matrix[0] = l.matrix[0], r.matrix[1] = l.matrix[2], r.matrix[2] = l.matrix[1], r.matrix[3] = l.matrix[3];
+    r.advanceUnit = l.extraSpace[0];
+    r.lineSpacing = l.extraSpace[1];
+    m_labels.setLabelLayout(r);
+}
+
+uint32_t AnalysisLayer::drawSymbol(uint8_t first, uint8_t second)
+{
+    drawn();
+    // Symbol strokes are solid whatever the line type.
+    if (m_patterned)
+        m_vurn.resetAttributeRecord();
+    const uint32_t r = m_labels.drawSymbol(m_sink, first, second);
+    if (m_patterned)
+        m_vurn.ensureAttributeSet();
+    m_status |= r & ~0x300u;
+    return r & 0x300u;
 }
 
 void AnalysisLayer::clipWindow(bool on, float x0, float y0, float x1, float y1)

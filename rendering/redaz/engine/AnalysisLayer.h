@@ -5,7 +5,9 @@
 // kernel and hands finished paths, polygons and device state to `BoxDisplayList`, which grows
 // the box. Colours, drawing modes, patterns and pixels go nowhere.
 #include "HPNoLabelGraphics.h"
+#include "LabelRenderer.h"
 #include "Vurn.h"
+#include "VurnLabelSink.h"
 #include "redaz/hp2/BoundingBox.h"
 
 #include <cstdint>
@@ -126,6 +128,9 @@ public:
     Vurn& vurn() { return m_vurn; }
     // While held, clip-window changes do not reach the box.
     void holdClipWindow(bool hold) { m_clipHeld = hold; }
+    // While held, the font and label layout keep what they have (the label commands that the
+    // analysis only checks).
+    void holdLabelState(bool hold) { m_labelHeld = hold; }
 
     // HP2Graphics.
     void setPlotterMatrix(const float (&m)[6]) override;
@@ -154,7 +159,11 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
-    // Labels are never drawn in the analysis: the label commands are accepted without effect.
+    // Labels are never drawn in the analysis (LB is accepted without effect); the symbols of SM
+    // are, in the font the defaults give.
+    void setFont(const HPFontRecord& font) override;
+    void setLabelLayout(const HPLabelLayout& layout) override;
+    uint32_t drawSymbol(uint8_t first, uint8_t second) override;
     void saveLabelStart() override { m_vurn.saveCurrentPoint(); }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override { m_status |= m_vurn.moveRelative({ dx, dy }); }
@@ -171,6 +180,10 @@ private:
     uint32_t m_status { 0 };
     bool m_nothingDrawn { true };
     bool m_clipHeld { false };
+    bool m_labelHeld { false };
+    bool m_patterned { false };
+    LabelRenderer m_labels;
+    VurnLabelSink m_sink { m_vurn };
     float m_pixelMm { 25.4f / 600 };
 };
 

@@ -88,6 +88,8 @@ HP2Interpreter::HP2Interpreter(AnalysisLayer& layer, const EngineSettings& setti
     m_layer.selectPen(0);
     m_window = deviceWindow();
     m_frameEnd = m_window.x1;
+    // The page is the frame until PS or FR says otherwise, not the layer's default page.
+    m_layer.setPageArea(m_window);
     m_layer.take();
 }
 
@@ -184,6 +186,20 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     }
     case Mnemonic('F', 'R'):
         return advanceFrame(p);
+    // Label state: checked and kept, but the font and layout the symbols use stay as they are.
+    case Mnemonic('D', 'I'):
+    case Mnemonic('D', 'R'):
+    case Mnemonic('E', 'S'):
+    case Mnemonic('L', 'O'):
+    case Mnemonic('S', 'A'):
+    case Mnemonic('S', 'L'):
+    case Mnemonic('S', 'S'):
+    case Mnemonic('T', 'D'): {
+        m_layer.holdLabelState(true);
+        const uint32_t status = ::HP2Interpreter::execute(p);
+        m_layer.holdLabelState(false);
+        return status;
+    }
     case Mnemonic('M', 'G'):
         return p.count() > 1 ? result::kTooMany : 0;
     case Mnemonic('N', 'R'): {

@@ -222,7 +222,7 @@ TEST(BoundingBox, ClipsDecideWhatCounts)
     disjoint.ResetPlotClip();
     EXPECT_EQ(disjoint.drawClip(), (IntRect { 0, 0, 50, 50 }));
     disjoint.ResetInputWindow();
-    EXPECT_EQ(disjoint.drawClip(), (IntRect { -4194304, -4194304, 4194304, 4194304 }));
+    EXPECT_EQ(disjoint.drawClip(), (IntRect { -1073741824, -1073741824, 1073741824, 1073741824 }));
 
     // A stroke is clipped: its overhang is measured from the clipped centre line.
     BoundingBox clipped;

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <tuple>
 
 #include "HP2Packed.h"
+#include "HostRender.h"
 #include "QuorbHP2.h"
 #include "redaz/hp2/HP2Mnemonics.h"
 #include "RecordingInterpreter.h"
@@ -102,6 +104,18 @@ const PageCase kPages[] = {
         "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B", { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
     { "strokes drawn before a window change keep the old window",
         "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+    // PS with a length only leaves the frame's 300 m as the width, so the plot is turned and its
+    // origin lies at the far side of the frame: ink there still counts.
+    { "PS with a length only before drawing", "IN;PS4000;SP1;PW0;PA100,100;PD200,200;",
+        { 0, 2363, { 7086496, 59, 7086556, 119 }, 1 } },
+    { "without PS the page is the frame", "IN;SP1;PW0;PA30000,30000;PD40000,40000;",
+        { 0, 0, { 17717, 17717, 23623, 23623 }, 1 } },
+    // SM draws its symbol at each point, pen up or down, in the default font. The label
+    // commands do not change the symbols of the analysis.
+    { "symbols with the pen up", "IN;PS4000,4000;SP1;PW0;SM*;PA1000,1000,2000,1500;PU;",
+        { 2363, 2363, { 552, 562, 913, 1196 }, 1 } },
+    { "symbols keep their font through DI and SS", "IN;PS4000,4000;SP1;PW0;DI0,1;SS;SM*;PA1000,1000,2000,1500;PU;",
+        { 2363, 2363, { 552, 562, 913, 1196 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
     // PS without a size leaves the largest page (7 million pixels); RA hundreds of millions of
@@ -110,7 +124,7 @@ const PageCase kPages[] = {
     { "a hatched fill far past the page",
         std::string("IN\1\1;PS4000,4000;PS;\377\377\377\377\3770") + std::string(7, '\0') + "MSP1;#FT3,10;RA1p0,300\201ggg0"
             + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
-        { 0, 0, { 0, 0, 4194309, 182 }, 1 } },
+        { 0, 0, { 0, 0, 7086614, 182 }, 1 } },
 };
 
 TEST_F(EngineTest, AnalysedPages)
@@ -322,6 +336,123 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
         EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, tolerance);
         EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, tolerance);
         std::filesystem::remove(pbm);
+    }
+}
+
+// Plots written by plotutils' graph: it sets the plot size by its length alone (PS10668), so the
+// plot is turned on the 300 m frame and lies at its far side. The ink is measured there, and its
+// extent agrees with hp2xx's rendering within a millimetre (24 dots): graph gives pen widths
+// relative to P1-P2 (WU1), which hp2xx widens its own way.
+TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
+{
+    struct Row {
+        const char* name;
+        const char* data;
+        const char* options;
+    };
+    const Row rows[] = {
+        { "line without axes", "0 0 1 1 2 4 3 9", "-N x -N y" },
+        { "axes, ticks and labels", "0 0 1 1 2 4 3 9", "" },
+        { "points, no line", "0 5 1 3 2 8 3 1 4 7", "-m 0 -S 4" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path plt = m_root.path() / "graph.hpgl";
+        const std::filesystem::path pbm = m_root.path() / "graph.pbm";
+        const std::string writer = std::string("echo '") + row.data + "' | graph -T hpgl " + row.options + " > '"
+            + plt.string() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        const std::string render = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(render.c_str()), 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
+        std::ifstream in(plt, std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Analysis a = Analyse(page);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        EXPECT_EQ(a.page.widthInDots, 0u);
+        EXPECT_EQ(a.page.heightInDots, 6301u);
+        EXPECT_LE(a.page.inkedX1, 7086614);
+        EXPECT_LE(a.page.inkedY1, 6301);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, columns, 24);
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, rows, 24);
+        std::filesystem::remove(pbm);
+    }
+}
+
+// Raster blocks as ImageMagick writes them (seed-row and delta-row compressed rows, direct colour
+// configured by ESC*v6W, a raster resolution), placed in RTL at the pen: each raster counts by
+// the rectangle its size and resolution give, whatever its data bytes hold. The writer's PCL page
+// commands (ESC&l, ESC*r#F) are refused and stepped over, and its ESC*rB is replaced by ESC*rC.
+TEST_F(EngineTest, ImageMagickRastersCountByTheirSize)
+{
+    struct Row {
+        const char* name;
+        int width, height, dpi;
+        const char* options;
+    };
+    const Row rows[] = {
+        { "bilevel at 75 dpi", 300, 200, 75, "-fill black -draw 'rectangle 50,40 250,160' -monochrome" },
+        { "bilevel at 300 dpi", 123, 45, 300, "-fill black -draw 'rectangle 5,5 100,40' -monochrome" },
+        { "colour at 150 dpi", 64, 90, 150, "-fill blue -draw 'circle 30,40 30,10'" },
+        { "blank at 600 dpi", 40, 7, 600, "-monochrome" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path pcl = m_root.path() / "raster.pcl";
+        const std::string writer = "convert -size " + std::to_string(row.width) + "x" + std::to_string(row.height)
+            + " xc:white " + row.options + " -density " + std::to_string(row.dpi) + " -units PixelsPerInch '"
+            + pcl.string() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        std::ifstream in(pcl, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t first = written.find("\x1b*r");
+        const std::size_t end = written.rfind("\x1b*rB");
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        // The pen at 10160,5080 plotter units is device point (6000, 3000); RTL starts there.
+        const Analysis a = Analyse(Pjl("IN;PS40000,40000;PU10160,5080;\x1b%1A" + written.substr(first, end - first)
+            + "\x1b*rC\x1b%0BPG;"));
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        const int scale = 600 / row.dpi;
+        EXPECT_EQ(a.page.inkedX0, 3000);
+        EXPECT_EQ(a.page.inkedY0, 6000);
+        EXPECT_EQ(a.page.inkedX1, 3000 + row.width * scale + 1);
+        EXPECT_EQ(a.page.inkedY1, 6000 + row.height * scale + 1);
+    }
+}
+
+// Symbol plotting as the kernel's front-end draws it: the analysed box of each page equals the
+// ink extent of the kernel's 600-dpi rendering of the same file within 2 dots (the box's edges
+// are exclusive, the pen's overhang rounds). The last page is hp2xx's symbol plot, whose symbols
+// at pen-up points are most of its extent.
+TEST_F(EngineTest, SymbolsMeasureAsTheKernelRendersThem)
+{
+    const std::string plots[] = {
+        "IN;PS4000,4000;SP1;PW0.35;SM*;PA1000,1000;PU;",
+        "IN;PS4000,4000;SP1;PW0.1;SMo;PA500,500,1500,900,2500,600;PD3000,3000;PU;",
+        "IN;PS8000,8000;SP1;PW0.5;LT2;SMX;PA800,900;PD1800,1900,2600,1200;PU;SM;PA100,100;",
+        "IN;PS4000,4000;SP1;SM*;PA200,1000;PD400,1230,600,1530,900,1670,1500,1600,2000,2000;PU;SM;PA100,300;SM3;"
+        "PA300,500,500,450,900,850,1350,1300,2100,1350;PU;SM;PA1900,560;PD;SMY;PA3300,1250;SMZ;PA3500,950;SMX;"
+        "PA1900,560;PU;SP0;",
+    };
+    for (const std::string& plot : plots) {
+        SCOPED_TRACE(plot);
+        int status = -1;
+        hostrender::renderSection(m_root.path(), "plot.plt", plot, "emulation=hpgl2 pens=1 line-attributes=1 resolution=600",
+            status);
+        ASSERT_EQ(status, 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(m_root.path() / "page-1.pbm", columns, rows));
+        const Analysis a = Analyse(plot);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        // Plotter x runs along the rendered rows, the page's y.
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 2);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 2);
+        std::filesystem::remove(m_root.path() / "page-1.pbm");
     }
 }
 

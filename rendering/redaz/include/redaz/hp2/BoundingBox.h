@@ -89,7 +89,9 @@ private:
     IntRect m_drawClip { -524284, -524284, 524284, 524284 };
     IntRect m_box {};
     Margins m_margins {};
-    std::int32_t m_windowResetHalfSize { 4194304 };
+    // A reset window restricts nothing the box can hold: the frame is 300 m (7,086,614 pixels) on
+    // both axes and grows with every frame advance, and a plot turned on it lies at its far side.
+    std::int32_t m_windowResetHalfSize { 1073741824 };
     IntRect m_reportArea { 0, 0, 0, 0 };
     std::int32_t m_pageShift { 0 };
 };
