@@ -1084,3 +1084,45 @@ TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
 }
 
 } // namespace
+
+// Plotting, figures and polygon mode: the status of each command and what it draws.
+TEST(HP2Interpreter, FigureCommandsCheckTheirParameters)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t status;
+        std::string log; // found in the drawing calls ("" when only the status matters)
+        std::string absent { "" }; // must not be drawn
+    };
+    const Case cases[] = {
+        { "PA with three values plots one point", "PA5,6,7;", 0x10000, "M5,6 " },
+        { "PA beyond 2^29 stops at that pair", "PA600000000,0;", 0x40000, "", "M600000000" },
+        { "ER beyond the bound", "PA0,0;ER600000000,0;", 0x40000, "", "R0,0" },
+        { "EA with three values", "PA0,0;EA4,5,6;", 0x10000, "R0,0,4,5 " },
+        { "EW radius beyond the bound", "PA0,0;EW600000000,0,90;", 0x20000, "", "EW" },
+        { "CI without a radius", "CI;", 0x10000, "", "C" },
+        { "CI beyond the bound", "CI600000000;", 0x40000, "", "C" },
+        { "CI with a negative chord", "PA1,1;CI5,-10;", 0, "C1,1,5 " },
+        { "BZ with eight values draws one curve", "PA0,0;PD;BZ1,1,2,2,3,3,4,4;", 0x10000, "Z1,1,2,2,3,3 " },
+        { "PM 2 outside polygon mode", "PM2;", 0, "" },
+        { "BZ with fewer than six values", "PA0,0;PD;BZ1,1,2,2,3;", 0x10000, "", "Z" },
+        { "BR draws each complete group", "PA1,1;PD;BR1,1,2,2,3,3,1,1,2,2,3,3,9;", 0x10000, "Z2,2,3,3,4,4 Z5,5,6,6,7,7 " },
+        { "FP 2 fills even-odd", "PA0,0;PM0;PD5,0,5,5;PM2;FP2;", 0, "FP0 " },
+        { "FP with an unreadable rule", "PA0,0;PM0;PD5,0,5,5;PM2;FP-1;", 0x20000, "", "FP" },
+        { "PM with two values", "PM0,1;", 0x10000, "PM0 " },
+        { "FP with two values does nothing", "FP1,1;", 0x10000, "", "FP" },
+        { "CT 2", "CT2;", 0x20000, "" },
+        { "PP 5 is ignored", "PP5;", 0, "" },
+        { "PP with two values", "PP1,1;", 0x10000, "" },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        const uint32_t status = r.statuses.empty() ? 0 : r.statuses[0] & ~0x100u;
+        EXPECT_EQ(status, c.status) << c.name << ": " << r.log;
+        EXPECT_NE(r.log.find(c.log), std::string::npos) << c.name << ": " << r.log;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(r.log.find(c.absent), std::string::npos) << c.name << ": " << r.log;
+        }
+    }
+}

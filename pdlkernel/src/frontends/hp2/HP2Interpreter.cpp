@@ -1492,22 +1492,24 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         m_pageBlank = false;
         return p.count() > 0 ? kMissing : 0;
     case code('F', 'P'): {
+        // A rule other than 1 fills even-odd.
+        if (p.count() > 1)
+            return kMissing;
         int32_t rule = 0;
-        if (p.count() > 0 && p.getInt(0, rule) != 0)
+        if (p.count() > 0 && (p.getInt(0, rule) != 0 || rule < 0))
             return kSyntax;
-        if (rule < 0 || rule > 1)
-            return kRange;
-        m_graphics.fillPolygon(rule);
+        m_graphics.fillPolygon(rule == 1 ? 1 : 0);
         m_pageBlank = false;
-        return p.count() > 1 ? kMissing : 0;
+        return 0;
     }
     case code('B', 'Z'):
     case code('B', 'R'): {
         const bool relative = name[1] == 'R';
+        // Each complete group of six draws; a group left incomplete adds 0x10000.
         const int16_t n = p.count();
-        if (n % 6 != 0)
+        if (n < 6)
             return kMissing;
-        for (int16_t i = 0; i < n; i += 6) {
+        for (int16_t i = 0; i + 6 <= n; i += 6) {
             float v[6];
             for (int k = 0; k < 6; ++k)
                 if (number(p, static_cast<uint16_t>(i + k), v[k]))
@@ -1525,7 +1527,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             }
             m_x = v[4], m_y = v[5];
         }
-        return 0;
+        return n % 6 ? kMissing : 0;
     }
     case code('I', 'P'):
         return inputP1P2(p);
