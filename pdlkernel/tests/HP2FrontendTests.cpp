@@ -1126,3 +1126,37 @@ TEST(HP2Interpreter, FigureCommandsCheckTheirParameters)
         }
     }
 }
+
+// RTL positions: escape * p X and Y in units per inch (300), & a H in decipoints, * b Y in raster
+// rows; lower-case parameters combine into one sequence; the cursor is kept in 1/7200 inch.
+TEST(HP2Decoder, RtlCursorMoves)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        double x, y; // cursor after it, 1/7200 inch
+    };
+    const Case cases[] = {
+        { "absolute X and Y", "\x1b*p300x600Y", 7200, 14400 },
+        { "relative x then absolute Y", "\x1b*p300X\x1b*p+300x300Y", 14400, 7200 },
+        { "a relative move back", "\x1b*p600X\x1b*p-300X", 7200, 0 },
+        { "decipoints", "\x1b&a720H", 7200, 0 },
+        { "relative decipoints", "\x1b&a720H\x1b&a+360H", 10800, 0 },
+        { "raster rows at the raster resolution", "\x1b*t150R\x1b*b150Y", 0, 7200 },
+        { "a fraction rounds the resolution", "\x1b*t150.6R\x1b*b151Y", 0, 7200 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + "\x1b%0A" + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        EXPECT_NEAR(interp.rtl().cursorX(), c.x, 1) << c.name;
+        EXPECT_NEAR(interp.rtl().cursorY(), c.y, 1) << c.name;
+    }
+}
