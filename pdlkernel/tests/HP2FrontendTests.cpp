@@ -1160,3 +1160,53 @@ TEST(HP2Decoder, RtlCursorMoves)
         EXPECT_NEAR(interp.rtl().cursorY(), c.y, 1) << c.name;
     }
 }
+
+// Pens, line types, symbols and downloaded characters: the status of each command and what it
+// hands the graphics layer.
+TEST(HP2Interpreter, PenAndSymbolCommandsCheckTheirParameters)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t status; // of the last command
+        std::string log; // found in the drawing calls
+        int pen { -2 }; // selected pen afterwards (-2: not looked at)
+    };
+    const Case cases[] = {
+        // Pen 5 of 4 is (5 - 1) mod 3 + 1.
+        { "NP 3 gives 4 pens", "NP3;SP5;", 0, "P2 ", 2 },
+        { "NP 1", "NP1;", 0x40000, "" },
+        { "SP 9 with 8 pens", "NP8;SP9;", 0, "P2 ", 2 },
+        { "SP negative", "SP-1;", 0x40000, "" },
+        { "SP with two values", "SP2,3;", 0x10000, "", 2 },
+        { "PC clips to the range", "PC1,300,0,0;", 0x40000, "K1,255,0,0 " },
+        { "PC with three values", "PC1,1,1;", 0x10000, "" },
+        { "PW negative", "PW-1;", 0x40000, "" },
+        { "LT beyond 8", "LT9;", 0x40000, "" },
+        { "LT with a length of 0", "LT2,0;", 0x40000, "" },
+        { "SM with a control character", "SMA;SM\x07;PA5,5;", 0x40000, "M5,5 " },
+        // 100 across: two drawn steps of 50 from a move to the origin, two moves of -50 back.
+        { "DL steps", "DL65,0,0,100,0;", 0, "DL65:12,32,64,64,114,192,114,192,14,64,14,64 " },
+        { "DL beyond 127", "DL65,0,128;", 0x40000, "" },
+        { "DL of a code below 33", "DL32;", 0x40000, "" },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        uint32_t last = 0;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+            last = st & ~0x100u;
+        EXPECT_EQ(last, c.status) << c.name;
+        const std::string log = collapsePenReset(rec.log.str());
+        EXPECT_NE(log.find(c.log), std::string::npos) << c.name << ": " << log;
+        if (c.pen != -2) {
+            EXPECT_EQ(interp.pen(), c.pen) << c.name;
+        }
+    }
+}
