@@ -1210,3 +1210,36 @@ TEST(HP2Interpreter, PenAndSymbolCommandsCheckTheirParameters)
         }
     }
 }
+
+// IP: one point moves P2 with P1; a point pair of no extent grows to one unit.
+TEST(HP2Interpreter, ScalingPointsKeepTheirDistance)
+{
+    struct Case {
+        const char* input;
+        float p1x, p1y, p2x, p2y;
+    } cases[] = {
+        { "IP0,0,1000,1000;IP100,100;", 100, 100, 1100, 1100 },
+        { "IP5,5,5,5;", 5, 5, 6, 6 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        const float* p = interp.p1p2();
+        EXPECT_FLOAT_EQ(p[0], c.p1x) << c.input;
+        EXPECT_FLOAT_EQ(p[1], c.p1y) << c.input;
+        EXPECT_FLOAT_EQ(p[2], c.p2x) << c.input;
+        EXPECT_FLOAT_EQ(p[3], c.p2y) << c.input;
+    }
+    // PG on an empty page posts no 155, and RP 2 after it no 156.
+    const Outcome r = run(kPad + "IN;PG;RP2;");
+    EXPECT_EQ(r.log.find("reply155"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("reply156"), std::string::npos) << r.log;
+}
