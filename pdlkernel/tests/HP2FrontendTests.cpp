@@ -1243,3 +1243,33 @@ TEST(HP2Interpreter, ScalingPointsKeepTheirDistance)
     EXPECT_EQ(r.log.find("reply155"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("reply156"), std::string::npos) << r.log;
 }
+
+// Character-state commands: values outside their ranges and wrong counts.
+TEST(HP2Interpreter, CharacterCommandsCheckTheirParameters)
+{
+    struct Case {
+        std::string input;
+        uint32_t status;
+    } cases[] = {
+        { "SD3,0;", 0 },
+        { "SD3,-1;", 0x40000 },
+        { "SD1,21,2;", 0x10000 },
+        { "SI0,0.3;", 0x40000 },
+        { "SI0.2;", 0x10000 },
+        { "DI0,0;", 0x40000 },
+        { "DI0,-1;", 0 },
+        { "DV4;", 0x40000 },
+        { "DV1,1;", 0 },
+        // A NUL terminator is refused; the character 0 is a terminator like any other.
+        { std::string("DT\0;", 4), 0x40000 },
+        { "DT0;", 0 },
+        { "CF1,-2;", 0x40000 },
+        { "CF2,5;", 0 },
+        { "CP40000,0;", 0x40000 },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        const uint32_t status = r.statuses.empty() ? 0 : r.statuses.back() & ~0x100u;
+        EXPECT_EQ(status, c.status) << c.input;
+    }
+}
