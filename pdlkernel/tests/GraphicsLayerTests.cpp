@@ -897,12 +897,16 @@ TEST_F(GraphicsLayer, PathLimitsAndDrawModes)
     EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 2) << full.substr(0, 200);
     EXPECT_NE(full.find("\npath w=0.35,0.35 c=255,0,0 M 1022,0 D 1023,0\n"), std::string::npos) << full.substr(full.size() - 200);
     // A lone move is never sent.
+    TearDown();
+    list = nullptr;
     make(200000);
     layer->moveTo({ 5, 5 });
     layer->flushPath();
     EXPECT_EQ(list->elementText(), "");
     // A non-white pen in modes 2 and 6 is drawn (a white one is not, test above).
     for (int mode : { 2, 6 }) {
+        TearDown();
+        list = nullptr;
         make(200000);
         PenState red;
         red.colorModel = 0;
