@@ -1273,3 +1273,31 @@ TEST(HP2Interpreter, CharacterCommandsCheckTheirParameters)
         EXPECT_EQ(status, c.status) << c.input;
     }
 }
+
+// PS: a plot wider than long turns three quarters, one longer than wide does not; without a width
+// the media's own proportions decide (the Recorder's media is taller than wide).
+TEST(HP2Interpreter, PlotSizeTurnsAndIsCutToTheMedia)
+{
+    struct Case {
+        const char* input;
+        int autoRotation;
+    } cases[] = {
+        { "PS2000,4000;", 3 },
+        { "PS4000,2000;", 0 },
+        { "PS4000;", 3 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        EXPECT_EQ(interp.autoRotation(), c.autoRotation) << c.input;
+        EXPECT_EQ(interp.totalRotation(), c.autoRotation) << c.input;
+    }
+}
