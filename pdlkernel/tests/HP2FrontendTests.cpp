@@ -1276,7 +1276,7 @@ TEST(HP2Interpreter, CharacterCommandsCheckTheirParameters)
 
 // PS: a plot wider than long turns three quarters, one longer than wide does not; without a width
 // the media's own proportions decide (the Recorder's media is taller than wide).
-TEST(HP2Interpreter, PlotSizeTurnsAndIsCutToTheMedia)
+TEST(HP2Interpreter, PlotSizeTurnsThePlot)
 {
     struct Case {
         const char* input;
