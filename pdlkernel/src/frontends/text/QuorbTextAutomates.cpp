@@ -206,7 +206,13 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        const uint32_t r = handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+        // A section of the one byte 0xFF or 0xFE: it is not a mark, and prints before the page ends.
+        uint32_t lead = 0;
+        if (event == 70 && m_position == 1 && m_leadingMark != 0 && m_order == 0) {
+            lead = dispatch(m_leadingMark, false);
+            m_leadingMark = 0;
+        }
+        const uint32_t r = lead | handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
         // With outline fonts the display list learns the image band budget.
         if (event == 69 && m_settings.fontType == 3)
             m_layer.setDlWord(15, m_layer.imageBandBudget());

@@ -376,6 +376,7 @@ TEST(TextLayout, ByteOrderMarksReadPairs)
             << c.name;
     EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, "\xFF" "A")).ink,
         harness::drawPage(harness::run(createQuorbText, "*A")).ink);
+    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, "\xFE")).ink, harness::drawPage(harness::run(createQuorbText, "*")).ink);
     // The file iconv writes.
     plat::test::TempRoot root;
     const std::string file = (root.path() / "utf16.txt").string();
