@@ -881,3 +881,43 @@ TEST_F(Figures, BytePatternsShareTheFillPatternNumbers)
              "pattern 1003 8x1\n" })
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
+
+namespace {
+
+// Paths at their limits: a full path, a lone move, a coloured pen in modes 2 and 6.
+TEST_F(GraphicsLayer, PathLimitsAndDrawModes)
+{
+    make(400000);
+    // The 1,024th point flushes first: 1,023 go out, the new one follows the kept last point.
+    layer->moveTo({ 0, 0 });
+    for (int i = 1; i < 1024; ++i)
+        layer->lineTo({ float(i), 0 });
+    layer->flushPath();
+    const std::string full = list->elementText();
+    EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 2) << full.substr(0, 200);
+    EXPECT_NE(full.find("\npath w=0.35,0.35 c=255,0,0 M 1022,0 D 1023,0\n"), std::string::npos) << full.substr(full.size() - 200);
+    // A lone move is never sent.
+    TearDown();
+    list = nullptr;
+    make(200000);
+    layer->moveTo({ 5, 5 });
+    layer->flushPath();
+    EXPECT_EQ(list->elementText(), "");
+    // A non-white pen in modes 2 and 6 is drawn (a white one is not, test above).
+    for (int mode : { 2, 6 }) {
+        TearDown();
+        list = nullptr;
+        make(200000);
+        PenState red;
+        red.colorModel = 0;
+        red.color[0] = 255, red.color[1] = red.color[2] = 0;
+        layer->setPen(&red, 1);
+        layer->setDrawMode(uint8_t(mode));
+        layer->moveTo({ 0, 0 });
+        layer->lineTo({ 5, 5 });
+        layer->flushPath();
+        EXPECT_NE(list->elementText(), "") << mode;
+    }
+}
+
+} // namespace

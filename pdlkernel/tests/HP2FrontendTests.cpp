@@ -1084,3 +1084,220 @@ TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)
 }
 
 } // namespace
+
+// Plotting, figures and polygon mode: the status of each command and what it draws.
+TEST(HP2Interpreter, FigureCommandsCheckTheirParameters)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t status;
+        std::string log; // found in the drawing calls ("" when only the status matters)
+        std::string absent { "" }; // must not be drawn
+    };
+    const Case cases[] = {
+        { "PA with three values plots one point", "PA5,6,7;", 0x10000, "M5,6 " },
+        { "PA beyond 2^29 stops at that pair", "PA600000000,0;", 0x40000, "", "M600000000" },
+        { "ER beyond the bound", "PA0,0;ER600000000,0;", 0x40000, "", "R0,0" },
+        { "EA with three values", "PA0,0;EA4,5,6;", 0x10000, "R0,0,4,5 " },
+        { "EW radius beyond the bound", "PA0,0;EW600000000,0,90;", 0x20000, "", "EW" },
+        { "CI without a radius", "CI;", 0x10000, "", "C" },
+        { "CI beyond the bound", "CI600000000;", 0x40000, "", "C" },
+        { "CI with a negative chord", "PA1,1;CI5,-10;", 0, "C1,1,5 " },
+        { "BZ with eight values draws one curve", "PA0,0;PD;BZ1,1,2,2,3,3,4,4;", 0x10000, "Z1,1,2,2,3,3 " },
+        { "PM 2 outside polygon mode", "PM2;", 0, "" },
+        { "BZ with fewer than six values", "PA0,0;PD;BZ1,1,2,2,3;", 0x10000, "", "Z" },
+        { "BR draws each complete group", "PA1,1;PD;BR1,1,2,2,3,3,1,1,2,2,3,3,9;", 0x10000, "Z2,2,3,3,4,4 Z5,5,6,6,7,7 " },
+        { "FP 2 fills even-odd", "PA0,0;PM0;PD5,0,5,5;PM2;FP2;", 0, "FP0 " },
+        { "FP with an unreadable rule", "PA0,0;PM0;PD5,0,5,5;PM2;FP-1;", 0x20000, "", "FP" },
+        { "PM with two values", "PM0,1;", 0x10000, "PM0 " },
+        { "FP with two values does nothing", "FP1,1;", 0x10000, "", "FP" },
+        { "CT 2", "CT2;", 0x20000, "" },
+        { "PP 5 is ignored", "PP5;", 0, "" },
+        { "PP with two values", "PP1,1;", 0x10000, "" },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        const uint32_t status = r.statuses.empty() ? 0 : r.statuses[0] & ~0x100u;
+        EXPECT_EQ(status, c.status) << c.name << ": " << r.log;
+        EXPECT_NE(r.log.find(c.log), std::string::npos) << c.name << ": " << r.log;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(r.log.find(c.absent), std::string::npos) << c.name << ": " << r.log;
+        }
+    }
+}
+
+// RTL positions: escape * p X and Y in units per inch (300), & a H in decipoints, * b Y in raster
+// rows; lower-case parameters combine into one sequence; the cursor is kept in 1/7200 inch.
+TEST(HP2Decoder, RtlCursorMoves)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        double x, y; // cursor after it, 1/7200 inch
+    };
+    const Case cases[] = {
+        { "absolute X and Y", "\x1b*p300x600Y", 7200, 14400 },
+        { "relative x then absolute Y", "\x1b*p300X\x1b*p+300x300Y", 14400, 7200 },
+        { "a relative move back", "\x1b*p600X\x1b*p-300X", 7200, 0 },
+        { "decipoints", "\x1b&a720H", 7200, 0 },
+        { "relative decipoints", "\x1b&a720H\x1b&a+360H", 10800, 0 },
+        { "raster rows at the raster resolution", "\x1b*t150R\x1b*b150Y", 0, 7200 },
+        { "a fraction rounds the resolution", "\x1b*t150.6R\x1b*b151Y", 0, 7200 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + "\x1b%0A" + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        EXPECT_NEAR(interp.rtl().cursorX(), c.x, 1) << c.name;
+        EXPECT_NEAR(interp.rtl().cursorY(), c.y, 1) << c.name;
+    }
+}
+
+// Pens, line types, symbols and downloaded characters: the status of each command and what it
+// hands the graphics layer.
+TEST(HP2Interpreter, PenAndSymbolCommandsCheckTheirParameters)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t status; // of the last command
+        std::string log; // found in the drawing calls
+        int pen { -2 }; // selected pen afterwards (-2: not looked at)
+    };
+    const Case cases[] = {
+        // Pen 5 of 4 is (5 - 1) mod 3 + 1.
+        { "NP 3 gives 4 pens", "NP3;SP5;", 0, "P2 ", 2 },
+        { "NP 1", "NP1;", 0x40000, "" },
+        { "SP 9 with 8 pens", "NP8;SP9;", 0, "P2 ", 2 },
+        { "SP negative", "SP-1;", 0x40000, "" },
+        { "SP with two values", "SP2,3;", 0x10000, "", 2 },
+        { "PC clips to the range", "PC1,300,0,0;", 0x40000, "K1,255,0,0 " },
+        { "PC with three values", "PC1,1,1;", 0x10000, "" },
+        { "PW negative", "PW-1;", 0x40000, "" },
+        { "LT beyond 8", "LT9;", 0x40000, "" },
+        { "LT with a length of 0", "LT2,0;", 0x40000, "" },
+        { "SM with a control character", "SMA;SM\x07;PA5,5;", 0x40000, "M5,5 " },
+        // 100 across: two drawn steps of 50 from a move to the origin, two moves of -50 back.
+        { "DL steps", "DL65,0,0,100,0;", 0, "DL65:12,32,64,64,114,192,114,192,14,64,14,64 " },
+        { "DL beyond 127", "DL65,0,128;", 0x40000, "" },
+        { "DL of a code below 33", "DL32;", 0x40000, "" },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        uint32_t last = 0;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+            last = st & ~0x100u;
+        EXPECT_EQ(last, c.status) << c.name;
+        const std::string log = collapsePenReset(rec.log.str());
+        EXPECT_NE(log.find(c.log), std::string::npos) << c.name << ": " << log;
+        if (c.pen != -2) {
+            EXPECT_EQ(interp.pen(), c.pen) << c.name;
+        }
+    }
+}
+
+// IP: one point moves P2 with P1; a point pair of no extent grows to one unit.
+TEST(HP2Interpreter, ScalingPointsKeepTheirDistance)
+{
+    struct Case {
+        const char* input;
+        float p1x, p1y, p2x, p2y;
+    } cases[] = {
+        { "IP0,0,1000,1000;IP100,100;", 100, 100, 1100, 1100 },
+        { "IP5,5,5,5;", 5, 5, 6, 6 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        const float* p = interp.p1p2();
+        EXPECT_FLOAT_EQ(p[0], c.p1x) << c.input;
+        EXPECT_FLOAT_EQ(p[1], c.p1y) << c.input;
+        EXPECT_FLOAT_EQ(p[2], c.p2x) << c.input;
+        EXPECT_FLOAT_EQ(p[3], c.p2y) << c.input;
+    }
+    // PG on an empty page posts no 155, and RP 2 after it no 156.
+    const Outcome r = run(kPad + "IN;PG;RP2;");
+    EXPECT_EQ(r.log.find("reply155"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("reply156"), std::string::npos) << r.log;
+}
+
+// Character-state commands: values outside their ranges and wrong counts.
+TEST(HP2Interpreter, CharacterCommandsCheckTheirParameters)
+{
+    struct Case {
+        std::string input;
+        uint32_t status;
+    } cases[] = {
+        { "SD3,0;", 0 },
+        { "SD3,-1;", 0x40000 },
+        { "SD1,21,2;", 0x10000 },
+        { "SI0,0.3;", 0x40000 },
+        { "SI0.2;", 0x10000 },
+        { "DI0,0;", 0x40000 },
+        { "DI0,-1;", 0 },
+        { "DV4;", 0x40000 },
+        { "DV1,1;", 0 },
+        // A NUL terminator is refused; the character 0 is a terminator like any other.
+        { std::string("DT\0;", 4), 0x40000 },
+        { "DT0;", 0 },
+        { "CF1,-2;", 0x40000 },
+        { "CF2,5;", 0 },
+        { "CP40000,0;", 0x40000 },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        const uint32_t status = r.statuses.empty() ? 0 : r.statuses.back() & ~0x100u;
+        EXPECT_EQ(status, c.status) << c.input;
+    }
+}
+
+// PS: a plot wider than long turns three quarters, one longer than wide does not; without a width
+// the media's own proportions decide (the Recorder's media is taller than wide).
+TEST(HP2Interpreter, PlotSizeTurnsThePlot)
+{
+    struct Case {
+        const char* input;
+        int autoRotation;
+    } cases[] = {
+        { "PS2000,4000;", 3 },
+        { "PS4000,2000;", 0 },
+        { "PS4000;", 3 },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+        EXPECT_EQ(interp.autoRotation(), c.autoRotation) << c.input;
+        EXPECT_EQ(interp.totalRotation(), c.autoRotation) << c.input;
+    }
+}

@@ -299,10 +299,8 @@ TEST(RasterProcessorKernels, MatchThePerPixelModel)
             [=](const Bands& b, const RasterProcessor&, auto& e) {
                 for (uint32_t i = 0; i < Bands::kRows; ++i)
                     for (uint32_t x = 0; x < Bands::kWidth; ++x)
-                        for (int k = 0; k < 3; ++k) {
-                            const uint64_t prod = uint64_t(65535 - px(b, i, x)[k]) * uint64_t(65535 - px(b, i, x)[3]);
-                            put8(e, k, i, x, uint8_t(std::min<uint64_t>(prod % 65536, 255)));
-                        }
+                        for (int k = 0; k < 3; ++k) // stored bytes are 255 less the ink
+                            put8(e, k, i, x, uint8_t(satAdd(255 - px(b, i, x)[k], 255 - px(b, i, x)[3])));
             } });
         rows.push_back({ "cmykToPlanes", cmykBpr, [](RasterProcessor& p, Bands& b) { p.cmykToPlanes(b.s, b.d); },
             [=](const Bands& b, const RasterProcessor&, auto& e) {

@@ -526,11 +526,10 @@ uint32_t RasterProcessor::invertedCmykToCmy8(const RasterBand& src, RasterBand& 
 {
     for (uint32_t i = 0; i < src.rows; ++i)
         for (uint32_t x = 0; x < dst.width; ++x) {
+            // The stored bytes are 255 less the ink: each ink with K added, as cmykToCmy8 does.
             const uint8_t* p = row(src, 0, i) + 4 * size_t(x);
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t product = ((65535u - p[k]) * (65535u - p[3])) & 0xFFFFu;
-                dstRow(dst, k, i)[x] = sat(product);
-            }
+            for (int k = 0; k < 3; ++k)
+                dstRow(dst, k, i)[x] = sat((255u - p[k]) + (255u - p[3]));
         }
     m_kernelConverted = 1;
     return 0;

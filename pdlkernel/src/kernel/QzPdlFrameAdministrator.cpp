@@ -734,7 +734,7 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
         return linesOf(*v->rasterizer, index);
     qz::raster::RasterElement e;
     e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
-    e.modes.spanEndExclusive = 1;
+    e.modes.spanEndExclusive = stroke.pixelPlacement == 0 ? 0 : 1;
     e.modes.fillRule = fill == 2 ? 1 : 0;
     e.points = points;
     e.counts = counts;

@@ -161,6 +161,7 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
             return false;
     }
     return a.cap == b.cap && a.join == b.join && a.drawMode == b.drawMode && a.rasterOperation == b.rasterOperation
+        && a.pixelPlacement == b.pixelPlacement
         && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
         && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
         && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
@@ -221,6 +222,7 @@ void MemoryDisplayList::fillVisitCache()
             stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
             stroke.drawMode = p->drawMode;
             stroke.rasterOperation = p->rasterOperation;
+            stroke.pixelPlacement = p->pixelPlacement;
             stroke.dotDirection[0] = dotDirection[0], stroke.dotDirection[1] = dotDirection[1];
             if (p->windowed)
                 stroke.windowed = true, stroke.window = windowAfterMatrix(p->window);
@@ -399,6 +401,8 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         e->rasterOperation = uint8_t(rop->second.words[0]);
     const auto rule = m_options.find(121);
     e->fillRule = rule != m_options.end() && rule->second.words[0] == 1 ? 1 : 0;
+    const auto placement = m_options.find(148);
+    e->pixelPlacement = placement == m_options.end() || placement->second.words[0] != 0 ? 1 : 0;
     // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
     const DlStroke defaults;
     e->cap = defaults.cap, e->join = defaults.join, e->miterLimit = defaults.miterLimit;

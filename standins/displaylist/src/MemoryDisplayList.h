@@ -137,6 +137,7 @@ private:
         uint8_t drawMode;
         uint8_t rasterOperation; // operation 109 when the element was added
         uint8_t fillRule; // operation 121 when the element was added: 1 nonzero winding
+        uint8_t pixelPlacement; // operation 148 when the element was added; 1 when never given
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
         // Cap, join and miter limit (the patterns are looked up when the element is visited).

@@ -58,6 +58,13 @@ struct RtlCharacter {
     int32_t selectedFont { 0 };
     double x { 0 };
     double y { 0 };
+    // The glyph of a downloaded font, when the font has one for the code: `rows` rows of
+    // `rowBytes` bytes, most significant bit leftmost, set bits inked, `width` dots wide; its
+    // top-left dot at (left, top) and each dot `dotX` by `dotY`, all in the cursor's units
+    // (columns across, rows down the page).
+    const uint8_t* bits { nullptr };
+    int32_t rowBytes { 0 }, width { 0 }, rows { 0 };
+    double left { 0 }, top { 0 }, dotX { 0 }, dotY { 0 };
 };
 
 // The colour a fill or a screened pen paints with: kind 0 the RGB colour, 2 a one-bit pattern
@@ -153,7 +160,8 @@ public:
     // (1: bilevel or simple-colour planes), 125 (1: the raster-image option), 160 (0: a band of
     // fewer than 8 rows).
     virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
-    // A character of RTL text printing, drawn with a downloaded font; nothing where none is kept.
+    // A character of RTL text printing: its glyph's dots, where it has one, drawn as solid fills
+    // in the pen's colour at the places the cursor's units give, as a raster at that cursor lies.
     virtual uint32_t rtlCharacter(const RtlCharacter&) { return 0; }
     // The raster processor whose kernels and threshold matrices convert RTL rows; none: rows
     // are taken as ink by their luminance.

@@ -61,6 +61,7 @@ void HP2Interpreter::resetRtlState()
     resetPalette();
     m_paletteStack.clear();
     m_textPrinting = false;
+    m_hasTextColour = false;
 }
 
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
@@ -1140,12 +1141,15 @@ uint32_t HP2Interpreter::drawLine(const TokenBuffer& line)
     const SoftFonts::Font* font = bitmapFont();
     if (!font)
         return drawLabel(line);
-    // The dots are solid rectangles whatever the fill type.
+    // The dots are solid rectangles whatever the fill type, on the grid's squares whatever the
+    // pixel placement.
     const int32_t type = m_labelState.fill.type;
     m_labelState.fill.type = 1;
     setFillType(m_labelState.fill);
     applyFills();
+    m_graphics.pixelPlacement(1);
     bitmapLine(*font, line, true);
+    m_graphics.pixelPlacement(m_pixelPlacement);
     m_labelState.fill.type = type;
     setFillType(m_labelState.fill);
     applyFills();
@@ -1488,22 +1492,24 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         m_pageBlank = false;
         return p.count() > 0 ? kMissing : 0;
     case code('F', 'P'): {
+        // A rule other than 1 fills even-odd.
+        if (p.count() > 1)
+            return kMissing;
         int32_t rule = 0;
-        if (p.count() > 0 && p.getInt(0, rule) != 0)
+        if (p.count() > 0 && (p.getInt(0, rule) != 0 || rule < 0))
             return kSyntax;
-        if (rule < 0 || rule > 1)
-            return kRange;
-        m_graphics.fillPolygon(rule);
+        m_graphics.fillPolygon(rule == 1 ? 1 : 0);
         m_pageBlank = false;
-        return p.count() > 1 ? kMissing : 0;
+        return 0;
     }
     case code('B', 'Z'):
     case code('B', 'R'): {
         const bool relative = name[1] == 'R';
+        // Each complete group of six draws; a group left incomplete adds 0x10000.
         const int16_t n = p.count();
-        if (n % 6 != 0)
+        if (n < 6)
             return kMissing;
-        for (int16_t i = 0; i < n; i += 6) {
+        for (int16_t i = 0; i + 6 <= n; i += 6) {
             float v[6];
             for (int k = 0; k < 6; ++k)
                 if (number(p, static_cast<uint16_t>(i + k), v[k]))
@@ -1521,7 +1527,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             }
             m_x = v[4], m_y = v[5];
         }
-        return 0;
+        return n % 6 ? kMissing : 0;
     }
     case code('I', 'P'):
         return inputP1P2(p);
@@ -1889,6 +1895,10 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         case 'S':
             m_colourIndex = value < 0 ? 0 : (value > 255 ? 255 : value);
             break;
+        case 'P':
+            std::copy_n(m_palette.entry(m_colourIndex), 3, m_textColour);
+            m_hasTextColour = true;
+            break;
         default:
             break;
         }
@@ -1983,7 +1993,51 @@ uint32_t HP2Interpreter::printByte(uint8_t byte)
     c.selectedFont = m_selectedFont;
     c.x = m_rtl.cursorX();
     c.y = m_rtl.cursorY();
-    return m_graphics.rtlCharacter(c);
+    // The font of escape * c D, else the one escape ( X selected; neither downloaded: no glyph.
+    const SoftFonts::Font* font = m_softFonts.font(m_fontId);
+    if (!font)
+        font = m_softFonts.font(m_selectedFont);
+    if (!font)
+        return m_graphics.rtlCharacter(c);
+    // The cursor is in 1/7200 inch; a code the font lacks moves it on by the font's pitch.
+    c.dotX = RtlRaster::kUnit / font->xResolution, c.dotY = RtlRaster::kUnit / font->yResolution;
+    const auto found = font->characters.find(byte);
+    if (found == font->characters.end()) {
+        m_rtl.setCursor(c.x + font->pitch / 4.0 * c.dotX, c.y);
+        return m_graphics.rtlCharacter(c);
+    }
+    const SoftFonts::Character& g = found->second;
+    // Rows that were not sent are blank: only those sent are drawn.
+    const size_t rowBytes = size_t(g.rowBytes());
+    const int32_t sent = rowBytes ? static_cast<int32_t>(std::min<size_t>(size_t(g.height), (g.bits.size() + rowBytes - 1) / rowBytes)) : 0;
+    std::vector<uint8_t> rows(size_t(std::max(sent, 0)) * rowBytes, 0);
+    std::copy(g.bits.begin(), g.bits.end(), rows.begin());
+    c.bits = rows.data(), c.rowBytes = g.rowBytes(), c.width = g.width, c.rows = g.width > 0 ? sent : 0;
+    c.left = c.x + g.left * c.dotX, c.top = c.y - g.top * c.dotY;
+    uint32_t status = 0;
+    if (c.rows > 0) {
+        // Solid dots on the grid's squares, in the colour escape * v P gave, if any.
+        const int p = std::clamp(pen(), 0, kPenCount - 1);
+        if (m_hasTextColour)
+            m_graphics.penColour(p, m_textColour[0], m_textColour[1], m_textColour[2]);
+        const int32_t type = m_labelState.fill.type;
+        m_labelState.fill.type = 1;
+        setFillType(m_labelState.fill);
+        applyFills();
+        m_graphics.pixelPlacement(1);
+        status = m_graphics.rtlCharacter(c);
+        m_graphics.pixelPlacement(m_pixelPlacement);
+        m_labelState.fill.type = type;
+        setFillType(m_labelState.fill);
+        applyFills();
+        if (m_hasTextColour)
+            m_graphics.penColour(p, m_penRgb[p][0], m_penRgb[p][1], m_penRgb[p][2]);
+        m_graphics.moveTo(m_x, m_y);
+    } else {
+        status = m_graphics.rtlCharacter(c);
+    }
+    m_rtl.setCursor(c.x + g.deltaX / 4.0 * c.dotX, c.y);
+    return status;
 }
 
 uint32_t HP2Interpreter::strayByte(uint32_t bytes)

@@ -243,6 +243,10 @@ private:
     int32_t m_fontId { 0 };
     int32_t m_selectedFont { 0 };
     int32_t m_characterCode { 0 };
+    // The colour escape * v P gave RTL text printing (the palette entry of the colour index then);
+    // without one the characters take the pen's colour.
+    bool m_hasTextColour { false };
+    uint8_t m_textColour[3] {};
     bool m_negativeMotion { false };
     int m_askedPen { -1 }; // the pen SP last asked for, -1 none
     void simplePalette(int kind);

@@ -1,5 +1,6 @@
 #include "QuorbHP2.h"
 
+#include "GlyphRuns.h"
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
 #include "HPAutomateBase.h"
@@ -299,6 +300,27 @@ public:
             m_status |= m_vurn.setDlWord(uint16_t(op), a);
     }
     RasterProcessor* rasterProcessor() override { return &m_vurn.rasterProcessor(); }
+    uint32_t rtlCharacter(const RtlCharacter& c) override
+    {
+        if (!c.bits || c.rows <= 0 || c.width <= 0)
+            return 0;
+        // Rows along the device lines and columns along its pixels, as rasterBand places a raster
+        // at the cursor; back to plotter units through the device matrix.
+        AffinMatrix toPlotter;
+        m_vurn.deviceMatrix().inverse(toPlotter);
+        auto plotter = [&](double column, double row) {
+            const FloatPoint device { float(row * m_resolution[0] / RtlRaster::kUnit), float(column * m_resolution[1] / RtlRaster::kUnit) };
+            FloatPoint p;
+            return toPlotter.transformPoint(device, p);
+        };
+        // The drawing bits gather in m_status, as every figure's do.
+        glyphruns::forEachRectangle(c.bits, c.rowBytes, c.width, c.rows, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+            const FloatPoint a = plotter(c.left + x0 * c.dotX, c.top + y0 * c.dotY);
+            const FloatPoint b = plotter(c.left + x1 * c.dotX, c.top + y1 * c.dotY);
+            rectangle(a.x, a.y, b.x, b.y, true);
+        });
+        return 0;
+    }
     int32_t rtlBandBudget() override
     {
         const int32_t budget = m_vurn.imageBandBudget();

@@ -299,6 +299,7 @@ private:
         if (getHalftoneDescription(halftone) == 0 && halftone)
             mode = static_cast<const HalftoneSet*>(halftone)->outputType;
         const int kind = mode == 1 ? 1 : (mode == 2 || mode == 4) ? 2 : 0;
+        m_rgbOutput = mode == 4;
         return m_ditherAtInterpretation ? kind + 3 : kind;
     }
 
@@ -374,10 +375,13 @@ private:
             break;
         case 2:
         case 4: {
-            const bool inverted = cs == 2;
+            // Four-component images keep the Adobe convention (0 full ink): a YCCK image, which
+            // only an Adobe marker can announce, comes out of the library as CMYK in it too.
+            const bool inverted = true;
             if (kind == 0)
                 m_convert = inverted ? Convert::InvertedCmykToGrey8 : Convert::CmykToGrey8, m_placeLayout = 1;
-            else if (kind == 1)
+            else if (kind == 1 || (kind == 2 && m_rgbOutput))
+                // RGB pages take three planes of ink, as a CMYK TIFF gives them there.
                 m_convert = inverted ? Convert::InvertedCmykToCmy8 : Convert::CmykToCmy8, m_placeLayout = 0;
             else if (kind == 2)
                 m_a.layout = 5, m_convert = inverted ? Convert::Invert : Convert::None, m_placeLayout = 5;
@@ -749,6 +753,8 @@ private:
     float m_scaleX { 1 }, m_scaleY { 1 };
     int32_t m_ditherAtInterpretation { 0 };
     Placement m_a;
+    // The halftone description's output type is RGB (4).
+    bool m_rgbOutput { false };
     int m_placeLayout { -1 };
     Convert m_convert { Convert::None };
     uint32_t m_linesDelivered { 0 };

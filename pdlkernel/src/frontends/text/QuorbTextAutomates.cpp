@@ -206,7 +206,13 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        const uint32_t r = handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+        // A section of the one byte 0xFF or 0xFE: it is not a mark, and prints before the page ends.
+        uint32_t lead = 0;
+        if (event == 70 && m_position == 1 && m_leadingMark != 0 && m_order == 0) {
+            lead = dispatch(m_leadingMark, false);
+            m_leadingMark = 0;
+        }
+        const uint32_t r = lead | handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
         // With outline fonts the display list learns the image band budget.
         if (event == 69 && m_settings.fontType == 3)
             m_layer.setDlWord(15, m_layer.imageBandBudget());
@@ -239,7 +245,8 @@ private:
         return r;
     }
 
-    // Byte order: a mark at the second and third bytes switches to pairs of bytes.
+    // Byte order: a mark at the second and third bytes switches to pairs of bytes; so does one at
+    // the first two, as files written in UTF-16 begin.
     uint32_t byte(uint8_t b) override
     {
         ++m_position;
@@ -254,9 +261,23 @@ private:
             m_half = false;
             return dispatch(m_code, true);
         }
+        if (m_position == 1 && (code == 0xFF || code == 0xFE)) {
+            m_leadingMark = code;
+            return 0;
+        }
+        uint32_t lead = 0;
+        if (m_position == 2 && m_leadingMark != 0) {
+            if ((m_leadingMark == 0xFE && code == 0xFF) || (m_leadingMark == 0xFF && code == 0xFE)) {
+                m_order = m_leadingMark == 0xFE ? 1 : 2;
+                m_previousCode = code;
+                return 0;
+            }
+            // No mark: the first byte is what it would have been on its own.
+            lead = dispatch(m_leadingMark, false);
+        }
         if (m_position == 2 && (code == 0xFF || code == 0xFE)) {
             m_previousCode = code;
-            return 0;
+            return lead;
         }
         uint32_t r = 0;
         if (m_position == 3) {
@@ -273,7 +294,7 @@ private:
             if (m_previousCode == 0xFF || m_previousCode == 0xFE)
                 r = m_interpreter.otherControl(m_previousCode);
         }
-        return r | dispatch(code, false);
+        return lead | r | dispatch(code, false);
     }
 
     void readSettings(TextSettings& s) override
@@ -305,6 +326,8 @@ private:
 
     OutlineText m_outline { m_layer, *this };
     int64_t m_position { 0 };
+    // A first byte that may begin a byte-order mark (0xFF or 0xFE), until the second byte tells.
+    uint16_t m_leadingMark { 0 };
     int m_order { 0 };
     bool m_half { false };
     uint16_t m_code { 0 };

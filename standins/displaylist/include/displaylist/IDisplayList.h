@@ -74,6 +74,11 @@ struct DlStroke {
     uint8_t drawMode { 0 };
     // The raster-operation byte (operation 109) in force when the element was added.
     uint8_t rasterOperation { 252 };
+    // The pixel placement (operation 148) in force when the element was added: 0 pixels centred on
+    // the device grid's intersections, so a fill takes the pixels on its right and lower
+    // boundaries too; 1 (also when never given) centred on its squares, so fills that share an
+    // edge do not overlap.
+    uint8_t pixelPlacement { 1 };
     // A dot (both points of its one contour the same): the direction of the line it lies on,
     // (line, pixel) of unit length; 0, 0 when it has none.
     float dotDirection[2] {};

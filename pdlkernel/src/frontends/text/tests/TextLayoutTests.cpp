@@ -3,7 +3,12 @@
 #include "../../cc/tests/AutomateHarness.h"
 #include "QuorbTextAutomates.h"
 
+#include "plat/test/TempRoot.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <set>
 #include <sstream>
@@ -341,3 +346,43 @@ TEST(AsciiPage, FullTokenBufferContinuesTheLine)
 
 } // namespace
 
+
+// Text in pairs of bytes: a byte-order mark at the start (as iconv and text editors write
+// UTF-16) or after one leading byte reads the pairs in its order, drawing what the same text in
+// single bytes draws; a lone 0xFF or 0xFE at the start is an asterisk as before.
+TEST(TextLayout, ByteOrderMarksReadPairs)
+{
+    const std::string text = "Hello pairs\r\nLine two\r\n";
+    auto pairs = [&](bool highFirst) {
+        std::string s;
+        for (char c : text)
+            s += highFirst ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        return s;
+    };
+    const auto single = harness::drawPage(harness::run(createQuorbText, text));
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string same; // the single-byte text drawn the same
+    } cases[] = {
+        { "mark FF FE at the start", "\xFF\xFE" + pairs(false), text },
+        { "mark FE FF at the start", "\xFE\xFF" + pairs(true), text },
+        // The leading byte is read on its own.
+        { "mark after a leading byte", "x\xFE\xFF" + pairs(true), "x" + text },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, c.data)).ink,
+            harness::drawPage(harness::run(createQuorbText, c.same)).ink)
+            << c.name;
+    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, "\xFF" "A")).ink,
+        harness::drawPage(harness::run(createQuorbText, "*A")).ink);
+    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, "\xFE")).ink, harness::drawPage(harness::run(createQuorbText, "*")).ink);
+    // The file iconv writes.
+    plat::test::TempRoot root;
+    const std::string file = (root.path() / "utf16.txt").string();
+    ASSERT_EQ(plat::test::RunShell("printf 'Hello pairs\\r\\nLine two\\r\\n' | iconv -f utf-8 -t UTF-16 > " + file), 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(written.size(), 2 + 2 * text.size());
+    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, written)).ink, single.ink);
+}
