@@ -40,6 +40,20 @@ PrinterHandleTable& PrinterHandles()
 
 } // namespace
 
+LONG store::RemotePrinterCall(const PrinterHandleData& handle, remote::Op op, std::vector<std::wstring> texts,
+    remote::Message& reply, std::uint32_t n0, std::uint32_t n1, std::vector<std::uint8_t> data)
+{
+    remote::Message request;
+    request.op = static_cast<std::uint32_t>(op);
+    request.n0 = n0;
+    request.n1 = n1;
+    request.texts.push_back(ToUtf16(handle.remoteName));
+    for (const std::wstring& text : texts)
+        request.texts.push_back(ToUtf16(text));
+    request.data = std::move(data);
+    return remote::Call(handle.remoteHost, request, reply);
+}
+
 std::optional<PrinterHandleData> store::LookupPrinter(HANDLE printer)
 {
     auto& table = PrinterHandles();
@@ -75,6 +89,26 @@ ACCESS_MASK MapPrinterAccess(ACCESS_MASK access)
 }
 
 // The printer of a handle, read anew.
+LONG RemoteHandlePrinter(const PrinterHandleData& handle, PrinterInfo& info)
+{
+    remote::Message reply;
+    if (LONG status = store::RemotePrinterCall(handle, remote::Op::PrinterInfo, {}, reply))
+        return status;
+    if (reply.texts.size() != 6)
+        return ERROR_UNEXP_NET_ERR;
+    info.name = FromUtf16(reply.texts[0]);
+    info.shareName = FromUtf16(reply.texts[1]);
+    info.portName = FromUtf16(reply.texts[2]);
+    info.driverName = FromUtf16(reply.texts[3]);
+    info.comment = FromUtf16(reply.texts[4]);
+    info.location = FromUtf16(reply.texts[5]);
+    info.attributes = (reply.n0 & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
+    if (reply.n1)
+        info.devMode = std::vector<BYTE>(reply.data.begin(), reply.data.end());
+    info.serverName = handle.server;
+    return ERROR_SUCCESS;
+}
+
 LONG LoadHandlePrinter(Database& db, const PrinterHandleData& handle, PrinterInfo& info)
 {
     auto row = store::LoadPrinter(db, handle.id);
@@ -238,7 +272,14 @@ LONG GetData(HANDLE printer, std::optional<std::wstring_view> keyName, const wch
     if (LONG status = store::CheckValueName(valueName))
         return status;
     store::StoredValue value;
-    LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+    LONG status = ERROR_SUCCESS;
+    if (handle->IsRemote()) {
+        remote::Message reply;
+        status = store::RemotePrinterCall(*handle, remote::Op::PrinterGetData,
+            { keyName ? std::wstring(*keyName) : std::wstring(), valueName }, reply, 0, keyName ? 1 : 0);
+        value.type = reply.n0;
+        value.data = std::move(reply.data);
+    } else status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
         PrinterInfo info;
         if (LONG s = LoadHandlePrinter(db, *handle, info))
             return s;
@@ -280,6 +321,13 @@ LONG SetData(HANDLE printer, std::optional<std::wstring_view> keyName, const wch
     auto handle = LookupPrinter(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
+    if (handle->IsRemote()) {
+        // The server decides who may write its printers' data.
+        remote::Message reply;
+        return store::RemotePrinterCall(*handle, remote::Op::PrinterSetData,
+            { keyName ? std::wstring(*keyName) : std::wstring(), valueName }, reply, type, keyName ? 1 : 0,
+            std::vector<std::uint8_t>(data, data + size));
+    }
     if (LONG status = CheckDataWrite(*handle))
         return status;
     if (LONG status = store::CheckValueName(valueName))
@@ -337,10 +385,34 @@ BOOL OpenPrinterW(const wchar_t* printerName, HANDLE* printer, const PRINTER_DEF
         if (name.size() >= 2 && name[0] == L'\\' && name[1] == L'\\') {
             std::wstring_view rest = name.substr(2);
             std::size_t slash = rest.find(L'\\');
-            if (slash == std::wstring_view::npos || slash == 0 || !store::IsThisMachine(rest.substr(0, slash)))
+            if (slash == std::wstring_view::npos || slash == 0)
                 return ERROR_INVALID_PRINTER_NAME;
             server = L"\\\\" + std::wstring(rest.substr(0, slash));
+            const std::wstring host = remote::RemoteHost(rest.substr(0, slash));
             name = rest.substr(slash + 1);
+            if (!host.empty()) {
+                // A printer of another machine: its print server must know it.
+                if (!IsValidPrinterName(name))
+                    return ERROR_INVALID_PRINTER_NAME;
+                PrinterHandleData data;
+                data.access = MapPrinterAccess(defaults ? defaults->DesiredAccess : 0);
+                data.server = std::move(server);
+                data.remoteHost = host;
+                data.remoteName = std::wstring(name);
+                remote::Message reply;
+                LONG status = store::RemotePrinterCall(data, remote::Op::PrinterOpen, {}, reply);
+                if (status == ERROR_BAD_NETPATH)
+                    status = ERROR_INVALID_PRINTER_NAME;
+                if (status != ERROR_SUCCESS)
+                    return status;
+                auto& table = PrinterHandles();
+                std::lock_guard lock(table.mutex);
+                std::uintptr_t value = table.next;
+                table.next += 4;
+                table.handles.emplace(value, std::move(data));
+                *printer = reinterpret_cast<HANDLE>(value);
+                return ERROR_SUCCESS;
+            }
         }
         if (!IsValidPrinterName(name))
             return ERROR_INVALID_PRINTER_NAME;
@@ -389,8 +461,9 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DW
         if (recordSize == 0)
             return ERROR_INVALID_LEVEL;
         std::vector<PrinterInfo> items(1);
-        LONG status = store::InTransaction(Transaction::Kind::Read,
-            [&](Database& db) { return LoadHandlePrinter(db, *handle, items.front()); });
+        LONG status = handle->IsRemote() ? RemoteHandlePrinter(*handle, items.front())
+                                         : store::InTransaction(Transaction::Kind::Read,
+                                             [&](Database& db) { return LoadHandlePrinter(db, *handle, items.front()); });
         if (status != ERROR_SUCCESS)
             return status;
         return FillRecords(items, level, recordSize, PrinterRecord, buffer, bufferSize, needed);
@@ -505,8 +578,9 @@ std::optional<PrinterInfo> GetPrinterInfo(HANDLE printer)
         if (!handle)
             return ERROR_INVALID_HANDLE;
         PrinterInfo info;
-        LONG status = store::InTransaction(
-            Transaction::Kind::Read, [&](Database& db) { return LoadHandlePrinter(db, *handle, info); });
+        LONG status = handle->IsRemote() ? RemoteHandlePrinter(*handle, info)
+                                         : store::InTransaction(Transaction::Kind::Read,
+                                             [&](Database& db) { return LoadHandlePrinter(db, *handle, info); });
         if (status == ERROR_SUCCESS)
             result = std::move(info);
         return status;

@@ -1,0 +1,245 @@
+// A printer shared by a print server: the stand-in serves a second platform root on 127.0.0.5,
+// and this process's root reaches its registry and printer as "\\127.0.0.5\Plotter".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "plat/Registry.h"
+#include "plat/RemoteStore.h"
+#include "plat/SpoolJobs.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+#include "plat/test/ScopedEnv.h"
+#include "plat/test/TempRoot.h"
+#include "foundation/LogClient.h"
+#include "registry/RegistryOperationFailure.h"
+#include "registry/RegistryOperations.h"
+
+QEL_LOG_CLIENT_MODULE_ID(16)
+
+namespace fs = std::filesystem;
+using testing_support::ScopedEnv;
+
+namespace {
+
+const std::string kBin = QEL_BIN_DIR;
+const wchar_t* const kShared = L"\\\\127.0.0.5\\Plotter";
+const wchar_t* const kDataKey = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Plotter\\PrinterDriverData";
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The stand-in print server on 127.0.0.5, serving a root of its own with one printer.
+class PrintServer {
+public:
+    explicit PrintServer(const fs::path& root) : m_root(root)
+    {
+        fs::create_directories(root);
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
+        const std::string env = "QEL_PLATFORM_ROOT=" + Quote(root.string()) + " ";
+        const std::string qelplat = env + Quote(kBin + "/qelplat");
+        m_output = root / "plotter-output.prn";
+        EXPECT_EQ(plat::test::RunShell(qelplat + " init >/dev/null"), 0);
+        // The driver's files of the server's own installation.
+        for (const char* file : { "qelkpx2.so", "qelkpx2mui.so" })
+            std::ofstream(root / file) << file;
+        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml", root / "model.xml");
+        EXPECT_EQ(plat::test::RunShell(qelplat + " printer add Plotter --driver-name 'qelkpx2 Driver' --driver-file "
+                      + Quote((root / "qelkpx2.so").string()) + " --data-file " + Quote((root / "model.xml").string())
+                      + " --config-file " + Quote((root / "qelkpx2mui.so").string()) + " --port "
+                      + Quote(m_output.string()) + " >/dev/null"),
+            0);
+        EXPECT_EQ(plat::test::RunShell(qelplat + " data set Plotter HostName plotter-7.example >/dev/null"), 0);
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::setenv("QEL_PLATFORM_ROOT", root.c_str(), 1);
+            const std::string program = kBin + "/qel_printserver_standin";
+            ::execl(program.c_str(), program.c_str(), "--listen", "127.0.0.5", "--port", "0", nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char line[64] {};
+        std::FILE* in = ::fdopen(out[0], "r");
+        if (in && std::fgets(line, sizeof line, in))
+            std::sscanf(line, "listening %d", &m_port);
+        if (in)
+            std::fclose(in);
+        EXPECT_GT(m_port, 0) << "the print server did not start";
+    }
+    ~PrintServer() { Kill(); }
+
+    int Port() const { return m_port; }
+    const fs::path& Output() const { return m_output; }
+    void Stop() { ::kill(m_pid, SIGSTOP); }
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    fs::path m_root;
+    fs::path m_output;
+    pid_t m_pid { -1 };
+    int m_port { 0 };
+};
+
+std::wstring Level4Name(plat::HANDLE printer, std::wstring* server)
+{
+    plat::DWORD needed = 0;
+    EXPECT_FALSE(plat::GetPrinterW(printer, 4, nullptr, 0, &needed));
+    std::vector<plat::BYTE> buffer(needed);
+    EXPECT_TRUE(plat::GetPrinterW(printer, 4, buffer.data(), needed, &needed));
+    const auto* info = reinterpret_cast<const plat::PRINTER_INFO_4W*>(buffer.data());
+    *server = info->pServerName ? info->pServerName : L"";
+    return info->pPrinterName ? info->pPrinterName : L"";
+}
+
+class SharedPrinter : public ::testing::Test {
+protected:
+    plat::test::TempRoot m_local;
+    PrintServer m_server { m_local.path().parent_path() / (m_local.path().filename().string() + "-server") };
+    std::optional<ScopedEnv> m_port;
+    void SetUp() override
+    {
+        m_port.emplace("QEL_PRINT_SERVER_PORT", std::to_string(m_server.Port()).c_str());
+        ASSERT_EQ(plat::test::RunShell("QEL_PLATFORM_ROOT=" + Quote(m_local.path().string()) + " "
+                      + Quote(kBin + "/qelplat") + " init >/dev/null"),
+            0);
+    }
+    void TearDown() override
+    {
+        m_server.Kill();
+        std::error_code error;
+        fs::remove_all(m_local.path().parent_path() / (m_local.path().filename().string() + "-server"), error);
+    }
+};
+
+} // namespace
+
+// Added on the server, the printer is listed in its registry, read and printed to from here.
+TEST_F(SharedPrinter, ListedReadAndPrintedToByItsServerName)
+{
+    plat::HKEY machine = nullptr;
+    ASSERT_EQ(plat::RegConnectRegistryW(L"\\\\127.0.0.5", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_SUCCESS);
+    {
+        plat::RegKey printers;
+        ASSERT_EQ(printers.Open(machine, L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", plat::KEY_READ),
+            plat::ERROR_SUCCESS);
+        EXPECT_EQ(printers.SubkeyNames(), std::vector<std::wstring> { L"Plotter" });
+        plat::RegKey data;
+        ASSERT_EQ(data.Open(machine, kDataKey, plat::KEY_READ), plat::ERROR_SUCCESS);
+        EXPECT_EQ(data.QueryString(L"HostName"), std::optional<std::wstring>(L"plotter-7.example"));
+        ASSERT_EQ(data.Values().size(), 1u);
+        EXPECT_EQ(data.Values().front().name, L"HostName");
+        // The size rules of a local key hold for a remote one.
+        plat::DWORD size = 2;
+        plat::BYTE small[2];
+        EXPECT_EQ(plat::RegQueryValueExW(data.get(), L"HostName", nullptr, nullptr, small, &size), plat::ERROR_MORE_DATA);
+        EXPECT_EQ(size, 2 * (std::wstring(L"plotter-7.example").size() + 1));
+        EXPECT_EQ(plat::RegQueryValueExW(data.get(), L"Missing", nullptr, nullptr, nullptr, &size),
+            plat::ERROR_FILE_NOT_FOUND);
+        plat::RegKey missing;
+        EXPECT_EQ(missing.Open(machine, L"SYSTEM\\Nothing", plat::KEY_READ), plat::ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_EQ(plat::RegCloseKey(machine), plat::ERROR_SUCCESS);
+
+    // The spooler: open, read its information and data, print.
+    plat::HANDLE printer = nullptr;
+    ASSERT_TRUE(plat::OpenPrinterW(kShared, &printer, nullptr)) << plat::GetLastError();
+    std::wstring server;
+    EXPECT_EQ(Level4Name(printer, &server), kShared);
+    EXPECT_EQ(server, L"\\\\127.0.0.5");
+    const std::optional<plat::PrinterInfo> info = plat::GetPrinterInfo(printer);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->driverName, L"qelkpx2 Driver");
+    EXPECT_TRUE(info->attributes & plat::PRINTER_ATTRIBUTE_NETWORK);
+    plat::DWORD type = 0, needed = 0;
+    EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed), plat::ERROR_MORE_DATA);
+    std::vector<plat::BYTE> host(needed);
+    EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, host.data(), needed, &needed), plat::ERROR_SUCCESS);
+    EXPECT_EQ(type, plat::REG_SZ);
+    EXPECT_EQ(plat::FromUtf16LeBytes(host.data(), host.size() - 2), L"plotter-7.example");
+
+    std::wstring document = L"Plan.plt";
+    plat::DOC_INFO_1W doc { document.data(), nullptr, nullptr };
+    ASSERT_NE(plat::StartDocPrinterW(printer, 1, reinterpret_cast<plat::BYTE*>(&doc)), 0u);
+    const std::string bytes = "IN;SP1;PU0,0;PD1000,1000;";
+    plat::DWORD written = 0;
+    ASSERT_TRUE(plat::WritePrinter(printer, bytes.data(), static_cast<plat::DWORD>(bytes.size()), &written));
+    EXPECT_EQ(written, bytes.size());
+    ASSERT_TRUE(plat::EndDocPrinter(printer)) << plat::GetLastError();
+    EXPECT_TRUE(plat::ClosePrinter(printer));
+    std::ifstream delivered(m_server.Output(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(delivered), {}), bytes);
+    // Nothing of it is on this machine.
+    EXPECT_TRUE(plat::ListPrinters().empty());
+
+    // The data model's registry operations reach the printer's key on the server as "Plotter".
+    RegistryOperations operations(kShared);
+    EXPECT_TRUE(operations.IsRemotePrinter());
+    plat::RegKey key = operations.OpenPrinterKey(false, nullptr);
+    ASSERT_NE(key.get(), nullptr);
+    EXPECT_EQ(key.QueryString(L"HostName"), std::optional<std::wstring>(L"plotter-7.example"));
+}
+
+// An unknown printer, a host where nobody listens, a server that stops answering and one
+// killed in the middle of a call: each call ends within its deadline with its error.
+TEST_F(SharedPrinter, UnreachableServersEndTheCallInItsTimeOut)
+{
+    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "1500");
+    plat::HANDLE printer = nullptr;
+    EXPECT_FALSE(plat::OpenPrinterW(L"\\\\127.0.0.5\\Nobody", &printer, nullptr));
+    EXPECT_EQ(plat::GetLastError(), static_cast<plat::DWORD>(plat::ERROR_INVALID_PRINTER_NAME));
+    EXPECT_FALSE(plat::OpenPrinterW(L"\\\\127.0.0.6\\Plotter", &printer, nullptr));
+    EXPECT_EQ(plat::GetLastError(), static_cast<plat::DWORD>(plat::ERROR_INVALID_PRINTER_NAME));
+    plat::HKEY machine = nullptr;
+    EXPECT_EQ(plat::RegConnectRegistryW(L"\\\\127.0.0.6", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_BAD_NETPATH);
+    EXPECT_EQ(plat::RegConnectRegistryW(L"\\\\plotserver", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_BAD_NETPATH);
+
+    ASSERT_TRUE(plat::OpenPrinterW(kShared, &printer, nullptr));
+    ASSERT_EQ(plat::RegConnectRegistryW(L"\\\\127.0.0.5", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_SUCCESS);
+    plat::RegKey data;
+    ASSERT_EQ(data.Open(machine, kDataKey, plat::KEY_READ), plat::ERROR_SUCCESS);
+
+    // Stopped: the connection is taken by the system, never answered.
+    m_server.Stop();
+    const auto start = std::chrono::steady_clock::now();
+    plat::DWORD type = 0, needed = 0;
+    EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed), plat::ERROR_SEM_TIMEOUT);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1400));
+    EXPECT_LT(waited, std::chrono::milliseconds(6000));
+
+    // Killed while a call waits for it: the call ends, with an error, within its deadline.
+    auto pending = std::async(std::launch::async, [&data] { return data.QueryString(L"HostName"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_server.Kill();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), std::nullopt);
+    std::vector<plat::BYTE> value;
+    EXPECT_EQ(data.QueryValue(L"HostName", &type, value), plat::ERROR_BAD_NETPATH);
+
+    // The data model sees its registry failure.
+    RegistryOperations operations(kShared);
+    plat::BYTE buffer[64];
+    plat::DWORD size = sizeof buffer;
+    EXPECT_THROW(operations.ReadShared(L"HostName", buffer, &size), RegistryOperationFailure);
+    EXPECT_TRUE(plat::ClosePrinter(printer));
+    EXPECT_EQ(plat::RegCloseKey(machine), plat::ERROR_SUCCESS);
+}
