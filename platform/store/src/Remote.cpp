@@ -249,6 +249,22 @@ LONG RunPrinter(const Message& request, Message& reply)
                 ? SetPrinterDataExW(raw, keyName.c_str(), valueName.c_str(), request.n0, request.data.data(), size)
                 : SetPrinterDataW(raw, valueName.c_str(), request.n0, request.data.data(), size));
     }
+    case Op::DriverInfo: {
+        const std::wstring environment = Text(request, 1);
+        const std::optional<DriverInfo> driver
+            = GetPrinterDriverInfo(raw, environment.empty() ? DefaultEnvironment : std::wstring_view(environment));
+        if (!driver)
+            return ERROR_UNKNOWN_PRINTER_DRIVER;
+        reply.texts = { ToUtf16(driver->name), ToUtf16(driver->environment), ToUtf16(driver->driverPath),
+            ToUtf16(driver->dataFile), ToUtf16(driver->configFile), ToUtf16(driver->helpFile),
+            ToUtf16(driver->monitorName), ToUtf16(driver->defaultDataType) };
+        reply.n0 = driver->version;
+        for (const std::wstring& file : driver->dependentFiles) {
+            const std::vector<std::uint8_t> bytes = ToUtf16LeBytes(file, true);
+            reply.data.insert(reply.data.end(), bytes.begin(), bytes.end());
+        }
+        return ERROR_SUCCESS;
+    }
     case Op::PrintJob: {
         std::wstring document = Text(request, 1), dataType = Text(request, 2);
         DOC_INFO_1W info { document.data(), nullptr, dataType.empty() ? nullptr : dataType.data() };
@@ -288,6 +304,7 @@ LONG Run(const Message& request, Message& reply)
     case Op::PrinterGetData:
     case Op::PrinterSetData:
     case Op::PrintJob:
+    case Op::DriverInfo:
         return RunPrinter(request, reply);
     }
     return ERROR_NOT_SUPPORTED;

@@ -109,6 +109,35 @@ LONG RemoteHandlePrinter(const PrinterHandleData& handle, PrinterInfo& info)
     return ERROR_SUCCESS;
 }
 
+LONG RemoteHandleDriver(const PrinterHandleData& handle, std::wstring_view environment, DriverInfo& driver)
+{
+    remote::Message reply;
+    if (LONG status
+        = store::RemotePrinterCall(handle, remote::Op::DriverInfo, { std::wstring(environment) }, reply))
+        return status;
+    if (reply.texts.size() != 8 || reply.data.size() % 2 != 0)
+        return ERROR_UNEXP_NET_ERR;
+    driver.name = FromUtf16(reply.texts[0]);
+    driver.environment = FromUtf16(reply.texts[1]);
+    driver.driverPath = FromUtf16(reply.texts[2]);
+    driver.dataFile = FromUtf16(reply.texts[3]);
+    driver.configFile = FromUtf16(reply.texts[4]);
+    driver.helpFile = FromUtf16(reply.texts[5]);
+    driver.monitorName = FromUtf16(reply.texts[6]);
+    driver.defaultDataType = FromUtf16(reply.texts[7]);
+    driver.version = reply.n0;
+    driver.dependentFiles.clear();
+    std::wstring files = FromUtf16LeBytes(reply.data.data(), reply.data.size());
+    for (std::size_t start = 0; start < files.size();) {
+        const std::size_t end = files.find(L'\0', start);
+        driver.dependentFiles.push_back(files.substr(start, end == std::wstring::npos ? end : end - start));
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG LoadHandlePrinter(Database& db, const PrinterHandleData& handle, PrinterInfo& info)
 {
     auto row = store::LoadPrinter(db, handle.id);
@@ -484,6 +513,12 @@ BOOL GetPrinterDriverW(HANDLE printer, const wchar_t* environment, DWORD level, 
             return ERROR_INVALID_LEVEL;
         std::wstring_view env = environment && *environment ? std::wstring_view(environment) : DefaultEnvironment;
         std::vector<DriverInfo> items;
+        if (handle->IsRemote()) {
+            items.emplace_back();
+            if (LONG status = RemoteHandleDriver(*handle, env, items.front()))
+                return status;
+            return FillRecords(items, level, recordSize, DriverRecord, buffer, bufferSize, needed);
+        }
         LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
             PrinterInfo info;
             if (LONG s = LoadHandlePrinter(db, *handle, info))
@@ -595,6 +630,13 @@ std::optional<DriverInfo> GetPrinterDriverInfo(HANDLE printer, std::wstring_view
         auto handle = LookupPrinter(printer);
         if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote()) {
+            DriverInfo driver;
+            LONG status = RemoteHandleDriver(*handle, environment, driver);
+            if (status == ERROR_SUCCESS)
+                result = std::move(driver);
+            return status;
+        }
         return store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
             PrinterInfo info;
             if (LONG s = LoadHandlePrinter(db, *handle, info))

@@ -20,7 +20,11 @@
 #include "plat/Text.h"
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
+#include "device/IUserConfig.h"
 #include "foundation/LogClient.h"
+#include "model/DataModel.h"
+#include "plat/Loader.h"
+#include "settings/IPrinterConfig.h"
 #include "registry/RegistryOperationFailure.h"
 #include "registry/RegistryOperations.h"
 
@@ -58,6 +62,7 @@ public:
                       + Quote(m_output.string()) + " >/dev/null"),
             0);
         EXPECT_EQ(plat::test::RunShell(qelplat + " data set Plotter HostName plotter-7.example >/dev/null"), 0);
+        EXPECT_EQ(plat::test::RunShell(qelplat + " data set Plotter UniqueID 4c1e9a70-0000-4000-8000-00000000005a >/dev/null"), 0);
         int out[2];
         EXPECT_EQ(::pipe(out), 0);
         m_pid = ::fork();
@@ -145,7 +150,7 @@ TEST_F(SharedPrinter, ListedReadAndPrintedToByItsServerName)
         plat::RegKey data;
         ASSERT_EQ(data.Open(machine, kDataKey, plat::KEY_READ), plat::ERROR_SUCCESS);
         EXPECT_EQ(data.QueryString(L"HostName"), std::optional<std::wstring>(L"plotter-7.example"));
-        ASSERT_EQ(data.Values().size(), 1u);
+        ASSERT_EQ(data.Values().size(), 2u);
         EXPECT_EQ(data.Values().front().name, L"HostName");
         // The size rules of a local key hold for a remote one.
         plat::DWORD size = 2;
@@ -169,6 +174,10 @@ TEST_F(SharedPrinter, ListedReadAndPrintedToByItsServerName)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->driverName, L"qelkpx2 Driver");
     EXPECT_TRUE(info->attributes & plat::PRINTER_ATTRIBUTE_NETWORK);
+    const std::optional<plat::DriverInfo> driver = plat::GetPrinterDriverInfo(printer);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->name, L"qelkpx2 Driver");
+    EXPECT_EQ(fs::path(driver->dataFile).filename(), "model.xml");
     plat::DWORD type = 0, needed = 0;
     EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed), plat::ERROR_MORE_DATA);
     std::vector<plat::BYTE> host(needed);
@@ -242,4 +251,30 @@ TEST_F(SharedPrinter, UnreachableServersEndTheCallInItsTimeOut)
     EXPECT_THROW(operations.ReadShared(L"HostName", buffer, &size), RegistryOperationFailure);
     EXPECT_TRUE(plat::ClosePrinter(printer));
     EXPECT_EQ(plat::RegCloseKey(machine), plat::ERROR_SUCCESS);
+}
+
+// The data model of the driver, loaded as its callers load it, on the shared printer: the user
+// configuration answers that the printer is remote (what the dialog's remote-printer check box
+// follows) and the printer's settings document comes through the server's driver.
+TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
+{
+    using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+    using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+    const std::wstring library = plat::FromUtf8(kBin + "/qelkpx2dm.dll");
+    plat::HMODULE module = plat::LoadLibraryExW(library.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
+    auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
+    ASSERT_TRUE(convert && getClass);
+    std::vector<std::uint8_t> devMode(65536);
+    plat::LONG size = static_cast<plat::LONG>(devMode.size());
+    EXPECT_TRUE(convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
+    vexa::IDataModel* model = getClass(kShared);
+    ASSERT_NE(model, nullptr);
+    vexa::IPrinterConfig* config = model->CreatePrinterConfig(false, false, false, false);
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->GetUserConfig(), nullptr);
+    EXPECT_TRUE(config->GetUserConfig()->IsRemotePrinter());
+    model->Release();
+    plat::FreeLibrary(module);
 }

@@ -44,6 +44,9 @@ enum class Op : std::uint32_t {
     PrinterGetData = 12, // texts: printer, key, value; n1 1 with a key → n0 type, data
     PrinterSetData = 13, // texts: printer, key, value; n0 type, n1 1 with a key, data
     PrintJob = 14,     // texts: printer, document, data type; data → n0 job id
+    DriverInfo = 15,   // texts: printer, environment → texts: name, environment, driver, data,
+                       // configuration, help, monitor, default data type; n0 version; data: the
+                       // dependent files, UTF-16LE, each ending in a zero unit
 };
 
 // One request or one reply.
