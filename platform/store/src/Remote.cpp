@@ -204,7 +204,8 @@ LONG RunPrinter(const Message& request, Message& reply)
     const auto op = static_cast<Op>(request.op);
     const std::wstring printerName = Text(request, 0);
     PRINTER_DEFAULTSW defaults;
-    defaults.DesiredAccess = op == Op::PrinterSetData ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE;
+    defaults.DesiredAccess
+        = op == Op::PrinterSetData || op == Op::PrinterDeleteData ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE;
     HANDLE raw = nullptr;
     if (!OpenPrinterW(printerName.c_str(), &raw, &defaults))
         return static_cast<LONG>(GetLastError());
@@ -248,6 +249,11 @@ LONG RunPrinter(const Message& request, Message& reply)
         return static_cast<LONG>(request.n1
                 ? SetPrinterDataExW(raw, keyName.c_str(), valueName.c_str(), request.n0, request.data.data(), size)
                 : SetPrinterDataW(raw, valueName.c_str(), request.n0, request.data.data(), size));
+    }
+    case Op::PrinterDeleteData: {
+        const std::wstring keyName = Text(request, 1), valueName = Text(request, 2);
+        return static_cast<LONG>(request.n1 ? DeletePrinterDataExW(raw, keyName.c_str(), valueName.c_str())
+                                            : DeletePrinterDataW(raw, valueName.c_str()));
     }
     case Op::DriverInfo: {
         const std::wstring environment = Text(request, 1);
@@ -305,6 +311,7 @@ LONG Run(const Message& request, Message& reply)
     case Op::PrinterSetData:
     case Op::PrintJob:
     case Op::DriverInfo:
+    case Op::PrinterDeleteData:
         return RunPrinter(request, reply);
     }
     return ERROR_NOT_SUPPORTED;

@@ -383,6 +383,11 @@ LONG DeleteData(HANDLE printer, std::optional<std::wstring_view> keyName, const 
     auto handle = LookupPrinter(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
+    if (handle->IsRemote()) {
+        remote::Message reply;
+        return store::RemotePrinterCall(*handle, remote::Op::PrinterDeleteData,
+            { keyName ? std::wstring(*keyName) : std::wstring(), valueName }, reply, 0, keyName ? 1 : 0);
+    }
     if (LONG status = CheckDataWrite(*handle))
         return status;
     if (LONG status = store::CheckValueName(valueName))

@@ -25,6 +25,7 @@
 #include "model/DataModel.h"
 #include "plat/Loader.h"
 #include "settings/IPrinterConfig.h"
+#include "standin/PrintServer.h"
 #include "registry/RegistryOperationFailure.h"
 #include "registry/RegistryOperations.h"
 
@@ -41,69 +42,6 @@ const wchar_t* const kDataKey = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Pri
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-// The stand-in print server on 127.0.0.5, serving a root of its own with one printer.
-class PrintServer {
-public:
-    explicit PrintServer(const fs::path& root) : m_root(root)
-    {
-        fs::create_directories(root);
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
-        const std::string env = "QEL_PLATFORM_ROOT=" + Quote(root.string()) + " ";
-        const std::string qelplat = env + Quote(kBin + "/qelplat");
-        m_output = root / "plotter-output.prn";
-        EXPECT_EQ(plat::test::RunShell(qelplat + " init >/dev/null"), 0);
-        // The driver's files of the server's own installation.
-        for (const char* file : { "qelkpx2.so", "qelkpx2mui.so" })
-            std::ofstream(root / file) << file;
-        fs::copy_file(fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml", root / "model.xml");
-        EXPECT_EQ(plat::test::RunShell(qelplat + " printer add Plotter --driver-name 'qelkpx2 Driver' --driver-file "
-                      + Quote((root / "qelkpx2.so").string()) + " --data-file " + Quote((root / "model.xml").string())
-                      + " --config-file " + Quote((root / "qelkpx2mui.so").string()) + " --port "
-                      + Quote(m_output.string()) + " >/dev/null"),
-            0);
-        EXPECT_EQ(plat::test::RunShell(qelplat + " data set Plotter HostName plotter-7.example >/dev/null"), 0);
-        EXPECT_EQ(plat::test::RunShell(qelplat + " data set Plotter UniqueID 4c1e9a70-0000-4000-8000-00000000005a >/dev/null"), 0);
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::setenv("QEL_PLATFORM_ROOT", root.c_str(), 1);
-            const std::string program = kBin + "/qel_printserver_standin";
-            ::execl(program.c_str(), program.c_str(), "--listen", "127.0.0.5", "--port", "0", nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char line[64] {};
-        std::FILE* in = ::fdopen(out[0], "r");
-        if (in && std::fgets(line, sizeof line, in))
-            std::sscanf(line, "listening %d", &m_port);
-        if (in)
-            std::fclose(in);
-        EXPECT_GT(m_port, 0) << "the print server did not start";
-    }
-    ~PrintServer() { Kill(); }
-
-    int Port() const { return m_port; }
-    const fs::path& Output() const { return m_output; }
-    void Stop() { ::kill(m_pid, SIGSTOP); }
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    fs::path m_root;
-    fs::path m_output;
-    pid_t m_pid { -1 };
-    int m_port { 0 };
-};
-
 std::wstring Level4Name(plat::HANDLE printer, std::wstring* server)
 {
     plat::DWORD needed = 0;
@@ -118,20 +56,15 @@ std::wstring Level4Name(plat::HANDLE printer, std::wstring* server)
 class SharedPrinter : public ::testing::Test {
 protected:
     plat::test::TempRoot m_local;
-    PrintServer m_server { m_local.path().parent_path() / (m_local.path().filename().string() + "-server") };
+    standin::PrintServer m_server { m_local.path().parent_path() / (m_local.path().filename().string() + "-server") };
     std::optional<ScopedEnv> m_port;
     void SetUp() override
     {
+        ASSERT_GT(m_server.Port(), 0) << "the print server did not start";
         m_port.emplace("QEL_PRINT_SERVER_PORT", std::to_string(m_server.Port()).c_str());
         ASSERT_EQ(plat::test::RunShell("QEL_PLATFORM_ROOT=" + Quote(m_local.path().string()) + " "
                       + Quote(kBin + "/qelplat") + " init >/dev/null"),
             0);
-    }
-    void TearDown() override
-    {
-        m_server.Kill();
-        std::error_code error;
-        fs::remove_all(m_local.path().parent_path() / (m_local.path().filename().string() + "-server"), error);
     }
 };
 

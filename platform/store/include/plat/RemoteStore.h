@@ -47,6 +47,7 @@ enum class Op : std::uint32_t {
     DriverInfo = 15,   // texts: printer, environment → texts: name, environment, driver, data,
                        // configuration, help, monitor, default data type; n0 version; data: the
                        // dependent files, UTF-16LE, each ending in a zero unit
+    PrinterDeleteData = 16, // texts: printer, key, value; n1 1 with a key
 };
 
 // One request or one reply.
