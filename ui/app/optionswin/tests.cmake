@@ -1,6 +1,7 @@
 # The options windows on shipped printers with the driver dialog's model and presenter, run
-# modally on the headless window system and compared with the goldens in tests/golden.
-qel_test(qelui_optionswin_tests
+# modally on the headless window system and compared with the goldens in tests/golden; one test
+# starts the stand-in print server.
+qel_test(qelui_optionswin_tests THREADED
   SOURCES
     ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
     ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
