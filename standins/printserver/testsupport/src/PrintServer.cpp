@@ -44,15 +44,16 @@ PrintServer::PrintServer(const fs::path& root) : m_root(root)
     int out[2];
     if (!ready || ::pipe(out) != 0)
         return;
+    // Everything the child needs is made before the fork: it only redirects and executes.
     const std::string program = bin + "/qel_printserver_standin";
-    const std::string rootText = root.string();
+    const std::string rootSetting = "QEL_PLATFORM_ROOT=" + root.string();
     m_pid = ::fork();
     if (m_pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        ::setenv("QEL_PLATFORM_ROOT", rootText.c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), "--listen", "127.0.0.5", "--port", "0", nullptr);
+        ::execl("/usr/bin/env", "env", rootSetting.c_str(), program.c_str(), "--listen", "127.0.0.5", "--port", "0",
+            static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
