@@ -88,7 +88,7 @@ ACCESS_MASK MapPrinterAccess(ACCESS_MASK access)
     return mapped;
 }
 
-// The printer of a handle, read anew.
+// The printer of a remote handle, as its print server has it.
 LONG RemoteHandlePrinter(const PrinterHandleData& handle, PrinterInfo& info)
 {
     remote::Message reply;
@@ -109,6 +109,7 @@ LONG RemoteHandlePrinter(const PrinterHandleData& handle, PrinterInfo& info)
     return ERROR_SUCCESS;
 }
 
+// The driver of a remote handle's printer, as its print server has it.
 LONG RemoteHandleDriver(const PrinterHandleData& handle, std::wstring_view environment, DriverInfo& driver)
 {
     remote::Message reply;
@@ -138,6 +139,7 @@ LONG RemoteHandleDriver(const PrinterHandleData& handle, std::wstring_view envir
     return ERROR_SUCCESS;
 }
 
+// The printer of a handle, read anew.
 LONG LoadHandlePrinter(Database& db, const PrinterHandleData& handle, PrinterInfo& info)
 {
     auto row = store::LoadPrinter(db, handle.id);

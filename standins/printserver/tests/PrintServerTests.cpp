@@ -95,6 +95,11 @@ TEST_F(SharedPrinter, ListedReadAndPrintedToByItsServerName)
         plat::RegKey missing;
         EXPECT_EQ(missing.Open(machine, L"SYSTEM\\Nothing", plat::KEY_READ), plat::ERROR_FILE_NOT_FOUND);
     }
+    // Calls without a remote form are refused, never run on this machine's keys instead.
+    EXPECT_EQ(plat::RegDeleteTreeW(machine, L"SYSTEM"), plat::ERROR_NOT_SUPPORTED);
+    const plat::DWORD three = 3;
+    EXPECT_EQ(plat::RegSetKeyValueW(machine, L"SYSTEM\\Elsewhere", L"Test", plat::REG_DWORD, &three, sizeof three),
+        plat::ERROR_NOT_SUPPORTED);
     EXPECT_EQ(plat::RegCloseKey(machine), plat::ERROR_SUCCESS);
 
     // The spooler: open, read its information and data, print.
