@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "accounting/IAccountingConfig.h"
+#include "accounting/JobAccounting.h"
 #include "device/IUserConfig.h"
 #include "docproc/Components.h"
 #include "docproc/Document.h"
@@ -130,8 +131,10 @@ void DocumentManager::RunAccountingBeforeProcessing()
         return;
     try {
         vexa::IAccountingConfig* accounting = m_printerConfig->GetAccountingConfig();
+        const vexa::JobAccounting state = vexa::JobAccountingOf(accounting);
         const bool request = accounting && accounting->IsAccountingRequired()
-            && (accounting->IsAlwaysRequiredFieldEmpty() || accounting->HasClearFields())
+            && (state == vexa::JobAccounting::Unreadable || accounting->IsAlwaysRequiredFieldEmpty()
+                || accounting->HasClearFields())
             && AccountingApplies(m_document.get());
         if (vexa::IUserConfig* user = m_printerConfig->GetUserConfig())
             user->SetAccountingWindowFlag(request ? 1 : 0);

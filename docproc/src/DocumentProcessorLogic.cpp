@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "accounting/IAccountingConfig.h"
+#include "accounting/JobAccounting.h"
 #include "device/IUserConfig.h"
 #include "docproc/Exceptions.h"
 #include "docproc/IDocument.h"
@@ -68,10 +69,17 @@ LogicStrategy* DocumentProcessorLogic::DefineLogicStrategy(vexa::IPrinterConfig*
         const int mode = settings->GetJobSettings()->getEffectiveSoftProofMode();
         const bool windows = IsMorvuiEnabled();
         vexa::IAccountingConfig* accounting = printerConfig->GetAccountingConfig();
-        const bool enabled = accounting && accounting->IsAccountingRequired();
+        const vexa::JobAccounting state = vexa::JobAccountingOf(accounting);
+        const bool enabled = state == vexa::JobAccounting::Validated || state == vexa::JobAccounting::Unreadable;
         const bool applies = AccountingApplies(document);
+        // The printer validates jobs but its accounting could not be read: the accounting window
+        // says so and lets the job be cancelled only.
+        const bool unreadable = state == vexa::JobAccounting::Unreadable && applies;
         const auto emptyField = [&] { return accounting->IsAlwaysRequiredFieldEmpty(); };
         const auto markedField = [&] { return accounting->HasClearFields(); };
+        if (state == vexa::JobAccounting::Unvalidated && applies)
+            Error(L"DocumentProcessorLogic::DefineLogicStrategy -> The job is printed without accounting validation: "
+                  L"the printer's accounting documents could not be read.");
 
         if (windows && mode == 0) {
             if (enabled && applies)
@@ -79,15 +87,22 @@ LogicStrategy* DocumentProcessorLogic::DefineLogicStrategy(vexa::IPrinterConfig*
             else
                 m_strategy = inkedArea ? Make<InkedAreaSoftProofNoAccounting>() : Make<SoftProofNoAccounting>();
         } else if (windows && mode == 1) {
-            StoreAccountingRequest(printerConfig, enabled && (emptyField() || markedField()) && applies);
+            StoreAccountingRequest(printerConfig, unreadable || (enabled && (emptyField() || markedField()) && applies));
             m_strategy
                 = inkedArea ? Make<InkedAreaSoftProofOnWarningAccounting>() : Make<SoftProofOnWarningAccounting>();
         } else if (windows && mode == 2) {
             const bool ticketGeneration = settings->GetJobSettings()->getTicketGeneration()->getComputedValue();
-            StoreAccountingRequest(printerConfig,
-                enabled && applies && emptyField() && !ticketGeneration && (accountingBeforeProcessing || markedField()));
+            StoreAccountingRequest(printerConfig, unreadable
+                    || (enabled && applies && emptyField() && !ticketGeneration
+                        && (accountingBeforeProcessing || markedField())));
             m_strategy = inkedArea ? Make<InkedAreaNoSoftProofAccounting>() : Make<NoSoftProofAccounting>();
         } else {
+            if (unreadable) {
+                // No window can say it: the job is refused.
+                Error(L"DocumentProcessorLogic::DefineLogicStrategy -> The job is refused: the printer validates "
+                      L"jobs and its accounting documents could not be read.");
+                throw docproc::InvalidOperation();
+            }
             StoreAccountingRequest(printerConfig, false);
             m_strategy = inkedArea ? Make<InkedAreaNoSoftProofAccounting>() : Make<NoSoftProofAccounting>();
         }

@@ -143,11 +143,13 @@ public:
     int type { 0 };
     vexa::ITicketEncoding* encoding { nullptr };
 
-    void Initialize() override {}
     void StoreValues() override {}
     void RestoreValues() override {}
     void CommitValues() override {}
-    int GetDownloadStatus() const override { return 0; }
+    int downloadStatus { 0 };
+
+    void Initialize() override {}
+    int GetDownloadStatus() const override { return downloadStatus; }
     int GetSubmissionMode() const override { return type; }
     bool IsAccountingRequired() const override { return required; }
     bool IsAlwaysRequiredFieldEmpty() const override { return emptyField; }

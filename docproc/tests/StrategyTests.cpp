@@ -131,6 +131,65 @@ TEST_F(DocprocStrategy, ChoiceFollowsSoftProofModePrintAreaAccountingAndDisableM
     }
 }
 
+// Accounting whose documents could not be read (download status 1): where the printer validates
+// jobs the accounting window is asked for in every mode that has windows and the job is refused
+// where none can open; where nothing says it validates, the job goes on and the log says so.
+TEST_F(DocprocStrategy, AccountingThatCouldNotBeReadHoldsTheJobOrIsLogged)
+{
+    const std::wstring unvalidated = L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> The job is "
+                                     L"printed without accounting validation: the printer's accounting documents could "
+                                     L"not be read.";
+    const std::wstring refused = L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> The job is "
+                                 L"refused: the printer validates jobs and its accounting documents could not be read.";
+    const struct Row {
+        const char* name;
+        int mode;
+        const char* disableMorvui;
+        bool required;
+        int status;
+        bool ticketGeneration;
+        const char* strategy; // null: refused
+        int request;          // -1: not written
+        bool loggedUnvalidated;
+    } rows[] = {
+        { "always, validates, unreadable", 0, nullptr, true, 1, true, "SoftProofAccounting", -1, false },
+        { "on warning, validates, unreadable", 1, nullptr, true, 1, true, "SoftProofOnWarningAccounting", 1, false },
+        { "off, ticket on, validates, unreadable", 2, nullptr, true, 1, true, "NoSoftProofAccounting", 1, false },
+        { "off, ticket off, validates, unreadable", 2, nullptr, true, 1, false, "NoSoftProofAccounting", 1, false },
+        { "no windows, validates, unreadable", 0, "YES", true, 1, true, nullptr, -1, false },
+        { "off, validates, read", 2, nullptr, true, 0, false, "NoSoftProofAccounting", 0, false },
+        { "off, unknown, unreadable", 2, nullptr, false, 1, false, "NoSoftProofAccounting", 0, true },
+        { "no windows, unknown, unreadable", 0, "YES", false, 1, true, "NoSoftProofAccounting", 0, true },
+        { "off, no accounting", 2, nullptr, false, 0, false, "NoSoftProofAccounting", 0, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        OpenDocument(1, L"", false);
+        m_accounting.required = row.required;
+        m_accounting.downloadStatus = row.status;
+        Job()->getSoftProofMode()->setValue(static_cast<E::SOFT_PROOF_MODE_ENUM>(row.mode));
+        Job()->getTicketGeneration()->setValue(row.ticketGeneration);
+        vexa::IUserConfig* user = m_config->GetUserConfig();
+        user->SetAccountingWindowFlag(9);
+        ScopedEnv env("DISABLE_MORVUI", row.disableMorvui);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
+        if (!row.strategy) {
+            EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false),
+                docproc::InvalidOperation);
+            EXPECT_TRUE(m_log->Has(refused));
+        } else {
+            LogicStrategy* strategy = m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false);
+            ASSERT_NE(strategy, nullptr);
+            EXPECT_STREQ(strategy->Name(), row.strategy);
+            EXPECT_FALSE(m_log->Has(refused));
+        }
+        EXPECT_EQ(user->GetAccountingWindowFlag(), row.request < 0 ? 9 : row.request);
+        EXPECT_EQ(m_log->Has(unvalidated), row.loggedUnvalidated);
+    }
+}
+
 TEST_F(DocprocStrategy, AMissingComponentLibraryLeavesNoStrategy)
 {
     const struct {

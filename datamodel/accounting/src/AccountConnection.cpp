@@ -8,6 +8,7 @@
 #include "accounting/AccountingExceptions.h"
 #include "accounting/AccountingLimits.h"
 #include "bccom/BackchannelRecords.h"
+#include "foundation/LogClient.h"
 #include "foundation/ModuleNaming.h"
 #include "plat/DebugOutput.h"
 #include "plat/TempFolder.h"
@@ -62,6 +63,13 @@ bool ReplaceTempFile(const std::wstring& folder, const std::wstring& name, const
 
 } // namespace
 
+void AccountConnection::LogUnreadable(int requestFlag, const std::wstring& host, const std::wstring& reason)
+{
+    const std::wstring line = L"The accounting document " + std::to_wstring(requestFlag) + L" of \"" + host
+        + L"\" cannot be read: " + reason;
+    LogClient::Log(GetLogger(), L"AccountingConfig", line.c_str(), 2);
+}
+
 void AccountConnection::RemoveAccountFile() const noexcept
 {
     try {
@@ -82,10 +90,25 @@ void AccountConnection::Download(AccountingConfig& config, const wchar_t* printe
         service.setProtocol(kHttpOnly);
         service.dataFlags = static_cast<std::uint32_t>(GetRequestFlag());
         // The request carries no printer name: the language is chosen without a printer.
-        const std::int32_t code = service.connect(config.GetHost());
-        if (code != BACKCHANNEL_SUCCESS && code != kAccountingFetched)
+        const std::wstring host = config.GetHost();
+        const std::int32_t code = service.connect(host);
+        if (code != BACKCHANNEL_SUCCESS && code != kAccountingFetched) {
+            LogUnreadable(GetRequestFlag(), host,
+                code == 7 ? std::wstring(L"no answer within the time-out")
+                          : L"the back-channel answered " + std::to_wstring(code));
             throw InvalidAccountFileException();
-        StoreReceivedFile(*service.result(), printerName, printer);
+        }
+        try {
+            StoreReceivedFile(*service.result(), printerName, printer);
+        } catch (const InvalidAccountFileException&) {
+            const BackchannelResult& result = *service.result();
+            LogUnreadable(GetRequestFlag(), host,
+                !result.accountingConfiguration ? std::wstring(L"no document came")
+                    : result.accountingConfigurationLength > accounting_limits::MaxDocumentBytes
+                    ? L"the document is larger than " + std::to_wstring(accounting_limits::MaxDocumentBytes) + L" bytes"
+                    : std::wstring(L"the file cannot be written"));
+            throw;
+        }
         config.SetDownloadStatus(GetRequestFlag(), 0);
     } catch (...) {
         config.SetDownloadStatus(GetRequestFlag(), 1);

@@ -24,8 +24,11 @@ void AccountLogicConfig::connect(const wchar_t* hostName)
         m_manager.setCurrentValuesFromRegistry(service);
         m_loaded = true;
     } catch (const AccountLogicXmlManagerFailure&) {
+        // A document that came but cannot be read is not accounting either.
         m_loaded = false;
+        SetDownloadStatus(connection.GetRequestFlag(), 1);
         Log(L"AccountingConfig", L"AccountLogicXmlManagerFailure exception");
+        AccountConnection::LogUnreadable(connection.GetRequestFlag(), GetHost(), L"it is not a valid document");
     } catch (const AccountServiceFailure&) {
         m_loaded = false;
         Log(L"AccountingConfig", L"AccountServiceFailure exception");

@@ -67,7 +67,10 @@ void AccountingQTSCompliantConfig::RunDownload(AccountConnection& connection, Ac
         manager.Load(connection.GetAccountFilePath().c_str());
         manager.setCurrentValuesFromRegistry(service);
     } catch (const AccountLogicXmlManagerFailure&) {
+        // A document that came but cannot be read is not accounting either.
+        SetDownloadStatus(connection.GetRequestFlag(), 1);
         Log(L"AccountingConfig", L"AccountLogicXmlManagerFailure exception");
+        AccountConnection::LogUnreadable(connection.GetRequestFlag(), GetHost(), L"it is not a valid document");
     } catch (const AccountServiceFailure&) {
         Log(L"AccountingConfig", L"AccountServiceFailure exception");
     } catch (...) {

@@ -18,6 +18,14 @@ using namespace vexa;
 
 namespace {
 
+// The log lines without those that name the server and the reason of a failed read (their port
+// changes from run to run; UnreachableAccounting checks them).
+std::vector<std::string> WithoutReasons(std::vector<std::string> lines)
+{
+    std::erase_if(lines, [](const std::string& line) { return line.find("\" cannot be read: ") != std::string::npos; });
+    return lines;
+}
+
 std::vector<std::wstring> Ids(const std::vector<const wchar_t*>& list)
 {
     return std::vector<std::wstring>(list.begin(), list.end());
@@ -111,9 +119,9 @@ TEST_F(ConfigTest, AccountLogicKindFailures)
     EXPECT_EQ(config.GetDownloadStatus(), 1);
     EXPECT_FALSE(config.IsAccountingRequired());
     EXPECT_TRUE(m_printer.Requests().empty());
-    // A document that cannot be read: downloaded, but no fields.
+    // A document that cannot be read: downloaded, but no fields, and it counts as a failure.
     config.connect(m_printer.Host().c_str());
-    EXPECT_EQ(config.GetDownloadStatus(), 0);
+    EXPECT_EQ(config.GetDownloadStatus(), 1);
     EXPECT_FALSE(config.IsAccountingRequired());
     EXPECT_EQ(config.GetSubmissionMode(), 0);
     EXPECT_TRUE(config.GetFieldIds().empty());
@@ -254,7 +262,7 @@ TEST_F(ConfigTest, AConsoleThreadSurvivesAMissingBackChannel)
 TEST_F(ConfigTest, LogLinesOfTheAccountLogicKind)
 {
     if (!IsChildRun()) {
-        EXPECT_EQ(ChildLogLines("ConfigTest.LogLinesOfTheAccountLogicKind"),
+        EXPECT_EQ(WithoutReasons(ChildLogLines("ConfigTest.LogLinesOfTheAccountLogicKind")),
             (std::vector<std::string> {
                 " <AccountingXmlManager> Failed to find the required child element [/accountlogic/ticket/submission].",
                 " <AccountingConfig> AccountLogicXmlManagerFailure exception",
@@ -287,7 +295,7 @@ TEST_F(ConfigTest, LogLinesOfTheAccountLogicKind)
 TEST_F(ConfigTest, LogLinesOfTheConsoleKind)
 {
     if (!IsChildRun()) {
-        EXPECT_EQ(ChildLogLines("ConfigTest.LogLinesOfTheConsoleKind"),
+        EXPECT_EQ(WithoutReasons(ChildLogLines("ConfigTest.LogLinesOfTheConsoleKind")),
             (std::vector<std::string> {
                 " <AccountingQTSCompliantConfig> WaitingAccountingInfoDownload() - m_threadAccountConfigConnection",
                 " <AccountingQTSCompliantConfig> WaitingAccountingInfoDownload() - m_threadAccountDialogConnection",

@@ -34,6 +34,58 @@ using store::Transaction;
 
 namespace {
 
+// A document for a printer of a print server: kept here until it ends, then sent whole.
+struct RemoteDocument {
+    std::wstring name;
+    std::wstring datatype;
+    std::vector<std::uint8_t> data;
+    DWORD pages { 0 };
+};
+
+// The largest document sent to a print server.
+constexpr std::size_t MaxRemoteDocumentBytes = 64u * 1024 * 1024;
+
+struct RemoteDocumentTable {
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, RemoteDocument> documents;
+};
+
+RemoteDocumentTable& RemoteDocuments()
+{
+    return ProcessWide<RemoteDocumentTable>("plat.store.remote-documents");
+}
+
+// Runs f on the remote document of the handle: ERROR_SPL_NO_STARTDOC when it has none.
+template <class F>
+LONG WithRemoteDocument(HANDLE printer, F&& f)
+{
+    auto& table = RemoteDocuments();
+    std::lock_guard lock(table.mutex);
+    auto it = table.documents.find(reinterpret_cast<std::uintptr_t>(printer));
+    if (it == table.documents.end())
+        return ERROR_SPL_NO_STARTDOC;
+    return f(it->second);
+}
+
+std::optional<RemoteDocument> TakeRemoteDocument(HANDLE printer)
+{
+    auto& table = RemoteDocuments();
+    std::lock_guard lock(table.mutex);
+    auto it = table.documents.find(reinterpret_cast<std::uintptr_t>(printer));
+    if (it == table.documents.end())
+        return std::nullopt;
+    RemoteDocument document = std::move(it->second);
+    table.documents.erase(it);
+    return document;
+}
+
+LONG SendRemoteDocument(const store::PrinterHandleData& handle, RemoteDocument document)
+{
+    remote::Message reply;
+    return store::RemotePrinterCall(handle, remote::Op::PrintJob, { document.name, document.datatype }, reply, 0, 0,
+        std::move(document.data));
+}
+
 // The document a printer handle is writing. The data file stays open, with the writer's lock,
 // until the document has ended and been delivered.
 struct OpenDocument {
@@ -194,6 +246,21 @@ LONG StartDocument(HANDLE printer, DWORD level, const BYTE* docInfo, DWORD& jobI
         return ERROR_INVALID_PRINTER_STATE;
     DOC_INFO_1W info;
     std::memcpy(&info, docInfo, sizeof info);
+    if (handle->IsRemote()) {
+        // The server numbers the job when it gets it; here the document is number 1.
+        std::wstring_view datatype = View(info.pDatatype);
+        if (!datatype.empty() && !IsRaw(datatype))
+            return ERROR_INVALID_DATATYPE;
+        if (!FitsJobText(View(info.pDocName)) || (info.pOutputFile && *info.pOutputFile))
+            return ERROR_INVALID_PARAMETER;
+        auto& table = RemoteDocuments();
+        std::lock_guard lock(table.mutex);
+        if (!table.documents.emplace(reinterpret_cast<std::uintptr_t>(printer),
+                RemoteDocument { std::wstring(View(info.pDocName)), std::wstring(datatype), {}, 0 }).second)
+            return ERROR_INVALID_PRINTER_STATE;
+        jobId = 1;
+        return ERROR_SUCCESS;
+    }
 
     JobRow row;
     row.document = View(info.pDocName);
@@ -536,6 +603,9 @@ LONG OpenJobData(DWORD jobId, int& fd)
 void store::EndDocumentOnClose(HANDLE printer) noexcept
 {
     Guarded([&]() -> LONG {
+        if (auto document = TakeRemoteDocument(printer))
+            if (auto handle = store::LookupPrinter(printer))
+                return SendRemoteDocument(*handle, std::move(*document));
         if (auto document = TakeDocument(printer))
             return FinishDocument(*document);
         return ERROR_SUCCESS;
@@ -553,8 +623,14 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo)
 BOOL StartPagePrinter(HANDLE printer)
 {
     return Report(Guarded([&]() -> LONG {
-        if (!store::LookupPrinter(printer))
+        auto handle = store::LookupPrinter(printer);
+        if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote())
+            return WithRemoteDocument(printer, [](RemoteDocument& remote) {
+                ++remote.pages;
+                return ERROR_SUCCESS;
+            });
         auto document = FindDocument(printer);
         if (!document)
             return ERROR_SPL_NO_STARTDOC;
@@ -575,8 +651,11 @@ BOOL StartPagePrinter(HANDLE printer)
 BOOL EndPagePrinter(HANDLE printer)
 {
     return Report(Guarded([&]() -> LONG {
-        if (!store::LookupPrinter(printer))
+        auto handle = store::LookupPrinter(printer);
+        if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote())
+            return WithRemoteDocument(printer, [](RemoteDocument&) { return ERROR_SUCCESS; });
         return FindDocument(printer) ? ERROR_SUCCESS : ERROR_SPL_NO_STARTDOC;
     }));
 }
@@ -586,8 +665,21 @@ BOOL WritePrinter(HANDLE printer, const void* data, DWORD size, DWORD* written)
     return Report(Guarded([&]() -> LONG {
         if (written)
             *written = 0;
-        if (!store::LookupPrinter(printer))
+        auto handle = store::LookupPrinter(printer);
+        if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote()) {
+            if (!written || (!data && size > 0))
+                return ERROR_INVALID_PARAMETER;
+            return WithRemoteDocument(printer, [&](RemoteDocument& remote) -> LONG {
+                if (remote.data.size() + size > MaxRemoteDocumentBytes)
+                    return ERROR_NOT_ENOUGH_MEMORY;
+                const auto* bytes = static_cast<const std::uint8_t*>(data);
+                remote.data.insert(remote.data.end(), bytes, bytes + size);
+                *written = size;
+                return ERROR_SUCCESS;
+            });
+        }
         auto document = FindDocument(printer);
         if (!document)
             return ERROR_SPL_NO_STARTDOC;
@@ -616,8 +708,13 @@ BOOL WritePrinter(HANDLE printer, const void* data, DWORD size, DWORD* written)
 BOOL EndDocPrinter(HANDLE printer)
 {
     return Report(Guarded([&]() -> LONG {
-        if (!store::LookupPrinter(printer))
+        auto handle = store::LookupPrinter(printer);
+        if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote()) {
+            auto remote = TakeRemoteDocument(printer);
+            return remote ? SendRemoteDocument(*handle, std::move(*remote)) : ERROR_SPL_NO_STARTDOC;
+        }
         auto document = TakeDocument(printer);
         if (!document)
             return ERROR_SPL_NO_STARTDOC;
@@ -628,8 +725,11 @@ BOOL EndDocPrinter(HANDLE printer)
 BOOL AbortPrinter(HANDLE printer)
 {
     return Report(Guarded([&]() -> LONG {
-        if (!store::LookupPrinter(printer))
+        auto handle = store::LookupPrinter(printer);
+        if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote())
+            return TakeRemoteDocument(printer) ? ERROR_SUCCESS : ERROR_SPL_NO_STARTDOC;
         auto document = TakeDocument(printer);
         if (!document)
             return ERROR_SPL_NO_STARTDOC;

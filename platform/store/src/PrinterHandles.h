@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "PrinterRows.h"
+#include "plat/RemoteStore.h"
 #include "plat/Spooler.h"
 
 namespace plat::store {
@@ -13,7 +14,16 @@ struct PrinterHandleData {
     PrinterId id { 0 };
     ACCESS_MASK access { 0 };
     std::wstring server; // "\\host" when opened as "\\host\printer"
+    // A printer of another machine's print server: the server's host and the printer's name
+    // there (id is 0).
+    std::wstring remoteHost;
+    std::wstring remoteName;
+    bool IsRemote() const { return !remoteHost.empty(); }
 };
+
+// A call about a remote printer to its print server: texts are the printer's name, then `texts`.
+LONG RemotePrinterCall(const PrinterHandleData& handle, remote::Op op, std::vector<std::wstring> texts,
+    remote::Message& reply, std::uint32_t n0 = 0, std::uint32_t n1 = 0, std::vector<std::uint8_t> data = {});
 
 std::optional<PrinterHandleData> LookupPrinter(HANDLE printer);
 

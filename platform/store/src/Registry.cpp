@@ -9,8 +9,16 @@
 #include "plat/Administrator.h"
 #include "plat/Text.h"
 #include "plat/ProcessWide.h"
+#include "plat/RemoteStore.h"
 
 namespace plat {
+
+namespace {
+std::wstring Text(const remote::Message& message, std::size_t index)
+{
+    return index < message.texts.size() ? FromUtf16(message.texts[index]) : std::wstring();
+}
+} // namespace
 
 using store::Database;
 using store::Guarded;
@@ -25,7 +33,33 @@ struct KeyHandle {
     Hive hive { Hive::CurrentUser };
     std::optional<KeyId> id; // nullopt: the root of the hive
     REGSAM access { 0 };
+    // A key of another machine's HKEY_LOCAL_MACHINE: its print server and the key's path there.
+    std::wstring remoteHost;
+    std::wstring remotePath;
+    bool IsRemote() const { return !remoteHost.empty(); }
 };
+
+std::wstring JoinPath(const std::wstring& base, std::wstring_view path)
+{
+    if (base.empty())
+        return std::wstring(path);
+    if (path.empty())
+        return base;
+    return base + L"\\" + std::wstring(path);
+}
+
+// One call to the server of a remote key; the path is the key's own joined with `subPath`.
+LONG RemoteKeyCall(const KeyHandle& handle, remote::Op op, std::wstring_view subPath, std::wstring_view name,
+    remote::Message& reply, std::uint32_t n0 = 0, std::uint32_t n1 = 0, std::vector<std::uint8_t> data = {})
+{
+    remote::Message request;
+    request.op = static_cast<std::uint32_t>(op);
+    request.n0 = n0;
+    request.n1 = n1;
+    request.texts = { ToUtf16(JoinPath(handle.remotePath, subPath)), ToUtf16(name) };
+    request.data = std::move(data);
+    return remote::Call(handle.remoteHost, request, reply);
+}
 
 constexpr REGSAM WriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
@@ -44,9 +78,9 @@ HandleTable& Handles()
 std::optional<KeyHandle> Lookup(HKEY key)
 {
     if (key == HKEY_CURRENT_USER)
-        return KeyHandle { Hive::CurrentUser, std::nullopt, KEY_ALL_ACCESS };
+        return KeyHandle { Hive::CurrentUser, std::nullopt, KEY_ALL_ACCESS, {}, {} };
     if (key == HKEY_LOCAL_MACHINE)
-        return KeyHandle { Hive::LocalMachine, std::nullopt, KEY_ALL_ACCESS };
+        return KeyHandle { Hive::LocalMachine, std::nullopt, KEY_ALL_ACCESS, {}, {} };
     auto& table = Handles();
     std::lock_guard lock(table.mutex);
     auto it = table.handles.find(reinterpret_cast<std::uintptr_t>(key));
@@ -110,6 +144,9 @@ std::wstring_view View(const wchar_t* text) { return text ? std::wstring_view(te
 template <class F>
 LONG InKey(const KeyHandle& handle, Transaction::Kind kind, bool create, F&& f)
 {
+    // What has no remote form is not run on this machine's keys in its place.
+    if (handle.IsRemote())
+        return ERROR_NOT_SUPPORTED;
     return store::InTransaction(kind, [&](Database& db) -> LONG {
         KeyId base = store::NoKey;
         if (LONG status = Base(db, handle, create, base))
@@ -200,6 +237,16 @@ LONG OpenKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, boo
     std::vector<std::wstring> names;
     if (LONG status = HandleAndPath(key, path, handle, names))
         return status;
+    if (handle->IsRemote()) {
+        remote::Message reply;
+        if (LONG status = RemoteKeyCall(*handle, remote::Op::RegOpen, path, L"", reply, desired, create ? 1 : 0))
+            return status;
+        *result = AddHandle(KeyHandle { Hive::LocalMachine, std::nullopt, desired, handle->remoteHost,
+            JoinPath(handle->remotePath, path) });
+        if (disposition)
+            *disposition = REG_OPENED_EXISTING_KEY;
+        return ERROR_SUCCESS;
+    }
     const bool mayWrite = MayWrite(handle->hive);
     const REGSAM access = GrantedAccess(desired, mayWrite);
     if (!mayWrite && (access & WriteRights))
@@ -224,7 +271,7 @@ LONG OpenKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, boo
     });
     if (status != ERROR_SUCCESS)
         return status;
-    *result = AddHandle(KeyHandle { handle->hive, target, access });
+    *result = AddHandle(KeyHandle { handle->hive, target, access, {}, {} });
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -244,6 +291,14 @@ LONG CheckValueCall(const std::optional<KeyHandle>& handle, REGSAM right, std::w
 LONG QueryValue(HKEY key, std::wstring_view name, StoredValue& value)
 {
     auto handle = Lookup(key);
+    if (handle && handle->IsRemote()) {
+        remote::Message reply;
+        if (LONG status = RemoteKeyCall(*handle, remote::Op::RegQuery, L"", name, reply))
+            return status;
+        value.type = reply.n0;
+        value.data = std::move(reply.data);
+        return ERROR_SUCCESS;
+    }
     if (LONG status = CheckValueCall(handle, KEY_QUERY_VALUE, name))
         return status;
     return InKey(*handle, Transaction::Kind::Read, false, [&](Database& db, KeyId base) -> LONG {
@@ -258,6 +313,14 @@ LONG QueryValue(HKEY key, std::wstring_view name, StoredValue& value)
 LONG SetValue(HKEY key, std::wstring_view name, DWORD type, const void* data, std::size_t size)
 {
     auto handle = Lookup(key);
+    if (handle && handle->IsRemote()) {
+        if ((!data && size > 0) || size > store::MaxValueSize)
+            return ERROR_INVALID_PARAMETER;
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        remote::Message reply;
+        return RemoteKeyCall(*handle, remote::Op::RegSet, L"", name, reply, type, 0,
+            std::vector<std::uint8_t>(bytes, bytes + size));
+    }
     if (LONG status = CheckValueCall(handle, KEY_SET_VALUE, name))
         return status;
     if ((!data && size > 0) || size > store::MaxValueSize)
@@ -272,6 +335,10 @@ LONG SetValue(HKEY key, std::wstring_view name, DWORD type, const void* data, st
 LONG DeleteValue(HKEY key, std::wstring_view name)
 {
     auto handle = Lookup(key);
+    if (handle && handle->IsRemote()) {
+        remote::Message reply;
+        return RemoteKeyCall(*handle, remote::Op::RegDeleteValue, L"", name, reply);
+    }
     if (LONG status = CheckValueCall(handle, KEY_SET_VALUE, name))
         return status;
     return InKey(*handle, Transaction::Kind::Write, false, [&](Database& db, KeyId base) -> LONG {
@@ -395,9 +462,17 @@ LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* valueName, DWORD* valueNameSi
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
         StoredValue value;
-        if (LONG status = ItemAt(key, KEY_QUERY_VALUE, value,
-                [&](Database& db, KeyId base) { return store::ValueAt(db, base, index); }))
+        if (auto handle = Lookup(key); handle && handle->IsRemote()) {
+            remote::Message reply;
+            if (LONG status = RemoteKeyCall(*handle, remote::Op::RegEnumValue, L"", L"", reply, index))
+                return status;
+            value.name = Text(reply, 0);
+            value.type = reply.n0;
+            value.data = std::move(reply.data);
+        } else if (LONG status = ItemAt(key, KEY_QUERY_VALUE, value,
+                       [&](Database& db, KeyId base) { return store::ValueAt(db, base, index); })) {
             return status;
+        }
         if (LONG named = CopyName(value.name, valueName, valueNameSize))
             return named;
         if (type)
@@ -413,9 +488,15 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, DWORD*
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
         store::ChildKey child;
-        if (LONG status = ItemAt(key, KEY_ENUMERATE_SUB_KEYS, child,
-                [&](Database& db, KeyId base) { return store::ChildAt(db, base, index); }))
+        if (auto handle = Lookup(key); handle && handle->IsRemote()) {
+            remote::Message reply;
+            if (LONG status = RemoteKeyCall(*handle, remote::Op::RegEnumKey, L"", L"", reply, index))
+                return status;
+            child.name = Text(reply, 0);
+        } else if (LONG status = ItemAt(key, KEY_ENUMERATE_SUB_KEYS, child,
+                       [&](Database& db, KeyId base) { return store::ChildAt(db, base, index); })) {
             return status;
+        }
         if (LONG named = CopyName(child.name, name, nameSize))
             return named;
         if (keyClass && *keyClassSize > 0)
@@ -484,12 +565,22 @@ LONG RegConnectRegistryW(const wchar_t* machineName, HKEY key, PHKEY result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     return Guarded([&]() -> LONG {
-        if (!store::IsThisMachine(View(machineName)))
-            return ERROR_BAD_NETPATH;
+        if (!store::IsThisMachine(View(machineName))) {
+            // Another machine: its print server answers for its HKEY_LOCAL_MACHINE.
+            const std::wstring host = remote::RemoteHost(View(machineName));
+            if (key != HKEY_LOCAL_MACHINE)
+                return ERROR_INVALID_HANDLE;
+            remote::Message hello, reply;
+            hello.op = static_cast<std::uint32_t>(remote::Op::Hello);
+            if (LONG status = remote::Call(host, hello, reply))
+                return status;
+            *result = AddHandle(KeyHandle { Hive::LocalMachine, std::nullopt, KEY_ALL_ACCESS, host, L"" });
+            return ERROR_SUCCESS;
+        }
         if (key != HKEY_LOCAL_MACHINE && key != HKEY_CURRENT_USER)
             return ERROR_INVALID_HANDLE;
         Hive hive = key == HKEY_LOCAL_MACHINE ? Hive::LocalMachine : Hive::CurrentUser;
-        *result = AddHandle(KeyHandle { hive, std::nullopt, KEY_ALL_ACCESS });
+        *result = AddHandle(KeyHandle { hive, std::nullopt, KEY_ALL_ACCESS, {}, {} });
         return ERROR_SUCCESS;
     });
 }
@@ -623,8 +714,37 @@ std::vector<Item> ListAll(HKEY key, REGSAM right, List&& list)
 
 } // namespace
 
+namespace {
+
+// The items of a remote key, one call each, up to the first failure or the end.
+template <class Item, class Take>
+std::optional<std::vector<Item>> ListRemote(HKEY key, remote::Op op, Take&& take)
+{
+    std::optional<KeyHandle> handle;
+    try {
+        handle = Lookup(key);
+    } catch (...) {
+    }
+    if (!handle || !handle->IsRemote())
+        return std::nullopt;
+    std::vector<Item> items;
+    for (std::uint32_t index = 0; index < 65536; ++index) {
+        remote::Message reply;
+        if (RemoteKeyCall(*handle, op, L"", L"", reply, index) != ERROR_SUCCESS)
+            break;
+        items.push_back(take(reply));
+    }
+    return items;
+}
+
+} // namespace
+
 std::vector<RegValue> RegKey::Values() const
 {
+    if (auto values = ListRemote<RegValue>(m_key, remote::Op::RegEnumValue, [](remote::Message& reply) {
+            return RegValue { Text(reply, 0), reply.n0, std::vector<BYTE>(reply.data.begin(), reply.data.end()) };
+        }))
+        return *values;
     return ListAll<RegValue>(m_key, KEY_QUERY_VALUE, [](Database& db, KeyId base, std::vector<RegValue>& values) {
         for (auto& value : store::ListValues(db, base))
             values.push_back(RegValue { std::move(value.name), value.type, std::move(value.data) });
@@ -633,6 +753,9 @@ std::vector<RegValue> RegKey::Values() const
 
 std::vector<std::wstring> RegKey::SubkeyNames() const
 {
+    if (auto names = ListRemote<std::wstring>(
+            m_key, remote::Op::RegEnumKey, [](remote::Message& reply) { return Text(reply, 0); }))
+        return *names;
     return ListAll<std::wstring>(
         m_key, KEY_ENUMERATE_SUB_KEYS, [](Database& db, KeyId base, std::vector<std::wstring>& names) {
             for (auto& child : store::ListChildren(db, base))

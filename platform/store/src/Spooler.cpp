@@ -40,6 +40,20 @@ PrinterHandleTable& PrinterHandles()
 
 } // namespace
 
+LONG store::RemotePrinterCall(const PrinterHandleData& handle, remote::Op op, std::vector<std::wstring> texts,
+    remote::Message& reply, std::uint32_t n0, std::uint32_t n1, std::vector<std::uint8_t> data)
+{
+    remote::Message request;
+    request.op = static_cast<std::uint32_t>(op);
+    request.n0 = n0;
+    request.n1 = n1;
+    request.texts.push_back(ToUtf16(handle.remoteName));
+    for (const std::wstring& text : texts)
+        request.texts.push_back(ToUtf16(text));
+    request.data = std::move(data);
+    return remote::Call(handle.remoteHost, request, reply);
+}
+
 std::optional<PrinterHandleData> store::LookupPrinter(HANDLE printer)
 {
     auto& table = PrinterHandles();
@@ -72,6 +86,57 @@ ACCESS_MASK MapPrinterAccess(ACCESS_MASK access)
     if (access & GenericAll)
         mapped |= PRINTER_ALL_ACCESS;
     return mapped;
+}
+
+// The printer of a remote handle, as its print server has it.
+LONG RemoteHandlePrinter(const PrinterHandleData& handle, PrinterInfo& info)
+{
+    remote::Message reply;
+    if (LONG status = store::RemotePrinterCall(handle, remote::Op::PrinterInfo, {}, reply))
+        return status;
+    if (reply.texts.size() != 6)
+        return ERROR_UNEXP_NET_ERR;
+    info.name = FromUtf16(reply.texts[0]);
+    info.shareName = FromUtf16(reply.texts[1]);
+    info.portName = FromUtf16(reply.texts[2]);
+    info.driverName = FromUtf16(reply.texts[3]);
+    info.comment = FromUtf16(reply.texts[4]);
+    info.location = FromUtf16(reply.texts[5]);
+    info.attributes = (reply.n0 & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
+    if (reply.n1)
+        info.devMode = std::vector<BYTE>(reply.data.begin(), reply.data.end());
+    info.serverName = handle.server;
+    return ERROR_SUCCESS;
+}
+
+// The driver of a remote handle's printer, as its print server has it.
+LONG RemoteHandleDriver(const PrinterHandleData& handle, std::wstring_view environment, DriverInfo& driver)
+{
+    remote::Message reply;
+    if (LONG status
+        = store::RemotePrinterCall(handle, remote::Op::DriverInfo, { std::wstring(environment) }, reply))
+        return status;
+    if (reply.texts.size() != 8 || reply.data.size() % 2 != 0)
+        return ERROR_UNEXP_NET_ERR;
+    driver.name = FromUtf16(reply.texts[0]);
+    driver.environment = FromUtf16(reply.texts[1]);
+    driver.driverPath = FromUtf16(reply.texts[2]);
+    driver.dataFile = FromUtf16(reply.texts[3]);
+    driver.configFile = FromUtf16(reply.texts[4]);
+    driver.helpFile = FromUtf16(reply.texts[5]);
+    driver.monitorName = FromUtf16(reply.texts[6]);
+    driver.defaultDataType = FromUtf16(reply.texts[7]);
+    driver.version = reply.n0;
+    driver.dependentFiles.clear();
+    std::wstring files = FromUtf16LeBytes(reply.data.data(), reply.data.size());
+    for (std::size_t start = 0; start < files.size();) {
+        const std::size_t end = files.find(L'\0', start);
+        driver.dependentFiles.push_back(files.substr(start, end == std::wstring::npos ? end : end - start));
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    return ERROR_SUCCESS;
 }
 
 // The printer of a handle, read anew.
@@ -238,7 +303,14 @@ LONG GetData(HANDLE printer, std::optional<std::wstring_view> keyName, const wch
     if (LONG status = store::CheckValueName(valueName))
         return status;
     store::StoredValue value;
-    LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+    LONG status = ERROR_SUCCESS;
+    if (handle->IsRemote()) {
+        remote::Message reply;
+        status = store::RemotePrinterCall(*handle, remote::Op::PrinterGetData,
+            { keyName ? std::wstring(*keyName) : std::wstring(), valueName }, reply, 0, keyName ? 1 : 0);
+        value.type = reply.n0;
+        value.data = std::move(reply.data);
+    } else status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
         PrinterInfo info;
         if (LONG s = LoadHandlePrinter(db, *handle, info))
             return s;
@@ -280,6 +352,13 @@ LONG SetData(HANDLE printer, std::optional<std::wstring_view> keyName, const wch
     auto handle = LookupPrinter(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
+    if (handle->IsRemote()) {
+        // The server decides who may write its printers' data.
+        remote::Message reply;
+        return store::RemotePrinterCall(*handle, remote::Op::PrinterSetData,
+            { keyName ? std::wstring(*keyName) : std::wstring(), valueName }, reply, type, keyName ? 1 : 0,
+            std::vector<std::uint8_t>(data, data + size));
+    }
     if (LONG status = CheckDataWrite(*handle))
         return status;
     if (LONG status = store::CheckValueName(valueName))
@@ -306,6 +385,11 @@ LONG DeleteData(HANDLE printer, std::optional<std::wstring_view> keyName, const 
     auto handle = LookupPrinter(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
+    if (handle->IsRemote()) {
+        remote::Message reply;
+        return store::RemotePrinterCall(*handle, remote::Op::PrinterDeleteData,
+            { keyName ? std::wstring(*keyName) : std::wstring(), valueName }, reply, 0, keyName ? 1 : 0);
+    }
     if (LONG status = CheckDataWrite(*handle))
         return status;
     if (LONG status = store::CheckValueName(valueName))
@@ -337,10 +421,34 @@ BOOL OpenPrinterW(const wchar_t* printerName, HANDLE* printer, const PRINTER_DEF
         if (name.size() >= 2 && name[0] == L'\\' && name[1] == L'\\') {
             std::wstring_view rest = name.substr(2);
             std::size_t slash = rest.find(L'\\');
-            if (slash == std::wstring_view::npos || slash == 0 || !store::IsThisMachine(rest.substr(0, slash)))
+            if (slash == std::wstring_view::npos || slash == 0)
                 return ERROR_INVALID_PRINTER_NAME;
             server = L"\\\\" + std::wstring(rest.substr(0, slash));
+            const std::wstring host = remote::RemoteHost(rest.substr(0, slash));
             name = rest.substr(slash + 1);
+            if (!host.empty()) {
+                // A printer of another machine: its print server must know it.
+                if (!IsValidPrinterName(name))
+                    return ERROR_INVALID_PRINTER_NAME;
+                PrinterHandleData data;
+                data.access = MapPrinterAccess(defaults ? defaults->DesiredAccess : 0);
+                data.server = std::move(server);
+                data.remoteHost = host;
+                data.remoteName = std::wstring(name);
+                remote::Message reply;
+                LONG status = store::RemotePrinterCall(data, remote::Op::PrinterOpen, {}, reply);
+                if (status == ERROR_BAD_NETPATH)
+                    status = ERROR_INVALID_PRINTER_NAME;
+                if (status != ERROR_SUCCESS)
+                    return status;
+                auto& table = PrinterHandles();
+                std::lock_guard lock(table.mutex);
+                std::uintptr_t value = table.next;
+                table.next += 4;
+                table.handles.emplace(value, std::move(data));
+                *printer = reinterpret_cast<HANDLE>(value);
+                return ERROR_SUCCESS;
+            }
         }
         if (!IsValidPrinterName(name))
             return ERROR_INVALID_PRINTER_NAME;
@@ -389,8 +497,9 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DW
         if (recordSize == 0)
             return ERROR_INVALID_LEVEL;
         std::vector<PrinterInfo> items(1);
-        LONG status = store::InTransaction(Transaction::Kind::Read,
-            [&](Database& db) { return LoadHandlePrinter(db, *handle, items.front()); });
+        LONG status = handle->IsRemote() ? RemoteHandlePrinter(*handle, items.front())
+                                         : store::InTransaction(Transaction::Kind::Read,
+                                             [&](Database& db) { return LoadHandlePrinter(db, *handle, items.front()); });
         if (status != ERROR_SUCCESS)
             return status;
         return FillRecords(items, level, recordSize, PrinterRecord, buffer, bufferSize, needed);
@@ -411,6 +520,12 @@ BOOL GetPrinterDriverW(HANDLE printer, const wchar_t* environment, DWORD level, 
             return ERROR_INVALID_LEVEL;
         std::wstring_view env = environment && *environment ? std::wstring_view(environment) : DefaultEnvironment;
         std::vector<DriverInfo> items;
+        if (handle->IsRemote()) {
+            items.emplace_back();
+            if (LONG status = RemoteHandleDriver(*handle, env, items.front()))
+                return status;
+            return FillRecords(items, level, recordSize, DriverRecord, buffer, bufferSize, needed);
+        }
         LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
             PrinterInfo info;
             if (LONG s = LoadHandlePrinter(db, *handle, info))
@@ -505,8 +620,9 @@ std::optional<PrinterInfo> GetPrinterInfo(HANDLE printer)
         if (!handle)
             return ERROR_INVALID_HANDLE;
         PrinterInfo info;
-        LONG status = store::InTransaction(
-            Transaction::Kind::Read, [&](Database& db) { return LoadHandlePrinter(db, *handle, info); });
+        LONG status = handle->IsRemote() ? RemoteHandlePrinter(*handle, info)
+                                         : store::InTransaction(Transaction::Kind::Read,
+                                             [&](Database& db) { return LoadHandlePrinter(db, *handle, info); });
         if (status == ERROR_SUCCESS)
             result = std::move(info);
         return status;
@@ -521,6 +637,13 @@ std::optional<DriverInfo> GetPrinterDriverInfo(HANDLE printer, std::wstring_view
         auto handle = LookupPrinter(printer);
         if (!handle)
             return ERROR_INVALID_HANDLE;
+        if (handle->IsRemote()) {
+            DriverInfo driver;
+            LONG status = RemoteHandleDriver(*handle, environment, driver);
+            if (status == ERROR_SUCCESS)
+                result = std::move(driver);
+            return status;
+        }
         return store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
             PrinterInfo info;
             if (LONG s = LoadHandlePrinter(db, *handle, info))

@@ -177,6 +177,12 @@ void AccountingDialog::SetCompletionText(bool complete)
     m_frame->SetHeader(m_header);
 }
 
+void AccountingDialog::SetHeaderText(const std::wstring& text)
+{
+    m_header.text = text;
+    m_frame->SetHeader(m_header);
+}
+
 int AccountingDialog::RunModal(bool inJob)
 {
     return m_frame->RunModal(m_okAction, Text(L"text.general.ok"),

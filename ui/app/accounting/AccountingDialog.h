@@ -48,6 +48,8 @@ public:
     void SetEnumList(const std::wstring& name, const std::wstring& value, const std::vector<std::wstring>& values);
     void SetFieldStatus(const std::wstring& name, int code);
     void SetCompletionText(bool complete);
+    // A header of its own in place of the completion text.
+    void SetHeaderText(const std::wstring& text);
 
     // 0 OK, 1 cancel, 3 any other end or no window.
     int RunModal(bool inJob);

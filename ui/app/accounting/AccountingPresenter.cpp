@@ -4,6 +4,7 @@
 
 #include "accounting/AccountingExceptions.h"
 #include "accounting/IAccountingConfig.h"
+#include "accounting/JobAccounting.h"
 #include "core/UiLog.h"
 #include "driver/DriverActions.h"
 #include "factory/WindowFactory.h"
@@ -25,6 +26,9 @@ AccountingOKAction::AccountingOKAction(vexa::IAccountingConfig* config, int lang
 int AccountingOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
     UiLog::Write(3, L"AccountingOKAction", L"Executing event");
+    // Whether or not completion is asked for, a job whose accounting could not be read stays.
+    if (m_presenter->IsUnreadable())
+        return 2;
     if (m_presenter->IsReadyForOK()) {
         m_presenter->ClearLastEntryRejected();
         return 0;
@@ -189,7 +193,13 @@ bool AccountingPresenter::IsComplete() const { return !m_config || !m_config->Is
 
 bool AccountingPresenter::IsReadyForOK() const
 {
-    return !m_config || !(m_config->IsAccountingRequired() && m_config->IsAlwaysRequiredFieldEmpty());
+    return !m_config
+        || !(m_config->IsAccountingRequired() && (IsUnreadable() || m_config->IsAlwaysRequiredFieldEmpty()));
+}
+
+bool AccountingPresenter::IsUnreadable() const
+{
+    return vexa::JobAccountingOf(m_config) == vexa::JobAccounting::Unreadable;
 }
 
 bool AccountingPresenter::TakeLastEntryRejected()
@@ -205,6 +215,15 @@ void AccountingPresenter::Build()
         return;
     m_built = true;
     BuildFields();
+    if (IsUnreadable()) {
+        UiLog::Write(1, L"AccountingPresenter", L"The accounting of the printer could not be read: the job cannot be accounted");
+        // The text names the printer's host, which the window does not know: the gap closes.
+        std::wstring text = ResourceManager::FormatText(Text(L"text.general.error.cannotRetrieveAccountingConfiguration"), { L"" });
+        for (std::size_t gap; (gap = text.find(L"  ")) != std::wstring::npos;)
+            text.erase(gap, 1);
+        m_view->SetHeaderText(text);
+        return;
+    }
     m_view->SetCompletionText(IsComplete());
 }
 

@@ -99,6 +99,8 @@ public:
     void RevertValues();
     bool IsComplete() const;
     bool IsReadyForOK() const;
+    // The printer validates jobs but its accounting could not be read: nothing can be accepted.
+    bool IsUnreadable() const;
     void ApplyFieldValue(const std::wstring& name, const std::wstring& text);
 
     bool TakeLastEntryRejected();

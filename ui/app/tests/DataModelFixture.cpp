@@ -65,6 +65,13 @@ DataModelPrinter::DataModelPrinter(const std::wstring& model, const std::wstring
     Load(printer, folder, true);
 }
 
+DataModelPrinter::DataModelPrinter(const Existing& existing)
+{
+    if (plat::InitStore() != 0)
+        throw std::runtime_error("no store");
+    Load(existing.printer, QEL_BIN_DIR, false);
+}
+
 void DataModelPrinter::Load(const std::wstring& printer, const fs::path& folder, bool connect)
 {
     const std::wstring path = plat::FromUtf8((folder / "qelkpx2dm.dll").string());

@@ -26,6 +26,12 @@ public:
     // beside a copy of the data-model library); the stand-in answers from the fixture printers
     // of QEL_BCCOM_STANDIN_FIXTURES.
     DataModelPrinter(const std::wstring& model, const std::wstring& host);
+    // A printer that is there already, by the name its callers give ("\\host\printer" of a
+    // print server); the test's root holds nothing of it.
+    struct Existing {
+        std::wstring printer;
+    };
+    explicit DataModelPrinter(const Existing& existing);
     ~DataModelPrinter();
     DataModelPrinter(const DataModelPrinter&) = delete;
     DataModelPrinter& operator=(const DataModelPrinter&) = delete;

@@ -42,6 +42,9 @@ public:
     // Removes the stored file once it has been read (a directory in its place stays).
     void RemoveAccountFile() const noexcept;
 
+    // The log line that says which document of which host could not be read, and why.
+    static void LogUnreadable(int requestFlag, const std::wstring& host, const std::wstring& reason);
+
 private:
     std::wstring m_accountFilePath;
 };

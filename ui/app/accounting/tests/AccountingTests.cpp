@@ -151,6 +151,8 @@ ui_test::UiFolder& Folder()
             { "text.general.error.communicationError", "Communication error" },
             { "text.general.password.warning1", "At least {0} characters." },
             { "text.general.password.warning2", "Allowed:" },
+            { "text.general.error.cannotRetrieveAccountingConfiguration",
+                "The accounting configuration of the printer {0} cannot be retrieved." },
         };
         for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
                                   "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
@@ -422,6 +424,38 @@ TEST_F(Accounting, OkWaitsForMandatoryFieldsWhenCompletionIsRequired)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(config.stores, 1);
+}
+
+// A printer that validates jobs but whose accounting could not be read: the window says so and
+// OK keeps it open, whether completion is asked for (the accounting window of the job) or not
+// (the one inside the soft proof); the job can only be cancelled.
+TEST_F(Accounting, UnreadableAccountingRefusesOkAndSaysWhy)
+{
+    for (bool completionRequired : { true, false }) {
+        SCOPED_TRACE(completionRequired ? "completion required" : "inside the soft proof");
+        FakeConfig unreadable({});
+        unreadable.downloadStatus = 1;
+        AccountingPresenter p(&unreadable, true, completionRequired, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
+        bool stayed = false;
+        const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+            EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting configuration of the printer cannot be retrieved.");
+            if (completionRequired)
+                ExpectGolden(window, "accounting_unreadable");
+            PressOk(window);
+            stayed = plat::IsWindowVisible(window);
+        });
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(unreadable.stores, 0);
+    }
+    // Read after all: the usual header, and OK goes.
+    FakeConfig read({});
+    AccountingPresenter p(&read, true, true, L"Accounting", 0, nullptr, nullptr);
+    const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+        EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting is complete.");
+        PressOk(window);
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(Accounting, CloseRequestBeforeTheRunCancelsWithoutShowing)

@@ -93,7 +93,7 @@ public:
         for (auto& field : m_fields)
             committed[field->m_definition.id] = field->m_value;
     }
-    int GetDownloadStatus() const override { return 0; }
+    int GetDownloadStatus() const override { return downloadStatus; }
     int GetSubmissionMode() const override { return 1; }
     bool IsAccountingRequired() const override { return true; }
     bool IsAlwaysRequiredFieldEmpty() const override
@@ -128,6 +128,8 @@ public:
 
     std::map<std::wstring, std::wstring> stored, committed;
     int stores { 0 };
+    // 1: a download failed (the printer still validates jobs).
+    int downloadStatus { 0 };
 
 private:
     std::vector<std::unique_ptr<FakeField>> m_fields;

@@ -14,7 +14,10 @@
 #include "optionswin/AdvancedOptionsPresenter.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
+#include "plat/test/ScopedEnv.h"
+#include "plat/test/TempRoot.h"
 #include "resources/ResourceManager.h"
+#include "standin/PrintServer.h"
 
 namespace {
 
@@ -110,6 +113,32 @@ TEST_F(AdvancedOptions, ControlsShownAndEnabledFollowThePrinterAndTheSettings)
         }
         window->Apply(1);
     }
+}
+
+// The user-authentication box is offered for a printer of this machine and held off for the
+// same model shared by a print server (the stand-in on 127.0.0.5), which the data model takes
+// for a remote printer.
+TEST_F(AdvancedOptions, UserAuthenticationIsHeldOffForAPrinterOfAPrintServer)
+{
+    constexpr Shown E = Shown::Enabled, D = Shown::Disabled;
+    EXPECT_EQ(StateOf(Open()->Window(), kRequireUserAuthentication), E);
+    p.reset();
+
+    const std::filesystem::path serverRoot = std::filesystem::temp_directory_path()
+        / ("qel-options-server-" + std::to_string(::getpid()));
+    standin::PrintServer server(serverRoot);
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    testing_support::ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
+    p = std::make_unique<DriverPrinter>(ui_test::DataModelPrinter::Existing { L"\\\\127.0.0.5\\Plotter" }, 17);
+    p->config.convention = 1;
+    p->Set(L"ticketGeneration", 1);
+    ASSERT_TRUE(p->User().IsRemotePrinter());
+    auto window = Open();
+    EXPECT_EQ(StateOf(window->Window(), kRequireUserAuthentication), D);
+    EXPECT_EQ(StateOf(window->Window(), kTicketGeneration), E);
+    window->Apply(1);
+    window.reset();
+    p.reset();
 }
 
 TEST_F(AdvancedOptions, ClicksSwitchTheControlsThatDependOnThem)

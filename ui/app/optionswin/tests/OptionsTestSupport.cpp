@@ -153,6 +153,15 @@ DriverPrinter::DriverPrinter(const wchar_t* name, int language)
     Reopen();
 }
 
+DriverPrinter::DriverPrinter(const ui_test::DataModelPrinter::Existing& existing, int language)
+    : printer((UiFolderWithTexts(), existing))
+    , config(printer.Config())
+    , settings(printer.NewSettings())
+{
+    User().SetLanguage(language);
+    Reopen();
+}
+
 DriverPrinter::~DriverPrinter()
 {
     presenter.reset();

@@ -42,6 +42,7 @@ private:
 // default settings.
 struct DriverPrinter {
     DriverPrinter(const wchar_t* name, int language);
+    DriverPrinter(const ui_test::DataModelPrinter::Existing& existing, int language);
     ~DriverPrinter();
     // Rebuilds model and presenter from the printer's user configuration (a new opening).
     void Reopen();

@@ -1,0 +1,81 @@
+#pragma once
+// Another machine's registry and printers, reached through its print server: a process that
+// serves its own platform root on a TCP address (standins/printserver). The registry's
+// `RegConnectRegistryW` and the spooler's `OpenPrinterW("\\host\printer")` send their calls
+// to the server of `host` when it is not this machine.
+//
+// The wire: one request and one reply per connection, each a frame (u32 length, then the
+// message), little-endian. Every call runs under one deadline (QEL_PRINT_SERVER_TIMEOUT_MS,
+// 10000 by default) and every frame is bounded (MaxFrameBytes). The host must be a numeric
+// address (no name is looked up); the port is QEL_PRINT_SERVER_PORT, 44515 by default.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/WinTypes.h"
+
+namespace plat {
+
+// The server did not answer within the call's deadline.
+inline constexpr LONG ERROR_SEM_TIMEOUT = 121;
+// The connection broke, or the reply is not a reply.
+inline constexpr LONG ERROR_UNEXP_NET_ERR = 59;
+
+inline constexpr std::uint16_t DefaultPrintServerPort = 44515;
+
+namespace remote {
+
+inline constexpr std::size_t MaxFrameBytes = 64u * 1024 * 1024 + 65536;
+inline constexpr std::size_t MaxTexts = 8;
+inline constexpr std::size_t MaxTextUnits = 32767;
+
+enum class Op : std::uint32_t {
+    Hello = 1,
+    RegOpen = 2,       // texts: path; n0 access, n1 create
+    RegQuery = 3,      // texts: path, name → n0 type, data
+    RegSet = 4,        // texts: path, name; n0 type, data
+    RegDeleteValue = 5, // texts: path, name
+    RegEnumValue = 6,  // texts: path; n0 index → texts: name; n0 type, data
+    RegEnumKey = 7,    // texts: path; n0 index → texts: name
+    PrinterOpen = 10,  // texts: printer
+    PrinterInfo = 11,  // texts: printer → texts: name, share, port, driver, comment, location;
+                       // n0 attributes, n1 1 with a DEVMODE (data)
+    PrinterGetData = 12, // texts: printer, key, value; n1 1 with a key → n0 type, data
+    PrinterSetData = 13, // texts: printer, key, value; n0 type, n1 1 with a key, data
+    PrintJob = 14,     // texts: printer, document, data type; data → n0 job id
+    DriverInfo = 15,   // texts: printer, environment → texts: name, environment, driver, data,
+                       // configuration, help, monitor, default data type; n0 version; data: the
+                       // dependent files, UTF-16LE, each ending in a zero unit
+    PrinterDeleteData = 16, // texts: printer, key, value; n1 1 with a key
+};
+
+// One request or one reply.
+struct Message {
+    std::uint32_t op { 0 };
+    std::uint32_t status { 0 };
+    std::uint32_t n0 { 0 };
+    std::uint32_t n1 { 0 };
+    std::vector<std::u16string> texts;
+    std::vector<std::uint8_t> data;
+};
+
+std::vector<std::uint8_t> Encode(const Message& message);
+// False for a message that breaks the format or its bounds.
+bool Decode(const std::uint8_t* bytes, std::size_t size, Message& message);
+
+// "\\host" or "host" → "host" when it names another machine by a numeric address; empty when
+// it names this machine.
+std::wstring RemoteHost(std::wstring_view machine);
+
+// Sends the request to the print server of `host` and reads its reply. ERROR_BAD_NETPATH when
+// nobody listens there (or the host is not an address), ERROR_SEM_TIMEOUT when the deadline
+// passes, ERROR_UNEXP_NET_ERR when the connection breaks or the reply is malformed.
+LONG Call(const std::wstring& host, const Message& request, Message& reply);
+
+// The server side: reads one request from the connected socket, runs it on this process's
+// platform root and writes the reply. Never throws.
+void ServeConnection(int socket) noexcept;
+
+} // namespace remote
+} // namespace plat

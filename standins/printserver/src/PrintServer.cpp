@@ -1,0 +1,79 @@
+// A print server on a loopback address: serves the platform root of QEL_PLATFORM_ROOT (its
+// registry and printers) to other roots' `\\host\...` calls, one request per connection.
+//
+//   qel_printserver_standin --listen 127.0.0.5 [--port N]
+//
+// Port 0 (the default is the platform's print-server port) takes a free one. Once listening it
+// writes "listening <port>" on standard output; it runs until it is killed.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "plat/RemoteStore.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: qel_printserver_standin --listen ADDRESS [--port N]\n");
+    return 2;
+}
+
+bool IsLoopback(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string listen;
+    long port = plat::DefaultPrintServerPort;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--listen" && i + 1 < argc) {
+            listen = argv[++i];
+        } else if (arg == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            port = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || port < 0 || port > 65535)
+                return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    // A stand-in: it serves loopback addresses only.
+    if (listen.empty() || ::inet_pton(AF_INET, listen.c_str(), &address.sin_addr) != 1 || !IsLoopback(address.sin_addr))
+        return Usage();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    if (listener < 0 || ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0
+        || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0) {
+        std::fprintf(stderr, "qel_printserver_standin: cannot listen on %s: %s\n", listen.c_str(), std::strerror(errno));
+        return 1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::printf("listening %u\n", static_cast<unsigned>(ntohs(address.sin_port)));
+    std::fflush(stdout);
+    for (;;) {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE)
+                continue;
+            return 1;
+        }
+        std::thread([connection] {
+            plat::remote::ServeConnection(connection);
+            ::close(connection);
+        }).detach();
+    }
+}

@@ -1,0 +1,218 @@
+// A printer shared by a print server: the stand-in serves a second platform root on 127.0.0.5,
+// and this process's root reaches its registry and printer as "\\127.0.0.5\Plotter".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "plat/Registry.h"
+#include "plat/RemoteStore.h"
+#include "plat/SpoolJobs.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+#include "plat/test/ScopedEnv.h"
+#include "plat/test/TempRoot.h"
+#include "device/IUserConfig.h"
+#include "foundation/LogClient.h"
+#include "model/DataModel.h"
+#include "plat/Loader.h"
+#include "settings/IPrinterConfig.h"
+#include "standin/PrintServer.h"
+#include "registry/RegistryOperationFailure.h"
+#include "registry/RegistryOperations.h"
+
+QEL_LOG_CLIENT_MODULE_ID(16)
+
+namespace fs = std::filesystem;
+using testing_support::ScopedEnv;
+
+namespace {
+
+const std::string kBin = QEL_BIN_DIR;
+const wchar_t* const kShared = L"\\\\127.0.0.5\\Plotter";
+const wchar_t* const kDataKey = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Plotter\\PrinterDriverData";
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::wstring Level4Name(plat::HANDLE printer, std::wstring* server)
+{
+    plat::DWORD needed = 0;
+    EXPECT_FALSE(plat::GetPrinterW(printer, 4, nullptr, 0, &needed));
+    std::vector<plat::BYTE> buffer(needed);
+    EXPECT_TRUE(plat::GetPrinterW(printer, 4, buffer.data(), needed, &needed));
+    const auto* info = reinterpret_cast<const plat::PRINTER_INFO_4W*>(buffer.data());
+    *server = info->pServerName ? info->pServerName : L"";
+    return info->pPrinterName ? info->pPrinterName : L"";
+}
+
+class SharedPrinter : public ::testing::Test {
+protected:
+    plat::test::TempRoot m_local;
+    standin::PrintServer m_server { m_local.path().parent_path() / (m_local.path().filename().string() + "-server") };
+    std::optional<ScopedEnv> m_port;
+    void SetUp() override
+    {
+        ASSERT_GT(m_server.Port(), 0) << "the print server did not start";
+        m_port.emplace("QEL_PRINT_SERVER_PORT", std::to_string(m_server.Port()).c_str());
+        ASSERT_EQ(plat::test::RunShell("QEL_PLATFORM_ROOT=" + Quote(m_local.path().string()) + " "
+                      + Quote(kBin + "/qelplat") + " init >/dev/null"),
+            0);
+    }
+};
+
+} // namespace
+
+// Added on the server, the printer is listed in its registry, read and printed to from here.
+TEST_F(SharedPrinter, ListedReadAndPrintedToByItsServerName)
+{
+    plat::HKEY machine = nullptr;
+    ASSERT_EQ(plat::RegConnectRegistryW(L"\\\\127.0.0.5", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_SUCCESS);
+    {
+        plat::RegKey printers;
+        ASSERT_EQ(printers.Open(machine, L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", plat::KEY_READ),
+            plat::ERROR_SUCCESS);
+        EXPECT_EQ(printers.SubkeyNames(), std::vector<std::wstring> { L"Plotter" });
+        plat::RegKey data;
+        ASSERT_EQ(data.Open(machine, kDataKey, plat::KEY_READ), plat::ERROR_SUCCESS);
+        EXPECT_EQ(data.QueryString(L"HostName"), std::optional<std::wstring>(L"plotter-7.example"));
+        ASSERT_EQ(data.Values().size(), 2u);
+        EXPECT_EQ(data.Values().front().name, L"HostName");
+        // The size rules of a local key hold for a remote one.
+        plat::DWORD size = 2;
+        plat::BYTE small[2];
+        EXPECT_EQ(plat::RegQueryValueExW(data.get(), L"HostName", nullptr, nullptr, small, &size), plat::ERROR_MORE_DATA);
+        EXPECT_EQ(size, 2 * (std::wstring(L"plotter-7.example").size() + 1));
+        EXPECT_EQ(plat::RegQueryValueExW(data.get(), L"Missing", nullptr, nullptr, nullptr, &size),
+            plat::ERROR_FILE_NOT_FOUND);
+        plat::RegKey missing;
+        EXPECT_EQ(missing.Open(machine, L"SYSTEM\\Nothing", plat::KEY_READ), plat::ERROR_FILE_NOT_FOUND);
+    }
+    // Calls without a remote form are refused, never run on this machine's keys instead.
+    EXPECT_EQ(plat::RegDeleteTreeW(machine, L"SYSTEM"), plat::ERROR_NOT_SUPPORTED);
+    const plat::DWORD three = 3;
+    EXPECT_EQ(plat::RegSetKeyValueW(machine, L"SYSTEM\\Elsewhere", L"Test", plat::REG_DWORD, &three, sizeof three),
+        plat::ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(plat::RegCloseKey(machine), plat::ERROR_SUCCESS);
+
+    // The spooler: open, read its information and data, print.
+    plat::HANDLE printer = nullptr;
+    ASSERT_TRUE(plat::OpenPrinterW(kShared, &printer, nullptr)) << plat::GetLastError();
+    std::wstring server;
+    EXPECT_EQ(Level4Name(printer, &server), kShared);
+    EXPECT_EQ(server, L"\\\\127.0.0.5");
+    const std::optional<plat::PrinterInfo> info = plat::GetPrinterInfo(printer);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->driverName, L"qelkpx2 Driver");
+    EXPECT_TRUE(info->attributes & plat::PRINTER_ATTRIBUTE_NETWORK);
+    const std::optional<plat::DriverInfo> driver = plat::GetPrinterDriverInfo(printer);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->name, L"qelkpx2 Driver");
+    EXPECT_EQ(fs::path(driver->dataFile).filename(), "model.xml");
+    plat::DWORD type = 0, needed = 0;
+    EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed), plat::ERROR_MORE_DATA);
+    std::vector<plat::BYTE> host(needed);
+    EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, host.data(), needed, &needed), plat::ERROR_SUCCESS);
+    EXPECT_EQ(type, plat::REG_SZ);
+    EXPECT_EQ(plat::FromUtf16LeBytes(host.data(), host.size() - 2), L"plotter-7.example");
+
+    std::wstring document = L"Plan.plt";
+    plat::DOC_INFO_1W doc { document.data(), nullptr, nullptr };
+    ASSERT_NE(plat::StartDocPrinterW(printer, 1, reinterpret_cast<plat::BYTE*>(&doc)), 0u);
+    const std::string bytes = "IN;SP1;PU0,0;PD1000,1000;";
+    plat::DWORD written = 0;
+    ASSERT_TRUE(plat::WritePrinter(printer, bytes.data(), static_cast<plat::DWORD>(bytes.size()), &written));
+    EXPECT_EQ(written, bytes.size());
+    ASSERT_TRUE(plat::EndDocPrinter(printer)) << plat::GetLastError();
+    EXPECT_TRUE(plat::ClosePrinter(printer));
+    std::ifstream delivered(m_server.Output(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(delivered), {}), bytes);
+    // Nothing of it is on this machine.
+    EXPECT_TRUE(plat::ListPrinters().empty());
+
+    // The data model's registry operations reach the printer's key on the server as "Plotter".
+    RegistryOperations operations(kShared);
+    EXPECT_TRUE(operations.IsRemotePrinter());
+    plat::RegKey key = operations.OpenPrinterKey(false, nullptr);
+    ASSERT_NE(key.get(), nullptr);
+    EXPECT_EQ(key.QueryString(L"HostName"), std::optional<std::wstring>(L"plotter-7.example"));
+}
+
+// An unknown printer, a host where nobody listens, a server that stops answering and one
+// killed in the middle of a call: each call ends within its deadline with its error.
+TEST_F(SharedPrinter, UnreachableServersEndTheCallInItsTimeOut)
+{
+    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "1500");
+    plat::HANDLE printer = nullptr;
+    EXPECT_FALSE(plat::OpenPrinterW(L"\\\\127.0.0.5\\Nobody", &printer, nullptr));
+    EXPECT_EQ(plat::GetLastError(), static_cast<plat::DWORD>(plat::ERROR_INVALID_PRINTER_NAME));
+    EXPECT_FALSE(plat::OpenPrinterW(L"\\\\127.0.0.6\\Plotter", &printer, nullptr));
+    EXPECT_EQ(plat::GetLastError(), static_cast<plat::DWORD>(plat::ERROR_INVALID_PRINTER_NAME));
+    plat::HKEY machine = nullptr;
+    EXPECT_EQ(plat::RegConnectRegistryW(L"\\\\127.0.0.6", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_BAD_NETPATH);
+    EXPECT_EQ(plat::RegConnectRegistryW(L"\\\\plotserver", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_BAD_NETPATH);
+
+    ASSERT_TRUE(plat::OpenPrinterW(kShared, &printer, nullptr));
+    ASSERT_EQ(plat::RegConnectRegistryW(L"\\\\127.0.0.5", plat::HKEY_LOCAL_MACHINE, &machine), plat::ERROR_SUCCESS);
+    plat::RegKey data;
+    ASSERT_EQ(data.Open(machine, kDataKey, plat::KEY_READ), plat::ERROR_SUCCESS);
+
+    // Stopped: the connection is taken by the system, never answered.
+    m_server.Stop();
+    const auto start = std::chrono::steady_clock::now();
+    plat::DWORD type = 0, needed = 0;
+    EXPECT_EQ(plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed), plat::ERROR_SEM_TIMEOUT);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1400));
+    EXPECT_LT(waited, std::chrono::milliseconds(6000));
+
+    // Killed while a call waits for it: the call ends, with an error, within its deadline.
+    auto pending = std::async(std::launch::async, [&data] { return data.QueryString(L"HostName"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_server.Kill();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), std::nullopt);
+    std::vector<plat::BYTE> value;
+    EXPECT_EQ(data.QueryValue(L"HostName", &type, value), plat::ERROR_BAD_NETPATH);
+
+    // The data model sees its registry failure.
+    RegistryOperations operations(kShared);
+    plat::BYTE buffer[64];
+    plat::DWORD size = sizeof buffer;
+    EXPECT_THROW(operations.ReadShared(L"HostName", buffer, &size), RegistryOperationFailure);
+    EXPECT_TRUE(plat::ClosePrinter(printer));
+    EXPECT_EQ(plat::RegCloseKey(machine), plat::ERROR_SUCCESS);
+}
+
+// The data model of the driver, loaded as its callers load it, on the shared printer: the user
+// configuration answers that the printer is remote (what the dialog's remote-printer check box
+// follows) and the printer's settings document comes through the server's driver.
+TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
+{
+    using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+    using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+    const std::wstring library = plat::FromUtf8(kBin + "/qelkpx2dm.dll");
+    plat::HMODULE module = plat::LoadLibraryExW(library.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
+    auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
+    ASSERT_TRUE(convert && getClass);
+    std::vector<std::uint8_t> devMode(65536);
+    plat::LONG size = static_cast<plat::LONG>(devMode.size());
+    EXPECT_TRUE(convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
+    vexa::IDataModel* model = getClass(kShared);
+    ASSERT_NE(model, nullptr);
+    vexa::IPrinterConfig* config = model->CreatePrinterConfig(false, false, false, false);
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->GetUserConfig(), nullptr);
+    EXPECT_TRUE(config->GetUserConfig()->IsRemotePrinter());
+    model->Release();
+    plat::FreeLibrary(module);
+}
