@@ -118,3 +118,117 @@ TEST_F(ImageHost, ScaledTiffImagesAreTheSameInAnyStrips)
         }
     }
 }
+
+namespace {
+
+// The first page of a TIFF section at 300 dpi drawn with the job's scaling method, its lines
+// and pixels as 8-bit grey (0 black), `width` x `height` of it.
+struct GreyPage {
+    std::vector<uint8_t> grey;
+    std::vector<std::string> trace;
+};
+
+GreyPage renderWithMethod(const fs::path& dir, const fs::path& tif, int method, int colourMode, bool contone,
+    uint32_t width, uint32_t height)
+{
+    const std::string name = tif.stem().string() + "-m" + std::to_string(method);
+    const fs::path script = dir / (name + ".txt"), trace = dir / (name + "-trace.txt");
+    const std::string extension = colourMode == 0 ? ".pbm" : ".tif";
+    std::ofstream(script) << "strip 7\ncolor-mode " << colourMode << "\noutput " << (dir / (name + "-%d")).string()
+                          << extension << "\ntransform scaling_method=" << method
+                          << "\nsection emulation=7 resolution=300 color=" << colourMode << (contone ? " dither=0" : "")
+                          << "\ndata-file " << tif.string() << "\n";
+    GreyPage page;
+    EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(trace) + " 2>"
+                  + q(dir / (name + "-stderr.txt"))),
+        0);
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        page.trace.push_back(line);
+    const fs::path first = dir / (name + "-1" + extension), grey = dir / (name + ".gray");
+    EXPECT_EQ(plat::test::RunShell("convert " + q(first) + " -crop " + std::to_string(width) + "x"
+                  + std::to_string(height) + "+0+0 -colorspace Gray -depth 8 gray:" + q(grey)),
+        0);
+    std::ifstream g(grey, std::ios::binary);
+    page.grey.assign(std::istreambuf_iterator<char>(g), {});
+    EXPECT_EQ(page.grey.size(), size_t(width) * height) << name;
+    page.grey.resize(size_t(width) * height, 255);
+    return page;
+}
+
+// The file's pixels as 8-bit grey, after `operations` (ImageMagick's).
+std::vector<uint8_t> greyOf(const fs::path& file, const std::string& operations = "")
+{
+    const std::string text
+        = plat::test::CaptureShell("convert " + q(file) + operations + " -colorspace Gray -depth 8 gray:-");
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
+// The frame's scaling method, set with its transformation after the images were placed, picks
+// the images' scaler. A 90 x 60 image of 900 dpi on the 300 dpi page is reduced 3:1. Bilevel:
+// lines of one pixel off the sampled rows and columns are lost by subsampling and kept by black
+// pixel conservation; area mapping of bilevel blocks needs a work memory the rasterizer does not
+// give, so they are subsampled. Contone (an 8-bit grey page): subsampling picks source pixel
+// (3y, 3x), area mapping gives the means of the 3 x 3 blocks (as ImageMagick's -scale does), and
+// black pixel conservation, which contone scalers do not have, subsamples.
+TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
+{
+    enum Expect { Picked, LinesKept, Averaged };
+    struct Case {
+        bool contone;
+        int method;
+        Expect expect;
+    };
+    const uint32_t w = 30, h = 20;
+    const fs::path bilevel = root.path() / "lines.tif", grey = root.path() / "noise.tif";
+    ASSERT_EQ(plat::test::RunShell("convert -size 90x60 xc:white -fill black -draw 'line 31,0 31,59' -draw "
+                                   "'line 0,20 89,20' -monochrome -units PixelsPerInch -density 900 -compress Group4 "
+            + q(bilevel)),
+        0);
+    ASSERT_EQ(plat::test::RunShell("convert -size 90x60 xc: +noise Random -channel G -separate -colorspace Gray "
+                                   "-depth 8 -units PixelsPerInch -density 900 -compress LZW "
+            + q(grey)),
+        0);
+    const std::vector<uint8_t> lines = greyOf(bilevel), noise = greyOf(grey);
+    const std::vector<uint8_t> means = greyOf(grey, " -scale '30x20!'");
+    ASSERT_EQ(lines.size(), 90u * 60u);
+    ASSERT_EQ(noise.size(), 90u * 60u);
+    ASSERT_EQ(means.size(), size_t(w) * h);
+    const Case cases[] = {
+        { false, 0, Picked },
+        { false, 1, LinesKept },
+        { false, 2, Picked },
+        { true, 0, Picked },
+        { true, 1, Picked },
+        { true, 2, Averaged },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.contone ? "contone" : "bilevel") + " image, scaling_method "
+            + std::to_string(c.method));
+        const GreyPage page
+            = renderWithMethod(root.path(), c.contone ? grey : bilevel, c.method, c.contone ? 3 : 0, c.contone, w, h);
+        for (const std::string& line : page.trace)
+            EXPECT_EQ(line.find("not possible"), std::string::npos) << line;
+        const std::vector<uint8_t>& source = c.contone ? noise : lines;
+        size_t misses = 0, pickedMisses = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int got = page.grey[size_t(y) * w + x];
+                const int picked = source[size_t(3 * y) * 90 + 3 * x];
+                int want = picked;
+                if (c.expect == LinesKept)
+                    want = (x == 10 || y == 6) ? 0 : 255;
+                const bool ok = c.expect == Averaged ? std::abs(got - int(means[size_t(y) * w + x])) <= 1 : got == want;
+                if (!ok && misses++ == 0)
+                    ADD_FAILURE() << "line " << y << " pixel " << x << ": " << got << ", wanted " << want;
+                pickedMisses += got != picked;
+            }
+        EXPECT_EQ(misses, 0u);
+        // The rows that keep or average differ from the picked page.
+        if (c.expect != Picked) {
+            EXPECT_GT(pickedMisses, size_t(w) * h / 20);
+        }
+    }
+}
