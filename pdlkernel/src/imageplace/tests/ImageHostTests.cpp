@@ -131,7 +131,7 @@ struct GreyPage {
 GreyPage renderWithMethod(const fs::path& dir, const fs::path& tif, int method, int colourMode, bool contone,
     uint32_t width, uint32_t height)
 {
-    const std::string name = tif.stem().string() + "-m" + std::to_string(method);
+    const std::string name = tif.stem().string() + "-c" + std::to_string(colourMode) + "-m" + std::to_string(method);
     const fs::path script = dir / (name + ".txt"), trace = dir / (name + "-trace.txt");
     const std::string extension = colourMode == 0 ? ".pbm" : ".tif";
     std::ofstream(script) << "strip 7\ncolor-mode " << colourMode << "\noutput " << (dir / (name + "-%d")).string()
@@ -175,9 +175,10 @@ std::vector<uint8_t> greyOf(const fs::path& file, const std::string& operations 
 // black pixel conservation, which contone scalers do not have, subsamples.
 TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
 {
-    enum Expect { Picked, LinesKept, Averaged };
+    enum Expect { Picked, LinesKept, Averaged, Screened };
     struct Case {
         bool contone;
+        int colourMode;
         int method;
         Expect expect;
     };
@@ -191,27 +192,45 @@ TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
                                    "-depth 8 -units PixelsPerInch -density 900 -compress LZW "
             + q(grey)),
         0);
+    const fs::path enlarged = root.path() / "noise150.tif";
+    ASSERT_EQ(plat::test::RunShell("convert " + q(grey) + " -density 150 " + q(enlarged)), 0);
     const std::vector<uint8_t> lines = greyOf(bilevel), noise = greyOf(grey);
     const std::vector<uint8_t> means = greyOf(grey, " -scale '30x20!'");
     ASSERT_EQ(lines.size(), 90u * 60u);
     ASSERT_EQ(noise.size(), 90u * 60u);
     ASSERT_EQ(means.size(), size_t(w) * h);
     const Case cases[] = {
-        { false, 0, Picked },
-        { false, 1, LinesKept },
-        { false, 2, Picked },
-        { true, 0, Picked },
-        { true, 1, Picked },
-        { true, 2, Averaged },
+        { false, 0, 0, Picked },
+        { false, 0, 1, LinesKept },
+        { false, 0, 2, Picked },
+        { true, 3, 0, Picked },
+        { true, 3, 1, Picked },
+        { true, 3, 2, Averaged },
+        // On four planes an enlarged image (the 90 x 60 one at 150 dpi) is converted to CMYK
+        // before it is scaled, then screened.
+        { true, 2, 0, Screened },
+        { true, 2, 1, Screened },
+        { true, 2, 2, Screened },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.contone ? "contone" : "bilevel") + " image, scaling_method "
-            + std::to_string(c.method));
-        const GreyPage page
-            = renderWithMethod(root.path(), c.contone ? grey : bilevel, c.method, c.contone ? 3 : 0, c.contone, w, h);
+        SCOPED_TRACE(std::string(c.contone ? "contone" : "bilevel") + " image, colour mode "
+            + std::to_string(c.colourMode) + ", scaling_method " + std::to_string(c.method));
+        const bool screened = c.expect == Screened;
+        const GreyPage page = renderWithMethod(root.path(), screened ? enlarged : c.contone ? grey : bilevel, c.method,
+            c.colourMode, c.contone, screened ? 6 * w : w, screened ? 6 * h : h);
         for (const std::string& line : page.trace)
             EXPECT_EQ(line.find("not possible"), std::string::npos) << line;
         const std::vector<uint8_t>& source = c.contone ? noise : lines;
+        if (screened) {
+            // The image is drawn: its dots carry the source's mean ink.
+            double sum = 0, wanted = 0;
+            for (uint8_t v : page.grey)
+                sum += v;
+            for (uint8_t v : noise)
+                wanted += v;
+            EXPECT_NEAR(sum / double(page.grey.size()), wanted / double(noise.size()), 20.0);
+            continue;
+        }
         size_t misses = 0, pickedMisses = 0;
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) {
