@@ -134,7 +134,7 @@ GreyPage renderWithMethod(const fs::path& dir, const fs::path& tif, int method, 
     const std::string name = tif.stem().string() + "-c" + std::to_string(colourMode) + "-m" + std::to_string(method);
     const fs::path script = dir / (name + ".txt"), trace = dir / (name + "-trace.txt");
     const std::string extension = colourMode == 0 ? ".pbm" : ".tif";
-    std::ofstream(script) << "strip 7\ncolor-mode " << colourMode << "\noutput " << (dir / (name + "-%d")).string()
+    std::ofstream(script) << "strip 7\ncolor-supported 4\ncolor-mode " << colourMode << "\noutput " << (dir / (name + "-%d")).string()
                           << extension << "\ntransform scaling_method=" << method
                           << "\nsection emulation=7 resolution=300 color=" << colourMode << (contone ? " dither=0" : "")
                           << "\ndata-file " << tif.string() << "\n";
@@ -172,65 +172,77 @@ std::vector<uint8_t> greyOf(const fs::path& file, const std::string& operations 
 // pixel conservation; area mapping of bilevel blocks needs a work memory the rasterizer does not
 // give, so they are subsampled. Contone (an 8-bit grey page): subsampling picks source pixel
 // (3y, 3x), area mapping gives the means of the 3 x 3 blocks (as ImageMagick's -scale does), and
-// black pixel conservation, which contone scalers do not have, subsamples.
+// black pixel conservation, which contone scalers do not have, subsamples. On four planes the
+// images (the same noise at 150 dpi, enlarged) are screened: drawn under every method, grey, RGB
+// and CMYK ones alike (colour ones are converted to CMYK before they are scaled).
 TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
 {
+    enum Source { Lines, Grey, Grey150, Rgb150, Cmyk150 };
     enum Expect { Picked, LinesKept, Averaged, Screened };
     struct Case {
-        bool contone;
+        Source source;
         int colourMode;
         int method;
         Expect expect;
     };
     const uint32_t w = 30, h = 20;
-    const fs::path bilevel = root.path() / "lines.tif", grey = root.path() / "noise.tif";
+    const auto file = [&](Source s) {
+        static const char* const names[] = { "lines.tif", "noise.tif", "noise150.tif", "rgb150.tif", "cmyk150.tif" };
+        return root.path() / names[s];
+    };
+    const std::string noiseImage = "convert -size 90x60 xc: +noise Random -depth 8 -units PixelsPerInch ";
     ASSERT_EQ(plat::test::RunShell("convert -size 90x60 xc:white -fill black -draw 'line 31,0 31,59' -draw "
                                    "'line 0,20 89,20' -monochrome -units PixelsPerInch -density 900 -compress Group4 "
-            + q(bilevel)),
+            + q(file(Lines))),
         0);
-    ASSERT_EQ(plat::test::RunShell("convert -size 90x60 xc: +noise Random -channel G -separate -colorspace Gray "
-                                   "-depth 8 -units PixelsPerInch -density 900 -compress LZW "
-            + q(grey)),
+    ASSERT_EQ(plat::test::RunShell(noiseImage + "-density 900 -channel G -separate -colorspace Gray -compress LZW "
+            + q(file(Grey))),
         0);
-    const fs::path enlarged = root.path() / "noise150.tif";
-    ASSERT_EQ(plat::test::RunShell("convert " + q(grey) + " -density 150 " + q(enlarged)), 0);
-    const std::vector<uint8_t> lines = greyOf(bilevel), noise = greyOf(grey);
-    const std::vector<uint8_t> means = greyOf(grey, " -scale '30x20!'");
+    ASSERT_EQ(plat::test::RunShell("convert " + q(file(Grey)) + " -density 150 " + q(file(Grey150))), 0);
+    ASSERT_EQ(plat::test::RunShell(noiseImage + "-density 150 -compress LZW " + q(file(Rgb150))), 0);
+    ASSERT_EQ(plat::test::RunShell(noiseImage + "-density 150 -colorspace CMYK -compress LZW " + q(file(Cmyk150))), 0);
+    const std::vector<uint8_t> lines = greyOf(file(Lines)), noise = greyOf(file(Grey));
+    const std::vector<uint8_t> means = greyOf(file(Grey), " -scale '30x20!'");
     ASSERT_EQ(lines.size(), 90u * 60u);
     ASSERT_EQ(noise.size(), 90u * 60u);
     ASSERT_EQ(means.size(), size_t(w) * h);
     const Case cases[] = {
-        { false, 0, 0, Picked },
-        { false, 0, 1, LinesKept },
-        { false, 0, 2, Picked },
-        { true, 3, 0, Picked },
-        { true, 3, 1, Picked },
-        { true, 3, 2, Averaged },
-        // On four planes an enlarged image (the 90 x 60 one at 150 dpi) is converted to CMYK
-        // before it is scaled, then screened.
-        { true, 2, 0, Screened },
-        { true, 2, 1, Screened },
-        { true, 2, 2, Screened },
+        { Lines, 0, 0, Picked },
+        { Lines, 0, 1, LinesKept },
+        { Lines, 0, 2, Picked },
+        { Grey, 3, 0, Picked },
+        { Grey, 3, 1, Picked },
+        { Grey, 3, 2, Averaged },
+        { Grey150, 2, 0, Screened },
+        { Grey150, 2, 1, Screened },
+        { Grey150, 2, 2, Screened },
+        { Rgb150, 2, 0, Screened },
+        { Rgb150, 2, 1, Screened },
+        { Rgb150, 2, 2, Screened },
+        { Cmyk150, 2, 0, Screened },
+        { Cmyk150, 2, 1, Screened },
+        { Cmyk150, 2, 2, Screened },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.contone ? "contone" : "bilevel") + " image, colour mode "
-            + std::to_string(c.colourMode) + ", scaling_method " + std::to_string(c.method));
+        SCOPED_TRACE(file(c.source).filename().string() + ", colour mode " + std::to_string(c.colourMode)
+            + ", scaling_method " + std::to_string(c.method));
         const bool screened = c.expect == Screened;
-        const GreyPage page = renderWithMethod(root.path(), screened ? enlarged : c.contone ? grey : bilevel, c.method,
-            c.colourMode, c.contone, screened ? 6 * w : w, screened ? 6 * h : h);
+        const GreyPage page = renderWithMethod(root.path(), file(c.source), c.method, c.colourMode, c.source != Lines,
+            screened ? 6 * w : w, screened ? 6 * h : h);
         for (const std::string& line : page.trace)
             EXPECT_EQ(line.find("not possible"), std::string::npos) << line;
-        const std::vector<uint8_t>& source = c.contone ? noise : lines;
         if (screened) {
-            // The image is drawn: its dots carry the source's mean ink.
+            // The image is drawn: its dots carry the source's mean (as grey).
+            const std::vector<uint8_t> source = greyOf(file(c.source));
             double sum = 0, wanted = 0;
             for (uint8_t v : page.grey)
                 sum += v;
-            for (uint8_t v : noise)
+            for (uint8_t v : source)
                 wanted += v;
-            EXPECT_NEAR(sum / double(page.grey.size()), wanted / double(noise.size()), 20.0);
+            EXPECT_NEAR(sum / double(page.grey.size()), wanted / double(source.size()), 20.0);
             continue;
         }
+        const std::vector<uint8_t>& source = c.source == Lines ? lines : noise;
         size_t misses = 0, pickedMisses = 0;
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) {
