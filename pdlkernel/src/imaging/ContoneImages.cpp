@@ -473,9 +473,8 @@ void ContoneImages::findBlankWindow(Image& image, const ContoneStrip& strip)
         return;
     PtrOf<QZ_I_ImageProcessor> probe = interfaceCast<QZ_I_ImageProcessor>(part);
     int32_t firstPixel = 0, firstLine = 0, endPixel = 0, endLine = 0;
-    if (!probe
-        || probe->computeImageArea(image.source, scalingAlgorithmName(m_list->scalingMode()), firstPixel, firstLine, endPixel, endLine)
-            != 1)
+    const char* algorithm = scalingAlgorithmName(m_list->scalingMode());
+    if (!probe || probe->computeImageArea(image.source, algorithm, firstPixel, firstLine, endPixel, endLine) != 1)
         return;
     const ContoneBand& b = image.raw->first;
     image.left = std::max({ firstPixel, b.pixel0, 0 });

@@ -1,6 +1,7 @@
-// One-bit TIFF images scaled by their resolution and rendered by the kernel library through the
-// stand-in host: the page the per-pixel model gives, the same in strips of any height and in
-// one-, three- and four-plane strips.
+// TIFF images scaled by their resolution and rendered by the kernel library through the stand-in
+// host. One-bit ones: the page the per-pixel model gives, the same in strips of any height and in
+// one-, three- and four-plane strips. One-bit and contone ones: the scaler the job's scaling
+// method picks.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +135,8 @@ GreyPage renderWithMethod(const fs::path& dir, const fs::path& tif, int method, 
     const std::string name = tif.stem().string() + "-c" + std::to_string(colourMode) + "-m" + std::to_string(method);
     const fs::path script = dir / (name + ".txt"), trace = dir / (name + "-trace.txt");
     const std::string extension = colourMode == 0 ? ".pbm" : ".tif";
-    std::ofstream(script) << "strip 7\ncolor-supported 4\ncolor-mode " << colourMode << "\noutput " << (dir / (name + "-%d")).string()
-                          << extension << "\ntransform scaling_method=" << method
+    std::ofstream(script) << "strip 7\ncolor-supported 4\ncolor-mode " << colourMode << "\noutput "
+                          << (dir / (name + "-%d")).string() << extension << "\ntransform scaling_method=" << method
                           << "\nsection emulation=7 resolution=300 color=" << colourMode << (contone ? " dither=0" : "")
                           << "\ndata-file " << tif.string() << "\n";
     GreyPage page;
