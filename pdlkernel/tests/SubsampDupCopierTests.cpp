@@ -158,7 +158,8 @@ uint8_t sample(const std::vector<uint8_t>& data, const Format& f, int32_t stride
 TEST(ScalerSubsamplingDuplication, BandsEqualTheIndexRule)
 {
     const Format formats[] = { { "grey", 1, 8, 1 }, { "rgb", 3, 8, 1 }, { "bilevel planes", 1, 1, 2 },
-        { "two grey planes", 2, 8, 2 }, { "three bilevel planes", 3, 1, 2 } };
+        { "two grey planes", 2, 8, 2 }, { "three bilevel planes", 3, 1, 2 }, { "cmyk", 4, 8, 1 },
+        { "four grey planes", 4, 8, 2 } };
     struct Ratio {
         float line, pixel;
         bool windows; // configured from sizes instead of factors

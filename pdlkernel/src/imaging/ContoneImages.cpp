@@ -153,6 +153,19 @@ std::vector<uint8_t> orderedMatrix()
 
 } // namespace
 
+// The bands come placed and clipped: the set-up only asks the scaling mode. Black pixel
+// conservation (mode 2) is for bilevel data and the image scalers have none: contone images are
+// subsampled then, as the block scaler samples 8-bit blocks whatever the method.
+class ContoneImages::FrameList : public ImageDisplayList {
+public:
+    int32_t mode { 1 };
+    int32_t scalingMode() override { return mode == 2 ? 1 : mode; }
+    int32_t transformQuery(const ImageElementAttributes&, int32_t) override { return 0; }
+    void mapRectangle(const void*, int32_t*) override { }
+    void clipRectangle(const void*, int32_t*) override { }
+    void registerBoxComputer(IRasterBoundingBoxComputer*) override { }
+};
+
 struct ContoneImages::Image {
     PtrOf<QZ_I_ImageElement> source;
     BandSource* raw { nullptr };
@@ -216,7 +229,7 @@ bool missesBands(const std::vector<ContoneBand>& bands, int32_t first, int32_t l
 
 } // namespace
 
-ContoneImages::ContoneImages() : m_matrix(orderedMatrix())
+ContoneImages::ContoneImages() : m_list(std::make_unique<FrameList>()), m_matrix(orderedMatrix())
 {
     for (uint8_t t : m_matrix)
         m_reverse.push_back(uint8_t(254 - t));
@@ -361,6 +374,8 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     }
     if (!m_setUp->colourConverter)
         return 0x800;
+    m_list->mode = b.scalingMethod;
+    m_setUp->displayList = m_list.get();
     std::unique_ptr<Image>& slot = m_images[b.element];
     if (!slot) {
         slot = std::make_unique<Image>();
@@ -458,7 +473,8 @@ void ContoneImages::findBlankWindow(Image& image, const ContoneStrip& strip)
         return;
     PtrOf<QZ_I_ImageProcessor> probe = interfaceCast<QZ_I_ImageProcessor>(part);
     int32_t firstPixel = 0, firstLine = 0, endPixel = 0, endLine = 0;
-    if (!probe || probe->computeImageArea(image.source, "AreaMapping", firstPixel, firstLine, endPixel, endLine) != 1)
+    const char* algorithm = scalingAlgorithmName(m_list->scalingMode());
+    if (!probe || probe->computeImageArea(image.source, algorithm, firstPixel, firstLine, endPixel, endLine) != 1)
         return;
     const ContoneBand& b = image.raw->first;
     image.left = std::max({ firstPixel, b.pixel0, 0 });

@@ -10,6 +10,7 @@
 
 class RasterizerImageSetUp;
 class RasterProcessor;
+class ImageDisplayList;
 class CBA_IBase;
 struct HalftoneSet;
 
@@ -29,6 +30,9 @@ struct ContoneBand {
     int32_t firstColumn { 0 }, pixels { 0 };
     const uint8_t* data { nullptr };
     bool opaque { false };
+    // The frame's scaling mode (the display list's: 1 subsampling, 2 black pixel conservation,
+    // 5 area mapping), which names the images' scaler.
+    uint8_t scalingMethod { 1 };
 };
 
 // The strip: colour mode 0-4 (1, 3 or 4 one-bit planes, 8-bit grey, 24-bit RGB).
@@ -70,6 +74,9 @@ private:
     struct Image;
     // Where the image's lines of no ink may be painted without the pipeline.
     void findBlankWindow(Image& image, const ContoneStrip& strip);
+    // What the image set-up asks a display list: the frame's scaling mode.
+    class FrameList;
+    std::unique_ptr<FrameList> m_list;
     std::unique_ptr<RasterizerImageSetUp> m_setUp;
     std::map<const void*, std::unique_ptr<Image>> m_images;
     uint64_t m_frame { ~uint64_t(0) };

@@ -16,6 +16,11 @@ bool outputFormatOf(int32_t outputType, OutputFormat& out)
     return true;
 }
 
+const char* scalingAlgorithmName(int32_t mode)
+{
+    return mode == 1 || mode == 4 ? "SubSamplingDuplication" : mode == 2 ? "BPCDuplication" : "AreaMapping";
+}
+
 int RasterizerImageSetUp::buildImageParameters(const ImageElementAttributes& a, ParameterSet& set)
 {
     static const char* const outputNames[5] = { "B&W", "CMY3", "CMYK4", "GREY_MIN_IS_BLACK", "RGB24" };
@@ -43,7 +48,7 @@ int RasterizerImageSetUp::buildImageParameters(const ImageElementAttributes& a, 
         set.addParameter(p);
     };
     const int32_t mode = displayList ? displayList->scalingMode() : 0;
-    text("Scaling_algorithm", mode == 1 || mode == 4 ? "SubSamplingDuplication" : mode == 2 ? "BPCDuplication" : "AreaMapping");
+    text("Scaling_algorithm", scalingAlgorithmName(mode));
     const uint8_t kind = a.transparencyKind;
     ints("ROPcode", { kind == 1 || kind == 2 ? 12 : a.ropByte & 15 });
     const int32_t transparent = kind == 2 || kind == 3 || kind == 6 ? 1 : 0;

@@ -67,6 +67,8 @@ struct OutputFormat {
 };
 // False for an output type outside 0-4.
 bool outputFormatOf(int32_t outputType, OutputFormat& out);
+// The image scaler's "Scaling_algorithm" text for a display list's scaling mode.
+const char* scalingAlgorithmName(int32_t scalingMode);
 
 class RasterizerImageSetUp {
 public:

@@ -640,6 +640,7 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             c.firstColumn = b.firstColumn, c.pixels = b.pixels;
             c.data = b.data;
             c.opaque = b.opaque;
+            c.scalingMethod = b.scalingMethod;
             parts.push_back(c);
         }
         if (s.contone->draw(parts, s.contoneStrip) & 0x400)

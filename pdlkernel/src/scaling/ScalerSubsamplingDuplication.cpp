@@ -53,7 +53,9 @@ int ScalerSubsamplingDuplication::negotiateFormat(int32_t p, int32_t bits, int32
 {
     if (l != 1 && l != 2)
         return 4;
-    if (bits == 1 || (bits == 8 && p != 4)) {
+    // Four 8-bit planes too: separate planes as any other count, interleaved ones as four-byte
+    // pixels (contone images on four-plane pages come as CMYK).
+    if (bits == 1 || bits == 8) {
         setFormat(p, bits, l, kind);
         outPlanes = p;
         outBits = bits;
@@ -151,9 +153,9 @@ int ScalerSubsamplingDuplication::scaleLinePlanes(const uint8_t* in, uint8_t* ou
     int runs = 1;
     if (layout == 2)
         runs = planes;
-    else if (planes != 1 && planes != 3)
+    else if (planes != 1 && planes != 3 && planes != 4)
         return 0;
-    const int family = bitsPerPixel == 1 ? 1 : (layout == 1 && planes == 3) ? 3 : 8;
+    const int family = bitsPerPixel == 1 ? 1 : (layout == 1 && planes > 1) ? planes : 8;
     int r = 0;
     for (int k = 0; k < runs; ++k) {
         if (pixelRatio.isUnit()) {
@@ -181,7 +183,7 @@ int ScalerSubsamplingDuplication::scalePixels(const uint8_t* in, uint8_t* out, i
     const bool enlarge = pixelRatio.outputUnits > pixelRatio.inputUnits;
     if (enlarge && sLast > inputWindow.xSpan().last())
         return 0;
-    if (family != 3 && copier && copier->ratioCode != 0 && g0 == 0) {
+    if ((family == 1 || family == 8) && copier && copier->ratioCode != 0 && g0 == 0) {
         n = copier->copyLine(in, out, spanLength(inputWindow.xSpan()), n);
         g0 = 0;
     }
@@ -189,6 +191,7 @@ int ScalerSubsamplingDuplication::scalePixels(const uint8_t* in, uint8_t* out, i
     switch (family) {
     case 1: return (enlarge ? enlargeLine1 : reduceLine1)(in, g0, n, d, u, out) ? 1 : 0;
     case 3: return (enlarge ? enlargeLineRgb : reduceLineRgb)(in, g0, n, d, u, out) ? 1 : 0;
+    case 4: return (enlarge ? enlargeLineCmyk : reduceLineCmyk)(in, g0, n, d, u, out) ? 1 : 0;
     default: return (enlarge ? enlargeLine8 : reduceLine8)(in, g0, n, d, u, out) ? 1 : 0;
     }
 }

@@ -103,3 +103,19 @@ bool enlargeLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint
             out[3 * k + c] = in[3 * i + c];
     });
 }
+
+bool reduceLineCmyk(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+{
+    return reduce(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+        for (int c = 0; c < 4; ++c)
+            out[4 * k + c] = in[4 * i + c];
+    });
+}
+
+bool enlargeLineCmyk(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+{
+    return enlarge(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+        for (int c = 0; c < 4; ++c)
+            out[4 * k + c] = in[4 * i + c];
+    });
+}

@@ -13,3 +13,6 @@ bool enlargeLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32
 // Three-byte pixels (pixel-interleaved RGB lines).
 bool reduceLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
 bool enlargeLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+// Four-byte pixels (pixel-interleaved CMYK lines).
+bool reduceLineCmyk(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+bool enlargeLineCmyk(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);

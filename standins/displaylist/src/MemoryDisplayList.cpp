@@ -787,7 +787,7 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     if (!raw)
         return kDlDrain;
     *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5,
-        m_scalingMethod, { m_textColour[0], m_textColour[1], m_textColour[2] } };
+        { m_textColour[0], m_textColour[1], m_textColour[2] } };
     m_imageBlocks.push_back(raw);
     m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
@@ -863,7 +863,6 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.opaque = e.opaque;
         b.element = r.image;
         b.ink = e.opaque ? 1 : 0;
-        b.scalingMethod = e.scalingMethod;
         std::memcpy(b.foreground, e.foreground, 3);
         bands.push_back(b);
     }
@@ -873,8 +872,12 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
             turnImageBands(bands);
         bands = m_turnedBands;
     }
-    for (const DlImageBand& b : bands)
+    // The scaling method is the frame's: the kernel sets it with the frame's transformation,
+    // after the images were placed.
+    for (DlImageBand& b : bands) {
+        b.scalingMethod = m_scalingMethod;
         visit(context, b);
+    }
 }
 
 void MemoryDisplayList::dropTurnedBands()

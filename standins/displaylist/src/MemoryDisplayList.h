@@ -23,7 +23,8 @@ public:
     DlBox clipBox(DlBox& out) override;
     int32_t size() override { return m_bytesHeld; }
     void contains1BitData(int32_t& flag) override { flag = m_elementCount > 0 ? 1 : 0; }
-    int areaMappingPossible(DlInformation&) override { return 0; }
+    // Images are drawn with the scaling mode the kernel sets, area mapping included.
+    int areaMappingPossible(DlInformation&) override { return 1; }
     void setLineWidth(uint8_t width) override { m_lineWidth = width; }
     uint32_t mirror(int code) override;
     int compact() override;
@@ -201,7 +202,6 @@ private:
     struct ImageElement {
         int32_t srcWidth, srcHeight, x, y, width, height;
         bool opaque;
-        uint8_t scalingMethod;
         uint8_t foreground[3];
     };
     struct ImageBandRecord {

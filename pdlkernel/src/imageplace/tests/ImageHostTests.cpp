@@ -1,6 +1,7 @@
-// One-bit TIFF images scaled by their resolution and rendered by the kernel library through the
-// stand-in host: the page the per-pixel model gives, the same in strips of any height and in
-// one-, three- and four-plane strips.
+// TIFF images scaled by their resolution and rendered by the kernel library through the stand-in
+// host. One-bit ones: the page the per-pixel model gives, the same in strips of any height and in
+// one-, three- and four-plane strips. One-bit and contone ones: the scaler the job's scaling
+// method picks.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,151 @@ TEST_F(ImageHost, ScaledTiffImagesAreTheSameInAnyStrips)
         for (int mode : { 1, 2 }) {
             const Pbm p = render(tif, 32, name + "-mode" + std::to_string(mode), mode);
             EXPECT_TRUE(p.rows == whole.rows) << name << " in colour mode " << mode;
+        }
+    }
+}
+
+namespace {
+
+// The first page of a TIFF section at 300 dpi drawn with the job's scaling method, its lines
+// and pixels as 8-bit grey (0 black), `width` x `height` of it.
+struct GreyPage {
+    std::vector<uint8_t> grey;
+    std::vector<std::string> trace;
+};
+
+GreyPage renderWithMethod(const fs::path& dir, const fs::path& tif, int method, int colourMode, bool contone,
+    uint32_t width, uint32_t height)
+{
+    const std::string name = tif.stem().string() + "-c" + std::to_string(colourMode) + "-m" + std::to_string(method);
+    const fs::path script = dir / (name + ".txt"), trace = dir / (name + "-trace.txt");
+    const std::string extension = colourMode == 0 ? ".pbm" : ".tif";
+    std::ofstream(script) << "strip 7\ncolor-supported 4\ncolor-mode " << colourMode << "\noutput "
+                          << (dir / (name + "-%d")).string() << extension << "\ntransform scaling_method=" << method
+                          << "\nsection emulation=7 resolution=300 color=" << colourMode << (contone ? " dither=0" : "")
+                          << "\ndata-file " << tif.string() << "\n";
+    GreyPage page;
+    EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(trace) + " 2>"
+                  + q(dir / (name + "-stderr.txt"))),
+        0);
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        page.trace.push_back(line);
+    const fs::path first = dir / (name + "-1" + extension), grey = dir / (name + ".gray");
+    EXPECT_EQ(plat::test::RunShell("convert " + q(first) + " -crop " + std::to_string(width) + "x"
+                  + std::to_string(height) + "+0+0 -colorspace Gray -depth 8 gray:" + q(grey)),
+        0);
+    std::ifstream g(grey, std::ios::binary);
+    page.grey.assign(std::istreambuf_iterator<char>(g), {});
+    EXPECT_EQ(page.grey.size(), size_t(width) * height) << name;
+    page.grey.resize(size_t(width) * height, 255);
+    return page;
+}
+
+// The file's pixels as 8-bit grey, after `operations` (ImageMagick's).
+std::vector<uint8_t> greyOf(const fs::path& file, const std::string& operations = "")
+{
+    const std::string text
+        = plat::test::CaptureShell("convert " + q(file) + operations + " -colorspace Gray -depth 8 gray:-");
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
+// The frame's scaling method, set with its transformation after the images were placed, picks
+// the images' scaler. A 90 x 60 image of 900 dpi on the 300 dpi page is reduced 3:1. Bilevel:
+// lines of one pixel off the sampled rows and columns are lost by subsampling and kept by black
+// pixel conservation; area mapping of bilevel blocks needs a work memory the rasterizer does not
+// give, so they are subsampled. Contone (an 8-bit grey page): subsampling picks source pixel
+// (3y, 3x), area mapping gives the means of the 3 x 3 blocks (as ImageMagick's -scale does), and
+// black pixel conservation, which contone scalers do not have, subsamples. On four planes the
+// images (the same noise at 150 dpi, enlarged) are screened: drawn under every method, grey, RGB
+// and CMYK ones alike (colour ones are converted to CMYK before they are scaled).
+TEST_F(ImageHost, TheFramesScalingMethodPicksTheImageScaler)
+{
+    enum Source { Lines, Grey, Grey150, Rgb150, Cmyk150 };
+    enum Expect { Picked, LinesKept, Averaged, Screened };
+    struct Case {
+        Source source;
+        int colourMode;
+        int method;
+        Expect expect;
+    };
+    const uint32_t w = 30, h = 20;
+    const auto file = [&](Source s) {
+        static const char* const names[] = { "lines.tif", "noise.tif", "noise150.tif", "rgb150.tif", "cmyk150.tif" };
+        return root.path() / names[s];
+    };
+    const std::string noiseImage = "convert -size 90x60 xc: +noise Random -depth 8 -units PixelsPerInch ";
+    ASSERT_EQ(plat::test::RunShell("convert -size 90x60 xc:white -fill black -draw 'line 31,0 31,59' -draw "
+                                   "'line 0,20 89,20' -monochrome -units PixelsPerInch -density 900 -compress Group4 "
+            + q(file(Lines))),
+        0);
+    ASSERT_EQ(plat::test::RunShell(noiseImage + "-density 900 -channel G -separate -colorspace Gray -compress LZW "
+            + q(file(Grey))),
+        0);
+    ASSERT_EQ(plat::test::RunShell("convert " + q(file(Grey)) + " -density 150 " + q(file(Grey150))), 0);
+    ASSERT_EQ(plat::test::RunShell(noiseImage + "-density 150 -compress LZW " + q(file(Rgb150))), 0);
+    ASSERT_EQ(plat::test::RunShell(noiseImage + "-density 150 -colorspace CMYK -compress LZW " + q(file(Cmyk150))), 0);
+    const std::vector<uint8_t> lines = greyOf(file(Lines)), noise = greyOf(file(Grey));
+    const std::vector<uint8_t> means = greyOf(file(Grey), " -scale '30x20!'");
+    ASSERT_EQ(lines.size(), 90u * 60u);
+    ASSERT_EQ(noise.size(), 90u * 60u);
+    ASSERT_EQ(means.size(), size_t(w) * h);
+    const Case cases[] = {
+        { Lines, 0, 0, Picked },
+        { Lines, 0, 1, LinesKept },
+        { Lines, 0, 2, Picked },
+        { Grey, 3, 0, Picked },
+        { Grey, 3, 1, Picked },
+        { Grey, 3, 2, Averaged },
+        { Grey150, 2, 0, Screened },
+        { Grey150, 2, 1, Screened },
+        { Grey150, 2, 2, Screened },
+        { Rgb150, 2, 0, Screened },
+        { Rgb150, 2, 1, Screened },
+        { Rgb150, 2, 2, Screened },
+        { Cmyk150, 2, 0, Screened },
+        { Cmyk150, 2, 1, Screened },
+        { Cmyk150, 2, 2, Screened },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(file(c.source).filename().string() + ", colour mode " + std::to_string(c.colourMode)
+            + ", scaling_method " + std::to_string(c.method));
+        const bool screened = c.expect == Screened;
+        const GreyPage page = renderWithMethod(root.path(), file(c.source), c.method, c.colourMode, c.source != Lines,
+            screened ? 6 * w : w, screened ? 6 * h : h);
+        for (const std::string& line : page.trace)
+            EXPECT_EQ(line.find("not possible"), std::string::npos) << line;
+        if (screened) {
+            // The image is drawn: its dots carry the source's mean (as grey).
+            const std::vector<uint8_t> source = greyOf(file(c.source));
+            double sum = 0, wanted = 0;
+            for (uint8_t v : page.grey)
+                sum += v;
+            for (uint8_t v : source)
+                wanted += v;
+            EXPECT_NEAR(sum / double(page.grey.size()), wanted / double(source.size()), 20.0);
+            continue;
+        }
+        const std::vector<uint8_t>& source = c.source == Lines ? lines : noise;
+        size_t misses = 0, pickedMisses = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const int got = page.grey[size_t(y) * w + x];
+                const int picked = source[size_t(3 * y) * 90 + 3 * x];
+                int want = picked;
+                if (c.expect == LinesKept)
+                    want = (x == 10 || y == 6) ? 0 : 255;
+                const bool ok = c.expect == Averaged ? std::abs(got - int(means[size_t(y) * w + x])) <= 1 : got == want;
+                if (!ok && misses++ == 0)
+                    ADD_FAILURE() << "line " << y << " pixel " << x << ": " << got << ", wanted " << want;
+                pickedMisses += got != picked;
+            }
+        EXPECT_EQ(misses, 0u);
+        // The rows that keep or average differ from the picked page.
+        if (c.expect != Picked) {
+            EXPECT_GT(pickedMisses, size_t(w) * h / 20);
         }
     }
 }

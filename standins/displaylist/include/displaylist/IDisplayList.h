@@ -106,7 +106,7 @@ struct DlImageBand {
     const void* element { nullptr };
     // How the element is drawn: the mode byte (raster operations of one or two passes), the ink
     // byte (merge: 0 OR, 1 replace), the two colours, whether a second pass is left out, and
-    // the scaling method and flag in force when it was placed.
+    // the scaling method and flag of the list when the band is visited (the frame's).
     uint8_t mode { 0 }, ink { 0 };
     uint8_t foreground[3] { 0, 0, 0 }, background[3] { 255, 255, 255 };
     uint8_t noSecondPass { 1 };
