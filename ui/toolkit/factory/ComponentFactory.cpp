@@ -354,11 +354,13 @@ IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, 
     auto self = std::make_shared<BitmapButtonComponent*>(nullptr);
     std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow) BitmapButtonComponent(
         owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, [self, callback] {
-            if (!callback)
+            BitmapButtonComponent* button = *self;
+            if (!callback || !button)
                 return;
-            ActionEvent event;
-            event.dialog = *self ? (*self)->GetDialog() : nullptr;
-            callback->Execute(nullptr, &event);
+            // Reported as every push button's click: the button itself and its rectangles.
+            PushButtonControl* control = button->GetControl();
+            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
+            callback->Execute(static_cast<IPushButton*>(button), &event);
         }));
     if (!button)
         return nullptr;
