@@ -4,7 +4,11 @@
 
 #include "controls/DialogControls.h"
 
+#include "SampleDialog.h"
+
 #include "plat/mfc/AfxWnd.h"
+
+#include <vector>
 
 #include <string>
 
@@ -75,6 +79,37 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
         EXPECT_EQ(host.At(100, 60), fill) << kind << ": the inside is the background";
         pane.DestroyWindow();
     }
+    parent.DestroyWindow();
+}
+
+std::vector<plat::UINT> g_received;
+
+plat::LRESULT Recording(plat::HWND h, plat::UINT message, plat::WPARAM w, plat::LPARAM l)
+{
+    if (message == kMsgPressed)
+        g_received.push_back(message + static_cast<plat::UINT>(w + l));
+    return plat::DefWindowProcW(h, message, w, l);
+}
+
+// A button inside a pane posts WM_USER+16 to the pane's window; the pane passes it on to its
+// parent window, so that the dialog hears of it.
+TEST_F(ToolkitPaneControl, PressedNotificationReachesTheParentWindow)
+{
+    plat::WNDCLASSW wc {};
+    wc.lpfnWndProc = Recording;
+    wc.lpszClassName = L"ToolkitRecording";
+    plat::RegisterClassW(&wc);
+    plat::mfc::CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"ToolkitRecording", L"", plat::WS_POPUP | plat::WS_VISIBLE,
+                                RECT { 0, 0, 300, 200 }, nullptr, 0));
+    PictureHost host;
+    PaneControl pane(&host, nullptr, nullptr);
+    ASSERT_TRUE(pane.Create(7, plat::POINT { 0, 0 }, &parent, 5, 0));
+    g_received.clear();
+    pane.PostMessage(kMsgPressed, 0, 0);
+    PumpModal();
+    EXPECT_EQ(g_received, (std::vector<plat::UINT> { kMsgPressed }));
+    pane.DestroyWindow();
     parent.DestroyWindow();
 }
 
