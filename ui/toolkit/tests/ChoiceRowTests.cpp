@@ -21,7 +21,10 @@ using namespace qelan::test;
 
 namespace {
 
-Item Entry(int id, const wchar_t* text, bool selected) { return Item(id, static_cast<std::uint16_t>(id), text, selected); }
+Item Entry(int id, const wchar_t* text, bool selected)
+{
+    return Item(id, static_cast<std::uint16_t>(id), text, selected);
+}
 
 class ToolkitChoiceRows : public ToolkitTest {
 protected:

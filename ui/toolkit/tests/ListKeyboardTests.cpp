@@ -37,7 +37,8 @@ protected:
     }
     ListBoxComponent& Make(ItemList items)
     {
-        list = std::make_unique<ListBoxComponent>(nullptr, nullptr, 7, nullptr, 1, &selection, nullptr, std::move(items));
+        list = std::make_unique<ListBoxComponent>(nullptr, nullptr, 7, nullptr, 1, &selection, nullptr,
+                                                  std::move(items));
         list->Create(host.m_hWnd, RECT { 10, 10, 310, 210 });
         list->SetRect(RECT { 10, 10, 310, 210 });
         PumpModal();
@@ -70,7 +71,8 @@ TEST_F(ToolkitListKeys, ArrowsMoveTheHotRowAndEnterReportsIt)
     struct Step {
         int key;
         int hot;
-    } steps[] = { { plat::VK_DOWN, 0 }, { plat::VK_DOWN, 1 }, { plat::VK_UP, 0 }, { plat::VK_END, 4 }, { plat::VK_HOME, 0 } };
+    } steps[] = { { plat::VK_DOWN, 0 }, { plat::VK_DOWN, 1 }, { plat::VK_UP, 0 },
+                  { plat::VK_END, 4 },  { plat::VK_HOME, 0 } };
     for (const Step& s : steps) {
         Press(s.key);
         EXPECT_EQ(l->HotRow(), s.hot) << s.key;

@@ -43,7 +43,8 @@ TEST_F(ToolkitTableButtons, ClickReportsTheButtonAndItsRectangles)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     StackedSettingsDialog dialog(0, 0, L"Legend", 3100, L"Legend", plat::RECT {}, plat::RECT {}, nullptr, true);
-    auto* grid = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(dialog.GetPane(7), 101, 1, 3100, 1, 1));
+    auto* grid =
+        dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(dialog.GetPane(7), 101, 1, 3100, 1, 1));
     ASSERT_NE(grid, nullptr);
     ActionCallback pressed;
     IPushButton* button = CreateTableBitmapButton(grid, 10, 0, 0, Item(0, 3100, L""), &pressed);
