@@ -25,7 +25,8 @@ std::array<int, 3> MagickPixel(const std::string& file, int x, int y)
     std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
     auto channel = [&](const char* c) { return "%[fx:int(255*" + p + "." + c + "+0.5)]"; };
     std::string format = channel("r") + " " + channel("g") + " " + channel("b");
-    std::string out = plat::test::CaptureShell("convert '" + file + "' -alpha off -colorspace sRGB -format '" + format + "' info:");
+    std::string out =
+        plat::test::CaptureShell("convert '" + file + "' -alpha off -colorspace sRGB -format '" + format + "' info:");
     std::array<int, 3> rgb { -1, -1, -1 };
     std::sscanf(out.c_str(), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
     return rgb;
