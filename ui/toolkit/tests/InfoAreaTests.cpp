@@ -49,7 +49,8 @@ protected:
     ActionCallback button, link;
 };
 
-// The row's height comes from whether it has a button callback; its width is scaled.
+// The row's height comes from whether it has a button callback; its width is scaled, while an
+// alert area asks for 120 pixels at every resolution.
 TEST_F(ToolkitInfoArea, SizesFollowTheButtonCallbackAndTheScreen)
 {
     for (int dpi : { 96, 144 }) {
@@ -66,6 +67,10 @@ TEST_F(ToolkitInfoArea, SizesFollowTheButtonCallbackAndTheScreen)
         EXPECT_EQ(plain->GetPreferredValueWidth(), dpi == 96 ? 120 : 180);
         EXPECT_EQ(plain->GetLabelWidth(), -1) << "no label control";
         EXPECT_FALSE(plain->IsFocusable());
+        auto* alert = dynamic_cast<AlertAreaDialogComponent*>(
+            CreateAlertAreaDialogComponent(pane, 101, 3, Item(0, 3100, L"Check the margins.")));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->GetPreferredValueWidth(), 120) << "the alert area's width is not scaled";
     }
 }
 
