@@ -303,7 +303,7 @@ public:
     void SetValue(ItemList items) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     int GetLabelWidth() override { return 0; }
-    int GetPreferredValueWidth() override { return 0; }
+    int GetPreferredValueWidth() override { return 120; } // pixels at every resolution
     int GetPreferredHeight() override;
     void OnStateChanged(int) override { }
     void DestroyControls() override { }

@@ -1059,7 +1059,7 @@ void ClickableInfoAreaControl::Draw()
     DrawFocusFrame(g);
 }
 
-InfoAreaDialogComponent::InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+StyledInfoAreaComponent::StyledInfoAreaComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
                                                  Component* parent, const Item& item, int style,
                                                  ItemsActionCallback* click)
     : Component(buffer, navigation, id, parent, nullptr)
@@ -1069,7 +1069,7 @@ InfoAreaDialogComponent::InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigat
 {
 }
 
-void InfoAreaDialogComponent::SetItem(const Item& item)
+void StyledInfoAreaComponent::SetItem(const Item& item)
 {
     m_item = item;
     if (m_control)
@@ -1078,7 +1078,7 @@ void InfoAreaDialogComponent::SetItem(const Item& item)
         m_button->SetItem(item);
 }
 
-void InfoAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
+void StyledInfoAreaComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_control || m_button)
         return;
@@ -1096,7 +1096,7 @@ void InfoAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_control->SetItem(m_item);
 }
 
-void InfoAreaDialogComponent::SetRect(const RECT& rect)
+void StyledInfoAreaComponent::SetRect(const RECT& rect)
 {
     Component::SetRect(rect);
     if (m_control)
@@ -1105,12 +1105,12 @@ void InfoAreaDialogComponent::SetRect(const RECT& rect)
         m_button->SetRect(rect);
 }
 
-bool InfoAreaDialogComponent::TakeFocus(INavigate* from, int direction)
+bool StyledInfoAreaComponent::TakeFocus(INavigate* from, int direction)
 {
     return m_button && m_button->TakeFocus(from, direction);
 }
 
-void InfoAreaDialogComponent::OnClicked()
+void StyledInfoAreaComponent::OnClicked()
 {
     if (!m_click)
         return;

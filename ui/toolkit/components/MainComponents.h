@@ -52,7 +52,8 @@ public:
     virtual void SetRenameEnabled(bool enabled) = 0;
 };
 
-class IInfoAreaDialogComponent : public virtual IWidget {
+// The main dialog's information panel: an icon beside wrapped formatted text.
+class IStyledInfoArea : public virtual IWidget {
 public:
     virtual void SetItem(const Item& item) = 0;
 };
@@ -363,10 +364,10 @@ private:
 };
 
 // With a click callback the area is clickable and takes the keyboard focus; the callback gets
-// the area itself as source.
-class InfoAreaDialogComponent : public Component, public IInfoAreaDialogComponent {
+// no source widget.
+class StyledInfoAreaComponent : public Component, public IStyledInfoArea {
 public:
-    InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+    StyledInfoAreaComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                             const Item& item, int style, ItemsActionCallback* click = nullptr);
     void SetItem(const Item& item) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;

@@ -222,7 +222,10 @@ bool TableButtonsComponent::TakeFocus(INavigate* from, int direction)
     if (at == m_buttons.end())
         return false;
     int row = at->first.first, column = at->first.second;
-    // Each button is offered once at most, so the walk ends when all of them refuse.
+    // Each button is offered once at most, so the walk ends when all of them refuse. A button
+    // outside the grid never comes round again: a whole line without a button ends the walk.
+    const int line = direction == kDown || direction == kUp ? m_rows : m_columns;
+    int empty = 0;
     for (std::size_t tried = 0; tried < m_buttons.size();) {
         switch (direction) {
         case kDown: row = (row + 1) % m_rows; break;
@@ -231,8 +234,12 @@ bool TableButtonsComponent::TakeFocus(INavigate* from, int direction)
         default: column = (column + m_columns - 1) % m_columns; break;
         }
         BitmapButtonComponent* next = ButtonAt(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column));
-        if (!next)
+        if (!next) {
+            if (++empty >= line)
+                return false;
             continue;
+        }
+        empty = 0;
         ++tried;
         if (next->TakeFocus(nullptr, direction))
             return true;

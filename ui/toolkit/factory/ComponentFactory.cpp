@@ -354,11 +354,13 @@ IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, 
     auto self = std::make_shared<BitmapButtonComponent*>(nullptr);
     std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow) BitmapButtonComponent(
         owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, [self, callback] {
-            if (!callback)
+            BitmapButtonComponent* button = *self;
+            if (!callback || !button)
                 return;
-            ActionEvent event;
-            event.dialog = *self ? (*self)->GetDialog() : nullptr;
-            callback->Execute(nullptr, &event);
+            // Reported as every push button's click: the button itself and its rectangles.
+            PushButtonControl* control = button->GetControl();
+            ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
+            callback->Execute(static_cast<IPushButton*>(button), &event);
         }));
     if (!button)
         return nullptr;
@@ -465,10 +467,37 @@ ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned positio
     return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, item, rename);
 }
 
-IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
-                                                        int style, ItemsActionCallback* click)
+IStyledInfoArea* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item, int style,
+                                               ItemsActionCallback* click)
 {
-    return InPane<InfoAreaDialogComponent, IInfoAreaDialogComponent>(parent, position, id, item, style, click);
+    return InPane<StyledInfoAreaComponent, IStyledInfoArea>(parent, position, id, item, style, click);
+}
+
+namespace {
+
+// A stack pane takes the row at its position in the stack; any other pane at its layout position.
+template<typename... Args>
+IInfoAreaDialogComponent* InfoAreaIn(IWidget* parent, unsigned position, int id, Args&&... args)
+{
+    if (dynamic_cast<StackPaneComponent*>(parent))
+        return InStack<InfoAreaDialogComponent, IInfoAreaDialogComponent>(parent, position, id,
+                                                                           std::forward<Args>(args)...);
+    return InPane<InfoAreaDialogComponent, IInfoAreaDialogComponent>(parent, position, id, std::forward<Args>(args)...);
+}
+
+} // namespace
+
+IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item header,
+                                                        ItemsActionCallback* headerCallback)
+{
+    return InfoAreaIn(parent, position, id, header, headerCallback);
+}
+
+IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item header,
+                                                        ItemList buttonItems, ItemsActionCallback* buttonCallback,
+                                                        ItemsActionCallback* headerCallback)
+{
+    return InfoAreaIn(parent, position, id, header, std::move(buttonItems), buttonCallback, headerCallback);
 }
 
 } // namespace qelan

@@ -10,6 +10,7 @@
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
 #include "components/ImageDialogComponent.h"
+#include "components/InfoAreaDialogComponent.h"
 #include "components/InkDetails.h"
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
@@ -156,8 +157,16 @@ IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int i
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
                                                ItemsActionCallback* callback, Item item,
                                                TemplateNameCallback* rename = nullptr);
-// Style 1 draws the warning background. With a click callback the area is clickable.
-IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
-                                                        int style, ItemsActionCallback* click = nullptr);
+// The main dialog's information panel. Style 1 draws the warning background. With a click
+// callback the panel is clickable.
+IStyledInfoArea* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item, int style,
+                                               ItemsActionCallback* click = nullptr);
+// An information row: the header item's icon and text, a link when `headerCallback` is given
+// (null: plain), and with `buttonCallback` an action button showing the first of `buttonItems`.
+IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item header,
+                                                        ItemsActionCallback* headerCallback);
+IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item header,
+                                                        ItemList buttonItems, ItemsActionCallback* buttonCallback,
+                                                        ItemsActionCallback* headerCallback);
 
 } // namespace qelan

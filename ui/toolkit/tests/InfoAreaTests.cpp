@@ -1,0 +1,127 @@
+// Information rows of settings windows: a header with icon and text, a link when it has a
+// header callback, an action button under it when it has a button callback.
+#include "ToolkitTestSupport.h"
+
+#include "components/InfoAreaDialogComponent.h"
+#include "components/Panes.h"
+#include "controls/ButtonControls.h"
+#include "controls/TextLinkControls.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/Dpi.h"
+#include "windows/SettingsDialog.h"
+
+#include "SampleDialog.h"
+
+#include "plat/UiDriver.h"
+
+#include <memory>
+#include <string>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+class ToolkitInfoArea : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Print area", 3100, L"Print area", plat::RECT {},
+                                                         plat::RECT {}, nullptr, true);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        UseScreenDpi(96);
+        ToolkitTest::TearDown();
+    }
+    IPane* Content() { return dialog->GetPane(7); }
+    static plat::POINT CentreOf(plat::HWND window)
+    {
+        plat::RECT r;
+        plat::GetWindowRect(window, &r);
+        return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
+
+    std::unique_ptr<StackedSettingsDialog> dialog;
+    ActionCallback button, link;
+};
+
+// The row's height comes from whether it has a button callback; its width is scaled, while an
+// alert area asks for 120 pixels at every resolution.
+TEST_F(ToolkitInfoArea, SizesFollowTheButtonCallbackAndTheScreen)
+{
+    for (int dpi : { 96, 144 }) {
+        UseScreenDpi(dpi);
+        StackedSettingsDialog window(0, 0, L"Sizes", 3100, L"Sizes", plat::RECT {}, plat::RECT {}, nullptr, true);
+        IPane* pane = window.GetPane(7);
+        auto* plain = dynamic_cast<InfoAreaDialogComponent*>(
+            CreateInfoAreaDialogComponent(pane, 101, 1, Item(0, 3100, L"Margins"), nullptr));
+        auto* withButton = dynamic_cast<InfoAreaDialogComponent*>(CreateInfoAreaDialogComponent(
+            pane, 101, 2, Item(0, 3100, L"Ink"), { Item(0, 0, L"Details") }, &button, nullptr));
+        ASSERT_TRUE(plain && withButton);
+        EXPECT_EQ(plain->GetPreferredHeight(), ScaleY(45)) << dpi;
+        EXPECT_EQ(withButton->GetPreferredHeight(), ScaleY(45) + ScaleY(40)) << "before the button exists";
+        EXPECT_EQ(plain->GetPreferredValueWidth(), dpi == 96 ? 120 : 180);
+        EXPECT_EQ(plain->GetLabelWidth(), -1) << "no label control";
+        EXPECT_FALSE(plain->IsFocusable());
+        auto* alert = dynamic_cast<AlertAreaDialogComponent*>(
+            CreateAlertAreaDialogComponent(pane, 101, 3, Item(0, 3100, L"Check the margins.")));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->GetPreferredValueWidth(), 120) << "the alert area's width is not scaled";
+    }
+}
+
+TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTheButton)
+{
+    auto* area = CreateInfoAreaDialogComponent(Content(), 101, 3, Item(0, 3100, L"Paper is low."),
+                                               { Item(0, 0, L"Order paper") }, &button, &link);
+    ASSERT_NE(area, nullptr);
+    auto* row = dynamic_cast<InfoAreaDialogComponent*>(area);
+    EXPECT_TRUE(row->IsFocusable()) << "a link takes the keyboard focus";
+    area->SetValue({ Item(0, 3100, L"Paper is out.") }); // before the controls exist
+    RunModal(*dialog, [&] {
+        PumpModal();
+        auto* header = dynamic_cast<ClickableInfoHeaderControl*>(row->GetHeader());
+        LeftAlignButtonControl* action = row->GetButton();
+        ASSERT_TRUE(header && action);
+        EXPECT_EQ(plat::GetDlgCtrlID(header->m_hWnd), 3 * 256 + 1);
+        EXPECT_EQ(plat::GetDlgCtrlID(action->m_hWnd), 3 * 256 + 4);
+        EXPECT_EQ(header->GetHeaderItem().text, L"Paper is out.");
+        EXPECT_EQ(area->GetValue().at(0).text, L"Paper is out.");
+
+        // The button sits in the row under the header band, ScaleX(20) from the left.
+        const RECT r = *row->GetRect(), b = *action->GetRect();
+        EXPECT_EQ(b.left, r.left + 20);
+        EXPECT_EQ(std::make_tuple(b.top, b.bottom), std::make_tuple(r.bottom - 40 + 5, r.bottom - 11));
+        EXPECT_LE(header->GetRect()->bottom, r.top + 45);
+
+        plat::ui::Click(CentreOf(action->m_hWnd));
+        PumpModal();
+        ASSERT_EQ(button.calls, 1);
+        EXPECT_EQ(link.calls, 0);
+        EXPECT_EQ(button.lastWidget, static_cast<IStatefulWidget<ItemList>*>(area));
+        EXPECT_EQ(button.lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(dialog.get())));
+        plat::ui::Click(CentreOf(header->m_hWnd));
+        PumpModal();
+        EXPECT_EQ(link.calls, 1);
+
+        area->SetState(1);
+        EXPECT_FALSE(action->IsEnabledFlag());
+        EXPECT_TRUE(header->IsEnabledFlag()) << "the header stays as it is";
+        plat::ui::Click(CentreOf(action->m_hWnd));
+        PumpModal();
+        EXPECT_EQ(button.calls, 1);
+        area->SetState(0);
+        EXPECT_TRUE(action->IsEnabledFlag());
+
+        std::string png = (m_root.tmp() / "info_area.png").string();
+        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ExpectPngGolden(png, "info_area_96");
+        dialog->OnCancelRequest();
+    });
+}
+
+} // namespace

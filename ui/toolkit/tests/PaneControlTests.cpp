@@ -1,0 +1,116 @@
+// The pane control's picture for each layout kind: which border lines and whether the header
+// band are drawn, seen in the pixels it paints.
+#include "ToolkitTestSupport.h"
+
+#include "controls/DialogControls.h"
+
+#include "SampleDialog.h"
+
+#include "plat/mfc/AfxWnd.h"
+
+#include <vector>
+
+#include <string>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+class PictureHost : public IDoubleBuffer {
+public:
+    void Present(IDraw*) override { }
+    void SetDrawingEnabled(bool) override { }
+    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
+    void Resize(IDraw*) override { }
+    void SaveToPng(const std::wstring&) override { }
+    Gp::ARGB At(int x, int y)
+    {
+        Gp::Color c;
+        m_bitmap.GetPixel(x, y, &c);
+        return c.GetValue();
+    }
+
+private:
+    Gp::Bitmap m_bitmap { 200, 100, Gp::PixelFormat32bppARGB };
+    Gp::Graphics m_graphics { &m_bitmap };
+};
+
+class ToolkitPaneControl : public ToolkitTest {};
+
+TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    plat::mfc::CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 300, 200 },
+                                nullptr, 0));
+    struct Row {
+        int kind;
+        bool left, top, right, bottom, header;
+    } rows[] = {
+        { 0, true, true, true, true, true },       { 1, false, false, false, true, false },
+        { 2, false, false, true, true, true },     { 3, true, false, false, true, true },
+        { 4, false, false, true, false, false },   { 5, true, true, false, false, true },
+        { 6, false, true, false, false, false },   { 7, false, false, false, false, false },
+        { 8, false, false, true, false, true },    { 9, true, false, false, false, true },
+        { 10, false, false, false, true, true },   { 11, true, true, true, true, true },
+        { 12, false, false, false, true, false },  { 13, false, false, false, true, false },
+        { 14, true, true, true, true, true },
+    };
+    for (const Row& r : rows) {
+        PictureHost host;
+        PaneControl pane(&host, nullptr, nullptr);
+        ASSERT_TRUE(pane.Create(r.kind, plat::POINT { 0, 0 }, &parent, 100 + r.kind, 0));
+        pane.SetRect(RECT { 0, 0, 200, 100 });
+        pane.Draw();
+        unsigned background = r.kind == 1 ? 0x80000009 : r.kind == 6 ? 0x80000003 : 0x80000002;
+        unsigned borderElement = r.kind == 1 ? 14 : r.kind == 6 ? 5 : 4;
+        const Gp::ARGB border = skin->GetGdiplusColor(borderElement, 5, 2);
+        const Gp::ARGB fill = skin->GetGdiplusColor(background, 5, 2);
+        const Gp::ARGB band = skin->GetGdiplusColor(0x80000019, 5, 2);
+        ASSERT_NE(border, fill) << "the skin must tell the border from the background";
+        const std::string kind = "kind " + std::to_string(r.kind);
+        EXPECT_EQ(host.At(0, 60) == border, r.left) << kind;
+        EXPECT_EQ(host.At(100, 0) == border, r.top) << kind;
+        EXPECT_EQ(host.At(199, 60) == border, r.right) << kind;
+        EXPECT_EQ(host.At(100, 99) == border, r.bottom) << kind;
+        EXPECT_EQ(host.At(100, 10) == band, r.header) << kind;
+        EXPECT_EQ(host.At(100, 60), fill) << kind << ": the inside is the background";
+        pane.DestroyWindow();
+    }
+    parent.DestroyWindow();
+}
+
+std::vector<plat::UINT> g_received;
+
+plat::LRESULT Recording(plat::HWND h, plat::UINT message, plat::WPARAM w, plat::LPARAM l)
+{
+    if (message == kMsgPressed)
+        g_received.push_back(message + static_cast<plat::UINT>(w + l));
+    return plat::DefWindowProcW(h, message, w, l);
+}
+
+// A button inside a pane posts WM_USER+16 to the pane's window; the pane passes it on to its
+// parent window, so that the dialog hears of it.
+TEST_F(ToolkitPaneControl, PressedNotificationReachesTheParentWindow)
+{
+    plat::WNDCLASSW wc {};
+    wc.lpfnWndProc = Recording;
+    wc.lpszClassName = L"ToolkitRecording";
+    plat::RegisterClassW(&wc);
+    plat::mfc::CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"ToolkitRecording", L"", plat::WS_POPUP | plat::WS_VISIBLE,
+                                RECT { 0, 0, 300, 200 }, nullptr, 0));
+    PictureHost host;
+    PaneControl pane(&host, nullptr, nullptr);
+    ASSERT_TRUE(pane.Create(7, plat::POINT { 0, 0 }, &parent, 5, 0));
+    g_received.clear();
+    pane.PostMessage(kMsgPressed, 0, 0);
+    PumpModal();
+    EXPECT_EQ(g_received, (std::vector<plat::UINT> { kMsgPressed }));
+    pane.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// A settings row's label control: the state markers and stripe each row state shows, drawn as
+// soon as the state changes, and the label width held to its maximum.
+#include "ToolkitTestSupport.h"
+
+#include "controls/DialogControls.h"
+
+#include <string>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+class RowHost : public IDoubleBuffer {
+public:
+    void Present(IDraw*) override { ++presented; }
+    void SetDrawingEnabled(bool) override { }
+    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
+    void Resize(IDraw*) override { }
+    void SaveToPng(const std::wstring&) override { }
+    Gp::ARGB At(int x, int y)
+    {
+        Gp::Color c;
+        m_bitmap.GetPixel(x, y, &c);
+        return c.GetValue();
+    }
+    // Whether any pixel of the rectangle differs from `colour`.
+    bool Marked(const Gp::RectF& r, Gp::ARGB colour)
+    {
+        for (int y = static_cast<int>(r.Y); y < static_cast<int>(r.Y + r.Height); ++y)
+            for (int x = static_cast<int>(r.X); x < static_cast<int>(r.X + r.Width); ++x)
+                if (At(x, y) != colour)
+                    return true;
+        return false;
+    }
+    int presented { 0 };
+
+private:
+    Gp::Bitmap m_bitmap { 300, 40, Gp::PixelFormat32bppARGB };
+    Gp::Graphics m_graphics { &m_bitmap };
+};
+
+class ToolkitRowLabel : public ToolkitTest {};
+
+TEST_F(ToolkitRowLabel, EachStateShowsItsMarkerAtOnce)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    const Gp::ARGB background = skin->GetGdiplusColor(0x8000000D, 1, 2);
+    const Gp::ARGB stripe = skin->GetGdiplusColor(0x8000000D, 3, 2);
+    ASSERT_NE(background, stripe);
+    struct Row {
+        int state;
+        bool marker, striped;
+    } rows[] = { { 0, false, false }, { 1, false, false }, { 2, true, false }, { 3, true, false },
+                 { 4, true, true },   { 5, true, false },  { 6, false, false }, { 7, true, false } };
+    for (const Row& r : rows) {
+        RowHost host;
+        DialogControl label(&host, nullptr);
+        label.SetRect(RECT { 0, 0, 300, 40 });
+        label.SetState(r.state); // drawn and presented now, not at the next paint
+        EXPECT_GE(host.presented, 1) << r.state;
+        Gp::RectF marker = label.GetStateMarkerRect(RECT { 0, 0, 300, 40 });
+        EXPECT_EQ(host.Marked(marker, r.striped ? stripe : background), r.marker) << "state " << r.state;
+        EXPECT_EQ(host.At(250, 20) == stripe, r.striped) << "state " << r.state;
+        EXPECT_EQ(host.At(250, 0), background) << "the stripe leaves the top line";
+    }
+}
+
+TEST_F(ToolkitRowLabel, LongLabelsMeasureAtMostTheMaximum)
+{
+    RowHost host;
+    DialogControl label(&host, nullptr);
+    label.SetLabelText(L"A label much longer than any label column should ever be allowed to grow", false);
+    EXPECT_EQ(label.GetLabelWidth(), label.GetMaxLabelWidth());
+    EXPECT_EQ(label.GetMaxLabelWidth(), 24 + 160);
+    label.SetLabelText(L"Copies", false);
+    int plain = label.GetLabelWidth();
+    EXPECT_GT(plain, 1);
+    label.SetLabelText(L"Copies", true);
+    EXPECT_EQ(label.GetLabelWidth(), plain + 30) << "indented labels measure 30 wider";
+    label.SetLabelText(L"", false);
+    EXPECT_EQ(label.GetLabelWidth(), 0);
+}
+
+} // namespace
