@@ -835,10 +835,10 @@ TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
         { "neutral scaling 1", 1, 0, 2, 1, 2, {} },
         { "neutral scaling 0", 0, 0, 2, 1, 2, {} },
         { "pixel replication", 1, 1, 2, 2, 2, {} },
-        { "area mapping", 1, 2, 2, 1, 2, { "2 QZ_PDL : area mapping scaling not possible" } },
+        { "area mapping", 1, 2, 2, 5, 2, {} },
         { "Floyd-Steinberg", 1, 0, 0, 1, 0, {} },
         { "error diffusion", 1, 0, 1, 1, 1, {} },
-        { "diffusion asked with area mapping", 1, 2, 3, 1, 2, { "2 QZ_PDL : area mapping scaling not possible" } },
+        { "diffusion asked with area mapping", 1, 2, 3, 5, 1, {} },
         { "diffusion asked without area mapping", 1, 1, 3, 2, 2, {} },
         { "unknown methods", 1, 7, 9, 1, 2, {} },
     };
@@ -852,7 +852,8 @@ TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
         c.selectLanguage(7, ctx, {});
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
-        ASSERT_EQ(link.transformationsAllowed().areaMapping, 0);
+        // The in-memory display list draws images in any scaling mode, area mapping included.
+        ASSERT_EQ(link.transformationsAllowed().areaMapping, 1);
         ASSERT_EQ(link.transformationsAllowed().errorDiffusion, 1);
         link.setPageSize(100, 50);
         link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
