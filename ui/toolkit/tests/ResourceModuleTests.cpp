@@ -1,9 +1,14 @@
-// A resource module's own icons: an icon file written by ImageMagick, packed as an icon group.
+// Files of other programs as the toolkit meets them: an icon file written by ImageMagick packed
+// as a resource module's icon group, and pictures shown by the image control.
 #include "ToolkitTestSupport.h"
+
+#include "controls/PassiveControls.h"
+#include "graphics/DoubleBuffer.h"
 
 #include "plat/GdiSurface.h"
 #include "plat/Icons.h"
 #include "plat/Resources.h"
+#include "plat/Text.h"
 
 #include <fstream>
 #include <iterator>
@@ -82,6 +87,56 @@ TEST_F(ToolkitResourceModule, IconsComeFromTheModulesIconGroup)
         plat::DestroyIcon(fallback);
         CGraphicalResourceManager::Release();
     }).join();
+}
+
+} // namespace
+
+namespace {
+
+class ToolkitImageFiles : public ToolkitTest {};
+
+// Pictures written by ImageMagick, cjpeg and tiffcp reach the back buffer fitted into the image
+// control's area: 400 x 300 in a 330 x 250 control is drawn 300 x 225 from (15, 10), over the
+// background that fills the rest of the area.
+TEST_F(ToolkitImageFiles, ImageControlDrawsOtherToolsFiles)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    const std::filesystem::path dir = m_root.tmp();
+    auto at = [&](const char* name) { return "'" + (dir / name).string() + "'"; };
+    ASSERT_EQ(plat::test::RunShell("convert -size 400x300 xc:'#FF8000' " + at("o.ppm") + " && convert " + at("o.ppm")
+                                   + " PNG8:" + at("o8.png") + " && convert " + at("o.ppm") + " -alpha set PNG32:"
+                                   + at("o32.png") + " && cjpeg -quality 95 " + at("o.ppm") + " > " + at("o.jpg")
+                                   + " && convert " + at("o.ppm") + " " + at("o0.tif") + " && tiffcp -c lzw "
+                                   + at("o0.tif") + " " + at("o.tif") + " && convert " + at("o.ppm") + " BMP3:"
+                                   + at("o.bmp")),
+              0);
+    const std::string background = Hex(CGraphicalResourceManager::GetInstance()->GetColor(0x80000002, 1, 2));
+    plat::HWND window = Plain(0, 0, 330, 250);
+    CGraphicsManager manager(window);
+    DoubleBuffer* buffer = manager.GetDoubleBuffer();
+    for (const char* name : { "o8.png", "o32.png", "o.jpg", "o.tif", "o.bmp" }) {
+        ImageControl image(buffer, nullptr, (dir / name).wstring());
+        image.SetRect(RECT { 0, 0, 330, 250 });
+        image.Draw();
+        const std::string png = (dir / "shown.png").string();
+        buffer->SaveToPng(plat::FromUtf8(png));
+        struct Probe {
+            int x, y;
+            std::string colour;
+        } probes[] = {
+            { 16, 11, "#FF8000" }, { 313, 233, "#FF8000" }, { 165, 120, "#FF8000" }, // corners and centre
+            { 165, 237, background }, { 16, 248, background }, // below the picture, inside the area
+        };
+        for (const Probe& p : probes) {
+            const std::string got = PixelOf(png, p.x, p.y);
+            if (p.colour == "#FF8000" && std::string(name) == "o.jpg") {
+                EXPECT_NEAR(std::stoi(got.substr(3, 2), nullptr, 16), 0x80, 6) << name << " " << p.x << "," << p.y;
+                EXPECT_EQ(got.substr(1, 2), "FF") << name;
+            } else {
+                EXPECT_EQ(got, p.colour) << name << " at " << p.x << "," << p.y;
+            }
+        }
+    }
 }
 
 } // namespace
