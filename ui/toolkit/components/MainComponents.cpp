@@ -66,39 +66,77 @@ ActionEvent ClickEvent(Component* component, plat::HWND window, IWidget* source)
 
 // Tile button.
 
+namespace {
+
+int ImageSize(int n) { return ScaleOffset(n); }
+
+} // namespace
+
 TileButtonControl::TileButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click)
-    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
 {
 }
 
-bool TileButtonControl::CreateTile(const std::wstring& caption, plat::POINT topLeft, plat::mfc::CWnd* parent,
+bool TileButtonControl::CreateTile(const std::wstring& title, plat::POINT topLeft, plat::mfc::CWnd* parent,
                                    plat::UINT id, const Item& item)
 {
-    m_caption = caption;
-    m_item = item;
-    m_backgroundElement = 0x80000020u, m_textElement = 11, m_borderElement = 66;
     RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(144), topLeft.y + ScaleY(53) };
     bool created = BaseButtonControl::Create(r, parent, id);
     PlaceRect(r);
-    if (created)
-        SetWindowText(m_caption);
+    m_title = title;
+    m_value = item.text;
+    m_iconId = item.values.empty() ? 0 : item.values[0];
+    RebuildWindowText();
     m_dirty = 1;
     return created;
 }
 
+void TileButtonControl::SetTitle(const std::wstring& title)
+{
+    m_title = title;
+    RebuildWindowText();
+}
+
 void TileButtonControl::SetTileItem(const Item& item, int state)
 {
-    m_item = item;
-    SetDrawState(state);
-    if (state == 2)
-        StartRevertTimer(5);
+    m_value = item.text;
+    m_iconId = item.values.empty() ? 0 : item.values[0];
+    m_drawState = state;
+    RebuildWindowText();
+    m_dirty = 1;
+    Redraw();
+    StartRevertTimer(5); // restores only the highlight state 2
+}
+
+void TileButtonControl::RebuildWindowText()
+{
+    // The window text is the tile's accessible name.
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(m_title + L"\r\n" + m_value);
+}
+
+bool TileButtonControl::HasInfoText() const { return m_owner && !m_owner->GetName().empty(); }
+
+RECT TileButtonControl::InfoIconArea() const
+{
+    const int w = m_rect.right - m_rect.left, i = ImageSize(16);
+    return RECT { w - i - 2, 2, w - 2, 2 + i };
 }
 
 void TileButtonControl::LoadSkin()
 {
-    PushButtonControl::LoadSkin();
-    m_captionColor = Skin()->GetGdiplusColor(67, m_drawState, m_mouseState);
-    m_captionFont.reset(Skin()->GetFont(67, m_drawState, m_mouseState));
+    CGraphicalResourceManager* skin = Skin();
+    m_background = skin->GetGdiplusColor(0x8000000B, m_drawState, m_mouseState);
+    m_lightBorder = skin->GetGdiplusColor(17, m_drawState, m_mouseState);
+    m_darkBorder = skin->GetGdiplusColor(16, m_drawState, m_mouseState);
+    m_strip = skin->GetGdiplusColor(0x8000000C, m_drawState, m_mouseState);
+    m_titleColor = skin->GetGdiplusColor(18, m_drawState, m_mouseState);
+    m_valueColor = skin->GetGdiplusColor(19, m_drawState, m_mouseState);
+    // Icon id 0 is an item without an icon: nothing is drawn rather than the fall-back image.
+    m_icon.reset(m_iconId ? skin->GetImage(m_iconId, 1, m_drawState, m_mouseState) : nullptr);
+    m_infoIcon.reset(skin->GetImage(3040, 1, m_drawState, m_mouseState));
+    m_titleFont.reset(skin->GetFont(18, m_drawState, m_mouseState));
+    m_valueFont.reset(skin->GetFont(19, m_drawState, m_mouseState));
 }
 
 void TileButtonControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
@@ -108,23 +146,54 @@ void TileButtonControl::Draw()
     Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    FillRect(g, m_rect, m_background);
-    Gp::Pen pen(Gp::Color(m_border), 1.0f);
-    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
-    int pad = ScaleX(6);
-    Gp::RectF caption(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + ScaleY(3)),
-                      static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(h / 2 - ScaleY(3)));
-    DrawText(g, m_caption, m_captionFont.get(), m_captionColor, caption, Gp::StringAlignmentNear,
-             Gp::StringAlignmentCenter);
-    Gp::RectF value(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + h / 2),
-                    static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(h / 2 - ScaleY(3)));
-    DrawText(g, m_item.text, m_font.get(), m_textColor, value, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
-    int image = m_item.values.empty() ? 0 : m_item.values[0];
-    if (image > 0)
-        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(image, 0, m_drawState == 0 ? 0 : 1, 2) })
-            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.right - pad - ScaleX(16), m_rect.top + h / 2, ScaleX(16), ScaleY(16)));
+    const int l = m_rect.left, t = m_rect.top, r = m_rect.right, b = m_rect.bottom, w = r - l, h = b - t;
+    const int strip = ScaleY(18), info = ImageSize(16), icon = ImageSize(24);
+    Gp::SolidBrush fill { Gp::Color(m_background) };
+    g->FillRectangle(&fill, l, t, w - 1, h - 1);
+    Gp::Pen light(Gp::Color(m_lightBorder), 1.0f), dark(Gp::Color(m_darkBorder), 1.0f);
+    g->DrawLine(&light, l, t, r - 1, t);
+    g->DrawLine(&light, l, t, l, b - 1);
+    g->DrawLine(&dark, l, b - 1, r - 1, b - 1);
+    g->DrawLine(&dark, r - 1, b - 1, r - 1, t);
+    Gp::SolidBrush stripFill { Gp::Color(m_strip) };
+    g->FillRectangle(&stripFill, l + 1, t + 1, w - 2, strip);
+    if (m_titleFont)
+        DrawText(g, m_title, m_titleFont.get(), m_titleColor,
+                 Gp::RectF(static_cast<Gp::REAL>(l + 6), static_cast<Gp::REAL>(t + 2),
+                           static_cast<Gp::REAL>(w - 2 - info - 2 - 6 - 6), static_cast<Gp::REAL>(strip - 1)),
+                 Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
+    if (HasInfoText() && m_mouseState < 2 && m_drawState != 0 && m_drawState != 4 && m_infoIcon)
+        g->DrawImage(m_infoIcon.get(), Gp::Rect(r - info - 2 - 1, t + 2 + 1, info, info));
+    if (m_icon)
+        g->DrawImage(m_icon.get(), Gp::Rect(l + 6, (t + strip + 1 + b - icon) / 2, icon, icon));
+    if (m_valueFont && !m_value.empty()) {
+        const int x = l + 13 + icon, y = t + strip + 2, area = ScaleY(32);
+        const int lines = 2 * MeasureLineHeight(g, m_valueFont.get());
+        Gp::StringFormat format;
+        format.SetAlignment(Gp::StringAlignmentNear);
+        format.SetLineAlignment(Gp::StringAlignmentCenter);
+        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+        Gp::SolidBrush brush { Gp::Color(m_valueColor) };
+        g->DrawString(m_value.c_str(), static_cast<plat::INT>(m_value.size()), m_valueFont.get(),
+                      Gp::RectF(static_cast<Gp::REAL>(x), static_cast<Gp::REAL>(y + (area - lines) / 2),
+                                static_cast<Gp::REAL>(r - x - 1), static_cast<Gp::REAL>(lines)),
+                      &format, &brush);
+    }
     DrawFocusFrame(g);
+}
+
+void TileButtonControl::OnClicked()
+{
+    const RECT area = InfoIconArea();
+    const plat::POINT p = m_lastClick;
+    if (HasInfoText() && p.x >= area.left && p.x <= area.right && p.y >= area.top && p.y <= area.bottom) {
+        plat::POINT at { area.left - 3, -3 };
+        if (m_hWnd)
+            plat::ClientToScreen(m_hWnd, &at);
+        m_owner->ShowInfo(at);
+        return;
+    }
+    BaseButtonControl::OnClicked();
 }
 
 // Toggle tile.

@@ -57,27 +57,44 @@ public:
     virtual void SetItem(const Item& item) = 0;
 };
 
-// A 144 x 53 button that shows a caption over the current choice.
-class TileButtonControl : public PushButtonControl {
+// A 144 x 53 tile: a header strip with the title, an icon at the left and the current value in
+// up to two lines. With an information text of its owner, an information icon shows in the
+// top-right corner while the pointer is over an enabled tile; a click on it opens the
+// information window instead of the choice.
+class TileButtonControl : public BaseButtonControl {
 public:
     TileButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
-    bool CreateTile(const std::wstring& caption, plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id,
+    bool CreateTile(const std::wstring& title, plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id,
                     const Item& item);
+    void SetTitle(const std::wstring& title);
     // Shows the item with `state` as draw state; state 2 falls back to 5 after five seconds.
     void SetTileItem(const Item& item, int state);
+    const std::wstring& Title() const { return m_title; }
+    const std::wstring& ValueText() const { return m_value; }
     void Draw() override;
     void LoadSkin() override;
+    void OnClicked() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
     // The tile opens no tooltip of its owner.
     void ShowTooltip(plat::mfc::CWnd*, plat::POINT) override { }
     void HideTooltip() override { }
+    // The information icon's square in client coordinates.
+    RECT InfoIconArea() const;
 
 protected:
     void OnPointerOver(bool over) override;
 
 private:
-    std::wstring m_caption;
-    std::unique_ptr<Gp::Font> m_captionFont;
-    Gp::ARGB m_captionColor { 0xFF000000 };
+    bool HasInfoText() const;
+    void RebuildWindowText();
+
+    std::wstring m_title;
+    std::wstring m_value;
+    std::uint16_t m_iconId { 0 };
+    Gp::ARGB m_background { 0xFF000000 }, m_lightBorder { 0xFF000000 }, m_darkBorder { 0xFF000000 },
+        m_strip { 0xFF000000 }, m_titleColor { 0xFF000000 }, m_valueColor { 0xFF000000 };
+    std::unique_ptr<Gp::Bitmap> m_icon, m_infoIcon;
+    std::unique_ptr<Gp::Font> m_titleFont, m_valueFont;
 };
 
 class ToggleTileComponent : public Component, public IToggleTile {
