@@ -19,12 +19,6 @@ CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstanc
 
 plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h); }
 
-Gp::RectF ToRectF(const RECT& r)
-{
-    return Gp::RectF(static_cast<Gp::REAL>(r.left), static_cast<Gp::REAL>(r.top), static_cast<Gp::REAL>(r.right - r.left),
-                     static_cast<Gp::REAL>(r.bottom - r.top));
-}
-
 void DrawText(Gp::Graphics* g, const std::wstring& text, Gp::Font* font, Gp::ARGB colour, const Gp::RectF& box,
               Gp::StringAlignment align, Gp::StringAlignment line)
 {
@@ -277,12 +271,13 @@ bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT to
     m_expandedText = expandedText;
     m_collapsedText = collapsedText;
     m_item.text = m_expanded ? expandedText : collapsedText;
-    m_backgroundElement = 0x80000001u, m_textElement = 81, m_borderElement = 0x80000001u;
-    RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(120), topLeft.y + ScaleY(21) };
+    m_backgroundElement = 0x8000000Du, m_textElement = 81, m_borderElement = 0x8000000Du;
+    // The font comes with the first draw, so the first width holds the arrow and the gap only.
+    RECT r { topLeft.x, topLeft.y, topLeft.x + MeasureTextWidth() + ScaleY(9) + ScaleX(13), topLeft.y + ScaleX(13) };
     bool created = BaseButtonControl::Create(r, WindowOf(parent), id);
-    PlaceRect(r);
     if (created)
         SetWindowText(m_item.text);
+    PlaceRect(r);
     return created;
 }
 
@@ -309,15 +304,22 @@ void ExpandCollapseButtonControl::SetHighlight(bool on, int left, int right)
     m_dirty = 1;
 }
 
-int ExpandCollapseButtonControl::GetPreferredWidth(Gp::Graphics*)
+int ExpandCollapseButtonControl::MeasureTextWidth()
 {
     Gp::Graphics* g = Graphics();
-    std::unique_ptr<Gp::Font> font(Skin()->GetFont(m_textElement, m_drawState, 2));
+    if (!m_font || m_item.text.empty() || !g)
+        return 0;
     Gp::RectF box;
-    if (g && font)
-        g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), font.get(),
-                         Gp::RectF(0, 0, 0, 0), nullptr, &box);
-    return static_cast<int>(box.Width) + ScaleY(9) + ScaleX(13);
+    g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(),
+                     Gp::RectF(0, 0, 0, 0), nullptr, &box);
+    return static_cast<int>(box.Width + 1.0f);
+}
+
+int ExpandCollapseButtonControl::GetPreferredWidth(Gp::Graphics*)
+{
+    if (!m_font)
+        LoadSkin();
+    return MeasureTextWidth() + ScaleY(9) + ScaleX(13);
 }
 
 void ExpandCollapseButtonControl::Draw()
@@ -332,24 +334,23 @@ void ExpandCollapseButtonControl::Draw()
         if (mark.right > mark.left)
             FillRect(g, mark, Skin()->GetGdiplusColor(118, 1, 2));
     }
-    // The arrow points down while collapsed (more to show) and up while expanded.
-    int a = ScaleY(9), x = m_rect.left + ScaleX(2), cy = (m_rect.top + m_rect.bottom) / 2;
-    Gp::SolidBrush arrow { Gp::Color(m_textColor) };
-    Gp::PointF points[3];
-    if (m_expanded) {
-        points[0] = Gp::PointF(Gp::REAL(x), Gp::REAL(cy + a / 3));
-        points[1] = Gp::PointF(Gp::REAL(x + a), Gp::REAL(cy + a / 3));
-        points[2] = Gp::PointF(Gp::REAL(x + a / 2), Gp::REAL(cy - a / 3));
-    } else {
-        points[0] = Gp::PointF(Gp::REAL(x), Gp::REAL(cy - a / 3));
-        points[1] = Gp::PointF(Gp::REAL(x + a), Gp::REAL(cy - a / 3));
-        points[2] = Gp::PointF(Gp::REAL(x + a / 2), Gp::REAL(cy + a / 3));
+    // Right-pointing while collapsed (more to show), down-pointing while expanded; grey at rest,
+    // blue under the pointer.
+    if (std::unique_ptr<Gp::Bitmap> arrow { Skin()->GetImage(m_expanded ? 3030 : 3024, 2, m_drawState, m_mouseState) })
+        g->DrawImage(arrow.get(), Gp::Rect(m_rect.left, m_rect.top + ScaleY(4), ScaleX(13), ScaleY(13)));
+    if (m_font && !m_item.text.empty()) {
+        Gp::StringFormat format;
+        format.SetAlignment(Gp::StringAlignmentNear);
+        format.SetLineAlignment(Gp::StringAlignmentFar);
+        format.SetHotkeyPrefix(Gp::HotkeyPrefixShow);
+        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+        Gp::SolidBrush brush { Gp::Color(m_textColor) };
+        g->DrawString(m_item.text.c_str(), -1, m_font.get(),
+                      Gp::RectF(static_cast<Gp::REAL>(m_rect.left + ScaleX(13) + ScaleY(9)),
+                                static_cast<Gp::REAL>(m_rect.top + ScaleY(6) - 1),
+                                static_cast<Gp::REAL>(MeasureTextWidth()), static_cast<Gp::REAL>(ScaleX(13))),
+                      &format, &brush);
     }
-    g->FillPolygon(&arrow, points, 3);
-    Gp::RectF text = ToRectF(m_rect);
-    text.X += static_cast<Gp::REAL>(a + ScaleX(6));
-    text.Width -= static_cast<Gp::REAL>(a + ScaleX(6));
-    DrawText(g, m_item.text, m_font.get(), m_textColor, text, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
     DrawFocusFrame(g);
 }
 

@@ -133,6 +133,8 @@ public:
     bool IsExpanded() const { return m_expanded; }
     void ShowText(const std::wstring& text);
     void SetHighlight(bool on, int left, int right);
+    // The current text's width in the control's font plus 1; 0 without a font or a text.
+    int MeasureTextWidth();
     int GetPreferredWidth(Gp::Graphics* graphics) override;
     void Draw() override;
 
