@@ -593,29 +593,56 @@ int SaveIconHeight() { return ScaleY(18); }
 
 PresetCardControl::PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
                                      std::function<void()> save)
-    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
     , m_save(std::move(save))
 {
-    m_backgroundElement = 0x80000020u, m_textElement = 67, m_borderElement = 66;
 }
 
 int PresetCardControl::BottomBand() { return ScaleY(44); }
 
+void PresetCardControl::RebuildWindowText()
+{
+    // The window text is the card's accessible name.
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(m_title + L"\r\n" + m_description);
+}
+
 void PresetCardControl::SetCard(const std::wstring& title, const Item& item, int imageId)
 {
     m_title = title;
-    m_item = item;
-    m_imageId = imageId;
-    if (m_hWnd && plat::IsWindow(m_hWnd))
-        SetWindowText(title);
+    m_description = item.text;
+    m_imageIds = item.values;
+    const bool named = std::any_of(m_imageIds.begin(), m_imageIds.end(), [](std::uint16_t id) { return id != 0; });
+    if (!named && imageId > 0)
+        m_imageIds = { static_cast<std::uint16_t>(imageId) };
+    RebuildWindowText();
     m_dirty = 1;
     Redraw();
+}
+
+void PresetCardControl::SetTitle(const std::wstring& title)
+{
+    m_title = title;
+    RebuildWindowText();
+    Redraw();
+}
+
+void PresetCardControl::SetItem(const Item& item, int state)
+{
+    m_description = item.text;
+    m_imageIds = item.values;
+    RebuildWindowText();
+    m_drawState = state;
+    m_dirty = 1;
+    Redraw();
+    if (state == 2)
+        StartRevertTimer(5);
 }
 
 void PresetCardControl::SetImageAreaVisible(bool visible)
 {
     m_imageVisible = visible;
-    m_dirty = 1;
+    Redraw();
 }
 
 void PresetCardControl::SetSelectedLook(bool selected)
@@ -627,11 +654,77 @@ void PresetCardControl::SetSelectedLook(bool selected)
 
 void PresetCardControl::SetSaveAvailable(bool available)
 {
-    if (m_saveAvailable == available)
-        return;
     m_saveAvailable = available;
+    if (m_drawState == 0 || m_drawState == 4)
+        return; // a disabled look keeps its state
+    m_drawState = available ? 2 : 5;
     m_dirty = 1;
     Redraw();
+}
+
+void PresetCardControl::SetIgnoreBottomClicks(bool ignore)
+{
+    m_ignoreBottomClicks = ignore;
+    Redraw();
+}
+
+void PresetCardControl::CardRule()
+{
+    m_drawState = m_stateFlag4 ? 3 : !m_enabled ? 4 : m_stateFlag3 ? 3 : 1;
+}
+
+void PresetCardControl::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    CardRule();
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        EnableWindow(enabled);
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::SetStateFlag3(bool on)
+{
+    m_stateFlag3 = on;
+    CardRule();
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::SetStateFlag4(bool on)
+{
+    m_stateFlag4 = on;
+    CardRule();
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::LoadSkin()
+{
+    CGraphicalResourceManager* skin = Skin();
+    if (!skin)
+        return;
+    const int d = m_drawState, m = m_mouseState;
+    m_background = skin->GetGdiplusColor(0x80000021, d, m);
+    m_bottomBand = skin->GetGdiplusColor(0x80000022, d, m);
+    m_lightEdge = skin->GetGdiplusColor(65, d, m);
+    m_darkEdge = skin->GetGdiplusColor(66, d, m);
+    m_imageCentre = skin->GetGdiplusColor(0x80000023, d, m);
+    m_titleColor = skin->GetGdiplusColor(67, d, m);
+    m_descriptionColor = skin->GetGdiplusColor(71, d, m);
+    m_separatorStart = skin->GetGdiplusColor(68, d, m);
+    m_separatorEnd = skin->GetGdiplusColor(69, d, m);
+    m_imageRule = skin->GetGdiplusColor(70, d, m);
+    m_saveLight = skin->GetGdiplusColor(72, d, m);
+    m_saveDark = skin->GetGdiplusColor(73, d, m);
+    m_titleFont.reset(skin->GetFont(67, d, m));
+    m_descriptionFont.reset(skin->GetFont(71, d, m));
+    m_pictures.clear();
+    for (std::uint16_t id : m_imageIds)
+        m_pictures.emplace_back(skin->GetImage(id, 1, d, m));
+    m_saveIcon.reset(skin->GetImage(148, 1, d, m));
 }
 
 void PresetCardControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
@@ -651,7 +744,7 @@ void PresetCardControl::OnClicked()
     }
     if (m_ignoreBottomClicks && at.y >= client.bottom - BottomBand() && at.y <= client.bottom)
         return;
-    PushButtonControl::OnClicked();
+    BaseButtonControl::OnClicked();
 }
 
 bool PresetCardControl::PreTranslateMessage(plat::MSG* message)
@@ -663,7 +756,7 @@ bool PresetCardControl::PreTranslateMessage(plat::MSG* message)
             m_save();
         return true;
     }
-    return PushButtonControl::PreTranslateMessage(message);
+    return BaseButtonControl::PreTranslateMessage(message);
 }
 
 void PresetCardControl::Draw()
@@ -671,35 +764,85 @@ void PresetCardControl::Draw()
     Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    FillRect(g, m_rect, m_background);
-    Gp::Pen pen(Gp::Color(m_selected ? Skin()->GetGdiplusColor(118, 1, 2) : m_border), m_selected ? 2.0f : 1.0f);
-    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
-    int pad = ScaleX(6), line = ScaleY(18);
-    Gp::RectF title(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + ScaleY(4)),
-                    static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(line));
-    DrawText(g, m_title, m_font.get(), m_textColor, title, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
-    std::unique_ptr<Gp::Font> small(Skin()->GetFont(11, m_drawState, 2));
-    Gp::RectF subtitle(title.X, title.Y + static_cast<Gp::REAL>(line), title.Width, static_cast<Gp::REAL>(line));
-    DrawText(g, m_item.text, small.get(), Skin()->GetGdiplusColor(11, m_drawState, 2), subtitle,
-             Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
-    int top = m_rect.top + ScaleY(4) + 2 * line + ScaleY(4);
-    int size = std::min(w - 2 * pad, m_rect.bottom - ScaleY(6) - top);
-    if (m_imageVisible && m_imageId > 0 && size > 0)
-        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(m_imageId, 0, 1, 2) })
-            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.left + (w - size) / 2, top, size, size));
-    if (OffersSave() && (m_mouseState == 0 || m_mouseState == 3)) {
-        const int s = SaveIconWidth(), t = SaveIconHeight();
-        const int x0 = m_rect.right - 5 - s - 4 - 7, y0 = m_rect.bottom - 4 - t - 5 - 9;
-        const int x1 = m_rect.right - 8, y1 = m_rect.bottom - 10;
-        Gp::Pen light(Gp::Color(Skin()->GetGdiplusColor(72, m_drawState, m_mouseState)), ScaleXf(1.0f));
-        Gp::Pen dark(Gp::Color(Skin()->GetGdiplusColor(73, m_drawState, m_mouseState)), ScaleXf(1.0f));
-        g->DrawLine(&light, x0, y0, x1, y0);
-        g->DrawLine(&light, x0, y0, x0, y1);
-        g->DrawLine(&dark, x0, y1, x1, y1);
-        g->DrawLine(&dark, x1, y1, x1, y0);
-        if (std::unique_ptr<Gp::Bitmap> icon { Skin()->GetImage(148, 1, m_drawState, m_mouseState) })
-            g->DrawImage(icon.get(), Gp::Rect(x0 + 4, y0 + 4, s, t));
+    const int L = m_rect.left, top = m_rect.top, R = m_rect.right, W = R - L;
+    const int T = ScaleY(25), I = m_imageVisible ? ScaleY(98) : 0, B = ScaleY(44), Y = top + T + I + B;
+    const Gp::REAL p = ScaleXf(1.0f);
+    auto f = [](int v) { return static_cast<Gp::REAL>(v); };
+    Gp::SolidBrush card { Gp::Color(m_background) }, band { Gp::Color(m_bottomBand) };
+    g->FillRectangle(&card, L, top, W - 1, Y - top - 1);
+    g->FillRectangle(&band, L, top + T + I, W - 1, B);
+    Gp::Pen light(Gp::Color(m_lightEdge), p), dark(Gp::Color(m_darkEdge), p);
+    g->DrawLine(&light, L, top, R - 1, top);
+    g->DrawLine(&light, L, top, L, Y - 1);
+    g->DrawLine(&dark, L, Y - 1, R - 1, Y - 1);
+    g->DrawLine(&dark, R - 1, Y - 1, R - 1, top);
+    // The separator under the title band runs from the start colour to the end colour; a
+    // gradient fill of the line's own width draws it.
+    Gp::LinearGradientBrush separator(Gp::PointF(f(L), f(top + T)), Gp::PointF(f(R - 1), f(top + T)),
+                                      Gp::Color(m_separatorStart), Gp::Color(m_separatorEnd));
+    g->FillRectangle(&separator, Gp::RectF(f(L) + p, f(top + T) - p - p / 2, f(R) - 2 * p - (f(L) + p), p));
+    if (m_titleFont)
+        DrawText(g, m_title, m_titleFont.get(), m_titleColor,
+                 Gp::RectF(f(L + 7) + p, f(top + 6) + p, f(W) - (2 * p + 14), f(T - 13)), Gp::StringAlignmentNear,
+                 Gp::StringAlignmentCenter);
+    if (m_imageVisible) {
+        // The radial gradient: from the card background at the ellipse's edge to the centre
+        // colour in its middle, as rings of falling size.
+        const Gp::RectF area(f(L) + p, f(top + T), f(W) - 2 * p, f(I));
+        const Gp::Color outer(m_background), inner(m_imageCentre);
+        constexpr int kRings = 24;
+        for (int i = 0; i < kRings; ++i) {
+            const Gp::REAL t = static_cast<Gp::REAL>(i) / kRings, shrink = t;
+            auto mix = [t](int a, int b) { return static_cast<unsigned>(a + (b - a) * t + 0.5f); };
+            const Gp::Color c(static_cast<std::uint8_t>(mix(outer.GetA(), inner.GetA())),
+                              static_cast<std::uint8_t>(mix(outer.GetR(), inner.GetR())),
+                              static_cast<std::uint8_t>(mix(outer.GetG(), inner.GetG())),
+                              static_cast<std::uint8_t>(mix(outer.GetB(), inner.GetB())));
+            Gp::SolidBrush ring { c };
+            const Gp::REAL w = area.Width * (1 - shrink), h = area.Height * (1 - shrink);
+            g->FillEllipse(&ring, Gp::RectF(area.X + (area.Width - w) / 2, area.Y + (area.Height - h) / 2, w, h));
+        }
+        for (auto& picture : m_pictures) {
+            if (!picture)
+                continue;
+            const int w = ScaleX(static_cast<int>(picture->GetWidth())), h = ScaleX(static_cast<int>(picture->GetHeight()));
+            g->DrawImage(picture.get(), Gp::Rect(L + (W - w) / 2, top + static_cast<int>(p) + T + (I - h) / 2, w, h));
+        }
+    }
+    Gp::Pen rule(Gp::Color(m_imageRule), p);
+    g->DrawLine(&rule, f(L) + p, f(top + T + I), f(R - 2), f(top + T + I));
+    const bool saveShown = OffersSave() && (m_mouseState == 0 || m_mouseState == 3);
+    const int S = SaveIconWidth(), S2 = SaveIconHeight();
+    if (m_descriptionFont) {
+        const Gp::REAL x = f(L) + p + 7;
+        Gp::REAL width = f(R) - x - (7 + p);
+        if (saveShown)
+            width -= static_cast<Gp::REAL>(7 + 4 + S + 5);
+        Gp::StringFormat format;
+        format.SetAlignment(Gp::StringAlignmentNear);
+        format.SetLineAlignment(Gp::StringAlignmentCenter);
+        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+        Gp::RectF sample;
+        g->MeasureString(L"Lyph", 4, m_descriptionFont.get(), Gp::RectF(x, f(top + T + I), 0, 0), &format, &sample);
+        const Gp::REAL h = sample.Height;
+        m_descriptionBox = Gp::RectF(x, f(top + T + I) + (f(B) - 2 * h) / 2, width, 2 * h);
+        Gp::SolidBrush text { Gp::Color(m_descriptionColor) };
+        g->DrawString(m_description.c_str(), static_cast<plat::INT>(m_description.size()), m_descriptionFont.get(),
+                      m_descriptionBox, &format, &text);
+    }
+    if (saveShown) {
+        const int x0 = R - 5 - S - 4 - 7, y0 = Y - 4 - S2 - 5 - 9, x1 = R - 8, y1 = Y - 10;
+        Gp::Pen saveLight(Gp::Color(m_saveLight), p), saveDark(Gp::Color(m_saveDark), p);
+        g->DrawLine(&saveLight, x0, y0, x1, y0);
+        g->DrawLine(&saveLight, x0, y0, x0, y1);
+        g->DrawLine(&saveDark, x0, y1, x1, y1);
+        g->DrawLine(&saveDark, x1, y1, x1, y0);
+        if (m_saveIcon)
+            g->DrawImage(m_saveIcon.get(), Gp::Rect(x0 + 4, y0 + 4, S, S2));
+    }
+    if (m_selected) {
+        Gp::Pen frame(Gp::Color(Skin()->GetGdiplusColor(118, 1, 2)), 2.0f);
+        g->DrawRectangle(&frame, L, top, W - 1, Y - top - 1);
     }
     DrawFocusFrame(g);
 }

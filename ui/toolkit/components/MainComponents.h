@@ -222,35 +222,61 @@ private:
     int m_position { 0 };
 };
 
-// A card: title, subtitle and, while the table is collapsed, a picture. While saving is
-// available a save button sits in the bottom-right corner (drawn while the pointer is over the
-// card): a click on it, or Ctrl+S, asks for a name instead of clicking the card.
-class PresetCardControl : public PushButtonControl {
+// A card: a title band, an image area (shown while the table is collapsed) with the preset's
+// pictures on a radial gradient, and a bottom band with two lines of description. While saving
+// is available a save button sits in the bottom-right corner (drawn while the pointer is over the
+// card or pressed on it): a click on it, or Ctrl+S, asks for a name instead of clicking the card.
+class PresetCardControl : public BaseButtonControl {
 public:
     PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
                       std::function<void()> save = {});
+    // Title and description (the item's text); the pictures are the item's image ids, or
+    // `imageId` when the item names none.
     void SetCard(const std::wstring& title, const Item& item, int imageId);
+    void SetTitle(const std::wstring& title);
+    // The item's text and pictures with `state` as draw state; state 2 falls back to 5 after five
+    // seconds.
+    void SetItem(const Item& item, int state);
     void SetImageAreaVisible(bool visible);
     bool IsImageAreaVisible() const { return m_imageVisible; }
     void SetSelectedLook(bool selected);
     void SetSaveAvailable(bool available);
     bool IsSaveAvailable() const { return m_saveAvailable; }
     // While the name box covers the bottom band, clicks there are not card clicks.
-    void SetIgnoreBottomClicks(bool ignore) { m_ignoreBottomClicks = ignore; }
+    void SetIgnoreBottomClicks(bool ignore);
+    void SetEnabled(bool enabled) override;
+    void SetStateFlag3(bool on) override;
+    void SetStateFlag4(bool on) override;
     void Draw() override;
+    void LoadSkin() override;
     void OnClicked() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
     bool PreTranslateMessage(plat::MSG* message) override;
     // Height of the bottom band the name box covers.
     static int BottomBand();
+    // The description's layout box as last drawn (its width shrinks for the save button).
+    const Gp::RectF& DescriptionBox() const { return m_descriptionBox; }
+    const std::wstring& Description() const { return m_description; }
 
 protected:
     void OnPointerOver(bool over) override;
 
 private:
     bool OffersSave() const { return m_saveAvailable && m_save; }
+    void CardRule();
+    void RebuildWindowText();
     std::wstring m_title;
-    int m_imageId { 0 };
+    std::wstring m_description;
+    std::vector<std::uint16_t> m_imageIds { 0 };
     bool m_imageVisible { true };
+    Gp::ARGB m_background { 0 }, m_bottomBand { 0xFF000000 }, m_lightEdge { 0xFF000000 }, m_darkEdge { 0xFF000000 },
+        m_titleColor { 0xFF000000 }, m_descriptionColor { 0xFF000000 }, m_imageCentre { 0xFF000000 },
+        m_separatorStart { 0xFF000000 }, m_separatorEnd { 0xFF000000 }, m_imageRule { 0xFF000000 },
+        m_saveLight { 0xFF000000 }, m_saveDark { 0xFF000000 };
+    std::vector<std::unique_ptr<Gp::Bitmap>> m_pictures;
+    std::unique_ptr<Gp::Font> m_titleFont, m_descriptionFont;
+    std::unique_ptr<Gp::Bitmap> m_saveIcon;
+    Gp::RectF m_descriptionBox;
     bool m_selected { false };
     bool m_saveAvailable { false };
     bool m_ignoreBottomClicks { false };
