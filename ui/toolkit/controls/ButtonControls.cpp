@@ -945,9 +945,14 @@ void TemplateButtonControl::OnClicked()
 
 bool TemplateButtonControl::PreTranslateMessage(plat::MSG* message)
 {
-    if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN && OffersRename()
+    // Ctrl+S is the button's own key: it saves while the action is offered and is taken either way.
+    if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN
         && (message->wParam == 'S' || message->wParam == 's') && (plat::GetKeyState(plat::VK_CONTROL) & 0x8000)) {
-        m_rename();
+        SetKeyboardMode(true);
+        if (OffersRename()) {
+            m_rename();
+            Redraw();
+        }
         return true;
     }
     return LeftAlignButtonControl::PreTranslateMessage(message);

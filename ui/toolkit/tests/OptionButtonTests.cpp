@@ -12,6 +12,7 @@
 #include "plat/GdiPlus.h"
 #include "plat/Resources.h"
 #include "plat/Text.h"
+#include "plat/mfc/AfxWnd.h"
 
 #include <memory>
 
@@ -142,6 +143,28 @@ TEST_F(ToolkitOptionButtons, CheckedStateChoosesTheImage)
             }
         EXPECT_GT(compared, 0) << "the two variants must differ somewhere";
     }
+}
+
+// Ctrl+S on a template button is its own key: it saves while saving is offered and is taken
+// (never reaching the button's other key handling) while it is not.
+TEST_F(ToolkitOptionButtons, TemplateButtonTakesCtrlS)
+{
+    plat::HWND window = Plain(0, 0, 200, 40);
+    int saves = 0;
+    TemplateButtonControl button(nullptr, nullptr, Item(0, 0, L"Mine"), [] {}, [&] { ++saves; });
+    ASSERT_TRUE(button.BaseButtonControl::Create(RECT { 0, 0, 86, 24 }, plat::mfc::CWnd::FromHandle(window), 4));
+    plat::MSG key {};
+    key.hwnd = button.m_hWnd;
+    key.message = plat::WM_KEYDOWN;
+    key.wParam = 'S';
+    plat::ui::Key(plat::VK_CONTROL, true);
+    EXPECT_TRUE(button.PreTranslateMessage(&key)) << "not offered: taken all the same";
+    EXPECT_EQ(saves, 0);
+    button.SetRenameEnabled(true);
+    EXPECT_TRUE(button.PreTranslateMessage(&key));
+    EXPECT_EQ(saves, 1);
+    plat::ui::Key(plat::VK_CONTROL, false);
+    EXPECT_EQ(button.GetFocusInset(), 2);
 }
 
 } // namespace
