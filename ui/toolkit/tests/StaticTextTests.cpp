@@ -1,16 +1,20 @@
 // The static text control's styles as they reach the back buffer: indent, boxes, wrapping and
-// the ellipsis, and its measured sizes.
+// the ellipsis, and its measured sizes; the word wrapping of formatted text.
 #include "ToolkitTestSupport.h"
 
 #include "controls/StaticControls.h"
 #include "graphics/DoubleBuffer.h"
 
+#include "plat/GdiPlus.h"
 #include "plat/Text.h"
+
+#include <cwchar>
 
 #include <memory>
 
 using namespace qelan;
 using namespace qelan::test;
+namespace Gp = plat::Gdiplus;
 
 namespace {
 
@@ -100,6 +104,51 @@ TEST_F(ToolkitStaticText, WrappingStylesGrowAndTheOthersKeepOneLine)
         else
             EXPECT_EQ(grown, 0) << "style " << r.style;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Word wrapping of formatted text: words are never broken, spaces are kept, every input run and
+// every line break starts a line, and each line comes back as a plain new-line run.
+TEST_F(ToolkitStaticText, WrapFormattedTextRules)
+{
+    Gp::Bitmap surface(400, 100);
+    std::unique_ptr<Gp::Graphics> g(CreateGraphics(&surface));
+    std::unique_ptr<Gp::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(43, 5, 2));
+    ASSERT_TRUE(font->IsAvailable());
+    auto width = [&](const std::wstring& text) {
+        Gp::RectF box;
+        g->MeasureString(text.c_str(), static_cast<plat::INT>(text.size()), font.get(), Gp::RectF(0, 0, 0, 0), nullptr,
+                         &box);
+        return static_cast<int>(box.Width + 1.0f);
+    };
+    struct Case {
+        const wchar_t* what;
+        std::wstring text;
+        int maximum;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        { L"narrower than every word", L"alpha beta gamma", 5, { L"alpha", L"beta", L"gamma" } },
+        { L"two spaces kept", L"a  b", 300, { L"a  b" } },
+        { L"two line breaks: a blank line", L"a<BR><BR>b", 300, { L"a", L"", L"b" } },
+        { L"a bold word starts its own line", L"before <B>bold</B> after", 300, { L"before ", L"bold", L" after" } },
+        { L"wrapped where the next word does not fit", L"one two three", width(L"one two"), { L"one two", L"three" } },
+        { L"exactly the width fits", L"one two", width(L"one two"), { L"one two" } },
+        { L"one pixel less does not", L"one two", width(L"one two") - 1, { L"one", L"two" } },
+    };
+    for (const Case& c : cases) {
+        std::vector<TextRun> runs = WrapFormattedText(c.text, g.get(), font.get(), c.maximum);
+        std::vector<std::wstring> lines;
+        for (const TextRun& r : runs) {
+            lines.push_back(r.text);
+            EXPECT_EQ(r.flags, TextRun::kNewLine) << std::string(c.what, c.what + std::wcslen(c.what));
+        }
+        EXPECT_EQ(lines, c.lines) << std::string(c.what, c.what + std::wcslen(c.what));
+    }
+    EXPECT_TRUE(WrapFormattedText(L"text", g.get(), nullptr, 300).empty());
+    EXPECT_TRUE(WrapFormattedText(L"text", nullptr, font.get(), 300).empty());
 }
 
 } // namespace
