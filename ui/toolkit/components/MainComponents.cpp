@@ -19,12 +19,6 @@ CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstanc
 
 plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h); }
 
-Gp::RectF ToRectF(const RECT& r)
-{
-    return Gp::RectF(static_cast<Gp::REAL>(r.left), static_cast<Gp::REAL>(r.top), static_cast<Gp::REAL>(r.right - r.left),
-                     static_cast<Gp::REAL>(r.bottom - r.top));
-}
-
 void DrawText(Gp::Graphics* g, const std::wstring& text, Gp::Font* font, Gp::ARGB colour, const Gp::RectF& box,
               Gp::StringAlignment align, Gp::StringAlignment line)
 {
@@ -66,39 +60,77 @@ ActionEvent ClickEvent(Component* component, plat::HWND window, IWidget* source)
 
 // Tile button.
 
+namespace {
+
+int ImageSize(int n) { return ScaleOffset(n); }
+
+} // namespace
+
 TileButtonControl::TileButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click)
-    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
 {
 }
 
-bool TileButtonControl::CreateTile(const std::wstring& caption, plat::POINT topLeft, plat::mfc::CWnd* parent,
+bool TileButtonControl::CreateTile(const std::wstring& title, plat::POINT topLeft, plat::mfc::CWnd* parent,
                                    plat::UINT id, const Item& item)
 {
-    m_caption = caption;
-    m_item = item;
-    m_backgroundElement = 0x80000020u, m_textElement = 11, m_borderElement = 66;
     RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(144), topLeft.y + ScaleY(53) };
     bool created = BaseButtonControl::Create(r, parent, id);
     PlaceRect(r);
-    if (created)
-        SetWindowText(m_caption);
+    m_title = title;
+    m_value = item.text;
+    m_iconId = item.values.empty() ? 0 : item.values[0];
+    RebuildWindowText();
     m_dirty = 1;
     return created;
 }
 
+void TileButtonControl::SetTitle(const std::wstring& title)
+{
+    m_title = title;
+    RebuildWindowText();
+}
+
 void TileButtonControl::SetTileItem(const Item& item, int state)
 {
-    m_item = item;
-    SetDrawState(state);
-    if (state == 2)
-        StartRevertTimer(5);
+    m_value = item.text;
+    m_iconId = item.values.empty() ? 0 : item.values[0];
+    m_drawState = state;
+    RebuildWindowText();
+    m_dirty = 1;
+    Redraw();
+    StartRevertTimer(5); // restores only the highlight state 2
+}
+
+void TileButtonControl::RebuildWindowText()
+{
+    // The window text is the tile's accessible name.
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(m_title + L"\r\n" + m_value);
+}
+
+bool TileButtonControl::HasInfoText() const { return m_owner && !m_owner->GetName().empty(); }
+
+RECT TileButtonControl::InfoIconArea() const
+{
+    const int w = m_rect.right - m_rect.left, i = ImageSize(16);
+    return RECT { w - i - 2, 2, w - 2, 2 + i };
 }
 
 void TileButtonControl::LoadSkin()
 {
-    PushButtonControl::LoadSkin();
-    m_captionColor = Skin()->GetGdiplusColor(67, m_drawState, m_mouseState);
-    m_captionFont.reset(Skin()->GetFont(67, m_drawState, m_mouseState));
+    CGraphicalResourceManager* skin = Skin();
+    m_background = skin->GetGdiplusColor(0x8000000B, m_drawState, m_mouseState);
+    m_lightBorder = skin->GetGdiplusColor(17, m_drawState, m_mouseState);
+    m_darkBorder = skin->GetGdiplusColor(16, m_drawState, m_mouseState);
+    m_strip = skin->GetGdiplusColor(0x8000000C, m_drawState, m_mouseState);
+    m_titleColor = skin->GetGdiplusColor(18, m_drawState, m_mouseState);
+    m_valueColor = skin->GetGdiplusColor(19, m_drawState, m_mouseState);
+    // Icon id 0 is an item without an icon: nothing is drawn rather than the fall-back image.
+    m_icon.reset(m_iconId ? skin->GetImage(m_iconId, 1, m_drawState, m_mouseState) : nullptr);
+    m_infoIcon.reset(skin->GetImage(3040, 1, m_drawState, m_mouseState));
+    m_titleFont.reset(skin->GetFont(18, m_drawState, m_mouseState));
+    m_valueFont.reset(skin->GetFont(19, m_drawState, m_mouseState));
 }
 
 void TileButtonControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
@@ -108,23 +140,54 @@ void TileButtonControl::Draw()
     Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    FillRect(g, m_rect, m_background);
-    Gp::Pen pen(Gp::Color(m_border), 1.0f);
-    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
-    int pad = ScaleX(6);
-    Gp::RectF caption(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + ScaleY(3)),
-                      static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(h / 2 - ScaleY(3)));
-    DrawText(g, m_caption, m_captionFont.get(), m_captionColor, caption, Gp::StringAlignmentNear,
-             Gp::StringAlignmentCenter);
-    Gp::RectF value(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + h / 2),
-                    static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(h / 2 - ScaleY(3)));
-    DrawText(g, m_item.text, m_font.get(), m_textColor, value, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
-    int image = m_item.values.empty() ? 0 : m_item.values[0];
-    if (image > 0)
-        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(image, 0, m_drawState == 0 ? 0 : 1, 2) })
-            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.right - pad - ScaleX(16), m_rect.top + h / 2, ScaleX(16), ScaleY(16)));
+    const int l = m_rect.left, t = m_rect.top, r = m_rect.right, b = m_rect.bottom, w = r - l, h = b - t;
+    const int strip = ScaleY(18), info = ImageSize(16), icon = ImageSize(24);
+    Gp::SolidBrush fill { Gp::Color(m_background) };
+    g->FillRectangle(&fill, l, t, w - 1, h - 1);
+    Gp::Pen light(Gp::Color(m_lightBorder), 1.0f), dark(Gp::Color(m_darkBorder), 1.0f);
+    g->DrawLine(&light, l, t, r - 1, t);
+    g->DrawLine(&light, l, t, l, b - 1);
+    g->DrawLine(&dark, l, b - 1, r - 1, b - 1);
+    g->DrawLine(&dark, r - 1, b - 1, r - 1, t);
+    Gp::SolidBrush stripFill { Gp::Color(m_strip) };
+    g->FillRectangle(&stripFill, l + 1, t + 1, w - 2, strip);
+    if (m_titleFont)
+        DrawText(g, m_title, m_titleFont.get(), m_titleColor,
+                 Gp::RectF(static_cast<Gp::REAL>(l + 6), static_cast<Gp::REAL>(t + 2),
+                           static_cast<Gp::REAL>(w - 2 - info - 2 - 6 - 6), static_cast<Gp::REAL>(strip - 1)),
+                 Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
+    if (HasInfoText() && m_mouseState < 2 && m_drawState != 0 && m_drawState != 4 && m_infoIcon)
+        g->DrawImage(m_infoIcon.get(), Gp::Rect(r - info - 2 - 1, t + 2 + 1, info, info));
+    if (m_icon)
+        g->DrawImage(m_icon.get(), Gp::Rect(l + 6, (t + strip + 1 + b - icon) / 2, icon, icon));
+    if (m_valueFont && !m_value.empty()) {
+        const int x = l + 13 + icon, y = t + strip + 2, area = ScaleY(32);
+        const int lines = 2 * MeasureLineHeight(g, m_valueFont.get());
+        Gp::StringFormat format;
+        format.SetAlignment(Gp::StringAlignmentNear);
+        format.SetLineAlignment(Gp::StringAlignmentCenter);
+        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+        Gp::SolidBrush brush { Gp::Color(m_valueColor) };
+        g->DrawString(m_value.c_str(), static_cast<plat::INT>(m_value.size()), m_valueFont.get(),
+                      Gp::RectF(static_cast<Gp::REAL>(x), static_cast<Gp::REAL>(y + (area - lines) / 2),
+                                static_cast<Gp::REAL>(r - x - 1), static_cast<Gp::REAL>(lines)),
+                      &format, &brush);
+    }
     DrawFocusFrame(g);
+}
+
+void TileButtonControl::OnClicked()
+{
+    const RECT area = InfoIconArea();
+    const plat::POINT p = m_lastClick;
+    if (HasInfoText() && p.x >= area.left && p.x <= area.right && p.y >= area.top && p.y <= area.bottom) {
+        plat::POINT at { area.left - 3, -3 };
+        if (m_hWnd)
+            plat::ClientToScreen(m_hWnd, &at);
+        m_owner->ShowInfo(at);
+        return;
+    }
+    BaseButtonControl::OnClicked();
 }
 
 // Toggle tile.
@@ -208,12 +271,13 @@ bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT to
     m_expandedText = expandedText;
     m_collapsedText = collapsedText;
     m_item.text = m_expanded ? expandedText : collapsedText;
-    m_backgroundElement = 0x80000001u, m_textElement = 81, m_borderElement = 0x80000001u;
-    RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(120), topLeft.y + ScaleY(21) };
+    m_backgroundElement = 0x8000000Du, m_textElement = 81, m_borderElement = 0x8000000Du;
+    // The font comes with the first draw, so the first width holds the arrow and the gap only.
+    RECT r { topLeft.x, topLeft.y, topLeft.x + MeasureTextWidth() + ScaleY(9) + ScaleX(13), topLeft.y + ScaleX(13) };
     bool created = BaseButtonControl::Create(r, WindowOf(parent), id);
-    PlaceRect(r);
     if (created)
         SetWindowText(m_item.text);
+    PlaceRect(r);
     return created;
 }
 
@@ -240,15 +304,22 @@ void ExpandCollapseButtonControl::SetHighlight(bool on, int left, int right)
     m_dirty = 1;
 }
 
-int ExpandCollapseButtonControl::GetPreferredWidth(Gp::Graphics*)
+int ExpandCollapseButtonControl::MeasureTextWidth()
 {
     Gp::Graphics* g = Graphics();
-    std::unique_ptr<Gp::Font> font(Skin()->GetFont(m_textElement, m_drawState, 2));
+    if (!m_font || m_item.text.empty() || !g)
+        return 0;
     Gp::RectF box;
-    if (g && font)
-        g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), font.get(),
-                         Gp::RectF(0, 0, 0, 0), nullptr, &box);
-    return static_cast<int>(box.Width) + ScaleY(9) + ScaleX(13);
+    g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(),
+                     Gp::RectF(0, 0, 0, 0), nullptr, &box);
+    return static_cast<int>(box.Width + 1.0f);
+}
+
+int ExpandCollapseButtonControl::GetPreferredWidth(Gp::Graphics*)
+{
+    if (!m_font)
+        LoadSkin();
+    return MeasureTextWidth() + ScaleY(9) + ScaleX(13);
 }
 
 void ExpandCollapseButtonControl::Draw()
@@ -263,24 +334,23 @@ void ExpandCollapseButtonControl::Draw()
         if (mark.right > mark.left)
             FillRect(g, mark, Skin()->GetGdiplusColor(118, 1, 2));
     }
-    // The arrow points down while collapsed (more to show) and up while expanded.
-    int a = ScaleY(9), x = m_rect.left + ScaleX(2), cy = (m_rect.top + m_rect.bottom) / 2;
-    Gp::SolidBrush arrow { Gp::Color(m_textColor) };
-    Gp::PointF points[3];
-    if (m_expanded) {
-        points[0] = Gp::PointF(Gp::REAL(x), Gp::REAL(cy + a / 3));
-        points[1] = Gp::PointF(Gp::REAL(x + a), Gp::REAL(cy + a / 3));
-        points[2] = Gp::PointF(Gp::REAL(x + a / 2), Gp::REAL(cy - a / 3));
-    } else {
-        points[0] = Gp::PointF(Gp::REAL(x), Gp::REAL(cy - a / 3));
-        points[1] = Gp::PointF(Gp::REAL(x + a), Gp::REAL(cy - a / 3));
-        points[2] = Gp::PointF(Gp::REAL(x + a / 2), Gp::REAL(cy + a / 3));
+    // Right-pointing while collapsed (more to show), down-pointing while expanded; grey at rest,
+    // blue under the pointer.
+    if (std::unique_ptr<Gp::Bitmap> arrow { Skin()->GetImage(m_expanded ? 3030 : 3024, 2, m_drawState, m_mouseState) })
+        g->DrawImage(arrow.get(), Gp::Rect(m_rect.left, m_rect.top + ScaleY(4), ScaleX(13), ScaleY(13)));
+    if (m_font && !m_item.text.empty()) {
+        Gp::StringFormat format;
+        format.SetAlignment(Gp::StringAlignmentNear);
+        format.SetLineAlignment(Gp::StringAlignmentFar);
+        format.SetHotkeyPrefix(Gp::HotkeyPrefixShow);
+        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+        Gp::SolidBrush brush { Gp::Color(m_textColor) };
+        g->DrawString(m_item.text.c_str(), -1, m_font.get(),
+                      Gp::RectF(static_cast<Gp::REAL>(m_rect.left + ScaleX(13) + ScaleY(9)),
+                                static_cast<Gp::REAL>(m_rect.top + ScaleY(6) - 1),
+                                static_cast<Gp::REAL>(MeasureTextWidth()), static_cast<Gp::REAL>(ScaleX(13))),
+                      &format, &brush);
     }
-    g->FillPolygon(&arrow, points, 3);
-    Gp::RectF text = ToRectF(m_rect);
-    text.X += static_cast<Gp::REAL>(a + ScaleX(6));
-    text.Width -= static_cast<Gp::REAL>(a + ScaleX(6));
-    DrawText(g, m_item.text, m_font.get(), m_textColor, text, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
     DrawFocusFrame(g);
 }
 
@@ -523,29 +593,56 @@ int SaveIconHeight() { return ScaleY(18); }
 
 PresetCardControl::PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
                                      std::function<void()> save)
-    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
     , m_save(std::move(save))
 {
-    m_backgroundElement = 0x80000020u, m_textElement = 67, m_borderElement = 66;
 }
 
 int PresetCardControl::BottomBand() { return ScaleY(44); }
 
+void PresetCardControl::RebuildWindowText()
+{
+    // The window text is the card's accessible name.
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(m_title + L"\r\n" + m_description);
+}
+
 void PresetCardControl::SetCard(const std::wstring& title, const Item& item, int imageId)
 {
     m_title = title;
-    m_item = item;
-    m_imageId = imageId;
-    if (m_hWnd && plat::IsWindow(m_hWnd))
-        SetWindowText(title);
+    m_description = item.text;
+    m_imageIds = item.values;
+    const bool named = std::any_of(m_imageIds.begin(), m_imageIds.end(), [](std::uint16_t id) { return id != 0; });
+    if (!named && imageId > 0)
+        m_imageIds = { static_cast<std::uint16_t>(imageId) };
+    RebuildWindowText();
     m_dirty = 1;
     Redraw();
+}
+
+void PresetCardControl::SetTitle(const std::wstring& title)
+{
+    m_title = title;
+    RebuildWindowText();
+    Redraw();
+}
+
+void PresetCardControl::SetItem(const Item& item, int state)
+{
+    m_description = item.text;
+    m_imageIds = item.values;
+    RebuildWindowText();
+    m_drawState = state;
+    m_dirty = 1;
+    Redraw();
+    if (state == 2)
+        StartRevertTimer(5);
 }
 
 void PresetCardControl::SetImageAreaVisible(bool visible)
 {
     m_imageVisible = visible;
-    m_dirty = 1;
+    Redraw();
 }
 
 void PresetCardControl::SetSelectedLook(bool selected)
@@ -557,11 +654,77 @@ void PresetCardControl::SetSelectedLook(bool selected)
 
 void PresetCardControl::SetSaveAvailable(bool available)
 {
-    if (m_saveAvailable == available)
-        return;
     m_saveAvailable = available;
+    if (m_drawState == 0 || m_drawState == 4)
+        return; // a disabled look keeps its state
+    m_drawState = available ? 2 : 5;
     m_dirty = 1;
     Redraw();
+}
+
+void PresetCardControl::SetIgnoreBottomClicks(bool ignore)
+{
+    m_ignoreBottomClicks = ignore;
+    Redraw();
+}
+
+void PresetCardControl::CardRule()
+{
+    m_drawState = m_stateFlag4 ? 3 : !m_enabled ? 4 : m_stateFlag3 ? 3 : 1;
+}
+
+void PresetCardControl::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    CardRule();
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        EnableWindow(enabled);
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::SetStateFlag3(bool on)
+{
+    m_stateFlag3 = on;
+    CardRule();
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::SetStateFlag4(bool on)
+{
+    m_stateFlag4 = on;
+    CardRule();
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::LoadSkin()
+{
+    CGraphicalResourceManager* skin = Skin();
+    if (!skin)
+        return;
+    const int d = m_drawState, m = m_mouseState;
+    m_background = skin->GetGdiplusColor(0x80000021, d, m);
+    m_bottomBand = skin->GetGdiplusColor(0x80000022, d, m);
+    m_lightEdge = skin->GetGdiplusColor(65, d, m);
+    m_darkEdge = skin->GetGdiplusColor(66, d, m);
+    m_imageCentre = skin->GetGdiplusColor(0x80000023, d, m);
+    m_titleColor = skin->GetGdiplusColor(67, d, m);
+    m_descriptionColor = skin->GetGdiplusColor(71, d, m);
+    m_separatorStart = skin->GetGdiplusColor(68, d, m);
+    m_separatorEnd = skin->GetGdiplusColor(69, d, m);
+    m_imageRule = skin->GetGdiplusColor(70, d, m);
+    m_saveLight = skin->GetGdiplusColor(72, d, m);
+    m_saveDark = skin->GetGdiplusColor(73, d, m);
+    m_titleFont.reset(skin->GetFont(67, d, m));
+    m_descriptionFont.reset(skin->GetFont(71, d, m));
+    m_pictures.clear();
+    for (std::uint16_t id : m_imageIds)
+        m_pictures.emplace_back(skin->GetImage(id, 1, d, m));
+    m_saveIcon.reset(skin->GetImage(148, 1, d, m));
 }
 
 void PresetCardControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
@@ -581,7 +744,7 @@ void PresetCardControl::OnClicked()
     }
     if (m_ignoreBottomClicks && at.y >= client.bottom - BottomBand() && at.y <= client.bottom)
         return;
-    PushButtonControl::OnClicked();
+    BaseButtonControl::OnClicked();
 }
 
 bool PresetCardControl::PreTranslateMessage(plat::MSG* message)
@@ -593,7 +756,7 @@ bool PresetCardControl::PreTranslateMessage(plat::MSG* message)
             m_save();
         return true;
     }
-    return PushButtonControl::PreTranslateMessage(message);
+    return BaseButtonControl::PreTranslateMessage(message);
 }
 
 void PresetCardControl::Draw()
@@ -601,35 +764,85 @@ void PresetCardControl::Draw()
     Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    FillRect(g, m_rect, m_background);
-    Gp::Pen pen(Gp::Color(m_selected ? Skin()->GetGdiplusColor(118, 1, 2) : m_border), m_selected ? 2.0f : 1.0f);
-    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
-    int pad = ScaleX(6), line = ScaleY(18);
-    Gp::RectF title(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + ScaleY(4)),
-                    static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(line));
-    DrawText(g, m_title, m_font.get(), m_textColor, title, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
-    std::unique_ptr<Gp::Font> small(Skin()->GetFont(11, m_drawState, 2));
-    Gp::RectF subtitle(title.X, title.Y + static_cast<Gp::REAL>(line), title.Width, static_cast<Gp::REAL>(line));
-    DrawText(g, m_item.text, small.get(), Skin()->GetGdiplusColor(11, m_drawState, 2), subtitle,
-             Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
-    int top = m_rect.top + ScaleY(4) + 2 * line + ScaleY(4);
-    int size = std::min(w - 2 * pad, m_rect.bottom - ScaleY(6) - top);
-    if (m_imageVisible && m_imageId > 0 && size > 0)
-        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(m_imageId, 0, 1, 2) })
-            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.left + (w - size) / 2, top, size, size));
-    if (OffersSave() && (m_mouseState == 0 || m_mouseState == 3)) {
-        const int s = SaveIconWidth(), t = SaveIconHeight();
-        const int x0 = m_rect.right - 5 - s - 4 - 7, y0 = m_rect.bottom - 4 - t - 5 - 9;
-        const int x1 = m_rect.right - 8, y1 = m_rect.bottom - 10;
-        Gp::Pen light(Gp::Color(Skin()->GetGdiplusColor(72, m_drawState, m_mouseState)), ScaleXf(1.0f));
-        Gp::Pen dark(Gp::Color(Skin()->GetGdiplusColor(73, m_drawState, m_mouseState)), ScaleXf(1.0f));
-        g->DrawLine(&light, x0, y0, x1, y0);
-        g->DrawLine(&light, x0, y0, x0, y1);
-        g->DrawLine(&dark, x0, y1, x1, y1);
-        g->DrawLine(&dark, x1, y1, x1, y0);
-        if (std::unique_ptr<Gp::Bitmap> icon { Skin()->GetImage(148, 1, m_drawState, m_mouseState) })
-            g->DrawImage(icon.get(), Gp::Rect(x0 + 4, y0 + 4, s, t));
+    const int L = m_rect.left, top = m_rect.top, R = m_rect.right, W = R - L;
+    const int T = ScaleY(25), I = m_imageVisible ? ScaleY(98) : 0, B = ScaleY(44), Y = top + T + I + B;
+    const Gp::REAL p = ScaleXf(1.0f);
+    auto f = [](int v) { return static_cast<Gp::REAL>(v); };
+    Gp::SolidBrush card { Gp::Color(m_background) }, band { Gp::Color(m_bottomBand) };
+    g->FillRectangle(&card, L, top, W - 1, Y - top - 1);
+    g->FillRectangle(&band, L, top + T + I, W - 1, B);
+    Gp::Pen light(Gp::Color(m_lightEdge), p), dark(Gp::Color(m_darkEdge), p);
+    g->DrawLine(&light, L, top, R - 1, top);
+    g->DrawLine(&light, L, top, L, Y - 1);
+    g->DrawLine(&dark, L, Y - 1, R - 1, Y - 1);
+    g->DrawLine(&dark, R - 1, Y - 1, R - 1, top);
+    // The separator under the title band runs from the start colour to the end colour; a
+    // gradient fill of the line's own width draws it.
+    Gp::LinearGradientBrush separator(Gp::PointF(f(L), f(top + T)), Gp::PointF(f(R - 1), f(top + T)),
+                                      Gp::Color(m_separatorStart), Gp::Color(m_separatorEnd));
+    g->FillRectangle(&separator, Gp::RectF(f(L) + p, f(top + T) - p - p / 2, f(R) - 2 * p - (f(L) + p), p));
+    if (m_titleFont)
+        DrawText(g, m_title, m_titleFont.get(), m_titleColor,
+                 Gp::RectF(f(L + 7) + p, f(top + 6) + p, f(W) - (2 * p + 14), f(T - 13)), Gp::StringAlignmentNear,
+                 Gp::StringAlignmentCenter);
+    if (m_imageVisible) {
+        // The radial gradient: from the card background at the ellipse's edge to the centre
+        // colour in its middle, as rings of falling size.
+        const Gp::RectF area(f(L) + p, f(top + T), f(W) - 2 * p, f(I));
+        const Gp::Color outer(m_background), inner(m_imageCentre);
+        constexpr int kRings = 24;
+        for (int i = 0; i < kRings; ++i) {
+            const Gp::REAL t = static_cast<Gp::REAL>(i) / kRings, shrink = t;
+            auto mix = [t](int a, int b) { return static_cast<unsigned>(a + (b - a) * t + 0.5f); };
+            const Gp::Color c(static_cast<std::uint8_t>(mix(outer.GetA(), inner.GetA())),
+                              static_cast<std::uint8_t>(mix(outer.GetR(), inner.GetR())),
+                              static_cast<std::uint8_t>(mix(outer.GetG(), inner.GetG())),
+                              static_cast<std::uint8_t>(mix(outer.GetB(), inner.GetB())));
+            Gp::SolidBrush ring { c };
+            const Gp::REAL w = area.Width * (1 - shrink), h = area.Height * (1 - shrink);
+            g->FillEllipse(&ring, Gp::RectF(area.X + (area.Width - w) / 2, area.Y + (area.Height - h) / 2, w, h));
+        }
+        for (auto& picture : m_pictures) {
+            if (!picture)
+                continue;
+            const int w = ScaleX(static_cast<int>(picture->GetWidth())), h = ScaleX(static_cast<int>(picture->GetHeight()));
+            g->DrawImage(picture.get(), Gp::Rect(L + (W - w) / 2, top + static_cast<int>(p) + T + (I - h) / 2, w, h));
+        }
+    }
+    Gp::Pen rule(Gp::Color(m_imageRule), p);
+    g->DrawLine(&rule, f(L) + p, f(top + T + I), f(R - 2), f(top + T + I));
+    const bool saveShown = OffersSave() && (m_mouseState == 0 || m_mouseState == 3);
+    const int S = SaveIconWidth(), S2 = SaveIconHeight();
+    if (m_descriptionFont) {
+        const Gp::REAL x = f(L) + p + 7;
+        Gp::REAL width = f(R) - x - (7 + p);
+        if (saveShown)
+            width -= static_cast<Gp::REAL>(7 + 4 + S + 5);
+        Gp::StringFormat format;
+        format.SetAlignment(Gp::StringAlignmentNear);
+        format.SetLineAlignment(Gp::StringAlignmentCenter);
+        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+        Gp::RectF sample;
+        g->MeasureString(L"Lyph", 4, m_descriptionFont.get(), Gp::RectF(x, f(top + T + I), 0, 0), &format, &sample);
+        const Gp::REAL h = sample.Height;
+        m_descriptionBox = Gp::RectF(x, f(top + T + I) + (f(B) - 2 * h) / 2, width, 2 * h);
+        Gp::SolidBrush text { Gp::Color(m_descriptionColor) };
+        g->DrawString(m_description.c_str(), static_cast<plat::INT>(m_description.size()), m_descriptionFont.get(),
+                      m_descriptionBox, &format, &text);
+    }
+    if (saveShown) {
+        const int x0 = R - 5 - S - 4 - 7, y0 = Y - 4 - S2 - 5 - 9, x1 = R - 8, y1 = Y - 10;
+        Gp::Pen saveLight(Gp::Color(m_saveLight), p), saveDark(Gp::Color(m_saveDark), p);
+        g->DrawLine(&saveLight, x0, y0, x1, y0);
+        g->DrawLine(&saveLight, x0, y0, x0, y1);
+        g->DrawLine(&saveDark, x0, y1, x1, y1);
+        g->DrawLine(&saveDark, x1, y1, x1, y0);
+        if (m_saveIcon)
+            g->DrawImage(m_saveIcon.get(), Gp::Rect(x0 + 4, y0 + 4, S, S2));
+    }
+    if (m_selected) {
+        Gp::Pen frame(Gp::Color(Skin()->GetGdiplusColor(118, 1, 2)), 2.0f);
+        g->DrawRectangle(&frame, L, top, W - 1, Y - top - 1);
     }
     DrawFocusFrame(g);
 }

@@ -58,27 +58,44 @@ public:
     virtual void SetItem(const Item& item) = 0;
 };
 
-// A 144 x 53 button that shows a caption over the current choice.
-class TileButtonControl : public PushButtonControl {
+// A 144 x 53 tile: a header strip with the title, an icon at the left and the current value in
+// up to two lines. With an information text of its owner, an information icon shows in the
+// top-right corner while the pointer is over an enabled tile; a click on it opens the
+// information window instead of the choice.
+class TileButtonControl : public BaseButtonControl {
 public:
     TileButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
-    bool CreateTile(const std::wstring& caption, plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id,
+    bool CreateTile(const std::wstring& title, plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id,
                     const Item& item);
+    void SetTitle(const std::wstring& title);
     // Shows the item with `state` as draw state; state 2 falls back to 5 after five seconds.
     void SetTileItem(const Item& item, int state);
+    const std::wstring& Title() const { return m_title; }
+    const std::wstring& ValueText() const { return m_value; }
     void Draw() override;
     void LoadSkin() override;
+    void OnClicked() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
     // The tile opens no tooltip of its owner.
     void ShowTooltip(plat::mfc::CWnd*, plat::POINT) override { }
     void HideTooltip() override { }
+    // The information icon's square in client coordinates.
+    RECT InfoIconArea() const;
 
 protected:
     void OnPointerOver(bool over) override;
 
 private:
-    std::wstring m_caption;
-    std::unique_ptr<Gp::Font> m_captionFont;
-    Gp::ARGB m_captionColor { 0xFF000000 };
+    bool HasInfoText() const;
+    void RebuildWindowText();
+
+    std::wstring m_title;
+    std::wstring m_value;
+    std::uint16_t m_iconId { 0 };
+    Gp::ARGB m_background { 0xFF000000 }, m_lightBorder { 0xFF000000 }, m_darkBorder { 0xFF000000 },
+        m_strip { 0xFF000000 }, m_titleColor { 0xFF000000 }, m_valueColor { 0xFF000000 };
+    std::unique_ptr<Gp::Bitmap> m_icon, m_infoIcon;
+    std::unique_ptr<Gp::Font> m_titleFont, m_valueFont;
 };
 
 class ToggleTileComponent : public Component, public IToggleTile {
@@ -117,6 +134,8 @@ public:
     bool IsExpanded() const { return m_expanded; }
     void ShowText(const std::wstring& text);
     void SetHighlight(bool on, int left, int right);
+    // The current text's width in the control's font plus 1; 0 without a font or a text.
+    int MeasureTextWidth();
     int GetPreferredWidth(Gp::Graphics* graphics) override;
     void Draw() override;
 
@@ -204,35 +223,61 @@ private:
     int m_position { 0 };
 };
 
-// A card: title, subtitle and, while the table is collapsed, a picture. While saving is
-// available a save button sits in the bottom-right corner (drawn while the pointer is over the
-// card): a click on it, or Ctrl+S, asks for a name instead of clicking the card.
-class PresetCardControl : public PushButtonControl {
+// A card: a title band, an image area (shown while the table is collapsed) with the preset's
+// pictures on a radial gradient, and a bottom band with two lines of description. While saving
+// is available a save button sits in the bottom-right corner (drawn while the pointer is over the
+// card or pressed on it): a click on it, or Ctrl+S, asks for a name instead of clicking the card.
+class PresetCardControl : public BaseButtonControl {
 public:
     PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
                       std::function<void()> save = {});
+    // Title and description (the item's text); the pictures are the item's image ids, or
+    // `imageId` when the item names none.
     void SetCard(const std::wstring& title, const Item& item, int imageId);
+    void SetTitle(const std::wstring& title);
+    // The item's text and pictures with `state` as draw state; state 2 falls back to 5 after five
+    // seconds.
+    void SetItem(const Item& item, int state);
     void SetImageAreaVisible(bool visible);
     bool IsImageAreaVisible() const { return m_imageVisible; }
     void SetSelectedLook(bool selected);
     void SetSaveAvailable(bool available);
     bool IsSaveAvailable() const { return m_saveAvailable; }
     // While the name box covers the bottom band, clicks there are not card clicks.
-    void SetIgnoreBottomClicks(bool ignore) { m_ignoreBottomClicks = ignore; }
+    void SetIgnoreBottomClicks(bool ignore);
+    void SetEnabled(bool enabled) override;
+    void SetStateFlag3(bool on) override;
+    void SetStateFlag4(bool on) override;
     void Draw() override;
+    void LoadSkin() override;
     void OnClicked() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
     bool PreTranslateMessage(plat::MSG* message) override;
     // Height of the bottom band the name box covers.
     static int BottomBand();
+    // The description's layout box as last drawn (its width shrinks for the save button).
+    const Gp::RectF& DescriptionBox() const { return m_descriptionBox; }
+    const std::wstring& Description() const { return m_description; }
 
 protected:
     void OnPointerOver(bool over) override;
 
 private:
     bool OffersSave() const { return m_saveAvailable && m_save; }
+    void CardRule();
+    void RebuildWindowText();
     std::wstring m_title;
-    int m_imageId { 0 };
+    std::wstring m_description;
+    std::vector<std::uint16_t> m_imageIds { 0 };
     bool m_imageVisible { true };
+    Gp::ARGB m_background { 0 }, m_bottomBand { 0xFF000000 }, m_lightEdge { 0xFF000000 }, m_darkEdge { 0xFF000000 },
+        m_titleColor { 0xFF000000 }, m_descriptionColor { 0xFF000000 }, m_imageCentre { 0xFF000000 },
+        m_separatorStart { 0xFF000000 }, m_separatorEnd { 0xFF000000 }, m_imageRule { 0xFF000000 },
+        m_saveLight { 0xFF000000 }, m_saveDark { 0xFF000000 };
+    std::vector<std::unique_ptr<Gp::Bitmap>> m_pictures;
+    std::unique_ptr<Gp::Font> m_titleFont, m_descriptionFont;
+    std::unique_ptr<Gp::Bitmap> m_saveIcon;
+    Gp::RectF m_descriptionBox;
     bool m_selected { false };
     bool m_saveAvailable { false };
     bool m_ignoreBottomClicks { false };

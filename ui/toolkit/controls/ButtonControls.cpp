@@ -725,16 +725,23 @@ plat::LRESULT RadioButtonControl::OnRadioMouseMove(plat::WPARAM w, plat::LPARAM 
 
 plat::LRESULT RadioButtonControl::OnRadioHover(plat::WPARAM w, plat::LPARAM l)
 {
-    if (m_mouseState != 0)
+    // The row's tooltip opens; the radio's look does not follow the pointer.
+    if (m_mouseState != 0) {
         m_mouseState = 0;
+        plat::POINT at = PointOf(l);
+        plat::ClientToScreen(m_hWnd, &at);
+        ShowTooltip(this, at);
+    }
     DefWindowProc(plat::WM_MOUSEHOVER, w, l);
     return 1;
 }
 
 plat::LRESULT RadioButtonControl::OnRadioLeave(plat::WPARAM w, plat::LPARAM l)
 {
-    if (m_mouseState == 0)
+    if (m_mouseState == 0) {
         m_mouseState = 2;
+        HideTooltip();
+    }
     DefWindowProc(plat::WM_MOUSELEAVE, w, l);
     return 1;
 }
@@ -938,9 +945,14 @@ void TemplateButtonControl::OnClicked()
 
 bool TemplateButtonControl::PreTranslateMessage(plat::MSG* message)
 {
-    if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN && OffersRename()
+    // Ctrl+S is the button's own key: it saves while the action is offered and is taken either way.
+    if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN
         && (message->wParam == 'S' || message->wParam == 's') && (plat::GetKeyState(plat::VK_CONTROL) & 0x8000)) {
-        m_rename();
+        SetKeyboardMode(true);
+        if (OffersRename()) {
+            m_rename();
+            Redraw();
+        }
         return true;
     }
     return LeftAlignButtonControl::PreTranslateMessage(message);

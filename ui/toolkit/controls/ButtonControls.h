@@ -143,6 +143,7 @@ public:
     void AdjustTextRect(Gp::RectF* rect) override;
     void DrawOverText(Gp::Graphics* graphics) override;
     void LoadSkin() override;
+    int GetFocusInset() override { return 2; }
     bool ShowsStrip() const;
 
 private:

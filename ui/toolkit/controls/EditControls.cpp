@@ -198,6 +198,10 @@ bool BaseEditControl::PreTranslateMessage(plat::MSG* message)
                 int start = 0, end = 0;
                 GetSel(start, end);
                 std::wstring text = GetWindowText();
+                // The line break is typed text: it goes in only while it fits the field's limit.
+                const auto limit = static_cast<std::size_t>(SendMessage(plat::EM_GETLIMITTEXT));
+                if (text.size() + 2 > limit)
+                    return true;
                 std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(start), text.size());
                 text.insert(at, L"\r\n");
                 SetWindowText(text);

@@ -102,11 +102,14 @@ plat::LRESULT SpinnerTileBackgroundControl::OnMouseMoveMsg(plat::WPARAM w, plat:
     return DefWindowProc(plat::WM_MOUSEMOVE, w, l);
 }
 
-plat::LRESULT SpinnerTileBackgroundControl::OnHoverMsg(plat::WPARAM, plat::LPARAM)
+plat::LRESULT SpinnerTileBackgroundControl::OnHoverMsg(plat::WPARAM, plat::LPARAM l)
 {
     if (m_mouseState == 0 || m_mouseState == 3)
         return 0;
     ShowMouseState(0);
+    plat::POINT at = PointOf(l);
+    plat::ClientToScreen(m_hWnd, &at);
+    ShowTooltip(this, at);
     return 0;
 }
 
@@ -115,6 +118,7 @@ plat::LRESULT SpinnerTileBackgroundControl::OnLeaveMsg(plat::WPARAM, plat::LPARA
     if (CursorInside(m_hWnd) || m_mouseState == 2)
         return 0;
     ShowMouseState(2);
+    HideTooltip();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/SkinTables.h"
 
 #include "plat/Errors.h"
+#include "plat/Icons.h"
 #include "plat/Resources.h"
 #include "plat/Thread.h"
 #include "plat/WinUser.h"
@@ -353,9 +354,14 @@ Gp::Bitmap* CGraphicalResourceManager::GetImage(int baseId, int imageKind, int d
     return image;
 }
 
-HICON CGraphicalResourceManager::GetIcon(int id, int /*size*/, int drawState, int mouseState)
+HICON CGraphicalResourceManager::GetIcon(int id, int size, int drawState, int mouseState)
 {
-    // Icons are PNG blocks here: the pack holds no icon resources.
+    // The module's icon group first (a resource module may bring its own); else the PNG block.
+    if (m_module) {
+        if (plat::HANDLE icon = plat::LoadImageW(m_module, plat::MAKEINTRESOURCEW(id),
+                                           static_cast<plat::UINT>(plat::IMAGE_ICON), size, size, 0))
+            return static_cast<HICON>(icon);
+    }
     Gp::Bitmap* image = GetImage(id, 1, drawState, mouseState);
     if (!image)
         image = GetImage(kFallbackImage, 1, drawState, mouseState);

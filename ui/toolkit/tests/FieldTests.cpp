@@ -227,6 +227,22 @@ TEST_F(ToolkitFields, LimitAndEmptyFields)
     EXPECT_EQ(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit));
 }
 
+// Enter in a full multi-line field breaks no line: the break would take the text past the
+// field's 256 characters, which typing never may.
+TEST_F(ToolkitFields, EnterInAFullMultiLineFieldKeepsTheLimit)
+{
+    StringEditControl text(nullptr, &owner, recordCommit, true, false);
+    ASSERT_TRUE(text.Create(RECT { 10, 40, 200, 120 }, &host, 6));
+    plat::SetFocus(text.m_hWnd);
+    plat::ui::TypeText(std::wstring(kDefaultEditLimit - 1, L'a'));
+    PumpModal();
+    ASSERT_EQ(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit - 1));
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_LE(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit));
+    EXPECT_EQ(text.GetText(), std::wstring(kDefaultEditLimit - 1, L'a')) << "no half line break";
+}
+
 TEST_F(ToolkitFields, TemplateEscapeAsksTheCallback)
 {
     bool answer = false;

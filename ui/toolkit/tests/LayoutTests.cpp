@@ -2,6 +2,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "layout/LayoutManager.h"
+#include "layout/MainLayouts.h"
 #include "windows/TextRun.h"
 
 using namespace qelan;
@@ -150,6 +151,43 @@ public:
 private:
     int m_width;
 };
+
+// A south-west table with tiles in two columns only: the second card ends at the pane's right
+// edge less 6, the first at the proportional point of a two-column table; the tiles take their
+// card's columns; collapsed, the tiles hide and the height is the grid top + 5.
+TEST_F(ToolkitLayout, TwoColumnSettingsTable)
+{
+    Drawable container(nullptr);
+    container.SetRect(RECT { 0, 0, 606, 400 });
+    SouthWestPaneLayoutManager table;
+    table.Bind(m_window, &container);
+    table.SetProportionBase(100000);
+    Box card1(62, RECT { 0, 0, 10, 10 }), card2(63, RECT { 0, 0, 10, 10 }), tile1(46, RECT { 0, 0, 10, 10 }),
+        tile2(47, RECT { 0, 0, 10, 10 });
+    ASSERT_TRUE(table.RegisterItem(62, &card1));
+    ASSERT_TRUE(table.RegisterItem(63, &card2));
+    ASSERT_TRUE(table.RegisterItem(46, &tile1));
+    ASSERT_TRUE(table.RegisterItem(47, &tile2));
+    EXPECT_EQ(table.ColumnCount(), 2);
+    const int preferred = 2 * 144 + 1 + 4 + 2 * 5;
+    EXPECT_EQ(table.GetPreferredWidth(), preferred);
+    table.Arrange();
+    ASSERT_TRUE(table.ApplyContainerSize(606, 400));
+    const int split = static_cast<int>((5 + 144) * 100000LL / preferred * 606 / 100000); // the proportional point
+    EXPECT_EQ(card1.GetRect()->left, 5);
+    EXPECT_NEAR(card1.GetRect()->right, split, 1);
+    EXPECT_EQ(card2.GetRect()->left, card1.GetRect()->right + 4);
+    EXPECT_EQ(card2.GetRect()->right, 606 - 1 - 5);
+    const int gridTop = 167 + 21 + 3 * 4;
+    EXPECT_TRUE(Same(*tile1.GetRect(), RECT { card1.GetRect()->left, gridTop, card1.GetRect()->right, gridTop + 53 }));
+    EXPECT_TRUE(Same(*tile2.GetRect(), RECT { card2.GetRect()->left, gridTop, card2.GetRect()->right, gridTop + 53 }));
+    EXPECT_EQ(table.GetPreferredHeight(), gridTop + 4 + 1 + 53);
+    table.SetCollapsed(true);
+    EXPECT_FALSE(tile1.IsVisible());
+    EXPECT_FALSE(tile2.IsVisible());
+    EXPECT_EQ(table.GetPreferredHeight(), gridTop + 5);
+    EXPECT_EQ(table.NextIndex(65, kTab), 1) << "Tab from the last card leaves the table";
+}
 
 TEST_F(ToolkitLayout, ButtonBarPlacesFromTheRightAndHoldsCentredWidths)
 {

@@ -17,7 +17,8 @@ namespace Gp = plat::Gdiplus;
 
 namespace {
 
-enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture, Reset, ResetPressed, Disk };
+enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture, Reset, ResetPressed, Disk, Info,
+                 ArrowRight, ArrowDown, Save };
 
 struct Block {
     int base;
@@ -30,7 +31,9 @@ struct Block {
 // 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon; the main
 // window's logo (100), close button (106) and caption picture (112); the message dialogs' icons
 // (3021, 3022) and close button (124); the user-name prompt's reset button (3052, pressed 3053);
-// the template button's save icon (3039).
+// the template button's save icon (3039); the information icon (3040); the expand/collapse
+// button's arrows, right while collapsed (3024) and down while expanded (3030), grey at offset 0
+// and blue at 1; the preset card's save icon (148).
 constexpr Block kBlocks[] = {
     { 3005, 1, 16, Art::Fallback },
     { 178, 6, 13, Art::Box },
@@ -51,6 +54,10 @@ constexpr Block kBlocks[] = {
     { 3052, 1, 20, Art::Reset },
     { 3053, 1, 20, Art::ResetPressed },
     { 3039, 1, 48, Art::Disk },
+    { 3040, 1, 16, Art::Info },
+    { 3024, 2, 13, Art::ArrowRight },
+    { 3030, 2, 13, Art::ArrowDown },
+    { 148, 1, 18, Art::Save },
 };
 
 // Offsets of the two-state blocks: 0 clear, 1 clear pressed, 2 clear disabled, 3 marked,
@@ -144,6 +151,33 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
         g.FillRectangle(&shutter, 13, 4, 20, 14);
         g.FillRectangle(&slot, 26, 7, 4, 8);
         g.FillRectangle(&label, 10, 25, 28, 16);
+        break;
+    }
+    case Art::Info: {
+        // A blue disc with a white "i".
+        g.Clear(Gp::Color(0x00000000u));
+        Gp::SolidBrush disc(Gp::Color(0xFF1F6FB0u)), white(Gp::Color(0xFFFFFFFFu));
+        g.FillEllipse(&disc, Gp::RectF(0, 0, s - 1, s - 1));
+        g.FillRectangle(&white, size / 2 - 1, 3, 2, 2);
+        g.FillRectangle(&white, size / 2 - 1, 6, 2, size - 9);
+        break;
+    }
+    case Art::ArrowRight:
+    case Art::ArrowDown: {
+        g.Clear(Gp::Color(0x00000000u));
+        Gp::SolidBrush arrow(Gp::Color(offset == 0 ? 0xFF8A8A8Au : 0xFF1F6FB0u));
+        const Gp::REAL a = 3, b = s - 3, m = s / 2;
+        const Gp::PointF right[] = { { a + 1, a }, { b, m }, { a + 1, b } }, down[] = { { a, a + 1 }, { b, a + 1 }, { m, b } };
+        g.FillPolygon(&arrow, art == Art::ArrowRight ? right : down, 3);
+        break;
+    }
+    case Art::Save: {
+        // A small diskette: the body, the shutter at the top, the label below.
+        g.Clear(Gp::Color(0x00000000u));
+        Gp::SolidBrush bodyBrush(Gp::Color(0xFF1F4E79u)), shutter(Gp::Color(0xFFC8D0D8u)), label(Gp::Color(0xFFFFFFFFu));
+        g.FillRectangle(&bodyBrush, 1, 1, size - 2, size - 2);
+        g.FillRectangle(&shutter, size / 4, 1, size / 2, size / 3);
+        g.FillRectangle(&label, 3, size / 2, size - 6, size / 2 - 3);
         break;
     }
     case Art::Picture: {

@@ -1,0 +1,171 @@
+// The preset card: its height with and without the image area, the description giving way to
+// the save button, the click hit test, Ctrl+S, the save state and the accessible name.
+#include "ToolkitTestSupport.h"
+
+#include "components/MainComponents.h"
+#include "graphics/DoubleBuffer.h"
+#include "graphics/Dpi.h"
+
+#include "plat/GdiPlus.h"
+#include "plat/Text.h"
+#include "plat/mfc/AfxWnd.h"
+
+#include <memory>
+
+using namespace qelan;
+using namespace qelan::test;
+namespace Gp = plat::Gdiplus;
+
+namespace {
+
+// A card whose last click point the test sets, as a press and release there would.
+class Card : public PresetCardControl {
+public:
+    using PresetCardControl::PresetCardControl;
+    void ClickAt(plat::POINT p)
+    {
+        m_lastClick = p;
+        OnClicked();
+    }
+};
+
+class ToolkitPresetCard : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        window = Plain(0, 0, 200, 200);
+        manager = std::make_unique<CGraphicsManager>(window);
+        buffer = manager->GetDoubleBuffer();
+        root = std::make_unique<Drawable>(buffer);
+        root->SetRect(RECT { 0, 0, 200, 200 });
+        buffer->GetGraphics(root.get());
+        card = std::make_unique<Card>(buffer, nullptr, [this] { ++clicks; }, [this] { ++saves; });
+        ASSERT_TRUE(card->BaseButtonControl::Create(RECT { 0, 0, 144, 167 }, plat::mfc::CWnd::FromHandle(window), 9));
+        card->SetCard(L"Standard", Item(0, 0, L"Everyday printing"), 3100);
+        card->SetRect(RECT { 0, 0, 144, 167 });
+    }
+    void TearDown() override
+    {
+        card.reset();
+        root.reset();
+        manager.reset();
+        ToolkitTest::TearDown();
+    }
+    std::string Shown()
+    {
+        std::string png = (m_root.tmp() / "card.png").string();
+        buffer->SaveToPng(plat::FromUtf8(png));
+        return png;
+    }
+    plat::HWND window { nullptr };
+    std::unique_ptr<CGraphicsManager> manager;
+    DoubleBuffer* buffer { nullptr };
+    std::unique_ptr<Drawable> root;
+    std::unique_ptr<Card> card;
+    int clicks { 0 }, saves { 0 };
+};
+
+TEST_F(ToolkitPresetCard, HeightFollowsTheImageArea)
+{
+    const std::string dark = Hex(CGraphicalResourceManager::GetInstance()->GetColor(66, 5, 2));
+    for (bool shown : { false, true }) {
+        buffer->GetGraphics(root.get())->Clear(Gp::Color(0xFFFFFFFFu));
+        card->SetImageAreaVisible(shown);
+        card->SetDirty(true);
+        card->Draw();
+        const int height = shown ? 25 + 98 + 44 : 25 + 44;
+        const std::string png = Shown();
+        EXPECT_EQ(PixelOf(png, 70, height - 1), dark) << "bottom edge, image area " << shown;
+        EXPECT_EQ(PixelOf(png, 70, height + 1), "#FFFFFF") << "below the card, image area " << shown;
+    }
+    EXPECT_EQ(card->GetWindowText(), L"Standard\r\nEveryday printing");
+}
+
+TEST_F(ToolkitPresetCard, SaveButtonNarrowsTheDescriptionAndTakesItsClicks)
+{
+    card->SetSaveAvailable(true);
+    EXPECT_EQ(card->GetDrawState(), 2);
+    struct Row {
+        int mouse;
+        bool narrowed;
+    } rows[] = { { 2, false }, { 0, true }, { 3, true }, { 2, false } };
+    float wide = 0;
+    for (const Row& r : rows) {
+        card->SetMouseState(r.mouse);
+        card->SetDirty(true);
+        card->Draw();
+        if (!r.narrowed && wide == 0)
+            wide = card->DescriptionBox().Width;
+        EXPECT_FLOAT_EQ(card->DescriptionBox().Width, wide - (r.narrowed ? 7 + 4 + 18 + 5 : 0)) << "mouse " << r.mouse;
+    }
+    RECT c {};
+    plat::GetClientRect(card->m_hWnd, &c);
+    struct Click {
+        int x, y;
+        bool ignoreBottom;
+        int clicks, saves;
+    } hits[] = {
+        { c.right - 7, c.bottom - 9, false, 0, 1 },          // the save button's corner
+        { c.right - 6, c.bottom - 9, false, 1, 0 },          // just outside: the card
+        { c.right - 16 - 18, c.bottom - 18 - 18, false, 0, 1 }, // its other corner
+        { 20, c.bottom - 44, true, 0, 0 },                   // the bottom band is ignored
+        { 20, 10, true, 1, 0 },                              // the title band still clicks
+        { c.right - 7, c.bottom - 9, true, 0, 1 },           // the save button comes first
+    };
+    for (const Click& h : hits) {
+        clicks = saves = 0;
+        card->SetIgnoreBottomClicks(h.ignoreBottom);
+        card->ClickAt(plat::POINT { h.x, h.y });
+        EXPECT_EQ(std::make_pair(clicks, saves), std::make_pair(h.clicks, h.saves)) << h.x << "," << h.y;
+    }
+}
+
+TEST_F(ToolkitPresetCard, CtrlSSavesOnlyWhileAvailableAndIsAlwaysTaken)
+{
+    plat::ui::Key(plat::VK_CONTROL, true);
+    plat::MSG key {};
+    key.hwnd = card->m_hWnd;
+    key.message = plat::WM_KEYDOWN;
+    key.wParam = 'S';
+    EXPECT_TRUE(card->PreTranslateMessage(&key));
+    EXPECT_EQ(saves, 0);
+    card->SetSaveAvailable(true);
+    EXPECT_TRUE(card->PreTranslateMessage(&key));
+    EXPECT_EQ(saves, 1);
+    plat::ui::Key(plat::VK_CONTROL, false);
+    EXPECT_FALSE(card->PreTranslateMessage(&key)) << "S alone is the button's";
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ToolkitPresetCard, SaveStateAndTheCardRule)
+{
+    struct Row {
+        const char* what;
+        bool enabled;
+        bool save;
+        int state;
+    } rows[] = {
+        { "enabled, saving", true, true, 2 },
+        { "enabled, not saving", true, false, 5 },
+        { "disabled, saving: the disabled look stays", false, true, 4 },
+    };
+    for (const Row& r : rows) {
+        card->SetEnabled(r.enabled);
+        card->SetSaveAvailable(r.save);
+        EXPECT_EQ(card->GetDrawState(), r.state) << r.what;
+        EXPECT_EQ(card->IsSaveAvailable(), r.save) << r.what;
+    }
+    card->SetEnabled(true);
+    EXPECT_EQ(card->GetDrawState(), 1) << "the card rule: enabled without flags is 1";
+    card->SetStateFlag3(true);
+    EXPECT_EQ(card->GetDrawState(), 3);
+    card->SetItem(Item(0, 0, L"Changed"), 2);
+    EXPECT_EQ(card->GetWindowText(), L"Standard\r\nChanged");
+    plat::ui::AdvanceClock(5000);
+    plat::ui::PumpUntilIdle();
+    EXPECT_EQ(card->GetDrawState(), 5);
+}
+
+} // namespace
