@@ -102,7 +102,8 @@ wrote "$devmode" "DEVMODE of the roll printer written back by the data model (3 
 # a person gets the window.
 section "printing preferences (scripted dialog)"
 prefs="$out/preferences.script"
-printf 'clickpart 22 5 95\npump\nclickpart 22 63 67\npump\nclickpart 22 63 67\npump\nclickpart 22 30 50\npump\nclickid 51716\npump\nclickpart 25602 50 40\npump\npng %s\nclickpart 21 84 51\n' \
+up='movepart 25857 50 60\npump\nclickpart 25859 50 25\npump\n' # the copies tile's up arrow, shown under the pointer
+printf "clickpart 22 5 95\\npump\\n$up$up"'clickpart 22 30 50\npump\nclickid 51716\npump\nclickpart 25602 50 40\npump\npng %s\nclickpart 21 84 51\n' \
   "$out/preferences.png" > "$prefs"
 # The printer does not answer yet, and the connection notice before the dialog would wait for a
 # person: the host name is set aside while the dialog runs.
@@ -144,11 +145,12 @@ wrote "$output" "the sample pages' job, delivered to the output file chosen at d
 wrote "$ticket" "its job ticket in the printer's text language (UTF-16LE)"
 
 # The same pages printed with the soft proof: the document processor opens the preview of the UI
-# library, which follows the pages as they arrive; a script waits for the document to be complete,
-# takes the window's picture (the first page, headless) and submits the job with OK.
+# library, which follows the pages as they arrive; a script waits for the status line to say the
+# document is complete (on one page as on three), takes the window's picture (the first page,
+# headless) and submits the job with OK.
 section "print the sample pages with the soft proof (scripted window)"
 proof="$out/soft-proof.script"
-printf 'await 1008\npng %s\nclickid 1\n' "$out/soft-proof.png" > "$proof"
+printf 'awaittext 1004 (complete)\npng %s\nclickid 1\n' "$out/soft-proof.png" > "$proof"
 last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
 QEL_UI_SCRIPT="$proof" "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "P"' \
   --ticket-generation yes --soft-proof always --output "$out/soft-proof-drawing.prn" "${samples[@]:0:3}"

@@ -7,6 +7,7 @@
 #include "dsui/HostNameConnection.h"
 #include "graphics/Dpi.h"
 #include "plat/Controls.h"
+#include "plat/Gdi.h"
 #include "plat/Icons.h"
 #include "plat/WinUser.h"
 
@@ -71,7 +72,30 @@ BEGIN_MESSAGE_MAP(ComboBox, plat::mfc::CComboBox)
 ON_CONTROL_REFLECT(plat::CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
-int ComboBox::AddItem(const std::wstring& text) { return m_hWnd ? InsertString(-1, text.c_str()) : -1; }
+int ComboBox::AddItem(const std::wstring& text)
+{
+    if (!m_hWnd)
+        return -1;
+    const int index = InsertString(-1, text.c_str());
+    // The opened list is as wide as its longest entry (with the room of its scroll bar), so no
+    // entry is cut where the closed box is narrower.
+    if (index >= 0 && !text.empty()) {
+        if (plat::HDC dc = plat::GetDC(m_hWnd)) {
+            auto font = reinterpret_cast<plat::HGDIOBJ>(SendMessage(plat::WM_GETFONT, 0, 0));
+            plat::HGDIOBJ previous = font ? plat::SelectObject(dc, font) : nullptr;
+            plat::SIZE size {};
+            const bool measured
+                = plat::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) != 0;
+            if (previous)
+                plat::SelectObject(dc, previous);
+            plat::ReleaseDC(m_hWnd, dc);
+            const int wanted = size.cx + 8 + plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+            if (measured && wanted > static_cast<int>(SendMessage(plat::CB_GETDROPPEDWIDTH, 0, 0)))
+                SendMessage(plat::CB_SETDROPPEDWIDTH, static_cast<plat::WPARAM>(wanted), 0);
+        }
+    }
+    return index;
+}
 
 void ComboBox::SetSelection(int index)
 {

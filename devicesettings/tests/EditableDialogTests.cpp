@@ -5,6 +5,9 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
+#include <cwchar>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -107,19 +110,44 @@ void Choose(plat::HWND dialog, int id, int index)
         dialog, plat::WM_COMMAND, plat::MAKEWPARAM(id, plat::CBN_SELCHANGE), reinterpret_cast<plat::LPARAM>(combo));
 }
 
+int RunDialog(dsui::ConfigTree& tree, const std::string& script, const std::string& png,
+    std::function<void(plat::HWND)> action)
+{
+    g_action = std::move(action);
+    g_script = script;
+    g_png = png;
+    g_dump.clear();
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    EditableDeviceSettings::Dialog dialog(tree);
+    return static_cast<int>(dialog.DoModal());
+}
+
 class EditableDialogTest : public dsuitest::ConfigFixture<EnglishTexts> {
 protected:
     int Run(const std::string& script, const std::string& png = "", std::function<void(plat::HWND)> action = {})
     {
-        g_action = std::move(action);
-        g_script = script;
-        g_png = png;
-        g_dump.clear();
-        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
-        EditableDeviceSettings::Dialog dialog(m_context->tree());
-        return static_cast<int>(dialog.DoModal());
+        return RunDialog(m_context->tree(), script, png, std::move(action));
     }
 };
+
+// Page sizes named as the language documents name them ("A0 (841x1189 mm)").
+class SizeTexts : public EnglishTexts {
+public:
+    const wchar_t* GetText(const wchar_t* id) override
+    {
+        const wchar_t* text = EnglishTexts::GetText(id);
+        if (std::wstring(id).rfind(L"text.mediaSize.", 0) != 0)
+            return text;
+        std::wstring& named = m_sizes[id];
+        named = std::wstring(text) + L" (841x1189 mm)";
+        return named.c_str();
+    }
+
+private:
+    std::map<std::wstring, std::wstring> m_sizes;
+};
+
+class EditableDialogSizeTexts : public dsuitest::ConfigFixture<SizeTexts> { };
 
 } // namespace
 
@@ -394,4 +422,58 @@ TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFold
         EXPECT_NE(afterUncheck.substr(at, afterUncheck.find('\n', at) - at).find("hidden"), std::string::npos)
             << afterUncheck;
     }
+}
+
+// The size lists of the media table hold names wider than their closed boxes: the opened list is
+// as wide as its longest entry, so no entry is cut.
+TEST_F(EditableDialogSizeTexts, OpenedSizeListsFitTheirEntries)
+{
+    Connect(L"RCX700", L"rolls-and-tray");
+    int checked = 0;
+    const std::string png = (std::filesystem::temp_directory_path() / "qel_editable_size_list.png").string();
+    ASSERT_EQ(RunDialog(m_context->tree(), "clickid 2\n", "", [&](plat::HWND dialog) {
+        for (plat::HWND c = plat::GetWindow(dialog, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            wchar_t kind[32] {};
+            plat::GetClassNameW(c, kind, 32);
+            const int count = static_cast<int>(plat::SendMessageW(c, plat::CB_GETCOUNT, 0, 0));
+            if (std::wstring(kind) != L"ComboBox" || count <= 0)
+                continue;
+            int widest = 0;
+            plat::HDC dc = plat::GetDC(c);
+            auto font = reinterpret_cast<plat::HGDIOBJ>(plat::SendMessageW(c, plat::WM_GETFONT, 0, 0));
+            plat::HGDIOBJ previous = font ? plat::SelectObject(dc, font) : nullptr;
+            bool sizes = false;
+            for (int i = 0; i < count; ++i) {
+                wchar_t text[128] {};
+                plat::SendMessageW(c, plat::CB_GETLBTEXT, static_cast<plat::WPARAM>(i), reinterpret_cast<plat::LPARAM>(text));
+                plat::SIZE size {};
+                plat::GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
+                widest = std::max<int>(widest, size.cx);
+                sizes = sizes || std::wstring(text).find(L"(841x1189 mm)") != std::wstring::npos;
+            }
+            if (previous)
+                plat::SelectObject(dc, previous);
+            plat::ReleaseDC(c, dc);
+            if (!sizes)
+                continue;
+            plat::RECT closed {};
+            plat::GetWindowRect(c, &closed);
+            EXPECT_GT(widest, closed.right - closed.left) << "the closed box is wide enough already";
+            EXPECT_GE(static_cast<int>(plat::SendMessageW(c, plat::CB_GETDROPPEDWIDTH, 0, 0)),
+                widest + plat::GetSystemMetrics(plat::SM_CXVSCROLL))
+                << "combo " << plat::GetDlgCtrlID(c);
+            if (checked++ == 0) {
+                // The list as a person opens it.
+                plat::SendMessageW(c, plat::CB_SHOWDROPDOWN, plat::TRUE_, 0);
+                plat::ui::PumpUntilIdle();
+                for (plat::HWND top = plat::GetTopWindow(nullptr); top; top = plat::GetWindow(top, plat::GW_HWNDNEXT))
+                    if (top != dialog && plat::IsWindowVisible(top)) {
+                        EXPECT_TRUE(plat::ui::SaveWindowPng(top, png));
+                    }
+                plat::SendMessageW(c, plat::CB_SHOWDROPDOWN, plat::FALSE_, 0);
+                plat::ui::PumpUntilIdle();
+            }
+        }
+    }), 2);
+    EXPECT_GT(checked, 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <span>
+#include <string>
 
 #include "DataModelHolder.h"
 #include "device/DynamicDeviceConfig.h"
@@ -16,6 +17,7 @@
 #include "kvr/IKVR.h"
 #include "model/CustomPageSizeConfig.h"
 #include "model/DataModel.h"
+#include "plat/Spooler.h"
 #include "roots/IPrintSettings.h"
 #include "settings/IPrinterConfig.h"
 #include "uigateway/IMorvui.h"
@@ -161,7 +163,11 @@ int ShowPreferences(plat::HANDLE printer, plat::DEVMODEW* devMode, plat::HWND /*
                 plat::LeaveCriticalSection(section);
                 left = true;
             }
-            if (gateway->OpenDriverUI(settings, config, nullptr, 0) == morvui_result::Confirmed && devMode) {
+            // The dialog's title is the printer's name with "Printing Preferences", as the print
+            // system titles a printer's property sheet; the gateway takes a caption, not a window.
+            const auto info = plat::GetPrinterInfo(printer);
+            const std::wstring caption = (info ? info->name : std::wstring()) + L" Printing Preferences";
+            if (gateway->OpenDriverUI(settings, config, caption.c_str(), 0) == morvui_result::Confirmed && devMode) {
                 if (vexa::IUserConfig* user = config->GetUserConfig())
                     user->GetCustomPageSizeConfig().RefreshFromRegistry();
                 settings->ToDevMode(DeclaredBytes(devMode));

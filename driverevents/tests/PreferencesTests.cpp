@@ -102,6 +102,10 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
             row.expected);
         const std::string trace = ReadFile(m_trace);
         EXPECT_EQ(trace.find("ui OpenDriverUI") != std::string::npos, row.dialogOpened) << trace;
+        if (row.dialogOpened) {
+            EXPECT_NE(trace.find("ui OpenDriverUI caption=Plotter Printing Preferences mode=0\n"), std::string::npos)
+                << trace;
+        }
         EXPECT_EQ(trace.find("ui ShowMessageBox"), std::string::npos) << "a printer without a host name";
     }
 }

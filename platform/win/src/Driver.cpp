@@ -2,6 +2,7 @@
 #include "ControlSupport.h"
 
 #include "plat/Controls.h"
+#include "plat/LayoutCheck.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 
@@ -292,6 +293,16 @@ bool RunLine(const std::string& line, int number, std::string& error)
         PumpUntilIdle();
         if (!SaveWindowPng(ScriptTarget(), rest))
             return bad("cannot save the picture");
+    } else if (command == "layout") {
+        // The layout faults of the window (plat/LayoutCheck.h), one a line; empty when none.
+        if (rest.empty())
+            return bad("needs a file");
+        PumpUntilIdle();
+        std::ofstream out(rest, std::ios::binary | std::ios::trunc);
+        for (const std::string& fault : LayoutFaults(ScriptTarget()))
+            out << fault << '\n';
+        if (!out)
+            return bad("cannot write the file");
     } else if (command == "serve") {
         // Input from elsewhere (a display): announce the controls' centres in READY, then
         // take messages until DONE exists (at most 60 seconds).
@@ -330,6 +341,27 @@ bool RunLine(const std::string& line, int number, std::string& error)
                 break;
             if (std::chrono::steady_clock::now() >= until)
                 return bad("the control stayed hidden or disabled");
+            TakeOneMessage();
+        }
+    } else if (command == "awaittext") {
+        // Takes messages until the control is shown and its text holds TEXT (the rest of the
+        // line), as a person waits for a status line to say so (at most 60 seconds).
+        int id;
+        if (!(args >> id))
+            return bad("needs a control id");
+        std::string wanted;
+        std::getline(args >> std::ws, wanted);
+        if (wanted.empty())
+            return bad("needs a text", "end of line");
+        const std::wstring text = FromUtf8(wanted);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            PumpUntilIdle();
+            HWND control = ScriptControl(id);
+            if (control && IsWindowVisible(control) && WindowText(control).find(text) != std::wstring::npos)
+                break;
+            if (std::chrono::steady_clock::now() >= until)
+                return bad("the control never showed the text", wanted);
             TakeOneMessage();
         }
     } else if (command == "settle") {

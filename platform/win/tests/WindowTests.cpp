@@ -416,6 +416,24 @@ TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
     EXPECT_FALSE(ui::RunScript("await\n", error));
     EXPECT_EQ(error, "line 1: needs a control id (at \"end of line\")");
 
+    // "awaittext" takes messages until the control's text holds the rest of the line.
+    HWND status = Child(main, 5, RECT { 70, 10, 190, 30 }, WS_CHILD | WS_VISIBLE, L"Static", L"Page 1 / 1 (loading)");
+    Recorder::Get().On(WM_APP + 2, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        SetWindowTextW(status, L"Page 1 / 1 (complete)");
+        return 0;
+    });
+    std::thread finisher([main] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PostMessageW(main, WM_APP + 2, 0, 0);
+    });
+    EXPECT_TRUE(ui::RunScript("awaittext 5 (complete)\n", error)) << error;
+    finisher.join();
+    wchar_t shown[32] {};
+    GetWindowTextW(status, shown, 32);
+    EXPECT_EQ(std::wstring(shown), L"Page 1 / 1 (complete)");
+    EXPECT_FALSE(ui::RunScript("awaittext 5\n", error));
+    EXPECT_EQ(error, "line 1: needs a text (at \"end of line\")");
+
     // A message coming 100 ms later is taken by a settle of 2 s, not by one of 0.
     log.clear();
     for (const auto& [script, expected] : { std::pair { "settle 0\n", 0u }, std::pair { "settle 2000\n", 1u } }) {
@@ -966,6 +984,17 @@ TEST_F(WinLayoutCheck, OverlapsAndCutTexts)
     EXPECT_NE(faults[0].find("cuts \"A text far too long"), std::string::npos) << faults[0];
     EXPECT_NE(faults[1].find("Recorder 10 (10,10,200,100) overlaps Recorder 12 (150,90,250,120)"), std::string::npos)
         << faults[1];
+
+    // A script writes the same lines for the active window.
+    SetActiveWindow(main);
+    const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/qel_layout_"
+        + std::to_string(::getpid()) + ".txt";
+    std::string error;
+    ASSERT_TRUE(ui::RunScript("layout " + file + "\n", error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    const std::string written { std::istreambuf_iterator<char>(in), {} };
+    std::remove(file.c_str());
+    EXPECT_EQ(written, faults[0] + "\n" + faults[1] + "\n");
 }
 
 } // namespace plat::wintest

@@ -15,6 +15,7 @@
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
+#include "LayoutLines.h"
 #include "StandInProgram.h"
 
 namespace {
@@ -152,6 +153,35 @@ TEST_F(JobCommand, OnePageSoftProofScriptEndsAtItsAwaitsTimeOut)
     EXPECT_EQ(run.out.find("OnClosed"), std::string::npos) << run.out;
 }
 
+// The main job's soft-proof script waits for the document to be complete, whatever its number of
+// pages: it submits a one-page job as it does a three-page one.
+TEST_F(JobCommand, MainJobSoftProofScriptEndsOnOneAndThreePages)
+{
+    // The script as scripts/main-job.sh writes it (its printf line), the picture's file given.
+    const std::string job = ReadFile(kSource + "/scripts/main-job.sh");
+    const std::string start = "printf '";
+    const auto at = job.find(start, job.find("proof=\"$out/soft-proof.script\""));
+    ASSERT_NE(at, std::string::npos);
+    std::string lines = job.substr(at + start.size(), job.find('\'', at + start.size()) - at - start.size());
+    for (std::size_t n; (n = lines.find("\\n")) != std::string::npos;)
+        lines.replace(n, 2, "\n");
+    const fs::path png = m_root.path() / "proof.png";
+    ASSERT_NE(lines.find("%s"), std::string::npos) << lines;
+    lines.replace(lines.find("%s"), 2, png.string());
+    const fs::path script = m_root.path() / "main-job.script";
+    std::ofstream(script) << lines;
+    for (const char* pages : { "1", "3" }) {
+        SCOPED_TRACE(std::string(pages) + " pages");
+        fs::remove(png);
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost")
+            + " job " + Quote(kPrinter) + " --mode 1 --pages " + pages + " --timeout 60 --script "
+            + Quote(script.string()));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out << run.err;
+        EXPECT_TRUE(fs::exists(png));
+    }
+}
+
 // The soft-proof window of the real library over three pages arriving one by one (page 2 printed
 // on a sheet): once the last page's button comes on the document is complete; the next and
 // previous buttons move between the pages, and each page's window equals its golden
@@ -160,9 +190,9 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
 {
     const fs::path script = m_root.path() / "pages.script";
     const auto png = [this](const char* name) { return m_root.path() / (std::string(name) + ".png"); };
-    std::ofstream(script) << "await 1008\npng " << png("page1").string() << "\nclickid 1007\npng "
-                          << png("page2").string() << "\nclickid 1007\npng " << png("page3").string()
-                          << "\nclickid 1006\npng " << png("back").string() << "\nclickid 1\n";
+    std::ofstream(script) << uihost_test::WithLayoutLines("await 1008\npng " + png("page1").string()
+        + "\nclickid 1007\npng " + png("page2").string() + "\nclickid 1007\npng " + png("page3").string()
+        + "\nclickid 1006\npng " + png("back").string() + "\nclickid 1\n");
     const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
         + Quote(kPrinter) + " --mode 1 --page-delay 300 --sheet 2 --timeout 60 --script " + Quote(script.string()));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -175,6 +205,7 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     };
     for (const char* page : { "page1", "page2", "page3" }) {
         SCOPED_TRACE(page);
+        uihost_test::ExpectLayoutFits(png(page));
         const std::string golden = goldens + "softproof_" + page + ".png";
         if (update)
             fs::copy_file(png(page), golden, fs::copy_options::overwrite_existing);
@@ -215,8 +246,8 @@ TEST_F(JobCommand, FoldedPageMatchesItsGolden)
         const fs::path script = m_root.path() / "folded.script";
         const fs::path folded = m_root.path() / (std::string(row.golden) + ".png");
         const fs::path after = m_root.path() / (std::string(row.golden) + "_after.png");
-        std::ofstream(script) << "await 1008\nclickid 1007\npng " << folded.string() << "\nclickid 1007\npng "
-                              << after.string() << "\nclickid 1\n";
+        std::ofstream(script) << uihost_test::WithLayoutLines("await 1008\nclickid 1007\npng " + folded.string()
+            + "\nclickid 1007\npng " + after.string() + "\nclickid 1\n");
         const plat::test::ShellRun run = plat::test::RunShellCaptured("QEL_BCCOM_STANDIN_TRACE=" + Quote(trace.string())
             + " " + program.Environment() + "timeout 120 " + Quote(program.program.string()) + " job " + Quote(kPrinter)
             + " --mode 1 --fold 2 --timeout 60 --script " + Quote(script.string()));
@@ -226,6 +257,7 @@ TEST_F(JobCommand, FoldedPageMatchesItsGolden)
         const std::string golden = kSource + "/standins/uihost/tests/golden/" + row.golden + ".png";
         if (update)
             fs::copy_file(folded, golden, fs::copy_options::overwrite_existing);
+        uihost_test::ExpectLayoutFits(folded);
         EXPECT_EQ(compare(folded, golden), "0") << "picture " << folded;
         EXPECT_NE(compare(after, golden), "0") << "page 3 is not folded";
     }

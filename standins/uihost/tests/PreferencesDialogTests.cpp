@@ -18,6 +18,7 @@
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
+#include "LayoutLines.h"
 #include "StandInProgram.h"
 
 namespace {
@@ -38,7 +39,8 @@ std::string ReadFile(const fs::path& path)
 // Points of the dialog as the script reaches them: a percentage of a pane that is a child of
 // the dialog (21 the button bar, 22 the panes of the tiles).
 const char* const kShowMore = "clickpart 22 5 95\npump\n";
-const char* const kCopiesUp = "clickpart 22 63 67\npump\n";
+// The copies tile's up arrow, shown while the pointer is over the tile.
+const char* const kCopiesUp = "movepart 25857 50 60\npump\nclickpart 25859 50 25\npump\n";
 const char* const kOk = "clickpart 21 84 51\n";
 const char* const kCancel = "clickpart 21 94 51\n";
 // A click on the empty north-west pane: the spinner gives up the focus and commits first.
@@ -525,8 +527,6 @@ TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
                   + Quote(kSource + "/data/printers/" + model + ".xml") + " --port "
                   + Quote((m_root.path() / "out.prn").string()) + " >/dev/null"),
         0);
-    const fs::path script = m_root.path() / "dialog.script";
-    std::ofstream(script) << kCancel;
     const std::string goldens = kSource + "/standins/uihost/tests/golden/";
     const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
     for (const auto& [index, code] : { std::pair { "17", "en_us" }, std::pair { "1", "de_de" }, std::pair { "8", "ja_jp" } }) {
@@ -534,10 +534,15 @@ TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
         const std::string name = "preferences_" + model + "_" + code;
         const fs::path png = m_root.path() / (name + ".png");
         const fs::path tree = m_root.path() / (name + ".txt");
+        // The script runs after the picture and the tree are taken: its first line checks the
+        // layout of the same window.
+        const fs::path script = m_root.path() / "dialog.script";
+        std::ofstream(script) << "layout " << uihost_test::LayoutFileOf(png).string() << "\n" << kCancel;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
             + Quote(printer) + " --script " + Quote(script.string()) + " --language " + index + " --png "
             + Quote(png.string()) + " --tree " + Quote(tree.string()) + " 2>&1");
         ASSERT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
+        uihost_test::ExpectLayoutFits(png);
         if (update) {
             fs::copy_file(png, goldens + name + ".png", fs::copy_options::overwrite_existing);
             fs::copy_file(tree, goldens + name + ".txt", fs::copy_options::overwrite_existing);

@@ -21,6 +21,7 @@
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 
+#include "LayoutLines.h"
 #include "StandInProgram.h"
 
 namespace {
@@ -128,16 +129,18 @@ protected:
         const std::string& environment = "")
     {
         const fs::path file = m_root.path() / "dialog.script";
-        std::ofstream(file) << script;
+        std::ofstream(file) << uihost_test::WithLayoutLines(script);
         // A dialog the script does not end is ended by the time-out, never left hanging.
         return plat::test::CaptureShell(m_environment + environment + " timeout 120 " + Quote(m_program) + " preferences "
             + Quote(printer) + " --script " + Quote(file.string()) + " " + options + " 2>&1");
     }
 
     // The picture equals the golden (QEL_UPDATE_GOLDENS=1 writes it).
-    void ExpectPicture(const fs::path& png, const std::string& name)
+    // The layout is checked on the window's own picture (`pictured`, when `png` is a part of it).
+    void ExpectPicture(const fs::path& png, const std::string& name, const fs::path& pictured = {})
     {
         ASSERT_TRUE(fs::exists(png)) << name;
+        uihost_test::ExpectLayoutFits(pictured.empty() ? png : pictured);
         const std::string golden = kGoldens + name + ".png";
         if (std::getenv("QEL_UPDATE_GOLDENS")) {
             fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
@@ -580,7 +583,7 @@ protected:
         ASSERT_EQ(plat::test::RunShell("convert " + Quote(dialog.string()) + " -crop 913x18+0+40 +repage "
                       + Quote(bar.string())),
             0);
-        ExpectPicture(bar, name);
+        ExpectPicture(bar, name, dialog);
     }
 };
 

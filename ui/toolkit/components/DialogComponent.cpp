@@ -415,12 +415,12 @@ void CheckBoxWithIllustrationDialogComponent::SetRect(const RECT& rect)
 {
     DialogComponent::SetRect(rect);
     Widget::SetVisible(true);
-    int picture = ScaleX(8) + ScaleX(142) + 5;
+    // The check box ends where the picture begins.
+    const int pictureLeft = rect.right - 2 * ScaleX(8) - ScaleX(142) - 5;
     if (m_check)
-        m_check->SetRect(RECT { rect.left + GetValueColumnLeft(), rect.top + 8, rect.right - picture, rect.bottom - 8 });
+        m_check->SetRect(RECT { rect.left + GetValueColumnLeft(), rect.top + 8, pictureLeft, rect.bottom - 8 });
     if (m_illustration)
-        m_illustration->SetRect(RECT { rect.right - 2 * ScaleX(8) - ScaleX(142) - 5, rect.top + 5,
-                                       rect.right - ScaleX(8), rect.bottom - 5 });
+        m_illustration->SetRect(RECT { pictureLeft, rect.top + 5, rect.right - ScaleX(8), rect.bottom - 5 });
 }
 
 int CheckBoxWithIllustrationDialogComponent::GetPreferredHeight()

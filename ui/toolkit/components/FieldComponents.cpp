@@ -393,13 +393,16 @@ void SpinnerTileComponent::SetRect(const RECT& rect)
         m_background->SetRect(rect);
         offset = m_background->GetTitleStripHeight();
     }
+    // The field and its arrows keep below the title strip and inside the tile when the tile is
+    // lower than the strip and ScaleY(40).
+    const int height = std::max(0, std::min<int>(ScaleY(40), rect.bottom - rect.top - offset));
     int left = (rect.left + rect.right - ScaleX(90)) / 2;
-    int top = (rect.top + rect.bottom + offset - ScaleY(40)) / 2;
-    RECT edit { left, top, left + ScaleX(90), top + ScaleY(40) };
+    int top = (rect.top + rect.bottom + offset - height) / 2;
+    RECT edit { left, top, left + ScaleX(90), top + height };
     if (m_edit)
         m_edit->SetRect(edit);
     if (m_spin)
-        m_spin->SetRect(RECT { edit.right, edit.top, edit.right + ScaleX(17), edit.top + ScaleY(40) });
+        m_spin->SetRect(RECT { edit.right, edit.top, edit.right + ScaleX(17), edit.bottom });
 }
 
 void SpinnerTileComponent::SetMouseState(int state)

@@ -1,5 +1,7 @@
 #include "components/TableComponents.h"
 
+#include <algorithm>
+
 #include "controls/ButtonControls.h"
 #include "controls/TableControls.h"
 #include "graphics/Dpi.h"
@@ -203,7 +205,11 @@ int TableButtonsComponent::GetPreferredValueWidth()
 
 int TableButtonsComponent::GetPreferredHeight()
 {
-    return m_rows * m_buttonHeight + (m_rows - 1) * ScaleY(15) + 4 + 4;
+    // At least as high as the grid PlaceButtons makes (ScaleY(15) down, one-pixel gaps), so that
+    // the buttons of one or two rows stay inside the row.
+    const int spaced = m_rows * m_buttonHeight + (m_rows - 1) * ScaleY(15) + 4 + 4;
+    const int grid = m_rows == 0 ? 0 : ScaleY(15) + m_rows * (m_buttonHeight + 1) - 1 + 4 + 4;
+    return std::max(spaced, grid);
 }
 
 bool TableButtonsComponent::TakeFocus(INavigate* from, int direction)

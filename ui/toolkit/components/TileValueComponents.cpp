@@ -7,6 +7,8 @@
 
 #include "plat/mfc/AfxWnd.h"
 
+#include <algorithm>
+
 namespace qelan {
 
 namespace {
@@ -165,7 +167,8 @@ void ComboBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
 void ComboBoxComponent::SetRect(const RECT& rect)
 {
     Component::SetRect(rect);
-    const int h = ScaleY(20), w = ScaleY(20);
+    // The field and its button keep inside the tile's line when it is lower than ScaleY(20).
+    const int h = std::max(0, std::min<int>(ScaleY(20), rect.bottom - rect.top)), w = ScaleY(20);
     int top = (rect.top + rect.bottom - h) / 2, bottom = top + h;
     m_buttonRect = RECT { rect.right - w - 5, top, rect.right - 5, bottom };
     m_editRect = RECT { rect.left, top, rect.right - w - 5, bottom };

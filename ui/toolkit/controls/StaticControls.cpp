@@ -268,6 +268,9 @@ StaticTextControl::~StaticTextControl() = default;
 bool StaticTextControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
 {
     bool created = BaseStaticControl::Create(rect, parent, id);
+    // The window's text is the text shown, also when it was given before the window existed.
+    if (created && m_hWnd)
+        SetWindowText(GetText());
     SetRect(rect);
     return created;
 }

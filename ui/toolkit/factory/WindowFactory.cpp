@@ -104,8 +104,11 @@ ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId,
                                                      const wchar_t* resourceModule)
 {
     InitializeGraphicalResources(resourceModule);
-    return new (std::nothrow) StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle,
-                                                    placement, anchor, nullptr, true);
+    auto* dialog = new (std::nothrow) StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId,
+                                                            windowTitle, placement, anchor, nullptr, true);
+    if (dialog)
+        dialog->SetCentredWithoutOwner(true);
+    return dialog;
 }
 
 void DestroyTopLevelSettingsDialog(ISettingsDialog* dialog)

@@ -274,7 +274,10 @@ void NorthWestPaneLayoutManager::Arrange()
             });
         struct Span {
             int i, left, right;
-        } spans[] = { { 20, X(5), X(120) }, { 21, X(120), X(120) + X(300) + X(5) }, { 22, X(120) + X(300), 0 } };
+        };
+        // The status bar (22) begins where the status text (21) ends.
+        const Span spans[] = { { 20, X(5), X(120) }, { 21, X(120), X(120) + X(300) + X(5) },
+                               { 22, X(120) + X(300) + X(5), 0 } };
         for (Span s : spans)
             rules(s.i, [&](IDraw* d) {
                 SetSideRule(d, Top, SameEdge, m_collapsedHeight + 1 - Y(25), nullptr);

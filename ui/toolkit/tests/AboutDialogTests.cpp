@@ -306,7 +306,7 @@ TEST_F(ToolkitAboutDialog, PromptPlacementAndTopEdgeMark)
             for (std::size_t c = 1; c < top.size(); ++c)
                 ASSERT_EQ(top[c], edge) << c;
             std::string png = (m_root.tmp() / "prompt.png").string();
-            ASSERT_TRUE(plat::ui::SaveWindowPng(d->m_hWnd, png));
+            ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(d->m_hWnd, png));
             EXPECT_EQ(test::PixelOf(png, 10, 0), test::Hex(edge));
             EXPECT_EQ(test::PixelOf(png, 0, 10), test::Hex(edge));
             plat::ui::PressKey(plat::VK_ESCAPE);

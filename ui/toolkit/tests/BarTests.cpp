@@ -105,7 +105,7 @@ TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortene
         EXPECT_GE(b.right - b.left, ScaleX(50));
         EXPECT_LE(b.right - b.left, ScaleX(80));
         dump = plat::ui::DumpTree(dialog->m_hWnd);
-        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(dialog->m_hWnd, png));
 
         // Hiding closes the gap; showing opens it again.
         bar->HideButton(11);

@@ -43,7 +43,7 @@ protected:
     std::string Png(const std::string& name)
     {
         std::string path = (m_root.tmp() / name).string();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(Window(), path));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(Window(), path));
         return path;
     }
     plat::POINT CentreOf(plat::HWND control)

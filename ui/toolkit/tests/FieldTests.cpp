@@ -1101,7 +1101,7 @@ TEST_F(ToolkitLists, DialogDropDownPopupOpensUnderItsRowAndReportsPicks)
         EXPECT_EQ(shown.right, request.controlRect.right);
         EXPECT_GE(shown.right - shown.left, request.controlRect.right - request.controlRect.left);
         EXPECT_EQ(plat::GetFocus(), listWindow()->m_hWnd);
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.Popup()->m_hWnd, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(dialog.Popup()->m_hWnd, png));
         plat::ui::PressKey(plat::VK_DOWN);
         plat::ui::PressKey(plat::VK_RETURN);
         PumpModal();
@@ -1289,7 +1289,7 @@ TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
         EXPECT_TRUE(plat::IsWindowEnabled(table->Table()->m_hWnd));
         table->SetEnabled(false);
         EXPECT_FALSE(plat::IsWindowEnabled(table->Table()->m_hWnd));
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(dialog->m_hWnd, png));
         dialog->OnCancelRequest();
     });
     if (const char* keep = std::getenv("QEL_KEEP_LEGEND_PNG"))

@@ -264,7 +264,7 @@ TEST_F(ToolkitDoubleBuffer, DisabledDrawingEndsWithOneFullCopy)
     SetDrawingEnabled(&manager, true);
     EXPECT_EQ(manager.PresentCount(), 1);
     std::string png = (m_root.tmp() / "window.png").string();
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     EXPECT_EQ(PixelOf(png, 25, 20), "#0000FF");
 }
 
@@ -318,7 +318,7 @@ TEST_F(ToolkitDoubleBuffer, BitmapExAsBmpFileAndOnScreen)
     bitmap.Draw(dc, 2, 3);
     plat::ReleaseDC(window, dc);
     std::string png = (m_root.tmp() / "drawn.png").string();
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     EXPECT_EQ(PixelOf(png, 2, 3), "#FF0000");
     EXPECT_EQ(PixelOf(png, 3, 3), "#FFFFFF");
 }

@@ -171,7 +171,7 @@ TEST_F(ToolkitMainInput, RollOverFrameTakesTheGapsAndGoesOutAfterItsTimer)
         plat::RECT w = WindowRect(d.m_hWnd);
         std::string png = m_root.tmp().string() + "/frame.png";
         auto shown = [&](plat::POINT p) {
-            EXPECT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, png));
+            EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(d.m_hWnd, png));
             return test::PixelOf(png, p.x - w.left, p.y - w.top);
         };
         plat::POINT edge { f.left, gap.y };
@@ -322,7 +322,7 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
         plat::RECT card0 = WindowRect(card), ok0 = WindowRect(ok);
         EXPECT_LE(ok0.bottom, frame.bottom) << "the button bar shows under the band";
         EXPECT_GT(ok0.top, frame.bottom - 35 - 4);
-        ASSERT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, before));
+        ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(d.m_hWnd, before));
         // One wheel notch towards the user scrolls three lines of 25 pixels.
         plat::ui::Wheel(CentreOf(card), -120);
         test::PumpModal();
@@ -330,7 +330,7 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
         EXPECT_EQ(WindowRect(card).top, card0.top - 75);
         EXPECT_EQ(WindowRect(ok).top, ok0.top) << "the button bar stays";
         EXPECT_EQ(WindowRect(d.m_hWnd).bottom, frame.bottom) << "the window keeps its size";
-        ASSERT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, after));
+        ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(d.m_hWnd, after));
         // Far past the end stops at the limit; back past the start at 0.
         d.ScrollVertical(100000);
         EXPECT_EQ(d.VerticalScrollPosition(), limit);

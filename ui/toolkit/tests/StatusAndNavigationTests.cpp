@@ -91,7 +91,7 @@ TEST_F(ToolkitStatusAndNavigation, StatusRowsKeepTheirLineCountEntriesAndDefault
         EXPECT_EQ(consumableControl->Items().size(), 2u);
         EXPECT_EQ(media->GetValue(), (ItemList { Item::Default() })) << "the value never follows the entries";
         dump = plat::ui::DumpTree(dialog->m_hWnd);
-        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(dialog->m_hWnd, png));
 
         // Changes after creation reach the control.
         media->SetLineCount(5);

@@ -374,7 +374,7 @@ public:
         clickHeader->SetRect(RECT { l, t + 40, r, t + 80 });
         separator->SetRect(RECT { l, t + 80, r, t + 90 });
         link->SetRect(RECT { l, t + 90, l + 300, t + 112 });
-        image->SetRect(RECT { l + 300, t + 80, r, rect.bottom });
+        image->SetRect(RECT { l + 360, t + 90, r, t + 280 });
         leftButton->SetRect(RECT { l + 10, t + 120, l + 130, t + 144 });
         menuButton->SetRect(RECT { l + 10, t + 150, l + 130, t + 166 });
         bitmapButton->SetRect(RECT { l + 150, t + 120, l + 190, t + 160 });
@@ -444,7 +444,7 @@ TEST_F(ToolkitTextAndImage, DialogRendersAndLinksTakeClicks)
         plat::GetWindowRect(showcase->link->ControlWindow(), &r);
         plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
         PumpModal();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(dialog->m_hWnd, png));
         dialog->OnCancelRequest();
     });
     EXPECT_EQ(result, 1);

@@ -3,6 +3,7 @@
 #include "graphics/Dpi.h"
 #include "graphics/Metrics.h"
 
+#include "plat/LayoutCheck.h"
 #include "plat/test/Background.h"
 
 #include <cstdio>
@@ -87,11 +88,18 @@ void ExpectPngGolden(const std::string& png, const std::string& name)
     EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
 }
 
+bool SaveCheckedWindowPng(plat::HWND window, const std::string& png)
+{
+    for (const std::string& fault : plat::ui::LayoutFaults(window))
+        ADD_FAILURE() << png << ": " << fault;
+    return plat::ui::SaveWindowPng(window, png);
+}
+
 void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name)
 {
     std::string dump = plat::ui::DumpTree(window);
     std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(SaveCheckedWindowPng(window, png));
     if (Updating())
         std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
     else

@@ -28,6 +28,9 @@ protected:
 std::string PixelOf(const std::string& path, int x, int y);
 std::string Hex(plat::COLORREF c);
 
+// Saves the picture of `window` as `png` and reports each layout fault of its tree (overlapping
+// siblings, a text wider than its control) as a failure of the calling test.
+bool SaveCheckedWindowPng(plat::HWND window, const std::string& png);
 // The dump and picture of `window` equal the goldens NAME.txt and NAME.png of tests/golden;
 // QEL_UPDATE_GOLDENS=1 writes them instead. The picture is kept in `dir`.
 void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name);

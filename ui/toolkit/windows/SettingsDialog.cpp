@@ -746,8 +746,11 @@ void SettingsDialog::Place()
     int x = self.left, y = self.top;
     switch (m_kind) {
     case 0:
-        if (!parent)
+        if (!parent) {
+            if (m_centredWithoutOwner)
+                CentreOnParent();
             return;
+        }
         x = P.left + ((P.right - P.left) - w) / 2;
         y = P.top + ((P.bottom - P.top) - h) / 2;
         break;

@@ -270,6 +270,9 @@ public:
     bool CloseWithin(unsigned milliseconds) override;
     void SetOkEnabled(bool enabled) override;
     void RequestForeground() override { SetForegroundOnFirstShow(true); }
+    // A kind-0 window without owner opens centred on the work area (a job's top-level window)
+    // instead of where it was created.
+    void SetCentredWithoutOwner(bool on) { m_centredWithoutOwner = on; }
     void SetClosable(bool closable) override;
     void SetAlternateColours(bool on) override { SetAlternateColourFlag(on); }
     void SetButtonBarVisible(bool show) override;
@@ -333,6 +336,7 @@ protected:
     // screen's top as lower bound (the three-button dialog). Every kind ends inside the work area
     // of its monitor.
     bool m_unboundedPlacement { false };
+    bool m_centredWithoutOwner { false };
     DECLARE_MESSAGE_MAP()
 };
 

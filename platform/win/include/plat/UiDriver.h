@@ -108,9 +108,10 @@ void ClearRecords();
 // thread, such as a drop-down list), "movepart ID X% Y%" (the pointer to such a point, no
 // click), "key VK", "type TEXT",
 // "advance MS", "pump", "await ID [SECONDS]" (take messages until the control is shown and
-// enabled, at most SECONDS, 60 unless given; a bad line after that), "settle MS" (take messages until none but timer ticks came for MS milliseconds, at
+// enabled, at most SECONDS, 60 unless given; a bad line after that), "awaittext ID TEXT" (take
+// messages until the control is shown and its text holds TEXT, at most 60 seconds), "settle MS" (take messages until none but timer ticks came for MS milliseconds, at
 // most 60 seconds), "dump FILE", "dumpall FILE" (every visible top-level window of the thread), "png
-// FILE", "answer N", "file PATH", "shellcalls FILE" (the shell and help calls recorded so far,
+// FILE", "layout FILE" (the window's layout faults of plat/LayoutCheck.h, one a line), "answer N", "file PATH", "shellcalls FILE" (the shell and help calls recorded so far,
 // "what target parameters" a line), "serve READY DONE":
 // write the controls' screen centres to READY and take input from elsewhere, such as an X
 // display, until the file DONE exists), on the calling

@@ -15,6 +15,7 @@
 #include "view/MorvuiDialog.h"
 
 #include "plat/Text.h"
+#include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/test/TempRoot.h"
 
@@ -339,6 +340,8 @@ TEST_F(SubMenuTest, AboutDialogShowsVersionAndContentAndClosesOnAKey)
             plat::HWND about = plat::GetActiveWindow();
             shown = about && plat::IsWindowVisible(about);
             ASSERT_TRUE(plat::ui::SaveWindowPng(about, png));
+            for (const std::string& fault : plat::ui::LayoutFaults(about))
+                ADD_FAILURE() << png << ": " << fault;
             plat::ui::PressKey(plat::VK_RETURN);
         });
     EXPECT_TRUE(shown);

@@ -465,7 +465,7 @@ TEST_F(CustomPageSizes, WindowPictureAndCloseGivesCancel)
         qelan::test::PumpModal();
         Select({ L"Poster" });
         qelan::test::PumpModal();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(dialog->m_hWnd, png));
         ClickIn(dialog->m_hWnd, plat::IDCANCEL);
         qelan::test::PumpModal();
     });

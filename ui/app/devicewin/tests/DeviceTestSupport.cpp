@@ -11,6 +11,7 @@
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
+#include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
@@ -309,7 +310,7 @@ void ExpectGolden(plat::HWND window, const std::string& name)
                                                           + std::to_string(::getpid()) + ".png"))
                                 .string();
     plat::ui::PumpUntilIdle();
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     const char* update = std::getenv("QEL_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         fs::copy_file(png, golden, fs::copy_options::overwrite_existing);

@@ -315,7 +315,7 @@ TEST_F(FoldingWindow, Picture)
     W window(&f.model, &f.presenter, qelan::ActionEvent {});
     const std::string png = (m_root.tmp() / "folding.png").string();
     int result = RunWindow(window.GetFrame(), [&] { return window.ShowModal(); }, [&](plat::HWND h) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(h, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(h, png));
         Click(h, plat::IDCANCEL);
     });
     EXPECT_EQ(result, 1);

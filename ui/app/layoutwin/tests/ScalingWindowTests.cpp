@@ -321,7 +321,7 @@ TEST_F(ScalingWindow, Picture)
     P window(Texts(p), p.model.get(), p.presenter.get(), anchor);
     const std::string png = (m_root.tmp() / "scaling.png").string();
     int result = RunWindow(window.GetFrame(), [&] { return window.Show(); }, [&](plat::HWND w) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(w, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(w, png));
         Click(w, plat::IDCANCEL);
     });
     EXPECT_EQ(result, 1);

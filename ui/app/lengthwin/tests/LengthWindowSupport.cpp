@@ -11,6 +11,7 @@
 #include "components/DialogComponent.h"
 #include "controls/ButtonControls.h"
 #include "plat/Text.h"
+#include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
@@ -253,7 +254,7 @@ void Pick(plat::HWND root, int id, int steps)
 void ExpectGolden(plat::HWND window, const std::string& dir, const std::string& name)
 {
     const std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     const char* update = std::getenv("QEL_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);

@@ -13,6 +13,7 @@
 #include "model/SettingStrategy.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
 #include "plat/Text.h"
+#include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
@@ -299,7 +300,7 @@ TEST_F(AdvancedOptions, Picture)
     const std::string png = (m_root.tmp() / "advanced.png").string();
     const std::string warning = (m_root.tmp() / "nopreview.png").string();
     RunWindow(window->Window(), [&](plat::HWND h) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(h, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(h, png));
         AnswerNextWarning(warning);
         Click(h, kUsePrinterDefaults);
         Click(h, plat::IDCANCEL);

@@ -10,6 +10,7 @@
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
 #include "plat/Text.h"
+#include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
@@ -117,7 +118,7 @@ void AnswerWarning(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     if (!top)
         return;
     if (!g_warningPng.empty()) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(top, g_warningPng));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(top, g_warningPng));
     }
     // The warning's one button has the id 1.
     if (ClickIn(top, 1))

@@ -15,6 +15,7 @@
 #include "model/SettingStrategy.h"
 #include "optionswin/RegionalSettingsPresenter.h"
 #include "plat/Text.h"
+#include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
 #include "units/PageSizeFiltering.h"
@@ -275,7 +276,7 @@ TEST_F(RegionalSettings, TheNextOpeningShowsTheNewLanguageAndUnits)
     const std::string png = (m_root.tmp() / "regional_de.png").string();
     RunWindow(window->Window(), [&](plat::HWND h) {
         dump = plat::ui::DumpTree(h);
-        EXPECT_TRUE(plat::ui::SaveWindowPng(h, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(h, png));
         Click(h, plat::IDCANCEL);
     });
     window->Apply(1);
@@ -327,7 +328,7 @@ TEST_F(RegionalSettings, Picture)
     auto window = Open();
     const std::string png = (m_root.tmp() / "regional.png").string();
     RunWindow(window->Window(), [&](plat::HWND h) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(h, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(h, png));
         Click(h, plat::IDCANCEL);
     });
     window->Apply(1);

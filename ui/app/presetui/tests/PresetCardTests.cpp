@@ -98,7 +98,7 @@ const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presetui/tes
 void ExpectPicture(plat::HWND window, const std::string& dir, const std::string& name, const plat::RECT* crop = nullptr)
 {
     const std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     if (crop) {
         const std::string geometry = std::to_string(crop->right - crop->left) + "x"
             + std::to_string(crop->bottom - crop->top) + "+" + std::to_string(crop->left) + "+"

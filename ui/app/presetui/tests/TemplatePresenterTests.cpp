@@ -102,7 +102,7 @@ const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presetui/tes
 void ExpectPicture(plat::HWND window, const std::string& dir, const std::string& name)
 {
     const std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
         fs::copy_file(png, kGoldens + name + ".png", fs::copy_options::overwrite_existing);
         return;

@@ -338,7 +338,7 @@ TEST_F(StampWindow, OpenedFromItsTileShowsTheStoredValuesAndTakesAClick)
     };
     std::string png = (m_root.tmp() / "stamp.png").string();
     RunScripted(openFromTile, [&](plat::HWND window) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(window, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
         EXPECT_TRUE(ClickControl(window, 8815));
         qelan::test::PumpModal();
         EXPECT_TRUE(ClickControl(window, plat::IDOK));

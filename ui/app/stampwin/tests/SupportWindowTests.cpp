@@ -53,7 +53,7 @@ TEST_F(SupportWindow, TextsNarrationAndPicture)
     std::string png = (m_root.tmp() / "support.png").string();
     Show([&](plat::HWND window) {
         dump = plat::ui::DumpTree(window);
-        EXPECT_TRUE(plat::ui::SaveWindowPng(window, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     });
     // The dump writes a line break as \n.
     const std::string staticText

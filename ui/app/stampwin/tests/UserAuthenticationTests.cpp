@@ -148,7 +148,7 @@ TEST_F(SwitchUser, ResetShowsTheJobsNameAndKeepsTheWindowOpen)
     std::string opened;
     const std::string dump = Run([&](plat::HWND window) {
         opened = plat::ui::DumpTree(window);
-        EXPECT_TRUE(plat::ui::SaveWindowPng(window, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
         Click(window, kResetButton);
     });
     const std::string edit = "Edit " + std::to_string(kNameEdit) + " \"";

@@ -6,6 +6,7 @@
 #include "graphics/Dpi.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "graphics/Metrics.h"
+#include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/Window.h"
 #include "plat/mfc/AfxWnd.h"
@@ -132,6 +133,8 @@ void ExpectWindowGolden(plat::HWND window, const std::string& dir, const std::st
 {
     const std::string png = dir + "/" + name + ".png";
     ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    for (const std::string& fault : plat::ui::LayoutFaults(window))
+        ADD_FAILURE() << name << ": " << fault;
     const char* update = std::getenv("QEL_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);

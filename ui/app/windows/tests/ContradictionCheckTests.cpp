@@ -180,7 +180,7 @@ protected:
         plat::HWND top = plat::GetForegroundWindow();
         if (!top)
             return;
-        EXPECT_TRUE(plat::ui::SaveWindowPng(top, s_png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(top, s_png));
         s_answered = ClickControlInTree(top, s_answer);
     }
 

@@ -73,7 +73,7 @@ TEST_F(PresenterWindows, AMediaSizePickedInItsListWindow)
         qelan::test::PumpModal();
         plat::HWND popup = plat::GetForegroundWindow();
         ASSERT_NE(popup, nullptr);
-        EXPECT_TRUE(plat::ui::SaveWindowPng(popup, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(popup, png));
         plat::ui::PressKey(plat::VK_DOWN);
         qelan::test::PumpModal();
         plat::ui::PressKey(plat::VK_RETURN);

@@ -211,7 +211,7 @@ TEST_F(SettingWindowFrame, Picture)
     frame.AddButton(8105, &pressed, L"Restore defaults");
     std::string png = (m_root.tmp() / "frame.png").string();
     int result = Run(frame, [&png](qelan::SettingsDialog& w) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(w.m_hWnd, png));
+        EXPECT_TRUE(qelan::test::SaveCheckedWindowPng(w.m_hWnd, png));
         w.OnCancelRequest();
     });
     EXPECT_EQ(result, 1);
