@@ -93,12 +93,12 @@ TEST_F(ToolkitResourceModule, IconsComeFromTheModulesIconGroup)
 
 namespace {
 
-class ToolkitImageFiles : public ToolkitTest {};
+class ToolkitImageControlFiles : public ToolkitTest {};
 
 // Pictures written by ImageMagick, cjpeg and tiffcp reach the back buffer fitted into the image
 // control's area: 400 x 300 in a 330 x 250 control is drawn 300 x 225 from (15, 10), over the
 // background that fills the rest of the area.
-TEST_F(ToolkitImageFiles, ImageControlDrawsOtherToolsFiles)
+TEST_F(ToolkitImageControlFiles, ImageControlDrawsOtherToolsFiles)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     const std::filesystem::path dir = m_root.tmp();
