@@ -58,8 +58,14 @@ endfunction()
 # QEL_TEST_BIN_DIR from plat/test/TestPaths.h, included first in every C++ unit): no absolute path
 # is compiled into a test unit, so the compiler cache serves a clone in any folder.
 function(qel_test_paths target)
-  target_link_libraries(${target} PRIVATE qel_testsupport)
-  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include plat/test/TestPaths.h>")
+  if(QEL_BUILD_TESTS)
+    target_link_libraries(${target} PRIVATE qel_testsupport)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include plat/test/TestPaths.h>")
+  else()
+    # A tree without tests (the benchmarks' support libraries): the folders are compiled in.
+    target_compile_definitions(${target} PRIVATE QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QEL_BUILD_DIR="${CMAKE_BINARY_DIR}" QEL_BIN_DIR="${QEL_BIN_DIR}" QEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  endif()
 endfunction()
 
 # A path of the tree as a C++ expression for a test unit's definitions: under the build tree or the
