@@ -87,12 +87,12 @@ endfunction()
 # THREADED: the suite starts threads or processes; it carries the label "threaded" and also
 # runs in the ThreadSanitizer tree (target qel_threaded_tests builds all such suites).
 # SERIAL: the suite's tests share fixed resources (a loopback address and port): CTest runs them
-# one at a time, beside the other suites.
+# one at a time, beside the other suites. LOCK NAME: the same for every suite naming NAME.
 function(qel_test name)
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "THREADED;SERIAL" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "THREADED;SERIAL" "LOCK" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
@@ -112,6 +112,8 @@ function(qel_test name)
   set(properties TIMEOUT 900 LABELS "${labels}")
   if(A_SERIAL)
     list(APPEND properties RESOURCE_LOCK ${name})
+  elseif(A_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${A_LOCK})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})

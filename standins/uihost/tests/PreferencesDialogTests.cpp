@@ -38,7 +38,8 @@ std::string ReadFile(const fs::path& path)
 
 // Points of the dialog as the script reaches them: a percentage of a pane that is a child of
 // the dialog (21 the button bar, 22 the panes of the tiles).
-const char* const kShowMore = "clickpart 22 5 95\npump\n";
+// The dialog may still be building its panes from the device's answer when the script starts.
+const char* const kShowMore = "await 22\nclickpart 22 5 95\npump\n";
 // The copies tile's up arrow, shown while the pointer is over the tile.
 const char* const kCopiesUp = "movepart 25857 50 60\npump\nclickpart 25859 50 25\npump\n";
 const char* const kOk = "clickpart 21 84 51\n";

@@ -42,7 +42,8 @@ std::string ReadFile(const fs::path& path)
 
 // Points of the dialog as the script reaches them: a percentage of a pane that is a child of
 // the dialog (21 the button bar, 22 the panes of the tiles), or a control's id.
-const char* const kShowMore = "clickpart 22 5 95\npump\n";
+// The dialog may still be building its panes from the device's answer when the script starts.
+const char* const kShowMore = "await 22\nclickpart 22 5 95\npump\n";
 const char* const kOk = "clickpart 21 84 51\n";
 const char* const kCancel = "clickpart 21 94 51\n";
 const char* const kWindowOk = "clickid 1\npump\n";
@@ -214,7 +215,7 @@ const WindowRow kWindowRows[] = {
     // The printer information pane opens the ink details of a printer spoken to through the web
     // service: what the back channel reports (the roll, nothing left on it). The window only
     // shows: its Close and Escape write nothing.
-    { "ink_details", "Ink details", "clickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "",
+    { "ink_details", "Ink details", "await 1203\nclickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "",
       standin_program::kFixedHost, "RCX700" },
 };
 
