@@ -717,8 +717,8 @@ std::vector<uint8_t> pnmData(const std::vector<uint8_t>& file, uint32_t& width, 
     return { file.begin() + static_cast<long>(at), file.end() };
 }
 
-// Rows written by an outside PCL writer (ImageMagick: method 0, 2 PackBits, 3 delta row) decode
-// to the pixels it was given, each row handed over as one row transfer.
+// ImageMagick's PCL rows (method 0, 2 PackBits, 3 delta row) decode to the image's pixels when
+// each row transfer is given to the decoder whole: its trailing bytes make no extra line.
 TEST(LineDecoders, RowsImageMagickWritesAsPcl)
 {
     struct Case {

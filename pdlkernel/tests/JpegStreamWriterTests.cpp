@@ -202,8 +202,8 @@ TEST(JpegStreamWriter, DeferredHeightIsWrittenAtFinish)
     }
 }
 
-// Baseline and progressive images of grey and RGB lines, written in calls of any size, decode with
-// djpeg to the lines within the coding's error; the stated quality reaches the file.
+// Baseline and progressive grey and RGB images, written in calls of any size, decode with djpeg
+// to their lines within JPEG's loss, and the file carries the quality the writer was set to.
 TEST(JpegStreamWriter, ImagesDecodeWithDjpeg)
 {
     struct Row {

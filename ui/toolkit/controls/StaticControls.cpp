@@ -268,7 +268,8 @@ StaticTextControl::~StaticTextControl() = default;
 bool StaticTextControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
 {
     bool created = BaseStaticControl::Create(rect, parent, id);
-    // The window's text is the text shown, also when it was given before the window existed.
+    // A text set before the control had its window is given to the window now, so that what
+    // reads the window's text (a script awaiting it) sees what the control draws.
     if (created && m_hWnd)
         SetWindowText(GetText());
     SetRect(rect);
