@@ -38,6 +38,17 @@ PrinterHandleTable& PrinterHandles()
     return ProcessWide<PrinterHandleTable>("plat.store.printer-handles");
 }
 
+// A new handle of the table for an opened printer, local or of a print server.
+HANDLE AddPrinterHandle(PrinterHandleData data)
+{
+    auto& table = PrinterHandles();
+    std::lock_guard lock(table.mutex);
+    const std::uintptr_t value = table.next;
+    table.next += 4;
+    table.handles.emplace(value, std::move(data));
+    return reinterpret_cast<HANDLE>(value);
+}
+
 } // namespace
 
 LONG store::RemotePrinterCall(const PrinterHandleData& handle, remote::Op op, std::vector<std::wstring> texts,
@@ -441,12 +452,7 @@ BOOL OpenPrinterW(const wchar_t* printerName, HANDLE* printer, const PRINTER_DEF
                     status = ERROR_INVALID_PRINTER_NAME;
                 if (status != ERROR_SUCCESS)
                     return status;
-                auto& table = PrinterHandles();
-                std::lock_guard lock(table.mutex);
-                std::uintptr_t value = table.next;
-                table.next += 4;
-                table.handles.emplace(value, std::move(data));
-                *printer = reinterpret_cast<HANDLE>(value);
+                *printer = AddPrinterHandle(std::move(data));
                 return ERROR_SUCCESS;
             }
         }
@@ -464,12 +470,7 @@ BOOL OpenPrinterW(const wchar_t* printerName, HANDLE* printer, const PRINTER_DEF
         });
         if (status != ERROR_SUCCESS)
             return status;
-        auto& table = PrinterHandles();
-        std::lock_guard lock(table.mutex);
-        std::uintptr_t value = table.next;
-        table.next += 4;
-        table.handles.emplace(value, std::move(data));
-        *printer = reinterpret_cast<HANDLE>(value);
+        *printer = AddPrinterHandle(std::move(data));
         return ERROR_SUCCESS;
     }));
 }
