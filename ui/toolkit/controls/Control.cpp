@@ -159,6 +159,8 @@ bool Control::TakeDirty()
 
 void Control::Redraw()
 {
+    if (m_host && m_host->IsDrawingHeld())
+        return;
     Draw();
     if (m_owner)
         m_owner->OnControlRedrawn();
@@ -237,7 +239,7 @@ plat::SIZE Control::CopyWindowImage(Gp::Graphics* g, int x, int y, plat::UINT fl
     RECT client { 0, 0, 0, 0 };
     plat::GetClientRect(window, &client);
     int w = client.right - client.left, h = client.bottom - client.top;
-    if (w > 0 && h > 0) {
+    if (w > 0 && h > 0 && !(m_host && m_host->IsDrawingHeld())) {
         plat::HDC memory = plat::CreateCompatibleDC(dc);
         plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(dc, w, h);
         plat::HGDIOBJ old = plat::SelectObject(memory, bitmap);

@@ -19,6 +19,9 @@ public:
     virtual plat::Gdiplus::Graphics* GetGraphics(IDraw* root) = 0;
     virtual void Resize(IDraw* root) = 0;
     virtual void SaveToPng(const std::wstring& path) = 0;
+    // True while the window makes or arranges many elements at once and draws its whole content
+    // after: an element's own redraw waits for that.
+    virtual bool IsDrawingHeld() const { return false; }
 
 protected:
     ~IDoubleBuffer() = default;
@@ -40,10 +43,11 @@ public:
 
     plat::Gdiplus::Bitmap* Bitmap() const { return m_bitmap.get(); }
     void SetWindow(plat::HWND window) { m_window = window; }
-    // While held, elements draw into a one-pixel scratch surface (text still measures as on the
-    // buffer); a window that changes many elements at once draws the whole content once after.
+    // While held, an element's own redraw does nothing and whatever still draws goes to a one-pixel
+    // scratch surface (text still measures as on the buffer); a window that changes many elements at
+    // once draws the whole content once after.
     void HoldDrawing(bool hold);
-    bool IsDrawingHeld() const { return m_held; }
+    bool IsDrawingHeld() const override { return m_held; }
 
 private:
     bool CreateBuffer(const RECT& rect);

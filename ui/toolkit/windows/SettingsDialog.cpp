@@ -695,8 +695,10 @@ plat::LRESULT SettingsDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
 
 bool SettingsDialog::OnInitDialog()
 {
-    // The managers were made before the window existed; they now get it.
+    // The managers were made before the window existed; they now get it. The content is made and
+    // arranged without drawing; the first paint draws it once.
     m_graphics->SetWindow(m_hWnd);
+    m_graphics->GetDoubleBuffer()->HoldDrawing(true);
     m_navigation->SetWindow(m_hWnd);
     SecondaryWindow::OnInitDialog();
     RECT provisional { 5, 5, 15, 15 };
@@ -722,6 +724,7 @@ bool SettingsDialog::OnInitDialog()
     if (m_layout)
         m_layout->FitWindow(m_hWnd);
     Place();
+    m_graphics->GetDoubleBuffer()->HoldDrawing(false);
     Show(true);
     m_savedFramePainting = m_paintsFrame;
     if (m_navigation)
