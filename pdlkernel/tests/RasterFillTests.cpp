@@ -345,6 +345,30 @@ TEST(ElementColour, GreyAndColourInEveryMode)
     }
 }
 
+TEST(ElementColour, GreyLevelsOnFourPlanesInkTheBlackPlaneAlone)
+{
+    // Whatever share of colour stays under generated black, a grey level is black ink: the same
+    // screen as on one plane, nothing on C, M and Y. An RGB grey stays a colour.
+    const int area = 20 * 40;
+    ColourPage single(0);
+    single.render({ grey(128) }, 64);
+    for (uint8_t percentage : { uint8_t(100), uint8_t(40), uint8_t(0) }) {
+        SCOPED_TRACE(int(percentage));
+        ColourPage page(2);
+        ElementFill covering = grey(128);
+        covering.opaque = true;
+        page.render({ grey(128), rgb(0, 0, 255), covering }, 64, percentage);
+        EXPECT_EQ(page.ink(0, 0, 24) + page.ink(1, 0, 24) + page.ink(2, 0, 24), 0);
+        for (int r = 0; r < 24; ++r)
+            EXPECT_EQ(std::vector<uint8_t>(page.planes[3].begin() + r * 8, page.planes[3].begin() + r * 8 + 8),
+                std::vector<uint8_t>(single.planes[0].begin() + r * 8, single.planes[0].begin() + r * 8 + 8))
+                << "row " << r;
+        // The opaque grey over the blue square leaves no colour under it.
+        EXPECT_EQ(page.ink(0, 44, 64) + page.ink(1, 44, 64), 0);
+        EXPECT_NEAR(page.ink(3, 44, 64), area / 2, area / 8);
+    }
+}
+
 TEST(ElementColour, AnyStripHeightGivesTheSamePage)
 {
     std::vector<uint8_t> pattern = { 0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81 };

@@ -173,8 +173,12 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
     default:
         break;
     }
-    const int planes = m_mode == 0 ? 1 : 3;
-    const uint8_t values[3] = { m_mode == 0 ? dark : ink[0], ink[1], ink[2] };
+    // A grey level on four planes is black ink alone, screened with the first plane's cell; colours
+    // go to C, M and Y and their black is generated after the band.
+    const bool blackOnly = m_mode == 2 && kind == 1;
+    const int planes = m_mode == 0 || blackOnly ? 1 : 3;
+    const int firstPlane = blackOnly ? 3 : 0;
+    const uint8_t values[3] = { planes == 1 ? dark : ink[0], ink[1], ink[2] };
     if (values[0] == 255 && (planes == 1 || (values[1] == 255 && values[2] == 255)))
         return; // black as it is drawn without colour (the K plane in mode 2)
     uint8_t mask = 0;
@@ -184,8 +188,8 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
         if (k == 0)
             continue;
         const LevelBitmap& b = m_planeTables[p][k];
-        tiles[p] = StripTarget::Tile { b.data, b.width, b.height, b.bytesPerRow };
-        mask = uint8_t(mask | (1u << p));
+        tiles[firstPlane + p] = StripTarget::Tile { b.data, b.width, b.height, b.bytesPerRow };
+        mask = uint8_t(mask | (1u << (firstPlane + p)));
     }
     target.setInk(mask, 0, kBlack);
     if (!fill->opaque) {
@@ -197,8 +201,8 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
     static const uint8_t kSolid[1] { 0xFF };
     m_opaqueInk = StripTarget::PatternView {};
     for (int p = 0; p < planes; ++p)
-        if (tiles[p].data)
-            m_opaqueInk.planes[p] = wideTile(p, m_index[p][values[p]]);
+        if (tiles[firstPlane + p].data)
+            m_opaqueInk.planes[firstPlane + p] = wideTile(p, m_index[p][values[p]]);
     m_opaqueInk.mask = StripTarget::Tile { kSolid, 8, 1, 1 };
     target.setPattern(m_opaqueInk);
 }
