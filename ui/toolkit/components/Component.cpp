@@ -51,6 +51,8 @@ void Component::RemoveChild(Component* child)
 
 void Component::Draw()
 {
+    if (m_buffer && m_buffer->IsDrawingHeld())
+        return;
     for (Control* c : m_controls)
         c->Draw();
     for (Component* c : m_children)
