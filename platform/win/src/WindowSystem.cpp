@@ -407,13 +407,45 @@ HWND RootLocked(const Wnd& w)
     return cur->handle;
 }
 
+namespace {
+
+// Cuts `r` (in the client coordinates of `w`) to what the client areas of the window's parents
+// leave of it; false when nothing is left. A child window its parents clip away entirely, such as
+// a row scrolled out of its pane, has nothing to paint.
+bool ClipToParentsLocked(const Wnd& w, RECT& r)
+{
+    int dx = 0, dy = 0; // the client origin of `w` in the client coordinates of `cur`'s parent
+    for (const Wnd* cur = &w; cur->parent;) {
+        auto p = FindLocked(cur->parent);
+        if (!p)
+            break;
+        dx += cur->rect.left + cur->client.left;
+        dy += cur->rect.top + cur->client.top;
+        const RECT parent { -dx, -dy, p->client.right - p->client.left - dx, p->client.bottom - p->client.top - dy };
+        if (!IntersectRect(&r, &r, &parent))
+            return false;
+        cur = p.get();
+    }
+    return !IsRectEmpty(&r);
+}
+
+// Whether any of the window, frame included, lies inside its parents' client areas.
+bool FrameShownLocked(const Wnd& w)
+{
+    RECT frame { -w.client.left, -w.client.top, w.rect.right - w.rect.left - w.client.left,
+                 w.rect.bottom - w.rect.top - w.client.top };
+    return ClipToParentsLocked(w, frame);
+}
+
+} // namespace
+
 void InvalidateLocked(Wnd& w, const RECT* clientRect, bool erase)
 {
     RECT bounds { 0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top };
     RECT r = bounds;
     if (clientRect && !IntersectRect(&r, clientRect, &bounds))
         return;
-    if (IsRectEmpty(&r))
+    if (IsRectEmpty(&r) || !ClipToParentsLocked(w, r))
         return;
     UnionRect(&w.update, &w.update, &r);
     PaintMayBeDueLocked();
@@ -1356,7 +1388,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         {
             std::lock_guard lock(Sys().mutex);
             if (w->style & WS_VISIBLE && !(pos.flags & SWP_NOREDRAW)) {
-                w->frameDirty = true;
+                w->frameDirty = w->frameDirty || FrameShownLocked(*w);
                 PaintMayBeDueLocked();
                 InvalidateLocked(*w, nullptr, true);
                 ExposeLocked(*w);
