@@ -91,7 +91,9 @@ WriteOutcome Fail(WriteOutcome outcome, int error)
     return outcome;
 }
 
-WriteOutcome Replace(const std::filesystem::path& target, std::filesystem::perms permissions,
+} // namespace
+
+WriteOutcome ReplaceFileCarefully(const std::filesystem::path& target, std::filesystem::perms permissions,
     const std::function<bool(const WriteChunk& write)>& fill)
 {
     const std::string name = target.filename().string();
@@ -139,17 +141,15 @@ WriteOutcome Replace(const std::filesystem::path& target, std::filesystem::perms
     return WriteOutcome::Written;
 }
 
-} // namespace
-
 WriteOutcome WriteSecretFile(const std::filesystem::path& path, const void* data, std::size_t size)
 {
-    return Replace(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    return ReplaceFileCarefully(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         [&](const WriteChunk& write) { return write(static_cast<const unsigned char*>(data), size); });
 }
 
 WriteOutcome WriteSecretFile(const std::filesystem::path& path, const std::function<bool(const WriteChunk& write)>& fill)
 {
-    return Replace(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, fill);
+    return ReplaceFileCarefully(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, fill);
 }
 
 } // namespace plat

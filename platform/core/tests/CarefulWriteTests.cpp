@@ -209,4 +209,43 @@ TEST_F(CarefulWrite, FailuresLeaveTheOldFileWhole)
     }
 }
 
+// A file for every reader (an installed plug-in) is the owner's alone while it is written, like
+// a secret, and has exactly the asked permissions, whatever the umask, once in the target's place.
+TEST_F(CarefulWrite, OthersMayReadOnlyTheWholeFile)
+{
+    struct Row {
+        const char* name;
+        mode_t umask;
+        fs::perms permissions;
+    };
+    const Row rows[] = {
+        { "0644, nothing masked", 0, fs::perms(0644) },
+        { "0644 under umask 077", 077, fs::perms(0644) },
+        { "0755 under umask 022", 022, fs::perms(0755) },
+    };
+    const std::string text = "the new plug-in";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Umask mask(row.umask);
+        const fs::path folder = Folder("p" + std::to_string(&row - rows));
+        Put(folder / "plugin.hdi", "old", 0644);
+        std::vector<mode_t> whileWritten;
+        const WriteOutcome outcome
+            = plat::ReplaceFileCarefully(folder / "plugin.hdi", row.permissions, [&](const WriteChunk& write) {
+                  if (!write(reinterpret_cast<const unsigned char*>(text.data()), text.size()))
+                      return false;
+                  for (const Entry& entry : List(folder))
+                      if (entry.name != "plugin.hdi")
+                          whileWritten.push_back(entry.mode);
+                  return true;
+              });
+        EXPECT_EQ(outcome, WriteOutcome::Written);
+        EXPECT_EQ(whileWritten, std::vector<mode_t> { 0600 });
+        const std::vector<Entry> after = List(folder);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].mode, static_cast<mode_t>(row.permissions));
+        EXPECT_EQ(Read(folder / "plugin.hdi"), text);
+    }
+}
+
 } // namespace
