@@ -4,8 +4,7 @@
 #include "GraphicalElements.h"
 #include "IRasterBuffer.h"
 #include "VurnLight.h"
-
-#include <dlfcn.h>
+#include "plat/Loader.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,14 +23,15 @@ namespace {
 constexpr int32_t kMemoryOption = 0xA00000;
 constexpr int32_t kDefaultBudget = 32000;
 
-// The outside library, loaded once by absolute path and freed when its last user goes.
+// The outside library, loaded once by absolute path through the platform loader and freed when
+// its last user goes.
 class DwfLibrary {
 public:
-    explicit DwfLibrary(void* handle) : m_handle(handle)
+    explicit DwfLibrary(const std::filesystem::path& path)
+        : m_module(path)
+        , m_entry(m_module.Export<DwfGetClassObject>(kDwfEntryName))
     {
-        m_entry = reinterpret_cast<DwfGetClassObject>(dlsym(handle, kDwfEntryName));
     }
-    ~DwfLibrary() { dlclose(m_handle); }
     DwfLibrary(const DwfLibrary&) = delete;
     DwfLibrary& operator=(const DwfLibrary&) = delete;
 
@@ -45,15 +45,9 @@ public:
         std::weak_ptr<DwfLibrary>& slot = loaded()[folder];
         if (std::shared_ptr<DwfLibrary> held = slot.lock())
             return held;
-        const std::string path = (std::filesystem::path(folder) / kDwfLibraryName).string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        std::shared_ptr<DwfLibrary> library(new (std::nothrow) DwfLibrary(std::filesystem::path(folder) / kDwfLibraryName));
+        if (!library || !library->m_module.get())
             return nullptr;
-        std::shared_ptr<DwfLibrary> library(new (std::nothrow) DwfLibrary(handle));
-        if (!library) {
-            dlclose(handle);
-            return nullptr;
-        }
         slot = library;
         return library;
     }
@@ -77,7 +71,7 @@ private:
         return m;
     }
 
-    void* m_handle;
+    plat::ScopedLibrary m_module;
     DwfGetClassObject m_entry { nullptr };
 };
 
@@ -504,12 +498,13 @@ QuorbAutomate* createQuorbDWF(const QzAutomateArgs& args, const std::string& lib
 
 std::string dwfModuleFolder()
 {
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&dwfModuleFolder), &info) || !info.dli_fname)
+    const plat::HMODULE self = plat::ModuleFromAddress(reinterpret_cast<const void*>(&dwfModuleFolder));
+    const auto path = self ? plat::ModuleFilePath(self) : std::nullopt;
+    if (!path)
         return {};
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
-    return ec ? std::string() : path.parent_path().string();
+    const std::filesystem::path canonical = std::filesystem::canonical(*path, ec);
+    return ec ? std::string() : canonical.parent_path().string();
 }
 
 QuorbAutomate* createQuorbDWFInKernel(const QzAutomateArgs& args) { return createQuorbDWF(args, dwfModuleFolder(), nullptr); }

@@ -8,10 +8,14 @@
 #include "QuorbDWF.h"
 #include "QzPdlMemoryManager.h"
 #include "displaylist/DisplayListFactory.h"
+#include "plat/Loader.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -242,20 +246,27 @@ TEST_F(DwfFrontend, BandsFollowTheBudget)
 TEST_F(DwfFrontend, LibraryIsLoadedOnceByPathAndFreedWithTheLastFrontEnd)
 {
     const std::string folder = QEL_BIN_DIR;
+    const std::wstring library = plat::FromUtf8(folder + "/" + kDwfLibraryName);
     MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
     EXPECT_EQ(dwfLibraryUsers(folder), 0);
+    EXPECT_EQ(plat::GetModuleHandleW(library.c_str()), nullptr);
     {
         std::unique_ptr<QuorbAutomate> a(createQuorbDWF(args(), folder, &input));
         std::unique_ptr<QuorbAutomate> b(createQuorbDWF(args(), folder, &input));
         EXPECT_EQ(a->checkIntegrity(), 0u);
         EXPECT_EQ(dwfLibraryUsers(folder), 2);
+        EXPECT_NE(plat::GetModuleHandleW(library.c_str()), nullptr);
         a->notify(57, 0, 0);
         EXPECT_EQ(a->step(), 0u); // a document opened: the library stays loaded
         EXPECT_EQ(dwfLibraryUsers(folder), 2);
     }
     EXPECT_EQ(dwfLibraryUsers(folder), 0);
-    // Not found, or not an absolute path: no library, the section is bypassed.
-    for (const std::string& other : { std::string("/nonexistent-folder"), std::string("bin"), std::string() }) {
+    EXPECT_EQ(plat::GetModuleHandleW(library.c_str()), nullptr) << "unloaded with the last front-end";
+    // Not found, not a library, or not an absolute path: no library, the section is bypassed.
+    plat::test::TempRoot root;
+    std::ofstream(root.path() / kDwfLibraryName) << "not a library";
+    for (const std::string& other :
+        { std::string("/nonexistent-folder"), root.path().string(), std::string("bin"), std::string() }) {
         std::unique_ptr<QuorbAutomate> a(createQuorbDWF(args(), other, &input));
         EXPECT_EQ(a->checkIntegrity(), 1024u) << other;
     }
