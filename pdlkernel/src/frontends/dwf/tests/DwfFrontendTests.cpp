@@ -533,6 +533,54 @@ TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
     }
 }
 
+// Memory the drain of the test below can give back.
+struct Hog {
+    IMemoryManager* mm { nullptr };
+    std::vector<void*> blocks;
+    bool frees { true };
+    int drains { 0 };
+};
+Hog* g_hog = nullptr;
+
+uint32_t drainHog(void*)
+{
+    ++g_hog->drains;
+    if (!g_hog->frees)
+        return 0x80000;
+    for (void* b : g_hog->blocks)
+        g_hog->mm->deallocate(b);
+    g_hog->blocks.clear();
+    return 0;
+}
+
+TEST_F(DwfFrontend, PixelsRefusedAreAskedForAgainWhenTheHostFreesMemory)
+{
+    // The memory manager is full: the image asks the host (the drain) and tries again while the
+    // host answers that it freed something; an answer that it cannot gives no image.
+    for (bool frees : { true, false }) {
+        SCOPED_TRACE(frees);
+        Hog hog;
+        hog.mm = mm.raw();
+        hog.frees = frees;
+        g_hog = &hog;
+        QzAutomateArgs a = args();
+        a.drain = drainHog;
+        MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
+        std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(a, QEL_BIN_DIR, &input));
+        GraphicalEltFactory factory(automate.get(), mm);
+        for (void* b; (b = mm->allocate(256 << 10)) != nullptr;)
+            hog.blocks.push_back(b);
+        ASSERT_FALSE(hog.blocks.empty());
+        PtrOf<IGraphicalElt> element = make(factory, { "Image", 512, 512, "BGRA", "PLANE" });
+        EXPECT_EQ(bool(element), frees);
+        EXPECT_EQ(hog.drains, 1);
+        element.release();
+        for (void* b : hog.blocks)
+            mm->deallocate(b);
+        g_hog = nullptr;
+    }
+}
+
 TEST_F(DwfFrontend, ImageDescriptionChangesWithoutItsPixels)
 {
     GraphicalEltFactory factory(nullptr, mm);
