@@ -870,6 +870,63 @@ TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
     }
 }
 
+// An ASCII page's frame box is its page box (0, 0)-(100, 50), whatever it holds: a turn, a
+// mirror or an automatic shift of the drawing takes the box along, so the host is told the
+// page's turned extent; a reset gives the page back unturned.
+TEST_F(KernelFrame, KeptPageBoxFollowsTheDrawing)
+{
+    struct Step {
+        float scale;
+        int32_t symmetry, rotation, autoShift, reset;
+        std::vector<int> frameBox;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    // The drawing (10, 5)-(89, 44); a quarter turn is (x, y) -> (y, -x).
+    const Row rows[] = {
+        { "quarter turn", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
+        { "half turn", { { 1, 0, 2, 0, 0, { -100, -50, 0, 0 } } } },
+        { "three quarter turns", { { 1, 0, 3, 0, 0, { -50, 0, 0, 100 } } } },
+        { "mirror of the first axis", { { 1, 1, 0, 0, 0, { -100, 0, 0, 50 } } } },
+        { "mirror of the second axis", { { 1, 2, 0, 0, 0, { 0, -50, 100, 0 } } } },
+        { "scaled, then turned", { { 2, 0, 1, 0, 0, { 0, -200, 100, 0 } } } },
+        // The turned drawing starts at (5, -89): the shift moves the page box by (-5, 89).
+        { "turned and shifted to the origin", { { 1, 0, 1, 1, 0, { -5, -11, 45, 89 } } } },
+        { "shift alone", { { 1, 0, 0, 1, 0, { -10, -5, 90, 45 } } } },
+        { "a reset after a turn", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } }, { 1, 0, 0, 0, 1, { 0, 0, 100, 50 } } } },
+        { "a later frame turns from the page", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } },
+                                                  { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(2, ctx, {});
+        ASSERT_EQ(c.languageCode(), qz::kAscii);
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        link.setPageSize(100, 50);
+        link.displayList()->addBox({ 10, 5, 89, 44 }, 255);
+        float maxScale = 0;
+        int32_t kind = 0;
+        ASSERT_EQ(boxOf(link.frameBox(maxScale, kind)), (std::vector<int> { 0, 0, 100, 50 }));
+        for (const Step& step : row.steps) {
+            tagQZ_PDL_TRANSFORMATION tr {};
+            tr.scaling = { step.scale, step.scale };
+            tr.symmetry = step.symmetry, tr.rotation = step.rotation;
+            tr.auto_shift = step.autoShift, tr.reset = step.reset;
+            link.setTransformations(tr, 0);
+            EXPECT_EQ(boxOf(link.frameBox(maxScale, kind)), step.frameBox);
+        }
+        EXPECT_EQ(messages.lines, std::vector<std::string> {});
+    }
+}
+
 TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
