@@ -387,6 +387,36 @@ TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
     }
 }
 
+// graph's HP-GL for older plotters (HPGL_VERSION 1 and 1.5): IP and SC but no PS, so the plot
+// keeps the frame's axes (its first axis runs down hp2xx's rows) and no plot size is reported.
+// The ink's extent agrees with hp2xx's within a few dots (default pens, no widths given).
+TEST_F(EngineTest, OlderHpglFromGraphAgreesWithHp2xx)
+{
+    for (const char* version : { "1", "1.5" }) {
+        SCOPED_TRACE(version);
+        const std::filesystem::path plt = m_root.path() / "old.hpgl";
+        const std::filesystem::path pbm = m_root.path() / "old.pbm";
+        const std::string writer = std::string("echo '0 0 1 1 2 4 3 9' | HPGL_VERSION=") + version + " graph -T hpgl > '"
+            + plt.string() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        const std::string render = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(render.c_str()), 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
+        std::ifstream in(plt, std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(page.find("PS"), std::string::npos);
+        const Analysis a = Analyse(page);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        EXPECT_EQ(a.page.widthInDots, 0u);
+        EXPECT_EQ(a.page.heightInDots, 0u);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 8);
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 8);
+        std::filesystem::remove(pbm);
+    }
+}
+
 // Raster blocks as ImageMagick writes them (seed-row and delta-row compressed rows, direct colour
 // configured by ESC*v6W, a raster resolution), placed in RTL at the pen: each raster counts by
 // the rectangle its size and resolution give, whatever its data bytes hold. The writer's PCL page
