@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <array>
 #include <vector>
 
 // Page events for the automate's messages to the host.
