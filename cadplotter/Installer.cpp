@@ -1,5 +1,6 @@
 #include "Installer.h"
 
+#include "plat/CarefulWrite.h"
 #include "plat/Registry.h"
 #include "plat/Text.h"
 #include "plat/VersionInfo.h"
@@ -69,51 +70,28 @@ bool Older(const BuildNumber& installed, const BuildNumber& shipped)
     return shipped.high != installed.high ? shipped.high > installed.high : shipped.low > installed.low;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Copies `source` to a new file in the target's folder and renames it onto `target`: whatever
-// lies there (a link included) is replaced, never written through, and the target holds either
-// the old file or the whole new one. Mode 0644.
+// Copies `source` over `target` (plat::ReplaceFileCarefully): whatever lies there (a link
+// included) is replaced, never written through, and the target holds either the old file or
+// the whole new one. Mode 0644.
 bool Replace(const fs::path& source, const fs::path& target)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    bool done = out >= 0;
-    char buffer[65536];
-    while (done) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            done = n == 0;
-            break;
+    const plat::WriteOutcome outcome = plat::ReplaceFileCarefully(target, fs::perms(0644), [&](const plat::WriteChunk& write) {
+        unsigned char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n == 0;
+            if (!write(buffer, static_cast<std::size_t>(n)))
+                return false;
         }
-        done = WriteAll(out, buffer, static_cast<std::size_t>(n));
-    }
+    });
     ::close(in);
-    if (out >= 0) {
-        done = done && ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
-        done = ::close(out) == 0 && done;
-        done = done && ::rename(temp.c_str(), target.c_str()) == 0;
-        if (!done)
-            ::unlink(temp.c_str());
-    }
-    return done;
+    return outcome == plat::WriteOutcome::Written;
 }
 
 void Copy(const fs::path& source, const fs::path& target, int failureBit, int& bits)

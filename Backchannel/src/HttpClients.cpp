@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <openssl/x509_vfy.h>
 #include <sys/socket.h>
 #include "bccom/LoggingManager.h"
-#include "plat/File.h"
+#include "plat/CarefulWrite.h"
 #include "plat/TempFolder.h"
 #include "plat/Text.h"
 #include "plat/net/Http.h"
@@ -252,18 +251,14 @@ bool getCertificate(const std::string& host, const std::wstring& fileName, int t
     std::string pem = tls->PeerCertificatePem();
     if (pem.size() > 4999)
         pem.resize(4999);
-    if (!pem.empty()) {
-        // A new file of this user alone (0600), never through a link planted there.
-        if (const auto folder = plat::TempFolderPath()) {
-            std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(*folder) / fileName, ec);
-        }
-        plat::File file = plat::OpenTempFile(fileName, plat::GENERIC_WRITE, 0, plat::CREATE_NEW);
-        if (file.IsValid()) {
-            plat::DWORD done = 0;
-            written = file.Write(pem.data(), static_cast<plat::DWORD>(pem.size()), &done) && done == pem.size();
-        }
-    }
+    // One file of the temporary folder, this user's alone (0600), replaced whole, never written
+    // through a link planted there.
+    const bool plainName = fileName != L"." && fileName != L".." && fileName.find(L'/') == std::wstring::npos
+        && fileName.find(L'\0') == std::wstring::npos;
+    if (!pem.empty() && plainName)
+        if (const auto folder = plat::TempFolderPath())
+            written = plat::WriteSecretFile(plat::ToUtf8(*folder + fileName), pem.data(), pem.size())
+                == plat::WriteOutcome::Written;
     BC_LOG(2, "getCertificate") << L"Finished SSL/TLS connection with server time = "
                                 << static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - start).count());
     return written;

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -169,6 +172,48 @@ TEST_F(InstallerTest, ALinkAtTheTargetIsReplacedNotWrittenThrough)
         for (const auto& entry : fs::directory_iterator(product / "drv"))
             files.push_back(entry.path().filename().string());
         EXPECT_EQ(files, std::vector<std::string> { "qelgdi8.hdi" }) << "no temporary file left";
+    }
+}
+
+// A copy that fails half way (the process may write no file longer than 16 KiB) leaves the
+// installed plug-in as it was, or no plug-in where there was none, and no part of the new one.
+TEST_F(InstallerTest, ACopyThatFailsHalfWayKeepsTheOldPlugIn)
+{
+    Ship("82");
+    ASSERT_GT(fs::file_size(ship / "qelkpx2gdi82.hdi"), 64u * 1024);
+    struct Case {
+        const char* name;
+        const char* installed; // fixture, or null: none
+        int exitCode;
+    };
+    const Case cases[] = {
+        { "an older plug-in installed", "plugin1412", kHeidi82OrNewer | kCopyOlderFailed },
+        { "none installed", nullptr, kHeidi82OrNewer | kCopyMissingFailed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path product = Product(std::string("cut") + std::to_string(&c - cases), { { "hcreg82.dll", "hcreg82" } });
+        const fs::path installed = product / "drv" / "qelgdi8.hdi";
+        if (c.installed)
+            fs::copy_file(kFixtures / (std::string(c.installed) + ".so"), installed);
+        const std::string before = c.installed ? Read(installed) : std::string();
+        rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 16 * 1024;
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int exitCode = P(product);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_EQ(exitCode, c.exitCode);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(product / "drv"))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, c.installed ? std::vector<std::string> { "qelgdi8.hdi" } : std::vector<std::string> {});
+        if (c.installed) {
+            EXPECT_EQ(Read(installed), before);
+        }
     }
 }
 

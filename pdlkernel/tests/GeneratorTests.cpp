@@ -399,3 +399,66 @@ TEST(WriterFrame, WriteImageDriver)
 }
 
 } // namespace
+
+namespace {
+
+// Finishing a document answers the document writer's end status and leaves the generator without
+// writers and idle; a generator destroyed with a page open releases its writers without finishing.
+TEST(Generator, FinishingAndReleasingTheWriters)
+{
+    const uint32_t width = 64, height = 8;
+    const std::vector<uint8_t> bits = bilevelPage(width, height, 4);
+    auto start = [&](QZ_PDLGenerator& g, QZ_Page& page, std::ostream& out) {
+        QZ_AttributeList doc;
+        doc.addInt("Language", 3, true);
+        ASSERT_EQ(g.setAttributes(doc), 0u);
+        QZ_Image image;
+        QZ_AttributeList img;
+        img.addUInt("Width", width, true);
+        img.addUInt("Length", height, true);
+        img.addUChar("Depth", 1, true);
+        img.addInt("Interleaving", 0, true);
+        img.addInt("ColorMode", 0, true);
+        ASSERT_EQ(image.setAttributes(img), 0u);
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        image.setLines(height, height * (width / 8), const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
+        ASSERT_EQ(page.addImage(image), 0u);
+        ASSERT_EQ(page.endPage(), 0u);
+    };
+    for (const bool failing : { false, true }) {
+        SCOPED_TRACE(failing ? "failing stream" : "good stream");
+        const std::string path = tempDir() + "/finished.tif";
+        std::ofstream out(path, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        start(g, page, out);
+        if (failing)
+            out.setstate(std::ios::badbit);
+        const uint32_t r = g.finishDocument();
+        EXPECT_EQ(r != 0, failing) << r;
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
+        EXPECT_EQ(g.documentWriter(), nullptr);
+        EXPECT_EQ(g.pageWriter(), nullptr);
+        EXPECT_EQ(g.imageWriter(), nullptr);
+        EXPECT_EQ(g.finishDocument(), 0u); // nothing left to finish
+        out.close();
+        if (!failing) {
+            const auto [s, info] = run("tiffinfo " + path);
+            EXPECT_EQ(s, 0) << info;
+        }
+    }
+
+    std::ostringstream unfinished;
+    std::streamoff written = 0;
+    {
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        start(g, page, unfinished);
+        ASSERT_EQ(page.beginPage(), 0u);
+        written = static_cast<std::streamoff>(unfinished.str().size());
+    }
+    EXPECT_EQ(static_cast<std::streamoff>(unfinished.str().size()), written);
+}
+
+} // namespace

@@ -1301,3 +1301,83 @@ TEST(HP2Interpreter, PlotSizeTurnsThePlot)
         EXPECT_EQ(interp.totalRotation(), c.autoRotation) << c.input;
     }
 }
+
+// Digitizing and the status byte: DP sets bit 2 (4), which OS reports, and OD and DC clear it;
+// PS after drawing changes nothing and announces no size; NR without a time-out gives 0.
+TEST(HP2Interpreter, DigitizingPlotSizeAndNotReadyMessages)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string found;  // in the messages
+        std::string absent; // nowhere in them
+    };
+    const Case cases[] = {
+        // 26 after the start; the pen is up (bit 0); OS clears bit 3 (8).
+        { "a point asked for and given", "DP;OS;OD;OS;", "reply104: reply101:31 reply106:0,0,0 reply101:19 ", "" },
+        { "a point asked for and cleared", "DP;DC;OS;", "reply104: reply105: reply101:27 ", "" },
+        { "a plot size on a blank page", "PS500,600;", "reply159:500,600 ", "" },
+        { "a plot size after drawing", "PD100,100;PS500,600;", "", "reply159" },
+        { "not ready without a time-out", "NR;", "reply111:0 ", "" },
+        { "not ready for 20 seconds", "NR20;", "reply111:20 ", "" },
+        { "not ready with two values", "NR20,1;", "", "reply111" },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        EXPECT_NE(r.log.find(c.found), std::string::npos) << c.name << ": " << r.log;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(r.log.find(c.absent), std::string::npos) << c.name << ": " << r.log;
+        }
+    }
+}
+
+// Screen and pattern commands refuse what names no pattern or pen and keep what they had.
+TEST(HP2Interpreter, ScreensAndPatternsRefuseWhatNamesNothing)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t status; // of the last command
+        bool screened; // a screened-vector colour was handed on
+    };
+    const Case cases[] = {
+        { "a PCL pattern number", "SV22,35;", 0, true },
+        // The remainder of -3 is negative: the vectors stay solid.
+        { "a negative PCL pattern number", "SV22,-3;", 0x40000, false },
+        { "shading of 100 is solid", "SV1,100;", 0, false },
+        { "a cross-hatch kind of 7", "SV21,7;", 0x40000, false },
+    };
+    for (const Case& c : cases) {
+        Recorder rec;
+        HP2Interpreter interp(rec);
+        interp.setPageEvents(&rec);
+        interp.start();
+        rec.screens.str("");
+        Stream s;
+        s.data = kPad + c.input;
+        s.limit = s.data.size();
+        HP2Decoder dec(interp, s);
+        uint32_t last = 0;
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+            last = st & ~0x100u;
+        EXPECT_EQ(last, c.status) << c.name;
+        EXPECT_EQ(rec.screens.str().find('S') != std::string::npos, c.screened) << c.name << ": " << rec.screens.str();
+    }
+    // RF stops at a pen beyond 999: the cells before it stay, the ones after are not written.
+    Recorder rec;
+    HP2Interpreter interp(rec);
+    interp.setPageEvents(&rec);
+    interp.start();
+    Stream s;
+    s.data = kPad + "RF1,8,8,1,1,1000,1,1;";
+    s.limit = s.data.size();
+    HP2Decoder dec(interp, s);
+    uint32_t last = 0;
+    for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+        last = st & ~0x100u;
+    EXPECT_EQ(last, 0x40000u);
+    const FillPattern& f = interp.pattern(0);
+    ASSERT_EQ(f.width, 8);
+    const std::vector<uint16_t> first(f.indices.begin(), f.indices.begin() + 5);
+    EXPECT_EQ(first, (std::vector<uint16_t> { 1, 1, 0, 0, 0 }));
+}

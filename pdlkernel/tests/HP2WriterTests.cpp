@@ -197,7 +197,7 @@ TEST(HP2Writer, RefusedImages)
     const Row rows[] = {
         { "palette image", 3, 0, 0, 4, 0x80000000u },
         { "CMYK not plane-separated", 4, 0, 0, 4, 0x80000000u },
-        { "plane-separated RGB", 2, 0, 1, 24, 0x80000000u },
+        { "plane-separated RGB", 2, 0, 1, 24, 0x40000u },
         { "G4 compression", 0, 2, 0, 1, 0x10000u },
         { "Halvark bilevel", 0, 10, 0, 1, 0x20000u },
     };

@@ -385,3 +385,261 @@ TEST(HPKernel, CharacterCommands)
 }
 
 } // namespace
+
+namespace {
+
+// A host whose media, plot-size handling and rotations each case sets; one plotter unit is one
+// pixel.
+class SheetHost final : public HP2PageEvents {
+public:
+    uint32_t pixelSize(float& x, float& y) override { return x = y = 0.025f, 0; }
+    uint32_t defaultLimits(float (&r)[4]) override
+    {
+        std::copy(limits, limits + 4, r);
+        return 0;
+    }
+    uint32_t origin(int32_t& o) override { return o = originSetting, 0; }
+    uint32_t pageRotation(int16_t& r) override { return r = rotation, 0; }
+    uint32_t psType(uint8_t& t) override { return t = type, 0; }
+    uint32_t clipPlotSize(int32_t& c) override { return c = clip, 0; }
+    uint32_t lineAttributesSupported(int32_t& on) override { return on = attributes, 0; }
+    uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer*) override
+    {
+        if (code == 159 && n == 2)
+            announced[0] = v[0], announced[1] = v[1];
+        return 0x100;
+    }
+    uint32_t pageEnded() override { return 0; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+
+    float limits[4] { 0, 0, 1000, 2000 };
+    int32_t originSetting { 0 };
+    int16_t rotation { 0 };
+    uint8_t type { 0 };
+    int32_t clip { 1 };
+    int32_t attributes { 0 };
+    float announced[2] { -1, -1 };
+};
+
+// PS against a media 1000 pixels along x and 2000 across: a size larger than the media is cut
+// to it unless the host lets plots grow the page; a PS type from the host takes the size as it
+// is; a size of no width keeps the media's width.
+TEST(HPKernel, PlotSizeAgainstTheMedia)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        int16_t rotation;
+        uint8_t type;
+        int32_t clip;
+        float media[2]; // width and height of the media afterwards
+        int autoRotation;
+    };
+    const Case cases[] = {
+        { "cut to the media", "PS3000,1500;", 0, 0, 1, { 1000, 1500 }, 0 },
+        { "growing the media", "PS3000,1500;", 0, 0, 0, { 3000, 1500 }, 0 },
+        { "smaller on both axes", "PS800,600;", 0, 0, 1, { 800, 600 }, 0 },
+        { "a length alone", "PS500;", 0, 0, 1, { 500, 2000 }, 3 },
+        { "the PS type takes the size", "PS3000,1500;", 0, 1, 1, { 3000, 1500 }, 0 },
+        // A quarter turn of the page lays the length across device y.
+        { "the page turned", "PS3000,500;", 1, 0, 1, { 500, 2000 }, 0 },
+    };
+    for (const Case& c : cases) {
+        Graphics g;
+        SheetHost host;
+        host.rotation = c.rotation, host.type = c.type, host.clip = c.clip;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.input);
+        EXPECT_NEAR(k.mediaRect()[2] - k.mediaRect()[0], c.media[0], 0.01) << c.name;
+        EXPECT_NEAR(k.mediaRect()[3] - k.mediaRect()[1], c.media[1], 0.01) << c.name;
+        EXPECT_EQ(k.autoRotation(), c.autoRotation) << c.name;
+    }
+}
+
+// IN on a long media: the plot keeps a sheet's proportions (its length the square root of two
+// times its width) and P1/P2 and the hard clip stay on it, as before IN.
+TEST(HPKernel, LongMediaKeepsTheSheetAfterInitialize)
+{
+    struct Case {
+        const char* name;
+        float limits[4];
+        int32_t origin;
+        float plot[2]; // x0, x1 of the plot on the media
+    };
+    const Case cases[] = {
+        { "a roll", { 0, 0, 0, 2000 }, 0, { 0, 2828.4271f } },
+        { "a long sheet", { 0, 0, 3000, 1000 }, 0, { 0, 1414.2136f } },
+        { "from the far end", { 0, 0, 3000, 1000 }, 1, { 0, 1414.2136f } },
+        { "centred", { 0, 0, 3000, 1000 }, 4, { 0, 1414.2136f } },
+    };
+    for (const Case& c : cases) {
+        for (const char* input : { "", "IN;", "IN;IN;PS;" }) {
+            Graphics g;
+            SheetHost host;
+            std::copy(c.limits, c.limits + 4, host.limits);
+            host.originSetting = c.origin;
+            HP2Interpreter k(g);
+            k.setPageEvents(&host);
+            k.start();
+            run(k, input);
+            const std::string name = std::string(c.name) + " after '" + input + "'";
+            EXPECT_NEAR(k.plotRect()[0], c.plot[0], 0.01) << name;
+            EXPECT_NEAR(k.plotRect()[2], c.plot[1], 0.01) << name;
+            const float width = c.plot[1] - c.plot[0];
+            EXPECT_NEAR(std::fabs(k.p1p2()[2] - k.p1p2()[0]), width, 0.01) << name;
+            EXPECT_NEAR(std::fabs(k.hardClip()[2] - k.hardClip()[0]), width, 0.01) << name;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each piece of a label with the typeface it is drawn or measured in.
+class LabelGraphics final : public HPNullGraphics {
+public:
+    void setFont(const HPFontRecord& f) override { font = f; }
+    void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
+    uint32_t drawLabel(const char* t, size_t n) override
+    {
+        log += std::to_string(font.typeface) + ":" + std::string(t, n) + " ";
+        return 0;
+    }
+    void measureLabel(const char* t, size_t n) override
+    {
+        log += "w" + std::to_string(font.typeface) + ":" + std::string(t, n) + " ";
+    }
+
+    std::string log;
+    HPFontRecord font;
+    HPLabelLayout layout;
+};
+
+// Shift out and in switch a label between the standard and the alternate set; the set the last
+// shift chose stays after a drawn label, while measuring one gives the set back.
+TEST(HPKernel, LabelsShiftBetweenTheTwoSets)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string log;
+        int activeSet;
+    };
+    // Each line is measured for its origin first, then drawn.
+    const Case cases[] = {
+        { "out and in again", "AD7,50;LBA\x0e" "B\x0f" "C\x03", "w48:A w50:B w48:C 48:A 50:B 48:C ", 0 },
+        { "out at the end", "AD7,50;LBA\x0e" "B\x03", "w48:A w50:B 48:A 50:B ", 1 },
+        { "the next label starts in the alternate set", "AD7,50;LBA\x0e" "B\x03LBC\x03",
+            "w48:A w50:B 48:A 50:B w50:C 50:C ", 1 },
+    };
+    for (const Case& c : cases) {
+        LabelGraphics g;
+        Host host;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        run(k, c.input);
+        EXPECT_EQ(g.log, c.log) << c.name;
+        EXPECT_EQ(k.activeSet(), c.activeSet) << c.name;
+    }
+}
+
+// Sizes and directions relative to P1/P2 follow them when they move; the stroke width follows
+// the font's height or pitch, its weight and an absolute size.
+TEST(HPKernel, RelativeCharacterStateAndStrokeWidths)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        float cell[2];      // width and height of the cell, plotter units per glyph unit
+        float direction;    // radians
+        float strokeWidth;
+    };
+    // DF's SI sets the stroke from the default cell (taller than wide): 1.5 times its width in
+    // centimetres.
+    constexpr float kDefaultStroke = 1.5f * 3.5875707f * 0.08f;
+    const Case cases[] = {
+        // The stroke: 1.5 times the width in centimetres (2 per cent of 3,200 units of 0.0025 cm)
+        // for a cell taller than wide, else its height.
+        { "SR of P1/P2", "IP0,0,3200,6400;SR2,4;", { 2, 8 }, 0, 0.24f },
+        { "SR after P1/P2 moved", "IP0,0,3200,6400;SR2,4;IP0,0,6400,3200;", { 4, 4 }, 0, 0.32f },
+        { "SI gives the font's size back", "IP0,0,3200,6400;SR2,4;SI;IP0,0,6400,3200;", { 3.5875707f, 5.1571326f }, 0,
+            kDefaultStroke },
+        { "DR after P1/P2 moved", "IP0,0,1000,1000;DR1,1;IP0,0,1000,2000;", { 3.5875707f, 5.1571326f }, 1.1071487f,
+            kDefaultStroke },
+        { "DI does not follow P1/P2", "DI1,1;IP0,0,1000,2000;", { 3.5875707f, 5.1571326f }, 0.7853982f, kDefaultStroke },
+        { "a height of 10 points", "SD4,10;", { 3.5875707f, 5.1571326f }, 0, 10 * 2.54f / 72 / 1.4375f },
+        { "a pitch of 10", "SD3,10;", { 2.1166666f, 2.1166666f * 11.5f * 9 / 72 }, 0, 0.254f },
+        { "weight 3", "SD6,3;", { 3.5875707f, 5.1571326f }, 0, 1.41f * kDefaultStroke },
+        { "weight 9999", "SD6,9999;", { 3.5875707f, 5.1571326f }, 0, 0 },
+        { "a cell taller than wide", "SI0.4,0.8;", { 5, 10 }, 0, 0.6f },
+        { "a cell wider than tall", "SI0.8,0.4;", { 10, 5 }, 0, 0.4f },
+    };
+    for (const Case& c : cases) {
+        LabelGraphics g;
+        Host host;
+        host.limits[2] = host.limits[3] = 20000;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        ASSERT_EQ(run(k, c.input), 0u) << c.name;
+        // The font's matrix is R(direction) times the cell (slant 0).
+        const float cs = std::cos(c.direction), sn = std::sin(c.direction);
+        EXPECT_NEAR(g.font.matrix[0], cs * c.cell[0], 1e-4) << c.name;
+        EXPECT_NEAR(g.font.matrix[2], sn * c.cell[0], 1e-4) << c.name;
+        EXPECT_NEAR(g.font.matrix[3], cs * c.cell[1], 1e-4) << c.name;
+        EXPECT_NEAR(k.direction(), c.direction, 1e-5) << c.name;
+        EXPECT_NEAR(g.font.strokeWidth, c.strokeWidth, 1e-4) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class LineEndsGraphics final : public HPNullGraphics {
+public:
+    void lineAttributes(int end, int join, float) override
+    {
+        log += std::to_string(end) + "," + std::to_string(join) + " ";
+    }
+    std::string log;
+};
+
+// Lines of a pen wider than 0.5 mm take the ends and joins LA gave; thinner ones round ends
+// without joins. The selected pen's width decides, whichever of LA, PW, WU or SP came last.
+TEST(HPKernel, WidePensTakeTheLineAttributes)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+        int32_t attributes; // the host lets LA set them
+        std::string log; // the ends and joins handed on
+    };
+    // IN's LA without parameters (butt ends, mitred joins) is sent as round for the thin pen.
+    const Case cases[] = {
+        { "a pen widened after LA", "IN;LA1,1,2,1;PW1;", 1, "4,6 4,6 1,1 " },
+        { "pens of two widths", "IN;PW1,2;LA1,1,2,1;SP2;SP1;", 1, "4,6 4,6 1,1 4,6 " },
+        { "IN's attributes for a wide pen", "IN;PW1;", 1, "4,6 1,1 " },
+        { "a relative width", "IN;WU1;PW2;", 1, "4,6 1,1 " },
+        { "attributes the host does not take", "IN;LA1,1;PW1;", 0, "4,6 4,6 " },
+        // A symbol takes round ends and no joins, then the wide pen its attributes again.
+        { "a symbol drawn with a wide pen", "IN;PW1;SMA;PA10,10;PA20,20;", 1, "4,6 1,1 4,6 1,1 4,6 1,1 " },
+    };
+    for (const Case& c : cases) {
+        LineEndsGraphics g;
+        SheetHost host;
+        host.attributes = c.attributes;
+        HP2Interpreter k(g);
+        k.setPageEvents(&host);
+        k.start();
+        g.log.clear();
+        run(k, c.input);
+        EXPECT_EQ(g.log, c.log) << c.name;
+    }
+}
+
+} // namespace

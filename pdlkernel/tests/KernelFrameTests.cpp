@@ -870,6 +870,134 @@ TEST_F(KernelFrame, ScalingAndHalftoningMethodsFollowWhatTheFrameAllows)
     }
 }
 
+// An ASCII page's frame box is its page box (0, 0)-(100, 50), whatever it holds: a turn, a
+// mirror or an automatic shift of the drawing takes the box along, so the host is told the
+// page's turned extent; a reset gives the page back unturned.
+TEST_F(KernelFrame, KeptPageBoxFollowsTheDrawing)
+{
+    struct Step {
+        float scale;
+        int32_t symmetry, rotation, autoShift, reset;
+        std::vector<int> frameBox;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    // The drawing (10, 5)-(89, 44); a quarter turn is (x, y) -> (y, -x).
+    const Row rows[] = {
+        { "quarter turn", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
+        { "half turn", { { 1, 0, 2, 0, 0, { -100, -50, 0, 0 } } } },
+        { "three quarter turns", { { 1, 0, 3, 0, 0, { -50, 0, 0, 100 } } } },
+        { "mirror of the first axis", { { 1, 1, 0, 0, 0, { -100, 0, 0, 50 } } } },
+        { "mirror of the second axis", { { 1, 2, 0, 0, 0, { 0, -50, 100, 0 } } } },
+        { "scaled, then turned", { { 2, 0, 1, 0, 0, { 0, -200, 100, 0 } } } },
+        // The turned drawing starts at (5, -89): the shift moves the page box by (-5, 89).
+        { "turned and shifted to the origin", { { 1, 0, 1, 1, 0, { -5, -11, 45, 89 } } } },
+        { "shift alone", { { 1, 0, 0, 1, 0, { -10, -5, 90, 45 } } } },
+        { "a reset after a turn", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } }, { 1, 0, 0, 0, 1, { 0, 0, 100, 50 } } } },
+        { "a later frame turns from the page", { { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } },
+                                                  { 1, 0, 1, 0, 0, { 0, -100, 50, 0 } } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(2, ctx, {});
+        ASSERT_EQ(c.languageCode(), qz::kAscii);
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        link.setPageSize(100, 50);
+        link.displayList()->addBox({ 10, 5, 89, 44 }, 255);
+        float maxScale = 0;
+        int32_t kind = 0;
+        ASSERT_EQ(boxOf(link.frameBox(maxScale, kind)), (std::vector<int> { 0, 0, 100, 50 }));
+        for (const Step& step : row.steps) {
+            tagQZ_PDL_TRANSFORMATION tr {};
+            tr.scaling = { step.scale, step.scale };
+            tr.symmetry = step.symmetry, tr.rotation = step.rotation;
+            tr.auto_shift = step.autoShift, tr.reset = step.reset;
+            link.setTransformations(tr, 0);
+            EXPECT_EQ(boxOf(link.frameBox(maxScale, kind)), step.frameBox);
+        }
+        EXPECT_EQ(messages.lines, std::vector<std::string> {});
+    }
+}
+
+// What a page flushed in partial frames may still be given: an HP-GL/2 page asked for area
+// mapping cannot turn or mirror, and a DWF page whose first partial frame spans the page's
+// width cannot be area mapped, a decision kept for the rest of the page.
+TEST_F(KernelFrame, PartialFramesRefuseWhatThePageCannotTake)
+{
+    struct Request {
+        int32_t scalingMethod, symmetry, rotation;
+    };
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        DlBox drawing; // the first frame's
+        bool partial;
+        std::vector<Request> requests; // one per frame; a later frame draws across the page
+        int32_t areaMapping; // allowed at the end
+        int32_t scalingMode;
+        std::vector<int> box; // the drawing's box after the last request
+        std::vector<std::string> messages;
+    };
+    const std::string noTurn = "2 QZ_PDL : rotation is not allowed for this frame";
+    const std::string noMirror = "2 QZ_PDL : symmetry is not allowed for this frame";
+    const std::string noneAllowed = "2 QZ_PDL : all transformations are not allowed for this frame";
+    const std::string dwfRefusal
+        = "2 QZ_PDL : Area Mapping is not allowed for this frame (DWF limitation with large landscape)";
+    const std::string noAreaMapping = "2 QZ_PDL : area mapping scaling not possible";
+    const Row rows[] = {
+        { "HP-GL/2 in one frame turns with area mapping", 5, { 0, 0, 49, 99 }, false, { { 2, 0, 1 } }, 1, 5,
+            { 0, -49, 99, 0 }, {} },
+        { "HP-GL/2 partial with area mapping asked", 5, { 0, 0, 49, 99 }, true, { { 2, 1, 1 } }, 1, 5,
+            { 0, 0, 49, 99 }, { noMirror, noTurn } },
+        { "HP-GL/2 partial in area mapping mode", 5, { 0, 0, 49, 99 }, true, { { 2, 0, 0 }, { 2, 0, 1 } }, 1, 5,
+            { 0, 0, 49, 99 }, { noneAllowed, noTurn } },
+        { "HP-GL/2 partial without area mapping turns", 5, { 0, 0, 49, 99 }, true, { { 1, 0, 1 } }, 1, 2,
+            { 0, -49, 99, 0 }, {} },
+        { "DWF partial across the page width", 16, { 0, 0, 49, 99 }, true, { { 2, 0, 0 } }, 0, 1, { 0, 0, 49, 99 },
+            { dwfRefusal, noAreaMapping } },
+        { "DWF partial narrower than the page", 16, { 0, 0, 49, 60 }, true, { { 2, 0, 0 }, { 2, 0, 0 } }, 1, 5,
+            { 0, 0, 49, 99 }, {} },
+        { "DWF in one frame across the page width", 16, { 0, 0, 49, 99 }, false, { { 2, 0, 0 } }, 1, 5,
+            { 0, 0, 49, 99 }, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(row.emulation, ctx, {});
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        link.setPageSize(100, 50);
+        link.displayList()->addBox(row.drawing, 255);
+        messages.lines.clear();
+        for (size_t i = 0; i < row.requests.size(); ++i) {
+            if (i > 0)
+                link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
+            link.markFrame(row.partial);
+            tagQZ_PDL_TRANSFORMATION tr {};
+            tr.scaling_method = row.requests[i].scalingMethod;
+            tr.symmetry = row.requests[i].symmetry, tr.rotation = row.requests[i].rotation;
+            link.setTransformations(tr, 0);
+        }
+        const std::vector<std::string> said = messages.lines;
+        EXPECT_EQ(said, row.messages);
+        EXPECT_EQ(link.scalingMode(), row.scalingMode);
+        EXPECT_EQ(boxOf(link.displayList()->boundingBox()), row.box);
+        EXPECT_EQ(link.transformationsAllowed().areaMapping, row.areaMapping);
+    }
+}
+
 TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));

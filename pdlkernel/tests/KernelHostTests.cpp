@@ -238,6 +238,28 @@ TEST_F(KernelHost, TransformationsGiveTheTurnedBox)
     }
 }
 
+// An ASCII page's frame is its whole A4 page (826 x 1169 pixels at 100 dpi), whatever is drawn
+// on it: a turn or mirror of the frame turns or mirrors that page, not only the drawing.
+TEST_F(KernelHost, TransformedTextPagesReportTheirTurnedPage)
+{
+    struct Row {
+        const char* transform;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "transform sx=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+        { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
+        { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
+        { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
+    };
+    for (const Row& row : rows) {
+        const HostRun r = run(std::string("scripted 11\n") + row.transform
+            + "\nsection emulation=2 resolution=100\ndata box 100 50 200 300\n");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
+    }
+}
+
 TEST_F(KernelHost, SpyLogNamesEveryCall)
 {
     const std::string log = file("spy.log");

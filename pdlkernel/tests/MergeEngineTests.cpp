@@ -532,3 +532,37 @@ TEST(MergeEngine, SinglePixelsOfTwoPainters)
 }
 
 } // namespace
+
+namespace {
+
+// A pattern for 1-bit planes tiles by whole 32-bit words: its line length, its width and its
+// origin pixel (a negative one included) must lie on words. A refused pattern keeps the source.
+TEST(MergeEngine, OneBitPatternsLieOnWords)
+{
+    struct Row {
+        const char* what;
+        int32_t originPixel, pixels, bytesPerLine;
+        int accepted;
+    };
+    const Row rows[] = {
+        { "on words", 64, 64, 8, 1 },
+        { "origin left of the page on a word", -32, 32, 4, 1 },
+        { "origin inside a word", 16, 32, 4, 0 },
+        { "width not whole words", 0, 40, 8, 0 },
+        { "line length not whole words", 0, 32, 6, 0 },
+    };
+    std::vector<uint8_t> dest(64), pattern(64, 0xA5);
+    uint8_t* d[1] = { dest.data() };
+    uint8_t* p[1] = { pattern.data() };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MergeContext c;
+        ASSERT_EQ(1, c.setDestination(d, 1, 0, 4, 128, 16, 1, FormatBilevel));
+        ASSERT_EQ(1, c.setSourceWhite());
+        EXPECT_EQ(row.accepted,
+            c.setPattern(p, 1, MergeContext::packOrigin(row.originPixel, 0), 2, row.pixels, row.bytesPerLine, 1, FormatBilevel));
+        EXPECT_EQ(row.accepted ? SourcePattern : SourceWhite, c.sourceMode);
+    }
+}
+
+} // namespace

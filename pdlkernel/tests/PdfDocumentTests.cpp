@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include <lcms2.h>
 
 namespace {
@@ -639,6 +640,84 @@ TEST(PdfDocument, ViewerSettings)
     EXPECT_TRUE(contains(text, "/PZ 1.5\n"));
     const auto [checkStatus, check] = run("qpdf --check " + dir + "/viewer.pdf");
     EXPECT_EQ(checkStatus, 0) << check;
+}
+
+} // namespace
+
+namespace {
+
+// An image announced with height 0 carries an indirect Height that holds the rows written; past
+// 65,535 rows each strip has its own. pdfimages extracts the source rows from every strip.
+TEST(PdfDocument, HeightAnnouncedAsZeroIsTheRowsWritten)
+{
+    struct Row {
+        uint32_t rows;
+        std::vector<uint32_t> heights;
+    };
+    const Row rows[] = { { 30, { 30 } }, { 70000, { 65535, 4465 } } };
+    const uint32_t w = 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rows);
+        const std::string dir = tempDir(), pdf = dir + "/zero.pdf";
+        std::vector<uint8_t> samples(size_t(w) * row.rows);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<uint8_t>((i / w) * 7 + (i % w) * 60);
+        {
+            std::ofstream out(pdf, std::ios::binary);
+            QZ_PDLGenerator g;
+            QZ_Page page(&g);
+            set(g, QZ_Attribute("Language", int32_t(1)));
+            set(page, QZ_Attribute("PageWidth", 1.0));
+            set(page, QZ_Attribute("PageHeight", 1.0));
+            ASSERT_EQ(g.beginDocument(&out), 0u);
+            ASSERT_EQ(page.beginPage(), 0u);
+            auto* document = static_cast<qzpdf::PDLG_PDFDocumentWriter*>(g.documentWriter());
+            qzpdf::QZ_PDFImageXObject image;
+            ASSERT_EQ(image.create(*document->file()), 0u);
+            ASSERT_EQ(image.describe(w, 0, 8, qzpdf::kDeviceGray, 0, nullptr), 0u);
+            for (uint32_t at = 0; at < row.rows; at += 1000) {
+                const uint32_t n = std::min(1000u, row.rows - at);
+                ASSERT_EQ(image.write(samples.data() + size_t(at) * w, n * w), 0u);
+            }
+            ASSERT_EQ(image.image()->endStream(), 0u);
+            ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
+        }
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+
+        // Each image dictionary names its Height by reference; that object holds the strip's rows.
+        const std::string text = readText(pdf);
+        std::vector<uint32_t> heights;
+        const std::regex reference("/Height (\\d+) 0 R");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), reference); it != std::sregex_iterator(); ++it) {
+            const std::string head = "\n" + (*it)[1].str() + " 0 obj\n";
+            const size_t at = text.find(head);
+            ASSERT_NE(at, std::string::npos) << head;
+            heights.push_back(static_cast<uint32_t>(std::stoul(text.substr(at + head.size()))));
+        }
+        EXPECT_EQ(heights, row.heights);
+
+        const auto [listStatus, list] = run("pdfimages -list " + pdf);
+        for (const uint32_t h : row.heights) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%8u %5u  gray", w, h);
+            EXPECT_TRUE(contains(list, line)) << line << "\n" << list;
+        }
+        const auto [extractStatus, extract] = run("pdfimages " + pdf + " " + dir + "/strip");
+        ASSERT_EQ(extractStatus, 0) << extract;
+        std::vector<uint8_t> back;
+        for (size_t k = 0; k < row.heights.size(); ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/strip-%03zu.ppm", k); // grey written as RGB
+            const Pnm strip = readPnm(dir + name);
+            EXPECT_EQ(strip.height, row.heights[k]);
+            for (size_t i = 0; i < strip.data.size(); i += strip.channels)
+                back.push_back(strip.data[i]);
+        }
+        EXPECT_TRUE(back == samples);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "PDLG_PDFWriters.h"
 #include "PdfTestSupport.h"
 
+#include <utility>
 #include <zlib.h>
 
 namespace {
@@ -208,6 +209,47 @@ TEST(PdfFilters, AsciiEncodedImagesRender)
             for (uint32_t x = 0; x < w; ++x)
                 wrong += shown.data[size_t(4 * y + 2) * shown.width + 4 * x + 2] != samples[size_t(y) * w + x];
         EXPECT_EQ(wrong, 0) << chain.size() << " " << chain[0];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Data whose Adler-32 is 0 still get their zlib trailer, also when more data follow in a later
+// write.
+TEST(PdfFilters, ZeroChecksumStillEndsTheZlibStream)
+{
+    std::string zero(70000, '\0');
+    zero[35080] = '\xFF';
+    for (size_t i = 69744; i < 69999; ++i)
+        zero[i] = '\xFF';
+    zero[69999] = '\xF0';
+    ASSERT_EQ(adler32(1, reinterpret_cast<const Bytef*>(zero.data()), static_cast<uInt>(zero.size())), 0u);
+    qz::CompressorParams p {};
+    p.word[0] = 6, p.word[1] = 16000, p.word[2] = 8 | (15u << 16), p.word[3] = 3;
+    for (const std::string& tail : { std::string(), std::string(100, 't') }) {
+        SCOPED_TRACE(tail.size());
+        std::string out;
+        auto filter = PDFFilter::makeEncoder(6);
+        ASSERT_EQ(filter->attach([&](const uint8_t* d, uint32_t n) { return out.append(reinterpret_cast<const char*>(d), n), 0u; },
+                      &p, nullptr, 100 * 8),
+            0u);
+        for (const std::string* piece : { &std::as_const(zero), &tail }) {
+            if (!piece->empty()) {
+                ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(piece->data()), static_cast<uint32_t>(piece->size())), 0u);
+            }
+        }
+        ASSERT_EQ(filter->finish(), 0u);
+        const std::string data = zero + tail;
+        const auto want = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        ASSERT_GE(out.size(), 6u);
+        const auto* end = reinterpret_cast<const uint8_t*>(out.data() + out.size() - 4);
+        EXPECT_EQ(uint32_t(end[0]) << 24 | uint32_t(end[1]) << 16 | uint32_t(end[2]) << 8 | end[3], want);
+        std::vector<uint8_t> back(data.size());
+        uLongf size = static_cast<uLongf>(back.size());
+        EXPECT_EQ(uncompress(back.data(), &size, reinterpret_cast<const Bytef*>(out.data()), out.size()), Z_OK);
+        EXPECT_TRUE(std::string(back.begin(), back.end()) == data);
     }
 }
 

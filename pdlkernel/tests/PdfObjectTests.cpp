@@ -333,3 +333,54 @@ TEST(PdfLayout, CarriageReturnLineEnds)
 }
 
 } // namespace
+
+namespace {
+
+// More than a hundred objects still make one subsection from 0; every entry in use points at
+// its object's first line, and the trailer's Size counts the objects.
+TEST(PdfLayout, OneSubsectionForManyObjects)
+{
+    const std::string dir = tempDir(), pdf = dir + "/many.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 2.0));
+        set(page, QZ_Attribute("PageHeight", 1.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        for (int p = 0; p < 120; ++p) {
+            ASSERT_EQ(page.beginPage(), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+        }
+        ASSERT_EQ(g.endDocument(), 0u);
+    }
+    const std::string text = readText(pdf);
+    const size_t xref = text.rfind("\nxref\n");
+    ASSERT_NE(xref, std::string::npos);
+    size_t at = xref + 6;
+    ASSERT_EQ(text.compare(at, 2, "0 "), 0);
+    const size_t headerEnd = text.find('\n', at);
+    const uint32_t count = static_cast<uint32_t>(std::stoul(text.substr(at + 2, headerEnd - at - 2)));
+    EXPECT_GT(count, 120u);
+    at = headerEnd + 1;
+    uint32_t inUse = 0;
+    for (uint32_t n = 0; n < count; ++n, at += 20) {
+        const std::string entry = text.substr(at, 20);
+        ASSERT_EQ(entry.size(), 20u);
+        ASSERT_EQ(entry.substr(18), " \n") << n;
+        if (entry[17] != 'n')
+            continue;
+        ++inUse;
+        const size_t offset = std::stoul(entry.substr(0, 10));
+        const std::string head = std::to_string(n) + " 0 obj";
+        EXPECT_EQ(text.compare(offset, head.size(), head), 0) << "object " << n << " at " << offset;
+    }
+    EXPECT_EQ(text.compare(at, 8, "trailer\n"), 0) << "a second subsection or a short section";
+    EXPECT_EQ(inUse, count - 1);
+    EXPECT_TRUE(contains(text, "/Size " + std::to_string(count) + "\n"));
+    const auto [status, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(status, 0) << check;
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "PDFDecodeFilter.h"
+#include "PDFDocumentStructure.h"
 #include "PDFReader.h"
 #include "PDLG_PDFWriters.h"
 #include "PdfTestSupport.h"
@@ -75,6 +76,49 @@ TEST(PdfReader, ObjectsOfEachKind)
         const ObjRef o = parseObject(reader, status);
         EXPECT_EQ(textOf(o), row.written) << row.input;
         EXPECT_EQ(status, row.status) << row.input;
+    }
+}
+
+// A dictionary read into a class's fixed slots: a key named twice fills its slot once, and the
+// second occurrence is kept as a key the class does not know, as is any unknown key.
+TEST(PdfReader, KeyNamedTwiceFillsItsSlotOnce)
+{
+    struct Row {
+        PDFReadKind kind;
+        const char* input;
+        std::vector<std::string> slots; // key and value of each slot asked for
+        std::vector<std::string> entries; // the general entries, in order
+    };
+    const Row rows[] = {
+        { PDFReadKind::Page, "<< /Type /Page /Rotate 90 /Type /Pages /Rotate 180 /Extra 1 >>",
+            { "Type /Page", "Rotate 90" }, { "Type /Pages", "Rotate 180", "Extra 1" } },
+        { PDFReadKind::Catalog, "<< /Type /Catalog /PageMode /UseNone /Type /Catalog >>",
+            { "Type /Catalog", "PageMode /UseNone" }, { "Type /Catalog" } },
+        { PDFReadKind::Info, "<< /Title (one) /Title (two) >>", { "Title (one)" }, { "Title (two)" } },
+    };
+    for (const Row& row : rows) {
+        std::istringstream in(row.input);
+        TokenReader reader(in);
+        uint32_t status = 0;
+        const ObjRef o = readValue(reader, row.kind, status, nullptr);
+        EXPECT_EQ(status, 0u) << row.input;
+        PDFSlots* slots = nullptr;
+        if (auto* page = dynamic_cast<PDFPage*>(o.get()))
+            slots = &page->slots;
+        else if (auto* catalog = dynamic_cast<PDFCatalog*>(o.get()))
+            slots = &catalog->slots;
+        else if (auto* info = dynamic_cast<PDFInfo*>(o.get()))
+            slots = &info->slots;
+        ASSERT_TRUE(slots) << row.input;
+        for (const std::string& want : row.slots) {
+            const std::string key = want.substr(0, want.find(' '));
+            const ObjRef& v = (*slots)[key.c_str()];
+            EXPECT_EQ(v ? key + " " + textOf(v) : key + " (empty)", want) << row.input;
+        }
+        std::vector<std::string> entries;
+        for (const auto& [key, value] : static_cast<PDFDictionary*>(o.get())->entries())
+            entries.push_back(key + " " + textOf(value));
+        EXPECT_EQ(entries, row.entries) << row.input;
     }
 }
 

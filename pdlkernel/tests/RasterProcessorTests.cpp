@@ -488,4 +488,57 @@ TEST(RasterProcessorKernels, IndexedAndBitPlaneKernels)
     }
 }
 
+// The colour planes are halftoned with the thresholds the halftoning component is given (the
+// threshold planes), shared or not: on four-plane pages with one shared cell that is K's matrix.
+TEST(RasterProcessorKernels, ColourPlanesHalftoneWithTheThresholdPlanes)
+{
+    ColourTable table;
+    std::mt19937 rng(5);
+    for (auto& b : table.bytes)
+        b = uint8_t(rng());
+    for (int mode : { 1, 2 })
+        for (int shared : { 0, 1 }) {
+            TestSet set(mode, shared);
+            RasterProcessor rp;
+            ASSERT_EQ(rp.configure(&set.set, nullptr, 0, 0), 0);
+            uint8_t count = 0;
+            uint16_t height = 0, width = 0;
+            rp.matrixGeometry(count, height, width, mode);
+            ASSERT_GT(width, 0);
+            auto threshold = [&](int plane, uint32_t r, uint32_t c) {
+                return rp.thresholdPlanes()[plane][(r % height) * width + c % width];
+            };
+            struct Kernel {
+                const char* name;
+                uint32_t bytesPerPixel;
+                std::function<void(RasterProcessor&, Bands&)> run;
+                std::function<int(const uint8_t* pixel, int plane)> ink;
+            };
+            const Kernel kernels[] = {
+                { "halftoneRgbToCmy1", 3, [](RasterProcessor& p, Bands& b) { p.halftoneRgbToCmy1(8, 0, b.s, b.d); },
+                    [](const uint8_t* px, int k) { return 255 - px[k]; } },
+                { "halftoneCmykToCmy1", 4, [](RasterProcessor& p, Bands& b) { p.halftoneCmykToCmy1(b.s, b.d); },
+                    [](const uint8_t* px, int k) { return std::min(px[k] + px[3], 255); } },
+                { "packedIndexToCmy1", 1, [&](RasterProcessor& p, Bands& b) { p.packedIndexToCmy1(table, 8, b.s, b.d); },
+                    [&](const uint8_t* px, int k) { return 255 - table.bytes[3 * *px + unsigned(k)]; } },
+            };
+            for (const Kernel& k : kernels) {
+                Bands b(k.bytesPerPixel * Bands::kWidth, 1, 17);
+                auto e = b.dst;
+                for (uint32_t i = 0; i < Bands::kRows; ++i)
+                    for (int plane = 0; plane < 3; ++plane) {
+                        clearRow(e, plane, i);
+                        for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                            const uint8_t* px = b.src.data() + (i * Bands::kWidth + x) * k.bytesPerPixel;
+                            putBit(e, plane, i, x, k.ink(px, plane) > threshold(plane, b.pageRow(i), b.pageCol(x)));
+                        }
+                    }
+                k.run(rp, b);
+                for (int plane = 0; plane < 3; ++plane)
+                    EXPECT_EQ(b.dst[size_t(plane)], e[size_t(plane)])
+                        << k.name << " mode " << mode << " shared " << shared << " plane " << plane;
+            }
+        }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "PDLG_JFIFWriters.h"
 #include "QZ_Image.h"
 #include "QZ_PDLGenerator.h"
+#include "QZ_Page.h"
 #include "TiffTestFiles.h"
 #include "WriterTestSupport.h"
 
@@ -59,6 +60,7 @@ TEST(JfifWriter, GreyAndRgbImagesOpenInDjpeg)
         image.xres = 150.7;
         image.yres = 300;
         image.quality = 95;
+        image.compression = 6;
         const uint32_t stride = planeStride(image);
         image.planes[0] = gradient(size_t(stride) * row.height, stride);
         const std::vector<uint8_t> source = image.planes[0];
@@ -96,6 +98,7 @@ TEST(JfifWriter, DefaultScanTagsAndRefusedQuality)
     image.colorMode = 1;
     image.depth = 8;
     image.width = image.height = 8;
+    image.compression = 6;
     image.planes[0].assign(64, 0x80);
     const Written w = writeDocument(5, {}, { image });
     EXPECT_EQ(marker15(w.bytes).substr(8),
@@ -219,7 +222,7 @@ TEST(SunRasterWriter, RefusedLayouts)
     palette.depth = 4;
     palette.width = palette.height = 2;
     palette.planes[0].assign(4, 1);
-    EXPECT_EQ(writeDocument(6, {}, { palette }).results[2], 64u);
+    EXPECT_EQ(writeDocument(6, {}, { palette }).results[2], 0x20000u); // the format takes no palette
     ImageSpec planar;
     planar.colorMode = 2;
     planar.depth = 24;
@@ -322,6 +325,90 @@ TEST(CalsWriter, HeaderRecords)
         EXPECT_EQ(record(w.bytes, 10), padded(row.notes)) << row.rotation;
         EXPECT_EQ(w.bytes.substr(1408, 640), std::string(640, ' '));
     }
+}
+
+} // namespace
+
+namespace {
+
+// An image the selected format cannot carry is refused by the page with the format's bits, and
+// the file is the one a page without the image gives: not a byte of the image reaches it.
+TEST(PageFormats, ImagesTheFormatCannotCarryWriteNothing)
+{
+    struct Row {
+        const char* what;
+        int language;
+        int mode;
+        uint8_t depth;
+        int interleaving;
+        int compression;
+        uint32_t width;
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        { "CALS bilevel G4 is written", 4, 0, 1, 0, 2, 64, 0 },
+        { "CALS grey", 4, 1, 8, 0, 2, 64, 0x20000 },
+        { "CALS bilevel uncompressed", 4, 0, 1, 0, 0, 64, 0x10000 },
+        { "JFIF grey is written", 5, 1, 8, 0, 6, 64, 0 },
+        { "JFIF bilevel", 5, 0, 1, 0, 6, 64, 0x20000 },
+        { "JFIF 70000 pixels wide", 5, 1, 8, 0, 6, 70000, 0x2000 },
+        { "JFIF grey without JPEG compression", 5, 1, 8, 0, 0, 64, 0x10000 },
+        { "Sun raster grey is written", 6, 1, 8, 0, 0, 64, 0 },
+        { "Sun raster inks", 6, 4, 1, 1, 0, 64, 0x20000 },
+        { "HP-GL/2 pixel-interleaved RGB is written", 2, 2, 24, 0, 0, 64, 0 },
+        { "HP-GL/2 planar RGB", 2, 2, 24, 1, 0, 64, 0x40000 },
+        { "HP-GL/2 planar YCbCr", 2, 5, 24, 1, 0, 64, 0x40000 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ImageSpec image;
+        image.colorMode = row.mode;
+        image.depth = row.depth;
+        image.interleaving = row.interleaving;
+        image.compression = row.compression;
+        image.width = row.width;
+        image.height = 4;
+        const int planes = row.interleaving == 1 ? 3 : 1;
+        for (int k = 0; k < planes; ++k)
+            image.planes[k] = gradient(size_t(planeStride(image)) * image.height, planeStride(image));
+        const Written with = writeDocument(row.language, {}, { image });
+        const Written without = writeDocument(row.language, {}, {});
+        ASSERT_EQ(with.results.size(), 5u);
+        EXPECT_EQ(with.results[2], row.expected);
+        if (row.expected)
+            EXPECT_EQ(with.bytes, without.bytes);
+        else
+            EXPECT_GT(with.bytes.size(), without.bytes.size());
+    }
+}
+
+// A valid image meets no open page: before beginPage, and on a page without a generator.
+TEST(PageFormats, ValidImagesNeedAnOpenPage)
+{
+    QZ_Image image;
+    QZ_AttributeList a;
+    a.addInt("ColorMode", 0, true);
+    a.addUInt("Width", 8, true);
+    a.addUInt("Length", 1, true);
+    a.addUChar("Depth", 1, true);
+    a.addInt("Interleaving", 0, true);
+    image.setAttributes(a);
+    uint8_t row[1] = { 0x5A };
+    image.setLines(1, 1, row, nullptr, nullptr, nullptr);
+    ASSERT_EQ(image.validate(), 0u);
+
+    QZ_Page detached;
+    EXPECT_EQ(detached.beginPage(), 0u);
+    EXPECT_EQ(detached.addImage(image), 0xff000u);
+
+    QZ_PDLGenerator g;
+    QZ_Attribute lang("Language", int32_t(3));
+    g.setAttribute(lang);
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    QZ_Page page(&g);
+    EXPECT_EQ(page.addImage(image), 0xff000u);
+    EXPECT_EQ(row[0], 0x5A);
 }
 
 } // namespace

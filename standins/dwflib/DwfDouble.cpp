@@ -82,9 +82,10 @@ public:
     {
         if (m_rendered < 1 || size_t(m_rendered) > m_pages.size())
             return 1;
+        // The page's length (its lines) and its width.
         const Page& p = m_pages[size_t(m_rendered - 1)];
-        info[4] = p.width;
-        info[5] = p.height;
+        info[4] = p.height;
+        info[5] = p.width;
         return 0;
     }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <thread>
@@ -78,24 +79,34 @@ TEST(BccomCertificate, FetchFollowsTheVerdictsOfOpensslVerify)
     const fs::path pki = root.path() / "pki";
     fs::create_directories(pki);
     ASSERT_EQ(bccomtest::Shell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '" + pki.string() + "' && echo made"), "made\n");
-    struct Row { const char* serve; const char* leaf; const char* untrusted; bool written; };
+    // The file found in the certificate's place: an older one, or a link planted to a file elsewhere.
+    struct Row { const char* serve; const char* leaf; const char* untrusted; bool written; bool linked; };
     const Row rows[] = {
-        { "-cert leaf.pem -key leaf.key -cert_chain root.pem", "leaf.pem", "root.pem", true },
-        { "-cert expired.pem -key leaf.key -cert_chain root.pem", "expired.pem", "root.pem", true },
-        { "-cert self.pem -key self.key", "self.pem", "", false },
+        { "-cert leaf.pem -key leaf.key -cert_chain root.pem", "leaf.pem", "root.pem", true, false },
+        { "-cert expired.pem -key leaf.key -cert_chain root.pem", "expired.pem", "root.pem", true, true },
+        { "-cert self.pem -key self.key", "self.pem", "", false, false },
     };
     const fs::path file = root.tmp() / "127.0.0.41_certificate.cer";
+    const fs::path elsewhere = root.path() / "elsewhere";
     for (const Row& row : rows) {
         std::set<int> errors = VerifyErrors(pki, row.leaf, row.untrusted);
         const bool accepted = !errors.empty() && std::all_of(errors.begin(), errors.end(), [](int e) { return e == 10 || e == 19; });
         EXPECT_EQ(accepted, row.written) << row.leaf;
-        std::ofstream(file) << "stale";
+        fs::remove(file);
+        std::ofstream(row.linked ? elsewhere : file) << "stale";
+        if (row.linked)
+            fs::create_symlink(elsewhere, file);
         OpensslServer server("127.0.0.41", pki, row.serve);
         const bool fetched = getCertificate("127.0.0.41", L"127.0.0.41_certificate.cer", 5000);
         EXPECT_EQ(fetched, row.written) << row.leaf;
         if (row.written) {
             EXPECT_EQ(Fingerprint(file), Fingerprint(pki / row.leaf)) << "the leaf, not the root";
+            EXPECT_FALSE(fs::is_symlink(file));
             EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        if (row.linked) {
+            std::ifstream in(elsewhere);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stale") << "not written through the link";
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "accounting/AccountConnection.h"
 
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "accounting/AccountingConfig.h"
@@ -10,6 +9,7 @@
 #include "bccom/BackchannelRecords.h"
 #include "foundation/LogClient.h"
 #include "foundation/ModuleNaming.h"
+#include "plat/CarefulWrite.h"
 #include "plat/DebugOutput.h"
 #include "plat/TempFolder.h"
 #include "plat/Text.h"
@@ -30,35 +30,10 @@ bool IsPlainFileName(const std::wstring& name)
         && name.find(L'\0') == std::wstring::npos;
 }
 
-std::wstring PartName(const std::wstring& name)
-{
-    static thread_local std::mt19937_64 random { std::random_device {}() };
-    return name + L".part-" + std::to_wstring(random());
-}
-
-// Writes the bytes to a new file beside the target and renames it over the target, so that
-// nothing planted under the target's name (a link) is ever written through.
+// Replaces the file whole, this user's alone, never written through a link planted in its place.
 bool ReplaceTempFile(const std::wstring& folder, const std::wstring& name, const char* data, std::size_t length)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::wstring part = PartName(name);
-        plat::File file = plat::OpenTempFile(part, plat::GENERIC_WRITE, 0, plat::CREATE_NEW);
-        if (!file.IsValid())
-            continue;
-        const std::filesystem::path partPath = plat::ToUtf8(folder + L"/" + part);
-        plat::DWORD written = 0;
-        const bool ok = (length == 0 || file.Write(data, static_cast<plat::DWORD>(length), &written))
-            && file.Close();
-        std::error_code error;
-        if (ok) {
-            std::filesystem::rename(partPath, plat::ToUtf8(folder + L"/" + name), error);
-            if (!error)
-                return true;
-        }
-        std::filesystem::remove(partPath, error);
-        return false;
-    }
-    return false;
+    return plat::WriteSecretFile(plat::ToUtf8(folder + L"/" + name), data, length) == plat::WriteOutcome::Written;
 }
 
 } // namespace

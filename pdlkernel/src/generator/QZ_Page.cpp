@@ -96,26 +96,65 @@ uint32_t QZ_Page::endPage()
     return 0;
 }
 
+// What the selected output format cannot carry, tested before anything of the image is written.
+uint32_t QZ_Page::formatRefuses(const QZ_Image& image) const
+{
+    const AttributeTable& s = m_generator->settings();
+    const AttributeTable& a = image.attributes();
+    const int mode = a.getInt("ColorMode");
+    const uint32_t depth = a.getUInt("Depth");
+    const int compression = a.getInt("Compression");
+    switch (s.getInt("Language")) {
+    case 2:
+        if ((mode == 2 || mode == 5) && a.getInt("Interleaving") == 1)
+            return 0x40000;
+        return 0;
+    case 3: {
+        const int organisation = s.getInt("ImageOrganization");
+        if (a.getUInt("Length") == 0 && (organisation == 1 || organisation == 2))
+            return 0x80000000u;
+        if (depth > 1 && compression != 0 && compression != 3 && compression != 4 && compression != 5 && compression != 10)
+            return 0x10000;
+        return 0;
+    }
+    case 4:
+        if (mode != 0)
+            return 0x20000;
+        if (depth != 1)
+            return 0x1000;
+        if (compression != 2)
+            return 0x10000;
+        return 0;
+    case 5: {
+        if (mode != 1 && mode != 2 && mode != 5)
+            return 0x20000;
+        if (depth != 8 && depth != 24)
+            return 0x1000;
+        if (a.getUInt("Width") >= 65536 || a.getUInt("Length") >= 65536)
+            return 0x2000;
+        const uint32_t quality = a.getUInt("JPEGQuality");
+        if (compression != 6 || quality < 5 || quality > 95)
+            return 0x10000;
+        return 0;
+    }
+    case 6:
+        if (mode != 0 && mode != 1 && mode != 2 && mode != 5)
+            return 0x20000;
+        return 0;
+    default: return 0;
+    }
+}
+
 uint32_t QZ_Page::addImage(QZ_Image& image)
 {
     if (!image.isValid())
         return image.validate();
-    const AttributeTable& s = m_generator->settings();
-    const AttributeTable& a = image.attributes();
-    if (s.getInt("Language") == 3) {
-        const int organisation = s.getInt("ImageOrganization");
-        if (a.getUInt("Length") == 0 && (organisation == 1 || organisation == 2))
-            return 0x80000000u;
-        if (a.getUInt("Depth") > 1) {
-            const int c = a.getInt("Compression");
-            if (c != 0 && c != 3 && c != 4 && c != 5 && c != 10)
-                return 0x10000;
-        }
-    }
+    if (const uint32_t refused = formatRefuses(image))
+        return refused;
     if (m_generator->state() != QZ_PDLGenerator::kPageOpen)
         return 0xff000;
     // A strip that could not be mirrored is not written: unmirrored rows would be wrong output.
-    if (a.getBool("XMirroring"))
+    if (image.attributes().getBool("XMirroring"))
         if (const uint32_t r = image.mirrorLines())
             return r;
     PDLG_ImageWriter* writer = m_generator->imageWriter();

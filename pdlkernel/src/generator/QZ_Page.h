@@ -21,6 +21,8 @@ public:
     QZ_PageGeometry geometry() const;
 
 private:
+    uint32_t formatRefuses(const QZ_Image& image) const;
+
     AttributeTable m_attributes;
     QZ_PDLGenerator* m_generator;
 };

@@ -269,8 +269,10 @@ const DitherMatrix& RasterProcessor::planeMatrix(int plane) const
 {
     if (plane == 3)
         return m_k;
+    // One shared cell: the C matrix in Cmy mode; in Cmyk mode only K is built, and its threshold
+    // planes serve C, M and Y as well.
     if (m_shared)
-        return m_c;
+        return m_mode == Cmyk ? m_k : m_c;
     return plane == 0 ? m_c : (plane == 1 ? m_m : m_y);
 }
 

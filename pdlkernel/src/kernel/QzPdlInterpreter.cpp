@@ -79,11 +79,11 @@ void QzPdlInterpreter::prepare(QzPdlRdl* link, FullHandler full, void* handler, 
     m_aborted = aborted;
     m_exitRequested = exitRequested;
     resetPage();
-    // Only the TIFF automate seeks: in a seekable section it reads the file where it needs it
-    // instead of keeping what it has read; the other automates read blocks.
+    // Only the TIFF and DWF automates seek: in a seekable section they read the file where they
+    // need it (the DWF library through its stream); the other automates read blocks.
     m_automate.reset();
     m_file.reset();
-    if (m_context.randomAccess() && m_language == qz::kTiff) {
+    if (m_context.randomAccess() && (m_language == qz::kTiff || m_language == qz::kDwf)) {
         m_file.reset(new (std::nothrow) QzFileInputStream(m_core));
         if (!m_file || !m_file->valid()) {
             m_file.reset();
@@ -463,7 +463,7 @@ uint32_t QzPdlInterpreter::answer(HostRequest& r)
     float first = 0, second = 0;
     switch (r.code) {
     case 0: r.setWord(1, m_context.colorMode() != 0 ? 2 : 1); return 0;
-    case 1: r.setPointer(nullptr); return 0;
+    case 1: r.setPointer(l == qz::kDwf ? m_context.dwf().tmpDirPath : nullptr); return 0;
     case 2:
         r.setFloatWord(1, m_context.resolutionX() ? 25.4f / m_context.resolutionX() : 0.0f);
         r.setFloatWord(2, m_context.resolutionY() ? 25.4f / m_context.resolutionY() : 0.0f);

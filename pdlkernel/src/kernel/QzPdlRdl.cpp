@@ -18,6 +18,19 @@ void freeDefault(void* block)
 }
 
 bool notNeutral(float v) { return std::fabs(v) > 1e-6f && std::fabs(v - 1.0f) > 1e-6f; }
+
+// A box under the display list's mirror (63 flips x, 0xFC00 flips y) and quarter turns
+// ((x, y) -> (y, -x) each), so a kept page box follows the drawing.
+DlBox mirrored(const DlBox& b, int code)
+{
+    return code == 63 ? DlBox { -b.x1, b.y0, -b.x0, b.y1 } : DlBox { b.x0, -b.y1, b.x1, -b.y0 };
+}
+DlBox turned(DlBox b, int quarterTurns)
+{
+    for (int i = 0; i < quarterTurns; ++i)
+        b = DlBox { b.y0, -b.x1, b.y1, -b.x0 };
+    return b;
+}
 } // namespace
 
 QzPdlRdl::QzPdlRdl(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
@@ -215,16 +228,20 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
     const bool areaMappingAsked = tr.scaling_method == 2 && allowed.areaMapping;
     const bool refuseTurns = m_language == qz::kHp2 && m_partial && areaMappingAsked;
     if (tr.symmetry == 1 || tr.symmetry == 2) {
-        if (allowed.symmetry && !refuseTurns)
+        if (allowed.symmetry && !refuseTurns) {
             status |= m_list->mirror(tr.symmetry == 1 ? 63 : 0xFC00);
-        else
+            m_pageBox = mirrored(m_pageBox, tr.symmetry == 1 ? 63 : 0xFC00);
+        } else {
             qz::message(2, "QZ_PDL : symmetry is not allowed for this frame");
+        }
     }
     if (tr.rotation >= 1 && tr.rotation <= 3) {
-        if (allowed.rotation && !refuseTurns)
+        if (allowed.rotation && !refuseTurns) {
             status |= m_list->rotate(tr.rotation);
-        else
+            m_pageBox = turned(m_pageBox, tr.rotation);
+        } else {
             qz::message(2, "QZ_PDL : rotation is not allowed for this frame");
+        }
     }
     m_lineWidth = static_cast<uint8_t>(width & 0xFF);
     if (m_lineWidth)
@@ -232,8 +249,11 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
     if (tr.auto_shift == 1) {
         if (allowed.autoShift) {
             const DlBox box = m_list->boundingBox();
-            if (box.x0 <= box.x1)
+            if (box.x0 <= box.x1) {
                 status |= m_list->translate(-box.x0, -box.y0);
+                m_pageBox = DlBox { m_pageBox.x0 - box.x0, m_pageBox.y0 - box.y0, m_pageBox.x1 - box.x0,
+                    m_pageBox.y1 - box.y0 };
+            }
             DlInformation info;
             m_list->information(info);
             if (info.orientation || info.mirror || m_rasterRotation)

@@ -7,24 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileInternal.h"
+
 namespace plat {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 ssize_t ReadSome(int fd, unsigned char* into, std::size_t size)
 {
@@ -39,7 +25,7 @@ ReadOutcome Read(const std::filesystem::path& path, const ReadRules& rules, std:
     const std::function<void(std::uint64_t size)>& begin,
     const std::function<bool(const unsigned char* data, std::size_t size)>& take)
 {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return ReadOutcome::CannotOpen;
     struct stat info {};

@@ -341,19 +341,25 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
 
 // Plots written by plotutils' graph: it sets the plot size by its length alone (PS10668), so the
 // plot is turned on the 300 m frame and lies at its far side. The ink is measured there, and its
-// extent agrees with hp2xx's rendering within a millimetre (24 dots): graph gives pen widths
-// relative to P1-P2 (WU1), which hp2xx widens its own way.
+// extent agrees with hp2xx's rendering within a millimetre (24 dots) on A4: graph gives pen
+// widths relative to P1-P2 (WU1), which hp2xx widens its own way, more the larger P1-P2 is (its
+// extent is 18-22 dots wider on A4, 27 on A3, whose P1-P2 is 1.34 times as large).
 TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
 {
     struct Row {
         const char* name;
         const char* data;
         const char* options;
+        std::uint32_t height; // the plot length (PS) in dots
+        int slack; // dots
     };
     const Row rows[] = {
-        { "line without axes", "0 0 1 1 2 4 3 9", "-N x -N y" },
-        { "axes, ticks and labels", "0 0 1 1 2 4 3 9", "" },
-        { "points, no line", "0 5 1 3 2 8 3 1 4 7", "-m 0 -S 4" },
+        { "line without axes", "0 0 1 1 2 4 3 9", "-N x -N y", 6301, 24 },
+        { "axes, ticks and labels", "0 0 1 1 2 4 3 9", "", 6301, 24 },
+        { "points, no line", "0 5 1 3 2 8 3 1 4 7", "-m 0 -S 4", 6301, 24 },
+        { "turned by graph itself", "0 0 1 1 2 4 3 9", "--rotation 90", 6301, 24 },
+        { "filled under the line (FT, FP)", "0 0 1 1 2 4 3 9", "-q 0.5", 6301, 24 },
+        { "an A3 page", "0 0 1 1 2 4 3 9", "--page-size a3", 9361, 32 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -372,11 +378,41 @@ TEST_F(EngineTest, GraphPlotsAgreeWithHp2xx)
         ASSERT_EQ(a.run, 1u);
         ASSERT_EQ(a.page.hasInkedArea, 1);
         EXPECT_EQ(a.page.widthInDots, 0u);
-        EXPECT_EQ(a.page.heightInDots, 6301u);
+        EXPECT_EQ(a.page.heightInDots, row.height);
         EXPECT_LE(a.page.inkedX1, 7086614);
-        EXPECT_LE(a.page.inkedY1, 6301);
-        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, columns, 24);
-        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, rows, 24);
+        EXPECT_LE(a.page.inkedY1, std::int32_t(row.height));
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, columns, row.slack);
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, rows, row.slack);
+        std::filesystem::remove(pbm);
+    }
+}
+
+// graph's HP-GL for older plotters (HPGL_VERSION 1 and 1.5): IP and SC but no PS, so the plot
+// keeps the frame's axes (its first axis runs down hp2xx's rows) and no plot size is reported.
+// The ink's extent agrees with hp2xx's within a few dots (default pens, no widths given).
+TEST_F(EngineTest, OlderHpglFromGraphAgreesWithHp2xx)
+{
+    for (const char* version : { "1", "1.5" }) {
+        SCOPED_TRACE(version);
+        const std::filesystem::path plt = m_root.path() / "old.hpgl";
+        const std::filesystem::path pbm = m_root.path() / "old.pbm";
+        const std::string writer = std::string("echo '0 0 1 1 2 4 3 9' | HPGL_VERSION=") + version + " graph -T hpgl > '"
+            + plt.string() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        const std::string render = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(render.c_str()), 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
+        std::ifstream in(plt, std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(page.find("PS"), std::string::npos);
+        const Analysis a = Analyse(page);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        EXPECT_EQ(a.page.widthInDots, 0u);
+        EXPECT_EQ(a.page.heightInDots, 0u);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, 8);
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, 8);
         std::filesystem::remove(pbm);
     }
 }

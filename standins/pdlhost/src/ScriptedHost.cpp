@@ -699,6 +699,11 @@ void ScriptedHost::startSection()
     }
     if (s.emulation == 1) // CALS
         context.language.cals.supportOrientation = s.supportOrientation;
+    // DWF: the library's work directory (the kernel keeps a copy).
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
+    if (s.emulation == 16)
+        context.language.dwf.tmpDirPath = dwfDirectory.c_str();
     if (s.emulation == 5) {
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.lineAttributesSupported = s.lineAttributes;

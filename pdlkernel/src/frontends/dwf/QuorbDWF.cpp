@@ -4,12 +4,13 @@
 #include "GraphicalElements.h"
 #include "IRasterBuffer.h"
 #include "VurnLight.h"
-
-#include <dlfcn.h>
+#include "plat/Loader.h"
+#include "plat/Text.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,21 +18,23 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <vector>
+#include <string>
+#include <string_view>
 
 namespace {
 
 constexpr int32_t kMemoryOption = 0xA00000;
 constexpr int32_t kDefaultBudget = 32000;
 
-// The outside library, loaded once by absolute path and freed when its last user goes.
+// The outside library, loaded once by absolute path through the platform loader and freed when
+// its last user goes.
 class DwfLibrary {
 public:
-    explicit DwfLibrary(void* handle) : m_handle(handle)
+    explicit DwfLibrary(const std::filesystem::path& path)
+        : m_module(path)
+        , m_entry(m_module.Export<DwfGetClassObject>(kDwfEntryName))
     {
-        m_entry = reinterpret_cast<DwfGetClassObject>(dlsym(handle, kDwfEntryName));
     }
-    ~DwfLibrary() { dlclose(m_handle); }
     DwfLibrary(const DwfLibrary&) = delete;
     DwfLibrary& operator=(const DwfLibrary&) = delete;
 
@@ -45,15 +48,9 @@ public:
         std::weak_ptr<DwfLibrary>& slot = loaded()[folder];
         if (std::shared_ptr<DwfLibrary> held = slot.lock())
             return held;
-        const std::string path = (std::filesystem::path(folder) / kDwfLibraryName).string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        std::shared_ptr<DwfLibrary> library(new (std::nothrow) DwfLibrary(std::filesystem::path(folder) / kDwfLibraryName));
+        if (!library || !library->m_module.get())
             return nullptr;
-        std::shared_ptr<DwfLibrary> library(new (std::nothrow) DwfLibrary(handle));
-        if (!library) {
-            dlclose(handle);
-            return nullptr;
-        }
         slot = library;
         return library;
     }
@@ -77,8 +74,36 @@ private:
         return m;
     }
 
-    void* m_handle;
+    plat::ScopedLibrary m_module;
     DwfGetClassObject m_entry { nullptr };
+};
+
+// The kernel's seekable section as the stream adapter reads it: the bytes of the stream's window
+// from its read position on; seeks from the end count back from it.
+class SeekableSection final : public KernelInputStream {
+public:
+    explicit SeekableSection(QzSeekableInputStream& file) : m_file(file) { }
+    int64_t available() override { return m_file.available(INT32_MAX); }
+    const uint8_t* bufferStart() override { return m_file.bufferPosition(); }
+    uint32_t readOffset() override { return 0; }
+    uint32_t bufferLength() override { return 0; }
+    int setReadOffset(uint32_t offset) override
+    {
+        if (offset > uint32_t(INT32_MAX))
+            return 1;
+        m_file.skip(static_cast<int32_t>(offset));
+        return 0;
+    }
+    int seek(int64_t offset, int origin) override
+    {
+        if (origin == 2 && offset == INT64_MIN)
+            return 1;
+        return m_file.seek(origin == 2 ? -offset : offset, origin) == 0 ? 0 : 1;
+    }
+    int64_t position() override { return m_file.tell(); }
+
+private:
+    QzSeekableInputStream& m_file;
 };
 
 struct ImagePlacement {
@@ -108,6 +133,11 @@ public:
             budget = kDefaultBudget;
         option(15, budget);
         option(133, budget);
+        // A seekable section of the kernel: the library reads its file through the adapter.
+        if (!m_file && a.file) {
+            m_section = std::make_unique<SeekableSection>(*a.file);
+            m_file = m_section.get();
+        }
     }
 
     ~QuorbDWF() override
@@ -215,6 +245,15 @@ private:
         return result;
     }
 
+    // An error the document cannot get past: answered now, the end of the document at the next
+    // step (the kernel steps on after such an error, and opening again would fail the same way).
+    uint32_t endWith(uint32_t result)
+    {
+        reset();
+        m_state = &QuorbDWF::finished;
+        return result;
+    }
+
     void nativeResolutions(int32_t& x, int32_t& y)
     {
         uint16_t nx = 0, ny = 0;
@@ -288,12 +327,11 @@ private:
         const size_t length = strnlen(m_workDirectory, 4097);
         if (length > 4096)
             return resetWith(2);
-        std::vector<wchar_t> wide(length + 1);
-        std::mbstate_t state {};
-        const char* source = m_workDirectory;
-        const size_t converted = std::mbsrtowcs(wide.data(), &source, wide.size(), &state);
-        if (converted == static_cast<size_t>(-1))
-            return qzstep::kWrongKind;
+        // The folder's name is UTF-8 whatever the process's locale.
+        const std::string_view directory(m_workDirectory, length);
+        if (!plat::IsValidUtf8(directory))
+            return endWith(qzstep::kWrongKind);
+        const std::wstring wide = plat::FromUtf8(directory);
         if (!m_file)
             return qzstep::kWrongStream;
         m_stream.release();
@@ -301,7 +339,7 @@ private:
         if (!handler)
             return resetWith(2);
         m_stream.assign(static_cast<IInOutStream*>(handler));
-        const int32_t r = m_document->openDocument(m_stream, wide.data(), m_factory.get(), m_memoryOption, 0);
+        const int32_t r = m_document->openDocument(m_stream, wide.c_str(), m_factory.get(), m_memoryOption, 0);
         if (r == 4)
             return resetWith(qzstep::kWrongStream);
         if (r == 32)
@@ -317,7 +355,7 @@ private:
             x = y = 400;
         m_libraryX = x, m_libraryY = y;
         if (m_document->setResolution(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 4096)
-            return resetWith(qzstep::kOutOfRange);
+            return endWith(qzstep::kOutOfRange);
         m_state = &QuorbDWF::startPage;
         return 0;
     }
@@ -347,6 +385,7 @@ private:
         m_state = &QuorbDWF::pageFlag;
         m_geometryDone = false;
         computeScale();
+        // The page's width and length: the second extent runs across the page, the first down it.
         return postPair(static_cast<int32_t>(float(m_extents[1]) * m_scaleX), static_cast<int32_t>(float(m_extents[0]) * m_scaleY));
     }
 
@@ -376,10 +415,20 @@ private:
         m_element.release(); // the element gives its pixels back with its last reference
         if (placed == 1)
             return resetWith(1);
-        if (placed != 0)
-            return placed;
         if (r != 1024)
-            return 0;
+            return placed;
+        // The page ends after its last element also when that element was not placed: the
+        // answer for the element first, the end of the page at the next step.
+        if (placed != 0) {
+            m_state = &QuorbDWF::endOfPage;
+            return placed;
+        }
+        return endOfPage();
+    }
+
+    // The library's page is done: the next page, or the end of the document.
+    uint32_t endOfPage()
+    {
         m_document->endPage();
         if (nextPage()) {
             m_vurn.flushPath();
@@ -460,8 +509,10 @@ private:
             }
             if (first == 0) {
                 flags |= option(125, 1);
-                const int32_t x1 = m_placement.originX + static_cast<int32_t>(float(m_extents[0]) * m_scaleX);
-                const int32_t y1 = m_placement.originY + static_cast<int32_t>(float(m_extents[1]) * m_scaleY);
+                // Device x runs down the page (the first extent, scaled as the page's length),
+                // y across it (the second, scaled as its width): the image covers the page posted.
+                const int32_t x1 = m_placement.originX + static_cast<int32_t>(float(m_extents[0]) * m_scaleY);
+                const int32_t y1 = m_placement.originY + static_cast<int32_t>(float(m_extents[1]) * m_scaleX);
                 flags |= m_vurn.placeImage(int32_t(length), int32_t(count), m_placement.originX, m_placement.originY, x1, y1, b);
             }
             flags |= m_vurn.drawImageBand(b);
@@ -472,6 +523,7 @@ private:
     // Declared first: the library stays loaded until everything it made is gone.
     std::shared_ptr<DwfLibrary> m_library;
     State m_state { &QuorbDWF::open };
+    std::unique_ptr<SeekableSection> m_section;
     KernelInputStream* m_file;
     ImagePlacement m_placement;
     int32_t m_libraryX { 400 }, m_libraryY { 400 };
@@ -504,12 +556,13 @@ QuorbAutomate* createQuorbDWF(const QzAutomateArgs& args, const std::string& lib
 
 std::string dwfModuleFolder()
 {
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&dwfModuleFolder), &info) || !info.dli_fname)
+    const plat::HMODULE self = plat::ModuleFromAddress(reinterpret_cast<const void*>(&dwfModuleFolder));
+    const auto path = self ? plat::ModuleFilePath(self) : std::nullopt;
+    if (!path)
         return {};
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
-    return ec ? std::string() : path.parent_path().string();
+    const std::filesystem::path canonical = std::filesystem::canonical(*path, ec);
+    return ec ? std::string() : canonical.parent_path().string();
 }
 
 QuorbAutomate* createQuorbDWFInKernel(const QzAutomateArgs& args) { return createQuorbDWF(args, dwfModuleFolder(), nullptr); }

@@ -131,6 +131,8 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     m_widthUnit = 0;
     m_graphics.penWidth(-1, 0.35f);
     m_penWidth = 0.35f;
+    m_penWidths.fill(0.35f);
+    applyPenLineEnds();
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
     return 0;
@@ -196,7 +198,11 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
                     fillColourOf(type, m_labelState.fill.shadingLevel, m_labelState.fill.patternIndex - 1, false, fill, rows);
                     m_graphics.screenColour(&fill);
                 }
+                // Symbols are drawn with round ends and no joins, as labels are.
+                if (m_sentEnd != 4 || m_sentJoin != 6)
+                    setLineEndJoin(4, 6);
                 status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+                applyPenLineEnds();
                 if (filled) {
                     if (m_screenShown)
                         applyFills();
@@ -700,11 +706,15 @@ uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
         int32_t pen = 0;
         if (3 + i < n && p.getInt(static_cast<uint16_t>(3 + i), pen) != 0)
             pen = 0;
-        if (pen < 0 || pen > 999)
-            status |= kRange, pen = 0;
+        // A pen beyond the table ends the pattern: the cells written so far stay.
+        if (pen < 0 || pen > 999) {
+            status = kRange;
+            break;
+        }
         f.setIndex(m_patternColumn, m_patternRow, static_cast<uint16_t>(pen));
         stepPattern(index - 1);
     }
+    m_patternColumn = m_patternRow = 0;
     return status | (n > 3 + width * height ? kMissing : 0);
 }
 
@@ -750,9 +760,12 @@ uint32_t HP2Interpreter::screenedVectors(const ParameterList& p)
         m_screenType = 21;
         return 0;
     case 22:
+        // A pattern number whose remainder is negative names no pattern: the type stays.
+        if (n > 1 && v[1] % 32 < 0)
+            return kRange;
         m_screenType = 22;
         if (n > 1)
-            m_screenPattern = v[1];
+            m_screenPattern = v[1] % 32;
         return 0;
     default:
         return kRange;
@@ -1047,6 +1060,14 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
     return status;
 }
 
+void HP2Interpreter::applyPenLineEnds()
+{
+    const bool wide = m_penWidth > 0.5f;
+    const int32_t end = wide ? m_labelState.lineEnd : 4, join = wide ? m_labelState.lineJoin : 6;
+    if (end != m_sentEnd || join != m_sentJoin)
+        setLineEndJoin(end, join);
+}
+
 float HP2Interpreter::scalingPointDistance() const
 {
     const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
@@ -1265,6 +1286,8 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             m_pen = m_pens > 1 ? (pen - 1) % (m_pens - 1) + 1 : 1;
         }
         m_graphics.selectPen(m_pen);
+        m_penWidth = m_penWidths[static_cast<size_t>(m_pen % kPenCount)];
+        applyPenLineEnds();
         return status | (p.count() > 1 ? kMissing : 0);
     }
     case code('N', 'P'): {
@@ -1319,8 +1342,14 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         else if (m_widthUnit == 1)
             w = w / 100.0f * scalingPointDistance() * 0.025f;
         m_graphics.penWidth(pen, w);
+        // A pen past the palette keeps its width too (files give widths for pens 1 to n after NP n).
+        if (pen < 0)
+            m_penWidths.fill(w);
+        else if (pen < kPenCount)
+            m_penWidths[static_cast<size_t>(pen)] = w;
         if (pen < 0 || pen == m_pen)
             m_penWidth = w;
+        applyPenLineEnds();
         return p.count() > 2 ? kMissing : 0;
     }
     case code('L', 'T'): {
@@ -1419,6 +1448,8 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         m_widthUnit = unit;
         m_penWidth = unit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
         m_graphics.penWidth(-1, m_penWidth);
+        m_penWidths.fill(m_penWidth);
+        applyPenLineEnds();
         return p.count() > 1 ? kMissing : 0;
     }
     case code('A', 'C'): {
@@ -1565,9 +1596,8 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         float t = 0;
         if (p.count() > 1)
             return kMissing;
-        if (p.count() == 0)
-            return 0;
-        if (number(p, 0, t))
+        // None: a time-out of 0.
+        if (p.count() > 0 && number(p, 0, t))
             return kSyntax;
         if (t < 0)
             return kRange;

@@ -10,6 +10,7 @@
 #include "SoftFonts.h"
 #include "TokenBuffer.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -160,8 +161,12 @@ private:
     uint32_t setLineEndJoin(int32_t end, int32_t join) override
     {
         m_graphics.lineAttributes(end, join, m_labelState.miterLimit);
+        m_sentEnd = end, m_sentJoin = join;
         return 0;
     }
+    // The line ends and joins of the selected pen: LA's for a pen wider than 0.5 mm, round ends
+    // without joins for a thinner one; sent when they change.
+    void applyPenLineEnds();
     uint32_t setLabelMode(int32_t mode, int32_t) override { return m_twoByteLabelsOn = mode == 1, 0; }
     uint32_t setFillType(const FillTypeState& fill) override;
     uint32_t selectPattern(int32_t, int32_t) override { return 0; }
@@ -217,6 +222,9 @@ private:
     int m_pixelPlacement { 0 };
     float m_polygonStart[2] {};
     float m_penWidth { 0.35f };
+    // The width of each pen in millimetres, as PW and WU set them.
+    std::array<float, kPenCount> m_penWidths {};
+    int32_t m_sentEnd { -1 }, m_sentJoin { -1 };
     int m_lineType { 0 };
     int m_lineTypeSaved { 0 };
     float m_lineLength { 4.0f };

@@ -325,10 +325,13 @@ uint32_t HPKernel::fitMedia()
 uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
 {
     uint32_t r = fitMedia();
-    float w = m_mediaRect[2] - m_mediaRect[0], h = m_mediaRect[3] - m_mediaRect[1];
+    // Without a plot size the plot keeps the extent fitMedia gave it: on long media the
+    // sheet's proportions, not the whole length.
+    float w = m_plotRect[2] - m_plotRect[0], h = m_plotRect[3] - m_plotRect[1];
     const float length = static_cast<float>(m_plotSize[0]), width = static_cast<float>(m_plotSize[1]);
     sizeX = sizeY = 0;
     if (length != 0) {
+        w = m_mediaRect[2] - m_mediaRect[0], h = m_mediaRect[3] - m_mediaRect[1];
         const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
         const float l = length * 0.025f / (turned ? m_pixelSize[1] : m_pixelSize[0]) * (turned ? m_zoom[1] : m_zoom[0]);
         const float wd = width * 0.025f / (turned ? m_pixelSize[0] : m_pixelSize[1]) * (turned ? m_zoom[0] : m_zoom[1]);
@@ -538,6 +541,8 @@ void HPKernel::reapplyRelativeSettings()
         referenceSize(w, h);
         m_cellSize[0] = w * m_relativeSize[0] / 100.0f / 32.0f;
         m_cellSize[1] = h * m_relativeSize[1] / 100.0f / 32.0f;
+        // The stroke follows the new size as SR itself sets it.
+        setStrokeBase(m_relativeSize[0] / 100.0f * w * 0.025f / 10.0f, m_relativeSize[1] / 100.0f * h * 0.025f / 10.0f);
     }
     if (m_directionMode == 0 || m_sizeMode == 0) {
         applyFont();
@@ -670,6 +675,7 @@ uint32_t HPKernel::digitizePoint(const ParameterList& p)
 
 uint32_t HPKernel::outputDigitizedPoint(const ParameterList& p)
 {
+    m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
     const float v[3] = { static_cast<float>(m_digitizedFlag), m_digitized[0], m_digitized[1] };
     const uint32_t r = m_host ? m_host->reply(106, v, 3, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);

@@ -228,9 +228,8 @@ private:
         }
         uint32_t r = 0;
         if (pairs) {
-            if (code == 126)
-                r = m_interpreter.otherControl(code);
-            else if (code < 4 || code > 13)
+            // Every code outside the control table prints, the tilde (126) as any other.
+            if (code < 4 || code > 13)
                 r = m_interpreter.putChar(code);
             else
                 r = m_interpreter.control(uint8_t(code));

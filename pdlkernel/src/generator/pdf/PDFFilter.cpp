@@ -279,6 +279,7 @@ uint32_t PDFCompressorFilter::attach(
     const Sink& sink, const qz::CompressorParams* params, const PDFJpegSettings* jpeg, uint32_t bitsPerRow)
 {
     m_adler = 0;
+    m_zlibTrailer = false;
     if (const uint32_t r = PDFFilter::attach(sink, params, jpeg, bitsPerRow))
         return r;
     m_rowLength = bitsPerRow ? (bitsPerRow + 7) / 8 : 1;
@@ -317,6 +318,7 @@ uint32_t PDFCompressorFilter::attach(
         if (!params)
             return 128;
         m_adler = 1;
+        m_zlibTrailer = true;
         const uint32_t windowBits = p.word[2] >> 16;
         const uint8_t cmf = static_cast<uint8_t>(windowBits * 16 - 120);
         const uint8_t flg = static_cast<uint8_t>(((cmf * 256 + 128) / 31 * 31 + 31) % 256);
@@ -346,7 +348,7 @@ uint32_t PDFCompressorFilter::compressRows(const uint8_t* data, uint32_t rows)
 
 uint32_t PDFCompressorFilter::write(const uint8_t* data, uint32_t n)
 {
-    if (m_adler)
+    if (m_zlibTrailer)
         m_adler = adler32Update(m_adler, data, n);
     if (!m_row.empty()) {
         const uint32_t missing = m_rowLength - static_cast<uint32_t>(m_row.size());
@@ -387,7 +389,7 @@ uint32_t PDFCompressorFilter::finish()
         m_codec.reset();
     }
     m_work.clear();
-    if (m_adler) {
+    if (m_zlibTrailer) {
         const uint8_t trailer[4] = { static_cast<uint8_t>(m_adler >> 24), static_cast<uint8_t>(m_adler >> 16),
             static_cast<uint8_t>(m_adler >> 8), static_cast<uint8_t>(m_adler) };
         r |= emit(trailer, 4);

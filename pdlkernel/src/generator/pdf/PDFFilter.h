@@ -87,7 +87,10 @@ private:
     std::vector<uint8_t> m_work;
     std::unique_ptr<qz::CodecHolder> m_codec;
     std::unique_ptr<JpegEncoder> m_jpeg;
-    uint32_t m_adler { 0 }; // 0: no zlib trailer due
+    // The running Adler-32 of the data, while a zlib trailer is due (a flag of its own: the
+    // checksum of real data can be 0).
+    uint32_t m_adler { 0 };
+    bool m_zlibTrailer { false };
     bool m_finished { false };
 };
 

@@ -262,6 +262,41 @@ TEST(RasterBoundingBoxTest, ImageAndScaledRasterBoxes)
     EXPECT_EQ(algorithm, scalor.algorithm());
 }
 
+// The box of a scaled raster starts where the raster lies (line 10, pixel 20) and follows its
+// horizontal factor across and its vertical factor down.
+TEST(RasterBoundingBoxTest, ScaledRasterBoxFollowsEachFactor)
+{
+    struct Row {
+        float horizontal, vertical;
+        int32_t pixels, lines;
+    };
+    const Row rows[] = { { 3.0f, 2.0f, 96, 32 }, { 2.0f, 3.0f, 64, 48 }, { 1.0f, 4.0f, 32, 64 } };
+    Fixture f;
+    f.dl.mode = 1;
+    QZ_Scalor scalor;
+    RasterBoundingBoxComputer computer;
+    computer.setScalor(&scalor);
+    std::vector<uint8_t> bits(64, 0xFF);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.horizontal) + " x " + std::to_string(row.vertical));
+        RasterBlock block;
+        block.originLine = 10;
+        block.originPixel = 20;
+        block.windowPixels = 32;
+        block.windowLines = 16;
+        block.stride = 4;
+        block.planeLayout = 2;
+        block.plane[0] = bits.data();
+        int32_t box[4] {};
+        ASSERT_EQ(0, computer.scaledRasterBox(2, row.horizontal, row.vertical, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
+        // firstLine, firstPixel, endLine, endPixel: from the raster's place, the scaled size.
+        EXPECT_EQ(box[0], 10);
+        EXPECT_EQ(box[1], 20);
+        EXPECT_EQ(box[2] - box[0], row.lines);
+        EXPECT_EQ(box[3] - box[1], row.pixels);
+    }
+}
+
 // A processor that answers scripted band results and logs the calls it gets.
 class ScriptedProcessor : public CBA_BaseComponent, public QZ_I_ImageProcessor {
 public:

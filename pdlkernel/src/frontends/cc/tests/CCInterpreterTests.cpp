@@ -90,6 +90,32 @@ TEST_F(CCInterpreterTest, PlotModeAsksForTheEndOfAPlotOnce)
     EXPECT_EQ(messages, (std::vector<int32_t> { 113, 113 }));
 }
 
+// Command codes index a table of 94 handlers: a code outside it is unrecognised without a look
+// into the table, and a handler's out-of-range answer (bit 18) is not passed on.
+TEST_F(CCInterpreterTest, CommandCodesOutsideTheTableAreUnrecognised)
+{
+    struct Row {
+        int16_t command;
+        std::vector<int32_t> values;
+        uint32_t result;
+    };
+    const Row rows[] = {
+        { 94, {}, 0x20000 },
+        { 200, {}, 0x20000 },
+        { -2, {}, 0x20000 },
+        { 8, {}, 0x20000 }, // in the table, refused
+        { 91, {}, 0 },      // in the table, nothing to do
+        { 4, { 0 }, 0 },    // pen 0 is out of range: answered without bit 18
+    };
+    for (const Row& row : rows) {
+        ParameterList l;
+        l.command = row.command;
+        for (int32_t v : row.values)
+            ASSERT_EQ(l.addInt(v), 0u);
+        EXPECT_EQ(interpreter->execute(l), row.result) << row.command;
+    }
+}
+
 TEST_F(CCInterpreterTest, RadixAndPens)
 {
     feed(Plot().bytes({ 7, 63 }).message());

@@ -6,15 +6,23 @@
 #include "Parameter.h"
 #include "ParameterSet.h"
 #include "QuorbDWF.h"
+#include "QzFileInputStream.h"
+#include "QzPdlApi.h"
 #include "QzPdlMemoryManager.h"
 #include "displaylist/DisplayListFactory.h"
+#include "plat/Loader.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,11 +121,19 @@ protected:
         return a;
     }
 
-    Outcome run(const std::string& document, const std::string& folder = QEL_BIN_DIR, bool file = true)
+    // Steps until the end of the document; the first error ends the run too unless
+    // `throughErrors` (the kernel goes on stepping after an error that leaves the section).
+    Outcome run(const std::string& document, const std::string& folder = QEL_BIN_DIR, bool file = true,
+        bool throughErrors = false)
+    {
+        MemoryFile input(document);
+        return runWith(args(), folder, file ? &input : nullptr, throughErrors);
+    }
+
+    Outcome runWith(const QzAutomateArgs& a, const std::string& folder, KernelInputStream* file, bool throughErrors)
     {
         Outcome out;
-        MemoryFile input(document);
-        std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(args(), folder, file ? &input : nullptr));
+        std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(a, folder, file));
         out.integrity = automate->checkIntegrity();
         if (out.integrity != 0)
             return out;
@@ -131,7 +147,7 @@ protected:
                 if (record.code == 158)
                     out.sizes.emplace_back(record.payloadWord(0), record.payloadWord(1));
             }
-            if (r != 0 && r != 0x100)
+            if (r != 0 && r != 0x100 && (!throughErrors || r == 1 || !(r & qzstep::kErrorMask)))
                 break;
         }
         out.elements = host.list->elementText();
@@ -201,12 +217,12 @@ TEST_F(DwfFrontend, PagesOfTheLibraryArePlacedInOrderOrReversed)
         ASSERT_EQ(b.images.size(), 2u);
         // Native 720 x 600 becomes 300 x 300 for the library: one library pixel per dot at 300 dpi
         // (kind 1 scales by 300 / 300 as well).
-        const std::string first = "image 40x30 at 0,0 size 40x30", third = "image 24x16 at 0,0 size 24x16";
+        const std::string first = "image 40x30 at 0,0 size 30x40", third = "image 24x16 at 0,0 size 16x24";
         EXPECT_EQ(b.images[0], reverse ? third : first);
         EXPECT_EQ(b.images[1], reverse ? first : third);
         EXPECT_EQ(b.sum, pictureSum(40, 30, 1) + pictureSum(24, 16, 3));
         ASSERT_EQ(o.sizes.size(), 2u);
-        EXPECT_EQ(o.sizes[reverse ? 1 : 0], std::make_pair(30, 40));
+        EXPECT_EQ(o.sizes[reverse ? 1 : 0], std::make_pair(40, 30)); // width, length
         host.list->compact();
     }
 }
@@ -242,20 +258,27 @@ TEST_F(DwfFrontend, BandsFollowTheBudget)
 TEST_F(DwfFrontend, LibraryIsLoadedOnceByPathAndFreedWithTheLastFrontEnd)
 {
     const std::string folder = QEL_BIN_DIR;
+    const std::wstring library = plat::FromUtf8(folder + "/" + kDwfLibraryName);
     MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
     EXPECT_EQ(dwfLibraryUsers(folder), 0);
+    EXPECT_EQ(plat::GetModuleHandleW(library.c_str()), nullptr);
     {
         std::unique_ptr<QuorbAutomate> a(createQuorbDWF(args(), folder, &input));
         std::unique_ptr<QuorbAutomate> b(createQuorbDWF(args(), folder, &input));
         EXPECT_EQ(a->checkIntegrity(), 0u);
         EXPECT_EQ(dwfLibraryUsers(folder), 2);
+        EXPECT_NE(plat::GetModuleHandleW(library.c_str()), nullptr);
         a->notify(57, 0, 0);
         EXPECT_EQ(a->step(), 0u); // a document opened: the library stays loaded
         EXPECT_EQ(dwfLibraryUsers(folder), 2);
     }
     EXPECT_EQ(dwfLibraryUsers(folder), 0);
-    // Not found, or not an absolute path: no library, the section is bypassed.
-    for (const std::string& other : { std::string("/nonexistent-folder"), std::string("bin"), std::string() }) {
+    EXPECT_EQ(plat::GetModuleHandleW(library.c_str()), nullptr) << "unloaded with the last front-end";
+    // Not found, not a library, or not an absolute path: no library, the section is bypassed.
+    plat::test::TempRoot root;
+    std::ofstream(root.path() / kDwfLibraryName) << "not a library";
+    for (const std::string& other :
+        { std::string("/nonexistent-folder"), root.path().string(), std::string("bin"), std::string() }) {
         std::unique_ptr<QuorbAutomate> a(createQuorbDWF(args(), other, &input));
         EXPECT_EQ(a->checkIntegrity(), 1024u) << other;
     }
@@ -285,6 +308,142 @@ TEST_F(DwfFrontend, DocumentFailuresEndTheSection)
         EXPECT_EQ(o.results.back(), c.result);
         EXPECT_TRUE(bandsOf(o.elements).images.empty());
     }
+}
+
+TEST_F(DwfFrontend, LibraryResolutionsFollowTheNativeOnes)
+{
+    // A 300-dpi device: the image covers its pixels scaled by 300 / the library's resolution, which
+    // is the native one, 300 from 600 on, and 400 x 400 when either is 0. Pages of kind 1 are
+    // always rendered at 300. The image's size is down the page (its lines) by across it.
+    // The page's size (width, length) is the image's.
+    struct Case {
+        uint16_t native[2];
+        int kind;
+        const char* image;
+        std::pair<int32_t, int32_t> page;
+    };
+    const Case cases[] = {
+        { { 720, 600 }, 0, "image 40x30 at 0,0 size 30x40", { 40, 30 } },
+        { { 0, 600 }, 0, "image 40x30 at 0,0 size 22x30", { 30, 22 } },
+        { { 600, 0 }, 0, "image 40x30 at 0,0 size 22x30", { 30, 22 } },
+        { { 150, 200 }, 0, "image 40x30 at 0,0 size 45x80", { 80, 45 } },
+        { { 599, 600 }, 0, "image 40x30 at 0,0 size 30x20", { 20, 30 } },
+        { { 150, 200 }, 1, "image 40x30 at 0,0 size 30x40", { 40, 30 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.native[0] << "x" << c.native[1] << " kind " << c.kind);
+        host.native[0] = c.native[0], host.native[1] = c.native[1];
+        const Outcome o = run("QZDWF\n" + std::to_string(c.kind) + " 40 30 Greylevel 1\n");
+        const Bands b = bandsOf(o.elements);
+        ASSERT_EQ(b.images.size(), 1u);
+        EXPECT_EQ(b.images[0], c.image);
+        ASSERT_EQ(o.sizes.size(), 1u);
+        EXPECT_EQ(o.sizes[0], c.page);
+        host.list->compact();
+    }
+}
+
+TEST_F(DwfFrontend, PageEndsAfterAnElementThatIsNotPlaced)
+{
+    // The first page's only element is RGB, which is not placed; the second page still prints.
+    const Outcome o = run("QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", QEL_BIN_DIR, true, true);
+    ASSERT_EQ(o.integrity, 0u);
+    EXPECT_EQ(std::count(o.results.begin(), o.results.end(), 0x40000u), 1);
+    EXPECT_EQ(o.results.back(), 1u);
+    EXPECT_EQ(count(o.messages, 158), 2);
+    EXPECT_EQ(count(o.messages, 140), 1);
+    const Bands b = bandsOf(o.elements);
+    ASSERT_EQ(b.images.size(), 1u);
+    EXPECT_EQ(b.images[0], "image 16x8 at 0,0 size 8x16");
+    EXPECT_EQ(b.sum, pictureSum(16, 8, 1));
+}
+
+TEST_F(DwfFrontend, WorkDirectoryIsReadAsUtf8)
+{
+    // The test runs in the C locale, where a conversion through the locale refuses every byte
+    // above 127. A name that is not UTF-8 ends the document instead of being tried again.
+    struct Case {
+        const char* directory;
+        std::vector<uint32_t> results;
+        size_t images;
+    };
+    const Case cases[] = {
+        { "/tmp/Jos\xc3\xa9", { 0, 0x100, 0x100, 0, 1 }, 1 },
+        { "/tmp/\xff", { 0x20000, 1 }, 0 },
+        { "/tmp/\xc3", { 0x20000, 1 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        host.workDirectory = c.directory;
+        const Outcome o = run("QZDWF\n0 8 8 Greylevel 1\n", QEL_BIN_DIR, true, true);
+        EXPECT_EQ(o.results, c.results);
+        EXPECT_EQ(bandsOf(o.elements).images.size(), c.images);
+        host.list->compact();
+    }
+}
+
+// The host's side of a seekable section: its bytes, handed out at most `chunk` at a time.
+struct SectionPil final : IPil {
+    std::string bytes;
+    long long position { 0 };
+    int chunk { 5 };
+
+    int pilSeekSectionData(long long offset, int origin) override
+    {
+        const long long to = (origin == 0 ? 0 : origin == 1 ? position : (long long)bytes.size()) + offset;
+        if (to < 0 || to > (long long)bytes.size())
+            return 1;
+        position = to;
+        return 0;
+    }
+    long long pilTellSectionData() override { return position; }
+    int pilReadSectionData(void* buffer, int size) override
+    {
+        const long long n = std::min<long long>({ (long long)size, (long long)chunk, (long long)bytes.size() - position });
+        if (n <= 0)
+            return -1;
+        std::memcpy(buffer, bytes.data() + position, size_t(n));
+        position += n;
+        return int(n);
+    }
+    int pilReadData(void**) override { return -1; }
+    int pilIsEndOfSectionReached() override { return position >= (long long)bytes.size(); }
+    void pilReportError(uint32_t) override { }
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { }
+    void pilFrameTransformed(double, int, int, int, int, int) override { }
+    void pilFrameRendered(int, int, int, int, int) override { }
+    void pilSecureFrame(int) override { }
+    void pilEndOfSection() override { }
+    void pilSectionAborted() override { }
+    void pilPoll(int) override { }
+};
+
+TEST_F(DwfFrontend, SeekableSectionOfTheKernelIsRead)
+{
+    // The kernel's file input over a host that hands the section out a few bytes at a time: the
+    // library reads the whole file through the adapter and renders its pages.
+    const std::string document = "QZDWF\n0 40 30 Greylevel 1\n1 24 16 CMY 1\n";
+    for (int chunk : { 5, 4096 }) {
+        SCOPED_TRACE(chunk);
+        SectionPil pil;
+        pil.bytes = document;
+        pil.chunk = chunk;
+        QzFileInputStream file(core.get());
+        ASSERT_TRUE(file.valid());
+        file.attach(&pil);
+        QzAutomateArgs a = args();
+        a.file = &file;
+        const Outcome o = runWith(a, QEL_BIN_DIR, nullptr, false);
+        ASSERT_EQ(o.integrity, 0u);
+        EXPECT_EQ(o.results.back(), 1u);
+        const Bands b = bandsOf(o.elements);
+        ASSERT_EQ(b.images.size(), 2u);
+        EXPECT_EQ(b.images[0], "image 40x30 at 0,0 size 30x40");
+        EXPECT_EQ(b.sum, pictureSum(40, 30, 1) + pictureSum(24, 16, 3));
+        host.list->compact();
+    }
+    // Neither a file of the kernel nor one of the caller: the wrong input stream.
+    EXPECT_EQ(runWith(args(), QEL_BIN_DIR, nullptr, false).results.back(), 8u);
 }
 
 // The element factory, as the library uses it.
@@ -383,6 +542,92 @@ TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
             }
         }
     }
+}
+
+// Memory the drain of the test below can give back.
+struct Hog {
+    IMemoryManager* mm { nullptr };
+    std::vector<void*> blocks;
+    bool frees { true };
+    int drains { 0 };
+};
+Hog* g_hog = nullptr;
+
+uint32_t drainHog(void*)
+{
+    ++g_hog->drains;
+    if (!g_hog->frees)
+        return 0x80000;
+    for (void* b : g_hog->blocks)
+        g_hog->mm->deallocate(b);
+    g_hog->blocks.clear();
+    return 0;
+}
+
+TEST_F(DwfFrontend, PixelsRefusedAreAskedForAgainWhenTheHostFreesMemory)
+{
+    // The memory manager is full: the image asks the host (the drain) and tries again while the
+    // host answers that it freed something; an answer that it cannot gives no image.
+    for (bool frees : { true, false }) {
+        SCOPED_TRACE(frees);
+        Hog hog;
+        hog.mm = mm.raw();
+        hog.frees = frees;
+        g_hog = &hog;
+        QzAutomateArgs a = args();
+        a.drain = drainHog;
+        MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
+        std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(a, QEL_BIN_DIR, &input));
+        GraphicalEltFactory factory(automate.get(), mm);
+        for (void* b; (b = mm->allocate(256 << 10)) != nullptr;)
+            hog.blocks.push_back(b);
+        ASSERT_FALSE(hog.blocks.empty());
+        PtrOf<IGraphicalElt> element = make(factory, { "Image", 512, 512, "BGRA", "PLANE" });
+        EXPECT_EQ(bool(element), frees);
+        EXPECT_EQ(hog.drains, 1);
+        element.release();
+        for (void* b : hog.blocks)
+            mm->deallocate(b);
+        g_hog = nullptr;
+    }
+}
+
+TEST_F(DwfFrontend, ImageDescriptionChangesWithoutItsPixels)
+{
+    GraphicalEltFactory factory(nullptr, mm);
+    PtrOf<IGraphicalElt> element = make(factory, { "Image", 10, 4, "CMY", "PLANE" });
+    ASSERT_TRUE(element);
+    PtrOf<IRasterBuffer> raster;
+    ASSERT_EQ(queryAs(*element, IRasterBuffer::iid(), raster), 1);
+    unsigned char* const pixels = raster->GetData();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(raster->GetState(), 0);
+    raster->SetState(5);
+    EXPECT_EQ(raster->GetState(), 5);
+    // The format check decides the answer; the description is stored either way.
+    struct Format {
+        int lines, components, bits, width, bytesPerLine, interleaving;
+        int answer, length;
+    };
+    const Format formats[] = {
+        { 2, 3, 8, 10, 10, 3, 1, 60 },
+        { 2, 3, 8, 10, 30, 1, 2, 60 }, // CMY pixel-interleaved
+        { 2, 3, 1, 10, 2, 3, 2, 12 },  // one bit per component
+        { 2, 2, 8, 10, 10, 3, 2, 40 },
+    };
+    for (const Format& f : formats) {
+        EXPECT_EQ(raster->SetGeometry(f.lines, f.components, f.bits, f.width, f.bytesPerLine, f.interleaving), f.answer);
+        EXPECT_EQ(raster->GetLength(), f.length);
+        EXPECT_EQ(raster->GetLines(), f.lines);
+        EXPECT_EQ(raster->GetOrganisation(), f.interleaving);
+        EXPECT_EQ(raster->GetData(), pixels);
+    }
+    // The colour mode picks the buffer: BGRA's stays empty for an image made in another mode.
+    raster->SetFormatCode(4);
+    EXPECT_EQ(raster->GetFormatCode(), 4);
+    EXPECT_EQ(raster->GetData(), nullptr);
+    raster->SetFormatCode(3);
+    EXPECT_EQ(raster->GetData(), pixels);
 }
 
 } // namespace

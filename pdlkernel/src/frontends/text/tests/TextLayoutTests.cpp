@@ -386,3 +386,23 @@ TEST(TextLayout, ByteOrderMarksReadPairs)
     ASSERT_EQ(written.size(), 2 + 2 * text.size());
     EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, written)).ink, single.ink);
 }
+
+// Read as pairs, every printable character prints as it does in single bytes, the tilde too.
+TEST(TextLayout, PairsPrintWhatSingleBytesPrint)
+{
+    const std::string text = "~/notes ~ a~b {|}\r\n";
+    plat::test::TempRoot root;
+    for (const char* encoding : { "UTF-16", "UTF-16BE" }) {
+        // iconv writes its mark for UTF-16 only; the high-byte-first file gets one written before.
+        const std::string file = (root.path() / (std::string(encoding) + ".txt")).string();
+        const std::string mark = std::string(encoding) == "UTF-16BE" ? "printf '\\376\\377' > " + file + "; " : "";
+        const std::string write = "printf '~/notes ~ a~b {|}\\r\\n' | iconv -f utf-8 -t " + std::string(encoding);
+        ASSERT_EQ(plat::test::RunShell(mark + write + " >> " + file), 0);
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(written.size(), 2 + 2 * text.size()) << encoding;
+        EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, written)).ink,
+            harness::drawPage(harness::run(createQuorbText, text)).ink)
+            << encoding;
+    }
+}
