@@ -136,5 +136,27 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     EXPECT_EQ(Text(*button->GetRect()), Text(wider));
 }
 
+// The button follows the component's enabled flag, also one set before its window existed.
+TEST_F(ToolkitTemplateRename, ButtonFollowsTheComponentsEnabledFlag)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    component.SetEnabled(false);
+    component.CreateAt(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    struct Step {
+        bool enabled;
+        int drawState;
+    } steps[] = { { false, 4 }, { true, 5 }, { false, 4 } };
+    for (const Step& s : steps) {
+        if (s.enabled != component.IsEnabled())
+            component.SetEnabled(s.enabled);
+        EXPECT_EQ(plat::IsWindowEnabled(button->m_hWnd) != 0, s.enabled);
+        EXPECT_EQ(button->GetDrawState(), s.drawState) << s.enabled;
+    }
+}
+
 } // namespace
 } // namespace qelan
