@@ -186,7 +186,7 @@ TEST_F(ToolkitMainFrame, WithoutLogoTheTitleStartsAtTheBorder)
         EXPECT_GT(title.right, title.left) << "the caption text has a width";
         EXPECT_EQ(drag.left, b);
         EXPECT_EQ(drag.right, close.left);
-        EXPECT_EQ(d.GetPartRect(7, w).right, 0) << "part 7 stays empty";
+        EXPECT_EQ(d.GetPartRect(7, w).right, 0) << "the unused frame piece stays empty";
         EXPECT_EQ(d.GetPartRect(5, w).right, 1) << "a part that does not exist";
         plat::LPARAM corner = plat::MAKELPARAM(w.left + b + 2, w.top + b + 2);
         EXPECT_EQ(plat::SendMessageW(d.m_hWnd, plat::WM_NCHITTEST, 0, corner), plat::HTCAPTION);
