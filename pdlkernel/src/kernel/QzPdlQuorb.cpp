@@ -4,6 +4,7 @@
 #include "KernelMessages.h"
 #include "Parameter.h"
 #include "ParameterSet.h"
+#include "QzLanguages.h"
 #include "QzPdlFrameAdministrator.h"
 
 #include <algorithm>
@@ -156,16 +157,17 @@ void logBlock(IFunctionCall& spy, const char* prefix, const void* block, const B
 
 void logLanguageBlock(IFunctionCall& spy, tagQZ_PDL_EMULATION language, const QZ_PDL_SECTION_CONTEXT& c)
 {
-    switch (language) {
-    case 0: logBlock(spy, "context->language.cc.", &c.language.cc, kCcFields); break;
-    case 1: logBlock(spy, "context->language.cals.", &c.language.cals, kCalsFields); break;
-    case 2: logBlock(spy, "context->language.ascii.", &c.language.ascii, kAsciiFields); break;
-    case 5: logBlock(spy, "context->language.hp2.", &c.language.hp2, kHp2Fields); break;
-    case 6: logBlock(spy, "context->language.hp.", &c.language.hp, kHpFields); break;
-    case 7: logBlock(spy, "context->language.tiff.", &c.language.tiff, kTiffFields); break;
-    case 14: logBlock(spy, "context->language.text.", &c.language.text, kTextFields); break;
-    case 16: logBlock(spy, "context->language.dwf.", &c.language.dwf, kDwfFields); break;
-    default: break;
+    const qz::Language* row = qz::languageByEmulation(language);
+    switch (row ? row->params : qz::LanguageParams::kNone) {
+    case qz::LanguageParams::kCc: logBlock(spy, "context->language.cc.", &c.language.cc, kCcFields); break;
+    case qz::LanguageParams::kCals: logBlock(spy, "context->language.cals.", &c.language.cals, kCalsFields); break;
+    case qz::LanguageParams::kAscii: logBlock(spy, "context->language.ascii.", &c.language.ascii, kAsciiFields); break;
+    case qz::LanguageParams::kHp2: logBlock(spy, "context->language.hp2.", &c.language.hp2, kHp2Fields); break;
+    case qz::LanguageParams::kHp: logBlock(spy, "context->language.hp.", &c.language.hp, kHpFields); break;
+    case qz::LanguageParams::kTiff: logBlock(spy, "context->language.tiff.", &c.language.tiff, kTiffFields); break;
+    case qz::LanguageParams::kText: logBlock(spy, "context->language.text.", &c.language.text, kTextFields); break;
+    case qz::LanguageParams::kDwf: logBlock(spy, "context->language.dwf.", &c.language.dwf, kDwfFields); break;
+    case qz::LanguageParams::kNone: break;
     }
 }
 

@@ -57,7 +57,7 @@ QzPdlRdl::QzPdlRdl(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
     m_list->setMaximumPlotLength(m_clipHalf);
     m_list->setScalingMethod(1);
     m_freeClip = m_language == qz::kHp2 && context.hp2().ps_type != 1;
-    const bool textPage = (m_language == qz::kAscii) || (m_language == qz::kText && !context.text().fit_page_to_text);
+    const bool textPage = isTextPage() && !(m_language == qz::kText && context.text().fit_page_to_text);
     m_pageBoxKept = m_freeClip || textPage;
     float first = 0, second = 0;
     context.pageLimits(first, second);
@@ -93,11 +93,8 @@ bool QzPdlRdl::empty()
 
 int QzPdlRdl::rasterOnlyClass(int32_t code)
 {
-    switch (code) {
-    case 2: case 7: case 11: return 0;
-    case 5: case 6: case 13: case 14: case 21: case 28: return 1;
-    default: return 2;
-    }
+    const qz::Language* language = qz::languageByCode(code);
+    return language ? language->rasterClass : 2;
 }
 
 DlBox QzPdlRdl::frameBox(float& maxScale, int32_t& rasterKind)

@@ -3,6 +3,7 @@
 // frame transformations after checking what the frame allows.
 #include "displaylist/IDisplayList.h"
 #include "IMemoryManager.h"
+#include "QzLanguages.h"
 #include "QzPdlApi.h"
 
 class QzPdlSectionContext;
@@ -24,6 +25,7 @@ public:
     bool empty();
     // The frame box (display-list coordinates), the largest scale applied and the raster kind.
     DlBox frameBox(float& maxScale, int32_t& rasterKind);
+    // The language's frame class: 1 raster only (drawn top down); 2 without a language.
     static int rasterOnlyClass(int32_t languageCode);
     void setPageSize(int32_t width, int32_t length);
     int32_t pageWidth() const { return m_pageWidth; }
@@ -60,7 +62,11 @@ public:
     // Text languages only: turn the page by the text rotation (once per page), then shift it so
     // that its box starts at 0 on both axes.
     uint32_t applyTextOrientation(uint16_t rotationDegrees);
-    bool isTextPage() const { return m_language == 11 || m_language == 27; }
+    bool isTextPage() const
+    {
+        const qz::Language* language = qz::languageByCode(m_language);
+        return language && language->textPage;
+    }
 
 private:
     void setHalfClip();
@@ -71,7 +77,7 @@ private:
 
     IDisplayList* m_list { nullptr };
     PtrOf_IMemoryManager m_memory;
-    int32_t m_colorMode { 0 }, m_plotRenderMode { 0 }, m_language { 12 };
+    int32_t m_colorMode { 0 }, m_plotRenderMode { 0 }, m_language { qz::kNone };
     bool m_freeClip { false }, m_pageBoxKept { false };
     DlBox m_pageBox;
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };

@@ -15,14 +15,6 @@ QZ_PEN defaultPen()
     std::memcpy(pen.colorData, &mono, sizeof mono);
     return pen;
 }
-
-struct Emulation {
-    int32_t emulation;
-    int32_t code;
-};
-constexpr Emulation kEmulations[] = { { 0, qz::kCc }, { 1, qz::kCals }, { 2, qz::kAscii }, { 3, qz::kC4 },
-    { 4, qz::kCals2 }, { 5, qz::kHp2 }, { 6, qz::kHp }, { 7, qz::kTiff }, { 14, qz::kText }, { 15, qz::kJfif },
-    { 16, qz::kDwf } };
 } // namespace
 
 QzPdlSectionContext::QzPdlSectionContext() : m_ownPens(1000, defaultPen()) { reset(); }
@@ -230,24 +222,23 @@ void QzPdlSectionContext::selectLanguage(tagQZ_PDL_EMULATION emulation, const QZ
             }
         }
     }
-    const Emulation* found = std::find_if(std::begin(kEmulations), std::end(kEmulations),
-        [&](const Emulation& e) { return e.emulation == emulation; });
-    if (found == std::end(kEmulations)) {
+    const qz::Language* found = qz::languageByEmulation(emulation);
+    if (!found) {
         qz::message(2, "QZ_PDL : Language not supported ");
     } else {
         m_language = found->code;
-        switch (emulation) {
-        case 0: m_cc = c.language.cc; break;
-        case 1: m_cals = c.language.cals; break;
-        case 2:
+        switch (found->params) {
+        case qz::LanguageParams::kCc: m_cc = c.language.cc; break;
+        case qz::LanguageParams::kCals: m_cals = c.language.cals; break;
+        case qz::LanguageParams::kAscii:
             m_ascii = c.language.ascii;
             m_genericLimits[0] = float(m_ascii.default_limits_y);
             m_genericLimits[1] = float(m_ascii.default_limits_x);
             break;
-        case 5: m_hp2 = c.language.hp2; break;
-        case 6: m_hp = c.language.hp; break;
-        case 7: m_tiff = c.language.tiff; break;
-        case 14:
+        case qz::LanguageParams::kHp2: m_hp2 = c.language.hp2; break;
+        case qz::LanguageParams::kHp: m_hp = c.language.hp; break;
+        case qz::LanguageParams::kTiff: m_tiff = c.language.tiff; break;
+        case qz::LanguageParams::kText:
             m_text = c.language.text;
             m_fontPath = m_text.font_file_path_name ? m_text.font_file_path_name : "";
             m_text.font_file_path_name = m_fontPath.empty() ? nullptr : m_fontPath.c_str();
@@ -258,16 +249,18 @@ void QzPdlSectionContext::selectLanguage(tagQZ_PDL_EMULATION emulation, const QZ
                     m_text.right_margin, m_text.default_limits_x, m_text.default_limits_y };
             }
             break;
-        case 16:
+        case qz::LanguageParams::kDwf:
             m_dwf = c.language.dwf;
             m_dwfDir = m_dwf.tmpDirPath ? m_dwf.tmpDirPath : "";
             m_dwf.tmpDirPath = m_dwfDir.empty() ? nullptr : m_dwfDir.c_str();
             m_dwf.flag = m_dwf.flag == 1 ? 1 : 0;
             break;
-        default: break;
+        case qz::LanguageParams::kNone: break;
         }
     }
-    if (m_language != qz::kTiff && m_language != qz::kNone && m_language != qz::kDwf)
+    // Only a seekable language (or none yet) keeps a random-access section.
+    const qz::Language* selected = qz::languageByCode(m_language);
+    if (selected ? !selected->seekable : m_language != qz::kNone)
         m_randomAccess = false;
 }
 

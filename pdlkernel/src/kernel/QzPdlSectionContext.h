@@ -1,20 +1,13 @@
 #pragma once
 // What the host said about the target (start-up record) and the current section (settings,
 // language and its parameters, colour mode, pens, pixel translation table).
+#include "QzLanguages.h"
 #include "QzPdlApi.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace qz {
-// Internal language codes.
-enum LanguageCode : int32_t {
-    kHp2 = 0, kHp = 2, kCals = 5, kTiff = 6, kCc = 7, kAscii = 11, kNone = 12, kC4 = 13, kCals2 = 14,
-    kJfif = 21, kText = 27, kDwf = 28
-};
-} // namespace qz
 
 // One plane's dithering matrix as the front-ends read it: width, height, the level table,
 // the cell coordinates (width x height pairs of u16 row, u16 column) and the number of levels.

@@ -473,7 +473,7 @@ void EndIfLeftOpen(const ScriptRun& run, HWND window)
     while (!ModalEnded(window) && std::chrono::steady_clock::now() < until)
         TakeOneMessage();
     if (!ModalEnded(window))
-        EndRun("UI script: the script ended with the window \"" + TitleOf(window) + "\" open");
+        EndRun("UI script: the script ended with the window \"" + TitleOf(window) + "\" open:\n" + DumpTree(window));
 }
 
 // Runs `run` on this thread in `home` (null: outside any modal window) until it ends or home

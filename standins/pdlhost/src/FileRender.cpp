@@ -12,6 +12,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "QzLanguages.h"
 #include "pdlhost/ScriptedHost.h"
 #include "plat/GdiSurface.h"
 #include "standin/PageKind.h"
@@ -21,9 +22,6 @@ namespace pdlhost {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kEmulations[] = { "cc", "cals", "ascii", "c4", "cals2", "hpgl2", "hpgl", "tiff", "text", "jfif",
-    "dwf" };
 
 // A PNG at full size is made up to this many pixels; a larger page needs --fit or --scale.
 constexpr double kMaximumPngPixels = 64.0 * 1024 * 1024;
@@ -209,10 +207,8 @@ int RenderFiles(const plat::Args& args)
         throw plat::UsageError("-o " + output + ": one %d at most, and no line break");
     std::string emulation;
     if (const auto given = args.Option("emulation")) {
-        if (std::find_if(std::begin(kEmulations), std::end(kEmulations), [&](const char* e) { return *given == e; })
-            == std::end(kEmulations))
-            throw plat::UsageError("--emulation " + *given
-                + ": not one of cc, cals, ascii, c4, cals2, hpgl2, hpgl, tiff, text, jfif, dwf");
+        if (!qz::languageByName(*given))
+            throw plat::UsageError("--emulation " + *given + ": not one of " + qz::languageNames(", "));
         emulation = *given;
     }
     const long long resolution
@@ -262,7 +258,8 @@ int RenderFiles(const plat::Args& args)
             return plat::ExitFailed;
         }
         text << "section emulation=" << language << " resolution=" << resolution << " random-access=1";
-        if (language == "hpgl2" || language == "hpgl")
+        const qz::Language* row = qz::languageByName(language);
+        if (row && (row->code == qz::kHp2 || row->code == qz::kHp))
             text << " pens=1";
         if (widthMm > 0)
             text << " width=" << widthMm << " length=" << lengthMm;

@@ -3,6 +3,7 @@
 #include "BandStore.h"
 #include "G4Tiff.h"
 #include "HeapSizing.h"
+#include "QzLanguages.h"
 #include "plat/Imaging.h"
 
 
@@ -59,20 +60,15 @@ bool keyValue(const std::string& word, std::string& key, long long& value)
     return end && *end == '\0' && end != word.c_str() + eq + 1;
 }
 
-// The emulations by the names a user knows them by, as well as by number.
-constexpr std::pair<const char*, int> kEmulationNames[] = { { "cc", 0 }, { "cals", 1 }, { "ascii", 2 }, { "c4", 3 },
-    { "cals2", 4 }, { "hpgl2", 5 }, { "hpgl", 6 }, { "tiff", 7 }, { "text", 14 }, { "jfif", 15 }, { "dwf", 16 } };
-
-// "emulation=NAME" as "emulation=NUMBER"; other words as they are.
+// "emulation=NAME" as "emulation=NUMBER" (the emulations by the names a user knows them by, as
+// well as by number); other words as they are.
 std::string emulationByNumber(const std::string& word)
 {
     const std::string prefix = "emulation=";
     if (!word.starts_with(prefix))
         return word;
-    for (const auto& [name, number] : kEmulationNames)
-        if (word.compare(prefix.size(), std::string::npos, name) == 0)
-            return prefix + std::to_string(number);
-    return word;
+    const qz::Language* language = qz::languageByName(std::string_view(word).substr(prefix.size()));
+    return language ? prefix + std::to_string(language->emulation) : word;
 }
 
 // A read-write file under $TMPDIR that disappears when closed.
@@ -132,9 +128,11 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
             std::string word, key;
             long long v = 0;
             while (args >> word) {
-                if (!keyValue(emulationByNumber(word), key, v))
-                    return fail("section wants key=value (emulation by number or as cc, cals, ascii, c4, cals2, hpgl2, "
-                                "hpgl, tiff, text, jfif or dwf)");
+                if (!keyValue(emulationByNumber(word), key, v)) {
+                    const std::string why
+                        = "section wants key=value (emulation by number or as " + qz::languageNames(" or ") + ")";
+                    return fail(why.c_str());
+                }
                 if (key == "emulation") section->emulation = int32_t(v);
                 else if (key == "resolution") section->resolution = int32_t(v);
                 else if (key == "tray") section->inputTray = int32_t(v);
@@ -606,7 +604,7 @@ int32_t ScriptedHost::heapSize() const
     // a larger heap for itself, and a megabyte goes to the section's bands.
     int64_t need = 0;
     for (const Section& s : m_script.sections) {
-        if (s.emulation != 15)
+        if (s.emulation != qz::emulationOf(qz::kJfif))
             continue;
         std::string head = s.data.substr(0, kHeadBytes);
         if (head.empty() && !s.dataFile.empty()) {
@@ -672,7 +670,9 @@ void ScriptedHost::startSection()
     // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
     // languages.
     const auto& scripted = m_script.scriptedLanguages;
-    if (s.emulation == 0 && std::find(scripted.begin(), scripted.end(), 7) == scripted.end()) {
+    const qz::Language* row = qz::languageByEmulation(s.emulation);
+    const qz::LanguageParams block = row ? row->params : qz::LanguageParams::kNone;
+    if (block == qz::LanguageParams::kCc && std::find(scripted.begin(), scripted.end(), row->code) == scripted.end()) {
         QZ_CC_PARAMS& cc = context.language.cc;
         cc.origin = 3, cc.synchro_character = 2, cc.synchro_type = 0, cc.end_of_message = 3, cc.step = 1016;
         cc.pen_priority = 1, cc.merge_mode = 1;
@@ -680,9 +680,9 @@ void ScriptedHost::startSection()
     }
     // Text pages are A4 in device pixels.
     const uint32_t a4Width = uint32_t(210 / 25.4 * s.resolution), a4Length = uint32_t(297 / 25.4 * s.resolution);
-    if (s.emulation == 2)
+    if (block == qz::LanguageParams::kAscii)
         context.language.ascii = QZ_ASCII_PARAMS { 8, 10, s.endOfLine, 1, 0.25f, 10, 10, 10, 10, a4Width, a4Length };
-    if (s.emulation == 14) {
+    if (block == qz::LanguageParams::kText) {
         QZ_TEXT_PARAMS& t = context.language.text;
         t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
@@ -691,20 +691,20 @@ void ScriptedHost::startSection()
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
-    if (s.emulation == 7) { // TIFF
+    if (block == qz::LanguageParams::kTiff) {
         context.language.tiff = tiffResetDefaults();
         context.language.tiff.supportOrientation = s.supportOrientation;
         if (s.tiffPhotometric >= 0)
             context.language.tiff.tiffPhotometricInterpretation = s.tiffPhotometric;
     }
-    if (s.emulation == 1) // CALS
+    if (block == qz::LanguageParams::kCals)
         context.language.cals.supportOrientation = s.supportOrientation;
     // DWF: the library's work directory (the kernel keeps a copy).
     const char* tmp = std::getenv("TMPDIR");
     const std::string dwfDirectory = tmp && *tmp ? tmp : "/tmp";
-    if (s.emulation == 16)
+    if (block == qz::LanguageParams::kDwf)
         context.language.dwf.tmpDirPath = dwfDirectory.c_str();
-    if (s.emulation == 5) {
+    if (block == qz::LanguageParams::kHp2) {
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.lineAttributesSupported = s.lineAttributes;
         context.language.hp2.default_limits_x = uint32_t(s.widthMm);
@@ -714,7 +714,7 @@ void ScriptedHost::startSection()
         context.language.hp2.ps_type = uint8_t(s.psType);
         context.language.hp2.fusion = s.fusion;
     }
-    if (s.emulation == 6)
+    if (block == qz::LanguageParams::kHp)
         hpglParameters(s, context.language.hp);
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;

@@ -5,6 +5,7 @@
 // and leave the status 0.
 // qelpdlrender [options] -o PAGE FILE...: the files rendered without a script (FileRender.h).
 #include "FileRender.h"
+#include "QzLanguages.h"
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 #include "plat/CommandLine.h"
@@ -18,14 +19,14 @@
 
 namespace {
 
-const char* const kUsage
+const std::string kUsage
     = "qelpdlrender [options] -o PAGE.png|PAGE.tif|PAGE.pbm FILE...\n"
       "       qelpdlrender SCRIPT [TRACE]\n"
       "  The first form renders the files with the PDL kernel, each in its page language (found from\n"
       "  its first bytes unless --emulation says it), one page after the other; a %d in PAGE numbers\n"
       "  the pages' files. Progress goes to standard error.\n"
       "  -o, --output PAGE        .png (a picture to look at), .tif (group 4) or .pbm\n"
-      "  --emulation E            cc, cals, ascii, c4, cals2, hpgl2, hpgl, tiff, text, jfif or dwf\n"
+      "  --emulation E            " + qz::languageNames(" or ") + "\n"
       "  --resolution DPI         dots per inch (default 300)\n"
       "  --page-size A0..A4|WxL   the default page size of HP-GL/2 plots, in millimetres\n"
       "  --fit WxH                the PNG scaled down to fit W x H pixels\n"
@@ -33,8 +34,8 @@ const char* const kUsage
       "  --strip LINES            lines rendered at a time (default 256)\n"
       "  --trace FILE             the host's trace of the rendering\n"
       "  The second form renders the sections of the script; the trace goes to TRACE (or standard\n"
-      "  output) as the rendering goes. A section names its reader by number or as cc, cals, ascii, c4,\n"
-      "  cals2, hpgl2, hpgl, tiff, text, jfif or dwf (section emulation=hpgl2 ...).";
+      "  output) as the rendering goes. A section names its reader by number or as\n"
+      "  " + qz::languageNames(" or ") + " (section emulation=hpgl2 ...).";
 
 int Render(const plat::Args& args)
 {

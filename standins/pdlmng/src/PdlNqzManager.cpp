@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QzLanguages.h"
 #include "pdlhost/ScriptedHost.h"
 #include "pdlmng/IPdlNqzManager.h"
 #include "plat/Imaging.h"
@@ -24,7 +25,7 @@
 namespace {
 
 // The kernel's section code of HP-GL/2.
-constexpr int32_t kHp2Emulation = 5;
+constexpr int32_t kHp2Emulation = qz::emulationOf(qz::kHp2);
 constexpr double kDeviceDpi = 600.0;
 // The media the page is drawn on, in millimetres: at least A4's length, at most 5 m (a page
 // beyond is cut, so a wrong box never asks for an unbounded bitmap).

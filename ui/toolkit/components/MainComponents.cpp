@@ -1041,6 +1041,12 @@ void TemplateButtonComponent::ApplyVisibility()
         m_renameBox->SetVisible(false); // shown only while renaming
 }
 
+void TemplateButtonComponent::OnEnabledChanged()
+{
+    if (m_button)
+        m_button->SetEnabled(m_enabled);
+}
+
 void TemplateButtonComponent::OnControlRedrawn()
 {
     if (m_renameBox && m_renameBox->IsVisible())

@@ -348,6 +348,7 @@ public:
     void SetRenameEnabled(bool enabled) override;
     void ApplyVisibility() override;
     void OnControlRedrawn() override;
+    void OnEnabledChanged() override;
     TemplateButtonControl* GetControl() const { return m_button; }
     TemplateEditControl* RenameBox() const { return m_renameBox; }
     void OnRenameStarted();

@@ -1413,6 +1413,11 @@ protected:
         ToolkitImages::SetUp();
         manager = std::make_unique<CGraphicsManager>(host.m_hWnd);
         buffer = manager->GetDoubleBuffer();
+        // As a window does, the back buffer takes the size of the whole client area first (else
+        // the first control to draw would size it to its own rectangle), in skin colours.
+        CGraphicalResourceManager::GetInstance()->SetColorMode(1);
+        root.SetRect(RECT { 0, 0, 400, 300 });
+        manager->ResizeBuffer(&root);
     }
     void TearDown() override
     {
@@ -1430,6 +1435,7 @@ protected:
         c.Create(host.m_hWnd, r);
         c.SetRect(r);
     }
+    Drawable root { nullptr };
     std::unique_ptr<CGraphicsManager> manager;
     DoubleBuffer* buffer { nullptr };
     std::unique_ptr<ComposedImageComponent> picture;

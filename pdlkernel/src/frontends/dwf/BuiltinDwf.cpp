@@ -1,6 +1,7 @@
 // The DWF automate the kernel library brings itself; a host may still replace it.
 #include "QuorbDWF.h"
+#include "QzLanguages.h"
 
 namespace {
-const int kRegistered = qzRegisterAutomate(28, createQuorbDWFInKernel);
+const int kRegistered = qzRegisterAutomate(qz::kDwf, createQuorbDWFInKernel);
 }

@@ -1,6 +1,7 @@
 // The JFIF automate the kernel library brings itself; a host may still replace it.
 #include "QuorbJFIF.h"
+#include "QzLanguages.h"
 
 namespace {
-const int kRegistered = qzRegisterAutomate(21, createQuorbJFIF);
+const int kRegistered = qzRegisterAutomate(qz::kJfif, createQuorbJFIF);
 }

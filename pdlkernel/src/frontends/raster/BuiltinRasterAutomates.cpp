@@ -1,9 +1,10 @@
 // The raster automates the kernel library brings itself; a host may still replace them.
 #include "QuorbRaster.h"
+#include "QzLanguages.h"
 
 namespace {
-const int kTiff = qzRegisterAutomate(6, createQuorbTIFF);
-const int kCals = qzRegisterAutomate(5, createQuorbCALS);
-const int kCals2 = qzRegisterAutomate(14, createQuorbCALS);
-const int kC4 = qzRegisterAutomate(13, createQuorbC4);
+const int kTiff = qzRegisterAutomate(qz::kTiff, createQuorbTIFF);
+const int kCals = qzRegisterAutomate(qz::kCals, createQuorbCALS);
+const int kCals2 = qzRegisterAutomate(qz::kCals2, createQuorbCALS);
+const int kC4 = qzRegisterAutomate(qz::kC4, createQuorbC4);
 } // namespace

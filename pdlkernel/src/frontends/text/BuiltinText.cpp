@@ -1,7 +1,8 @@
 // Registers the text and ASCII automates in the kernel library.
 #include "QuorbTextAutomates.h"
+#include "QzLanguages.h"
 
 namespace {
-const int kText = qzRegisterAutomate(27, createQuorbText);
-const int kAscii = qzRegisterAutomate(11, createQuorbASC);
+const int kText = qzRegisterAutomate(qz::kText, createQuorbText);
+const int kAscii = qzRegisterAutomate(qz::kAscii, createQuorbASC);
 }

@@ -3,6 +3,7 @@
 // blocks of at most 4092 bytes, with "no data yet" answers when asked), accepts, renders in strips
 // and secures the frames the kernel offers, aborts and exits when told, and writes a trace line
 // per call it sees.
+#include "QzLanguages.h"
 #include "QzPdlQuorb.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct Transformation {
 };
 
 struct Section {
-    int32_t emulation { 5 };
+    int32_t emulation { qz::emulationOf(qz::kHp2) };
     int32_t resolution { 600 };
     int32_t inputTray { 1 };
     int32_t maximumPlotLength { 0x80000 };

@@ -1,0 +1,162 @@
+// Renaming a template in place: Ctrl+S gives the button's place to the rename box holding the
+// rename text, Escape and Enter offer the typed name to the callback, whose answer keeps the box
+// or ends renaming; a resize while renaming keeps the button's strip in view; focus loss ends it
+// without asking.
+#include "SampleDialog.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/MainComponents.h"
+#include "controls/ButtonControls.h"
+#include "controls/EditControls.h"
+#include "graphics/Dpi.h"
+
+#include "plat/mfc/AfxWnd.h"
+
+#include <string>
+#include <vector>
+
+namespace qelan {
+namespace {
+
+using test::PumpModal;
+
+class NameCallback : public TemplateNameCallback {
+public:
+    int Execute(IStatefulWidget<std::wstring>*, ChangeEvent<std::wstring>* event) override
+    {
+        calls.push_back(*event);
+        return answer;
+    }
+    std::vector<ChangeEvent<std::wstring>> calls;
+    int answer { 1 };
+};
+
+class ToolkitTemplateRename : public test::ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        ResetScreenDpi();
+        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 100 },
+                                  nullptr, 0));
+    }
+    void TearDown() override
+    {
+        if (host.m_hWnd)
+            host.DestroyWindow();
+        ToolkitTest::TearDown();
+    }
+    static std::string Text(const RECT& r)
+    {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+            + std::to_string(r.bottom);
+    }
+    static void StartRenaming(TemplateButtonControl& button)
+    {
+        plat::MSG key {};
+        key.hwnd = button.m_hWnd;
+        key.message = plat::WM_KEYDOWN;
+        key.wParam = 'S';
+        plat::ui::Key(plat::VK_CONTROL, true);
+        button.PreTranslateMessage(&key);
+        plat::ui::Key(plat::VK_CONTROL, false);
+        PumpModal();
+    }
+    plat::mfc::CWnd host;
+};
+
+TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    const RECT area { 10, 10, 230, 26 };
+    component.Create(host.m_hWnd, area);
+    component.SetRect(area);
+    component.SetRenameText(L"Default");
+    component.SetRenameEnabled(true);
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Text(*button->GetRect()), Text(area));
+
+    StartRenaming(*button);
+    TemplateEditControl* box = component.RenameBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_TRUE(button->IsEditing());
+    EXPECT_EQ(box->GetText(), L"Default");
+    EXPECT_EQ(Text(*box->GetRect()), "11,11,229,25");
+    EXPECT_EQ(button->GetRect()->left, button->GetRect()->right) << "the box takes the button's place";
+    EXPECT_EQ(plat::GetFocus(), box->m_hWnd);
+
+    // A resize while renaming shows the button from left + 220 - 23 on.
+    const RECT wider { 10, 10, 250, 26 };
+    component.SetRect(wider);
+    EXPECT_EQ(Text(*button->GetRect()), "207,10,250,26");
+    EXPECT_EQ(Text(*box->GetRect()), "11,11,249,25");
+
+    // Escape offers the box's text with the rename text as the old one; 1 keeps the box.
+    box->SetText(L"Posters");
+    rename.calls.clear();
+    plat::ui::PressKey(plat::VK_ESCAPE);
+    PumpModal();
+    ASSERT_FALSE(rename.calls.empty());
+    const ChangeEvent<std::wstring>& escape = rename.calls.back();
+    EXPECT_EQ(escape.reason, kCommitEscape);
+    EXPECT_EQ(escape.oldValue, L"Default");
+    EXPECT_EQ(escape.newValue, L"Posters");
+    EXPECT_EQ(escape.second, static_cast<void*>(static_cast<IWidget*>(&component)));
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_TRUE(button->IsEditing());
+
+    // Enter answered 0 ends renaming: the button takes the component's rectangle again.
+    rename.answer = 0;
+    plat::SetFocus(box->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    ASSERT_FALSE(rename.calls.empty());
+    EXPECT_EQ(rename.calls.back().reason, kCommitEnter);
+    EXPECT_EQ(rename.calls.back().oldValue, L"");
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_FALSE(button->IsEditing());
+    EXPECT_EQ(Text(*button->GetRect()), Text(wider));
+    EXPECT_EQ(click.calls, 0);
+
+    // Losing the focus ends renaming without asking the callback.
+    rename.answer = 1;
+    StartRenaming(*button);
+    ASSERT_TRUE(box->IsVisible());
+    rename.calls.clear();
+    plat::SetFocus(host.m_hWnd);
+    PumpModal();
+    for (const auto& call : rename.calls)
+        EXPECT_NE(call.reason, kCommitFocusLost) << "focus loss is not offered";
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_FALSE(button->IsEditing());
+    EXPECT_EQ(Text(*button->GetRect()), Text(wider));
+}
+
+// The button follows the component's enabled flag, also one set before its window existed.
+TEST_F(ToolkitTemplateRename, ButtonFollowsTheComponentsEnabledFlag)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    component.SetEnabled(false);
+    component.CreateAt(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    struct Step {
+        bool enabled;
+        int drawState;
+    } steps[] = { { false, 4 }, { true, 5 }, { false, 4 } };
+    for (const Step& s : steps) {
+        if (s.enabled != component.IsEnabled())
+            component.SetEnabled(s.enabled);
+        EXPECT_EQ(plat::IsWindowEnabled(button->m_hWnd) != 0, s.enabled);
+        EXPECT_EQ(button->GetDrawState(), s.drawState) << s.enabled;
+    }
+}
+
+} // namespace
+} // namespace qelan
