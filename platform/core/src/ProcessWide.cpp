@@ -19,8 +19,15 @@ struct Objects {
 
 // Exported under one name, as the last error is: every module binds to the program's copy when
 // the program exports it.
+// Each module that links the platform core defines it on purpose, so AddressSanitizer's check
+// for one definition of a global is not for it.
+#if defined(__clang__)
+#define QEL_ONE_NAME_PER_MODULE __attribute__((no_sanitize("address")))
+#else
+#define QEL_ONE_NAME_PER_MODULE
+#endif
 extern "C" {
-__attribute__((visibility("default"))) std::atomic<void*> qelplat_process_objects { nullptr };
+__attribute__((visibility("default"))) QEL_ONE_NAME_PER_MODULE std::atomic<void*> qelplat_process_objects { nullptr };
 }
 
 namespace {
