@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/UiConstants.h"
+
 // One entry of a printer-reported list: its position in the strategy's current list (from 1)
 // and its name. {0, ""} means no entry.
 struct DynamicValue {
@@ -14,7 +16,7 @@ struct DynamicValue {
 
 // The constant answers of a strategy class.
 struct StrategyTraits {
-    const wchar_t* preset { L"noPreset" };
+    const wchar_t* preset { ui_const::kNoPreset };
     bool bypassesPresetTracking { false };
     bool affectsSoftProof { true };
     bool requiresTicketGeneration { true };

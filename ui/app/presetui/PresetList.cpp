@@ -8,6 +8,7 @@
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/PresetPresenter.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 
@@ -67,7 +68,7 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
     if (!config || !PresetPresenter::IsBaseTypeModel(config->GetPrinterModel()) || !model->HasResolutionSpecialValue()
         || dynamicId != 1 || name.empty())
         return kCustomMediaType;
-    auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(L"mediaType"));
+    auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(ui_const::kMediaType));
     if (!types)
         return kCustomMediaType;
     for (const DynamicValue& entry : types->GetDynamicValues()) {
@@ -98,11 +99,12 @@ int SelectPresetListEntryCallback::Execute(
         std::wstring name;
         if (presetPresenter->GetEntryMediaType(entryId, dynamicId, name))
             m_presenter->HandleSettingChange(
-                L"mediaType", ResolveMediaType(dynamicId, name), &m_clickEvent, dynamicId, name.c_str());
+                ui_const::kMediaType, ResolveMediaType(dynamicId, name), &m_clickEvent, dynamicId, name.c_str());
         if (presetPresenter->GetEntryMediaSize(entryId, dynamicId, name))
-            m_presenter->HandleSettingChange(L"mediaSize", kCustomMediaSize, &m_clickEvent, dynamicId, name.c_str());
+            m_presenter->HandleSettingChange(
+                ui_const::kMediaSize, kCustomMediaSize, &m_clickEvent, dynamicId, name.c_str());
     }
-    if (m_family == L"finishingPreset")
+    if (m_family == ui_const::kFinishingPreset)
         m_presenter->RefreshLayoutPreset();
     if (m_dialog)
         m_dialog->CloseList();

@@ -11,6 +11,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
@@ -137,19 +138,20 @@ DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resou
         loadedSizes = config->GetMediaSizesForMediaType(0, 0);
         printerTypes = config->GetDynamicMediaTypesForMediaSize(0, 0);
     }
-    auto* mediaSource = dynamic_cast<MediaSourceStrategy*>(model.GetStrategy(L"mediaSource"));
+    auto* mediaSource = dynamic_cast<MediaSourceStrategy*>(model.GetStrategy(ui_const::kMediaSource));
     // A model without a media source strategy has no manual feed to consider.
-    bool manualFeed = settingName == L"mediaSize" && mediaSource && mediaSource->GetComputedValue() == kManualFeed;
+    bool manualFeed
+        = settingName == ui_const::kMediaSize && mediaSource && mediaSource->GetComputedValue() == kManualFeed;
     DiscreteSettingStrategy* strategy = DiscreteStrategyLogged(model, settingName);
 
     std::map<int, int> overrides;
     auto* mediaType = dynamic_cast<MediaTypeStrategy*>(strategy);
     if (config && vexa::IsCommandProtocolModel(config->GetPrinterModel()) && model.HasResolutionSpecialValue()
-        && settingName == L"mediaType" && mediaType)
+        && settingName == ui_const::kMediaType && mediaType)
         overrides = CustomTypeMap(*mediaType);
     std::vector<int> values = overrides.empty() ? strategy->GetAllowedValues() : std::vector<int> { 0, 1 };
 
-    bool isSize = settingName == L"mediaSize", isType = settingName == L"mediaType";
+    bool isSize = settingName == ui_const::kMediaSize, isType = settingName == ui_const::kMediaType;
     int current = strategy->GetComputedValue();
     DiscreteChoices choices;
     int n = 0;
@@ -235,7 +237,7 @@ std::wstring MediaSourceIconKey(Model& model, int value, const std::wstring& val
 DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources,
                                         const std::function<std::wstring(int)>& sourceText)
 {
-    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(ui_const::kMediaSource));
     UiLog::Write(3, kSource, L"Creating media source window");
     if (!strategy)
         RefuseSetting();
