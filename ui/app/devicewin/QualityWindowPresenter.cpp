@@ -34,23 +34,6 @@ bool ResolutionUndecided(Model& model)
     return resolution && resolution->GetSpecialValue() == -1;
 }
 
-// The MEDIA_TYPE_ENUM value of an enumeration text; false for a text it does not have.
-bool MediaTypeFromText(const std::wstring& text, int& value)
-{
-    for (int v = 0;; ++v) {
-        std::wstring name;
-        try {
-            name = EnumerationText(L"MEDIA_TYPE_ENUM", v);
-        } catch (...) {
-            return false;
-        }
-        if (name == text) {
-            value = v;
-            return true;
-        }
-    }
-}
-
 } // namespace
 
 int QualityWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
@@ -251,8 +234,8 @@ bool QualityWindowPresenter::CheckDynamicMediaType(MediaTypeStrategy& strategy, 
         UiLog::Write(2, kSource, L"Invalid dynamic media type");
         return false;
     }
-    int parsed = 0;
-    if (!MediaTypeFromText(entry->getQjtName() ? entry->getQjtName() : L"", parsed)) {
+    const int parsed = EnumerationValue(L"MEDIA_TYPE_ENUM", entry->getQjtName() ? entry->getQjtName() : L"");
+    if (parsed < 0) {
         UiLog::Write(2, kSource, L"Invalid dynamic media type QJT");
         return false;
     }

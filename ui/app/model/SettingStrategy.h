@@ -1,6 +1,7 @@
 #pragma once
 // The frame of the setting strategies: one object per print setting that the dialogs show,
 // translating between the data-model setting and the UI's int values, texts and entries.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     virtual void SetTextValue(const wchar_t*) {}
     virtual void SetValue(int value) = 0;
     virtual std::wstring ValueToText(int value) = 0;
+    // ValueToText without the error: nothing for a value the strategy has no text for.
+    std::optional<std::wstring> TryValueToText(int value);
     virtual const std::wstring& GetPresetName() const;
     virtual bool BypassesPresetTracking() const { return m_traits.bypassesPresetTracking; }
     virtual bool AffectsSoftProof() const { return m_traits.affectsSoftProof; }

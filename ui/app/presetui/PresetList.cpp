@@ -18,21 +18,6 @@ const wchar_t* const kChangeSource = L"DiscreteSettingChangeCallback";
 constexpr int kCustomMediaType = 1; // MEDIA_TYPE_ENUM CUSTOM
 constexpr int kCustomMediaSize = 2; // FORMAT_ID_ENUM CUSTOM
 
-// The MEDIA_TYPE_ENUM value of a text; -1 for a text that names none.
-int MediaTypeOfText(const std::wstring& text)
-{
-    for (int value = 0;; ++value) {
-        std::wstring name;
-        try {
-            name = EnumerationText(L"MEDIA_TYPE_ENUM", value);
-        } catch (...) { // the enumeration's invalid-value error: past its last value
-            return -1;
-        }
-        if (name == text)
-            return value;
-    }
-}
-
 } // namespace
 
 int FindPresetListEntry(const PresetListEntries& entries, const qelan::Item& item)
@@ -77,7 +62,7 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
         const vexa::IMedia* media = types->FindDynamicEntry(entry.id);
         if (!media)
             continue;
-        const int value = MediaTypeOfText(media->getQjtName() ? media->getQjtName() : L"");
+        const int value = EnumerationValue(L"MEDIA_TYPE_ENUM", media->getQjtName() ? media->getQjtName() : L"");
         if (value >= 0)
             return value;
     }

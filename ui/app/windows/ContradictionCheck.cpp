@@ -36,12 +36,7 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
 
 std::wstring ValueKey(SettingStrategy* strategy, int value)
 {
-    std::wstring name;
-    try {
-        name = strategy->ValueToText(value);
-    } catch (...) {
-        name = std::to_wstring(value);
-    }
+    const std::wstring name = strategy->TryValueToText(value).value_or(std::to_wstring(value));
     return L"text." + strategy->GetSettingName() + L"." + name;
 }
 

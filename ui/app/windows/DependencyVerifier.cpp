@@ -236,12 +236,9 @@ void dependencyVerifierFolding::Verify()
     MorvuiTile* deliveryTile = m_presenter->FindTile(ui_const::kOutputDelivery);
     if (delivery && folding && deliveryTile) {
         ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
-        std::wstring key = L"text.outputDelivery.";
-        try {
-            key += delivery->ValueToText(delivery->GetValue());
-        } catch (...) {
-            key += std::to_wstring(delivery->GetValue());
-        }
+        const int value = delivery->GetValue();
+        const std::wstring key
+            = L"text.outputDelivery." + delivery->TryValueToText(value).value_or(std::to_wstring(value));
         if (deliveryTile->GetText() != resources->Text(key.c_str()))
             Refresh(ui_const::kOutputDelivery);
     }

@@ -45,29 +45,17 @@ std::unique_ptr<DiscreteChoice> Choice(int id, std::uint16_t icon, std::wstring 
 
 std::wstring ValueName(SettingStrategy& strategy, int value)
 {
-    try {
-        return strategy.ValueToText(value);
-    } catch (...) {
-        return std::to_wstring(value);
-    }
+    return strategy.TryValueToText(value).value_or(std::to_wstring(value));
 }
 
 
 // Custom media type position (from 1) -> the media type its name stands for (1 when none).
 std::map<int, int> CustomTypeMap(MediaTypeStrategy& strategy)
 {
-    std::map<std::wstring, int> byName;
-    for (int v = 0; v < 1024; ++v) {
-        try {
-            byName.emplace(EnumerationText(L"MEDIA_TYPE_ENUM", v), v);
-        } catch (...) {
-            break;
-        }
-    }
     std::map<int, int> map;
     for (const DynamicValue& entry : strategy.GetDynamicValues()) {
-        auto it = byName.find(entry.name);
-        map[entry.id] = it == byName.end() ? 1 : it->second;
+        const int type = EnumerationValue(L"MEDIA_TYPE_ENUM", entry.name.c_str());
+        map[entry.id] = type < 0 ? 1 : type;
     }
     return map;
 }
