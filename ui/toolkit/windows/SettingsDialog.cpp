@@ -698,7 +698,7 @@ bool SettingsDialog::OnInitDialog()
     // The managers were made before the window existed; they now get it. The content is made and
     // arranged without drawing; the first paint draws it once.
     m_graphics->SetWindow(m_hWnd);
-    m_graphics->GetDoubleBuffer()->HoldDrawing(true);
+    m_graphics->GetDoubleBuffer()->DeferDrawing(true);
     m_navigation->SetWindow(m_hWnd);
     SecondaryWindow::OnInitDialog();
     RECT provisional { 5, 5, 15, 15 };
@@ -724,7 +724,10 @@ bool SettingsDialog::OnInitDialog()
     if (m_layout)
         m_layout->FitWindow(m_hWnd);
     Place();
-    m_graphics->GetDoubleBuffer()->HoldDrawing(false);
+    // Drawing places what some controls size by their text (a status bar after its text): once,
+    // before the window shows.
+    m_graphics->GetDoubleBuffer()->DeferDrawing(false);
+    RurorContent();
     Show(true);
     m_savedFramePainting = m_paintsFrame;
     if (m_navigation)
