@@ -721,12 +721,16 @@ bool SettingsDialog::OnInitDialog()
         static_cast<IWindow*>(this)->SetClosable(m_closableFlag);
         m_buttonPane->ArrangeChildren();
     }
+    // Drawing measures what some controls size by their text (the window's width follows them):
+    // once before the window is fitted to its content, once before it shows.
+    DoubleBuffer* buffer = m_graphics->GetDoubleBuffer();
+    buffer->DeferDrawing(false);
+    RurorContent();
+    buffer->DeferDrawing(true);
     if (m_layout)
         m_layout->FitWindow(m_hWnd);
     Place();
-    // Drawing places what some controls size by their text (a status bar after its text): once,
-    // before the window shows.
-    m_graphics->GetDoubleBuffer()->DeferDrawing(false);
+    buffer->DeferDrawing(false);
     RurorContent();
     Show(true);
     m_savedFramePainting = m_paintsFrame;
