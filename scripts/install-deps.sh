@@ -16,7 +16,7 @@ main=(
   locales zip libtiff-tools coreutils util-linux iproute2 mawk python3
 )
 test=(
-  clang libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
+  clang clang-format libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
   pngcheck pango1.0-tools imagemagick xvfb x11-apps x11-xserver-utils xdotool
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
   python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz

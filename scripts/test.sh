@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs all tests:
+# Installs what is needed, checks the format of the lines changed since .clang-format came in,
+# builds everything and runs all tests:
 #   every test under AddressSanitizer + UBSan (build-asan, clang),
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
 #   every fuzz target for a short fixed time from its seed corpus (build-fuzz, clang),
@@ -21,6 +22,9 @@ stage() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)
 trap 'printf "== done (at %dm%02ds)\n" $((SECONDS / 60)) $((SECONDS % 60))' EXIT
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 src=$(pwd)
+
+stage "Format of the changed lines"
+bash scripts/check-format.sh
 
 stage "AddressSanitizer + UBSan: all tests"
 bash scripts/configure.sh asan >/dev/null

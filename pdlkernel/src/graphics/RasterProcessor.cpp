@@ -280,6 +280,9 @@ const DitherMatrix& RasterProcessor::planeMatrix(int plane) const
 template <class Ink>
 void RasterProcessor::halftoneRows(const RasterBand& src, RasterBand& dst, int planeCount, uint32_t pixels, Ink ink, bool cmy)
 {
+    // A source row may hold more pixels than the band's rows (a tile wider than the image): the
+    // band's rows take what fits.
+    pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, uint64_t(dst.bytesPerRow) * 8));
     for (uint32_t i = 0; i < src.rows; ++i) {
         const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
         const uint8_t* in = row(src, 0, i);

@@ -138,6 +138,9 @@ void Fill(const char16_t* host, const BackchannelRequest& request, BackchannelRe
         Append(result.mediaCatalog, result.mediaCount, NewMedia(u"plain-75", u"Plain paper 75 g", 3, 0x1001, 84100));
         Append(result.mediaCatalog, result.mediaCount, NewMedia(u"film", u"Polyester film", 54, 0, 91440));
     }
+    // No accounting: the fixed accounting document is no configuration a driver can read.
+    if (flags & 0x040)
+        result.accountingAvailability = 0x10004;
     if (flags & 0x200)
         result.stampingStatus = 1;
 }

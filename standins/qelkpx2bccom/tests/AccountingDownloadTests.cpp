@@ -171,6 +171,11 @@ TEST(StandInAccounting, OtherHostsAndProtocolsKeepTheFixedDocument)
         EXPECT_EQ(standIn.Text(), "<accounting/>");
     }
     EXPECT_TRUE(printer.Requests().empty());
+    // Asked whether it has accounting, the fixed host says no: a driver that downloaded the
+    // fixed document would find no configuration in it.
+    StandIn asked;
+    EXPECT_EQ(asked.Connect(L"plotter", 0x040 | 0x010, false), BACKCHANNEL_SUCCESS);
+    EXPECT_EQ(asked.result().accountingAvailability, 0x10004);
 }
 
 // A printer of a device fixture: its configuration from the file, an accounting request asked

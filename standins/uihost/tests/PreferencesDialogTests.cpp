@@ -70,6 +70,13 @@ protected:
             + Quote(file.string()) + " " + options + " 2>&1");
     }
 
+    // The driver's log of the runs so far, for the messages of failed checks.
+    std::string Log() const
+    {
+        return plat::test::CaptureShell(
+            "iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
+    }
+
     const std::string kPrinter = "Demo Roll Printer";
     plat::test::TempRoot m_root;
 };
@@ -302,9 +309,10 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
         const fs::path file = m_root.path() / "link.script";
         std::ofstream(file) << "dump " << tree.string() << "\nclickid 307713\npump\nshellcalls " << calls.string() << "\n"
                             << kCancel;
-        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
-            + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
-        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
+        const std::string out
+            = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote(program.program.string())
+                + " preferences " + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out << ReadFile(tree) << Log();
         EXPECT_EQ(ReadFile(calls), row.opened) << ReadFile(tree);
     }
 }

@@ -11,11 +11,11 @@
 #include "factory/ComponentFactory.h"
 #include "factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
 constexpr unsigned kStackPosition = 101;
-const wchar_t kHelpTopic[] = L"M131757";
 const wchar_t kSource[] = L"AccountingDialog";
 
 } // namespace
@@ -27,7 +27,7 @@ AccountingDialog::AccountingDialog(qelan::IDialog* parent, const std::wstring& t
     , m_title(title)
     , m_language(language)
     , m_texts(ResourceManager::GetInstance(language))
-    , m_helpAction(std::make_unique<HelpCallback>(language, kHelpTopic))
+    , m_helpAction(std::make_unique<HelpCallback>(language, ui_const::kHelpAccounting))
 {
     auto icon = [this](const wchar_t* key) { return m_texts ? m_texts->GetIconId(key) : std::uint16_t(0); };
     m_header.values = { icon(L"icon.general.infoHeaderIcon") };

@@ -18,12 +18,12 @@
 #include "factory/WindowFactory.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 
 namespace {
 
 constexpr unsigned kStackPosition = 101;
-const wchar_t kHelpTopic[] = L"GUID-524FE0FE-68A4-4356-BA4C-BBAB92D01F8F";
 const wchar_t kDialogSource[] = L"PasswordPrintDialog";
 
 int LanguageOf(vexa::IPrinterConfig* config)
@@ -104,7 +104,7 @@ PasswordPrintDialog::PasswordPrintDialog(qelan::IDialog* parent, const std::wstr
     , m_title(title)
     , m_language(language)
     , m_texts(ResourceManager::GetInstance(language))
-    , m_helpAction(std::make_unique<HelpCallback>(language, kHelpTopic))
+    , m_helpAction(std::make_unique<HelpCallback>(language, ui_const::kHelpPasswordPrint))
 {
     auto icon = [this](const wchar_t* key) { return m_texts ? m_texts->GetIconId(key) : std::uint16_t(0); };
     m_header.values = { icon(L"icon.general.infoHeaderIcon") };

@@ -15,6 +15,7 @@
 #include "model/Model.h"
 #include "model/SettingStrategy.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 
 #include "plat/WinUser.h"
@@ -139,8 +140,8 @@ bool CustomPageSizePresenter::ApplyResult(int result)
 {
     if (result != 0)
         return true;
-    SettingStrategy* size = m_model->GetStrategy(L"pageSize");
-    SettingStrategy* orientation = m_model->GetStrategy(L"pageOrientation");
+    SettingStrategy* size = m_model->GetStrategy(ui_const::kPageSize);
+    SettingStrategy* orientation = m_model->GetStrategy(ui_const::kPageOrientation);
     if (size && orientation && size->GetComputedValue() == kCustomFormat && m_opener)
         m_opener->ApplyCustomPageSize(kCustomFormat, orientation->GetComputedValue(), L"");
     return true;
@@ -313,7 +314,7 @@ bool CustomPageSizePresenter::Save()
     // Nothing saved yet in this opening: the driver dialog keeps its page size.
     if (m_opener && !m_lastSavedName.empty()) {
         m_opener->ApplyCustomPageSize(kCustomFormat, 0, m_lastSavedName);
-        m_opener->UpdateTile(L"pageSize", true, true);
+        m_opener->UpdateTile(ui_const::kPageSize, true, true);
     }
     return stored;
 }
@@ -355,9 +356,9 @@ void CustomPageSizePresenter::Delete()
     vexa::IOriginalSettings* original = driver ? driver->GetOriginalSettings() : nullptr;
     if (original)
         original->refreshPageSizes();
-    if (SettingStrategy* size = m_model->GetStrategy(L"pageSize"))
+    if (SettingStrategy* size = m_model->GetStrategy(ui_const::kPageSize))
         kind = size->GetComputedValue();
-    if (SettingStrategy* turn = m_model->GetStrategy(L"pageOrientation"))
+    if (SettingStrategy* turn = m_model->GetStrategy(ui_const::kPageOrientation))
         orientation = turn->GetComputedValue();
     if (kind == kCustomFormat && original && original->getCustomPageSize() && original->getCustomPageSize()->GetName())
         name = original->getCustomPageSize()->GetName();

@@ -33,7 +33,7 @@ public:
     // matching tile without help topic.
     static std::wstring FindHelpId(const std::wstring& name, LtXmlLib20::CSmartPtr<ui::CUIDefinition> definition);
 
-    // The rows of the id table, in ascending id order.
+    // The setting names that have an id, and their ids: the rows of SettingNames.inc with one.
     static const std::map<std::wstring, int>& SettingIds();
 
 private:

@@ -9,13 +9,13 @@
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 
 namespace {
 
 const wchar_t kSource[] = L"InkDetailsPresenter";
-const wchar_t kWindowName[] = L"inkdetails";
 
 constexpr int kAnySource = 0;
 constexpr int kManualFeed = 7;
@@ -26,9 +26,12 @@ constexpr int kCustomType = 1;
 constexpr int kCutSheetKind = 1;
 constexpr int kMediaEmpty = 3;
 
-std::wstring HelpTopic(Model& model) { return XMLManager::FindHelpId(kWindowName, model.GetUIDefinition()); }
+std::wstring HelpTopic(Model& model) { return XMLManager::FindHelpId(ui_const::kInkDetails, model.GetUIDefinition()); }
 
-std::wstring Title(ResourceManager& resources) { return resources.Text((std::wstring(L"text.") + kWindowName).c_str()); }
+std::wstring Title(ResourceManager& resources)
+{
+    return resources.Text((std::wstring(L"text.") + ui_const::kInkDetails).c_str());
+}
 
 // The device configuration keeps a medium's length in micrometres (the printer's hundredths of
 // a millimetre times ten), its negative codes (-2 short, -1 unknown) times ten as well.
@@ -86,7 +89,7 @@ InkDetailsPresenter::InkDetailsPresenter(ResourceManager* resources, Model* mode
       m_window(model->GetLanguage(), HelpTopic(*model), Title(*resources), anchor, -1, false, false, L"", nullptr),
       m_anchor(anchor)
 {
-    if (auto* alignment = dynamic_cast<AlignmentStrategy*>(m_model->GetStrategy(L"alignment")))
+    if (auto* alignment = dynamic_cast<AlignmentStrategy*>(m_model->GetStrategy(ui_const::kAlignment)))
         m_alignment = alignment->GetComputedValue();
     else
         UiLog::Write(1, kSource, L"Could not retrieve initial alignment, fall back to CENTER");
@@ -117,7 +120,7 @@ void InkDetailsPresenter::BuildInks()
 
 void InkDetailsPresenter::BuildFeederEntries()
 {
-    auto* sources = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"mediaSource"));
+    auto* sources = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kMediaSource));
     vexa::IPrinterConfig* config = m_model->GetSettings();
     if (!sources || !config)
         return;
@@ -165,11 +168,11 @@ bool InkDetailsPresenter::Apply(int result)
     if (result != 0)
         return m_changed;
     m_presenter->SetLiveUpdate(false);
-    if (SettingStrategy* alignment = m_model->GetStrategy(L"alignment"))
+    if (SettingStrategy* alignment = m_model->GetStrategy(ui_const::kAlignment))
         m_changed = alignment->GetComputedValue() != m_alignment;
-    m_presenter->HandleSettingChange(L"alignment", m_alignment, &m_anchor);
+    m_presenter->HandleSettingChange(ui_const::kAlignment, m_alignment, &m_anchor);
     m_presenter->SetLiveUpdate(true);
     if (m_changed)
-        m_presenter->OnSettingUpdated(L"alignment");
+        m_presenter->OnSettingUpdated(ui_const::kAlignment);
     return m_changed;
 }

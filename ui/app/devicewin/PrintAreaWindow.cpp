@@ -6,13 +6,13 @@
 #include "driver/DriverActions.h"
 #include "factory/ComponentFactory.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
 // The panes are stack panes: the information band of a stack pane is the toolkit's alert area.
 constexpr unsigned kStackPosition = 101;
 constexpr int kHelpButton = 1;
-const wchar_t kHelpTopic[] = L"M130247";
 
 } // namespace
 
@@ -40,7 +40,7 @@ PrintAreaWindow::PrintAreaWindow(const std::wstring& title, ValueTexts printArea
         = r.Text(L"text.general.printarea.info.part1") + L"<BR/>" + r.Text(L"text.general.printarea.info.part3");
     m_okAction = std::make_unique<DriverOKAction>();
     m_cancelAction = std::make_unique<DriverCancelAction>();
-    m_helpCallback = std::make_unique<HelpCallback>(language, kHelpTopic);
+    m_helpCallback = std::make_unique<HelpCallback>(language, ui_const::kHelpPrintArea);
     m_dialog.reset(new (std::nothrow) qelan::DualPaneSettingsDialog(
         r.GetIconId(L"icon.printarea.icon"), title, r.Text(L"text.general.ok"), r.Text(L"text.general.cancel"),
         m_okAction.get(), m_cancelAction.get(), dynamic_cast<plat::mfc::CWnd*>(anchor.dialog)));

@@ -10,13 +10,13 @@
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
 
 namespace {
 
 const wchar_t kSource[] = L"QualityWindowPresenter";
-const wchar_t kWindowName[] = L"quality";
 constexpr int kQualityMovedLast = 33;
 constexpr int kAnyMedia = 0;
 constexpr int kCustomMedia = 1;
@@ -30,25 +30,8 @@ bool ModelHasResolutionRules(Model& model)
 
 bool ResolutionUndecided(Model& model)
 {
-    auto* resolution = dynamic_cast<ResolutionStrategy*>(model.GetStrategy(L"resolution"));
+    auto* resolution = dynamic_cast<ResolutionStrategy*>(model.GetStrategy(ui_const::kResolution));
     return resolution && resolution->GetSpecialValue() == -1;
-}
-
-// The MEDIA_TYPE_ENUM value of an enumeration text; false for a text it does not have.
-bool MediaTypeFromText(const std::wstring& text, int& value)
-{
-    for (int v = 0;; ++v) {
-        std::wstring name;
-        try {
-            name = EnumerationText(L"MEDIA_TYPE_ENUM", v);
-        } catch (...) {
-            return false;
-        }
-        if (name == text) {
-            value = v;
-            return true;
-        }
-    }
 }
 
 } // namespace
@@ -64,24 +47,24 @@ int QualityWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
 QualityWindowPresenter::QualityWindowPresenter(ResourceManager* resources, Model* model, MorvuiPresenter* presenter,
                                                const qelan::ActionEvent& anchor)
     : m_presenter(presenter), m_resources(resources), m_model(model),
-      m_window(model->GetLanguage(), XMLManager::FindHelpId(kWindowName, model->GetUIDefinition()),
-               resources->Text((std::wstring(L"text.") + kWindowName).c_str()), anchor, -1, false, false, L"",
+      m_window(model->GetLanguage(), XMLManager::FindHelpId(ui_const::kQuality, model->GetUIDefinition()),
+               resources->Text((std::wstring(L"text.") + ui_const::kQuality).c_str()), anchor, -1, false, false, L"",
                nullptr),
       m_anchor(anchor)
 {
     m_resolutionUndecided = ResolutionUndecided(*model);
     m_resolutionRules = ModelHasResolutionRules(*model);
     const bool both = m_resolutionUndecided && m_resolutionRules;
-    auto* content = dynamic_cast<PrintContentStrategy*>(model->GetStrategy(L"printContent"));
+    auto* content = dynamic_cast<PrintContentStrategy*>(model->GetStrategy(ui_const::kPrintContent));
     const std::wstring qualityLabel = Text(L"text.printQuality.printQuality");
     if (content && content->GetAllowedValues().size() == 1 && content->GetComputedValue() == 0) {
-        BuildChoiceCombo(L"printQuality", kQualityId, qualityLabel, m_qualityEntries, m_qualityCallback);
+        BuildChoiceCombo(ui_const::kPrintQuality, kQualityId, qualityLabel, m_qualityEntries, m_qualityCallback);
     } else {
-        BuildChoiceCombo(L"printContent", kContentId,
+        BuildChoiceCombo(ui_const::kPrintContent, kContentId,
                          Text(both ? L"text.printQuality.printPriority" : L"text.printContent"), m_contentEntries,
                          m_contentCallback);
         if (both)
-            BuildChoiceCombo(L"printQuality", kQualityId, qualityLabel, m_qualityEntries, m_qualityCallback);
+            BuildChoiceCombo(ui_const::kPrintQuality, kQualityId, qualityLabel, m_qualityEntries, m_qualityCallback);
     }
     BuildResolutionCombo();
 }
@@ -129,7 +112,7 @@ void QualityWindowPresenter::BuildChoiceCombo(const wchar_t* name, int id, const
 
 void QualityWindowPresenter::BuildResolutionCombo()
 {
-    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"resolution"));
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kResolution));
     if (!strategy)
         return;
     const int current = strategy->GetComputedValue();
@@ -167,17 +150,17 @@ void QualityWindowPresenter::RefreshResolutionList(int requested)
     int content = 0, quality = 0;
     if (DiscreteChoice* picked = m_contentCallback->GetSelected())
         content = picked->value;
-    else if (auto* strategy = dynamic_cast<PrintContentStrategy*>(m_model->GetStrategy(L"printContent")))
+    else if (auto* strategy = dynamic_cast<PrintContentStrategy*>(m_model->GetStrategy(ui_const::kPrintContent)))
         content = strategy->GetComputedValue();
     else
         return;
     if (DiscreteChoice* picked = m_qualityCallback->GetSelected())
         quality = picked->value;
-    else if (auto* strategy = dynamic_cast<PrintQualityStrategy*>(m_model->GetStrategy(L"printQuality")))
+    else if (auto* strategy = dynamic_cast<PrintQualityStrategy*>(m_model->GetStrategy(ui_const::kPrintQuality)))
         quality = strategy->GetComputedValue();
     else
         return;
-    auto* media = dynamic_cast<MediaTypeStrategy*>(m_model->GetStrategy(L"mediaType"));
+    auto* media = dynamic_cast<MediaTypeStrategy*>(m_model->GetStrategy(ui_const::kMediaType));
     vexa::IPrinterConfig* config = m_model->GetSettings();
     vexa::IPropertiesMapping* mapping = config ? config->GetPropertiesMapping() : nullptr;
     if (!media || !mapping)
@@ -251,8 +234,8 @@ bool QualityWindowPresenter::CheckDynamicMediaType(MediaTypeStrategy& strategy, 
         UiLog::Write(2, kSource, L"Invalid dynamic media type");
         return false;
     }
-    int parsed = 0;
-    if (!MediaTypeFromText(entry->getQjtName() ? entry->getQjtName() : L"", parsed)) {
+    const int parsed = EnumerationValue(L"MEDIA_TYPE_ENUM", entry->getQjtName() ? entry->getQjtName() : L"");
+    if (parsed < 0) {
         UiLog::Write(2, kSource, L"Invalid dynamic media type QJT");
         return false;
     }
@@ -266,9 +249,9 @@ bool QualityWindowPresenter::Apply(int result)
 {
     if (result == 0) {
         const std::pair<const wchar_t*, MorvuiComboBoxCallback*> boxes[] = {
-            { L"printContent", m_contentCallback.get() },
-            { L"printQuality", m_qualityCallback.get() },
-            { L"resolution", m_resolutionCallback.get() },
+            { ui_const::kPrintContent, m_contentCallback.get() },
+            { ui_const::kPrintQuality, m_qualityCallback.get() },
+            { ui_const::kResolution, m_resolutionCallback.get() },
         };
         for (const auto& [name, callback] : boxes)
             if (callback && callback->GetSelected()) {

@@ -7,12 +7,8 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
-
-namespace {
-const std::wstring kDestination = L"docBoxDestination";
-const std::wstring kPivtrayName = L"pivtrayName";
-} // namespace
 
 const qelan::Item* FindSelectedItem(const qelan::ItemList& items)
 {
@@ -35,9 +31,9 @@ int DestinationCheckboxCallback::Execute(
     const qelan::Item* chosen = event ? FindSelectedItem(event->newValue) : nullptr;
     if (!chosen || !m_model)
         return 0;
-    m_model->UpdateSettingValue(kDestination, chosen->id);
+    m_model->UpdateSettingValue(ui_const::kDocBoxDestination, chosen->id);
     if (m_opener)
-        m_opener->UpdateTile(kDestination, true, true);
+        m_opener->UpdateTile(ui_const::kDocBoxDestination, true, true);
     if (m_kind != 0 || !source)
         return 0;
     std::wstring narration;
@@ -73,12 +69,12 @@ int DestinationComboboxCallback::Execute(
     const qelan::Item* before = FindSelectedItem(event->oldValue);
     if (before && before->text == chosen->text)
         return 0;
-    m_model->UpdateSettingValue(kPivtrayName, name.c_str());
+    m_model->UpdateSettingValue(ui_const::kPivtrayName, name.c_str());
     if (source)
         source->SetValue(BuildNameItems());
     if (m_opener) {
         if (m_destinationMode == 2)
-            m_opener->UpdateTile(kDestination, true, true);
+            m_opener->UpdateTile(ui_const::kDocBoxDestination, true, true);
         m_opener->UpdatePrinterLink();
     }
     return 0;
@@ -87,7 +83,8 @@ int DestinationComboboxCallback::Execute(
 qelan::ItemList DestinationComboboxCallback::BuildNameItems() const
 {
     qelan::ItemList items;
-    auto* strategy = m_model ? dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(kPivtrayName)) : nullptr;
+    auto* strategy
+        = m_model ? dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(ui_const::kPivtrayName)) : nullptr;
     if (!strategy)
         return items;
     const std::wstring current = strategy->GetText();

@@ -16,6 +16,7 @@
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/DependencyHandler.h"
 #include "settings/IPrinterConfig.h"
 #include "units/CustomPageSize.h"
@@ -96,7 +97,7 @@ int DriverPresenter::ValueOf(const wchar_t* name, int fallback) const
 
 bool DriverPresenter::FolderIsTheOnlyDeposit() const
 {
-    auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(L"outputDelivery"));
+    auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(ui_const::kOutputDelivery));
     if (!deposit)
         return false;
     const std::vector<int> values = deposit->GetAllowedValues();
@@ -117,7 +118,8 @@ void DriverPresenter::CreateSpecificContent()
             Collapse();
     }
     // The preset cards; a printer whose only deposit is the folder has no finishing card.
-    const wchar_t* const cards[] = { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" };
+    const wchar_t* const cards[] = { ui_const::kMediaPreset, ui_const::kLayoutPreset, ui_const::kImagePreset,
+        ui_const::kFinishingPreset, ui_const::kJobPreset };
     for (short position = 0; position < 5; ++position) {
         if (position == 3 && FolderIsTheOnlyDeposit()) {
             UiLog::Write(3, L"DriverPresenter::createSpecificContent", L"FOLDER is the only available mediaDeposit !");
@@ -125,12 +127,12 @@ void DriverPresenter::CreateSpecificContent()
         }
         CreatePresetCard(cards[position], position, true);
     }
-    SettingStrategy* size = Strategy(L"pageSize", L"Cannot retrieve page size");
-    SettingStrategy* orientation = Strategy(L"pageOrientation", L"Cannot retrieve page orientation");
-    SettingStrategy* scaleX = Strategy(L"scaleXCustom", L"Cannot retrieve scaling");
-    SettingStrategy* scaleY = Strategy(L"scaleYCustom", L"Cannot retrieve scaling");
-    SettingStrategy* softProof = Strategy(L"softProofMode", L"Cannot retrieve scaling");
-    SettingStrategy* legend = Strategy(L"legendPosition", L"Cannot retrieve legend position");
+    SettingStrategy* size = Strategy(ui_const::kPageSize, L"Cannot retrieve page size");
+    SettingStrategy* orientation = Strategy(ui_const::kPageOrientation, L"Cannot retrieve page orientation");
+    SettingStrategy* scaleX = Strategy(ui_const::kScaleXCustom, L"Cannot retrieve scaling");
+    SettingStrategy* scaleY = Strategy(ui_const::kScaleYCustom, L"Cannot retrieve scaling");
+    SettingStrategy* softProof = Strategy(ui_const::kSoftProofMode, L"Cannot retrieve scaling");
+    SettingStrategy* legend = Strategy(ui_const::kLegendPosition, L"Cannot retrieve legend position");
 
     if (size && orientation && legend) {
         const bool enabled = IsLegendLinkEnabled();
@@ -143,7 +145,7 @@ void DriverPresenter::CreateSpecificContent()
     }
     if (scaleX && scaleY)
         m_dialog.AddScalingTile(scaleX->GetComputedValue() / 1000.f, scaleY->GetComputedValue() / 1000.f,
-            ValueOf(L"scaleMode", 0) == 1, FormatPrintAreaText(), &m_printAreaWindow);
+            ValueOf(ui_const::kScaleMode, 0) == 1, FormatPrintAreaText(), &m_printAreaWindow);
     if (softProof) {
         const bool enabled = m_driverModel->IsSettingAvailable(softProof);
         m_dialog.AddSoftProofButton(&m_softProofMode, FormatSoftProofText(softProof->GetComputedValue(), enabled), enabled);
@@ -157,7 +159,7 @@ int DriverPresenter::Run()
     if (result != 0)
         return result;
     vexa::IPrinterConfig* config = m_driverModel->GetPrinterConfig();
-    if (ValueOf(L"ticketGeneration", 0) != 0) {
+    if (ValueOf(ui_const::kTicketGeneration, 0) != 0) {
         if (vexa::IAccountingConfig* accounting = config->GetAccountingConfig())
             if (accounting->IsAccountingRequired())
                 accounting->StoreValues();
@@ -208,15 +210,16 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
         // the tiles of a media or finishing preset's settings.
         UpdateTileAndComposite(name);
         VerifyDependencies(name);
-        scaling = scaling || name == L"scaleXCustom" || name == L"scaleYCustom" || name == L"scaleMode";
-        stamp = stamp || name == L"stampingStamp" || name == L"stampingLocation";
+        scaling = scaling || name == ui_const::kScaleXCustom || name == ui_const::kScaleYCustom
+            || name == ui_const::kScaleMode;
+        stamp = stamp || name == ui_const::kStampingStamp || name == ui_const::kStampingLocation;
     }
     if (scaling)
         UpdateScaling();
     // A stamp at location 1 and a print area of 1 are never left together after a preset.
-    if (stamp && ValueOf(L"printArea", 0) == 1 && ValueOf(L"stampingStamp", 0) != 0
-        && ValueOf(L"stampingLocation", 0) == 1)
-        m_driverModel->UpdateSettingValue(L"printArea", 0);
+    if (stamp && ValueOf(ui_const::kPrintArea, 0) == 1 && ValueOf(ui_const::kStampingStamp, 0) != 0
+        && ValueOf(ui_const::kStampingLocation, 0) == 1)
+        m_driverModel->UpdateSettingValue(ui_const::kPrintArea, 0);
 }
 
 void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)
@@ -234,27 +237,27 @@ void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, cons
 void DriverPresenter::RefreshAllTiles()
 {
     MorvuiPresenter::RefreshAllTiles();
-    UpdateTile(L"pageSize", true, true);
-    UpdateTile(L"printArea", true, true);
+    UpdateTile(ui_const::kPageSize, true, true);
+    UpdateTile(ui_const::kPrintArea, true, true);
     if (m_driverModel->IsAllowedByJobOptions(true, false)) {
-        UpdateTile(L"softProofMode", true, true);
-        UpdateTile(L"legendPosition", IsLegendLinkEnabled(), true);
+        UpdateTile(ui_const::kSoftProofMode, true, true);
+        UpdateTile(ui_const::kLegendPosition, IsLegendLinkEnabled(), true);
     }
 }
 
 void DriverPresenter::TakeValueSnapshot()
 {
     MorvuiPresenter::TakeValueSnapshot();
-    for (const wchar_t* name : { L"softProofMode", L"pageSize" })
+    for (const wchar_t* name : { ui_const::kSoftProofMode, ui_const::kPageSize })
         if (SettingStrategy* strategy = m_driverModel->GetStrategy(name))
             m_valueSnapshot.emplace(name, strategy->GetComputedValue());
 }
 
 void DriverPresenter::UpdateScaling()
 {
-    SettingStrategy* x = m_driverModel->GetStrategy(L"scaleXCustom");
-    SettingStrategy* y = m_driverModel->GetStrategy(L"scaleYCustom");
-    SettingStrategy* mode = m_driverModel->GetStrategy(L"scaleMode");
+    SettingStrategy* x = m_driverModel->GetStrategy(ui_const::kScaleXCustom);
+    SettingStrategy* y = m_driverModel->GetStrategy(ui_const::kScaleYCustom);
+    SettingStrategy* mode = m_driverModel->GetStrategy(ui_const::kScaleMode);
     if (x && y && mode)
         m_dialog.UpdateScalingTile(
             x->GetComputedValue() / 1000.f, y->GetComputedValue() / 1000.f, mode->GetComputedValue() == 1);
@@ -263,43 +266,43 @@ void DriverPresenter::UpdateScaling()
 void DriverPresenter::UpdateTile(const std::wstring& name, bool enabled, bool afterChange)
 {
     MorvuiPresenter::UpdateTile(name, enabled, afterChange);
-    if (name == L"softProofMode") {
+    if (name == ui_const::kSoftProofMode) {
         if (SettingStrategy* strategy = m_driverModel->GetStrategy(name)) {
             const bool editable = m_driverModel->IsSettingAvailable(strategy);
             m_dialog.UpdateSoftProofButton(FormatSoftProofText(strategy->GetComputedValue(), editable), editable);
         }
-    } else if (name == L"scaleXCustom" || name == L"scaleYCustom" || name == L"scaleMode") {
+    } else if (name == ui_const::kScaleXCustom || name == ui_const::kScaleYCustom || name == ui_const::kScaleMode) {
         if (IsLiveUpdate())
             UpdateScaling();
-    } else if (name == L"pageSize") {
-        SettingStrategy* size = m_driverModel->GetStrategy(L"pageSize");
-        SettingStrategy* orientation = m_driverModel->GetStrategy(L"pageOrientation");
+    } else if (name == ui_const::kPageSize) {
+        SettingStrategy* size = m_driverModel->GetStrategy(ui_const::kPageSize);
+        SettingStrategy* orientation = m_driverModel->GetStrategy(ui_const::kPageOrientation);
         if (size && orientation)
             m_dialog.UpdatePageSetupButton(orientation->GetComputedValue() == 0,
                 FormatPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));
-    } else if (name == L"scalingPageSize") {
-        SettingStrategy* size = m_driverModel->GetStrategy(L"scalingPageSize");
-        SettingStrategy* orientation = m_driverModel->GetStrategy(L"scalingPageOrientation");
+    } else if (name == ui_const::kScalingPageSize) {
+        SettingStrategy* size = m_driverModel->GetStrategy(ui_const::kScalingPageSize);
+        SettingStrategy* orientation = m_driverModel->GetStrategy(ui_const::kScalingPageOrientation);
         if (size && orientation)
             m_dialog.UpdatePageSetupButton(orientation->GetComputedValue() == 0,
                 FormatScalingPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));
-    } else if (name == L"printArea" || name == L"margins" || name == L"stamping") {
+    } else if (name == ui_const::kPrintArea || name == ui_const::kMargins || name == ui_const::kStamping) {
         if (IsLiveUpdate())
             m_dialog.UpdatePrintAreaLink(FormatPrintAreaText());
-    } else if (name == L"legendPosition") {
+    } else if (name == ui_const::kLegendPosition) {
         if (!m_driverModel->GetStrategy(name))
             return;
         bool on = true;
-        if (SettingStrategy* ticket = m_driverModel->GetStrategy(L"ticketGeneration"))
+        if (SettingStrategy* ticket = m_driverModel->GetStrategy(ui_const::kTicketGeneration))
             on = ticket->GetComputedValue() != 0;
-        if (ValueOf(L"usePrinterDefaults", 0) != 0)
+        if (ValueOf(ui_const::kUsePrinterDefaults, 0) != 0)
             on = false;
         else if (on) {
-            SettingStrategy* assistant = m_driverModel->GetStrategy(L"folderAssistantSetting");
+            SettingStrategy* assistant = m_driverModel->GetStrategy(ui_const::kFolderAssistantSetting);
             if (assistant && assistant->GetUserValue() == 1)
                 on = false;
             else
-                on = ValueOf(L"folding", 0) == 1;
+                on = ValueOf(ui_const::kFolding, 0) == 1;
         }
         m_dialog.UpdateLegendLink(GetLegendLinkText(on), on);
     }
@@ -346,7 +349,7 @@ std::wstring DriverPresenter::FormatLegendLinkText(int position, bool enabled) c
 
 std::wstring DriverPresenter::GetLegendLinkText(bool enabled) const
 {
-    SettingStrategy* legend = m_driverModel->GetStrategy(L"legendPosition");
+    SettingStrategy* legend = m_driverModel->GetStrategy(ui_const::kLegendPosition);
     return legend ? FormatLegendLinkText(legend->GetComputedValue(), enabled) : L"";
 }
 
@@ -359,8 +362,8 @@ std::wstring DriverPresenter::FormatSoftProofText(int mode, bool enabled) const
 
 std::wstring DriverPresenter::FormatPrintAreaText() const
 {
-    SettingStrategy* printArea = m_driverModel->GetStrategy(L"printArea");
-    SettingStrategy* margins = m_driverModel->GetStrategy(L"margins");
+    SettingStrategy* printArea = m_driverModel->GetStrategy(ui_const::kPrintArea);
+    SettingStrategy* margins = m_driverModel->GetStrategy(ui_const::kMargins);
     if (!printArea || !margins)
         return {};
     return Text(L"text.printArea") + L": "
@@ -370,8 +373,8 @@ std::wstring DriverPresenter::FormatPrintAreaText() const
 
 PageSizeEntries DriverPresenter::BuildPageSetupEntries() const
 {
-    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(L"pageSize"));
-    SettingStrategy* orientation = m_driverModel->GetStrategy(L"pageOrientation");
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(ui_const::kPageSize));
+    SettingStrategy* orientation = m_driverModel->GetStrategy(ui_const::kPageOrientation);
     if (!size || !orientation) {
         UiLog::Write(0, L"Morvui Presenter", L"Discrete setting info/resource manager creation failed");
         throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
@@ -454,8 +457,8 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
                 }
             }
         }
-        HandleSettingChange(L"pageSize", formatId, nullptr);
-        HandleSettingChange(L"pageOrientation", orientation, nullptr);
+        HandleSettingChange(ui_const::kPageSize, formatId, nullptr);
+        HandleSettingChange(ui_const::kPageOrientation, orientation, nullptr);
         m_dialog.UpdatePageSetupButton(orientation == 0, FormatPageSetupText(orientation, formatId));
     } catch (const vexa::CustomPageSizeNotFound&) {
         UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
@@ -478,7 +481,7 @@ void DriverPresenter::OpenCustomPageSizesFromList(const qelan::ActionEvent* anch
 
 void DriverPresenter::OpenLegendPosition(const qelan::ActionEvent* anchor)
 {
-    SettingStrategy* legend = Strategy(L"legendPosition", L"Cannot retrieve legend position");
+    SettingStrategy* legend = Strategy(ui_const::kLegendPosition, L"Cannot retrieve legend position");
     if (!legend)
         return;
     static const qelan::ActionEvent none {};

@@ -10,6 +10,7 @@
 #include "driver/DriverDialog.h"
 #include "driver/PageSetupList.h"
 #include "presenter/MorvuiPresenter.h"
+#include "resources/UiConstants.h"
 
 class DriverModel;
 class OptionsSubMenu;
@@ -82,7 +83,7 @@ private:
     OpenSecWindowCallback m_legendWindow { 3, this };
     OpenSecWindowCallback m_customPageSizesFromList { 2, this };
     std::unique_ptr<PageSetupChangeCallback> m_pageSetupChange;
-    SoftProofModeCallback m_softProofMode { this, L"softProofMode" };
+    SoftProofModeCallback m_softProofMode { this, ui_const::kSoftProofMode };
     std::unique_ptr<OptionsSubMenu> m_optionsSubMenu;
     std::shared_ptr<void> m_presetList;
 };

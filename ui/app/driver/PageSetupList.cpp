@@ -7,6 +7,7 @@
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
 #include "driver/PaperSizeText.h"
+#include "resources/UiConstants.h"
 #include "units/CustomPageSize.h"
 
 std::unique_ptr<PageSizeListEntry> CreatePageSizeEntry(int id, std::uint16_t iconId, const std::wstring& text,
@@ -19,12 +20,12 @@ std::unique_ptr<PageSizeListEntry> CreatePageSizeEntry(int id, std::uint16_t ico
     if (!entry)
         throw MorvuiException("Composed Item for Page Size List could not be created. Out of memory?");
     entry->item = std::move(item);
-    entry->values[L"pageSize"] = std::to_wstring(formatId);
-    entry->values[L"pageOrientation"] = std::to_wstring(orientation);
+    entry->values[ui_const::kPageSize] = std::to_wstring(formatId);
+    entry->values[ui_const::kPageOrientation] = std::to_wstring(orientation);
     if (formatId == kCustomPageSizeFormat) {
-        entry->values[L"pageSizeName"] = name;
-        entry->values[L"pageSizeWidth"] = std::to_wstring(static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
-        entry->values[L"pageSizeHeight"] = std::to_wstring(static_cast<std::uint32_t>(size >> 32));
+        entry->values[ui_const::kPageSizeName] = name;
+        entry->values[ui_const::kPageSizeWidth] = std::to_wstring(static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
+        entry->values[ui_const::kPageSizeHeight] = std::to_wstring(static_cast<std::uint32_t>(size >> 32));
     }
     entry->name = name;
     return entry;
@@ -70,8 +71,8 @@ int PageSetupChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, q
             }
         }
     }
-    const auto size = values.find(L"pageSize");
-    const auto orientation = values.find(L"pageOrientation");
+    const auto size = values.find(ui_const::kPageSize);
+    const auto orientation = values.find(ui_const::kPageOrientation);
     if (size == values.end() || orientation == values.end())
         UiLog::Write(1, source, L"Value arguments are invalid");
     else if (m_presenter)

@@ -5,6 +5,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "view/MorvuiDialog.h"
 
 namespace {
@@ -39,7 +40,7 @@ qelan::ItemList FoldingPresenterCallback::BuildFoldProgramList(Model& model, Dis
     qelan::ItemList items { Entry(0, Icon(resources, L"icon.folding.0"), Text(resources, L"text.folding.list.noFold"), !on) };
     const DynamicValue current = folding.GetCompanionValue();
     const std::vector<DynamicValue> programs = folding.GetDynamicValues();
-    SettingStrategy* defaults = model.GetStrategy(L"usePrinterDefaults");
+    SettingStrategy* defaults = model.GetStrategy(ui_const::kUsePrinterDefaults);
     const bool printerDefaults = defaults && defaults->GetValue() != 0;
     for (const DynamicValue& program : programs) {
         const bool selected = on && program.id == current.id && program.name == current.name;
@@ -59,7 +60,7 @@ int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, 
 {
     UiLog::Write(3, L"FoldingPresenterCallback", L"Executing event");
     const qelan::ActionEvent placement = event ? *event : qelan::ActionEvent {};
-    m_folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"folding"));
+    m_folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kFolding));
     if (!m_folding)
         return 0;
     m_foldingOn = m_folding->GetValue();
@@ -78,13 +79,13 @@ int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, 
             &m_change);
         return 0;
     }
-    if (m_model->GetStrategy(L"foldMethod")) {
+    if (m_model->GetStrategy(ui_const::kFoldMethod)) {
         // The composed window's dispatcher runs the window and brings the tile and preset along.
-        m_presenter->OpenComposedSettingWindow(L"folding", { L"folding" }, &placement);
+        m_presenter->OpenComposedSettingWindow(ui_const::kFolding, { ui_const::kFolding }, &placement);
         return 0;
     }
     m_foldingOn = m_foldingOn == 1 ? 0 : 1;
-    m_presenter->HandleSettingChange(L"folding", m_foldingOn, &placement);
+    m_presenter->HandleSettingChange(ui_const::kFolding, m_foldingOn, &placement);
     m_presenter->RefreshLayoutPreset();
     return 0;
 }
@@ -92,7 +93,7 @@ int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, 
 bool FoldingPresenterCallback::OpenFoldingWindow(MorvuiPresenter& presenter, Anchor anchor)
 {
     Model* model = presenter.GetModel();
-    if (!model || !model->GetStrategy(L"folding") || !model->GetStrategy(L"foldMethod")) {
+    if (!model || !model->GetStrategy(ui_const::kFolding) || !model->GetStrategy(ui_const::kFoldMethod)) {
         UiLog::Write(1, L"MorvuiPresenter", L"The folding window needs a printer with fold methods");
         return false;
     }
@@ -114,7 +115,7 @@ int FoldingPresenterChangeCallback::Execute(qelan::IStatefulWidget<qelan::ItemLi
     if (!event->newValue.empty()) {
         const qelan::Item& chosen = event->newValue.front();
         if (chosen.id != oldId || chosen.text != oldText) {
-            m_presenter->HandleSettingChange(L"folding", chosen.id != 0 ? 1 : 0, &m_event, chosen.id,
+            m_presenter->HandleSettingChange(ui_const::kFolding, chosen.id != 0 ? 1 : 0, &m_event, chosen.id,
                 chosen.text.c_str(), oldId, oldText.c_str());
             m_presenter->RefreshLayoutPreset();
         }

@@ -10,6 +10,7 @@
 #include "model/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "units/ConversionService.h"
 
 namespace {
@@ -75,13 +76,13 @@ FoldingSecondaryWindowPresenter::FoldingSecondaryWindowPresenter(Model* model, M
     const qelan::ActionEvent& anchor)
     : m_model(model), m_presenter(presenter), m_anchor(anchor),
       m_resources(ResourceManager::GetInstance(model->GetLanguage())),
-      m_frame(model->GetLanguage(), XMLManager::FindHelpId(L"folding", model->GetUIDefinition()),
+      m_frame(model->GetLanguage(), XMLManager::FindHelpId(ui_const::kFolding, model->GetUIDefinition()),
           Text(L"text.folding.title"), anchor, -1, false, false, L"", nullptr),
       m_foldingCallback(this, m_resources), m_bindingEdgePresenter(this)
 {
-    SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
     m_foldingAtOpening = m_foldingOn = folding && folding->GetValue() == 1;
-    SettingStrategy* defaults = m_model->GetStrategy(L"usePrinterDefaults");
+    SettingStrategy* defaults = m_model->GetStrategy(ui_const::kUsePrinterDefaults);
     m_printerDefaultsOffered = defaults && defaults->GetValue() != 0;
 
     m_frame.AddMargin(0);
@@ -92,7 +93,7 @@ FoldingSecondaryWindowPresenter::FoldingSecondaryWindowPresenter(Model* model, M
     AddSettingCombo(kMethod, L"text.folding.method", m_methods);
     AddSettingCombo(kOption, L"text.folding.option", m_options);
     if (m_printerDefaultsOffered) {
-        SettingStrategy* useDefault = m_model->GetStrategy(L"printerDefaultFoldPackageSize");
+        SettingStrategy* useDefault = m_model->GetStrategy(ui_const::kPrinterDefaultFoldPackageSize);
         m_useDefaultSize = m_useDefaultSizeAtOpening = useDefault && useDefault->GetValue() != 0;
         m_defaultSizeCallback
             = std::make_unique<UseDefaultPackageSizeCallback>(&m_useDefaultSize, m_resources, &m_frame, this);
@@ -102,15 +103,15 @@ FoldingSecondaryWindowPresenter::FoldingSecondaryWindowPresenter(Model* model, M
         m_frame.AddCheckBox(kDefaultPackageSize, L"", m_defaultSizeCallback.get(), { entry },
             m_useDefaultSize ? entry : nullptr, false);
     }
-    AddLengthBox(kWidth, L"text.folding.width", L"foldPackageWidth", nullptr, m_width);
-    AddLengthBox(kLength, L"text.folding.length", L"foldPackageLength", nullptr, m_length);
+    AddLengthBox(kWidth, L"text.folding.width", ui_const::kFoldPackageWidth, nullptr, m_width);
+    AddLengthBox(kLength, L"text.folding.length", ui_const::kFoldPackageLength, nullptr, m_length);
     AddSettingCombo(kBinding, L"text.folding.Binding", m_bindings);
 
     // The binding edge box shows the edge for punching while the binding is punching, else the
     // edge for a binding strip; the other one's text is kept for a switch.
     m_punchMode = m_binding == kPunching;
-    const wchar_t* shown = m_punchMode ? L"bindingEdgeForPunch" : L"bindingEdge";
-    const wchar_t* hidden = m_punchMode ? L"bindingEdge" : L"bindingEdgeForPunch";
+    const wchar_t* shown = m_punchMode ? ui_const::kBindingEdgeForPunch : ui_const::kBindingEdge;
+    const wchar_t* hidden = m_punchMode ? ui_const::kBindingEdge : ui_const::kBindingEdgeForPunch;
     std::wstring& hiddenText = m_punchMode ? m_bindingEdgeText : m_punchText;
     std::wstring& hiddenShown = m_punchMode ? m_bindingEdgeShown : m_punchShown;
     int& hiddenAtOpening = m_punchMode ? m_bindingEdgeAtOpening : m_punchEdgeAtOpening;
@@ -161,7 +162,7 @@ void FoldingSecondaryWindowPresenter::AddSettingCombo(int id, const wchar_t* lab
         return;
     *combo.current = strategy->GetValue();
     const std::vector<int> values = strategy->GetAllowedValues();
-    const bool deposit = std::wstring(combo.setting) == L"foldDeposit";
+    const bool deposit = std::wstring(combo.setting) == ui_const::kFoldDeposit;
     const qelan::Item* selected = nullptr;
     std::vector<DiscreteChoice*> choices;
     for (int value : values) {
@@ -276,8 +277,8 @@ void FoldingSecondaryWindowPresenter::UpdateControls()
     if (m_foldingOn) {
         const std::wstring key = m_method == kMethodPrinterDefault
             ? std::wstring(L"icon.finishingPreset.card.printerDefault.fold")
-            : L"icon.finishingPreset.card." + ValueName(L"foldMethod", m_method) + L"."
-                + ValueName(L"foldOption", m_option) + L"." + ValueName(L"binding", m_binding);
+            : L"icon.finishingPreset.card." + ValueName(ui_const::kFoldMethod, m_method) + L"."
+                + ValueName(ui_const::kFoldOption, m_option) + L"." + ValueName(ui_const::kBinding, m_binding);
         m_frame.SetIllustration(kFolding, { m_resources ? m_resources->GetIconId(key.c_str()) : std::uint16_t(200) });
         const bool printerDefault = m_method == kMethodPrinterDefault;
         const bool defaultSize = m_printerDefaultsOffered && m_useDefaultSize;
@@ -291,14 +292,14 @@ void FoldingSecondaryWindowPresenter::UpdateControls()
             m_frame.SetControlEnabled(kBindingEdge, !printerDefault);
             if (m_punchMode) {
                 m_frame.SetText(kBindingEdge, m_bindingEdgeText);
-                m_frame.SetControlName(kBindingEdge, RangeText(L"bindingEdge"));
+                m_frame.SetControlName(kBindingEdge, RangeText(ui_const::kBindingEdge));
                 m_punchMode = false;
             }
         } else if (m_binding == kPunching) {
             m_frame.SetControlEnabled(kBindingEdge, !printerDefault);
             if (!m_punchMode) {
                 m_frame.SetText(kBindingEdge, m_punchText);
-                m_frame.SetControlName(kBindingEdge, RangeText(L"bindingEdgeForPunch"));
+                m_frame.SetControlName(kBindingEdge, RangeText(ui_const::kBindingEdgeForPunch));
                 m_punchMode = true;
             }
         } else {
@@ -384,19 +385,21 @@ bool FoldingSecondaryWindowPresenter::Commit(int result)
                 m_presenter->HandleSettingChange(combo->setting, combo->callback->GetSelected()->value, &m_anchor);
                 changed = true;
             }
-        for (auto [setting, box] : { std::pair { L"foldPackageWidth", &m_width }, std::pair { L"foldPackageLength", &m_length } })
+        for (auto [setting, box] : { std::pair { ui_const::kFoldPackageWidth, &m_width },
+                 std::pair { ui_const::kFoldPackageLength, &m_length } })
             if (box->callback)
                 ApplyLength(setting, box->callback->GetText(), box->untouchedText, box->atOpening, changed);
         if (!m_bindingEdgeText.empty())
-            ApplyLength(L"bindingEdge", m_bindingEdgeText, m_bindingEdgeShown, m_bindingEdgeAtOpening, changed);
+            ApplyLength(ui_const::kBindingEdge, m_bindingEdgeText, m_bindingEdgeShown, m_bindingEdgeAtOpening, changed);
         if (!m_punchText.empty())
-            ApplyLength(L"bindingEdgeForPunch", m_punchText, m_punchShown, m_punchEdgeAtOpening, changed);
+            ApplyLength(ui_const::kBindingEdgeForPunch, m_punchText, m_punchShown, m_punchEdgeAtOpening, changed);
         if (m_useDefaultSize != m_useDefaultSizeAtOpening) {
-            m_presenter->HandleSettingChange(L"printerDefaultFoldPackageSize", m_useDefaultSize ? 1 : 0, &m_anchor);
+            m_presenter->HandleSettingChange(
+                ui_const::kPrinterDefaultFoldPackageSize, m_useDefaultSize ? 1 : 0, &m_anchor);
             changed = true;
         }
         m_presenter->SetLiveUpdate(true);
-        m_presenter->HandleSettingChange(L"folding", m_foldingOn ? 1 : 0, &m_anchor);
+        m_presenter->HandleSettingChange(ui_const::kFolding, m_foldingOn ? 1 : 0, &m_anchor);
         if (m_foldingOn != m_foldingAtOpening) {
             m_presenter->RefreshLayoutPreset();
             changed = true;

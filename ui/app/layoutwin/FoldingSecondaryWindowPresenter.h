@@ -10,6 +10,7 @@
 #include "callbacks/EditBoxCallbacks.h"
 #include "callbacks/MorvuiCheckBoxCallback.h"
 #include "callbacks/MorvuiComboBoxCallback.h"
+#include "resources/UiConstants.h"
 #include "windows/DiscreteChoice.h"
 #include "windows/HandlingPresenter.h"
 #include "windows/SettingWindowHelper.h"
@@ -154,10 +155,10 @@ private:
     std::wstring m_bindingEdgeShown;
     std::wstring m_punchShown;
     FoldSecondaryWindowCheckboxCallback m_foldingCallback;
-    Combo m_methods { L"foldMethod", &m_method, {}, nullptr };
-    Combo m_options { L"foldOption", &m_option, {}, nullptr };
-    Combo m_deposits { L"foldDeposit", &m_deposit, {}, nullptr };
-    Combo m_bindings { L"binding", &m_binding, {}, nullptr };
+    Combo m_methods { ui_const::kFoldMethod, &m_method, {}, nullptr };
+    Combo m_options { ui_const::kFoldOption, &m_option, {}, nullptr };
+    Combo m_deposits { ui_const::kFoldDeposit, &m_deposit, {}, nullptr };
+    Combo m_bindings { ui_const::kBinding, &m_binding, {}, nullptr };
     std::vector<std::unique_ptr<DiscreteChoice>> m_defaultPackageEntries;
     std::unique_ptr<MorvuiEditBoxCallback> m_bindingEdgeCallback;
     BindinEdgeValuePresenter m_bindingEdgePresenter;

@@ -16,6 +16,7 @@
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "units/CustomPageSize.h"
 #include "settings/ModelGroups.h"
@@ -148,15 +149,15 @@ int ScalingWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
     if (!chosen)
         return result;
     const std::map<std::wstring, std::wstring> values = chosen->texts;
-    const int size = std::stoi(values.at(L"pageSize"));
-    const int orientation = std::stoi(values.at(L"pageOrientation"));
+    const int size = std::stoi(values.at(ui_const::kPageSize));
+    const int orientation = std::stoi(values.at(ui_const::kPageOrientation));
     // A custom size is looked up before anything is written: a size the store no longer knows
     // (removed meanwhile) leaves the target as it was.
     vexa::ICustomPageSize* custom = nullptr;
     if (size == kCustomPageSizeFormat) {
         vexa::ICustomPageSizeConfig* store = CustomPageSizeStore(m_model);
         try {
-            custom = store ? store->GetCustomPageSize(values.at(L"pageSizeName").c_str()) : nullptr;
+            custom = store ? store->GetCustomPageSize(values.at(ui_const::kPageSizeName).c_str()) : nullptr;
         } catch (const std::exception&) {
             custom = nullptr;
         }
@@ -165,10 +166,10 @@ int ScalingWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
             return result;
         }
     }
-    if (auto* sizes = Typed<ScalingPageSizeStrategy>(m_model, L"scalingPageSize", L"Cannot retrieve page size"))
+    if (auto* sizes = Typed<ScalingPageSizeStrategy>(m_model, ui_const::kScalingPageSize, L"Cannot retrieve page size"))
         sizes->SetValue(size);
     if (auto* orientations = Typed<ScalingPageOrientationStrategy>(
-            m_model, L"scalingPageOrientation", L"Cannot retrieve page orientation"))
+            m_model, ui_const::kScalingPageOrientation, L"Cannot retrieve page orientation"))
         orientations->SetValue(orientation);
     if (custom)
         if (vexa::IOriginalSettings* original = OriginalSettings(m_model))
@@ -186,14 +187,14 @@ int ScalingWindowComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
 ScalingWindowPresenter::ScalingWindowPresenter(ResourceManager* resources, Model* model, MorvuiPresenter* presenter,
     const qelan::ActionEvent& placement)
     : m_presenter(presenter), m_resources(resources), m_model(model),
-      m_frame(model->GetLanguage(), XMLManager::FindHelpId(L"scaling", model->GetUIDefinition()),
+      m_frame(model->GetLanguage(), XMLManager::FindHelpId(ui_const::kScaling, model->GetUIDefinition()),
           Text(L"text.scaling"), placement, -1, false, false, L"", nullptr),
       m_placement(placement)
 {
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
     m_proportionalOnly = config && IsProportionalOnly(config->GetPrinterModel());
-    m_xPercent = static_cast<float>(m_model->GetStrategy(L"scaleXCustom")->GetUserValue()) / 1000.0f;
-    m_yPercent = static_cast<float>(m_model->GetStrategy(L"scaleYCustom")->GetUserValue()) / 1000.0f;
+    m_xPercent = static_cast<float>(m_model->GetStrategy(ui_const::kScaleXCustom)->GetUserValue()) / 1000.0f;
+    m_yPercent = static_cast<float>(m_model->GetStrategy(ui_const::kScaleYCustom)->GetUserValue()) / 1000.0f;
     AddModeControls();
     AddPageSizeList();
     if (m_radioCallback)
@@ -215,7 +216,7 @@ std::wstring ScalingWindowPresenter::Localized(const std::wstring& text) const
 void ScalingWindowPresenter::AddModeControls()
 {
     m_frame.AddMargin(0);
-    m_scaleModeStrategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"scaleMode"));
+    m_scaleModeStrategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kScaleMode));
     if (!m_scaleModeStrategy)
         return;
     const std::vector<int> allowed = m_scaleModeStrategy->GetAllowedValues();
@@ -255,8 +256,8 @@ void ScalingWindowPresenter::AddFactorBoxes()
         float percent;
     };
     const Box boxes[] = {
-        { kXFactor, L"X", L"scaleXCustom", L"text.narration.XScale", m_xPercent },
-        { kYFactor, L"Y", L"scaleYCustom", L"text.narration.YScale", m_yPercent },
+        { kXFactor, L"X", ui_const::kScaleXCustom, L"text.narration.XScale", m_xPercent },
+        { kYFactor, L"Y", ui_const::kScaleYCustom, L"text.narration.YScale", m_yPercent },
     };
     for (const Box& box : boxes) {
         auto* strategy = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(box.setting));
@@ -284,8 +285,8 @@ void ScalingWindowPresenter::AddFactorBoxes()
 
 void ScalingWindowPresenter::AddKeepAspectBox()
 {
-    m_xPercent = static_cast<float>(m_model->GetStrategy(L"scaleXCustom")->GetUserValue()) / 1000.0f;
-    m_yPercent = static_cast<float>(m_model->GetStrategy(L"scaleYCustom")->GetUserValue()) / 1000.0f;
+    m_xPercent = static_cast<float>(m_model->GetStrategy(ui_const::kScaleXCustom)->GetUserValue()) / 1000.0f;
+    m_yPercent = static_cast<float>(m_model->GetStrategy(ui_const::kScaleYCustom)->GetUserValue()) / 1000.0f;
     m_keepAspect = m_xPercent == m_yPercent;
     m_keepAspectChoice = std::make_unique<DiscreteChoice>(qelan::Item(kKeepAspect, 0, Text(L"text.scaling.keepaspect")), 1);
     m_keepAspectCallback = std::make_unique<KeepAspectRatioCallback>(
@@ -302,8 +303,8 @@ std::wstring ScalingWindowPresenter::Range(NumericSettingStrategy& strategy) con
 
 void ScalingWindowPresenter::AddPageSizeList()
 {
-    auto* x = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(L"scaleXCustom"));
-    auto* y = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(L"scaleYCustom"));
+    auto* x = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(ui_const::kScaleXCustom));
+    auto* y = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(ui_const::kScaleYCustom));
     if (x && y) {
         ScalingPageSizeStrategy* sizes = GetScalingPageSizeStrategy();
         ScalingPageOrientationStrategy* orientations = GetScalingPageOrientationStrategy();
@@ -338,8 +339,9 @@ void ScalingWindowPresenter::AddPageSizeList()
                     for (int side : { 0, 1 }) {
                         AddCustomPageSizeEntry(texts, entries, *custom, counter, side, currentOrientation, currentSize,
                             currentName, name);
-                        entries.back()->values[L"pageSizeWidth"] = std::to_wstring(static_cast<long long>(custom->GetWidth()));
-                        entries.back()->values[L"pageSizeHeight"]
+                        entries.back()->values[ui_const::kPageSizeWidth]
+                            = std::to_wstring(static_cast<long long>(custom->GetWidth()));
+                        entries.back()->values[ui_const::kPageSizeHeight]
                             = std::to_wstring(static_cast<long long>(custom->GetLength()));
                     }
                 }
@@ -368,35 +370,36 @@ void ScalingWindowPresenter::AddPageSizeList()
 
 ScalingPageSizeStrategy* ScalingWindowPresenter::GetScalingPageSizeStrategy() const
 {
-    return Typed<ScalingPageSizeStrategy>(m_model, L"scalingPageSize", L"Cannot retrieve page size");
+    return Typed<ScalingPageSizeStrategy>(m_model, ui_const::kScalingPageSize, L"Cannot retrieve page size");
 }
 
 ScalingPageOrientationStrategy* ScalingWindowPresenter::GetScalingPageOrientationStrategy() const
 {
-    return Typed<ScalingPageOrientationStrategy>(m_model, L"scalingPageOrientation", L"Cannot retrieve page orientation");
+    return Typed<ScalingPageOrientationStrategy>(
+        m_model, ui_const::kScalingPageOrientation, L"Cannot retrieve page orientation");
 }
 
 bool ScalingWindowPresenter::Close(int result)
 {
     bool applied = false;
     if (result == 0) {
-        SettingStrategy* mode = m_model->GetStrategy(L"scaleMode");
+        SettingStrategy* mode = m_model->GetStrategy(ui_const::kScaleMode);
         ScalingPageSizeStrategy* sizes = GetScalingPageSizeStrategy();
         ScalingPageOrientationStrategy* orientations = GetScalingPageOrientationStrategy();
         m_presenter->SetLiveUpdate(false);
         if (sizes && orientations) {
             if (mode && m_selectedScaleMode >= 0 && m_selectedScaleMode != mode->GetUserValue())
-                m_presenter->HandleSettingChange(L"scaleMode", m_selectedScaleMode, &m_placement);
+                m_presenter->HandleSettingChange(ui_const::kScaleMode, m_selectedScaleMode, &m_placement);
             if (m_xCallback && m_yCallback) {
                 // Rounded: a typed 1.005 is the float 1.00499999..., which cut would give 1004.
                 const int x = static_cast<int>(std::lround(m_xCallback->GetValue() * 1000.0));
                 const int y = static_cast<int>(std::lround(m_yCallback->GetValue() * 1000.0));
-                m_presenter->HandleSettingChange(L"scaleXCustom", x, &m_placement);
-                m_presenter->HandleSettingChange(L"scaleYCustom", m_keepAspect ? x : y, &m_placement);
+                m_presenter->HandleSettingChange(ui_const::kScaleXCustom, x, &m_placement);
+                m_presenter->HandleSettingChange(ui_const::kScaleYCustom, m_keepAspect ? x : y, &m_placement);
             }
             m_presenter->SetLiveUpdate(true);
-            m_presenter->OnSettingUpdated(L"scaleMode");
-            m_presenter->UpdateTile(L"scaleMode", true, true);
+            m_presenter->OnSettingUpdated(ui_const::kScaleMode);
+            m_presenter->UpdateTile(ui_const::kScaleMode, true, true);
             applied = true;
         } else {
             m_presenter->SetLiveUpdate(true);
@@ -413,7 +416,7 @@ bool ScalingWindowPresenter::Close(int result)
 bool ScalingWindowPresenter::Open(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor)
 {
     Model* model = presenter.GetModel();
-    if (!model || !model->GetStrategy(L"scaleXCustom") || !model->GetStrategy(L"scaleYCustom")) {
+    if (!model || !model->GetStrategy(ui_const::kScaleXCustom) || !model->GetStrategy(ui_const::kScaleYCustom)) {
         UiLog::Write(1, L"DriverPresenter", L"Cannot retrieve scaling");
         return false;
     }

@@ -5,6 +5,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
@@ -37,16 +38,16 @@ ColorManagementPresenter::ColorManagementPresenter(ResourceManager* resources, M
     : m_opener(opener)
     , m_resources(resources)
     , m_model(model)
-    , m_frame(lengthwin::MakeFrame(*model, resources, L"colorMode", anchor))
+    , m_frame(lengthwin::MakeFrame(*model, resources, ui_const::kColorMode, anchor))
     , m_anchor(anchor)
 {
-    m_lists[0].name = L"colorMode";
+    m_lists[0].name = ui_const::kColorMode;
     m_lists[0].control = kColorMode;
-    m_lists[1].name = L"colorFeel";
+    m_lists[1].name = ui_const::kColorFeel;
     m_lists[1].control = kColorFeel;
-    m_lists[2].name = L"RGBprofile";
+    m_lists[2].name = ui_const::kRgbProfile;
     m_lists[2].control = kRgbProfile;
-    m_lists[3].name = L"renderingIntent";
+    m_lists[3].name = ui_const::kRenderingIntent;
     m_lists[3].control = kRenderingIntent;
     Initialize();
 }
@@ -59,8 +60,8 @@ ColorManagementPresenter::~ColorManagementPresenter()
 
 bool ColorManagementPresenter::HasAdvancedChoices() const
 {
-    bool feel = OffersTwo(StrategyAs<ColorFeelStrategy>(*m_model, L"colorFeel"));
-    if (auto* intent = StrategyAs<RenderingIntentStrategy>(*m_model, L"renderingIntent"))
+    bool feel = OffersTwo(StrategyAs<ColorFeelStrategy>(*m_model, ui_const::kColorFeel));
+    if (auto* intent = StrategyAs<RenderingIntentStrategy>(*m_model, ui_const::kRenderingIntent))
         return OffersTwo(intent);
     return feel;
 }
@@ -76,7 +77,7 @@ int ColorManagementPresenter::BuildWindow()
 int ColorManagementPresenter::OpenSimpleList()
 {
     if (m_opener->GetMode() == 0)
-        m_opener->OpenValueListWindow(1, L"colorMode", m_anchor);
+        m_opener->OpenValueListWindow(1, ui_const::kColorMode, m_anchor);
     return 0;
 }
 
@@ -103,10 +104,10 @@ void ColorManagementPresenter::AddNotApplicableEntry(List& list)
 void ColorManagementPresenter::Build(bool modeChangeable)
 {
     DiscreteSettingStrategy* strategies[] = {
-        StrategyAs<ColorModeStrategy>(*m_model, L"colorMode"),
-        StrategyAs<ColorFeelStrategy>(*m_model, L"colorFeel"),
-        StrategyAs<RGBProfileStrategy>(*m_model, L"RGBprofile"),
-        StrategyAs<RenderingIntentStrategy>(*m_model, L"renderingIntent"),
+        StrategyAs<ColorModeStrategy>(*m_model, ui_const::kColorMode),
+        StrategyAs<ColorFeelStrategy>(*m_model, ui_const::kColorFeel),
+        StrategyAs<RGBProfileStrategy>(*m_model, ui_const::kRgbProfile),
+        StrategyAs<RenderingIntentStrategy>(*m_model, ui_const::kRenderingIntent),
     };
     for (DiscreteSettingStrategy* strategy : strategies)
         if (!strategy) {
@@ -163,11 +164,11 @@ int ColorManagementPresenter::ShownValue(const List& list) const
 void ColorManagementPresenter::UpdateControls()
 {
     // Without a profile strategy the profile counts as not applicable.
-    if (!m_model->GetStrategy(L"colorMode") || !m_model->GetStrategy(L"colorFeel"))
+    if (!m_model->GetStrategy(ui_const::kColorMode) || !m_model->GetStrategy(ui_const::kColorFeel))
         return;
     const int mode = ShownValue(m_lists[0]);
     const int feel = ShownValue(m_lists[1]);
-    SettingStrategy* profileStrategy = m_model->GetStrategy(L"RGBprofile");
+    SettingStrategy* profileStrategy = m_model->GetStrategy(ui_const::kRgbProfile);
     const int profile = profileStrategy ? profileStrategy->GetValue() : kProfileNotApplicable;
     for (int id : kAdvancedRows)
         m_frame->SetControlVisible(id, mode == kColor);

@@ -6,6 +6,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ CutSizePresenter::CutSizePresenter(ResourceManager* resources, Model* model, Mor
     : m_opener(opener)
     , m_resources(resources)
     , m_model(model)
-    , m_frame(lengthwin::MakeFrame(*model, resources, L"cutSize", anchor))
+    , m_frame(lengthwin::MakeFrame(*model, resources, ui_const::kCutSize, anchor))
     , m_anchor(anchor)
 {
     Initialize();
@@ -74,7 +75,7 @@ CutSizePresenter::~CutSizePresenter()
 
 bool CutSizePresenter::IsCustomCutAvailable() const
 {
-    auto* method = StrategyAs<CutMethodStrategy>(*m_model, L"cutMethod");
+    auto* method = StrategyAs<CutMethodStrategy>(*m_model, ui_const::kCutMethod);
     if (!method)
         return false;
     std::vector<int> values = method->GetAllowedValues();
@@ -89,8 +90,10 @@ bool CutSizePresenter::IsStripAdjustable(const wchar_t* name) const
 
 int CutSizePresenter::SelectKind()
 {
-    return IsCustomCutAvailable() || IsStripAdjustable(L"leadingStrip") || IsStripAdjustable(L"trailingStrip") ? 0
-                                                                                                                : 1;
+    return IsCustomCutAvailable() || IsStripAdjustable(ui_const::kLeadingStrip)
+            || IsStripAdjustable(ui_const::kTrailingStrip)
+        ? 0
+        : 1;
 }
 
 int CutSizePresenter::BuildWindow()
@@ -102,7 +105,7 @@ int CutSizePresenter::BuildWindow()
 
 int CutSizePresenter::OpenSimpleList()
 {
-    m_opener->OpenValueListWindow(1, L"cutMethod", m_anchor);
+    m_opener->OpenValueListWindow(1, ui_const::kCutMethod, m_anchor);
     return 0;
 }
 
@@ -135,7 +138,7 @@ std::wstring CutSizePresenter::InitialText(NumericSettingStrategy& strategy, int
 
 void CutSizePresenter::BuildCutSection()
 {
-    auto* method = StrategyAs<CutMethodStrategy>(*m_model, L"cutMethod");
+    auto* method = StrategyAs<CutMethodStrategy>(*m_model, ui_const::kCutMethod);
     if (method) {
         const int current = method->GetValue();
         const std::vector<int> values = method->GetAllowedValues();
@@ -156,7 +159,7 @@ void CutSizePresenter::BuildCutSection()
         m_frame->AddComboBox(entries, kCutMethod, m_methodCallback.get(), selected ? selected->item.get() : nullptr,
                              lengthwin::TextOf(m_resources, L"text.cutSize.method"), true);
     }
-    if (auto* length = StrategyAs<CutLengthStrategy>(*m_model, L"cutLength")) {
+    if (auto* length = StrategyAs<CutLengthStrategy>(*m_model, ui_const::kCutLength)) {
         m_cutLengthBefore = length->GetValue();
         std::wstring range;
         m_cutLength = MakeField(*length, m_cutLengthBefore, range);
@@ -175,7 +178,7 @@ void CutSizePresenter::BuildCutSection()
 
 void CutSizePresenter::BuildStripSection()
 {
-    SettingStrategy* defaults = m_model->GetStrategy(L"usePrinterDefaults");
+    SettingStrategy* defaults = m_model->GetStrategy(ui_const::kUsePrinterDefaults);
     const bool defaultsOn = defaults && defaults->GetValue() != 0;
     for (Strip* strip : { &m_leading, &m_trailing }) {
         if (!defaultsOn)
@@ -234,10 +237,11 @@ bool CutSizePresenter::ApplyResult(int result)
     if (result == 0) {
         m_opener->SetLiveUpdate(false);
         if (m_methodCallback && m_methodCallback->GetSelected()) {
-            lengthwin::WriteValue(*m_opener, L"cutMethod", m_methodCallback->GetSelected()->value, m_anchor, kSource);
+            lengthwin::WriteValue(
+                *m_opener, ui_const::kCutMethod, m_methodCallback->GetSelected()->value, m_anchor, kSource);
             changed = true;
         }
-        changed |= WriteLength(m_cutLength.get(), L"cutLength", m_cutLengthBefore);
+        changed |= WriteLength(m_cutLength.get(), ui_const::kCutLength, m_cutLengthBefore);
         for (Strip* strip : { &m_leading, &m_trailing }) {
             changed |= WriteLength(strip->field.get(), strip->name, strip->before);
             if (!strip->checkCallback)
@@ -248,7 +252,7 @@ bool CutSizePresenter::ApplyResult(int result)
         }
         m_opener->SetLiveUpdate(true);
         if (changed)
-            m_opener->OnSettingUpdated(L"cutMethod");
+            m_opener->OnSettingUpdated(ui_const::kCutMethod);
     }
     ReleaseCallbacks();
     return changed;

@@ -12,6 +12,7 @@
 #include "callbacks/MorvuiComboBoxCallback.h"
 #include "lengthwin/WindowFrame.h"
 #include "presenter/MorvuiPresenter.h"
+#include "resources/UiConstants.h"
 #include "windows/DynamicPresenter.h"
 
 class Model;
@@ -111,9 +112,9 @@ private:
     std::unique_ptr<SettingWindowHelper> m_frame;
     Anchor m_anchor;
     int m_cutLengthBefore { 0 };
-    Strip m_leading { L"leadingStrip", L"leadingStripEnabled", L"text.leadingStrip",
+    Strip m_leading { ui_const::kLeadingStrip, ui_const::kLeadingStripEnabled, L"text.leadingStrip",
                       L"text.useprinterdefault.leading", kLeadingStrip, kLeadingDefault };
-    Strip m_trailing { L"trailingStrip", L"trailingStripEnabled", L"text.trailingStrip",
+    Strip m_trailing { ui_const::kTrailingStrip, ui_const::kTrailingStripEnabled, L"text.trailingStrip",
                        L"text.useprinterdefault.trailing", kTrailingStrip, kTrailingDefault };
     std::unique_ptr<CutMethodComboCallback> m_methodCallback;
     std::unique_ptr<lengthwin::LengthField> m_cutLength;

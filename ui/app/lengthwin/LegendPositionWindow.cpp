@@ -8,10 +8,10 @@
 #include "factory/ComponentFactory.h"
 #include "model/Model.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
-const wchar_t kHelpTopic[] = L"GUID-A0E3F21A-EA13-4AF8-BEA8-2A676BE80409";
 constexpr int kContentPane = 7;
 constexpr unsigned kStackPosition = 101;
 
@@ -72,7 +72,7 @@ LegendPositionWindow::LegendPositionWindow(MorvuiPresenter* presenter, Model* mo
     , m_initial(initialValue)
     , m_working(initialValue)
 {
-    m_frame = std::make_unique<SettingWindowHelper>(language, kHelpTopic, title, placement,
+    m_frame = std::make_unique<SettingWindowHelper>(language, ui_const::kHelpLegendPosition, title, placement,
                                                     Icon(m_texts, L"icon.legendPosition.icon"), true, false, L"",
                                                     &m_okAction);
     if (m_frame->GetWindow())
@@ -162,13 +162,13 @@ void LegendPositionWindow::Narrate(qelan::IStatefulWidget<qelan::ItemList>* box,
 void LegendPositionWindow::Confirm()
 {
     try {
-        m_model->UpdateSettingValue(L"legendPosition", m_working);
+        m_model->UpdateSettingValue(ui_const::kLegendPosition, m_working);
     } catch (const MorvuiException& error) {
         UiLog::WriteNarrow(0, L"LegendPositionOKAction", error.what());
         return;
     }
     if (m_presenter) {
-        m_presenter->UpdateTile(L"legendPosition", true, true);
+        m_presenter->UpdateTile(ui_const::kLegendPosition, true, true);
         m_presenter->RefreshLayoutPreset();
     }
 }

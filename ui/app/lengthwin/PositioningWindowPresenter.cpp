@@ -6,6 +6,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ PositioningWindowPresenter::PositioningWindowPresenter(MorvuiPresenter* opener, 
                                                        Model* model, Anchor anchor)
     : m_opener(opener)
     , m_resources(resources)
-    , m_frame(lengthwin::MakeFrame(*model, resources, L"positioning", anchor))
+    , m_frame(lengthwin::MakeFrame(*model, resources, ui_const::kPositioning, anchor))
     , m_model(model)
     , m_anchor(anchor)
 {
-    SettingStrategy* defaults = m_model->GetStrategy(L"usePrinterDefaults");
+    SettingStrategy* defaults = m_model->GetStrategy(ui_const::kUsePrinterDefaults);
     m_defaultsOn = defaults && defaults->GetValue() != 0;
     BuildAlignmentSection();
     AddShiftDefaultCheckBox();
@@ -85,7 +86,7 @@ PositioningWindowPresenter::~PositioningWindowPresenter()
 void PositioningWindowPresenter::BuildAlignmentSection()
 {
     if (m_defaultsOn) {
-        if (SettingStrategy* enabled = m_model->GetStrategy(L"alignmentEnabled")) {
+        if (SettingStrategy* enabled = m_model->GetStrategy(ui_const::kAlignmentEnabled)) {
             const int e = enabled->GetValue();
             m_alignmentEnabled = e != 0;
             m_alignmentUseDefault = e == 0;
@@ -100,7 +101,7 @@ void PositioningWindowPresenter::BuildAlignmentSection()
         m_frame->AddCheckBox(kAlignmentDefault, L"", m_alignmentCheck.get(), { m_alignmentEntry.get() },
                              m_alignmentUseDefault ? m_alignmentEntry.get() : nullptr, false);
     }
-    auto* alignment = dynamic_cast<AlignmentStrategy*>(m_model->GetStrategy(L"alignment"));
+    auto* alignment = dynamic_cast<AlignmentStrategy*>(m_model->GetStrategy(ui_const::kAlignment));
     const std::vector<int> allowed = alignment ? alignment->GetAllowedValues() : std::vector<int> {};
     std::vector<SettingWindowHelper::TableButton> buttons;
     for (int n = 0; n < kPositions; ++n) {
@@ -135,7 +136,7 @@ void PositioningWindowPresenter::AddShiftDefaultCheckBox()
 {
     if (!m_defaultsOn)
         return;
-    if (SettingStrategy* enabled = m_model->GetStrategy(L"shiftEnabled")) {
+    if (SettingStrategy* enabled = m_model->GetStrategy(ui_const::kShiftEnabled)) {
         const int e = enabled->GetValue();
         m_shiftEnabled = e != 0;
         m_shiftUseDefault = e == 0;
@@ -211,24 +212,24 @@ bool PositioningWindowPresenter::ApplyResult(int result)
     bool changed = false;
     if (result == 0) {
         m_opener->SetLiveUpdate(false);
-        if (SettingStrategy* alignment = m_model->GetStrategy(L"alignment"))
+        if (SettingStrategy* alignment = m_model->GetStrategy(ui_const::kAlignment))
             changed = alignment->GetValue() != m_selected;
-        lengthwin::WriteValue(*m_opener, L"alignment", m_selected, m_anchor, kSource);
+        lengthwin::WriteValue(*m_opener, ui_const::kAlignment, m_selected, m_anchor, kSource);
         WriteShift(m_horizontal, changed);
         WriteShift(m_vertical, changed);
         if (m_alignmentCheck) {
             m_alignmentEnabled = !m_alignmentUseDefault;
-            changed |= lengthwin::WriteEnabledFlag(*m_opener, L"alignmentEnabled", m_alignmentEnabled,
+            changed |= lengthwin::WriteEnabledFlag(*m_opener, ui_const::kAlignmentEnabled, m_alignmentEnabled,
                                                    m_alignmentEnabledBefore, m_anchor, kSource);
         }
         if (m_shiftCheck) {
             m_shiftEnabled = !m_shiftUseDefault;
-            changed |= lengthwin::WriteEnabledFlag(*m_opener, L"shiftEnabled", m_shiftEnabled, m_shiftEnabledBefore,
-                                                   m_anchor, kSource);
+            changed |= lengthwin::WriteEnabledFlag(
+                *m_opener, ui_const::kShiftEnabled, m_shiftEnabled, m_shiftEnabledBefore, m_anchor, kSource);
         }
         m_opener->SetLiveUpdate(true);
         if (changed)
-            m_opener->OnSettingUpdated(L"alignment");
+            m_opener->OnSettingUpdated(ui_const::kAlignment);
     }
     ReleaseCallbacks();
     return changed;

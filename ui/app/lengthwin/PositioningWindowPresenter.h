@@ -10,6 +10,7 @@
 #include "callbacks/MorvuiCheckBoxCallback.h"
 #include "lengthwin/WindowFrame.h"
 #include "presenter/MorvuiPresenter.h"
+#include "resources/UiConstants.h"
 
 class Model;
 class PositioningWindowPresenter;
@@ -108,8 +109,8 @@ private:
     std::unique_ptr<SettingWindowHelper> m_frame;
     Model* m_model;
     Anchor m_anchor;
-    Shift m_horizontal { L"shiftHorizontal", kHorizontalShift, L"text.narration.horizontalShift" };
-    Shift m_vertical { L"shiftVertical", kVerticalShift, L"text.narration.verticalShift" };
+    Shift m_horizontal { ui_const::kShiftHorizontal, kHorizontalShift, L"text.narration.horizontalShift" };
+    Shift m_vertical { ui_const::kShiftVertical, kVerticalShift, L"text.narration.verticalShift" };
     std::array<std::unique_ptr<AlignButtonCallback>, 9> m_buttonCallbacks;
     int m_selected { kCenter };
     bool m_defaultsOn { false };

@@ -20,6 +20,7 @@
 #include "families/IOriginalSettings.h"
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
+#include "resources/UiConstants.h"
 #include "roots/IPrintSettings.h"
 #include "settings/DependencyHandler.h"
 #include "settings/Exceptions.h"
@@ -43,12 +44,12 @@ StrategyTraits Traits(const wchar_t* preset, bool bypass, bool softProof, bool t
     return traits;
 }
 
-const wchar_t kLayout[] = L"layoutPreset";
-const wchar_t kMedia[] = L"mediaPreset";
-const wchar_t kImage[] = L"imagePreset";
-const wchar_t kJob[] = L"jobPreset";
-const wchar_t kFinishing[] = L"finishingPreset";
-const wchar_t kNone[] = L"noPreset";
+constexpr const wchar_t* kLayout = ui_const::kLayoutPreset;
+constexpr const wchar_t* kMedia = ui_const::kMediaPreset;
+constexpr const wchar_t* kImage = ui_const::kImagePreset;
+constexpr const wchar_t* kJob = ui_const::kJobPreset;
+constexpr const wchar_t* kFinishing = ui_const::kFinishingPreset;
+constexpr const wchar_t* kNone = ui_const::kNoPreset;
 
 } // namespace
 
@@ -201,36 +202,38 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
     m_loggedUserName = textOf(job->getLoggedUser());
     m_fullyQualifiedLoggedUserName = textOf(job->getFullyQualifiedLoggedUser());
     try {
-        File(std::make_unique<ReverseOrderStrategy>(L"reverseOrder", Traits(kJob, false, false, false), job->getPageOrder(),
-            ReverseOrderStrategy::Options { L"PAGEORDER_ENUM" }));
-        File(std::make_unique<CollateStrategy>(L"collate", Traits(kJob, false, false), job->getCollate(), true));
-        File(std::make_unique<CopiesStrategy>(L"copies", Traits(kNone, false, false), job->getCopies(), false));
+        File(std::make_unique<ReverseOrderStrategy>(ui_const::kReverseOrder, Traits(kJob, false, false, false),
+            job->getPageOrder(), ReverseOrderStrategy::Options { L"PAGEORDER_ENUM" }));
+        File(
+            std::make_unique<CollateStrategy>(ui_const::kCollate, Traits(kJob, false, false), job->getCollate(), true));
+        File(std::make_unique<CopiesStrategy>(ui_const::kCopies, Traits(kNone, false, false), job->getCopies(), false));
         StrategyTraits softProof = Traits(kNone, false, false);
         softProof.restrictedByFolderAssistant = true;
         softProof.ignoresPrinterDefaults = false;
-        File(std::make_unique<SoftProofModeStrategy>(L"softProofMode", softProof, job->getSoftProofMode(),
+        File(std::make_unique<SoftProofModeStrategy>(ui_const::kSoftProofMode, softProof, job->getSoftProofMode(),
             SoftProofModeStrategy::Options { L"SOFT_PROOF_MODE_ENUM" }));
         StrategyTraits docBox = Traits(kNone, false, false);
         docBox.restrictedByFolderAssistant = true;
-        File(std::make_unique<DocBoxDestinationStrategy>(L"docBoxDestination", docBox, job->getDestination(),
+        File(std::make_unique<DocBoxDestinationStrategy>(ui_const::kDocBoxDestination, docBox, job->getDestination(),
             DocBoxDestinationStrategy::Options { L"DESTINATION_ENUM" }));
-        File(std::make_unique<PivtrayNameStrategy>(L"pivtrayName", Traits(kJob, false, false), job->getPivtraySetting()));
-        File(std::make_unique<TicketGenerationStrategy>(L"ticketGeneration", Traits(kNone, false, true, false),
+        File(std::make_unique<PivtrayNameStrategy>(
+            ui_const::kPivtrayName, Traits(kJob, false, false), job->getPivtraySetting()));
+        File(std::make_unique<TicketGenerationStrategy>(ui_const::kTicketGeneration, Traits(kNone, false, true, false),
             job->getTicketGeneration(), true));
-        File(std::make_unique<UsePrinterDefaultsStrategy>(L"usePrinterDefaults", Traits(kNone, false, true, false),
-            job->getUsePrinterDefaults(), true));
-        File(std::make_unique<FullyQualifiedGivenUserNameStrategy>(L"fullyQualifiedGivenUserName",
+        File(std::make_unique<UsePrinterDefaultsStrategy>(
+            ui_const::kUsePrinterDefaults, Traits(kNone, false, true, false), job->getUsePrinterDefaults(), true));
+        File(std::make_unique<FullyQualifiedGivenUserNameStrategy>(ui_const::kFullyQualifiedGivenUserName,
             Traits(kNone, true, false), job->getFullyQualifiedGivenName()));
-        File(std::make_unique<PrioritizeAccountingStrategy>(L"piroritizeAccount", Traits(kNone, false, true),
+        File(std::make_unique<PrioritizeAccountingStrategy>(ui_const::kPiroritizeAccount, Traits(kNone, false, true),
             job->getPrioritizeAccounting(), true));
-        File(std::make_unique<FolderAssistantStrategy>(L"folderAssistantSetting", Traits(kNone, false, true),
+        File(std::make_unique<FolderAssistantStrategy>(ui_const::kFolderAssistantSetting, Traits(kNone, false, true),
             job->getFolderAssistant(), FolderAssistantStrategy::Options { L"YES_NO_NA_ENUM" }));
-        auto preset = std::make_unique<JobPresetModel>(job->getJobPreset(), Tracked({ L"collate", L"reverseOrder" }),
-            job->getUsePrinterDefaults());
+        auto preset = std::make_unique<JobPresetModel>(job->getJobPreset(),
+            Tracked({ ui_const::kCollate, ui_const::kReverseOrder }), job->getUsePrinterDefaults());
         // The job preset follows the current values.
         preset->SetValue(preset->GetMatchingPreset().id);
         preset->ApplyPreset();
-        m_presetModels[L"jobPreset"] = std::move(preset);
+        m_presetModels[ui_const::kJobPreset] = std::move(preset);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
@@ -240,17 +243,18 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
 {
     UiLog::Write(3, kSource, L"Initializing media settings");
     try {
-        File(std::make_unique<MediaSizeStrategy>(L"mediaSize", Traits(kMedia, false, true), media->getMediaSize(),
-            media->getDynamicMediaSize(), job->getUsePrinterDefaults(), m_printerConfig));
-        File(std::make_unique<MediaTypeStrategy>(L"mediaType", Traits(kMedia, false, true), media->getMediaType(),
-            media->getDynamicMediaType(), m_printerConfig));
-        File(std::make_unique<MediaSourceStrategy>(L"mediaSource", Traits(kMedia, false, true), media->getMediaSource(),
-            MediaSourceStrategy::Options { L"MEDIA_SOURCE_ENUM" }));
+        File(std::make_unique<MediaSizeStrategy>(ui_const::kMediaSize, Traits(kMedia, false, true),
+            media->getMediaSize(), media->getDynamicMediaSize(), job->getUsePrinterDefaults(), m_printerConfig));
+        File(std::make_unique<MediaTypeStrategy>(ui_const::kMediaType, Traits(kMedia, false, true),
+            media->getMediaType(), media->getDynamicMediaType(), m_printerConfig));
+        File(std::make_unique<MediaSourceStrategy>(ui_const::kMediaSource, Traits(kMedia, false, true),
+            media->getMediaSource(), MediaSourceStrategy::Options { L"MEDIA_SOURCE_ENUM" }));
         auto preset = std::make_unique<MediaPresetModel>(media->getMediaPreset(),
-            Tracked({ L"mediaSize", L"mediaType", L"mediaSource" }), job->getUsePrinterDefaults());
+            Tracked({ ui_const::kMediaSize, ui_const::kMediaType, ui_const::kMediaSource }),
+            job->getUsePrinterDefaults());
         if (m_printerConfig && m_printerConfig->GetCutSheetFeederCount() > 0)
             preset->SetAnyLoadedFeeder(true);
-        m_presetModels[L"mediaPreset"] = std::move(preset);
+        m_presetModels[ui_const::kMediaPreset] = std::move(preset);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     } catch (const vexa::MediaSettingsConstructionFailure&) {
@@ -263,49 +267,54 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
     UiLog::Write(3, kSource, L"Initializing layout settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
-        File(std::make_unique<UsePrinterDefaultsStrategy>(L"usePrinterDefaults", Traits(kNone, false, true, false),
-            job->getUsePrinterDefaults(), true));
+        File(std::make_unique<UsePrinterDefaultsStrategy>(
+            ui_const::kUsePrinterDefaults, Traits(kNone, false, true, false), job->getUsePrinterDefaults(), true));
         StrategyTraits rotation = Traits(kLayout, false, true);
         rotation.restrictedByFolderAssistant = true;
         rotation.allowedWithFolderAssistant = true;
-        File(std::make_unique<RotationStrategy>(L"rotation", rotation, layout->getRotation(),
+        File(std::make_unique<RotationStrategy>(ui_const::kRotation, rotation, layout->getRotation(),
             RotationStrategy::Options { L"ROTATION_ENUM", true }, defaults));
-        File(std::make_unique<ScalingXStrategy>(L"scaleXCustom", Traits(kLayout, true, true), layout->getScaleX(), false));
-        File(std::make_unique<ScalingYStrategy>(L"scaleYCustom", Traits(kLayout, true, true), layout->getScaleY(), true));
+        File(std::make_unique<ScalingXStrategy>(
+            ui_const::kScaleXCustom, Traits(kLayout, true, true), layout->getScaleX(), false));
+        File(std::make_unique<ScalingYStrategy>(
+            ui_const::kScaleYCustom, Traits(kLayout, true, true), layout->getScaleY(), true));
         StrategyTraits alignment = Traits(kLayout, true, true);
         alignment.restrictedByFolderAssistant = true;
         alignment.allowedWithFolderAssistant = true;
-        File(std::make_unique<AlignmentStrategy>(L"alignment", alignment, layout->getExplicitAlignment(),
+        File(std::make_unique<AlignmentStrategy>(ui_const::kAlignment, alignment, layout->getExplicitAlignment(),
             AlignmentStrategy::Options { L"ALIGNMENT_ENUM" }));
-        File(std::make_unique<AlignmentEnabledStrategy>(L"alignmentEnabled", Traits(kLayout, true, true),
+        File(std::make_unique<AlignmentEnabledStrategy>(ui_const::kAlignmentEnabled, Traits(kLayout, true, true),
             layout->getAlignmentEnabled(), false));
-        File(std::make_unique<CutMethodStrategy>(L"cutMethod", Traits(kLayout, true, true), layout->getCut(),
+        File(std::make_unique<CutMethodStrategy>(ui_const::kCutMethod, Traits(kLayout, true, true), layout->getCut(),
             CutMethodStrategy::Options { L"CUT_METHOD_ENUM", true, 3 }, defaults));
-        File(std::make_unique<CutLengthStrategy>(L"cutLength", Traits(kLayout, true, true), layout->getCut()));
-        File(std::make_unique<LeadingStripStrategy>(L"leadingStrip", Traits(kLayout, true, true), layout->getLeadingEdge(),
-            false));
-        File(std::make_unique<LeadingStripEnabledStrategy>(L"leadingStripEnabled", Traits(kLayout, true, true),
+        File(std::make_unique<CutLengthStrategy>(ui_const::kCutLength, Traits(kLayout, true, true), layout->getCut()));
+        File(std::make_unique<LeadingStripStrategy>(
+            ui_const::kLeadingStrip, Traits(kLayout, true, true), layout->getLeadingEdge(), false));
+        File(std::make_unique<LeadingStripEnabledStrategy>(ui_const::kLeadingStripEnabled, Traits(kLayout, true, true),
             layout->getLeadingEdgeEnabled(), false));
-        File(std::make_unique<TrailingStripStrategy>(L"trailingStrip", Traits(kLayout, true, true),
+        File(std::make_unique<TrailingStripStrategy>(ui_const::kTrailingStrip, Traits(kLayout, true, true),
             layout->getTrailingEdge(), false));
-        File(std::make_unique<TrailingStripEnabledStrategy>(L"trailingStripEnabled", Traits(kLayout, true, true),
-            layout->getTrailingEdgeEnabled(), false));
-        File(std::make_unique<VerticalShiftStrategy>(L"shiftVertical", alignment, layout->getVerticalShift(), true));
-        File(std::make_unique<HorizontalShiftStrategy>(L"shiftHorizontal", alignment, layout->getHorizontalShift(), true));
-        File(std::make_unique<ShiftEnabledStrategy>(L"shiftEnabled", Traits(kLayout, true, true), layout->getShiftEnabled(),
-            false));
-        File(std::make_unique<ScaleModeStrategy>(L"scaleMode", Traits(kLayout, true, true), layout->getScaleStrategy(),
-            ScaleModeStrategy::Options { L"SCALE_STRATEGY_ENUM", true, 3 }, defaults));
-        File(std::make_unique<Extra180RotationStrategy>(L"extra180rotation", Traits(kNone, false, true),
+        File(std::make_unique<TrailingStripEnabledStrategy>(
+            ui_const::kTrailingStripEnabled, Traits(kLayout, true, true), layout->getTrailingEdgeEnabled(), false));
+        File(std::make_unique<VerticalShiftStrategy>(
+            ui_const::kShiftVertical, alignment, layout->getVerticalShift(), true));
+        File(std::make_unique<HorizontalShiftStrategy>(
+            ui_const::kShiftHorizontal, alignment, layout->getHorizontalShift(), true));
+        File(std::make_unique<ShiftEnabledStrategy>(
+            ui_const::kShiftEnabled, Traits(kLayout, true, true), layout->getShiftEnabled(), false));
+        File(std::make_unique<ScaleModeStrategy>(ui_const::kScaleMode, Traits(kLayout, true, true),
+            layout->getScaleStrategy(), ScaleModeStrategy::Options { L"SCALE_STRATEGY_ENUM", true, 3 }, defaults));
+        File(std::make_unique<Extra180RotationStrategy>(ui_const::kExtra180Rotation, Traits(kNone, false, true),
             layout->getExtra180rotation(), true));
-        File(std::make_unique<AutomaticRotationBehaviorStrategy>(L"automaticRotationBehavior", Traits(kNone, false, true),
-            layout->getAutomaticRotationBehavior(),
+        File(std::make_unique<AutomaticRotationBehaviorStrategy>(ui_const::kAutomaticRotationBehavior,
+            Traits(kNone, false, true), layout->getAutomaticRotationBehavior(),
             AutomaticRotationBehaviorStrategy::Options { L"AUTOMATIC_ROTATION_BEHAVIOR_ENUM" }));
-        m_presetModels[L"layoutPreset"] = std::make_unique<LayoutPresetModel>(layout->getLayoutPreset(),
-            Tracked({ L"usePrinterDefaults", L"rotation", L"scaleXCustom", L"scaleYCustom", L"alignment",
-                L"alignmentEnabled", L"cutMethod", L"cutLength", L"leadingStrip", L"leadingStripEnabled",
-                L"trailingStrip", L"trailingStripEnabled", L"shiftVertical", L"shiftHorizontal", L"shiftEnabled",
-                L"scaleMode" }),
+        m_presetModels[ui_const::kLayoutPreset] = std::make_unique<LayoutPresetModel>(layout->getLayoutPreset(),
+            Tracked({ ui_const::kUsePrinterDefaults, ui_const::kRotation, ui_const::kScaleXCustom,
+                ui_const::kScaleYCustom, ui_const::kAlignment, ui_const::kAlignmentEnabled, ui_const::kCutMethod,
+                ui_const::kCutLength, ui_const::kLeadingStrip, ui_const::kLeadingStripEnabled, ui_const::kTrailingStrip,
+                ui_const::kTrailingStripEnabled, ui_const::kShiftVertical, ui_const::kShiftHorizontal,
+                ui_const::kShiftEnabled, ui_const::kScaleMode }),
             defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
@@ -318,47 +327,51 @@ void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* ima
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
         vexa::IResolution* resolution = image->getResolution();
-        File(std::make_unique<ResolutionStrategy>(L"resolution", Traits(kImage, true, false, false), resolution, resolution));
-        File(std::make_unique<PrintContentStrategy>(L"printContent", Traits(kImage, true, false), image->getPrintContent(),
-            PrintContentStrategy::Options { L"PRINT_CONTENT_ENUM", true, 8 }, defaults));
-        File(std::make_unique<PrintQualityStrategy>(L"printQuality", Traits(kImage, true, false), image->getQualityMode(),
-            PrintQualityStrategy::Options { L"PRINT_QUALITY_ENUM", true, 34 }, defaults));
-        File(std::make_unique<FullRasterModeStrategy>(L"fullRasterMode", Traits(kNone, false, false, false),
+        File(std::make_unique<ResolutionStrategy>(
+            ui_const::kResolution, Traits(kImage, true, false, false), resolution, resolution));
+        File(std::make_unique<PrintContentStrategy>(ui_const::kPrintContent, Traits(kImage, true, false),
+            image->getPrintContent(), PrintContentStrategy::Options { L"PRINT_CONTENT_ENUM", true, 8 }, defaults));
+        File(std::make_unique<PrintQualityStrategy>(ui_const::kPrintQuality, Traits(kImage, true, false),
+            image->getQualityMode(), PrintQualityStrategy::Options { L"PRINT_QUALITY_ENUM", true, 34 }, defaults));
+        File(std::make_unique<FullRasterModeStrategy>(ui_const::kFullRasterMode, Traits(kNone, false, false, false),
             image->getFullRasterMode(), true));
-        File(std::make_unique<LineThickeningStrategy>(L"lineThickening", Traits(kNone, false, true, false),
+        File(std::make_unique<LineThickeningStrategy>(ui_const::kLineThickening, Traits(kNone, false, true, false),
             image->getLineThickening(), true));
-        File(std::make_unique<ColorModeStrategy>(L"colorMode", Traits(kImage, false, false, false), image->getColorMode(),
-            ColorModeStrategy::Options { L"COLOR_MODE_ENUM" }));
-        File(std::make_unique<ColorFeelStrategy>(L"colorFeel", Traits(kImage, false, false), image->getColorFeel(),
-            ColorFeelStrategy::Options { L"COLOR_FEEL_ENUM", true, 8 }, defaults));
-        File(std::make_unique<RGBProfileStrategy>(L"RGBprofile", Traits(kImage, false, false), image->getRgbProfile(),
-            RGBProfileStrategy::Options { L"RGB_PROFILE_ENUM" }));
-        File(std::make_unique<RenderingIntentStrategy>(L"renderingIntent", Traits(kImage, false, false),
+        File(std::make_unique<ColorModeStrategy>(ui_const::kColorMode, Traits(kImage, false, false, false),
+            image->getColorMode(), ColorModeStrategy::Options { L"COLOR_MODE_ENUM" }));
+        File(std::make_unique<ColorFeelStrategy>(ui_const::kColorFeel, Traits(kImage, false, false),
+            image->getColorFeel(), ColorFeelStrategy::Options { L"COLOR_FEEL_ENUM", true, 8 }, defaults));
+        File(std::make_unique<RGBProfileStrategy>(ui_const::kRgbProfile, Traits(kImage, false, false),
+            image->getRgbProfile(), RGBProfileStrategy::Options { L"RGB_PROFILE_ENUM" }));
+        File(std::make_unique<RenderingIntentStrategy>(ui_const::kRenderingIntent, Traits(kImage, false, false),
             image->getRenderingIntent(), RenderingIntentStrategy::Options { L"RENDERING_INTENT_ENUM" }));
-        File(std::make_unique<MirrorStrategy>(L"mirror", Traits(kImage, false, true), image->getMirror(), false));
-        File(std::make_unique<UseDefaultMirrorStrategy>(L"useDefaultMirror", Traits(kImage, false, true),
+        File(std::make_unique<MirrorStrategy>(
+            ui_const::kMirror, Traits(kImage, false, true), image->getMirror(), false));
+        File(std::make_unique<UseDefaultMirrorStrategy>(ui_const::kUseDefaultMirror, Traits(kImage, false, true),
             image->getUseDefaultMirror(), false));
-        auto* special = dynamic_cast<SpecialValueBehaviorStrategy*>(GetStrategy(L"resolution"));
+        auto* special = dynamic_cast<SpecialValueBehaviorStrategy*>(GetStrategy(ui_const::kResolution));
         m_resolutionHasSpecialValue = special && special->GetSpecialValue() == -1;
         const StrategyTraits stamp = Traits(kImage, true, false);
-        File(std::make_unique<StampingStrategy>(L"stampingStamp", stamp, image->getStamp(), false));
-        File(std::make_unique<StampFontNameStrategy>(L"stampingFontName", stamp, image->getStampFontName(),
+        File(std::make_unique<StampingStrategy>(ui_const::kStampingStamp, stamp, image->getStamp(), false));
+        File(std::make_unique<StampFontNameStrategy>(ui_const::kStampingFontName, stamp, image->getStampFontName(),
             StampFontNameStrategy::Options { L"FONT_NAME_ENUM" }));
-        File(std::make_unique<StampFontSizeStrategy>(L"stampingFontSize", stamp, image->getStampFontSize(),
+        File(std::make_unique<StampFontSizeStrategy>(ui_const::kStampingFontSize, stamp, image->getStampFontSize(),
             StampFontSizeStrategy::Options { L"STAMP_FONT_SIZE_ENUM" }));
-        File(std::make_unique<StampFontColorStrategy>(L"stampingFontColor", stamp, image->getStampFontColor(),
+        File(std::make_unique<StampFontColorStrategy>(ui_const::kStampingFontColor, stamp, image->getStampFontColor(),
             StampFontColorStrategy::Options { L"STAMP_FONT_COLOR_ENUM" }));
-        File(std::make_unique<StampLocationStrategy>(L"stampingLocation", stamp, image->getStampLocation(),
+        File(std::make_unique<StampLocationStrategy>(ui_const::kStampingLocation, stamp, image->getStampLocation(),
             StampLocationStrategy::Options { L"STAMP_LOCATION_ENUM" }));
-        File(std::make_unique<StampPositionStrategy>(L"stampingPosition", stamp, image->getStampPosition(),
+        File(std::make_unique<StampPositionStrategy>(ui_const::kStampingPosition, stamp, image->getStampPosition(),
             StampPositionStrategy::Options { L"STAMP_POSITION_ENUM" }));
-        File(std::make_unique<StampTextStrategy>(L"stampingText", stamp, image->getStampText()));
-        File(std::make_unique<StampBehaviorStrategy>(L"stampBehavior", Traits(kNone, false, true),
+        File(std::make_unique<StampTextStrategy>(ui_const::kStampingText, stamp, image->getStampText()));
+        File(std::make_unique<StampBehaviorStrategy>(ui_const::kStampBehavior, Traits(kNone, false, true),
             image->getStampBehavior(), StampBehaviorStrategy::Options { L"STAMP_BEHAVIOR_ENUM" }));
-        m_presetModels[L"imagePreset"] = std::make_unique<ImagePresetModel>(image->getImagePreset(),
-            Tracked({ L"resolution", L"printContent", L"printQuality", L"colorMode", L"colorFeel", L"RGBprofile",
-                L"renderingIntent", L"mirror", L"useDefaultMirror", L"stampingStamp", L"stampingFontName",
-                L"stampingFontSize", L"stampingFontColor", L"stampingLocation", L"stampingPosition", L"stampingText" }),
+        m_presetModels[ui_const::kImagePreset] = std::make_unique<ImagePresetModel>(image->getImagePreset(),
+            Tracked({ ui_const::kResolution, ui_const::kPrintContent, ui_const::kPrintQuality, ui_const::kColorMode,
+                ui_const::kColorFeel, ui_const::kRgbProfile, ui_const::kRenderingIntent, ui_const::kMirror,
+                ui_const::kUseDefaultMirror, ui_const::kStampingStamp, ui_const::kStampingFontName,
+                ui_const::kStampingFontSize, ui_const::kStampingFontColor, ui_const::kStampingLocation,
+                ui_const::kStampingPosition, ui_const::kStampingText }),
             defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
@@ -369,24 +382,25 @@ void Model::InitOriginalSettings(vexa::IOriginalSettings* original)
 {
     UiLog::Write(3, kSource, L"Initializing original settings");
     try {
-        File(std::make_unique<PrintAreaStrategy>(L"printArea", Traits(kImage, false, false), original->getPrintArea(),
-            PrintAreaStrategy::Options { L"PRINT_AREA_ENUM" }));
-        File(std::make_unique<PageSizeStrategy>(L"pageSize", Traits(kNone, false, true, false), original->getPageSize(),
-            PageSizeStrategy::Options { L"FORMAT_ID_ENUM" }));
-        File(std::make_unique<PageOrientationStrategy>(L"pageOrientation", Traits(kNone, false, true, false),
+        File(std::make_unique<PrintAreaStrategy>(ui_const::kPrintArea, Traits(kImage, false, false),
+            original->getPrintArea(), PrintAreaStrategy::Options { L"PRINT_AREA_ENUM" }));
+        File(std::make_unique<PageSizeStrategy>(ui_const::kPageSize, Traits(kNone, false, true, false),
+            original->getPageSize(), PageSizeStrategy::Options { L"FORMAT_ID_ENUM" }));
+        File(std::make_unique<PageOrientationStrategy>(ui_const::kPageOrientation, Traits(kNone, false, true, false),
             original->getPageOrientation(), PageOrientationStrategy::Options { L"ORIENTATION_ENUM" }));
-        File(std::make_unique<ScalingPageSizeStrategy>(L"scalingPageSize", Traits(kNone, false, true, false),
+        File(std::make_unique<ScalingPageSizeStrategy>(ui_const::kScalingPageSize, Traits(kNone, false, true, false),
             original->getScalingPageSize(), ScalingPageSizeStrategy::Options { L"FORMAT_ID_ENUM" }));
-        File(std::make_unique<ScalingPageOrientationStrategy>(L"scalingPageOrientation", Traits(kNone, false, true, false),
-            original->getScalingPageOrientation(), ScalingPageOrientationStrategy::Options { L"ORIENTATION_ENUM" }));
-        File(std::make_unique<MarginsStrategy>(L"margins", Traits(kNone, false, false, false),
+        File(std::make_unique<ScalingPageOrientationStrategy>(ui_const::kScalingPageOrientation,
+            Traits(kNone, false, true, false), original->getScalingPageOrientation(),
+            ScalingPageOrientationStrategy::Options { L"ORIENTATION_ENUM" }));
+        File(std::make_unique<MarginsStrategy>(ui_const::kMargins, Traits(kNone, false, false, false),
             original->getApplyMarginsInApplication(), true));
         StrategyTraits legend = Traits(kFinishing, true, false);
         legend.restrictedByFolderAssistant = true;
         legend.ignoresPrinterDefaults = false;
-        File(std::make_unique<LegendPositionStrategy>(L"legendPosition", legend, original->getLegendPosition(),
+        File(std::make_unique<LegendPositionStrategy>(ui_const::kLegendPosition, legend, original->getLegendPosition(),
             LegendPositionStrategy::Options { L"LEGEND_POSITION_ENUM" }));
-        File(std::make_unique<PreserveBorderStrategy>(L"preserveContent", Traits(kNone, false, false),
+        File(std::make_unique<PreserveBorderStrategy>(ui_const::kPreserveContent, Traits(kNone, false, false),
             original->getPreserveBorder(), PreserveBorderStrategy::Options { L"YES_NO_NA_ENUM" }));
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
@@ -403,41 +417,43 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
     UiLog::Write(3, kSource, L"Initializing finishing settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
-        File(std::make_unique<OutputDeliveryStrategy>(L"outputDelivery", Traits(kFinishing, false, true),
+        File(std::make_unique<OutputDeliveryStrategy>(ui_const::kOutputDelivery, Traits(kFinishing, false, true),
             m_printerConfig, finishing->getMediaDeposit(), finishing->getFoldProgram(), defaults));
-        File(std::make_unique<FoldingStrategy>(L"folding", Traits(kFinishing, false, true), finishing->getMediaDeposit(),
-            finishing->getFoldProgram(), defaults,
+        File(std::make_unique<FoldingStrategy>(ui_const::kFolding, Traits(kFinishing, false, true),
+            finishing->getMediaDeposit(), finishing->getFoldProgram(), defaults,
             m_printerConfig && m_printerConfig->GetConnectOption2()));
         if (vexa::IFoldDetails* fold = finishing->getFoldDetails()) {
-            File(std::make_unique<FoldMethodStrategy>(L"foldMethod", Traits(kFinishing, true, false), &fold->getFoldMethod(),
-                FoldMethodStrategy::Options { L"DRAWING_METHOD_ENUM", true, 4 }, defaults));
-            File(std::make_unique<FoldOptionStrategy>(L"foldOption", Traits(kFinishing, true, false), &fold->getFoldOption(),
-                FoldOptionStrategy::Options { L"FOLD_DIRECTION_ENUM", true }));
-            File(std::make_unique<FoldDepositStrategy>(L"foldDeposit", Traits(kFinishing, true, false),
+            File(std::make_unique<FoldMethodStrategy>(ui_const::kFoldMethod, Traits(kFinishing, true, false),
+                &fold->getFoldMethod(), FoldMethodStrategy::Options { L"DRAWING_METHOD_ENUM", true, 4 }, defaults));
+            File(std::make_unique<FoldOptionStrategy>(ui_const::kFoldOption, Traits(kFinishing, true, false),
+                &fold->getFoldOption(), FoldOptionStrategy::Options { L"FOLD_DIRECTION_ENUM", true }));
+            File(std::make_unique<FoldDepositStrategy>(ui_const::kFoldDeposit, Traits(kFinishing, true, false),
                 &fold->getFoldDeposit(), FoldDepositStrategy::Options { L"FOLD_DEPOSIT_ENUM" }));
             try {
-                File(std::make_unique<BindingStrategy>(L"binding", Traits(kFinishing, true, false), &fold->getBinding(),
-                    BindingStrategy::Options { L"BINDING_ENUM", true, 4 }, defaults));
-                File(std::make_unique<BindingEdgeValueStrategy>(L"bindingEdge", Traits(kFinishing, true, true),
+                File(std::make_unique<BindingStrategy>(ui_const::kBinding, Traits(kFinishing, true, false),
+                    &fold->getBinding(), BindingStrategy::Options { L"BINDING_ENUM", true, 4 }, defaults));
+                File(std::make_unique<BindingEdgeValueStrategy>(ui_const::kBindingEdge, Traits(kFinishing, true, true),
                     &fold->getBindingEdge(), true));
-                File(std::make_unique<BindingEdgeForPunchValueStrategy>(L"bindingEdgeForPunch",
+                File(std::make_unique<BindingEdgeForPunchValueStrategy>(ui_const::kBindingEdgeForPunch,
                     Traits(kFinishing, true, true), &fold->getBindingEdgeForPunch(), false));
-                File(std::make_unique<PackageWidthStrategy>(L"foldPackageWidth", Traits(kFinishing, true, true),
+                File(std::make_unique<PackageWidthStrategy>(ui_const::kFoldPackageWidth, Traits(kFinishing, true, true),
                     &fold->getFoldPacketWidth(), false));
-                File(std::make_unique<PackageLengthStrategy>(L"foldPackageLength", Traits(kFinishing, true, true),
-                    &fold->getFoldPacketLength(), false));
-                File(std::make_unique<DefaultPackageSizeStrategy>(L"printerDefaultFoldPackageSize",
+                File(std::make_unique<PackageLengthStrategy>(
+                    ui_const::kFoldPackageLength, Traits(kFinishing, true, true), &fold->getFoldPacketLength(), false));
+                File(std::make_unique<DefaultPackageSizeStrategy>(ui_const::kPrinterDefaultFoldPackageSize,
                     Traits(kFinishing, true, true), &fold->getUseDefaultPackageSize(), false));
             } catch (const vexa::ObjectNotFoundInCollection&) {
                 // A fold-details group without one of these settings: the rest is left out.
             }
         }
         vexa::IFoldProgramSetting* foldProgram = finishing->getFoldProgram();
-        m_presetModels[L"finishingPreset"] = std::make_unique<FinishingPresetModel>(finishing->getFinishingPreset(),
-            foldProgram, foldProgram ? foldProgram->getAllowedValues() : std::vector<vexa::IFoldProgram*> {},
-            Tracked({ L"outputDelivery", L"folding", L"foldMethod", L"foldOption", L"foldDeposit", L"binding",
-                L"bindingEdge", L"bindingEdgeForPunch", L"foldPackageWidth", L"foldPackageLength" }),
-            defaults);
+        m_presetModels[ui_const::kFinishingPreset]
+            = std::make_unique<FinishingPresetModel>(finishing->getFinishingPreset(), foldProgram,
+                foldProgram ? foldProgram->getAllowedValues() : std::vector<vexa::IFoldProgram*> {},
+                Tracked({ ui_const::kOutputDelivery, ui_const::kFolding, ui_const::kFoldMethod, ui_const::kFoldOption,
+                    ui_const::kFoldDeposit, ui_const::kBinding, ui_const::kBindingEdge, ui_const::kBindingEdgeForPunch,
+                    ui_const::kFoldPackageWidth, ui_const::kFoldPackageLength }),
+                defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
@@ -468,7 +484,7 @@ void Model::ConfigureMediaTypeHandling()
     const int code = m_printerConfig->GetPrinterModel();
     const bool model = vexa::IsCommandProtocolModel(code);
     if (model && m_resolutionHasSpecialValue)
-        if (auto* mediaType = dynamic_cast<MediaTypeStrategy*>(GetStrategy(L"mediaType")))
+        if (auto* mediaType = dynamic_cast<MediaTypeStrategy*>(GetStrategy(ui_const::kMediaType)))
             mediaType->SetSpecialHandling(true);
 }
 
@@ -640,28 +656,31 @@ bool Model::IsSettingAvailable(SettingStrategy* strategy) const
     if (!strategy)
         return false;
     if (strategy->RequiresTicketGeneration())
-        if (SettingStrategy* ticket = GetStrategy(L"ticketGeneration"); ticket && ticket->GetComputedValue() == 0)
+        if (SettingStrategy* ticket = GetStrategy(ui_const::kTicketGeneration);
+            ticket && ticket->GetComputedValue() == 0)
             return false;
     if (strategy->IsRestrictedByFolderAssistant())
-        if (SettingStrategy* assistant = GetStrategy(L"folderAssistantSetting"); assistant && assistant->GetUserValue() == 1) {
+        if (SettingStrategy* assistant = GetStrategy(ui_const::kFolderAssistantSetting);
+            assistant && assistant->GetUserValue() == 1) {
             if (!strategy->IsAllowedWithFolderAssistant())
                 return false;
-            if (SettingStrategy* folding = GetStrategy(L"folding"); folding && folding->GetComputedValue() == 1)
+            if (SettingStrategy* folding = GetStrategy(ui_const::kFolding); folding && folding->GetComputedValue() == 1)
                 return false;
         }
     if (strategy->IgnoresPrinterDefaults())
         return true;
-    SettingStrategy* defaults = GetStrategy(L"usePrinterDefaults");
+    SettingStrategy* defaults = GetStrategy(ui_const::kUsePrinterDefaults);
     return !defaults || defaults->GetComputedValue() == 0;
 }
 
 bool Model::IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const
 {
     if (checkTicketGeneration)
-        if (SettingStrategy* ticket = GetStrategy(L"ticketGeneration"); ticket && ticket->GetComputedValue() == 0)
+        if (SettingStrategy* ticket = GetStrategy(ui_const::kTicketGeneration);
+            ticket && ticket->GetComputedValue() == 0)
             return false;
     if (checkFolderAssistant)
-        if (SettingStrategy* assistant = GetStrategy(L"folderAssistantSetting"))
+        if (SettingStrategy* assistant = GetStrategy(ui_const::kFolderAssistantSetting))
             return assistant->GetComputedValue() != 1;
     return true;
 }
@@ -673,19 +692,19 @@ bool Model::IsUserAuthenticationNeeded() const
 
 bool Model::IsFoldingOn() const
 {
-    SettingStrategy* s = GetStrategy(L"folding");
+    SettingStrategy* s = GetStrategy(ui_const::kFolding);
     return s && s->GetComputedValue() != 0;
 }
 
 bool Model::IsLegendOn() const
 {
-    SettingStrategy* s = GetStrategy(L"legendPosition");
+    SettingStrategy* s = GetStrategy(ui_const::kLegendPosition);
     return s && s->GetComputedValue() != 0;
 }
 
 bool Model::IsAutomaticRotationOn() const
 {
-    SettingStrategy* s = GetStrategy(L"automaticRotationBehavior");
+    SettingStrategy* s = GetStrategy(ui_const::kAutomaticRotationBehavior);
     return s && s->GetComputedValue() == 1;
 }
 
@@ -871,7 +890,8 @@ bool Model::HasBackchannel() const
 
 std::wstring Model::GetFullyQualifiedUserName() const
 {
-    auto* given = dynamic_cast<FullyQualifiedGivenUserNameStrategy*>(GetStrategy(L"fullyQualifiedGivenUserName"));
+    auto* given
+        = dynamic_cast<FullyQualifiedGivenUserNameStrategy*>(GetStrategy(ui_const::kFullyQualifiedGivenUserName));
     std::wstring name = given ? given->GetValue() : std::wstring();
     return name.empty() ? m_fullyQualifiedLoggedUserName : name;
 }

@@ -13,6 +13,15 @@ const std::wstring& SettingStrategy::GetPresetName() const
     return m_preset;
 }
 
+std::optional<std::wstring> SettingStrategy::TryValueToText(int value)
+{
+    try {
+        return ValueToText(value);
+    } catch (...) { // the enumeration's invalid-value error, or the data model's for its own texts
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 struct EnumerationRow {

@@ -1,8 +1,11 @@
 #pragma once
 // The frame of the setting strategies: one object per print setting that the dialogs show,
 // translating between the data-model setting and the UI's int values, texts and entries.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "resources/UiConstants.h"
 
 // One entry of a printer-reported list: its position in the strategy's current list (from 1)
 // and its name. {0, ""} means no entry.
@@ -14,7 +17,7 @@ struct DynamicValue {
 
 // The constant answers of a strategy class.
 struct StrategyTraits {
-    const wchar_t* preset { L"noPreset" };
+    const wchar_t* preset { ui_const::kNoPreset };
     bool bypassesPresetTracking { false };
     bool affectsSoftProof { true };
     bool requiresTicketGeneration { true };
@@ -46,6 +49,8 @@ public:
     virtual void SetTextValue(const wchar_t*) {}
     virtual void SetValue(int value) = 0;
     virtual std::wstring ValueToText(int value) = 0;
+    // ValueToText without the error: nothing for a value the strategy has no text for.
+    std::optional<std::wstring> TryValueToText(int value);
     virtual const std::wstring& GetPresetName() const;
     virtual bool BypassesPresetTracking() const { return m_traits.bypassesPresetTracking; }
     virtual bool AffectsSoftProof() const { return m_traits.affectsSoftProof; }

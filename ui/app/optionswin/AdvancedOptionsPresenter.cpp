@@ -181,24 +181,25 @@ void AdvancedOptionsPresenter::ReadValues()
         SettingStrategy* strategy = m_model->GetStrategy(name);
         return strategy ? strategy->GetComputedValue() : fallback;
     };
-    m_fullRaster = value(L"fullRasterMode", -1);
-    m_extra180 = value(L"extra180rotation", 0) > 0;
+    m_fullRaster = value(ui_const::kFullRasterMode, -1);
+    m_extra180 = value(ui_const::kExtra180Rotation, 0) > 0;
     m_excludeEmptyFeeders = m_model->GetExcludeEmptyFeeders();
-    m_lineThickening = value(L"lineThickening", 0) > 0;
-    m_ticketGeneration = m_ticketGenerationAtOpen = value(L"ticketGeneration", 1) > 0;
-    m_usePrinterDefaults = m_usePrinterDefaultsAtOpen = value(L"usePrinterDefaults", 0) > 0;
-    if (auto* rotation = dynamic_cast<AutomaticRotationBehaviorStrategy*>(m_model->GetStrategy(L"automaticRotationBehavior"))) {
+    m_lineThickening = value(ui_const::kLineThickening, 0) > 0;
+    m_ticketGeneration = m_ticketGenerationAtOpen = value(ui_const::kTicketGeneration, 1) > 0;
+    m_usePrinterDefaults = m_usePrinterDefaultsAtOpen = value(ui_const::kUsePrinterDefaults, 0) > 0;
+    if (auto* rotation = dynamic_cast<AutomaticRotationBehaviorStrategy*>(
+            m_model->GetStrategy(ui_const::kAutomaticRotationBehavior))) {
         m_rotationBehavior = rotation->GetComputedValue();
         m_rotationShown = rotation->GetAllowedValues().size() >= 2;
     }
-    m_prioritizeAccount = value(L"piroritizeAccount", 0) > 0;
-    m_folderAssistant = m_folderAssistantAtOpen = value(L"folderAssistantSetting", 0);
+    m_prioritizeAccount = value(ui_const::kPiroritizeAccount, 0) > 0;
+    m_folderAssistant = m_folderAssistantAtOpen = value(ui_const::kFolderAssistantSetting, 0);
     m_folderAssistantChecked = m_folderAssistant == 1;
-    if (auto* stamp = dynamic_cast<StampBehaviorStrategy*>(m_model->GetStrategy(L"stampBehavior")))
+    if (auto* stamp = dynamic_cast<StampBehaviorStrategy*>(m_model->GetStrategy(ui_const::kStampBehavior)))
         m_stampBehavior = stamp->GetComputedValue();
-    if (auto* stamping = dynamic_cast<StampingStrategy*>(m_model->GetStrategy(L"stampingStamp")))
+    if (auto* stamping = dynamic_cast<StampingStrategy*>(m_model->GetStrategy(ui_const::kStampingStamp)))
         m_stampShown = stamping->GetAllowedValues().size() >= 2;
-    if (SettingStrategy* folding = m_model->GetStrategy(L"folding")) {
+    if (SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding)) {
         auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(folding);
         m_foldingOffered = discrete && discrete->GetAllowedValues().size() >= 2;
     }
@@ -342,17 +343,17 @@ bool AdvancedOptionsPresenter::ResetWhenAt(const wchar_t* name, int value)
 
 void AdvancedOptionsPresenter::ApplyPrinterDefaultsOn(bool& finishingChanged)
 {
-    if (SettingStrategy* rotation = m_model->GetStrategy(L"rotation");
+    if (SettingStrategy* rotation = m_model->GetStrategy(ui_const::kRotation);
         rotation && rotation->GetComputedValue() == kRotationAuto) {
-        SetValue(L"rotation", kRotationPrinterDefault);
-        m_opener->UpdateTile(L"rotation", true, true);
+        SetValue(ui_const::kRotation, kRotationPrinterDefault);
+        m_opener->UpdateTile(ui_const::kRotation, true, true);
     }
-    if (SettingStrategy* size = m_model->GetStrategy(L"mediaSize"); size && size->GetComputedValue() == 1) {
-        SetValue(L"mediaSize", 0);
-        m_opener->UpdateTile(L"mediaSize", true, true);
+    if (SettingStrategy* size = m_model->GetStrategy(ui_const::kMediaSize); size && size->GetComputedValue() == 1) {
+        SetValue(ui_const::kMediaSize, 0);
+        m_opener->UpdateTile(ui_const::kMediaSize, true, true);
     }
-    if (m_model->GetStrategy(L"folding")) {
-        SetValue(L"folding", 0);
+    if (m_model->GetStrategy(ui_const::kFolding)) {
+        SetValue(ui_const::kFolding, 0);
         finishingChanged = true;
     }
 }
@@ -360,57 +361,57 @@ void AdvancedOptionsPresenter::ApplyPrinterDefaultsOn(bool& finishingChanged)
 void AdvancedOptionsPresenter::ApplyPrinterDefaultsOff(bool& finishingChanged, bool& imageChanged)
 {
     auto refresh = [this](const wchar_t* tile) { m_opener->UpdateTile(tile, true, true); };
-    if (m_model->GetStrategy(L"alignmentEnabled"))
-        SetValue(L"alignmentEnabled", 1);
-    if (m_model->GetStrategy(L"shiftEnabled"))
-        SetValue(L"shiftEnabled", 1);
-    bool cut = ResetWhenAt(L"cutMethod", kCutMethodPrinterDefault);
-    for (const wchar_t* strip : { L"leadingStripEnabled", L"trailingStripEnabled" }) {
+    if (m_model->GetStrategy(ui_const::kAlignmentEnabled))
+        SetValue(ui_const::kAlignmentEnabled, 1);
+    if (m_model->GetStrategy(ui_const::kShiftEnabled))
+        SetValue(ui_const::kShiftEnabled, 1);
+    bool cut = ResetWhenAt(ui_const::kCutMethod, kCutMethodPrinterDefault);
+    for (const wchar_t* strip : { ui_const::kLeadingStripEnabled, ui_const::kTrailingStripEnabled }) {
         if (SettingStrategy* s = m_model->GetStrategy(strip); s && s->GetComputedValue() == 0) {
             SetValue(strip, 1);
             cut = true;
         }
     }
     if (cut)
-        refresh(L"cutSize");
-    if (SettingStrategy* rotation = m_model->GetStrategy(L"rotation")) {
+        refresh(ui_const::kCutSize);
+    if (SettingStrategy* rotation = m_model->GetStrategy(ui_const::kRotation)) {
         const int value = rotation->GetComputedValue();
         if (value == kRotationMediaSaving || value == kRotationProductive || value == kRotationPrinterDefault) {
-            SetValue(L"rotation", rotation->GetDefaultValue());
-            refresh(L"rotation");
+            SetValue(ui_const::kRotation, rotation->GetDefaultValue());
+            refresh(ui_const::kRotation);
         }
     }
-    if (ResetWhenAt(L"scaleMode", kScalePrinterDefault))
-        refresh(L"scaling");
-    if (ResetWhenAt(L"printQuality", kQualityPrinterDefault)) {
-        refresh(L"quality");
+    if (ResetWhenAt(ui_const::kScaleMode, kScalePrinterDefault))
+        refresh(ui_const::kScaling);
+    if (ResetWhenAt(ui_const::kPrintQuality, kQualityPrinterDefault)) {
+        refresh(ui_const::kQuality);
         imageChanged = true;
     }
-    if (ResetWhenAt(L"colorFeel", kColorFeelPrinterDefault)) {
-        refresh(L"colorMode");
+    if (ResetWhenAt(ui_const::kColorFeel, kColorFeelPrinterDefault)) {
+        refresh(ui_const::kColorMode);
         imageChanged = true;
     }
-    if (ResetWhenAt(L"printContent", kPrintContentPrinterDefault)) {
-        refresh(L"quality");
+    if (ResetWhenAt(ui_const::kPrintContent, kPrintContentPrinterDefault)) {
+        refresh(ui_const::kQuality);
         imageChanged = true;
     }
-    if (ResetWhenAt(L"outputDelivery", kOutputDeliveryPrinterDefault)) {
-        refresh(L"outputDelivery");
+    if (ResetWhenAt(ui_const::kOutputDelivery, kOutputDeliveryPrinterDefault)) {
+        refresh(ui_const::kOutputDelivery);
         finishingChanged = true;
     }
-    if (SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    if (SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
         folding && folding->GetComputedDynamicValue().name == kPrinterDefaultFoldProgram) {
-        SetValue(L"folding", 0);
+        SetValue(ui_const::kFolding, 0);
         finishingChanged = true;
     }
-    if (ResetWhenAt(L"foldMethod", kFoldMethodPrinterDefault)) {
-        refresh(L"foldMethod");
+    if (ResetWhenAt(ui_const::kFoldMethod, kFoldMethodPrinterDefault)) {
+        refresh(ui_const::kFoldMethod);
         finishingChanged = true;
     }
-    if (auto* binding = dynamic_cast<BindingStrategy*>(m_model->GetStrategy(L"binding"));
+    if (auto* binding = dynamic_cast<BindingStrategy*>(m_model->GetStrategy(ui_const::kBinding));
         binding && binding->GetComputedValue() == kBindingPrinterDefault) {
-        SetValue(L"binding", binding->GetDefaultValue());
-        refresh(L"binding");
+        SetValue(ui_const::kBinding, binding->GetDefaultValue());
+        refresh(ui_const::kBinding);
         finishingChanged = true;
     }
 }
@@ -423,21 +424,22 @@ void AdvancedOptionsPresenter::ShowTicketNotice(const wchar_t* messageKey)
 bool AdvancedOptionsPresenter::Apply(int result)
 {
     if (result == 0) {
-        SetValue(L"fullRasterMode", m_fullRaster);
-        SetValue(L"extra180rotation", m_extra180);
+        SetValue(ui_const::kFullRasterMode, m_fullRaster);
+        SetValue(ui_const::kExtra180Rotation, m_extra180);
         m_model->SetExcludeEmptyFeeders(m_excludeEmptyFeeders);
         m_model->SetUserAuthenticationRequired(m_requireUserAuthentication);
-        SetValue(L"lineThickening", m_lineThickening);
-        SetValue(L"ticketGeneration", m_ticketGeneration);
-        SetValue(L"usePrinterDefaults", m_usePrinterDefaults);
-        SetValue(L"automaticRotationBehavior", m_rotationBehavior);
-        SetValue(L"stampBehavior", m_stampBehavior);
-        SetValue(L"piroritizeAccount", m_prioritizeAccount);
+        SetValue(ui_const::kLineThickening, m_lineThickening);
+        SetValue(ui_const::kTicketGeneration, m_ticketGeneration);
+        SetValue(ui_const::kUsePrinterDefaults, m_usePrinterDefaults);
+        SetValue(ui_const::kAutomaticRotationBehavior, m_rotationBehavior);
+        SetValue(ui_const::kStampBehavior, m_stampBehavior);
+        SetValue(ui_const::kPiroritizeAccount, m_prioritizeAccount);
         if (m_folderAssistant != 0) {
             m_folderAssistant = m_folderAssistantChecked ? 1 : 2;
-            SetValue(L"folderAssistantSetting", m_folderAssistant);
+            SetValue(ui_const::kFolderAssistantSetting, m_folderAssistant);
         }
-        SetValue(L"softProofMode", m_usePrinterDefaults || m_folderAssistant == 1 ? kSoftProofOff : kSoftProofAlways);
+        SetValue(ui_const::kSoftProofMode,
+            m_usePrinterDefaults || m_folderAssistant == 1 ? kSoftProofOff : kSoftProofAlways);
 
         bool finishingChanged = false;
         bool imageChanged = false;
@@ -447,9 +449,9 @@ bool AdvancedOptionsPresenter::Apply(int result)
             ApplyPrinterDefaultsOff(finishingChanged, imageChanged);
         if (m_folderAssistant != m_folderAssistantAtOpen || m_usePrinterDefaults != m_usePrinterDefaultsAtOpen) {
             const bool enabled = !(m_folderAssistant == 1 || m_usePrinterDefaults);
-            m_opener->UpdateTile(L"softProofMode", enabled, false);
-            m_opener->UpdateTile(L"legendPosition", enabled, false);
-            m_opener->UpdateTile(L"mediaSize", m_opener->IsTileApplicable(L"mediaSize"), false);
+            m_opener->UpdateTile(ui_const::kSoftProofMode, enabled, false);
+            m_opener->UpdateTile(ui_const::kLegendPosition, enabled, false);
+            m_opener->UpdateTile(ui_const::kMediaSize, m_opener->IsTileApplicable(ui_const::kMediaSize), false);
         }
         if (finishingChanged)
             m_opener->RefreshFinishingPreset();

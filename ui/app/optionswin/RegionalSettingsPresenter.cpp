@@ -179,8 +179,8 @@ bool RegionalSettingsPresenter::Apply(int result)
         auto* driverModel = dynamic_cast<DriverModel*>(m_model);
         auto* driver = dynamic_cast<DriverPresenter*>(m_opener);
         vexa::IOriginalSettings* original = driverModel ? driverModel->GetOriginalSettings() : nullptr;
-        SettingStrategy* size = m_model->GetStrategy(L"pageSize");
-        SettingStrategy* orientation = m_model->GetStrategy(L"pageOrientation");
+        SettingStrategy* size = m_model->GetStrategy(ui_const::kPageSize);
+        SettingStrategy* orientation = m_model->GetStrategy(ui_const::kPageOrientation);
         if (original && driver && size && orientation) {
             original->refreshPageSizes();
             driver->ApplyCustomPageSize(size->GetComputedValue(), orientation->GetComputedValue(), L"");

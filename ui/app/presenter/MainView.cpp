@@ -20,6 +20,7 @@
 #include "presetui/TemplatePresenter.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
@@ -233,7 +234,7 @@ void MorvuiPresenter::LoadNumericTile(TileLoadContext& context, const ui::CQelan
     const std::wstring title = Text(L"text." + name);
     if (m_model->IsSettingApplicable(strategy)) {
         auto callback = std::make_unique<SpinnerChange>(name, this);
-        const std::wstring narration = name == L"copies" ? Text(L"text.narration.nbCopiesButton") : L"";
+        const std::wstring narration = name == ui_const::kCopies ? Text(L"text.narration.nbCopiesButton") : L"";
         MorvuiTile* added = context.dialog->AddNumericTile(context.column, id, title, strategy->GetMinimum(),
             strategy->GetMaximum(), strategy->GetValue(), callback.get(), narration, true);
         if (!added)
@@ -285,23 +286,23 @@ void MorvuiPresenter::LoadComposedTile(TileLoadContext& context, const ui::CQela
     const std::wstring title = Text(L"text." + composed);
     const qelan::Item content = TileItem(text, icon);
     bool enabled = anyApplicable;
-    if (composed == L"docBoxDestination" && m_model->GetPivtrayNaming() == 2) {
+    if (composed == ui_const::kDocBoxDestination && m_model->GetPivtrayNaming() == 2) {
         if (anyApplicable) {
             LoadDestinationTile(context, composed, id, title, content, values,
                 Text(L"text.narration.pivtrayNameSetting") + L" " + Text(L"text.narration.pivtrayNameList"));
             return;
         }
         enabled = false;
-    } else if (composed == L"folding") {
+    } else if (composed == ui_const::kFolding) {
         if (HasFoldingValues())
             LoadFoldingTile(context, composed, id, title, content, values);
         return;
-    } else if (composed == L"stamping" && !IsStampingAvailable()) {
+    } else if (composed == ui_const::kStamping && !IsStampingAvailable()) {
         return;
     }
     auto callback = std::make_unique<ComposedTileCallback>(composed, members, this);
     MorvuiTile* added = context.dialog->AddComposedTile(context.column, id, title, content, callback.get(),
-        composed == L"docBoxDestination", enabled);
+        composed == ui_const::kDocBoxDestination, enabled);
     if (!added)
         return;
     added->SetComposedCallback(callback.release());
@@ -316,8 +317,8 @@ void MorvuiPresenter::LoadDestinationTile(TileLoadContext& context, const std::w
     auto first = std::make_unique<DestinationCheckboxCallback>(m_model, this, title, resources, 0);
     auto second = std::make_unique<DestinationCheckboxCallback>(m_model, this, title, resources, 1);
     auto combo = std::make_unique<DestinationComboboxCallback>(m_model, this, m_model->GetDeviceState());
-    auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName"));
-    SettingStrategy* destination = m_model->GetStrategy(L"docBoxDestination");
+    auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(ui_const::kPivtrayName));
+    SettingStrategy* destination = m_model->GetStrategy(ui_const::kDocBoxDestination);
     if (!pivtray || !destination)
         return;
     const bool applicable = m_model->IsSettingApplicable(destination);
@@ -361,7 +362,7 @@ std::wstring MorvuiPresenter::BuildPrinterLink() const
 {
     std::wstring host = HostName(m_model);
     std::wstring folder = m_model->GetPivtrayName();
-    if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName")))
+    if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(ui_const::kPivtrayName)))
         folder = pivtray->GetText();
     const vexa::IPrinterStatus* status = PrinterStatus(m_model);
     const bool secure = status && status->getSslState() == 0;
@@ -381,8 +382,8 @@ void MorvuiPresenter::UpdatePrinterLink()
 
 void MorvuiPresenter::UpdateDestinationTile()
 {
-    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(m_model->GetStrategy(L"docBoxDestination"));
-    MorvuiTile* tile = FindTile(L"docBoxDestination");
+    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(m_model->GetStrategy(ui_const::kDocBoxDestination));
+    MorvuiTile* tile = FindTile(ui_const::kDocBoxDestination);
     if (!destination || !tile || !m_model->IsSettingApplicable(destination))
         return;
     const int state = m_model->GetDeviceState();
@@ -405,14 +406,14 @@ void MorvuiPresenter::UpdateDestinationTile()
 
 bool MorvuiPresenter::HasFoldingValues() const
 {
-    auto* folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"folding"));
+    auto* folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kFolding));
     return folding && folding->GetSupportedValues().size() >= 2;
 }
 
 bool MorvuiPresenter::IsStampingAvailable() const
 {
-    auto* stamp = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"stampingStamp"));
-    auto* behavior = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"stampBehavior"));
+    auto* stamp = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kStampingStamp));
+    auto* behavior = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kStampBehavior));
     return stamp && stamp->GetSupportedValues().size() >= 2 && behavior
         && (GetUserConfigValue() || behavior->GetValue() != 0);
 }

@@ -26,6 +26,7 @@
 #include "presetui/PresetCard.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "stampwin/UserAuthenticationPresenter.h"
 #include "view/MorvuiDialog.h"
@@ -35,7 +36,6 @@ namespace {
 
 const wchar_t kSource[] = L"Morvui Presenter";
 const wchar_t kShortSource[] = L"MorvuiPresenter";
-const wchar_t kMainHelpTopic[] = L"GUID-23134452-2E2B-4077-80B1-56F19031FEF5";
 
 } // namespace
 
@@ -47,10 +47,10 @@ MorvuiPresenter::MorvuiPresenter(Model* model, MorvuiDialog* dialog, int mode)
     m_printerInfoCallback = std::make_shared<PrinterInfoCallback>(model, this, BuildPrinterLink());
     m_printerInkInfoCallback = std::make_shared<PrinterInkInfoCallback>(model, this);
     m_templatePresenter = std::make_shared<TemplatePresenter>(this, dialog, model, model->GetLanguage());
-    m_mainHelpCallback = std::make_shared<HelpCallback>(model->GetLanguage(), kMainHelpTopic);
+    m_mainHelpCallback = std::make_shared<HelpCallback>(model->GetLanguage(), ui_const::kHelpSoftProof);
     UiLog::Write(3, kSource, L"Constructing the Morvui Presenter");
-    m_tileAliases[L"cutMethod"] = L"cutSize";
-    m_stateSettings[1] = L"quality";
+    m_tileAliases[ui_const::kCutMethod] = ui_const::kCutSize;
+    m_stateSettings[1] = ui_const::kQuality;
     if (model->IsResolutionUndefined())
         for (vexa::ISettingChangeNotifier* notifier : model->GetSettingChangeNotifiers()) {
             const int state = notifier->getState();
@@ -101,19 +101,20 @@ void MorvuiPresenter::OnSettingUpdated(const std::wstring&) {}
 void MorvuiPresenter::CreateSubPresenters()
 {
     const int language = m_model->GetLanguage();
-    for (const wchar_t* name : { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" }) {
+    for (const wchar_t* name : { ui_const::kMediaPreset, ui_const::kLayoutPreset, ui_const::kImagePreset,
+             ui_const::kFinishingPreset, ui_const::kJobPreset }) {
         PresetModel* preset = m_model->FindPredefinedPreset(name);
         if (!preset)
             continue;
         const std::wstring family = name;
         PresetPresenter* presenter = nullptr;
-        if (family == L"mediaPreset")
+        if (family == ui_const::kMediaPreset)
             presenter = new MediaPresetPresenter(preset, language, m_model);
-        else if (family == L"layoutPreset")
+        else if (family == ui_const::kLayoutPreset)
             presenter = new LayoutPresetPresenter(preset, language, m_model);
-        else if (family == L"imagePreset")
+        else if (family == ui_const::kImagePreset)
             presenter = new ImagePresetPresenter(preset, language, m_model);
-        else if (family == L"finishingPreset")
+        else if (family == ui_const::kFinishingPreset)
             presenter = new FinishingPresetPresenter(preset, language, m_model);
         else
             presenter = new JobPresetPresenter(preset, language);
@@ -139,8 +140,8 @@ PresetPresenter* MorvuiPresenter::FindSubPresenter(const std::wstring& name) con
 void MorvuiPresenter::CreatePresetCard(const std::wstring& name, short id, bool flag)
 {
     bool enabled = m_model->CheckTicketGeneration(true, false);
-    if (name == L"layoutPreset" && IsFolderAssistantActive())
-        if (SettingStrategy* folding = m_model->GetStrategy(L"folding"); folding && folding->GetValue() == 1)
+    if (name == ui_const::kLayoutPreset && IsFolderAssistantActive())
+        if (SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding); folding && folding->GetValue() == 1)
             enabled = false;
     SetPresetCard(name,
         new PresetCard(name, this, m_dialog, static_cast<unsigned>(m_model->GetSettingId(name)), id, flag, enabled));
@@ -278,25 +279,25 @@ vexa::IAccountingConfig* MorvuiPresenter::GetAccountingConfig() const
 
 bool MorvuiPresenter::IsFoldingActive() const
 {
-    SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
     return folding && folding->GetRequestedValue() != 0;
 }
 
 bool MorvuiPresenter::HasFoldingChoice() const
 {
-    auto* folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"folding"));
+    auto* folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kFolding));
     return !folding || folding->GetSupportedValues().size() >= 2;
 }
 
 bool MorvuiPresenter::IsFolderAssistantActive() const
 {
-    SettingStrategy* assistant = m_model->GetStrategy(L"folderAssistantSetting");
+    SettingStrategy* assistant = m_model->GetStrategy(ui_const::kFolderAssistantSetting);
     return assistant && assistant->GetRequestedValue() == 1;
 }
 
 bool MorvuiPresenter::IsUsePrinterDefaultsOn() const
 {
-    SettingStrategy* defaults = m_model->GetStrategy(L"usePrinterDefaults");
+    SettingStrategy* defaults = m_model->GetStrategy(ui_const::kUsePrinterDefaults);
     return defaults && defaults->GetValue() > 0;
 }
 
@@ -386,7 +387,7 @@ void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
 
 int MorvuiPresenter::CheckPasswordPrint(const qelan::ActionEvent*)
 {
-    SettingStrategy* destination = m_model->GetStrategy(L"docBoxDestination");
+    SettingStrategy* destination = m_model->GetStrategy(ui_const::kDocBoxDestination);
     if (!destination || destination->GetValue() != 3)
         return 1;
     vexa::IPrinterConfig* config = m_model->GetSettings();

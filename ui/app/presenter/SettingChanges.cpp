@@ -15,6 +15,7 @@
 #include "presetui/PresetPresenter.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
 #include "view/MorvuiTilePresenter.h"
@@ -156,7 +157,7 @@ void MorvuiPresenter::UpdateTile(const std::wstring& name, bool enabled, bool af
         } else if (tile->IsContainerTile()) {
             tile->SetContainerValue(tiles.GetTileTitle(name, softProof), tiles.GetTileIcon(name, softProof));
             tile->SetEnabled(enabled);
-            if (name == L"docBoxDestination" && afterChange) {
+            if (name == ui_const::kDocBoxDestination && afterChange) {
                 tile->SetFirstCheckBoxItems(BuildDestinationItems(*m_model));
                 const qelan::ItemList second = BuildSecondDestinationItems(*m_model);
                 if (!second.empty())
@@ -198,20 +199,20 @@ void MorvuiPresenter::ReloadAllTiles(Model* model)
 
 bool MorvuiPresenter::IsTileApplicable(const std::wstring& name) const
 {
-    if (name == L"collate") {
-        SettingStrategy* copies = m_model->GetStrategy(L"copies");
+    if (name == ui_const::kCollate) {
+        SettingStrategy* copies = m_model->GetStrategy(ui_const::kCopies);
         return !copies || copies->GetValue() != 1;
     }
-    if (name == L"docBoxDestination") {
+    if (name == ui_const::kDocBoxDestination) {
         const int state = m_model->GetDeviceState();
         return state == 1 || state == 2;
     }
-    if (name == L"colorMode")
+    if (name == ui_const::kColorMode)
         return m_mode != 1;
-    if (name == L"stamping") {
+    if (name == ui_const::kStamping) {
         if (m_mode == 1)
             return false;
-        SettingStrategy* behavior = m_model->GetStrategy(L"stampBehavior");
+        SettingStrategy* behavior = m_model->GetStrategy(ui_const::kStampBehavior);
         return !behavior || behavior->GetValue() == 2;
     }
     return true;
@@ -273,70 +274,71 @@ void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset
 void MorvuiPresenter::UpdateLayoutTiles()
 {
     bool rotation = false;
-    SettingStrategy* rotationStrategy = m_model->GetStrategy(L"rotation");
-    if (MorvuiTile* tile = FindTile(L"rotation"); tile && rotationStrategy) {
+    SettingStrategy* rotationStrategy = m_model->GetStrategy(ui_const::kRotation);
+    if (MorvuiTile* tile = FindTile(ui_const::kRotation); tile && rotationStrategy) {
         rotation = m_model->IsSettingApplicable(rotationStrategy);
         if (rotation)
-            tile->SetToggleValue(TileValueText(L"rotation"),
-                MorvuiTilePresenter(*m_model).GetValueIcon(L"rotation",
+            tile->SetToggleValue(TileValueText(ui_const::kRotation),
+                MorvuiTilePresenter(*m_model).GetValueIcon(ui_const::kRotation,
                     ResourceManager::GetInstance(m_model->GetLanguage())),
                 2);
         else
             tile->SetToggleValue(GetNotApplicableText(), Icon(L"icon.qjtSetting.NOT_APPLICABLE"), 0);
         tile->SetEnabled(rotation);
     }
-    if (MorvuiTile* tile = FindTile(L"positioning")) {
+    if (MorvuiTile* tile = FindTile(ui_const::kPositioning)) {
         MorvuiTilePresenter tiles(*m_model);
         if (rotation)
-            tile->SetToggleValue(tiles.GetTileTitle(L"positioning", true), tiles.GetTileIcon(L"positioning", true), 2);
+            tile->SetToggleValue(
+                tiles.GetTileTitle(ui_const::kPositioning, true), tiles.GetTileIcon(ui_const::kPositioning, true), 2);
         else
             tile->SetToggleValue(GetNotApplicableText(), Icon(L"icon.qjtSetting.NOT_APPLICABLE"), 0);
         tile->SetEnabled(rotation);
     }
-    if (PresetPresenter* preset = FindSubPresenter(L"layoutPreset")) {
-        if (PresetCard* card = FindPresetCard(L"layoutPreset")) {
+    if (PresetPresenter* preset = FindSubPresenter(ui_const::kLayoutPreset)) {
+        if (PresetCard* card = FindPresetCard(ui_const::kLayoutPreset)) {
             const std::wstring title = card->GetCaption();
             const std::vector<std::uint16_t> icons = preset->GetCardIcons();
             card->SetEnabled(rotation);
-            SyncPresetModel(L"layoutPreset", preset->SelectsDynamicPreset(), false);
+            SyncPresetModel(ui_const::kLayoutPreset, preset->SelectsDynamicPreset(), false);
             if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
-                RefreshPresetTile(L"layoutPreset");
+                RefreshPresetTile(ui_const::kLayoutPreset);
         } else {
-            SyncAndRefreshPreset(L"layoutPreset", preset, false);
+            SyncAndRefreshPreset(ui_const::kLayoutPreset, preset, false);
         }
     }
 }
 
 void MorvuiPresenter::RefreshImagePreset()
 {
-    if (PresetPresenter* preset = FindSubPresenter(L"imagePreset"))
-        SyncAndRefreshPreset(L"imagePreset", preset, false);
+    if (PresetPresenter* preset = FindSubPresenter(ui_const::kImagePreset))
+        SyncAndRefreshPreset(ui_const::kImagePreset, preset, false);
 }
 
 void MorvuiPresenter::RefreshLayoutPreset()
 {
     // The layout preset presenter reads its values and title from its model when asked.
-    if (dynamic_cast<LayoutPresetPresenter*>(FindSubPresenter(L"layoutPreset")))
-        RefreshPresetTile(L"layoutPreset");
+    if (dynamic_cast<LayoutPresetPresenter*>(FindSubPresenter(ui_const::kLayoutPreset)))
+        RefreshPresetTile(ui_const::kLayoutPreset);
 }
 
 void MorvuiPresenter::RefreshFinishingPreset()
 {
-    if (dynamic_cast<FinishingPresetPresenter*>(FindSubPresenter(L"finishingPreset")))
-        RefreshPresetTile(L"finishingPreset");
-    if (MorvuiTile* tile = FindTile(L"folding")) {
+    if (dynamic_cast<FinishingPresetPresenter*>(FindSubPresenter(ui_const::kFinishingPreset)))
+        RefreshPresetTile(ui_const::kFinishingPreset);
+    if (MorvuiTile* tile = FindTile(ui_const::kFolding)) {
         MorvuiTilePresenter tiles(*m_model);
-        tile->SetToggleValue(tiles.GetTileTitle(L"folding", true),
-            tiles.GetValueIcon(L"folding", ResourceManager::GetInstance(m_model->GetLanguage())), 2);
+        tile->SetToggleValue(tiles.GetTileTitle(ui_const::kFolding, true),
+            tiles.GetValueIcon(ui_const::kFolding, ResourceManager::GetInstance(m_model->GetLanguage())), 2);
     }
 }
 
 void MorvuiPresenter::UpdateStampingTile()
 {
-    MorvuiTile* tile = FindTile(L"stamping");
+    MorvuiTile* tile = FindTile(ui_const::kStamping);
     if (!tile)
         return;
-    SettingStrategy* behavior = m_model->GetStrategy(L"stampBehavior");
+    SettingStrategy* behavior = m_model->GetStrategy(ui_const::kStampBehavior);
     tile->SetEnabled(behavior && m_model->IsSettingApplicable(behavior) && m_mode != 1
         && (GetUserConfigValue() || behavior->GetValue() == 2));
 }
@@ -359,7 +361,7 @@ void MorvuiPresenter::ToggleBooleanSetting(const std::wstring& name, Anchor anch
 
 bool MorvuiPresenter::OpenDestinationWindow(Anchor anchor)
 {
-    ToggleBooleanSetting(L"docBoxDestination", anchor);
+    ToggleBooleanSetting(ui_const::kDocBoxDestination, anchor);
     return true;
 }
 

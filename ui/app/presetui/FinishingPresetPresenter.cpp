@@ -3,6 +3,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presets/PresetModel.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ const wchar_t* const kDefaultFoldTemplate = L"95a162ff-4aef-4655-8ae6-4b749851cc
 } // namespace
 
 FinishingPresetPresenter::FinishingPresetPresenter(PresetModel* presetModel, int language, Model* model)
-    : PresetPresenter(L"finishingPreset", presetModel, language), m_model(model)
+    : PresetPresenter(ui_const::kFinishingPreset, presetModel, language), m_model(model)
 {
-    Follow(model, { L"mediaPreset" });
+    Follow(model, { ui_const::kMediaPreset });
 }
 
 bool FinishingPresetPresenter::IsFlatNoFold(int value) const
@@ -41,9 +42,9 @@ std::wstring FinishingPresetPresenter::GetCardCaption()
 
 std::wstring FinishingPresetPresenter::FoldIconKey() const
 {
-    auto* method = dynamic_cast<FoldMethodStrategy*>(m_model->GetStrategy(L"foldMethod"));
-    auto* direction = dynamic_cast<FoldOptionStrategy*>(m_model->GetStrategy(L"foldOption"));
-    auto* binding = dynamic_cast<BindingStrategy*>(m_model->GetStrategy(L"binding"));
+    auto* method = dynamic_cast<FoldMethodStrategy*>(m_model->GetStrategy(ui_const::kFoldMethod));
+    auto* direction = dynamic_cast<FoldOptionStrategy*>(m_model->GetStrategy(ui_const::kFoldOption));
+    auto* binding = dynamic_cast<BindingStrategy*>(m_model->GetStrategy(ui_const::kBinding));
     if (!method || !direction || !binding)
         return {};
     const int methodValue = method->GetComputedValue();
@@ -66,7 +67,7 @@ const std::vector<std::uint16_t>& FinishingPresetPresenter::GetCardIcons()
     if (IsFlatNoFold(current)) {
         m_cardIcons.assign(1, Icon(L"icon.finishingPreset.card.no.fold"));
     } else if (m_model->IsFoldingOn()) {
-        if (!dynamic_cast<FoldMethodStrategy*>(m_model->GetStrategy(L"foldMethod"))) {
+        if (!dynamic_cast<FoldMethodStrategy*>(m_model->GetStrategy(ui_const::kFoldMethod))) {
             m_cardIcons.assign(1, Icon(L"icon.finishingPreset.card.FOLD_DELIVERED"));
         } else {
             const std::wstring key = FoldIconKey();
@@ -120,7 +121,7 @@ const std::map<std::wstring, DynamicValue>& FinishingPresetPresenter::GetEntryDy
 
 bool FinishingPresetPresenter::SelectsDynamicPreset()
 {
-    auto* folding = dynamic_cast<FoldingStrategy*>(m_model->GetStrategy(L"folding"));
+    auto* folding = dynamic_cast<FoldingStrategy*>(m_model->GetStrategy(ui_const::kFolding));
     return folding && folding->SelectsDynamicValue(folding->GetUserValue(), false);
 }
 
@@ -131,11 +132,11 @@ void FinishingPresetPresenter::AddDynamicEntries(int& nextId)
     // A presenter without a model has no fold-program entries.
     if (!m_model)
         return;
-    auto* folding = dynamic_cast<FoldingStrategy*>(m_model->GetStrategy(L"folding"));
+    auto* folding = dynamic_cast<FoldingStrategy*>(m_model->GetStrategy(ui_const::kFolding));
     if (!folding || folding->GetAllowedValues().size() < 2)
         return;
     const std::vector<DynamicValue> programs = folding->GetDynamicValues();
-    auto* delivery = dynamic_cast<OutputDeliveryStrategy*>(m_model->GetStrategy(L"outputDelivery"));
+    auto* delivery = dynamic_cast<OutputDeliveryStrategy*>(m_model->GetStrategy(ui_const::kOutputDelivery));
     // Without an output-delivery strategy a program would be applied with an undefined
     // delivery: no fold-program entries then.
     if (!delivery)
@@ -144,8 +145,9 @@ void FinishingPresetPresenter::AddDynamicEntries(int& nextId)
     for (const DynamicValue& program : programs) {
         m_entries.push_back(nextId);
         m_dynamicEntries[nextId] = program;
-        m_dynamicEntryComputedValues[nextId] = { { L"folding", 1 }, { L"outputDelivery", deliveryValue } };
-        m_dynamicEntryDynamicValues[nextId] = { { L"folding", program } };
+        m_dynamicEntryComputedValues[nextId]
+            = { { ui_const::kFolding, 1 }, { ui_const::kOutputDelivery, deliveryValue } };
+        m_dynamicEntryDynamicValues[nextId] = { { ui_const::kFolding, program } };
         ++nextId;
     }
 }

@@ -7,6 +7,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presets/PresetModel.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ bool OneOf(int value, std::initializer_list<int> set) { return std::find(set.beg
 } // namespace
 
 ImagePresetPresenter::ImagePresetPresenter(PresetModel* presetModel, int language, Model* model)
-    : PresetPresenter(L"imagePreset", presetModel, language), m_model(model)
+    : PresetPresenter(ui_const::kImagePreset, presetModel, language), m_model(model)
 {
     if (model) {
-        auto* resolution = dynamic_cast<ResolutionStrategy*>(model->GetStrategy(L"resolution"));
+        auto* resolution = dynamic_cast<ResolutionStrategy*>(model->GetStrategy(ui_const::kResolution));
         m_resolutionHasSpecialValue = resolution && resolution->GetSpecialValue() == -1;
     }
 }
@@ -30,22 +31,22 @@ const std::vector<std::uint16_t>& ImagePresetPresenter::GetCardIcons()
         const std::map<std::wstring, int> values = m_presetModel->GetValues();
         const auto& strategies = m_presetModel->GetSettingStrategies();
         auto text = [&](const wchar_t* setting, int value) { return strategies.at(setting)->ValueToText(value); };
-        const int content = values.at(L"printContent");
-        const int quality = values.at(L"printQuality");
-        const int colorMode = values.at(L"colorMode");
-        const std::wstring mirror = values.at(L"mirror") != 0 ? L"On" : L"Off";
+        const int content = values.at(ui_const::kPrintContent);
+        const int quality = values.at(ui_const::kPrintQuality);
+        const int colorMode = values.at(ui_const::kColorMode);
+        const std::wstring mirror = values.at(ui_const::kMirror) != 0 ? L"On" : L"Off";
 
         bool qualityBranch = false;
         bool printerDefault = false;
         if (m_resolutionHasSpecialValue) {
-            m_cardIcons.push_back(Icon(L"icon.imagePreset.card." + text(L"colorMode", colorMode)));
+            m_cardIcons.push_back(Icon(L"icon.imagePreset.card." + text(ui_const::kColorMode, colorMode)));
         } else if (content != 0) {
             m_cardIcons.push_back(
-                Icon(L"icon.imagePreset.card.print.content." + text(L"printContent", content) + L"." + mirror));
+                Icon(L"icon.imagePreset.card.print.content." + text(ui_const::kPrintContent, content) + L"." + mirror));
             printerDefault = content == 8;
         } else if (quality != 0) {
             m_cardIcons.push_back(
-                Icon(L"icon.imagePreset.card.print.quality." + text(L"printQuality", quality) + L"." + mirror));
+                Icon(L"icon.imagePreset.card.print.quality." + text(ui_const::kPrintQuality, quality) + L"." + mirror));
             qualityBranch = true;
             printerDefault = quality == 34;
         } else {
@@ -54,11 +55,11 @@ const std::vector<std::uint16_t>& ImagePresetPresenter::GetCardIcons()
 
         if (!m_resolutionHasSpecialValue && colorMode == 0) {
             if (content != 0)
-                m_cardIcons.push_back(Icon(
-                    L"icon.imagePreset.card.print.content.color." + text(L"printContent", content) + L"." + mirror));
+                m_cardIcons.push_back(Icon(L"icon.imagePreset.card.print.content.color."
+                    + text(ui_const::kPrintContent, content) + L"." + mirror));
             else if (quality != 0)
-                m_cardIcons.push_back(Icon(
-                    L"icon.imagePreset.card.print.quality.color." + text(L"printQuality", quality) + L"." + mirror));
+                m_cardIcons.push_back(Icon(L"icon.imagePreset.card.print.quality.color."
+                    + text(ui_const::kPrintQuality, quality) + L"." + mirror));
         }
         if (qualityBranch) {
             if (OneOf(quality, { 8, 9, 11, 15, 17, 19, 21 }))
@@ -70,7 +71,7 @@ const std::vector<std::uint16_t>& ImagePresetPresenter::GetCardIcons()
         }
         if (OneOf(quality, { 1, 22 }))
             m_cardIcons.push_back(Icon(L"icon.imagePreset.card.print.quality.auto"));
-        if (values.at(L"stampingStamp") != 0)
+        if (values.at(ui_const::kStampingStamp) != 0)
             m_cardIcons.push_back(Icon(L"icon.imagePreset.card.stamp"));
         if (printerDefault)
             m_cardIcons.push_back(Icon(L"icon.imagePreset.card.print.quality.printerdefault"));
@@ -89,11 +90,12 @@ const std::vector<int>& ImagePresetPresenter::GetListEntries()
     int nextId = 0;
     try {
         const std::map<std::wstring, int> values = m_presetModel->GetComputedValues();
-        const PresetModel::Filter filter = { values.at(L"resolution"), values.at(L"colorMode"),
-            values.at(L"stampingStamp"), values.at(L"stampingFontName"), values.at(L"stampingFontSize"),
-            values.at(L"stampingFontColor"), values.at(L"stampingLocation"), values.at(L"stampingPosition"),
-            values.at(L"stampingText"), values.at(L"colorFeel"), values.at(L"renderingIntent"),
-            values.at(L"RGBprofile"), values.at(L"useDefaultMirror") > 0 ? 1 : 0 };
+        const PresetModel::Filter filter = { values.at(ui_const::kResolution), values.at(ui_const::kColorMode),
+            values.at(ui_const::kStampingStamp), values.at(ui_const::kStampingFontName),
+            values.at(ui_const::kStampingFontSize), values.at(ui_const::kStampingFontColor),
+            values.at(ui_const::kStampingLocation), values.at(ui_const::kStampingPosition),
+            values.at(ui_const::kStampingText), values.at(ui_const::kColorFeel), values.at(ui_const::kRenderingIntent),
+            values.at(ui_const::kRgbProfile), values.at(ui_const::kUseDefaultMirror) > 0 ? 1 : 0 };
         const int custom = m_presetModel->GetCustomValue();
         const int dynamic = m_presetModel->GetDynamicValue();
         for (int value : m_presetModel->GetFilteredSupportedValues(filter)) {

@@ -3,9 +3,10 @@
 #include <stdexcept>
 
 #include "presets/PresetModel.h"
+#include "resources/UiConstants.h"
 
 JobPresetPresenter::JobPresetPresenter(PresetModel* presetModel, int language)
-    : PresetPresenter(L"jobPreset", presetModel, language)
+    : PresetPresenter(ui_const::kJobPreset, presetModel, language)
 {
 }
 
@@ -17,8 +18,8 @@ const std::vector<std::uint16_t>& JobPresetPresenter::GetCardIcons()
         return PresetPresenter::GetCardIcons();
     try {
         const std::map<std::wstring, int> values = m_presetModel->GetComputedValues();
-        const std::wstring order = values.at(L"reverseOrder") == 0 ? L"FRONT_TO_BACK" : L"BACK_TO_FRONT";
-        const std::wstring collate = values.at(L"collate") != 0 ? L"ON" : L"OFF";
+        const std::wstring order = values.at(ui_const::kReverseOrder) == 0 ? L"FRONT_TO_BACK" : L"BACK_TO_FRONT";
+        const std::wstring collate = values.at(ui_const::kCollate) != 0 ? L"ON" : L"OFF";
         m_cardIcons.push_back(
             Icon(L"icon.jobPreset.card." + m_presetModel->ValueToName(current) + L"." + collate + L"." + order));
     } catch (const std::out_of_range&) {

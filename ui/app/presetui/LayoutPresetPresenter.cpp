@@ -5,6 +5,7 @@
 
 #include "model/Model.h"
 #include "presets/PresetModel.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 
 namespace {
@@ -38,9 +39,9 @@ constexpr const wchar_t* kRotationParts[][2] = {
 } // namespace
 
 LayoutPresetPresenter::LayoutPresetPresenter(PresetModel* presetModel, int language, Model* model)
-    : PresetPresenter(L"layoutPreset", presetModel, language), m_model(model)
+    : PresetPresenter(ui_const::kLayoutPreset, presetModel, language), m_model(model)
 {
-    Follow(model, { L"mediaPreset" });
+    Follow(model, { ui_const::kMediaPreset });
 }
 
 void LayoutPresetPresenter::Add(const wchar_t* part)
@@ -56,13 +57,13 @@ const std::vector<std::uint16_t>& LayoutPresetPresenter::GetCardIcons()
         AddMediaIcons(values);
         AddAlignmentIcons(values);
         AddRotationIcons(values);
-        const int h = values.at(L"shiftHorizontal");
-        const int v = values.at(L"shiftVertical");
+        const int h = values.at(ui_const::kShiftHorizontal);
+        const int v = values.at(ui_const::kShiftVertical);
         if (!((h == 0 || h == -1) && (v == 0 || v == -1)))
             Add(L"shift");
         AddScaleIcons(values);
         const int printerModel = m_model && m_model->GetPrinterConfig() ? m_model->GetPrinterConfig()->GetPrinterModel() : 0;
-        if (values.at(L"shiftEnabled") == 0 && !IsBaseTypeModel(printerModel))
+        if (values.at(ui_const::kShiftEnabled) == 0 && !IsBaseTypeModel(printerModel))
             Add(L"scale.printerdefault");
     } catch (const std::out_of_range&) {
         LogFailure(L" Layout preset presenter", L"Setting value retrieval failed");
@@ -73,12 +74,12 @@ const std::vector<std::uint16_t>& LayoutPresetPresenter::GetCardIcons()
 
 void LayoutPresetPresenter::AddMediaIcons(const std::map<std::wstring, int>& values)
 {
-    const int defaults = values.at(L"usePrinterDefaults");
-    const int leading = values.at(L"leadingStrip");
-    const int leadingEnabled = values.at(L"leadingStripEnabled");
-    const int trailing = values.at(L"trailingStrip");
-    const int trailingEnabled = values.at(L"trailingStripEnabled");
-    const int cut = values.at(L"cutMethod");
+    const int defaults = values.at(ui_const::kUsePrinterDefaults);
+    const int leading = values.at(ui_const::kLeadingStrip);
+    const int leadingEnabled = values.at(ui_const::kLeadingStripEnabled);
+    const int trailing = values.at(ui_const::kTrailingStrip);
+    const int trailingEnabled = values.at(ui_const::kTrailingStripEnabled);
+    const int cut = values.at(ui_const::kCutMethod);
     const int strip = defaults > 0 ? (leadingEnabled != 0 ? leading : 0) : leading;
     const wchar_t* paper = strip != 0 ? L"paper.strip" : L"paper";
     if (trailing != 0 && !(defaults > 0 && trailingEnabled == 0)) {
@@ -96,9 +97,9 @@ void LayoutPresetPresenter::AddMediaIcons(const std::map<std::wstring, int>& val
 
 void LayoutPresetPresenter::AddAlignmentIcons(const std::map<std::wstring, int>& values)
 {
-    const int enabled = values.at(L"alignmentEnabled");
-    const int alignment = values.at(L"alignment");
-    const int defaults = values.at(L"usePrinterDefaults");
+    const int enabled = values.at(ui_const::kAlignmentEnabled);
+    const int alignment = values.at(ui_const::kAlignment);
+    const int defaults = values.at(ui_const::kUsePrinterDefaults);
     if (!(defaults != 0 && enabled < 1) && alignment >= 0 && alignment < 9) {
         const AlignmentMarks& marks = kAlignmentMarks[alignment];
         if (marks.vertical)
@@ -112,7 +113,7 @@ void LayoutPresetPresenter::AddAlignmentIcons(const std::map<std::wstring, int>&
 
 void LayoutPresetPresenter::AddRotationIcons(const std::map<std::wstring, int>& values)
 {
-    const int rotation = values.at(L"rotation");
+    const int rotation = values.at(ui_const::kRotation);
     if (rotation == kAutoRotation) {
         if (m_model && m_model->IsLegendOn() && m_model->IsFoldingOn()) {
             Add(L"image");
@@ -135,7 +136,7 @@ void LayoutPresetPresenter::AddRotationIcons(const std::map<std::wstring, int>& 
 
 void LayoutPresetPresenter::AddScaleIcons(const std::map<std::wstring, int>& values)
 {
-    const int mode = values.at(L"scaleMode");
+    const int mode = values.at(ui_const::kScaleMode);
     if (mode == 3) {
         Add(L"scale.printerdefault");
         return;
@@ -144,8 +145,8 @@ void LayoutPresetPresenter::AddScaleIcons(const std::map<std::wstring, int>& val
     if (mode == 1) {
         Add(L"scale.max");
     } else if (mode == 0) {
-        const int x = values.at(L"scaleXCustom");
-        const int y = values.at(L"scaleYCustom");
+        const int x = values.at(ui_const::kScaleXCustom);
+        const int y = values.at(ui_const::kScaleYCustom);
         if (y == x || y == -1000)
             Add(x == 100000 ? L"scale.100" : L"scale.any");
         else

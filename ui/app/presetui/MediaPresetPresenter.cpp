@@ -8,6 +8,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presets/PresetModel.h"
+#include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 
@@ -43,10 +44,10 @@ bool TakeNamed(const std::map<int, DynamicValue>& named, int id, int& value, std
 } // namespace
 
 MediaPresetPresenter::MediaPresetPresenter(PresetModel* presetModel, int language, Model* model)
-    : PresetPresenter(L"mediaPreset", presetModel, language),
+    : PresetPresenter(ui_const::kMediaPreset, presetModel, language),
       m_printerConfig(model ? model->GetPrinterConfig() : nullptr), m_model(model)
 {
-    Follow(model, { L"layoutPreset", L"finishingPreset" });
+    Follow(model, { ui_const::kLayoutPreset, ui_const::kFinishingPreset });
     GetEntries();
 }
 
@@ -57,11 +58,12 @@ void MediaPresetPresenter::AddDynamicEntries(int& nextId)
     m_dynamicEntryValues.clear();
     m_dynamicEntries.clear();
     m_dynamicMediaSizes.clear();
-    auto* source = dynamic_cast<DiscreteSettingStrategy*>(m_model ? m_model->GetStrategy(L"mediaSource") : nullptr);
+    auto* source
+        = dynamic_cast<DiscreteSettingStrategy*>(m_model ? m_model->GetStrategy(ui_const::kMediaSource) : nullptr);
     if (!source || !m_printerConfig)
         return;
-    auto* sizes = dynamic_cast<MediaSizeStrategy*>(m_model->GetStrategy(L"mediaSize"));
-    auto* types = dynamic_cast<MediaTypeStrategy*>(m_model->GetStrategy(L"mediaType"));
+    auto* sizes = dynamic_cast<MediaSizeStrategy*>(m_model->GetStrategy(ui_const::kMediaSize));
+    auto* types = dynamic_cast<MediaTypeStrategy*>(m_model->GetStrategy(ui_const::kMediaType));
     const bool excludeEmpty = m_model->GetExcludeEmptyFeeders();
     for (int value : source->GetAllowedValues()) {
         vexa::IFeeder* feeder = nullptr;
@@ -107,7 +109,8 @@ void MediaPresetPresenter::AddDynamicEntries(int& nextId)
             m_dynamicMediaSizes[id] = namedSize;
         if (typeFound)
             m_dynamicEntries[id] = namedType;
-        m_dynamicEntryValues[id] = { { L"mediaSize", size }, { L"mediaType", type }, { L"mediaSource", kAnySource } };
+        m_dynamicEntryValues[id] = { { ui_const::kMediaSize, size }, { ui_const::kMediaType, type },
+            { ui_const::kMediaSource, kAnySource } };
         m_entries.push_back(id);
     }
 }
@@ -116,7 +119,7 @@ bool MediaPresetPresenter::FindDuplicateEntry(int size, int type, bool namedSize
     const std::wstring& namedSize, const std::wstring& namedType) const
 {
     for (const auto& [id, values] : m_dynamicEntryValues) {
-        if (values.at(L"mediaSize") != size || values.at(L"mediaType") != type)
+        if (values.at(ui_const::kMediaSize) != size || values.at(ui_const::kMediaType) != type)
             continue;
         if (namedSizeFound) {
             const auto other = m_dynamicMediaSizes.find(id);
@@ -161,13 +164,13 @@ bool MediaPresetPresenter::GetEntryMediaSize(int id, int& value, std::wstring& n
 
 std::wstring MediaPresetPresenter::SizeText(int size) const
 {
-    SettingStrategy* sizes = m_model->GetStrategy(L"mediaSize");
+    SettingStrategy* sizes = m_model->GetStrategy(ui_const::kMediaSize);
     return Text(kSizeKeyPrefix + (sizes ? sizes->ValueToText(size) : std::to_wstring(size)));
 }
 
 std::wstring MediaPresetPresenter::TypeText(int type) const
 {
-    SettingStrategy* types = m_model->GetStrategy(L"mediaType");
+    SettingStrategy* types = m_model->GetStrategy(ui_const::kMediaType);
     return Text(L"text.mediaType." + (types ? types->ValueToText(type) : std::to_wstring(type)));
 }
 
@@ -176,8 +179,8 @@ bool MediaPresetPresenter::TryDynamicEntryCaption(int id, std::wstring& out)
     const auto entry = m_dynamicEntryValues.find(id);
     if (entry == m_dynamicEntryValues.end())
         return false;
-    const int size = entry->second.at(L"mediaSize");
-    const int type = entry->second.at(L"mediaType");
+    const int size = entry->second.at(ui_const::kMediaSize);
+    const int type = entry->second.at(ui_const::kMediaType);
     std::wstring sizePart;
     if (size == kCustomSize) {
         const auto named = m_dynamicMediaSizes.find(id);
@@ -215,18 +218,18 @@ bool MediaPresetPresenter::IsEntrySelected(int id)
         return PresetPresenter::IsEntrySelected(id);
     try {
         const std::map<std::wstring, int> values = m_presetModel->GetValues();
-        for (const wchar_t* setting : { L"mediaSize", L"mediaType", L"mediaSource" })
+        for (const wchar_t* setting : { ui_const::kMediaSize, ui_const::kMediaType, ui_const::kMediaSource })
             if (values.at(setting) != entry->second.at(setting))
                 return false;
         const auto namedType = m_dynamicEntries.find(id);
-        if (entry->second.at(L"mediaType") == kCustomType && namedType != m_dynamicEntries.end()) {
-            SettingStrategy* types = m_model->GetStrategy(L"mediaType");
+        if (entry->second.at(ui_const::kMediaType) == kCustomType && namedType != m_dynamicEntries.end()) {
+            SettingStrategy* types = m_model->GetStrategy(ui_const::kMediaType);
             if (!types || !(types->GetDynamicValue() == namedType->second))
                 return false;
         }
         const auto namedSize = m_dynamicMediaSizes.find(id);
-        if (entry->second.at(L"mediaSize") == kCustomSize && namedSize != m_dynamicMediaSizes.end()) {
-            SettingStrategy* sizes = m_model->GetStrategy(L"mediaSize");
+        if (entry->second.at(ui_const::kMediaSize) == kCustomSize && namedSize != m_dynamicMediaSizes.end()) {
+            SettingStrategy* sizes = m_model->GetStrategy(ui_const::kMediaSize);
             if (!sizes || !(sizes->GetDynamicValue() == namedSize->second))
                 return false;
         }
@@ -241,8 +244,8 @@ bool MediaPresetPresenter::IsMediaCombinationSupported(int size, int type)
 {
     if (type == kAnyType || !m_printerConfig)
         return false;
-    auto* sizes = dynamic_cast<MediaSizeStrategy*>(m_model->GetStrategy(L"mediaSize"));
-    auto* types = dynamic_cast<MediaTypeStrategy*>(m_model->GetStrategy(L"mediaType"));
+    auto* sizes = dynamic_cast<MediaSizeStrategy*>(m_model->GetStrategy(ui_const::kMediaSize));
+    auto* types = dynamic_cast<MediaTypeStrategy*>(m_model->GetStrategy(ui_const::kMediaType));
     if (type == kCustomType) {
         if (!types)
             return false;
@@ -284,10 +287,10 @@ bool MediaPresetPresenter::CurrentMediumMatches()
 {
     const std::map<std::wstring, int> computed = m_presetModel->GetComputedValues();
     const std::map<std::wstring, int> values = m_presetModel->GetValues();
-    const int size = computed.at(L"mediaSize");
-    const int type = computed.at(L"mediaType");
-    return values.at(L"mediaSize") == size && values.at(L"mediaType") == type
-        && computed.at(L"mediaSource") == kAnySource && IsMediaCombinationSupported(size, type);
+    const int size = computed.at(ui_const::kMediaSize);
+    const int type = computed.at(ui_const::kMediaType);
+    return values.at(ui_const::kMediaSize) == size && values.at(ui_const::kMediaType) == type
+        && computed.at(ui_const::kMediaSource) == kAnySource && IsMediaCombinationSupported(size, type);
 }
 
 std::wstring MediaPresetPresenter::GetCardCaption()
@@ -299,12 +302,12 @@ std::wstring MediaPresetPresenter::GetCardCaption()
         if (!CurrentMediumMatches())
             return PresetPresenter::GetCardCaption();
         const std::map<std::wstring, int> computed = m_presetModel->GetComputedValues();
-        const int size = computed.at(L"mediaSize");
-        const int type = computed.at(L"mediaType");
+        const int size = computed.at(ui_const::kMediaSize);
+        const int type = computed.at(ui_const::kMediaType);
         std::wstring caption;
         bool custom = false;
         if (size == kCustomSize) {
-            SettingStrategy* sizes = m_model->GetStrategy(L"mediaSize");
+            SettingStrategy* sizes = m_model->GetStrategy(ui_const::kMediaSize);
             const DynamicValue named = sizes ? sizes->GetComputedDynamicValue() : DynamicValue {};
             if (sizes && IsKnownDynamicMediaSize(named))
                 caption = named.name.rfind(kSizeKeyPrefix, 0) == 0 ? Text(named.name) : named.name;
@@ -315,7 +318,7 @@ std::wstring MediaPresetPresenter::GetCardCaption()
         }
         caption += L" ";
         if (type == kCustomType) {
-            SettingStrategy* types = m_model->GetStrategy(L"mediaType");
+            SettingStrategy* types = m_model->GetStrategy(ui_const::kMediaType);
             const DynamicValue named = types ? types->GetComputedDynamicValue() : DynamicValue {};
             if (types && IsKnownDynamicMediaType(named))
                 caption += named.name;
@@ -335,7 +338,7 @@ const std::vector<std::uint16_t>& MediaPresetPresenter::GetCardIcons()
 {
     m_cardIcons.clear();
     try {
-        const int source = m_presetModel->GetComputedValues().at(L"mediaSource");
+        const int source = m_presetModel->GetComputedValues().at(ui_const::kMediaSource);
         if (source == kManualFeed) {
             m_cardIcons.push_back(Icon(L"icon.mediaPreset.card.sheet"));
             return m_cardIcons;

@@ -8,6 +8,7 @@
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/PresetPresenter.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 
@@ -16,21 +17,6 @@ namespace {
 const wchar_t* const kChangeSource = L"DiscreteSettingChangeCallback";
 constexpr int kCustomMediaType = 1; // MEDIA_TYPE_ENUM CUSTOM
 constexpr int kCustomMediaSize = 2; // FORMAT_ID_ENUM CUSTOM
-
-// The MEDIA_TYPE_ENUM value of a text; -1 for a text that names none.
-int MediaTypeOfText(const std::wstring& text)
-{
-    for (int value = 0;; ++value) {
-        std::wstring name;
-        try {
-            name = EnumerationText(L"MEDIA_TYPE_ENUM", value);
-        } catch (...) { // the enumeration's invalid-value error: past its last value
-            return -1;
-        }
-        if (name == text)
-            return value;
-    }
-}
 
 } // namespace
 
@@ -67,7 +53,7 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
     if (!config || !PresetPresenter::IsBaseTypeModel(config->GetPrinterModel()) || !model->HasResolutionSpecialValue()
         || dynamicId != 1 || name.empty())
         return kCustomMediaType;
-    auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(L"mediaType"));
+    auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(ui_const::kMediaType));
     if (!types)
         return kCustomMediaType;
     for (const DynamicValue& entry : types->GetDynamicValues()) {
@@ -76,7 +62,7 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
         const vexa::IMedia* media = types->FindDynamicEntry(entry.id);
         if (!media)
             continue;
-        const int value = MediaTypeOfText(media->getQjtName() ? media->getQjtName() : L"");
+        const int value = EnumerationValue(L"MEDIA_TYPE_ENUM", media->getQjtName() ? media->getQjtName() : L"");
         if (value >= 0)
             return value;
     }
@@ -98,11 +84,12 @@ int SelectPresetListEntryCallback::Execute(
         std::wstring name;
         if (presetPresenter->GetEntryMediaType(entryId, dynamicId, name))
             m_presenter->HandleSettingChange(
-                L"mediaType", ResolveMediaType(dynamicId, name), &m_clickEvent, dynamicId, name.c_str());
+                ui_const::kMediaType, ResolveMediaType(dynamicId, name), &m_clickEvent, dynamicId, name.c_str());
         if (presetPresenter->GetEntryMediaSize(entryId, dynamicId, name))
-            m_presenter->HandleSettingChange(L"mediaSize", kCustomMediaSize, &m_clickEvent, dynamicId, name.c_str());
+            m_presenter->HandleSettingChange(
+                ui_const::kMediaSize, kCustomMediaSize, &m_clickEvent, dynamicId, name.c_str());
     }
-    if (m_family == L"finishingPreset")
+    if (m_family == ui_const::kFinishingPreset)
         m_presenter->RefreshLayoutPreset();
     if (m_dialog)
         m_dialog->CloseList();

@@ -11,6 +11,7 @@
 #include "plat/mfc/AfxDialog.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 #include "windows/SettingWindowHelper.h"
@@ -399,8 +400,8 @@ qelan::RowList TemplatePresenter::TableRows()
 void TemplatePresenter::ShowManageWindow(const qelan::ActionEvent& placement)
 {
     m_selectedNames.clear();
-    m_manageWindow = std::make_unique<SettingWindowHelper>(
-        m_language, L"M132562", Text(L"text.general.template"), placement, 5858, true, true, L"", nullptr);
+    m_manageWindow = std::make_unique<SettingWindowHelper>(m_language, ui_const::kHelpJobTemplates,
+        Text(L"text.general.template"), placement, 5858, true, true, L"", nullptr);
     TemplateToolbarCallback deleteCallback(this, &TemplatePresenter::DeleteSelected);
     TemplateToolbarCallback shareCallback(this, &TemplatePresenter::ShareSelected);
     TemplateToolbarCallback unshareCallback(this, &TemplatePresenter::UnshareSelected);

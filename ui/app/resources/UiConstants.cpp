@@ -1,8 +1,28 @@
 #include "resources/UiConstants.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace ui_const {
 
 namespace {
+
+// Each name once, and each id of a tile or window once.
+constexpr bool SettingNamesAreUnique()
+{
+    for (std::size_t i = 0; i < std::size(kSettingNames); ++i) {
+        const SettingName& a = kSettingNames[i];
+        if (a.name.empty() || a.id < 0)
+            return false;
+        for (std::size_t j = i + 1; j < std::size(kSettingNames); ++j) {
+            const SettingName& b = kSettingNames[j];
+            if (a.name == b.name || (a.id != 0 && a.id == b.id))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(SettingNamesAreUnique(), "a setting name or id repeats in SettingNames.inc");
 
 template <class Map>
 std::wstring Lookup(const Map& map, const typename Map::key_type& key, const std::wstring& otherwise)

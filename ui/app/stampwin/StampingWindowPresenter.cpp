@@ -7,6 +7,7 @@
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 
 namespace {
 
@@ -142,18 +143,18 @@ StampingWindowPresenter::StampingWindowPresenter(ResourceManager* resources, Mod
     : m_presenter(presenter)
     , m_resources(resources)
     , m_model(model)
-    , m_window(model->GetLanguage(), XMLManager::FindHelpId(L"stamping", model->GetUIDefinition()),
+    , m_window(model->GetLanguage(), XMLManager::FindHelpId(ui_const::kStamping, model->GetUIDefinition()),
                resources->Text(L"text.stamping"), placement ? *placement : qelan::ActionEvent {}, -1, false, false,
                L"", nullptr)
     , m_placement(placement)
 {
-    m_stampingStrategy = Typed<StampingStrategy>(model, L"stampingStamp");
-    m_fontNameStrategy = Typed<StampFontNameStrategy>(model, L"stampingFontName");
-    m_fontSizeStrategy = Typed<StampFontSizeStrategy>(model, L"stampingFontSize");
-    m_fontColorStrategy = Typed<StampFontColorStrategy>(model, L"stampingFontColor");
-    m_locationStrategy = Typed<StampLocationStrategy>(model, L"stampingLocation");
-    m_positionStrategy = Typed<StampPositionStrategy>(model, L"stampingPosition");
-    m_textStrategy = Typed<StampTextStrategy>(model, L"stampingText");
+    m_stampingStrategy = Typed<StampingStrategy>(model, ui_const::kStampingStamp);
+    m_fontNameStrategy = Typed<StampFontNameStrategy>(model, ui_const::kStampingFontName);
+    m_fontSizeStrategy = Typed<StampFontSizeStrategy>(model, ui_const::kStampingFontSize);
+    m_fontColorStrategy = Typed<StampFontColorStrategy>(model, ui_const::kStampingFontColor);
+    m_locationStrategy = Typed<StampLocationStrategy>(model, ui_const::kStampingLocation);
+    m_positionStrategy = Typed<StampPositionStrategy>(model, ui_const::kStampingPosition);
+    m_textStrategy = Typed<StampTextStrategy>(model, ui_const::kStampingText);
     if (!m_stampingStrategy || !m_fontNameStrategy || !m_fontSizeStrategy || !m_fontColorStrategy
         || !m_locationStrategy || !m_positionStrategy || !m_textStrategy) {
         UiLog::Write(1, kSource, L"Could not retrieve stamping settings, UI creation cancelled.");
@@ -370,15 +371,15 @@ bool StampingWindowPresenter::Close(int result)
             const wchar_t* name;
             int value;
         } values[] = {
-            { L"stampingStamp", m_stamping },     { L"stampingFontName", m_fontName },
-            { L"stampingFontSize", m_fontSize },  { L"stampingFontColor", m_fontColor },
-            { L"stampingLocation", m_location },  { L"stampingPosition", m_position },
+            { ui_const::kStampingStamp, m_stamping },     { ui_const::kStampingFontName, m_fontName },
+            { ui_const::kStampingFontSize, m_fontSize },  { ui_const::kStampingFontColor, m_fontColor },
+            { ui_const::kStampingLocation, m_location },  { ui_const::kStampingPosition, m_position },
         };
         for (const auto& v : values)
             m_presenter->HandleSettingChange(v.name, v.value, m_placement);
-        m_presenter->HandleTextSettingChange(L"stampingText", m_stampText.c_str(), m_placement);
+        m_presenter->HandleTextSettingChange(ui_const::kStampingText, m_stampText.c_str(), m_placement);
         if (m_stamping != 0 && m_location == 1)
-            if (auto* printArea = Typed<PrintAreaStrategy>(m_model, L"printArea"))
+            if (auto* printArea = Typed<PrintAreaStrategy>(m_model, ui_const::kPrintArea))
                 if (printArea->GetValue() == 1)
                     printArea->SetValue(0);
     }

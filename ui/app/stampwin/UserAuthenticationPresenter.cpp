@@ -16,7 +16,6 @@ namespace {
 constexpr int kContentPane = 7;
 constexpr unsigned kStackPosition = 101;
 constexpr int kCaptionHelp = 1;
-const wchar_t kHelpTopic[] = L"GUID-85E34F36-C968-4292-9E5E-B195DF979960";
 
 } // namespace
 
@@ -62,7 +61,7 @@ void UserAuthenticationPresenter::BuildWindow()
     m_okAction = std::make_unique<DriverOKAction>();
     m_cancelAction = std::make_unique<DriverCancelAction>();
     m_resetCallback = std::make_unique<ResetButtonCallback>(this);
-    m_helpCallback = std::make_unique<HelpCallback>(m_model->GetLanguage(), kHelpTopic);
+    m_helpCallback = std::make_unique<HelpCallback>(m_model->GetLanguage(), ui_const::kHelpUserAuthentication);
 
     m_dialog->SetButtonBarVisible(true);
     m_dialog->AddButton(0, m_okAction.get(), 93);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <set>
 
 #include "DataModelFixture.h"
 #include "core/MorvuiException.h"
@@ -12,6 +13,8 @@
 #include "model/Strategies.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "resources/UiConstants.h"
+#include "roots/IPrintSettings.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 
@@ -319,6 +322,48 @@ TEST(ModelDefinition, ComposedSettingsOfTheUiDefinition)
                             EXPECT_LE(numeric->GetMaximum(), 32767);
                         }
                 }
+}
+
+// Every setting a tile of the definition the dialog loads names, and every composed setting, has
+// an id; every setting a tile names has a strategy on every shipped model, the fold method and
+// fold option where the printer's finishing has fold details.
+TEST(ModelDefinition, EveryTileSettingHasAnIdAndAStrategy)
+{
+    const std::wstring file = plat::FromUtf8(QEL_BIN_DIR) + L"/" + ui_const::kUiDefinitionFile;
+    XMLManager manager(file);
+    LtXmlLib20::CSmartPtr<ui::CUIDefinition> definition = manager.GetDefinition();
+    ASSERT_TRUE(definition);
+    std::vector<LtXmlLib20::CSmartPtr<ui::CQelanTile>> tiles;
+    for (const auto& table : { definition->GetSouthWestTable(), definition->GetSouthEastTable() })
+        for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *table->GetColumn())
+            for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile())
+                tiles.push_back(tile);
+    ASSERT_FALSE(tiles.empty()) << plat::ToUtf8(file);
+    for (const auto& tile : tiles) {
+        if (tile->GetType() == ui::CEnumerations::TileType_ComposedTile) {
+            const std::wstring composed = tile->GetComposedSettingID();
+            EXPECT_NE(manager.GetSettingId(composed), 0) << plat::ToUtf8(composed);
+        }
+        for (const std::wstring& id : *tile->GetSettingID())
+            EXPECT_NE(manager.GetSettingId(id), 0) << plat::ToUtf8(id);
+    }
+
+    const std::set<std::wstring> foldDetails = { ui_const::kFoldMethod, ui_const::kFoldOption };
+    bool anyFoldDetails = false;
+    for (const std::wstring& name : DataModelPrinter::ShippedModels()) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        DataModelPrinter printer(name);
+        vexa::IPrintSettings* settings = printer.NewSettings();
+        const bool fold = Model::HasFoldDetails(settings->GetFinishingSettings());
+        anyFoldDetails = anyFoldDetails || fold;
+        PrintSettingsModel model(printer.Config(), settings);
+        for (const auto& tile : tiles)
+            for (const std::wstring& id : *tile->GetSettingID())
+                if (fold || foldDetails.count(id) == 0) {
+                    EXPECT_NE(model.GetStrategy(id), nullptr) << plat::ToUtf8(id);
+                }
+    }
+    EXPECT_TRUE(anyFoldDetails);
 }
 
 } // namespace

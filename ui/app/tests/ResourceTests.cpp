@@ -248,7 +248,7 @@ TEST(UiConstants, MapsAndNames)
     EXPECT_EQ(ui_const::StatusIconKey(7), L"");
     EXPECT_EQ(ui_const::AttentionTextKey(4), ui_const::AttentionTextKey(5));
     EXPECT_EQ(ui_const::AttentionTextKey(11), L"");
-    EXPECT_EQ(ui_const::kFolding, ui_const::kFoldingAgain);
+    EXPECT_STREQ(ui_const::kFolding, L"folding");
     EXPECT_EQ(ui_const::kStampFonts[7], L"Hangul Round Gothic Medium");
 }
 

@@ -160,10 +160,14 @@ TEST_P(RulesOnThreeModels, ValueTexts)
         SettingStrategy* strategy = model.GetStrategy(row.name);
         ASSERT_NE(strategy, nullptr) << plat::ToUtf8(row.name);
         EXPECT_EQ(strategy->ValueToText(row.value), row.text) << plat::ToUtf8(row.name) << " " << row.value;
+        EXPECT_EQ(strategy->TryValueToText(row.value), std::optional<std::wstring>(row.text))
+            << plat::ToUtf8(row.name) << " " << row.value;
     }
     // A value outside the enumeration is the enumeration's error, not a text.
-    for (const wchar_t* name : { L"reverseOrder", L"outputDelivery", L"printQuality", L"stampingPosition" })
+    for (const wchar_t* name : { L"reverseOrder", L"outputDelivery", L"printQuality", L"stampingPosition" }) {
         EXPECT_ANY_THROW(model.GetStrategy(name)->ValueToText(99)) << plat::ToUtf8(name);
+        EXPECT_EQ(model.GetStrategy(name)->TryValueToText(99), std::nullopt) << plat::ToUtf8(name);
+    }
 }
 
 TEST_P(RulesOnThreeModels, DefaultsAreTheSettingsOwnOrZero)

@@ -6,6 +6,7 @@
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "windows/ListWindowChoices.h"
 
 #include "device/Feeder.h"
@@ -121,7 +122,7 @@ public:
     }
     std::wstring UnitText() const { return Text(m_model.IsMetric() ? L"text.general.mm" : L"text.general.inch"); }
     std::wstring Length(int microns) const { return m_model.FormatLength(microns, 1); }
-    bool UsesPrinterDefaults() const { return ValueOr(L"usePrinterDefaults", 0) > 0; }
+    bool UsesPrinterDefaults() const { return ValueOr(ui_const::kUsePrinterDefaults, 0) > 0; }
     bool Applicable(SettingStrategy* strategy) const { return m_model.IsSettingAvailable(strategy); }
     int Language() const { return m_resources->GetLanguage(); }
     Model& GetModel() const { return m_model; }
@@ -161,11 +162,12 @@ private:
 
 std::wstring ComposedRules::CutSizeIcon() const
 {
-    SettingStrategy* cutMethod = Find(L"cutMethod");
+    SettingStrategy* cutMethod = Find(ui_const::kCutMethod);
     bool printerDefault = false;
     if (UsesPrinterDefaults()) {
         // A strip-enabled setting that is missing counts as off.
-        printerDefault = ValueOr(L"leadingStripEnabled", 0) == 0 || ValueOr(L"trailingStripEnabled", 0) == 0;
+        printerDefault
+            = ValueOr(ui_const::kLeadingStripEnabled, 0) == 0 || ValueOr(ui_const::kTrailingStripEnabled, 0) == 0;
         if (!printerDefault && cutMethod)
             printerDefault = Value(cutMethod) == 3;
     }
@@ -174,15 +176,15 @@ std::wstring ComposedRules::CutSizeIcon() const
     if (!cutMethod)
         return {};
     return L"icon.cutMethod." + ValueName(cutMethod) + L"."
-        + (ValueOr(L"leadingStrip", 0) != 0 ? L"LeadingEdge" : L"NoLeadingEdge") + L"."
-        + (ValueOr(L"trailingStrip", 0) != 0 ? L"TrailingEdge" : L"NoTrailingEdge");
+        + (ValueOr(ui_const::kLeadingStrip, 0) != 0 ? L"LeadingEdge" : L"NoLeadingEdge") + L"."
+        + (ValueOr(ui_const::kTrailingStrip, 0) != 0 ? L"TrailingEdge" : L"NoTrailingEdge");
 }
 
 std::wstring ComposedRules::CutSizeTitle() const
 {
     std::wstring title;
-    auto* cutMethod = As<CutMethodStrategy>(L"cutMethod");
-    auto* cutLength = As<CutLengthStrategy>(L"cutLength");
+    auto* cutMethod = As<CutMethodStrategy>(ui_const::kCutMethod);
+    auto* cutLength = As<CutLengthStrategy>(ui_const::kCutLength);
     if (cutMethod && cutLength) {
         std::wstring length, unit;
         if (Value(cutMethod) == 2) {
@@ -195,19 +197,19 @@ std::wstring ComposedRules::CutSizeTitle() const
             }
             unit = L" " + UnitText();
         } else {
-            length = ValueText(L"cutMethod");
+            length = ValueText(ui_const::kCutMethod);
         }
         title = Format(L"text.general.cutSize.tile", { length, unit }) + kCrLf;
     }
-    auto* leading = As<LeadingStripStrategy>(L"leadingStrip");
-    auto* trailing = As<TrailingStripStrategy>(L"trailingStrip");
+    auto* leading = As<LeadingStripStrategy>(ui_const::kLeadingStrip);
+    auto* trailing = As<TrailingStripStrategy>(ui_const::kTrailingStrip);
     vexa::IPrinterConfig* config = m_model.GetPrinterConfig();
     if (!leading || !trailing || (config && vexa::IsCommandProtocolModel(config->GetPrinterModel())))
         return title;
     int lead = Value(leading);
     int trail = Value(trailing);
-    SettingStrategy* leadEnabled = Find(L"leadingStripEnabled");
-    SettingStrategy* trailEnabled = Find(L"trailingStripEnabled");
+    SettingStrategy* leadEnabled = Find(ui_const::kLeadingStripEnabled);
+    SettingStrategy* trailEnabled = Find(ui_const::kTrailingStripEnabled);
     const bool leadOn = !leadEnabled || Value(leadEnabled) != 0;
     const bool trailOn = !trailEnabled || Value(trailEnabled) != 0;
     if (UsesPrinterDefaults()) {
@@ -229,9 +231,9 @@ std::wstring ComposedRules::CutSizeTitle() const
 
 std::wstring ComposedRules::PositioningIcon() const
 {
-    if (UsesPrinterDefaults() && ValueOr(L"alignmentEnabled", 1) == 0)
+    if (UsesPrinterDefaults() && ValueOr(ui_const::kAlignmentEnabled, 1) == 0)
         return L"icon.alignment.PRINTER_DEFAULT";
-    if (SettingStrategy* alignment = Find(L"alignment"))
+    if (SettingStrategy* alignment = Find(ui_const::kAlignment))
         return L"icon.alignment." + ValueName(alignment);
     return {};
 }
@@ -239,13 +241,14 @@ std::wstring ComposedRules::PositioningIcon() const
 std::wstring ComposedRules::PositioningTitle() const
 {
     const bool defaults = UsesPrinterDefaults();
-    const bool alignmentOff = ValueOr(L"alignmentEnabled", 1) == 0;
-    const bool shiftOn = ValueOr(L"shiftEnabled", 1) != 0;
+    const bool alignmentOff = ValueOr(ui_const::kAlignmentEnabled, 1) == 0;
+    const bool shiftOn = ValueOr(ui_const::kShiftEnabled, 1) != 0;
     std::wstring title;
-    if (As<AlignmentStrategy>(L"alignment"))
-        title = (defaults && alignmentOff ? Text(L"text.alignment.printerdefault") : ValueText(L"alignment")) + kCrLf;
-    SettingStrategy* vertical = Find(L"shiftVertical");
-    SettingStrategy* horizontal = Find(L"shiftHorizontal");
+    if (As<AlignmentStrategy>(ui_const::kAlignment))
+        title = (defaults && alignmentOff ? Text(L"text.alignment.printerdefault") : ValueText(ui_const::kAlignment))
+            + kCrLf;
+    SettingStrategy* vertical = Find(ui_const::kShiftVertical);
+    SettingStrategy* horizontal = Find(ui_const::kShiftHorizontal);
     if (!vertical || !horizontal)
         return title;
     if (!shiftOn)
@@ -266,11 +269,11 @@ std::wstring ComposedRules::PositioningTitle() const
 std::wstring ComposedRules::ScalingIcon(bool softProof) const
 {
     const std::wstring custom = L"icon.scaling.custom";
-    auto* mode = As<ScaleModeStrategy>(L"scaleMode");
+    auto* mode = As<ScaleModeStrategy>(ui_const::kScaleMode);
     if (!mode)
         return custom;
-    SettingStrategy* xs = Find(L"scaleXCustom");
-    SettingStrategy* ys = Find(L"scaleYCustom");
+    SettingStrategy* xs = Find(ui_const::kScaleXCustom);
+    SettingStrategy* ys = Find(ui_const::kScaleYCustom);
     switch (Value(mode)) {
     case 3:
         return L"icon.scaling.printerdefault";
@@ -309,18 +312,19 @@ std::wstring ComposedRules::ScaleText(int factor) const
 std::wstring ComposedRules::ScalingPageSizeText(int format, int orientation) const
 {
     if (format == 2 || format == 81)
-        return m_tiles.GetSettingValueText(L"mediaSize", m_resources, EnumerationText(L"FORMAT_ID_ENUM", format));
+        return m_tiles.GetSettingValueText(
+            ui_const::kMediaSize, m_resources, EnumerationText(L"FORMAT_ID_ENUM", format));
     return PaperSizeText(m_model).FormatName(format, orientation);
 }
 
 std::wstring ComposedRules::ScalingTitle(bool softProof) const
 {
-    auto* mode = As<ScaleModeStrategy>(L"scaleMode");
+    auto* mode = As<ScaleModeStrategy>(ui_const::kScaleMode);
     if (!mode)
         return {};
     const int m = Value(mode);
-    SettingStrategy* xs = Find(L"scaleXCustom");
-    SettingStrategy* ys = Find(L"scaleYCustom");
+    SettingStrategy* xs = Find(ui_const::kScaleXCustom);
+    SettingStrategy* ys = Find(ui_const::kScaleYCustom);
     std::wostringstream out;
     out << std::fixed << std::setprecision(3);
     if (m == 3 && UsesPrinterDefaults()) {
@@ -334,8 +338,8 @@ std::wstring ComposedRules::ScalingTitle(bool softProof) const
                 out << Format(L"text.scaling.auto", { Text(L"text.scaling.tomedia") });
         }
     } else if (m == 2) {
-        SettingStrategy* orientation = Find(L"scalingPageOrientation");
-        SettingStrategy* size = Find(L"scalingPageSize");
+        SettingStrategy* orientation = Find(ui_const::kScalingPageOrientation);
+        SettingStrategy* size = Find(ui_const::kScalingPageSize);
         if (orientation && size) {
             std::wstring text = ScalingPageSizeText(Value(size), Value(orientation));
             for (std::size_t at; (at = text.find(L"<BR/>")) != std::wstring::npos;)
@@ -362,14 +366,14 @@ std::wstring ComposedRules::ScalingTitle(bool softProof) const
 
 bool ComposedRules::ContentDecidesQuality() const
 {
-    auto* content = As<PrintContentStrategy>(L"printContent");
+    auto* content = As<PrintContentStrategy>(ui_const::kPrintContent);
     return !(content && content->GetAllowedValues().size() == 1 && Value(content) == 0);
 }
 
 std::wstring ComposedRules::QualityIcon() const
 {
     const bool content = ContentDecidesQuality();
-    SettingStrategy* strategy = Find(content ? L"printContent" : L"printQuality");
+    SettingStrategy* strategy = Find(content ? ui_const::kPrintContent : ui_const::kPrintQuality);
     if (!strategy)
         return {};
     return (content ? L"icon.quality." : L"icon.printQuality.") + ValueName(strategy);
@@ -377,39 +381,40 @@ std::wstring ComposedRules::QualityIcon() const
 
 std::wstring ComposedRules::QualityTitle() const
 {
-    SettingStrategy* content = Find(L"printContent");
-    SettingStrategy* quality = Find(L"printQuality");
-    if (!content || !quality || !Find(L"resolution"))
+    SettingStrategy* content = Find(ui_const::kPrintContent);
+    SettingStrategy* quality = Find(ui_const::kPrintQuality);
+    if (!content || !quality || !Find(ui_const::kResolution))
         return {};
     const bool contentDecides = ContentDecidesQuality();
     SettingStrategy* first = contentDecides ? content : quality;
-    std::wstring title = Applicable(first) ? ValueText(contentDecides ? L"printContent" : L"printQuality")
-                                           : Text(L"text.qjtSetting.NOT_APPLICABLE");
-    return title + kCrLf + ValueText(L"resolution");
+    std::wstring title = Applicable(first)
+        ? ValueText(contentDecides ? ui_const::kPrintContent : ui_const::kPrintQuality)
+        : Text(L"text.qjtSetting.NOT_APPLICABLE");
+    return title + kCrLf + ValueText(ui_const::kResolution);
 }
 
 std::wstring ComposedRules::DestinationIcon() const
 {
-    SettingStrategy* destination = Find(L"docBoxDestination");
+    SettingStrategy* destination = Find(ui_const::kDocBoxDestination);
     return destination ? L"icon.docBoxDestination." + ValueName(destination) : std::wstring();
 }
 
 std::wstring ComposedRules::DestinationTitle() const
 {
-    auto* destination = As<DocBoxDestinationStrategy>(L"docBoxDestination");
+    auto* destination = As<DocBoxDestinationStrategy>(ui_const::kDocBoxDestination);
     if (!destination)
         return {};
     if (m_model.GetPivtrayNaming() == 0)
-        return ValueText(L"docBoxDestination");
+        return ValueText(ui_const::kDocBoxDestination);
     std::wstring title = m_model.GetPivtrayName() + kCrLf;
     if (Value(destination) != 1)
-        title += ValueText(L"docBoxDestination");
+        title += ValueText(ui_const::kDocBoxDestination);
     return title;
 }
 
 bool ComposedRules::MediaSourceIcon(std::wstring& key) const
 {
-    SettingStrategy* source = Find(L"mediaSource");
+    SettingStrategy* source = Find(ui_const::kMediaSource);
     if (!source)
         return false;
     const int value = Value(source);
@@ -421,15 +426,15 @@ bool ComposedRules::MediaSourceIcon(std::wstring& key) const
 
 std::wstring ComposedRules::MediaSourceTitle() const
 {
-    SettingStrategy* source = Find(L"mediaSource");
+    SettingStrategy* source = Find(ui_const::kMediaSource);
     return source ? m_tiles.GetMediaSourceText(m_resources, Value(source)) : std::wstring();
 }
 
 bool ComposedRules::StampingIcon(std::wstring& key) const
 {
-    auto* stamp = As<StampingStrategy>(L"stampingStamp");
-    auto* position = As<StampPositionStrategy>(L"stampingPosition");
-    auto* location = As<StampLocationStrategy>(L"stampingLocation");
+    auto* stamp = As<StampingStrategy>(ui_const::kStampingStamp);
+    auto* position = As<StampPositionStrategy>(ui_const::kStampingPosition);
+    auto* location = As<StampLocationStrategy>(ui_const::kStampingLocation);
     if (!stamp || !position || !location)
         return false;
     const bool outside = Value(location) != 0;
@@ -449,9 +454,9 @@ std::wstring ComposedRules::StampingTitle() const
         L"text.alignment.TOP_RIGHT",   L"text.alignment.CENTER",   L"text.alignment.TOP",
         L"text.alignment.BOTTOM",      L"text.alignment.LEFT",     L"text.alignment.RIGHT",
     };
-    auto* stamp = As<StampingStrategy>(L"stampingStamp");
-    auto* position = As<StampPositionStrategy>(L"stampingPosition");
-    auto* location = As<StampLocationStrategy>(L"stampingLocation");
+    auto* stamp = As<StampingStrategy>(ui_const::kStampingStamp);
+    auto* position = As<StampPositionStrategy>(ui_const::kStampingPosition);
+    auto* location = As<StampLocationStrategy>(ui_const::kStampingLocation);
     if (!stamp || !position || !location)
         return {};
     if (Value(stamp) == 0)
@@ -466,7 +471,7 @@ std::wstring ComposedRules::StampingTitle() const
 
 bool ComposedRules::ColorModeIcon(std::wstring& key) const
 {
-    SettingStrategy* mode = Find(L"colorMode");
+    SettingStrategy* mode = Find(ui_const::kColorMode);
     if (!mode)
         return false;
     key = L"icon.colorMode." + ValueName(mode);
@@ -475,21 +480,21 @@ bool ComposedRules::ColorModeIcon(std::wstring& key) const
 
 std::wstring ComposedRules::ColorModeTitle() const
 {
-    SettingStrategy* mode = Find(L"colorMode");
-    SettingStrategy* feel = Find(L"colorFeel");
-    SettingStrategy* intent = Find(L"renderingIntent");
+    SettingStrategy* mode = Find(ui_const::kColorMode);
+    SettingStrategy* feel = Find(ui_const::kColorFeel);
+    SettingStrategy* intent = Find(ui_const::kRenderingIntent);
     if (!mode || !feel || !intent)
         return {};
     if (Value(feel) == 0 || Value(mode) != 0)
-        return ValueText(L"colorMode");
+        return ValueText(ui_const::kColorMode);
     if (Value(feel) == 7)
-        return Applicable(intent) ? ValueText(L"renderingIntent") : ValueText(L"colorMode");
-    return Applicable(feel) ? ValueText(L"colorFeel") : ValueText(L"colorMode");
+        return Applicable(intent) ? ValueText(ui_const::kRenderingIntent) : ValueText(ui_const::kColorMode);
+    return Applicable(feel) ? ValueText(ui_const::kColorFeel) : ValueText(ui_const::kColorMode);
 }
 
 std::wstring ComposedRules::FoldingIcon() const
 {
-    SettingStrategy* folding = Find(L"folding");
+    SettingStrategy* folding = Find(ui_const::kFolding);
     if (!folding)
         return {};
     return Value(folding) != 0 ? L"icon.folding.1" : L"icon.folding.0";
@@ -497,18 +502,18 @@ std::wstring ComposedRules::FoldingIcon() const
 
 std::wstring ComposedRules::FoldingTitle() const
 {
-    SettingStrategy* folding = Find(L"folding");
+    SettingStrategy* folding = Find(ui_const::kFolding);
     if (!folding)
         return {};
     const bool on = Value(folding) != 0;
-    if (auto* method = As<FoldMethodStrategy>(L"foldMethod")) {
+    if (auto* method = As<FoldMethodStrategy>(ui_const::kFoldMethod)) {
         if (!on)
             return Text(L"text.folding.list.noFold");
-        if (!As<FoldOptionStrategy>(L"foldOption"))
+        if (!As<FoldOptionStrategy>(ui_const::kFoldOption))
             return {};
-        std::wstring title = ValueText(L"foldMethod");
+        std::wstring title = ValueText(ui_const::kFoldMethod);
         if (Value(method) != 4)
-            title += L"\n" + ValueText(L"foldOption");
+            title += L"\n" + ValueText(ui_const::kFoldOption);
         return title;
     }
     if (folding->SelectsDynamicValue(on ? 1 : 0, false)) {
@@ -522,8 +527,8 @@ std::wstring ComposedRules::FoldingTitle() const
 }
 
 const wchar_t* const kComposedNames[] = {
-    L"cutSize", L"positioning", L"scaling", L"quality", L"docBoxDestination",
-    L"mediaSource", L"stamping", L"colorMode", L"folding",
+    ui_const::kCutSize, ui_const::kPositioning, ui_const::kScaling, ui_const::kQuality, ui_const::kDocBoxDestination,
+    ui_const::kMediaSource, ui_const::kStamping, ui_const::kColorMode, ui_const::kFolding,
 };
 
 int ComposedIndex(const std::wstring& name)
@@ -579,7 +584,7 @@ unsigned short MorvuiTilePresenter::GetValueIcon(const std::wstring& settingName
     if (!strategy)
         return 0;
     std::wstring valueName = strategy->ValueToText(strategy->GetComputedValue());
-    if (settingName == L"mediaSize" || settingName == L"mediaType") {
+    if (settingName == ui_const::kMediaSize || settingName == ui_const::kMediaType) {
         auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy);
         if (!discrete)
             return 0;
@@ -615,7 +620,7 @@ unsigned short MorvuiTilePresenter::GetValueIcon(const std::wstring& settingName
 std::wstring MorvuiTilePresenter::GetMediaSourceText(ResourceManager* resources, int sourceId) const
 {
     const std::wstring source =
-        GetSettingValueText(L"mediaSource", resources, EnumerationText(L"MEDIA_SOURCE_ENUM", sourceId));
+        GetSettingValueText(ui_const::kMediaSource, resources, EnumerationText(L"MEDIA_SOURCE_ENUM", sourceId));
     if (sourceId == 0 || sourceId == 7)
         return source;
     vexa::IFeeder* feeder = FeederOf(m_model->GetPrinterConfig(), sourceId);
@@ -624,11 +629,11 @@ std::wstring MorvuiTilePresenter::GetMediaSourceText(ResourceManager* resources,
     const int format = feeder->getMediaSize();
     const std::wstring size = format == 2
         ? ResolvedName(resources, feeder->getMediaSizeName())
-        : GetSettingValueText(L"mediaSize", resources, EnumerationText(L"FORMAT_ID_ENUM", format));
+        : GetSettingValueText(ui_const::kMediaSize, resources, EnumerationText(L"FORMAT_ID_ENUM", format));
     const int type = feeder->getMediaType();
     const std::wstring media = type == 1
         ? std::wstring(feeder->getMediaTypeText())
-        : GetSettingValueText(L"mediaType", resources, EnumerationText(L"MEDIA_TYPE_ENUM", type));
+        : GetSettingValueText(ui_const::kMediaType, resources, EnumerationText(L"MEDIA_TYPE_ENUM", type));
     std::wstring text = source + L" - " + size + L" " + media;
     if (feeder->getKind() == 1)
         text += L" "
@@ -684,12 +689,12 @@ std::wstring MorvuiTilePresenter::GetTileTitle(const std::wstring& compositeName
 
 std::vector<qelan::Item> BuildDestinationItems(Model& model)
 {
-    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(model.GetStrategy(L"docBoxDestination"));
+    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(model.GetStrategy(ui_const::kDocBoxDestination));
     if (!destination)
         return {};
     ResourceManager* resources = ResourceManager::GetInstance(model.GetLanguage());
-    const std::wstring label =
-        MorvuiTilePresenter(model).GetSettingValueText(L"docBoxDestination", resources, destination->ValueToText(2));
+    const std::wstring label = MorvuiTilePresenter(model).GetSettingValueText(
+        ui_const::kDocBoxDestination, resources, destination->ValueToText(2));
     std::vector<qelan::Item> items { CheckItem(0, label), CheckItem(1, label) };
     const int value = destination->GetComputedValue();
     items[value == 1 || value == 3 ? 1 : 0].selected = true;
@@ -698,7 +703,7 @@ std::vector<qelan::Item> BuildDestinationItems(Model& model)
 
 std::vector<qelan::Item> BuildSecondDestinationItems(Model& model)
 {
-    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(model.GetStrategy(L"docBoxDestination"));
+    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(model.GetStrategy(ui_const::kDocBoxDestination));
     if (!destination)
         return {};
     const std::vector<int> supported = destination->GetAllowedValues();
@@ -712,8 +717,8 @@ std::vector<qelan::Item> BuildSecondDestinationItems(Model& model)
     if ((connection != 1 && connection != 2) || !status->getHandlerFlag())
         return {};
     ResourceManager* resources = ResourceManager::GetInstance(model.GetLanguage());
-    const std::wstring label =
-        MorvuiTilePresenter(model).GetSettingValueText(L"docBoxDestination", resources, destination->ValueToText(3));
+    const std::wstring label = MorvuiTilePresenter(model).GetSettingValueText(
+        ui_const::kDocBoxDestination, resources, destination->ValueToText(3));
     std::vector<qelan::Item> items { CheckItem(3, label), CheckItem(1, label) };
     items[destination->GetComputedValue() == 3 ? 0 : 1].selected = true;
     return items;

@@ -6,6 +6,7 @@
 #include "presenter/MorvuiPresenter.h"
 #include "presets/PresetModel.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "view/MorvuiDialog.h"
 
 namespace {
@@ -35,12 +36,7 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
 
 std::wstring ValueKey(SettingStrategy* strategy, int value)
 {
-    std::wstring name;
-    try {
-        name = strategy->ValueToText(value);
-    } catch (...) {
-        name = std::to_wstring(value);
-    }
+    const std::wstring name = strategy->TryValueToText(value).value_or(std::to_wstring(value));
     return L"text." + strategy->GetSettingName() + L"." + name;
 }
 
@@ -92,11 +88,11 @@ template<class Take>
 void ContradictionCheck::MoveDeliveryToFolding(Take take)
 {
     // Without a folding setting there is nothing to report the delivery as: it stays.
-    SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
     if (!folding)
         return;
     for (auto it = m_affected.begin(); it != m_affected.end();) {
-        if (Is(it->first, L"outputDelivery") && take(it->first)) {
+        if (Is(it->first, ui_const::kOutputDelivery) && take(it->first)) {
             m_affected.emplace(folding, it->second);
             it = m_affected.erase(it);
         } else {
@@ -112,14 +108,14 @@ void ContradictionCheck::ReassignFolderDelivery()
 
 void ContradictionCheck::MergeFoldingEntries()
 {
-    if (Is(m_changed, L"folding")) {
+    if (Is(m_changed, ui_const::kFolding)) {
         MoveDeliveryToFolding([](SettingStrategy*) { return true; });
         return;
     }
     ReassignFolderDelivery();
     if (m_changed)
         return;
-    SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
     if (folding && folding->GetValue() == 1)
         MoveDeliveryToFolding([](SettingStrategy*) { return true; });
 }
@@ -134,7 +130,7 @@ void ContradictionCheck::AddValueTexts(SettingStrategy* strategy, std::vector<st
     }
     std::wstring key = ValueKey(strategy, value);
     bool alias = previous
-        || (Is(strategy, L"folding") && strategy->IsDynamicValue(strategy->GetPreviousValue(), false));
+        || (Is(strategy, ui_const::kFolding) && strategy->IsDynamicValue(strategy->GetPreviousValue(), false));
     texts.push_back(Text(alias ? AliasKey(key) : key));
 }
 
@@ -151,7 +147,7 @@ void ContradictionCheck::AppendOverruledText(const std::vector<SettingStrategy*>
 {
     std::vector<std::wstring> oldTexts, newTexts;
     for (SettingStrategy* strategy : list) {
-        if (!Is(strategy, L"folding"))
+        if (!Is(strategy, ui_const::kFolding))
             AddValueTexts(strategy, oldTexts, true);
         AddValueTexts(strategy, newTexts, false);
     }
@@ -183,28 +179,28 @@ std::wstring ContradictionCheck::BuildMessage() const
     std::wstring tdtLine = ResourceManager::FormatText(Text(L"text.general.contradiction.mediaNotTDTable"),
                                                        { Text(L"text.outputDelivery.TDT") });
     std::wstring foldLine = Text(L"text.general.contradiction.mediaNotFoldable");
-    bool media = IsOverruled(L"mediaSize") || IsOverruled(L"mediaType");
+    bool media = IsOverruled(ui_const::kMediaSize) || IsOverruled(ui_const::kMediaType);
     auto sourceTests = [&] {
-        if (IsOverruled(L"folding") && media)
+        if (IsOverruled(ui_const::kFolding) && media)
             message = foldLine + L"\n";
-        if (IsOverruled(L"outputDelivery") && media)
+        if (IsOverruled(ui_const::kOutputDelivery) && media)
             message = tdtLine + L"\n";
     };
     std::vector<std::wstring> excluded;
     if (m_changed) {
         const std::wstring& n = m_changed->GetSettingName();
-        bool isMedia = n == L"mediaSize" || n == L"mediaType";
-        if (isMedia && IsOverruled(L"folding"))
+        bool isMedia = n == ui_const::kMediaSize || n == ui_const::kMediaType;
+        if (isMedia && IsOverruled(ui_const::kFolding))
             message = foldLine + L"\n";
-        if (isMedia && IsOverruled(L"outputDelivery"))
+        if (isMedia && IsOverruled(ui_const::kOutputDelivery))
             message = tdtLine + L"\n";
-        if (n == L"folding" && media)
+        if (n == ui_const::kFolding && media)
             message = foldLine + L"\n";
-        if (n == L"outputDelivery" && media)
+        if (n == ui_const::kOutputDelivery && media)
             message = tdtLine + L"\n";
-        if (n == L"mediaSource") {
+        if (n == ui_const::kMediaSource) {
             sourceTests();
-            excluded = { L"mediaSize", L"mediaType" };
+            excluded = { ui_const::kMediaSize, ui_const::kMediaType };
         } else {
             excluded = { n };
         }

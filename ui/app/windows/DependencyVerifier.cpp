@@ -9,6 +9,7 @@
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/PresetCard.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiTile.h"
@@ -42,8 +43,8 @@ bool MustResetScaleToMediaWidth(Model* model, MorvuiPresenter* presenter)
 {
     if (!IsRestricted(model) || presenter->GetMode() == kSoftProofMode)
         return false;
-    SettingStrategy* scaleMode = model->GetStrategy(L"scaleMode");
-    auto* mediaSize = StrategyOf<MediaSizeStrategy>(model, L"mediaSize");
+    SettingStrategy* scaleMode = model->GetStrategy(ui_const::kScaleMode);
+    auto* mediaSize = StrategyOf<MediaSizeStrategy>(model, ui_const::kMediaSize);
     if (!scaleMode || scaleMode->GetValue() != 1 || !mediaSize)
         return false;
     int size = mediaSize->SettingStrategy::GetValue();
@@ -81,7 +82,7 @@ void dependencyVerifierBase::RefreshLegend(bool withDefaults)
     bool shown = m_presenter->IsFoldingActive();
     if (withDefaults)
         shown = shown && !m_presenter->IsFolderAssistantActive() && !m_presenter->IsUsePrinterDefaultsOn();
-    m_presenter->UpdateTile(L"legendPosition", shown, true);
+    m_presenter->UpdateTile(ui_const::kLegendPosition, shown, true);
 }
 
 bool dependencyVerifierBase::IsRestrictedPrinterModel() const { return IsRestricted(m_model); }
@@ -96,11 +97,11 @@ void dependencyVerifierBase::DisableTileOrCard(const wchar_t* name)
 
 void dependencyVerifierBase::VerifyMediaSourceDependents()
 {
-    auto* source = StrategyOf<DiscreteSettingStrategy>(m_model, L"mediaSource");
+    auto* source = StrategyOf<DiscreteSettingStrategy>(m_model, ui_const::kMediaSource);
     if (!source)
         return;
     int value = source->GetValue();
-    if (MorvuiTile* cutSize = m_presenter->FindTile(L"cutSize")) {
+    if (MorvuiTile* cutSize = m_presenter->FindTile(ui_const::kCutSize)) {
         bool allowed = value == kAnySource;
         if (value != kAnySource && value != kManualFeed) {
             // A source the printer reports no feeder for is no roll: no cut size.
@@ -122,10 +123,10 @@ void dependencyVerifierBase::VerifyMediaSourceDependents()
     }
     if (value != kManualFeed)
         return;
-    auto* mediaSize = StrategyOf<MediaSizeStrategy>(m_model, L"mediaSize");
+    auto* mediaSize = StrategyOf<MediaSizeStrategy>(m_model, ui_const::kMediaSize);
     if (mediaSize && mediaSize->SettingStrategy::GetValue() == 1) {
-        SetSetting(L"mediaSize", 0);
-        Refresh(L"mediaSize");
+        SetSetting(ui_const::kMediaSize, 0);
+        Refresh(ui_const::kMediaSize);
     }
     if (m_presenter->GetMode() == kSoftProofMode && mediaSize && mediaSize->GetRequestedValue() == 1)
         mediaSize->SetValue(0);
@@ -133,46 +134,46 @@ void dependencyVerifierBase::VerifyMediaSourceDependents()
 
 void dependencyVerifierBase::ApplySoftProofRestrictions()
 {
-    if (MorvuiTile* colorMode = m_presenter->FindTile(L"colorMode")) {
-        auto* colorFeel = StrategyOf<DiscreteSettingStrategy>(m_model, L"colorFeel");
+    if (MorvuiTile* colorMode = m_presenter->FindTile(ui_const::kColorMode)) {
+        auto* colorFeel = StrategyOf<DiscreteSettingStrategy>(m_model, ui_const::kColorFeel);
         colorMode->SetEnabled(colorFeel && colorFeel->GetSupportedValues().size() >= 2, false);
     }
-    if (MorvuiTile* stamping = m_presenter->FindTile(L"stamping"))
+    if (MorvuiTile* stamping = m_presenter->FindTile(ui_const::kStamping))
         stamping->SetEnabled(false, false);
     if (!IsRestrictedPrinterModel())
         return;
-    for (const wchar_t* name : { L"rotation", L"mirror", L"scaling", L"layoutPreset" })
+    for (const wchar_t* name : { ui_const::kRotation, ui_const::kMirror, ui_const::kScaling, ui_const::kLayoutPreset })
         DisableTileOrCard(name);
-    auto* scaleMode = StrategyOf<SettingStrategy>(m_model, L"scaleMode");
+    auto* scaleMode = StrategyOf<SettingStrategy>(m_model, ui_const::kScaleMode);
     if (!scaleMode || scaleMode->GetValue() != 1)
         return;
-    DisableTileOrCard(L"mediaSize");
-    DisableTileOrCard(L"mediaPreset");
+    DisableTileOrCard(ui_const::kMediaSize);
+    DisableTileOrCard(ui_const::kMediaPreset);
     vexa::IPrinterConfig* config = m_model->GetSettings();
     vexa::IDynamicDeviceConfig* device = config ? config->GetDynamicDeviceConfig() : nullptr;
     const wchar_t* host = device ? device->getHostName() : nullptr;
     if (host && *host)
-        DisableTileOrCard(L"mediaSource");
+        DisableTileOrCard(ui_const::kMediaSource);
 }
 
 void dependencyVerifierPrintArea::Verify()
 {
-    SettingStrategy* printArea = m_model->GetStrategy(L"printArea");
-    SettingStrategy* stamp = m_model->GetStrategy(L"stampingStamp");
-    SettingStrategy* location = m_model->GetStrategy(L"stampingLocation");
+    SettingStrategy* printArea = m_model->GetStrategy(ui_const::kPrintArea);
+    SettingStrategy* stamp = m_model->GetStrategy(ui_const::kStampingStamp);
+    SettingStrategy* location = m_model->GetStrategy(ui_const::kStampingLocation);
     if (!printArea || !stamp || !location)
         return;
     if (printArea->GetValue() != 1 || stamp->GetValue() == 0 || location->GetValue() != 1)
         return;
-    SetSetting(L"stampingLocation", 0);
-    Refresh(L"stamping");
-    m_presenter->RefreshPresetTile(L"imagePreset");
+    SetSetting(ui_const::kStampingLocation, 0);
+    Refresh(ui_const::kStamping);
+    m_presenter->RefreshPresetTile(ui_const::kImagePreset);
 }
 
 void dependencyVerifierCopies::Verify()
 {
-    SettingStrategy* copies = m_model->GetStrategy(L"copies");
-    MorvuiTile* collate = m_presenter->FindTile(L"collate");
+    SettingStrategy* copies = m_model->GetStrategy(ui_const::kCopies);
+    MorvuiTile* collate = m_presenter->FindTile(ui_const::kCollate);
     if (!copies || !collate)
         return;
     bool wanted = copies->GetValue() != 1;
@@ -196,9 +197,9 @@ void dependencyVerifierMediaType::Verify()
 void dependencyVerifierMediaSize::Verify()
 {
     if (MustResetScaleToMediaWidth(m_model, m_presenter)) {
-        SetSetting(L"scaleMode", 0);
-        Refresh(L"scaleMode");
-        Refresh(L"scaling");
+        SetSetting(ui_const::kScaleMode, 0);
+        Refresh(ui_const::kScaleMode);
+        Refresh(ui_const::kScaling);
     }
     RefreshLegend(false);
     VerifyMediaSourceDependents();
@@ -206,9 +207,9 @@ void dependencyVerifierMediaSize::Verify()
 
 void dependencyVerifierOutputDelivery::Verify()
 {
-    auto* delivery = StrategyOf<DiscreteSettingStrategy>(m_model, L"outputDelivery");
-    SettingStrategy* folding = m_model->GetStrategy(L"folding");
-    MorvuiTile* foldingTile = m_presenter->FindTile(L"folding");
+    auto* delivery = StrategyOf<DiscreteSettingStrategy>(m_model, ui_const::kOutputDelivery);
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
+    MorvuiTile* foldingTile = m_presenter->FindTile(ui_const::kFolding);
     if (!delivery || !folding || !foldingTile)
         return;
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
@@ -216,12 +217,12 @@ void dependencyVerifierOutputDelivery::Verify()
     bool noFold = shown == resources->Text(L"text.folding.0") || shown == resources->Text(L"text.folding.list.noFold");
     int value = delivery->GetValue();
     if (!noFold && value == 0)
-        Refresh(L"folding");
+        Refresh(ui_const::kFolding);
     if (noFold && m_presenter->GetConnectOption2() && (value == 1 || value == 2)) {
         std::vector<int> supported = delivery->GetSupportedValues();
         if (std::find(supported.begin(), supported.end(), 0) != supported.end()) {
             delivery->SetValue(0);
-            Refresh(L"outputDelivery");
+            Refresh(ui_const::kOutputDelivery);
         }
     }
     RefreshLegend(false);
@@ -230,50 +231,50 @@ void dependencyVerifierOutputDelivery::Verify()
 
 void dependencyVerifierFolding::Verify()
 {
-    SettingStrategy* delivery = m_model->GetStrategy(L"outputDelivery");
-    SettingStrategy* folding = m_model->GetStrategy(L"folding");
-    MorvuiTile* deliveryTile = m_presenter->FindTile(L"outputDelivery");
+    SettingStrategy* delivery = m_model->GetStrategy(ui_const::kOutputDelivery);
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
+    MorvuiTile* deliveryTile = m_presenter->FindTile(ui_const::kOutputDelivery);
     if (delivery && folding && deliveryTile) {
         ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
-        std::wstring key = L"text.outputDelivery.";
-        try {
-            key += delivery->ValueToText(delivery->GetValue());
-        } catch (...) {
-            key += std::to_wstring(delivery->GetValue());
-        }
+        const int value = delivery->GetValue();
+        const std::wstring key
+            = L"text.outputDelivery." + delivery->TryValueToText(value).value_or(std::to_wstring(value));
         if (deliveryTile->GetText() != resources->Text(key.c_str()))
-            Refresh(L"outputDelivery");
+            Refresh(ui_const::kOutputDelivery);
     }
     RefreshLegend(false);
 }
 
-void dependencyVerifierFoldMethod::Verify() { Refresh(L"folding"); }
+void dependencyVerifierFoldMethod::Verify() { Refresh(ui_const::kFolding); }
 
-void dependencyVerifierFoldOption::Verify() { Refresh(L"folding"); }
+void dependencyVerifierFoldOption::Verify() { Refresh(ui_const::kFolding); }
 
 void dependencyVerifierScaleMode::Verify()
 {
     if (!MustResetScaleToMediaWidth(m_model, m_presenter))
         return;
-    SetSetting(L"scaleMode", 0);
-    Refresh(L"scaleMode");
-    Refresh(L"scaling");
+    SetSetting(ui_const::kScaleMode, 0);
+    Refresh(ui_const::kScaleMode);
+    Refresh(ui_const::kScaling);
 }
 
 DependencyVerifierChain::DependencyVerifierChain(Model* model, MorvuiPresenter* presenter)
     : m_model(model), m_presenter(presenter)
 {
-    m_verifiers.push_back(std::make_unique<dependencyVerifierPrintArea>(model, presenter, L"printArea", false));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierCopies>(model, presenter, L"copies", true));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaSource>(model, presenter, L"mediaSource", true));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaType>(model, presenter, L"mediaType", false));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaSize>(model, presenter, L"mediaSize", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierPrintArea>(model, presenter, ui_const::kPrintArea, false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierCopies>(model, presenter, ui_const::kCopies, true));
     m_verifiers.push_back(
-        std::make_unique<dependencyVerifierOutputDelivery>(model, presenter, L"outputDelivery", false));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierFolding>(model, presenter, L"folding", false));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierFoldMethod>(model, presenter, L"foldMethod", false));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierFoldOption>(model, presenter, L"foldOption", false));
-    m_verifiers.push_back(std::make_unique<dependencyVerifierScaleMode>(model, presenter, L"scaleMode", false));
+        std::make_unique<dependencyVerifierMediaSource>(model, presenter, ui_const::kMediaSource, true));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaType>(model, presenter, ui_const::kMediaType, false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaSize>(model, presenter, ui_const::kMediaSize, false));
+    m_verifiers.push_back(
+        std::make_unique<dependencyVerifierOutputDelivery>(model, presenter, ui_const::kOutputDelivery, false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierFolding>(model, presenter, ui_const::kFolding, false));
+    m_verifiers.push_back(
+        std::make_unique<dependencyVerifierFoldMethod>(model, presenter, ui_const::kFoldMethod, false));
+    m_verifiers.push_back(
+        std::make_unique<dependencyVerifierFoldOption>(model, presenter, ui_const::kFoldOption, false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierScaleMode>(model, presenter, ui_const::kScaleMode, false));
     for (std::size_t i = 0; i + 1 < m_verifiers.size(); ++i)
         m_verifiers[i]->SetNext(m_verifiers[i + 1].get());
 }

@@ -11,6 +11,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
@@ -44,29 +45,17 @@ std::unique_ptr<DiscreteChoice> Choice(int id, std::uint16_t icon, std::wstring 
 
 std::wstring ValueName(SettingStrategy& strategy, int value)
 {
-    try {
-        return strategy.ValueToText(value);
-    } catch (...) {
-        return std::to_wstring(value);
-    }
+    return strategy.TryValueToText(value).value_or(std::to_wstring(value));
 }
 
 
 // Custom media type position (from 1) -> the media type its name stands for (1 when none).
 std::map<int, int> CustomTypeMap(MediaTypeStrategy& strategy)
 {
-    std::map<std::wstring, int> byName;
-    for (int v = 0; v < 1024; ++v) {
-        try {
-            byName.emplace(EnumerationText(L"MEDIA_TYPE_ENUM", v), v);
-        } catch (...) {
-            break;
-        }
-    }
     std::map<int, int> map;
     for (const DynamicValue& entry : strategy.GetDynamicValues()) {
-        auto it = byName.find(entry.name);
-        map[entry.id] = it == byName.end() ? 1 : it->second;
+        const int type = EnumerationValue(L"MEDIA_TYPE_ENUM", entry.name.c_str());
+        map[entry.id] = type < 0 ? 1 : type;
     }
     return map;
 }
@@ -137,19 +126,20 @@ DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resou
         loadedSizes = config->GetMediaSizesForMediaType(0, 0);
         printerTypes = config->GetDynamicMediaTypesForMediaSize(0, 0);
     }
-    auto* mediaSource = dynamic_cast<MediaSourceStrategy*>(model.GetStrategy(L"mediaSource"));
+    auto* mediaSource = dynamic_cast<MediaSourceStrategy*>(model.GetStrategy(ui_const::kMediaSource));
     // A model without a media source strategy has no manual feed to consider.
-    bool manualFeed = settingName == L"mediaSize" && mediaSource && mediaSource->GetComputedValue() == kManualFeed;
+    bool manualFeed
+        = settingName == ui_const::kMediaSize && mediaSource && mediaSource->GetComputedValue() == kManualFeed;
     DiscreteSettingStrategy* strategy = DiscreteStrategyLogged(model, settingName);
 
     std::map<int, int> overrides;
     auto* mediaType = dynamic_cast<MediaTypeStrategy*>(strategy);
     if (config && vexa::IsCommandProtocolModel(config->GetPrinterModel()) && model.HasResolutionSpecialValue()
-        && settingName == L"mediaType" && mediaType)
+        && settingName == ui_const::kMediaType && mediaType)
         overrides = CustomTypeMap(*mediaType);
     std::vector<int> values = overrides.empty() ? strategy->GetAllowedValues() : std::vector<int> { 0, 1 };
 
-    bool isSize = settingName == L"mediaSize", isType = settingName == L"mediaType";
+    bool isSize = settingName == ui_const::kMediaSize, isType = settingName == ui_const::kMediaType;
     int current = strategy->GetComputedValue();
     DiscreteChoices choices;
     int n = 0;
@@ -235,7 +225,7 @@ std::wstring MediaSourceIconKey(Model& model, int value, const std::wstring& val
 DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources,
                                         const std::function<std::wstring(int)>& sourceText)
 {
-    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(ui_const::kMediaSource));
     UiLog::Write(3, kSource, L"Creating media source window");
     if (!strategy)
         RefuseSetting();

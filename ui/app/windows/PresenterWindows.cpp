@@ -17,6 +17,7 @@
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "stampwin/StampingWindowPresenter.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
@@ -52,26 +53,31 @@ struct ComposedWindow {
 };
 
 const ComposedWindow kComposedWindows[] = {
-    { L"cutSize", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenCutSizeWindow(r, a); } },
-    { L"positioning", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenPositioningWindow(r, a); } },
-    { L"scaling", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenScalingWindow(r, a); } },
-    { L"quality", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenQualityWindow(r, a); } },
+    { ui_const::kCutSize, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenCutSizeWindow(r, a); } },
+    { ui_const::kPositioning,
+      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenPositioningWindow(r, a); } },
+    { ui_const::kScaling, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenScalingWindow(r, a); } },
+    { ui_const::kQuality, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenQualityWindow(r, a); } },
     // The two-value setting switches to its other value: always a change.
-    { L"docBoxDestination",
+    { ui_const::kDocBoxDestination,
       [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
           p.OpenDestinationWindow(a);
           return true;
       } },
     // The list writes the choice itself.
-    { L"mediaSource",
+    { ui_const::kMediaSource,
       [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
           p.OpenMediaSourceWindow(r, a);
           return false;
       } },
-    { L"stamping", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenStampingWindow(r, a); } },
-    { L"colorMode", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; } },
-    { L"inkdetails", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenInkDetailsWindow(r, a); } },
-    { L"folding", [](MorvuiPresenter& p, ResourceManager*, Anchor a) { return FoldingPresenterCallback::OpenFoldingWindow(p, a); } },
+    { ui_const::kStamping,
+      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenStampingWindow(r, a); } },
+    { ui_const::kColorMode,
+      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; } },
+    { ui_const::kInkDetails,
+      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenInkDetailsWindow(r, a); } },
+    { ui_const::kFolding,
+      [](MorvuiPresenter& p, ResourceManager*, Anchor a) { return FoldingPresenterCallback::OpenFoldingWindow(p, a); } },
 };
 
 } // namespace
@@ -80,7 +86,7 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
                                                 const std::vector<std::wstring>& settingNames, Anchor anchor)
 {
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
-    std::wstring presetName = L"noPreset";
+    std::wstring presetName = ui_const::kNoPreset;
     PresetPresenter* preset = nullptr;
     std::wstring caption;
     std::vector<std::uint16_t> icons;
@@ -150,9 +156,9 @@ bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager* resourceManager, Anc
 
 void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
 {
-    SettingStrategy* printArea = m_model->GetStrategy(L"printArea");
-    SettingStrategy* margins = m_model->GetStrategy(L"margins");
-    SettingStrategy* preserve = m_model->GetStrategy(L"preserveContent");
+    SettingStrategy* printArea = m_model->GetStrategy(ui_const::kPrintArea);
+    SettingStrategy* margins = m_model->GetStrategy(ui_const::kMargins);
+    SettingStrategy* preserve = m_model->GetStrategy(ui_const::kPreserveContent);
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
     vexa::IPrinterConfig* config = m_model->GetSettings();
     int topMargin = config ? config->GetTopMargin() / 1000 : 0;
@@ -165,11 +171,11 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
         UiLog::Write(1, kSource, L"Cannot load print setting strategy");
         return;
     }
-    auto printAreas = ValueTexts(*printAreaStrategy, L"printArea", *resources,
+    auto printAreas = ValueTexts(*printAreaStrategy, ui_const::kPrintArea, *resources,
                                  [&](int v) { return printAreaStrategy->ValueToText(v); });
-    auto marginTexts = ValueTexts(*marginsStrategy, L"margins", *resources,
+    auto marginTexts = ValueTexts(*marginsStrategy, ui_const::kMargins, *resources,
                                   [](int v) { return std::wstring(v != 0 ? L"ON" : L"OFF"); });
-    auto preserveTexts = ValueTexts(*preserveStrategy, L"preserveContent", *resources,
+    auto preserveTexts = ValueTexts(*preserveStrategy, ui_const::kPreserveContent, *resources,
                                     [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
     bool applicable = m_model->IsSettingApplicable(printArea);
     std::wstring title = resources->Text(L"text.printArea");
@@ -181,12 +187,12 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
     if (result != 0 || chosenArea == -1 || chosenMargins == -1)
         return;
     m_liveUpdate = false;
-    HandleSettingChange(L"printArea", chosenArea, anchor);
-    HandleSettingChange(L"margins", chosenMargins, anchor);
+    HandleSettingChange(ui_const::kPrintArea, chosenArea, anchor);
+    HandleSettingChange(ui_const::kMargins, chosenMargins, anchor);
     if (chosenPreserve != -1 && chosenPreserve != 0)
-        HandleSettingChange(L"preserveContent", chosenPreserve, anchor);
+        HandleSettingChange(ui_const::kPreserveContent, chosenPreserve, anchor);
     m_liveUpdate = true;
-    UpdateTile(L"margins", true, true);
+    UpdateTile(ui_const::kMargins, true, true);
 }
 
 PresetList* MorvuiPresenter::ShowPresetList(const std::wstring& presetSettingName, const std::vector<int>& presetIds,
@@ -258,7 +264,7 @@ void MorvuiPresenter::OpenDiscreteSettingWindow(int kind, const std::wstring& se
 void MorvuiPresenter::OpenListWindow(int kind, const std::wstring& settingName, DiscreteChoices choices, Anchor anchor)
 {
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
-    if (settingName == L"softProofMode") {
+    if (settingName == ui_const::kSoftProofMode) {
         std::wstring header = resources->Text(L"text.general.preview");
         m_currentItem = std::make_unique<qelan::Item>(0, resources->GetIconId(L"icon.general.infoHeaderIcon"),
                                                       resources->Text(L"text.general.softproofmode.listHeader"));
@@ -275,7 +281,7 @@ void MorvuiPresenter::OpenMediaSourceWindow(ResourceManager* resourceManager, An
     MorvuiTilePresenter tiles(*m_model);
     DiscreteChoices choices = BuildMediaSourceChoices(
         *m_model, *resourceManager, [&](int v) { return tiles.GetMediaSourceText(resourceManager, v); });
-    OpenList(*this, *m_dialog, m_windowCallback, 1, L"mediaSource",
-             ListHeaderText(*resourceManager, L"mediaSource", false), std::move(choices), anchor, 0, qelan::Item(),
-             GetHelpCallback(L"mediaSource"));
+    OpenList(*this, *m_dialog, m_windowCallback, 1, ui_const::kMediaSource,
+        ListHeaderText(*resourceManager, ui_const::kMediaSource, false), std::move(choices), anchor, 0, qelan::Item(),
+        GetHelpCallback(ui_const::kMediaSource));
 }

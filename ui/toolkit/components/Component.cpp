@@ -51,7 +51,7 @@ void Component::RemoveChild(Component* child)
 
 void Component::Draw()
 {
-    if (m_buffer && m_buffer->IsDrawingHeld())
+    if (m_buffer && m_buffer->IsDrawingDeferred())
         return;
     for (Control* c : m_controls)
         c->Draw();

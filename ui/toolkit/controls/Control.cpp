@@ -159,7 +159,7 @@ bool Control::TakeDirty()
 
 void Control::Redraw()
 {
-    if (m_host && m_host->IsDrawingHeld())
+    if (m_host && m_host->IsDrawingDeferred())
         return;
     Draw();
     if (m_owner)
@@ -239,7 +239,7 @@ plat::SIZE Control::CopyWindowImage(Gp::Graphics* g, int x, int y, plat::UINT fl
     RECT client { 0, 0, 0, 0 };
     plat::GetClientRect(window, &client);
     int w = client.right - client.left, h = client.bottom - client.top;
-    if (w > 0 && h > 0 && !(m_host && m_host->IsDrawingHeld())) {
+    if (w > 0 && h > 0 && !(m_host && m_host->IsDrawingDeferred())) {
         plat::HDC memory = plat::CreateCompatibleDC(dc);
         plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(dc, w, h);
         plat::HGDIOBJ old = plat::SelectObject(memory, bitmap);

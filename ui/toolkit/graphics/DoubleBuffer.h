@@ -21,7 +21,7 @@ public:
     virtual void SaveToPng(const std::wstring& path) = 0;
     // True while the window makes or arranges many elements at once and draws its whole content
     // after: an element's own redraw waits for that.
-    virtual bool IsDrawingHeld() const { return false; }
+    virtual bool IsDrawingDeferred() const { return false; }
 
 protected:
     ~IDoubleBuffer() = default;
@@ -43,11 +43,14 @@ public:
 
     plat::Gdiplus::Bitmap* Bitmap() const { return m_bitmap.get(); }
     void SetWindow(plat::HWND window) { m_window = window; }
-    // While held, an element's own redraw does nothing and whatever still draws goes to a one-pixel
-    // scratch surface (text still measures as on the buffer); a window that changes many elements at
-    // once draws the whole content once after.
+    // While held, elements draw into a one-pixel scratch surface (text still measures as on the
+    // buffer); a window that changes many elements at once draws the whole content once after.
     void HoldDrawing(bool hold);
-    bool IsDrawingHeld() const override { return m_held; }
+    bool IsDrawingHeld() const { return m_held; }
+    // While deferred, elements do not draw at all: for a window that is made and arranged before
+    // it shows and draws its whole content then.
+    void DeferDrawing(bool defer) { m_deferred = defer; }
+    bool IsDrawingDeferred() const override { return m_deferred; }
 
 private:
     bool CreateBuffer(const RECT& rect);
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<plat::Gdiplus::Bitmap> m_bitmap;
     std::unique_ptr<plat::Gdiplus::Graphics> m_graphics;
     bool m_held { false };
+    bool m_deferred { false };
     std::unique_ptr<plat::Gdiplus::Bitmap> m_scratchBitmap;
     std::unique_ptr<plat::Gdiplus::Graphics> m_scratch;
 };

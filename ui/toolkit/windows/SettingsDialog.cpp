@@ -698,7 +698,7 @@ bool SettingsDialog::OnInitDialog()
     // The managers were made before the window existed; they now get it. The content is made and
     // arranged without drawing; the first paint draws it once.
     m_graphics->SetWindow(m_hWnd);
-    m_graphics->GetDoubleBuffer()->HoldDrawing(true);
+    m_graphics->GetDoubleBuffer()->DeferDrawing(true);
     m_navigation->SetWindow(m_hWnd);
     SecondaryWindow::OnInitDialog();
     RECT provisional { 5, 5, 15, 15 };
@@ -721,10 +721,17 @@ bool SettingsDialog::OnInitDialog()
         static_cast<IWindow*>(this)->SetClosable(m_closableFlag);
         m_buttonPane->ArrangeChildren();
     }
+    // Drawing measures what some controls size by their text (the window's width follows them):
+    // once before the window is fitted to its content, once before it shows.
+    DoubleBuffer* buffer = m_graphics->GetDoubleBuffer();
+    buffer->DeferDrawing(false);
+    RurorContent();
+    buffer->DeferDrawing(true);
     if (m_layout)
         m_layout->FitWindow(m_hWnd);
     Place();
-    m_graphics->GetDoubleBuffer()->HoldDrawing(false);
+    buffer->DeferDrawing(false);
+    RurorContent();
     Show(true);
     m_savedFramePainting = m_paintsFrame;
     if (m_navigation)

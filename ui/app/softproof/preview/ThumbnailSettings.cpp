@@ -3,6 +3,7 @@
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
+#include "resources/UiConstants.h"
 #include "view/MorvuiTile.h"
 
 #include "device/Feeder.h"
@@ -49,7 +50,7 @@ int CurrentPage(ThumbnailPageSource* pages) { return pages ? pages->GetCurrentPa
 // round: a roll, and a sheet from a portrait feeder.
 bool SidesSwapped(Model* model, ThumbnailPageSource* pages, bool sheetFed)
 {
-    auto* source = StrategyOf<MediaSourceStrategy>(model, L"mediaSource");
+    auto* source = StrategyOf<MediaSourceStrategy>(model, ui_const::kMediaSource);
     if (!source)
         return true;
     int v = static_cast<int>(source->GetValue());
@@ -95,7 +96,7 @@ void thumbnailSettingsBase::FillChain(ThumbnailSettings& settings, bool flag)
 
 void thumbnailMediaSource::Fill(ThumbnailSettings& settings, bool flag)
 {
-    auto* source = StrategyOf<MediaSourceStrategy>(m_model, L"mediaSource");
+    auto* source = StrategyOf<MediaSourceStrategy>(m_model, ui_const::kMediaSource);
     if (!source)
         return;
     int v = static_cast<int>(source->GetValue());
@@ -115,14 +116,14 @@ void thumbnailMediaSource::Fill(ThumbnailSettings& settings, bool flag)
         return;
     }
     settings.sheetFed = m_pages && m_pages->IsPageSheetFed(CurrentPage(m_pages));
-    if (MorvuiTile* tile = m_presenter ? m_presenter->FindTile(L"cutSize") : nullptr)
+    if (MorvuiTile* tile = m_presenter ? m_presenter->FindTile(ui_const::kCutSize) : nullptr)
         tile->SetEnabled(!settings.sheetFed, flag);
 }
 
 void thumbnailMediaSize::Fill(ThumbnailSettings& settings, bool)
 {
     bool swapped = SidesSwapped(m_model, m_pages, settings.sheetFed);
-    auto* size = StrategyOf<MediaSizeStrategy>(m_model, L"mediaSize");
+    auto* size = StrategyOf<MediaSizeStrategy>(m_model, ui_const::kMediaSize);
     if (!size)
         return;
     int computed = size->GetComputedValue();
@@ -144,9 +145,9 @@ void thumbnailMediaSize::Fill(ThumbnailSettings& settings, bool)
 
 void thumbnailPrintArea::Fill(ThumbnailSettings& settings, bool)
 {
-    auto* area = StrategyOf<PrintAreaStrategy>(m_model, L"printArea");
-    auto* pageSize = StrategyOf<PageSizeStrategy>(m_model, L"pageSize");
-    auto* orientation = StrategyOf<PageOrientationStrategy>(m_model, L"pageOrientation");
+    auto* area = StrategyOf<PrintAreaStrategy>(m_model, ui_const::kPrintArea);
+    auto* pageSize = StrategyOf<PageSizeStrategy>(m_model, ui_const::kPageSize);
+    auto* orientation = StrategyOf<PageOrientationStrategy>(m_model, ui_const::kPageOrientation);
     if (!area || !pageSize || !orientation)
         return;
     if (static_cast<int>(area->GetValue()) != 0) {
@@ -170,51 +171,51 @@ void thumbnailPrintArea::Fill(ThumbnailSettings& settings, bool)
 
 void thumbnailScalingXY::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* x = StrategyOf<ScalingXStrategy>(m_model, L"scaleXCustom"))
+    if (auto* x = StrategyOf<ScalingXStrategy>(m_model, ui_const::kScaleXCustom))
         settings.scaleX = x->GetValue();
-    if (auto* y = StrategyOf<ScalingYStrategy>(m_model, L"scaleYCustom"))
+    if (auto* y = StrategyOf<ScalingYStrategy>(m_model, ui_const::kScaleYCustom))
         settings.scaleY = y->GetValue();
 }
 
 void thumbnailAlignRotation::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* a = StrategyOf<AlignmentStrategy>(m_model, L"alignment"))
+    if (auto* a = StrategyOf<AlignmentStrategy>(m_model, ui_const::kAlignment))
         settings.alignment = static_cast<std::int32_t>(a->GetValue());
-    if (auto* r = StrategyOf<RotationStrategy>(m_model, L"rotation"))
+    if (auto* r = StrategyOf<RotationStrategy>(m_model, ui_const::kRotation))
         settings.rotation = static_cast<std::int32_t>(r->GetValue());
 }
 
 void thumbnailShiftVertHor::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* h = StrategyOf<HorizontalShiftStrategy>(m_model, L"shiftHorizontal"))
+    if (auto* h = StrategyOf<HorizontalShiftStrategy>(m_model, ui_const::kShiftHorizontal))
         settings.shiftHorizontal = h->GetValue();
-    if (auto* v = StrategyOf<VerticalShiftStrategy>(m_model, L"shiftVertical"))
+    if (auto* v = StrategyOf<VerticalShiftStrategy>(m_model, ui_const::kShiftVertical))
         settings.shiftVertical = v->GetValue();
 }
 
 void thumbnailLeadingTrailingEdge::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* l = StrategyOf<LeadingStripStrategy>(m_model, L"leadingStrip"))
+    if (auto* l = StrategyOf<LeadingStripStrategy>(m_model, ui_const::kLeadingStrip))
         settings.leadingStrip = l->GetValue();
-    if (auto* t = StrategyOf<TrailingStripStrategy>(m_model, L"trailingStrip"))
+    if (auto* t = StrategyOf<TrailingStripStrategy>(m_model, ui_const::kTrailingStrip))
         settings.trailingStrip = t->GetValue();
 }
 
 void thumbnailMirror::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* m = StrategyOf<MirrorStrategy>(m_model, L"mirror"))
+    if (auto* m = StrategyOf<MirrorStrategy>(m_model, ui_const::kMirror))
         settings.mirror = m->GetValue();
 }
 
 void thumbnailFoldPackageWidth::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* w = StrategyOf<PackageWidthStrategy>(m_model, L"foldPackageWidth"))
+    if (auto* w = StrategyOf<PackageWidthStrategy>(m_model, ui_const::kFoldPackageWidth))
         settings.foldPackageWidth = w->GetComputedValue();
 }
 
 void thumbnailFoldPackageLength::Fill(ThumbnailSettings& settings, bool)
 {
-    if (auto* l = StrategyOf<PackageLengthStrategy>(m_model, L"foldPackageLength"))
+    if (auto* l = StrategyOf<PackageLengthStrategy>(m_model, ui_const::kFoldPackageLength))
         settings.foldPackageLength = l->GetComputedValue();
 }
 

@@ -11,6 +11,7 @@
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/DependencyHandler.h"
 #include "settings/IPrinterConfig.h"
 
@@ -132,19 +133,19 @@ void SoftProofPresenter::CreateSpecificContent()
     }
     // The model shows page 1 after its construction: its deposit decides the finishing card.
     bool finishingCard = true;
-    if (auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"outputDelivery"))) {
+    if (auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kOutputDelivery))) {
         const std::vector<int> values = deposit->GetAllowedValues();
         if (values.size() == 1 && values.front() == 10)
             finishingCard = false;
         else if (values.size() == 1 && values.front() == 3)
             UiLog::Write(3, L"SoftProofPresenter::createSpecificContent", L"FOLDER is the only available mediaDeposit !");
     }
-    CreatePresetCard(L"mediaPreset", 0, cardFlag);
-    CreatePresetCard(L"layoutPreset", 1, cardFlag);
-    CreatePresetCard(L"imagePreset", 2, cardFlag);
+    CreatePresetCard(ui_const::kMediaPreset, 0, cardFlag);
+    CreatePresetCard(ui_const::kLayoutPreset, 1, cardFlag);
+    CreatePresetCard(ui_const::kImagePreset, 2, cardFlag);
     if (finishingCard)
-        CreatePresetCard(L"finishingPreset", 3, true);
-    CreatePresetCard(L"jobPreset", 4, cardFlag);
+        CreatePresetCard(ui_const::kFinishingPreset, 3, true);
+    CreatePresetCard(ui_const::kJobPreset, 4, cardFlag);
 
     m_callbacks[0] = std::make_unique<SoftProofCallback>([this] { GoFirst(); });
     m_callbacks[1] = std::make_unique<SoftProofCallback>([this] { GoPrevious(); });
@@ -284,7 +285,7 @@ std::wstring SoftProofPresenter::WarningText(int kind) const
         L"text.general.warning.mediaRequestSize", L"text.general.warning.legendNotOnTop" };
     std::wstring text = Text(kKeys[kind]);
     if (kind == 2)
-        if (auto* scale = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(L"scaleXCustom")))
+        if (auto* scale = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(ui_const::kScaleXCustom)))
             text = ResourceManager::FormatText(text, { Percent(scale->GetMinimum()), Percent(scale->GetMaximum()) });
     return text;
 }
@@ -338,12 +339,12 @@ void SoftProofPresenter::RefreshChangedTiles(
         if (!changed)
             continue;
         const std::wstring tile = ResolveTileAlias(name);
-        if (tile == L"cutSize") {
+        if (tile == ui_const::kCutSize) {
             UpdateTile(tile, true, true);
             continue;
         }
         // Other tiles follow only while the cut-size tile is there and enabled.
-        MorvuiTile* cutSize = FindTile(L"cutSize");
+        MorvuiTile* cutSize = FindTile(ui_const::kCutSize);
         if (cutSize && cutSize->IsEnabled())
             UpdateTile(tile, true, true);
     }
@@ -369,8 +370,8 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         m_model->UpdatePredefinedPreset(
             presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
     RefreshPresetTile(presetSettingName);
-    const bool preview = presetSettingName == L"mediaPreset" || presetSettingName == L"layoutPreset"
-        || presetSettingName == L"finishingPreset";
+    const bool preview = presetSettingName == ui_const::kMediaPreset || presetSettingName == ui_const::kLayoutPreset
+        || presetSettingName == ui_const::kFinishingPreset;
     if (preview)
         m_proofModel.EvaluateWarnings();
     bool differs = false;
@@ -379,9 +380,9 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         if (old == ids.end() || old->second == strategy->GetComputedValue())
             continue;
         differs = true;
-        if (presetSettingName == L"finishingPreset" || presetSettingName == L"mediaPreset") {
+        if (presetSettingName == ui_const::kFinishingPreset || presetSettingName == ui_const::kMediaPreset) {
             const std::wstring& family = strategy->GetPresetName();
-            if (family == L"finishingPreset" || family == L"mediaPreset")
+            if (family == ui_const::kFinishingPreset || family == ui_const::kMediaPreset)
                 VerifyDependencies(name);
             else
                 UpdateTileAndComposite(name);
