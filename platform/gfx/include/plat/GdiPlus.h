@@ -89,11 +89,7 @@ private:
 
 struct PointF {
     PointF() = default;
-    PointF(REAL x, REAL y)
-        : X(x)
-        , Y(y)
-    {
-    }
+    PointF(REAL x, REAL y) : X(x), Y(y) { }
     REAL X { 0 };
     REAL Y { 0 };
 };
