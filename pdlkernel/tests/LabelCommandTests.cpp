@@ -78,7 +78,7 @@ void fill(ParameterList& p, std::initializer_list<double> values)
 {
     for (double v : values)
         v == std::trunc(v) && std::abs(v) < 2147483648.0 ? p.addInt(static_cast<int32_t>(v))
-                                                          : p.addFloat(static_cast<float>(v));
+                                                         : p.addFloat(static_cast<float>(v));
 }
 
 TEST(LabelCommands, LabelOrigin)
