@@ -7,7 +7,6 @@
 #include "custompage/CustomPageSizePresenter.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
-#include "driver/PaperSizeText.h"
 #include "families/IOriginalSettings.h"
 #include "lengthwin/LegendPositionWindow.h"
 #include "model/CustomPageSizeConfig.h"
@@ -21,6 +20,7 @@
 #include "settings/IPrinterConfig.h"
 #include "units/CustomPageSize.h"
 #include "units/UserDefinedPageSize.h"
+#include "view/PaperSizeText.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "view/MorvuiTilePresenter.h"
 
 #include "core/UiLog.h"
-#include "driver/PaperSizeText.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "windows/ListWindowChoices.h"
+#include "view/PaperSizeText.h"
+#include "view/ValueIcons.h"
 
 #include "device/Feeder.h"
 #include "device/Media.h"

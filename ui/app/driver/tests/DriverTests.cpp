@@ -16,7 +16,7 @@
 #include "driver/DestinationCallbacks.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
-#include "driver/PaperSizeText.h"
+#include "view/PaperSizeText.h"
 #include "model/SettingStrategy.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
