@@ -18,7 +18,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    DriverPresenter* m_presenter;
+    DriverPresenter* m_presenter { nullptr };
 };
 
 // Kind 0 print area, 1 custom page sizes, 2 custom page sizes from the page-setup list,
@@ -29,8 +29,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    int m_kind;
-    DriverPresenter* m_presenter;
+    int m_kind { 0 };
+    DriverPresenter* m_presenter { nullptr };
 };
 
 class SoftProofModeCallback final : public qelan::ItemsActionCallback {
@@ -42,7 +42,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    DriverPresenter* m_presenter;
+    DriverPresenter* m_presenter { nullptr };
     std::wstring m_settingName;
 };
 
@@ -57,7 +57,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    MorvuiPresenter* m_primary;
-    MorvuiPresenter* m_secondary;
-    int m_kind;
+    MorvuiPresenter* m_primary { nullptr };
+    MorvuiPresenter* m_secondary { nullptr };
+    int m_kind { 0 };
 };

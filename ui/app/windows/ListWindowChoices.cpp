@@ -94,7 +94,9 @@ DiscreteChoices BuildValueListChoices(Model& model, ResourceManager& resources, 
     for (int v : strategy->GetAllowedValues()) {
         int id = kFirstListItemId + position++;
         if (strategy->SelectsDynamicValue(v, false)) {
-            UiLog::Write(2, kSource, L"Discrete setting - dynamic strategy value not hanfdled !!!");
+            UiLog::Write(2, kSource,
+                L"Discrete setting " + settingName + L" - dynamic strategy value " + std::to_wstring(v)
+                    + L" not handled");
             continue;
         }
         std::wstring name = ValueName(*strategy, v);

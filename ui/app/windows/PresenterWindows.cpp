@@ -106,7 +106,7 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
         if (composedName == row.name)
             window = &row;
     if (!window) {
-        UiLog::Write(1, kSource, L"The specified composed setting is not supported");
+        UiLog::Write(1, kSource, L"The specified composed setting is not supported: " + composedName);
         return;
     }
     bool changed = window->open(*this, resources, anchor);
