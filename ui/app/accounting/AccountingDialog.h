@@ -72,11 +72,11 @@ private:
     std::wstring Text(const wchar_t* key) const;
 
     qelan::Item m_header;
-    qelan::ItemsActionCallback* m_okAction;
+    qelan::ItemsActionCallback* m_okAction { nullptr };
     std::wstring m_title;
     std::map<std::wstring, qelan::IDialogComponent*> m_components;
     std::map<std::wstring, int> m_status;
-    int m_language;
+    int m_language { 0 };
     ResourceManager* m_texts { nullptr };
     std::unique_ptr<HelpCallback> m_helpAction;
     std::unique_ptr<JobWindowFrame> m_frame;

@@ -31,11 +31,11 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    vexa::IAccountingConfig* m_config;
-    int m_language;
-    bool m_completionRequired;
-    AccountingPresenter* m_presenter;
-    MorvuiPresenter* m_opener;
+    vexa::IAccountingConfig* m_config { nullptr };
+    int m_language { 0 };
+    bool m_completionRequired { false };
+    AccountingPresenter* m_presenter { nullptr };
+    MorvuiPresenter* m_opener { nullptr };
 };
 
 class AccountingEditBoxCallback final : public qelan::TextChangedCallback {
@@ -47,7 +47,7 @@ public:
 
 private:
     std::wstring m_lastText;
-    AccountingPresenter* m_presenter;
+    AccountingPresenter* m_presenter { nullptr };
     std::wstring m_name;
 };
 
@@ -63,7 +63,7 @@ public:
 private:
     qelan::ItemList m_entries;
     std::wstring m_name;
-    AccountingPresenter* m_presenter;
+    AccountingPresenter* m_presenter { nullptr };
     int m_remembered { -1 };
 };
 
@@ -74,7 +74,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };
 
 class AccountingPresenter {
@@ -124,16 +124,16 @@ private:
     std::wstring Text(const wchar_t* key) const;
     int Run(bool inJob);
 
-    vexa::IAccountingConfig* m_config;
+    vexa::IAccountingConfig* m_config { nullptr };
     AccountingOKAction m_okAction;
     std::unique_ptr<AccountingDialog> m_view;
     std::map<std::wstring, std::unique_ptr<AccountingComboBoxCallback>> m_listCallbacks;
     std::vector<std::unique_ptr<AccountingEditBoxCallback>> m_editCallbacks;
-    bool m_jobMode;
+    bool m_jobMode { false };
     bool m_lastEntryRejected { false };
-    int m_language;
+    int m_language { 0 };
     // The window the accounting window opens from (null in a job): its notices are centred on it.
-    qelan::IDialog* m_parent;
+    qelan::IDialog* m_parent { nullptr };
     bool m_built { false };
     WindowCloseGuard m_guard;
 };

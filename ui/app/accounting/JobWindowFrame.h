@@ -43,5 +43,5 @@ private:
     bool m_topLevel { false };
     std::unique_ptr<qelan::ItemsActionCallback> m_cancelAction;
     qelan::IAlertAreaDialogComponent* m_headerArea { nullptr };
-    int m_nextId;
+    int m_nextId { 0 };
 };

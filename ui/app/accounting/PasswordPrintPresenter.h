@@ -46,7 +46,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    PasswordPrintPresenter* m_presenter;
+    PasswordPrintPresenter* m_presenter { nullptr };
 };
 
 class PasswordPrintEditBoxCallback final : public qelan::TextChangedCallback {
@@ -56,7 +56,7 @@ public:
 
 private:
     std::wstring m_lastText;
-    PasswordPrintPresenter* m_presenter;
+    PasswordPrintPresenter* m_presenter { nullptr };
 };
 
 // The password-print button of the soft-proof window.
@@ -66,7 +66,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };
 
 class PasswordPrintDialog {
@@ -98,9 +98,9 @@ private:
     void SetOkEnabled(bool enabled);
 
     qelan::Item m_header;
-    qelan::ItemsActionCallback* m_okAction;
+    qelan::ItemsActionCallback* m_okAction { nullptr };
     std::wstring m_title;
-    int m_language;
+    int m_language { 0 };
     ResourceManager* m_texts { nullptr };
     std::unique_ptr<HelpCallback> m_helpAction;
     std::unique_ptr<JobWindowFrame> m_frame;
@@ -143,7 +143,7 @@ private:
     std::unique_ptr<PasswordPrintEditBoxCallback> m_editCallback;
     std::wstring m_password;
     std::wstring m_digest;
-    vexa::IPrinterConfig* m_config;
+    vexa::IPrinterConfig* m_config { nullptr };
     HashFunction m_hash { &password_print::Sha512Hex };
     bool m_built { false };
     WindowCloseGuard m_guard;

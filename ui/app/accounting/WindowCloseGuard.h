@@ -24,5 +24,5 @@ private:
     mutable std::mutex m_lock;
     State m_state { State::Idle };
     bool m_closeRequested { false };
-    unsigned m_waitMilliseconds;
+    unsigned m_waitMilliseconds { 0 };
 };

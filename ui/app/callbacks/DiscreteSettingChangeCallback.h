@@ -27,8 +27,8 @@ private:
     void ReleaseEntries();
 
     std::wstring m_name;
-    MorvuiPresenter* m_presenter;
-    MorvuiDialog* m_dialog;
+    MorvuiPresenter* m_presenter { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
     std::vector<DiscreteChoice*> m_entries;
     bool m_ownsEntries { true };
     qelan::ActionEvent m_anchor;

@@ -32,13 +32,13 @@ private:
     std::wstring CutDecimals(const std::wstring& text) const;
     int Refuse(qelan::IStatefulWidget<std::wstring>* source, const std::wstring& typed, const std::wstring& old);
 
-    float m_minimum;
-    float m_maximum;
-    float m_value;
-    float m_initialValue;
-    HandlingPresenter* m_listener;
+    float m_minimum { 0.0f };
+    float m_maximum { 0.0f };
+    float m_value { 0.0f };
+    float m_initialValue { 0.0f };
+    HandlingPresenter* m_listener { nullptr };
     std::wstring m_text;
-    int m_decimals;
+    int m_decimals { 0 };
 };
 
 class MorvuiIntegerEditBoxCallback : public MorvuiEditBoxCallback {
@@ -52,11 +52,11 @@ public:
     static std::optional<int> ParseNumber(const std::wstring& text);
 
 private:
-    int m_minimum;
-    int m_maximum;
-    int m_value;
-    int m_initialValue;
-    HandlingPresenter* m_listener;
+    int m_minimum { 0 };
+    int m_maximum { 0 };
+    int m_value { 0 };
+    int m_initialValue { 0 };
+    HandlingPresenter* m_listener { nullptr };
     std::wstring m_text;
 };
 
@@ -67,7 +67,7 @@ public:
     std::wstring GetText() const { return m_text; }
 
 private:
-    int m_maxLength;
+    int m_maxLength { 0 };
     std::wstring m_text;
-    HandlingPresenter* m_listener;
+    HandlingPresenter* m_listener { nullptr };
 };

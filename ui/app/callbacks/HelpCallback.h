@@ -17,6 +17,6 @@ public:
     static std::wstring HelpPath(const std::wstring& folder, int language, const std::wstring& topic);
 
 private:
-    int m_language;
+    int m_language { 0 };
     std::wstring m_topic;
 };

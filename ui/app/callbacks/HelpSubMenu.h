@@ -25,9 +25,9 @@ public:
     MorvuiHelpSubMenuCallback* GetCallback() const { return m_callback.get(); }
 
 private:
-    Model* m_model;
-    MorvuiDialog* m_dialog;
-    ResourceManager* m_resources;
+    Model* m_model { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
+    ResourceManager* m_resources { nullptr };
     qelan::ActionEvent m_anchor;
     qelan::ItemList m_entries;
     std::unique_ptr<MorvuiHelpSubMenuCallback> m_callback;

@@ -11,6 +11,6 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 protected:
-    bool* m_checkState;
-    ResourceManager* m_resources;
+    bool* m_checkState { nullptr };
+    ResourceManager* m_resources { nullptr };
 };

@@ -28,8 +28,8 @@ public:
 protected:
     std::vector<DiscreteChoice*> m_entries;
     DiscreteChoice* m_selected { nullptr };
-    HandlingPresenter* m_listener;
-    ResourceManager* m_resources;
+    HandlingPresenter* m_listener { nullptr };
+    ResourceManager* m_resources { nullptr };
 };
 
 class ResolutionComboBoxCallback : public MorvuiComboBoxCallback {

@@ -18,8 +18,8 @@ public:
     std::vector<qelan::IStatefulWidget<qelan::ItemList>*>& Radios() { return m_radios; }
 
 protected:
-    int* m_target;
-    std::vector<DiscreteChoice*>* m_entries;
+    int* m_target { nullptr };
+    std::vector<DiscreteChoice*>* m_entries { nullptr };
     std::vector<qelan::IStatefulWidget<qelan::ItemList>*> m_radios;
-    ResourceManager* m_resources;
+    ResourceManager* m_resources { nullptr };
 };

@@ -26,11 +26,11 @@ public:
     MorvuiOptionsSubMenuCallback* GetCallback() const { return m_callback.get(); }
 
 private:
-    Model* m_model;
-    MorvuiDialog* m_dialog;
-    ResourceManager* m_resources;
+    Model* m_model { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
+    ResourceManager* m_resources { nullptr };
     qelan::ActionEvent m_anchor;
-    MorvuiPresenter* m_owner;
+    MorvuiPresenter* m_owner { nullptr };
     qelan::ItemList m_entries;
     std::unique_ptr<MorvuiOptionsSubMenuCallback> m_callback;
 };

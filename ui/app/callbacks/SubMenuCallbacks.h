@@ -42,8 +42,8 @@ public:
 private:
     void ShowAbout();
 
-    Model* m_model;
-    MorvuiDialog* m_dialog;
+    Model* m_model { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
     qelan::ActionEvent m_anchor;
 };
 
@@ -56,8 +56,8 @@ public:
     const qelan::ActionEvent& GetAnchor() const { return m_anchor; }
 
 private:
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
-    MorvuiDialog* m_dialog;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
     qelan::ActionEvent m_anchor;
 };

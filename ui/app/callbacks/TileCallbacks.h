@@ -15,7 +15,7 @@ public:
 
 private:
     std::wstring m_name;
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };
 
 class ComposedTileCallback : public qelan::ItemsActionCallback {
@@ -26,7 +26,7 @@ public:
 private:
     std::wstring m_name;
     std::vector<std::wstring> m_settingNames;
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };
 
 class DiscreteTileCallback : public qelan::ItemsActionCallback {
@@ -36,5 +36,5 @@ public:
 
 private:
     std::wstring m_name;
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };

@@ -17,10 +17,10 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    CustomPageSizePresenter* m_presenter;
-    const wchar_t* m_source;
-    const wchar_t* m_message;
-    Operation m_operation;
+    CustomPageSizePresenter* m_presenter { nullptr };
+    const wchar_t* m_source { nullptr };
+    const wchar_t* m_message { nullptr };
+    Operation m_operation { nullptr };
 };
 
 class SaveCustomPageSizeCallback final : public CustomPageSizeAction {
@@ -56,5 +56,5 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::RowList>* source, qelan::ChangeEvent<qelan::RowList>* event) override;
 
 private:
-    CustomPageSizePresenter* m_presenter;
+    CustomPageSizePresenter* m_presenter { nullptr };
 };

@@ -76,8 +76,8 @@ private:
     // The chosen file, or empty when the dialog was cancelled.
     std::wstring ChooseFile(bool open);
 
-    Model* m_model;
-    DriverPresenter* m_opener;
+    Model* m_model { nullptr };
+    DriverPresenter* m_opener { nullptr };
     qelan::ActionEvent m_anchor;
     int m_minWidth { 0 }, m_maxWidth { 0 }, m_minLength { 0 }, m_maxLength { 0 };
     ResourceManager* m_resources { nullptr };

@@ -72,7 +72,7 @@ public:
 private:
     static void Enable(qelan::IPushButton* button, bool enabled);
 
-    ResourceManager* m_resources;
+    ResourceManager* m_resources { nullptr };
     DriverOKAction m_closeAction;
     std::unique_ptr<HelpCallback> m_help;
     qelan::ISettingsDialog* m_dialog { nullptr };

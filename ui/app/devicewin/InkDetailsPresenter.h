@@ -35,9 +35,9 @@ private:
     void BuildInks();
     void BuildFeederEntries();
 
-    MorvuiPresenter* m_presenter;
-    ResourceManager* m_resources;
-    Model* m_model;
+    MorvuiPresenter* m_presenter { nullptr };
+    ResourceManager* m_resources { nullptr };
+    Model* m_model { nullptr };
     SettingWindowHelper m_window;
     bool m_changed { false };
     int m_alignment { 4 };

@@ -3,10 +3,10 @@
 #include "callbacks/HelpCallback.h"
 #include "callbacks/Narration.h"
 #include "core/UiLog.h"
-#include "driver/DriverActions.h"
 #include "factory/ComponentFactory.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
+#include "view/DialogActions.h"
 
 namespace {
 

@@ -31,9 +31,9 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    PrintAreaWindow* m_window;
-    Group m_group;
-    ResourceManager* m_resources;
+    PrintAreaWindow* m_window { nullptr };
+    Group m_group { Margins };
+    ResourceManager* m_resources { nullptr };
     std::wstring m_narration;
     std::wstring m_otherNarration;
 };

@@ -94,8 +94,8 @@ public:
     void SetAddress(std::wstring address) { m_address = std::move(address); }
 
 private:
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
     std::wstring m_address;
     std::wstring m_hostName;
 };
@@ -107,6 +107,6 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
 };

@@ -188,7 +188,10 @@ void QualityWindowPresenter::RefreshResolutionList(int requested)
         resolution = mapping->findResolutionForQuality(quality);
     }
     if (resolution == kDefaultResolution || list.empty()) {
-        UiLog::Write(2, kSource, L"Attempting to set invalid resolution");
+        UiLog::Write(2, kSource,
+            L"Attempting to set invalid resolution " + std::to_wstring(resolution) + L" (mediaType "
+                + media->TryValueToText(mediaType).value_or(std::to_wstring(mediaType)) + L", printContent "
+                + std::to_wstring(content) + L", printQuality " + std::to_wstring(quality) + L")");
         return;
     }
     FillResolutionList(list, resolution);
@@ -231,12 +234,15 @@ bool QualityWindowPresenter::CheckDynamicMediaType(MediaTypeStrategy& strategy, 
     }
     const vexa::IMedia* entry = strategy.FindDynamicEntry(current.id);
     if (!entry) {
-        UiLog::Write(2, kSource, L"Invalid dynamic media type");
+        UiLog::Write(
+            2, kSource, L"Invalid dynamic media type " + current.name + L" (" + std::to_wstring(current.id) + L")");
         return false;
     }
     const int parsed = EnumerationValue(L"MEDIA_TYPE_ENUM", entry->getQjtName() ? entry->getQjtName() : L"");
     if (parsed < 0) {
-        UiLog::Write(2, kSource, L"Invalid dynamic media type QJT");
+        UiLog::Write(2, kSource,
+            L"Invalid dynamic media type QJT of " + current.name + L": \""
+                + std::wstring(entry->getQjtName() ? entry->getQjtName() : L"") + L"\"");
         return false;
     }
     mediaType = parsed;

@@ -29,7 +29,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    QualityWindowPresenter* m_window;
+    QualityWindowPresenter* m_window { nullptr };
 };
 
 class QualityWindowPresenter {
@@ -74,9 +74,9 @@ private:
     void BuildResolutionCombo();
     std::wstring Text(const std::wstring& key) const;
 
-    MorvuiPresenter* m_presenter;
-    ResourceManager* m_resources;
-    Model* m_model;
+    MorvuiPresenter* m_presenter { nullptr };
+    ResourceManager* m_resources { nullptr };
+    Model* m_model { nullptr };
     SettingWindowHelper m_window;
     bool m_changed { false };
     std::unique_ptr<MorvuiComboBoxCallback> m_contentCallback;

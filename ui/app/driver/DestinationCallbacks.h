@@ -20,11 +20,11 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    Model* m_model;
-    MorvuiPresenter* m_opener;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_opener { nullptr };
     std::wstring m_label;
-    ResourceManager* m_texts;
-    int m_kind;
+    ResourceManager* m_texts { nullptr };
+    int m_kind { 0 };
 };
 
 class DestinationComboboxCallback final : public qelan::ItemsChangedCallback {
@@ -40,7 +40,7 @@ public:
     static constexpr int kTypingEvent = 1;
 
 private:
-    Model* m_model;
-    MorvuiPresenter* m_opener;
-    int m_destinationMode;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_opener { nullptr };
+    int m_destinationMode { 0 };
 };

@@ -3,18 +3,6 @@
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
 
-int DriverOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
-{
-    UiLog::Write(3, L"OKAction", L"Executing event");
-    return 0;
-}
-
-int DriverCancelAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
-{
-    UiLog::Write(3, L"CancelAction", L"Executing event");
-    return 0;
-}
-
 int PageSetupCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
 {
     UiLog::Write(3, L"PageSetupCallback", L"Executing event");

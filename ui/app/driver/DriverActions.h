@@ -1,24 +1,16 @@
 #pragma once
-// The small actions of the driver dialog: OK and Cancel (also used by the setting windows),
-// the page-setup button, the buttons and links that open a secondary window, the soft-proof
-// button, and the menu buttons. Each logs "Executing event" (the
-// menu button "Launching menu request action") with its class as the source, and returns 0.
+// The small actions of the driver dialog: the page-setup button, the buttons and links that
+// open a secondary window, the soft-proof button, and the menu buttons. Each logs "Executing
+// event" (the menu button "Launching menu request action") with its class as the source, and
+// returns 0. OK and Cancel are the view's (`view/DialogActions.h`, included here for the windows
+// that take them with these).
 #include <string>
 
 #include "components/Widget.h"
+#include "view/DialogActions.h"
 
 class DriverPresenter;
 class MorvuiPresenter;
-
-class DriverOKAction final : public qelan::ItemsActionCallback {
-public:
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
-};
-
-class DriverCancelAction final : public qelan::ItemsActionCallback {
-public:
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
-};
 
 class PageSetupCallback final : public qelan::ItemsActionCallback {
 public:
@@ -26,7 +18,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    DriverPresenter* m_presenter;
+    DriverPresenter* m_presenter { nullptr };
 };
 
 // Kind 0 print area, 1 custom page sizes, 2 custom page sizes from the page-setup list,
@@ -37,8 +29,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    int m_kind;
-    DriverPresenter* m_presenter;
+    int m_kind { 0 };
+    DriverPresenter* m_presenter { nullptr };
 };
 
 class SoftProofModeCallback final : public qelan::ItemsActionCallback {
@@ -50,7 +42,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    DriverPresenter* m_presenter;
+    DriverPresenter* m_presenter { nullptr };
     std::wstring m_settingName;
 };
 
@@ -65,7 +57,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    MorvuiPresenter* m_primary;
-    MorvuiPresenter* m_secondary;
-    int m_kind;
+    MorvuiPresenter* m_primary { nullptr };
+    MorvuiPresenter* m_secondary { nullptr };
+    int m_kind { 0 };
 };

@@ -66,7 +66,7 @@ private:
     qelan::IAnnotatedComposedImage* m_scalingTile { nullptr };
     qelan::IClickableText* m_printAreaLink { nullptr };
     qelan::IClickableText* m_legendLink { nullptr };
-    int m_language;
+    int m_language { 0 };
     std::unique_ptr<qelan::Item> m_listHeader;
     std::unique_ptr<ListChoice> m_listChoice;
 };

@@ -18,6 +18,6 @@ public:
     std::int32_t GetMode() const { return m_mode; }
 
 private:
-    std::int32_t m_mode;
-    vexa::IPrintSettings* m_printSettings;
+    std::int32_t m_mode { 0 };
+    vexa::IPrintSettings* m_printSettings { nullptr };
 };

@@ -76,7 +76,7 @@ private:
     MenuCallback m_optionsMenu { this, nullptr, 0 };
     MenuCallback m_helpMenu { this, nullptr, 1 };
     MenuCallback m_userMenu { this, nullptr, 2 };
-    DriverModel* m_driverModel;
+    DriverModel* m_driverModel { nullptr };
     DriverDialog m_dialog;
     PageSetupCallback m_pageSetup { this };
     OpenSecWindowCallback m_printAreaWindow { 0, this };

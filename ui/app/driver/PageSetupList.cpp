@@ -6,9 +6,9 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
-#include "driver/PaperSizeText.h"
 #include "resources/UiConstants.h"
 #include "units/CustomPageSize.h"
+#include "view/PaperSizeText.h"
 
 std::unique_ptr<PageSizeListEntry> CreatePageSizeEntry(int id, std::uint16_t iconId, const std::wstring& text,
     bool selected, int formatId, int orientation, const std::wstring& name, std::uint64_t size)

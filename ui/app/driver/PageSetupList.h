@@ -48,6 +48,6 @@ public:
     const PageSizeEntries& GetEntries() const { return m_entries; }
 
 private:
-    DriverPresenter* m_presenter;
+    DriverPresenter* m_presenter { nullptr };
     PageSizeEntries m_entries;
 };

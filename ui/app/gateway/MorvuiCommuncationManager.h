@@ -64,8 +64,8 @@ private:
     std::mutex m_callbacksMutex;
     std::condition_variable m_callsEnded;
     int m_callsUnderWay { 0 };
-    ICloseCallback* m_accountingCallback;
-    ICloseCallback* m_softProofCallback;
+    ICloseCallback* m_accountingCallback { nullptr };
+    ICloseCallback* m_softProofCallback { nullptr };
     bool m_reported { false };
     bool m_finished { false };
     bool m_abandoned { false };
@@ -75,11 +75,11 @@ private:
     // Open once the thread has ended.
     Gate m_done;
 
-    CommunicationChannel* m_channel;
-    PagesManager* m_pages;
-    vexa::IPrinterConfig* m_printerConfig;
-    vexa::IDocumentSettings* m_documentSettings;
-    std::int32_t m_mode;
+    CommunicationChannel* m_channel { nullptr };
+    PagesManager* m_pages { nullptr };
+    vexa::IPrinterConfig* m_printerConfig { nullptr };
+    vexa::IDocumentSettings* m_documentSettings { nullptr };
+    std::int32_t m_mode { 0 };
     std::wstring m_printerName;
     JobThreadOptions m_options;
     std::thread m_thread;

@@ -48,7 +48,7 @@ private:
     void EndWindowThread();
 
     WindowGates& m_gates;
-    vexa::IPrinterConfig* m_printerConfig;
+    vexa::IPrinterConfig* m_printerConfig { nullptr };
     IJobWindows& m_windows;
     std::atomic<int> m_windowKind { 0 };
     // The running window's dialogs, published by the window thread; guarded by m_published.

@@ -24,9 +24,9 @@ public:
     void SetEvent(const qelan::ActionEvent& event) { m_event = event; }
 
 private:
-    MorvuiPresenter* m_presenter;
-    MorvuiDialog* m_dialog;
-    Model* m_model;
+    MorvuiPresenter* m_presenter { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
+    Model* m_model { nullptr };
     qelan::ActionEvent m_event;
 };
 
@@ -48,9 +48,9 @@ public:
     static bool OpenFoldingWindow(MorvuiPresenter& presenter, Anchor anchor);
 
 private:
-    MorvuiDialog* m_dialog;
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
+    MorvuiDialog* m_dialog { nullptr };
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
     int m_foldingOn { 0 };
     DiscreteSettingStrategy* m_folding { nullptr };
     FoldingPresenterChangeCallback m_change;

@@ -371,7 +371,8 @@ void FoldingSecondaryWindowPresenter::ApplyLength(const wchar_t* setting, const 
         m_presenter->HandleSettingChange(setting, parsed, &m_anchor);
         changed = true;
     } catch (const MorvuiException&) {
-        UiLog::Write(1, L"FoldingSecondaryWindowPresenter", L"Cannot apply the length of " + std::wstring(setting));
+        UiLog::Write(1, L"FoldingSecondaryWindowPresenter",
+            L"Cannot apply the length of " + std::wstring(setting) + L": \"" + text + L"\"");
     }
 }
 

@@ -38,8 +38,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    FoldingSecondaryWindowPresenter* m_window;
-    ResourceManager* m_resources;
+    FoldingSecondaryWindowPresenter* m_window { nullptr };
+    ResourceManager* m_resources { nullptr };
 };
 
 // The printer's default package size: while checked, width and length cannot be typed.
@@ -53,8 +53,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_frame;
-    FoldingSecondaryWindowPresenter* m_window;
+    SettingWindowHelper* m_frame { nullptr };
+    FoldingSecondaryWindowPresenter* m_window { nullptr };
 };
 
 // The binding edge box shows one of two settings; it remembers what was typed for the one shown.
@@ -66,7 +66,7 @@ public:
 
 private:
     MorvuiEditBoxCallback* m_callback { nullptr };
-    FoldingSecondaryWindowPresenter* m_window;
+    FoldingSecondaryWindowPresenter* m_window { nullptr };
 };
 
 class FoldingSecondaryWindowPresenter final : public HandlingPresenter {
@@ -107,8 +107,8 @@ public:
 
 private:
     struct Combo {
-        const wchar_t* setting;
-        int* current;
+        const wchar_t* setting { nullptr };
+        int* current { nullptr };
         std::vector<std::unique_ptr<DiscreteChoice>> entries;
         std::unique_ptr<FoldingComboBoxCallback> callback;
     };
@@ -134,8 +134,8 @@ private:
         int atOpening, bool& changed);
     void Release();
 
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
     qelan::ActionEvent m_anchor;
     ResourceManager* m_resources { nullptr };
     SettingWindowHelper m_frame;

@@ -9,7 +9,7 @@
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "driver/PageSetupList.h"
-#include "driver/PaperSizeText.h"
+#include "view/PaperSizeText.h"
 #include "families/IOriginalSettings.h"
 #include "model/CustomPageSizeConfig.h"
 #include "model/Model.h"

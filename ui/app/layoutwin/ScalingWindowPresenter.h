@@ -35,9 +35,9 @@ public:
     void UpdateControls(int mode);
 
 private:
-    const bool* m_keepAspect;
-    const bool* m_proportionalOnly;
-    SettingWindowHelper* m_frame;
+    const bool* m_keepAspect { nullptr };
+    const bool* m_proportionalOnly { nullptr };
+    SettingWindowHelper* m_frame { nullptr };
 };
 
 // The list of target page sizes: a pick writes the size and orientation (and a custom size's
@@ -52,7 +52,7 @@ public:
 
 private:
     std::vector<DiscreteChoice*> m_choices;
-    Model* m_model;
+    Model* m_model { nullptr };
 };
 
 class ScalingWindowPresenter {
@@ -77,9 +77,9 @@ public:
         int Execute(qelan::IStatefulWidget<std::wstring>* source, qelan::ChangeEvent<std::wstring>* event) override;
 
     private:
-        SettingWindowHelper* m_frame;
-        const bool* m_keepAspect;
-        int m_language;
+        SettingWindowHelper* m_frame { nullptr };
+        const bool* m_keepAspect { nullptr };
+        int m_language { 0 };
     };
 
     class KeepAspectRatioCallback final : public MorvuiCheckBoxCallback {
@@ -93,10 +93,10 @@ public:
         int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
     private:
-        SettingWindowHelper* m_frame;
-        XScaleFactorEditCallback* m_xCallback;
-        const int* m_selectedMode;
-        int m_language;
+        SettingWindowHelper* m_frame { nullptr };
+        XScaleFactorEditCallback* m_xCallback { nullptr };
+        const int* m_selectedMode { nullptr };
+        int m_language { 0 };
     };
 
     // The model's "scaleXCustom" and "scaleYCustom" must exist (Open checks them).
@@ -129,9 +129,9 @@ private:
     std::wstring Localized(const std::wstring& text) const;
     std::wstring Range(NumericSettingStrategy& strategy) const;
 
-    MorvuiPresenter* m_presenter;
-    ResourceManager* m_resources;
-    Model* m_model;
+    MorvuiPresenter* m_presenter { nullptr };
+    ResourceManager* m_resources { nullptr };
+    Model* m_model { nullptr };
     DiscreteSettingStrategy* m_scaleModeStrategy { nullptr };
     SettingWindowHelper m_frame;
     std::vector<std::unique_ptr<DiscreteChoice>> m_scaleModeEntries;

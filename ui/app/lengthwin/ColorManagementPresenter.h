@@ -48,8 +48,8 @@ public:
 private:
     // The four lists, in the order colour mode, colour feel, RGB profile, rendering intent.
     struct List {
-        const wchar_t* name;
-        int control;
+        const wchar_t* name { nullptr };
+        int control { 0 };
         std::vector<std::unique_ptr<DiscreteChoice>> entries;
         DiscreteChoice* current { nullptr };
         std::unique_ptr<MorvuiComboBoxCallback> callback;
@@ -63,10 +63,10 @@ private:
     int ShownValue(const List& list) const;
     void ReleaseLists();
 
-    MorvuiPresenter* m_opener;
-    ResourceManager* m_resources;
-    Model* m_model;
+    MorvuiPresenter* m_opener { nullptr };
+    ResourceManager* m_resources { nullptr };
+    Model* m_model { nullptr };
     std::unique_ptr<SettingWindowHelper> m_frame;
-    Anchor m_anchor;
+    Anchor m_anchor { nullptr };
     std::array<List, 4> m_lists;
 };

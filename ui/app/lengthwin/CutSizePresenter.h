@@ -28,7 +28,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_frame;
+    SettingWindowHelper* m_frame { nullptr };
     std::map<int, int> m_controlsByMethod;
 };
 
@@ -52,8 +52,8 @@ public:
                     qelan::ChangeEvent<qelan::ItemList>* event) override;
 
     private:
-        SettingWindowHelper* m_frame;
-        int m_editId;
+        SettingWindowHelper* m_frame { nullptr };
+        int m_editId { 0 };
     };
 
     CutSizePresenter(ResourceManager* resources, Model* model, MorvuiPresenter* opener, Anchor anchor);
@@ -80,12 +80,12 @@ private:
               checkId(checkId)
         {
         }
-        const wchar_t* name;
-        const wchar_t* enabledName;
-        const wchar_t* label;
-        const wchar_t* defaultText;
-        int editId;
-        int checkId;
+        const wchar_t* name { nullptr };
+        const wchar_t* enabledName { nullptr };
+        const wchar_t* label { nullptr };
+        const wchar_t* defaultText { nullptr };
+        int editId { 0 };
+        int checkId { 0 };
         int before { 0 };
         bool enabled { true };
         bool useDefault { false };
@@ -106,11 +106,11 @@ private:
     bool WriteLength(const lengthwin::LengthField* field, const wchar_t* name, int before);
     void ReleaseCallbacks();
 
-    MorvuiPresenter* m_opener;
-    ResourceManager* m_resources;
-    Model* m_model;
+    MorvuiPresenter* m_opener { nullptr };
+    ResourceManager* m_resources { nullptr };
+    Model* m_model { nullptr };
     std::unique_ptr<SettingWindowHelper> m_frame;
-    Anchor m_anchor;
+    Anchor m_anchor { nullptr };
     int m_cutLengthBefore { 0 };
     Strip m_leading { ui_const::kLeadingStrip, ui_const::kLeadingStripEnabled, L"text.leadingStrip",
                       L"text.useprinterdefault.leading", kLeadingStrip, kLeadingDefault };

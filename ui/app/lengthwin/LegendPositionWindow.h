@@ -19,8 +19,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    LegendPositionWindow* m_window;
-    int m_kind;
+    LegendPositionWindow* m_window { nullptr };
+    int m_kind { 0 };
 };
 
 class LegendPositionCheckboxCallback final : public qelan::ItemsChangedCallback {
@@ -29,7 +29,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    LegendPositionWindow* m_window;
+    LegendPositionWindow* m_window { nullptr };
     // The working value when the box was last cleared.
     int m_saved { 0 };
 };
@@ -40,7 +40,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    LegendPositionWindow* m_window;
+    LegendPositionWindow* m_window { nullptr };
 };
 
 class LegendPositionWindow {
@@ -81,11 +81,11 @@ private:
     void ShowCorner(int kind);
     void Narrate(qelan::IStatefulWidget<qelan::ItemList>* box, bool checked) const;
 
-    ResourceManager* m_texts;
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
-    int m_initial;
-    int m_working;
+    ResourceManager* m_texts { nullptr };
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
+    int m_initial { 0 };
+    int m_working { 0 };
     LegendPositionOKAction m_okAction { this };
     LegendPositionCheckboxCallback m_checkCallback { this };
     std::array<LegendPositionButtonCallback, 4> m_buttonCallbacks {

@@ -25,8 +25,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    PositioningWindowPresenter* m_presenter;
-    int m_alignment;
+    PositioningWindowPresenter* m_presenter { nullptr };
+    int m_alignment { 0 };
 };
 
 // The alignment's "printer default" box: disables the nine buttons while it is checked.
@@ -39,7 +39,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_frame;
+    SettingWindowHelper* m_frame { nullptr };
 };
 
 // The shifts' "printer default" box: disables both shift boxes while it is checked.
@@ -52,7 +52,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_frame;
+    SettingWindowHelper* m_frame { nullptr };
 };
 
 class PositioningWindowPresenter {
@@ -91,9 +91,9 @@ private:
             : name(name), editId(editId), narrationKey(narrationKey)
         {
         }
-        const wchar_t* name;
-        int editId;
-        const wchar_t* narrationKey;
+        const wchar_t* name { nullptr };
+        int editId { 0 };
+        const wchar_t* narrationKey { nullptr };
         float before { 0 };
         std::unique_ptr<lengthwin::LengthField> field;
     };
@@ -104,11 +104,11 @@ private:
     void WriteShift(Shift& shift, bool& changed);
     void ReleaseCallbacks();
 
-    MorvuiPresenter* m_opener;
-    ResourceManager* m_resources;
+    MorvuiPresenter* m_opener { nullptr };
+    ResourceManager* m_resources { nullptr };
     std::unique_ptr<SettingWindowHelper> m_frame;
-    Model* m_model;
-    Anchor m_anchor;
+    Model* m_model { nullptr };
+    Anchor m_anchor { nullptr };
     Shift m_horizontal { ui_const::kShiftHorizontal, kHorizontalShift, L"text.narration.horizontalShift" };
     Shift m_vertical { ui_const::kShiftVertical, kVerticalShift, L"text.narration.verticalShift" };
     std::array<std::unique_ptr<AlignButtonCallback>, 9> m_buttonCallbacks;

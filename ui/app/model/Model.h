@@ -178,7 +178,7 @@ private:
     std::map<std::wstring, std::unique_ptr<PresetModel>> m_presetModels;
     Changes m_changedSettings;
     XMLManager m_xmlManager;
-    vexa::IPrinterConfig* m_printerConfig;
+    vexa::IPrinterConfig* m_printerConfig { nullptr };
     int m_language { 0 };
     int m_units { 0 };
     LtXmlLib20::CSmartPtr<ui::CUIDefinition> m_uiDefinition;
@@ -195,5 +195,5 @@ public:
     void ApplyDefaultTemplate() override;
 
 private:
-    vexa::IPrintSettings* m_settings;
+    vexa::IPrintSettings* m_settings { nullptr };
 };

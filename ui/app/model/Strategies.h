@@ -45,7 +45,7 @@ template <class E>
 class EnumStrategy : public DiscreteSettingStrategy {
 public:
     struct Options {
-        const wchar_t* enumeration;
+        const wchar_t* enumeration { nullptr };
         bool ownDefault { false };
         int removeUnlessDefaults { -1 };
     };
@@ -75,9 +75,9 @@ public:
     E GetValue() const { return m_setting->getComputedValue(); }
 
 protected:
-    vexa::IDiscreteSetting<E>* m_setting;
+    vexa::IDiscreteSetting<E>* m_setting { nullptr };
     Options m_options;
-    const vexa::ISetting<bool>* m_usePrinterDefaults;
+    const vexa::ISetting<bool>* m_usePrinterDefaults { nullptr };
 };
 
 // A boolean discrete setting: 0 or 1; any non-zero value sets true.
@@ -98,8 +98,8 @@ public:
     bool GetValue() const { return m_setting->getComputedValue(); }
 
 private:
-    vexa::IDiscreteSetting<bool>* m_setting;
-    bool m_upperCase;
+    vexa::IDiscreteSetting<bool>* m_setting { nullptr };
+    bool m_upperCase { false };
 };
 
 // An int numeric setting, or an enhanced one with a special value.
@@ -122,8 +122,8 @@ public:
     int GetValue() const { return m_setting->getComputedValue(); }
 
 protected:
-    Setting* m_setting;
-    bool m_ownDefault;
+    Setting* m_setting { nullptr };
+    bool m_ownDefault { false };
 };
 
 // A scale factor: UI value = factor x 1000, truncated toward zero.
@@ -147,8 +147,8 @@ public:
     float GetValue() const { return m_setting->getComputedValue(); }
 
 protected:
-    Setting* m_setting;
-    bool m_ownDefault;
+    Setting* m_setting { nullptr };
+    bool m_ownDefault { false };
 };
 
 template <class Numeric>
@@ -249,7 +249,7 @@ public:
     int GetSpecialValue() override { return m_special->getSpecialValue(); }
 
 private:
-    const vexa::ISpecialValueSetting* m_special;
+    const vexa::ISpecialValueSetting* m_special { nullptr };
 };
 
 class CopiesStrategy final : public IntNumericStrategy<NumericSettingStrategy, vexa::INumericSetting<int>> {
@@ -307,7 +307,7 @@ public:
     int GetValue() const { return m_cut->getCutLength()->getComputedValue(); }
 
 private:
-    vexa::ICut* m_cut;
+    vexa::ICut* m_cut { nullptr };
 };
 
 // Text settings: the UI value is a hash of the text, for comparisons only.
@@ -332,7 +332,7 @@ public:
     }
 
 private:
-    vexa::ISetting<const wchar_t*>* m_setting;
+    vexa::ISetting<const wchar_t*>* m_setting { nullptr };
 };
 class StampTextStrategy final : public TextStrategy {
 public:
@@ -361,7 +361,7 @@ public:
     void SetText(const std::wstring& text) { m_setting->setValue(text); }
 
 private:
-    vexa::IDiscreteSetting<std::wstring>* m_setting;
+    vexa::IDiscreteSetting<std::wstring>* m_setting { nullptr };
 };
 
 // A discrete setting whose special value stands for a list the printer reports (media sizes,
@@ -393,7 +393,7 @@ protected:
     int IdOf(const Entry* entry) const;
     DynamicValue ValueOf(const Entry* entry) const;
 
-    DynamicSetting* m_dynamic;
+    DynamicSetting* m_dynamic { nullptr };
     std::map<int, Entry*> m_entries;
 
 private:
@@ -423,9 +423,9 @@ private:
     std::vector<vexa::IDynamicMediaSizeDescription*> Arrange(
         std::vector<vexa::IDynamicMediaSizeDescription*> listed) override;
 
-    vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* m_mediaSize;
-    const vexa::ISetting<bool>* m_usePrinterDefaults;
-    const vexa::IPrinterConfig* m_printerConfig;
+    vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* m_mediaSize { nullptr };
+    const vexa::ISetting<bool>* m_usePrinterDefaults { nullptr };
+    const vexa::IPrinterConfig* m_printerConfig { nullptr };
 };
 
 // Media type: MEDIA_TYPE_ENUM with the printer-reported media behind "CUSTOM" (1).
@@ -449,8 +449,8 @@ public:
     std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> GetDynamicMediaTypeBases();
 
 private:
-    vexa::IMediaType* m_mediaType;
-    [[maybe_unused]] vexa::IPrinterConfig* m_printerConfig;
+    vexa::IMediaType* m_mediaType { nullptr };
+    [[maybe_unused]] vexa::IPrinterConfig* m_printerConfig { nullptr };
     std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> m_entryBaseTypes;
     bool m_entryBaseTypesBuilt { false };
 };
@@ -480,9 +480,9 @@ private:
     // The printer-default program is offered only while the printer's defaults are used.
     bool Offers(const std::wstring& name) override;
 
-    vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* m_mediaDeposit;
-    const vexa::ISetting<bool>* m_usePrinterDefaults;
-    bool m_unrestrictedFoldOff;
+    vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* m_mediaDeposit { nullptr };
+    const vexa::ISetting<bool>* m_usePrinterDefaults { nullptr };
+    bool m_unrestrictedFoldOff { false };
 };
 
 // Output delivery: the media deposit with FOLDER hidden behind the fallback finisher.
@@ -504,8 +504,8 @@ public:
     int GetPrinterDefaultOutput() const;
 
 private:
-    const vexa::IPrinterConfig* m_printerConfig;
-    vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* m_mediaDeposit;
-    vexa::IFoldProgramSetting* m_foldProgram;
-    const vexa::ISetting<bool>* m_usePrinterDefaults;
+    const vexa::IPrinterConfig* m_printerConfig { nullptr };
+    vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* m_mediaDeposit { nullptr };
+    vexa::IFoldProgramSetting* m_foldProgram { nullptr };
+    const vexa::ISetting<bool>* m_usePrinterDefaults { nullptr };
 };

@@ -48,25 +48,30 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_window;
-    int m_lineThickeningId;
+    SettingWindowHelper* m_window { nullptr };
+    int m_lineThickeningId { 0 };
 };
 
 // Job-ticket generation: the switches that need a ticket follow its box.
 class AdvancedOptionsCheckBoxCallback : public MorvuiCheckBoxCallback {
 public:
     struct Ids {
-        int excludeEmptyFeeders, extra180, mediaSaving, productive, requireUserAuthentication, folderAssistant,
-            usePrinterDefaults;
+        int excludeEmptyFeeders { 0 };
+        int extra180 { 0 };
+        int mediaSaving { 0 };
+        int productive { 0 };
+        int requireUserAuthentication { 0 };
+        int folderAssistant { 0 };
+        int usePrinterDefaults { 0 };
     };
     AdvancedOptionsCheckBoxCallback(bool* value, ResourceManager* texts, SettingWindowHelper* window, Ids ids,
                                     bool foldingOffered);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_window;
+    SettingWindowHelper* m_window { nullptr };
     Ids m_ids;
-    bool m_foldingOffered;
+    bool m_foldingOffered { false };
 };
 
 // Use printer defaults: the printer decides feeders and rotation, and there is no preview.
@@ -77,7 +82,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_window;
+    SettingWindowHelper* m_window { nullptr };
     int m_ids[3];
 };
 
@@ -88,7 +93,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
-    SettingWindowHelper* m_window;
+    SettingWindowHelper* m_window { nullptr };
 };
 
 class AdvancedOptionsPresenter {
@@ -121,9 +126,9 @@ private:
     void ShowTicketNotice(const wchar_t* messageKey);
     void Release();
 
-    Model* m_model;
-    MorvuiPresenter* m_opener;
-    ResourceManager* m_texts;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_opener { nullptr };
+    ResourceManager* m_texts { nullptr };
     qelan::ActionEvent m_placement;
     SettingWindowHelper m_window;
 

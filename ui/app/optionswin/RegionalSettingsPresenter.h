@@ -39,13 +39,13 @@ public:
                     qelan::ChangeEvent<qelan::ItemList>* event) override;
 
     private:
-        RegionalSettingsPresenter* m_presenter;
+        RegionalSettingsPresenter* m_presenter { nullptr };
     };
 
     // One row of the language list: the language's own name and its language index.
     struct LanguageChoice {
-        const wchar_t* name;
-        int language;
+        const wchar_t* name { nullptr };
+        int language { 0 };
     };
     static const std::array<LanguageChoice, 19> kLanguageChoices;
 
@@ -70,9 +70,9 @@ private:
     void BuildContent();
     void Release();
 
-    Model* m_model;
-    MorvuiPresenter* m_opener;
-    ResourceManager* m_texts;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_opener { nullptr };
+    ResourceManager* m_texts { nullptr };
     SettingWindowHelper m_window;
     std::vector<DiscreteChoice*> m_unitEntries;
     std::vector<DiscreteChoice*> m_languageEntries;

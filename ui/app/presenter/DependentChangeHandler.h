@@ -31,8 +31,8 @@ public:
     PresetModel* GetPreset() const { return m_preset; }
 
 private:
-    SettingStrategy* m_changed;
-    PresetModel* m_preset;
-    MorvuiPresenter* m_presenter;
+    SettingStrategy* m_changed { nullptr };
+    PresetModel* m_preset { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
     ContradictionCheck m_check;
 };

@@ -138,14 +138,14 @@ public:
 protected:
     bool PrinterDefaults() const { return m_usePrinterDefaults && m_usePrinterDefaults->getComputedValue(); }
 
-    vexa::IPresetSetting<E>* m_presetSetting;
-    const vexa::ISetting<bool>* m_usePrinterDefaults;
+    vexa::IPresetSetting<E>* m_presetSetting { nullptr };
+    const vexa::ISetting<bool>* m_usePrinterDefaults { nullptr };
     std::vector<int> m_supportedValues;
     DynamicValue m_matchingPreset;
 
 private:
-    const wchar_t* m_enumeration;
-    int m_customValue;
+    const wchar_t* m_enumeration { nullptr };
+    int m_customValue { 0 };
 };
 
 
@@ -259,6 +259,6 @@ public:
     }
 
 private:
-    vexa::ISetting<vexa::IFoldProgram*>* m_foldProgramSetting;
+    vexa::ISetting<vexa::IFoldProgram*>* m_foldProgramSetting { nullptr };
     std::map<int, vexa::IFoldProgram*> m_foldPrograms;
 };

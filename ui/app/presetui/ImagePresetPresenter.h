@@ -11,7 +11,7 @@ public:
 
 private:
     std::vector<int> m_listEntries;
-    Model* m_model;
+    Model* m_model { nullptr };
     // The printer decides the resolution: the card shows only the colour mode.
     bool m_resolutionHasSpecialValue { false };
 };

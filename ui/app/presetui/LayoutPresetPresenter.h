@@ -16,5 +16,5 @@ private:
     void AddScaleIcons(const std::map<std::wstring, int>& values);
     void Add(const wchar_t* part);
 
-    Model* m_model;
+    Model* m_model { nullptr };
 };

@@ -48,6 +48,6 @@ private:
 
     std::map<int, std::map<std::wstring, int>> m_dynamicEntryValues;
     std::map<int, DynamicValue> m_dynamicMediaSizes;
-    vexa::IPrinterConfig* m_printerConfig;
-    Model* m_model;
+    vexa::IPrinterConfig* m_printerConfig { nullptr };
+    Model* m_model { nullptr };
 };

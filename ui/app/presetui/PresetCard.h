@@ -22,7 +22,7 @@ public:
 
 private:
     std::wstring m_family;
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };
 
 // A name typed into the card's editor (reason 3) saves the current settings under it: 0 saved,
@@ -37,7 +37,7 @@ public:
 
 private:
     std::wstring m_family;
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
 };
 
 class PresetCard {
@@ -62,5 +62,5 @@ private:
     qelan::IPresetCard* m_component { nullptr };
     ClickPresetCardCallback m_clickCallback;
     SavePresetCallback m_saveCallback;
-    bool m_enabled;
+    bool m_enabled { false };
 };

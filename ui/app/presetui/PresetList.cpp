@@ -66,7 +66,7 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
         if (value >= 0)
             return value;
     }
-    UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type");
+    UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type " + name);
     return kCustomMediaType;
 }
 

@@ -27,8 +27,8 @@ public:
 
 private:
     std::wstring m_family;
-    MorvuiPresenter* m_presenter;
-    const PresetListEntries* m_entries;
+    MorvuiPresenter* m_presenter { nullptr };
+    const PresetListEntries* m_entries { nullptr };
 };
 
 // Choosing a line applies its entry (with the media type and size of a loaded medium), then
@@ -49,9 +49,9 @@ private:
     int ResolveMediaType(int dynamicId, const std::wstring& name) const;
 
     std::wstring m_family;
-    MorvuiPresenter* m_presenter;
-    MorvuiDialog* m_dialog;
-    const PresetListEntries* m_entries;
+    MorvuiPresenter* m_presenter { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
+    const PresetListEntries* m_entries { nullptr };
     qelan::ActionEvent m_clickEvent;
 };
 

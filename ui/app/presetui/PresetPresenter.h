@@ -89,7 +89,7 @@ protected:
     static void LogFailure(const wchar_t* source, const wchar_t* message);
 
     std::wstring m_familyName;
-    PresetModel* m_presetModel;
+    PresetModel* m_presetModel { nullptr };
     std::vector<PresetModel*> m_followedModels;
     std::vector<std::uint16_t> m_cardIcons;
     std::vector<int> m_entries;
@@ -99,6 +99,6 @@ protected:
     std::map<int, DynamicValue> m_dynamicEntries;
     std::map<std::wstring, DynamicValue> m_entryDynamicValues;
     std::map<int, CustomEntry> m_customEntries;
-    int m_language;
+    int m_language { 0 };
     std::map<std::wstring, int> m_entryComputedValues;
 };

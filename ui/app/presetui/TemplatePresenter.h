@@ -37,10 +37,10 @@ public:
     void Save();
 
 private:
-    vexa::ITemplateConfig* m_store;
+    vexa::ITemplateConfig* m_store { nullptr };
     std::wstring m_name;
-    bool m_isFactoryDefault;
-    bool m_isShared;
+    bool m_isFactoryDefault { false };
+    bool m_isShared { false };
 };
 
 class TemplateModel {
@@ -69,8 +69,8 @@ public:
     bool HasStore() const { return m_store != nullptr; }
 
 private:
-    vexa::ITemplateConfig* m_store;
-    Model* m_model;
+    vexa::ITemplateConfig* m_store { nullptr };
+    Model* m_model { nullptr };
     std::unique_ptr<TemplateEntry> m_current;
     std::vector<TemplateEntry> m_templates;
     std::vector<TemplateEntry> m_templatesByName;
@@ -83,7 +83,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event) override;
 
 private:
-    TemplatePresenter* m_presenter;
+    TemplatePresenter* m_presenter { nullptr };
 };
 
 // Applies the one template chosen; owns the list's entries until the first choice.
@@ -94,7 +94,7 @@ public:
     bool OwnsEntries() const { return m_ownsEntries; }
 
 private:
-    TemplatePresenter* m_presenter;
+    TemplatePresenter* m_presenter { nullptr };
     std::vector<std::unique_ptr<DiscreteChoice>> m_entries;
     bool m_ownsEntries { true };
 };
@@ -105,7 +105,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::Item>* event) override;
 
 private:
-    TemplatePresenter* m_presenter;
+    TemplatePresenter* m_presenter { nullptr };
 };
 
 // Saves on Enter (3) or when the input loses the focus (2); answers 1 to anything else.
@@ -115,7 +115,7 @@ public:
     int Execute(qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event) override;
 
 private:
-    TemplatePresenter* m_presenter;
+    TemplatePresenter* m_presenter { nullptr };
 };
 
 class TemplateTableCallback final : public qelan::RowsChangedCallback {
@@ -124,7 +124,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::RowList>*, qelan::ChangeEvent<qelan::RowList>* event) override;
 
 private:
-    TemplatePresenter* m_presenter;
+    TemplatePresenter* m_presenter { nullptr };
 };
 
 // A toolbar button of the management window: runs one presenter operation.
@@ -138,8 +138,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override;
 
 private:
-    TemplatePresenter* m_presenter;
-    Operation m_operation;
+    TemplatePresenter* m_presenter { nullptr };
+    Operation m_operation { nullptr };
 };
 
 class TemplatePresenter {
@@ -200,16 +200,16 @@ private:
     // The file chosen in an open or save dialog; empty when cancelled.
     std::wstring ChooseFile(bool open) const;
 
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
     TemplateModel m_templates;
-    MorvuiDialog* m_dialog;
+    MorvuiDialog* m_dialog { nullptr };
     std::unique_ptr<TemplateSelectionCallback> m_selectionCallback;
     std::unique_ptr<TemplateSaveCallback> m_saveCallback;
     std::unique_ptr<TemplateButtonCallback> m_buttonCallback;
     std::unique_ptr<TemplateDeleteEntryCallback> m_deleteEntryCallback;
-    int m_language;
+    int m_language { 0 };
     bool m_applying { false };
     std::unique_ptr<SettingWindowHelper> m_manageWindow;
     std::vector<std::wstring> m_selectedNames;
-    Model* m_model;
+    Model* m_model { nullptr };
 };

@@ -7,10 +7,10 @@
 namespace ui_icons {
 
 struct IconRow {
-    const wchar_t* key;
-    std::uint16_t id;
+    const wchar_t* key { nullptr };
+    std::uint16_t id { 0 };
     // Bit n set: the block holds an image at offset n. 0: a block without image.
-    std::uint8_t offsets;
+    std::uint8_t offsets { 0 };
 };
 
 // Every row, in the table file's order.

@@ -38,8 +38,8 @@ public:
         std::wstring Text(const wchar_t* key) const;
 
     private:
-        ResourceManager* m_instance;
-        int m_language;
+        ResourceManager* m_instance { nullptr };
+        int m_language { 0 };
     };
 
     void SetLanguage(int language);

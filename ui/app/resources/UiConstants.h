@@ -17,7 +17,7 @@ namespace ui_const {
 // A row of the setting-name table: the name and its tile or window id (0 for none).
 struct SettingName {
     std::wstring_view name;
-    int id;
+    int id { 0 };
 };
 
 // The rows of SettingNames.inc, in its order.

@@ -54,10 +54,10 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    StampingWindowPresenter* m_presenter;
-    ResourceManager* m_resources;
-    int m_id;
-    int m_narrationMode;
+    StampingWindowPresenter* m_presenter { nullptr };
+    ResourceManager* m_resources { nullptr };
+    int m_id { 0 };
+    int m_narrationMode { 0 };
 };
 
 // One of the nine position buttons, by its stamp position value (0 to 8).
@@ -70,8 +70,8 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    StampingWindowPresenter* m_presenter;
-    int m_position;
+    StampingWindowPresenter* m_presenter { nullptr };
+    int m_position { 0 };
 };
 
 // The stamp text's edit box.
@@ -81,7 +81,7 @@ public:
     int Execute(qelan::IStatefulWidget<std::wstring>* source, qelan::ChangeEvent<std::wstring>* event) override;
 
 private:
-    StampingWindowPresenter* m_presenter;
+    StampingWindowPresenter* m_presenter { nullptr };
 };
 
 // The table of field names.
@@ -91,7 +91,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::RowList>* source, qelan::ChangeEvent<qelan::RowList>* event) override;
 
 private:
-    StampingWindowPresenter* m_presenter;
+    StampingWindowPresenter* m_presenter { nullptr };
 };
 
 class StampingWindowPresenter {
@@ -137,9 +137,9 @@ private:
     void AddChoiceBox(int id, const wchar_t* labelKey, Strategy* strategy, int current, ItemBasedCallback* callback,
                       std::vector<std::unique_ptr<DiscreteChoice>>& entries, TextOf textOf);
 
-    MorvuiPresenter* m_presenter;
-    ResourceManager* m_resources;
-    Model* m_model;
+    MorvuiPresenter* m_presenter { nullptr };
+    ResourceManager* m_resources { nullptr };
+    Model* m_model { nullptr };
     SettingWindowHelper m_window;
     std::unique_ptr<ItemBasedCallback> m_stampCallback;
     std::vector<std::unique_ptr<DiscreteChoice>> m_stampEntries;
@@ -174,5 +174,5 @@ private:
     bool m_changed { false };
     // False when the stamp settings could not be read: nothing is shown and nothing written.
     bool m_built { false };
-    const qelan::ActionEvent* m_placement;
+    const qelan::ActionEvent* m_placement { nullptr };
 };

@@ -25,7 +25,7 @@ public:
     int Execute(qelan::IStatefulWidget<std::wstring>* source, qelan::ChangeEvent<std::wstring>* event) override;
 
 private:
-    UserAuthenticationPresenter* m_presenter;
+    UserAuthenticationPresenter* m_presenter { nullptr };
 };
 
 // The Reset button: answers 1 so that the window stays open.
@@ -35,7 +35,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
-    UserAuthenticationPresenter* m_presenter;
+    UserAuthenticationPresenter* m_presenter { nullptr };
 };
 
 class UserAuthenticationPresenter {
@@ -60,11 +60,11 @@ private:
     void BuildWindow();
     void Release();
 
-    MorvuiPresenter* m_opener;
-    ResourceManager* m_texts;
-    Model* m_model;
+    MorvuiPresenter* m_opener { nullptr };
+    ResourceManager* m_texts { nullptr };
+    Model* m_model { nullptr };
     std::wstring m_userName;
-    const qelan::ActionEvent* m_placement;
+    const qelan::ActionEvent* m_placement { nullptr };
     bool m_changed { false };
     qelan::ISettingsDialog* m_dialog { nullptr };
     std::unique_ptr<qelan::ItemsActionCallback> m_okAction;

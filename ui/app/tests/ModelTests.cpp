@@ -188,6 +188,8 @@ TEST_P(ThreeModels, UpdatesReportAndRefuse)
         } catch (const MorvuiException& e) {
             EXPECT_STREQ(e.what(), "SEVERE: Cannot update the requested setting");
         }
+        ASSERT_FALSE(g_lines.empty());
+        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the unknown setting noSuchSetting");
         // A value the data model refuses: logged at level 1, the value stays.
         SettingStrategy* copies = model.GetStrategy(L"copies");
         const int value = copies->GetComputedValue();
@@ -195,7 +197,8 @@ TEST_P(ThreeModels, UpdatesReportAndRefuse)
         model.UpdateSettingValue(L"copies", -5);
         EXPECT_EQ(copies->GetComputedValue(), value);
         ASSERT_FALSE(g_lines.empty());
-        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the requested setting, continue with the current value");
+        EXPECT_EQ(g_lines.back().message,
+            L"<MORVUI> Cannot update the setting copies to -5, continue with the current value");
         EXPECT_EQ(g_lines.back().level, 1);
         // A media change reports the strategies the dependency rules touched.
         auto* source = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));

@@ -2,7 +2,6 @@
 
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
-#include "devicewin/PrintAreaWindow.h"
 #include "resources/ResourceManager.h"
 
 #include "components/Panes.h"
@@ -460,22 +459,6 @@ int MorvuiDialog::ShowContradiction(const std::wstring& title, const std::wstrin
                                     const qelan::ActionEvent& anchor)
 {
     return ShowContradictionDialog(title, message, anchor.parentArea, anchor.controlRect);
-}
-
-int MorvuiDialog::OpenPrintAreaWindow(std::map<int, std::wstring> printAreas, int printArea,
-                                      std::map<int, std::wstring> margins, int margin,
-                                      std::map<int, std::wstring> preserveContents, int preserveContent,
-                                      const std::wstring& title, int& chosenPrintArea, int& chosenMargin,
-                                      int& chosenPreserveContent, int topMargin, const qelan::ActionEvent& anchor,
-                                      bool applicable)
-{
-    PrintAreaWindow window(title, std::move(printAreas), printArea, std::move(margins), margin,
-                           std::move(preserveContents), preserveContent, topMargin, anchor, m_language, applicable);
-    const int result = window.Run();
-    chosenPrintArea = window.GetPrintArea();
-    chosenMargin = window.GetMargins();
-    chosenPreserveContent = window.GetPreserveContent();
-    return result;
 }
 
 void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstring& iconKey1,

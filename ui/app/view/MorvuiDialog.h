@@ -3,7 +3,7 @@
 // tiles placed by column into the two tile panes, the information pane (printer and accounting
 // pages), the list and small modal windows of the main dialog, the modal run and the close on
 // request. Base of the driver dialog and the soft-proof dialog.
-#include "driver/DriverActions.h"
+#include "view/DialogActions.h"
 #include "view/MorvuiTile.h"
 
 #include "components/LayoutButton.h"
@@ -73,14 +73,8 @@ public:
                                    qelan::ItemDeleteCallback* second, unsigned short iconId,
                                    const qelan::Item& current, qelan::ItemsActionCallback* help);
     // 0 OK, 1 Cancel, 2 no window.
-    int ShowContradictionDialog(const std::wstring& title, const std::wstring& message, const plat::RECT& placement,
-                                const plat::RECT& anchor);
-    int OpenPrintAreaWindow(std::map<int, std::wstring> printAreas, int printArea,
-                            std::map<int, std::wstring> margins, int margin,
-                            std::map<int, std::wstring> preserveContents, int preserveContent,
-                            const std::wstring& title, int& chosenPrintArea, int& chosenMargin,
-                            int& chosenPreserveContent, int topMargin, const qelan::ActionEvent& anchor,
-                            bool applicable);
+    int ShowContradictionDialog(
+        const std::wstring& title, const std::wstring& message, const plat::RECT& placement, const plat::RECT& anchor);
 
     // Information pane.
     void BuildInfoArea(const std::wstring& statusText, const std::wstring& iconKey1, const std::wstring& iconKey2,

@@ -1,13 +1,13 @@
 #include "view/MorvuiTilePresenter.h"
 
 #include "core/UiLog.h"
-#include "driver/PaperSizeText.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "windows/ListWindowChoices.h"
+#include "view/PaperSizeText.h"
+#include "view/ValueIcons.h"
 
 #include "device/Feeder.h"
 #include "device/Media.h"
@@ -662,7 +662,7 @@ unsigned short MorvuiTilePresenter::GetTileIcon(const std::wstring& compositeNam
     // A rule that forms no key asks for the empty one, which the icon table lacks.
     const unsigned short icon = hasIcon ? rules.Resources()->GetIconId(key.c_str()) : 0;
     if (icon == 0)
-        UiLog::Write(1, L"MorvuiTilePresenter", L"Cannot create tile icon for provided composed setting");
+        UiLog::Write(1, L"MorvuiTilePresenter", L"Cannot create tile icon for the composed setting " + compositeName);
     return icon;
 }
 
@@ -683,7 +683,7 @@ std::wstring MorvuiTilePresenter::GetTileTitle(const std::wstring& compositeName
     default: break;
     }
     if (title.empty())
-        UiLog::Write(1, L"MorvuiTilePresenter", L"Cannot create tile title for provided composed setting");
+        UiLog::Write(1, L"MorvuiTilePresenter", L"Cannot create tile title for the composed setting " + compositeName);
     return title;
 }
 

@@ -29,7 +29,7 @@ public:
     std::wstring GetTileTitle(const std::wstring& compositeName, bool softProof) const;
 
 private:
-    Model* m_model;
+    Model* m_model { nullptr };
 };
 
 // The check-box items of the destination tile.

@@ -46,11 +46,11 @@ private:
     void MoveDeliveryToFolding(Take take);
     std::wstring Text(const std::wstring& key) const;
 
-    SettingStrategy* m_changed;
-    PresetModel* m_preset;
-    MorvuiPresenter* m_presenter;
-    MorvuiDialog* m_dialog;
-    Model* m_model;
+    SettingStrategy* m_changed { nullptr };
+    PresetModel* m_preset { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
+    Model* m_model { nullptr };
     Changes m_affected;
-    int m_language;
+    int m_language { 0 };
 };

@@ -39,10 +39,10 @@ protected:
     void DisableTileOrCard(const wchar_t* name);
 
     dependencyVerifierBase* m_next { nullptr };
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
     std::wstring m_settingName;
-    bool m_verifyOnEveryChange;
+    bool m_verifyOnEveryChange { false };
 };
 
 #define QEL_DEPENDENCY_VERIFIER(Name)                                                                   \
@@ -76,8 +76,8 @@ public:
     const std::vector<std::unique_ptr<dependencyVerifierBase>>& GetVerifiers() const { return m_verifiers; }
 
 private:
-    Model* m_model;
-    MorvuiPresenter* m_presenter;
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
     std::vector<std::unique_ptr<dependencyVerifierBase>> m_verifiers;
 };
 

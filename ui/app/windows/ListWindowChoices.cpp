@@ -6,13 +6,11 @@
 
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
-#include "device/Feeder.h"
 #include "device/Media.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
 
@@ -79,16 +77,6 @@ qelan::ItemList ItemsOf(const DiscreteChoices& choices)
     return items;
 }
 
-std::uint16_t ValueIconId(const ResourceManager& resources, const std::wstring& settingName, const std::wstring& value)
-{
-    constexpr std::uint16_t kFallback = 200;
-    const std::wstring family = L"icon." + settingName;
-    const std::uint16_t own = resources.GetIconId((family + L"." + value).c_str());
-    if (own != kFallback)
-        return own;
-    return resources.GetIconId(family.c_str());
-}
-
 std::wstring ListHeaderText(const ResourceManager& resources, const std::wstring& settingName, bool fallback)
 {
     std::wstring header = resources.Text((L"text.general." + settingName + L".listHeader").c_str());
@@ -106,7 +94,9 @@ DiscreteChoices BuildValueListChoices(Model& model, ResourceManager& resources, 
     for (int v : strategy->GetAllowedValues()) {
         int id = kFirstListItemId + position++;
         if (strategy->SelectsDynamicValue(v, false)) {
-            UiLog::Write(2, kSource, L"Discrete setting - dynamic strategy value not hanfdled !!!");
+            UiLog::Write(2, kSource,
+                L"Discrete setting " + settingName + L" - dynamic strategy value " + std::to_wstring(v)
+                    + L" not handled");
             continue;
         }
         std::wstring name = ValueName(*strategy, v);
@@ -197,29 +187,6 @@ DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resou
         ++n;
     }
     return choices;
-}
-
-std::wstring MediaSourceIconKey(Model& model, int value, const std::wstring& valueName)
-{
-    std::wstring key = L"icon.mediaSource." + valueName;
-    vexa::IPrinterConfig* config = model.GetPrinterConfig();
-    if (!config)
-        return key;
-    vexa::IFeeder* feeder = nullptr;
-    try {
-        feeder = config->GetFeeder(value);
-    } catch (const vexa::ObjectNotFoundInCollection&) {
-        return key;
-    }
-    if (!feeder)
-        return key;
-    if (feeder->getKind() == 1)
-        key += feeder->getOrientation() == 1 ? L".LANDSCAPE" : L".PORTRAIT";
-    if (feeder->getState() == 3)
-        key += L".empty";
-    else if (feeder->getCondition() == 2)
-        key += L"S";
-    return key;
 }
 
 DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources,

@@ -1,11 +1,12 @@
 #pragma once
 // The choices of the list windows of discrete settings, built from the model's strategies and
 // the printer configuration. The presenter hands them to the dialog's list window with a change
-// callback that owns them.
+// callback that owns them. The values' icons are the view's (`view/ValueIcons.h`).
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "view/ValueIcons.h"
 #include "windows/DiscreteChoice.h"
 
 class Model;
@@ -29,13 +30,6 @@ DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resou
 // without a "mediaSource" strategy.
 DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources,
                                         const std::function<std::wstring(int)>& sourceText);
-
-// The image of "icon.<setting>.<value>"; a value without an image of its own shows its
-// setting's ("icon.<setting>") where the table has one.
-std::uint16_t ValueIconId(const ResourceManager& resources, const std::wstring& settingName, const std::wstring& value);
-
-// "icon.mediaSource." + the value name + the feeder's suffixes.
-std::wstring MediaSourceIconKey(Model& model, int value, const std::wstring& valueName);
 
 // The list header: the text of "text.general.<name>.listHeader", else (with `fallback`) the
 // text of "text.<name>".

@@ -6,6 +6,7 @@
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
 #include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"
 #include "layoutwin/FoldingPresenterCallback.h"
 #include "layoutwin/ScalingWindowPresenter.h"
@@ -105,7 +106,7 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
         if (composedName == row.name)
             window = &row;
     if (!window) {
-        UiLog::Write(1, kSource, L"The specified composed setting is not supported");
+        UiLog::Write(1, kSource, L"The specified composed setting is not supported: " + composedName);
         return;
     }
     bool changed = window->open(*this, resources, anchor);
@@ -179,11 +180,17 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
                                     [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
     bool applicable = m_model->IsSettingApplicable(printArea);
     std::wstring title = resources->Text(L"text.printArea");
-    int chosenArea = -1, chosenMargins = -1, chosenPreserve = -1;
-    int result = m_dialog->OpenPrintAreaWindow(printAreas, printArea->GetValue(), marginTexts, margins->GetValue(),
-                                               preserveTexts, preserve->GetValue(), title, chosenArea,
-                                               chosenMargins, chosenPreserve, topMargin, Placement(anchor),
-                                               applicable);
+    int result = 2, chosenArea = -1, chosenMargins = -1, chosenPreserve = -1;
+    {
+        // The window is gone before the changes are applied.
+        PrintAreaWindow window(title, std::move(printAreas), printArea->GetValue(), std::move(marginTexts),
+            margins->GetValue(), std::move(preserveTexts), preserve->GetValue(), topMargin, Placement(anchor),
+            m_dialog->GetLanguage(), applicable);
+        result = window.Run();
+        chosenArea = window.GetPrintArea();
+        chosenMargins = window.GetMargins();
+        chosenPreserve = window.GetPreserveContent();
+    }
     if (result != 0 || chosenArea == -1 || chosenMargins == -1)
         return;
     m_liveUpdate = false;

@@ -16,7 +16,7 @@
 #include "driver/DestinationCallbacks.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
-#include "driver/PaperSizeText.h"
+#include "view/PaperSizeText.h"
 #include "model/SettingStrategy.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
@@ -160,7 +160,7 @@ TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
     for (const wchar_t* name : { L"", L"No such size" }) {
         g_lines.clear();
         m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 1 - orientation, name);
-        EXPECT_TRUE(Logged(L"Invalid custom page size name provided!")) << name;
+        EXPECT_TRUE(Logged(L"Invalid custom page size name provided: \"" + std::wstring(name) + L"\"")) << name;
     }
     // A missing name is logged and the standard setting goes on; an unknown one stops.
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);

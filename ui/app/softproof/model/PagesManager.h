@@ -24,7 +24,7 @@ public:
     void SetThumbnailPath(const std::wstring& path);
 
 private:
-    std::uint32_t m_number;
+    std::uint32_t m_number { 0 };
     std::wstring m_thumbnailPath;
 };
 

@@ -84,7 +84,7 @@ private:
     void WriteBackWarning(vexa::IPageSettings* page, std::int32_t kind);
     vexa::IPageSettings* CurrentPage();
 
-    vexa::IDocumentSettings* m_documentSettings;
+    vexa::IDocumentSettings* m_documentSettings { nullptr };
     // Written under the mutex; atomic because GetDependencyHandler reads it without.
     std::atomic<std::uint32_t> m_currentPage { 1 };
     AutobehaviourManager m_autobehaviour;

@@ -77,10 +77,10 @@ public:
 private:
     PagePreview& PreviewOn(qelan::IComposedImage& image);
 
-    MorvuiPresenter* m_presenter;
+    MorvuiPresenter* m_presenter { nullptr };
     SoftProofModelPort& m_model;
     ThumbnailPageSource& m_pages;
-    int m_language;
+    int m_language { 0 };
     qelan::IComposedImage* m_image { nullptr };
     std::unique_ptr<PagePreview> m_preview;
     PagePreviewRecord m_record;

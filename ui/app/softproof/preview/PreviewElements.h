@@ -118,7 +118,7 @@ public:
     const Rect& ImageRect() const { return m_imageRect; }
 
 private:
-    int m_language;
+    int m_language { 0 };
     Rect m_imageRect { 0, 0, 0, 0 };
 };
 
@@ -130,9 +130,12 @@ public:
     void Draw(bool fromWorker) override;
 
 private:
-    int m_length, m_width, m_leading, m_trailing;
-    bool m_sheet;
-    int m_language;
+    int m_length { 0 };
+    int m_width { 0 };
+    int m_leading { 0 };
+    int m_trailing { 0 };
+    bool m_sheet { false };
+    int m_language { 0 };
     Rect m_paper { 0, 0, 0, 0 };
 };
 
@@ -143,7 +146,8 @@ public:
     void Draw(bool) override {}
 
 private:
-    int m_leading, m_trailing;
+    int m_leading { 0 };
+    int m_trailing { 0 };
 };
 
 class HelperThumbnail final : public HelperElement {
@@ -164,15 +168,21 @@ public:
 
 private:
     std::wstring m_path;
-    int m_mediaWidth, m_mediaLength, m_imageWidth, m_imageLength;
-    float m_scaleX, m_scaleY;
-    int m_rotation, m_alignment;
-    bool m_mirror;
-    int m_shiftX, m_shiftY;
-    int m_language;
-    bool m_metric;
-    int m_leading;
-    bool m_noRotation;
+    int m_mediaWidth { 0 };
+    int m_mediaLength { 0 };
+    int m_imageWidth { 0 };
+    int m_imageLength { 0 };
+    float m_scaleX { 0.0f };
+    float m_scaleY { 0.0f };
+    int m_rotation { 0 };
+    int m_alignment { 0 };
+    bool m_mirror { false };
+    int m_shiftX { 0 };
+    int m_shiftY { 0 };
+    int m_language { 0 };
+    bool m_metric { false };
+    int m_leading { 0 };
+    bool m_noRotation { false };
     Rect m_imageRect { 0, 0, 0, 0 };
     Rect m_clipped { 0, 0, 0, 0 };
     std::unique_ptr<qelan::DisplayProperties> m_properties;
@@ -188,7 +198,8 @@ public:
 
 private:
     Rect m_paper;
-    int m_leading, m_trailing;
+    int m_leading { 0 };
+    int m_trailing { 0 };
 };
 
 // The paper's outline: four sides for a sheet, no left side for a roll.
@@ -201,7 +212,7 @@ public:
 
 private:
     Rect m_paper;
-    bool m_sheet;
+    bool m_sheet { false };
 };
 
 class HelperClip final : public HelperElement {
@@ -211,7 +222,10 @@ public:
     void Draw(bool fromWorker) override;
 
 private:
-    bool m_leading, m_trailing, m_first, m_second;
+    bool m_leading { false };
+    bool m_trailing { false };
+    bool m_first { false };
+    bool m_second { false };
 };
 
 class HelperCut final : public HelperElement {
@@ -221,11 +235,12 @@ public:
     void Draw(bool fromWorker) override;
 
 private:
-    int m_top, m_bottom;
-    bool m_red;
-    int m_cutLength;
-    int m_language;
-    bool m_metric;
+    int m_top { 0 };
+    int m_bottom { 0 };
+    bool m_red { false };
+    int m_cutLength { 0 };
+    int m_language { 0 };
+    bool m_metric { false };
 };
 
 class HelperTopOfFoldedPacket final : public HelperElement {
@@ -236,7 +251,9 @@ public:
     std::vector<plat::POINT> Triangle() const;
 
 private:
-    int m_width, m_length, m_corner;
+    int m_width { 0 };
+    int m_length { 0 };
+    int m_corner { 0 };
 };
 
 } // namespace qelui::preview

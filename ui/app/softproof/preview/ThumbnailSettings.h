@@ -80,9 +80,9 @@ public:
 
 protected:
     thumbnailSettingsBase* m_next { nullptr };
-    MorvuiPresenter* m_presenter;
-    Model* m_model;
-    ThumbnailPageSource* m_pages;
+    MorvuiPresenter* m_presenter { nullptr };
+    Model* m_model { nullptr };
+    ThumbnailPageSource* m_pages { nullptr };
 };
 
 #define QEL_THUMBNAIL_GROUP(Name)                                                                      \
@@ -116,8 +116,8 @@ public:
     const std::vector<thumbnailSettingsBase*>& Chain() const { return m_chain; }
 
 private:
-    Model* m_model;
-    ThumbnailPageSource* m_pages;
+    Model* m_model { nullptr };
+    ThumbnailPageSource* m_pages { nullptr };
     std::vector<thumbnailSettingsBase*> m_chain;
 };
 

@@ -89,7 +89,7 @@ private:
     std::wstring Text(const wchar_t* key) const;
     void SetAttentionVisible(bool visible, bool fromWorker);
 
-    int m_language;
+    int m_language { 0 };
     qelan::IBarComponent* m_navigationBar { nullptr };
     qelan::IBarComponent* m_statusBar { nullptr };
     qelan::IPushButton* m_buttons[4] { nullptr, nullptr, nullptr, nullptr };

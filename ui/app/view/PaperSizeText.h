@@ -12,7 +12,7 @@ class IUserDefinedPageSize;
 
 class PaperSizeText {
 public:
-    explicit PaperSizeText(const Model& model) : m_model(model) {}
+    explicit PaperSizeText(const Model& model) : m_model(model) { }
 
     // The standard format's name in that orientation (0 portrait, else landscape); empty for an
     // unknown id.

@@ -59,8 +59,7 @@ TEST(SegmentClip, ClipsRoundingCrossingsToTheNearestPixel)
         Segment out;
     } rows[] = {
         { { 25, 2, 5, 26 }, 0, {} }, // only the corner (10, 20) is shared
-        { { 0, 30, 60, 40 }, 1, { 10, 32, 50, 38 } },
-        { { 20, 30, 40, 60 }, 1, { 20, 30, 40, 60 } },
+        { { 0, 30, 60, 40 }, 1, { 10, 32, 50, 38 } }, { { 20, 30, 40, 60 }, 1, { 20, 30, 40, 60 } },
         { { 10, 0, 10, 100 }, 1, { 10, 20, 10, 70 } }, // on the bound minLine
         { { 0, 0, 5, 100 }, 0, {} }, // both above
         { { 0, 60, 20, 100 }, 0, {} }, // passes outside the corner (10, 70)
@@ -671,7 +670,8 @@ TEST(StripTarget, EveryColourModeTakesTheInk)
         int32_t mode, lineBytes, planes;
     } rows[] = { { 0, 4, 1 }, { 1, 4, 3 }, { 2, 4, 4 }, { 3, 32, 1 }, { 4, 96, 1 } };
     for (const Row& row : rows) {
-        std::vector<std::vector<uint8_t>> planes(4, std::vector<uint8_t>(size_t(row.lineBytes) * 2, row.mode >= 3 ? 0xFF : 0));
+        std::vector<std::vector<uint8_t>> planes(
+            4, std::vector<uint8_t>(size_t(row.lineBytes) * 2, row.mode >= 3 ? 0xFF : 0));
         StripTarget t;
         StripTarget::Geometry g;
         g.colourMode = row.mode, g.width = 32, g.lineBytes = row.lineBytes, g.firstRow = 10, g.rows = 2;
@@ -808,7 +808,8 @@ TEST(StrokeGeometry, ThickDiagonalsFollowTheSegment)
 {
     struct Row {
         int32_t r0, c0, r1, c1;
-    } segments[] = { { 10, 10, 60, 60 }, { 10, 10, 70, 20 }, { 10, 10, 20, 90 }, { 10, 60, 60, 10 }, { 5, 90, 70, 80 } };
+    } segments[]
+        = { { 10, 10, 60, 60 }, { 10, 10, 70, 20 }, { 10, 10, 20, 90 }, { 10, 60, 60, 10 }, { 5, 90, 70, 80 } };
     for (uint32_t w : { 3u, 8u, 17u, 40u, 70u })
         for (const Row& s : segments) {
             const uint32_t pen = w | (w << 16);
@@ -957,7 +958,8 @@ TEST(RasterOps, PenTableAndItsStretching)
     const PenTable& t = builtInPenTable();
     EXPECT_EQ(std::vector<int>(t[16].begin(), t[16].begin() + 16),
         (std::vector<int> { 6, 10, 12, 14, 14, 16, 16, 16, 16, 16, 16, 14, 14, 12, 10, 6 }));
-    EXPECT_EQ(std::vector<int>(t[64].begin(), t[64].begin() + 8), (std::vector<int> { 10, 18, 24, 28, 32, 36, 38, 40 }));
+    EXPECT_EQ(
+        std::vector<int>(t[64].begin(), t[64].begin() + 8), (std::vector<int> { 10, 18, 24, 28, 32, 36, 38, 40 }));
     EXPECT_EQ(std::count(t[64].begin(), t[64].end(), 64), 10);
     for (int d = 1; d <= 64; ++d)
         for (int k = 0; k < d; ++k) {
@@ -1130,10 +1132,17 @@ TEST(SegmentClip, AgreesWithExactClipping)
         auto coordinate = [&] { return int32_t(rng() % 100) - 20; };
         Segment s { coordinate(), coordinate(), coordinate(), coordinate() };
         switch (trial % 8) {
-        case 0: s.line1 = s.line0; break;
-        case 1: s.pixel1 = s.pixel0; break;
-        case 2: s.line1 = s.line0 + (s.pixel1 - s.pixel0); break; // diagonal: through corners
-        default: break;
+        case 0:
+            s.line1 = s.line0;
+            break;
+        case 1:
+            s.pixel1 = s.pixel0;
+            break;
+        case 2:
+            s.line1 = s.line0 + (s.pixel1 - s.pixel0);
+            break; // diagonal: through corners
+        default:
+            break;
         }
         const Clipped want = cohenSutherland(s, r);
         const bool bothOutside = regionCode(s, r) >> 4 && (regionCode(s, r) & 15);
@@ -1162,13 +1171,15 @@ TEST(SegmentClip, AgreesWithExactClipping)
                 if (s.line1 != s.line0 && lb % b == 0 && (lb / b == r.minLine || lb / b == r.maxLine)) {
                     line = int32_t(lb / b);
                     pixel = int32_t(std::trunc(s.pixel0
-                        + ((double(line) - s.line0) * (double(s.pixel1) - s.pixel0) / (double(s.line1) - s.line0) + 0.5)));
+                        + ((double(line) - s.line0) * (double(s.pixel1) - s.pixel0) / (double(s.line1) - s.line0)
+                            + 0.5)));
                 } else {
                     const int64_t pb = int64_t(s.pixel0) * b + a * (int64_t(s.pixel1) - s.pixel0);
                     ASSERT_EQ(pb % b, 0);
                     pixel = int32_t(pb / b);
                     line = int32_t(std::trunc(s.line0
-                        + ((double(pixel) - s.pixel0) * (double(s.line1) - s.line0) / (double(s.pixel1) - s.pixel0) + 0.5)));
+                        + ((double(pixel) - s.pixel0) * (double(s.line1) - s.line0) / (double(s.pixel1) - s.pixel0)
+                            + 0.5)));
                 }
             }
             EXPECT_EQ(clippedEnds[e][0], line) << "end " << e;
@@ -1187,8 +1198,8 @@ TEST(StrokeGeometry, TriangularRowCapsFollowTheAspectAndTheClip)
         StripTarget t = page.strip(0, 64);
         ThinLineContext c { &t, 0, 63, 2.0f, 64 };
         triangleAlongRow(c, 50, 20, 10, 0x00040004);
-        const std::pair<int32_t, const char*> rows[] = { { 47, "" }, { 48, "10-20" }, { 49, "8-22" }, { 50, "8-21" },
-            { 51, "10-19" }, { 52, "" } };
+        const std::pair<int32_t, const char*> rows[]
+            = { { 47, "" }, { 48, "10-20" }, { 49, "8-22" }, { 50, "8-21" }, { 51, "10-19" }, { 52, "" } };
         for (const auto& [row, runs] : rows)
             EXPECT_EQ(page.runs(row), runs) << row;
     }

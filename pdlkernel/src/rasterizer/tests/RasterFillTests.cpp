@@ -81,8 +81,8 @@ TEST(HalftoneLevels, LevelCountsGiveTheirBitmaps)
         std::vector<uint64_t> memory((c * 144 + 100) / 8 + 1);
         uint8_t* buffers[1] = { reinterpret_cast<uint8_t*>(memory.data()) };
         LevelBitmap* tables[1] {};
-        const int32_t made = buildLevelBitmaps(std::array<const HalftoneCell*, 1> { &cell }.data(), 1, buffers,
-            size_t(c) * 144 + 100, tables);
+        const int32_t made = buildLevelBitmaps(
+            std::array<const HalftoneCell*, 1> { &cell }.data(), 1, buffers, size_t(c) * 144 + 100, tables);
         ASSERT_EQ(made, c);
         const std::vector<int> levels = levelsOf(c);
         ASSERT_EQ(levels.size(), size_t(c - 1));
@@ -105,7 +105,8 @@ TEST(HalftoneLevels, LevelCountsGiveTheirBitmaps)
     std::vector<uint64_t> small(40);
     uint8_t* buffers[1] = { reinterpret_cast<uint8_t*>(small.data()) };
     LevelBitmap* tables[1] {};
-    EXPECT_EQ(buildLevelBitmaps(std::array<const HalftoneCell*, 1> { &cell }.data(), 1, buffers, 2 * 144 - 1, tables), 0);
+    EXPECT_EQ(
+        buildLevelBitmaps(std::array<const HalftoneCell*, 1> { &cell }.data(), 1, buffers, 2 * 144 - 1, tables), 0);
 }
 
 TEST(HalftoneLevels, SeparateCellsTurnOnTheirOwnPixelsAtTheSameLevels)
@@ -191,13 +192,15 @@ TEST(BlackGeneration, WordsBytesAndPixelsEqualThePixelRule)
             maskData.push_back(random(size_t((maskWidth + 7) / 8) * 5));
             masks[p] = BlackMask { uint16_t(maskWidth), 5, maskData.back().data() };
         }
-        const BlackMask* const use[3] = { maskWidth ? &masks[0] : nullptr, maskWidth ? &masks[1] : nullptr,
-            maskWidth ? &masks[2] : nullptr };
+        const BlackMask* const use[3]
+            = { maskWidth ? &masks[0] : nullptr, maskWidth ? &masks[1] : nullptr, maskWidth ? &masks[2] : nullptr };
         std::vector<uint8_t> planes[4];
         for (auto& p : planes)
             p = random(size_t(lineBytes) * rows);
         std::vector<uint8_t> expect[4] = { planes[0], planes[1], planes[2], planes[3] };
-        auto bit = [&](const std::vector<uint8_t>& v, int r, int c) { return (v[size_t(r * lineBytes + c / 8)] >> (7 - c % 8)) & 1; };
+        auto bit = [&](const std::vector<uint8_t>& v, int r, int c) {
+            return (v[size_t(r * lineBytes + c / 8)] >> (7 - c % 8)) & 1;
+        };
         auto set = [&](std::vector<uint8_t>& v, int r, int c, int on) {
             uint8_t& b = v[size_t(r * lineBytes + c / 8)];
             b = uint8_t(on ? b | (0x80 >> (c % 8)) : b & ~(0x80 >> (c % 8)));
@@ -238,9 +241,7 @@ namespace {
 struct ColourPage {
     int32_t mode, width = 64, rows = 64, lineBytes;
     std::vector<uint8_t> planes[4];
-    ColourPage(int32_t m)
-        : mode(m)
-        , lineBytes(m == 3 ? 64 : (m == 4 ? 192 : 8))
+    ColourPage(int32_t m) : mode(m), lineBytes(m == 3 ? 64 : (m == 4 ? 192 : 8))
     {
         const int n = m == 1 ? 3 : (m == 2 ? 4 : 1);
         for (int p = 0; p < n; ++p)
@@ -419,13 +420,11 @@ TEST(PatternTiles, FactorsAndTileSizes)
         PatternFactors f;
         uint16_t width;
     } rows[] = {
-        { 32, 12, {}, 96 },
-        { 160, 12, {}, 480 }, // a 40-pixel cell
+        { 32, 12, {}, 96 }, { 160, 12, {}, 480 }, // a 40-pixel cell
         { 32, 16, {}, 32 }, // the pattern divides the base
         { 32, 1000, {}, 1536 }, // capped
         { 32, 12, { 1, 2 }, 96 }, // 24 wide scaled
-        { 32, 16, { 1, 1.5f }, 96 },
-        { 32, 1, { 1, 0.5f }, 32 }, // scaled to nothing: the base
+        { 32, 16, { 1, 1.5f }, 96 }, { 32, 1, { 1, 0.5f }, 32 }, // scaled to nothing: the base
     };
     for (const Row& r : rows)
         EXPECT_EQ(patternTileSize(r.base, 32, r.pattern, 8, r.f).width, r.width) << r.base << " " << r.pattern;
@@ -490,7 +489,8 @@ TEST(PatternTiles, MasksAtTheCommonFactors)
         { { 2, 1 }, "x.......", ".x......", { "x.......", "x.......", ".x......", ".x......" } },
         { { 0.5f, 0.5f }, "x.x.....xx......", "xxxxxxxxxxxxxxxx", { "xx..x..." } },
         // Even places two bits (the first only after an opaque pixel), odd places one.
-        { { 1, 1.5f }, "xx.x............", "x..............x", { ".xx..x..................", "xx.....................x" } },
+        { { 1, 1.5f }, "xx.x............", "x..............x",
+            { ".xx..x..................", "xx.....................x" } },
         { { 1, 1.5f }, "xxxxxxxx", "........", { "xxxxxxxxxxxxxxxxxxxxxxxx" } },
     };
     for (const Row& r : rows) {
@@ -508,8 +508,7 @@ TEST(PatternTiles, MasksAtTheCommonFactors)
     std::vector<uint8_t> data(8 * 8);
     BitTile tile { 48, 8, 8, data.data() };
     buildPatternMask(tile, p.data(), 8, 2, 7, {});
-    for (int row = 0; row < 8; ++row)
-    {
+    for (int row = 0; row < 8; ++row) {
         std::string expect;
         for (int k = 0; k < 6; ++k)
             expect += row % 2 ? ".x......" : "x.......";

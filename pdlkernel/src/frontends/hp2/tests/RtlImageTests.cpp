@@ -36,13 +36,16 @@ Bytes row(int y)
 }
 
 std::string bytes(const Bytes& b) { return std::string(b.begin(), b.end()); }
-std::string rowCommand(const Bytes& b, char kind = 'W') { return "\x1b*b" + std::to_string(b.size()) + kind + bytes(b); }
+std::string rowCommand(const Bytes& b, char kind = 'W')
+{
+    return "\x1b*b" + std::to_string(b.size()) + kind + bytes(b);
+}
 
 struct Page {
     std::string name;
-    std::string body;   // RTL commands between the raster start and end
+    std::string body; // RTL commands between the raster start and end
     std::string before; // set-up before the raster starts
-    int scale { 1 };    // device pixels per source pixel
+    int scale { 1 }; // device pixels per source pixel
     bool inverted { false };
     std::string cursor { "\x1b*p300x600Y" };
     std::string enter { "\x1b%0A" };
@@ -115,8 +118,9 @@ std::string rowsIn(int method)
                 // Literal pixels, one command each: no run, new pixel, count 0 (one pixel).
                 for (int x = 0; x < kW; ++x) {
                     const uint8_t* p = &rgb[size_t(3 * x)];
-                    c.insert(c.end(), { 0x00, uint8_t(p[0] >> 1), uint8_t((p[0] & 1) << 7 | p[1] >> 1),
-                                          uint8_t((p[1] & 1) << 7 | p[2] >> 1 | ((p[2] & 1) << 6)) });
+                    c.insert(c.end(),
+                        { 0x00, uint8_t(p[0] >> 1), uint8_t((p[0] & 1) << 7 | p[1] >> 1),
+                            uint8_t((p[1] & 1) << 7 | p[2] >> 1 | ((p[2] & 1) << 6)) });
                 }
             }
             s += rowCommand(c);
@@ -159,14 +163,16 @@ protected:
     plat::test::TempRoot root;
 };
 
-const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
+const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+                         "E\x1b%0B";
 const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
 
 TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
 {
     std::vector<Page> pages;
     for (int method : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 44 })
-        pages.push_back({ "method " + std::to_string(method), rowsIn(method), method == 10 || method == 44 ? "\x1b*v6W" + std::string("\x00\x03\x00\x08\x08\x08", 6) : "" });
+        pages.push_back({ "method " + std::to_string(method), rowsIn(method),
+            method == 10 || method == 44 ? "\x1b*v6W" + std::string("\x00\x03\x00\x08\x08\x08", 6) : "" });
     // A palette whose entry 0 is black: the rows are complemented.
     pages.push_back({ "black entry 0", rowsIn(0), "\x1b*v0a0b0c0I\x1b*v255a255b255c1I", 1, true });
     // Simple colour of three planes: index 7 (all planes set) is white, 0 black.
@@ -208,8 +214,11 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
 
     std::string file = kPjl + "IN;";
     for (const Page& p : pages)
-        file += "\x1b" "E" + p.enter + "\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S"
-            + (p.announceHeight ? "\x1b*r" + std::to_string(kH) + "T" : "") + p.cursor + "\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
+        file += "\x1b"
+                "E"
+            + p.enter + "\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S"
+            + (p.announceHeight ? "\x1b*r" + std::to_string(kH) + "T" : "") + p.cursor + "\x1b*r1A" + p.body
+            + "\x1b*rC\x1b%0BPG;";
     file += kEnd;
     int width = 0;
     const auto rendered = render(file, width);
@@ -270,7 +279,8 @@ TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)
 {
     // Relative moves in one sequence, a Y offset before the raster, a raster that sends more rows
     // than announced, and the cursor below it for the next raster.
-    std::string file = kPjl + "IN;\x1b%0A\x1b*t100R\x1b*r8S\x1b*r2T\x1b*p150x150Y\x1b*p+150x+150Y\x1b*b10Y\x1b*r1A\x1b*b0M";
+    std::string file
+        = kPjl + "IN;\x1b%0A\x1b*t100R\x1b*r8S\x1b*r2T\x1b*p150x150Y\x1b*p+150x+150Y\x1b*b10Y\x1b*r1A\x1b*b0M";
     for (int i = 0; i < 5; ++i)
         file += "\x1b*b1W" + std::string(1, '\xff');
     file += "\x1b*rC\x1b*r1A\x1b*b1W" + std::string(1, '\x81') + "\x1b*rC\x1b%0BPG;" + kEnd;
@@ -299,7 +309,8 @@ TEST_F(RtlImage, CursorFarOffThePage)
     std::string file = kPjl + "IN;SP1;PA0,0;PD100,100;PU;\x1b%0A\x1b*t1R\x1b*r8S\x1b*r2T";
     for (int i = 0; i < 50; ++i)
         file += "\x1b*p+99999999x+355000Y\x1b&a+32767h+99999V";
-    file += "\x1b*r1A\x1b*b1W" + std::string(1, '\xff') + "\x1b*b1W" + std::string(1, '\xff') + "\x1b*rC\x1b%0BPG;" + kEnd;
+    file += "\x1b*r1A\x1b*b1W" + std::string(1, '\xff') + "\x1b*b1W" + std::string(1, '\xff') + "\x1b*rC\x1b%0BPG;"
+        + kEnd;
     int width = 0;
     const auto pages = render(file, width);
     ASSERT_EQ(pages.size(), 1u);

@@ -85,7 +85,8 @@ Box inkBox(const Bitmap& b)
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x)
             if (b.at(x, y))
-                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x),
+                box.y1 = std::max(box.y1, y);
     return box;
 }
 
@@ -116,8 +117,8 @@ std::string plot(unsigned seed, int count, float penMm)
         switch (kind) {
         case 0:
         case 1:
-            s << "PD" << coordinate(1000, 10000) << "," << coordinate(800, 7200) << "," << coordinate(1000, 10000) << ","
-              << coordinate(800, 7200) << ";";
+            s << "PD" << coordinate(1000, 10000) << "," << coordinate(800, 7200) << "," << coordinate(1000, 10000)
+              << "," << coordinate(800, 7200) << ";";
             break;
         case 2:
             s << "PR;PD" << coordinate(-800, 800) << "," << coordinate(-800, 800) << "," << coordinate(-800, 800) << ","
@@ -127,10 +128,12 @@ std::string plot(unsigned seed, int count, float penMm)
             s << "CI" << coordinate(100, 700) << ";";
             break;
         case 4:
-            s << "PD;AA" << x + coordinate(-600, 600) << "," << y + coordinate(-600, 600) << "," << coordinate(-270, 270) << ";";
+            s << "PD;AA" << x + coordinate(-600, 600) << "," << y + coordinate(-600, 600) << ","
+              << coordinate(-270, 270) << ";";
             break;
         case 5:
-            s << "PD;AR" << coordinate(-600, 600) << "," << coordinate(-600, 600) << "," << coordinate(-270, 270) << ";";
+            s << "PD;AR" << coordinate(-600, 600) << "," << coordinate(-600, 600) << "," << coordinate(-270, 270)
+              << ";";
             break;
         case 6:
             s << "EA" << coordinate(1000, 10000) << "," << coordinate(800, 7200) << ";";
@@ -160,22 +163,26 @@ TEST(HP2Compare, InkAgreesWithHp2xx)
     };
     // (Seed 2 is left out: hp2xx draws nothing for its filled rectangle PA2038,3544;RA7557,883,
     // in that page and alone.)
-    const Case cases[] = { { 1, 12, 0.35f, 150 }, { 4, 40, 0.5f, 100 }, { 5, 40, 0.5f, 100 }, { 6, 40, 0.5f, 100 }, { 3, 25, 1.0f, 200 } };
+    const Case cases[] = { { 1, 12, 0.35f, 150 }, { 4, 40, 0.5f, 100 }, { 5, 40, 0.5f, 100 }, { 6, 40, 0.5f, 100 },
+        { 3, 25, 1.0f, 200 } };
     for (const Case& c : cases) {
         plat::test::TempRoot root;
         const std::string body = plot(c.seed, c.count, c.penMm);
         std::ofstream(root.path() / "plot.hpgl") << body << "\n";
         std::ofstream(root.path() / "page.plt", std::ios::binary)
-            << "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B" << body << "PG;\x1b%-12345X@PJL EOJ\n";
-        std::ofstream(root.path() / "script.txt") << "strip 256\noutput " << (root.path() / "ours-%d.pbm").string()
-                                                  << "\nsection emulation=5 pens=1 width=297 length=210 resolution=" << c.dpi << "\ndata-file "
-                                                  << (root.path() / "page.plt").string() << "\n";
-        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + (root.path() / "script.txt").string()
-                      + " " + (root.path() / "trace.txt").string()),
+            << "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+               "E\x1b%0B"
+            << body << "PG;\x1b%-12345X@PJL EOJ\n";
+        std::ofstream(root.path() / "script.txt")
+            << "strip 256\noutput " << (root.path() / "ours-%d.pbm").string()
+            << "\nsection emulation=5 pens=1 width=297 length=210 resolution=" << c.dpi << "\ndata-file "
+            << (root.path() / "page.plt").string() << "\n";
+        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender "
+                      + (root.path() / "script.txt").string() + " " + (root.path() / "trace.txt").string()),
             0);
         // The whole A4 sheet, plotter y across (8400 units = 210 mm), x along it, at true size.
-        ASSERT_EQ(plat::test::RunShell("cd " + root.path().string() + " && hp2xx -q -m pbm -t -d " + std::to_string(c.dpi)
-                      + " -x 0 -X 11880 -y 0 -Y 8400 -f theirs.pbm plot.hpgl > hp2xx.log 2>&1"),
+        ASSERT_EQ(plat::test::RunShell("cd " + root.path().string() + " && hp2xx -q -m pbm -t -d "
+                      + std::to_string(c.dpi) + " -x 0 -X 11880 -y 0 -Y 8400 -f theirs.pbm plot.hpgl > hp2xx.log 2>&1"),
             0);
         const Bitmap theirs = readPbm(root.path() / "theirs.pbm");
         const Bitmap ours = fromLowerLeft(readPbm(root.path() / "ours-1.pbm"), theirs.width, theirs.height);
@@ -195,8 +202,9 @@ TEST(HP2Compare, InkAgreesWithHp2xx)
 // Runs qelpdlrender over DIR/page.plt with the section's keys; pages DIR/ours-N.pbm.
 void renderOurs(const fs::path& dir, const std::string& keys)
 {
-    std::ofstream(dir / "script.txt") << "strip 256\noutput " << (dir / "ours-%d.pbm").string() << "\nsection emulation=5 pens=1 "
-                                      << keys << "\ndata-file " << (dir / "page.plt").string() << "\n";
+    std::ofstream(dir / "script.txt") << "strip 256\noutput " << (dir / "ours-%d.pbm").string()
+                                      << "\nsection emulation=5 pens=1 " << keys << "\ndata-file "
+                                      << (dir / "page.plt").string() << "\n";
     ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + (dir / "script.txt").string() + " "
                   + (dir / "trace.txt").string()),
         0);

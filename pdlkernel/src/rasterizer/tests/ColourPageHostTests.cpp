@@ -17,8 +17,8 @@ protected:
     // Renders the page in `mode` with strips of `strip` lines into NAME-1.tif; false on failure.
     bool render(int mode, int strip, const std::string& name, const std::string& extra = "", int boxes = 0)
     {
-        std::string s = "scripted 7\n" + extra + "strip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode)
-            + "\noutput " + file(name + "-%d.tif") + "\nsection emulation=0\n" + page(boxes);
+        std::string s = "scripted 7\n" + extra + "strip " + std::to_string(strip) + "\ncolor-mode "
+            + std::to_string(mode) + "\noutput " + file(name + "-%d.tif") + "\nsection emulation=0\n" + page(boxes);
         std::ofstream(file("script.txt")) << s;
         const int status = hostrender::runScript(root.path());
         std::ifstream in(file("trace.txt"));
@@ -59,14 +59,15 @@ protected:
     }
     std::string magick(const std::string& name, const std::string& format, const std::string& crop = "") const
     {
-        std::string out = plat::test::CaptureShell("convert " + file(name + "-1.tif") + (crop.empty() ? "" : " -crop " + crop)
-            + " -format '" + format + "' info: 2>/dev/null");
+        std::string out = plat::test::CaptureShell("convert " + file(name + "-1.tif")
+            + (crop.empty() ? "" : " -crop " + crop) + " -format '" + format + "' info: 2>/dev/null");
         out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
         return out;
     }
     bool same(const std::string& a, const std::string& b) const
     {
-        return plat::test::RunShell("tiffcmp " + file(a + "-1.tif") + " " + file(b + "-1.tif") + " >/dev/null 2>&1") == 0;
+        return plat::test::RunShell("tiffcmp " + file(a + "-1.tif") + " " + file(b + "-1.tif") + " >/dev/null 2>&1")
+            == 0;
     }
 
     plat::test::TempRoot root;
@@ -119,13 +120,13 @@ TEST_F(ColourPage, HpGl2PenColoursReachThePage)
         << "IN;NP8;PC1,255,0,0;PC2,0,128,255;PC3,128,128,128;SP1;PA400,400;RA2400,2400;SP2;PA2800,400;"
            "RA4800,2400;SP3;PA400,2800;RA2400,4800;SP1;PA200,200;PD5000,5000;PU;";
     std::ofstream(file("script.txt")) << "strip 100\ncolor-mode 4\noutput " << file("hp-%d.tif")
-                                      << "\nsection emulation=5 resolution=100 pens=1\ndata-file "
-                                      << file("page.plt") << "\n";
+                                      << "\nsection emulation=5 resolution=100 pens=1\ndata-file " << file("page.plt")
+                                      << "\n";
     ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + file("script.txt") + " "
                   + file("trace.txt") + " 2>" + file("stderr.txt")),
         0);
-    const std::string histogram
-        = plat::test::CaptureShell("convert " + file("hp-1.tif") + " -alpha off -format %c histogram:info: 2>/dev/null");
+    const std::string histogram = plat::test::CaptureShell(
+        "convert " + file("hp-1.tif") + " -alpha off -format %c histogram:info: 2>/dev/null");
     for (const char* colour : { "(255,0,0)", "(0,128,255)", "(128,128,128)" }) {
         const size_t at = histogram.find(colour);
         ASSERT_NE(at, std::string::npos) << colour << "\n" << histogram;

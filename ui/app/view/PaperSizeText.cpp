@@ -1,4 +1,4 @@
-#include "driver/PaperSizeText.h"
+#include "view/PaperSizeText.h"
 
 #include <cmath>
 #include <climits>
@@ -45,7 +45,8 @@ std::wstring PaperSizeText::FormatName(int formatId, int orientation) const
 
 std::wstring PaperSizeText::FormatSizeText(const std::wstring& name, double first, double second) const
 {
-    const std::wstring unit = Text(m_model.GetLanguage(), m_model.IsMetric() ? L"text.general.mm" : L"text.general.inch");
+    const std::wstring unit
+        = Text(m_model.GetLanguage(), m_model.IsMetric() ? L"text.general.mm" : L"text.general.inch");
     return name + L"<BR/>(" + m_model.FormatLength(WholeMicrons(first), 2) + L"x"
         + m_model.FormatLength(WholeMicrons(second), 2) + L" " + unit + L")";
 }

@@ -57,16 +57,18 @@ double ink(const std::vector<std::string>& rows, int x0, int y0, int x1, int y1)
     return all ? double(set) / all : 0;
 }
 
-
-const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
+const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+                         "E\x1b%0B";
 const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
 
 TEST_F(HP2Host, PagesWithRasterBecomeFrames)
 {
-    const std::string raster = std::string("\x1b%0A\x1b*r1A\x1b*b0M\x1b*b2W\xff\x00", 21)
-        + "\x1b*v20W" + std::string(20, 'x') + "\x1b*rC\x1b%0B";
-    const std::string page = kPjl + "IN;SP1;PW0.5;PA100,100;PD2000,100,2000,2000;AA1000,1000,90;AR-100,0,-45,2;PU;CI500;PA3000,3000;PM0;PD4000,3000,4000,4000;PM2;FP;EP;BZ3000,3000,3500,3500,4000,3000;PU;RA1500,1500;" + raster
-        + "PG;SP1;PA100,100;PD200,200;PG;" + kEnd;
+    const std::string raster = std::string("\x1b%0A\x1b*r1A\x1b*b0M\x1b*b2W\xff\x00", 21) + "\x1b*v20W"
+        + std::string(20, 'x') + "\x1b*rC\x1b%0B";
+    const std::string page = kPjl
+        + "IN;SP1;PW0.5;PA100,100;PD2000,100,2000,2000;AA1000,1000,90;AR-100,0,-45,2;PU;CI500;PA3000,3000;PM0;PD4000,"
+          "3000,4000,4000;PM2;FP;EP;BZ3000,3000,3500,3500,4000,3000;PU;RA1500,1500;"
+        + raster + "PG;SP1;PA100,100;PD200,200;PG;" + kEnd;
     int status = -1;
     const auto trace = render(page, status);
     ASSERT_EQ(status, 0);
@@ -99,8 +101,7 @@ TEST_F(HP2Host, EncodedPolylinesDrawTheSamePageAsPlotCommands)
           "PA2000,8000;PW2;PD2500,9000;PU;";
     const std::string encoded = head + "PE<=" + packed({ 1000, 1000 })
         + packed({ 2000, 0, 0, 2000, -2000, 0, 0, -2000 }) + "<=" + packed({ 4000, 4000 })
-        + packed({ 1000, 2000, 1000, -2000 }) + "<=" + packed({ 2000, 8000 }) + ";PW2;PE" + packed({ 500, 1000 })
-        + ";";
+        + packed({ 1000, 2000, 1000, -2000 }) + "<=" + packed({ 2000, 8000 }) + ";PW2;PE" + packed({ 500, 1000 }) + ";";
     int status = -1;
     render(kPjl + plotted + "PG;" + encoded + "PG;" + kEnd, status);
     ASSERT_EQ(status, 0);
@@ -162,7 +163,9 @@ TEST_F(HP2Host, LabelsAndFillsAreDrawn)
 // it, from the pen position (the baseline's left end) along the plot, and nothing else does.
 TEST_F(HP2Host, DownloadedBitmapFontPrintsItsCharacters)
 {
-    const auto word = [](int v) { return std::string { static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF) }; };
+    const auto word = [](int v) {
+        return std::string { static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF) };
+    };
     std::string header(68, '\0');
     header.replace(0, 2, word(68));
     header[2] = 20;
@@ -272,8 +275,8 @@ TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " " + c.advance);
-        const std::string body = "IN;SP1;PW0.5;" + square + c.advance + square + c.advance + square
-            + "PG;SP1;" + square + "PG;";
+        const std::string body
+            = "IN;SP1;PW0.5;" + square + c.advance + square + c.advance + square + "PG;SP1;" + square + "PG;";
         int status = -1;
         const std::string file = c.section == hp2 ? kPjl + body + kEnd : body;
         const auto trace = hostrender::renderSection(root.path(), "page.plt", file, c.section, status);
@@ -304,9 +307,9 @@ TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
     }
     const std::string body = dense + "FR;SP1;PA1000,1000;EA3000,3000;PG;";
     std::ofstream(root.path() / "page.plt", std::ios::binary) << kPjl + body + kEnd;
-    std::ofstream(root.path() / "script.txt") << "heap 6360188\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
-                                              << "\nsection emulation=5 resolution=100 pens=1\ndata-file "
-                                              << (root.path() / "page.plt").string() << "\n";
+    std::ofstream(root.path() / "script.txt")
+        << "heap 6360188\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
+        << "\nsection emulation=5 resolution=100 pens=1\ndata-file " << (root.path() / "page.plt").string() << "\n";
     ASSERT_EQ(hostrender::runScript(root.path()), 0);
     std::ifstream in(root.path() / "trace.txt");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
