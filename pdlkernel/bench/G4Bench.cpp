@@ -1,7 +1,7 @@
 // G4 encode and decode of an A0 page at 600 dpi (19,866 x 28,087 bilevel pixels), our codec next to
 // libtiff's on the same data. Rates are of the uncompressed page (bytes processed per second).
-#include "CcittCompressor.h"
-#include "CcittDecompressors.h"
+#include "codec/CcittCompressor.h"
+#include "codec/CcittDecompressors.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>

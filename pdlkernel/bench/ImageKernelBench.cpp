@@ -1,10 +1,10 @@
 // Raster kernels of the image components: merge-engine spans into bilevel and four-plane bands
 // (items are pixels: Mpixel/s), turns of 256- and 2048-line bands of an A0 page at 600 dpi
 // (19,866 pixels a line, 1 bit each), and area-map scaling of an 8-bit band.
-#include "MergeContext.h"
-#include "QZ_Scalor.h"
-#include "RasterRotator.h"
-#include "ScalerAreaMap.h"
+#include "image/MergeContext.h"
+#include "image/RasterRotator.h"
+#include "scaling/QZ_Scalor.h"
+#include "scaling/ScalerAreaMap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,16 +6,16 @@
 // Then whole pages through the kernel and the stand-in host (qelpdlrender, a process of its own,
 // measured by its own rusage): an A0 600-dpi group 4 TIFF (made by the host from a page of boxes)
 // and an A1 300-dpi RGB JPEG (cjpeg) rendered in 256-line strips to one-bit and to CMYK4 strips.
-#include "CBA_BaseComponent.h"
-#include "QZ_I_ColorConverter.h"
-#include "ComponentFactories.h"
-#include "ImageProcessorPool.h"
-#include "ImagingInterfaces.h"
-#include "Parameter.h"
-#include "ParameterAddress.h"
-#include "ParameterSet.h"
-#include "QZ_C_ImageProcessor.h"
-#include "RasterBuffer.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "imaging/ComponentFactories.h"
+#include "imaging/ImagingInterfaces.h"
+#include "imaging/ParameterAddress.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "scaling/ImageProcessorPool.h"
 
 #include "ChildRun.h"
 

@@ -1,7 +1,7 @@
 // A0 pages of 100,000 mixed vector elements (thin lines, polylines, small and large polygons
 // under both fill rules) rendered into 256-line 1-bit strips: time per strip and per page.
-#include "Rasterizer.h"
-#include "StripTarget.h"
+#include "rasterizer/Rasterizer.h"
+#include "rasterizer/StripTarget.h"
 
 #include <benchmark/benchmark.h>
 

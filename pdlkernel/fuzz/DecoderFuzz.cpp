@@ -1,7 +1,7 @@
 #include "DecoderFuzz.h"
 
-#include "HalvarkCodec.h"
-#include "HwSwDecompressor.h"
+#include "codec/HalvarkCodec.h"
+#include "codec/HwSwDecompressor.h"
 
 #include <algorithm>
 #include <memory>

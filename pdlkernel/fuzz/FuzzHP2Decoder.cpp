@@ -1,4 +1,4 @@
-#include "HP2Fuzz.h"
+#include "frontends/hp2/HP2Fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,11 +1,11 @@
 // The area-map scaler driven through the scaling component band by band, against a per-pixel
 // model of area averaging (every output pixel the mean of the input area it covers, the image's
 // edges normalised by the weight they cover) and against netpbm's pamscale.
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QZ_C_ImageScaler.h"
-#include "RasterBuffer.h"
-#include "ScalerAreaMap.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "scaling/QZ_C_ImageScaler.h"
+#include "scaling/ScalerAreaMap.h"
 
 #include <gtest/gtest.h>
 

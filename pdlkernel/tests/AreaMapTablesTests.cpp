@@ -1,5 +1,5 @@
 // The area-map ratio tables and the fixed ratios.
-#include "AreaMapTables.h"
+#include "scaling/AreaMapTables.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST(AreaMapFastRatio, MatchingOrder)
 
 } // namespace
 
-#include "ScalerSubsampDupTables.h"
+#include "scaling/ScalerSubsampDupTables.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The rasterizer's block scaling: the selector, the bilevel base and subsampling-duplication,
 // checked against a per-pixel model of pixel selection and merging.
-#include "QZ_Scalor.h"
-#include "RopTable.h"
-#include "SubsamplingDuplication.h"
-#include "Sw1bScalor.h"
-#include "Sw8bScalor.h"
+#include "image/RopTable.h"
+#include "scaling/QZ_Scalor.h"
+#include "scaling/SubsamplingDuplication.h"
+#include "scaling/Sw1bScalor.h"
+#include "scaling/Sw8bScalor.h"
 
 #include <gtest/gtest.h>
 
@@ -1062,7 +1062,7 @@ TEST(InkReduction, OnlyFourPlaneSourceAndTarget)
 // ------------------------------------------------------------------------------------------
 // Error diffusion
 
-#include "ErrorDiffuser.h"
+#include "scaling/ErrorDiffuser.h"
 
 TEST(ErrorDiffuser, FullAndEmptyLinesLeaveNoError)
 {
@@ -1152,8 +1152,8 @@ TEST(ErrorDiffuser, RandomSplitStaysBoundedAndRepeatsWithTheSeed)
 // ------------------------------------------------------------------------------------------
 // Area mapping
 
-#include "AreaMapTables.h"
-#include "AreaMapping.h"
+#include "scaling/AreaMapTables.h"
+#include "scaling/AreaMapping.h"
 
 TEST(AreaMapping, PeriodsAndWeightTables)
 {
@@ -1284,9 +1284,9 @@ TEST(AreaMapping, InkFollowsTheCoveredArea)
 // ------------------------------------------------------------------------------------------
 // Memory limits of image-processing components
 
-#include "ImageProcessorPool.h"
-#include "ParameterSet.h"
-#include "QZ_C_Merger.h"
+#include "framework/ParameterSet.h"
+#include "image/QZ_C_Merger.h"
+#include "scaling/ImageProcessorPool.h"
 
 TEST(ImageProcessorPool, HandsTheLimitsToTheMemoryReceiver)
 {

@@ -1,5 +1,5 @@
-#include "RasterBuffer.h"
-#include "RawBuffer.h"
+#include "framework/RasterBuffer.h"
+#include "framework/RawBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ TEST(RasterBuffer, MissingCallbackThrowsOnChangeAndIsLoggedOnRelease)
 
 } // namespace
 
-#include "StreamHandler.h"
+#include "framework/StreamHandler.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "CodecHolder.h"
-#include "Predictor.h"
+#include "codec/CodecHolder.h"
+#include "codec/Predictor.h"
 
 #include <gtest/gtest.h>
 

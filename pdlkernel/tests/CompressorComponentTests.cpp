@@ -1,9 +1,9 @@
-#include "BufStream.h"
-#include "C_QZ_Compressor.h"
 #include "CodecTestSupport.h"
-#include "Parameter.h"
-#include "RasterBuffer.h"
 #include "TiffTestFiles.h"
+#include "component/BufStream.h"
+#include "component/C_QZ_Compressor.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CodecTestSupport.h"
-#include "PackBitsCompressor.h"
 #include "TiffTestFiles.h"
+#include "codec/PackBitsCompressor.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "CodecTestSupport.h"
-#include "HwSwDecompressor.h"
 #include "TiffTestFiles.h"
+#include "codec/HwSwDecompressor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CBA_BaseComponent.h"
-#include "RasterBuffer.h"
-#include "TokenBuffer.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/RasterBuffer.h"
+#include "framework/TokenBuffer.h"
 
 #include <gtest/gtest.h>
 

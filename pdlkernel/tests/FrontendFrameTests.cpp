@@ -1,7 +1,7 @@
 // The front-end frame: parameter lists, output messages, the automate's host requests and memory.
-#include "CBA_BaseComponent.h"
-#include "ParameterList.h"
-#include "QuorbAutomate.h"
+#include "framework/CBA_BaseComponent.h"
+#include "frontend/ParameterList.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <gtest/gtest.h>
 

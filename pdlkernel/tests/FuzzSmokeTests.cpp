@@ -2,8 +2,8 @@
 // targets (fuzz/, built with clang and -DQEL_BUILD_FUZZ=ON) explore further.
 #include "CodecTestSupport.h"
 #include "DecoderFuzz.h"
-#include "HalvarkCodec.h"
 #include "TiffTestFiles.h"
+#include "codec/HalvarkCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "QZ_Image.h"
-#include "QZ_PDLGenerator.h"
-#include "QZ_Page.h"
 #include "TiffTestFiles.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/QZ_Page.h"
 
 #include <gtest/gtest.h>
 
@@ -307,7 +307,7 @@ TEST(Generator, TiffResolutionIsTheImages)
 
 } // namespace
 
-#include "PDLG_Writer.h"
+#include "generator/PDLG_Writer.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The graphics layer drawing into our display list: tables of calls and the elements they give.
-#include "DeferredAutomates.h"
-#include "FontAbort.h"
-#include "QuorbAutomate.h"
-#include "QzPdlMemoryManager.h"
-#include "LabelRenderer.h"
-#include "VurnLabelSink.h"
-#include "VurnLight.h"
 #include "displaylist/DisplayListFactory.h"
 #include "displaylist/DisplayListOperations.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/fonts/LabelRenderer.h"
+#include "frontends/fonts/VurnLabelSink.h"
+#include "graphics/DeferredAutomates.h"
+#include "graphics/FontAbort.h"
+#include "graphics/VurnLight.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +219,7 @@ TEST_F(GraphicsLayer, WhitePenInDrawMode2IsDiscardedAndDefaultsAfterReset)
 
 } // namespace
 
-#include "Vurn.h"
+#include "graphics/Vurn.h"
 
 namespace {
 

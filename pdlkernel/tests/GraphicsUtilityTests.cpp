@@ -1,7 +1,7 @@
 // Affine matrices, integer rectangles and the polygon buffer.
-#include "AffinMatrix.h"
-#include "IntRect.h"
-#include "PolygonBuffer.h"
+#include "graphics/AffinMatrix.h"
+#include "graphics/IntRect.h"
+#include "graphics/PolygonBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +193,7 @@ TEST(PolygonBuffer, GrowsKeepingFlagsAndAnswersFull)
 
 } // namespace
 
-#include "InkReductionHalftoner.h"
+#include "graphics/InkReductionHalftoner.h"
 
 #include <random>
 
@@ -293,7 +293,7 @@ TEST(InkReductionHalftoner, MaskModeAndFlags)
 
 } // namespace
 
-#include "LineTypeState.h"
+#include "graphics/LineTypeState.h"
 
 namespace {
 
@@ -351,7 +351,7 @@ TEST(LineTypeState, CutsSegmentsIntoDashes)
 
 } // namespace
 
-#include "DeferredAutomates.h"
+#include "graphics/DeferredAutomates.h"
 
 #include <sstream>
 

@@ -1,12 +1,12 @@
 // The HP-GL/2 decoder and handlers, checked through the calls they make on the drawing seam.
-#include "HP2Commands.h"
-#include "HP2Decoder.h"
-#include "HP2Fuzz.h"
-#include "HP2Interpreter.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/hp2/HP2Commands.h"
+#include "frontends/hp2/HP2Decoder.h"
+#include "frontends/hp2/HP2Fuzz.h"
+#include "frontends/hp2/HP2Interpreter.h"
 
-#include "HP2Packed.h"
-#include "SoftFonts.h"
+#include "frontends/hp2/SoftFonts.h"
+#include "support/HP2Packed.h"
 
 #include <gtest/gtest.h>
 

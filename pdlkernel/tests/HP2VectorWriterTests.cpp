@@ -1,8 +1,8 @@
-#include "PDLG_HP2VectorWriters.h"
-#include "QZ_PDLGenerator.h"
-#include "QZ_Page.h"
 #include "TiffTestFiles.h"
 #include "WriterTestSupport.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/QZ_Page.h"
+#include "generator/writers/PDLG_HP2VectorWriters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "HalvarkComponents.h"
-#include "HwSwDecompressor.h"
-#include "RasterBuffer.h"
-#include "RawBuffer.h"
 #include "TiffTestFiles.h"
 #include "WriterTestSupport.h"
+#include "codec/HwSwDecompressor.h"
+#include "component/HalvarkComponents.h"
+#include "framework/RasterBuffer.h"
+#include "framework/RawBuffer.h"
 
 #include <gtest/gtest.h>
 

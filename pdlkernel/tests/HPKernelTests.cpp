@@ -1,11 +1,11 @@
 // The HP kernel: media and plot geometry, matrices, host events, hatch patterns, and the
 // character commands, checked through the records the kernel hands to its graphics seam.
-#include "HP2Commands.h"
-#include "HP2Decoder.h"
-#include "HP2Interpreter.h"
-#include "HPKernel.h"
-#include "HPNullGraphics.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/hp2/HP2Commands.h"
+#include "frontends/hp2/HP2Decoder.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "frontends/hp2/HPKernel.h"
+#include "frontends/hp2/HPNullGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "BufStream.h"
-#include "HalvarkComponents.h"
-#include "Parameter.h"
-#include "RasterBuffer.h"
-#include "RawBuffer.h"
+#include "component/BufStream.h"
+#include "component/HalvarkComponents.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "framework/RawBuffer.h"
 
 #include <gtest/gtest.h>
 

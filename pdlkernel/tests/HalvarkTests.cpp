@@ -1,5 +1,5 @@
-#include "HalvarkCodec.h"
 #include "TiffTestFiles.h"
+#include "codec/HalvarkCodec.h"
 
 #include <gtest/gtest.h>
 

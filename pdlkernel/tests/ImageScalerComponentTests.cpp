@@ -1,9 +1,9 @@
 // The scaling component driven as the pipeline drives it: parameters, call order, geometry and
 // band steps (with the subsampling-duplication scaler).
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QZ_C_ImageScaler.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ImageWindow.h"
-#include "KernelRasterBuffer.h"
-#include "Parameter.h"
+#include "framework/KernelRasterBuffer.h"
+#include "framework/Parameter.h"
+#include "image/ImageWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "JpegStreamWriter.h"
-#include "ScanTagList.h"
 #include "TiffTestFiles.h"
 #include "WriterTestSupport.h"
+#include "generator/writers/JpegStreamWriter.h"
+#include "generator/writers/ScanTagList.h"
 
 #include <gtest/gtest.h>
 

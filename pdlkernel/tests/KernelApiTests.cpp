@@ -1,6 +1,6 @@
 // The kernel library's exported class as a host meets it: the version texts, and a host that
 // forgets its IPil gets messages, not a crash, from every call that needs the kernel's objects.
-#include "QzPdlQuorb.h"
+#include "kernel/include/QzPdlQuorb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The kernel frame's pieces on their own: memory budgets, the block input stream, our display
 // list, the message path and the spy generator's formats.
-#include "InterfaceSpy.h"
-#include "KernelMessages.h"
-#include "ByteStream.h"
-#include "QzBlockInputStream.h"
-#include "QzFileInputStream.h"
-#include "QzPdlFrameAdministrator.h"
-#include "QzPdlMemoryManager.h"
-#include "QzPdlPostProcessTransfo.h"
-#include "QZ_C_ColorConverter.h"
-#include "QZ_C_ImageProcessor.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QzPdlSectionContext.h"
-#include "RasterProcessor.h"
+#include "colour/QZ_C_ColorConverter.h"
 #include "displaylist/DisplayListFactory.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "frontends/raster/ByteStream.h"
+#include "graphics/RasterProcessor.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "kernel/InterfaceSpy.h"
+#include "kernel/KernelMessages.h"
+#include "kernel/QzBlockInputStream.h"
+#include "kernel/QzFileInputStream.h"
+#include "kernel/QzPdlFrameAdministrator.h"
+#include "kernel/QzPdlMemoryManager.h"
+#include "kernel/QzPdlPostProcessTransfo.h"
+#include "kernel/QzPdlSectionContext.h"
 
 #include <gtest/gtest.h>
 
@@ -397,9 +397,9 @@ TEST_F(KernelFrame, SectionSettingsAndLanguage)
 
 } // namespace
 
-#include "QuorbAutomate.h"
-#include "QzPdlInterpreter.h"
-#include "RasterProcessor.h"
+#include "frontend/QuorbAutomate.h"
+#include "graphics/RasterProcessor.h"
+#include "kernel/QzPdlInterpreter.h"
 
 namespace {
 
@@ -573,7 +573,7 @@ TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
 
 } // namespace
 
-#include "QzPdlFrameAdministrator.h"
+#include "kernel/QzPdlFrameAdministrator.h"
 
 namespace {
 
@@ -719,7 +719,7 @@ TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
 
 } // namespace
 
-#include "QzPdlRdl.h"
+#include "kernel/QzPdlRdl.h"
 
 namespace {
 
@@ -1028,7 +1028,7 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 
 } // namespace
 
-#include "AutomateRegistry.h"
+#include "kernel/AutomateRegistry.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The HP-GL/2 label and attribute commands against a recording interpreter.
-#include "LabelCommands.h"
+#include "frontends/fonts/LabelCommands.h"
 
 #include <gtest/gtest.h>
 

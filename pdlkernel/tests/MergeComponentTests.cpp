@@ -1,10 +1,10 @@
 // The raster-merge component driven through its interfaces, and its whole-band mergers.
-#include "CBA_Exception.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QZ_C_Merger.h"
-#include "RasterBuffer.h"
-#include "RopTable.h"
+#include "framework/CBA_Exception.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "image/QZ_C_Merger.h"
+#include "image/RopTable.h"
 
 #include <gtest/gtest.h>
 

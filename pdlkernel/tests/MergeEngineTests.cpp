@@ -1,8 +1,8 @@
 // The merge engine against a slow per-pixel reference model: every painter the set-ups install
 // must give exactly the reference's pixels, over ROP code × source × transparency × destination
 // format × span/rectangle × clip box × bit phase.
-#include "MergeContext.h"
-#include "RopTable.h"
+#include "image/MergeContext.h"
+#include "image/RopTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Outline fonts through FreeType, checked against fontconfig's view of the same files (fc-query).
-#include "OutlineFont.h"
+#include "frontends/fonts/OutlineFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Fifo.h"
-#include "InkPalette.h"
+#include "output/Fifo.h"
+#include "output/InkPalette.h"
 
 #include <gtest/gtest.h>
 

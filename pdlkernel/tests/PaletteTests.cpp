@@ -1,7 +1,7 @@
 // The kernel's palette record: sizes and bounds, the colour range with inverted components, grey
 // values and flags, and the answers the raster converters choose by.
-#include "Palette.h"
-#include "RasterProcessor.h"
+#include "graphics/Palette.h"
+#include "graphics/RasterProcessor.h"
 
 #include <gtest/gtest.h>
 

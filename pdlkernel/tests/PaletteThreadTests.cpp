@@ -1,6 +1,6 @@
 // The palette table that every image refers to: shared by all images of the process, and copied
 // whole under its lock while other threads overwrite it.
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Parameter.h"
-#include "ParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ TEST(ParameterSet, AddGetAndSetRules)
 
 } // namespace
 
-#include "DwfUtilities.h"
+#include "framework/DwfUtilities.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "PdfTestSupport.h"
 
-#include "PDLG_PDFWriters.h"
+#include "generator/pdf/PDLG_PDFWriters.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "PDFFilter.h"
-#include "PDLG_PDFWriters.h"
 #include "PdfTestSupport.h"
+#include "generator/pdf/PDFFilter.h"
+#include "generator/pdf/PDLG_PDFWriters.h"
 
 #include <utility>
 #include <zlib.h>

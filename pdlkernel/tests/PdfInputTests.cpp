@@ -1,8 +1,8 @@
 // Input documents attached to the file writer: their page trees and images resolved through
 // the cross-reference sections, objects copied into an output file, and damaged files.
-#include "PDFCrossReferenceTable.h"
-#include "PDFReader.h"
 #include "PdfTestSupport.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFReader.h"
 
 #include <map>
 #include <random>

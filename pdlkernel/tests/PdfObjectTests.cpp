@@ -1,8 +1,8 @@
-#include "PDFCrossReferenceTable.h"
-#include "PDFDocumentStructure.h"
-#include "PDFStream.h"
-#include "PDLG_PDFWriters.h"
 #include "PdfTestSupport.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFDocumentStructure.h"
+#include "generator/pdf/PDFStream.h"
+#include "generator/pdf/PDLG_PDFWriters.h"
 
 #include <functional>
 

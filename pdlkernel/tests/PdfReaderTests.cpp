@@ -1,8 +1,8 @@
-#include "PDFDecodeFilter.h"
-#include "PDFDocumentStructure.h"
-#include "PDFReader.h"
-#include "PDLG_PDFWriters.h"
 #include "PdfTestSupport.h"
+#include "generator/pdf/PDFDecodeFilter.h"
+#include "generator/pdf/PDFDocumentStructure.h"
+#include "generator/pdf/PDFReader.h"
+#include "generator/pdf/PDLG_PDFWriters.h"
 
 namespace {
 

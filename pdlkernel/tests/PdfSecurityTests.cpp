@@ -1,7 +1,7 @@
-#include "PDFCrossReferenceTable.h"
-#include "PDFDocumentStructure.h"
-#include "PDFSecurity.h"
 #include "PdfTestSupport.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFDocumentStructure.h"
+#include "generator/pdf/PDFSecurity.h"
 
 #include <cstring>
 

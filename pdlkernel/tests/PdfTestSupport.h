@@ -1,9 +1,9 @@
 #pragma once
 // Writing PDF documents through the generator and reading them back with outside tools.
-#include "QZ_Image.h"
-#include "QZ_PDLGenerator.h"
-#include "QZ_Page.h"
 #include "TiffTestFiles.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/QZ_Page.h"
 
 #include <gtest/gtest.h>
 

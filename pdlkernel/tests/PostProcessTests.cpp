@@ -1,6 +1,6 @@
 // The swap area: a page written in batches of lines and read back turned and mirrored equals
 // pnmflip (netpbm) of the page.
-#include "QzPdlPostProcessTransfo.h"
+#include "kernel/QzPdlPostProcessTransfo.h"
 
 #include "plat/test/TempRoot.h"
 

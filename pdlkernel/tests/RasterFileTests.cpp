@@ -1,8 +1,8 @@
-#include "Parameter.h"
-#include "QZ_C_RasterFile.h"
-#include "RegionCopy.h"
-#include "RasterBuffer.h"
 #include "TiffTestFiles.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "rasterfile/QZ_C_RasterFile.h"
+#include "rasterfile/RegionCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The raster processor: threshold matrices by hand, and every conversion kernel against a slow
 // per-pixel model kept here.
-#include "RasterProcessor.h"
+#include "graphics/RasterProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "PDLG_CALSWriters.h"
-#include "PDLG_JFIFWriters.h"
-#include "QZ_Image.h"
-#include "QZ_PDLGenerator.h"
-#include "QZ_Page.h"
 #include "TiffTestFiles.h"
 #include "WriterTestSupport.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/QZ_Page.h"
+#include "generator/writers/PDLG_CALSWriters.h"
+#include "generator/writers/PDLG_JFIFWriters.h"
 
 #include <gtest/gtest.h>
 

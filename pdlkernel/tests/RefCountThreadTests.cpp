@@ -1,5 +1,5 @@
-#include "CBA_BaseComponent.h"
-#include "RasterBuffer.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/RasterBuffer.h"
 
 #include <gtest/gtest.h>
 

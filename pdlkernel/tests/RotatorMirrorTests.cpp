@@ -1,13 +1,13 @@
 // Rotators and mirrors against netpbm's pnmflip on the same rasters written as PBM, PGM and PPM.
-#include "Mirroror.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QZ_C_ImageScaler.h"
-#include "QZ_C_Merger.h"
-#include "QZ_C_RasterFile.h"
-#include "QZ_C_RotatorMirror.h"
-#include "RasterBuffer.h"
-#include "RasterRotator.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "image/Mirroror.h"
+#include "image/QZ_C_Merger.h"
+#include "image/QZ_C_RotatorMirror.h"
+#include "image/RasterRotator.h"
+#include "rasterfile/QZ_C_RasterFile.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <gtest/gtest.h>
 

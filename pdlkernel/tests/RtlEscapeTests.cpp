@@ -2,11 +2,11 @@
 // layouts, the display-list options, blocks split anywhere), the draw mode, bands and rasters
 // without a width.
 #include "CodecTestSupport.h"
-#include "HP2Commands.h"
-#include "HP2Interpreter.h"
-#include "HPNullGraphics.h"
-#include "ParameterList.h"
-#include "RasterProcessor.h"
+#include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2Commands.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "frontends/hp2/HPNullGraphics.h"
+#include "graphics/RasterProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CcittLine.h"
-#include "RunList.h"
+#include "codec/CcittLine.h"
+#include "codec/RunList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The 1-bit line kernels against a per-pixel model: every kernel, every raster operation, every
 // pair of start bits and widths across several bytes, with guard bytes that must stay untouched.
-#include "RopTable.h"
-#include "SpanBlitter.h"
+#include "image/RopTable.h"
+#include "scaling/SpanBlitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Stroke fonts and labels: glyph programs against the Hershey sources, mapping tables against
 // glibc's converters, label layout as recorded sink calls, one label line rendered to PNG; the
 // character queue and the font abort flag.
-#include "CharQueue.h"
-#include "LabelRenderer.h"
-#include "StrokeFontData.h"
+#include "frontends/fonts/CharQueue.h"
+#include "frontends/fonts/LabelRenderer.h"
+#include "frontends/fonts/StrokeFontData.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The fixed-ratio copiers of subsampling-duplication against the general line routines and the
 // rule they share (output unit j of a period takes input unit floor(j × D / N)).
-#include "OptimizedScalerSubsamplingDuplication.h"
-#include "SubsampDupLines.h"
+#include "scaling/OptimizedScalerSubsamplingDuplication.h"
+#include "scaling/SubsampDupLines.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,8 @@ TEST(SubsampDupCopier, SmallLinesGiveKnownPixels)
 
 } // namespace
 
-#include "ScalerAreaMap.h"
-#include "ScalerSubsamplingDuplication.h"
+#include "scaling/ScalerAreaMap.h"
+#include "scaling/ScalerSubsamplingDuplication.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "TiffDirectoryReader.h"
 #include "TiffTestFiles.h"
-#include "TiffWriter.h"
+#include "generator/TiffDirectoryReader.h"
+#include "generator/TiffWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "TiffTestFiles.h"
-#include "TiffWriter.h"
+#include "generator/TiffWriter.h"
 
 #include <gtest/gtest.h>
 

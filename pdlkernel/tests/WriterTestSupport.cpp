@@ -1,10 +1,10 @@
 #include "WriterTestSupport.h"
 
-#include "PDLG_Writer.h"
-#include "QZ_Image.h"
-#include "QZ_PDLGenerator.h"
-#include "QZ_Page.h"
 #include "TiffTestFiles.h"
+#include "generator/PDLG_Writer.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/QZ_Page.h"
 
 #include <algorithm>
 #include <fstream>

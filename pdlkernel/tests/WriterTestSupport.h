@@ -1,6 +1,6 @@
 #pragma once
 // Drives the generator through one page of images and returns the bytes written.
-#include "QZ_Attribute.h"
+#include "generator/QZ_Attribute.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "CcittCompressor.h"
+#include "codec/CcittCompressor.h"
 
-#include "CcittLine.h"
-#include "CcittTables.h"
+#include "codec/CcittLine.h"
+#include "codec/CcittTables.h"
 
 #include <cstring>
 #include <istream>

@@ -1,7 +1,7 @@
-#include "CcittDecompressors.h"
+#include "codec/CcittDecompressors.h"
 
-#include "CcittLine.h"
-#include "CcittTables.h"
+#include "codec/CcittLine.h"
+#include "codec/CcittTables.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "CcittLine.h"
+#include "codec/CcittLine.h"
 
 #include <cstring>
 

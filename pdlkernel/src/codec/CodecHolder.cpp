@@ -1,10 +1,10 @@
-#include "CodecHolder.h"
+#include "codec/CodecHolder.h"
 
-#include "CcittCompressor.h"
-#include "LZWCompressor.h"
-#include "PackBitsCompressor.h"
-#include "SeedrowCompressor.h"
-#include "ZLibCompressor.h"
+#include "codec/CcittCompressor.h"
+#include "codec/LZWCompressor.h"
+#include "codec/PackBitsCompressor.h"
+#include "codec/SeedrowCompressor.h"
+#include "codec/ZLibCompressor.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Owner of at most one line codec: a compressor of the family, or an LZW decoder.
-#include "Compressor.h"
-#include "LZWDecompressor.h"
-#include "RGBDeltaRowDecompressor.h"
+#include "codec/Compressor.h"
+#include "codec/LZWDecompressor.h"
+#include "codec/RGBDeltaRowDecompressor.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "HalvarkCodec.h"
+#include "codec/HalvarkCodec.h"
 
-#include "HalvarkTables.h"
+#include "codec/HalvarkTables.h"
 
 #include <algorithm>
 

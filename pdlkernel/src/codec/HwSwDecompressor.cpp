@@ -1,7 +1,7 @@
-#include "HwSwDecompressor.h"
+#include "codec/HwSwDecompressor.h"
 
-#include "CcittDecompressors.h"
-#include "LZWDecompressor.h"
+#include "codec/CcittDecompressors.h"
+#include "codec/LZWDecompressor.h"
 
 #include <algorithm>
 #include <cstring>

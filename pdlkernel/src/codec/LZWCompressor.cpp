@@ -1,6 +1,6 @@
-#include "LZWCompressor.h"
+#include "codec/LZWCompressor.h"
 
-#include "Predictor.h"
+#include "codec/Predictor.h"
 
 #include <cstring>
 #include <istream>

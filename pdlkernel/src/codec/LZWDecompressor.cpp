@@ -1,6 +1,6 @@
-#include "LZWDecompressor.h"
+#include "codec/LZWDecompressor.h"
 
-#include "Predictor.h"
+#include "codec/Predictor.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "HwSwDecompressor.h"
+#include "codec/HwSwDecompressor.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "PackBitsCompressor.h"
+#include "codec/PackBitsCompressor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Predictor.h"
+#include "codec/Predictor.h"
 
 namespace qz {
 

@@ -1,4 +1,4 @@
-#include "RGBDeltaRowDecompressor.h"
+#include "codec/RGBDeltaRowDecompressor.h"
 
 #include <algorithm>
 #include <cstring>

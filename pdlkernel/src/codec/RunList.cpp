@@ -1,4 +1,4 @@
-#include "RunList.h"
+#include "codec/RunList.h"
 
 #include <cstdlib>
 #include <cstring>

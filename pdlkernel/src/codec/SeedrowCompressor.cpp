@@ -1,4 +1,4 @@
-#include "SeedrowCompressor.h"
+#include "codec/SeedrowCompressor.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "ZLibCompressor.h"
+#include "codec/ZLibCompressor.h"
 
 #include <zlib.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Compressor.h"
+#include "codec/Compressor.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
 // The raster processor's band conversion through the colour-conversion component.
-#include "DirectConversions.h"
-#include "Parameter.h"
-#include "QZ_C_ColorConverter.h"
-#include "RasterBuffer.h"
-#include "RasterProcessor.h"
+#include "colour/DirectConversions.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "graphics/RasterProcessor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "DirectConversions.h"
+#include "colour/DirectConversions.h"
 
-#include "CBA_BaseComponent.h"
-#include "IBuffer.h"
-#include "InkGenerator.h"
+#include "colour/InkGenerator.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IBuffer.h"
 
 #include <algorithm>
 #include <cstring>

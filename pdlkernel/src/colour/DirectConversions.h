@@ -3,7 +3,7 @@
 // each from one raster into another already described by the caller. Every routine answers 1
 // when done and 0 when a raster does not have the expected description or is too small for
 // the input's lines and pixels.
-#include "IRasterBuffer.h"
+#include "framework/IRasterBuffer.h"
 
 class InkGenerator;
 

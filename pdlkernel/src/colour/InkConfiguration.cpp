@@ -1,4 +1,4 @@
-#include "InkConfiguration.h"
+#include "colour/InkConfiguration.h"
 
 #include <algorithm>
 #include <cctype>

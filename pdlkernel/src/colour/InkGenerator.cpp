@@ -1,4 +1,4 @@
-#include "InkGenerator.h"
+#include "colour/InkGenerator.h"
 
 #include <algorithm>
 #include <cmath>

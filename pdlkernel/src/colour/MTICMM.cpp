@@ -1,4 +1,4 @@
-#include "MTICMM.h"
+#include "colour/MTICMM.h"
 
 #include "plat/Colour.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The second colour-management module: bitmaps are described by component count, laid out as
 // the profiles' spaces; the quality is not used; paths up to 256 characters.
-#include "QZ_CMM.h"
+#include "colour/QZ_CMM.h"
 
 class MTICMM : public QZ_CMM {
 public:

@@ -1,6 +1,6 @@
-#include "QZ_CMM.h"
+#include "colour/QZ_CMM.h"
 
-#include "DirectConversions.h"
+#include "colour/DirectConversions.h"
 #include "plat/Colour.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Colour-management modules: one ICC transform per image, applied band by band to 8-bit
 // pixel-interleaved rasters. Both modules run on the platform's colour management.
-#include "IRasterBuffer.h"
+#include "framework/IRasterBuffer.h"
 
 #include <memory>
 #include <string>

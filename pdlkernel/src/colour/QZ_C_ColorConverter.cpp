@@ -1,11 +1,11 @@
-#include "QZ_C_ColorConverter.h"
+#include "colour/QZ_C_ColorConverter.h"
 
-#include "MTICMM.h"
-#include "windowsCMM.h"
-#include "DirectConversions.h"
-#include "IBuffer.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
+#include "colour/DirectConversions.h"
+#include "colour/MTICMM.h"
+#include "colour/windowsCMM.h"
+#include "framework/IBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
 
 #include <algorithm>
 #include <array>

@@ -2,13 +2,13 @@
 // The colour-conversion component: one input band in, the band in the colour representation
 // named by "outputType" out, either through the direct conversions (ink generation included)
 // or through a colour-management module and two ICC profiles.
-#include "CBA_BaseComponent.h"
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "InkConfiguration.h"
-#include "InkGenerator.h"
-#include "QZ_C_RasterFile.h"
-#include "QZ_I_ColorConverter.h"
+#include "colour/InkConfiguration.h"
+#include "colour/InkGenerator.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The colour-conversion component's ink settings, next to IProcessing and IParameterSet: what the
 // image processor and the raster processor ask of it.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 #include <cstdint>
 

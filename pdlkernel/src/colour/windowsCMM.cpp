@@ -1,6 +1,6 @@
-#include "windowsCMM.h"
+#include "colour/windowsCMM.h"
 
-#include "DirectConversions.h"
+#include "colour/DirectConversions.h"
 #include "plat/Colour.h"
 
 using plat::colour::PixelFormat;

@@ -1,7 +1,7 @@
 #pragma once
 // The first colour-management module: rasters are described by their colour modes (RGB as
 // R, G, B; CMYK as C, M, Y, K); quality 1 proof, 2 normal, 3 best; paths up to 260 characters.
-#include "QZ_CMM.h"
+#include "colour/QZ_CMM.h"
 
 class windowsCMM : public QZ_CMM {
 public:

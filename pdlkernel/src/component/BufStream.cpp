@@ -1,4 +1,4 @@
-#include "BufStream.h"
+#include "component/BufStream.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 // Fixed-size memory output stream the writers give a compressor.
-#include "CBA_BaseComponent.h"
-#include "IInOutStream.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IInOutStream.h"
 
 class BufStream : public CBA_BaseComponent, public IInOutStream {
 public:

@@ -1,8 +1,8 @@
-#include "C_QZ_Compressor.h"
+#include "component/C_QZ_Compressor.h"
 
-#include "HalvarkComponents.h"
+#include "component/HalvarkComponents.h"
 
-#include "Parameter.h"
+#include "framework/Parameter.h"
 
 #include <algorithm>
 #include <cctype>

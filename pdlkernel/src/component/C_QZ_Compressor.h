@@ -1,10 +1,10 @@
 #pragma once
 // The compressor component: a client picks a codec by name, sets its parameters, hands it raster
 // bands and an output, and calls Compress per band and Terminate at the end.
-#include "CBA_BaseComponent.h"
-#include "CodecHolder.h"
-#include "I_QZ_Compressor.h"
-#include "ParameterSet.h"
+#include "codec/CodecHolder.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/ParameterSet.h"
 
 #include <memory>
 #include <ostream>

@@ -1,7 +1,7 @@
-#include "HalvarkComponents.h"
+#include "component/HalvarkComponents.h"
 
-#include "Parameter.h"
-#include "RawBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/RawBuffer.h"
 
 #include <algorithm>
 #include <cstring>

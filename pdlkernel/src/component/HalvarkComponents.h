@@ -1,8 +1,8 @@
 #pragma once
 // The Halvark codec as components: the compressor ("HALVARK" of C_QZ_Compressor::create) and the
 // decompressor (HalvarkDecompressor::create("Halvark")), each driving a line engine of its depth.
-#include "C_QZ_Compressor.h"
-#include "HalvarkCodec.h"
+#include "codec/HalvarkCodec.h"
+#include "component/C_QZ_Compressor.h"
 
 #include <functional>
 #include <memory>

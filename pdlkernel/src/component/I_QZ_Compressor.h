@@ -1,9 +1,9 @@
 #pragma once
 // The compressor component's interfaces.
-#include "IBuffer.h"
-#include "IInOutStream.h"
-#include "IParameterSet.h"
-#include "IRasterBuffer.h"
+#include "framework/IBuffer.h"
+#include "framework/IInOutStream.h"
+#include "framework/IParameterSet.h"
+#include "framework/IRasterBuffer.h"
 
 class I_QZ_Compressor : public CBA_IBase {
 public:

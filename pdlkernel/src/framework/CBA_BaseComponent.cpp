@@ -1,4 +1,4 @@
-#include "CBA_BaseComponent.h"
+#include "framework/CBA_BaseComponent.h"
 
 #include <cstring>
 #include <mutex>

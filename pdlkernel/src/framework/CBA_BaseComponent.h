@@ -1,7 +1,7 @@
 #pragma once
 // The two component base classes: reference count under a process-wide lock per base, and
 // interface lookup by id (a table for the first base, FindInterface for the second).
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // Root interface of every kernel component and the interface smart pointer.
-#include "CBA_Exception.h"
-#include "CBA_UUID.h"
+#include "framework/CBA_Exception.h"
+#include "framework/CBA_UUID.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "CBA_UUID.h"
+#include "framework/CBA_UUID.h"
 
-#include "CBA_Exception.h"
+#include "framework/CBA_Exception.h"
 
 #include <array>
 #include <cstring>

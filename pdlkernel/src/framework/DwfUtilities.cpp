@@ -1,6 +1,6 @@
-#include "DwfUtilities.h"
+#include "framework/DwfUtilities.h"
 
-#include "Parameter.h"
+#include "framework/Parameter.h"
 
 #include <cstring>
 

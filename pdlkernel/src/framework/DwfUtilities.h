@@ -1,6 +1,6 @@
 #pragma once
 // Two small routines of the DWF front-end.
-#include "IParameterSet.h"
+#include "framework/IParameterSet.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A flat byte buffer with a filled size, and the factory interface.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 class IBuffer : public CBA_IBase {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A sequential, optionally seekable byte stream.
-#include "CBA_IBase.h"
-#include "IBuffer.h"
+#include "framework/CBA_IBase.h"
+#include "framework/IBuffer.h"
 
 class IInOutStream : public CBA_IBase {
 public:

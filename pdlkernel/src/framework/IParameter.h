@@ -1,7 +1,7 @@
 #pragma once
 // A named, typed, fixed-length array of values (type codes 0 none, 1 int, 2 unsigned,
 // 3 8-bit text, 4 wide text, 5 double, 6 interface pointer).
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 class IParameter : public CBA_IBase {
 public:

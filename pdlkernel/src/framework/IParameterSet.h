@@ -1,6 +1,6 @@
 #pragma once
 // Parameters under unique names; flags select them by mask (7: all).
-#include "IParameter.h"
+#include "framework/IParameter.h"
 
 class IParameterSet : public CBA_IBase {
 public:

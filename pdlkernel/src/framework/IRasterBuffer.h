@@ -1,6 +1,6 @@
 #pragma once
 // A raster of lines with its geometry.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 class IRasterBuffer : public CBA_IBase {
 public:

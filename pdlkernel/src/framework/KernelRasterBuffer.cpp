@@ -1,4 +1,4 @@
-#include "KernelRasterBuffer.h"
+#include "framework/KernelRasterBuffer.h"
 
 int KernelRasterBuffer::fill(unsigned char* data, int lines, int components, int bitsPerComponent, int pixelsPerLine,
     int bytesPerLine, int interleaving)

@@ -1,8 +1,8 @@
 #pragma once
 // Memory somebody else owns, presented as an IRasterBuffer. Embedded by value in its owner: it
 // allocates nothing, registers no id, and its last release leaves it alive.
-#include "CBA_BaseComponent.h"
-#include "IRasterBuffer.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IRasterBuffer.h"
 
 class KernelRasterBuffer : public IRasterBuffer, public CBA_BaseComponent {
 public:

@@ -1,6 +1,6 @@
-#include "Parameter.h"
+#include "framework/Parameter.h"
 
-#include "ParameterSet.h"
+#include "framework/ParameterSet.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
-#include "CBA_BaseComponent.h"
-#include "IParameter.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameter.h"
 
 #include <optional>
 #include <string>

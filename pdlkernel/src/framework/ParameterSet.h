@@ -1,6 +1,6 @@
 #pragma once
-#include "CBA_BaseComponent.h"
-#include "IParameterSet.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "RasterBuffer.h"
+#include "framework/RasterBuffer.h"
 
 #include <algorithm>
 #include <cstdio>

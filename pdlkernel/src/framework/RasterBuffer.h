@@ -1,7 +1,7 @@
 #pragma once
-#include "CBA_BaseComponent.h"
-#include "IBuffer.h"
-#include "IRasterBuffer.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IBuffer.h"
+#include "framework/IRasterBuffer.h"
 
 class RasterBuffer : public CBA_BaseComponent2, public IRasterBuffer, public IRasterBufferEx, public IFactory {
 public:

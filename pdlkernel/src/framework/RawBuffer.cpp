@@ -1,6 +1,6 @@
-#include "RawBuffer.h"
+#include "framework/RawBuffer.h"
 
-#include "IInOutStream.h"
+#include "framework/IInOutStream.h"
 
 #include <cstring>
 #include <new>

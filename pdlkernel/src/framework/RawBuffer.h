@@ -1,6 +1,6 @@
 #pragma once
-#include "CBA_BaseComponent.h"
-#include "IBuffer.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IBuffer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "StreamHandler.h"
+#include "framework/StreamHandler.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // A front-end's input data as a read-only, seekable IInOutStream.
-#include "CBA_BaseComponent.h"
-#include "IInOutStream.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IInOutStream.h"
 
 // The kernel input stream as the handler uses it: a ring buffer with a read offset, a count of
 // the bytes available, and seeking of the underlying data.

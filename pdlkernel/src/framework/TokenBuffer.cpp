@@ -1,4 +1,4 @@
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

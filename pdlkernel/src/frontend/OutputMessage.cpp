@@ -1,4 +1,4 @@
-#include "OutputMessage.h"
+#include "frontend/OutputMessage.h"
 
 #include <algorithm>
 #include <cmath>

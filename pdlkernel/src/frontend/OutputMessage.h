@@ -1,7 +1,7 @@
 #pragma once
 // The record a front-end posts a message into (owned by the kernel's interpreter) and the
 // functions that fill it. Each post answers the step bit 0x100 unless noted.
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
 
 #include <cmath>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 // One command from a decoder to its interpreter: a chain of blocks of 100 typed parameters (the
 // first block embedded in its owner), read back by index through typed getters.
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
 
 #include <cstdint>
 

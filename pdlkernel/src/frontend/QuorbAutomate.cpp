@@ -1,4 +1,4 @@
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <cmath>
 #include <cstring>

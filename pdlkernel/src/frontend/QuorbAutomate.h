@@ -2,11 +2,11 @@
 // The frame of every language front-end: the section's input, the kernel's memory manager, the
 // host request protocol (code, then a 520-byte answer area), the drain callback and the
 // virtual operations the kernel's interpreter drives.
-#include "AffinMatrix.h"
-#include "GrowableBuffer.h"
-#include "PolygonBuffer.h"
-#include "IMemoryManager.h"
-#include "OutputMessage.h"
+#include "frontend/OutputMessage.h"
+#include "graphics/AffinMatrix.h"
+#include "graphics/GrowableBuffer.h"
+#include "graphics/PolygonBuffer.h"
+#include "kernel/include/IMemoryManager.h"
 
 #include <cstdint>
 

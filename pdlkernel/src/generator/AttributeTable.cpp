@@ -1,4 +1,4 @@
-#include "AttributeTable.h"
+#include "generator/AttributeTable.h"
 
 #include <stdexcept>
 

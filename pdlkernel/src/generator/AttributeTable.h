@@ -1,7 +1,7 @@
 #pragma once
 // The fields of a configurable object as a table of named, typed attributes with their defaults
 // and accepted ranges.
-#include "QZ_Attribute.h"
+#include "generator/QZ_Attribute.h"
 
 #include <functional>
 #include <string>

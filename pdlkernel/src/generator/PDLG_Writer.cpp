@@ -1,6 +1,6 @@
-#include "PDLG_Writer.h"
+#include "generator/PDLG_Writer.h"
 
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
 #include <cstring>
 #include <iostream>

@@ -1,7 +1,7 @@
 #pragma once
 // The writer frame: the bases every writer family derives from, the buffered output stream, the
 // page matrix and the image-writing driver.
-#include "AttributeTable.h"
+#include "generator/AttributeTable.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "QZ_Attribute.h"
+#include "generator/QZ_Attribute.h"
 
 #include <cstdio>
 #include <new>

@@ -1,6 +1,6 @@
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
-#include "Mirroror.h"
+#include "image/Mirroror.h"
 
 #include <algorithm>
 #include <cmath>

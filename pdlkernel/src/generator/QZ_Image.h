@@ -1,7 +1,7 @@
 #pragma once
 // One raster handed over strip by strip; validated once per strip.
-#include "AttributeTable.h"
-#include "PDLG_Writer.h"
+#include "generator/AttributeTable.h"
+#include "generator/PDLG_Writer.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "QZ_PDLGenerator.h"
+#include "generator/QZ_PDLGenerator.h"
 
-#include "PDLG_PDFWriters.h"
-#include "QZ_Image.h"
-#include "QZ_Page.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_Page.h"
+#include "generator/pdf/PDLG_PDFWriters.h"
 
 #include <algorithm>
 #include <cmath>

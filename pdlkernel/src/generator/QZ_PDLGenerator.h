@@ -1,8 +1,8 @@
 #pragma once
 // The generator: document attributes, the writer family of the selected Language (TIFF here),
 // and the document's life from beginDocument to endDocument.
-#include "AttributeTable.h"
-#include "TiffWriter.h"
+#include "generator/AttributeTable.h"
+#include "generator/TiffWriter.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "QZ_Page.h"
+#include "generator/QZ_Page.h"
 
-#include "QZ_Image.h"
-#include "QZ_PDLGenerator.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_PDLGenerator.h"
 
 namespace {
 

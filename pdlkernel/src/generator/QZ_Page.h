@@ -1,7 +1,7 @@
 #pragma once
 // A page of the generator's document: opens and closes the page and hands images to the writers.
-#include "AttributeTable.h"
-#include "PDLG_Writer.h"
+#include "generator/AttributeTable.h"
+#include "generator/PDLG_Writer.h"
 
 class QZ_PDLGenerator;
 class QZ_Image;

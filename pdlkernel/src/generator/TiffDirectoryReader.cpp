@@ -1,4 +1,4 @@
-#include "TiffDirectoryReader.h"
+#include "generator/TiffDirectoryReader.h"
 
 #include <cstring>
 #include <istream>

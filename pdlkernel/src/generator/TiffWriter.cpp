@@ -1,7 +1,7 @@
-#include "TiffWriter.h"
+#include "generator/TiffWriter.h"
 
-#include "CodecHolder.h"
-#include "QZ_Image.h"
+#include "codec/CodecHolder.h"
+#include "generator/QZ_Image.h"
 
 #include <algorithm>
 #include <cstdio>

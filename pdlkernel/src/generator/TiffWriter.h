@@ -1,8 +1,8 @@
 #pragma once
 // TIFF output of the generator: one directory of fixed size per image, strips or tiles, the
 // codecs of the compressor family, II or MM through one byte-order writer.
-#include "CodecHolder.h"
-#include "PDLG_Writer.h"
+#include "codec/CodecHolder.h"
+#include "generator/PDLG_Writer.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "AffinMatrix.h"
+#include "graphics/AffinMatrix.h"
 
 #include <cmath>
 

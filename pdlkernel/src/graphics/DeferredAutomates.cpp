@@ -1,4 +1,4 @@
-#include "DeferredAutomates.h"
+#include "graphics/DeferredAutomates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Long figures drawn in bounded steps: a stack of deferred calls and sub-automates (circle and
 // arc chords, polygon outlines, hatch fills) that the front-end steps until it answers empty.
-#include "PolygonBuffer.h"
+#include "graphics/PolygonBuffer.h"
 
 #include <cstdint>
 #include <vector>

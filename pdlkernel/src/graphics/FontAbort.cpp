@@ -1,4 +1,4 @@
-#include "FontAbort.h"
+#include "graphics/FontAbort.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "InkReductionHalftoner.h"
+#include "graphics/InkReductionHalftoner.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "IntRect.h"
+#include "graphics/IntRect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Integer rectangle operations of the kernel's raster utilities.
-#include "AffinMatrix.h"
+#include "graphics/AffinMatrix.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "LineTypeState.h"
+#include "graphics/LineTypeState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // A line type: solid, or a pattern of dashes and gaps that cuts each segment into dashes
 // (continuous across joined segments, dots at the ends, or fitted to the segment).
-#include "AffinMatrix.h"
+#include "graphics/AffinMatrix.h"
 
 #include <cstdint>
 

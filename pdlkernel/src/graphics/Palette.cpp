@@ -1,6 +1,6 @@
-#include "Palette.h"
+#include "graphics/Palette.h"
 
-#include "RasterProcessor.h"
+#include "graphics/RasterProcessor.h"
 
 #include <cstring>
 

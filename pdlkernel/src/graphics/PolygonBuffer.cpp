@@ -1,4 +1,4 @@
-#include "PolygonBuffer.h"
+#include "graphics/PolygonBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The vertices of a path before it is filled: points and pen flags in one growable block (52
 // bytes of point storage per vertex, then one flag byte per vertex), sub-paths in a table of
 // 1024, and a matrix through which vertices are read back.
-#include "AffinMatrix.h"
-#include "GrowableBuffer.h"
+#include "graphics/AffinMatrix.h"
+#include "graphics/GrowableBuffer.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "RasterProcessor.h"
+#include "graphics/RasterProcessor.h"
 
 #include <algorithm>
 #include <cstring>

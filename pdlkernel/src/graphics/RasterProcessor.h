@@ -1,7 +1,7 @@
 #pragma once
 // Turns image rows into the planes of the page's output type and holds the threshold matrices
 // that halftone them. Ink values run 0 (paper) to 255 (full ink); an output bit 1 is a dot.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Vurn.h"
+#include "graphics/Vurn.h"
 
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <algorithm>
 #include <cmath>

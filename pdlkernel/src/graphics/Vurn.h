@@ -1,7 +1,7 @@
 #pragma once
 // The graphics layer of the vector languages: polygon mode and the figures (arcs, circles,
 // rectangles, outlines, hatch fills) queued on the deferred stack.
-#include "VurnLight.h"
+#include "graphics/VurnLight.h"
 
 #include <cstddef>
 #include <map>

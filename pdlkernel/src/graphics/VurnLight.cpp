@@ -1,7 +1,7 @@
-#include "VurnLight.h"
+#include "graphics/VurnLight.h"
 
-#include "FontAbort.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "graphics/FontAbort.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // The drawing surface of the front-ends: current point, pen, user and device matrices, the
 // pending path of at most 1,024 points sent to the display list, line types, and the drain of a
 // full display list through the front-end automate.
-#include "DeferredAutomates.h"
-#include "LineTypeState.h"
-#include "RasterProcessor.h"
 #include "displaylist/IDisplayList.h"
+#include "graphics/DeferredAutomates.h"
+#include "graphics/LineTypeState.h"
+#include "graphics/RasterProcessor.h"
 
-#include "IMemoryManager.h"
+#include "kernel/include/IMemoryManager.h"
 
 class QuorbAutomate;
 

@@ -1,4 +1,4 @@
-#include "ErrorDiffusionHalftoners.h"
+#include "halftone/ErrorDiffusionHalftoners.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // Error-diffusion halftoners in 16.16 fixed point: Floyd-Steinberg weights, and a random split of
 // each error between the pixel below and the next one. Lines alternate direction (even device
 // lines forward).
-#include "HalftonerBase.h"
-#include "MotherGenerator.h"
+#include "halftone/HalftonerBase.h"
+#include "scaling/MotherGenerator.h"
 
 #include <array>
 #include <vector>

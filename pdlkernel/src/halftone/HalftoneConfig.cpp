@@ -1,6 +1,6 @@
-#include "HalftoneConfig.h"
+#include "halftone/HalftoneConfig.h"
 
-#include "HalftoneFiles.h"
+#include "halftone/HalftoneFiles.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "HalftoneFiles.h"
+#include "halftone/HalftoneFiles.h"
 
 #include <algorithm>
 #include <cctype>

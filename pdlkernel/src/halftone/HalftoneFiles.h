@@ -2,7 +2,7 @@
 // Readers of the halftone text files: dithering matrices (dot orders per colour) and inking
 // functions. Keys end with a colon and are compared without regard to case; "#" starts a comment
 // line. Results: 0 read, 1 cannot open, 2 syntax error.
-#include "HalftoneConfig.h"
+#include "halftone/HalftoneConfig.h"
 
 #include <array>
 #include <memory>

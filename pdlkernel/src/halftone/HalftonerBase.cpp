@@ -1,6 +1,6 @@
-#include "HalftonerBase.h"
+#include "halftone/HalftonerBase.h"
 
-#include "Parameter.h"
+#include "framework/Parameter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // The halftoners' common window and band bookkeeping, and the threshold-matrix halftoner.
-#include "IParameterSet.h"
-#include "IRasterBuffer.h"
+#include "framework/IParameterSet.h"
+#include "framework/IRasterBuffer.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "QZ_C_Halftoner.h"
+#include "halftone/QZ_C_Halftoner.h"
 
-#include "ErrorDiffusionHalftoners.h"
-#include "HalftoneConfig.h"
-#include "HalftonerBase.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "halftone/ErrorDiffusionHalftoners.h"
+#include "halftone/HalftoneConfig.h"
+#include "halftone/HalftonerBase.h"
 
 #include <new>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
 // The halftoning stage: 8-bit bands become 1-bit bands (halftoning) and 1-bit bands are thinned
 // (ink reduction), each path with its own halftoner chosen by method name and its own page state.
-#include "CBA_BaseComponent.h"
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "QZ_C_RasterFile.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 #include <memory>
 

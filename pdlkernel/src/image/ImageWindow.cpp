@@ -1,4 +1,4 @@
-#include "ImageWindow.h"
+#include "image/ImageWindow.h"
 
 #include <algorithm>
 #include <cstring>

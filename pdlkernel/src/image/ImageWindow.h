@@ -1,7 +1,7 @@
 #pragma once
 // Closed index ranges along one axis (possibly unbounded or empty) and windows of two of them:
 // lines first, then pixels, in every pair and quadruple.
-#include "IParameter.h"
+#include "framework/IParameter.h"
 
 #include <cstdint>
 #include <utility>

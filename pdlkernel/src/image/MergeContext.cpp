@@ -1,6 +1,6 @@
-#include "MergeContext.h"
+#include "image/MergeContext.h"
 
-#include "RopTable.h"
+#include "image/RopTable.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The painter families of the merge engine and their set-ups. Each family member is one
 // instantiation of a loop template over (source kind, skip/gate kind, operation), so the loops
 // carry no mode tests; the set-ups map the modes to members.
-#include "MergeContext.h"
+#include "image/MergeContext.h"
 
-#include "BitWords.h"
+#include "image/BitWords.h"
 
 #include <cstring>
 

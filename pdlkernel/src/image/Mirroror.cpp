@@ -1,6 +1,6 @@
-#include "Mirroror.h"
+#include "image/Mirroror.h"
 
-#include "RasterRotator.h"
+#include "image/RasterRotator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // In-place mirrors: along the pixels of each line (X axis, 1-bit or 8-bit samples) or along the
 // lines (Y axis, any sample size). Answers: 0 done, 2 null data or description.
-#include "RasterRecord.h"
+#include "image/RasterRecord.h"
 
 #include <cstdint>
 #include <memory>

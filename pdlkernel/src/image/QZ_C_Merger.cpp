@@ -1,9 +1,9 @@
-#include "QZ_C_Merger.h"
+#include "image/QZ_C_Merger.h"
 
-#include "CBA_Exception.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "RasterMerger.h"
+#include "framework/CBA_Exception.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "image/RasterMerger.h"
 
 #include <cstring>
 #include <new>

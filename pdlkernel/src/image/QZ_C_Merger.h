@@ -1,12 +1,12 @@
 #pragma once
 // The raster-merge component: paints spans and rectangles into an attached destination through
 // its merge engine, and merges whole image bands as a processing stage.
-#include "CBA_BaseComponent.h"
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "IRasterBuffer.h"
-#include "MergeContext.h"
-#include "QZ_C_RasterFile.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "framework/IRasterBuffer.h"
+#include "image/MergeContext.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 #include <memory>
 #include <vector>

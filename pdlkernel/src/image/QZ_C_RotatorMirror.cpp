@@ -1,9 +1,9 @@
-#include "QZ_C_RotatorMirror.h"
+#include "image/QZ_C_RotatorMirror.h"
 
-#include "CBA_Exception.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "RasterBuffer.h"
+#include "framework/CBA_Exception.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
 
 #include <cstring>
 #include <new>

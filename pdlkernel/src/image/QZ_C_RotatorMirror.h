@@ -2,13 +2,13 @@
 // The rotate-and-mirror component: turns rasters by quarter turns and mirrors them, band by band,
 // pushed (the caller hands each band to Process) or pulled (it reads the attached bitmap reader
 // in the order the turn and mirror need, so that its bands are consecutive bands of the result).
-#include "CBA_BaseComponent.h"
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "IRasterBuffer.h"
-#include "Mirroror.h"
-#include "QZ_C_RasterFile.h"
-#include "RasterRotator.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "framework/IRasterBuffer.h"
+#include "image/Mirroror.h"
+#include "image/RasterRotator.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 class IBitmapReferenceSet : public CBA_IBase {
 public:

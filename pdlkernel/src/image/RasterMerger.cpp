@@ -1,7 +1,7 @@
-#include "RasterMerger.h"
+#include "image/RasterMerger.h"
 
-#include "BitWords.h"
-#include "IRasterBuffer.h"
+#include "framework/IRasterBuffer.h"
+#include "image/BitWords.h"
 
 #include <algorithm>
 #include <cstddef>

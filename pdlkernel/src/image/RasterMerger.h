@@ -1,7 +1,7 @@
 #pragma once
 // Whole-band merges into the merge engine's destination, line by line over the part of the band
 // inside the paint rectangle: one merger per destination depth.
-#include "MergeContext.h"
+#include "image/MergeContext.h"
 
 #include <cstdint>
 #include <vector>

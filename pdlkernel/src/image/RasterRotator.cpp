@@ -1,4 +1,4 @@
-#include "RasterRotator.h"
+#include "image/RasterRotator.h"
 
 #include <algorithm>
 #include <array>

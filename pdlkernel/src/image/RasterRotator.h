@@ -3,7 +3,7 @@
 // spare buffer, points the description at it and hands back the former buffer as next spare.
 // Geometry (P pixels, L lines): 1 turn (y, x) -> (P-1-x, y); 2 turns -> (L-1-y, P-1-x);
 // 3 turns -> (x, L-1-y).
-#include "RasterRecord.h"
+#include "image/RasterRecord.h"
 
 #include <cstdint>
 #include <memory>

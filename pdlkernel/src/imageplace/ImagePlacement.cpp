@@ -1,6 +1,6 @@
-#include "ImagePlacement.h"
+#include "imageplace/ImagePlacement.h"
 
-#include "ScalingAlgorithms.h"
+#include "scaling/ScalingAlgorithms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // the block scaler: the element is placed through its matrix, clipped to the clip rectangle and
 // the band, its source lines cut down to those the band needs, and the scaler does the drawing
 // in one or two passes.
-#include "QZ_Scalor.h"
-#include "RasterBlock.h"
+#include "scaling/QZ_Scalor.h"
+#include "scaling/RasterBlock.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "OneBitImageBands.h"
+#include "imageplace/OneBitImageBands.h"
 
-#include "ImagePlacement.h"
-#include "QZ_Scalor.h"
+#include "imageplace/ImagePlacement.h"
+#include "scaling/QZ_Scalor.h"
 
 #include <algorithm>
 #include <climits>

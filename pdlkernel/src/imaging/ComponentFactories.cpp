@@ -1,12 +1,12 @@
-#include "ComponentFactories.h"
+#include "imaging/ComponentFactories.h"
 
-#include "QZ_I_ColorConverter.h"
-#include "ImagingInterfaces.h"
-#include "QZ_C_ColorConverter.h"
-#include "QZ_C_Halftoner.h"
-#include "QZ_C_ImageProcessor.h"
-#include "QZ_C_ImageScaler.h"
-#include "QZ_C_Merger.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "halftone/QZ_C_Halftoner.h"
+#include "image/QZ_C_Merger.h"
+#include "imaging/ImagingInterfaces.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <mutex>
 #include <vector>

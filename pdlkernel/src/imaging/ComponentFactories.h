@@ -1,7 +1,7 @@
 #pragma once
 // Image components created by class id. The scaler, halftoner, merger and image processor are
 // known from the start; other components (the colour converter) register their factory.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 // Answers 1 with the asked interface in out (empty when the component could not be made), 0 for
 // another class id.

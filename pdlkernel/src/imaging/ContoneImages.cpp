@@ -1,11 +1,11 @@
-#include "ContoneImages.h"
+#include "imaging/ContoneImages.h"
 
-#include "CBA_BaseComponent.h"
-#include "ComponentFactories.h"
-#include "ImagingInterfaces.h"
-#include "QZ_C_ImageProcessor.h"
-#include "RasterProcessor.h"
-#include "RasterizerImageSetUp.h"
+#include "framework/CBA_BaseComponent.h"
+#include "graphics/RasterProcessor.h"
+#include "imaging/ComponentFactories.h"
+#include "imaging/ImagingInterfaces.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "imaging/RasterizerImageSetUp.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // Contone image elements of a frame drawn strip by strip through image processors: 8-bit grey,
 // CMY and CMYK ink amounts scaled, converted and halftoned into the strip's planes.
-#include "FrameProfiles.h"
+#include "imaging/FrameProfiles.h"
 
 #include <cstdint>
 #include <map>

@@ -1,12 +1,12 @@
-#include "FrameProfiles.h"
+#include "imaging/FrameProfiles.h"
 
-#include "ComponentFactories.h"
-#include "IParameter.h"
-#include "IParameterSet.h"
-#include "QZ_C_RasterFile.h"
-#include "Parameter.h"
-#include "QZ_I_ColorConverter.h"
-#include "RasterBuffer.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "framework/IParameter.h"
+#include "framework/IParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "imaging/ComponentFactories.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 #include <cstring>
 #include <type_traits>

@@ -2,7 +2,7 @@
 // A frame's colour-management settings: the entry picked from the render call's profile list,
 // handed to a colour converter as its parameters, and the converter that maps the RGB colours of
 // vector elements through the picked profiles.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 #include <cstdint>
 #include <map>

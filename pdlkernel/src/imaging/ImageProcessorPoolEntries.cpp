@@ -1,8 +1,8 @@
 // The pool's keeping of processors per image.
-#include "ComponentFactories.h"
-#include "ImageProcessorPool.h"
-#include "ImagingInterfaces.h"
-#include "QZ_C_ImageProcessor.h"
+#include "imaging/ComponentFactories.h"
+#include "imaging/ImagingInterfaces.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "scaling/ImageProcessorPool.h"
 
 ImageProcessorPool::ImageProcessorPool() = default;
 ImageProcessorPool::~ImageProcessorPool() { clearProcessors(); }

@@ -1,11 +1,11 @@
 // The set-up of one image: recipe, stage order, and the parameters of each stage.
-#include "ComponentFactories.h"
-#include "Parameter.h"
-#include "ParameterAddress.h"
-#include "QZ_C_Halftoner.h"
-#include "QZ_C_ImageProcessor.h"
-#include "QZ_C_ImageScaler.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "halftone/QZ_C_Halftoner.h"
+#include "imaging/ComponentFactories.h"
+#include "imaging/ParameterAddress.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <cstring>
 

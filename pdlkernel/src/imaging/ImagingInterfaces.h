@@ -1,7 +1,7 @@
 #pragma once
 // Interfaces of the image pipeline: the image element a processor draws, and the processor.
-#include "IParameterSet.h"
-#include "QZ_C_RasterFile.h"
+#include "framework/IParameterSet.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 #include <cstdint>
 

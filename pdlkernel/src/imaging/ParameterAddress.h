@@ -1,6 +1,6 @@
 #pragma once
 // A table address in a parameter: two unsigned values, the low and the high 32 bits.
-#include "IParameter.h"
+#include "framework/IParameter.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "ProcessingPipeline.h"
+#include "imaging/ProcessingPipeline.h"
 
-#include "Parameter.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
 
 #include <algorithm>
 

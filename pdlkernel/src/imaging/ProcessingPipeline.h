@@ -1,7 +1,7 @@
 #pragma once
 // Stages of an image's processing, run band by band, and the reader of the source lines a band
 // needs.
-#include "ImagingInterfaces.h"
+#include "imaging/ImagingInterfaces.h"
 
 #include <deque>
 #include <vector>

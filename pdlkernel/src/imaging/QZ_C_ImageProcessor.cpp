@@ -1,12 +1,12 @@
-#include "QZ_C_ImageProcessor.h"
+#include "imaging/QZ_C_ImageProcessor.h"
 
-#include "ComponentFactories.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QZ_C_Halftoner.h"
-#include "QZ_C_ImageScaler.h"
-#include "QZ_C_Merger.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "halftone/QZ_C_Halftoner.h"
+#include "image/QZ_C_Merger.h"
+#include "imaging/ComponentFactories.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <algorithm>
 #include <new>

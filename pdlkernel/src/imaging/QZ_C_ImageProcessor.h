@@ -2,14 +2,14 @@
 // Draws one image element into the bands of a frame: chooses the stages the pixels pass through
 // (scaling, colour conversion, halftoning, merging), then reads, band after band, just the source
 // lines the band needs and pushes them through the pipeline.
-#include "CBA_BaseComponent.h"
-#include "QZ_I_ColorConverter.h"
-#include "I_QZ_Compressor.h"
-#include "ImagingInterfaces.h"
-#include "ProcessingPipeline.h"
-#include "QZ_C_Halftoner.h"
-#include "QZ_C_ImageScaler.h"
-#include "QZ_C_Merger.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "halftone/QZ_C_Halftoner.h"
+#include "image/QZ_C_Merger.h"
+#include "imaging/ImagingInterfaces.h"
+#include "imaging/ProcessingPipeline.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "RasterBoundingBoxComputer.h"
+#include "imaging/RasterBoundingBoxComputer.h"
 
-#include "ComponentFactories.h"
-#include "QZ_C_ImageProcessor.h"
-#include "QZ_Scalor.h"
-#include "RasterizerImageSetUp.h"
+#include "imaging/ComponentFactories.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "imaging/RasterizerImageSetUp.h"
+#include "scaling/QZ_Scalor.h"
 
 RasterBoundingBoxComputer::RasterBoundingBoxComputer()
 {

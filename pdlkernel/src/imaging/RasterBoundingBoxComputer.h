@@ -1,7 +1,7 @@
 #pragma once
 // The device boxes of scaled rasters and images, computed with the same machinery that later
 // renders them, for the display list to sort elements into bands.
-#include "ImagingInterfaces.h"
+#include "imaging/ImagingInterfaces.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "RasterizerImageSetUp.h"
+#include "imaging/RasterizerImageSetUp.h"
 
-#include "Parameter.h"
-#include "ParameterAddress.h"
-#include "ParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "imaging/ParameterAddress.h"
 
 #include <algorithm>
 #include <initializer_list>

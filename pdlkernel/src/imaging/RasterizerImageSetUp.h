@@ -1,9 +1,9 @@
 #pragma once
 // The rasterizer's side of image elements drawn through image processors: the parameter set
 // built from the rasterizer's settings, and the band-by-band hand-over through the pool.
-#include "QZ_I_ColorConverter.h"
-#include "ImageProcessorPool.h"
-#include "ImagingInterfaces.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "imaging/ImagingInterfaces.h"
+#include "scaling/ImageProcessorPool.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "RasterIntake.h"
+#include "intake/RasterIntake.h"
 
-#include "HalvarkCodec.h"
-#include "HwSwDecompressor.h"
-#include "RGBDeltaRowDecompressor.h"
+#include "codec/HalvarkCodec.h"
+#include "codec/HwSwDecompressor.h"
+#include "codec/RGBDeltaRowDecompressor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "JfifReaderHolder.h"
+#include "jfifholder/JfifReaderHolder.h"
 
 #include <cstring>
 #include <new>

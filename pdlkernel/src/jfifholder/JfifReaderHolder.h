@@ -2,7 +2,7 @@
 // The JPEG reader of a JFIF section with a state word that lets its operations run only in their
 // order: readHeader, imageInfo, startDecoding, requestLines, feed (until it answers 256), finish.
 // Any operation out of order answers 128 and changes nothing.
-#include "JfifReaders.h"
+#include "frontends/jfif/JfifReaders.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "AutomateRegistry.h"
+#include "kernel/AutomateRegistry.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 #pragma once
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 namespace qz {
 QzAutomateFactory automateFactory(int32_t languageCode);

@@ -1,6 +1,6 @@
-#include "InterfaceSpy.h"
+#include "kernel/InterfaceSpy.h"
 
-#include "Parameter.h"
+#include "framework/Parameter.h"
 
 #include <cstdarg>
 #include <cstring>

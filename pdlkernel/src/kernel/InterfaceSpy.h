@@ -2,9 +2,9 @@
 // The call spy: a log component that appends to a file, a generator that formats call records
 // (one argument or return line per value, typed and named) into it, and the IPil wrapper that
 // logs each call the kernel makes on its host.
-#include "CBA_BaseComponent.h"
-#include "IParameterSet.h"
-#include "QzPdlApi.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "kernel/include/QzPdlApi.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "KernelMessages.h"
+#include "kernel/KernelMessages.h"
 
 #include <cstdarg>
 #include <cstdio>

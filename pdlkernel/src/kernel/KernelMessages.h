@@ -1,7 +1,7 @@
 #pragma once
 // The kernel's one message path: printf-style text, cut to 255 characters, sent to the host's
 // IMsgLog with severity 0 (failed allocation or set-up), 1 (error that skips work) or 2 (warning).
-#include "QzPdlApi.h"
+#include "kernel/include/QzPdlApi.h"
 
 namespace qz {
 void setMessageLog(IMsgLog* log);

@@ -1,6 +1,6 @@
-#include "QzBlockInputStream.h"
+#include "kernel/QzBlockInputStream.h"
 
-#include "QzPdlMemoryManager.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <algorithm>
 

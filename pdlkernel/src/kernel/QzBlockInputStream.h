@@ -1,7 +1,7 @@
 #pragma once
 // The section's data as a chain of host blocks. Reading crosses blocks; up to 4096 bytes already
 // read are kept for pushing back, older blocks go back to the kernel partition.
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 #include <cstddef>
 #include <deque>

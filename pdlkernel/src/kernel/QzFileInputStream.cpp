@@ -1,7 +1,7 @@
-#include "QzFileInputStream.h"
+#include "kernel/QzFileInputStream.h"
 
-#include "QzPdlApi.h"
-#include "QzPdlMemoryManager.h"
+#include "kernel/QzPdlMemoryManager.h"
+#include "kernel/include/QzPdlApi.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the host's read operation. A seek inside the window only moves the read position, one just past
 // it reads on where the host is; any other, and every seek from the end, goes to the host and
 // empties the window. A read of no bytes ends the data.
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 class IPil;
 class QzPdlMemoryManager;

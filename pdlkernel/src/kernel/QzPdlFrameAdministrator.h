@@ -1,11 +1,11 @@
 #pragma once
 // The kernel's engine room: the main loop over sections, the frames offered to the host, the
 // frame list, and the flush of a page whose display list is full.
-#include "QzPdlApi.h"
-#include "QzPdlSectionContext.h"
-#include "PatternPreparation.h"
-#include "Rasterizer.h"
 #include "displaylist/IDisplayList.h"
+#include "kernel/QzPdlSectionContext.h"
+#include "kernel/include/QzPdlApi.h"
+#include "patterns/PatternPreparation.h"
+#include "rasterizer/Rasterizer.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "QzPdlInterpreter.h"
+#include "kernel/QzPdlInterpreter.h"
 
-#include "AutomateRegistry.h"
-#include "KernelMessages.h"
-#include "QzBlockInputStream.h"
-#include "QzFileInputStream.h"
-#include "QzPdlMemoryManager.h"
-#include "QzPdlRdl.h"
-#include "QzPdlSectionContext.h"
 #include "displaylist/DisplayListFactory.h"
+#include "kernel/AutomateRegistry.h"
+#include "kernel/KernelMessages.h"
+#include "kernel/QzBlockInputStream.h"
+#include "kernel/QzFileInputStream.h"
+#include "kernel/QzPdlMemoryManager.h"
+#include "kernel/QzPdlRdl.h"
+#include "kernel/QzPdlSectionContext.h"
 
 #include <algorithm>
 #include <cstddef>

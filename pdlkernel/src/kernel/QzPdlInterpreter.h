@@ -2,8 +2,8 @@
 // Runs one section: the input stream over the host's data, the language's automate, the answers
 // to its questions, its messages, and the four step results of the main loop (0 continue,
 // 1 page restarted, 2 page ended, 3 section ended).
-#include "QzAutomateRegistry.h"
-#include "QzPdlApi.h"
+#include "kernel/include/QzAutomateRegistry.h"
+#include "kernel/include/QzPdlApi.h"
 
 #include <memory>
 

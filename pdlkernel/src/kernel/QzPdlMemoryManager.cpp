@@ -1,6 +1,6 @@
-#include "QzPdlMemoryManager.h"
+#include "kernel/QzPdlMemoryManager.h"
 
-#include "KernelMessages.h"
+#include "kernel/KernelMessages.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 // The kernel's memory budgets: a kernel partition (may overdraw) and a shared partition that
 // holds the display-list partition and, per section, the language partition carved from it.
-#include "IMemoryManager.h"
-#include "CBA_BaseComponent.h"
+#include "framework/CBA_BaseComponent.h"
+#include "kernel/include/IMemoryManager.h"
 
 #include <cstdint>
 #include <memory>

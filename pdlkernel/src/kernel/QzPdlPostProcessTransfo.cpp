@@ -1,12 +1,12 @@
-#include "QzPdlPostProcessTransfo.h"
+#include "kernel/QzPdlPostProcessTransfo.h"
 
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "ParameterSet.h"
-#include "Parameter.h"
-#include "QZ_C_RasterFile.h"
-#include "QZ_C_RotatorMirror.h"
-#include "RasterBuffer.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/IParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "image/QZ_C_RotatorMirror.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The swap area of pages flushed in partial frames that must still be turned or mirrored: the
 // page is written in batches of lines into a tiled raster in the host's swap stream and read
 // back, turned, through the rotator/mirror into the host's strips.
-#include "CBA_IBase.h"
-#include "IRasterBuffer.h"
+#include "framework/CBA_IBase.h"
+#include "framework/IRasterBuffer.h"
 
 #include <cstdint>
 #include <iosfwd>

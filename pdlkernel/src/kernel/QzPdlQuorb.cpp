@@ -1,11 +1,11 @@
-#include "QzPdlQuorb.h"
+#include "kernel/include/QzPdlQuorb.h"
 
-#include "InterfaceSpy.h"
-#include "KernelMessages.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QzLanguages.h"
-#include "QzPdlFrameAdministrator.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "kernel/InterfaceSpy.h"
+#include "kernel/KernelMessages.h"
+#include "kernel/QzPdlFrameAdministrator.h"
+#include "kernel/include/QzLanguages.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "QzPdlRdl.h"
+#include "kernel/QzPdlRdl.h"
 
-#include "KernelMessages.h"
-#include "QzPdlMemoryManager.h"
-#include "QzPdlSectionContext.h"
 #include "displaylist/DisplayListFactory.h"
+#include "kernel/KernelMessages.h"
+#include "kernel/QzPdlMemoryManager.h"
+#include "kernel/QzPdlSectionContext.h"
 
 #include <cmath>
 #include <utility>

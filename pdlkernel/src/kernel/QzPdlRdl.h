@@ -2,9 +2,9 @@
 // The link of one page to its display list: the page's geometry, the frame flags, and the host's
 // frame transformations after checking what the frame allows.
 #include "displaylist/IDisplayList.h"
-#include "IMemoryManager.h"
-#include "QzLanguages.h"
-#include "QzPdlApi.h"
+#include "kernel/include/IMemoryManager.h"
+#include "kernel/include/QzLanguages.h"
+#include "kernel/include/QzPdlApi.h"
 
 class QzPdlSectionContext;
 class QzPdlMemoryManager;

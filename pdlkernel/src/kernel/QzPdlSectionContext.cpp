@@ -1,6 +1,6 @@
-#include "QzPdlSectionContext.h"
+#include "kernel/QzPdlSectionContext.h"
 
-#include "KernelMessages.h"
+#include "kernel/KernelMessages.h"
 
 #include <algorithm>
 #include <cstring>

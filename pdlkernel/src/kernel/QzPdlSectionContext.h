@@ -1,8 +1,8 @@
 #pragma once
 // What the host said about the target (start-up record) and the current section (settings,
 // language and its parameters, colour mode, pens, pixel translation table).
-#include "QzLanguages.h"
-#include "QzPdlApi.h"
+#include "kernel/include/QzLanguages.h"
+#include "kernel/include/QzPdlApi.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Fifo.h"
+#include "output/Fifo.h"
 
 Fifo::Fifo(int16_t capacity)
 {

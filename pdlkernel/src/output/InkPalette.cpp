@@ -1,4 +1,4 @@
-#include "InkPalette.h"
+#include "output/InkPalette.h"
 
 uint32_t InkPalette::setSize(uint32_t n)
 {

@@ -1,9 +1,9 @@
-#include "PatternInks.h"
+#include "patterns/PatternInks.h"
 
-#include "DirectConversions.h"
-#include "Parameter.h"
-#include "QZ_C_ColorConverter.h"
-#include "RasterBuffer.h"
+#include "colour/DirectConversions.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
 
 namespace qz::patterns {
 

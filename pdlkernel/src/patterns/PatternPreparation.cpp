@@ -1,6 +1,6 @@
-#include "PatternPreparation.h"
+#include "patterns/PatternPreparation.h"
 
-#include "SpanMask.h"
+#include "rasterizer/SpanMask.h"
 
 #include <algorithm>
 #include <cstring>

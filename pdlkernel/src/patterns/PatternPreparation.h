@@ -2,11 +2,11 @@
 // Fill patterns of a frame converted to the output's colour form and resolution: per pattern the
 // tiles of the output planes and the mask of its opaque pixels (one-bit outputs), or its colours
 // and mask (grey and RGB outputs), repeated by the strip target in the page's phase.
-#include "FrameColour.h"
-#include "PatternInks.h"
-#include "PatternScaling.h"
-#include "PatternTiles.h"
-#include "StripTarget.h"
+#include "patterns/PatternInks.h"
+#include "patterns/PatternScaling.h"
+#include "rasterizer/FrameColour.h"
+#include "rasterizer/PatternTiles.h"
+#include "rasterizer/StripTarget.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "PatternScaling.h"
+#include "patterns/PatternScaling.h"
 
-#include "QZ_Scalor.h"
+#include "scaling/QZ_Scalor.h"
 
 namespace qz::patterns {
 

@@ -1,11 +1,11 @@
-#include "QZ_C_RasterFile.h"
+#include "rasterfile/QZ_C_RasterFile.h"
 
-#include "Parameter.h"
-#include "QZ_Image.h"
-#include "QZ_PDLGenerator.h"
-#include "QZ_Page.h"
-#include "RegionCopy.h"
-#include "TiffDirectoryReader.h"
+#include "framework/Parameter.h"
+#include "generator/QZ_Image.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/QZ_Page.h"
+#include "generator/TiffDirectoryReader.h"
+#include "rasterfile/RegionCopy.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #pragma once
 // The raster-file component: writes kernel bands as a TIFF file or stream and reads them back
 // band by band.
-#include "CBA_BaseComponent.h"
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "IRasterBuffer.h"
-#include "ParameterSet.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "framework/IRasterBuffer.h"
+#include "framework/ParameterSet.h"
 
 #include <fstream>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "RegionCopy.h"
+#include "rasterfile/RegionCopy.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "EdgeFill.h"
+#include "rasterizer/EdgeFill.h"
 
-#include "FrameArena.h"
-#include "StripTarget.h"
+#include "rasterizer/FrameArena.h"
+#include "rasterizer/StripTarget.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 // Edge lists of filled outlines and their scan conversion row by row into a strip. Positions
 // are 17.15 fixed point held in 64 bits, so columns past 65,535 stay exact.
-#include "SegmentClip.h"
+#include "rasterizer/SegmentClip.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "FrameColour.h"
+#include "rasterizer/FrameColour.h"
 
-#include "SpanMask.h"
+#include "rasterizer/SpanMask.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,9 @@
 // numbers per ink plane for kinds 3 and 4) becomes level bitmaps of its ink per plane in the
 // one-bit modes, a grey value in mode 3 and a colour in mode 4; a pattern fill repeats its
 // pattern in the page's phase, inked black, or each ink plane its own pattern.
-#include "FrameArena.h"
-#include "HalftoneLevels.h"
-#include "StripTarget.h"
+#include "rasterizer/FrameArena.h"
+#include "rasterizer/HalftoneLevels.h"
+#include "rasterizer/StripTarget.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "HalftoneLevels.h"
+#include "rasterizer/HalftoneLevels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // level), so an area of one ink level is filled by repeating one bitmap. Frames of four planes
 // draw colour into three planes and derive black after every band, keeping colour under the
 // black where the black-removal masks say so.
-#include "RasterProcessor.h"
+#include "graphics/RasterProcessor.h"
 
 #include <cstddef>
 #include <cstdint>

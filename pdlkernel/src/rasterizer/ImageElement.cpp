@@ -1,4 +1,4 @@
-#include "ImageElement.h"
+#include "rasterizer/ImageElement.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "JoinOps.h"
+#include "rasterizer/JoinOps.h"
 
-#include "StripTarget.h"
-#include "StrokeOps.h"
+#include "rasterizer/StripTarget.h"
+#include "rasterizer/StrokeOps.h"
 
 #include <algorithm>
 #include <cmath>

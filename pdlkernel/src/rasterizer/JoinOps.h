@@ -1,6 +1,6 @@
 #pragma once
 // Joins of thick polylines: the outer gap at the joint of two segments drawn with butt ends.
-#include "ThinLine.h"
+#include "rasterizer/ThinLine.h"
 
 #include <cstdint>
 

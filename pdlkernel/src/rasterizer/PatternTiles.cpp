@@ -1,4 +1,4 @@
-#include "PatternTiles.h"
+#include "rasterizer/PatternTiles.h"
 
 #include <algorithm>
 #include <cstring>

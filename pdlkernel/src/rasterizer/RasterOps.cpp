@@ -1,6 +1,6 @@
-#include "RasterOps.h"
+#include "rasterizer/RasterOps.h"
 
-#include "StrokeOps.h"
+#include "rasterizer/StrokeOps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "Rasterizer.h"
+#include "rasterizer/Rasterizer.h"
 
-#include "JoinOps.h"
+#include "rasterizer/JoinOps.h"
 
-#include "StripTarget.h"
-#include "StrokeOps.h"
-#include "ThinLine.h"
+#include "rasterizer/StripTarget.h"
+#include "rasterizer/StrokeOps.h"
+#include "rasterizer/ThinLine.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,12 +3,12 @@
 // nodes, per-element state) comes from the memory the caller lends at `prepare`; a polygon
 // taller than a strip keeps its edges for the following strips, so any strip height gives the
 // same page as long as strips follow each other.
-#include "EdgeFill.h"
-#include "FrameArena.h"
-#include "FrameColour.h"
-#include "RasterOps.h"
-#include "SegmentClip.h"
-#include "SpanMask.h"
+#include "rasterizer/EdgeFill.h"
+#include "rasterizer/FrameArena.h"
+#include "rasterizer/FrameColour.h"
+#include "rasterizer/RasterOps.h"
+#include "rasterizer/SegmentClip.h"
+#include "rasterizer/SpanMask.h"
 
 #include <cstddef>
 #include <cstdint>

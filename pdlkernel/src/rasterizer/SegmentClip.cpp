@@ -1,4 +1,4 @@
-#include "SegmentClip.h"
+#include "rasterizer/SegmentClip.h"
 
 #include <cmath>
 #include <limits>

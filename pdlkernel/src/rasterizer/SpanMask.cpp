@@ -1,4 +1,4 @@
-#include "SpanMask.h"
+#include "rasterizer/SpanMask.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "StripTarget.h"
+#include "rasterizer/StripTarget.h"
 
 #include <algorithm>
 #include <cstring>

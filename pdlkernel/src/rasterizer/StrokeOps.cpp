@@ -1,7 +1,7 @@
-#include "StrokeOps.h"
+#include "rasterizer/StrokeOps.h"
 
-#include "JoinOps.h"
-#include "StripTarget.h"
+#include "rasterizer/JoinOps.h"
+#include "rasterizer/StripTarget.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Strokes of pens wider than one pixel with butt and square caps: segments in one row, in one
 // column and diagonal, the pen discs and the disc inset. Columns are 17.15 fixed point in 64
 // bits; rows are clipped to the context's clip rows, columns by the strip.
-#include "ThinLine.h"
+#include "rasterizer/ThinLine.h"
 
 #include <cstdint>
 

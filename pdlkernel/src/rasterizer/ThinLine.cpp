@@ -1,6 +1,6 @@
-#include "ThinLine.h"
+#include "rasterizer/ThinLine.h"
 
-#include "StripTarget.h"
+#include "rasterizer/StripTarget.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // One-pixel-wide lines into a strip. Column positions are 17.15 fixed point in 64 bits, so
 // columns up to the strip width are exact; slopes are single-precision steps.
-#include "SegmentClip.h"
+#include "rasterizer/SegmentClip.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "AreaMapTables.h"
+#include "scaling/AreaMapTables.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "AreaMapping.h"
+#include "scaling/AreaMapping.h"
 
-#include "AreaMapTables.h"
+#include "scaling/AreaMapTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // inked source pixels, 0..255) is turned back into bits by error diffusion. Works band by band: a
 // target line whose source lines lie in two bands is finished from a line cache. Factors above
 // 1.0 are scaled by subsampling and duplication.
-#include "ErrorDiffuser.h"
-#include "SubsamplingDuplication.h"
+#include "scaling/ErrorDiffuser.h"
+#include "scaling/SubsamplingDuplication.h"
 
 #include <cstdint>
 #include <memory>

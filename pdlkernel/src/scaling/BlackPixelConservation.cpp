@@ -1,4 +1,4 @@
-#include "BlackPixelConservation.h"
+#include "scaling/BlackPixelConservation.h"
 
 #include <algorithm>
 #include <cmath>

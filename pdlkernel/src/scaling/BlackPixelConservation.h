@@ -2,7 +2,7 @@
 // Bilevel reduction that loses no ink: every source pixel falling into a target pixel is ORed
 // into it, along a line and from line to line. Enlargement and 1:1 are those of subsampling and
 // duplication.
-#include "SubsamplingDuplication.h"
+#include "scaling/SubsamplingDuplication.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "ErrorDiffuser.h"
+#include "scaling/ErrorDiffuser.h"
 
-#include "MotherGenerator.h"
+#include "scaling/MotherGenerator.h"
 
 #include <algorithm>
 #include <cstring>

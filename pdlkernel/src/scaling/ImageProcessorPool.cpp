@@ -1,8 +1,8 @@
-#include "ImageProcessorPool.h"
+#include "scaling/ImageProcessorPool.h"
 
-#include "I_QZ_Compressor.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
 
 namespace {
 

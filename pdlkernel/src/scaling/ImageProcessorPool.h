@@ -2,7 +2,7 @@
 // One image processor per image being drawn, with the caller's state value for that image, and
 // the memory limits a new processor is given. The keeping of processors is built with the image
 // processor (imaging), which creates them.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 #include <cstdint>
 #include <map>

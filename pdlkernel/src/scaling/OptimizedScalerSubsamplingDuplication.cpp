@@ -1,4 +1,4 @@
-#include "OptimizedScalerSubsamplingDuplication.h"
+#include "scaling/OptimizedScalerSubsamplingDuplication.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "QZ_C_ImageScaler.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
-#include "Parameter.h"
-#include "ParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
 
 #include <cctype>
 #include <new>

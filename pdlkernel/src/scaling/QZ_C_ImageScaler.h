@@ -1,11 +1,11 @@
 #pragma once
 // The scaling stage of the image pipeline: its parameters become a configuration of the process
 // context, which drives one scaler band by band.
-#include "CBA_BaseComponent.h"
-#include "I_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "QZ_C_RasterFile.h"
-#include "ScalerProcContext.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IParameterSet.h"
+#include "rasterfile/QZ_C_RasterFile.h"
+#include "scaling/ScalerProcContext.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "QZ_Scalor.h"
+#include "scaling/QZ_Scalor.h"
 
-#include "AreaMapping.h"
-#include "BlackPixelConservation.h"
-#include "ScalingAlgorithms.h"
-#include "SubsamplingDuplication.h"
-#include "Sw1bScalor.h"
-#include "Sw8bScalor.h"
+#include "scaling/AreaMapping.h"
+#include "scaling/BlackPixelConservation.h"
+#include "scaling/ScalingAlgorithms.h"
+#include "scaling/SubsamplingDuplication.h"
+#include "scaling/Sw1bScalor.h"
+#include "scaling/Sw8bScalor.h"
 
 #include <exception>
 

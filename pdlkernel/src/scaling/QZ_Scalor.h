@@ -2,7 +2,7 @@
 // The rasterizer's block scaler: holds one scaling algorithm, chosen by the source pixel type and
 // the job's method code, and drives it for one block at a time. The raster blocks, the span mask
 // and the threshold matrices stay the caller's.
-#include "RasterBlock.h"
+#include "scaling/RasterBlock.h"
 
 #include <cstdint>
 #include <memory>

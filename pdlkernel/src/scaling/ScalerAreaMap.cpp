@@ -1,4 +1,4 @@
-#include "ScalerAreaMap.h"
+#include "scaling/ScalerAreaMap.h"
 
 #include <algorithm>
 #include <array>

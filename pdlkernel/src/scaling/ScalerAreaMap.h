@@ -4,8 +4,8 @@
 // lowest terms; weights are integers and the division by the covered area is a multiplication by
 // a 32-bit reciprocal. Band by band: output lines that need the next band's input stay half
 // accumulated in one accumulator line per plane.
-#include "AreaMapTables.h"
-#include "ScalerInterface.h"
+#include "scaling/AreaMapTables.h"
+#include "scaling/ScalerInterface.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "ScalerInterface.h"
+#include "scaling/ScalerInterface.h"
 
-#include "ScalerAreaMap.h"
-#include "ScalerSubsamplingDuplication.h"
+#include "scaling/ScalerAreaMap.h"
+#include "scaling/ScalerSubsamplingDuplication.h"
 
 #include <new>
 

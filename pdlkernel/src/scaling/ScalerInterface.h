@@ -1,7 +1,7 @@
 #pragma once
 // The scaler contract the scaler process context works against, the shared base of the scaler
 // implementations, and the factories that make them by numeric kind.
-#include "ImageWindow.h"
+#include "image/ImageWindow.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "ScalerProcContext.h"
+#include "scaling/ScalerProcContext.h"
 
-#include "Parameter.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // The band step behind the scaling component: converts between source, scaler and destination
 // coordinates, decides which output lines the current input completes, prepares the output band,
 // lets the scaler fill it, and keeps its own copy of an input that has more output pending.
-#include "IParameterSet.h"
-#include "IRasterBuffer.h"
-#include "ImageWindow.h"
-#include "ScalerInterface.h"
+#include "framework/IParameterSet.h"
+#include "framework/IRasterBuffer.h"
+#include "image/ImageWindow.h"
+#include "scaling/ScalerInterface.h"
 
 #include <memory>
 

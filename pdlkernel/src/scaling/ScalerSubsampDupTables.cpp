@@ -1,6 +1,6 @@
-#include "ScalerSubsampDupTables.h"
+#include "scaling/ScalerSubsampDupTables.h"
 
-#include "AreaMapTables.h"
+#include "scaling/AreaMapTables.h"
 
 #include <cmath>
 

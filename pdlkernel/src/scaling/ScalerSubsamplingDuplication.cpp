@@ -1,6 +1,6 @@
-#include "ScalerSubsamplingDuplication.h"
+#include "scaling/ScalerSubsamplingDuplication.h"
 
-#include "SubsampDupLines.h"
+#include "scaling/SubsampDupLines.h"
 
 #include <algorithm>
 #include <cstring>

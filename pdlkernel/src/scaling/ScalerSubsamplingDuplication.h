@@ -2,9 +2,9 @@
 // Scaling without filtering: a reduced axis picks one input line or pixel per output one, an
 // enlarged axis repeats them. Band by band; one output line is carried from band to band so that
 // a repeated input line need not be in the next input band.
-#include "OptimizedScalerSubsamplingDuplication.h"
-#include "ScalerInterface.h"
-#include "ScalerSubsampDupTables.h"
+#include "scaling/OptimizedScalerSubsamplingDuplication.h"
+#include "scaling/ScalerInterface.h"
+#include "scaling/ScalerSubsampDupTables.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ScalingAlgorithms.h"
+#include "scaling/ScalingAlgorithms.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // The rasterizer's family of block scaling algorithms: scale factors and two raster blocks give
 // three windows (where the whole source lands, that clipped to the target, the source part it
 // needs), then the subclass's driver scales the prepared windows.
-#include "RasterBlock.h"
-#include "SpanBlitter.h"
+#include "scaling/RasterBlock.h"
+#include "scaling/SpanBlitter.h"
 
 #include <cstddef>
 #include <cstdint>

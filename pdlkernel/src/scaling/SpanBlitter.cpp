@@ -1,6 +1,6 @@
-#include "SpanBlitter.h"
+#include "scaling/SpanBlitter.h"
 
-#include "RopTable.h"
+#include "image/RopTable.h"
 
 #include <cstring>
 #include <utility>

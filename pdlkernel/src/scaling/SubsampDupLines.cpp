@@ -1,4 +1,4 @@
-#include "SubsampDupLines.h"
+#include "scaling/SubsampDupLines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "SubsamplingDuplication.h"
+#include "scaling/SubsamplingDuplication.h"
 
-#include "SpanMask.h"
+#include "rasterizer/SpanMask.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // both bit phases are 0; every other pixel is placed by stepping. The selected pixels of a line
 // are gathered into per-plane scratch lines at the target's bit phase and then merged by the
 // line merge rules.
-#include "Sw1bScalor.h"
+#include "scaling/Sw1bScalor.h"
 
 #include <cstdint>
 

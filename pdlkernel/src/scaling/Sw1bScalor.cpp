@@ -1,6 +1,6 @@
-#include "Sw1bScalor.h"
+#include "scaling/Sw1bScalor.h"
 
-#include "SpanMask.h"
+#include "rasterizer/SpanMask.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The base of the bilevel scaling algorithms (one to four 1-bit planes): 1/4096 fixed-point
 // factors, scratch lines, the span mask reference, pixel-type adaptation, the unscaled run and
 // the line merge rules by pixel type and merge mode that every bilevel algorithm follows.
-#include "ScalingAlgorithms.h"
+#include "scaling/ScalingAlgorithms.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Sw8bScalor.h"
+#include "scaling/Sw8bScalor.h"
 
 #include <algorithm>
 #include <cmath>

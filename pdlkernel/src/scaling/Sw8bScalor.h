@@ -2,7 +2,7 @@
 // Scaling of 8-bit sources (grey, three or four planes) into 1-bit planes: point sampling
 // along and across lines, screened against the threshold matrices, then merged into the target
 // by the merge mode (OR, replace, transparent key, raster operation).
-#include "ScalingAlgorithms.h"
+#include "scaling/ScalingAlgorithms.h"
 
 #include <cstdint>
 #include <vector>

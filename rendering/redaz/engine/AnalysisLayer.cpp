@@ -1,7 +1,7 @@
-#include "AnalysisLayer.h"
+#include "engine/AnalysisLayer.h"
 
-#include "HPLineType.h"
-#include "LineTypeState.h"
+#include "frontends/hp2/HPLineType.h"
+#include "graphics/LineTypeState.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,10 +4,10 @@
 // plotter units; this layer passes them on to `Vurn`, which flattens, dashes and fills as in the
 // kernel and hands finished paths, polygons and device state to `BoxDisplayList`, which grows
 // the box. Colours, drawing modes, patterns and pixels go nowhere.
-#include "HPNoLabelGraphics.h"
-#include "LabelRenderer.h"
-#include "Vurn.h"
-#include "VurnLabelSink.h"
+#include "frontends/fonts/LabelRenderer.h"
+#include "frontends/fonts/VurnLabelSink.h"
+#include "frontends/hp2/HPNoLabelGraphics.h"
+#include "graphics/Vurn.h"
 #include "redaz/hp2/BoundingBox.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "QuorbHP2.h"
+#include "engine/QuorbHP2.h"
 
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
 #include "redaz/hp2/EngineResult.h"
 #include "redaz/hp2/HP2Mnemonics.h"
 

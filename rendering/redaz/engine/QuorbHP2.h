@@ -2,8 +2,8 @@
 // The HP-GL/2 engine of the RIP: the kernel's HP-GL/2 interpreter built for analysis (no host,
 // no labels, a page ends at the first page advance after something was drawn), the RIP's byte
 // decoder and RTL raster input in front of it, and the analysis graphics layer behind it.
-#include "AnalysisLayer.h"
-#include "HP2Interpreter.h"
+#include "engine/AnalysisLayer.h"
+#include "frontends/hp2/HP2Interpreter.h"
 #include "redaz/Engine.h"
 #include "redaz/hp2/BoundingBox.h"
 #include "redaz/hp2/HP2Decoder.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: the RIP's HP-GL/2 analysis engine (decoder, interpreter and the bounding box)
 // over a page file read through the buffered reader, run step by step as the document analyzer
 // does. Every step consumes input, so a run that outlasts the file's bytes is a hang.
-#include "QuorbHP2.h"
+#include "engine/QuorbHP2.h"
 #include "quorb/io/Streams.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The plug-in's analyzer runs the HP-GL/2 engine.
-#include "QuorbHP2.h"
+#include "engine/QuorbHP2.h"
 
 namespace rip {
 

@@ -10,12 +10,12 @@
 #include <random>
 #include <tuple>
 
-#include "HP2Packed.h"
-#include "HostRender.h"
-#include "QuorbHP2.h"
-#include "redaz/hp2/HP2Mnemonics.h"
 #include "RecordingInterpreter.h"
+#include "engine/QuorbHP2.h"
 #include "plat/test/TempRoot.h"
+#include "redaz/hp2/HP2Mnemonics.h"
+#include "support/HP2Packed.h"
+#include "support/HostRender.h"
 
 namespace rip::test {
 namespace {

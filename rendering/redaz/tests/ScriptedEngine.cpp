@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/QuorbHP2.h"
 #include "quorb/io/Streams.h"
-#include "QuorbHP2.h"
 #include "redaz/Engine.h"
 
 namespace rip {

@@ -1,8 +1,8 @@
-#include "DirectConversions.h"
-#include "Parameter.h"
-#include "QZ_C_ColorConverter.h"
-#include "ParameterSet.h"
-#include "RasterBuffer.h"
+#include "colour/DirectConversions.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "DirectConversions.h"
-#include "Parameter.h"
-#include "QZ_C_ColorConverter.h"
-#include "RasterBuffer.h"
-#include "RasterProcessor.h"
+#include "colour/DirectConversions.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "graphics/RasterProcessor.h"
 
 #include <gtest/gtest.h>
 

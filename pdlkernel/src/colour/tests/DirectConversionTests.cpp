@@ -1,6 +1,6 @@
-#include "DirectConversions.h"
-#include "InkGenerator.h"
-#include "RasterBuffer.h"
+#include "colour/DirectConversions.h"
+#include "colour/InkGenerator.h"
+#include "framework/RasterBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Registers the CC automate in the kernel library.
-#include "QuorbCC.h"
-#include "QzLanguages.h"
+#include "frontends/cc/QuorbCC.h"
+#include "kernel/include/QzLanguages.h"
 
 namespace {
 const int kRegistered = qzRegisterAutomate(qz::kCc, createQuorbCC);

@@ -1,4 +1,4 @@
-#include "CCDecoder.h"
+#include "frontends/cc/CCDecoder.h"
 
 namespace {
 constexpr uint32_t kSyntax = 0x20000;

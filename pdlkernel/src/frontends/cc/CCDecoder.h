@@ -2,8 +2,8 @@
 // The CC byte decoder: message framing (synchronisation, base character, optional checksum byte,
 // end of message), opcodes of one to five bytes, and the parameter decoders queued per command.
 // All state lives in the object, so a command may span input blocks and messages.
-#include "CCParam.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/cc/CCParam.h"
 
 #include <cstdint>
 #include <initializer_list>

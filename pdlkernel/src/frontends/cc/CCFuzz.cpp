@@ -1,6 +1,6 @@
-#include "CCFuzz.h"
+#include "frontends/cc/CCFuzz.h"
 
-#include "CCDecoder.h"
+#include "frontends/cc/CCDecoder.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 // The CC interpreter: the plot state (mode word, pens, line types, patterns, colours, drawing
 // modes, character sets, the current figure) and the command handlers, drawing through a Vurn.
-#include "CCDecoder.h"
-#include "CCJapaneseText.h"
-#include "CCPatterns.h"
-#include "LabelRenderer.h"
-#include "VurnLabelSink.h"
-#include "Vurn.h"
+#include "frontends/cc/CCDecoder.h"
+#include "frontends/cc/CCJapaneseText.h"
+#include "frontends/cc/CCPatterns.h"
+#include "frontends/fonts/LabelRenderer.h"
+#include "frontends/fonts/VurnLabelSink.h"
+#include "graphics/Vurn.h"
 
 #include <array>
 #include <memory>

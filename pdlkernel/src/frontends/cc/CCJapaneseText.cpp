@@ -1,7 +1,7 @@
-#include "CCJapaneseText.h"
+#include "frontends/cc/CCJapaneseText.h"
 
-#include "FontMemory.h"
-#include "GlyphRuns.h"
+#include "frontends/fonts/FontMemory.h"
+#include "frontends/fonts/GlyphRuns.h"
 
 #include <iconv.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Japanese text of font 3: JIS X 0208 characters (a row and a cell code each) drawn with an
 // outline font, each glyph's ink filled as quadrilaterals through the character cell.
-#include "OutlineFont.h"
-#include "Vurn.h"
+#include "frontends/fonts/OutlineFont.h"
+#include "graphics/Vurn.h"
 
 #include <cstdint>
 #include <string>

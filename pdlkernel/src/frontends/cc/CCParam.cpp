@@ -1,4 +1,4 @@
-#include "CCParam.h"
+#include "frontends/cc/CCParam.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The parameter decoders of the CC language. Each is fed one relative byte value at a time and
 // answers whether it needs more, has a value, or refuses the byte. They are members of the
 // decoder, reset and reused for every command.
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
 
 #include <cstdint>
 

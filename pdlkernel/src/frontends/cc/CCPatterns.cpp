@@ -1,4 +1,4 @@
-#include "CCPatterns.h"
+#include "frontends/cc/CCPatterns.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The pens of the CC language: per pen up to four 1-bit fill patterns (cyan, magenta, yellow,
 // black) chosen from 16 built-in patterns, 224 downloaded ones and 16 generated greys, and the
 // default pen colours and widths.
-#include "VurnLight.h"
+#include "graphics/VurnLight.h"
 
 #include <array>
 #include <cstdint>

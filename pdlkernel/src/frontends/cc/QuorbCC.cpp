@@ -1,7 +1,7 @@
-#include "QuorbCC.h"
+#include "frontends/cc/QuorbCC.h"
 
-#include "CCDecoder.h"
-#include "CCInterpreter.h"
+#include "frontends/cc/CCDecoder.h"
+#include "frontends/cc/CCInterpreter.h"
 
 #include <new>
 

@@ -1,5 +1,5 @@
 #pragma once
 // The CC automate (language code 7): a graphics layer, the interpreter and the decoder.
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 QuorbAutomate* createQuorbCC(const QzAutomateArgs& args);

@@ -1,6 +1,6 @@
 // The DWF automate the kernel library brings itself; a host may still replace it.
-#include "QuorbDWF.h"
-#include "QzLanguages.h"
+#include "frontends/dwf/QuorbDWF.h"
+#include "kernel/include/QzLanguages.h"
 
 namespace {
 const int kRegistered = qzRegisterAutomate(qz::kDwf, createQuorbDWFInKernel);

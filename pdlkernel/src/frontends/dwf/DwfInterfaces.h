@@ -1,9 +1,9 @@
 #pragma once
 // What the DWF front-end and the outside DWF library pass each other: the library's document
 // interface, the page elements it creates through the kernel's element factory, and its entry.
-#include "CBA_IBase.h"
-#include "IInOutStream.h"
-#include "IParameterSet.h"
+#include "framework/CBA_IBase.h"
+#include "framework/IInOutStream.h"
+#include "framework/IParameterSet.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "GraphicalElements.h"
+#include "frontends/dwf/GraphicalElements.h"
 
-#include "DwfUtilities.h"
-#include "Parameter.h"
-#include "QuorbAutomate.h"
+#include "framework/DwfUtilities.h"
+#include "framework/Parameter.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <cstring>
 #include <limits>

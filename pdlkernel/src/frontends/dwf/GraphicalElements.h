@@ -1,10 +1,10 @@
 #pragma once
 // The element factory the DWF library creates its page elements through, and the image element:
 // pixels from the kernel's memory manager behind IRasterBuffer, placement behind IGraphicalElt.
-#include "CBA_BaseComponent.h"
-#include "DwfInterfaces.h"
-#include "IMemoryManager.h"
-#include "IRasterBuffer.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IRasterBuffer.h"
+#include "frontends/dwf/DwfInterfaces.h"
+#include "kernel/include/IMemoryManager.h"
 
 class QuorbAutomate;
 

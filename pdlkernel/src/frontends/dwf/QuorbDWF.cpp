@@ -1,9 +1,9 @@
-#include "QuorbDWF.h"
+#include "frontends/dwf/QuorbDWF.h"
 
-#include "DwfInterfaces.h"
-#include "GraphicalElements.h"
-#include "IRasterBuffer.h"
-#include "VurnLight.h"
+#include "framework/IRasterBuffer.h"
+#include "frontends/dwf/DwfInterfaces.h"
+#include "frontends/dwf/GraphicalElements.h"
+#include "graphics/VurnLight.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 

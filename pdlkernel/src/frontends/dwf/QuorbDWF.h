@@ -2,8 +2,8 @@
 // The DWF automate (language code 28): the outside DWF library renders the pages of the section's
 // file into raster elements made through the element factory; the automate places them band by
 // band, one frame per page. Without the library the section is bypassed.
-#include "QzAutomateRegistry.h"
-#include "StreamHandler.h"
+#include "framework/StreamHandler.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "CharQueue.h"
+#include "frontends/fonts/CharQueue.h"
 
 void CharQueue::init()
 {

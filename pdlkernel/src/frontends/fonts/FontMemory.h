@@ -2,8 +2,8 @@
 // The font engine's memory from an automate's memory manager (the OutlineFont callbacks, with the
 // automate as their user pointer): a refused block makes the host drain once and is asked for
 // again; a host that answers abort (0x80000) latches the font status 4 (fontabort::).
-#include "FontAbort.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "graphics/FontAbort.h"
 
 #include <algorithm>
 #include <cstddef>

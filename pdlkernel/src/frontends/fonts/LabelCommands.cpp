@@ -1,4 +1,4 @@
-#include "LabelCommands.h"
+#include "frontends/fonts/LabelCommands.h"
 
 #include <cmath>
 

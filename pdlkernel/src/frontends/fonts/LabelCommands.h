@@ -2,9 +2,9 @@
 // The label and attribute commands of the HP-GL/2 interpreter (label origin, fill type, line
 // attributes, label mode, label): their state and parameter rules. The interpreter keeps a
 // LabelCommandState and implements LabelCommandHost; its command table calls these handlers.
-#include "AffinMatrix.h"
-#include "ParameterList.h"
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
+#include "frontend/ParameterList.h"
+#include "graphics/AffinMatrix.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "LabelRenderer.h"
+#include "frontends/fonts/LabelRenderer.h"
 
-#include "StrokeFontData.h"
+#include "frontends/fonts/StrokeFontData.h"
 
 #include <cmath>
 #include <cstring>

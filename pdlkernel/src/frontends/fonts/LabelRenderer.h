@@ -1,9 +1,9 @@
 #pragma once
 // Stroke-font labels: glyph tables and mapping tables by font record, label drawing and
 // measuring, symbols, downloaded characters. Draws only through a LabelSink.
-#include "LabelSink.h"
-#include "TokenBuffer.h"
-#include "VurnLight.h"
+#include "framework/TokenBuffer.h"
+#include "frontends/fonts/LabelSink.h"
+#include "graphics/VurnLight.h"
 
 #include <array>
 #include <cstdint>

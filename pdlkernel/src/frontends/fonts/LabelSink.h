@@ -1,7 +1,7 @@
 #pragma once
 // Where labels are drawn: the graphics layer, or a layer that only collects bounding boxes.
 // Vectors are in the front-end's space; the sink maps them as its relative operations do.
-#include "AffinMatrix.h"
+#include "graphics/AffinMatrix.h"
 
 #include <cstdint>
 

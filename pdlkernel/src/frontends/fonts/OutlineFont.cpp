@@ -1,4 +1,4 @@
-#include "OutlineFont.h"
+#include "frontends/fonts/OutlineFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,7 +1,7 @@
 #pragma once
 // The graphics layer as a label sink: label strokes go through its relative operations.
-#include "LabelSink.h"
-#include "VurnLight.h"
+#include "frontends/fonts/LabelSink.h"
+#include "graphics/VurnLight.h"
 
 class VurnLabelSink : public LabelSink {
 public:

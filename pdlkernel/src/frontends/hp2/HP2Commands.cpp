@@ -1,4 +1,4 @@
-#include "HP2Commands.h"
+#include "frontends/hp2/HP2Commands.h"
 
 namespace hp2 {
 namespace {

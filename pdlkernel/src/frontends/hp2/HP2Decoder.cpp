@@ -1,7 +1,7 @@
-#include "HP2Decoder.h"
+#include "frontends/hp2/HP2Decoder.h"
 
-#include "HP2Commands.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/hp2/HP2Commands.h"
 
 #include <array>
 #include <cmath>

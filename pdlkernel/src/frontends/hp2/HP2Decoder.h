@@ -2,9 +2,9 @@
 // Turns the bytes of an HP-GL/2 section (with a PJL prologue and embedded RTL escapes) into calls
 // of an HP2Target. All state lives in the object: a command, number, label, packed polyline or
 // escape data block may span calls.
-#include "HP2Target.h"
-#include "ParameterList.h"
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
+#include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2Target.h"
 
 #include <cstdint>
 

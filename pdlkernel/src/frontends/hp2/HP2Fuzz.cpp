@@ -1,9 +1,9 @@
-#include "HP2Fuzz.h"
+#include "frontends/hp2/HP2Fuzz.h"
 
-#include "HP2Decoder.h"
-#include "HP2Interpreter.h"
-#include "HPNullGraphics.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/hp2/HP2Decoder.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "frontends/hp2/HPNullGraphics.h"
 
 namespace hp2 {
 namespace {

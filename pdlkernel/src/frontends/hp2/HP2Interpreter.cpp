@@ -1,8 +1,8 @@
-#include "HP2Interpreter.h"
+#include "frontends/hp2/HP2Interpreter.h"
 
-#include "GlyphRuns.h"
-#include "HP2Commands.h"
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
+#include "frontends/fonts/GlyphRuns.h"
+#include "frontends/hp2/HP2Commands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #pragma once
 // Executes decoded HP-GL/2 commands by table slot and the RTL escapes of the same page, drawing
 // through the HP kernel's graphics seam in plotter units.
-#include "HP2Graphics.h"
-#include "HP2Target.h"
-#include "HPKernel.h"
-#include "LabelCommands.h"
-#include "Palette.h"
-#include "RtlRaster.h"
-#include "SoftFonts.h"
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
+#include "frontends/fonts/LabelCommands.h"
+#include "frontends/hp2/HP2Graphics.h"
+#include "frontends/hp2/HP2Target.h"
+#include "frontends/hp2/HPKernel.h"
+#include "frontends/hp2/RtlRaster.h"
+#include "frontends/hp2/SoftFonts.h"
+#include "graphics/Palette.h"
 
 #include <array>
 #include <cstdint>

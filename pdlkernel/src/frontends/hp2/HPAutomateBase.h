@@ -1,10 +1,10 @@
 #pragma once
 // What the HP vector automates share: the page set up from the host's device settings, the
 // host settings the kernel asks for, and the replies the handlers post back.
-#include "HP2Interpreter.h"
-#include "HPVurnGraphics.h"
-#include "QzAutomateRegistry.h"
-#include "Vurn.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "frontends/hp2/HPVurnGraphics.h"
+#include "graphics/Vurn.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The character state of the HP kernel: character sets and their fonts, size, slant, direction,
 // line-feed direction, extra space, terminator, character fill, and the label walk.
-#include "HPKernel.h"
+#include "frontends/hp2/HPKernel.h"
 
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "HPKernel.h"
+#include "frontends/hp2/HPKernel.h"
 
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
 
 #include <algorithm>
 #include <cmath>

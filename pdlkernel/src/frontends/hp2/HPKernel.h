@@ -3,8 +3,8 @@
 // (media, plot area, P1/P2, user scaling, rotations, mirror, zoom) and the matrices made from it,
 // the status byte and error number, the pen position, the line-type and fill-pattern stores, the
 // digitized point and the character state. The kernel draws only through HP2Graphics.
-#include "HP2Graphics.h"
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
+#include "frontends/hp2/HP2Graphics.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // An HP line type as the Vurn's dash state.
-#include "LineTypeState.h"
+#include "graphics/LineTypeState.h"
 
 #include <algorithm>
 

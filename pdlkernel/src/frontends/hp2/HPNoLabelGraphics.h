@@ -1,6 +1,6 @@
 #pragma once
 // A drawing seam without labels: the label and symbol calls are accepted and draw nothing.
-#include "HP2Graphics.h"
+#include "frontends/hp2/HP2Graphics.h"
 
 class HPNoLabelGraphics : public HP2Graphics {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A drawing seam that draws nothing and only follows the pen: the fuzz entry runs the handlers
 // over it, and tests override what they watch.
-#include "HPNoLabelGraphics.h"
+#include "frontends/hp2/HPNoLabelGraphics.h"
 
 class HPNullGraphics : public HPNoLabelGraphics {
 public:

@@ -1,16 +1,16 @@
-#include "QuorbHP2.h"
+#include "frontends/hp2/QuorbHP2.h"
 
-#include "GlyphRuns.h"
-#include "HP2Decoder.h"
-#include "HP2Interpreter.h"
-#include "HPAutomateBase.h"
-#include "HPLineType.h"
-#include "HPVurnGraphics.h"
-#include "LabelRenderer.h"
-#include "LineTypeState.h"
-#include "RtlRaster.h"
-#include "Vurn.h"
-#include "VurnLabelSink.h"
+#include "frontends/fonts/GlyphRuns.h"
+#include "frontends/fonts/LabelRenderer.h"
+#include "frontends/fonts/VurnLabelSink.h"
+#include "frontends/hp2/HP2Decoder.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "frontends/hp2/HPAutomateBase.h"
+#include "frontends/hp2/HPLineType.h"
+#include "frontends/hp2/HPVurnGraphics.h"
+#include "frontends/hp2/RtlRaster.h"
+#include "graphics/LineTypeState.h"
+#include "graphics/Vurn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "RtlPattern.h"
+#include "frontends/hp2/RtlPattern.h"
 
-#include "HP2Graphics.h"
+#include "frontends/hp2/HP2Graphics.h"
 
 #include <algorithm>
 

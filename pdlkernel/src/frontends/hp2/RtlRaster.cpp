@@ -1,8 +1,8 @@
-#include "RtlRaster.h"
+#include "frontends/hp2/RtlRaster.h"
 
-#include "HP2Graphics.h"
-#include "HP2Interpreter.h"
-#include "RasterProcessor.h"
+#include "frontends/hp2/HP2Graphics.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "graphics/RasterProcessor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // for black-and-white rasters, 8-bit C, M, Y amounts for colour ones on colour pages, grey ink
 // halftoned or in contone by the raster processor's kernels otherwise) and handed to the drawing
 // seam in bands.
-#include "HP2Target.h"
-#include "RasterIntake.h"
-#include "RtlPattern.h"
+#include "frontends/hp2/HP2Target.h"
+#include "frontends/hp2/RtlPattern.h"
+#include "intake/RasterIntake.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "SoftFonts.h"
+#include "frontends/hp2/SoftFonts.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Registers the HP-GL automate in the kernel library.
-#include "QuorbHP.h"
-#include "QzLanguages.h"
+#include "frontends/hpgl/QuorbHP.h"
+#include "kernel/include/QzLanguages.h"
 
 namespace {
 const int kRegistered = qzRegisterAutomate(qz::kHp, createQuorbHP);

@@ -1,4 +1,4 @@
-#include "HPCommands.h"
+#include "frontends/hpgl/HPCommands.h"
 
 #include <array>
 #include <cstddef>

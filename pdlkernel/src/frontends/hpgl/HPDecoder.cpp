@@ -1,6 +1,6 @@
-#include "HPDecoder.h"
+#include "frontends/hpgl/HPDecoder.h"
 
-#include "HPCommands.h"
+#include "frontends/hpgl/HPCommands.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 // the terminator, one-character parameters, packed polylines (PE) turned into pen commands, and
 // the device-control instructions after ESC. Table-driven, one table per parsing mode; all state
 // lives in the object, so a command may span input blocks.
-#include "ParameterList.h"
-#include "QuorbAutomate.h"
+#include "frontend/ParameterList.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "HPInterpreter.h"
+#include "frontends/hpgl/HPInterpreter.h"
 
-#include "HP2Commands.h"
-#include "HPCommands.h"
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2Commands.h"
+#include "frontends/hpgl/HPCommands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // Executes decoded HP-GL commands: the commands HP-GL shares with HP-GL/2 run through the same
 // handlers (by mnemonic), the HP-GL-only ones (IN, DF, BP, FR, OL, CA, CS, the buffered label,
 // the character-set designation and the 8-bit label walk) are here.
-#include "HP2Interpreter.h"
-#include "HPDecoder.h"
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
+#include "frontends/hp2/HP2Interpreter.h"
+#include "frontends/hpgl/HPDecoder.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,9 +1,9 @@
-#include "QuorbHP.h"
+#include "frontends/hpgl/QuorbHP.h"
 
-#include "HPAutomateBase.h"
-#include "HPInterpreter.h"
-#include "HPVurnGraphics.h"
-#include "Vurn.h"
+#include "frontends/hp2/HPAutomateBase.h"
+#include "frontends/hp2/HPVurnGraphics.h"
+#include "frontends/hpgl/HPInterpreter.h"
+#include "graphics/Vurn.h"
 
 #include <cmath>
 #include <cstring>

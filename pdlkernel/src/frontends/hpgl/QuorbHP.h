@@ -1,5 +1,5 @@
 #pragma once
 // The HP-GL automate (language code 2): a Vurn graphics layer, the HP-GL interpreter and decoder.
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 QuorbAutomate* createQuorbHP(const QzAutomateArgs& args);

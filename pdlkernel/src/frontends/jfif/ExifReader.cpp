@@ -1,4 +1,4 @@
-#include "ExifReader.h"
+#include "frontends/jfif/ExifReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "JfifReaders.h"
+#include "frontends/jfif/JfifReaders.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 //
 // Every operation that takes data is handed all bytes not consumed yet, followed by the new ones;
 // `length` comes back as the count consumed.
-#include "ExifReader.h"
-#include "JpegAdapters.h"
+#include "frontends/jfif/ExifReader.h"
+#include "frontends/jfif/JpegAdapters.h"
 
 #include <cstdint>
 

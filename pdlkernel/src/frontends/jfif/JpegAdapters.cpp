@@ -1,4 +1,4 @@
-#include "JpegAdapters.h"
+#include "frontends/jfif/JpegAdapters.h"
 
 #include <algorithm>
 #include <cstring>

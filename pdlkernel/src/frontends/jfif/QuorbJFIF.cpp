@@ -1,8 +1,8 @@
-#include "KernelMessages.h"
-#include "QuorbJFIF.h"
+#include "frontends/jfif/QuorbJFIF.h"
+#include "kernel/KernelMessages.h"
 
-#include "JfifReaders.h"
-#include "VurnLight.h"
+#include "frontends/jfif/JfifReaders.h"
+#include "graphics/VurnLight.h"
 
 #include <algorithm>
 #include <charconv>

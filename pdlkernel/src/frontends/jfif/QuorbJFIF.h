@@ -2,7 +2,7 @@
 // The JFIF automate (language code 21): finds each JPEG image of the section, reads its header
 // and scan tags, decodes it band by band, converts or inverts the bands for the device and places
 // them as one image through its graphics layer.
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "BandTurner.h"
+#include "frontends/raster/BandTurner.h"
 
-#include "Parameter.h"
-#include "QZ_C_RotatorMirror.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
+#include "image/QZ_C_RotatorMirror.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // Turns and mirrors the bands of one image before they reach the graphics layer: each plane of a
 // band goes through the rotate-and-mirror component, and comes back as a band of the turned
 // image (a tile at its place there) in planes from the kernel's memory manager.
-#include "CBA_IBase.h"
-#include "RasterProcessor.h"
+#include "framework/CBA_IBase.h"
+#include "graphics/RasterProcessor.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // The raster automates the kernel library brings itself; a host may still replace them.
-#include "QuorbRaster.h"
-#include "QzLanguages.h"
+#include "frontends/raster/QuorbRaster.h"
+#include "kernel/include/QzLanguages.h"
 
 namespace {
 const int kTiff = qzRegisterAutomate(qz::kTiff, createQuorbTIFF);

@@ -1,6 +1,6 @@
-#include "ByteStream.h"
+#include "frontends/raster/ByteStream.h"
 
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <algorithm>
 #include <cstdlib>

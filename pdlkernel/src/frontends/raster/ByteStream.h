@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
 
 namespace raster {
 

@@ -1,4 +1,4 @@
-#include "C4Format.h"
+#include "frontends/raster/C4Format.h"
 
 namespace raster {
 

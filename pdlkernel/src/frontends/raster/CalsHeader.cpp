@@ -1,4 +1,4 @@
-#include "CalsHeader.h"
+#include "frontends/raster/CalsHeader.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "MemorySink.h"
+#include "frontends/raster/MemorySink.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // An image sink that assembles every page in memory (tests, fuzzing, tools): the output planes
 // of each page at the image's size, band by band at the bands' positions; a page past its
 // budget is refused with a memory answer, as a host refuses one it cannot hold.
-#include "TiffInterpreter.h"
+#include "frontends/raster/TiffInterpreter.h"
 
 #include <array>
 #include <deque>

@@ -1,7 +1,7 @@
 // C4 sections: a 128-byte header, a tile table, then tiles of 512 x 512 pixels, each stored
 // uncompressed or Group 4 coded, row by row; several images may follow each other.
-#include "C4Format.h"
-#include "RasterAutomate.h"
+#include "frontends/raster/C4Format.h"
+#include "frontends/raster/RasterAutomate.h"
 
 #include <algorithm>
 #include <cstring>

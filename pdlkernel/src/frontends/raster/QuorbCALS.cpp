@@ -1,7 +1,7 @@
 // CALS raster sections: a 2,048-byte header of text records, then Group 4 data up to the
 // end-of-facsimile-block; a header whose records end in CR LF carries a TIFF image instead.
-#include "CalsHeader.h"
-#include "RasterAutomate.h"
+#include "frontends/raster/CalsHeader.h"
+#include "frontends/raster/RasterAutomate.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 // The raster automates: TIFF (language code 6), CALS (5, 14) and C4 (13).
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 QuorbAutomate* createQuorbTIFF(const QzAutomateArgs& args);
 QuorbAutomate* createQuorbCALS(const QzAutomateArgs& args);

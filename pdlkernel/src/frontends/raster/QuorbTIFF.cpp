@@ -1,5 +1,5 @@
-#include "KernelMessages.h"
-#include "RasterAutomate.h"
+#include "frontends/raster/RasterAutomate.h"
+#include "kernel/KernelMessages.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "RasterAutomate.h"
+#include "frontends/raster/RasterAutomate.h"
 
-#include "KernelMessages.h"
+#include "kernel/KernelMessages.h"
 
 namespace raster {
 

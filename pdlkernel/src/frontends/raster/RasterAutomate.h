@@ -2,9 +2,9 @@
 // What the raster automates share: the graphics layer's sink, one interpreter over the section's
 // bytes, the host settings and the translation of the interpreter's status into step results and
 // messages.
-#include "QuorbRaster.h"
-#include "RasterSink.h"
-#include "TiffInterpreter.h"
+#include "frontends/raster/QuorbRaster.h"
+#include "frontends/raster/RasterSink.h"
+#include "frontends/raster/TiffInterpreter.h"
 
 namespace raster {
 

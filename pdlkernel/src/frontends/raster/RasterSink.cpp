@@ -1,4 +1,4 @@
-#include "RasterSink.h"
+#include "frontends/raster/RasterSink.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // The image sink of the raster front-ends over the graphics layer: bands go to the display list
 // through VurnLight, their planes come from the kernel's memory manager, messages go to the host
 // through the automate.
-#include "BandTurner.h"
-#include "QuorbAutomate.h"
-#include "TiffInterpreter.h"
-#include "VurnLight.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/raster/BandTurner.h"
+#include "frontends/raster/TiffInterpreter.h"
+#include "graphics/VurnLight.h"
 
 namespace raster {
 

@@ -1,4 +1,4 @@
-#include "TiffDecoder.h"
+#include "frontends/raster/TiffDecoder.h"
 
 #include <algorithm>
 #include <array>

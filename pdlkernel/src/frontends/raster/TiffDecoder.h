@@ -3,7 +3,7 @@
 // (decoded through a static table of tag handlers), the strip or tile arrays, the colour map and
 // the image data, handed on through virtual operations. Resumable: whenever the bytes it needs
 // have not arrived, run() returns with status 0x100 and the next run() goes on in the same state.
-#include "ByteStream.h"
+#include "frontends/raster/ByteStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "TiffInterpreter.h"
+#include "frontends/raster/TiffInterpreter.h"
 
-#include "HwSwDecompressor.h"
+#include "codec/HwSwDecompressor.h"
 
 #include <algorithm>
 #include <cmath>

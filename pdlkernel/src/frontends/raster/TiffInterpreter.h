@@ -2,9 +2,9 @@
 // The TIFF interpreter: keeps the tag values of the image being read, decides whether it can be
 // printed, decompresses its strips or tiles, converts the rows into the raster processor's
 // output pixel type and hands them on band by band to an image sink.
-#include "Palette.h"
-#include "RasterProcessor.h"
-#include "TiffDecoder.h"
+#include "frontends/raster/TiffDecoder.h"
+#include "graphics/Palette.h"
+#include "graphics/RasterProcessor.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 // Registers the text and ASCII automates in the kernel library.
-#include "QuorbTextAutomates.h"
-#include "QzLanguages.h"
+#include "frontends/text/QuorbTextAutomates.h"
+#include "kernel/include/QzLanguages.h"
 
 namespace {
 const int kText = qzRegisterAutomate(qz::kText, createQuorbText);

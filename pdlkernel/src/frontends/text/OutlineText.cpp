@@ -1,8 +1,8 @@
-#include "OutlineText.h"
+#include "frontends/text/OutlineText.h"
 
-#include "FontMemory.h"
-#include "KernelMessages.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/fonts/FontMemory.h"
+#include "kernel/KernelMessages.h"
 
 #include <algorithm>
 #include <climits>

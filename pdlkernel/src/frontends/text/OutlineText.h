@@ -1,9 +1,9 @@
 #pragma once
 // Text drawn with an outline font: each glyph is rendered to 1 bit and its ink filled on the page
 // as rectangles of one polygon, glyphs advancing by their own widths with kerning.
-#include "OutlineFont.h"
-#include "QuorbAutomate.h"
-#include "Vurn.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/fonts/OutlineFont.h"
+#include "graphics/Vurn.h"
 
 #include <cstdint>
 #include <string>

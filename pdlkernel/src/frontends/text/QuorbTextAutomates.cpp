@@ -1,7 +1,7 @@
-#include "QuorbTextAutomates.h"
+#include "frontends/text/QuorbTextAutomates.h"
 
-#include "QzPdlApi.h"
-#include "TextInterpreters.h"
+#include "frontends/text/TextInterpreters.h"
+#include "kernel/include/QzPdlApi.h"
 
 #include <cstddef>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // The text (language code 27) and ASCII (language code 11) automates.
-#include "QzAutomateRegistry.h"
+#include "kernel/include/QzAutomateRegistry.h"
 
 QuorbAutomate* createQuorbText(const QzAutomateArgs& args);
 QuorbAutomate* createQuorbASC(const QzAutomateArgs& args);

@@ -1,4 +1,4 @@
-#include "TextInterpreters.h"
+#include "frontends/text/TextInterpreters.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // The plain-text front-ends: a page of fixed-pitch cells drawn with the stroke fonts, one line
 // at a time. TextInterpreter serves the text language (16-bit codes, line end conventions with
 // a pending carriage return), ASCInterpreter the ASCII language.
-#include "LabelRenderer.h"
-#include "OutlineText.h"
-#include "VurnLabelSink.h"
-#include "VurnLight.h"
+#include "frontends/fonts/LabelRenderer.h"
+#include "frontends/fonts/VurnLabelSink.h"
+#include "frontends/text/OutlineText.h"
+#include "graphics/VurnLight.h"
 
 #include <cstdint>
 #include <string>

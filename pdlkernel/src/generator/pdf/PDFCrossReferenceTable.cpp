@@ -1,9 +1,9 @@
-#include "PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
 
-#include "PDFDocumentStructure.h"
-#include "PDFInputDocument.h"
-#include "PDFSecurity.h"
-#include "PDFStream.h"
+#include "generator/pdf/PDFDocumentStructure.h"
+#include "generator/pdf/PDFInputDocument.h"
+#include "generator/pdf/PDFSecurity.h"
+#include "generator/pdf/PDFStream.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // The file writer: output buffer, object numbering, object frames, stream encryption, and the
 // cross-reference section with the trailer at close.
-#include "PDFObject.h"
+#include "generator/pdf/PDFObject.h"
 
 #include <array>
 #include <iosfwd>

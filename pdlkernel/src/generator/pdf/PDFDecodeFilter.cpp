@@ -1,4 +1,4 @@
-#include "PDFDecodeFilter.h"
+#include "generator/pdf/PDFDecodeFilter.h"
 
 #include <cstring>
 #include <zlib.h>

@@ -1,8 +1,8 @@
-#include "PDFDocumentStructure.h"
+#include "generator/pdf/PDFDocumentStructure.h"
 
-#include "PDFCrossReferenceTable.h"
-#include "PDFSecurity.h"
-#include "PDFStream.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFSecurity.h"
+#include "generator/pdf/PDFStream.h"
 
 #include <chrono>
 #include <cstring>

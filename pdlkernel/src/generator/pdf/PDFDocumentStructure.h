@@ -1,7 +1,7 @@
 #pragma once
 // The typed dictionaries that give a PDF file its structure: page, pages-tree node, catalog,
 // information dictionary and trailer.
-#include "PDFObject.h"
+#include "generator/pdf/PDFObject.h"
 
 namespace qzpdf {
 

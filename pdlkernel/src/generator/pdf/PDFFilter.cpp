@@ -1,6 +1,6 @@
-#include "PDFFilter.h"
+#include "generator/pdf/PDFFilter.h"
 
-#include "CodecHolder.h"
+#include "codec/CodecHolder.h"
 
 #include <csetjmp>
 #include <cstdio>

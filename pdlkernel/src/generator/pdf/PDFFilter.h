@@ -1,7 +1,7 @@
 #pragma once
 // Stream encoders: ASCIIHex, ASCII85, and one filter driving a codec of the compressor family
 // (LZW, PackBits run length, CCITT G3/G4, deflate in the zlib format) or a JPEG encoder.
-#include "Compressor.h"
+#include "codec/Compressor.h"
 
 #include <cstdint>
 #include <functional>

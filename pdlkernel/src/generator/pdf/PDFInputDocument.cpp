@@ -1,7 +1,7 @@
-#include "PDFInputDocument.h"
+#include "generator/pdf/PDFInputDocument.h"
 
-#include "PDFCrossReferenceTable.h"
-#include "PDFReader.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFReader.h"
 
 #include <istream>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 // The input document of a file writer: a token reader over it, the offsets of its objects from
 // its cross-reference sections, its trailer, and which of its objects were copied to the output.
-#include "PDFObject.h"
+#include "generator/pdf/PDFObject.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "PDFObject.h"
+#include "generator/pdf/PDFObject.h"
 
-#include "PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "PDFReader.h"
+#include "generator/pdf/PDFReader.h"
 
-#include "PDFInputDocument.h"
+#include "generator/pdf/PDFInputDocument.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Reading objects of an input document: a token reader over a byte stream with a window of at
 // most 2,047 bytes, and the readers of each kind of object. Syntax errors OR 64 into the status
 // and still yield an object.
-#include "PDFStream.h"
+#include "generator/pdf/PDFStream.h"
 
 #include <iosfwd>
 

@@ -1,6 +1,6 @@
-#include "PDFSecurity.h"
+#include "generator/pdf/PDFSecurity.h"
 
-#include "PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The standard security handler (revision 2: RC4 with a 40-bit key derived with MD5) and the
 // small crypto layer under it.
-#include "PDFObject.h"
+#include "generator/pdf/PDFObject.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "PDFStream.h"
+#include "generator/pdf/PDFStream.h"
 
-#include "PDFCrossReferenceTable.h"
-#include "PDFDecodeFilter.h"
-#include "PDFReader.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFDecodeFilter.h"
+#include "generator/pdf/PDFReader.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 // Streams written while their data arrive, image XObjects split into strips of at most 65,535
 // rows, page content streams and page resources.
-#include "PDFDocumentStructure.h"
-#include "PDFFilter.h"
+#include "generator/pdf/PDFDocumentStructure.h"
+#include "generator/pdf/PDFFilter.h"
 
 #include <memory>
 

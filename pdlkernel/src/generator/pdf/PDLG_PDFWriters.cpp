@@ -1,6 +1,6 @@
-#include "PDLG_PDFWriters.h"
+#include "generator/pdf/PDLG_PDFWriters.h"
 
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
 #include <algorithm>
 #include <cmath>

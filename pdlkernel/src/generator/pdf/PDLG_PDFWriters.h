@@ -1,7 +1,7 @@
 #pragma once
 // The PDF writer family: document, image, page, shape and text writers over the PDF object model.
-#include "PDLG_Writer.h"
-#include "QZ_PDFHolders.h"
+#include "generator/PDLG_Writer.h"
+#include "generator/pdf/QZ_PDFHolders.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "QZ_PDFHolders.h"
+#include "generator/pdf/QZ_PDFHolders.h"
 
 namespace qzpdf {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Thin holders through which the PDF writers drive the object model; each owns one counted
 // object and answers 128 while it holds none.
-#include "PDFCrossReferenceTable.h"
-#include "PDFStream.h"
+#include "generator/pdf/PDFCrossReferenceTable.h"
+#include "generator/pdf/PDFStream.h"
 
 #include <iosfwd>
 #include <memory>

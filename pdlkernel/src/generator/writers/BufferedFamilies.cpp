@@ -1,10 +1,10 @@
 // The generator's side of the families that write through an output buffer.
-#include "PDLG_CALSWriters.h"
-#include "PDLG_HP2VectorWriters.h"
-#include "PDLG_HP2Writers.h"
-#include "PDLG_JFIFWriters.h"
-#include "PDLG_SunRasterWriters.h"
-#include "QZ_PDLGenerator.h"
+#include "generator/QZ_PDLGenerator.h"
+#include "generator/writers/PDLG_CALSWriters.h"
+#include "generator/writers/PDLG_HP2VectorWriters.h"
+#include "generator/writers/PDLG_HP2Writers.h"
+#include "generator/writers/PDLG_JFIFWriters.h"
+#include "generator/writers/PDLG_SunRasterWriters.h"
 
 #include <new>
 

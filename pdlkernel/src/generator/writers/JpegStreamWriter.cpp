@@ -1,4 +1,4 @@
-#include "JpegStreamWriter.h"
+#include "generator/writers/JpegStreamWriter.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,6 +1,6 @@
-#include "PDLG_CALSWriters.h"
+#include "generator/writers/PDLG_CALSWriters.h"
 
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // Language 4: a CALS Type 1 raster file, eleven 128-byte header records blank-padded to 2,048
 // bytes, then the image coded with CCITT group 4.
-#include "CodecHolder.h"
-#include "PDLG_RasterDocumentWriter.h"
+#include "codec/CodecHolder.h"
+#include "generator/writers/PDLG_RasterDocumentWriter.h"
 
 #include <memory>
 #include <string>

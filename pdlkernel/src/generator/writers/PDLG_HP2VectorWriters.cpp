@@ -1,6 +1,6 @@
-#include "PDLG_HP2VectorWriters.h"
+#include "generator/writers/PDLG_HP2VectorWriters.h"
 
-#include "PDLG_HP2Writers.h"
+#include "generator/writers/PDLG_HP2Writers.h"
 
 #include <cmath>
 

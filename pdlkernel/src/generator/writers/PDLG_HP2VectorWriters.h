@@ -1,7 +1,7 @@
 #pragma once
 // The HP-GL/2 family's page, text and shape writers: pen attributes, labels and shapes as HP-GL/2
 // commands in plotter units (the page matrix maps page coordinates to 1/1016 inch).
-#include "PDLG_Writer.h"
+#include "generator/PDLG_Writer.h"
 
 #include <string>
 

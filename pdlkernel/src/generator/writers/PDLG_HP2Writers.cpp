@@ -1,10 +1,10 @@
-#include "PDLG_HP2Writers.h"
+#include "generator/writers/PDLG_HP2Writers.h"
 
-#include "BufStream.h"
-#include "C_QZ_Compressor.h"
-#include "IParameterSet.h"
-#include "Parameter.h"
-#include "RasterBuffer.h"
+#include "component/BufStream.h"
+#include "component/C_QZ_Compressor.h"
+#include "framework/IParameterSet.h"
+#include "framework/Parameter.h"
+#include "framework/RasterBuffer.h"
 
 #include <charconv>
 #include <cmath>

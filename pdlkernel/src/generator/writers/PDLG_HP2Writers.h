@@ -2,12 +2,12 @@
 // Language 2: HP-GL/2 plot files. Per page a job header (with a PJL resolution line for CMYK
 // images at 300 or 600 dpi), raster images as HP RTL raster graphics (uncompressed, PackBits,
 // delta row, adaptive or Halvark) and a page advance. Numbers are written in the "C" locale.
-#include "CodecHolder.h"
-#include "I_QZ_Compressor.h"
-#include "IInOutStream.h"
-#include "IRasterBuffer.h"
-#include "PDLG_Writer.h"
-#include "QZ_Image.h"
+#include "codec/CodecHolder.h"
+#include "component/I_QZ_Compressor.h"
+#include "framework/IInOutStream.h"
+#include "framework/IRasterBuffer.h"
+#include "generator/PDLG_Writer.h"
+#include "generator/QZ_Image.h"
 
 #include <memory>
 #include <string>

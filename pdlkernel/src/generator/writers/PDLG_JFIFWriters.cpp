@@ -1,6 +1,6 @@
-#include "PDLG_JFIFWriters.h"
+#include "generator/writers/PDLG_JFIFWriters.h"
 
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
 #include <new>
 #include <ostream>

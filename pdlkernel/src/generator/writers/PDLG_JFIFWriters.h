@@ -1,8 +1,8 @@
 #pragma once
 // Language 5: every image one JPEG stream in JFIF form, with the scan tags in an APP15 marker.
-#include "JpegStreamWriter.h"
-#include "PDLG_RasterDocumentWriter.h"
-#include "ScanTagList.h"
+#include "generator/writers/JpegStreamWriter.h"
+#include "generator/writers/PDLG_RasterDocumentWriter.h"
+#include "generator/writers/ScanTagList.h"
 
 #include <memory>
 

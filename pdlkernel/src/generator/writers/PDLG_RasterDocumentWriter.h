@@ -1,7 +1,7 @@
 #pragma once
 // Document writer of the JFIF, Sun raster and CALS families: nothing but the identity page matrix
 // and the final flush of the output buffer.
-#include "PDLG_Writer.h"
+#include "generator/PDLG_Writer.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
-#include "PDLG_SunRasterWriters.h"
+#include "generator/writers/PDLG_SunRasterWriters.h"
 
-#include "QZ_Image.h"
+#include "generator/QZ_Image.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,7 +1,7 @@
 #pragma once
 // Language 6: a Sun raster file; one header at offset 0, rewritten in place by every image begun
 // on a stream that already holds data.
-#include "PDLG_RasterDocumentWriter.h"
+#include "generator/writers/PDLG_RasterDocumentWriter.h"
 
 class PDLG_SunRasterDocumentWriter : public PDLG_RasterDocumentWriter {
 };

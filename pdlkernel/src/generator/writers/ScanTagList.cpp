@@ -1,4 +1,4 @@
-#include "ScanTagList.h"
+#include "generator/writers/ScanTagList.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The halftoning component driven as the pipeline drives it: band formats, page states, the two
 // paths and their data.
-#include "HalftoneTestSupport.h"
-#include "QZ_C_Halftoner.h"
+#include "halftone/QZ_C_Halftoner.h"
+#include "halftone/tests/HalftoneTestSupport.h"
 
 #include <gtest/gtest.h>
 

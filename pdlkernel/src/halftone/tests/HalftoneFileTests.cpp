@@ -1,7 +1,7 @@
 // The halftone text files, written at test time: inking functions brought to 256 samples,
 // dithering matrices turned into threshold matrices, and the files' syntax errors.
-#include "HalftoneConfig.h"
-#include "HalftoneFiles.h"
+#include "halftone/HalftoneConfig.h"
+#include "halftone/HalftoneFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Bands, parameters and bit access shared by the halftoning tests.
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "RasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 // The halftoners against small reference models written from the rules (errors followed as they
 // travel from line to line, thresholds tiled over the window), and the built-in configuration.
-#include "ErrorDiffusionHalftoners.h"
-#include "HalftoneConfig.h"
-#include "HalftoneTestSupport.h"
-#include "HalftonerBase.h"
+#include "halftone/ErrorDiffusionHalftoners.h"
+#include "halftone/HalftoneConfig.h"
+#include "halftone/HalftonerBase.h"
+#include "halftone/tests/HalftoneTestSupport.h"
 
 #include <gtest/gtest.h>
 

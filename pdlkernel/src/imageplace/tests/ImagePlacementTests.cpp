@@ -1,4 +1,4 @@
-#include "ImagePlacement.h"
+#include "imageplace/ImagePlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -427,7 +427,7 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
         }
 }
 
-#include "OneBitImageBands.h"
+#include "imageplace/OneBitImageBands.h"
 
 // The kernel's image bands on one-bit strips: each plane of the band goes to its plane of the
 // strip (K, and a single plane, to the black plane or all three of three planes); 8-bit ink

@@ -1,6 +1,6 @@
 // Contone image elements drawn strip by strip: a frame rendered again from its top gives the same
 // page whatever the strip height, and nothing lands outside the element's rectangle.
-#include "ContoneImages.h"
+#include "imaging/ContoneImages.h"
 
 #include <gtest/gtest.h>
 

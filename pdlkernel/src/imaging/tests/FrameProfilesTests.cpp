@@ -1,12 +1,12 @@
 // The frame's colour set-up: which entry of the profile list is picked, what reaches a colour
 // converter, vector colours through the picked profiles against transicc, and images halftoned
 // with the section's cells and converted with a CMYK printer profile.
-#include "ContoneImages.h"
-#include "FrameProfiles.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "QZ_C_ColorConverter.h"
-#include "RasterProcessor.h"
+#include "colour/QZ_C_ColorConverter.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "graphics/RasterProcessor.h"
+#include "imaging/ContoneImages.h"
+#include "imaging/FrameProfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The image processor: call order, recipe and stage choice with parameter routing, and images
 // drawn through the whole pipeline into 1-bit and four-plane bands.
-#include "ImagingTestSupport.h"
-#include "ImageProcessorPool.h"
-#include "ParameterAddress.h"
-#include "QZ_C_ImageProcessor.h"
+#include "imaging/ParameterAddress.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "imaging/tests/ImagingTestSupport.h"
+#include "scaling/ImageProcessorPool.h"
 
 #include <gtest/gtest.h>
 

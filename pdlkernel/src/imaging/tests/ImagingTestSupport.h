@@ -1,12 +1,12 @@
 #pragma once
 // An in-memory image element and a simple colour stage for the pipeline's tests.
-#include "CBA_BaseComponent.h"
-#include "QZ_I_ColorConverter.h"
-#include "ComponentFactories.h"
-#include "ImagingInterfaces.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
-#include "RasterBuffer.h"
+#include "colour/QZ_I_ColorConverter.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "framework/RasterBuffer.h"
+#include "imaging/ComponentFactories.h"
+#include "imaging/ImagingInterfaces.h"
 
 #include <algorithm>
 #include <cstring>

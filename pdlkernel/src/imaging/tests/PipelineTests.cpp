@@ -1,9 +1,9 @@
 // The pipeline's band run with scripted stages, the source band reader's budget and bands, and
 // the processor pool.
-#include "ImageProcessorPool.h"
-#include "ImagingTestSupport.h"
-#include "ProcessingPipeline.h"
-#include "QZ_C_ImageProcessor.h"
+#include "imaging/ProcessingPipeline.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "imaging/tests/ImagingTestSupport.h"
+#include "scaling/ImageProcessorPool.h"
 
 #include <gtest/gtest.h>
 

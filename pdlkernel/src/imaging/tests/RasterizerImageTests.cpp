@@ -1,11 +1,11 @@
 // The rasterizer's image set-up: the parameter set from its settings, the hand-over band by band
 // through the pool, and the boxes of images and scaled rasters.
-#include "ImagingTestSupport.h"
-#include "ParameterAddress.h"
-#include "QZ_Scalor.h"
-#include "RasterBoundingBoxComputer.h"
-#include "QZ_C_ImageProcessor.h"
-#include "RasterizerImageSetUp.h"
+#include "imaging/ParameterAddress.h"
+#include "imaging/QZ_C_ImageProcessor.h"
+#include "imaging/RasterBoundingBoxComputer.h"
+#include "imaging/RasterizerImageSetUp.h"
+#include "imaging/tests/ImagingTestSupport.h"
+#include "scaling/QZ_Scalor.h"
 
 #include <gtest/gtest.h>
 

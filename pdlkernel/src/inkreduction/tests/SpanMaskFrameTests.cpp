@@ -1,7 +1,7 @@
 // The rasterizer's frame set-up of its ink-reduction masker.
-#include "FrameColour.h"
-#include "Rasterizer.h"
-#include "SpanMask.h"
+#include "rasterizer/FrameColour.h"
+#include "rasterizer/Rasterizer.h"
+#include "rasterizer/SpanMask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Four-plane block scaling with the span mask (ink-reduction mode 2): C, M and Y are thinned by
 // the mask line by line, K never, and without a mask the run is the plain one.
-#include "QZ_Scalor.h"
-#include "SpanMask.h"
+#include "rasterizer/SpanMask.h"
+#include "scaling/QZ_Scalor.h"
 
 #include <gtest/gtest.h>
 

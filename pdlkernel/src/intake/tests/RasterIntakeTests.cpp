@@ -1,9 +1,9 @@
 // Rows of one raster sent in every transfer method come out of the intake as the same pixels.
 // The coded rows come from the codec library's compressors, which are checked against libtiff.
 #include "CodecTestSupport.h"
-#include "Compressor.h"
-#include "HalvarkCodec.h"
-#include "RasterIntake.h"
+#include "codec/Compressor.h"
+#include "codec/HalvarkCodec.h"
+#include "intake/RasterIntake.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The JPEG reader holder: files made by cjpeg decode to djpeg's rows through every reader it
 // picks, also when fed a byte at a time; operations out of order are refused without a change,
 // and errors leave the holder ready for the next image.
-#include "JfifReaderHolder.h"
-#include "JpegTestFiles.h"
+#include "frontends/jfif/tests/JpegTestFiles.h"
+#include "jfifholder/JfifReaderHolder.h"
 
 #include "plat/test/TempRoot.h"
 

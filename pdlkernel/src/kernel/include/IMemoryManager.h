@@ -1,7 +1,7 @@
 #pragma once
 // The kernel's memory budgets as a component interface. Kind 1 is the display-list partition,
 // every other kind the kernel partition.
-#include "CBA_IBase.h"
+#include "framework/CBA_IBase.h"
 
 class IMemoryManager : public CBA_IBase {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Automates come from a factory per internal language code; a host or a test registers its own
 // through the library's export.
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
 
 struct QzAutomateArgs {
     QzInputStream* blocks { nullptr };

@@ -12,7 +12,7 @@ namespace qz {
 // Internal language codes.
 enum LanguageCode : int32_t {
 #define QZ_LANGUAGE(id, code, ...) k##id = code,
-#include "QzLanguages.inc"
+#include "kernel/include/QzLanguages.inc"
 #undef QZ_LANGUAGE
     kNone = 12, // no language selected
 };
@@ -33,7 +33,7 @@ struct Language {
 inline constexpr Language kLanguages[] = {
 #define QZ_LANGUAGE(id, code, emulation, name, raster, text, seekable, params)                                        \
     { k##id, emulation, name, raster, text, seekable, LanguageParams::k##params },
-#include "QzLanguages.inc"
+#include "kernel/include/QzLanguages.inc"
 #undef QZ_LANGUAGE
 };
 

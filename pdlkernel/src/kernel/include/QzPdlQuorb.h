@@ -1,7 +1,7 @@
 #pragma once
 // The kernel library's exported class: a host creates one, initialises it, gives its thread to
 // quorbStart and makes every other call from inside IPil::pilPoll.
-#include "QzPdlApi.h"
+#include "kernel/include/QzPdlApi.h"
 
 class QzPdlFrameAdministrator;
 class InterfaceSpyGenerator;

@@ -2,9 +2,9 @@
 // by qelpdlrender in a process of its own, it must come out byte for byte as the same page drawn
 // in one frame: CC and HP-GL/2 pages with filled figures, fill patterns and pens in every colour
 // mode, read back through ImageMagick.
-#include "CCPlotBytes.h"
-#include "HostRender.h"
+#include "frontends/cc/tests/CCPlotBytes.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Fill patterns: preparing a 64 x 64 colour pattern for each one-bit output (factors 1 and 2),
 // and drawing a prepared pattern across a 256-line A0 strip at 600 dpi in each colour mode.
-#include "PatternPreparation.h"
-#include "StripTarget.h"
-#include "tests/SyntheticCell.h"
+#include "patterns/PatternPreparation.h"
+#include "patterns/tests/SyntheticCell.h"
+#include "rasterizer/StripTarget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Pattern fills rendered by the kernel library in the stand-in host (qelpdlrender): colour and
 // grey patterns in every colour mode read back with ImageMagick, scaled patterns at 600 dpi, and
 // pages compared with tiffcmp across strip heights.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

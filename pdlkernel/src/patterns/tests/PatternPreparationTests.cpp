@@ -1,7 +1,7 @@
 // Preparation of a frame's patterns: thresholds of the level bitmaps, one-bit patterns scaled
 // keeping their ink, masks lining up with the scaled planes, and patterns scaled to nothing.
-#include "PatternPreparation.h"
-#include "SyntheticCell.h"
+#include "patterns/PatternPreparation.h"
+#include "patterns/tests/SyntheticCell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Level bitmaps of a synthetic square cell for pattern tests and benchmarks: bitmap k holds the
 // first k x step pixels of the given order (pixel i at row i / side, column i % side).
-#include "PatternPreparation.h"
+#include "patterns/PatternPreparation.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Grey, coloured and pattern-filled elements rendered by the kernel library in the stand-in host
 // (qelpdlrender) in every colour mode, read back with ImageMagick and compared with tiffcmp.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Halftone level bitmaps, black generation and element colours of the rasterizer.
-#include "FrameColour.h"
-#include "HalftoneLevels.h"
-#include "PatternTiles.h"
-#include "Rasterizer.h"
-#include "StripTarget.h"
+#include "rasterizer/FrameColour.h"
+#include "rasterizer/HalftoneLevels.h"
+#include "rasterizer/PatternTiles.h"
+#include "rasterizer/Rasterizer.h"
+#include "rasterizer/StripTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The rasterizer's geometry: clipping, edge tables, polygon fill (checked against Cairo), thin
 // lines (against a 32-bit reference model below column 32,768) and strip independence.
-#include "EdgeFill.h"
-#include "FrameArena.h"
-#include "Rasterizer.h"
-#include "SegmentClip.h"
-#include "StripTarget.h"
-#include "ThinLine.h"
-#include "tests/StripPage.h"
+#include "rasterizer/EdgeFill.h"
+#include "rasterizer/FrameArena.h"
+#include "rasterizer/Rasterizer.h"
+#include "rasterizer/SegmentClip.h"
+#include "rasterizer/StripTarget.h"
+#include "rasterizer/ThinLine.h"
+#include "rasterizer/tests/StripPage.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -710,7 +710,7 @@ TEST(StripTarget, EveryColourModeTakesTheInk)
     EXPECT_FALSE(t.attach(g));
 }
 
-#include "StrokeOps.h"
+#include "rasterizer/StrokeOps.h"
 
 TEST(StrokeGeometry, DiscTableKeepsItsProperties)
 {
@@ -921,7 +921,7 @@ TEST(StrokeGeometry, RoundPensFromTheirDiscs)
         }
 }
 
-#include "RasterOps.h"
+#include "rasterizer/RasterOps.h"
 
 TEST(RasterOps, CodesFromTheRasterOperationByte)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Test pages of the rasterizer: a 1-bit page whose strips are targets of any height.
-#include "StripTarget.h"
+#include "rasterizer/StripTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tiled spans of the strip target against a per-pixel model: pixel (row, column) of the page
 // takes bit (column mod width) of tile row (row mod height), ORed into what the line holds.
-#include "StripTarget.h"
+#include "rasterizer/StripTarget.h"
 
 #include <gtest/gtest.h>
 

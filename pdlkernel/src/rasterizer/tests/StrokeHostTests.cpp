@@ -2,7 +2,7 @@
 // stand-in host: the same page whatever the strip height, and the ends the file asks for.
 #include "plat/test/TempRoot.h"
 
-#include "HostRender.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Wide strokes through the rasterizer: every pen, cap and slope against a per-pixel model of the
 // stroke's outline, and the same pixels whatever the strip height.
-#include "Rasterizer.h"
-#include "StripTarget.h"
-#include "StrokeOps.h"
-#include "tests/StripPage.h"
+#include "rasterizer/Rasterizer.h"
+#include "rasterizer/StripTarget.h"
+#include "rasterizer/StrokeOps.h"
+#include "rasterizer/tests/StripPage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The display list's image bands in turned and mirrored frames: every source pixel lands where
 // the frame's transformation puts the page point it covers, for one-bit and eight-bit bands of
 // one or more planes, row bands and tiles, and the turned bands stay about a band's size.
-#include "QzPdlMemoryManager.h"
-#include "RasterBuffer.h"
 #include "displaylist/DisplayListFactory.h"
+#include "framework/RasterBuffer.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 

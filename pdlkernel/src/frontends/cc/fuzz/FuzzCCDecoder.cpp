@@ -1,4 +1,4 @@
-#include "CCFuzz.h"
+#include "frontends/cc/CCFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

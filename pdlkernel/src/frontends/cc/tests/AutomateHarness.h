@@ -2,12 +2,12 @@
 // Runs one language automate in this process over our display list with a scripted host, and
 // draws the display list's paths as one-pixel lines into a page bitmap (a PBM a person can look
 // at; the kernel's strips do not rasterize graphics-layer paths yet).
-#include "BlockInput.h"
-#include "QuorbAutomate.h"
-#include "QzAutomateRegistry.h"
-#include "QzPdlApi.h"
-#include "QzPdlMemoryManager.h"
 #include "displaylist/DisplayListFactory.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/cc/tests/BlockInput.h"
+#include "kernel/QzPdlMemoryManager.h"
+#include "kernel/include/QzAutomateRegistry.h"
+#include "kernel/include/QzPdlApi.h"
 
 #include <algorithm>
 #include <cmath>

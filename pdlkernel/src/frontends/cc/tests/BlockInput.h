@@ -1,6 +1,6 @@
 #pragma once
 // The section's bytes for decoder tests: readable up to a limit the test moves block by block.
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
 
 #include <algorithm>
 #include <string>

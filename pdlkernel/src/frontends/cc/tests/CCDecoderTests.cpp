@@ -1,8 +1,8 @@
 // The CC decoder against a recorder: framing, opcodes, parameter encodings, errors and their
 // positions, and resumption at any block size.
-#include "BlockInput.h"
-#include "CCDecoder.h"
-#include "CCFuzz.h"
+#include "frontends/cc/CCDecoder.h"
+#include "frontends/cc/CCFuzz.h"
+#include "frontends/cc/tests/BlockInput.h"
 
 #include <gtest/gtest.h>
 

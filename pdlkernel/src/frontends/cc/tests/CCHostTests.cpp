@@ -1,7 +1,7 @@
 // CC plots run through the kernel library by the stand-in host in a process of its own: the
 // plot's end ends the frame, and the drawing lands where the user units put it.
-#include "CCPlotBytes.h"
-#include "PageRender.h"
+#include "frontends/cc/tests/CCPlotBytes.h"
+#include "frontends/cc/tests/PageRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The CC interpreter behind the decoder over our display list: plot ends, pens, radix and
 // figures, command by command.
-#include "AutomateHarness.h"
-#include "CCInterpreter.h"
-#include "CCPlotBytes.h"
+#include "frontends/cc/CCInterpreter.h"
+#include "frontends/cc/tests/AutomateHarness.h"
+#include "frontends/cc/tests/CCPlotBytes.h"
 
 #include <gtest/gtest.h>
 

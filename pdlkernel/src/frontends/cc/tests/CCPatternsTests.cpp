@@ -1,6 +1,6 @@
 // The CC pen patterns: the pattern set, the default pen definitions and colours, merging and
 // downloading.
-#include "CCPatterns.h"
+#include "frontends/cc/CCPatterns.h"
 
 #include <gtest/gtest.h>
 

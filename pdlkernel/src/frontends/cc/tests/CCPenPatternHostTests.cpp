@@ -1,7 +1,7 @@
 // CC pens drawn with their patterns on a one-plane page, rendered by qelpdlrender in a process of
 // its own: the figure of each pen shows that pen's pattern, repeated in the page's phase.
-#include "CCPlotBytes.h"
-#include "PageRender.h"
+#include "frontends/cc/tests/CCPlotBytes.h"
+#include "frontends/cc/tests/PageRender.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // back through ImageMagick: each ink plane shows its own pattern of the pen (C, M, Y, K in the
 // one-bit modes), grey and RGB pages show the black pattern in ink or a flat colour, and strips
 // of any height give the same page.
-#include "CCPatterns.h"
-#include "CCPlotBytes.h"
-#include "HostRender.h"
+#include "frontends/cc/CCPatterns.h"
+#include "frontends/cc/tests/CCPlotBytes.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

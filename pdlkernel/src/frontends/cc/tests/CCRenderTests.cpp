@@ -1,8 +1,8 @@
 // CC plots interpreted in this process over our display list: where the vectors, circles,
 // dashes, figures and characters land.
-#include "AutomateHarness.h"
-#include "CCPlotBytes.h"
-#include "QuorbCC.h"
+#include "frontends/cc/QuorbCC.h"
+#include "frontends/cc/tests/AutomateHarness.h"
+#include "frontends/cc/tests/CCPlotBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Host tests of the vector and text languages: one section rendered by qelpdlrender in a process
 // of its own, the trace read back and the written pages loaded as bitmaps.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <filesystem>
 #include <fstream>

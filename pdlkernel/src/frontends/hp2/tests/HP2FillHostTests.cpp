@@ -2,8 +2,8 @@
 // patterned fills, screened vectors, the pattern anchor, opaque figures and the page of a plot
 // size left open, read back with ImageMagick. Pages are 100 dpi A4; 10.16 plotter units make a
 // pixel and the plot's origin is the page's lower-left corner.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

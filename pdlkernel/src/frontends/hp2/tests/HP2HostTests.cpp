@@ -2,8 +2,8 @@
 // host in a process of its own: the sections become frames, one per page.
 #include "plat/test/TempRoot.h"
 
-#include "HP2Packed.h"
-#include "HostRender.h"
+#include "support/HP2Packed.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // PCL raster pages that ImageMagick writes (escape E, raster start, delta-row rows, the colour
 // configured by escape * v W) rendered by qelpdlrender at the image's own resolution: the page
 // holds ImageMagick's pixels exactly.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

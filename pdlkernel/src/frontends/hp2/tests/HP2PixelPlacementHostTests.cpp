@@ -1,8 +1,8 @@
 // Pixel placement (PP) of HP-GL/2 fills through the kernel library in the stand-in host
 // (qelpdlrender), measured with ImageMagick. Pages are 100 dpi A4: 1016 plotter units make 100
 // pixels, so a fill's corners fall on whole pixels.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // RTL rasters drawn into a destination size (start modes 2 and 3) through the kernel library in
 // the stand-in host (qelpdlrender), on 100 dpi pages, against ImageMagick's `-scale` of the same
 // raster: the page must match the scaled raster at the cursor within a pixel.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

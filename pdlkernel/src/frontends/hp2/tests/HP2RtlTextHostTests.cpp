@@ -1,8 +1,8 @@
 // Text printed in RTL with a downloaded bitmap font, through the kernel library in the stand-in
 // host (qelpdlrender), read back with ImageMagick. Pages are 100 dpi RGB and the font is made at
 // 100 dpi, so one dot is one pixel; positions are in 1/300 inch (escape * p X and Y).
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

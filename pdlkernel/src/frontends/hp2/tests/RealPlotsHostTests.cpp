@@ -5,8 +5,8 @@
 // best shift (hp2xx crops its picture to the drawing). Pages of text are compared by where their
 // lines of labels stand, since every program draws its own stroke font. Then the reproducers of
 // what such files showed, one row each.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

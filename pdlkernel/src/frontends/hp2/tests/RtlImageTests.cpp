@@ -2,10 +2,10 @@
 // picture sent in every transfer method, with palettes, planes and raster resolutions, lands
 // on the page pixel for pixel.
 #include "CodecTestSupport.h"
-#include "Compressor.h"
-#include "HalvarkCodec.h"
-#include "HostRender.h"
+#include "codec/Compressor.h"
+#include "codec/HalvarkCodec.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The HP-GL decoder against a recorder: mnemonics, numbers, labels, packed polylines, device
 // control, page ends and resumption at any block size.
-#include "../../cc/tests/BlockInput.h"
-#include "HPCommands.h"
-#include "HPDecoder.h"
+#include "frontends/cc/tests/BlockInput.h"
+#include "frontends/hpgl/HPCommands.h"
+#include "frontends/hpgl/HPDecoder.h"
 
 #include <gtest/gtest.h>
 

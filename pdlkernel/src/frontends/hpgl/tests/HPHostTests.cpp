@@ -1,7 +1,7 @@
 // HP-GL sections rendered by the stand-in host through the kernel library in a process of its
 // own, checked against an independent HP-GL rasterizer on the files both read.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The HP-GL interpreter behind its decoder over a recording seam: the HP-GL-only handlers, the
 // shared ones reached through the HP-GL table, and the HP-GL label walk.
-#include "../../cc/tests/BlockInput.h"
-#include "HPCommands.h"
-#include "HPInterpreter.h"
-#include "HPNullGraphics.h"
-#include "ParameterList.h"
+#include "frontend/ParameterList.h"
+#include "frontends/cc/tests/BlockInput.h"
+#include "frontends/hp2/HPNullGraphics.h"
+#include "frontends/hpgl/HPCommands.h"
+#include "frontends/hpgl/HPInterpreter.h"
 
 #include <gtest/gtest.h>
 

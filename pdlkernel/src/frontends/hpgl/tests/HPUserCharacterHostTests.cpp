@@ -1,8 +1,8 @@
 // HP-GL user-defined characters (UC) rendered by qelpdlrender in a process of its own: a character
 // draws the same pixels as the same strokes given with PR, in the label's direction and solid
 // under a line type, and the pen ends one character cell on.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

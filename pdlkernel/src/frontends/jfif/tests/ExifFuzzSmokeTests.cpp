@@ -1,8 +1,8 @@
 // A fixed, deterministic run of the EXIF fuzz entry on mutated valid segments, and of whole JPEG
 // headers carrying them; the libFuzzer target explores further.
-#include "ExifReader.h"
-#include "JfifReaders.h"
-#include "JpegTestFiles.h"
+#include "frontends/jfif/ExifReader.h"
+#include "frontends/jfif/JfifReaders.h"
+#include "frontends/jfif/tests/JpegTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Four-component JPEGs as ImageMagick writes them (YCCK under an Adobe marker, ink stored
 // inverted) rendered by qelpdlrender in every colour mode: each page equals the page of the same
 // pixels in a CMYK TIFF, which ImageMagick decodes from the JPEG.
-#include "HostRender.h"
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 

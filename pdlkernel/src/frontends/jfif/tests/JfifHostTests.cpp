@@ -1,7 +1,7 @@
 // JPEG sections run through the kernel library by the stand-in host in a process of its own:
 // every image of a section becomes a frame of its scaled size.
-#include "HostRender.h"
-#include "JpegTestFiles.h"
+#include "frontends/jfif/tests/JpegTestFiles.h"
+#include "support/HostRender.h"
 
 #include "plat/test/TempRoot.h"
 

@@ -1,8 +1,8 @@
 // The JPEG readers against djpeg: rows decoded while the file arrives in blocks of any size, the
 // adapters' arena and suspending source, the EXIF resolution and the scan-tag segment.
-#include "ExifReader.h"
-#include "JfifReaders.h"
-#include "JpegTestFiles.h"
+#include "frontends/jfif/ExifReader.h"
+#include "frontends/jfif/JfifReaders.h"
+#include "frontends/jfif/tests/JpegTestFiles.h"
 
 #include "plat/test/TempRoot.h"
 

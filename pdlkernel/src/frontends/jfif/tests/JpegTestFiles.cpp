@@ -1,4 +1,4 @@
-#include "JpegTestFiles.h"
+#include "frontends/jfif/tests/JpegTestFiles.h"
 
 #include "plat/test/TempRoot.h"
 

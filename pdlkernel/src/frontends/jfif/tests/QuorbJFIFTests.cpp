@@ -1,11 +1,11 @@
 // The JFIF automate over our display list: images found one after another in a section fed in
 // blocks, their bands against djpeg, the scale and source resolutions, scan tags and bad data.
-#include "JpegTestFiles.h"
-#include "OutputMessage.h"
-#include "QuorbJFIF.h"
-#include "QzPdlMemoryManager.h"
-#include "RasterProcessor.h"
 #include "displaylist/DisplayListFactory.h"
+#include "frontend/OutputMessage.h"
+#include "frontends/jfif/QuorbJFIF.h"
+#include "frontends/jfif/tests/JpegTestFiles.h"
+#include "graphics/RasterProcessor.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include "plat/test/TempRoot.h"
 

@@ -4,9 +4,9 @@
 // Uncompressed grey TIFFs of 6, 25 and 100 MB, directory first or last, rendered by qelpdlrender
 // (a process of its own) as a plain or a seekable section: the host's peak memory.
 #include "ChildRun.h"
-#include "CcittCompressor.h"
-#include "MemorySink.h"
-#include "QuorbAutomate.h"
+#include "codec/CcittCompressor.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/raster/MemorySink.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
 // libFuzzer target: TIFF sections through the decoder and interpreter into memory.
-#include "MemorySink.h"
+#include "frontends/raster/MemorySink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return raster::fuzzTiff(data, size); }

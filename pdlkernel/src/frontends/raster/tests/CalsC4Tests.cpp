@@ -1,6 +1,6 @@
 // CALS header records, its keyword and the end-of-block mark; the C4 header's tile geometry.
-#include "C4Format.h"
-#include "CalsHeader.h"
+#include "frontends/raster/C4Format.h"
+#include "frontends/raster/CalsHeader.h"
 
 #include <gtest/gtest.h>
 

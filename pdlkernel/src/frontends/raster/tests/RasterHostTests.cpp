@@ -1,7 +1,7 @@
 // Raster sections rendered by the kernel library in the stand-in host's own process: every page
 // equals its source: image rows along the page's lines, columns across them.
-#include "RasterTestSupport.h"
 #include "TiffTestFiles.h"
+#include "frontends/raster/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RasterTestSupport.h"
+#include "frontends/raster/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 

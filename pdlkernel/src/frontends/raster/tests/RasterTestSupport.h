@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures of the raster front-end tests: files written by the formats' own tools in a temporary
 // folder, input handed over in blocks, and the pages read back.
-#include "MemorySink.h"
-#include "QuorbAutomate.h"
+#include "frontend/QuorbAutomate.h"
+#include "frontends/raster/MemorySink.h"
 #include "plat/test/TempRoot.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // libtiff's tiffcp, cjpeg) rendered by the stand-in host: each page equals the writer's own
 // decoding (tiffcp -c none, djpeg) where the page is a copy of the image, a refused form names its
 // reason, and damaged data ends the section with a data error and no page.
-#include "RasterTestSupport.h"
 #include "TiffTestFiles.h"
+#include "frontends/raster/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The directory walker over small hand-made files: entry decoding, value conversions, the tag
 // table, strip batches, resolution checks, and files that end or loop early.
-#include "RasterTestSupport.h"
-#include "TiffDecoder.h"
+#include "frontends/raster/TiffDecoder.h"
+#include "frontends/raster/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // TIFF files written by libtiff's and ImageMagick's tools decode to what those tools read from
 // them: bilevel pages bit for bit, contone rows byte for byte.
-#include "RasterTestSupport.h"
 #include "TiffTestFiles.h"
+#include "frontends/raster/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Outline glyphs rendered band by band within the raster budget and placed as one-bit image
 // elements, and the text colour handed to the display list.
-#include "../../cc/tests/AutomateHarness.h"
-#include "OutlineText.h"
+#include "frontends/cc/tests/AutomateHarness.h"
+#include "frontends/text/OutlineText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The outline-font engine's memory comes from the kernel's memory manager through the automate:
 // it is charged to the heap and given back, and a host that cannot free memory when the heap is
 // short latches the font status until the next section.
-#include "../../cc/tests/AutomateHarness.h"
-#include "FontAbort.h"
-#include "OutlineText.h"
+#include "frontends/cc/tests/AutomateHarness.h"
+#include "frontends/text/OutlineText.h"
+#include "graphics/FontAbort.h"
 
 #include <gtest/gtest.h>
 

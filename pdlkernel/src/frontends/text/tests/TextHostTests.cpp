@@ -1,7 +1,7 @@
 // Text and ASCII sections run through the kernel library by the stand-in host in a process of
 // its own: page ends become frames. An A4 page at 100 dpi with 10 mm margins and 10-point
 // characters holds 78 lines of 71 cells.
-#include "PageRender.h"
+#include "frontends/cc/tests/PageRender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text and ASCII automates in this process: where lines and characters land, how lines
 // wrap and end, and the page messages.
-#include "../../cc/tests/AutomateHarness.h"
-#include "QuorbTextAutomates.h"
+#include "frontends/cc/tests/AutomateHarness.h"
+#include "frontends/text/QuorbTextAutomates.h"
 
 #include "plat/test/TempRoot.h"
 

@@ -5,7 +5,7 @@
 // and resynchronises after errors by stepping the input back.
 #include <cstdint>
 
-#include "TokenBuffer.h"
+#include "framework/TokenBuffer.h"
 #include "redaz/hp2/CommandRecord.h"
 #include "redaz/hp2/HP2Interpreter.h"
 
