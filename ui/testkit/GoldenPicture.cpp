@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace uitestkit {
 
@@ -23,8 +24,7 @@ std::string Quote(const std::string& path)
     return quoted + "'";
 }
 
-// The count compare reports, or -1 for a message that is not one (pictures of different sizes,
-// a missing file).
+// The count compare reports, or -1 for a message that is not one (a missing file).
 long Count(const std::string& reported)
 {
     if (reported.empty())
@@ -34,6 +34,12 @@ long Count(const std::string& reported)
     if (*end != '\0' || value < 0)
         return -1;
     return static_cast<long>(value);
+}
+
+// "WxH" of each picture, one a line, as ImageMagick reads them.
+std::string Sizes(const std::string& a, const std::string& b)
+{
+    return plat::test::CaptureShell("identify -format '%wx%h\\n' " + Quote(a) + " " + Quote(b) + " 2>/dev/null");
 }
 
 void Keep(const std::string& png, const std::string& golden)
@@ -69,6 +75,15 @@ bool ExpectGolden(const std::string& png, const std::string& golden, const Golde
         fs::copy_file(png, golden, fs::copy_options::overwrite_existing, ec);
         EXPECT_FALSE(ec) << "could not write " << golden << ": " << ec.message();
         return !ec;
+    }
+    // compare counts over the pictures' overlap: a picture grown by pixels of its golden's
+    // background colour would pass.
+    std::istringstream sizes(Sizes(png, golden));
+    std::string pictureSize, goldenSize;
+    if (std::getline(sizes, pictureSize) && std::getline(sizes, goldenSize) && pictureSize != goldenSize) {
+        ADD_FAILURE() << "the picture " << png << " is " << pictureSize << ", its golden "
+                      << fs::path(golden).filename().string() << " " << goldenSize;
+        return false;
     }
     const std::string reported = DifferingPixels(png, golden);
     const long count = Count(reported);
