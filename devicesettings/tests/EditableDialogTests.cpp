@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "ConfigFixture.h"
+#include "GoldenPicture.h"
 #include "device/PrinterConfig.h"
 #include "dm/CEnumerations.h"
 #include "dsui/ConfigTree.h"
@@ -219,11 +220,8 @@ TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
             EXPECT_TRUE(controls.at(id).hidden) << id;
         EXPECT_EQ(std::tie(grid.left, grid.top, grid.right, grid.headerLine, grid.bottom),
             std::tie(row.grid.left, row.grid.top, row.grid.right, row.grid.headerLine, row.grid.bottom));
-        const std::string golden = std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/" + row.golden + ".png";
-        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
-            << "golden " << golden << ", picture " << png;
-        if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-            plat::test::RunShell("cp '" + png + "' '" + keep + "/" + row.golden + ".png'");
+        uitestkit::ExpectGolden(
+            png, std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/" + row.golden + ".png");
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "GoldenPicture.h"
 #include "dsui/DeviceSettingsPage.h"
 #include "dsui/HostNameConnection.h"
 #include "plat/Administrator.h"
@@ -59,10 +60,14 @@ void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 
 // compare's count of differing pixels between a picture and a golden of
 // devicesettings/tests/golden ("0" when equal).
-std::string SameAsGolden(const std::string& png, const std::string& golden)
+std::string GoldenPath(const std::string& golden)
 {
-    return plat::test::CaptureShell("compare -metric AE '" + png + "' '" + QEL_SOURCE_DIR
-        + "/devicesettings/tests/golden/" + golden + "' null: 2>&1");
+    return std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/" + golden;
+}
+
+[[maybe_unused]] std::string SameAsGolden(const std::string& png, const std::string& golden)
+{
+    return uitestkit::DifferingPixels(png, GoldenPath(golden));
 }
 
 class HostNameDialogTest : public ::testing::Test {
@@ -191,9 +196,7 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     g_action = {};
     EXPECT_EQ(icon, plat::LoadIconW(nullptr, plat::IDI_ASTERISK));
     EXPECT_EQ(plat::GetCursor(), arrow); // the wait cursor of the connection is gone
-    EXPECT_EQ(SameAsGolden(png, "hostname.png"), "0") << png;
-    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "/hostname.png'");
+    uitestkit::ExpectGolden(png, GoldenPath("hostname.png"));
     EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
@@ -239,9 +242,7 @@ TEST_F(HostNameDialogTest, UnreachablePrinterShowsTheTranslatedError)
     EXPECT_NE(tree.find("Static 20 "), std::string::npos) << tree;
     EXPECT_NE(tree.find("\"The printer offline-printer does not respond."), std::string::npos) << tree;
     EXPECT_NE(tree.find("Button 1 \"OK\""), std::string::npos) << tree;
-    EXPECT_EQ(SameAsGolden(png, "connect_error.png"), "0") << png;
-    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "/connect_error.png'");
+    uitestkit::ExpectGolden(png, GoldenPath("connect_error.png"));
     const auto boxes = plat::ui::ShownBoxes();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].type, 0x2030U);
@@ -322,9 +323,7 @@ TEST_F(HostNameDialogTest, EditableSettingsOfThreeModelsAsTheGoldens)
         OnConfigureDlg(&page);
         g_action = {};
         EXPECT_NE(g_dump.find("#32770"), std::string::npos);
-        EXPECT_EQ(SameAsGolden(png, golden), "0") << png;
-        if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-            plat::test::RunShell("cp '" + png + "' '" + keep + "/" + golden + "'");
+        uitestkit::ExpectGolden(png, GoldenPath(golden));
     }
 }
 

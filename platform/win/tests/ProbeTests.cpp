@@ -1,5 +1,6 @@
 // The probe program driven by a script end to end: the tree it dumps and the picture it saves
 // equal the goldens; the PNG is checked by pngcheck and compared by ImageMagick.
+#include "GoldenPicture.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,11 @@ void CheckAgainstGoldens(const std::string& name, const std::string& script, int
                           "/qelplat_ui_probe' > '" + dir + "/out.txt' 2>&1";
     ASSERT_EQ(plat::test::RunShell(command), 0) << ReadAll(dir + "/out.txt");
     ASSERT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0) << "pngcheck refuses " << png;
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+    if (uitestkit::UpdatingGoldens())
         std::ofstream(kGoldens + name + ".txt", std::ios::binary) << ReadAll(dump);
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
-        GTEST_SKIP() << "goldens written";
-    }
-    EXPECT_EQ(ReadAll(dump), ReadAll(kGoldens + name + ".txt"));
-    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    else
+        EXPECT_EQ(ReadAll(dump), ReadAll(kGoldens + name + ".txt"));
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
 }
 
 TEST(WinProbe, ClicksTypingAndDropDownMatchGoldens)
@@ -96,14 +94,11 @@ TEST(WinProbe, MessageBoxShowsAndTheScriptAnswersIt)
             << output;
         EXPECT_NE(output.find("box answered 6\n"), std::string::npos) << output;
         EXPECT_NE(output.find("ended 2\n"), std::string::npos) << output;
-        if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        if (uitestkit::UpdatingGoldens())
             std::ofstream(kGoldens + name + ".txt", std::ios::binary) << ReadAll(dump);
-            std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
-            continue;
-        }
-        EXPECT_EQ(ReadAll(dump), ReadAll(kGoldens + name + ".txt"));
-        std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-        EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+        else
+            EXPECT_EQ(ReadAll(dump), ReadAll(kGoldens + name + ".txt"));
+        uitestkit::ExpectGolden(png, kGoldens + name + ".png");
     }
 }
 

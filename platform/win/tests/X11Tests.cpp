@@ -1,5 +1,6 @@
 // The probe on a real X display (Xvfb) driven by xdotool: the same tree as the same input
 // gives headless, and the window's pixels as xwd reads them equal the headless picture.
+#include "GoldenPicture.h"
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
@@ -134,7 +135,7 @@ TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
 
     ASSERT_EQ(x.Headless(dpi, "clickid 103\nclickid 105\nclickid 101\nkey 35\ntype ab\nclickid 106\nkey 40\n"), "");
     EXPECT_EQ(ReadAll(x.dir + "/x.txt"), ReadAll(x.dir + "/h.txt"));
-    std::string ae = CaptureShell("compare -metric AE '" + x.dir + "/xwd.png' '" + x.dir + "/h.png' null: 2>&1");
+    std::string ae = uitestkit::DifferingPixels(x.dir + "/xwd.png", x.dir + "/h.png");
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
 }
 
@@ -185,8 +186,8 @@ TEST(WinX11MessageBox, APersonsClickAnswersTheBox)
     ASSERT_EQ(RunShell(x.Env(96) + "xwd -silent -id " + box + " -out '" + x.dir + "/box.xwd' && convert 'xwd:" + x.dir
                        + "/box.xwd' '" + x.dir + "/box.png'"),
               0);
-    const std::string ae = CaptureShell("compare -metric AE '" + x.dir + "/box.png' '" + QEL_SOURCE_DIR +
-                                        "/platform/win/tests/golden/messagebox96.png' null: 2>&1");
+    const std::string ae = uitestkit::DifferingPixels(
+        x.dir + "/box.png", std::string(QEL_SOURCE_DIR) + "/platform/win/tests/golden/messagebox96.png");
     EXPECT_EQ(ae, "0") << "the box on the display differs from the headless one";
     auto geometry = [&](const std::string& id) {
         return CaptureShell(x.Env(96) + "xdotool getwindowgeometry --shell " + id + " | sed -n 's/^[XYWIDTHEG]*=//p' | tr '\\n' ' '");

@@ -15,6 +15,7 @@
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
+#include "GoldenPicture.h"
 #include "LayoutLines.h"
 #include "StandInProgram.h"
 
@@ -199,17 +200,12 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
     const std::string goldens = kSource + "/standins/uihost/tests/golden/";
-    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
-    const auto differing = [](const fs::path& a, const std::string& b) {
-        return plat::test::CaptureShell("compare -metric AE " + Quote(a.string()) + " " + Quote(b) + " null: 2>&1");
-    };
+    const auto differing
+        = [](const fs::path& a, const std::string& b) { return uitestkit::DifferingPixels(a.string(), b); };
     for (const char* page : { "page1", "page2", "page3" }) {
         SCOPED_TRACE(page);
         uihost_test::ExpectLayoutFits(png(page));
-        const std::string golden = goldens + "softproof_" + page + ".png";
-        if (update)
-            fs::copy_file(png(page), golden, fs::copy_options::overwrite_existing);
-        EXPECT_EQ(differing(png(page), golden), "0") << "picture " << png(page);
+        uitestkit::ExpectGolden(png(page).string(), goldens + "softproof_" + page + ".png");
     }
     EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
@@ -233,10 +229,8 @@ TEST_F(JobCommand, FoldedPageMatchesItsGolden)
         { standin_program::kFixedHost.c_str(), "softproof_folded" }, // a folder of kind 2: neither flag
         { "kind3.local", "softproof_folded_kind3" },
     };
-    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
-    const auto compare = [](const fs::path& a, const std::string& b) {
-        return plat::test::CaptureShell("compare -metric AE " + Quote(a.string()) + " " + Quote(b) + " null: 2>&1");
-    };
+    const auto compare
+        = [](const fs::path& a, const std::string& b) { return uitestkit::DifferingPixels(a.string(), b); };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.host);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(kPrinter) + " HostName " + row.host
@@ -255,10 +249,8 @@ TEST_F(JobCommand, FoldedPageMatchesItsGolden)
         EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
         EXPECT_NE(ReadFile(trace).find(std::string("connect\thost=") + row.host), std::string::npos) << ReadFile(trace);
         const std::string golden = kSource + "/standins/uihost/tests/golden/" + row.golden + ".png";
-        if (update)
-            fs::copy_file(folded, golden, fs::copy_options::overwrite_existing);
         uihost_test::ExpectLayoutFits(folded);
-        EXPECT_EQ(compare(folded, golden), "0") << "picture " << folded;
+        uitestkit::ExpectGolden(folded.string(), golden);
         EXPECT_NE(compare(after, golden), "0") << "page 3 is not folded";
     }
 }
@@ -284,11 +276,9 @@ TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
     EXPECT_NE(dump.find("\"The page will be clipped.\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("Button 1014 \"Warning\" (561,284,577,300)\n"), std::string::npos) << "attention shown\n" << dump;
     const std::string golden = kSource + "/standins/uihost/tests/golden/softproof_page2_rotated.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
+    if (uitestkit::UpdatingGoldens())
         fs::copy_file(png("rotated"), golden, fs::copy_options::overwrite_existing);
-    const auto compare = [](const std::string& a, const std::string& b) {
-        return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
-    };
+    const auto compare = [](const std::string& a, const std::string& b) { return uitestkit::DifferingPixels(a, b); };
     // The preview's part of the window (page and warning) as on its golden: the tiles below take
     // the change's availability in their own time.
     const auto preview = [this](const std::string& from, const char* name) {
@@ -328,9 +318,7 @@ TEST_F(JobCommand, SoftProofOnXvfbEqualsHeadless)
     ASSERT_FALSE(wid.empty()) << ReadFile(dir + "/x.log");
     ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
     const std::string golden = kSource + "/standins/uihost/tests/golden/softproof_page1.png";
-    const auto compare = [](const std::string& a, const std::string& b) {
-        return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
-    };
+    const auto compare = [](const std::string& a, const std::string& b) { return uitestkit::DifferingPixels(a, b); };
     // The display may take a moment to show the last paint.
     std::string ae;
     plat::test::WaitFor(

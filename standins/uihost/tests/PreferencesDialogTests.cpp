@@ -18,6 +18,7 @@
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
+#include "GoldenPicture.h"
 #include "LayoutLines.h"
 #include "StandInProgram.h"
 
@@ -498,8 +499,7 @@ TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
                     + Quote("xwd:" + dir + "/screen.xwd") + " -crop " + crop + " +repage " + Quote(shot.string()))
                 != 0)
                 return false;
-            ae = plat::test::CaptureShell("compare -metric AE " + Quote(shot.string()) + " " + Quote(headless.string())
-                + " null: 2>&1");
+            ae = uitestkit::DifferingPixels(shot.string(), headless.string());
             return ae == "0";
         },
         std::chrono::seconds(30));
@@ -537,7 +537,6 @@ TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
                   + Quote((m_root.path() / "out.prn").string()) + " >/dev/null"),
         0);
     const std::string goldens = kSource + "/standins/uihost/tests/golden/";
-    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
     for (const auto& [index, code] : { std::pair { "17", "en_us" }, std::pair { "1", "de_de" }, std::pair { "8", "ja_jp" } }) {
         SCOPED_TRACE(code);
         const std::string name = "preferences_" + model + "_" + code;
@@ -552,16 +551,11 @@ TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
             + Quote(png.string()) + " --tree " + Quote(tree.string()) + " 2>&1");
         ASSERT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
         uihost_test::ExpectLayoutFits(png);
-        if (update) {
-            fs::copy_file(png, goldens + name + ".png", fs::copy_options::overwrite_existing);
+        if (uitestkit::UpdatingGoldens())
             fs::copy_file(tree, goldens + name + ".txt", fs::copy_options::overwrite_existing);
-            continue;
-        }
-        EXPECT_EQ(ReadFile(tree), ReadFile(goldens + name + ".txt"));
-        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " "
-                      + Quote(goldens + name + ".png") + " null: 2>&1"),
-            "0")
-            << "picture " << png;
+        else
+            EXPECT_EQ(ReadFile(tree), ReadFile(goldens + name + ".txt"));
+        uitestkit::ExpectGolden(png.string(), goldens + name + ".png");
     }
 }
 

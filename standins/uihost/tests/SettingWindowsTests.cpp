@@ -21,6 +21,7 @@
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 
+#include "GoldenPicture.h"
 #include "LayoutLines.h"
 #include "StandInProgram.h"
 
@@ -142,14 +143,7 @@ protected:
     {
         ASSERT_TRUE(fs::exists(png)) << name;
         uihost_test::ExpectLayoutFits(pictured.empty() ? png : pictured);
-        const std::string golden = kGoldens + name + ".png";
-        if (std::getenv("QEL_UPDATE_GOLDENS")) {
-            fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-            return;
-        }
-        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " " + Quote(golden) + " null: 2>&1"),
-            "0")
-            << "picture " << png << " differs from " << golden;
+        uitestkit::ExpectGolden(png.string(), kGoldens + name + ".png");
     }
 
     fs::path Path(const std::string& name) const { return m_root.path() / name; }
@@ -295,11 +289,9 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
     std::ofstream(dir + "/done") << "done\n";
     ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
     EXPECT_NE(plat::test::ReadAll(dir + "/x.log").find("result: Cancel\n"), std::string::npos) << plat::test::ReadAll(dir + "/x.log");
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
+    if (uitestkit::UpdatingGoldens())
         return;
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " "
-                  + Quote(kGoldens + "window_" + row.window + ".png") + " null: 2>&1"),
-        "0")
+    EXPECT_EQ(uitestkit::DifferingPixels(png.string(), kGoldens + "window_" + row.window + ".png"), "0")
         << "the display differs from the headless picture " << png;
 }
 

@@ -1,14 +1,10 @@
 # The folding and scaling windows on a shipped printer, run modally on the headless window system.
 qel_test(qelui_layoutwin_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/DataModelFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/UiTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LayoutTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ScalingWindowTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FoldingWindowTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_layoutwin_tests)
   target_include_directories(qelui_layoutwin_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests

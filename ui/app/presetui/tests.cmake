@@ -2,13 +2,11 @@
 # built text manager and the English texts.
 qel_test(qelui_presetui_tests
   SOURCES
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetPresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MediaPresetPresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetRulesTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
 target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests)
 
@@ -17,11 +15,9 @@ target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/a
 # keeps the first library of that name it loaded.
 qel_test(qelui_presetui_connected_tests THREADED
   SOURCES
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FinishingPresetTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file
     qelkpx2bccom_standin)
 target_include_directories(qelui_presetui_connected_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests)
@@ -29,13 +25,9 @@ target_include_directories(qelui_presetui_connected_tests PRIVATE ${CMAKE_SOURCE
 # The cards and the list on the main dialog, drawn headless and compared with goldens.
 qel_test(qelui_presetui_card_tests
   SOURCES
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetCardTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
 target_include_directories(qelui_presetui_card_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
   ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
@@ -43,13 +35,9 @@ target_include_directories(qelui_presetui_card_tests PRIVATE ${CMAKE_SOURCE_DIR}
 # The job templates on the main dialog and the template window, drawn headless.
 qel_test(qelui_presetui_template_tests THREADED
   SOURCES
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
-    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
 target_include_directories(qelui_presetui_template_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
   ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)

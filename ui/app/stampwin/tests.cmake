@@ -1,15 +1,11 @@
 # The stamp, support and switch-user windows on a shipped printer, run headless.
 qel_test(qelui_stampwin_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/DataModelFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/UiTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/StampTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/StampWindowTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SupportWindowTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/UserAuthenticationTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_stampwin_tests)
   target_include_directories(qelui_stampwin_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests

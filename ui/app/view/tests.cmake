@@ -3,21 +3,18 @@
 qel_test(qelui_view_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTestSupport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/UiTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MorvuiDialogTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MorvuiTileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/WarningDialogTests.cpp
-  LIBS qelui_dialog
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog
   DEPENDS qelkpx2kvr qel_naming_sibling)
 
 qel_test(qelui_view_model_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTestSupport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/UiTestSupport.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/DataModelFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TilePresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TileRuleTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelui_definition_file qelkpx2kvr qel_naming_sibling)
 
 # The view includes nothing of the dialog library's folders above it (every other folder of

@@ -23,16 +23,6 @@ namespace {
 using test::ActionCallback;
 using test::PumpModal;
 
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 plat::RECT WindowRect(plat::HWND h)
 {
     plat::RECT r { 0, 0, 0, 0 };
@@ -129,14 +119,8 @@ TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortene
     EXPECT_EQ(clicks[0].calls, 0);
     EXPECT_EQ(clicks[2].calls, 1);
     EXPECT_EQ(clicks[2].lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(dialog.get())));
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(kGoldens + "toolbar_row_96.txt", std::ios::binary) << dump;
-        std::ofstream(kGoldens + "toolbar_row_96.png", std::ios::binary) << ReadAll(png);
-        return;
-    }
-    EXPECT_EQ(dump, ReadAll(kGoldens + "toolbar_row_96.txt"));
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + "toolbar_row_96.png' null: 2>&1"),
-              "0");
+    test::ExpectTextGolden(dump, "toolbar_row_96");
+    test::ExpectPngGolden(png, "toolbar_row_96");
 }
 
 TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)

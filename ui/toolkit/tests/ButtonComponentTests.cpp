@@ -27,16 +27,6 @@ namespace {
 using test::ActionCallback;
 using test::PumpModal;
 
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 plat::POINT ScreenPoint(plat::HWND h, int x, int y)
 {
     plat::RECT r { 0, 0, 0, 0 };
@@ -382,15 +372,8 @@ TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
     std::string png = (m_root.tmp() / "layout_buttons_96.png").string();
     std::string dump = plat::ui::DumpTree(host);
     graphics->GetDoubleBuffer()->SaveToPng(std::wstring(png.begin(), png.end()));
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(kGoldens + "layout_buttons_96.txt", std::ios::binary) << dump;
-        std::ofstream(kGoldens + "layout_buttons_96.png", std::ios::binary) << ReadAll(png);
-        return;
-    }
-    EXPECT_EQ(dump, ReadAll(kGoldens + "layout_buttons_96.txt"));
-    EXPECT_EQ(
-        plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + "layout_buttons_96.png' null: 2>&1"),
-        "0");
+    test::ExpectTextGolden(dump, "layout_buttons_96");
+    test::ExpectPngGolden(png, "layout_buttons_96");
 }
 
 struct EventRecorder : ItemsActionCallback {

@@ -2,6 +2,7 @@
 // and the close button, the places of the pane's fields, its picture, and the Restore callback
 // object of the three-button dialog.
 #include "SampleDialog.h"
+#include "ControlFinder.h"
 #include "ToolkitTestSupport.h"
 
 #include "components/Bars.h"
@@ -21,20 +22,7 @@ using test::ActionCallback;
 using test::PumpModal;
 using test::RunModal;
 
-plat::HWND Find(plat::HWND root, int id)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id)
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
+plat::HWND Find(plat::HWND root, int id) { return uitestkit::FindControl(root, id); }
 
 // A rectangle relative to the top-left of `window`'s client area.
 plat::RECT InClient(plat::HWND window, plat::HWND control)

@@ -2,6 +2,8 @@
 // its picture, mouse and keyboard input, requests with veto, high contrast.
 #include "ToolkitTestSupport.h"
 
+#include "ControlFinder.h"
+
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
 #include "controls/DialogControls.h"
@@ -65,21 +67,8 @@ protected:
     std::unique_ptr<SampleDialog> sample;
 };
 
-plat::HWND Control(plat::HWND dialog, int id)
-{
-    // Controls sit in the pane windows; search the whole tree.
-    std::vector<plat::HWND> todo { dialog };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id)
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
+// Controls sit in the pane windows: the whole tree is searched.
+plat::HWND Control(plat::HWND dialog, int id) { return uitestkit::FindControl(dialog, id); }
 
 TEST_F(ToolkitDialog, RendersHeadlessInSkinColours)
 {

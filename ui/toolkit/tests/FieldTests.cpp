@@ -1,6 +1,7 @@
 // Typed and stepped values: the edit family's keys, commits and focus rules, the spinners'
 // verdicts, the scroll bar's amounts, and a settings dialog holding every field kind, driven by
 // injected keys, characters and clicks, rendered to PNG and dumped.
+#include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 
 #include "components/AnnotatedComponents.h"
@@ -1495,7 +1496,7 @@ TEST_F(ComposedHost, PostedItemsEqualPlainOnes)
     EXPECT_EQ(buffer->Bitmap()->Pixels(), expected);
     std::string postedPng = Path("posted.png");
     buffer->SaveToPng(Wide(postedPng));
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + referencePng + "' '" + postedPng + "' null: 2>&1"), "0");
+    EXPECT_EQ(uitestkit::DifferingPixels(referencePng, postedPng), "0");
     if (const char* keep = std::getenv("QEL_KEEP_COMPOSED_PNG"))
         plat::test::RunShell("cp '" + postedPng + "' '" + keep + "'");
 

@@ -1,6 +1,7 @@
 // The main dialog driven by injected pointer moves and keys: hover lights the roll-over frames
 // and opens the owner's tooltip, the caption drags the window, the arrows walk pane to pane.
 #include "MainSample.h"
+#include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 
 #include "components/Panes.h"
@@ -369,7 +370,7 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
         EXPECT_LT(d.VerticalScrollLimit(), limit);
     });
     // The band moved: the pictures differ below the header and agree in the caption.
-    std::string ae = plat::test::CaptureShell("compare -metric AE '" + before + "' '" + after + "' null: 2>&1");
+    std::string ae = uitestkit::DifferingPixels(before, after);
     EXPECT_NE(ae, "0");
 }
 

@@ -25,16 +25,6 @@ namespace {
 using test::ActionCallback;
 using test::PumpModal;
 
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 using ToolkitStatusAndNavigation = test::ToolkitTest;
 
 TEST_F(ToolkitStatusAndNavigation, StatusRowsKeepTheirLineCountEntriesAndDefaultValue)
@@ -106,15 +96,8 @@ TEST_F(ToolkitStatusAndNavigation, StatusRowsKeepTheirLineCountEntriesAndDefault
         EXPECT_EQ(mediaRow->GetControl(), mediaControl) << "the row keeps its control until it goes";
         dialog->OnCancelRequest();
     });
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(kGoldens + "status_rows_96.txt", std::ios::binary) << dump;
-        std::ofstream(kGoldens + "status_rows_96.png", std::ios::binary) << ReadAll(png);
-        return;
-    }
-    EXPECT_EQ(dump, ReadAll(kGoldens + "status_rows_96.txt"));
-    EXPECT_EQ(
-        plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + "status_rows_96.png' null: 2>&1"),
-        "0");
+    test::ExpectTextGolden(dump, "status_rows_96");
+    test::ExpectPngGolden(png, "status_rows_96");
 }
 
 TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFromAnyThread)

@@ -1,6 +1,7 @@
 // The sample settings dialog and the dual-pane dialog on an X display (Xvfb): the window's
 // pixels as xwd reads them equal the headless picture, and text typed with xdotool reaches the
 // focused edit box as the same text typed headless does.
+#include "GoldenPicture.h"
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
@@ -54,7 +55,7 @@ void ExpectDisplayEqualsHeadless(const std::string& mode, const std::string& tit
     std::ofstream(dir + "/h.script") << "png " << dir << "/h.png\n";
     ASSERT_EQ(RunShell("QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe + "'" + args + " >'" + dir + "/h.log' 2>&1"), 0)
         << ReadAll(dir + "/h.log");
-    std::string ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
+    std::string ae = uitestkit::DifferingPixels(dir + "/xwd.png", dir + "/h.png");
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
     if (const char* keep = std::getenv("QEL_KEEP_X11_PNG"))
         RunShell("cp '" + dir + "/xwd.png' '" + keep + mode + ".png'");
@@ -102,7 +103,7 @@ TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
                          + "/x.xwd' '" + dir + "/xwd.png'")
                 != 0)
                 return false;
-            ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
+            ae = uitestkit::DifferingPixels(dir + "/xwd.png", dir + "/h.png");
             return ae == "0";
         },
         std::chrono::seconds(15));

@@ -12,7 +12,9 @@
 #include <map>
 #include <thread>
 
+#include "ControlFinder.h"
 #include "DataModelFixture.h"
+#include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 #include "accounting/AccountingExceptions.h"
@@ -86,20 +88,7 @@ void Pump()
         plat::ui::PumpUntilIdle();
 }
 
-plat::HWND FindControl(plat::HWND root, int id)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id)
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
+using uitestkit::FindControl;
 
 // Clicks the OK button as a user does, so that its action decides.
 void PressOk(plat::HWND window)
@@ -107,9 +96,7 @@ void PressOk(plat::HWND window)
     Pump();
     plat::HWND ok = FindControl(window, plat::IDOK);
     ASSERT_NE(ok, nullptr);
-    plat::RECT r;
-    plat::GetWindowRect(ok, &r);
-    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    uitestkit::ClickCentre(ok);
     Pump();
 }
 
@@ -117,17 +104,7 @@ void ExpectGolden(plat::HWND window, const std::string& name)
 {
     Pump();
     const std::string png = (fs::temp_directory_path() / ("qel_accounting_" + name + ".png")).string();
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
-    for (const std::string& fault : plat::ui::LayoutFaults(window))
-        ADD_FAILURE() << name << ": " << fault;
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    const std::string ae
-        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(window, png, kGoldens + name + ".png");
 }
 
 ui_test::UiFolder& Folder()
@@ -154,10 +131,7 @@ ui_test::UiFolder& Folder()
             { "text.general.error.cannotRetrieveAccountingConfiguration",
                 "The accounting configuration of the printer {0} cannot be retrieved." },
         };
-        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
-                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
-                                  "EN_US" })
-            made->WriteLanguage(code, texts);
+        made->WriteEveryLanguage(texts);
         return made;
     }();
     return *folder;

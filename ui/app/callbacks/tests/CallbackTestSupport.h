@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/UiTestSupport.h"
+#include "UiTestSupport.h"
 
 namespace callback_test {
 

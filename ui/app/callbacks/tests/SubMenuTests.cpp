@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CallbackTestSupport.h"
+#include "GoldenPicture.h"
 #include "UiTestSupport.h"
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
@@ -56,18 +57,10 @@ void RunScripted(const std::function<void()>& show, std::function<void()> script
     g_script = nullptr;
 }
 
-// The picture equals tests/golden/NAME.png (`compare -metric AE` 0); QEL_UPDATE_GOLDENS=1
-// writes the golden instead.
+// The picture equals tests/golden/NAME.png; QEL_UPDATE_GOLDENS=1 writes the golden instead.
 void ExpectGolden(const std::string& png, const std::string& name)
 {
-    const std::string golden = std::string(QEL_SOURCE_DIR) + "/ui/app/callbacks/tests/golden/" + name + ".png";
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        std::filesystem::copy_file(png, golden, std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    std::string differing = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1");
-    EXPECT_EQ(differing, "0") << png << " against " << golden;
+    uitestkit::ExpectGolden(png, std::string(QEL_SOURCE_DIR) + "/ui/app/callbacks/tests/golden/" + name + ".png");
 }
 
 // A model without printer: language 0, no strategies.

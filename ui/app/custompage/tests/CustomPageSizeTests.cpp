@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ControlFinder.h"
 #include "DataModelFixture.h"
+#include "GoldenPicture.h"
 #include "WindowTestSupport.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
@@ -38,28 +40,11 @@ namespace {
 namespace fs = std::filesystem;
 using Names = vexa::ICustomPageSizeConfig::Names;
 
-plat::HWND FindIn(plat::HWND root, int id)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id)
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
-
 void ClickIn(plat::HWND root, int id)
 {
-    plat::HWND control = FindIn(root, id);
+    plat::HWND control = uitestkit::FindControl(root, id);
     ASSERT_NE(control, nullptr) << "no control " << id;
-    plat::RECT r;
-    plat::GetWindowRect(control, &r);
-    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    uitestkit::ClickCentre(control);
 }
 
 // The next question dialog is answered with its button `id` (1 Yes, 2 No); its tree is kept.
@@ -474,20 +459,7 @@ TEST_F(CustomPageSizes, WindowPictureAndCloseGivesCancel)
     EXPECT_TRUE(m_window->ApplyResult(result));
     EXPECT_EQ(Value(L"pageSize"), size);
     const std::string golden = std::string(QEL_SOURCE_DIR) + "/ui/app/custompage/tests/golden/custom_page_sizes.png";
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    const std::string command = "compare -metric AE '" + png + "' '" + golden + "' null: 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    EXPECT_EQ(out, "0") << "kept in " << png;
+    uitestkit::ExpectGolden(png, golden);
 }
 
 TEST_F(CustomPageSizes, OpensFromThePageSetupAndTheOptionsMenu)

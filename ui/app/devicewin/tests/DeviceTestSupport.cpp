@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "ControlFinder.h"
+#include "GoldenPicture.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
@@ -106,10 +108,7 @@ ui_test::UiFolder& UiFolderWithTexts()
     static ui_test::UiFolder* folder = [] {
         auto* made = new ui_test::UiFolder(true);
         fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2uischema.xml", made->path() / "qelkpx2uischema.xml");
-        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
-                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
-                                  "EN_US" })
-            made->WriteLanguage(code, Texts());
+        made->WriteEveryLanguage(Texts());
         return made;
     }();
     return *folder;
@@ -255,27 +254,9 @@ void WithWindow(const std::function<void()>& open, std::function<void(plat::HWND
 
 namespace {
 
-// The first window below the root (depth first) that the test accepts; null when none does.
-plat::HWND FindInTree(plat::HWND root, const std::function<bool(plat::HWND)>& accept)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (accept(c))
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
-
 void ClickCentre(plat::HWND window)
 {
-    plat::RECT r;
-    plat::GetWindowRect(window, &r);
-    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    uitestkit::ClickCentre(window);
     plat::ui::PumpUntilIdle();
 }
 
@@ -283,7 +264,7 @@ void ClickCentre(plat::HWND window)
 
 void Click(plat::HWND root, int id)
 {
-    if (plat::HWND found = FindInTree(root, [id](plat::HWND c) { return plat::GetDlgCtrlID(c) == id; }))
+    if (plat::HWND found = uitestkit::FindControl(root, id))
         ClickCentre(found);
     else
         ADD_FAILURE() << "no control " << id;
@@ -291,7 +272,7 @@ void Click(plat::HWND root, int id)
 
 void ClickLabelled(plat::HWND root, const std::wstring& label)
 {
-    plat::HWND found = FindInTree(root, [&label](plat::HWND c) {
+    plat::HWND found = uitestkit::FindInTree(root, [&label](plat::HWND c) {
         wchar_t text[256] = {}, kind[64] = {};
         plat::GetWindowTextW(c, text, 256);
         plat::GetClassNameW(c, kind, 64);
@@ -310,14 +291,7 @@ void ExpectGolden(plat::HWND window, const std::string& name)
                                                           + std::to_string(::getpid()) + ".png"))
                                 .string();
     plat::ui::PumpUntilIdle();
-    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
-        return;
-    }
-    const std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(window, png, golden);
 }
 
 } // namespace device_test

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "../../tests/DataModelFixture.h"
-#include "../../tests/UiTestSupport.h"
+#include "DataModelFixture.h"
+#include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "driver/DestinationCallbacks.h"

@@ -19,7 +19,7 @@
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "settings/IPrinterConfig.h"
-#include "../../tests/DataModelFixture.h"
+#include "DataModelFixture.h"
 #include "gateway/CMorvui.h"
 #include "gateway/PrintCancelledWarning.h"
 #include "graphics/GraphicalResourceManager.h"

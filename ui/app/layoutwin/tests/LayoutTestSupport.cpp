@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ControlFinder.h"
+#include "GoldenPicture.h"
 #include "SampleDialog.h"
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
@@ -87,9 +89,7 @@ ui_test::UiFolder& Folder()
             { "text.foldDeposit.BELT_2", "belt 2" },
             { "text.foldDeposit.EITHER_BELT", "either belt" },
         };
-        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
-                 "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW", "EN_US" })
-            made->WriteLanguage(code, texts);
+        made->WriteEveryLanguage(texts);
         return made;
     }();
     return *folder;
@@ -198,36 +198,22 @@ void Type(SettingWindowHelper& frame, int editId, const std::wstring& text, int 
 
 void Click(plat::HWND window, int id)
 {
-    std::vector<plat::HWND> todo { window };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            // A row's own control has the id of the row shifted by 8 bits, plus 2.
-            const int own = plat::GetDlgCtrlID(c);
-            if (own == id || own == id * 256 + 2) {
-                plat::RECT r;
-                plat::GetWindowRect(c, &r);
-                plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                qelan::test::PumpModal();
-                return;
-            }
-            todo.push_back(c);
-        }
+    // A row's own control has the id of the row shifted by 8 bits, plus 2.
+    plat::HWND control = uitestkit::FindInTree(window, [id](plat::HWND c) {
+        const int own = plat::GetDlgCtrlID(c);
+        return own == id || own == id * 256 + 2;
+    });
+    if (!control) {
+        ADD_FAILURE() << "no control " << id;
+        return;
     }
-    ADD_FAILURE() << "no control " << id;
+    uitestkit::ClickCentre(control);
+    qelan::test::PumpModal();
 }
 
 void ExpectPngGolden(const std::string& png, const std::string& name)
 {
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    const std::string ae
-        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
 }
 
 } // namespace layout_test

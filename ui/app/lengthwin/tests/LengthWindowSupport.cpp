@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ControlFinder.h"
+#include "GoldenPicture.h"
 #include "SampleDialog.h"
 #include "components/Component.h"
 #include "components/DialogComponent.h"
@@ -24,21 +26,6 @@ namespace {
 
 const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/lengthwin/tests/golden/";
 
-plat::HWND FindWindowId(plat::HWND root, int id)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id)
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
-
 class FolderEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { Folder(); }
@@ -46,14 +33,7 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const g_folder = ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
 
-// A dialog component's control part carries the component id shifted by a byte, plus 2.
-plat::HWND FindControl(plat::HWND root, int id)
-{
-    for (int candidate : { id, (id << 8) + 2 })
-        if (plat::HWND found = FindWindowId(root, candidate))
-            return found;
-    return nullptr;
-}
+using uitestkit::FindComponentControl;
 
 std::function<void(plat::HWND)> g_openedScript;
 
@@ -126,10 +106,7 @@ ui_test::UiFolder& Folder()
             { "text.legendPosition.checkbox", "Legend" },
             { "text.legendPosition.positions", "Corner" },
         };
-        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
-                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
-                                  "EN_US" })
-            made->WriteLanguage(code, texts);
+        made->WriteEveryLanguage(texts);
         return made;
     }();
     return *folder;
@@ -225,11 +202,9 @@ void RunOpening(std::function<void()> open, std::function<void(plat::HWND)> scri
 
 void Click(plat::HWND root, int id)
 {
-    plat::HWND control = FindControl(root, id);
+    plat::HWND control = FindComponentControl(root, id);
     ASSERT_NE(control, nullptr) << "no control " << id;
-    plat::RECT r;
-    plat::GetWindowRect(control, &r);
-    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    uitestkit::ClickCentre(control);
     qelan::test::PumpModal();
 }
 
@@ -243,7 +218,7 @@ void Type(plat::HWND root, int id, const std::wstring& text)
 
 void Pick(plat::HWND root, int id, int steps)
 {
-    plat::HWND control = FindControl(root, id);
+    plat::HWND control = FindComponentControl(root, id);
     ASSERT_NE(control, nullptr) << "no control " << id;
     plat::SetFocus(control);
     for (int i = 0; i < std::abs(steps); ++i)
@@ -253,16 +228,7 @@ void Pick(plat::HWND root, int id, int steps)
 
 void ExpectGolden(plat::HWND window, const std::string& dir, const std::string& name)
 {
-    const std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    std::string ae
-        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(window, dir + "/" + name + ".png", kGoldens + name + ".png");
 }
 
 } // namespace lengthwin_test

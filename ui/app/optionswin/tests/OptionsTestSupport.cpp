@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ControlFinder.h"
+#include "GoldenPicture.h"
 #include "SampleDialog.h"
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
@@ -82,18 +84,10 @@ const Texts kTexts {
 // id * 256 + 2, a footer button its own id.
 plat::HWND FindControl(plat::HWND root, int id)
 {
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            const int windowId = plat::GetDlgCtrlID(c);
-            if (windowId == id * 256 + 2 || (id < 256 && windowId == id))
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
+    return uitestkit::FindInTree(root, [id](plat::HWND c) {
+        const int windowId = plat::GetDlgCtrlID(c);
+        return windowId == id * 256 + 2 || (id < 256 && windowId == id);
+    });
 }
 
 bool ClickIn(plat::HWND root, int id)
@@ -101,9 +95,7 @@ bool ClickIn(plat::HWND root, int id)
     plat::HWND control = FindControl(root, id);
     if (!control)
         return false;
-    plat::RECT r;
-    plat::GetWindowRect(control, &r);
-    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    uitestkit::ClickCentre(control);
     return true;
 }
 
@@ -136,9 +128,7 @@ ui_test::UiFolder& UiFolderWithTexts()
         Texts german;
         for (const auto& [key, text] : kTexts)
             german.emplace_back(key, "DE:" + text);
-        for (const char* code : { "CS_CZ", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP", "KO_KR",
-                                  "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW", "EN_US" })
-            made->WriteLanguage(code, kTexts);
+        made->WriteEveryLanguage(kTexts);
         made->WriteLanguage("DE_DE", german);
         return made;
     }();
@@ -234,14 +224,7 @@ void ResetWarnings() { g_warnings = 0; }
 
 void ExpectGolden(const std::string& png, const std::string& name)
 {
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(kGoldens);
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
 }
 
 } // namespace options_test

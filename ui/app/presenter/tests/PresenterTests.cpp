@@ -3,6 +3,7 @@
 #include "presenter/DependentChangeHandler.h"
 #include "presenter/MorvuiPresenter.h"
 
+#include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
@@ -381,18 +382,6 @@ TEST_F(PresenterTest, ToggleBooleanSettingNeedsExactlyTwoValues)
 int g_answer = 0;
 bool g_answered = false;
 
-// The control of that id anywhere below a window.
-plat::HWND FindControl(plat::HWND parent, int id)
-{
-    for (plat::HWND w = plat::GetWindow(parent, plat::GW_CHILD); w; w = plat::GetWindow(w, plat::GW_HWNDNEXT)) {
-        if (plat::GetDlgCtrlID(w) == id)
-            return w;
-        if (plat::HWND found = FindControl(w, id))
-            return found;
-    }
-    return nullptr;
-}
-
 // Inside the contradiction window's modal loop: clicks the answer on the top-level window that
 // is not the main dialog.
 void AnswerTick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
@@ -401,10 +390,8 @@ void AnswerTick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     for (plat::HWND w = plat::GetTopWindow(nullptr); w; w = plat::GetWindow(w, plat::GW_HWNDNEXT)) {
         if (!main || w == main->m_hWnd || !plat::IsWindowVisible(w))
             continue;
-        if (plat::HWND button = FindControl(w, g_answer)) {
-            plat::RECT r {};
-            plat::GetWindowRect(button, &r);
-            plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+        if (plat::HWND button = uitestkit::FindControl(w, g_answer)) {
+            uitestkit::ClickCentre(button);
             plat::KillTimer(nullptr, id);
             g_answered = true;
             return;

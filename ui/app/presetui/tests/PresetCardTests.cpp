@@ -8,6 +8,7 @@
 
 #include "PresetUiFixture.h"
 #include "SampleDialog.h"
+#include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "components/ListComponents.h"
 #include "controls/ListControls.h"
@@ -105,13 +106,7 @@ void ExpectPicture(plat::HWND window, const std::string& dir, const std::string&
             + std::to_string(crop->top);
         ASSERT_EQ(plat::test::RunShell("convert '" + png + "' -crop " + geometry + " +repage '" + png + "'"), 0);
     }
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1"), "0")
-        << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
 }
 
 class PresetCards : public qelan::test::ToolkitTest {

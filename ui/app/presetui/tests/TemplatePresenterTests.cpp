@@ -11,6 +11,7 @@
 
 #include "PresetUiFixture.h"
 #include "SampleDialog.h"
+#include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "device/IUserConfig.h"
 #include "device/TemplateConfig.h"
@@ -101,14 +102,7 @@ const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presetui/tes
 
 void ExpectPicture(plat::HWND window, const std::string& dir, const std::string& name)
 {
-    const std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        fs::copy_file(png, kGoldens + name + ".png", fs::copy_options::overwrite_existing);
-        return;
-    }
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1"), "0")
-        << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(window, dir + "/" + name + ".png", kGoldens + name + ".png");
 }
 
 // The administrator right for the data model too, which reads it from the environment of the

@@ -5,8 +5,7 @@ qel_test(qelui_preview_tests THREADED
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewElementTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewGoldenTests.cpp
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
-  LIBS qelui_dialog TIFF::TIFF)
+  LIBS qel_uitestkit qelui_dialog TIFF::TIFF)
 if(TARGET qelui_preview_tests)
   target_include_directories(qelui_preview_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
 endif()
@@ -14,10 +13,9 @@ endif()
 # The settings thumbnail chain, on a model without strategies and on a shipped printer's settings.
 qel_test(qelui_thumbnail_settings_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../../tests/DataModelFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ThumbnailSettingsTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store TIFF::TIFF
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store TIFF::TIFF
   DEPENDS qelkpx2dm qelkpx2log qelui_definition_file)
 if(TARGET qelui_thumbnail_settings_tests)
   target_include_directories(qelui_thumbnail_settings_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests

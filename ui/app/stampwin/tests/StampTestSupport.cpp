@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GoldenPicture.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
@@ -71,10 +72,7 @@ ui_test::UiFolder& Folder()
             { "text.menu.userAuthentication.FullyQualifiedName_alt", "User name" },
             { "text.menu.userAuthentication.reset", "Reset" },
         };
-        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
-                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
-                                  "EN_US" })
-            made->WriteLanguage(code, texts);
+        made->WriteEveryLanguage(texts);
         return made;
     }();
     return *folder;
@@ -91,42 +89,9 @@ int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)
     return result;
 }
 
-plat::HWND FindControl(plat::HWND root, int id)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id)
-                return c;
-            todo.push_back(c);
-        }
-    }
-    return nullptr;
-}
-
-bool ClickControl(plat::HWND root, int id)
-{
-    plat::HWND control = FindControl(root, id);
-    if (!control)
-        return false;
-    plat::RECT r;
-    plat::GetWindowRect(control, &r);
-    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-    return true;
-}
-
 void ExpectGolden(const std::string& png, const std::string& name)
 {
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    std::string ae
-        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
 }
 
 void WritingPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1,

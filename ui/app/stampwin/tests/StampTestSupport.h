@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
 #include "model/Model.h"
@@ -22,10 +23,8 @@ ui_test::UiFolder& Folder();
 // open after the script is cancelled, so that a failing script cannot hang the test.
 int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script);
 
-// The window (anywhere below `root`) with the control id, or null.
-plat::HWND FindControl(plat::HWND root, int id);
-// Clicks the centre of that window; false when there is none.
-bool ClickControl(plat::HWND root, int id);
+using uitestkit::ClickControl;
+using uitestkit::FindControl;
 
 // The picture equals tests/golden/NAME.png of this folder (QEL_UPDATE_GOLDENS=1 writes it).
 void ExpectGolden(const std::string& png, const std::string& name);

@@ -3,7 +3,7 @@
 // settings not applicable now, media sources, composed tiles and the destination tile's items.
 #include "ViewTestSupport.h"
 
-#include "../../tests/DataModelFixture.h"
+#include "DataModelFixture.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/ResourceManager.h"

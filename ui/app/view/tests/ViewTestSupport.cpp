@@ -1,5 +1,6 @@
 #include "ViewTestSupport.h"
 
+#include "GoldenPicture.h"
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 
@@ -131,18 +132,7 @@ int RunWithScript(std::function<int()> show, std::function<void()> script, std::
 
 void ExpectWindowGolden(plat::HWND window, const std::string& dir, const std::string& name)
 {
-    const std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
-    for (const std::string& fault : plat::ui::LayoutFaults(window))
-        ADD_FAILURE() << name << ": " << fault;
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    const std::string ae =
-        plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(window, dir + "/" + name + ".png", kGoldens + name + ".png");
 }
 
 } // namespace view_test

@@ -2,7 +2,7 @@
 // What the view tests share: a folder that plays the UI library's folder with the text manager
 // and the shipped language documents, the toolkit's skin pack on a default screen, the log
 // lines the library writes, a modal run with a script, and PNG goldens.
-#include "../../tests/UiTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "components/Widget.h"
 #include "plat/Window.h"

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ControlFinder.h"
+#include "GoldenPicture.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
@@ -73,44 +75,17 @@ ui_test::UiFolder& UiFolderWithTexts()
             { "text.general.contradiction.GenericToBeOverruledMessage", "Several settings change." },
         };
         // The same table in every language, whatever the printer's user configuration selects.
-        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
-                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
-                                  "EN_US" })
-            made->WriteLanguage(code, texts);
+        made->WriteEveryLanguage(texts);
         return made;
     }();
     return *folder;
 }
 
-bool ClickControlInTree(plat::HWND root, int id)
-{
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id) {
-                plat::RECT r;
-                plat::GetWindowRect(c, &r);
-                plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                return true;
-            }
-            todo.push_back(c);
-        }
-    }
-    return false;
-}
+bool ClickControlInTree(plat::HWND root, int id) { return uitestkit::ClickControl(root, id); }
 
 void ExpectPngGolden(const std::string& png, const std::string& name)
 {
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    std::string ae
-        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
 }
 
 } // namespace windows_test

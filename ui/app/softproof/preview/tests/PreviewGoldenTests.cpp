@@ -3,6 +3,7 @@
 
 #include "softproof/preview/PagePreview.h"
 
+#include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "components/ComposedImage.h"
 #include "graphics/DoubleBuffer.h"
@@ -82,13 +83,7 @@ protected:
         manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
         if (const char* keep = std::getenv("QEL_KEEP_PREVIEW_PNG"))
             plat::test::RunShell("cp '" + png + "' '" + keep + "/'");
-        if (std::getenv("QEL_UPDATE_GOLDENS")) {
-            std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-            return;
-        }
-        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1"),
-                  "0")
-            << name << " differs (kept in " << png << ")";
+        uitestkit::ExpectGolden(png, kGoldens + name + ".png");
     }
 
     plat::mfc::CWnd host;

@@ -1,5 +1,7 @@
 #include "ToolkitTestSupport.h"
 
+#include "GoldenPicture.h"
+
 #include "graphics/Dpi.h"
 #include "graphics/Metrics.h"
 
@@ -34,8 +36,8 @@ void ToolkitTest::TearDown()
 
 plat::HWND ToolkitTest::Plain(int x, int y, int w, int h)
 {
-    return plat::CreateWindowExW(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, x, y, w, h, nullptr,
-                                 nullptr, nullptr, nullptr);
+    return plat::CreateWindowExW(
+        0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string PixelOf(const std::string& path, int x, int y)
@@ -61,12 +63,6 @@ namespace {
 
 const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
 
-bool Updating()
-{
-    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
-    return update && std::string(update) == "1";
-}
-
 } // namespace
 
 void UseScreenDpi(int dpi)
@@ -80,12 +76,15 @@ void UseScreenDpi(int dpi)
 
 void ExpectPngGolden(const std::string& png, const std::string& name)
 {
-    if (Updating()) {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
-        return;
-    }
-    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+    uitestkit::ExpectGolden(png, kGoldens + name + ".png");
+}
+
+void ExpectTextGolden(const std::string& dump, const std::string& name)
+{
+    if (uitestkit::UpdatingGoldens())
+        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
+    else
+        EXPECT_EQ(dump, plat::test::ReadAll(kGoldens + name + ".txt")) << name;
 }
 
 bool SaveCheckedWindowPng(plat::HWND window, const std::string& png)
@@ -100,10 +99,7 @@ void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string&
     std::string dump = plat::ui::DumpTree(window);
     std::string png = dir + "/" + name + ".png";
     ASSERT_TRUE(SaveCheckedWindowPng(window, png));
-    if (Updating())
-        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
-    else
-        EXPECT_EQ(dump, plat::test::ReadAll(kGoldens + name + ".txt")) << name;
+    ExpectTextGolden(dump, name);
     ExpectPngGolden(png, name);
 }
 

@@ -51,18 +51,23 @@ UiFolder::UiFolder(bool withKvr) : m_folder(m_root.path() / "ui")
         throw std::runtime_error("the stand-in UI module did not load");
 }
 
-UiFolder::~UiFolder()
-{
-    plat::FreeLibrary(m_module);
-}
+UiFolder::~UiFolder() { plat::FreeLibrary(m_module); }
 
-void UiFolder::WriteLanguage(const std::string& code, const std::vector<std::pair<std::string, std::string>>& texts) const
+void UiFolder::WriteLanguage(
+    const std::string& code, const std::vector<std::pair<std::string, std::string>>& texts) const
 {
     std::ofstream out(m_folder / ("qelkpx2lang" + code + ".xml"));
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DOC LOCALE=\"" << code << "\">\n";
     for (const auto& [id, text] : texts)
         out << "  <PTXT ID=\"" << id << "\">" << text << "</PTXT>\n";
     out << "</DOC>\n";
+}
+
+void UiFolder::WriteEveryLanguage(const std::vector<std::pair<std::string, std::string>>& texts) const
+{
+    for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP", "KO_KR",
+             "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW", "EN_US" })
+        WriteLanguage(code, texts);
 }
 
 namespace {
@@ -83,8 +88,7 @@ plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT 
 
 } // namespace
 
-LogRecorder::LogRecorder()
-    : m_log(std::make_unique<UiLog>(&Record))
+LogRecorder::LogRecorder() : m_log(std::make_unique<UiLog>(&Record))
 {
     Clear();
     m_previous = UiLog::Replace(m_log.get());

@@ -27,6 +27,8 @@ public:
     const fs::path& path() const { return m_folder; }
     // Writes a language document of (id, text) rows for the locale code.
     void WriteLanguage(const std::string& code, const std::vector<std::pair<std::string, std::string>>& texts) const;
+    // The same rows for every language the printers' user configuration selects.
+    void WriteEveryLanguage(const std::vector<std::pair<std::string, std::string>>& texts) const;
 
 private:
     plat::test::TempRoot m_root;

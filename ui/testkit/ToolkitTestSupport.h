@@ -12,7 +12,10 @@
 
 namespace qelan::test {
 
-inline std::wstring SkinPackPath() { return std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res"; }
+inline std::wstring SkinPackPath()
+{
+    return std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res";
+}
 
 class ToolkitTest : public ::testing::Test {
 protected:
@@ -38,5 +41,7 @@ void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string&
 void UseScreenDpi(int dpi);
 // The picture file `png` equals the golden NAME.png (written instead under QEL_UPDATE_GOLDENS=1).
 void ExpectPngGolden(const std::string& png, const std::string& name);
+// The tree dump `dump` equals the golden NAME.txt (written instead under QEL_UPDATE_GOLDENS=1).
+void ExpectTextGolden(const std::string& dump, const std::string& name);
 
 } // namespace qelan::test

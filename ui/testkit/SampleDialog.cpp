@@ -14,7 +14,10 @@ namespace qelan::test {
 
 namespace {
 
-Item Entry(int id, const wchar_t* text, bool selected) { return Item(id, static_cast<std::uint16_t>(id), text, selected); }
+Item Entry(int id, const wchar_t* text, bool selected)
+{
+    return Item(id, static_cast<std::uint16_t>(id), text, selected);
+}
 
 std::function<void()> g_script;
 Window* g_dialog = nullptr;
@@ -35,8 +38,8 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 
 SampleDialog::SampleDialog()
 {
-    dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Print quality", 3100, L"Print quality", plat::RECT {},
-                                                     plat::RECT {}, nullptr, true);
+    dialog = std::make_unique<StackedSettingsDialog>(
+        0, 0, L"Print quality", 3100, L"Print quality", plat::RECT {}, plat::RECT {}, nullptr, true);
     IPane* content = dialog->GetPane(7);
     CreateHeaderDialogComponent(content, 101, 1)->SetLabel(L"Quality settings", false);
     CreateGroupHeaderDialogComponent(content, 101, 2)->SetLabel(L"Toner", false);
@@ -54,8 +57,8 @@ SampleDialog::SampleDialog()
     radioBest = CreateRadioButtonDialogComponent(content, 101, 7, &radioCallback);
     radioBest->SetItems({ Entry(11, L"Best", false) });
     CreateButtonDialogComponent(content, 101, 8, &buttonCallback)->SetItems({ Entry(0, L"Advanced...", false) });
-    alert = CreateAlertAreaDialogComponent(content, 101, 9,
-                                           Item(0, 3100, L"<B>Note:</B> economode changes the output.<BR>Check a print."));
+    alert = CreateAlertAreaDialogComponent(
+        content, 101, 9, Item(0, 3100, L"<B>Note:</B> economode changes the output.<BR>Check a print."));
     dialog->SetButtonBarVisible(true);
     dialog->AddButton(0, &okCallback, 94);
     dialog->AddButton(1, &cancelCallback, 95);
@@ -95,7 +98,8 @@ int RunModalWith(Window& window, std::function<int()> show, std::function<void()
 
 int RunModal(SettingsDialog& dialog, std::function<void()> script)
 {
-    return RunModalWith(dialog, [&dialog] { return dialog.ShowModal(); }, std::move(script));
+    return RunModalWith(
+        dialog, [&dialog] { return dialog.ShowModal(); }, std::move(script));
 }
 
 } // namespace qelan::test
