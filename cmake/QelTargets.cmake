@@ -1,7 +1,7 @@
 # Target helpers shared by every module.
 
 function(qel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${QEL_COMPILER_WARNING_OPTIONS})
   if(QEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the format of the lines changed since .clang-format came in,
 # builds everything and runs all tests:
-#   every test under AddressSanitizer + UBSan (build-asan),
+#   every test under AddressSanitizer + UBSan (build-asan, clang),
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
 #   every fuzz target for a short fixed time from its seed corpus (build-fuzz, clang),
 #   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke

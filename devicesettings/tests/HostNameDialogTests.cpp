@@ -412,7 +412,9 @@ TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGoldens)
         GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
     if (RanInChildOnDisplay(m_root->tmp().string(), "EditableSettingsOnAnXDisplayAsTheGoldens"))
         return;
-    for (const auto& [model, golden] : PageModels) {
+    for (const auto& row : PageModels) {
+        const auto& model = row.model;
+        const auto& golden = row.golden;
         SCOPED_TRACE(model);
         UsePrinter(model);
         const std::string dir = std::string(std::getenv("QEL_DSUI_X11_DIR")) + "/" + model;

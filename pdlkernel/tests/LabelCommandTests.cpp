@@ -73,11 +73,12 @@ public:
     std::string log;
 };
 
-// A parameter list of numbers (floats when they have a fraction).
+// A parameter list of numbers (floats when they have a fraction or lie past 32 bits).
 void fill(ParameterList& p, std::initializer_list<double> values)
 {
     for (double v : values)
-        v == std::trunc(v) ? p.addInt(static_cast<int32_t>(v)) : p.addFloat(static_cast<float>(v));
+        v == std::trunc(v) && std::abs(v) < 2147483648.0 ? p.addInt(static_cast<int32_t>(v))
+                                                         : p.addFloat(static_cast<float>(v));
 }
 
 TEST(LabelCommands, LabelOrigin)

@@ -792,7 +792,7 @@ TEST(RtlEscapes, NativeResolutionIsTheRtlUnit)
         HP2Interpreter in(graphics);
         in.setPageEvents(&host);
         in.start();
-        HP2Escape enter, reset, end;
+        HP2Escape enter, end;
         enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
         end.group = '*', end.letter = 'r', end.parameter = 'C';
         auto raster = [&] {

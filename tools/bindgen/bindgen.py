@@ -502,7 +502,7 @@ class Gen:
         o.append('')
         # factory
         o += ['class CClassFactory : public LtXmlLib20::CClassfactoryBase {', 'public:',
-              '    enum %s_Classes {' % self.ns, '        ClsName_NONE = 0,']
+              '    enum %s_Classes : int {' % self.ns, '        ClsName_NONE = 0,']
         for cid, name in self.all_ids():
             o.append('        ClsName_%s = %d,' % (name, cid))
         o.append('    };')
@@ -555,7 +555,7 @@ class Gen:
     def doc_factory_decl(self, ns, with_clean=True):
         o = []
         if ns != self.ns:
-            o += ['    enum %s_Classes { ClsName_NONE = 0 };' % ns,
+            o += ['    enum %s_Classes : int { ClsName_NONE = 0 };' % ns,
                   '    static LtXmlLib20::CSmartPtr<LtXmlLib20::CXmlObjectBase> CreateClass(%s_Classes id, '
                   'const std::wstring& elementName);' % ns,
                   '    static LtXmlLib20::CSmartPtr<LtXmlLib20::CXmlCollectionBase> CreateEnumCollection('

@@ -149,7 +149,7 @@ class OriginalModelTest : public OriginalTest, public ::testing::WithParamInterf
 // of their own), both orientations, and the other settings' allowed values.
 void Combine(PrinterConfig& config, OriginalSettings& o, std::size_t i)
 {
-    auto choose = [&config, i](IPageSize* setting, ICustomPageSize* custom, IUserDefinedPageSize* free, std::size_t k) {
+    auto choose = [&config](IPageSize* setting, ICustomPageSize* custom, IUserDefinedPageSize* free, std::size_t k) {
         const auto& allowed = setting->getAllowedValues();
         const E::FORMAT_ID_ENUM format = allowed[k % allowed.size()];
         if (format == E::FORMAT_ID_ENUM_CUSTOM) {

@@ -89,7 +89,11 @@ TEST(SchemaClasses, EveryClassByIdByNameAndByType)
         // The loader of the library finds the class by the name of a document's root.
         CSmartPtr<CXmlObjectBase> byName
             = DataModelLib::CClassFactory::FromXml(L"<" + name + L" xmlns='" + kNs + L"'/>", lenient);
-        EXPECT_EQ(typeid(*byName.Ptr()), typeid(*byId.Ptr()));
+        {
+            const auto& first = *byName.Ptr();
+            const auto& second = *byId.Ptr();
+            EXPECT_EQ(typeid(first), typeid(second));
+        }
 
         // A type name in xsi:type chooses a setting class; element names choose nothing.
         std::unique_ptr<CXmlDocument> typed
@@ -102,7 +106,11 @@ TEST(SchemaClasses, EveryClassByIdByNameAndByType)
         EXPECT_FALSE(CClassFactory::CSettingCreateObject(*typed->GetDocumentElement()));
         if (byType) {
             ++settingTypes;
-            EXPECT_EQ(typeid(*byType.Ptr()), typeid(*byId.Ptr()));
+            {
+                const auto& first = *byType.Ptr();
+                const auto& second = *byId.Ptr();
+                EXPECT_EQ(typeid(first), typeid(second));
+            }
             EXPECT_EQ(byType->GetElementName(), name);
             EXPECT_TRUE(byType.DynamicCast<dm::ISetting>());
         }

@@ -211,7 +211,11 @@ TEST(SchemaTables, FixedSettingsElement)
             ? dm::CClassFactory::CreateClassCollection(id, row.inner, kNs, 0, -1)
             : dm::CClassFactory::CreateEnumCollection(id, row.inner, kNs, 0, -1);
         ASSERT_TRUE(ofId);
-        EXPECT_EQ(typeid(*collection.GetXmlCollection()), typeid(*ofId.Ptr()));
+        {
+            const auto& first = *collection.GetXmlCollection();
+            const auto& second = *ofId.Ptr();
+            EXPECT_EQ(typeid(first), typeid(second));
+        }
     }
     // A new element holds none of the optional children.
     EXPECT_FALSE(fixed->GetOptionalFinishers() || fixed->GetVRTMediaTypeMapping() || fixed->IsValidFoldDetailsSupport());
@@ -257,7 +261,11 @@ TEST(SchemaTables, LayoutElementAndItsSettingTypes)
         const CSmartPtr<CXmlCollectionBase> ofId = dm::CClassFactory::CreateEnumCollection(
             static_cast<dm::CClassFactory::dm_Classes>(row.listId), L"supportedValue", kNs, 1, -1);
         ASSERT_TRUE(ofId);
-        EXPECT_EQ(typeid(*list.GetXmlCollection()), typeid(*ofId.Ptr()));
+        {
+            const auto& first = *list.GetXmlCollection();
+            const auto& second = *ofId.Ptr();
+            EXPECT_EQ(typeid(first), typeid(second));
+        }
         EXPECT_EQ(list.GetXmlCollection()->GetCount(), 0);
 
         // Init's default, read through the generic access path.

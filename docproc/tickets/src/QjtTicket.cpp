@@ -152,7 +152,9 @@ void CDocumentHeader::WriteJobLines(CPageSettingsView* view, vexa::IAccountingCo
 void CDocumentHeader::WritePageBlocks()
 {
     vexa::IDocumentSettings* settings = m_document->GetDocumentSettings();
-    for (const auto& [position, page] : m_pageMap) {
+    for (const auto& entry : m_pageMap) {
+        const auto position = entry.first;
+        const auto page = entry.second;
         std::wstring block;
         try {
             vexa::IImageSettings* image = settings->GetPageSettings(static_cast<unsigned>(page))->GetImageSettings();

@@ -205,7 +205,8 @@ Parameters Expected(const Parameters& changes)
 {
     Parameters expected = kBase;
     for (const auto& [name, value] : changes) {
-        const auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& p) { return p.first == name; });
+        const auto at
+            = std::find_if(expected.begin(), expected.end(), [&name = name](const auto& p) { return p.first == name; });
         if (at == expected.end())
             continue;
         if (value == "-")

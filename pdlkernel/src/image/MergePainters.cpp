@@ -306,7 +306,7 @@ void selectOneOrThree(MergeContext& c)
     const int code = c.ropCode;
     const int tm = c.transparencyMode;
     const bool one = Planes == 1;
-    auto nm = [one](const char* a, const char* b) { return one ? a : b; };
+    auto nm = [](const char* a, const char* b) { return one ? a : b; };
     if (tm < TransparentNone || tm > TransparentMask || code == 10)
         return c.installNone();
     switch (c.sourceMode) {

@@ -332,13 +332,14 @@ int ScalerAreaMap::accumulateLine(int32_t line, uint32_t a, uint32_t b, bool emi
             if (bitsPerPixel == 1)
                 plane = expand(plane, inPixels);
             r = accumulatePlane(plane, 1, accumulators[static_cast<size_t>(k)].data(),
-                out + static_cast<size_t>(k) * static_cast<size_t>(outputPlaneStride), 1, a, b, emit, lineWeight);
+                out ? out + static_cast<size_t>(k) * static_cast<size_t>(outputPlaneStride) : nullptr, 1, a, b, emit,
+                lineWeight);
         }
     } else {
         const uint8_t* values = bitsPerPixel == 1 ? expand(in, inPixels * static_cast<size_t>(planes)) : in;
         for (int32_t k = 0; k < planes && r == 1; ++k)
-            r = accumulatePlane(values + k, planes, accumulators[static_cast<size_t>(k)].data(), out + k, planes, a, b,
-                emit, lineWeight);
+            r = accumulatePlane(values + k, planes, accumulators[static_cast<size_t>(k)].data(),
+                out ? out + k : nullptr, planes, a, b, emit, lineWeight);
     }
     if (emit)
         ++outputLineIndex;

@@ -13,6 +13,7 @@
 
 #include "plat/DebugOutput.h"
 #include "plat/Errors.h"
+#include "plat/KeepLoaded.h"
 #include "plat/Text.h"
 
 namespace plat {
@@ -197,6 +198,8 @@ HMODULE LoadLibraryExW(const wchar_t* path, DWORD flags)
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
+        // What the library brought in of the libraries that cannot unload stays when it goes.
+        KeepProcessWideLibraries();
         link_map* map = nullptr;
         HMODULE module = nullptr;
         if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map)

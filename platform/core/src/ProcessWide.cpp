@@ -8,6 +8,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QEL_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct Objects {
@@ -19,8 +30,15 @@ struct Objects {
 
 // Exported under one name, as the last error is: every module binds to the program's copy when
 // the program exports it.
+// Each module that links the platform core defines it on purpose, so AddressSanitizer's check
+// for one definition of a global is not for it.
+#if defined(__clang__)
+#define QEL_ONE_NAME_PER_MODULE __attribute__((no_sanitize("address")))
+#else
+#define QEL_ONE_NAME_PER_MODULE
+#endif
 extern "C" {
-__attribute__((visibility("default"))) std::atomic<void*> qelplat_process_objects { nullptr };
+__attribute__((visibility("default"))) QEL_ONE_NAME_PER_MODULE std::atomic<void*> qelplat_process_objects { nullptr };
 }
 
 namespace {
@@ -74,12 +92,20 @@ void* OtherModulesObjects()
 
 namespace plat::detail {
 
+void KeepForTheProcess([[maybe_unused]] const void* object) noexcept
+{
+#ifdef QEL_LEAK_CHECKED
+    if (object)
+        __lsan_ignore_object(object);
+#endif
+}
+
 void* ProcessWideObject(std::string_view name, void* (*create)())
 {
     void* current = qelplat_process_objects.load(std::memory_order_acquire);
     if (!current) {
         void* adopted = OtherModulesObjects();
-        auto* fresh = adopted ? nullptr : new Objects;
+        auto* fresh = adopted ? nullptr : Kept(new Objects);
         if (qelplat_process_objects.compare_exchange_strong(current, adopted ? adopted : fresh, std::memory_order_acq_rel))
             current = adopted ? adopted : fresh;
         else

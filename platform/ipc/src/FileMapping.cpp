@@ -1,5 +1,6 @@
 #include "SharedRegion.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Errors.h"
 #include "plat/FileMapping.h"
 
@@ -36,7 +37,7 @@ struct Views {
 
 Views& TheViews()
 {
-    static auto* views = new Views;
+    static auto* views = plat::Kept(new Views);
     return *views;
 }
 

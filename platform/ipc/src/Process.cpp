@@ -1,5 +1,6 @@
 #include "HandleTable.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Errors.h"
 #include "plat/Process.h"
 #include "plat/Sync.h"
@@ -46,7 +47,7 @@ struct Orphans {
 
 Orphans& TheOrphans()
 {
-    static auto* orphans = new Orphans;
+    static auto* orphans = plat::Kept(new Orphans);
     return *orphans;
 }
 

@@ -2,6 +2,7 @@
 
 #include "IpcDirs.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Errors.h"
 
 #include <cerrno>
@@ -31,7 +32,7 @@ struct Registry {
 
 Registry& TheRegistry()
 {
-    static auto* registry = new Registry;
+    static auto* registry = plat::Kept(new Registry);
     return *registry;
 }
 

@@ -11,6 +11,7 @@
 #include "HandleTable.h"
 #include "IpcDirs.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Errors.h"
 #include "plat/Text.h"
 #include "plat/Window.h"
@@ -125,7 +126,7 @@ struct WindowSystem {
 
 WindowSystem& TheSystem()
 {
-    static auto* system = new WindowSystem;
+    static auto* system = plat::Kept(new WindowSystem);
     return *system;
 }
 

@@ -1,5 +1,6 @@
 // Dialog objects: creation from templates with the object attached before the first message,
 // the modal loop with PreTranslateMessage, data exchange, the file dialog.
+#include "plat/ProcessWide.h"
 #include "plat/Loader.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxDialog.h"
@@ -18,7 +19,7 @@ namespace {
 std::mutex g_templatesMutex;
 std::map<UINT, std::unique_ptr<DialogTemplate>>& Templates()
 {
-    static auto* m = new std::map<UINT, std::unique_ptr<DialogTemplate>>;
+    static auto* m = plat::Kept(new std::map<UINT, std::unique_ptr<DialogTemplate>>);
     return *m;
 }
 

@@ -1,5 +1,6 @@
 // Window objects: the handle map, the shared window procedure, message maps, reflection,
 // subclassing, device contexts.
+#include "plat/ProcessWide.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxControls.h"
 
@@ -17,7 +18,7 @@ namespace {
 std::mutex g_mapMutex;
 std::unordered_map<HWND, CWnd*>& Permanent()
 {
-    static auto* m = new std::unordered_map<HWND, CWnd*>;
+    static auto* m = plat::Kept(new std::unordered_map<HWND, CWnd*>);
     return *m;
 }
 

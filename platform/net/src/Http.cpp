@@ -6,7 +6,7 @@
 #include <mutex>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
-#include "KeepLoaded.h"
+#include "plat/KeepLoaded.h"
 #include "plat/net/Tls.h"
 
 namespace plat::net {
@@ -180,7 +180,7 @@ HttpError FromCurl(CURLcode code, const Transfer& t)
 }
 
 // Pinned as soon as a module that uses it is loaded.
-[[maybe_unused]] const bool kCurlKept = (detail::KeepLoaded("libcurl.so.4"), true);
+[[maybe_unused]] const bool kCurlKept = (plat::KeepLoaded("libcurl.so.4"), true);
 
 bool GlobalInit()
 {

@@ -1,5 +1,5 @@
 #include "plat/net/Socket.h"
-#include "KeepLoaded.h"
+#include "plat/KeepLoaded.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -138,7 +138,7 @@ int AresToWsa(int status)
 }
 
 // Pinned as soon as a module that uses it is loaded.
-[[maybe_unused]] const bool kAresKept = (detail::KeepLoaded("libcares.so.2"), true);
+[[maybe_unused]] const bool kAresKept = (plat::KeepLoaded("libcares.so.2"), true);
 
 bool AresReady()
 {

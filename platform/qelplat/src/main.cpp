@@ -22,7 +22,7 @@ struct Command {
     int (*run)(const Args&);
 };
 
-const char* const ValueOptions = "type=";
+constexpr const char* ValueOptions = "type=";
 
 constexpr Command Commands[] = {
     { "init", "", "", RunInit },

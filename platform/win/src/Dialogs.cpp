@@ -2,6 +2,7 @@
 // script, and the shell.
 #include "WindowSystem.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 
@@ -28,7 +29,7 @@ struct Script {
 
 Script& TheScript()
 {
-    static auto* s = new Script;
+    static auto* s = plat::Kept(new Script);
     return *s;
 }
 

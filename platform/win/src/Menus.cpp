@@ -1,6 +1,7 @@
 // Menus as data: items with ids, texts and states; pop-ups answered from the script.
 #include "WindowSystem.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/UiDriver.h"
 
 #include <deque>
@@ -29,7 +30,7 @@ struct Menus {
 
 Menus& All()
 {
-    static auto* m = new Menus;
+    static auto* m = plat::Kept(new Menus);
     return *m;
 }
 

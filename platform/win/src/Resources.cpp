@@ -4,6 +4,7 @@
 // offsets count from the start of the file. Everything is checked against the file's size.
 #include "WindowSystem.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Resources.h"
 
 #include <fstream>
@@ -93,7 +94,7 @@ struct Packs {
 
 Packs& All()
 {
-    static auto* p = new Packs;
+    static auto* p = plat::Kept(new Packs);
     return *p;
 }
 

@@ -3,6 +3,7 @@
 // across threads, invalidation and painting, timers, and window data.
 #include "WindowSystem.h"
 
+#include "plat/ProcessWide.h"
 #include "plat/Controls.h"
 #include "plat/Errors.h"
 #include "plat/UiDriver.h"
@@ -27,7 +28,7 @@ std::atomic<std::uint64_t> g_virtualNow { 0 };
 std::mutex g_threadsMutex;
 std::vector<std::weak_ptr<ThreadState>>& AllThreads()
 {
-    static auto* v = new std::vector<std::weak_ptr<ThreadState>>;
+    static auto* v = plat::Kept(new std::vector<std::weak_ptr<ThreadState>>);
     return *v;
 }
 
@@ -102,7 +103,7 @@ void PresentToBackend(HWND window)
 
 System& Sys()
 {
-    static auto* s = new System;
+    static auto* s = plat::Kept(new System);
     return *s;
 }
 
@@ -822,7 +823,7 @@ LRESULT Extension::DefProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 detail::WindowExtension& TheExtension()
 {
-    static auto* e = new Extension;
+    static auto* e = plat::Kept(new Extension);
     return *e;
 }
 

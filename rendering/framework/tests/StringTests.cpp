@@ -102,7 +102,8 @@ TEST(QuorbStrings, SelfConcatAndSelfAssignment)
     EXPECT_EQ(std::u16string(s.Chars()), u"ababab");
     s.Chars(s.Chars());
     EXPECT_EQ(std::u16string(s.Chars()), u"ababab");
-    s = s;
+    auto& same = s;
+    s = same;
     EXPECT_EQ(s.Length(), 6u);
     s.Chars(s.Chars() + 4);
     EXPECT_EQ(std::u16string(s.Chars()), u"ab");

@@ -102,7 +102,7 @@ private:
     RtlRasterInput m_raster;
     PageAnalysisResult& m_result;
     EngineSettings m_settings;
-    quorb::io::IInputFileStream& m_input;
+    [[maybe_unused]] quorb::io::IInputFileStream& m_input;
     ParameterList m_list;
     bool m_pictureBegun { false };
     bool m_inBeginPlot { false };

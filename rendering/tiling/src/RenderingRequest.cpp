@@ -130,9 +130,9 @@ void SetProfile(IRasterWorld& world, const char* name, const char* none, const c
 {
     IColorProfile* profile = world.ColorProfile(1, nullptr);
     if (!profile)
-        QEL_FRAMEWORK_LOG(100, none);
+        QEL_FRAMEWORK_LOG(100, "%s", none);
     else if (!profile->URL())
-        QEL_FRAMEWORK_LOG(100, noUrl);
+        QEL_FRAMEWORK_LOG(100, "%s", noUrl);
     else
         SetString(externs, name, profile->URL());
 }

@@ -28,6 +28,10 @@
 #include "plat/Store.h"
 #include "plat/Text.h"
 
+namespace vexa {
+struct PrintableArea; // the data model's export fills one; the program passes none
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -408,7 +412,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
         return plat::ExitFailed;
     // The printer's default DEVMODE, and the check of the one written back, from the data model's
     // library beside this program.
-    using Validate = plat::DWORD (*)(plat::HANDLE, const plat::DEVMODEW*, plat::DEVMODEW*, void*);
+    using Validate = plat::DWORD (*)(plat::HANDLE, const plat::DEVMODEW*, plat::DEVMODEW*, vexa::PrintableArea*);
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
     plat::HMODULE dm = self ? plat::LoadLibraryExW(Wide((self->parent_path() / "qelkpx2dm.so").string()).c_str(), 0)
                             : nullptr;

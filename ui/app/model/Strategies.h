@@ -450,7 +450,7 @@ public:
 
 private:
     vexa::IMediaType* m_mediaType { nullptr };
-    vexa::IPrinterConfig* m_printerConfig { nullptr };
+    [[maybe_unused]] vexa::IPrinterConfig* m_printerConfig { nullptr };
     std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> m_entryBaseTypes;
     bool m_entryBaseTypesBuilt { false };
 };

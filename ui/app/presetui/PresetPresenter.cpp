@@ -113,7 +113,7 @@ void PresetPresenter::AddDynamicEntries(int&) { }
 void PresetPresenter::AddCustomEntries(int& nextId)
 {
     for (const auto& [name, valid] : m_presetModel->GetCustomPresets()) {
-        if (!IsOffered([&] { return m_presetModel->IsCustomPresetAvailable(name.c_str()); }))
+        if (!IsOffered([&, &name = name] { return m_presetModel->IsCustomPresetAvailable(name.c_str()); }))
             continue;
         m_entries.push_back(nextId);
         m_customEntries[nextId] = { name, valid };

@@ -188,7 +188,7 @@ private:
     int m_nonClientHeight { 0 };
     int m_nonClientWidth { 0 };
     std::map<int, PaneComponent*> m_panes;
-    int m_splitDenominator { 100000 };
+    [[maybe_unused]] int m_splitDenominator { 100000 };
 };
 
 } // namespace qelan

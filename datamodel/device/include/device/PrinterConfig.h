@@ -96,10 +96,10 @@ public:
     int GetBottomMargin() const override { return dynamicConfig().getBottomMargin(); }
     int GetLeftMargin() const override { return dynamicConfig().getLeftMargin(); }
     int GetRightMargin() const override { return dynamicConfig().getRightMargin(); }
-    const wchar_t* GetPrinterName() const { return m_printerName.c_str(); }
+    const wchar_t* GetPrinterName() const override { return m_printerName.c_str(); }
     plat::HANDLE GetPrinterHandle() const { return m_printerHandle; }
     bool IsMediaSizeAvailable(int formatId) override { return m_device.isMediaSizeAvailable(formatId); }
-    IAccountingConfig* GetAccountingConfig() const { return m_accountConfig.get(); }
+    IAccountingConfig* GetAccountingConfig() const override { return m_accountConfig.get(); }
     UserConfig* GetUserConfig() override { return &m_userConfig; }
     DynamicDeviceConfig* GetDynamicDeviceConfig() override { return &m_device.dynamicDeviceConfig(); }
     IPrintSystemConfig* GetPrintSystemConfig() override { return &m_printSystemConfig; }

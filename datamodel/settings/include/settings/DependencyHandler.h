@@ -21,7 +21,7 @@ protected:
     ~IDependencyHandler() = default;
 };
 
-class DependencyHandler : public IDependencyHandler {
+class DependencyHandler final : public IDependencyHandler {
 public:
     DependencyHandler() = default;
     // Deletes the listed observers in the order they were added, then the kept ones.

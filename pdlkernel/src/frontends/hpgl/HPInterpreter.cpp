@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kMissing = HPKernel::kMissing;
-constexpr uint32_t kSyntax = HPKernel::kSyntax;
-constexpr uint32_t kRange = HPKernel::kRange;
 constexpr uint32_t kUnsupported = 0x800000;
 
 constexpr uint16_t code(char a, char b) { return static_cast<uint16_t>(static_cast<uint8_t>(a) * 256 + static_cast<uint8_t>(b)); }

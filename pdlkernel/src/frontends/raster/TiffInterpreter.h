@@ -256,7 +256,7 @@ private:
     bool m_cutOff { false };        // the file ended inside the image's data
     uint32_t m_decodedBpl { 0 };
     std::vector<uint8_t> m_decoded;
-    uint32_t m_decodedCapacity { 0 }; // rows
+    [[maybe_unused]] uint32_t m_decodedCapacity { 0 }; // rows
     uint32_t m_bindRows { 0 };        // rows of the current output binding
     uint32_t m_bindTaken { 0 };       // rows of the current output binding already converted
     std::unique_ptr<qz::ImageDescriptor> m_descriptor;

@@ -142,7 +142,13 @@ ObjRef PDFInputDocument::resolve(uint32_t n, PDFReadKind kind, uint32_t& status)
     uint32_t s = 0;
     ObjRef o = readValue(*m_reader, kind, s, &m_writer);
     // A page or a pages node read as a dictionary of any kind is read again as what it is.
-    if (o && (kind == PDFReadKind::Dictionary || kind == PDFReadKind::Any) && typeid(*o) == typeid(PDFDictionary)) {
+    const bool plainDictionary = [&] {
+        if (!o)
+            return false;
+        const auto& object = *o;
+        return typeid(object) == typeid(PDFDictionary);
+    }();
+    if (plainDictionary && (kind == PDFReadKind::Dictionary || kind == PDFReadKind::Any)) {
         std::string type;
         for (const auto& [key, value] : static_cast<PDFDictionary*>(o.get())->entries())
             if (const auto* name = dynamic_cast<const PDFName*>(value.get()); key == "Type" && name)

@@ -60,7 +60,7 @@ public:
     virtual uint32_t setDashPattern(const PDLG_DashRecord& dashes);
 
 private:
-    int32_t m_unused { 0 };
+    [[maybe_unused]] int32_t m_unused { 0 };
 };
 
 class PDLG_HP2TextWriter : public PDLG_TextWriter {
@@ -70,7 +70,7 @@ public:
     virtual uint32_t drawText(const PDLG_TextRecord& text);
 
 private:
-    int32_t m_unused { 0 };
+    [[maybe_unused]] int32_t m_unused { 0 };
 };
 
 class PDLG_HP2GeometricShapeWriter : public PDLG_GeometricShapeWriter {

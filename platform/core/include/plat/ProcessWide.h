@@ -13,12 +13,22 @@ namespace plat {
 
 namespace detail {
 void* ProcessWideObject(std::string_view name, void* (*create)());
+void KeepForTheProcess(const void* object) noexcept;
+} // namespace detail
+
+// An object that is never freed by design (`static auto* x = Kept(new X)`): the leak checker
+// reports neither it nor what it holds, also once the module that made it is unloaded.
+template <class T>
+T* Kept(T* object) noexcept
+{
+    detail::KeepForTheProcess(object);
+    return object;
 }
 
 template <class T>
 T& ProcessWide(std::string_view name)
 {
-    return *static_cast<T*>(detail::ProcessWideObject(name, [] { return static_cast<void*>(new T()); }));
+    return *static_cast<T*>(detail::ProcessWideObject(name, [] { return static_cast<void*>(Kept(new T())); }));
 }
 
 } // namespace plat

@@ -63,18 +63,27 @@ template <std::size_t N, std::size_t M> constexpr VersionNote<N> MakeVersionNote
 
 } // namespace plat
 
+// Clang's AddressSanitizer would pad the note with a redzone and align it to 32 bytes, which is no
+// note any more; GCC's leaves globals of a named section alone.
+#if defined(__clang__)
+#define QEL_VERSION_NOTE_UNINSTRUMENTED __attribute__((no_sanitize("address")))
+#else
+#define QEL_VERSION_NOTE_UNINSTRUMENTED
+#endif
+
 // Places the marks as an ELF note of the module:
 // QEL_VERSION_NOTE("040904b0", "10.2.49.0", "10.2.49.0.100", "14.02.13.1").
-#define QEL_VERSION_NOTE(translation, fixed, productVersion, specialBuild)                                 \
-    namespace {                                                                                          \
-    constexpr char qel_version_note_text[] = "QELVERSIONMARKS\nTranslation=" translation "\nFixed=" fixed \
-                                             "\n" translation "/FileVersion=" fixed "\n" translation     \
-                                             "/ProductVersion=" productVersion "\n" translation          \
-                                             "/SpecialBuild=" specialBuild "\nEND\n";                     \
-    }                                                                                                    \
-    extern "C" __attribute__((used, section(".note.qel.version"), aligned(4), visibility("hidden")))     \
-    const ::plat::VersionNote<(sizeof(qel_version_note_text) + 3) / 4 * 4> qel_version_note =            \
-        ::plat::MakeVersionNote<(sizeof(qel_version_note_text) + 3) / 4 * 4>(qel_version_note_text);
+#define QEL_VERSION_NOTE(translation, fixed, productVersion, specialBuild)                                             \
+    namespace {                                                                                                        \
+    constexpr char qel_version_note_text[]                                                                             \
+        = "QELVERSIONMARKS\nTranslation=" translation "\nFixed=" fixed "\n" translation "/FileVersion=" fixed          \
+          "\n" translation "/ProductVersion=" productVersion "\n" translation "/SpecialBuild=" specialBuild "\nEND\n"; \
+    }                                                                                                                  \
+    extern "C" QEL_VERSION_NOTE_UNINSTRUMENTED                                                                         \
+        __attribute__((used, section(".note.qel.version"), aligned(4), visibility("hidden")))                          \
+        const ::plat::VersionNote<(sizeof(qel_version_note_text) + 3) / 4 * 4>                                         \
+            qel_version_note                                                                                           \
+        = ::plat::MakeVersionNote<(sizeof(qel_version_note_text) + 3) / 4 * 4>(qel_version_note_text);
 
 // Places the marks in the module: QEL_VERSION_MARKS("040904b0", "2.21.0.7", "Build 7").
 #define QEL_VERSION_MARKS(translation, fileVersion, specialBuild)                                          \

@@ -88,6 +88,8 @@ private:
 };
 
 struct PointF {
+    PointF() = default;
+    PointF(REAL x, REAL y) : X(x), Y(y) { }
     REAL X { 0 };
     REAL Y { 0 };
 };

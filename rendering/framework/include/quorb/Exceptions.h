@@ -208,7 +208,7 @@ public:
     QUORB_EXCEPTION_COMMON(FileCorruptedException)
 
 private:
-    filecorruption_type m_kind;
+    [[maybe_unused]] filecorruption_type m_kind;
 };
 
 } // namespace io

@@ -593,7 +593,9 @@ std::string Sha512sum(const std::string& utf8)
 TEST_F(PasswordPrint, StoredDigestIsSha512OfTheIso88591Bytes)
 {
     // The sharp s, the quote, the backslash, the shortest length.
-    const char* const passwords[] = { "Ma\xc3\x9f" "stab", "say\"hi\"", "C:\\x\\y", "ab1!" };
+    const char* const passwords[] = { ("Ma\xc3\x9f"
+                                       "stab"),
+        "say\"hi\"", "C:\\x\\y", "ab1!" };
     for (const char* utf8 : passwords) {
         PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
         p.BuildContent();

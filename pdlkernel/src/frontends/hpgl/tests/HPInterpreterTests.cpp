@@ -22,8 +22,8 @@ public:
     int drawModeValue { -1 };
     void lineTo(float x, float y) override
     {
-        lines.push_back(std::to_string(int(m_x)) + "," + std::to_string(int(m_y)) + "-" + std::to_string(int(x)) + ","
-            + std::to_string(int(y)));
+        lines.push_back(std::to_string(static_cast<long long>(m_x)) + "," + std::to_string(static_cast<long long>(m_y))
+            + "-" + std::to_string(static_cast<long long>(x)) + "," + std::to_string(static_cast<long long>(y)));
         HPNullGraphics::lineTo(x, y);
     }
     void setFont(const HPFontRecord& f) override { symbolSet = f.symbolSet; }

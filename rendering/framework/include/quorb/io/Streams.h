@@ -13,7 +13,7 @@ using stream_size = std::uint32_t;
 
 enum file_share_type { share_none = 0, share_read = 1, share_write = 2, share_read_write = 3 };
 
-enum file_mode_type {
+enum file_mode_type : int {
     mode_create = 0,
     mode_create_new = 1,
     mode_open = 2,
@@ -35,7 +35,7 @@ public:
 
 class QUORB_API ISeekable : public extends<IIOBase> {
 public:
-    enum seek_origin_type { origin_current = 0, origin_begin = 1, origin_end = 2 };
+    enum seek_origin_type : int { origin_current = 0, origin_begin = 1, origin_end = 2 };
     virtual std::uint64_t Length() = 0;
     virtual std::uint64_t Position() = 0;
     // Returns the new absolute position.
