@@ -176,3 +176,9 @@ bool InkDetailsPresenter::Apply(int result)
         m_presenter->OnSettingUpdated(ui_const::kAlignment);
     return m_changed;
 }
+
+bool InkDetailsPresenter::Open(MorvuiPresenter& presenter, ResourceManager* resources, const qelan::ActionEvent* anchor)
+{
+    InkDetailsPresenter window(resources, presenter.GetModel(), &presenter, anchor ? *anchor : qelan::ActionEvent {});
+    return window.Apply(window.Run());
+}

@@ -24,6 +24,8 @@ public:
     int Run();
     // The alignment is written back on 0; true when it changed.
     bool Apply(int result);
+    // Builds, runs and applies the window (anchor null: no control).
+    static bool Open(MorvuiPresenter& presenter, ResourceManager* resources, const qelan::ActionEvent* anchor);
 
     // What the window shows.
     const qelan::InkLevels& GetInks() const { return m_inks; }

@@ -8,6 +8,7 @@
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
 #include "device/PrinterStatus.h"
+#include "devicewin/InkDetailsPresenter.h"
 #include "model/Model.h"
 #include "plat/WinUser.h"
 #include "presenter/MorvuiPresenter.h"
@@ -188,6 +189,6 @@ int PrinterInkInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
     vexa::IDynamicDeviceConfig* device = config ? config->GetDynamicDeviceConfig() : nullptr;
     if (!device || !device->isProtocolAutoDetect() || !m_presenter)
         return 0;
-    m_presenter->OpenInkDetailsWindow(ResourceManager::GetInstance(m_model->GetLanguage()), event);
+    InkDetailsPresenter::Open(*m_presenter, ResourceManager::GetInstance(m_model->GetLanguage()), event);
     return 0;
 }

@@ -273,3 +273,11 @@ bool QualityWindowPresenter::Apply(int result)
     m_resolutionEntries.clear();
     return m_changed;
 }
+
+bool QualityWindowPresenter::Open(
+    MorvuiPresenter& presenter, ResourceManager* resources, const qelan::ActionEvent* anchor)
+{
+    QualityWindowPresenter window(
+        resources, presenter.GetModel(), &presenter, anchor ? *anchor : qelan::ActionEvent {});
+    return window.Apply(window.Show());
+}

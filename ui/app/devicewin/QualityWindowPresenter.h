@@ -49,6 +49,8 @@ public:
     int Show();
     // On 0 writes the values picked while the window was open; true when one was written.
     bool Apply(int result);
+    // Builds, shows and applies the window of the "quality" tile (anchor null: no control).
+    static bool Open(MorvuiPresenter& presenter, ResourceManager* resources, const qelan::ActionEvent* anchor);
 
     // Recomputes the allowed resolutions for the current content, quality and medium and refills
     // the resolution box, keeping `requested` selected when the list holds it (5: the default).

@@ -1,4 +1,5 @@
 list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FoldingPresenterCallback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FoldingSecondaryWindowPresenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LayoutWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScalingWindowPresenter.cpp)

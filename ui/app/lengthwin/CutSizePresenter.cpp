@@ -258,6 +258,12 @@ bool CutSizePresenter::ApplyResult(int result)
     return changed;
 }
 
+bool CutSizePresenter::Open(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor)
+{
+    CutSizePresenter window(resources, presenter.GetModel(), &presenter, anchor);
+    return window.ApplyResult(window.Show());
+}
+
 void CutSizePresenter::ReleaseCallbacks()
 {
     m_methodCallback.reset();

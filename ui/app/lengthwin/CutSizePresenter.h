@@ -66,6 +66,8 @@ public:
 
     // Writes what the user changed; true when it wrote something. Only result 0 writes.
     bool ApplyResult(int result);
+    // Builds, shows and applies the window of the "cutSize" tile.
+    static bool Open(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor);
 
     bool IsCustomCutAvailable() const;
     bool IsStripAdjustable(const wchar_t* name) const;

@@ -235,6 +235,12 @@ bool PositioningWindowPresenter::ApplyResult(int result)
     return changed;
 }
 
+bool PositioningWindowPresenter::Open(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor)
+{
+    PositioningWindowPresenter window(&presenter, resources, presenter.GetModel(), anchor);
+    return window.ApplyResult(window.ShowModal());
+}
+
 void PositioningWindowPresenter::ReleaseCallbacks()
 {
     m_horizontal.field.reset();

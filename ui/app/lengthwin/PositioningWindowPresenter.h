@@ -79,6 +79,8 @@ public:
     // Writes the alignment, the edited shifts and the changed check boxes for result 0; true
     // when a value changed.
     bool ApplyResult(int result);
+    // Builds, shows and applies the window of the "positioning" tile.
+    static bool Open(MorvuiPresenter& presenter, ResourceManager* resources, Anchor anchor);
 
     void SelectAlignmentButton(int buttonId);
     void ShowSelection();

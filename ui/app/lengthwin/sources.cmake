@@ -2,5 +2,6 @@ list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ColorManagementPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CutSizePresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LegendPositionWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LengthWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PositioningWindowPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowFrame.cpp)

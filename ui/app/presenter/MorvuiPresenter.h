@@ -29,6 +29,7 @@ class HyperlinkCallback;
 class PrinterInfoCallback;
 class PrinterInkInfoCallback;
 class AccountingCallback;
+class ComposedWindowTable;
 class DependentChangeHandler;
 class HelpSubMenu;
 class ResourceManager;
@@ -192,6 +193,8 @@ public:
     void ToggleBooleanSetting(const std::wstring& name, Anchor anchor);
     bool OpenDestinationWindow(Anchor anchor);
     std::uint8_t OpenColorWindow(ResourceManager* resourceManager, Anchor anchor);
+    // The windows of the composed tiles by name, filled on first use.
+    static const ComposedWindowTable& ComposedWindows();
     // The window of a composed tile; the settings list (kind 1) of a discrete setting.
     void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
         Anchor anchor);
@@ -200,13 +203,6 @@ public:
     void OpenValueListWindow(int kind, const std::wstring& settingName, Anchor anchor);
     void OpenMediaSourceWindow(ResourceManager* resourceManager, Anchor anchor);
     void OpenPrintAreaWindow(Anchor anchor);
-    // The windows of the composed settings; true when the window changed settings.
-    bool OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor);
-    bool OpenPositioningWindow(ResourceManager* resourceManager, Anchor anchor);
-    bool OpenScalingWindow(ResourceManager* resourceManager, Anchor anchor);
-    bool OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor);
-    bool OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor);
-    bool OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor);
     // Replaces the open preset list by a new one (null when it could not be made).
     PresetList* ShowPresetList(const std::wstring& presetSettingName, const std::vector<int>& presetIds,
         Anchor anchor);

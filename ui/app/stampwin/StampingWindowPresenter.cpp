@@ -400,3 +400,10 @@ bool StampingWindowPresenter::Close(int result)
     m_greyLevelEntries.clear();
     return result == 0 && m_changed;
 }
+
+bool StampingWindowPresenter::Open(
+    MorvuiPresenter& presenter, ResourceManager* resources, const qelan::ActionEvent* anchor)
+{
+    StampingWindowPresenter window(resources, presenter.GetModel(), &presenter, anchor);
+    return window.Close(window.Show());
+}

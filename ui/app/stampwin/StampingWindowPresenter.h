@@ -110,6 +110,8 @@ public:
     // Writes the values back on result 0 (when the window was built); true when the result is 0
     // and a control changed.
     bool Close(int result);
+    // Builds, shows and closes the window of the "stamping" tile (anchor null: no control).
+    static bool Open(MorvuiPresenter& presenter, ResourceManager* resources, const qelan::ActionEvent* anchor);
     void OnItemChanged(int id, const qelan::ItemList& items);
     void UpdatePositionButtons();
 

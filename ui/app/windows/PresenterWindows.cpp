@@ -5,13 +5,10 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
-#include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/DeviceWindows.h"
 #include "devicewin/PrintAreaWindow.h"
-#include "devicewin/QualityWindowPresenter.h"
-#include "layoutwin/FoldingPresenterCallback.h"
-#include "layoutwin/ScalingWindowPresenter.h"
-#include "lengthwin/CutSizePresenter.h"
-#include "lengthwin/PositioningWindowPresenter.h"
+#include "layoutwin/LayoutWindows.h"
+#include "lengthwin/LengthWindows.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
@@ -19,10 +16,11 @@
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "stampwin/StampingWindowPresenter.h"
+#include "stampwin/StampWindows.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTilePresenter.h"
+#include "windows/ComposedWindowTable.h"
 #include "windows/ListWindowChoices.h"
 
 namespace {
@@ -47,41 +45,34 @@ std::map<int, std::wstring> ValueTexts(DiscreteSettingStrategy& strategy, const 
     return texts;
 }
 
-// The window of each composed setting; the answer tells whether settings were changed.
-struct ComposedWindow {
-    const wchar_t* name;
-    bool (*open)(MorvuiPresenter&, ResourceManager*, Anchor);
-};
-
-const ComposedWindow kComposedWindows[] = {
-    { ui_const::kCutSize, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenCutSizeWindow(r, a); } },
-    { ui_const::kPositioning,
-      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenPositioningWindow(r, a); } },
-    { ui_const::kScaling, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenScalingWindow(r, a); } },
-    { ui_const::kQuality, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenQualityWindow(r, a); } },
-    // The two-value setting switches to its other value: always a change.
-    { ui_const::kDocBoxDestination,
-      [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
-          p.OpenDestinationWindow(a);
-          return true;
-      } },
-    // The list writes the choice itself.
-    { ui_const::kMediaSource,
-      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
-          p.OpenMediaSourceWindow(r, a);
-          return false;
-      } },
-    { ui_const::kStamping,
-      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenStampingWindow(r, a); } },
-    { ui_const::kColorMode,
-      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; } },
-    { ui_const::kInkDetails,
-      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenInkDetailsWindow(r, a); } },
-    { ui_const::kFolding,
-      [](MorvuiPresenter& p, ResourceManager*, Anchor a) { return FoldingPresenterCallback::OpenFoldingWindow(p, a); } },
-};
-
 } // namespace
+
+const ComposedWindowTable& MorvuiPresenter::ComposedWindows()
+{
+    // Filled here by explicit calls: the dialog library is static, and the linker would drop a
+    // window folder's object file that registered itself but was not referred to.
+    static const ComposedWindowTable table = [] {
+        ComposedWindowTable t;
+        RegisterLengthWindows(t);
+        RegisterLayoutWindows(t);
+        RegisterDeviceWindows(t);
+        // The two-value setting switches to its other value: always a change.
+        t.Register(ui_const::kDocBoxDestination, [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
+            p.OpenDestinationWindow(a);
+            return true;
+        });
+        // The list writes the choice itself.
+        t.Register(ui_const::kMediaSource, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
+            p.OpenMediaSourceWindow(r, a);
+            return false;
+        });
+        RegisterStampWindows(t);
+        t.Register(ui_const::kColorMode,
+            [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; });
+        return t;
+    }();
+    return table;
+}
 
 void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName,
                                                 const std::vector<std::wstring>& settingNames, Anchor anchor)
@@ -101,15 +92,12 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
             }
         }
 
-    const ComposedWindow* window = nullptr;
-    for (const ComposedWindow& row : kComposedWindows)
-        if (composedName == row.name)
-            window = &row;
-    if (!window) {
+    ComposedWindowTable::Opener open = ComposedWindows().Find(composedName);
+    if (!open) {
         UiLog::Write(1, kSource, L"The specified composed setting is not supported: " + composedName);
         return;
     }
-    bool changed = window->open(*this, resources, anchor);
+    bool changed = open(*this, resources, anchor);
     if (!changed)
         return;
     UpdateTile(composedName, true, true);
@@ -118,41 +106,6 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
     SyncPresetModel(presetName, preset->SelectsDynamicPreset(), false);
     if (preset->GetCardCaption() != caption || preset->GetCardIcons() != icons)
         RefreshPresetTile(presetName);
-}
-
-bool MorvuiPresenter::OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor)
-{
-    CutSizePresenter window(resourceManager, m_model, this, anchor);
-    return window.ApplyResult(window.Show());
-}
-
-bool MorvuiPresenter::OpenPositioningWindow(ResourceManager* resourceManager, Anchor anchor)
-{
-    PositioningWindowPresenter window(this, resourceManager, m_model, anchor);
-    return window.ApplyResult(window.ShowModal());
-}
-
-bool MorvuiPresenter::OpenScalingWindow(ResourceManager* resources, Anchor anchor)
-{
-    return ScalingWindowPresenter::Open(*this, resources, anchor);
-}
-
-bool MorvuiPresenter::OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor)
-{
-    QualityWindowPresenter window(resourceManager, m_model, this, Placement(anchor));
-    return window.Apply(window.Show());
-}
-
-bool MorvuiPresenter::OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor)
-{
-    StampingWindowPresenter window(resourceManager, m_model, this, anchor);
-    return window.Close(window.Show());
-}
-
-bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor)
-{
-    InkDetailsPresenter window(resourceManager, m_model, this, Placement(anchor));
-    return window.Apply(window.Run());
 }
 
 void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)

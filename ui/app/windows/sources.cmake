@@ -1,4 +1,5 @@
 list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ComposedWindowTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContradictionCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DependencyVerifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DynamicPresenter.cpp

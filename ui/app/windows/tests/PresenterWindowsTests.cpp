@@ -1,6 +1,8 @@
 // The presenter's window operations on a shipped printer: a list window opened in a running
-// main dialog, looked at and picked from; the composed-setting dispatch; the help of setting
-// windows; the print-area window.
+// main dialog, looked at and picked from; the composed-setting dispatch and its table; the help
+// of setting windows; the print-area window.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "PresenterFake.h"
@@ -10,12 +12,19 @@
 
 #include "callbacks/HelpCallback.h"
 #include "core/MorvuiException.h"
+#include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/QualityWindowPresenter.h"
+#include "layoutwin/ScalingWindowPresenter.h"
+#include "lengthwin/CutSizePresenter.h"
+#include "lengthwin/PositioningWindowPresenter.h"
 #include "model/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
+#include "stampwin/StampingWindowPresenter.h"
+#include "windows/ComposedWindowTable.h"
 #include "windows/DependencyVerifier.h"
 #include "windows/Presenter.h"
 
@@ -106,6 +115,52 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
         EXPECT_EQ(std::count(names.begin(), names.end(), row.composed), row.refreshed ? 1 : 0)
             << plat::ToUtf8(row.composed);
     }
+}
+
+// The presenter's table holds every composed tile's window once, each folder's rows with the
+// window class's own opener; a name not in it finds nothing, and a name is registered once.
+TEST(ComposedWindowTable, HoldsEachComposedWindowOnce)
+{
+    const ComposedWindowTable& table = MorvuiPresenter::ComposedWindows();
+    struct Row {
+        const wchar_t* name;
+        ComposedWindowTable::Opener open; // null: a presenter row or an adapter, only present
+    };
+    const Row rows[] = {
+        { L"cutSize", &CutSizePresenter::Open },
+        { L"positioning", &PositioningWindowPresenter::Open },
+        { L"scaling", &ScalingWindowPresenter::Open },
+        { L"folding", nullptr },
+        { L"quality", &QualityWindowPresenter::Open },
+        { L"inkdetails", &InkDetailsPresenter::Open },
+        { L"docBoxDestination", nullptr },
+        { L"mediaSource", nullptr },
+        { L"stamping", &StampingWindowPresenter::Open },
+        { L"colorMode", nullptr },
+    };
+    std::vector<std::wstring> expected;
+    for (const Row& row : rows) {
+        expected.push_back(row.name);
+        ComposedWindowTable::Opener open = table.Find(row.name);
+        ASSERT_NE(open, nullptr) << plat::ToUtf8(row.name);
+        if (row.open) {
+            EXPECT_EQ(open, row.open) << plat::ToUtf8(row.name);
+        }
+    }
+    std::vector<std::wstring> names = table.Names();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    for (const wchar_t* name : { L"noSuchSetting", L"", L"CutSize", L"mediaSize" })
+        EXPECT_EQ(table.Find(name), nullptr) << plat::ToUtf8(name);
+
+    ComposedWindowTable own;
+    own.Register(L"cutSize", &CutSizePresenter::Open);
+    EXPECT_THROW(own.Register(L"cutSize", &PositioningWindowPresenter::Open), MorvuiException);
+    EXPECT_THROW(own.Register(L"positioning", nullptr), MorvuiException);
+    EXPECT_EQ(own.Find(L"cutSize"), &CutSizePresenter::Open);
+    EXPECT_EQ(own.Names(), std::vector<std::wstring> { L"cutSize" });
 }
 
 TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)

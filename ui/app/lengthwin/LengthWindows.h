@@ -1,0 +1,5 @@
+#pragma once
+// Registers the cut-size and positioning windows under their composed tiles.
+class ComposedWindowTable;
+
+void RegisterLengthWindows(ComposedWindowTable& table);
