@@ -98,6 +98,9 @@ function(qel_test name)
   target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
   target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
   qel_test_paths(${name})
+  if(TARGET qel_test_pch)
+    target_precompile_headers(${name} REUSE_FROM qel_test_pch)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
@@ -117,6 +120,28 @@ function(qel_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
+endfunction()
+
+# Clang trees: the test programs share one precompiled GoogleTest and gmock header, which takes
+# about 1.5 s of parsing off each test unit. Clang refuses a precompiled header only where a macro
+# it holds is defined otherwise on the command line, and this one holds none of ours, so units
+# with definitions of their own can take it. Called once GoogleTest and POCO are found.
+function(qel_test_precompiled_header)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_library(qel_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiled.cpp)
+  # POCO's definitions (_XOPEN_SOURCE=500 among them) are its users' command line: the header
+  # holds them too, or its own glibc value of _XOPEN_SOURCE would clash with theirs. Units without
+  # them see the same glibc macros, since the compiler's _GNU_SOURCE overrides them.
+  target_link_libraries(qel_test_pch PRIVATE GTest::gtest GTest::gmock Poco::Foundation)
+  # Compiled as the programs' units are: position-independent for an executable.
+  set_target_properties(qel_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  # No time stamp in the header, so that the compiler cache can hash it.
+  target_compile_options(qel_test_pch PRIVATE -fPIE -Xclang -fno-pch-timestamp)
+  target_precompile_headers(qel_test_pch PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+  qel_warnings(qel_test_pch)
 endfunction()
 
 # Adds each listed sub-folder that has a CMakeLists.txt.
