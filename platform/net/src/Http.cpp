@@ -179,8 +179,9 @@ HttpError FromCurl(CURLcode code, const Transfer& t)
     }
 }
 
-// Pinned as soon as a module that uses it is loaded.
-[[maybe_unused]] const bool kCurlKept = (plat::KeepLoaded("libcurl.so.4"), true);
+// Pinned as soon as a module that uses it is loaded (programs that link the network code never
+// go through the loader, which pins them for the libraries it loads).
+[[maybe_unused]] const bool kCurlKept = (plat::KeepProcessWideLibraries(), true);
 
 bool GlobalInit()
 {

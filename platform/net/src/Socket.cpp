@@ -137,8 +137,9 @@ int AresToWsa(int status)
     }
 }
 
-// Pinned as soon as a module that uses it is loaded.
-[[maybe_unused]] const bool kAresKept = (plat::KeepLoaded("libcares.so.2"), true);
+// Pinned as soon as a module that uses it is loaded (programs that link the network code never
+// go through the loader, which pins them for the libraries it loads).
+[[maybe_unused]] const bool kAresKept = (plat::KeepProcessWideLibraries(), true);
 
 bool AresReady()
 {
