@@ -3,7 +3,7 @@
 // first paint on the headless window system, until it is cancelled.
 #include "accounting/AccountingDialog.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 
 #include "plat/UiDriver.h"

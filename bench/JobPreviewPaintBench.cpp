@@ -25,7 +25,7 @@
 #include "foundation/ModuleNaming.h"
 #include "gateway/CMorvui.h"
 #include "gateway/JobWindows.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/DataModel.h"
 #include "plat/Loader.h"
 #include "plat/WinUser.h"

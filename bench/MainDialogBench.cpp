@@ -3,8 +3,8 @@
 // tile changes.
 #include "MainSample.h"
 
-#include "graphics/DoubleBuffer.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/UiDriver.h"
 

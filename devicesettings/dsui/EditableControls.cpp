@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dsui/HostNameConnection.h"
-#include "graphics/Dpi.h"
+#include "toolkit/graphics/Dpi.h"
 #include "plat/Controls.h"
 #include "plat/Gdi.h"
 #include "plat/Icons.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dsui/HostNameConnection.h"
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/Metrics.h"
 #include "plat/Controls.h"
 #include "plat/Gdi.h"
 #include "plat/WinUser.h"

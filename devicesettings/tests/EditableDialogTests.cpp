@@ -18,7 +18,7 @@
 #include "dm/CEnumerations.h"
 #include "dsui/ConfigTree.h"
 #include "dsui/EditableSettingsDialog.h"
-#include "graphics/Dpi.h"
+#include "toolkit/graphics/Dpi.h"
 #include "kvr/IKVR.h"
 #include "plat/Controls.h"
 #include "plat/Gdi.h"

@@ -1,7 +1,7 @@
 #include "SampleDialog.h"
 
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
 
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxWnd.h"

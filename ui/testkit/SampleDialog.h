@@ -2,8 +2,8 @@
 // The settings dialog the tests and the X11 probe show: header, group header, text, two check
 // boxes (one with an illustration, one with an info text), a radio group, a button row, an
 // alert area with formatted text, OK and Cancel.
-#include "components/DialogComponent.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include <memory>
 #include <vector>

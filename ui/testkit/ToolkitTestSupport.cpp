@@ -2,8 +2,8 @@
 
 #include "GoldenPicture.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
 
 #include "plat/LayoutCheck.h"
 #include "plat/test/Background.h"

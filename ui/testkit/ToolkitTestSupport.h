@@ -1,7 +1,7 @@
 #pragma once
 // A platform root of its own, the default screen, a plain window class, and the toolkit's
 // committed skin pack as its own resources.
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/UiDriver.h"
 #include "plat/test/TempRoot.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "accounting/JobWindowFrame.h"
-#include "components/FieldComponents.h"
-#include "components/Widget.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/Widget.h"
 
 namespace qelan {
 class IDialog;

@@ -7,7 +7,7 @@
 #include "accounting/JobAccounting.h"
 #include "core/UiLog.h"
 #include "driver/DriverActions.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 

@@ -10,7 +10,7 @@
 
 #include "accounting/AccountingDialog.h"
 #include "accounting/WindowCloseGuard.h"
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 namespace vexa {
 class IAccountingConfig;

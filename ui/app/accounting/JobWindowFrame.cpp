@@ -1,10 +1,10 @@
 #include "accounting/JobWindowFrame.h"
 
-#include "components/DialogComponent.h"
-#include "components/Panes.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/Panes.h"
 #include "driver/DriverActions.h"
-#include "factory/ComponentFactory.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 namespace qelan {
 class IAlertAreaDialogComponent;

@@ -8,8 +8,8 @@
 
 #include "accounting/JobWindowFrame.h"
 #include "accounting/WindowCloseGuard.h"
-#include "components/FieldComponents.h"
-#include "components/Widget.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/Widget.h"
 
 namespace vexa {
 class IPrinterConfig;

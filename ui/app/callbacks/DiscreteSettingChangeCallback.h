@@ -2,7 +2,7 @@
 // The settings list of one discrete setting: applies the chosen entry's value through the
 // presenter, closes the list and releases the entries. Executed at most once.
 #include "windows/DiscreteChoice.h"
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <string>
 #include <vector>

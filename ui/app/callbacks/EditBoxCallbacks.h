@@ -1,7 +1,7 @@
 #pragma once
 // Edit boxes of the setting windows: numbers within bounds and names of limited length. A result
 // of 2 has the edit box put its previous text back.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <optional>
 #include <string>

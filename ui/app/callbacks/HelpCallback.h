@@ -1,7 +1,7 @@
 #pragma once
 // Opens the help file of the model's language at a window's topic, through the platform's help
 // viewer: the file and topic go as one argument.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The help menu of the main dialog: online help, how-to videos, support and about, shown as the
 // dialog's sub-menu list at the anchor of the latest opening.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <memory>
 

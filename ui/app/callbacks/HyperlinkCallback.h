@@ -1,6 +1,6 @@
 #pragma once
 // Opens a web address with the shell; only http and https addresses to a proper host are opened.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <string>
 

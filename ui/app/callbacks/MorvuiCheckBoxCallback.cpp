@@ -1,7 +1,7 @@
 #include "callbacks/MorvuiCheckBoxCallback.h"
 
 #include "callbacks/Narration.h"
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 #include "core/UiLog.h"
 
 MorvuiCheckBoxCallback::MorvuiCheckBoxCallback(bool* checkState, ResourceManager* resources)

@@ -1,7 +1,7 @@
 #pragma once
 // A check box of a setting window: writes its state into the creator's flag and gives the box
 // its narration text.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class ResourceManager;
 

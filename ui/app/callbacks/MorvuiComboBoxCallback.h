@@ -1,7 +1,7 @@
 #pragma once
 // A combo box of a setting window: remembers the picked choice and tells the window.
 #include "windows/DiscreteChoice.h"
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <vector>
 

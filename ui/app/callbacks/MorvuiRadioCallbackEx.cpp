@@ -1,7 +1,7 @@
 #include "callbacks/MorvuiRadioCallbackEx.h"
 
 #include "callbacks/Narration.h"
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 #include "core/UiLog.h"
 
 MorvuiRadioCallbackEx::MorvuiRadioCallbackEx(int* target, std::vector<DiscreteChoice*>* entries,

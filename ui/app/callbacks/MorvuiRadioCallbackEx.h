@@ -2,7 +2,7 @@
 // The callback of a radio-button group: keeps the buttons exclusive, narrates their state and
 // writes the chosen entry's value into the window's target.
 #include "windows/DiscreteChoice.h"
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The options menu of the driver dialog: regional settings, template, custom page size and
 // advanced options, shown as the dialog's sub-menu list at the anchor of the latest opening.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "callbacks/HyperlinkCallback.h"
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
 #include "optionswin/RegionalSettingsPresenter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The callbacks of the main dialog's help and options menu lists: each acts on the id of the
 // chosen item.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <initializer_list>
 #include <utility>

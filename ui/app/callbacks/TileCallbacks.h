@@ -1,7 +1,7 @@
 #pragma once
 // The callbacks of the main dialog's tiles: a click toggles a two-value setting or opens the
 // window or list of the tile's setting.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <string>
 #include <vector>

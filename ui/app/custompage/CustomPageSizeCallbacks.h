@@ -1,8 +1,8 @@
 #pragma once
 // The actions of the custom page sizes window's buttons and list: each action logs one line
 // with its class name as source, calls one presenter operation and accepts the event.
-#include "components/ListComponents.h"
-#include "components/Widget.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/Widget.h"
 
 class CustomPageSizePresenter;
 

@@ -9,7 +9,7 @@
 #include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "families/IOriginalSettings.h"
 #include "model/CustomPageSizeConfig.h"
 #include "model/Model.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "callbacks/EditBoxCallbacks.h"
-#include "components/ListComponents.h"
+#include "toolkit/components/ListComponents.h"
 #include "custompage/CustomPageSizeCallbacks.h"
 #include "custompage/CustomPageSizeView.h"
 #include "windows/HandlingPresenter.h"

@@ -1,10 +1,10 @@
 #include "custompage/CustomPageSizeView.h"
 
-#include "components/Bars.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/components/Bars.h"
+#include "toolkit/factory/ComponentFactory.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "windows/CustomPageSizesDialog.h"
+#include "toolkit/windows/CustomPageSizesDialog.h"
 
 namespace {
 

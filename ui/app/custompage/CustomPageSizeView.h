@@ -6,10 +6,10 @@
 #include <string>
 
 #include "callbacks/HelpCallback.h"
-#include "components/ListComponents.h"
+#include "toolkit/components/ListComponents.h"
 #include "driver/DriverActions.h"
-#include "components/FieldComponents.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 class ResourceManager;
 

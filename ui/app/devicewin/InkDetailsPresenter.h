@@ -3,8 +3,8 @@
 // channel reported them when the dialog opened. It only shows; its one button closes it.
 #include <vector>
 
-#include "components/Widget.h"
-#include "controls/InkDetailsControl.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/InkDetailsControl.h"
 #include "windows/SettingWindowHelper.h"
 
 class Model;

@@ -3,7 +3,7 @@
 #include "callbacks/HelpCallback.h"
 #include "callbacks/Narration.h"
 #include "core/UiLog.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/factory/ComponentFactory.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "view/DialogActions.h"

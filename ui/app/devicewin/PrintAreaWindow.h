@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "components/DialogComponent.h"
-#include "components/Panes.h"
-#include "components/ImageDialogComponent.h"
-#include "components/Widget.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/components/ImageDialogComponent.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 class PrintAreaWindow;
 class ResourceManager;

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class Model;
 class MorvuiPresenter;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "callbacks/MorvuiComboBoxCallback.h"
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 #include "windows/DiscreteChoice.h"
 #include "windows/SettingWindowHelper.h"
 

@@ -3,7 +3,7 @@
 // the chosen item), its editable combo box remembers and writes the Pivtray name.
 #include <string>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class Model;
 class MorvuiPresenter;

@@ -6,7 +6,7 @@
 // that take them with these).
 #include <string>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 #include "view/DialogActions.h"
 
 class DriverPresenter;

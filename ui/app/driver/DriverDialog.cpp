@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "components/AnnotatedComponents.h"
-#include "components/MenuButton.h"
-#include "components/Panes.h"
-#include "components/TextAndImageComponents.h"
+#include "toolkit/components/AnnotatedComponents.h"
+#include "toolkit/components/MenuButton.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/components/TextAndImageComponents.h"
 #include "core/UiLog.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/factory/ComponentFactory.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
 

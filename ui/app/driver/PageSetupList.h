@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class DriverPresenter;
 namespace vexa {

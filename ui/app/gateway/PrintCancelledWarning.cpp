@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "driver/DriverActions.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "model/SettingStrategy.h"

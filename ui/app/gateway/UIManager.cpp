@@ -9,7 +9,7 @@
 #include "core/UiLog.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/Metrics.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "view/MorvuiWarningDialog.h"

@@ -4,7 +4,7 @@
 // switched on or off.
 #include <string>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 #include "presenter/MorvuiPresenter.h"
 
 class DiscreteSettingStrategy;

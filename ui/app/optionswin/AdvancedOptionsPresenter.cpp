@@ -2,7 +2,7 @@
 
 #include "core/UiLog.h"
 #include "driver/DriverActions.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 #include "plat/Window.h"
 #include "settings/SettingChangeNotifier.h"
 #include "windows/DiscreteChoice.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "components/MainComponents.h"
+#include "toolkit/components/MainComponents.h"
 
 class MorvuiPresenter;
 class MorvuiDialog;

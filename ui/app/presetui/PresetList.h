@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class MorvuiPresenter;
 class MorvuiDialog;

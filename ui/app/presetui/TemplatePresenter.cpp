@@ -6,7 +6,7 @@
 #include "device/IUserConfig.h"
 #include "device/TemplateConfig.h"
 #include "driver/DriverActions.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "plat/mfc/AfxDialog.h"
 #include "presenter/MorvuiPresenter.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "components/FieldComponents.h"
-#include "components/ListComponents.h"
-#include "components/Widget.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/Widget.h"
 #include "windows/DiscreteChoice.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 namespace vexa {
 class ITemplateConfig;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "components/FieldComponents.h"
-#include "components/ListComponents.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/ListComponents.h"
 #include "windows/DiscreteChoice.h"
 #include "windows/SettingWindowHelper.h"
 

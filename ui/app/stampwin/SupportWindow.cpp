@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "components/DynamicText.h"
-#include "components/Panes.h"
+#include "toolkit/components/DynamicText.h"
+#include "toolkit/components/Panes.h"
 #include "driver/DriverActions.h"
-#include "factory/ComponentFactory.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
 
 namespace {

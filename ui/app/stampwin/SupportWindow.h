@@ -2,7 +2,7 @@
 // The support window of the help menu: where the support pages are, with one link to the
 // driver's support pages and one to the printer's, and a single Close button. What a link opens
 // is the caller's: it hands one action per link.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class ResourceManager;
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "components/FieldComponents.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 class Model;
 class MorvuiPresenter;

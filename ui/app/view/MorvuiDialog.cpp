@@ -4,10 +4,10 @@
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
-#include "factory/WindowFactory.h"
-#include "graphics/Metrics.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/factory/WindowFactory.h"
+#include "toolkit/graphics/Metrics.h"
 #include "plat/Window.h"
 
 #include <algorithm>

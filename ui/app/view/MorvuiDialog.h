@@ -6,10 +6,10 @@
 #include "view/DialogActions.h"
 #include "view/MorvuiTile.h"
 
-#include "components/LayoutButton.h"
-#include "components/ListComponents.h"
-#include "components/MenuButton.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/LayoutButton.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/MenuButton.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include <atomic>
 #include <functional>

@@ -2,10 +2,10 @@
 // The application-side handle of one tile of the main dialog: which toolkit component stands
 // behind it, of which kind it is, the widgets enabled and disabled with it, and the callbacks it
 // owns. The components belong to their toolkit panes and are never deleted here.
-#include "components/ContainerTile.h"
-#include "components/FieldComponents.h"
-#include "components/MainComponents.h"
-#include "components/TileValueComponents.h"
+#include "toolkit/components/ContainerTile.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/components/TileValueComponents.h"
 
 #include <memory>
 #include <string>

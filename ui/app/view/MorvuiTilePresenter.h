@@ -1,7 +1,7 @@
 #pragma once
 // Value texts and icons of the main view's tiles, read from the model's setting strategies and
 // resolved through the resource manager. Changes nothing in the model; holds only the model.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "foundation/ModuleNaming.h"
 #include "kvr/IKVR.h"
 
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 
 #include <iterator>
 #include <string>

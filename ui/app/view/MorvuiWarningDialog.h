@@ -1,7 +1,7 @@
 #pragma once
 // A warning in the toolkit's look: title, message and one OK button labelled from the text
 // manager. Built on the caller's stack, shown once, destroyed.
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 #include "plat/Loader.h"
 
 namespace kvr {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 class Model;
 class MorvuiDialog;

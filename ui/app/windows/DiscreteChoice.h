@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 
 struct DiscreteChoice {
     DiscreteChoice() = default;

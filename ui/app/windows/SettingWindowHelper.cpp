@@ -2,12 +2,12 @@
 
 #include "callbacks/HelpCallback.h"
 #include "callbacks/Narration.h"
-#include "components/Bars.h"
-#include "components/Panes.h"
+#include "toolkit/components/Bars.h"
+#include "toolkit/components/Panes.h"
 #include "driver/DriverActions.h"
-#include "components/TableComponents.h"
-#include "factory/ComponentFactory.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/components/TableComponents.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
 
 namespace {

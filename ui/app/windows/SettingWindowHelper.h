@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "components/DialogComponent.h"
-#include "components/ComboComponents.h"
-#include "components/FieldComponents.h"
-#include "components/ImageDialogComponent.h"
-#include "components/InkDetails.h"
-#include "components/ListComponents.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/ComboComponents.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/ImageDialogComponent.h"
+#include "toolkit/components/InkDetails.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/windows/SettingsDialog.h"
 #include "windows/DiscreteChoice.h"
 
 class ResourceManager;

@@ -1,6 +1,6 @@
-#include "components/AnnotatedComponents.h"
+#include "toolkit/components/AnnotatedComponents.h"
 
-#include "controls/AnnotatedControls.h"
+#include "toolkit/controls/AnnotatedControls.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Pictures with a caption: image items (borrowed from the caller), the images an item names and
 // an annotation; as a static, as a button that reports clicks, and the plain annotated image.
-#include "components/Component.h"
-#include "components/ImageItems.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/ImageItems.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "components/Bars.h"
+#include "toolkit/components/Bars.h"
 
-#include "components/ButtonEvent.h"
-#include "components/Panes.h"
-#include "controls/BarControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/ButtonEvent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/BarControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -3,8 +3,8 @@
 // strip in the pane's colour; a toolbar row of a settings dialog holds icon buttons with
 // captions. Tools carry what a factory call asks for to the kind that fits the pane or bar
 // (double dispatch), and navigation buttons (first, previous, next, last) report clicks.
-#include "components/DialogComponent.h"
-#include "components/TableComponents.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/TableComponents.h"
 
 #include <map>
 #include <memory>

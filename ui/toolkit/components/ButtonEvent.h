@@ -1,7 +1,7 @@
 #pragma once
 // The action event a button click reports: the parent's rectangle with its top 105 pixels
 // lower (unscaled), the component's rectangle, the control window on the screen and the dialog.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 #include "plat/WinUser.h"
 

@@ -1,8 +1,8 @@
-#include "components/ComboComponents.h"
+#include "toolkit/components/ComboComponents.h"
 
-#include "controls/ComboControls.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
+#include "toolkit/controls/ComboControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
 
 #include "plat/WinUser.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Rows that pick one entry of a list: the combo box (list or editable), the media combo box and
 // the sorted combo box. The value is the selected entry as a one-element list, or nothing.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 namespace qelan {
 

@@ -1,9 +1,9 @@
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
-#include "controls/Control.h"
-#include "graphics/DoubleBuffer.h"
-#include "windows/SettingsDialog.h"
-#include "windows/Tooltip.h"
+#include "toolkit/controls/Control.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "toolkit/windows/Tooltip.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The tree node of every window element: widget state, a layout rectangle, its controls and
 // child components (both owned), and its place in keyboard navigation.
-#include "components/Widget.h"
-#include "graphics/Drawable.h"
-#include "windows/Navigation.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/graphics/Drawable.h"
+#include "toolkit/windows/Navigation.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "components/ComposedImage.h"
+#include "toolkit/components/ComposedImage.h"
 
-#include "controls/ComposedImageControl.h"
+#include "toolkit/controls/ComposedImageControl.h"
 
 #include "plat/Handle.h"
 

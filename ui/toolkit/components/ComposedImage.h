@@ -3,8 +3,8 @@
 // the window's thread and a posting form for any thread. The posting forms wait at most
 // kPostTimeoutMs for the component's control and for a posting slot: a window that never
 // opens, or has closed, never holds a poster for good.
-#include "components/Component.h"
-#include "components/ImageItems.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/ImageItems.h"
 
 #include <mutex>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "components/ContainerTile.h"
+#include "toolkit/components/ContainerTile.h"
 
-#include "graphics/Dpi.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -2,8 +2,8 @@
 // A tile whose inside is made of other components placed by position code: 117 the whole inner
 // area (alone), 118 the icon column, 119..121 the lines beside and below it. Clicks on the tile
 // reach the child under the point; the focus walks the children by position.
-#include "components/Component.h"
-#include "controls/TileControls.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/controls/TileControls.h"
 
 #include <map>
 

@@ -1,11 +1,11 @@
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
-#include "controls/ButtonControls.h"
-#include "controls/DialogControls.h"
-#include "controls/StaticControls.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 

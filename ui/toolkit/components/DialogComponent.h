@@ -1,7 +1,7 @@
 #pragma once
 // Rows of stacked settings dialogs: the label column (DialogControl) and the kinds' value
 // controls; plus the push-button component of button bars.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "components/DynamicText.h"
+#include "toolkit/components/DynamicText.h"
 
-#include "controls/StaticControls.h"
-#include "controls/TextLinkControls.h"
-#include "graphics/Dpi.h"
-#include "layout/PaneLayouts.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/controls/TextLinkControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/layout/PaneLayouts.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dynamic text row: a small grid of plain and link cells, fixed at construction; a link
 // runs its own callback.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 #include <cstdint>
 #include <map>

@@ -1,12 +1,12 @@
-#include "components/FieldComponents.h"
+#include "toolkit/components/FieldComponents.h"
 
-#include "controls/ButtonControls.h"
-#include "controls/DialogControls.h"
-#include "controls/EditControls.h"
-#include "controls/PassiveControls.h"
-#include "controls/RangeControls.h"
-#include "graphics/Dpi.h"
-#include "windows/Tooltip.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/EditControls.h"
+#include "toolkit/controls/PassiveControls.h"
+#include "toolkit/controls/RangeControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/Tooltip.h"
 
 #include "plat/Controls.h"
 

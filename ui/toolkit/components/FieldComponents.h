@@ -2,7 +2,7 @@
 // Rows and tiles that take typed or stepped values: spinners, the separator row, the slider
 // row, the spinner tile, and the edit boxes. Each asks its change callback with the old and
 // the new value; where a refusal is possible the shown value goes back to the stored one.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 #include <memory>
 #include <string>

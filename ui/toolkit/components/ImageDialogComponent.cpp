@@ -1,7 +1,7 @@
-#include "components/ImageDialogComponent.h"
+#include "toolkit/components/ImageDialogComponent.h"
 
-#include "controls/PassiveControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/PassiveControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A settings row that shows one skin picture beside its label; its value is the image id.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "components/ImageItems.h"
+#include "toolkit/components/ImageItems.h"
 
-#include "graphics/DisplayProperties.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/DisplayProperties.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "components/InfoAreaDialogComponent.h"
+#include "toolkit/components/InfoAreaDialogComponent.h"
 
-#include "controls/ButtonControls.h"
-#include "controls/TextLinkControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/TextLinkControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/mfc/AfxWnd.h"
 

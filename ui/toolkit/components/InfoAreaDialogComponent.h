@@ -2,7 +2,7 @@
 // A settings-window row that shows an information header (an icon and a text from one item),
 // a link when it has a header callback, with an action button under it when it has a button
 // callback. It has no label control: the header takes the whole row.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 namespace qelan {
 

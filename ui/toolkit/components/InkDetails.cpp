@@ -1,6 +1,6 @@
-#include "components/InkDetails.h"
+#include "toolkit/components/InkDetails.h"
 
-#include "graphics/Dpi.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A stack-pane row that shows the printer's inks and status entries (InkDetailsBackgroundControl)
 // in its value column. Its data is fixed: new data means a new component.
-#include "components/DialogComponent.h"
-#include "controls/InkDetailsControl.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/InkDetailsControl.h"
 
 namespace qelan {
 

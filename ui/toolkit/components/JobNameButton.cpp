@@ -1,7 +1,7 @@
-#include "components/JobNameButton.h"
+#include "toolkit/components/JobNameButton.h"
 
-#include "controls/JobNameControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/JobNameControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/Controls.h"
 

@@ -2,7 +2,7 @@
 // A job name on a button that the user edits in place: a click lays a field over the button with
 // the name selected; every commit step goes to the callback, whose answer 0 ends editing; Escape
 // puts back the name from before the click.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 namespace qelan {
 

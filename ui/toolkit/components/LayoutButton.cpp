@@ -1,7 +1,7 @@
-#include "components/LayoutButton.h"
+#include "toolkit/components/LayoutButton.h"
 
-#include "components/ButtonEvent.h"
-#include "controls/LayoutButtonControls.h"
+#include "toolkit/components/ButtonEvent.h"
+#include "toolkit/controls/LayoutButtonControls.h"
 
 namespace qelan {
 

@@ -2,7 +2,7 @@
 // Layout buttons in a pane: a card with title (its window text), description, image and up to
 // four overlay icons, with callbacks for left and right clicks; the dual card has one callback
 // for each half instead.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 #include <map>
 

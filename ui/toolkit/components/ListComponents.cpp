@@ -1,7 +1,7 @@
-#include "components/ListComponents.h"
+#include "toolkit/components/ListComponents.h"
 
-#include "controls/ListControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/ListControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/Controls.h"
 
@@ -146,7 +146,7 @@ ListBoxControl* DropDownListComponent::MakeControl()
 
 } // namespace qelan
 
-#include "controls/TableControls.h"
+#include "toolkit/controls/TableControls.h"
 
 #include <algorithm>
 

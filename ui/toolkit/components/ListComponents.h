@@ -1,7 +1,7 @@
 #pragma once
 // Rows that show a list of items: the list box (selection reports, deletion on request) and
 // its menu form.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 namespace qelan {
 

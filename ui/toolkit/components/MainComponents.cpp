@@ -1,9 +1,9 @@
-#include "components/MainComponents.h"
+#include "toolkit/components/MainComponents.h"
 
-#include "controls/EditControls.h"
+#include "toolkit/controls/EditControls.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The main dialog's own components: toggle tiles, the expand/collapse button, roll-over frames,
 // preset cards, the template button and the information area, with their controls.
-#include "components/Component.h"
-#include "components/DialogComponent.h"
-#include "controls/ButtonControls.h"
-#include "layout/MainLayouts.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/layout/MainLayouts.h"
 
 #include <functional>
 #include <memory>

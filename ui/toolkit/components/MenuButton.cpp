@@ -1,8 +1,8 @@
-#include "components/MenuButton.h"
+#include "toolkit/components/MenuButton.h"
 
-#include "components/ButtonEvent.h"
+#include "toolkit/components/ButtonEvent.h"
 
-#include "controls/ButtonControls.h"
+#include "toolkit/controls/ButtonControls.h"
 
 namespace qelan {
 

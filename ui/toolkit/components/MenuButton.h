@@ -1,7 +1,7 @@
 #pragma once
 // A push button of a menu row: its width follows its caption and its state only
 // tells enabled (draw state 5) from disabled (4).
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 namespace qelan {
 

@@ -1,4 +1,4 @@
-#include "components/NavigationBar.h"
+#include "toolkit/components/NavigationBar.h"
 
 namespace qelan {
 

@@ -3,7 +3,7 @@
 // The bar has no control of its own: its buttons are children of the bar's
 // pane, which does not lay them out; the bar places them, 16 x 16 pixels each,
 // along its top left corner.
-#include "components/Bars.h"
+#include "toolkit/components/Bars.h"
 
 #include <map>
 

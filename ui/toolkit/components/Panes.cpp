@@ -1,13 +1,13 @@
-#include "components/Panes.h"
+#include "toolkit/components/Panes.h"
 
-#include "components/Bars.h"
-#include "components/DialogComponent.h"
-#include "controls/DialogControls.h"
-#include "controls/PaneHeaderTab.h"
-#include "controls/RangeControls.h"
-#include "graphics/Dpi.h"
-#include "layout/PaneLayouts.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/Bars.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/controls/RangeControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 

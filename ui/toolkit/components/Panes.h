@@ -1,7 +1,7 @@
 #pragma once
 // Panes: container components with a layout manager, a background control, header tabs and tab
 // pages. Scroll bars and toolbars of the main dialog's panes are not built.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 #include <functional>
 #include <map>

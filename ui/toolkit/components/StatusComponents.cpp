@@ -1,6 +1,6 @@
-#include "components/StatusComponents.h"
+#include "toolkit/components/StatusComponents.h"
 
-#include "controls/StatusControls.h"
+#include "toolkit/controls/StatusControls.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // line) and consumable status (entries side by side). Each entry is an icon id
 // (its first value) and a formatted text; the item reported as the value is the
 // default entry and never changes.
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 
 namespace qelan {
 

@@ -1,11 +1,11 @@
-#include "components/TableComponents.h"
+#include "toolkit/components/TableComponents.h"
 
 #include <algorithm>
 
-#include "controls/ButtonControls.h"
-#include "controls/TableControls.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/TableControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tables in dialogs: the table row (a multi-column list with a label), a grid of bitmap buttons
 // over a picture, the bitmap button itself and the empty margin row.
-#include "components/ListComponents.h"
+#include "toolkit/components/ListComponents.h"
 
 #include <map>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "components/TextAndImageComponents.h"
+#include "toolkit/components/TextAndImageComponents.h"
 
-#include "controls/PassiveControls.h"
-#include "controls/StaticControls.h"
-#include "controls/TextLinkControls.h"
+#include "toolkit/controls/PassiveControls.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/controls/TextLinkControls.h"
 
 namespace qelan {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Simple display components of tile panes: a picture from an image file, a text in one of the
 // static text styles, and a link-like text that reports clicks.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 namespace qelan {
 

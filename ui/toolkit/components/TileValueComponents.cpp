@@ -1,9 +1,9 @@
-#include "components/TileValueComponents.h"
+#include "toolkit/components/TileValueComponents.h"
 
-#include "controls/ButtonControls.h"
-#include "controls/EditControls.h"
-#include "graphics/Dpi.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/EditControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 

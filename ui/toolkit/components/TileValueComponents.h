@@ -2,7 +2,7 @@
 // The value components of a container tile: a check box over a two- or three-item list, and a
 // combo box (an edit with a drop-down arrow whose list the owning dialog opens). Every change
 // the user proposes goes to the callback first; the component applies it only when accepted.
-#include "components/ContainerTile.h"
+#include "toolkit/components/ContainerTile.h"
 
 #include <functional>
 

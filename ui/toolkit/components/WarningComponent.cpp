@@ -1,8 +1,8 @@
-#include "components/WarningComponent.h"
+#include "toolkit/components/WarningComponent.h"
 
-#include "controls/ButtonControls.h"
-#include "controls/StaticControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/Sync.h"
 #include "plat/mfc/AfxWnd.h"

@@ -3,7 +3,7 @@
 // message under it. The plain setters belong to the window's thread; the Post/WhenCreated forms
 // may be called from any thread: they wait until the controls exist, store copies under a lock
 // and leave layout and drawing to the window's thread through posted messages.
-#include "components/Component.h"
+#include "toolkit/components/Component.h"
 
 #include "plat/Handle.h"
 

@@ -1,8 +1,8 @@
-#include "controls/AnnotatedControls.h"
+#include "toolkit/controls/AnnotatedControls.h"
 
-#include "components/ImageItems.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/ImageItems.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 

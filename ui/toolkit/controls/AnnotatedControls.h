@@ -2,9 +2,9 @@
 // Pictures with a one-line caption in a band at the bottom: image items shrunk to fit, skin
 // images named by an item's values, and the caption. As a static, as a framed button, and the
 // plain annotated image (the item's images and its own text).
-#include "components/Widget.h"
-#include "controls/ButtonControls.h"
-#include "controls/StaticControls.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <memory>
 #include <string>

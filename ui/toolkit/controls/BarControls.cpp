@@ -1,8 +1,8 @@
-#include "controls/BarControls.h"
+#include "toolkit/controls/BarControls.h"
 
-#include "components/Component.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // The controls of bars: the navigation button (a text button as wide as its symbol), the
 // toolbar button (an icon over a one-line caption, 50 to 80 pixels wide, with its owner's
 // tooltip when the caption had to be shortened) and the strip behind a toolbar's buttons.
-#include "controls/ButtonControls.h"
-#include "controls/StaticControls.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <memory>
 

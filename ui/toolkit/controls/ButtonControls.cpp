@@ -1,8 +1,8 @@
-#include "controls/ButtonControls.h"
+#include "toolkit/controls/ButtonControls.h"
 
-#include "components/Component.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Owner-drawn buttons: the shared base (draw state rule, pointer and keyboard handling, focus
 // frame, revert timer), the push button, the radio button and the check box.
-#include "components/Widget.h"
-#include "controls/Control.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/Control.h"
 
 #include "plat/mfc/AfxControls.h"
 

@@ -3,8 +3,8 @@
 // field whose typing filters the list), the media one (bold text before the first comma and an
 // icon per entry) and the sorted one. The shared base holds the colours, the frame, the focus
 // frame, the keys and the height of the opened list.
-#include "components/Widget.h"
-#include "controls/Control.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/Control.h"
 
 #include "plat/mfc/AfxControls.h"
 

@@ -1,8 +1,8 @@
-#include "controls/ComposedImageControl.h"
+#include "toolkit/controls/ComposedImageControl.h"
 
-#include "components/ImageItems.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/ImageItems.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Handle.h"
 

@@ -2,7 +2,7 @@
 // A picture overlaid from the layers of image items, fitted to the control: a picture taller
 // than the control shows its vertical middle, a wider one is cut in its middle with a marker
 // on the seam. Items may arrive from other threads through the posting handshake.
-#include "controls/StaticControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <atomic>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "controls/Control.h"
+#include "toolkit/controls/Control.h"
 
-#include "components/Component.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/WinUser.h"
 

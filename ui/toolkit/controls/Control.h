@@ -1,9 +1,9 @@
 #pragma once
 // The base of every control: one visual element of a component, drawn into the window's back
 // buffer with skin resources of its draw state and mouse state, never in WM_PAINT.
-#include "graphics/DoubleBuffer.h"
-#include "windows/Navigation.h"
-#include "windows/TextRun.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/windows/Navigation.h"
+#include "toolkit/windows/TextRun.h"
 
 #include "plat/GdiPlus.h"
 

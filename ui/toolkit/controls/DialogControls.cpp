@@ -1,10 +1,10 @@
-#include "controls/DialogControls.h"
+#include "toolkit/controls/DialogControls.h"
 
-#include "components/Component.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "layout/PaneLayouts.h"
-#include "windows/Tooltip.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "toolkit/windows/Tooltip.h"
 
 #include <algorithm>
 #include <cmath>

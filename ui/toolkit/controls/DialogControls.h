@@ -1,7 +1,7 @@
 #pragma once
 // Controls of stacked settings dialogs: the row label (DialogControl) with its info icon, the
 // alert area and the group header; and the pane background.
-#include "controls/Control.h"
+#include "toolkit/controls/Control.h"
 
 #include "plat/mfc/AfxControls.h"
 

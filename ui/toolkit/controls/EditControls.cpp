@@ -1,7 +1,7 @@
-#include "controls/EditControls.h"
+#include "toolkit/controls/EditControls.h"
 
-#include "components/Component.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
 

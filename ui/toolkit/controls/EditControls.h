@@ -1,7 +1,7 @@
 #pragma once
 // Text fields: a native edit that keeps text, caret and selection, framed and labelled by the
 // toolkit and copied into the back buffer; commits reach the owner through a callback.
-#include "controls/Control.h"
+#include "toolkit/controls/Control.h"
 
 #include "plat/mfc/AfxControls.h"
 

@@ -2,7 +2,7 @@
 // The ink details picture: up to five ink bars (level, low and error states, names under them),
 // a separator, and two columns of status entries (icon, title, detail). It only paints and
 // measures; its data is fixed at construction.
-#include "controls/StaticControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <array>
 #include <cstdint>

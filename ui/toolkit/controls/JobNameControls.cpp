@@ -1,7 +1,7 @@
-#include "controls/JobNameControls.h"
+#include "toolkit/controls/JobNameControls.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The job name shown on a flat button with a small arrow, and the field laid over it while the
 // name is edited.
-#include "controls/ButtonControls.h"
-#include "controls/EditControls.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/EditControls.h"
 
 namespace qelan {
 

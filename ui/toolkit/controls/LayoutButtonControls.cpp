@@ -1,7 +1,7 @@
-#include "controls/LayoutButtonControls.h"
+#include "toolkit/controls/LayoutButtonControls.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Layout buttons: a large card with a preview image at its right, a wrapped description to the
 // left of and above it, and overlay icons in up to four columns along the bottom. The dual card
 // is split into halves that highlight apart and tell which one was clicked.
-#include "controls/ButtonControls.h"
+#include "toolkit/controls/ButtonControls.h"
 
 #include <map>
 #include <memory>

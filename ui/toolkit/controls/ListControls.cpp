@@ -1,9 +1,9 @@
-#include "controls/ListControls.h"
+#include "toolkit/controls/ListControls.h"
 
-#include "components/Component.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "windows/TextRun.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/windows/TextRun.h"
 
 #include "plat/Controls.h"
 

@@ -2,8 +2,8 @@
 // The owner-drawn list box of the list components: icons, up to two lines of text, row state
 // colours, and a delete button on removable rows once a row has been hot for a second. The
 // menu list is its variant with a square icon cell and no deletion.
-#include "components/Widget.h"
-#include "controls/Control.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/Control.h"
 
 #include "plat/mfc/AfxControls.h"
 

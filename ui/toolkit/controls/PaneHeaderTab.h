@@ -1,7 +1,7 @@
 #pragma once
 // The clickable header tab of a pane: the pane's title or one tab page's title, an optional
 // icon at its right end; a click selects its tab.
-#include "controls/ButtonControls.h"
+#include "toolkit/controls/ButtonControls.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "controls/PassiveControls.h"
+#include "toolkit/controls/PassiveControls.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 

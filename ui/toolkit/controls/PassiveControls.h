@@ -1,7 +1,7 @@
 #pragma once
 // Passive controls: the separator line (no window) and the image static (a skin PNG block or an
 // image file that another thread may replace).
-#include "controls/StaticControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <memory>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "controls/RangeControls.h"
+#include "toolkit/controls/RangeControls.h"
 
-#include "components/Component.h"
-#include "controls/EditControls.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/controls/EditControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Controls over native range windows: the spin button and the spinner tile's body, the
 // slider, and the scroll bar. The native windows step and drag; the controls report.
-#include "components/Widget.h"
-#include "controls/StaticControls.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include "plat/mfc/AfxControls.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Owner-drawn statics: the shared base (enable/show/redraw messages, the cross-thread image
 // handshake), the illustration beside a check box, and the static text.
-#include "controls/Control.h"
+#include "toolkit/controls/Control.h"
 
 #include "plat/Sync.h"
 #include "plat/mfc/AfxControls.h"

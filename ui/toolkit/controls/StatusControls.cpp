@@ -1,6 +1,6 @@
-#include "controls/StatusControls.h"
+#include "toolkit/controls/StatusControls.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // Read-only status rows: media status (one line per item: a 16 x 16 icon and formatted text,
 // an optional corner icon) and consumable status (one column per item: a 20 x 30 picture and
 // short lines of formatted text).
-#include "components/Widget.h"
-#include "controls/DialogControls.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/DialogControls.h"
 
 #include <memory>
 #include <vector>

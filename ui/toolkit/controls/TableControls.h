@@ -1,9 +1,9 @@
 #pragma once
 // The report list of rows of several columns: a painted header band, a hot row, and a single
 // or multiple selection kept by the control itself.
-#include "components/Widget.h"
-#include "controls/Control.h"
-#include "controls/StaticControls.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/Control.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include "plat/mfc/AfxControls.h"
 

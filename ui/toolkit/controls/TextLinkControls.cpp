@@ -1,7 +1,7 @@
-#include "controls/TextLinkControls.h"
+#include "toolkit/controls/TextLinkControls.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <cmath>
 

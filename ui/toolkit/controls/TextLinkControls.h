@@ -1,9 +1,9 @@
 #pragma once
 // Controls that react to the mouse only where their text is: the text link and the info
 // headers (a tinted band with a rule, an optional icon and a text; passive or a link).
-#include "components/Widget.h"
-#include "controls/ButtonControls.h"
-#include "controls/StaticControls.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 // The container tile's controls: the tile itself (frame, caption band with the title, focus
 // frame; clicks handed to the tile component) and the static content (icon and up to two lines).
-#include "components/Widget.h"
-#include "controls/ButtonControls.h"
-#include "controls/StaticControls.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "factory/ComponentFactory.h"
+#include "toolkit/factory/ComponentFactory.h"
 
-#include "components/ButtonEvent.h"
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
+#include "toolkit/components/ButtonEvent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
 
 #include <memory>
 #include <new>

@@ -1,9 +1,9 @@
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "windows/UserAuthenticationDialog.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/windows/UserAuthenticationDialog.h"
 
 #include <new>
 

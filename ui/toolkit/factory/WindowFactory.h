@@ -2,10 +2,10 @@
 // The window factories: each top-level one first sets up the calling thread's skin resources
 // (colour mode from the high-contrast setting); the matching destroy functions accept null, and
 // those of top-level windows release the thread's resources again.
-#include "windows/AboutDialog.h"
-#include "windows/MainDialog.h"
-#include "windows/SettingsDialog.h"
-#include "windows/UserAuthentication.h"
+#include "toolkit/windows/AboutDialog.h"
+#include "toolkit/windows/MainDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "toolkit/windows/UserAuthentication.h"
 
 #include <string>
 

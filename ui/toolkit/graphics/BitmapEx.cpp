@@ -1,4 +1,4 @@
-#include "graphics/BitmapEx.h"
+#include "toolkit/graphics/BitmapEx.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "graphics/DisplayElements.h"
+#include "toolkit/graphics/DisplayElements.h"
 
 #include <initializer_list>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "graphics/DisplayProperties.h"
+#include "toolkit/graphics/DisplayProperties.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
-#include "graphics/DoubleBuffer.h"
+#include "toolkit/graphics/DoubleBuffer.h"
 
-#include "graphics/GraphicalResourceManager.h"
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Metrics.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,6 +1,6 @@
 #pragma once
 // One back buffer per window: every element draws into it, finished regions go to the screen.
-#include "graphics/Drawable.h"
+#include "toolkit/graphics/Drawable.h"
 
 #include "plat/WinUser.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/Dpi.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/DebugOutput.h"
 #include "plat/Gdi.h"

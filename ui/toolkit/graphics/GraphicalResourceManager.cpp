@@ -1,7 +1,7 @@
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
-#include "graphics/DisplayElements.h"
-#include "graphics/SkinTables.h"
+#include "toolkit/graphics/DisplayElements.h"
+#include "toolkit/graphics/SkinTables.h"
 
 #include "plat/Errors.h"
 #include "plat/Icons.h"

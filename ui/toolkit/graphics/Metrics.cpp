@@ -1,6 +1,6 @@
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/Metrics.h"
 
-#include "graphics/Dpi.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/WinUser.h"
 

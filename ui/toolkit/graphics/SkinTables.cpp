@@ -1,6 +1,6 @@
-#include "graphics/SkinTables.h"
+#include "toolkit/graphics/SkinTables.h"
 
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/Metrics.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "layout/LayoutManager.h"
+#include "toolkit/layout/LayoutManager.h"
 
 namespace qelan {
 namespace {

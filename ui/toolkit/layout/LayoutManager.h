@@ -1,7 +1,7 @@
 #pragma once
 // The constraint layout engine: each edge of each placed drawable follows an edge of another
 // drawable or of the container, at a pixel offset or at a proportion of the base's extent.
-#include "graphics/Drawable.h"
+#include "toolkit/graphics/Drawable.h"
 
 #include "plat/WinUser.h"
 

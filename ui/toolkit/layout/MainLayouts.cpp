@@ -1,10 +1,10 @@
-#include "layout/MainLayouts.h"
+#include "toolkit/layout/MainLayouts.h"
 
-#include "components/Component.h"
-#include "components/Panes.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
-#include "windows/Window.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
+#include "toolkit/windows/Window.h"
 
 #include "plat/WinUser.h"
 

@@ -2,7 +2,7 @@
 // The layouts of the main driver dialog: the region panes (top bar, north-west, north-east and
 // its tab form), the two settings tables (south-west, south-east), the custom page sizes pane,
 // and the dialog-level manager that places the regions and walks the focus between them.
-#include "layout/PaneLayouts.h"
+#include "toolkit/layout/PaneLayouts.h"
 
 #include <map>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "layout/PaneLayouts.h"
+#include "toolkit/layout/PaneLayouts.h"
 
-#include "layout/MainLayouts.h"
+#include "toolkit/layout/MainLayouts.h"
 
-#include "components/DialogComponent.h"
-#include "components/Panes.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
 
 #include "plat/WinUser.h"
 

@@ -2,7 +2,7 @@
 // Pane layout managers: children registered under navigation indexes, turned into side rules
 // by Arrange; the button bar; the vertical stack of dialog rows; and the settings dialog's
 // layout of its panes.
-#include "layout/LayoutManager.h"
+#include "toolkit/layout/LayoutManager.h"
 
 #include <functional>
 #include <map>

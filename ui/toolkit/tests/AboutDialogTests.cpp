@@ -3,10 +3,10 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "factory/WindowFactory.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
-#include "windows/UserAuthenticationDialog.h"
+#include "toolkit/factory/WindowFactory.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
+#include "toolkit/windows/UserAuthenticationDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -2,8 +2,8 @@
 // caption band, larger ones drawn from the area's edge, the caption on one line.
 #include "ToolkitTestSupport.h"
 
-#include "controls/AnnotatedControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/AnnotatedControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include <memory>
 #include <string>

@@ -4,14 +4,14 @@
 #include "MainSample.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Bars.h"
-#include "components/Panes.h"
-#include "controls/BarControls.h"
-#include "controls/DialogControls.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
-#include "windows/Navigation.h"
-#include "windows/Tooltip.h"
+#include "toolkit/components/Bars.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/BarControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/Navigation.h"
+#include "toolkit/windows/Tooltip.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,12 +2,12 @@
 // exist, and clicks with the callback's answer.
 #include "ToolkitTestSupport.h"
 
-#include "components/DialogComponent.h"
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/Dpi.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
 

@@ -1,12 +1,12 @@
 // The component base's information request and the direction helper of layout managers.
 #include "ToolkitTestSupport.h"
 
-#include "components/Component.h"
-#include "components/Panes.h"
-#include "controls/PaneHeaderTab.h"
-#include "layout/PaneLayouts.h"
-#include "windows/Navigation.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "toolkit/windows/Navigation.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include <string>
 #include <vector>

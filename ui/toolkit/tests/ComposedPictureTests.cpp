@@ -4,14 +4,14 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/ComposedImage.h"
-#include "components/ListComponents.h"
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
-#include "controls/ComposedImageControl.h"
-#include "controls/TableControls.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/ComposedImage.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/controls/ComposedImageControl.h"
+#include "toolkit/controls/TableControls.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -2,10 +2,10 @@
 // visibility applied only when it changes, and a window placed only for a new rectangle.
 #include "ToolkitTestSupport.h"
 
-#include "components/Component.h"
-#include "controls/ButtonControls.h"
-#include "controls/Control.h"
-#include "controls/StaticControls.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/Control.h"
+#include "toolkit/controls/StaticControls.h"
 
 #include "plat/Errors.h"
 #include "plat/Sync.h"

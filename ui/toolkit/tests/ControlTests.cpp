@@ -2,9 +2,9 @@
 // column geometry, empty callbacks.
 #include "ToolkitTestSupport.h"
 
-#include "controls/ButtonControls.h"
-#include "controls/DialogControls.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <functional>
 

@@ -5,10 +5,10 @@
 #include "ControlFinder.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Bars.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "windows/CustomPageSizesDialog.h"
+#include "toolkit/components/Bars.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/windows/CustomPageSizesDialog.h"
 
 #include "plat/UiDriver.h"
 

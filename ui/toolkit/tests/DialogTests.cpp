@@ -4,13 +4,13 @@
 
 #include "ControlFinder.h"
 
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
-#include "controls/DialogControls.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/SkinTables.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/SkinTables.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
 

@@ -1,8 +1,8 @@
 #include "DualPaneSample.h"
 
-#include "components/Panes.h"
-#include "controls/EditControls.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/EditControls.h"
+#include "toolkit/factory/ComponentFactory.h"
 
 namespace qelan::test {
 

@@ -4,10 +4,10 @@
 // buttons, a multi-column list and a row of position buttons on the right.
 #include "SampleDialog.h"
 
-#include "components/ComboComponents.h"
-#include "components/FieldComponents.h"
-#include "components/ListComponents.h"
-#include "components/TableComponents.h"
+#include "toolkit/components/ComboComponents.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/TableComponents.h"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 // the pointer.
 #include "ToolkitTestSupport.h"
 
-#include "components/MainComponents.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/GdiPlus.h"
 #include "plat/Resources.h"

@@ -3,9 +3,9 @@
 // menu list.
 #include "ToolkitTestSupport.h"
 
-#include "components/ListComponents.h"
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 // The component base's focus walk over its controls and children, forwards and backwards.
 #include "ToolkitTestSupport.h"
 
-#include "components/Component.h"
-#include "controls/Control.h"
-#include "windows/Navigation.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/controls/Control.h"
+#include "toolkit/windows/Navigation.h"
 
 #include <string>
 #include <vector>

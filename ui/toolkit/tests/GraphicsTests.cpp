@@ -1,12 +1,12 @@
 // DPI scaling, display properties, the resource manager, the double buffer and the DIB bitmap.
 #include "ToolkitTestSupport.h"
 
-#include "graphics/BitmapEx.h"
-#include "graphics/DisplayProperties.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
-#include "graphics/SkinTables.h"
+#include "toolkit/graphics/BitmapEx.h"
+#include "toolkit/graphics/DisplayProperties.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
+#include "toolkit/graphics/SkinTables.h"
 
 #include "plat/Resources.h"
 #include "plat/Text.h"

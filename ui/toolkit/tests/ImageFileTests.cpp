@@ -3,7 +3,7 @@
 // reads from the same file.
 #include "ToolkitTestSupport.h"
 
-#include "components/ImageItems.h"
+#include "toolkit/components/ImageItems.h"
 
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"

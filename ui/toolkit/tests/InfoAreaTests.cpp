@@ -2,13 +2,13 @@
 // header callback, an action button under it when it has a button callback.
 #include "ToolkitTestSupport.h"
 
-#include "components/InfoAreaDialogComponent.h"
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
-#include "controls/TextLinkControls.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/Dpi.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/InfoAreaDialogComponent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/TextLinkControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
 

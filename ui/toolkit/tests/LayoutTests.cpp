@@ -1,9 +1,9 @@
 // Formatted text runs and the constraint layout engine.
 #include "ToolkitTestSupport.h"
 
-#include "layout/LayoutManager.h"
-#include "layout/MainLayouts.h"
-#include "windows/TextRun.h"
+#include "toolkit/layout/LayoutManager.h"
+#include "toolkit/layout/MainLayouts.h"
+#include "toolkit/windows/TextRun.h"
 
 using namespace qelan;
 using namespace qelan::test;
@@ -133,9 +133,9 @@ TEST_F(ToolkitLayout, CyclesAndSizesOutOfRangeMoveNothing)
 
 } // namespace
 
-#include "components/Panes.h"
-#include "layout/PaneLayouts.h"
-#include "windows/Navigation.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "toolkit/windows/Navigation.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // run through the modal loop's message translation.
 #include "ToolkitTestSupport.h"
 
-#include "components/ListComponents.h"
-#include "controls/ListControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/controls/ListControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "SampleDialog.h"
 

@@ -4,10 +4,10 @@
 #include "MainSample.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Panes.h"
-#include "controls/DialogControls.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
 #include "plat/test/TempRoot.h"
 
 #include <algorithm>

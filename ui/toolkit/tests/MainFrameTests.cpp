@@ -3,10 +3,10 @@
 #include "MainSample.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Panes.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
-#include "windows/MainDialog.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
+#include "toolkit/windows/MainDialog.h"
 
 #include "plat/UiDriver.h"
 

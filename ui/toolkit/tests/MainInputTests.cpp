@@ -4,14 +4,14 @@
 #include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Panes.h"
-#include "controls/DialogControls.h"
-#include "controls/RangeControls.h"
-#include "graphics/Dpi.h"
-#include "graphics/Metrics.h"
-#include "components/ListComponents.h"
-#include "controls/ListControls.h"
-#include "windows/Tooltip.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/RangeControls.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/Metrics.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/controls/ListControls.h"
+#include "toolkit/windows/Tooltip.h"
 
 namespace qelan {
 namespace {

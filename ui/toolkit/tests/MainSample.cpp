@@ -1,6 +1,6 @@
 #include "MainSample.h"
 
-#include "components/Panes.h"
+#include "toolkit/components/Panes.h"
 
 namespace qelan::test {
 

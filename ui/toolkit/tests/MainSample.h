@@ -7,8 +7,8 @@
 // combo boxes): twenty-four tiles.
 #include "SampleDialog.h"
 
-#include "factory/ComponentFactory.h"
-#include "factory/WindowFactory.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/factory/WindowFactory.h"
 
 #include <memory>
 #include <string>

@@ -2,10 +2,10 @@
 // the image each checked state shows.
 #include "ToolkitTestSupport.h"
 
-#include "components/DialogComponent.h"
-#include "controls/ButtonControls.h"
-#include "graphics/DoubleBuffer.h"
-#include "windows/Tooltip.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/windows/Tooltip.h"
 
 #include "SampleDialog.h"
 

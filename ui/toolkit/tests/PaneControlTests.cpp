@@ -2,7 +2,7 @@
 // band are drawn, seen in the pixels it paints.
 #include "ToolkitTestSupport.h"
 
-#include "controls/DialogControls.h"
+#include "toolkit/controls/DialogControls.h"
 
 #include "SampleDialog.h"
 

@@ -4,12 +4,12 @@
 // navigation manager at the top of the focus chain.
 #include "ToolkitTestSupport.h"
 
-#include "components/Component.h"
-#include "components/Panes.h"
-#include "graphics/Dpi.h"
-#include "layout/MainLayouts.h"
-#include "layout/PaneLayouts.h"
-#include "windows/Navigation.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/layout/MainLayouts.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "toolkit/windows/Navigation.h"
 
 #include <initializer_list>
 #include <iterator>

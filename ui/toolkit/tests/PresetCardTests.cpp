@@ -2,9 +2,9 @@
 // the save button, the click hit test, Ctrl+S, the save state and the accessible name.
 #include "ToolkitTestSupport.h"
 
-#include "components/MainComponents.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/GdiPlus.h"
 #include "plat/Text.h"

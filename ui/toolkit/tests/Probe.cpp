@@ -5,7 +5,7 @@
 #include "MainSample.h"
 #include "SampleDialog.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/UiDriver.h"
 

@@ -2,8 +2,8 @@
 // as a resource module's icon group, and pictures shown by the image control.
 #include "ToolkitTestSupport.h"
 
-#include "controls/PassiveControls.h"
-#include "graphics/DoubleBuffer.h"
+#include "toolkit/controls/PassiveControls.h"
+#include "toolkit/graphics/DoubleBuffer.h"
 
 #include "plat/GdiSurface.h"
 #include "plat/Icons.h"

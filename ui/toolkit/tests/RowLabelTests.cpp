@@ -2,7 +2,7 @@
 // soon as the state changes, and the label width held to its maximum.
 #include "ToolkitTestSupport.h"
 
-#include "controls/DialogControls.h"
+#include "toolkit/controls/DialogControls.h"
 
 #include <string>
 

@@ -4,10 +4,10 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
 

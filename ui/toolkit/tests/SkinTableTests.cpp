@@ -1,6 +1,6 @@
 // The skin colour table, the font table and the high-contrast mapping, key by key.
-#include "graphics/DisplayElements.h"
-#include "graphics/SkinTables.h"
+#include "toolkit/graphics/DisplayElements.h"
+#include "toolkit/graphics/SkinTables.h"
 
 #include <gtest/gtest.h>
 

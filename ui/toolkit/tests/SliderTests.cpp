@@ -2,11 +2,11 @@
 // passes, not only the last one.
 #include "ToolkitTestSupport.h"
 
-#include "components/FieldComponents.h"
-#include "components/Panes.h"
-#include "controls/RangeControls.h"
-#include "factory/ComponentFactory.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/RangeControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
 

@@ -3,10 +3,10 @@
 #include "MainSample.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Panes.h"
-#include "controls/DialogControls.h"
-#include "windows/MainDialog.h"
-#include "windows/Tooltip.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/windows/MainDialog.h"
+#include "toolkit/windows/Tooltip.h"
 
 namespace qelan {
 namespace {

@@ -2,8 +2,8 @@
 // the ellipsis, and its measured sizes; the word wrapping of formatted text.
 #include "ToolkitTestSupport.h"
 
-#include "controls/StaticControls.h"
-#include "graphics/DoubleBuffer.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/graphics/DoubleBuffer.h"
 
 #include "plat/GdiPlus.h"
 #include "plat/Text.h"

@@ -4,15 +4,15 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/NavigationBar.h"
-#include "components/Panes.h"
-#include "components/StatusComponents.h"
-#include "controls/BarControls.h"
-#include "controls/StatusControls.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/DoubleBuffer.h"
-#include "windows/Navigation.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/NavigationBar.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/components/StatusComponents.h"
+#include "toolkit/controls/BarControls.h"
+#include "toolkit/controls/StatusControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/windows/Navigation.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include <cstdlib>
 #include <fstream>

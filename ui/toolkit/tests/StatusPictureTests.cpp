@@ -3,10 +3,10 @@
 // around the centre.
 #include "ToolkitTestSupport.h"
 
-#include "controls/DialogControls.h"
-#include "controls/StaticControls.h"
-#include "controls/StatusControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/controls/StatusControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // The arrow-key walk of a table of position buttons.
 #include "ToolkitTestSupport.h"
 
-#include "components/TableComponents.h"
-#include "factory/ComponentFactory.h"
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
-#include "windows/Navigation.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/TableComponents.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/windows/Navigation.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/UiDriver.h"
 

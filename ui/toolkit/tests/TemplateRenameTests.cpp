@@ -5,10 +5,10 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/MainComponents.h"
-#include "controls/ButtonControls.h"
-#include "controls/EditControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/EditControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -2,17 +2,17 @@
 // rule, link payloads, column fitting, and a dialog holding all of them, rendered and clicked.
 #include "ToolkitTestSupport.h"
 
-#include "components/DynamicText.h"
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
-#include "controls/DialogControls.h"
-#include "controls/PaneHeaderTab.h"
-#include "controls/PassiveControls.h"
-#include "controls/StatusControls.h"
-#include "controls/TextLinkControls.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/Dpi.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/DynamicText.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/controls/PassiveControls.h"
+#include "toolkit/controls/StatusControls.h"
+#include "toolkit/controls/TextLinkControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
 

@@ -2,11 +2,11 @@
 // a text set before the row exists is the one it measures.
 #include "ToolkitTestSupport.h"
 
-#include "components/DialogComponent.h"
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
-#include "graphics/Dpi.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
 

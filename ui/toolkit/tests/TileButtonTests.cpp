@@ -4,10 +4,10 @@
 #include "MainSample.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/MainComponents.h"
-#include "components/Panes.h"
-#include "graphics/Dpi.h"
-#include "windows/MainDialog.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/MainDialog.h"
 
 namespace qelan {
 namespace {

@@ -5,12 +5,12 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/Panes.h"
-#include "controls/ButtonControls.h"
-#include "controls/DialogControls.h"
-#include "controls/EditControls.h"
-#include "controls/StaticControls.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/EditControls.h"
+#include "toolkit/controls/StaticControls.h"
+#include "toolkit/graphics/Dpi.h"
 
 #include <atomic>
 #include <thread>

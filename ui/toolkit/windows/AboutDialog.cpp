@@ -1,9 +1,9 @@
-#include "windows/AboutDialog.h"
+#include "toolkit/windows/AboutDialog.h"
 
-#include "controls/Control.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/controls/Control.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 namespace qelan {
 

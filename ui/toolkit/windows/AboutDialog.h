@@ -1,9 +1,9 @@
 #pragma once
 // The about box: a borderless picture with a title line and word-wrapped text over it. Any key
 // or mouse button asks the OK callback, which may keep the box open.
-#include "components/Widget.h"
-#include "graphics/Drawable.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/graphics/Drawable.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/GdiPlus.h"
 

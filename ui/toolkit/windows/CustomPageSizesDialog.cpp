@@ -1,8 +1,8 @@
-#include "windows/CustomPageSizesDialog.h"
+#include "toolkit/windows/CustomPageSizesDialog.h"
 
-#include "components/DialogComponent.h"
-#include "controls/DialogControls.h"
-#include "layout/PaneLayouts.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/layout/PaneLayouts.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -2,8 +2,8 @@
 // The custom page sizes window: a settings dialog whose content is one custom page sizes pane
 // (index 11, layout code 11) over the button bar. Enter and Escape do nothing in it; F1 still
 // asks for help.
-#include "components/Panes.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include <string>
 

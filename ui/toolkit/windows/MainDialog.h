@@ -2,11 +2,11 @@
 // The printing-preferences main window: header, four table panes in two columns inside a
 // container, the OK/Cancel bar, the expand/collapse of the lower tables, the information
 // window, and the placement text the caller keeps between runs.
-#include "components/MainComponents.h"
-#include "components/Widget.h"
-#include "layout/MainLayouts.h"
-#include "windows/MainWindow.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/layout/MainLayouts.h"
+#include "toolkit/windows/MainWindow.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include <functional>
 #include <memory>

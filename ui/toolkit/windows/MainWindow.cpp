@@ -1,8 +1,8 @@
-#include "windows/MainWindow.h"
+#include "toolkit/windows/MainWindow.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "layout/MainLayouts.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/layout/MainLayouts.h"
 
 #include "plat/mfc/AfxWnd.h"
 

@@ -3,7 +3,7 @@
 // styles, a caption picture and the close button), hit tests of those parts, the left and right
 // borders dragged to change the width, the wheel turned into scroll requests, and WM_USER
 // turned into named commands.
-#include "windows/Window.h"
+#include "toolkit/windows/Window.h"
 
 #include "plat/GdiPlus.h"
 

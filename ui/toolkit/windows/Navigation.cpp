@@ -1,6 +1,6 @@
-#include "windows/Navigation.h"
+#include "toolkit/windows/Navigation.h"
 
-#include "layout/LayoutManager.h"
+#include "toolkit/layout/LayoutManager.h"
 
 namespace qelan {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard navigation: the interface of every focusable element and the window's manager at
 // the top of the chain, which hands moves to the window's layout.
-#include "graphics/Drawable.h"
+#include "toolkit/graphics/Drawable.h"
 
 #include "plat/WinUser.h"
 

@@ -1,15 +1,15 @@
-#include "windows/SettingsDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
 
-#include "components/DialogComponent.h"
-#include "components/ListComponents.h"
-#include "controls/ListControls.h"
-#include "factory/ComponentFactory.h"
-#include "components/Panes.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "layout/PaneLayouts.h"
-#include "windows/Navigation.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/controls/ListControls.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/layout/PaneLayouts.h"
+#include "toolkit/windows/Navigation.h"
 
 #include <algorithm>
 

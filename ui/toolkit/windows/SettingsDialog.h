@@ -2,8 +2,8 @@
 // Secondary windows with an owner-drawn frame (border, caption, caption buttons) and the
 // settings dialogs built on them: a content pane, an optional button bar, requests that the
 // creator's callbacks may veto, and placement next to an anchor.
-#include "components/Widget.h"
-#include "windows/Window.h"
+#include "toolkit/components/Widget.h"
+#include "toolkit/windows/Window.h"
 
 #include "plat/GdiPlus.h"
 

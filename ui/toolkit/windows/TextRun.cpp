@@ -1,4 +1,4 @@
-#include "windows/TextRun.h"
+#include "toolkit/windows/TextRun.h"
 
 #include <cwctype>
 

@@ -1,8 +1,8 @@
-#include "windows/Tooltip.h"
+#include "toolkit/windows/Tooltip.h"
 
-#include "controls/Control.h"
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/controls/Control.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
 

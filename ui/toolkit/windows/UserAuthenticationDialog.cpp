@@ -1,6 +1,6 @@
-#include "windows/UserAuthenticationDialog.h"
+#include "toolkit/windows/UserAuthenticationDialog.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/GdiPlus.h"
 #include "plat/mfc/AfxGdi.h"

@@ -2,7 +2,7 @@
 // The user-name prompt: a label, an edit with the name, a button that puts the default name back
 // (shown once the edit holds another name), OK and Cancel, in a borderless topmost pop-up whose
 // top edge marks the anchor's x.
-#include "graphics/BitmapEx.h"
+#include "toolkit/graphics/BitmapEx.h"
 
 #include "plat/mfc/AfxControls.h"
 #include "plat/mfc/AfxDialog.h"

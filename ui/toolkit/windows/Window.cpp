@@ -1,6 +1,6 @@
-#include "windows/Window.h"
+#include "toolkit/windows/Window.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Handle.h"
 #include "plat/Resources.h"

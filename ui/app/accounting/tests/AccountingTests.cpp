@@ -22,9 +22,9 @@
 #include "accounting/IAccountingConfig.h"
 #include "accounting/PasswordPrintPresenter.h"
 #include "FakeAccounting.h"
-#include "components/DialogComponent.h"
+#include "toolkit/components/DialogComponent.h"
 #include "device/IUserConfig.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "plat/Text.h"
 #include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
@@ -34,7 +34,7 @@
 #include "plat/mfc/AfxWnd.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the callback tests share: the log lines the UI library writes, and widgets that record
 // what a callback gives them.
-#include "components/DialogComponent.h"
-#include "components/Widget.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/Widget.h"
 #include "core/UiLog.h"
 
 #include <string>

@@ -10,7 +10,7 @@
 #include "callbacks/HyperlinkCallback.h"
 #include "callbacks/OptionsSubMenu.h"
 #include "callbacks/SubMenuCallbacks.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/Model.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"

@@ -18,7 +18,7 @@
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
 #include "plat/test/TestPrinter.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 
 namespace device_test {

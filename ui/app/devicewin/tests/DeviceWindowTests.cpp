@@ -8,10 +8,10 @@
 #include "DeviceTestSupport.h"
 #include "ToolkitTestSupport.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
-#include "components/ComboComponents.h"
-#include "controls/ComboControls.h"
+#include "toolkit/components/ComboComponents.h"
+#include "toolkit/controls/ComboControls.h"
 #include "devicewin/InkDetailsPresenter.h"
 #include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"

@@ -5,7 +5,7 @@
 #include "DeviceTestSupport.h"
 #include "ToolkitTestSupport.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "devicewin/PrinterInfoPane.h"
 #include "plat/Text.h"

@@ -22,7 +22,7 @@
 #include "DataModelFixture.h"
 #include "gateway/CMorvui.h"
 #include "gateway/PrintCancelledWarning.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 #include "plat/Loader.h"
 #include "plat/UiDriver.h"

@@ -7,18 +7,18 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
-#include "components/ComboComponents.h"
-#include "components/Component.h"
-#include "components/ListComponents.h"
+#include "toolkit/components/ComboComponents.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/ListComponents.h"
 #include "device/IUserConfig.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "layoutwin/FoldingPresenterCallback.h"
 #include "layoutwin/FoldingSecondaryWindowPresenter.h"
 #include "model/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
-#include "windows/MainDialog.h"
+#include "toolkit/windows/MainDialog.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "SampleDialog.h"
-#include "components/ComboComponents.h"
-#include "components/FieldComponents.h"
-#include "controls/ComboControls.h"
-#include "controls/EditControls.h"
+#include "toolkit/components/ComboComponents.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/controls/ComboControls.h"
+#include "toolkit/controls/EditControls.h"
 #include "device/IUserConfig.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 namespace layout_test {
 

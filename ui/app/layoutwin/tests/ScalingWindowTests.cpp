@@ -13,7 +13,7 @@
 
 #include "device/IUserConfig.h"
 #include "families/IOriginalSettings.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "layoutwin/ScalingWindowPresenter.h"
 #include "model/CustomPageSizeConfig.h"
 #include "model/Strategies.h"

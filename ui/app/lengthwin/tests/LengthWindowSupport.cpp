@@ -9,16 +9,16 @@
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "SampleDialog.h"
-#include "components/Component.h"
-#include "components/DialogComponent.h"
-#include "controls/ButtonControls.h"
+#include "toolkit/components/Component.h"
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/ButtonControls.h"
 #include "plat/Text.h"
 #include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
 #include "roots/IPrintSettings.h"
-#include "windows/SettingsDialog.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 namespace lengthwin_test {
 

@@ -8,7 +8,7 @@
 
 #include "OptionsTestSupport.h"
 
-#include "components/AnnotatedComponents.h"
+#include "toolkit/components/AnnotatedComponents.h"
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
 #include "optionswin/AdvancedOptionsPresenter.h"

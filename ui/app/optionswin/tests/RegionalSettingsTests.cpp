@@ -10,7 +10,7 @@
 #include "OptionsTestSupport.h"
 
 #include "SampleDialog.h"
-#include "controls/ComboControls.h"
+#include "toolkit/controls/ComboControls.h"
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
 #include "optionswin/RegionalSettingsPresenter.h"

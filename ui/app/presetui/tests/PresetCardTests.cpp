@@ -10,8 +10,8 @@
 #include "SampleDialog.h"
 #include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
-#include "components/ListComponents.h"
-#include "controls/ListControls.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/controls/ListControls.h"
 #include "plat/Text.h"
 #include "plat/test/Background.h"
 #include "presenter/MorvuiPresenter.h"
@@ -19,7 +19,7 @@
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiDialog.h"
-#include "windows/MainDialog.h"
+#include "toolkit/windows/MainDialog.h"
 
 namespace {
 

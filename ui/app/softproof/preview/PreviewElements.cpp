@@ -2,10 +2,10 @@
 
 #include "softproof/preview/ThumbnailFile.h"
 
-#include "components/ComposedImage.h"
-#include "components/WarningComponent.h"
-#include "graphics/DisplayProperties.h"
-#include "graphics/Dpi.h"
+#include "toolkit/components/ComposedImage.h"
+#include "toolkit/components/WarningComponent.h"
+#include "toolkit/graphics/DisplayProperties.h"
+#include "toolkit/graphics/Dpi.h"
 #include "resources/ResourceManager.h"
 
 #include "units/ConversionService.h"

@@ -1,8 +1,8 @@
 #include "softproof/view/SoftProofDialog.h"
 
-#include "components/Bars.h"
-#include "components/Panes.h"
-#include "factory/ComponentFactory.h"
+#include "toolkit/components/Bars.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/factory/ComponentFactory.h"
 #include "resources/ResourceManager.h"
 
 namespace {

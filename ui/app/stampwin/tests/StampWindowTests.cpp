@@ -7,7 +7,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "families/IJobSettings.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"

@@ -5,7 +5,7 @@
 #include "StampTestSupport.h"
 #include "ToolkitTestSupport.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxWnd.h"
 #include "resources/ResourceManager.h"

@@ -6,7 +6,7 @@
 #include "StampTestSupport.h"
 #include "ToolkitTestSupport.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"

@@ -7,13 +7,13 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 
-#include "components/LayoutButton.h"
-#include "components/Panes.h"
-#include "controls/DialogControls.h"
-#include "controls/PaneHeaderTab.h"
+#include "toolkit/components/LayoutButton.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/PaneHeaderTab.h"
 #include "plat/UiDriver.h"
 #include "plat/Window.h"
-#include "windows/MainDialog.h"
+#include "toolkit/windows/MainDialog.h"
 
 #include <atomic>
 #include <chrono>

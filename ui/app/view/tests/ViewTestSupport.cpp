@@ -4,9 +4,9 @@
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 
-#include "graphics/Dpi.h"
-#include "graphics/GraphicalResourceManager.h"
-#include "graphics/Metrics.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/Metrics.h"
 #include "plat/LayoutCheck.h"
 #include "plat/UiDriver.h"
 #include "plat/Window.h"

@@ -4,7 +4,7 @@
 // lines the library writes, a modal run with a script, and PNG goldens.
 #include "UiTestSupport.h"
 
-#include "components/Widget.h"
+#include "toolkit/components/Widget.h"
 #include "plat/Window.h"
 #include "plat/test/TempRoot.h"
 

@@ -11,7 +11,7 @@
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
 
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"

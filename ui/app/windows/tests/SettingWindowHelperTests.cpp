@@ -6,8 +6,8 @@
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
 
-#include "factory/ComponentFactory.h"
-#include "graphics/GraphicalResourceManager.h"
+#include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 #include "windows/SettingWindowHelper.h"
 

@@ -5,10 +5,10 @@
 
 #include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
-#include "components/ComposedImage.h"
-#include "graphics/DoubleBuffer.h"
-#include "graphics/Dpi.h"
-#include "controls/ComposedImageControl.h"
+#include "toolkit/components/ComposedImage.h"
+#include "toolkit/graphics/DoubleBuffer.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/controls/ComposedImageControl.h"
 #include "plat/UiDriver.h"
 
 #include "plat/Text.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A composed image and a warning bubble that write down what the preview asks of them, one line
 // per call, and thumbnail files made with libtiff.
-#include "components/ComposedImage.h"
-#include "components/WarningComponent.h"
-#include "graphics/DisplayProperties.h"
+#include "toolkit/components/ComposedImage.h"
+#include "toolkit/components/WarningComponent.h"
+#include "toolkit/graphics/DisplayProperties.h"
 
 #include <cstdint>
 #include <string>
