@@ -20,24 +20,15 @@ namespace {
 
 using ui_test::UiFolder;
 
-// One folder for the process: the text manager, once loaded, stays in the process under its
-// name, so every test of a run reads its documents from the same folder.
-UiFolder& Shared()
-{
-    static UiFolder folder(true);
-    return folder;
-}
-
 struct Destroy {
     ~Destroy() { ResourceManager::DestroyInstance(); }
 };
 
 TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 {
+    UiFolder folder(true);
     Destroy destroy;
-    UiFolder& folder = Shared();
     folder.WriteLanguage("FR_FR", { { "text.general.units", "Unites" } });
-    std::filesystem::remove(folder.path() / "qelkpx2langDE_DE.xml");
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" }, { "text.page", "{0} of {1}" } });
     ResourceManager* rm = ResourceManager::GetInstance(5);
     ASSERT_TRUE(rm->IsBound());
@@ -55,8 +46,8 @@ TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 
 TEST(ResourceManager, DestroyedInstanceIsMadeAgainWithItsIconTable)
 {
+    UiFolder folder(true);
     Destroy destroy;
-    UiFolder& folder = Shared();
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
     ResourceManager::GetInstance(17);
     ResourceManager::DestroyInstance();
@@ -102,8 +93,8 @@ TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
 
 TEST(ResourceManager, DestroyWaitsForAnotherThreadsLease)
 {
+    UiFolder folder(true);
     Destroy destroy;
-    UiFolder& folder = Shared();
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
     folder.WriteLanguage("DE_DE", { { "text.general.units", "Einheiten" } });
     std::thread user([] {
