@@ -24,8 +24,17 @@ struct Destroy {
     ~Destroy() { ResourceManager::DestroyInstance(); }
 };
 
+// The texts come from beside the first UI library the process holds: a test that reads the
+// documents of a folder of its own skips when one stayed from an earlier test.
+bool UiLibraryLoaded() { return plat::GetModuleHandleW(L"qelkpx2ui.dll") != nullptr; }
+
+const char* const kOwnProcess
+    = "a UI library folder is loaded already: run this test in a process of its own (as ctest does)";
+
 TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 {
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     UiFolder folder(true);
     Destroy destroy;
     folder.WriteLanguage("FR_FR", { { "text.general.units", "Unites" } });
@@ -46,6 +55,8 @@ TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 
 TEST(ResourceManager, DestroyedInstanceIsMadeAgainWithItsIconTable)
 {
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     UiFolder folder(true);
     Destroy destroy;
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
@@ -60,8 +71,8 @@ TEST(ResourceManager, DestroyedInstanceIsMadeAgainWithItsIconTable)
 TEST(ResourceManager, WithoutTheUiLibraryFolderTheInstanceWorksWithoutTexts)
 {
     Destroy destroy;
-    if (plat::GetModuleHandleW(L"qelkpx2ui.dll"))
-        GTEST_SKIP() << "a UI library folder is loaded already: run this test in a process of its own (as ctest does)";
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     ResourceManager* rm = ResourceManager::GetInstance(3);
     EXPECT_FALSE(rm->IsBound());
     EXPECT_EQ(rm->GetLanguage(), 3);
@@ -72,6 +83,8 @@ TEST(ResourceManager, WithoutTheUiLibraryFolderTheInstanceWorksWithoutTexts)
 TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
 {
     Destroy destroy;
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     if (plat::GetModuleHandleW(L"qelkpx2kvr.so"))
         GTEST_SKIP() << "the text manager is loaded already: run this test in a process of its own (as ctest does)";
     UiFolder folder(false);
@@ -93,6 +106,8 @@ TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
 
 TEST(ResourceManager, DestroyWaitsForAnotherThreadsLease)
 {
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     UiFolder folder(true);
     Destroy destroy;
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
