@@ -1,14 +1,18 @@
-# The preset presenters, cards and list against the data model of shipped printers, with the
-# built text manager and the English texts.
-qel_test(qelui_presetui_tests
+# The preset presenters, cards and list, the job templates and the template window against the
+# data model of shipped printers, with the built text manager and the English texts; the cards,
+# the list and the template window drawn headless and compared with goldens.
+qel_test(qelui_presetui_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetPresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MediaPresetPresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetRulesTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetCardTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
   LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
-target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests)
+target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
+  ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
 
 # The finishing presets of a printer connected through the back-channel stand-in. A program of
 # its own: the data-model library is loaded from a folder beside the stand-in, and a process
@@ -21,23 +25,3 @@ qel_test(qelui_presetui_connected_tests THREADED
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file
     qelkpx2bccom_standin)
 target_include_directories(qelui_presetui_connected_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests)
-
-# The cards and the list on the main dialog, drawn headless and compared with goldens.
-qel_test(qelui_presetui_card_tests
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetCardTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
-  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
-target_include_directories(qelui_presetui_card_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
-  ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
-
-# The job templates on the main dialog and the template window, drawn headless.
-qel_test(qelui_presetui_template_tests THREADED
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
-  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
-target_include_directories(qelui_presetui_template_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
-  ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)

@@ -267,6 +267,9 @@ TEST(XMLManager, MissingOrBrokenFileIsLoggedAndLeavesEmptyTables)
 
 TEST(XMLManager, LoadsTheFileBesideTheUiLibrary)
 {
+    // The first UI library the process holds gives the folder.
+    if (plat::GetModuleHandleW(L"qelkpx2ui.dll"))
+        GTEST_SKIP() << "a UI library folder is loaded already: run this test in a process of its own (as ctest does)";
     ui_test::UiFolder folder(false);
     fs::copy_file(kShipped, folder.path() / "qelkpx2uischema.xml");
     XMLManager manager;

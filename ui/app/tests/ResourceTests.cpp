@@ -20,24 +20,24 @@ namespace {
 
 using ui_test::UiFolder;
 
-// One folder for the process: the text manager, once loaded, stays in the process under its
-// name, so every test of a run reads its documents from the same folder.
-UiFolder& Shared()
-{
-    static UiFolder folder(true);
-    return folder;
-}
-
 struct Destroy {
     ~Destroy() { ResourceManager::DestroyInstance(); }
 };
 
+// The texts come from beside the first UI library the process holds: a test that reads the
+// documents of a folder of its own skips when one stayed from an earlier test.
+bool UiLibraryLoaded() { return plat::GetModuleHandleW(L"qelkpx2ui.dll") != nullptr; }
+
+const char* const kOwnProcess
+    = "a UI library folder is loaded already: run this test in a process of its own (as ctest does)";
+
 TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 {
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
+    UiFolder folder(true);
     Destroy destroy;
-    UiFolder& folder = Shared();
     folder.WriteLanguage("FR_FR", { { "text.general.units", "Unites" } });
-    std::filesystem::remove(folder.path() / "qelkpx2langDE_DE.xml");
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" }, { "text.page", "{0} of {1}" } });
     ResourceManager* rm = ResourceManager::GetInstance(5);
     ASSERT_TRUE(rm->IsBound());
@@ -55,8 +55,10 @@ TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 
 TEST(ResourceManager, DestroyedInstanceIsMadeAgainWithItsIconTable)
 {
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
+    UiFolder folder(true);
     Destroy destroy;
-    UiFolder& folder = Shared();
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
     ResourceManager::GetInstance(17);
     ResourceManager::DestroyInstance();
@@ -69,8 +71,8 @@ TEST(ResourceManager, DestroyedInstanceIsMadeAgainWithItsIconTable)
 TEST(ResourceManager, WithoutTheUiLibraryFolderTheInstanceWorksWithoutTexts)
 {
     Destroy destroy;
-    if (plat::GetModuleHandleW(L"qelkpx2ui.dll"))
-        GTEST_SKIP() << "a UI library folder is loaded already: run this test in a process of its own (as ctest does)";
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     ResourceManager* rm = ResourceManager::GetInstance(3);
     EXPECT_FALSE(rm->IsBound());
     EXPECT_EQ(rm->GetLanguage(), 3);
@@ -81,6 +83,8 @@ TEST(ResourceManager, WithoutTheUiLibraryFolderTheInstanceWorksWithoutTexts)
 TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
 {
     Destroy destroy;
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
     if (plat::GetModuleHandleW(L"qelkpx2kvr.so"))
         GTEST_SKIP() << "the text manager is loaded already: run this test in a process of its own (as ctest does)";
     UiFolder folder(false);
@@ -102,8 +106,10 @@ TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
 
 TEST(ResourceManager, DestroyWaitsForAnotherThreadsLease)
 {
+    if (UiLibraryLoaded())
+        GTEST_SKIP() << kOwnProcess;
+    UiFolder folder(true);
     Destroy destroy;
-    UiFolder& folder = Shared();
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
     folder.WriteLanguage("DE_DE", { { "text.general.units", "Einheiten" } });
     std::thread user([] {

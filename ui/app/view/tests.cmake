@@ -1,17 +1,11 @@
-# The dialog wrapper, tile handle and warning box on a headless screen; the tile texts against
-# the data model of shipped printers.
+# The dialog wrapper, tile handle and warning box on a headless screen; the tile texts and the
+# tile rules against the data model of shipped printers.
 qel_test(qelui_view_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MorvuiDialogTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MorvuiTileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/WarningDialogTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog
-  DEPENDS qelkpx2kvr qel_naming_sibling)
-
-qel_test(qelui_view_model_tests
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TilePresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TileRuleTests.cpp
   LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
