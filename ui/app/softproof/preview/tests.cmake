@@ -5,7 +5,7 @@ qel_test(qelui_preview_tests THREADED
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewElementTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewGoldenTests.cpp
-  LIBS qel_uitestkit qelui_dialog TIFF::TIFF)
+  LIBS qel_uitestkit qelui_preview TIFF::TIFF)
 if(TARGET qelui_preview_tests)
   target_include_directories(qelui_preview_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
 endif()
@@ -15,7 +15,7 @@ qel_test(qelui_thumbnail_settings_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ThumbnailSettingsTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store TIFF::TIFF
+  LIBS qel_uitestkit_app qel_uitestkit qelui_preview qelplat_store_testsupport qelplat_store TIFF::TIFF
   DEPENDS qelkpx2dm qelkpx2log qelui_definition_file)
 if(TARGET qelui_thumbnail_settings_tests)
   target_include_directories(qelui_thumbnail_settings_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests
