@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "callbacks/OptionsMenuWindows.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "graphics/Metrics.h"
+#include "optionswin/OptionsWindows.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "view/MorvuiWarningDialog.h"
@@ -31,6 +34,14 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
         UiLog::WriteNarrow(0, L"UIManager", error.c_str());
         std::fprintf(stderr, "UI script: %s\n", error.c_str());
     }
+}
+
+// The options menu's windows lie in a library above the driver dialog's: registered here, once per
+// process, before the first driver dialog.
+void RegisterMenuWindows()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterOptionsWindows(OptionsMenuWindows::Instance()); });
 }
 
 } // namespace
@@ -57,6 +68,7 @@ std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::I
     try {
         if (!printSettings || !printerConfig)
             throw MorvuiException("No print settings or printer configuration for the driver dialog");
+        RegisterMenuWindows();
         auto model = std::make_unique<DriverModel>(printSettings, printerConfig, mode);
         auto presenter = std::make_unique<DriverPresenter>(model.get(), caption);
         {
