@@ -9,6 +9,7 @@
 #include "callbacks/OptionsMenuWindows.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
+#include "custompage/CustomPageWindows.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "graphics/Metrics.h"
@@ -36,12 +37,15 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     }
 }
 
-// The options menu's windows lie in a library above the driver dialog's: registered here, once per
-// process, before the first driver dialog.
+// The windows of the options menu and of the driver dialog's links that lie in libraries above the
+// driver dialog's: registered here, once per process, before the first driver dialog.
 void RegisterMenuWindows()
 {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterOptionsWindows(OptionsMenuWindows::Instance()); });
+    std::call_once(once, [] {
+        RegisterOptionsWindows(OptionsMenuWindows::Instance());
+        RegisterCustomPageWindows();
+    });
 }
 
 } // namespace
