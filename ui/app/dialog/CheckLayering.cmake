@@ -1,8 +1,9 @@
 # Fails when a file of a dialog library's folders (DIRS) includes a header of a dialog folder the
 # library does not reach. APP_DIR: ui/app; UPPER_FOLDERS: the folders its sources may not include;
-# TEST_UPPER_FOLDERS: the same for the files of a tests/ folder (empty: the tests may include every
-# folder). An include is taken from the including file's folder first, then from APP_DIR, as the
-# compiler finds it; an include found in neither (the toolkit, the data model) is not ours.
+# TEST_UPPER_FOLDERS: the same for the files of a tests/ folder under a DIR (empty: the tests may
+# include every folder). An include is taken from the including file's folder first, then from
+# APP_DIR, as the compiler finds it; an include found in neither (the toolkit, the data model) is
+# not ours.
 #   cmake "-DDIRS=a;b" -DAPP_DIR=... "-DUPPER_FOLDERS=c;d" "-DTEST_UPPER_FOLDERS=c" -P CheckLayering.cmake
 foreach(var DIRS APP_DIR UPPER_FOLDERS)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
@@ -21,8 +22,9 @@ foreach(dir ${DIRS})
   foreach(file ${files})
     get_filename_component(here "${file}" DIRECTORY)
     file(RELATIVE_PATH from "${app}" "${file}")
+    file(RELATIVE_PATH inDir "${dir}" "${file}")
     set(forbidden ${UPPER_FOLDERS})
-    if(from MATCHES "(^|/)tests/")
+    if(inDir MATCHES "(^|/)tests/")
       set(forbidden ${TEST_UPPER_FOLDERS})
     endif()
     file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")

@@ -71,3 +71,15 @@ foreach(dir ${QELUI_DIALOG_FOLDERS})
     message(FATAL_ERROR "The dialog folder ${dir} belongs to no dialog library")
   endif()
 endforeach()
+
+# The check itself, on a folder of its own: the source's include of an upper folder is named, the
+# lower folder's and the test's (whose tests may include every folder) are not.
+if(QEL_BUILD_TESTS)
+  add_test(NAME qelui_layering_check
+    COMMAND ${CMAKE_COMMAND} -DDIRS=${CMAKE_CURRENT_SOURCE_DIR}/dialog/tests/upward
+            -DAPP_DIR=${CMAKE_CURRENT_SOURCE_DIR} "-DUPPER_FOLDERS=presenter;windows" -DTEST_UPPER_FOLDERS=
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/dialog/CheckLayering.cmake)
+  set_tests_properties(qelui_layering_check PROPERTIES LABELS unit TIMEOUT 60
+    PASS_REGULAR_EXPRESSION "Upward.h: presenter/MorvuiPresenter.h \\(presenter/\\)"
+    FAIL_REGULAR_EXPRESSION "MorvuiDialog|UpwardTest")
+endif()
