@@ -2,12 +2,11 @@
 
 #include "callbacks/HelpCallback.h"
 #include "callbacks/HyperlinkCallback.h"
+#include "callbacks/OptionsMenuWindows.h"
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
-#include "optionswin/AdvancedOptionsPresenter.h"
-#include "optionswin/RegionalSettingsPresenter.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -29,7 +28,7 @@ public:
     }
 };
 
-// Windows of the options menu that this library does not have yet.
+// Windows of the options menu that this dialog does not have.
 void LogMissingWindow(const wchar_t* window)
 {
     UiLog::Write(1, kMenuSource, std::wstring(L"The ") + window + L" window is not available");
@@ -132,18 +131,14 @@ int MorvuiOptionsSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList
     if (event->newValue.empty())
         return 0;
     switch (event->newValue.front().id) {
-    case kOptionsMenuRegionalSettings: {
-        RegionalSettingsPresenter window(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, m_presenter,
-                                         m_anchor);
-        window.Apply(window.ShowModal());
+    case kOptionsMenuRegionalSettings:
+    case kOptionsMenuAdvancedOptions:
+        if (OptionsMenuWindows::Opener open = OptionsMenuWindows::Instance().Find(event->newValue.front().id))
+            open(m_model, m_presenter, m_anchor);
+        else
+            LogMissingWindow(event->newValue.front().id == kOptionsMenuRegionalSettings ? L"regional settings"
+                                                                                        : L"advanced options");
         break;
-    }
-    case kOptionsMenuAdvancedOptions: {
-        AdvancedOptionsPresenter window(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, m_presenter,
-                                        m_anchor);
-        window.Apply(window.ShowModal());
-        break;
-    }
     case kOptionsMenuTemplate: {
         TemplatePresenter templates(m_presenter, m_dialog, m_model, m_model->GetLanguage());
         templates.ShowManageWindow(m_anchor);

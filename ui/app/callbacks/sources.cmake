@@ -10,6 +10,7 @@ list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MorvuiComboBoxCallback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MorvuiRadioCallbackEx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Narration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptionsMenuWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionsSubMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SubMenuCallbacks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TileCallbacks.cpp)

@@ -1,10 +1,11 @@
 #include "driver/DriverPresenter.h"
 
+#include <atomic>
+
 #include "accounting/IAccountingConfig.h"
 #include "callbacks/OptionsSubMenu.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
-#include "custompage/CustomPageSizePresenter.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "families/IOriginalSettings.h"
@@ -23,6 +24,8 @@
 #include "view/PaperSizeText.h"
 
 namespace {
+
+std::atomic<DriverPresenter::CustomPageSizesOpener> g_customPageSizes { nullptr };
 
 const wchar_t* const kSource = L"DriverPresenter";
 constexpr int kFirstPresetListItem = 9000;
@@ -467,10 +470,14 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
 
 void DriverPresenter::OpenPrintArea(const qelan::ActionEvent* anchor) { OpenPrintAreaWindow(anchor); }
 
+void DriverPresenter::SetCustomPageSizesWindow(CustomPageSizesOpener open) { g_customPageSizes.store(open); }
+
 void DriverPresenter::OpenCustomPageSizes(const qelan::ActionEvent* anchor)
 {
-    CustomPageSizePresenter window(m_driverModel, this, anchor ? *anchor : qelan::ActionEvent {}, true);
-    window.ApplyResult(window.ShowModal());
+    if (CustomPageSizesOpener open = g_customPageSizes.load())
+        open(m_driverModel, this, anchor ? *anchor : qelan::ActionEvent {});
+    else
+        UiLog::Write(1, kSource, L"The custom page sizes window is not available");
 }
 
 void DriverPresenter::OpenCustomPageSizesFromList(const qelan::ActionEvent* anchor)

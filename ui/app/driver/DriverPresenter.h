@@ -41,6 +41,12 @@ public:
     // Format 2 first selects the custom page size of that name; then page size and orientation.
     void ApplyCustomPageSize(int formatId, int orientation, std::wstring name);
 
+    // The custom page sizes window lies in a library above this one (custompage/), which sets
+    // its opener (RegisterCustomPageWindows); without one, opening it logs that it is missing.
+    using CustomPageSizesOpener
+        = void (*)(DriverModel* model, DriverPresenter* presenter, const qelan::ActionEvent& anchor);
+    static void SetCustomPageSizesWindow(CustomPageSizesOpener open);
+
     // Secondary windows and the options menu.
     void OpenPrintArea(const qelan::ActionEvent* anchor);
     void OpenCustomPageSizes(const qelan::ActionEvent* anchor);

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "callbacks/OptionsMenuWindows.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
+#include "custompage/CustomPageWindows.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "toolkit/graphics/Metrics.h"
+#include "optionswin/OptionsWindows.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "view/MorvuiWarningDialog.h"
@@ -31,6 +35,17 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
         UiLog::WriteNarrow(0, L"UIManager", error.c_str());
         std::fprintf(stderr, "UI script: %s\n", error.c_str());
     }
+}
+
+// The windows of the options menu and of the driver dialog's links that lie in libraries above the
+// driver dialog's: registered here, once per process, before the first driver dialog.
+void RegisterMenuWindows()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterOptionsWindows(OptionsMenuWindows::Instance());
+        RegisterCustomPageWindows();
+    });
 }
 
 } // namespace
@@ -57,6 +72,7 @@ std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::I
     try {
         if (!printSettings || !printerConfig)
             throw MorvuiException("No print settings or printer configuration for the driver dialog");
+        RegisterMenuWindows();
         auto model = std::make_unique<DriverModel>(printSettings, printerConfig, mode);
         auto presenter = std::make_unique<DriverPresenter>(model.get(), caption);
         {

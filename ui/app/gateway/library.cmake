@@ -3,13 +3,12 @@
 add_library(qel_uigateway_api INTERFACE)
 target_include_directories(qel_uigateway_api INTERFACE ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(qel_uigateway_api INTERFACE qelplat_core)
-target_link_libraries(qelui_dialog PUBLIC qel_uigateway_api qel_units)
 
 # The user-interface library bin/qelkpx2ui.so: the dialogs behind the gateway. Its exports are
 # GetClass and GetColorFromResource, nothing else (exports.map).
 qel_shared_library(qelkpx2ui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Exports.cpp
-  LIBS qelui_dialog qel_uigateway_api qeldm_modulenaming)
+  LIBS qelui_gateway qel_uigateway_api qeldm_modulenaming)
 # Stays mapped once loaded: the drawing libraries it brings (Cairo, Pango, GLib, fontconfig)
 # keep process-wide state that does not survive being unloaded, and its callers load and free
 # it once per dialog.

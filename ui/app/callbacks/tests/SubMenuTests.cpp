@@ -264,8 +264,9 @@ TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
         const char* window;     // the title of the window that opens; null: none
     };
     const Row rows[] = {
-        { 8310, nullptr, nullptr, "Regional settings" },
-        { 8311, nullptr, nullptr, "Advanced options" },
+        // Their windows' folder registers them above this library (OptionsMenuWindows).
+        { 8310, L"MorvuiSubMenuCallback", L"The regional settings window is not available", nullptr },
+        { 8311, L"MorvuiSubMenuCallback", L"The advanced options window is not available", nullptr },
         { 8313, L"MorvuiSubMenuCallback", L"The custom page sizes window is not available", nullptr },
     };
     OptionsSubMenu menu(m_resources, &m_model, m_dialog.get(), nullptr);

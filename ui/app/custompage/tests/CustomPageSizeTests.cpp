@@ -21,6 +21,7 @@
 
 #include "callbacks/SubMenuCallbacks.h"
 #include "custompage/CustomPageSizePresenter.h"
+#include "custompage/CustomPageWindows.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
@@ -464,6 +465,7 @@ TEST_F(CustomPageSizes, WindowPictureAndCloseGivesCancel)
 
 TEST_F(CustomPageSizes, OpensFromThePageSetupAndTheOptionsMenu)
 {
+    RegisterCustomPageWindows();
     Add(L"Poster", 500000, 700000);
     OpenWindow();
     m_window.reset();

@@ -8,10 +8,14 @@
 
 #include "OptionsTestSupport.h"
 
+#include "callbacks/OptionsMenuWindows.h"
+#include "callbacks/SubMenuCallbacks.h"
 #include "toolkit/components/AnnotatedComponents.h"
+#include "core/MorvuiException.h"
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
+#include "optionswin/OptionsWindows.h"
 #include "plat/Text.h"
 #include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"
@@ -308,6 +312,18 @@ TEST_F(AdvancedOptions, Picture)
     window->Apply(1);
     ExpectGolden(png, "advanced_options");
     ExpectGolden(warning, "no_preview_warning");
+}
+
+// The options menu reaches the two windows through the entries their folder registers.
+TEST(OptionsWindows, RegisterTheRegionalSettingsAndAdvancedOptionsEntriesOnce)
+{
+    OptionsMenuWindows table;
+    RegisterOptionsWindows(table);
+    EXPECT_NE(table.Find(kOptionsMenuRegionalSettings), nullptr);
+    EXPECT_NE(table.Find(kOptionsMenuAdvancedOptions), nullptr);
+    EXPECT_EQ(table.Find(kOptionsMenuTemplate), nullptr);
+    EXPECT_EQ(table.Find(kOptionsMenuCustomPageSize), nullptr);
+    EXPECT_THROW(RegisterOptionsWindows(table), MorvuiException);
 }
 
 } // namespace

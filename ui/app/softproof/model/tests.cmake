@@ -10,7 +10,7 @@ qel_test(qelui_proofmodel_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PagesManagerTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SoftProofModelTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_proofmodel qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2ab qel_naming_sibling qelui_definition_file qelui_fake_layout_module)
 target_include_directories(qelui_proofmodel_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests
   $<TARGET_PROPERTY:qel_abmodule,INTERFACE_INCLUDE_DIRECTORIES>)

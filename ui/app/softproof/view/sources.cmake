@@ -1,4 +1,7 @@
-list(APPEND QELUI_DIALOG_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ProofModelPort.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SoftProofDialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SoftProofPresenter.cpp)
+qelui_dialog_library(qelui_proofview FOLDERS softproof/view
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ProofModelPort.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoftProofDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoftProofPresenter.cpp
+  LIBS qelui_dialog
+  TEST_LIBS qelui_proofmodel)
