@@ -70,6 +70,29 @@ void UiFolder::WriteEveryLanguage(const std::vector<std::pair<std::string, std::
         WriteLanguage(code, texts);
 }
 
+const Texts& WindowTexts()
+{
+    static const Texts texts {
+        { "text.general.ok", "OK" },
+        { "text.general.cancel", "Cancel" },
+        { "text.narration.checkboxControl", "check box" },
+        { "text.narration.checkboxcontrolChecked", "checked" },
+        { "text.narration.checkboxControlUnchecked", "not checked" },
+        { "text.narration.radioControl", "radio button" },
+        { "text.narration.radiocontrolSelected", "selected" },
+        { "text.narration.radioControlUnselected", "not selected" },
+    };
+    return texts;
+}
+
+UiFolder& NewProgramFolder(const Texts& texts)
+{
+    auto* folder = new UiFolder(true);
+    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2uischema.xml", folder->path() / "qelkpx2uischema.xml");
+    folder->WriteEveryLanguage(texts);
+    return *folder;
+}
+
 namespace {
 
 std::mutex g_linesLock;

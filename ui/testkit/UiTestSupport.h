@@ -36,6 +36,17 @@ private:
     plat::HMODULE m_module { nullptr };
 };
 
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// The texts a setting window asks for besides its own: OK, Cancel and the spoken names of check
+// boxes and radio buttons.
+const Texts& WindowTexts();
+
+// A new folder for the whole test program, never freed (the UI library keeps the module it bound
+// there): the built text manager and UI definition beside the module, `texts` in every language.
+// Callers keep it in a function's static.
+UiFolder& NewProgramFolder(const Texts& texts);
+
 // One line the UI library logged: its source, the message without the "<MORVUI> " prefix, the
 // library's level.
 struct LogLine {

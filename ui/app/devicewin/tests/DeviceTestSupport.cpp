@@ -105,13 +105,8 @@ const std::vector<std::pair<std::string, std::string>>& Texts()
 
 ui_test::UiFolder& UiFolderWithTexts()
 {
-    static ui_test::UiFolder* folder = [] {
-        auto* made = new ui_test::UiFolder(true);
-        fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2uischema.xml", made->path() / "qelkpx2uischema.xml");
-        made->WriteEveryLanguage(Texts());
-        return made;
-    }();
-    return *folder;
+    static ui_test::UiFolder& folder = ui_test::NewProgramFolder(Texts());
+    return folder;
 }
 
 std::wstring TextOf(const std::string& key)

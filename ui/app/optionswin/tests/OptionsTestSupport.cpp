@@ -121,18 +121,15 @@ void AnswerWarning(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 
 ui_test::UiFolder& UiFolderWithTexts()
 {
-    static ui_test::UiFolder* folder = [] {
-        auto* made = new ui_test::UiFolder(true);
-        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
-                                   made->path() / "qelkpx2uischema.xml");
+    static ui_test::UiFolder& folder = []() -> ui_test::UiFolder& {
+        ui_test::UiFolder& made = ui_test::NewProgramFolder(kTexts);
         Texts german;
         for (const auto& [key, text] : kTexts)
             german.emplace_back(key, "DE:" + text);
-        made->WriteEveryLanguage(kTexts);
-        made->WriteLanguage("DE_DE", german);
+        made.WriteLanguage("DE_DE", german);
         return made;
     }();
-    return *folder;
+    return folder;
 }
 
 DriverPrinter::DriverPrinter(const wchar_t* name, int language)

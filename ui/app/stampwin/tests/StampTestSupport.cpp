@@ -36,46 +36,39 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 
 ui_test::UiFolder& Folder()
 {
-    static ui_test::UiFolder* folder = [] {
-        auto* made = new ui_test::UiFolder(true);
-        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
-                                   made->path() / "qelkpx2uischema.xml");
-        const std::vector<std::pair<std::string, std::string>> texts {
-            { "text.general.ok", "OK" },
-            { "text.general.cancel", "Cancel" },
-            { "text.general.close", "Close" },
-            { "text.narration.checkboxControl", "check box" },
-            { "text.narration.checkboxcontrolChecked", "checked" },
-            { "text.narration.checkboxControlUnchecked", "not checked" },
-            { "text.stamping", "Stamp" },
-            { "text.stamping.stamp", "Print a stamp" },
-            { "text.stamping.options", "Stamp options" },
-            { "text.general.position", "Position" },
-            { "text.stamp.outsideBorder", "Outside the page border" },
-            { "text.general.content", "Text" },
-            { "text.stamping.insertField", "Fields" },
-            { "text.stamping.addField", "Insert field" },
-            { "text.general.font", "Font" },
-            { "text.general.fontSize", "Font size" },
-            { "text.settings.stamping.greyLevel", "Grey level" },
-            { "text.settings.stamping.black", "Black" },
-            { "text.settings.stamping.grey", "Grey" },
-            { "text.settings.stamping.darkgrey", "Dark grey" },
-            { "text.settings.stamping.lightgrey", "Light grey" },
-            { "text.menu.support", "Support" },
-            { "text.general.support.website", "Our website answers most questions." },
-            { "text.general.support.supportPages", "The support pages hold drivers, manuals and contacts." },
-            { "text.general.support.link", "Support pages" },
-            { "text.general.support.printerDriverSupportLink", "Printer driver" },
-            { "text.general.support.printerSupportLink", "Printer" },
-            { "text.menu.userAuthentication.SwitchUser", "Switch user" },
-            { "text.menu.userAuthentication.FullyQualifiedName_alt", "User name" },
-            { "text.menu.userAuthentication.reset", "Reset" },
-        };
-        made->WriteEveryLanguage(texts);
-        return made;
-    }();
-    return *folder;
+    static ui_test::UiFolder& folder = ui_test::NewProgramFolder({
+        { "text.general.ok", "OK" },
+        { "text.general.cancel", "Cancel" },
+        { "text.general.close", "Close" },
+        { "text.narration.checkboxControl", "check box" },
+        { "text.narration.checkboxcontrolChecked", "checked" },
+        { "text.narration.checkboxControlUnchecked", "not checked" },
+        { "text.stamping", "Stamp" },
+        { "text.stamping.stamp", "Print a stamp" },
+        { "text.stamping.options", "Stamp options" },
+        { "text.general.position", "Position" },
+        { "text.stamp.outsideBorder", "Outside the page border" },
+        { "text.general.content", "Text" },
+        { "text.stamping.insertField", "Fields" },
+        { "text.stamping.addField", "Insert field" },
+        { "text.general.font", "Font" },
+        { "text.general.fontSize", "Font size" },
+        { "text.settings.stamping.greyLevel", "Grey level" },
+        { "text.settings.stamping.black", "Black" },
+        { "text.settings.stamping.grey", "Grey" },
+        { "text.settings.stamping.darkgrey", "Dark grey" },
+        { "text.settings.stamping.lightgrey", "Light grey" },
+        { "text.menu.support", "Support" },
+        { "text.general.support.website", "Our website answers most questions." },
+        { "text.general.support.supportPages", "The support pages hold drivers, manuals and contacts." },
+        { "text.general.support.link", "Support pages" },
+        { "text.general.support.printerDriverSupportLink", "Printer driver" },
+        { "text.general.support.printerSupportLink", "Printer" },
+        { "text.menu.userAuthentication.SwitchUser", "Switch user" },
+        { "text.menu.userAuthentication.FullyQualifiedName_alt", "User name" },
+        { "text.menu.userAuthentication.reset", "Reset" },
+    });
+    return folder;
 }
 
 int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script)

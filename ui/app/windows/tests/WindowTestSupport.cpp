@@ -22,63 +22,51 @@ const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/windows/test
 
 ui_test::UiFolder& UiFolderWithTexts()
 {
-    static ui_test::UiFolder* folder = [] {
-        auto* made = new ui_test::UiFolder(true);
-        // The UI definition lies beside the UI library.
-        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
-                                   made->path() / "qelkpx2uischema.xml");
-        const std::vector<std::pair<std::string, std::string>> texts {
-            { "text.general.ok", "OK" },
-            { "text.general.cancel", "Cancel" },
-            { "text.general.close", "Close" },
-            { "text.narration.checkboxControl", "check box" },
-            { "text.narration.checkboxcontrolChecked", "checked" },
-            { "text.narration.checkboxControlUnchecked", "not checked" },
-            { "text.narration.radioControl", "radio button" },
-            { "text.narration.radiocontrolSelected", "selected" },
-            { "text.narration.radioControlUnselected", "not selected" },
-            { "text.general.mediaType.listHeader", "Choose the media type" },
-            { "text.mediaSource", "Paper source" },
-            { "text.mediaType", "Media type" },
-            { "text.general.inkdetails.black", "Black" },
-            { "text.general.inkdetails.cyan", "Cyan" },
-            { "text.general.inkdetails.magenta", "Magenta" },
-            { "text.general.inkdetails.yellow", "Yellow" },
-            { "text.mediaSize.ANY", "any size" },
-            { "text.mediaSize.A0", "A0" },
-            { "text.mediaSize.ANY_LOADED", "any loaded size" },
-            { "text.mediaSize.A1", "A1" },
-            { "text.mediaSize.A2", "A2" },
-            { "text.mediaSize.A3", "A3" },
-            { "text.mediaSize.A4", "A4" },
-            { "text.mediaSize.B1", "B1" },
-            { "text.mediaSize.B2", "B2" },
-            { "text.mediaSize.B3", "B3" },
-            { "text.folding.0", "No folding" },
-            { "text.folding.list.noFold", "Flat" },
-            { "text.folding.1", "Fold" },
-            { "text.finishingPreset.FOLD_DELIVERED", "Folded" },
-            { "text.outputDelivery.TDT", "top tray" },
-            { "text.outputDelivery.BACK_OUTPUT", "back output" },
-            { "text.mirror.Off", "no mirror" },
-            { "text.mirror.On", "mirror" },
-            { "text.collate.ON", "collated" },
-            { "text.collate.OFF", "not collated" },
-            { "text.scaleMode.SCALE_CUSTOM", "custom scale" },
-            { "text.scaleMode.SCALE_TO_MEDIA_WIDTH", "media width" },
-            { "text.general.title.warning", "Warning" },
-            { "text.general.contradiction.mediaNotTDTable", "This media cannot go to the {0}." },
-            { "text.general.contradiction.mediaNotFoldable", "This media cannot be folded." },
-            { "text.general.contradiction.foldDeactivated", "Folding becomes {0}." },
-            { "text.general.contradiction.OneSettingToBeOverruled", "{0} becomes {1}." },
-            { "text.general.contradiction.TwoSettingsToBeOverruled", "{0} and {1} become {2} and {3}." },
-            { "text.general.contradiction.GenericToBeOverruledMessage", "Several settings change." },
-        };
-        // The same table in every language, whatever the printer's user configuration selects.
-        made->WriteEveryLanguage(texts);
-        return made;
+    static ui_test::UiFolder& folder = []() -> ui_test::UiFolder& {
+        ui_test::Texts texts = ui_test::WindowTexts();
+        texts.insert(texts.end(),
+            {
+                { "text.general.close", "Close" },
+                { "text.general.mediaType.listHeader", "Choose the media type" },
+                { "text.mediaSource", "Paper source" },
+                { "text.mediaType", "Media type" },
+                { "text.general.inkdetails.black", "Black" },
+                { "text.general.inkdetails.cyan", "Cyan" },
+                { "text.general.inkdetails.magenta", "Magenta" },
+                { "text.general.inkdetails.yellow", "Yellow" },
+                { "text.mediaSize.ANY", "any size" },
+                { "text.mediaSize.A0", "A0" },
+                { "text.mediaSize.ANY_LOADED", "any loaded size" },
+                { "text.mediaSize.A1", "A1" },
+                { "text.mediaSize.A2", "A2" },
+                { "text.mediaSize.A3", "A3" },
+                { "text.mediaSize.A4", "A4" },
+                { "text.mediaSize.B1", "B1" },
+                { "text.mediaSize.B2", "B2" },
+                { "text.mediaSize.B3", "B3" },
+                { "text.folding.0", "No folding" },
+                { "text.folding.list.noFold", "Flat" },
+                { "text.folding.1", "Fold" },
+                { "text.finishingPreset.FOLD_DELIVERED", "Folded" },
+                { "text.outputDelivery.TDT", "top tray" },
+                { "text.outputDelivery.BACK_OUTPUT", "back output" },
+                { "text.mirror.Off", "no mirror" },
+                { "text.mirror.On", "mirror" },
+                { "text.collate.ON", "collated" },
+                { "text.collate.OFF", "not collated" },
+                { "text.scaleMode.SCALE_CUSTOM", "custom scale" },
+                { "text.scaleMode.SCALE_TO_MEDIA_WIDTH", "media width" },
+                { "text.general.title.warning", "Warning" },
+                { "text.general.contradiction.mediaNotTDTable", "This media cannot go to the {0}." },
+                { "text.general.contradiction.mediaNotFoldable", "This media cannot be folded." },
+                { "text.general.contradiction.foldDeactivated", "Folding becomes {0}." },
+                { "text.general.contradiction.OneSettingToBeOverruled", "{0} becomes {1}." },
+                { "text.general.contradiction.TwoSettingsToBeOverruled", "{0} and {1} become {2} and {3}." },
+                { "text.general.contradiction.GenericToBeOverruledMessage", "Several settings change." },
+            });
+        return ui_test::NewProgramFolder(texts);
     }();
-    return *folder;
+    return folder;
 }
 
 bool ClickControlInTree(plat::HWND root, int id) { return uitestkit::ClickControl(root, id); }
