@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "HP2Packed.h"
-#include "QuorbHP2.h"
+#include "engine/QuorbHP2.h"
 #include "quorb/io/Streams.h"
+#include "support/HP2Packed.h"
 
 namespace {
 

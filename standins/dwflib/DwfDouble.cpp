@@ -2,11 +2,11 @@
 // line per page: kind, width, height, colour mode ("Greylevel", "CMY", "RGB") and banding orientation
 // (1 lines, 0 columns). Each page is rendered as one raster element: a checkerboard of 8-pixel
 // squares with a dark diagonal, planes told apart by their grey levels.
-#include "CBA_BaseComponent.h"
-#include "DwfInterfaces.h"
-#include "IRasterBuffer.h"
-#include "Parameter.h"
-#include "ParameterSet.h"
+#include "framework/CBA_BaseComponent.h"
+#include "framework/IRasterBuffer.h"
+#include "framework/Parameter.h"
+#include "framework/ParameterSet.h"
+#include "frontends/dwf/DwfInterfaces.h"
 
 #include <cstdio>
 #include <cstring>

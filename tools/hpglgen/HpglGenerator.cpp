@@ -8,7 +8,7 @@
 //     edge rectangles) in pens 1 to 8 of widths 0.13 to 1.0 mm, in commands hp2xx reads too.
 //     With --kernel: behind a PJL job header, and with filled rectangles and encoded polylines
 //     among the figures.
-#include "HP2Packed.h"
+#include "support/HP2Packed.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -917,7 +917,7 @@ int main(int argc, char** argv)
                "//   James Hurt, Cognition, Inc., 900 Technology Park Drive, Billerica, MA 01821\n"
                "//   (mit-eddie!ci-dandelion!hurt)\n"
                "// Mapping tables from the glibc charmaps (package locales).\n"
-               "#include \"StrokeFontData.h\"\n\nnamespace strokefontdata {\n\n";
+               "#include \"frontends/fonts/StrokeFontData.h\"\n\nnamespace strokefontdata {\n\n";
         Fonts fonts48 { readHershey(hershey + "/futural.jhf"), readHershey(hershey + "/greeks.jhf"),
             readHershey(hershey + "/mathlow.jhf"), readHershey(hershey + "/symbolic.jhf"),
             readHershey(hershey + "/japanese.jhf") };

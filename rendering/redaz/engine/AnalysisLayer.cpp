@@ -1,5 +1,6 @@
 #include "engine/AnalysisLayer.h"
 
+#include "frontends/hp2/HPLabelRecords.h"
 #include "frontends/hp2/HPLineType.h"
 #include "graphics/LineTypeState.h"
 
@@ -291,27 +292,14 @@ void AnalysisLayer::setFont(const HPFontRecord& f)
 {
     if (m_labelHeld)
         return;
-    FontRecord r;
-    r.typeface = f.typeface;
-    r.characterSet = f.symbolSet;
-    // Width vector, then height vector.
-    r.cell[0] = f.matrix[0], r.cell[1] = f.matrix[2], r.cell[2] = f.matrix[1], r.cell[3] = f.matrix[3];
-    r.strokeWidth = f.strokeWidth;
-    m_labels.setFont(r);
+    m_labels.setFont(hpFontRecord(f));
 }
 
 void AnalysisLayer::setLabelLayout(const HPLabelLayout& l)
 {
     if (m_labelHeld)
         return;
-    LabelLayout r;
-    r.proportional = l.proportional;
-    r.lineFeedDirection = l.lineFeedSign;
-    r.transparentData = l.transparentData;
-    r.matrix[0] = l.matrix[0], r.matrix[1] = l.matrix[2], r.matrix[2] = l.matrix[1], r.matrix[3] = l.matrix[3];
-    r.advanceUnit = l.extraSpace[0];
-    r.lineSpacing = l.extraSpace[1];
-    m_labels.setLabelLayout(r);
+    m_labels.setLabelLayout(hpLabelLayout(l));
 }
 
 uint32_t AnalysisLayer::drawSymbol(uint8_t first, uint8_t second)

@@ -1,6 +1,6 @@
 #include "MemoryDisplayList.h"
 
-#include "RasterBuffer.h"
+#include "framework/RasterBuffer.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
 // The display list's bounding box is kept between calls: after every kind of change it equals
 // the box of a list that replays the same changes and is asked once.
-#include "QzPdlMemoryManager.h"
 #include "displaylist/DisplayListFactory.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Image bands are handed out with the list's scaling method at the visit: the kernel sets it with
 // the frame's transformation, after the page's images were placed.
-#include "QzPdlMemoryManager.h"
-#include "RasterBuffer.h"
 #include "displaylist/DisplayListFactory.h"
+#include "framework/RasterBuffer.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Visits for a strip leave out the elements whose answered lines miss it, and only those.
-#include "QzPdlMemoryManager.h"
 #include "displaylist/DisplayListFactory.h"
+#include "kernel/QzPdlMemoryManager.h"
 
 #include <gtest/gtest.h>
 

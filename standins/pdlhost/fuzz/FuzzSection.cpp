@@ -5,7 +5,7 @@
 // 4.7 x 1 m page (72 million pixels, 9 MB) took over 20 s to halftone in this build. The first
 // input byte picks the colour mode of the section (bit 0: contone images handed to the kernel,
 // bits 1-2: colour mode 0-3). With QEL_FUZZ_TRACE set the host's trace goes to standard error.
-#include "QzLanguages.h"
+#include "kernel/include/QzLanguages.h"
 #include "pdlhost/ScriptedHost.h"
 
 #include <cstddef>

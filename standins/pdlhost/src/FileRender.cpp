@@ -12,7 +12,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "QzLanguages.h"
+#include "kernel/include/QzLanguages.h"
 #include "pdlhost/ScriptedHost.h"
 #include "plat/GdiSurface.h"
 #include "standin/PageKind.h"

@@ -1,6 +1,6 @@
 #include "G4Tiff.h"
 
-#include "Compressor.h"
+#include "codec/Compressor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "HeapSizing.h"
 
-#include "JfifReaders.h"
+#include "frontends/jfif/JfifReaders.h"
 
 #include <algorithm>
 

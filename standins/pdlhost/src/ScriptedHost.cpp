@@ -3,7 +3,7 @@
 #include "BandStore.h"
 #include "G4Tiff.h"
 #include "HeapSizing.h"
-#include "QzLanguages.h"
+#include "kernel/include/QzLanguages.h"
 #include "plat/Imaging.h"
 
 

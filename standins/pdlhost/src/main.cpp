@@ -5,7 +5,7 @@
 // and leave the status 0.
 // qelpdlrender [options] -o PAGE FILE...: the files rendered without a script (FileRender.h).
 #include "FileRender.h"
-#include "QzLanguages.h"
+#include "kernel/include/QzLanguages.h"
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 #include "plat/CommandLine.h"

@@ -1,7 +1,7 @@
 // The language table against what the kernel library and the host do with it: every row's name
 // and number, handed to the host as a section, reach the reader registered at the row's internal
 // code, and the kernel library registers a reader of its own at each of those codes.
-#include "QzLanguages.h"
+#include "kernel/include/QzLanguages.h"
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "QzLanguages.h"
+#include "kernel/include/QzLanguages.h"
 #include "pdlhost/ScriptedHost.h"
 #include "pdlmng/IPdlNqzManager.h"
 #include "plat/Imaging.h"

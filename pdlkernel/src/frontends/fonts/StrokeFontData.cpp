@@ -7,7 +7,7 @@
 //   James Hurt, Cognition, Inc., 900 Technology Park Drive, Billerica, MA 01821
 //   (mit-eddie!ci-dandelion!hurt)
 // Mapping tables from the glibc charmaps (package locales).
-#include "StrokeFontData.h"
+#include "frontends/fonts/StrokeFontData.h"
 
 namespace strokefontdata {
 

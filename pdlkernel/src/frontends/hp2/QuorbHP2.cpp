@@ -6,6 +6,7 @@
 #include "frontends/hp2/HP2Decoder.h"
 #include "frontends/hp2/HP2Interpreter.h"
 #include "frontends/hp2/HPAutomateBase.h"
+#include "frontends/hp2/HPLabelRecords.h"
 #include "frontends/hp2/HPLineType.h"
 #include "frontends/hp2/HPVurnGraphics.h"
 #include "frontends/hp2/RtlRaster.h"
@@ -217,27 +218,8 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
-    void setFont(const HPFontRecord& f) override
-    {
-        FontRecord r;
-        r.typeface = f.typeface;
-        r.characterSet = f.symbolSet;
-        // Width vector, then height vector.
-        r.cell[0] = f.matrix[0], r.cell[1] = f.matrix[2], r.cell[2] = f.matrix[1], r.cell[3] = f.matrix[3];
-        r.strokeWidth = f.strokeWidth;
-        m_labels.setFont(r);
-    }
-    void setLabelLayout(const HPLabelLayout& l) override
-    {
-        LabelLayout r;
-        r.proportional = l.proportional;
-        r.lineFeedDirection = l.lineFeedSign;
-        r.transparentData = l.transparentData;
-        r.matrix[0] = l.matrix[0], r.matrix[1] = l.matrix[2], r.matrix[2] = l.matrix[1], r.matrix[3] = l.matrix[3];
-        r.advanceUnit = l.extraSpace[0];
-        r.lineSpacing = l.extraSpace[1];
-        m_labels.setLabelLayout(r);
-    }
+    void setFont(const HPFontRecord& f) override { m_labels.setFont(hpFontRecord(f)); }
+    void setLabelLayout(const HPLabelLayout& l) override { m_labels.setLabelLayout(hpLabelLayout(l)); }
     uint32_t drawLabel(const char* text, size_t size) override
     {
         TokenBuffer t;

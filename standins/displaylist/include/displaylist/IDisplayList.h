@@ -1,7 +1,7 @@
 #pragma once
 // The display list a page is drawn into: the operations the kernel's link uses (by role), the
 // drawing operations of the graphics layer and the readback of the renderer.
-#include "IRasterBuffer.h"
+#include "framework/IRasterBuffer.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // blocks of at most 4092 bytes, with "no data yet" answers when asked), accepts, renders in strips
 // and secures the frames the kernel offers, aborts and exits when told, and writes a trace line
 // per call it sees.
-#include "QzLanguages.h"
-#include "QzPdlQuorb.h"
+#include "kernel/include/QzLanguages.h"
+#include "kernel/include/QzPdlQuorb.h"
 
 #include <cstdint>
 #include <functional>
