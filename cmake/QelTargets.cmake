@@ -113,10 +113,12 @@ function(qel_test name)
   # The time-out guards against a hang; the slowest rendering tests take minutes under
   # AddressSanitizer on a machine the whole suite keeps busy.
   set(properties TIMEOUT 900 LABELS "${labels}")
+  # Suites that run one test at a time start first (a cost above every other test's), so that
+  # their chain runs beside the rest rather than after it where CTest has no times of its own yet.
   if(A_SERIAL)
-    list(APPEND properties RESOURCE_LOCK ${name})
+    list(APPEND properties RESOURCE_LOCK ${name} COST 1000)
   elseif(A_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${A_LOCK})
+    list(APPEND properties RESOURCE_LOCK ${A_LOCK} COST 1000)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
