@@ -14,10 +14,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 jobs=$(nproc)
-# Below four cores the tests run two to a core: many of them wait on time-outs, peers and windows
-# (the suite keeps its cores about 70 % busy), so twice as many keep both cores working.
-test_jobs=$jobs
-if [ "$jobs" -lt 4 ]; then test_jobs=$((jobs * 2)); fi
 full=0
 if [ "$jobs" -ge 4 ] || [ "${QEL_FULL_TESTS:-0}" = 1 ]; then full=1; fi
 skipped() { echo "== $1: skipped on $jobs cores (QEL_FULL_TESTS=1 bash scripts/test.sh runs it)"; }
@@ -35,7 +31,7 @@ bash scripts/configure.sh asan >/dev/null
 cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir build-asan --output-on-failure --parallel "$test_jobs" --no-tests=error
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
 
 fuzz_stage() {
   stage "Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"
