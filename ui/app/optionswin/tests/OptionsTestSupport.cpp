@@ -25,60 +25,62 @@ const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/optionswin/t
 
 using Texts = std::vector<std::pair<std::string, std::string>>;
 
-const Texts kTexts {
-    { "text.general.ok", "OK" },
-    { "text.general.cancel", "Cancel" },
-    { "text.narration.checkboxControl", "check box" },
-    { "text.narration.checkboxcontrolChecked", "checked" },
-    { "text.narration.checkboxControlUnchecked", "not checked" },
-    { "text.narration.radioControl", "radio button" },
-    { "text.narration.radiocontrolSelected", "selected" },
-    { "text.narration.radioControlUnselected", "not selected" },
-    { "text.general.advancedOptions", "Advanced options" },
-    { "text.general.dataProcessing", "Data processing" },
-    { "text.advancedOptions.fullRasterOff", "Vector data" },
-    { "text.advancedOptions.fullRasterOn", "Full raster" },
-    { "text.general.options.Troubleshooting", "Troubleshooting" },
-    { "text.general.options.excludeEmptyFeeders", "Exclude empty feeders" },
-    { "text.general.options.Extra180rotation", "Extra 180 degree rotation" },
-    { "text.general.options.LineThickening", "Line thickening" },
-    { "text.Qjt.enabled", "Generate job tickets" },
-    { "text.advanced.trobleshooting.useprinterbehavior", "Use printer defaults" },
-    { "text.general.options.AccPrio", "Prioritize accounting" },
-    { "text.advanced.trobleshooting.ofa", "Folder assistant" },
-    { "text.general.options.RequireUserAuthentication", "Require user authentication" },
-    { "text.general.automaticRotationBehavior", "Automatic rotation" },
-    { "text.automaticRotationBehavior.MEDIA_SAVING", "Media saving" },
-    { "text.automaticRotationBehavior.PRODUCTIVE", "Productive" },
-    { "text.stampBehavior.title", "Stamps" },
-    { "text.stampBehavior.none", "No stamp" },
-    { "text.stampBehavior.mandatory", "Mandatory stamp" },
-    { "text.stampBehavior.optional", "Optional stamp" },
-    { "text.general.title.warning", "Warning" },
-    { "text.general.warning.noPreview", "There is no preview." },
-    { "text.QjtImportantInformation.title", "Job tickets" },
-    { "text.QjtImportantInformation.deactivatedMessage", "Job tickets are off." },
-    { "text.QjtImportantInformation.activatedMessage", "Job tickets are on." },
-    { "text.menu.regionalSettings", "Regional settings" },
-    { "text.preferences.dialog.localization.message", "Takes effect at the next opening" },
-    { "text.general.units", "Units" },
-    { "text.general.mm", "Millimetres" },
-    { "text.general.inch", "Inches" },
-    { "text.general.language", "Language" },
-    { "text.general.regional.PageSizeFiltering", "Page sizes offered" },
-    { "text.general.regional.isoA", "ISO A" },
-    { "text.general.regional.isoB", "ISO B" },
-    { "text.general.regional.Ansi", "ANSI" },
-    { "text.general.regional.Archi", "Architectural" },
-    { "text.general.regional.JIS", "JIS" },
-    { "text.general.regional.Japan", "Japanese" },
-    { "text.general.regional.AdditionalAsianSizes", "Other Asian sizes" },
-    { "text.general.regional.DIN", "DIN" },
-    { "text.general.regional.Photo", "Photo" },
-    { "text.general.regional.Other", "Other" },
-    { "text.general.regional.Poster", "Poster" },
-    { "text.general.pageSetup", "Page setup" },
-};
+// The window texts and the options windows' own.
+const Texts& AllTexts()
+{
+    static const Texts texts = [] {
+        Texts all = ui_test::WindowTexts();
+        all.insert(all.end(),
+            {
+                { "text.general.advancedOptions", "Advanced options" },
+                { "text.general.dataProcessing", "Data processing" },
+                { "text.advancedOptions.fullRasterOff", "Vector data" },
+                { "text.advancedOptions.fullRasterOn", "Full raster" },
+                { "text.general.options.Troubleshooting", "Troubleshooting" },
+                { "text.general.options.excludeEmptyFeeders", "Exclude empty feeders" },
+                { "text.general.options.Extra180rotation", "Extra 180 degree rotation" },
+                { "text.general.options.LineThickening", "Line thickening" },
+                { "text.Qjt.enabled", "Generate job tickets" },
+                { "text.advanced.trobleshooting.useprinterbehavior", "Use printer defaults" },
+                { "text.general.options.AccPrio", "Prioritize accounting" },
+                { "text.advanced.trobleshooting.ofa", "Folder assistant" },
+                { "text.general.options.RequireUserAuthentication", "Require user authentication" },
+                { "text.general.automaticRotationBehavior", "Automatic rotation" },
+                { "text.automaticRotationBehavior.MEDIA_SAVING", "Media saving" },
+                { "text.automaticRotationBehavior.PRODUCTIVE", "Productive" },
+                { "text.stampBehavior.title", "Stamps" },
+                { "text.stampBehavior.none", "No stamp" },
+                { "text.stampBehavior.mandatory", "Mandatory stamp" },
+                { "text.stampBehavior.optional", "Optional stamp" },
+                { "text.general.title.warning", "Warning" },
+                { "text.general.warning.noPreview", "There is no preview." },
+                { "text.QjtImportantInformation.title", "Job tickets" },
+                { "text.QjtImportantInformation.deactivatedMessage", "Job tickets are off." },
+                { "text.QjtImportantInformation.activatedMessage", "Job tickets are on." },
+                { "text.menu.regionalSettings", "Regional settings" },
+                { "text.preferences.dialog.localization.message", "Takes effect at the next opening" },
+                { "text.general.units", "Units" },
+                { "text.general.mm", "Millimetres" },
+                { "text.general.inch", "Inches" },
+                { "text.general.language", "Language" },
+                { "text.general.regional.PageSizeFiltering", "Page sizes offered" },
+                { "text.general.regional.isoA", "ISO A" },
+                { "text.general.regional.isoB", "ISO B" },
+                { "text.general.regional.Ansi", "ANSI" },
+                { "text.general.regional.Archi", "Architectural" },
+                { "text.general.regional.JIS", "JIS" },
+                { "text.general.regional.Japan", "Japanese" },
+                { "text.general.regional.AdditionalAsianSizes", "Other Asian sizes" },
+                { "text.general.regional.DIN", "DIN" },
+                { "text.general.regional.Photo", "Photo" },
+                { "text.general.regional.Other", "Other" },
+                { "text.general.regional.Poster", "Poster" },
+                { "text.general.pageSetup", "Page setup" },
+            });
+        return all;
+    }();
+    return texts;
+}
 
 // The window of the control `id` in the tree: a dialog row's control has the window id
 // id * 256 + 2, a footer button its own id.
@@ -122,9 +124,9 @@ void AnswerWarning(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 ui_test::UiFolder& UiFolderWithTexts()
 {
     static ui_test::UiFolder& folder = []() -> ui_test::UiFolder& {
-        ui_test::UiFolder& made = ui_test::NewProgramFolder(kTexts);
+        ui_test::UiFolder& made = ui_test::NewProgramFolder(AllTexts());
         Texts german;
-        for (const auto& [key, text] : kTexts)
+        for (const auto& [key, text] : AllTexts())
             german.emplace_back(key, "DE:" + text);
         made.WriteLanguage("DE_DE", german);
         return made;
