@@ -100,6 +100,7 @@ function(qel_test name)
   qel_test_paths(${name})
   if(TARGET qel_test_pch)
     target_precompile_headers(${name} REUSE_FROM qel_test_pch)
+    add_dependencies(${name} qel_test_pch_sum)
   endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
@@ -144,6 +145,20 @@ function(qel_test_precompiled_header)
   target_precompile_headers(qel_test_pch PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
   qel_warnings(qel_test_pch)
+  # The header holds the tree's absolute path: the compiler cache hashes a path-free summary of it
+  # instead (CCACHE_PCH_EXTSUM), written beside it before any unit uses it.
+  set(pch ${CMAKE_BINARY_DIR}/CMakeFiles/qel_test_pch.dir/cmake_pch.hxx.pch)
+  add_custom_command(OUTPUT ${pch}.sum
+    COMMAND ${CMAKE_COMMAND} -DPCH=${pch} -DCOMPILER=${CMAKE_CXX_COMPILER}
+            "-DROOTS=${CMAKE_BINARY_DIR};${CMAKE_SOURCE_DIR}" -P ${CMAKE_SOURCE_DIR}/cmake/PchChecksum.cmake
+    DEPENDS ${pch} ${CMAKE_SOURCE_DIR}/cmake/PchChecksum.cmake
+    COMMENT "Summing the tests' precompiled header"
+    VERBATIM)
+  add_custom_target(qel_test_pch_sum DEPENDS ${pch}.sum)
+  add_dependencies(qel_test_pch_sum qel_test_pch)
+  # Its users name the header file alone: the cache rewrites that path relative to the tree, where
+  # the header's source named as well would stay absolute.
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE> PARENT_SCOPE)
 endfunction()
 
 # Adds each listed sub-folder that has a CMakeLists.txt.
