@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -200,6 +202,9 @@ struct Plot {
     bool turn { false };
 };
 
+// A plot is named by its file in test listings.
+void PrintTo(const Plot& p, std::ostream* os) { *os << p.file << ' ' << p.section; }
+
 class RealPlots : public ::testing::Test {
 protected:
     // Renders `data` as one section at 100 dpi; `status` the exit status, `errors` standard error.
@@ -285,12 +290,13 @@ protected:
     plat::test::TempRoot root;
 };
 
-TEST_F(RealPlots, Hp2xxTestPlots)
+// hp2xx's test plots, a row each.
+const std::vector<Plot>& Hp2xxPlots()
 {
     // HP-GL/2 reads them all, with the file's pens and line attributes.
     const char* const k = "emulation=hpgl2 pens=1 line-attributes=1";
     const char* const a3 = "emulation=hpgl2 pens=1 line-attributes=1 width=420 length=297";
-    const Plot plots[] = {
+    static const std::vector<Plot> plots = {
         // Plot sizes and rotations: hp2xx turns the plot its own way (its turned rows compare ours
         // turned a quarter).
         { "286x192.5_lh.hpg", k, {}, Compare::kInk, 0.65 },
@@ -343,9 +349,13 @@ TEST_F(RealPlots, Hp2xxTestPlots)
         { "ul.hp", k, {}, Compare::kInk, 0.8 },
         { "win_1.hp", k, { "CA" }, Compare::kInk, 0.91 },
     };
-    // Every plot the package ships has its row.
+    return plots;
+}
+
+TEST(RealPlotsTable, EveryPlotThePackageShipsHasItsRow)
+{
     std::set<std::string> listed;
-    for (const Plot& p : plots)
+    for (const Plot& p : Hp2xxPlots())
         listed.insert(p.file);
     for (const auto& entry : fs::directory_iterator(kPlots)) {
         std::string name = entry.path().filename().string();
@@ -355,16 +365,30 @@ TEST_F(RealPlots, Hp2xxTestPlots)
             continue;
         EXPECT_TRUE(listed.count(name)) << name;
     }
-    for (const Plot& p : plots) {
-        const fs::path plain = fs::path(kPlots) / p.file, packed = fs::path(kPlots) / (std::string(p.file) + ".gz");
-        const fs::path copy = root.path() / p.file;
-        if (fs::exists(packed))
-            ASSERT_EQ(plat::test::RunShell("gzip -dc " + packed.string() + " > " + copy.string()), 0);
-        else
-            fs::copy_file(plain, copy, fs::copy_options::overwrite_existing);
-        check(p, readText(copy), copy);
-    }
 }
+
+class Hp2xxTestPlot : public RealPlots, public ::testing::WithParamInterface<Plot> { };
+
+TEST_P(Hp2xxTestPlot, RendersAsHp2xxDoes)
+{
+    const Plot& p = GetParam();
+    const fs::path plain = fs::path(kPlots) / p.file, packed = fs::path(kPlots) / (std::string(p.file) + ".gz");
+    const fs::path copy = root.path() / p.file;
+    if (fs::exists(packed))
+        ASSERT_EQ(plat::test::RunShell("gzip -dc " + packed.string() + " > " + copy.string()), 0);
+    else
+        fs::copy_file(plain, copy, fs::copy_options::overwrite_existing);
+    check(p, readText(copy), copy);
+}
+
+// A test per plot, named after its file.
+INSTANTIATE_TEST_SUITE_P(
+    RealPlots, Hp2xxTestPlot, ::testing::ValuesIn(Hp2xxPlots()), [](const ::testing::TestParamInfo<Plot>& info) {
+        std::string name;
+        for (const char* c = info.param.file; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 TEST_F(RealPlots, GnuplotAndPlotutilsFiles)
 {
