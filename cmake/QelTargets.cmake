@@ -16,6 +16,7 @@ function(qel_static_library name)
   endif()
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   qel_warnings(${name})
+  qel_use_precompiled_header(${name} qel_library_pch)
 endfunction()
 
 # Deliverable shared library or plug-in: NAME.so in bin/, siblings found through $ORIGIN.
@@ -28,6 +29,7 @@ function(qel_shared_library name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   qel_warnings(${name})
+  qel_use_precompiled_header(${name} qel_library_pch)
   set_property(GLOBAL APPEND PROPERTY QEL_INSTALLED_LIBRARIES ${name})
 endfunction()
 
@@ -98,10 +100,7 @@ function(qel_test name)
   target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
   target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
   qel_test_paths(${name})
-  if(TARGET qel_test_pch)
-    target_precompile_headers(${name} REUSE_FROM qel_test_pch)
-    add_dependencies(${name} qel_test_pch_sum)
-  endif()
+  qel_use_precompiled_header(${name} qel_test_pch)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
@@ -125,37 +124,65 @@ function(qel_test name)
     PROPERTIES ${properties})
 endfunction()
 
-# Clang trees: the test programs share one precompiled GoogleTest and gmock header, which takes
-# about 1.5 s of parsing off each test unit. Clang refuses a precompiled header only where a macro
-# it holds is defined otherwise on the command line, and this one holds none of ours, so units
-# with definitions of their own can take it. Called once GoogleTest and POCO are found.
-function(qel_test_precompiled_header)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    return()
-  endif()
-  add_library(qel_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiled.cpp)
-  # POCO's definitions (_XOPEN_SOURCE=500 among them) are its users' command line: the header
-  # holds them too, or its own glibc value of _XOPEN_SOURCE would clash with theirs. Units without
-  # them see the same glibc macros, since the compiler's _GNU_SOURCE overrides them.
-  target_link_libraries(qel_test_pch PRIVATE GTest::gtest GTest::gmock Poco::Foundation)
-  # Compiled as the programs' units are: position-independent for an executable.
-  set_target_properties(qel_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+# A precompiled header NAME over HEADERS (angle-bracket includes) for clang trees with tests, built
+# by an object library NAME from SOURCE with OPTIONS and the usage requirements of LIBS. Its users
+# take it with qel_use_precompiled_header. Clang refuses such a header where its language options
+# (position independence, visibility) differ from a user's, or a macro it holds is defined otherwise
+# on the user's command line.
+function(qel_precompiled_header name)
+  cmake_parse_arguments(A "" "SOURCE" "HEADERS;OPTIONS;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCE})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
   # No time stamp in the header, so that the compiler cache can hash it.
-  target_compile_options(qel_test_pch PRIVATE -fPIE -Xclang -fno-pch-timestamp)
-  target_precompile_headers(qel_test_pch PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
-  qel_warnings(qel_test_pch)
+  target_compile_options(${name} PRIVATE ${A_OPTIONS} -Xclang -fno-pch-timestamp)
+  set(headers)
+  foreach(header ${A_HEADERS})
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+  qel_warnings(${name})
   # The header holds the tree's absolute path: the compiler cache hashes a path-free summary of it
   # instead (CCACHE_PCH_EXTSUM), written beside it before any unit uses it.
-  set(pch ${CMAKE_BINARY_DIR}/CMakeFiles/qel_test_pch.dir/cmake_pch.hxx.pch)
+  set(pch ${CMAKE_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.pch)
   add_custom_command(OUTPUT ${pch}.sum
     COMMAND ${CMAKE_COMMAND} -DPCH=${pch} -DCOMPILER=${CMAKE_CXX_COMPILER}
             "-DROOTS=${CMAKE_BINARY_DIR};${CMAKE_SOURCE_DIR}" -P ${CMAKE_SOURCE_DIR}/cmake/PchChecksum.cmake
     DEPENDS ${pch} ${CMAKE_SOURCE_DIR}/cmake/PchChecksum.cmake
-    COMMENT "Summing the tests' precompiled header"
+    COMMENT "Summing the precompiled header ${name}"
     VERBATIM)
-  add_custom_target(qel_test_pch_sum DEPENDS ${pch}.sum)
-  add_dependencies(qel_test_pch_sum qel_test_pch)
+  add_custom_target(${name}_sum DEPENDS ${pch}.sum)
+  add_dependencies(${name}_sum ${name})
+endfunction()
+
+# target's C++ units take the precompiled header NAME, where the tree has it.
+function(qel_use_precompiled_header target name)
+  if(TARGET ${name})
+    target_precompile_headers(${target} REUSE_FROM ${name})
+    add_dependencies(${target} ${name}_sum)
+  endif()
+endfunction()
+
+# Clang trees with tests: precompiled headers that take a third to a half of the parsing off each
+# unit. Test programs share one over GoogleTest and gmock (about 1.5 s a unit); libraries one over
+# the standard headers most of their units include. Called once GoogleTest and POCO are found.
+function(qel_shared_precompiled_headers)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  # POCO's definitions (_XOPEN_SOURCE=500 among them) are its users' command line: the header
+  # holds them too, or its own glibc value of _XOPEN_SOURCE would clash with theirs. Units without
+  # them see the same glibc macros, since the compiler's _GNU_SOURCE overrides them. Compiled as the
+  # programs' units are: position-independent for an executable.
+  qel_precompiled_header(qel_test_pch SOURCE ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiled.cpp
+    HEADERS gtest/gtest.h gmock/gmock.h OPTIONS -fPIE LIBS GTest::gtest GTest::gmock Poco::Foundation)
+  set_target_properties(qel_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  # Compiled as the libraries' units are (position-independent, hidden symbols), with POCO's
+  # definitions as the test header is. Of the command lines' macros, the standard headers test only
+  # glibc's feature macros, which the compiler's _GNU_SOURCE settles.
+  qel_precompiled_header(qel_library_pch SOURCE ${CMAKE_SOURCE_DIR}/cmake/LibraryPrecompiled.cpp
+    HEADERS algorithm array atomic cstdint cstdio cstdlib cstring functional map memory mutex optional
+      ostream sstream stdexcept string string_view system_error tuple unordered_map utility vector
+    LIBS Poco::Foundation)
   # Its users name the header file alone: the cache rewrites that path relative to the tree, where
   # the header's source named as well would stay absolute.
   set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE> PARENT_SCOPE)

@@ -1,1 +1,1 @@
-// The unit that carries the test programs' precompiled header (see qel_test_precompiled_header).
+// The unit that carries the test programs' precompiled header (see qel_shared_precompiled_headers).

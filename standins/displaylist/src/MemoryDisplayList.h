@@ -254,7 +254,6 @@ private:
     int32_t m_elementCount { 0 };
     uint64_t m_changes { 0 }; // elements added or freed
     int32_t m_bytesHeld { 0 };
-    int m_colorInk { 0 };
     Affine m_matrix;
     int m_quarterTurns { 0 };
     int m_mirrorCode { 0 };

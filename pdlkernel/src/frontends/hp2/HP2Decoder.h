@@ -116,7 +116,6 @@ private:
     enum EscState { kIdle, kAfterEscape, kGroupLetter, kValue, kData };
     EscState m_esc { kIdle };
     HP2Escape m_escape;
-    char m_escSign { 'u' };
     TokenBuffer m_escToken;
     int32_t m_dataBytesLeft { 0 };
     bool m_chainContinues { false };
@@ -143,5 +142,4 @@ private:
     // whether the byte being read is one of them.
     uint32_t m_rereadLeft { 0 };
     bool m_rereading { false };
-    bool m_replaying { false };
 };
