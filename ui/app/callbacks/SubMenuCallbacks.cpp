@@ -10,8 +10,8 @@
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "stampwin/SupportWindow.h"
 #include "view/MorvuiDialog.h"
+#include "windows/WindowOpeners.h"
 
 namespace {
 
@@ -70,7 +70,10 @@ int MorvuiHelpSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
     case kHelpMenuSupport: {
         HyperlinkCallback downloads(kDriverDownloadsAddress);
         HyperlinkCallback support(kSupportAddress);
-        ShowSupportWindow(ResourceManager::GetInstance(m_model->GetLanguage()), &downloads, &support, m_anchor);
+        if (WindowOpeners::Support show = WindowOpeners::Instance().support.load())
+            show(ResourceManager::GetInstance(m_model->GetLanguage()), &downloads, &support, m_anchor);
+        else
+            LogMissingWindow(L"support");
         break;
     }
     case kHelpMenuAbout:

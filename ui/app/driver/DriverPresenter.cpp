@@ -9,7 +9,6 @@
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "families/IOriginalSettings.h"
-#include "lengthwin/LegendPositionWindow.h"
 #include "model/CustomPageSizeConfig.h"
 #include "model/Model.h"
 #include "model/SettingStrategy.h"
@@ -22,6 +21,7 @@
 #include "units/CustomPageSize.h"
 #include "units/UserDefinedPageSize.h"
 #include "view/PaperSizeText.h"
+#include "windows/WindowOpeners.h"
 
 namespace {
 
@@ -491,10 +491,14 @@ void DriverPresenter::OpenLegendPosition(const qelan::ActionEvent* anchor)
     SettingStrategy* legend = Strategy(ui_const::kLegendPosition, L"Cannot retrieve legend position");
     if (!legend)
         return;
+    WindowOpeners::LegendPosition run = WindowOpeners::Instance().legendPosition.load();
+    if (!run) {
+        UiLog::Write(1, kSource, L"The legend position window is not available");
+        return;
+    }
     static const qelan::ActionEvent none {};
-    LegendPositionWindow window(this, m_driverModel, Text(L"text.legendPosition.title"), legend->GetValue(),
-                                anchor ? *anchor : none, m_driverModel->GetLanguage());
-    window.Run();
+    run(this, m_driverModel, Text(L"text.legendPosition.title"), legend->GetValue(), anchor ? *anchor : none,
+        m_driverModel->GetLanguage());
 }
 
 void DriverPresenter::OpenOptionsMenu(const qelan::ActionEvent* anchor)

@@ -172,6 +172,7 @@ public:
     {
         if (!documentSettings || !printerConfig || !pages)
             throw MorvuiException("No document settings or printer configuration for the soft proof");
+        RegisterDialogWindows();
         return std::make_unique<SoftProofWindow>(documentSettings, printerConfig, gates, printerName, pages, secondMode);
     }
 };

@@ -6,17 +6,25 @@
 #include <mutex>
 #include <string>
 
+#include "accounting/AccountingWindows.h"
 #include "callbacks/OptionsMenuWindows.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "custompage/CustomPageWindows.h"
+#include "devicewin/DeviceWindows.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
+#include "layoutwin/LayoutWindows.h"
+#include "lengthwin/LengthWindows.h"
 #include "toolkit/graphics/Metrics.h"
 #include "optionswin/OptionsWindows.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
+#include "presenter/MorvuiPresenter.h"
+#include "stampwin/StampWindows.h"
 #include "view/MorvuiWarningDialog.h"
+#include "windows/ComposedWindowTable.h"
+#include "windows/WindowOpeners.h"
 
 namespace {
 
@@ -37,18 +45,23 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     }
 }
 
-// The windows of the options menu and of the driver dialog's links that lie in libraries above the
-// driver dialog's: registered here, once per process, before the first driver dialog.
-void RegisterMenuWindows()
+} // namespace
+
+void RegisterDialogWindows()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterOptionsWindows(OptionsMenuWindows::Instance());
         RegisterCustomPageWindows();
+        ComposedWindowTable& table = MorvuiPresenter::ComposedWindows();
+        WindowOpeners& openers = WindowOpeners::Instance();
+        RegisterLengthWindows(table, openers);
+        RegisterLayoutWindows(table);
+        RegisterDeviceWindows(table, openers);
+        RegisterStampWindows(table, openers);
+        RegisterAccountingWindows(openers);
     });
 }
-
-} // namespace
 
 UiScriptRunner::UiScriptRunner()
 {
@@ -72,7 +85,7 @@ std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::I
     try {
         if (!printSettings || !printerConfig)
             throw MorvuiException("No print settings or printer configuration for the driver dialog");
-        RegisterMenuWindows();
+        RegisterDialogWindows();
         auto model = std::make_unique<DriverModel>(printSettings, printerConfig, mode);
         auto presenter = std::make_unique<DriverPresenter>(model.get(), caption);
         {

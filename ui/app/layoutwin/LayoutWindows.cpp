@@ -12,4 +12,8 @@ void RegisterLayoutWindows(ComposedWindowTable& table)
     table.Register(ui_const::kFolding, [](MorvuiPresenter& presenter, ResourceManager*, Anchor anchor) {
         return FoldingPresenterCallback::OpenFoldingWindow(presenter, anchor);
     });
+    table.RegisterTileCallback(ui_const::kFolding,
+        [](MorvuiDialog* dialog, Model* model, MorvuiPresenter* presenter) -> qelan::ItemsActionCallback* {
+            return new FoldingPresenterCallback(dialog, model, presenter);
+        });
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Registers the cut-size and positioning windows under their composed tiles.
+// Registers the cut-size, positioning and colour-management windows under their composed tiles,
+// and the driver dialog's legend-position window.
 class ComposedWindowTable;
+class WindowOpeners;
 
-void RegisterLengthWindows(ComposedWindowTable& table);
+void RegisterLengthWindows(ComposedWindowTable& table, WindowOpeners& openers);

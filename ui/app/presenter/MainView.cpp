@@ -10,13 +10,12 @@
 #include "callbacks/TileCallbacks.h"
 #include "core/MorvuiException.h"
 #include "driver/DestinationCallbacks.h"
-#include "layoutwin/FoldingPresenterCallback.h"
 #include "core/UiLog.h"
-#include "devicewin/PrinterInfoPane.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterStatus.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
+#include "presenter/PrinterInfoPane.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
@@ -25,6 +24,7 @@
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
 #include "view/MorvuiTilePresenter.h"
+#include "windows/ComposedWindowTable.h"
 #include "settings/ModelGroups.h"
 
 namespace {
@@ -337,7 +337,13 @@ void MorvuiPresenter::LoadDestinationTile(TileLoadContext& context, const std::w
 void MorvuiPresenter::LoadFoldingTile(TileLoadContext& context, const std::wstring& composedName, int id,
     const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&)
 {
-    auto callback = std::make_unique<FoldingPresenterCallback>(context.dialog, m_model, this);
+    // The folding tile's callback comes from its window's folder (layoutwin/).
+    ComposedWindowTable::TileCallbackMaker make = ComposedWindows().FindTileCallback(composedName);
+    if (!make) {
+        UiLog::Write(1, kShortSource, L"The folding tile is not available");
+        return;
+    }
+    std::unique_ptr<qelan::ItemsActionCallback> callback(make(context.dialog, m_model, this));
     MorvuiTile* added = context.dialog->AddComposedTile(context.column, id, title, content, callback.get(), false,
         m_model->CheckTicketGeneration(true, false));
     if (!added)

@@ -4,20 +4,18 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "accounting/AccountingPresenter.h"
 #include "accounting/IAccountingConfig.h"
-#include "accounting/PasswordPrintPresenter.h"
 #include "callbacks/HelpCallback.h"
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "core/UiLog.h"
-#include "devicewin/PrinterInfoPane.h"
 #include "device/IUserConfig.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "plat/WinUser.h"
 #include "plat/Window.h"
 #include "presenter/DependentChangeHandler.h"
+#include "presenter/PrinterInfoPane.h"
 #include "presetui/FinishingPresetPresenter.h"
 #include "presetui/ImagePresetPresenter.h"
 #include "presetui/JobPresetPresenter.h"
@@ -28,9 +26,9 @@
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
-#include "stampwin/UserAuthenticationPresenter.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
+#include "windows/WindowOpeners.h"
 
 namespace {
 
@@ -373,14 +371,13 @@ void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
         return;
     const int language = m_model->GetLanguage();
     ResourceManager* texts = ResourceManager::GetInstance(language);
-    AccountingPresenter accounting(GetAccountingConfig(), m_mode == 1, false,
-                                   texts ? texts->Text(L"text.general.accounting") : std::wstring(), language, this,
-                                   m_dialog ? m_dialog->GetMainDialog() : nullptr);
-    const int result = accounting.RunFromWindow();
-    if (result == 0)
-        accounting.CommitValues();
-    else if (result == 1)
-        accounting.RevertValues();
+    WindowOpeners::Accounting run = WindowOpeners::Instance().accounting.load();
+    if (!run) {
+        UiLog::Write(1, kShortSource, L"The accounting window is not available");
+        return;
+    }
+    run(GetAccountingConfig(), m_mode == 1, texts ? texts->Text(L"text.general.accounting") : std::wstring(), language,
+        this, m_dialog ? m_dialog->GetMainDialog() : nullptr);
     if (m_dialog)
         m_dialog->UpdateAccountingStatus(HasAccountingInfo(), IsAccountingComplete(), false);
 }
@@ -394,11 +391,16 @@ int MorvuiPresenter::CheckPasswordPrint(const qelan::ActionEvent*)
     vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
     if (user && !user->GetPasswordDigest().empty())
         return 1;
+    WindowOpeners::PasswordPrint run = WindowOpeners::Instance().passwordPrint.load();
+    if (!run) {
+        UiLog::Write(1, kShortSource, L"The print password window is not available");
+        return 2;
+    }
     ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
-    PasswordPrintPresenter password(config, texts ? texts->Text(L"text.docBoxDestination.PASSWORD_PRINT") : std::wstring(),
-                                    m_dialog ? m_dialog->GetMainDialog() : nullptr);
+    const int result = run(config, texts ? texts->Text(L"text.docBoxDestination.PASSWORD_PRINT") : std::wstring(),
+        m_dialog ? m_dialog->GetMainDialog() : nullptr);
     // The OK action stored the digest; a window that ended otherwise stored nothing.
-    return password.RunFromWindow() == 0 ? 0 : 2;
+    return result == 0 ? 0 : 2;
 }
 
 void MorvuiPresenter::OpenHelpMenu(Anchor anchor)
@@ -412,8 +414,10 @@ void MorvuiPresenter::OpenHelpMenu(Anchor anchor)
 
 void MorvuiPresenter::OpenUserAuthentication(Anchor anchor)
 {
-    UserAuthenticationPresenter window(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, this, anchor);
-    window.Apply(window.ShowModal());
+    if (WindowOpeners::UserAuthentication run = WindowOpeners::Instance().userAuthentication.load())
+        run(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, this, anchor);
+    else
+        UiLog::Write(1, kShortSource, L"The switch user window is not available");
 }
 
 bool MorvuiPresenter::ApplyPreset(const std::wstring& presetSettingName, int presetId)

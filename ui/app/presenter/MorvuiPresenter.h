@@ -192,9 +192,9 @@ public:
     bool IsTileApplicable(const std::wstring& name) const;
     void ToggleBooleanSetting(const std::wstring& name, Anchor anchor);
     bool OpenDestinationWindow(Anchor anchor);
-    std::uint8_t OpenColorWindow(ResourceManager* resourceManager, Anchor anchor);
-    // The windows of the composed tiles by name, filled on first use.
-    static const ComposedWindowTable& ComposedWindows();
+    // The windows of the composed tiles by name: the presenter's own rows, and those the window
+    // folders register (RegisterLengthWindows and the like).
+    static ComposedWindowTable& ComposedWindows();
     // The window of a composed tile; the settings list (kind 1) of a discrete setting.
     void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
         Anchor anchor);

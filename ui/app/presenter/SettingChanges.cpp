@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "core/UiLog.h"
-#include "lengthwin/ColorManagementPresenter.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/DependentChangeHandler.h"
@@ -363,10 +362,4 @@ bool MorvuiPresenter::OpenDestinationWindow(Anchor anchor)
 {
     ToggleBooleanSetting(ui_const::kDocBoxDestination, anchor);
     return true;
-}
-
-std::uint8_t MorvuiPresenter::OpenColorWindow(ResourceManager* resourceManager, Anchor anchor)
-{
-    ColorManagementPresenter window(resourceManager, m_model, this, anchor);
-    return window.ApplyResult(window.Show()) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
-list(APPEND QELUI_DIALOG_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/StampWindows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StampingWindowPresenter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SupportWindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UserAuthenticationPresenter.cpp)
+qelui_dialog_library(qelui_stampwin FOLDERS stampwin
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/StampWindows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StampingWindowPresenter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SupportWindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UserAuthenticationPresenter.cpp
+  LIBS qelui_dialog)

@@ -1,14 +1,12 @@
 // The presenter's window-opening operations: the composed settings' windows, the list windows
 // of discrete settings, the print-area window, the preset list and the setting windows' help.
+#include <mutex>
+
 #include "callbacks/DiscreteSettingChangeCallback.h"
 #include "callbacks/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
-#include "devicewin/DeviceWindows.h"
-#include "devicewin/PrintAreaWindow.h"
-#include "layoutwin/LayoutWindows.h"
-#include "lengthwin/LengthWindows.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
@@ -16,12 +14,12 @@
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
-#include "stampwin/StampWindows.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTilePresenter.h"
 #include "windows/ComposedWindowTable.h"
 #include "windows/ListWindowChoices.h"
+#include "windows/WindowOpeners.h"
 
 namespace {
 
@@ -47,30 +45,25 @@ std::map<int, std::wstring> ValueTexts(DiscreteSettingStrategy& strategy, const 
 
 } // namespace
 
-const ComposedWindowTable& MorvuiPresenter::ComposedWindows()
+ComposedWindowTable& MorvuiPresenter::ComposedWindows()
 {
-    // Filled here by explicit calls: the dialog library is static, and the linker would drop a
-    // window folder's object file that registered itself but was not referred to.
-    static const ComposedWindowTable table = [] {
-        ComposedWindowTable t;
-        RegisterLengthWindows(t);
-        RegisterLayoutWindows(t);
-        RegisterDeviceWindows(t);
+    // The presenter's own rows; the window folders add theirs by explicit calls (the gateway's):
+    // the dialog libraries are static, and the linker would drop a window folder's object file
+    // that registered itself but was not referred to.
+    static ComposedWindowTable table;
+    static std::once_flag once;
+    std::call_once(once, [] {
         // The two-value setting switches to its other value: always a change.
-        t.Register(ui_const::kDocBoxDestination, [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
+        table.Register(ui_const::kDocBoxDestination, [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
             p.OpenDestinationWindow(a);
             return true;
         });
         // The list writes the choice itself.
-        t.Register(ui_const::kMediaSource, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
+        table.Register(ui_const::kMediaSource, [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
             p.OpenMediaSourceWindow(r, a);
             return false;
         });
-        RegisterStampWindows(t);
-        t.Register(ui_const::kColorMode,
-            [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; });
-        return t;
-    }();
+    });
     return table;
 }
 
@@ -131,19 +124,26 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
                                   [](int v) { return std::wstring(v != 0 ? L"ON" : L"OFF"); });
     auto preserveTexts = ValueTexts(*preserveStrategy, ui_const::kPreserveContent, *resources,
                                     [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
-    bool applicable = m_model->IsSettingApplicable(printArea);
-    std::wstring title = resources->Text(L"text.printArea");
-    int result = 2, chosenArea = -1, chosenMargins = -1, chosenPreserve = -1;
-    {
-        // The window is gone before the changes are applied.
-        PrintAreaWindow window(title, std::move(printAreas), printArea->GetValue(), std::move(marginTexts),
-            margins->GetValue(), std::move(preserveTexts), preserve->GetValue(), topMargin, Placement(anchor),
-            m_dialog->GetLanguage(), applicable);
-        result = window.Run();
-        chosenArea = window.GetPrintArea();
-        chosenMargins = window.GetMargins();
-        chosenPreserve = window.GetPreserveContent();
+    WindowOpeners::PrintArea run = WindowOpeners::Instance().printArea.load();
+    if (!run) {
+        UiLog::Write(1, kSource, L"The print area window is not available");
+        return;
     }
+    PrintAreaRequest request;
+    request.printAreaEnabled = m_model->IsSettingApplicable(printArea);
+    request.title = resources->Text(L"text.printArea");
+    request.printAreas = std::move(printAreas);
+    request.printArea = printArea->GetValue();
+    request.margins = std::move(marginTexts);
+    request.margin = margins->GetValue();
+    request.preserveContents = std::move(preserveTexts);
+    request.preserveContent = preserve->GetValue();
+    request.topMargin = topMargin;
+    request.language = m_dialog->GetLanguage();
+    // The window is gone before the changes are applied.
+    const PrintAreaChoice choice = run(std::move(request), Placement(anchor));
+    const int result = choice.result, chosenArea = choice.printArea, chosenMargins = choice.margins,
+              chosenPreserve = choice.preserveContent;
     if (result != 0 || chosenArea == -1 || chosenMargins == -1)
         return;
     m_liveUpdate = false;

@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "DialogWindows.h"
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "GoldenPicture.h"
@@ -693,4 +694,9 @@ TEST_F(PasswordPrint, WindowPicture)
     });
 }
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

@@ -3,6 +3,7 @@
 // does after the list has closed.
 #include <gtest/gtest.h>
 
+#include "DialogWindows.h"
 #include "CallbackTestSupport.h"
 #include "GoldenPicture.h"
 #include "UiTestSupport.h"
@@ -351,4 +352,9 @@ TEST_F(SubMenuTest, AboutVersionAndContent)
     EXPECT_EQ(MorvuiHelpSubMenuCallback::AboutContent(0), L"P1\n\nP2\n\nP3\n\nP5\nP6\n\nP10\nP8\nP7");
 }
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogWindows.h"
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "GoldenPicture.h"
@@ -586,4 +587,9 @@ TEST_F(CustomPageSizes, AUserWithoutTheRightSeesPadlocksAndDeletesOnlyPersonalSi
     CloseWindow();
 }
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

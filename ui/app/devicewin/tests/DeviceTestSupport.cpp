@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "DialogWindows.h"
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "plat/Loader.h"
@@ -306,4 +307,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const g_uiFolder
     = ::testing::AddGlobalTestEnvironment(new UiFolderEnvironment);
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
-#include "devicewin/PrinterInfoPane.h"
+#include "presenter/PrinterInfoPane.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"

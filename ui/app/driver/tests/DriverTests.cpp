@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "DialogWindows.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
@@ -315,4 +316,9 @@ TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
     UiLog::Replace(previous);
 }
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

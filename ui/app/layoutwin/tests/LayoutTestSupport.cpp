@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DialogWindows.h"
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "SampleDialog.h"
@@ -218,4 +219,9 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const g_folder = ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

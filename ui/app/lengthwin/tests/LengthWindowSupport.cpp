@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DialogWindows.h"
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "SampleDialog.h"
@@ -225,3 +226,8 @@ void ExpectGolden(plat::HWND window, const std::string& dir, const std::string& 
 }
 
 } // namespace lengthwin_test
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+} // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "DialogWindows.h"
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 #include "device/IUserConfig.h"
@@ -104,3 +105,8 @@ int LogLines::Count(const std::wstring& text) const
 }
 
 } // namespace preset_test
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+} // namespace

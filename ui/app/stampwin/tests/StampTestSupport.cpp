@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DialogWindows.h"
 #include "GoldenPicture.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
@@ -130,4 +131,9 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const g_folder = ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

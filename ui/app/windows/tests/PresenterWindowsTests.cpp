@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogWindows.h"
 #include "PresenterFake.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
@@ -217,4 +218,9 @@ TEST_F(PresenterWindows, SoftProofRestrictionsReachPresetCards)
     EXPECT_TRUE(softProof.FindPresetCard(L"imagePreset")->IsEnabled());
 }
 
+} // namespace
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
 } // namespace

@@ -1,5 +1,6 @@
 #include "PreviewTestSupport.h"
 
+#include "DialogWindows.h"
 #include "plat/Text.h"
 
 #include <tiffio.h>
@@ -111,3 +112,8 @@ void WriteThumbnail(const std::string& path, int width, int height)
 }
 
 } // namespace preview_test
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+} // namespace

@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "DialogWindows.h"
 #include "DataModelFixture.h"
 #include "FakeAccounting.h"
 #include "WindowTestSupport.h"
@@ -681,3 +682,8 @@ TEST_F(SoftProofTest, WorkerGivesUpThePreviewLockWhenItsWaitRunsOut)
 
 // The window binds the soft-proof model by its operation names.
 template class SoftProofModelBinding<SoftProofModel>;
+
+namespace {
+// The window folders' windows, registered as the gateway registers them before its first dialog.
+[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+} // namespace

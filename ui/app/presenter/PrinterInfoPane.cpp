@@ -1,4 +1,4 @@
-#include "devicewin/PrinterInfoPane.h"
+#include "presenter/PrinterInfoPane.h"
 
 #include <algorithm>
 
@@ -8,7 +8,6 @@
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
 #include "device/PrinterStatus.h"
-#include "devicewin/InkDetailsPresenter.h"
 #include "model/Model.h"
 #include "plat/WinUser.h"
 #include "presenter/MorvuiPresenter.h"
@@ -17,14 +16,14 @@
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
+#include "windows/ComposedWindowTable.h"
 
 namespace {
 
 bool HasCondition(const PrinterConditions& conditions, std::initializer_list<int> codes)
 {
-    return std::any_of(conditions.begin(), conditions.end(), [&](const auto& entry) {
-        return std::find(codes.begin(), codes.end(), entry.second) != codes.end();
-    });
+    return std::any_of(conditions.begin(), conditions.end(),
+        [&](const auto& entry) { return std::find(codes.begin(), codes.end(), entry.second) != codes.end(); });
 }
 
 int RollFeederCount(vexa::IPrinterConfig& config)
@@ -49,8 +48,8 @@ bool HasPivtrayLink(Model& model)
 
 } // namespace
 
-std::wstring PrinterInfoPaneContentStrategy::ComposeStatusText(const std::wstring& status,
-                                                               const std::wstring& detail) const
+std::wstring PrinterInfoPaneContentStrategy::ComposeStatusText(
+    const std::wstring& status, const std::wstring& detail) const
 {
     std::wstring text = m_hostName + L": " + status;
     if (!detail.empty())
@@ -65,12 +64,12 @@ std::wstring NoHostnameStrategy::GetStatusText(const PrinterConditions&, Resourc
 
 std::wstring PrinterStatusNotAvailableStrategy::GetStatusText(const PrinterConditions&, ResourceManager& resources)
 {
-    return ComposeStatusText(resources.Text(L"text.general.noPrinterInfoStatus.unreachable"),
-                             resources.Text(L"text.general.noPrinterInfo"));
+    return ComposeStatusText(
+        resources.Text(L"text.general.noPrinterInfoStatus.unreachable"), resources.Text(L"text.general.noPrinterInfo"));
 }
 
-std::wstring PrinterStatusAvailableStrategy::GetStatusText(const PrinterConditions& conditions,
-                                                           ResourceManager& resources)
+std::wstring PrinterStatusAvailableStrategy::GetStatusText(
+    const PrinterConditions& conditions, ResourceManager& resources)
 {
     const std::wstring key = L"text.general.printerstatus." + std::to_wstring(m_printerState);
     std::wstring detail;
@@ -189,6 +188,8 @@ int PrinterInkInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
     vexa::IDynamicDeviceConfig* device = config ? config->GetDynamicDeviceConfig() : nullptr;
     if (!device || !device->isProtocolAutoDetect() || !m_presenter)
         return 0;
-    InkDetailsPresenter::Open(*m_presenter, ResourceManager::GetInstance(m_model->GetLanguage()), event);
+    // The ink details window is the composed-window table's (devicewin/ registers it).
+    if (ComposedWindowTable::Opener open = MorvuiPresenter::ComposedWindows().Find(ui_const::kInkDetails))
+        open(*m_presenter, ResourceManager::GetInstance(m_model->GetLanguage()), event);
     return 0;
 }

@@ -1,0 +1,5 @@
+#pragma once
+// Sets the accounting and print-password windows that the presenters of the main dialogs open.
+class WindowOpeners;
+
+void RegisterAccountingWindows(WindowOpeners& openers);

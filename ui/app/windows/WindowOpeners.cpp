@@ -1,0 +1,7 @@
+#include "windows/WindowOpeners.h"
+
+WindowOpeners& WindowOpeners::Instance()
+{
+    static WindowOpeners openers;
+    return openers;
+}
