@@ -7,7 +7,6 @@
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Panes.h"
 #include "core/UiLog.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"

@@ -6,10 +6,10 @@
 #include "accounting/IAccountingConfig.h"
 #include "accounting/JobAccounting.h"
 #include "core/UiLog.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "view/DialogActions.h"
 
 // ---- callbacks ----
 

@@ -2,9 +2,9 @@
 
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/Panes.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
+#include "view/DialogActions.h"
 
 namespace {
 

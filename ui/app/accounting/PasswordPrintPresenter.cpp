@@ -13,7 +13,6 @@
 #include "toolkit/components/Panes.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "presenter/MorvuiPresenter.h"

@@ -6,7 +6,6 @@
 
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
-#include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "toolkit/factory/WindowFactory.h"
@@ -17,6 +16,7 @@
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
+#include "view/DialogActions.h"
 
 #include "plat/WinUser.h"
 #include "plat/mfc/AfxDialog.h"

@@ -7,9 +7,9 @@
 
 #include "callbacks/HelpCallback.h"
 #include "toolkit/components/ListComponents.h"
-#include "driver/DriverActions.h"
 #include "toolkit/components/FieldComponents.h"
 #include "toolkit/windows/SettingsDialog.h"
+#include "view/DialogActions.h"
 
 class ResourceManager;
 

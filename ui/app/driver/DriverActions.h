@@ -2,12 +2,10 @@
 // The small actions of the driver dialog: the page-setup button, the buttons and links that
 // open a secondary window, the soft-proof button, and the menu buttons. Each logs "Executing
 // event" (the menu button "Launching menu request action") with its class as the source, and
-// returns 0. OK and Cancel are the view's (`view/DialogActions.h`, included here for the windows
-// that take them with these).
+// returns 0. OK and Cancel are the view's (`view/DialogActions.h`).
 #include <string>
 
 #include "toolkit/components/Widget.h"
-#include "view/DialogActions.h"
 
 class DriverPresenter;
 class MorvuiPresenter;

@@ -11,6 +11,7 @@
 #include "driver/PageSetupList.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/UiConstants.h"
+#include "view/DialogActions.h"
 
 class DriverModel;
 class OptionsSubMenu;

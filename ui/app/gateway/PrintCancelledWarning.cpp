@@ -5,11 +5,11 @@
 #include <mutex>
 #include <thread>
 
-#include "driver/DriverActions.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "model/SettingStrategy.h"
+#include "view/DialogActions.h"
 
 PrintCancelledTexts BuildPrintCancelledTexts(int language, vexa::IPrinterConfig* printerConfig)
 {

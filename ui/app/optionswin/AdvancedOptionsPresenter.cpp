@@ -1,7 +1,6 @@
 #include "optionswin/AdvancedOptionsPresenter.h"
 
 #include "core/UiLog.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
@@ -11,6 +10,7 @@
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 #include "settings/ModelGroups.h"
+#include "view/DialogActions.h"
 
 using namespace advanced_ids;
 

@@ -5,7 +5,6 @@
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "device/TemplateConfig.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "plat/mfc/AfxDialog.h"
@@ -13,6 +12,7 @@
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
+#include "view/DialogActions.h"
 #include "view/MorvuiDialog.h"
 #include "windows/SettingWindowHelper.h"
 

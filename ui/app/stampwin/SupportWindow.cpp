@@ -4,10 +4,10 @@
 
 #include "toolkit/components/DynamicText.h"
 #include "toolkit/components/Panes.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
+#include "view/DialogActions.h"
 
 namespace {
 

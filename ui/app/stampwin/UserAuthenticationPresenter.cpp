@@ -3,13 +3,13 @@
 #include "callbacks/HelpCallback.h"
 #include "toolkit/components/Panes.h"
 #include "core/UiLog.h"
-#include "driver/DriverActions.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
+#include "view/DialogActions.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "callbacks/Narration.h"
 #include "toolkit/components/Bars.h"
 #include "toolkit/components/Panes.h"
-#include "driver/DriverActions.h"
 #include "toolkit/components/TableComponents.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
+#include "view/DialogActions.h"
 
 namespace {
 

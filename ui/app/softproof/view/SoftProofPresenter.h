@@ -19,6 +19,7 @@
 #include "presenter/MorvuiPresenter.h"
 #include "softproof/view/ProofModelPort.h"
 #include "softproof/view/SoftProofDialog.h"
+#include "view/DialogActions.h"
 
 class AccountingOKAction;
 class AccountingPresenter;
