@@ -2,7 +2,7 @@
 // tooltip of a shortened caption, its picture against goldens), a toolbar of image buttons in
 // a pane of the main dialog (right-aligned, the arrow walk), and navigation buttons.
 #include "MainSample.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Bars.h"
 #include "toolkit/components/Panes.h"
@@ -21,28 +21,9 @@ namespace qelan {
 namespace {
 
 using test::ActionCallback;
+using test::CentreOf;
 using test::PumpModal;
-
-plat::RECT WindowRect(plat::HWND h)
-{
-    plat::RECT r { 0, 0, 0, 0 };
-    plat::GetWindowRect(h, &r);
-    return r;
-}
-
-plat::POINT CentreOf(plat::HWND h)
-{
-    plat::RECT r = WindowRect(h);
-    return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-}
-
-void RestAt(plat::POINT p)
-{
-    plat::ui::MouseMove(p);
-    PumpModal();
-    plat::ui::AdvanceClock(1);
-    PumpModal();
-}
+using test::RestAt;
 
 PushButtonComponent* ButtonOf(IBarComponent* bar, unsigned id)
 {
@@ -126,13 +107,10 @@ TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortene
 TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
 {
     // A north-west table pane of its own, holding only the toolbar at the right of its lower band.
-    plat::mfc::CWnd window;
-    ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 700, 300 },
-                                nullptr, 0));
-    CGraphicalResourceManager::Create(nullptr);
-    auto graphics = std::make_unique<CGraphicsManager>(window.m_hWnd);
-    auto navigation = std::make_unique<CNavigationManager>(window.m_hWnd);
-    auto pane = std::make_unique<PaneComponent>(graphics->GetDoubleBuffer(), navigation.get(), 17, nullptr, 2, nullptr);
+    test::TablePane table;
+    ASSERT_TRUE(table.Created());
+    plat::mfc::CWnd& window = table.window;
+    std::unique_ptr<PaneComponent>& pane = table.pane;
     IBarComponent* bar = CreateToolbar(pane.get(), 22, 30);
     ASSERT_NE(bar, nullptr);
     auto* toolbar = dynamic_cast<ToolbarComponent*>(bar);
@@ -180,10 +158,6 @@ TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
     ASSERT_TRUE(plat::ui::ClickControl(parent, 42));
     PumpModal();
     EXPECT_EQ(clicks.calls, 1);
-    pane.reset();
-    navigation.reset();
-    graphics.reset();
-    window.DestroyWindow();
 }
 
 TEST_F(ToolkitBars, NavigationButtonsShowTheirSymbolAndReportClicks)

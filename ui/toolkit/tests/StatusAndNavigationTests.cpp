@@ -2,7 +2,7 @@
 // picture against goldens) and the navigation bar (button placement and ids,
 // enabling, clicks, a refused bar).
 #include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/NavigationBar.h"
 #include "toolkit/components/Panes.h"
@@ -102,13 +102,10 @@ TEST_F(ToolkitStatusAndNavigation, StatusRowsKeepTheirLineCountEntriesAndDefault
 
 TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFromAnyThread)
 {
-    plat::mfc::CWnd window;
-    ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 700, 300 },
-                                nullptr, 0));
-    CGraphicalResourceManager::Create(nullptr);
-    auto graphics = std::make_unique<CGraphicsManager>(window.m_hWnd);
-    auto navigation = std::make_unique<CNavigationManager>(window.m_hWnd);
-    auto pane = std::make_unique<PaneComponent>(graphics->GetDoubleBuffer(), navigation.get(), 17, nullptr, 2, nullptr);
+    test::TablePane table;
+    ASSERT_TRUE(table.Created());
+    plat::mfc::CWnd& window = table.window;
+    std::unique_ptr<PaneComponent>& pane = table.pane;
 
     ActionCallback clicks[4];
     std::map<int, ItemsActionCallback*> all {
@@ -188,10 +185,6 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
     EXPECT_EQ(clicks[1].calls, 0);
     EXPECT_EQ(clicks[2].calls, 2);
     EXPECT_EQ(clicks[3].calls, 0) << "a disabled button reports nothing";
-    pane.reset();
-    navigation.reset();
-    graphics.reset();
-    window.DestroyWindow();
 }
 
 } // namespace
