@@ -109,20 +109,18 @@ TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
     // A north-west table pane of its own, holding only the toolbar at the right of its lower band.
     test::TablePane table;
     ASSERT_TRUE(table.Created());
-    plat::mfc::CWnd& window = table.window;
-    std::unique_ptr<PaneComponent>& pane = table.pane;
-    IBarComponent* bar = CreateToolbar(pane.get(), 22, 30);
+    IBarComponent* bar = CreateToolbar(table.pane.get(), 22, 30);
     ASSERT_NE(bar, nullptr);
     auto* toolbar = dynamic_cast<ToolbarComponent*>(bar);
     ASSERT_NE(toolbar, nullptr);
     EXPECT_TRUE(toolbar->IsRightAligned());
-    EXPECT_FALSE(dynamic_cast<ToolbarComponent*>(CreateToolbar(pane.get(), 21, 31))->IsRightAligned());
+    EXPECT_FALSE(dynamic_cast<ToolbarComponent*>(CreateToolbar(table.pane.get(), 21, 31))->IsRightAligned());
     ActionCallback clicks;
     for (int id : { 40, 42, 41 })
         ASSERT_NE(CreateBarPushButton(bar, id, Item(0, 0, L""), &clicks), nullptr);
-    pane->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
-    pane->ArrangeChildren();
-    pane->SetRect(RECT { 0, 0, 700, 300 });
+    table.pane->CreateAt(table.window.m_hWnd, RECT { 0, 0, 0, 0 });
+    table.pane->ArrangeChildren();
+    table.pane->SetRect(RECT { 0, 0, 700, 300 });
     PumpModal();
 
     RECT area = *toolbar->GetRect();

@@ -104,26 +104,24 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
 {
     test::TablePane table;
     ASSERT_TRUE(table.Created());
-    plat::mfc::CWnd& window = table.window;
-    std::unique_ptr<PaneComponent>& pane = table.pane;
 
     ActionCallback clicks[4];
     std::map<int, ItemsActionCallback*> all {
         { 0, &clicks[0] }, { 1, &clicks[1] }, { 2, &clicks[2] }, { 3, &clicks[3] }, { 9, &clicks[0] }
     };
-    std::size_t before = pane->Children().size();
-    EXPECT_EQ(CreateNavigationBarComponent(pane.get(), 500, 40, all), nullptr) << "a refused position";
-    EXPECT_EQ(pane->Children().size(), before) << "a refused bar leaves no buttons in the pane";
+    std::size_t before = table.pane->Children().size();
+    EXPECT_EQ(CreateNavigationBarComponent(table.pane.get(), 500, 40, all), nullptr) << "a refused position";
+    EXPECT_EQ(table.pane->Children().size(), before) << "a refused bar leaves no buttons in the pane";
     EXPECT_EQ(CreateNavigationBarComponent(nullptr, 21, 40, all), nullptr);
 
-    INavigationBar* bar = CreateNavigationBarComponent(pane.get(), 21, 40, all);
+    INavigationBar* bar = CreateNavigationBarComponent(table.pane.get(), 21, 40, all);
     ASSERT_NE(bar, nullptr);
     auto* full = dynamic_cast<NavigationBarComponent*>(bar);
     INavigationBar* partial
-        = CreateNavigationBarComponent(pane.get(), 20, 41, { { 2, &clicks[2] }, { 3, &clicks[3] } });
+        = CreateNavigationBarComponent(table.pane.get(), 20, 41, { { 2, &clicks[2] }, { 3, &clicks[3] } });
     ASSERT_NE(partial, nullptr);
     auto* half = dynamic_cast<NavigationBarComponent*>(partial);
-    EXPECT_EQ(pane->Children().size(), before + 2 + 4 + 2) << "the buttons are the pane's children";
+    EXPECT_EQ(table.pane->Children().size(), before + 2 + 4 + 2) << "the buttons are the pane's children";
     EXPECT_EQ(half->Button(0), nullptr);
     EXPECT_EQ(half->Button(1), nullptr);
 
@@ -148,11 +146,11 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
 
     full->SetButtonEnabled(false,
                            1); // before the controls exist: applied on creation
-    full->Create(window.m_hWnd, area);
-    half->Create(window.m_hWnd, area);
+    full->Create(table.window.m_hWnd, area);
+    half->Create(table.window.m_hWnd, area);
     PumpModal();
     for (const Row& r : rows) {
-        plat::HWND h = plat::GetDlgItem(window.m_hWnd, r.id);
+        plat::HWND h = plat::GetDlgItem(table.window.m_hWnd, r.id);
         ASSERT_NE(h, nullptr) << r.id;
         plat::RECT placed { 0, 0, 0, 0 };
         plat::GetWindowRect(h, &placed);
@@ -179,7 +177,7 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
     EXPECT_FALSE(plat::IsWindowEnabled(full->Button(3)->GetControl()->m_hWnd));
 
     for (int id : { 40 * 256 + 1, 40 * 256 + 3, 41 * 256 + 3, 40 * 256 + 4 })
-        ASSERT_TRUE(plat::ui::ClickControl(window.m_hWnd, id));
+        ASSERT_TRUE(plat::ui::ClickControl(table.window.m_hWnd, id));
     PumpModal();
     EXPECT_EQ(clicks[0].calls, 1);
     EXPECT_EQ(clicks[1].calls, 0);
