@@ -149,11 +149,7 @@ TEST_F(ToolkitAboutDialog, BodyShowsTheLinesThatFitAndMatchesGoldens)
         { 144, kAboutText, 3, "about_144" },
     };
     for (const Case& c : cases) {
-        plat::ui::ScreenConfig screen;
-        screen.monitors[0].dpi = static_cast<plat::UINT>(c.dpi);
-        plat::ui::ConfigureScreen(screen);
-        ResetScreenDpi();
-        InitializeMetrics(4);
+        test::UseScreenDpi(c.dpi);
         IAboutDialog* about = CreateAboutDialog(112, c.text, L"About QX-2 Series", nullptr, nullptr, nullptr);
         auto* dialog = dynamic_cast<AboutDialog*>(about);
         RunScripted([&] { return about->ShowModal(); },
@@ -195,53 +191,32 @@ void TypeIntoEdit(const std::wstring& text, bool clear)
 
 TEST_F(ToolkitAboutDialog, UserNamePromptAnswersAsTyped)
 {
+    auto key = [](int vk) { return [vk] { plat::ui::PressKey(vk); }; };
+    auto button = [](int id) { return [id] { plat::ui::ClickControl(Prompt()->m_hWnd, id); }; };
+    // Each case types `typed` into the emptied edit (nothing when null), then ends the prompt.
     struct Case {
         const char* name;
-        std::function<void()> script;
+        const wchar_t* typed;
+        std::function<void()> end;
         std::wstring user;
         bool changed;
     } cases[] = {
-        { "Escape", [] { plat::ui::PressKey(plat::VK_ESCAPE); }, L"Anna", false },
-        { "typed and Enter",
-          [] {
-              TypeIntoEdit(L"Bernd", true);
-              plat::ui::PressKey(plat::VK_RETURN);
-          },
-          L"Bernd", true },
-        { "letter case only",
-          [] {
-              TypeIntoEdit(L"anna", true);
-              plat::ui::PressKey(plat::VK_RETURN);
-          },
-          L"anna", true },
-        { "Escape after edits",
-          [] {
-              TypeIntoEdit(L"Carl", true);
-              plat::ui::PressKey(plat::VK_ESCAPE);
-          },
-          L"Anna", false },
-        { "empty edit and OK",
-          [] {
-              TypeIntoEdit(L"", true);
-              plat::ui::ClickControl(Prompt()->m_hWnd, plat::IDOK);
-          },
-          L"Anna", false },
-        { "Cancel button after edits",
-          [] {
-              TypeIntoEdit(L"Dora", true);
-              plat::ui::ClickControl(Prompt()->m_hWnd, plat::IDCANCEL);
-          },
-          L"Anna", false },
-        { "reset to the default and Enter",
-          [] {
-              UserAuthenticationDialog* d = Prompt();
-              EXPECT_TRUE(d->IsResetShown()) << "Anna is not the default";
-              plat::ui::ClickControl(d->m_hWnd, UserAuthenticationDialog::kReset);
-              test::PumpModal();
-              EXPECT_FALSE(d->IsResetShown());
-              plat::ui::PressKey(plat::VK_RETURN);
-          },
-          L"Guest", true },
+        { "Escape", nullptr, key(plat::VK_ESCAPE), L"Anna", false },
+        { "typed and Enter", L"Bernd", key(plat::VK_RETURN), L"Bernd", true },
+        { "letter case only", L"anna", key(plat::VK_RETURN), L"anna", true },
+        { "Escape after edits", L"Carl", key(plat::VK_ESCAPE), L"Anna", false },
+        { "empty edit and OK", L"", button(plat::IDOK), L"Anna", false },
+        { "Cancel button after edits", L"Dora", button(plat::IDCANCEL), L"Anna", false },
+        { "reset to the default and Enter", nullptr,
+            [] {
+                UserAuthenticationDialog* d = Prompt();
+                EXPECT_TRUE(d->IsResetShown()) << "Anna is not the default";
+                plat::ui::ClickControl(d->m_hWnd, UserAuthenticationDialog::kReset);
+                test::PumpModal();
+                EXPECT_FALSE(d->IsResetShown());
+                plat::ui::PressKey(plat::VK_RETURN);
+            },
+            L"Guest", true },
     };
     for (const Case& c : cases) {
         CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
@@ -249,7 +224,9 @@ TEST_F(ToolkitAboutDialog, UserNamePromptAnswersAsTyped)
             [] { return CreateUserAuthenticationDialog(L"User name", L"Anna", L"Guest", plat::POINT { 700, 300 }); },
             [&] {
                 ASSERT_NE(Prompt(), nullptr) << c.name;
-                c.script();
+                if (c.typed)
+                    TypeIntoEdit(c.typed, true);
+                c.end();
                 test::PumpModal();
             });
         ASSERT_NE(result, nullptr) << c.name;

@@ -2,7 +2,7 @@
 // tooltip of a shortened caption, its picture against goldens), a toolbar of image buttons in
 // a pane of the main dialog (right-aligned, the arrow walk), and navigation buttons.
 #include "MainSample.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Bars.h"
 #include "toolkit/components/Panes.h"
@@ -21,28 +21,9 @@ namespace qelan {
 namespace {
 
 using test::ActionCallback;
+using test::CentreOf;
 using test::PumpModal;
-
-plat::RECT WindowRect(plat::HWND h)
-{
-    plat::RECT r { 0, 0, 0, 0 };
-    plat::GetWindowRect(h, &r);
-    return r;
-}
-
-plat::POINT CentreOf(plat::HWND h)
-{
-    plat::RECT r = WindowRect(h);
-    return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-}
-
-void RestAt(plat::POINT p)
-{
-    plat::ui::MouseMove(p);
-    PumpModal();
-    plat::ui::AdvanceClock(1);
-    PumpModal();
-}
+using test::RestAt;
 
 PushButtonComponent* ButtonOf(IBarComponent* bar, unsigned id)
 {
@@ -126,25 +107,20 @@ TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortene
 TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
 {
     // A north-west table pane of its own, holding only the toolbar at the right of its lower band.
-    plat::mfc::CWnd window;
-    ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 700, 300 },
-                                nullptr, 0));
-    CGraphicalResourceManager::Create(nullptr);
-    auto graphics = std::make_unique<CGraphicsManager>(window.m_hWnd);
-    auto navigation = std::make_unique<CNavigationManager>(window.m_hWnd);
-    auto pane = std::make_unique<PaneComponent>(graphics->GetDoubleBuffer(), navigation.get(), 17, nullptr, 2, nullptr);
-    IBarComponent* bar = CreateToolbar(pane.get(), 22, 30);
+    test::TablePane table;
+    ASSERT_TRUE(table.Created());
+    IBarComponent* bar = CreateToolbar(table.pane.get(), 22, 30);
     ASSERT_NE(bar, nullptr);
     auto* toolbar = dynamic_cast<ToolbarComponent*>(bar);
     ASSERT_NE(toolbar, nullptr);
     EXPECT_TRUE(toolbar->IsRightAligned());
-    EXPECT_FALSE(dynamic_cast<ToolbarComponent*>(CreateToolbar(pane.get(), 21, 31))->IsRightAligned());
+    EXPECT_FALSE(dynamic_cast<ToolbarComponent*>(CreateToolbar(table.pane.get(), 21, 31))->IsRightAligned());
     ActionCallback clicks;
     for (int id : { 40, 42, 41 })
         ASSERT_NE(CreateBarPushButton(bar, id, Item(0, 0, L""), &clicks), nullptr);
-    pane->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
-    pane->ArrangeChildren();
-    pane->SetRect(RECT { 0, 0, 700, 300 });
+    table.pane->CreateAt(table.window.m_hWnd, RECT { 0, 0, 0, 0 });
+    table.pane->ArrangeChildren();
+    table.pane->SetRect(RECT { 0, 0, 700, 300 });
     PumpModal();
 
     RECT area = *toolbar->GetRect();
@@ -180,10 +156,6 @@ TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
     ASSERT_TRUE(plat::ui::ClickControl(parent, 42));
     PumpModal();
     EXPECT_EQ(clicks.calls, 1);
-    pane.reset();
-    navigation.reset();
-    graphics.reset();
-    window.DestroyWindow();
 }
 
 TEST_F(ToolkitBars, NavigationButtonsShowTheirSymbolAndReportClicks)

@@ -2,7 +2,7 @@
 // control drawn uncut at its top-left corner, a wider one cut in its middle (two thirds from
 // the left end, one third from the right end) and a taller one cut evenly at top and bottom.
 #include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/ComposedImage.h"
 #include "toolkit/components/ListComponents.h"
@@ -37,14 +37,13 @@ struct Pixel {
     Gp::ARGB colour;
 };
 
-class ToolkitComposedPicture : public test::ToolkitTest {
+class ToolkitComposedPicture : public test::HostWindowTest<> {
 protected:
     void SetUp() override
     {
-        ToolkitTest::SetUp();
-        ResetScreenDpi();
-        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 300 },
-                                  nullptr, 0));
+        HostWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         manager = std::make_unique<CGraphicsManager>(host.m_hWnd);
         buffer = manager->GetDoubleBuffer();
         // As a window does, the back buffer takes the size of the whole client area first.
@@ -54,9 +53,7 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        if (host.m_hWnd)
-            host.DestroyWindow();
-        ToolkitTest::TearDown();
+        HostWindowTest::TearDown();
     }
     static Gp::ARGB At(Gp::Bitmap* b, int x, int y)
     {
@@ -64,7 +61,6 @@ protected:
         b->GetPixel(x, y, &c);
         return c.GetValue() & 0xFFFFFF;
     }
-    plat::mfc::CWnd host;
     Drawable root { nullptr };
     std::unique_ptr<CGraphicsManager> manager;
     DoubleBuffer* buffer { nullptr };

@@ -1,6 +1,6 @@
 // The expand/collapse button: its text and arrow for each state, and the arrow's colour under
 // the pointer.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/graphics/DoubleBuffer.h"
@@ -23,12 +23,10 @@ class ToolkitExpandCollapse : public ToolkitTest {};
 TEST_F(ToolkitExpandCollapse, TextAndArrowFollowTheState)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    plat::HWND window = Plain(0, 0, 200, 30);
-    CGraphicsManager manager(window);
-    DoubleBuffer* buffer = manager.GetDoubleBuffer();
-    Drawable root(buffer);
-    root.SetRect(RECT { 0, 0, 200, 30 });
-    ASSERT_NE(buffer->GetGraphics(&root), nullptr);
+    WindowCanvas canvas(Plain(0, 0, 200, 30), 200, 30);
+    ASSERT_NE(canvas.Graphics(), nullptr);
+    plat::HWND window = canvas.window;
+    DoubleBuffer* buffer = canvas.buffer;
     int clicks = 0;
     ExpandCollapseButtonControl button(buffer, nullptr, [&] { ++clicks; });
     ASSERT_TRUE(button.CreateButton(window, plat::POINT { 0, 0 }, L"Show less", L"Show more", 5));

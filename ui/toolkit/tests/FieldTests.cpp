@@ -2,7 +2,7 @@
 // verdicts, the scroll bar's amounts, and a settings dialog holding every field kind, driven by
 // injected keys, characters and clicks, rendered to PNG and dumped.
 #include "GoldenPicture.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/AnnotatedComponents.h"
 #include "toolkit/components/ComboComponents.h"
@@ -76,21 +76,8 @@ public:
     int changes { 0 };
 };
 
-class ToolkitFields : public ToolkitTest {
+class ToolkitFields : public HostWindowTest<HostWindow> {
 protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        ResetScreenDpi();
-        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 300 },
-                                  nullptr, 0));
-    }
-    void TearDown() override
-    {
-        if (host.m_hWnd)
-            host.DestroyWindow();
-        ToolkitTest::TearDown();
-    }
     std::wstring Selection(plat::mfc::CEdit& edit)
     {
         int a = 0, b = 0;
@@ -98,7 +85,6 @@ protected:
         return std::to_wstring(a) + L"-" + std::to_wstring(b);
     }
 
-    HostWindow host;
     NavigationRecorder owner;
     std::vector<std::tuple<std::wstring, int, bool>> commits;
     EditCommit recordCommit = [this](const std::wstring& text, int reason) {

@@ -1,6 +1,6 @@
 // Lists driven the way a user drives them: keys and characters injected into the focused list,
 // run through the modal loop's message translation.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/controls/ListControls.h"
@@ -19,21 +19,12 @@ using namespace qelan::test;
 
 namespace {
 
-class ToolkitListKeys : public ToolkitTest {
+class ToolkitListKeys : public HostWindowTest<> {
 protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        ResetScreenDpi();
-        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 300 },
-                                  nullptr, 0));
-    }
     void TearDown() override
     {
         list.reset();
-        if (host.m_hWnd)
-            host.DestroyWindow();
-        ToolkitTest::TearDown();
+        HostWindowTest::TearDown();
     }
     ListBoxComponent& Make(ItemList items)
     {
@@ -57,7 +48,6 @@ protected:
         return items;
     }
 
-    plat::mfc::CWnd host;
     std::unique_ptr<ListBoxComponent> list;
     ItemsCallback selection;
 };

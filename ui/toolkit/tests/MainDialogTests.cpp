@@ -2,7 +2,7 @@
 // 144 dpi, the frame's parts and close button, expand and collapse, the pane walk, placement
 // texts, and the window factories' resource rule.
 #include "MainSample.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
@@ -24,37 +24,14 @@ using test::RunMainModal;
 
 using test::ExpectGoldens;
 
-class ToolkitMainDialog : public test::ToolkitTest {
+class ToolkitMainDialog : public test::MainDialogTest {
 protected:
-    void UseScreen(int dpi, int width, int height)
+    // A screen of `width` x `height` at `dpi` with a task bar of 40 pixels at the bottom.
+    static void UseScreen(int dpi, int width, int height)
     {
-        plat::ui::ScreenConfig screen;
-        screen.monitors[0].rect = plat::RECT { 0, 0, width, height };
-        screen.monitors[0].work = plat::RECT { 0, 0, width, height - 40 };
-        screen.monitors[0].dpi = static_cast<plat::UINT>(dpi);
-        plat::ui::ConfigureScreen(screen);
-        ResetScreenDpi();
-        InitializeMetrics(4);
+        test::UseScreen(plat::RECT { 0, 0, width, height }, plat::RECT { 0, 0, width, height - 40 }, dpi);
     }
-    void TearDown() override
-    {
-        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
-        ResetScreenDpi();
-        InitializeMetrics(4);
-        ToolkitTest::TearDown();
-    }
-    plat::RECT WindowRect(MainDialog& d)
-    {
-        plat::RECT r { 0, 0, 0, 0 };
-        plat::GetWindowRect(d.m_hWnd, &r);
-        return r;
-    }
-    plat::POINT PartCentre(MainDialog& d, int part)
-    {
-        plat::RECT w = WindowRect(d);
-        plat::RECT p = d.GetPartRect(part, w);
-        return plat::POINT { w.left + (p.left + p.right) / 2, w.top + (p.top + p.bottom) / 2 };
-    }
+    static plat::RECT WindowRect(MainDialog& d) { return test::WindowRect(d.m_hWnd); }
 };
 
 TEST_F(ToolkitMainDialog, CollapsedAndExpandedMatchGoldensAt96And144Dpi)

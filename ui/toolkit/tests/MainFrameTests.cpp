@@ -1,7 +1,7 @@
 // The main window's own frame as a user meets it: the logo's system menu, the close button of a
 // window that may not close, the wheel, and the caption parts of a window without logo.
 #include "MainSample.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Panes.h"
 #include "toolkit/graphics/Dpi.h"
@@ -16,21 +16,12 @@ namespace {
 using test::MainSample;
 using test::RunMainModal;
 
-class ToolkitMainFrame : public test::ToolkitTest {
+class ToolkitMainFrame : public test::MainDialogTest {
 protected:
-    void TearDown() override
-    {
-        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
-        ResetScreenDpi();
-        InitializeMetrics(4);
-        ToolkitTest::TearDown();
-    }
     static plat::LPARAM At(MainDialog& d, int part)
     {
-        plat::RECT w { 0, 0, 0, 0 };
-        plat::GetWindowRect(d.m_hWnd, &w);
-        plat::RECT p = d.GetPartRect(part, w);
-        return plat::MAKELPARAM(w.left + (p.left + p.right) / 2, w.top + (p.top + p.bottom) / 2);
+        plat::POINT p = PartCentre(d, part);
+        return plat::MAKELPARAM(p.x, p.y);
     }
     static void Press(MainDialog& d, plat::WPARAM downHit, plat::WPARAM upHit, plat::LPARAM at)
     {
@@ -123,12 +114,7 @@ TEST_F(ToolkitMainFrame, CloseButtonOfAWindowThatCannotCloseStaysDisabled)
 // each, down for a turn towards the user, whatever the size of the turn.
 TEST_F(ToolkitMainFrame, WheelScrollsByLinesOfTwentyFivePixels)
 {
-    plat::ui::ScreenConfig screen;
-    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 640 };
-    screen.monitors[0].work = plat::RECT { 0, 0, 800, 600 };
-    plat::ui::ConfigureScreen(screen);
-    ResetScreenDpi();
-    InitializeMetrics(4);
+    test::UseScreen(plat::RECT { 0, 0, 800, 640 }, plat::RECT { 0, 0, 800, 600 });
     ASSERT_GT(GetMetrics().scrollHeight, 0);
     plat::UINT lines = 0, chars = 0;
     if (!plat::SystemParametersInfoW(plat::SPI_GETWHEELSCROLLLINES, 0, &lines, 0))
@@ -138,10 +124,7 @@ TEST_F(ToolkitMainFrame, WheelScrollsByLinesOfTwentyFivePixels)
     ASSERT_GT(lines, 0u);
     MainSample sample;
     MainDialog& d = sample.Dialog();
-    RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true);
-        test::PumpModal();
+    test::RunExpanded(d, [&] {
         ASSERT_GT(d.VerticalScrollLimit(), static_cast<int>(2 * lines * 25));
         ASSERT_GT(d.HorizontalScrollLimit(), static_cast<int>(chars * 25));
         auto wheel = [&](int keys, int delta) {

@@ -2,7 +2,7 @@
 // and opens the owner's tooltip, the caption drags the window, the arrows walk pane to pane.
 #include "MainSample.h"
 #include "GoldenPicture.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
@@ -16,24 +16,15 @@
 namespace qelan {
 namespace {
 
+using test::CentreOf;
 using test::MainSample;
+using test::RestAt;
+using test::RunExpanded;
 using test::RunMainModal;
+using test::WindowRect;
 
-class ToolkitMainInput : public test::ToolkitTest {
+class ToolkitMainInput : public test::MainDialogTest {
 protected:
-    void TearDown() override
-    {
-        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
-        ResetScreenDpi();
-        InitializeMetrics(4);
-        ToolkitTest::TearDown();
-    }
-    static plat::RECT WindowRect(plat::HWND h)
-    {
-        plat::RECT r { 0, 0, 0, 0 };
-        plat::GetWindowRect(h, &r);
-        return r;
-    }
     // The centre of control `id` inside pane `pane` of the dialog, on the screen.
     static plat::POINT Centre(MainDialog& d, int pane, int id)
     {
@@ -41,23 +32,10 @@ protected:
         EXPECT_TRUE(plat::ui::ControlCentre(d.Pane(pane)->GetPaneControl()->m_hWnd, id, p)) << pane << "/" << id;
         return p;
     }
-    // Moves the pointer there and lets it rest long enough for a hover.
-    static void RestAt(plat::POINT p)
-    {
-        plat::ui::MouseMove(p);
-        test::PumpModal();
-        plat::ui::AdvanceClock(1);
-        test::PumpModal();
-    }
     static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
     void ExpectGoldensAt(MainDialog& d, const std::string& name)
     {
         test::ExpectGoldens(d.m_hWnd, m_root.tmp().string(), name);
-    }
-    static plat::POINT CentreOf(plat::HWND h)
-    {
-        plat::RECT r = WindowRect(h);
-        return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
     }
 };
 
@@ -65,10 +43,7 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
 {
     MainSample sample;
     MainDialog& d = sample.Dialog();
-    RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true); // the tiles of the lower tables show
-        test::PumpModal();
+    RunExpanded(d, [&] { // the tiles of the lower tables show
         auto* southWest = d.Pane(4);
         auto frameOf = [&](int position) {
             for (Component* c : southWest->Children())
@@ -93,10 +68,7 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
         RestAt(plat::POINT { Centre(d, 4, tile->GetControlId()).x + 5, Centre(d, 4, tile->GetControlId()).y });
         EXPECT_EQ(tile->OpenTooltip(), nullptr) << "a tile never opens its owner's tooltip";
         // The edit of a spinner tile opens its owner's tooltip and closes it when left.
-        Component* copies = nullptr;
-        for (Component* c : southWest->Children())
-            if (c->GetId() == 86)
-                copies = c;
+        Component* copies = test::ChildWithId(southWest, 86);
         ASSERT_NE(copies, nullptr);
         copies->SetName(L"Number of copies");
         RestAt(Centre(d, 4, 86 * 256 + 2));
@@ -105,10 +77,7 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
 
         // A named push button: its tooltip opens at the pointer, shows after half a second, and
         // the dialog stops repainting its frame while it is open.
-        Component* help = nullptr;
-        for (Component* c : d.Pane(1)->Children())
-            if (c->GetId() == 61)
-                help = c;
+        Component* help = test::ChildWithId(d.Pane(1), 61);
         ASSERT_NE(help, nullptr);
         help->SetName(L"Opens the help");
         plat::POINT at = Centre(d, 1, 61);
@@ -152,10 +121,7 @@ TEST_F(ToolkitMainInput, RollOverFrameTakesTheGapsAndGoesOutAfterItsTimer)
 {
     MainSample sample;
     MainDialog& d = sample.Dialog();
-    RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true);
-        test::PumpModal();
+    RunExpanded(d, [&] {
         RollOverControl* frame = nullptr;
         for (Component* c : d.Pane(4)->Children())
             if (auto* r = dynamic_cast<RollOverComponent*>(c); r && r->Position() == 68)
@@ -296,12 +262,7 @@ TEST_F(ToolkitMainInput, CaptionDragMovesTheWindowWithoutResizingIt)
 
 TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonBar)
 {
-    plat::ui::ScreenConfig screen;
-    screen.monitors[0].rect = plat::RECT { 0, 0, 1024, 640 };
-    screen.monitors[0].work = plat::RECT { 0, 0, 1024, 600 };
-    plat::ui::ConfigureScreen(screen);
-    ResetScreenDpi();
-    InitializeMetrics(4);
+    test::UseScreen(plat::RECT { 0, 0, 1024, 640 }, plat::RECT { 0, 0, 1024, 600 });
     const int v = GetMetrics().scrollHeight;
     ASSERT_GT(v, 0);
     MainSample sample;
@@ -379,12 +340,7 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
 // brought into view), the border is not dragged, and the picture shows the band at the limit.
 TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
 {
-    plat::ui::ScreenConfig screen;
-    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 1000 };
-    screen.monitors[0].work = plat::RECT { 0, 0, 800, 960 };
-    plat::ui::ConfigureScreen(screen);
-    ResetScreenDpi();
-    InitializeMetrics(4);
+    test::UseScreen(plat::RECT { 0, 0, 800, 1000 }, plat::RECT { 0, 0, 800, 960 });
     ASSERT_EQ(GetMetrics().scrollHeight, 0) << "only the width overflows";
     MainSample sample;
     MainDialog& d = sample.Dialog();
@@ -482,19 +438,11 @@ TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
 // the other bar.
 TEST_F(ToolkitMainInput, SmallAndNarrowWorkAreaScrollsBothWays)
 {
-    plat::ui::ScreenConfig screen;
-    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 640 };
-    screen.monitors[0].work = plat::RECT { 0, 0, 800, 600 };
-    plat::ui::ConfigureScreen(screen);
-    ResetScreenDpi();
-    InitializeMetrics(4);
+    test::UseScreen(plat::RECT { 0, 0, 800, 640 }, plat::RECT { 0, 0, 800, 600 });
     ASSERT_GT(GetMetrics().scrollHeight, 0);
     MainSample sample;
     MainDialog& d = sample.Dialog();
-    RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true);
-        test::PumpModal();
+    RunExpanded(d, [&] {
         ASSERT_GT(d.HorizontalOverflow(), 0);
         ScrollBarControl* down = d.Pane(12)->GetScrollBar(true);
         ScrollBarControl* across = d.Pane(12)->GetScrollBar(false);

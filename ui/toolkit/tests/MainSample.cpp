@@ -105,4 +105,14 @@ int RunMainModal(MainDialog& dialog, std::function<void()> script)
     return RunModalWith(dialog, [&dialog] { return dialog.ShowModal(); }, std::move(script));
 }
 
+int RunExpanded(MainDialog& dialog, std::function<void()> script)
+{
+    return RunMainModal(dialog, [&dialog, &script] {
+        PumpModal();
+        dialog.SetExpanded(true);
+        PumpModal();
+        script();
+    });
+}
+
 } // namespace qelan::test

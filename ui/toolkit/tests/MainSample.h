@@ -83,5 +83,7 @@ struct MainSample {
 
 // ShowModal of `dialog` with `script` run once inside its loop (see RunModal).
 int RunMainModal(MainDialog& dialog, std::function<void()> script);
+// RunMainModal with `script` run on the dialog shown, expanded and laid out again.
+int RunExpanded(MainDialog& dialog, std::function<void()> script);
 
 } // namespace qelan::test

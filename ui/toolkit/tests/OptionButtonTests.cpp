@@ -1,6 +1,6 @@
 // Radio buttons and check boxes: the tooltip of a radio's row while the pointer rests on it, and
 // the image each checked state shows.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/controls/ButtonControls.h"
@@ -30,21 +30,6 @@ protected:
         CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     }
 };
-
-plat::POINT CentreOf(plat::HWND h)
-{
-    plat::RECT r {};
-    plat::GetWindowRect(h, &r);
-    return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-}
-
-void RestAt(plat::POINT p)
-{
-    plat::ui::MouseMove(p);
-    PumpModal();
-    plat::ui::AdvanceClock(1);
-    PumpModal();
-}
 
 // Resting on a radio opens its row's tooltip; leaving it closes the tooltip. The radio's own look
 // does not change with the pointer.
@@ -78,12 +63,9 @@ TEST_F(ToolkitOptionButtons, RadioOpensAndClosesItsRowsTooltip)
 // left + 10 for a radio without a label, centred vertically.
 TEST_F(ToolkitOptionButtons, CheckedStateChoosesTheImage)
 {
-    plat::HWND window = Plain(0, 0, 120, 20);
-    CGraphicsManager manager(window);
-    DoubleBuffer* buffer = manager.GetDoubleBuffer();
-    Drawable root(buffer);
-    root.SetRect(RECT { 0, 0, 120, 20 });
-    ASSERT_NE(buffer->GetGraphics(&root), nullptr);
+    WindowCanvas canvas(Plain(0, 0, 120, 20), 120, 20);
+    ASSERT_NE(canvas.Graphics(), nullptr);
+    DoubleBuffer* buffer = canvas.buffer;
     struct Row {
         const char* what;
         bool radio, checked, labelled;
@@ -113,7 +95,7 @@ TEST_F(ToolkitOptionButtons, CheckedStateChoosesTheImage)
         other = load(r.offset == 0 ? 3 : 0);
         ASSERT_NE(want, nullptr);
         ASSERT_NE(other, nullptr);
-        buffer->GetGraphics(&root)->Clear(Gp::Color(0xFFFFFFFFu));
+        canvas.Graphics()->Clear(Gp::Color(0xFFFFFFFFu));
         std::unique_ptr<OptionButtonControl> control;
         if (r.radio)
             control = std::make_unique<RadioButtonControl>(buffer, nullptr, [] {});

@@ -1,6 +1,6 @@
 // The pane control's picture for each layout kind: which border lines and whether the header
 // band are drawn, seen in the pixels it paints.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/controls/DialogControls.h"
 
@@ -16,25 +16,6 @@ using namespace qelan;
 using namespace qelan::test;
 
 namespace {
-
-class PictureHost : public IDoubleBuffer {
-public:
-    void Present(IDraw*) override { }
-    void SetDrawingEnabled(bool) override { }
-    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
-    void Resize(IDraw*) override { }
-    void SaveToPng(const std::wstring&) override { }
-    Gp::ARGB At(int x, int y)
-    {
-        Gp::Color c;
-        m_bitmap.GetPixel(x, y, &c);
-        return c.GetValue();
-    }
-
-private:
-    Gp::Bitmap m_bitmap { 200, 100, Gp::PixelFormat32bppARGB };
-    Gp::Graphics m_graphics { &m_bitmap };
-};
 
 class ToolkitPaneControl : public ToolkitTest {};
 
@@ -59,7 +40,7 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
         { 14, true, true, true, true, true },
     };
     for (const Row& r : rows) {
-        PictureHost host;
+        BitmapHost host(200, 100);
         PaneControl pane(&host, nullptr, nullptr);
         ASSERT_TRUE(pane.Create(r.kind, plat::POINT { 0, 0 }, &parent, 100 + r.kind, 0));
         pane.SetRect(RECT { 0, 0, 200, 100 });
@@ -102,7 +83,7 @@ TEST_F(ToolkitPaneControl, PressedNotificationReachesTheParentWindow)
     plat::mfc::CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, L"ToolkitRecording", L"", plat::WS_POPUP | plat::WS_VISIBLE,
                                 RECT { 0, 0, 300, 200 }, nullptr, 0));
-    PictureHost host;
+    BitmapHost host(200, 100);
     PaneControl pane(&host, nullptr, nullptr);
     ASSERT_TRUE(pane.Create(7, plat::POINT { 0, 0 }, &parent, 5, 0));
     g_received.clear();

@@ -1,6 +1,6 @@
 // A settings row's label control: the state markers and stripe each row state shows, drawn as
 // soon as the state changes, and the label width held to its maximum.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/controls/DialogControls.h"
 
@@ -10,35 +10,6 @@ using namespace qelan;
 using namespace qelan::test;
 
 namespace {
-
-class RowHost : public IDoubleBuffer {
-public:
-    void Present(IDraw*) override { ++presented; }
-    void SetDrawingEnabled(bool) override { }
-    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
-    void Resize(IDraw*) override { }
-    void SaveToPng(const std::wstring&) override { }
-    Gp::ARGB At(int x, int y)
-    {
-        Gp::Color c;
-        m_bitmap.GetPixel(x, y, &c);
-        return c.GetValue();
-    }
-    // Whether any pixel of the rectangle differs from `colour`.
-    bool Marked(const Gp::RectF& r, Gp::ARGB colour)
-    {
-        for (int y = static_cast<int>(r.Y); y < static_cast<int>(r.Y + r.Height); ++y)
-            for (int x = static_cast<int>(r.X); x < static_cast<int>(r.X + r.Width); ++x)
-                if (At(x, y) != colour)
-                    return true;
-        return false;
-    }
-    int presented { 0 };
-
-private:
-    Gp::Bitmap m_bitmap { 300, 40, Gp::PixelFormat32bppARGB };
-    Gp::Graphics m_graphics { &m_bitmap };
-};
 
 class ToolkitRowLabel : public ToolkitTest {};
 
@@ -55,13 +26,13 @@ TEST_F(ToolkitRowLabel, EachStateShowsItsMarkerAtOnce)
     } rows[] = { { 0, false, false }, { 1, false, false }, { 2, true, false }, { 3, true, false },
                  { 4, true, true },   { 5, true, false },  { 6, false, false }, { 7, true, false } };
     for (const Row& r : rows) {
-        RowHost host;
+        BitmapHost host(300, 40);
         DialogControl label(&host, nullptr);
         label.SetRect(RECT { 0, 0, 300, 40 });
         label.SetState(r.state); // drawn and presented now, not at the next paint
         EXPECT_GE(host.presented, 1) << r.state;
         Gp::RectF marker = label.GetStateMarkerRect(RECT { 0, 0, 300, 40 });
-        EXPECT_EQ(host.Marked(marker, r.striped ? stripe : background), r.marker) << "state " << r.state;
+        EXPECT_EQ(host.Painted(marker, r.striped ? stripe : background), r.marker) << "state " << r.state;
         EXPECT_EQ(host.At(250, 20) == stripe, r.striped) << "state " << r.state;
         EXPECT_EQ(host.At(250, 0), background) << "the stripe leaves the top line";
     }
@@ -69,7 +40,7 @@ TEST_F(ToolkitRowLabel, EachStateShowsItsMarkerAtOnce)
 
 TEST_F(ToolkitRowLabel, LongLabelsMeasureAtMostTheMaximum)
 {
-    RowHost host;
+    BitmapHost host(300, 40);
     DialogControl label(&host, nullptr);
     label.SetLabelText(L"A label much longer than any label column should ever be allowed to grow", false);
     EXPECT_EQ(label.GetLabelWidth(), label.GetMaxLabelWidth());

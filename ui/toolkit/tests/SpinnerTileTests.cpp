@@ -1,7 +1,7 @@
 // The spinner tile of the main dialog: resting on its title strip opens the tile's tooltip,
 // leaving the tile closes it.
 #include "MainSample.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
@@ -12,30 +12,16 @@ namespace qelan {
 namespace {
 
 using test::MainSample;
-using test::RunMainModal;
+using test::RestAt;
 
 class ToolkitSpinnerTile : public test::ToolkitTest {};
-
-void RestAt(plat::POINT p)
-{
-    plat::ui::MouseMove(p);
-    test::PumpModal();
-    plat::ui::AdvanceClock(1);
-    test::PumpModal();
-}
 
 TEST_F(ToolkitSpinnerTile, TitleStripOpensTheTilesTooltip)
 {
     MainSample sample;
     MainDialog& d = sample.Dialog();
-    RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true);
-        test::PumpModal();
-        Component* copies = nullptr;
-        for (Component* c : d.Pane(4)->Children())
-            if (c->GetId() == 86)
-                copies = c;
+    test::RunExpanded(d, [&] {
+        Component* copies = test::ChildWithId(d.Pane(4), 86);
         ASSERT_NE(copies, nullptr);
         copies->SetName(L"Number of copies");
         plat::HWND background = plat::ui::FindVisibleControl(d.Pane(4)->GetPaneControl()->m_hWnd, 86 * 256 + 1);

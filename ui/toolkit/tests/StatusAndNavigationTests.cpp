@@ -2,7 +2,7 @@
 // picture against goldens) and the navigation bar (button placement and ids,
 // enabling, clicks, a refused bar).
 #include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/NavigationBar.h"
 #include "toolkit/components/Panes.h"
@@ -102,31 +102,26 @@ TEST_F(ToolkitStatusAndNavigation, StatusRowsKeepTheirLineCountEntriesAndDefault
 
 TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFromAnyThread)
 {
-    plat::mfc::CWnd window;
-    ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 700, 300 },
-                                nullptr, 0));
-    CGraphicalResourceManager::Create(nullptr);
-    auto graphics = std::make_unique<CGraphicsManager>(window.m_hWnd);
-    auto navigation = std::make_unique<CNavigationManager>(window.m_hWnd);
-    auto pane = std::make_unique<PaneComponent>(graphics->GetDoubleBuffer(), navigation.get(), 17, nullptr, 2, nullptr);
+    test::TablePane table;
+    ASSERT_TRUE(table.Created());
 
     ActionCallback clicks[4];
     std::map<int, ItemsActionCallback*> all {
         { 0, &clicks[0] }, { 1, &clicks[1] }, { 2, &clicks[2] }, { 3, &clicks[3] }, { 9, &clicks[0] }
     };
-    std::size_t before = pane->Children().size();
-    EXPECT_EQ(CreateNavigationBarComponent(pane.get(), 500, 40, all), nullptr) << "a refused position";
-    EXPECT_EQ(pane->Children().size(), before) << "a refused bar leaves no buttons in the pane";
+    std::size_t before = table.pane->Children().size();
+    EXPECT_EQ(CreateNavigationBarComponent(table.pane.get(), 500, 40, all), nullptr) << "a refused position";
+    EXPECT_EQ(table.pane->Children().size(), before) << "a refused bar leaves no buttons in the pane";
     EXPECT_EQ(CreateNavigationBarComponent(nullptr, 21, 40, all), nullptr);
 
-    INavigationBar* bar = CreateNavigationBarComponent(pane.get(), 21, 40, all);
+    INavigationBar* bar = CreateNavigationBarComponent(table.pane.get(), 21, 40, all);
     ASSERT_NE(bar, nullptr);
     auto* full = dynamic_cast<NavigationBarComponent*>(bar);
     INavigationBar* partial
-        = CreateNavigationBarComponent(pane.get(), 20, 41, { { 2, &clicks[2] }, { 3, &clicks[3] } });
+        = CreateNavigationBarComponent(table.pane.get(), 20, 41, { { 2, &clicks[2] }, { 3, &clicks[3] } });
     ASSERT_NE(partial, nullptr);
     auto* half = dynamic_cast<NavigationBarComponent*>(partial);
-    EXPECT_EQ(pane->Children().size(), before + 2 + 4 + 2) << "the buttons are the pane's children";
+    EXPECT_EQ(table.pane->Children().size(), before + 2 + 4 + 2) << "the buttons are the pane's children";
     EXPECT_EQ(half->Button(0), nullptr);
     EXPECT_EQ(half->Button(1), nullptr);
 
@@ -151,11 +146,11 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
 
     full->SetButtonEnabled(false,
                            1); // before the controls exist: applied on creation
-    full->Create(window.m_hWnd, area);
-    half->Create(window.m_hWnd, area);
+    full->Create(table.window.m_hWnd, area);
+    half->Create(table.window.m_hWnd, area);
     PumpModal();
     for (const Row& r : rows) {
-        plat::HWND h = plat::GetDlgItem(window.m_hWnd, r.id);
+        plat::HWND h = plat::GetDlgItem(table.window.m_hWnd, r.id);
         ASSERT_NE(h, nullptr) << r.id;
         plat::RECT placed { 0, 0, 0, 0 };
         plat::GetWindowRect(h, &placed);
@@ -182,16 +177,12 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
     EXPECT_FALSE(plat::IsWindowEnabled(full->Button(3)->GetControl()->m_hWnd));
 
     for (int id : { 40 * 256 + 1, 40 * 256 + 3, 41 * 256 + 3, 40 * 256 + 4 })
-        ASSERT_TRUE(plat::ui::ClickControl(window.m_hWnd, id));
+        ASSERT_TRUE(plat::ui::ClickControl(table.window.m_hWnd, id));
     PumpModal();
     EXPECT_EQ(clicks[0].calls, 1);
     EXPECT_EQ(clicks[1].calls, 0);
     EXPECT_EQ(clicks[2].calls, 2);
     EXPECT_EQ(clicks[3].calls, 0) << "a disabled button reports nothing";
-    pane.reset();
-    navigation.reset();
-    graphics.reset();
-    window.DestroyWindow();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What the media status row paints: its corner icon only in skin colours, the icons of the
 // items up to its maximum; and the illustration's pictures scaled by the horizontal factor
 // around the centre.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/StaticControls.h"
@@ -15,34 +15,7 @@ namespace {
 
 namespace Gp = plat::Gdiplus;
 
-// A drawing host over a plain bitmap.
-class PictureHost : public IDoubleBuffer {
-public:
-    void Present(IDraw*) override { }
-    void SetDrawingEnabled(bool) override { }
-    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
-    void Resize(IDraw*) override { }
-    void SaveToPng(const std::wstring&) override { }
-    Gp::ARGB At(int x, int y)
-    {
-        Gp::Color c;
-        m_bitmap.GetPixel(x, y, &c);
-        return c.GetValue() & 0xFFFFFF;
-    }
-    // Whether any pixel of the box differs from `colour`.
-    bool Painted(int left, int top, int width, int height, Gp::ARGB colour)
-    {
-        for (int y = top; y < top + height; ++y)
-            for (int x = left; x < left + width; ++x)
-                if (At(x, y) != colour)
-                    return true;
-        return false;
-    }
-
-private:
-    Gp::Bitmap m_bitmap { 400, 220 };
-    Gp::Graphics m_graphics { &m_bitmap };
-};
+using test::BitmapHost;
 
 class ToolkitStatusPicture : public test::ToolkitTest { };
 
@@ -53,7 +26,7 @@ TEST_F(ToolkitStatusPicture, MediaRowDrawsItsCornerIconOnlyInSkinColoursAndAtMos
     for (int mode : { 1, 2 }) {
         SCOPED_TRACE(mode);
         skin->SetColorMode(mode);
-        PictureHost host;
+        BitmapHost host(400, 220, BitmapHost::kRgb);
         MediaStatusControl media(&host, nullptr);
         media.SetRect(RECT { 0, 0, 300, 200 });
         media.SetIcon(3100); // 32 x 32, its top-right corner at (299, 0)
@@ -80,7 +53,7 @@ TEST_F(ToolkitStatusPicture, IllustrationScalesItsPictureAroundTheCentre)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.dpi);
         test::UseScreenDpi(r.dpi);
-        PictureHost host;
+        BitmapHost host(400, 220, BitmapHost::kRgb);
         IllustrationControl picture(&host, nullptr);
         picture.SetRect(RECT { 100, 50, 200, 150 }); // centre (150, 100)
         picture.SetImages({ 3046 });                 // 16 x 16

@@ -3,7 +3,7 @@
 // or ends renaming; a resize while renaming keeps the button's strip in view; focus loss ends it
 // without asking.
 #include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/controls/ButtonControls.h"
@@ -31,21 +31,8 @@ public:
     int answer { 1 };
 };
 
-class ToolkitTemplateRename : public test::ToolkitTest {
+class ToolkitTemplateRename : public test::HostWindowTest<plat::mfc::CWnd, 400, 100> {
 protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        ResetScreenDpi();
-        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 100 },
-                                  nullptr, 0));
-    }
-    void TearDown() override
-    {
-        if (host.m_hWnd)
-            host.DestroyWindow();
-        ToolkitTest::TearDown();
-    }
     static std::string Text(const RECT& r)
     {
         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
@@ -62,7 +49,6 @@ protected:
         plat::ui::Key(plat::VK_CONTROL, false);
         PumpModal();
     }
-    plat::mfc::CWnd host;
 };
 
 TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)

@@ -1,6 +1,6 @@
 // The passive and text-link controls and the dynamic text row: image fitting, the separator's
 // rule, link payloads, column fitting, and a dialog holding all of them, rendered and clicked.
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/DynamicText.h"
 #include "toolkit/components/Panes.h"
@@ -173,23 +173,9 @@ public:
     void Create(plat::HWND, const RECT&) override { }
 };
 
-// A drawing host over a plain bitmap.
-class BitmapHost : public IDoubleBuffer {
-public:
-    void Present(IDraw*) override { }
-    void SetDrawingEnabled(bool) override { }
-    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
-    void Resize(IDraw*) override { }
-    void SaveToPng(const std::wstring&) override { }
-
-private:
-    Gp::Bitmap m_bitmap { 400, 100 };
-    Gp::Graphics m_graphics { &m_bitmap };
-};
-
 TEST_F(ToolkitTextAndImage, PushButtonFamilyWidthsAndBorders)
 {
-    BitmapHost host;
+    BitmapHost host(400, 100);
     std::unique_ptr<Gp::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(11, 5, 0));
     auto measured = [&](const std::wstring& text) {
         Gp::RectF box;
@@ -236,7 +222,7 @@ TEST_F(ToolkitTextAndImage, PushButtonFamilyWidthsAndBorders)
 
 TEST_F(ToolkitTextAndImage, StatusRowsPlaceTheirRuns)
 {
-    BitmapHost host;
+    BitmapHost host(400, 100);
     ConsumableStatusControl consumable(&host, nullptr);
     consumable.LoadSkin();
     consumable.SetRect(RECT { 0, 0, 432, 80 });
@@ -274,7 +260,7 @@ TEST_F(ToolkitTextAndImage, StatusRowsPlaceTheirRuns)
 
 TEST_F(ToolkitTextAndImage, PaneHeaderTabs)
 {
-    BitmapHost host;
+    BitmapHost host(400, 100);
     Leafless pane;
     short selected = -1;
     auto* first = new PaneHeaderTabControl(&host, &pane, [&](short i) { selected = i; }, 3, L"");

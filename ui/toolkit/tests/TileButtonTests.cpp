@@ -2,7 +2,7 @@
 // named tile while the pointer is over it, the click on that icon, the highlight after a change
 // and the accessible name.
 #include "MainSample.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Panes.h"
@@ -13,17 +13,10 @@ namespace qelan {
 namespace {
 
 using test::MainSample;
-using test::RunMainModal;
+using test::RestAt;
 
 class ToolkitTileButton : public test::ToolkitTest {
 protected:
-    static void RestAt(plat::POINT p)
-    {
-        plat::ui::MouseMove(p);
-        test::PumpModal();
-        plat::ui::AdvanceClock(1);
-        test::PumpModal();
-    }
     static plat::POINT ScreenOf(plat::HWND h, int x, int y)
     {
         plat::POINT p { x, y };
@@ -50,10 +43,7 @@ TEST_F(ToolkitTileButton, InformationIconAndClicks)
 {
     MainSample sample;
     MainDialog& d = sample.Dialog();
-    RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true);
-        test::PumpModal();
+    test::RunExpanded(d, [&] {
         auto* tile = dynamic_cast<ToggleTileComponent*>(sample.tiles[1]); // "Colour"
         ASSERT_NE(tile, nullptr);
         TileButtonControl* control = tile->GetControl();

@@ -230,10 +230,7 @@ TEST_F(ToolkitTiles, CheckBoxInATileProposesAndMayBeRefused)
     ToolkitTest::SetUp();
     MainSample sample(true);
     MainDialog& d = sample.Dialog();
-    test::RunMainModal(d, [&] {
-        test::PumpModal();
-        d.SetExpanded(true);
-        test::PumpModal();
+    test::RunExpanded(d, [&] {
         auto* box = dynamic_cast<CheckBoxComponent*>(sample.checkBoxes[1]); // "Manual", unchecked
         ASSERT_NE(box, nullptr);
         plat::HWND pane = d.Pane(4)->GetPaneControl()->m_hWnd;
