@@ -3,6 +3,7 @@
 // second heap that the font engine allocates through.
 #include "frontends/cc/tests/AutomateHarness.h"
 #include "graphics/Vurn.h"
+#include "support/AutomateSection.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,33 +23,28 @@ public:
     uint32_t notify(int32_t, intptr_t, intptr_t) override { return 1024; }
 };
 
-// The layer's heap takes `layerHeap` bytes (`layerReserve` of them kept back), the font
-// engine's `fontHeap`; the automate answers memory shortage through `drain`.
+// The layer's heap takes `layerBytes` (`layerReserve` of them kept back), the font engine's
+// `fontBytes`; the automate answers memory shortage through `drain`.
 struct Section {
-    Section(int64_t layerHeap, int64_t layerReserve, int64_t fontHeap, DrainCallback drain = nullptr)
-        : layerCore(QzPdlMemoryManager::create(layerHeap, layerReserve, false))
-        , fontCore(QzPdlMemoryManager::create(fontHeap, 0, false))
+    Section(int64_t layerBytes, int64_t layerReserve, int64_t fontBytes, DrainCallback drain = nullptr)
+        : layerHeap(layerBytes, layerReserve, 1000000), fontCore(QzPdlMemoryManager::create(fontBytes, 0, false))
     {
-        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), layerMemory, layerCore.get());
         QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), fontMemory, fontCore.get());
-        list = DisplayListFactory::create(layerMemory, 32768, 1000000, "");
         owner = std::make_unique<Owner>(fontMemory, record, settings, drain);
-        layer = std::make_unique<Vurn>(list, layerMemory, owner.get());
+        layer = std::make_unique<Vurn>(list, layerHeap.mm, owner.get());
         layer->initialise();
     }
     ~Section()
     {
         layer.reset();
         owner.reset();
-        DisplayListFactory::release(list);
     }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
     int32_t fontHeapLeft() const { return fontCore->available(fontCore->defaultKind()); }
 
-    std::unique_ptr<QzPdlMemoryManager> layerCore, fontCore;
-    PtrOf<IMemoryManager> layerMemory, fontMemory;
-    IDisplayList* list { nullptr };
+    automatetest::ListHeap layerHeap;
+    std::unique_ptr<QzPdlMemoryManager> fontCore;
+    PtrOf<IMemoryManager> fontMemory;
+    IDisplayList* const list { layerHeap.list };
     harness::HostSettings settings;
     QzMessageRecord record;
     std::unique_ptr<Owner> owner;
