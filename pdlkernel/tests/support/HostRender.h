@@ -18,6 +18,15 @@ inline int runScript(const std::filesystem::path& dir)
         + (dir / "trace.txt").string() + " 2>" + (dir / "stderr.txt").string());
 }
 
+// Runs qelpdlrender on DIR/NAME.txt with its trace in DIR/NAME-trace.txt and its errors in
+// DIR/NAME-stderr.txt; answers the process's exit status.
+inline int runNamed(const std::filesystem::path& dir, const std::string& name)
+{
+    const auto quoted = [&](const std::string& file) { return "'" + (dir / file).string() + "'"; };
+    return plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + quoted(name + ".txt") + " "
+        + quoted(name + "-trace.txt") + " 2>" + quoted(name + "-stderr.txt"));
+}
+
 // Writes `script` to DIR/script.txt and runs it; `trace` receives DIR/trace.txt. Answers the
 // process's exit status.
 inline int runScript(const std::filesystem::path& dir, const std::string& script, std::string& trace)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <unistd.h>
 
@@ -29,6 +30,28 @@ struct TempDir {
         return p.string();
     }
 };
+
+// A file's text and what its reader answers for it.
+struct FileCase {
+    const char* name;
+    std::string text;
+    int result;
+};
+
+// Each case's text, written as NAME and read into a fresh record, gives its result; a file that
+// does not exist gives 1.
+template <typename Record>
+void expectReadResults(int (*read)(const std::string&, Record&), const char* name, std::span<const FileCase> cases)
+{
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Record f;
+        EXPECT_EQ(c.result, read(dir.write(name, c.text), f));
+    }
+    Record f;
+    EXPECT_EQ(1, read(std::string("/nonexistent/") + name, f));
+}
 
 std::string inkingFile(int functions, int samples, const std::string& extra = "")
 {
@@ -73,30 +96,23 @@ std::string blackUsage()
 
 TEST(HalftoneFileTest, InkingFileErrors)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        int result;
-    } const cases[] = {
+    const FileCase cases[] = {
         { "trailing characters after a number", "Inking functions number: 4x\n", 2 },
         { "table before the numbers", "Inking functions table: (1, 2)\n", 2 },
-        { "text after a closing parenthesis", "Inking functions number: 1\nsamples number: 2\n"
-                                             "Inking functions table: (0, 65535) extra\n", 2 },
-        { "a value with trailing characters", "Inking functions number: 1\nsamples number: 2\n"
-                                             "Inking functions table: (0, 655q5)\n", 2 },
+        { "text after a closing parenthesis",
+            "Inking functions number: 1\nsamples number: 2\n"
+            "Inking functions table: (0, 65535) extra\n",
+            2 },
+        { "a value with trailing characters",
+            "Inking functions number: 1\nsamples number: 2\n"
+            "Inking functions table: (0, 655q5)\n",
+            2 },
         { "no colon", "Inking functions number 4\n", 2 },
         { "colon first", ": 4\n", 2 },
         { "black ink usage table read over", inkingFile(1, 2, blackUsage()), 0 },
         { "good file with an unknown key", inkingFile(2, 3, "printer name: plotter\n"), 0 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        InkingFile f;
-        EXPECT_EQ(c.result, readInkingFunctionFile(dir.write("ink.txt", c.text), f));
-    }
-    InkingFile f;
-    EXPECT_EQ(1, readInkingFunctionFile("/nonexistent/ink.txt", f));
+    expectReadResults(readInkingFunctionFile, "ink.txt", cases);
 }
 
 std::string matrixFile(const char* colours[], int count)
@@ -137,27 +153,19 @@ TEST(HalftoneFileTest, DitheringFileBecomesThresholdMatrices)
 
 TEST(HalftoneFileTest, DitheringFileErrors)
 {
-    struct Case {
-        const char* name;
-        std::string text;
-        int result;
-    } const cases[] = {
+    const FileCase cases[] = {
         { "malformed cell", "dithering matrix height, width: 1, 2\ndithering matrix: (0,0) (0;1)\n", 2 },
-        { "continuation starting with a parenthesis", "dithering matrix height, width: 1, 2\n"
-                                                      "dithering matrix: (0,0)\n(0,1)\n", 2 },
+        { "continuation starting with a parenthesis",
+            "dithering matrix height, width: 1, 2\n"
+            "dithering matrix: (0,0)\n(0,1)\n",
+            2 },
         { "cell outside the tile", "dithering matrix height, width: 1, 2\ndithering matrix: (0,0) (3,1)\n", 2 },
         { "size that is not two numbers", "dithering matrix height, width: 1\n", 2 },
         { "matrix before its size", "black dithering matrix: (0,0)\n", 2 },
-        { "good one-cell black matrix", "BLACK dithering matrix height, width: 1, 1\nBlack Dithering Matrix: (0,0)\n", 0 },
+        { "good one-cell black matrix", "BLACK dithering matrix height, width: 1, 1\nBlack Dithering Matrix: (0,0)\n",
+            0 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        DitheringFile f;
-        EXPECT_EQ(c.result, readDitheringMatrixFile(dir.write("d.txt", c.text), f));
-    }
-    DitheringFile f;
-    EXPECT_EQ(1, readDitheringMatrixFile("/nonexistent/d.txt", f));
+    expectReadResults(readDitheringMatrixFile, "d.txt", cases);
 }
 
 } // namespace

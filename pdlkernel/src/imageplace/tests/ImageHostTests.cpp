@@ -3,6 +3,8 @@
 // one-, three- and four-plane strips. One-bit and contone ones: the scaler the job's scaling
 // method picks.
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
+#include "support/PbmPage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +21,8 @@ namespace fs = std::filesystem;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-struct Pbm {
-    uint32_t width { 0 }, height { 0 };
-    std::vector<uint8_t> rows;
-    int bit(uint32_t x, uint32_t y) const { return (rows[size_t(y) * ((width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1; }
-};
-
-// A P4 file as netpbm writes it (pnmtopnm copies any PBM into that form first).
-Pbm readPbm(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    Pbm p;
-    in >> magic >> p.width >> p.height;
-    in.get();
-    p.rows.resize(size_t((p.width + 7) / 8) * p.height);
-    in.read(reinterpret_cast<char*>(p.rows.data()), std::streamsize(p.rows.size()));
-    EXPECT_EQ(magic, "P4");
-    EXPECT_TRUE(in.good()) << path;
-    return p;
-}
+using pbmpage::Pbm;
+using pbmpage::readPbm;
 
 class ImageHost : public ::testing::Test {
 protected:
@@ -48,9 +32,7 @@ protected:
         const fs::path script = root.path() / (name + ".txt"), page = root.path() / (name + "-%d.pbm");
         std::ofstream(script) << "strip " << strip << "\ncolor-mode " << colourMode << "\noutput " << page.string()
                               << "\nsection emulation=7 resolution=300\ndata-file " << tif.string() << "\n";
-        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " "
-                      + q(root.path() / (name + "-trace.txt")) + " 2>" + q(root.path() / (name + "-stderr.txt"))),
-            0);
+        EXPECT_EQ(hostrender::runNamed(root.path(), name), 0);
         const fs::path first = root.path() / (name + "-1.pbm");
         EXPECT_TRUE(fs::exists(first)) << name;
         if (!fs::exists(first))
@@ -140,9 +122,7 @@ GreyPage renderWithMethod(const fs::path& dir, const fs::path& tif, int method, 
                           << "\nsection emulation=7 resolution=300 color=" << colourMode << (contone ? " dither=0" : "")
                           << "\ndata-file " << tif.string() << "\n";
     GreyPage page;
-    EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(trace) + " 2>"
-                  + q(dir / (name + "-stderr.txt"))),
-        0);
+    EXPECT_EQ(hostrender::runNamed(dir, name), 0);
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);)
         page.trace.push_back(line);

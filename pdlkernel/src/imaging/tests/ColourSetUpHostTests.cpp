@@ -1,6 +1,7 @@
 // The host's colour set-up through the kernel library in the stand-in host's own process: the
 // render call's profile list reaches images and vector colours (checked against transicc), and
 // the section's dithering method decides the dot pattern of images.
+#include "PageHost.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -20,29 +21,14 @@ namespace {
 const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
 const std::string kWide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
 
-class ColourSetUpHost : public ::testing::Test {
+class ColourSetUpHost : public imaginghost::PageHost {
 public:
-    plat::test::TempRoot root;
-
-    std::string file(const std::string& name) const { return (root.path() / name).string(); }
-    static std::string q(const std::string& s) { return "'" + s + "'"; }
-    void sh(const std::string& command) { ASSERT_EQ(plat::test::RunShell(command), 0) << command; }
-
     // Runs the script (its `output` line added) and answers the page as 8-bit RGB, w x h from
     // its top left.
     std::vector<uint8_t> render(const std::string& script, int w, int h)
     {
         std::ofstream(file("script.txt")) << "output " << file("page.tif") << "\n" << script;
-        fs::remove(file("page.tif"));
-        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
-                      + q(file("trace.txt")) + " 2>" + q(file("stderr.txt"))),
-            0);
-        if (!fs::exists(file("page.tif")))
-            return {};
-        sh("convert " + q(file("page.tif")) + " -alpha off -crop " + std::to_string(w) + "x" + std::to_string(h)
-            + "+0+0 -depth 8 rgb:" + q(file("page.rgb")));
-        std::ifstream in(file("page.rgb"), std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        return renderScript(w, h);
     }
 };
 
@@ -138,12 +124,7 @@ TEST_F(ColourSetUpHost, SectionDitheringMethodGivesTheDotPattern)
     const int inks[] = { 0, 1, 16, 17, 64, 100, 128, 200, 240, 254 };
     constexpr int kStripe = 8, kWidth = 32;
     const int stripes = int(std::size(inks)), h = kStripe * stripes;
-    std::string draw;
-    for (int s = 0; s < stripes; ++s)
-        draw += " -fill 'gray(" + std::to_string(255 - inks[s]) + ")' -draw 'rectangle 0," + std::to_string(s * kStripe) + " "
-            + std::to_string(kWidth - 1) + "," + std::to_string(s * kStripe + kStripe - 1) + "'";
-    sh("convert -size " + std::to_string(kWidth) + "x" + std::to_string(h) + " xc:white" + draw
-        + " -alpha off -colorspace Gray -depth 8 " + q(file("stripes.tif")));
+    writeStripes("stripes.tif", inks, kStripe, kWidth);
     std::string cell = "halftone-cell 4 4";
     for (int o : order)
         cell += " " + std::to_string(o);
@@ -203,12 +184,7 @@ TEST_F(ColourSetUpHost, ImagesFollowTheCellsCorrectedInkingFunction)
     const int inks[] = { 0, 16, 40, 63, 64, 100, 200, 255 };
     constexpr int kStripe = 16, kWidth = 32;
     const int stripes = int(std::size(inks)), h = kStripe * stripes;
-    std::string draw;
-    for (int s = 0; s < stripes; ++s)
-        draw += " -fill 'gray(" + std::to_string(255 - inks[s]) + ")' -draw 'rectangle 0," + std::to_string(s * kStripe) + " "
-            + std::to_string(kWidth - 1) + "," + std::to_string(s * kStripe + kStripe - 1) + "'";
-    sh("convert -size " + std::to_string(kWidth) + "x" + std::to_string(h) + " xc:white" + draw
-        + " -alpha off -colorspace Gray -depth 8 " + q(file("grey.tif")));
+    writeStripes("grey.tif", inks, kStripe, kWidth);
     sh("convert " + q(file("grey.tif")) + " -type TrueColor -depth 8 " + q(file("rgb.tif")));
     struct Case {
         int size, inked, mode, reduction;

@@ -1,6 +1,7 @@
 // Contone TIFF images through the kernel library in the stand-in host's own process: grey and RGB
 // pages equal the source as ImageMagick reads it, one-bit pages carry the source's ink in every
 // plane, and the page does not depend on the strip height.
+#include "PageHost.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ContoneHost : public ::testing::Test {
+class ContoneHost : public imaginghost::PageHost {
 public:
-    plat::test::TempRoot root;
-
-    std::string file(const std::string& name) const { return (root.path() / name).string(); }
-    static std::string q(const std::string& s) { return "'" + s + "'"; }
-    void sh(const std::string& command) { ASSERT_EQ(plat::test::RunShell(command), 0) << command; }
-    std::vector<uint8_t> bytes(const std::string& name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    }
-
     // Renders a TIFF section into page.tif (strips in `mode`, `strip` lines each); answers the
     // page as 8-bit RGB, width x height pixels from its top left.
     std::vector<uint8_t> render(const std::string& tif, int mode, int strip, int width, int height, int dither = 0,
@@ -41,15 +31,7 @@ public:
                << "\nsection emulation=7 resolution=300 dither=" << dither << " color=" << (colourSection ? mode : 0)
                << "\ndata-file " << file(tif) << "\n";
         script.close();
-        fs::remove(file("page.tif"));
-        const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
-            + q(file("trace.txt")) + " 2>" + q(file("stderr.txt")));
-        EXPECT_EQ(status, 0);
-        if (!fs::exists(file("page.tif")))
-            return {};
-        sh("convert " + q(file("page.tif")) + " -alpha off -crop " + std::to_string(width) + "x" + std::to_string(height)
-            + "+0+0 -depth 8 rgb:" + q(file("page.rgb")));
-        return bytes("page.rgb");
+        return renderScript(width, height);
     }
 };
 
@@ -294,50 +276,37 @@ public:
         std::ofstream(file("script.txt")) << "color-supported " << mode << "\ncolor-mode " << mode << "\nstrip " << strip
                                           << "\noutput " << file("page.tif") << "\nsection emulation=5 resolution=100 color="
                                           << mode << " dither=" << dither << "\ndata-file " << file("page.plt") << "\n";
-        fs::remove(file("page.tif"));
-        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
-                      + q(file("trace.txt")) + " 2>" + q(file("stderr.txt"))),
-            0);
-        if (!fs::exists(file("page.tif")))
-            return {};
-        sh("convert " + q(file("page.tif")) + " -alpha off -crop " + std::to_string(kRtlW) + "x" + std::to_string(kRtlH)
-            + "+100+200 -depth 8 rgb:" + q(file("page.rgb")));
-        return bytes("page.rgb");
+        return renderScript(kRtlW, kRtlH, 100, 200);
+    }
+
+    // The raster in one-bit planes of three and four inks and in RGB strips: channel c of pixel
+    // (x, y) is want(x, y, c) everywhere.
+    void expectColours(const std::string& data, int (*want)(int x, int y, int c))
+    {
+        for (int mode : { 1, 2, 4 }) {
+            SCOPED_TRACE(mode);
+            const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+            ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+            int wrong = 0;
+            for (int y = 0; y < kRtlH; ++y)
+                for (int x = 0; x < kRtlW; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != want(x, y, c);
+            EXPECT_EQ(wrong, 0);
+        }
     }
 };
 
 // Palette colours are full inks: every pixel shows its entry's colour in one-bit and RGB strips.
 TEST_F(RtlColourHost, PaletteRasterKeepsItsColours)
 {
-    const std::string data = paletteRaster();
-    for (int mode : { 1, 2, 4 }) {
-        SCOPED_TRACE(mode);
-        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
-        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
-        int wrong = 0;
-        for (int y = 0; y < kRtlH; ++y)
-            for (int x = 0; x < kRtlW; ++x)
-                for (int c = 0; c < 3; ++c)
-                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != ((paletteIndex(x, y) >> c) & 1 ? 255 : 0);
-        EXPECT_EQ(wrong, 0);
-    }
+    expectColours(paletteRaster(), [](int x, int y, int c) { return (paletteIndex(x, y) >> c) & 1 ? 255 : 0; });
 }
 
 // Four simple-colour planes print their colours on three- and four-ink pages alike.
 TEST_F(RtlColourHost, FourPlaneSimpleColour)
 {
-    const std::string data = fourPlaneRaster();
-    for (int mode : { 1, 2, 4 }) {
-        SCOPED_TRACE(mode);
-        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
-        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
-        int wrong = 0;
-        for (int y = 0; y < kRtlH; ++y)
-            for (int x = 0; x < kRtlW; ++x)
-                for (int c = 0; c < 3; ++c)
-                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != kFourPlaneRgb[fourPlaneBlock(x, y)][c];
-        EXPECT_EQ(wrong, 0);
-    }
+    expectColours(fourPlaneRaster(), [](int x, int y, int c) { return int(kFourPlaneRgb[fourPlaneBlock(x, y)][c]); });
 }
 
 // Colours by pixel: RGB strips hold them as sent; in one-bit planes (with black generation in four

@@ -859,37 +859,34 @@ TEST(StrokeGeometry, ThickDiagonalsPastColumn32768AreTheSameShape)
 
 TEST(StrokeGeometry, RoundPensFromTheirDiscs)
 {
-    {
+    // Rows first to last hold the runs.
+    struct Rows {
+        int32_t first, last;
+        const char* runs;
+    };
+    struct Case {
+        const char* what;
+        int32_t clipTop;
+        void (*draw)(ThinLineContext&);
+        std::vector<Rows> rows;
+    };
+    const Case cases[] = {
+        { "dot", 0, [](ThinLineContext& c) { roundDot(c, 10, 50, 50, 0x00030003); },
+            { { 9, 9, "50-50" }, { 10, 10, "49-51" }, { 11, 11, "50-50" }, { 12, 12, "" } } },
+        { "along a column", 0, [](ThinLineContext& c) { roundAlongColumn(c, 10, 20, 30, 0x00050005); },
+            { { 7, 7, "" }, { 8, 8, "29-31" }, { 11, 20, "28-32" }, { 22, 22, "29-31" }, { 23, 23, "" } } },
+        // A dot cut by the clip keeps the widths of its disc rows.
+        { "dot cut by the clip", 10, [](ThinLineContext& c) { roundDot(c, 10, 30, 30, 0x00070007); },
+            { { 9, 9, "" }, { 10, 10, "27-33" }, { 13, 13, "29-31" } } },
+    };
+    for (const Case& k : cases) {
         Page page(64, 32);
         StripTarget t = page.strip(0, 32);
-        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
-        roundDot(c, 10, 50, 50, 0x00030003);
-        EXPECT_EQ(page.runs(9), "50-50");
-        EXPECT_EQ(page.runs(10), "49-51");
-        EXPECT_EQ(page.runs(11), "50-50");
-        EXPECT_EQ(page.runs(12), "");
-    }
-    {
-        Page page(64, 32);
-        StripTarget t = page.strip(0, 32);
-        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
-        roundAlongColumn(c, 10, 20, 30, 0x00050005);
-        EXPECT_EQ(page.runs(7), "");
-        EXPECT_EQ(page.runs(8), "29-31");
-        for (int32_t row = 11; row <= 20; ++row)
-            EXPECT_EQ(page.runs(row), "28-32") << row;
-        EXPECT_EQ(page.runs(22), "29-31");
-        EXPECT_EQ(page.runs(23), "");
-    }
-    // A dot cut by the clip keeps the widths of its disc rows.
-    {
-        Page page(64, 32);
-        StripTarget t = page.strip(0, 32);
-        ThinLineContext c { &t, 10, 31, 1.0f, 64 };
-        roundDot(c, 10, 30, 30, 0x00070007);
-        EXPECT_EQ(page.runs(9), "");
-        EXPECT_EQ(page.runs(10), "27-33");
-        EXPECT_EQ(page.runs(13), "29-31");
+        ThinLineContext c { &t, k.clipTop, 31, 1.0f, 64 };
+        k.draw(c);
+        for (const Rows& r : k.rows)
+            for (int32_t row = r.first; row <= r.last; ++row)
+                EXPECT_EQ(page.runs(row), r.runs) << k.what << ", row " << row;
     }
     // Round diagonals stay within half the pen of the segment, cover both end discs and are
     // mirror images of each other.

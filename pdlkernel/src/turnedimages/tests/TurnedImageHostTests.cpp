@@ -1,6 +1,8 @@
 // Pages with images rendered by the stand-in host in turned and mirrored frames: what the page
 // shows equals the unturned page turned by ImageMagick, images and vectors alike.
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
+#include "support/PbmPage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +17,8 @@ namespace fs = std::filesystem;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-struct Pbm {
-    int width { 0 }, height { 0 };
-    std::vector<uint8_t> rows;
-    bool operator==(const Pbm&) const = default;
-};
-
-Pbm readPbm(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    Pbm p;
-    in >> magic >> p.width >> p.height;
-    in.get();
-    p.rows.resize(size_t((p.width + 7) / 8) * size_t(p.height));
-    in.read(reinterpret_cast<char*>(p.rows.data()), std::streamsize(p.rows.size()));
-    EXPECT_EQ(magic, "P4") << path;
-    return p;
-}
+using pbmpage::Pbm;
+using pbmpage::readPbm;
 
 // A grey page (as convert writes it: writing PBM costs it a large allocation per image) as a
 // one-bit page, dark pixels inked.
@@ -49,8 +35,8 @@ Pbm readPgmAsPbm(const fs::path& path)
     const size_t rowBytes = size_t((p.width + 7) / 8);
     p.rows.assign(rowBytes * size_t(p.height), 0);
     std::vector<char> row(size_t(p.width));
-    for (int y = 0; y < p.height && in.read(row.data(), std::streamsize(row.size())); ++y)
-        for (int x = 0; x < p.width; ++x)
+    for (uint32_t y = 0; y < p.height && in.read(row.data(), std::streamsize(row.size())); ++y)
+        for (uint32_t x = 0; x < p.width; ++x)
             if (int(uint8_t(row[size_t(x)])) * 2 < maxval)
                 p.rows[size_t(y) * rowBytes + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
     return p;
@@ -98,10 +84,7 @@ protected:
                  << (v.transform.empty() ? "" : "section-transform " + v.transform + " auto_shift=1\n")
                  << section.substr(eol + 1);
         text.close();
-        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " "
-                      + q(root.path() / (name + "-trace.txt")) + " 2>" + q(root.path() / (name + "-stderr.txt"))),
-            0)
-            << name;
+        EXPECT_EQ(hostrender::runNamed(root.path(), name), 0) << name;
         std::vector<fs::path> pages;
         for (size_t k = 1; k <= variants.size(); ++k) {
             pages.push_back(root.path() / (name + "-" + std::to_string(k) + ".pbm"));
@@ -214,7 +197,7 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
             const std::vector<fs::path> files = render(base, page.section, mode, variants);
             const std::vector<Pbm> got = cut(files), expected = turned(files[0]);
             ASSERT_EQ(got.size(), files.size());
-            ASSERT_GT(got[0].width, 40) << base;
+            ASSERT_GT(got[0].width, 40u) << base;
             ASSERT_TRUE(got[0] == expected[0]) << base;
             for (size_t k = 1; k < 12; ++k)
                 EXPECT_TRUE(got[k] == expected[k]) << variants[k].what;

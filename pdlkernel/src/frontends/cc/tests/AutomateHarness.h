@@ -8,6 +8,7 @@
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/include/QzAutomateRegistry.h"
 #include "kernel/include/QzPdlApi.h"
+#include "support/AutomateSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,25 +106,15 @@ inline uint32_t drainList(void* user) { return static_cast<IDisplayList*>(user)-
 // more, and ends the section with event 70.
 inline Run run(QzAutomateFactory factory, const std::string& data, const HostSettings& settings = {}, size_t block = 0)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64 << 20, 8 << 20, false));
-    PtrOf<IMemoryManager> mm;
-    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
-    IDisplayList* list = DisplayListFactory::create(mm, 32768, 1000000, "");
+    automatetest::ListHeap heap(64 << 20, 8 << 20, 1000000);
+    IDisplayList* list = heap.list;
     Run out;
     {
         HostSettings s = settings;
         InputBytes in;
         in.data = data;
         QzMessageRecord record;
-        QzAutomateArgs a;
-        a.blocks = &in;
-        a.memoryManager = mm;
-        a.host = answer;
-        a.record = &record;
-        a.user = &s;
-        a.drain = nullptr;
-        a.displayList = list;
-        std::unique_ptr<QuorbAutomate> automate(factory(a));
+        std::unique_ptr<QuorbAutomate> automate(factory(heap.args(&in, answer, &record, &s, nullptr)));
         automate->setHostCallback(answer);
         automate->setDisplayList(list);
         auto note = [&](uint32_t r) {
@@ -162,7 +153,6 @@ inline Run run(QzAutomateFactory factory, const std::string& data, const HostSet
             out.strokes.back().push_back(p);
         }
     }
-    DisplayListFactory::release(list);
     return out;
 }
 

@@ -26,11 +26,8 @@ class CCInterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core.reset(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
-        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
-        list = DisplayListFactory::create(mm, 32768, 1000000, "");
-        owner = std::make_unique<Owner>(mm, record, settings);
-        vurn = std::make_unique<CCVurn>(list, mm, owner.get());
+        owner = std::make_unique<Owner>(heap.mm, record, settings);
+        vurn = std::make_unique<CCVurn>(list, heap.mm, owner.get());
         vurn->initialise();
         interpreter = std::make_unique<CCInterpreter>(*vurn, *owner);
         decoder = std::make_unique<CCDecoder>(in, *owner);
@@ -43,7 +40,6 @@ protected:
         interpreter.reset();
         vurn.reset();
         owner.reset();
-        DisplayListFactory::release(list);
     }
     // Decodes the messages; the answers other than "more input" and the message codes posted.
     std::vector<uint32_t> feed(const std::string& bytes)
@@ -63,9 +59,8 @@ protected:
     }
 
     harness::HostSettings settings;
-    std::unique_ptr<QzPdlMemoryManager> core;
-    PtrOf<IMemoryManager> mm;
-    IDisplayList* list { nullptr };
+    automatetest::ListHeap heap { 16 << 20, 4 << 20, 1000000 };
+    IDisplayList* const list { heap.list };
     QzMessageRecord record;
     std::unique_ptr<Owner> owner;
     std::unique_ptr<CCVurn> vurn;

@@ -13,6 +13,7 @@
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
+#include "support/AutomateSection.h"
 
 #include <gtest/gtest.h>
 
@@ -102,24 +103,11 @@ class DwfFrontend : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core.reset(QzPdlMemoryManager::create(64 << 20, 32 << 20, false));
-        ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-        host.list = DisplayListFactory::create(mm, 32768, 48 << 20, "");
+        ASSERT_EQ(heap.created, 1);
+        host.list = heap.list;
     }
-    void TearDown() override { DisplayListFactory::release(host.list); }
 
-    QzAutomateArgs args()
-    {
-        QzAutomateArgs a;
-        a.blocks = &blocks;
-        a.memoryManager = mm;
-        a.host = answer;
-        a.record = &record;
-        a.user = &host;
-        a.drain = drainList;
-        a.displayList = host.list;
-        return a;
-    }
+    QzAutomateArgs args() { return heap.args(&blocks, answer, &record, &host, drainList); }
 
     // Steps until the end of the document; the first error ends the run too unless
     // `throughErrors` (the kernel goes on stepping after an error that leaves the section).
@@ -142,11 +130,7 @@ protected:
         for (int guard = 0; guard < 10000; ++guard) {
             const uint32_t r = automate->step();
             out.results.push_back(r);
-            if (r & 0x100) {
-                out.messages.push_back(record.code);
-                if (record.code == 158)
-                    out.sizes.emplace_back(record.payloadWord(0), record.payloadWord(1));
-            }
+            automatetest::notePosted(r, record, out.messages, out.sizes);
             if (r != 0 && r != 0x100 && (!throughErrors || r == 1 || !(r & qzstep::kErrorMask)))
                 break;
         }
@@ -154,8 +138,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<QzPdlMemoryManager> core;
-    PtrOf<IMemoryManager> mm;
+    automatetest::ListHeap heap { 64 << 20, 32 << 20, 48 << 20 };
     Host host;
     NoBlocks blocks;
     QzMessageRecord record;
@@ -428,7 +411,7 @@ TEST_F(DwfFrontend, SeekableSectionOfTheKernelIsRead)
         SectionPil pil;
         pil.bytes = document;
         pil.chunk = chunk;
-        QzFileInputStream file(core.get());
+        QzFileInputStream file(heap.core.get());
         ASSERT_TRUE(file.valid());
         file.attach(&pil);
         QzAutomateArgs a = args();
@@ -487,7 +470,7 @@ PtrOf<IGraphicalElt> make(GraphicalEltFactory& factory, const ElementShape& s)
 
 TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
 {
-    GraphicalEltFactory factory(nullptr, mm);
+    GraphicalEltFactory factory(nullptr, heap.mm);
     struct Case {
         ElementShape shape;
         bool made;
@@ -571,15 +554,15 @@ TEST_F(DwfFrontend, PixelsRefusedAreAskedForAgainWhenTheHostFreesMemory)
     for (bool frees : { true, false }) {
         SCOPED_TRACE(frees);
         Hog hog;
-        hog.mm = mm.raw();
+        hog.mm = heap.mm.raw();
         hog.frees = frees;
         g_hog = &hog;
         QzAutomateArgs a = args();
         a.drain = drainHog;
         MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
         std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(a, QEL_BIN_DIR, &input));
-        GraphicalEltFactory factory(automate.get(), mm);
-        for (void* b; (b = mm->allocate(256 << 10)) != nullptr;)
+        GraphicalEltFactory factory(automate.get(), heap.mm);
+        for (void* b; (b = heap.mm->allocate(256 << 10)) != nullptr;)
             hog.blocks.push_back(b);
         ASSERT_FALSE(hog.blocks.empty());
         PtrOf<IGraphicalElt> element = make(factory, { "Image", 512, 512, "BGRA", "PLANE" });
@@ -587,14 +570,14 @@ TEST_F(DwfFrontend, PixelsRefusedAreAskedForAgainWhenTheHostFreesMemory)
         EXPECT_EQ(hog.drains, 1);
         element.release();
         for (void* b : hog.blocks)
-            mm->deallocate(b);
+            heap.mm->deallocate(b);
         g_hog = nullptr;
     }
 }
 
 TEST_F(DwfFrontend, ImageDescriptionChangesWithoutItsPixels)
 {
-    GraphicalEltFactory factory(nullptr, mm);
+    GraphicalEltFactory factory(nullptr, heap.mm);
     PtrOf<IGraphicalElt> element = make(factory, { "Image", 10, 4, "CMY", "PLANE" });
     ASSERT_TRUE(element);
     PtrOf<IRasterBuffer> raster;

@@ -2,6 +2,7 @@
 // in a process of their own) and by hp2xx at the same resolution: the ink boxes agree within a
 // pen width and each ink set lies, to 95 % at least, within the other dilated by a pen width.
 // A page that sets its own size (PS) is placed the same whatever the host's default page size.
+#include "InkBitmap.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Bitmap {
-    int width { 0 }, height { 0 };
-    std::vector<uint8_t> ink; // one byte per pixel
-    bool at(int x, int y) const { return ink[size_t(y) * size_t(width) + size_t(x)] != 0; }
-};
-
-Bitmap readPbm(const fs::path& path)
-{
-    Bitmap b;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    in >> magic >> b.width >> b.height;
-    in.get();
-    const size_t rowBytes = size_t(b.width + 7) / 8;
-    std::vector<uint8_t> row(rowBytes);
-    b.ink.assign(size_t(b.width) * size_t(b.height), 0);
-    for (int y = 0; y < b.height && magic == "P4"; ++y) {
-        in.read(reinterpret_cast<char*>(row.data()), std::streamsize(rowBytes));
-        for (int x = 0; x < b.width; ++x)
-            b.ink[size_t(y) * size_t(b.width) + size_t(x)] = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
-    }
-    return b;
-}
+using inkmap::Bitmap;
+using inkmap::Box;
+using inkmap::inkBox;
+using inkmap::readPbm;
 
 // Our page, a landscape sheet with plotter x across it and y up from its lower edge, seen as
 // hp2xx draws the plot: the two pictures share their lower-left corner.
@@ -74,20 +56,6 @@ Bitmap dilate(const Bitmap& b, int r)
                 for (int d = std::max(0, y - r); d <= std::min(b.height - 1, y + r); ++d)
                     out.ink[size_t(d) * size_t(b.width) + size_t(x)] = 1;
     return out;
-}
-
-struct Box {
-    int x0 { 1 << 30 }, y0 { 1 << 30 }, x1 { -1 }, y1 { -1 };
-};
-Box inkBox(const Bitmap& b)
-{
-    Box box;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            if (b.at(x, y))
-                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x),
-                box.y1 = std::max(box.y1, y);
-    return box;
 }
 
 // Share of a's ink inside b.

@@ -8,6 +8,7 @@
 #include "kernel/QzPdlMemoryManager.h"
 
 #include "plat/test/TempRoot.h"
+#include "support/AutomateSection.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,10 @@ protected:
         int32_t dither = 0)
     {
         Outcome out;
-        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64 << 20, 32 << 20, false));
-        PtrOf<IMemoryManager> mm;
-        EXPECT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+        automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
+        EXPECT_EQ(heap.created, 1);
         Host host;
-        host.list = DisplayListFactory::create(mm, 32768, 48 << 20, "");
+        host.list = heap.list;
         host.budget = budget;
         host.dither = dither;
         if (colourMode >= 0) {
@@ -119,16 +119,9 @@ protected:
         }
         MemoryInput input(section);
         QzMessageRecord record;
-        QzAutomateArgs args;
-        args.blocks = &input;
-        args.memoryManager = mm;
-        args.host = answer;
-        args.record = &record;
-        args.user = &host;
-        args.drain = drainList;
-        args.displayList = host.list;
         {
-            std::unique_ptr<QuorbAutomate> automate(createQuorbJFIF(args));
+            std::unique_ptr<QuorbAutomate> automate(
+                createQuorbJFIF(heap.args(&input, answer, &record, &host, drainList)));
             EXPECT_EQ(automate->checkIntegrity(), 0u);
             automate->setDisplayList(host.list);
             automate->notify(84, 0, 0);
@@ -136,11 +129,7 @@ protected:
             for (int guard = 0; guard < 1000000; ++guard) {
                 const uint32_t r = automate->step();
                 out.results.push_back(r);
-                if (r & 0x100) {
-                    out.messages.push_back(record.code);
-                    if (record.code == 158)
-                        out.sizes.emplace_back(record.payloadWord(0), record.payloadWord(1));
-                }
+                automatetest::notePosted(r, record, out.messages, out.sizes);
                 if ((r & 1) && !input.release(block))
                     break;
             }
@@ -149,7 +138,6 @@ protected:
             host.list->lastOption(173, out.resolutionY);
             out.elements = host.list->elementText();
         }
-        DisplayListFactory::release(host.list);
         return out;
     }
 

@@ -69,6 +69,28 @@ protected:
             EXPECT_EQ(l.rfind("error", 0), std::string::npos) << l;
     }
 
+    // The section renders without errors as `count` pages, each the reference at its top left.
+    void expectPages(int emulation, int resolution, const fs::path& data, size_t count, const Pbm& reference,
+        const std::string& what)
+    {
+        std::vector<Pbm> pages;
+        expectClean(render(emulation, resolution, data, pages));
+        ASSERT_EQ(pages.size(), count);
+        for (const Pbm& page : pages)
+            expectPage(page, reference, what);
+    }
+
+    // A section of the image twice in a row, as DIR/NAME.
+    fs::path twice(const std::vector<uint8_t>& image, const std::string& name)
+    {
+        std::vector<uint8_t> bytes = image;
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        const fs::path section = root.path() / name;
+        std::ofstream(section, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return section;
+    }
+
     // A bilevel page as a TIFF and as a PBM.
     fs::path bilevel(uint32_t width, uint32_t height, uint32_t seed, fs::path& pbm)
     {
@@ -115,12 +137,7 @@ TEST_F(RasterHost, TiffPagesEqualTheirSource)
     sh("tiffcp -c g4 -t -w 64 -l 64 " + q(src) + " " + q(g4));
     sh("tiffcp -c lzw -B -r 10 " + q(src) + " " + q(lzw));
     sh("tiffcp " + q(g4) + " " + q(lzw) + " " + q(both));
-    std::vector<Pbm> pages;
-    expectClean(render(7, 300, both, pages));
-    ASSERT_EQ(pages.size(), 2u);
-    const Pbm reference = source(pbm);
-    for (const Pbm& page : pages)
-        expectPage(page, reference, "tiff page");
+    expectPages(7, 300, both, 2, source(pbm), "tiff page");
 }
 
 // A seekable section is read where the decoder asks, nothing kept: a grey image whose directory
@@ -260,17 +277,7 @@ TEST_F(RasterHost, CalsImagesEqualImageMagick)
     const fs::path cals = root.path() / "x.cal", back = root.path() / "back.pbm";
     sh("convert " + q(pbm) + " cals:" + q(cals));
     sh("convert cals:" + q(cals) + " pbm:" + q(back));
-    auto bytes = readBytes(cals.string());
-    const auto once = bytes;
-    bytes.insert(bytes.end(), once.begin(), once.end());
-    const fs::path section = root.path() / "two.cal";
-    std::ofstream(section, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    std::vector<Pbm> pages;
-    expectClean(render(1, 200, section, pages));
-    ASSERT_EQ(pages.size(), 2u);
-    const Pbm reference = source(back);
-    for (const Pbm& page : pages)
-        expectPage(page, reference, "cals page");
+    expectPages(1, 200, twice(readBytes(cals.string()), "two.cal"), 2, source(back), "cals page");
 }
 
 // A header whose first record ends in CR LF carries a TIFF image after the byte 26; a plain CALS
@@ -336,16 +343,7 @@ TEST_F(RasterHost, C4TilesEqualTheSource)
     le(14, end, 4);
     image.insert(image.end(), table.begin(), table.end());
     image.insert(image.end(), data.begin(), data.end());
-    std::vector<uint8_t> bytes = image;
-    bytes.insert(bytes.end(), image.begin(), image.end());
-    const fs::path section = root.path() / "two.c4";
-    std::ofstream(section, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    std::vector<Pbm> pages;
-    expectClean(render(3, 200, section, pages));
-    ASSERT_EQ(pages.size(), 2u);
-    const Pbm reference = source(pbm);
-    for (const Pbm& page : pages)
-        expectPage(page, reference, "c4 page");
+    expectPages(3, 200, twice(image, "two.c4"), 2, source(pbm), "c4 page");
 }
 
 // Grey and RGB TIFFs with dithering at interpretation keep their tones in every colour mode:

@@ -85,6 +85,19 @@ protected:
         return sh("convert " + q(plain) + " -alpha off -colorspace sRGB -type TrueColor -depth 8 rgb:-");
     }
 
+    // The file renders at 300 dpi as `want` (its width x height pixels as 8-bit RGB) within
+    // `tolerance`; screened on a one-bit page, its mean ink follows `want` band by band.
+    void expectPageAndScreen(const fs::path& file, int emulation, const std::string& want, uint32_t width,
+        uint32_t height, int tolerance = 0)
+    {
+        const Rendered r = render(file, emulation);
+        ASSERT_EQ(r.status, 0) << r.stderrText;
+        EXPECT_LE(largestDifference(r, want, width, height), tolerance);
+        const Rendered screened = render(file, emulation, 0, " dither=1");
+        ASSERT_EQ(screened.status, 0) << screened.stderrText;
+        EXPECT_LT(screenedDifference(screened, want, width, height), 0.1);
+    }
+
     // Largest difference of a channel between the page's top left and the reference.
     static int largestDifference(const Rendered& page, const std::string& want, uint32_t width, uint32_t height)
     {
@@ -249,12 +262,7 @@ TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
         const std::string want = modelled(sh("convert " + q(plain) + " -alpha off -endian MSB -depth " + depth
                                                  + (cmyk ? " cmyk:-" : " -colorspace sRGB -type TrueColor rgb:-")),
             c.model);
-        const Rendered r = render(out);
-        ASSERT_EQ(r.status, 0) << r.stderrText;
-        EXPECT_LE(largestDifference(r, want, w, h), c.tolerance);
-        const Rendered screened = render(out, 7, 0, " dither=1");
-        ASSERT_EQ(screened.status, 0) << screened.stderrText;
-        EXPECT_LT(screenedDifference(screened, want, w, h), 0.1);
+        expectPageAndScreen(out, 7, want, w, h, c.tolerance);
     }
 }
 
@@ -331,19 +339,14 @@ TEST_F(RealFiles, JpegPagesEqualDjpegsDecoding)
         const fs::path jpeg = root.path() / "case.jpg";
         sh(std::string("cjpeg ") + c.options + " " + q(ppm) + " > " + q(jpeg));
         at300Dpi(jpeg);
-        const Rendered r = render(jpeg, 15);
         if (c.refusal) {
+            const Rendered r = render(jpeg, 15);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.pages, 0);
             EXPECT_NE(r.stderrText.find(c.refusal), std::string::npos) << r.stderrText;
             continue;
         }
-        ASSERT_EQ(r.status, 0) << r.stderrText;
-        const std::string want = reference(jpeg, true);
-        EXPECT_EQ(largestDifference(r, want, w, h), 0);
-        const Rendered screened = render(jpeg, 15, 0, " dither=1");
-        ASSERT_EQ(screened.status, 0) << screened.stderrText;
-        EXPECT_LT(screenedDifference(screened, want, w, h), 0.1);
+        expectPageAndScreen(jpeg, 15, reference(jpeg, true), w, h);
     }
 }
 

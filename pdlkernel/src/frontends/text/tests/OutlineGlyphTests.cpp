@@ -1,7 +1,7 @@
 // Outline glyphs rendered band by band within the raster budget and placed as one-bit image
 // elements, and the text colour handed to the display list.
-#include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/text/OutlineText.h"
+#include "frontends/text/tests/OutlineSection.h"
 
 #include <gtest/gtest.h>
 
@@ -13,52 +13,18 @@
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using outlinetest::kFont;
 
-class Owner final : public QuorbAutomate {
-public:
-    Owner(PtrOf<IMemoryManager> mm, QzMessageRecord& record, harness::HostSettings& settings)
-        : QuorbAutomate(nullptr, std::move(mm), harness::answer, &record, &settings, nullptr)
+// The display list on a heap of its own; the font engine and the glyph bands on another. User
+// points are page pixels, as the text page sets them up.
+struct Section : outlinetest::Section {
+    Section() : outlinetest::Section(64 << 20, 8 << 20, 16 << 20)
     {
-    }
-    uint32_t step() override { return 0; }
-    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 1024; }
-};
-
-// The display list on a heap of its own; the font engine and the glyph bands on another.
-struct Section {
-    Section()
-        : core(QzPdlMemoryManager::create(64 << 20, 8 << 20, false))
-        , fontCore(QzPdlMemoryManager::create(16 << 20, 0, false))
-    {
-        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), memory, core.get());
-        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), fontMemory, fontCore.get());
-        list = DisplayListFactory::create(memory, 32768, 1000000, "");
-        owner = std::make_unique<Owner>(fontMemory, record, settings);
-        layer = std::make_unique<Vurn>(list, memory, owner.get());
-        layer->initialise();
-        // User points are page pixels, as the text page sets them up.
         AffinMatrix device;
         device.set(0, 1, 0, 1, 0, 0);
         layer->setDeviceMatrix(device);
         layer->setPhysicalMatrix(device);
     }
-    ~Section()
-    {
-        text.reset();
-        layer.reset();
-        owner.reset();
-        DisplayListFactory::release(list);
-    }
-    int32_t fontHeapLeft() const { return fontCore->available(fontCore->defaultKind()); }
-
-    std::unique_ptr<QzPdlMemoryManager> core, fontCore;
-    PtrOf<IMemoryManager> memory, fontMemory;
-    IDisplayList* list { nullptr };
-    harness::HostSettings settings;
-    QzMessageRecord record;
-    std::unique_ptr<Owner> owner;
-    std::unique_ptr<Vurn> layer;
     std::unique_ptr<OutlineText> text;
 };
 

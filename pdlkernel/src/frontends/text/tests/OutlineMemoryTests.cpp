@@ -1,58 +1,23 @@
 // The outline-font engine's memory comes from the kernel's memory manager through the automate:
 // it is charged to the heap and given back, and a host that cannot free memory when the heap is
 // short latches the font status until the next section.
-#include "frontends/cc/tests/AutomateHarness.h"
 #include "frontends/text/OutlineText.h"
+#include "frontends/text/tests/OutlineSection.h"
 #include "graphics/FontAbort.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using outlinetest::kFont;
 
 uint32_t g_drainAnswer = 0;
 uint32_t drain(void*) { return g_drainAnswer; }
 
-class Owner final : public QuorbAutomate {
-public:
-    Owner(PtrOf<IMemoryManager> mm, QzMessageRecord& record, harness::HostSettings& settings)
-        : QuorbAutomate(nullptr, std::move(mm), harness::answer, &record, &settings, drain)
-    {
-    }
-    uint32_t step() override { return 0; }
-    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 1024; }
-};
-
 // The layer and its display list on a roomy heap; the automate the font engine allocates through
 // on a heap of `fontHeap` bytes.
-struct Section {
-    explicit Section(int64_t fontHeap)
-        : layerCore(QzPdlMemoryManager::create(16 << 20, 4 << 20, false))
-        , fontCore(QzPdlMemoryManager::create(fontHeap, 0, false))
-    {
-        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), layerMemory, layerCore.get());
-        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), fontMemory, fontCore.get());
-        list = DisplayListFactory::create(layerMemory, 32768, 1000000, "");
-        owner = std::make_unique<Owner>(fontMemory, record, settings);
-        layer = std::make_unique<Vurn>(list, layerMemory, owner.get());
-        layer->initialise();
-    }
-    ~Section()
-    {
-        layer.reset();
-        owner.reset();
-        DisplayListFactory::release(list);
-    }
-    int32_t fontHeapLeft() const { return fontCore->available(fontCore->defaultKind()); }
-
-    std::unique_ptr<QzPdlMemoryManager> layerCore, fontCore;
-    PtrOf<IMemoryManager> layerMemory, fontMemory;
-    IDisplayList* list { nullptr };
-    harness::HostSettings settings;
-    QzMessageRecord record;
-    std::unique_ptr<Owner> owner;
-    std::unique_ptr<Vurn> layer;
+struct Section : outlinetest::Section {
+    explicit Section(int64_t fontHeap) : outlinetest::Section(16 << 20, 4 << 20, fontHeap, drain) { }
 };
 
 TEST(OutlineMemory, TheEngineIsChargedToTheHeapAndGivesItBack)

@@ -240,26 +240,11 @@ TEST(AsciiPage, CornerCodesPlaceTheFirstCell)
 // The automate's answer to the kernel's integrity check, which bypasses a section unless 0.
 uint32_t integrity(QzAutomateFactory factory, harness::HostSettings s)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
-    PtrOf<IMemoryManager> mm;
-    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
-    IDisplayList* list = DisplayListFactory::create(mm, 32768, 1000000, "");
+    automatetest::ListHeap heap(16 << 20, 4 << 20, 1000000);
     harness::InputBytes in;
     QzMessageRecord record;
-    QzAutomateArgs a;
-    a.blocks = &in;
-    a.memoryManager = mm;
-    a.host = harness::answer;
-    a.record = &record;
-    a.user = &s;
-    a.displayList = list;
-    uint32_t r = 0;
-    {
-        std::unique_ptr<QuorbAutomate> automate(factory(a));
-        r = automate->checkIntegrity();
-    }
-    DisplayListFactory::release(list);
-    return r;
+    std::unique_ptr<QuorbAutomate> automate(factory(heap.args(&in, harness::answer, &record, &s, nullptr)));
+    return automate->checkIntegrity();
 }
 
 TEST(AsciiPage, ClipSmallerThanACellEjectsAtEveryLine)
@@ -278,23 +263,13 @@ TEST(AsciiPage, ClipSmallerThanACellEjectsAtEveryLine)
 // and sent the event.
 std::pair<float, float> columnsAfterEvent(int32_t event, const harness::HostSettings& changed)
 {
-    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
-    PtrOf<IMemoryManager> mm;
-    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
-    IDisplayList* list = DisplayListFactory::create(mm, 32768, 1000000, "");
+    automatetest::ListHeap heap(16 << 20, 4 << 20, 1000000);
     harness::HostSettings s = asciiHost();
     harness::InputBytes in;
     in.data = "I";
     QzMessageRecord record;
-    QzAutomateArgs a;
-    a.blocks = &in;
-    a.memoryManager = mm;
-    a.host = harness::answer;
-    a.record = &record;
-    a.user = &s;
-    a.displayList = list;
     {
-        std::unique_ptr<QuorbAutomate> automate(createQuorbASC(a));
+        std::unique_ptr<QuorbAutomate> automate(createQuorbASC(heap.args(&in, harness::answer, &record, &s, nullptr)));
         s = changed;
         automate->notify(event, 0, 0);
         in.limit = in.data.size();
@@ -302,7 +277,7 @@ std::pair<float, float> columnsAfterEvent(int32_t event, const harness::HostSett
         automate->notify(70, 0, 0);
     }
     float c0 = 1e9f, c1 = -1e9f;
-    std::istringstream words(list->elementText());
+    std::istringstream words(heap.list->elementText());
     for (std::string w; words >> w;) {
         if (w != "M" && w != "D")
             continue;
@@ -311,7 +286,6 @@ std::pair<float, float> columnsAfterEvent(int32_t event, const harness::HostSett
         const float column = std::strtof(xy.c_str() + xy.find(',') + 1, nullptr);
         c0 = std::min(c0, column), c1 = std::max(c1, column);
     }
-    DisplayListFactory::release(list);
     return { c0, c1 };
 }
 
