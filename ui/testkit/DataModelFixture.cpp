@@ -1,8 +1,10 @@
 #include "DataModelFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "plat/Registry.h"
 #include "plat/Spooler.h"
@@ -18,6 +20,49 @@ namespace {
 
 using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
 using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+
+// The temporary folder when the process started, before a test's root took TMPDIR over.
+const fs::path g_startTemp = [] {
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : temp;
+}();
+
+// The folder every printer of the process loads the data-model library from: the deliverables'
+// library and log library, and the back-channel stand-in beside them (links to the built files).
+// The data model finds its siblings beside the first library of its name the process loaded,
+// and keeps that library: printers with and without a connection load the same one. The folder
+// goes when the process ends.
+class DataModelFolder {
+public:
+    DataModelFolder()
+    {
+        std::string name = (g_startTemp / "qel-datamodel-XXXXXX").string();
+        if (!::mkdtemp(name.data()))
+            throw std::runtime_error("no data-model folder");
+        m_path = name;
+        fs::create_symlink(fs::path(QEL_BIN_DIR) / "qelkpx2dm.so", m_path / "qelkpx2dm.so");
+        fs::create_symlink(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", m_path / "qelkpx2log.so");
+        fs::create_symlink(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", m_path / "qelkpx2bccom.so");
+    }
+    ~DataModelFolder()
+    {
+        std::error_code ec;
+        if (!std::getenv("QEL_KEEP_TEST_ROOT"))
+            fs::remove_all(m_path, ec);
+    }
+    DataModelFolder(const DataModelFolder&) = delete;
+    DataModelFolder& operator=(const DataModelFolder&) = delete;
+
+    static const fs::path& Path()
+    {
+        static const DataModelFolder folder;
+        return folder.m_path;
+    }
+
+private:
+    fs::path m_path;
+};
 
 } // namespace
 
@@ -39,7 +84,7 @@ DataModelPrinter::DataModelPrinter(const std::wstring& model, const BeforeLoad& 
         = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml"));
     if (beforeLoad)
         beforeLoad(printer);
-    Load(printer, QEL_BIN_DIR, false);
+    Load(printer, false);
 }
 
 DataModelPrinter::DataModelPrinter(const std::wstring& model, const std::wstring& host)
@@ -58,23 +103,19 @@ DataModelPrinter::DataModelPrinter(const std::wstring& model, const std::wstring
                 != plat::ERROR_SUCCESS)
             throw std::runtime_error("no host name");
     }
-    const fs::path folder = m_root.path() / "drv";
-    fs::create_directories(folder);
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2dm.so", folder / "qelkpx2dm.so");
-    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", folder / "qelkpx2bccom.so");
-    Load(printer, folder, true);
+    Load(printer, true);
 }
 
 DataModelPrinter::DataModelPrinter(const Existing& existing)
 {
     if (plat::InitStore() != 0)
         throw std::runtime_error("no store");
-    Load(existing.printer, QEL_BIN_DIR, false);
+    Load(existing.printer, false);
 }
 
-void DataModelPrinter::Load(const std::wstring& printer, const fs::path& folder, bool connect)
+void DataModelPrinter::Load(const std::wstring& printer, bool connect)
 {
-    const std::wstring path = plat::FromUtf8((folder / "qelkpx2dm.dll").string());
+    const std::wstring path = plat::FromUtf8((DataModelFolder::Path() / "qelkpx2dm.dll").string());
     m_library = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!m_library)
         throw std::runtime_error("qelkpx2dm did not load");

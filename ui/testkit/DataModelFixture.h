@@ -1,6 +1,7 @@
 #pragma once
 // A printer of a shipped model on a platform root of the test's own, and the data-model library
-// loaded by path as its callers load it: the printer configuration and print settings from the
+// loaded by path as its callers load it, from one folder of the process's own with the
+// back-channel stand-in beside it: the printer configuration and print settings from the
 // printer's default DEVMODE.
 #include <filesystem>
 #include <functional>
@@ -22,9 +23,9 @@ public:
 
     // model: the name of a settings document in data/printers ("QW7000").
     explicit DataModelPrinter(const std::wstring& model, const BeforeLoad& beforeLoad = {});
-    // A printer whose host name is `host`, connected through the back-channel stand-in (loaded
-    // beside a copy of the data-model library); the stand-in answers from the fixture printers
-    // of QEL_BCCOM_STANDIN_FIXTURES.
+    // A printer whose host name is `host`, connected through the back-channel stand-in beside the
+    // data-model library; the stand-in answers from the fixture printers of
+    // QEL_BCCOM_STANDIN_FIXTURES.
     DataModelPrinter(const std::wstring& model, const std::wstring& host);
     // A printer that is there already, by the name its callers give ("\\host\printer" of a
     // print server); the test's root holds nothing of it.
@@ -52,7 +53,7 @@ public:
     static std::vector<std::wstring> ShippedModels();
 
 private:
-    void Load(const std::wstring& printer, const std::filesystem::path& folder, bool connect);
+    void Load(const std::wstring& printer, bool connect);
 
     plat::test::TempRoot m_root;
     plat::HMODULE m_library { nullptr };

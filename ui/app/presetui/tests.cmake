@@ -1,6 +1,7 @@
 # The preset presenters, cards and list, the job templates and the template window against the
 # data model of shipped printers, with the built text manager and the English texts; the cards,
-# the list and the template window drawn headless and compared with goldens.
+# the list and the template window drawn headless and compared with goldens; the finishing
+# presets of a printer connected through the back-channel stand-in.
 qel_test(qelui_presetui_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
@@ -9,19 +10,9 @@ qel_test(qelui_presetui_tests THREADED
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetRulesTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetCardTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qel_uitestkit_dialog qelui_dialog qelplat_store_testsupport qelplat_store
-  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
-target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
-  ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
-
-# The finishing presets of a printer connected through the back-channel stand-in. A program of
-# its own: the data-model library is loaded from a folder beside the stand-in, and a process
-# keeps the first library of that name it loaded.
-qel_test(qelui_presetui_connected_tests THREADED
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FinishingPresetTests.cpp
   LIBS qel_uitestkit_app qel_uitestkit qel_uitestkit_dialog qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file
     qelkpx2bccom_standin)
-target_include_directories(qelui_presetui_connected_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests)
+target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
+  ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)

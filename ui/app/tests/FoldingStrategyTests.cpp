@@ -22,17 +22,6 @@ using ui_test::DataModelPrinter;
 
 constexpr int kFolder = 3;
 
-class FixturePrinters : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const auto folder = std::filesystem::path(QEL_SOURCE_DIR) / "datamodel" / "roots" / "tests" / "printers";
-        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", folder.c_str(), 1);
-    }
-    void TearDown() override { ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES"); }
-};
-[[maybe_unused]] ::testing::Environment* const g_fixtures = ::testing::AddGlobalTestEnvironment(new FixturePrinters);
-
 bool UsePrinterDefaults(Model& model, bool on)
 {
     SettingStrategy* defaults = model.GetStrategy(L"usePrinterDefaults");
@@ -73,7 +62,46 @@ int FallbackFinisher(const std::wstring& model)
     return 9;
 }
 
-class FoldingOnModels : public ::testing::TestWithParam<std::wstring> {};
+// The stand-in answers from the fixture printers while a suite runs.
+class FixturePrinters : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const auto folder = std::filesystem::path(QEL_SOURCE_DIR) / "datamodel" / "roots" / "tests" / "printers";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", folder.c_str(), 1);
+    }
+    static void TearDownTestSuite() { ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES"); }
+};
+
+std::vector<std::wstring> FoldProgramNames(const DataModelPrinter& printer)
+{
+    std::vector<std::wstring> names;
+    for (const vexa::IFoldProgram* p :
+        printer.NewSettings()->GetFinishingSettings()->getFoldProgram()->getAllowedValues())
+        names.emplace_back(p->getName());
+    return names;
+}
+
+// Printers with and without a connection share one process in any order, as this program's
+// tests do: a connected printer after a plain one, or after another connected one, still
+// reaches the stand-in and lists the fixture printer's fold programs.
+TEST_F(FixturePrinters, PrintersWithAndWithoutAConnectionInOneProcess)
+{
+    const std::wstring din = L"DIN fold";
+    for (const wchar_t* model : { L"QW7000", L"RMX1050" }) {
+        SCOPED_TRACE(plat::ToUtf8(model));
+        {
+            DataModelPrinter plain(model);
+            const std::vector<std::wstring> names = FoldProgramNames(plain);
+            EXPECT_EQ(std::count(names.begin(), names.end(), din), 0);
+        }
+        DataModelPrinter connected(model, L"folder");
+        const std::vector<std::wstring> names = FoldProgramNames(connected);
+        EXPECT_EQ(std::count(names.begin(), names.end(), din), 1);
+    }
+}
+
+class FoldingOnModels : public FixturePrinters, public ::testing::WithParamInterface<std::wstring> { };
 
 TEST_P(FoldingOnModels, FoldProgramsFoldingAndOutputDelivery)
 {

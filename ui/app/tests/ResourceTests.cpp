@@ -31,10 +31,19 @@ bool UiLibraryLoaded() { return plat::GetModuleHandleW(L"qelkpx2ui.dll") != null
 const char* const kOwnProcess
     = "a UI library folder is loaded already: run this test in a process of its own (as ctest does)";
 
+// The text manager reads the documents beside the first text manager the process holds, and
+// where it was built by GCC an earlier test's copy may stay loaded after its last FreeLibrary.
+bool TextManagerLoaded() { return plat::GetModuleHandleW(L"qelkpx2kvr.so") != nullptr; }
+
+const char* const kTextManagerLoaded
+    = "the text manager is loaded already: run this test in a process of its own (as ctest does)";
+
 TEST(ResourceManager, TextsFollowTheLanguageAndMissingKeysAreEmpty)
 {
     if (UiLibraryLoaded())
         GTEST_SKIP() << kOwnProcess;
+    if (TextManagerLoaded())
+        GTEST_SKIP() << kTextManagerLoaded;
     UiFolder folder(true);
     Destroy destroy;
     folder.WriteLanguage("FR_FR", { { "text.general.units", "Unites" } });
@@ -57,6 +66,8 @@ TEST(ResourceManager, DestroyedInstanceIsMadeAgainWithItsIconTable)
 {
     if (UiLibraryLoaded())
         GTEST_SKIP() << kOwnProcess;
+    if (TextManagerLoaded())
+        GTEST_SKIP() << kTextManagerLoaded;
     UiFolder folder(true);
     Destroy destroy;
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });
@@ -85,8 +96,8 @@ TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
     Destroy destroy;
     if (UiLibraryLoaded())
         GTEST_SKIP() << kOwnProcess;
-    if (plat::GetModuleHandleW(L"qelkpx2kvr.so"))
-        GTEST_SKIP() << "the text manager is loaded already: run this test in a process of its own (as ctest does)";
+    if (TextManagerLoaded())
+        GTEST_SKIP() << kTextManagerLoaded;
     UiFolder folder(false);
     {
         std::ofstream bad(folder.path() / "qelkpx2kvr.so");
@@ -108,6 +119,8 @@ TEST(ResourceManager, DestroyWaitsForAnotherThreadsLease)
 {
     if (UiLibraryLoaded())
         GTEST_SKIP() << kOwnProcess;
+    if (TextManagerLoaded())
+        GTEST_SKIP() << kTextManagerLoaded;
     UiFolder folder(true);
     Destroy destroy;
     folder.WriteLanguage("EN_US", { { "text.general.units", "Units" } });

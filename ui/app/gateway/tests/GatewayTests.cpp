@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -694,11 +695,41 @@ TEST_F(GatewayTest, MessageBoxes)
         EXPECT_EQ(boxes[0].text, L"Text");
         EXPECT_EQ(boxes[0].type, row.type);
     }
-    // Kind 0 is the library's own warning box, not a system box; it answers 1 whatever happens.
-    plat::ui::ClearRecords();
-    EXPECT_EQ(gateway->ShowMessageBox(0, L"Caption", L"Text", 0), 1);
+    gateway->Release();
+}
+
+// A driver script for the windows a test opens, named by QEL_UI_SCRIPT while the object lives.
+class UiScript {
+public:
+    UiScript(const fs::path& file, const std::string& lines)
+    {
+        std::ofstream(file) << lines;
+        ::setenv("QEL_UI_SCRIPT", file.c_str(), 1);
+    }
+    ~UiScript() { ::unsetenv("QEL_UI_SCRIPT"); }
+    UiScript(const UiScript&) = delete;
+    UiScript& operator=(const UiScript&) = delete;
+};
+
+// Kind 0 is the library's own warning box, not a system box: it is shown with the caption and
+// the text, the run's driver script starts in it, and it answers 1. Without a skin pack (none
+// lies beside the test program) the box is not built and nothing is shown; with one it is a
+// modal window that waits for its answer.
+TEST_F(GatewayTest, TheLibrarysWarningBoxIsShownAndAnswersOne)
+{
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    const fs::path tree = m_root.tmp() / "box.txt";
+    auto* gateway = new CMorvui();
+    {
+        UiScript script(m_root.tmp() / "box.script", "dump " + tree.string() + "\nclickpart 1 50 50\n");
+        EXPECT_EQ(gateway->ShowMessageBox(0, L"Caption", L"Text", 0), 1);
+    }
     EXPECT_TRUE(plat::ui::ShownBoxes().empty());
     gateway->Release();
+    std::ifstream in(tree);
+    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(shown.find("\"Caption\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("name=\"Text\""), std::string::npos) << shown;
 }
 
 TEST_F(GatewayTest, ADriverDialogThatCannotBeBuiltFails)
@@ -764,13 +795,11 @@ TEST(GatewayLibrary, LoadsAndGivesAGateway)
 TEST(GatewayLibrary, OpensTheDriverDialogInAProgramOfAnotherFolder)
 {
     ui_test::DataModelPrinter printer(L"QW7000");
-    const std::filesystem::path script = std::filesystem::temp_directory_path() / "cancel.script";
-    std::ofstream(script) << "clickpart 21 94 51\n";
-    ::setenv("QEL_UI_SCRIPT", script.c_str(), 1);
+    UiScript script(std::filesystem::temp_directory_path() / "cancel.script", "clickpart 21 94 51\n");
     LoadedGateway library(L"qelkpx2ui.so");
     ASSERT_NE(library.gateway, nullptr);
-    EXPECT_EQ(library.gateway->OpenDriverUI(printer.NewSettings(), printer.Config(), nullptr, 0), morvui_result::Cancelled);
-    ::unsetenv("QEL_UI_SCRIPT");
+    EXPECT_EQ(
+        library.gateway->OpenDriverUI(printer.NewSettings(), printer.Config(), nullptr, 0), morvui_result::Cancelled);
 }
 
 } // namespace
