@@ -8,4 +8,5 @@ qelui_dialog_library(qelui_accounting FOLDERS accounting
     ${CMAKE_CURRENT_LIST_DIR}/AccountingWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PasswordPrintPresenter.cpp
   LIBS qelui_dialog
-  PRIVATE_LIBS ${OPENSSL_CRYPTO_LIBRARY})
+  PRIVATE_LIBS ${OPENSSL_CRYPTO_LIBRARY}
+  TEST_LIBS qelui_dialogwindows)

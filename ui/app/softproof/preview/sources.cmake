@@ -8,4 +8,5 @@ qelui_dialog_library(qelui_preview FOLDERS softproof/preview
     ${CMAKE_CURRENT_LIST_DIR}/ThumbnailFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThumbnailSettings.cpp
   LIBS qelui_proofview qelui_dialog
-  PRIVATE_LIBS TIFF::TIFF)
+  PRIVATE_LIBS TIFF::TIFF
+  TEST_LIBS qelui_dialogwindows)

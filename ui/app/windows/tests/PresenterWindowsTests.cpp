@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "PresenterFake.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
@@ -222,5 +222,5 @@ TEST_F(PresenterWindows, SoftProofRestrictionsReachPresetCards)
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace
