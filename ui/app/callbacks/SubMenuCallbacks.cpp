@@ -1,6 +1,6 @@
 #include "callbacks/SubMenuCallbacks.h"
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "callbacks/OptionsMenuWindows.h"
 #include "core/UiLog.h"

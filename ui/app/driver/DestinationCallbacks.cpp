@@ -1,6 +1,6 @@
 #include "driver/DestinationCallbacks.h"
 
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "device/PivtrayConfig.h"

@@ -14,6 +14,7 @@
 #include "toolkit/components/Widget.h"
 #include "plat/Window.h"
 #include "settings/SettingChangeNotifier.h"
+#include "windows/DialogHost.h"
 #include "windows/DiscreteChoice.h"
 
 class Model;
@@ -63,7 +64,7 @@ struct TileLoadContext {
 // at it. Null where no control started the action.
 using Anchor = const qelan::ActionEvent*;
 
-class MorvuiPresenter : public vexa::ISettingChangeNotifiable {
+class MorvuiPresenter : public vexa::ISettingChangeNotifiable, public DialogHost {
 public:
     // The change callback of a list window (owned by the presenter while the window is the last
     // one opened).
@@ -93,7 +94,7 @@ public:
     virtual void OnChangesApplied() = 0;
     // Rewrites the tile of a setting from the current settings. Tile state: 0 not enabled,
     // 1 enabled and refreshed after a change, 2 enabled and refreshed otherwise.
-    virtual void UpdateTile(const std::wstring& name, bool enabled, bool afterChange);
+    void UpdateTile(const std::wstring& name, bool enabled, bool afterChange) override;
 
     // -1 for state 0; otherwise refreshes the tile that shows the state (if any) and gives 0.
     int RefreshTileById(int stateId);
@@ -108,16 +109,17 @@ public:
     // Replaces (and deletes) the card stored under the name.
     void SetPresetCard(const std::wstring& name, PresetCard* card);
     PresetCard* FindPresetCard(const std::wstring& name) const;
+    bool DisablePresetCard(const std::wstring& name) override;
 
     // Tiles. AddTile takes the tile over; a tile it replaces is deleted.
     void AddTile(const std::wstring& name, MorvuiTile* tile);
-    MorvuiTile* FindTile(const std::wstring& name) const;
+    MorvuiTile* FindTile(const std::wstring& name) const override;
     const std::map<std::wstring, MorvuiTile*>& GetTiles() const { return m_tiles; }
     // The tile that shows a setting ("cutSize" for "cutMethod"), else the name itself.
     std::wstring ResolveTileAlias(const std::wstring& name) const;
     void MarkTileFirstItem(const std::wstring& name);
 
-    int GetMode() const { return m_mode; }
+    int GetMode() const override { return m_mode; }
     Model* GetModel() const { return m_model; }
     MorvuiDialog* GetDialog() const { return m_dialog; }
     std::wstring GetNotApplicableText() const;
@@ -136,15 +138,15 @@ public:
     void StopStatusUpdate();
 
     // Queries of the model.
-    bool IsFoldingActive() const;
+    bool IsFoldingActive() const override;
     bool HasFoldingChoice() const;
-    bool IsFolderAssistantActive() const;
-    bool IsUsePrinterDefaultsOn() const;
+    bool IsFolderAssistantActive() const override;
+    bool IsUsePrinterDefaultsOn() const override;
     bool HasAccountingInfo() const;
     bool IsAccountingComplete() const;
     bool IsAccountingDownloadRunning() const;
     int GetConnectOption1() const;
-    int GetConnectOption2() const;
+    int GetConnectOption2() const override;
     bool GetUserConfigValue() const;
     bool IsExpanded() const;
     void Expand();
@@ -178,15 +180,15 @@ public:
         const DynamicValue& companion2);
     void ApplySettingText(const std::wstring& name, const wchar_t* text, Anchor anchor);
     void CreateChangeHandler(const std::wstring& name, const std::map<SettingStrategy*, int>& changes, Anchor anchor);
-    void VerifyDependencies(const std::wstring& name);
+    void VerifyDependencies(const std::wstring& name) override;
     void UpdateTileAndComposite(const std::wstring& name);
     void UpdateLayoutTiles();
     void UpdateStampingTile();
     void ReloadAllTiles(Model* model);
     void RefreshPresetOf(const std::wstring& name);
-    void RefreshPresetTile(const std::wstring& group);
+    void RefreshPresetTile(const std::wstring& group) override;
     void SyncPresetModel(const std::wstring& presetName, bool reset, bool apply);
-    void RefreshLayoutPreset();
+    void RefreshLayoutPreset() override;
     void RefreshImagePreset();
     void RefreshFinishingPreset();
     bool IsTileApplicable(const std::wstring& name) const;
@@ -225,9 +227,9 @@ public:
     // The names the contradiction check uses: the preset card of a setting's preset group is
     // brought up to date, an overruled setting's tile is marked, a restore is done (the pending
     // change handler reports the commit through OnChangesApplied afterwards).
-    void SyncPresetOfSetting(const std::wstring& name) { RefreshPresetOf(name); }
-    void HighlightTile(const std::wstring& name) { MarkTileFirstItem(name); }
-    void OnSettingWindowApplied() {}
+    void SyncPresetOfSetting(const std::wstring& name) override { RefreshPresetOf(name); }
+    void HighlightTile(const std::wstring& name) override { MarkTileFirstItem(name); }
+    void OnValuesRestored() override { }
 
     // Texts and icons of the model's language.
     std::wstring Text(const std::wstring& key) const;

@@ -11,7 +11,7 @@
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "devicewin/InkDetailsPresenter.h"
 #include "devicewin/QualityWindowPresenter.h"
