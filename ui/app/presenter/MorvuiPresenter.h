@@ -14,7 +14,7 @@
 #include "toolkit/components/Widget.h"
 #include "plat/Window.h"
 #include "settings/SettingChangeNotifier.h"
-#include "windows/DialogHost.h"
+#include "presetui/PresetHost.h"
 #include "windows/DiscreteChoice.h"
 
 class Model;
@@ -60,11 +60,7 @@ struct TileLoadContext {
     int column { 0 };
 };
 
-// The placement record of the control that started an action; windows that follow are placed
-// at it. Null where no control started the action.
-using Anchor = const qelan::ActionEvent*;
-
-class MorvuiPresenter : public vexa::ISettingChangeNotifiable, public DialogHost {
+class MorvuiPresenter : public vexa::ISettingChangeNotifiable, public PresetHost {
 public:
     // The change callback of a list window (owned by the presenter while the window is the last
     // one opened).
@@ -82,14 +78,15 @@ public:
     virtual int Run() = 0;
     virtual void HandleTextSettingChange(const std::wstring& name, const wchar_t* text, Anchor anchor);
     // companion 1 is the new dynamic entry, companion 2 the one shown before; a null text: none.
-    virtual void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1 = 0,
-        const wchar_t* companionText1 = nullptr, int companionId2 = 0, const wchar_t* companionText2 = nullptr);
+    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1 = 0,
+        const wchar_t* companionText1 = nullptr, int companionId2 = 0,
+        const wchar_t* companionText2 = nullptr) override;
     // A setting window has changed a setting; nothing here.
     virtual void OnSettingUpdated(const std::wstring& name);
-    virtual void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) = 0;
-    virtual void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) = 0;
-    virtual void RefreshAllTiles();
-    virtual void TakeValueSnapshot();
+    void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) override = 0;
+    void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) override = 0;
+    void RefreshAllTiles() override;
+    void TakeValueSnapshot() override;
     // The pending change handler has committed a change and its dependants.
     virtual void OnChangesApplied() = 0;
     // Rewrites the tile of a setting from the current settings. Tile state: 0 not enabled,
@@ -102,9 +99,9 @@ public:
     // Preset presenters and cards.
     void CreateSubPresenters();
     void DeleteSubPresenters();
-    PresetPresenter* FindSubPresenter(const std::wstring& name) const;
+    PresetPresenter* FindSubPresenter(const std::wstring& name) const override;
     // Every preset card from its family's current preset (after the settings changed at once).
-    void RefreshPresetTiles();
+    void RefreshPresetTiles() override;
     void CreatePresetCard(const std::wstring& name, short id, bool flag);
     // Replaces (and deletes) the card stored under the name.
     void SetPresetCard(const std::wstring& name, PresetCard* card);
@@ -116,13 +113,13 @@ public:
     MorvuiTile* FindTile(const std::wstring& name) const override;
     const std::map<std::wstring, MorvuiTile*>& GetTiles() const { return m_tiles; }
     // The tile that shows a setting ("cutSize" for "cutMethod"), else the name itself.
-    std::wstring ResolveTileAlias(const std::wstring& name) const;
+    std::wstring ResolveTileAlias(const std::wstring& name) const override;
     void MarkTileFirstItem(const std::wstring& name);
 
     int GetMode() const override { return m_mode; }
-    Model* GetModel() const { return m_model; }
+    Model* GetModel() const override { return m_model; }
     MorvuiDialog* GetDialog() const { return m_dialog; }
-    std::wstring GetNotApplicableText() const;
+    std::wstring GetNotApplicableText() const override;
     bool IsLiveUpdate() const { return m_liveUpdate; }
     void SetLiveUpdate(bool on) { m_liveUpdate = on; }
     const std::map<std::wstring, int>& GetValueSnapshot() const { return m_valueSnapshot; }
@@ -170,7 +167,7 @@ public:
     void GetPrinterInfoTexts(Model* model, std::wstring& text1, std::wstring& text2, std::wstring& text3,
         std::wstring& text4, std::wstring& text5);
     std::wstring BuildPrinterLink() const;
-    void UpdatePrinterLink();
+    void UpdatePrinterLink() override;
     void UpdateDestinationTile();
     bool HasFoldingValues() const;
     bool IsStampingAvailable() const;
@@ -192,15 +189,15 @@ public:
     void RefreshImagePreset();
     void RefreshFinishingPreset();
     bool IsTileApplicable(const std::wstring& name) const;
-    void ToggleBooleanSetting(const std::wstring& name, Anchor anchor);
+    void ToggleBooleanSetting(const std::wstring& name, Anchor anchor) override;
     bool OpenDestinationWindow(Anchor anchor);
     // The windows of the composed tiles by name: the presenter's own rows, and those the window
     // folders register (RegisterLengthWindows and the like).
     static ComposedWindowTable& ComposedWindows();
     // The window of a composed tile; the settings list (kind 1) of a discrete setting.
-    void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
-        Anchor anchor);
-    void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor);
+    void OpenComposedSettingWindow(
+        const std::wstring& composedName, const std::vector<std::wstring>& settingNames, Anchor anchor) override;
+    void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor) override;
     // The plain value list of a setting, opened by setting windows.
     void OpenValueListWindow(int kind, const std::wstring& settingName, Anchor anchor);
     void OpenMediaSourceWindow(ResourceManager* resourceManager, Anchor anchor);
@@ -219,9 +216,9 @@ public:
     void OpenHelpMenu(Anchor anchor);
     void OpenUserAuthentication(Anchor anchor);
     bool ApplyPreset(const std::wstring& presetSettingName, int presetId);
-    bool UpdateCustomPreset(const std::wstring& presetSettingName, const std::wstring& presetName);
+    bool UpdateCustomPreset(const std::wstring& presetSettingName, const std::wstring& presetName) override;
     // Deletes the custom preset of a preset list entry; false without preset presenter or model.
-    bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId);
+    bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId) override;
     void ShowUserName(std::wstring name);
 
     // The names the contradiction check uses: the preset card of a setting's preset group is

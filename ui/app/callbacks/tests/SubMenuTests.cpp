@@ -8,7 +8,7 @@
 #include "UiTestSupport.h"
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
-#include "callbacks/OptionsSubMenu.h"
+#include "driver/OptionsSubMenu.h"
 #include "callbacks/SubMenuCallbacks.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/Model.h"

@@ -26,6 +26,7 @@
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
+#include "driver/OptionsSubMenu.h"
 #include "families/IOriginalSettings.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/CustomPageSizeConfig.h"

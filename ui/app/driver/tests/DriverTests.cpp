@@ -14,7 +14,7 @@
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
-#include "driver/DestinationCallbacks.h"
+#include "callbacks/DestinationCallbacks.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "view/PaperSizeText.h"
