@@ -1,6 +1,6 @@
 #include "accounting/AccountingDialog.h"
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/ComboComponents.h"
 #include "toolkit/components/FieldComponents.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/FieldComponents.h"
 #include "toolkit/components/MainComponents.h"

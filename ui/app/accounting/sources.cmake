@@ -7,5 +7,6 @@ qelui_dialog_library(qelui_accounting FOLDERS accounting
     ${CMAKE_CURRENT_LIST_DIR}/AccountingPresenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AccountingWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PasswordPrintPresenter.cpp
-  LIBS qelui_dialog
-  PRIVATE_LIBS ${OPENSSL_CRYPTO_LIBRARY})
+  LIBS qelui_presenter
+  PRIVATE_LIBS ${OPENSSL_CRYPTO_LIBRARY}
+  TEST_LIBS qelui_dialogwindows)

@@ -1,7 +1,7 @@
 #include "callbacks/DiscreteSettingChangeCallback.h"
 
 #include "core/UiLog.h"
-#include "presenter/MorvuiPresenter.h"
+#include "windows/DialogHost.h"
 #include "view/MorvuiDialog.h"
 
 #include <optional>
@@ -21,20 +21,14 @@ std::vector<DiscreteChoice*> Release(DiscreteChoices choices)
 
 } // namespace
 
-DiscreteSettingChangeCallback::DiscreteSettingChangeCallback(std::wstring name, MorvuiPresenter* presenter,
-                                                             std::vector<DiscreteChoice*> entries,
-                                                             MorvuiDialog* dialog, const qelan::ActionEvent& anchor)
-    : m_name(std::move(name))
-    , m_presenter(presenter)
-    , m_dialog(dialog)
-    , m_entries(std::move(entries))
-    , m_anchor(anchor)
+DiscreteSettingChangeCallback::DiscreteSettingChangeCallback(std::wstring name, DialogHost* presenter,
+    std::vector<DiscreteChoice*> entries, MorvuiDialog* dialog, const qelan::ActionEvent& anchor)
+    : m_name(std::move(name)), m_presenter(presenter), m_dialog(dialog), m_entries(std::move(entries)), m_anchor(anchor)
 {
 }
 
-DiscreteSettingChangeCallback::DiscreteSettingChangeCallback(std::wstring name, MorvuiPresenter* presenter,
-                                                             DiscreteChoices entries, MorvuiDialog* dialog,
-                                                             const qelan::ActionEvent& anchor)
+DiscreteSettingChangeCallback::DiscreteSettingChangeCallback(std::wstring name, DialogHost* presenter,
+    DiscreteChoices entries, MorvuiDialog* dialog, const qelan::ActionEvent& anchor)
     : DiscreteSettingChangeCallback(std::move(name), presenter, Release(std::move(entries)), dialog, anchor)
 {
 }

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-class MorvuiPresenter;
+class DialogHost;
 class MorvuiDialog;
 
 class DiscreteSettingChangeCallback : public qelan::ItemsChangedCallback {
 public:
     // Takes over the choices.
-    DiscreteSettingChangeCallback(std::wstring name, MorvuiPresenter* presenter, std::vector<DiscreteChoice*> entries,
-                                  MorvuiDialog* dialog, const qelan::ActionEvent& anchor);
-    DiscreteSettingChangeCallback(std::wstring name, MorvuiPresenter* presenter, DiscreteChoices entries,
-                                  MorvuiDialog* dialog, const qelan::ActionEvent& anchor);
+    DiscreteSettingChangeCallback(std::wstring name, DialogHost* presenter, std::vector<DiscreteChoice*> entries,
+        MorvuiDialog* dialog, const qelan::ActionEvent& anchor);
+    DiscreteSettingChangeCallback(std::wstring name, DialogHost* presenter, DiscreteChoices entries,
+        MorvuiDialog* dialog, const qelan::ActionEvent& anchor);
     ~DiscreteSettingChangeCallback() override;
     DiscreteSettingChangeCallback(const DiscreteSettingChangeCallback&) = delete;
     DiscreteSettingChangeCallback& operator=(const DiscreteSettingChangeCallback&) = delete;
@@ -27,7 +27,7 @@ private:
     void ReleaseEntries();
 
     std::wstring m_name;
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
     MorvuiDialog* m_dialog { nullptr };
     std::vector<DiscreteChoice*> m_entries;
     bool m_ownsEntries { true };

@@ -1,6 +1,6 @@
 #include "callbacks/MorvuiCheckBoxCallback.h"
 
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "toolkit/components/DialogComponent.h"
 #include "core/UiLog.h"
 

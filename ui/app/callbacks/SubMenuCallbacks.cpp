@@ -1,13 +1,10 @@
 #include "callbacks/SubMenuCallbacks.h"
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "callbacks/HyperlinkCallback.h"
-#include "callbacks/OptionsMenuWindows.h"
 #include "core/UiLog.h"
-#include "driver/DriverPresenter.h"
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
-#include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "view/MorvuiDialog.h"
@@ -28,7 +25,7 @@ public:
     }
 };
 
-// Windows of the options menu that this dialog does not have.
+// Windows of the menu that this dialog does not have.
 void LogMissingWindow(const wchar_t* window)
 {
     UiLog::Write(1, kMenuSource, std::wstring(L"The ") + window + L" window is not available");
@@ -114,48 +111,4 @@ void MorvuiHelpSubMenuCallback::ShowAbout()
         return;
     about->ShowModal();
     qelan::DestroyDialog(about);
-}
-
-MorvuiOptionsSubMenuCallback::MorvuiOptionsSubMenuCallback(Model* model, MorvuiPresenter* presenter,
-                                                           MorvuiDialog* dialog, const qelan::ItemList&,
-                                                           const qelan::ActionEvent& anchor)
-    : m_model(model)
-    , m_presenter(presenter)
-    , m_dialog(dialog)
-    , m_anchor(anchor)
-{
-}
-
-int MorvuiOptionsSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
-                                          qelan::ChangeEvent<qelan::ItemList>* event)
-{
-    UiLog::Write(3, kMenuSource, L"Executing event");
-    m_dialog->CloseSubMenuList();
-    if (event->newValue.empty())
-        return 0;
-    switch (event->newValue.front().id) {
-    case kOptionsMenuRegionalSettings:
-    case kOptionsMenuAdvancedOptions:
-        if (OptionsMenuWindows::Opener open = OptionsMenuWindows::Instance().Find(event->newValue.front().id))
-            open(m_model, m_presenter, m_anchor);
-        else
-            LogMissingWindow(event->newValue.front().id == kOptionsMenuRegionalSettings ? L"regional settings"
-                                                                                        : L"advanced options");
-        break;
-    case kOptionsMenuTemplate: {
-        TemplatePresenter templates(m_presenter, m_dialog, m_model, m_model->GetLanguage());
-        templates.ShowManageWindow(m_anchor);
-        break;
-    }
-    case kOptionsMenuCustomPageSize:
-        if (auto* driver = dynamic_cast<DriverPresenter*>(m_presenter))
-            driver->OpenCustomPageSizes(&m_anchor);
-        else
-            LogMissingWindow(L"custom page sizes");
-        break;
-    default:
-        UiLog::Write(3, kMenuSource, L"Executing event");
-        break;
-    }
-    return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The callbacks of the main dialog's help and options menu lists: each acts on the id of the
-// chosen item.
+// The callback of the main dialog's help menu list, which acts on the id of the chosen item, and
+// the item ids of the help and options menus (the driver dialog's options menu:
+// driver/OptionsSubMenu.h).
 #include "toolkit/components/Widget.h"
 
 #include <initializer_list>
@@ -8,7 +9,6 @@
 
 class Model;
 class MorvuiDialog;
-class MorvuiPresenter;
 
 // Item ids of the help menu.
 inline constexpr int kHelpMenuOnlineHelp = 8320;
@@ -43,21 +43,6 @@ private:
     void ShowAbout();
 
     Model* m_model { nullptr };
-    MorvuiDialog* m_dialog { nullptr };
-    qelan::ActionEvent m_anchor;
-};
-
-class MorvuiOptionsSubMenuCallback : public qelan::ItemsChangedCallback {
-public:
-    MorvuiOptionsSubMenuCallback(Model* model, MorvuiPresenter* presenter, MorvuiDialog* dialog,
-                                 const qelan::ItemList& items, const qelan::ActionEvent& anchor);
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
-    void SetAnchor(const qelan::ActionEvent& anchor) { m_anchor = anchor; }
-    const qelan::ActionEvent& GetAnchor() const { return m_anchor; }
-
-private:
-    Model* m_model { nullptr };
-    MorvuiPresenter* m_presenter { nullptr };
     MorvuiDialog* m_dialog { nullptr };
     qelan::ActionEvent m_anchor;
 };

@@ -1,11 +1,10 @@
 #include "callbacks/TileCallbacks.h"
 
 #include "core/UiLog.h"
-#include "presenter/MorvuiPresenter.h"
+#include "windows/DialogHost.h"
 
-BooleanTileCallback::BooleanTileCallback(std::wstring name, MorvuiPresenter* presenter)
-    : m_name(std::move(name))
-    , m_presenter(presenter)
+BooleanTileCallback::BooleanTileCallback(std::wstring name, DialogHost* presenter)
+    : m_name(std::move(name)), m_presenter(presenter)
 {
 }
 
@@ -16,11 +15,9 @@ int BooleanTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan
     return 0;
 }
 
-ComposedTileCallback::ComposedTileCallback(std::wstring composedName, std::vector<std::wstring> settingNames,
-                                           MorvuiPresenter* presenter)
-    : m_name(std::move(composedName))
-    , m_settingNames(std::move(settingNames))
-    , m_presenter(presenter)
+ComposedTileCallback::ComposedTileCallback(
+    std::wstring composedName, std::vector<std::wstring> settingNames, DialogHost* presenter)
+    : m_name(std::move(composedName)), m_settingNames(std::move(settingNames)), m_presenter(presenter)
 {
 }
 
@@ -32,9 +29,8 @@ int ComposedTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qela
     return 0;
 }
 
-DiscreteTileCallback::DiscreteTileCallback(std::wstring name, MorvuiPresenter* presenter)
-    : m_name(std::move(name))
-    , m_presenter(presenter)
+DiscreteTileCallback::DiscreteTileCallback(std::wstring name, DialogHost* presenter)
+    : m_name(std::move(name)), m_presenter(presenter)
 {
 }
 

@@ -6,35 +6,35 @@
 #include <string>
 #include <vector>
 
-class MorvuiPresenter;
+class DialogHost;
 
 class BooleanTileCallback : public qelan::ItemsActionCallback {
 public:
-    BooleanTileCallback(std::wstring name, MorvuiPresenter* presenter);
+    BooleanTileCallback(std::wstring name, DialogHost* presenter);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
     std::wstring m_name;
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
 };
 
 class ComposedTileCallback : public qelan::ItemsActionCallback {
 public:
-    ComposedTileCallback(std::wstring composedName, std::vector<std::wstring> settingNames, MorvuiPresenter* presenter);
+    ComposedTileCallback(std::wstring composedName, std::vector<std::wstring> settingNames, DialogHost* presenter);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
     std::wstring m_name;
     std::vector<std::wstring> m_settingNames;
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
 };
 
 class DiscreteTileCallback : public qelan::ItemsActionCallback {
 public:
-    DiscreteTileCallback(std::wstring name, MorvuiPresenter* presenter);
+    DiscreteTileCallback(std::wstring name, DialogHost* presenter);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
     std::wstring m_name;
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
 };

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/components/FieldComponents.h"
 #include "toolkit/windows/SettingsDialog.h"

@@ -1,7 +1,7 @@
 #include "devicewin/PrintAreaWindow.h"
 
-#include "callbacks/HelpCallback.h"
-#include "callbacks/Narration.h"
+#include "windows/HelpCallback.h"
+#include "windows/Narration.h"
 #include "core/UiLog.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "resources/ResourceManager.h"

@@ -4,4 +4,5 @@ qelui_dialog_library(qelui_devicewin FOLDERS devicewin
     ${CMAKE_CURRENT_LIST_DIR}/InkDetailsPresenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrintAreaWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QualityWindowPresenter.cpp
-  LIBS qelui_dialog)
+  LIBS qelui_presenter
+  TEST_LIBS qelui_dialogwindows)

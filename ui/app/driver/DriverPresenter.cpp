@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "accounting/IAccountingConfig.h"
-#include "callbacks/OptionsSubMenu.h"
+#include "driver/OptionsSubMenu.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"

@@ -4,6 +4,7 @@
 #include "accounting/PasswordPrintPresenter.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
+#include "dialogwindows/DialogWindows.h"
 #include "gateway/UIManager.h"
 #include "plat/WinUser.h"
 #include "resources/ResourceManager.h"

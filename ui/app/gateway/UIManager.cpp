@@ -3,28 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "accounting/AccountingWindows.h"
-#include "callbacks/OptionsMenuWindows.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
-#include "custompage/CustomPageWindows.h"
-#include "devicewin/DeviceWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
-#include "layoutwin/LayoutWindows.h"
-#include "lengthwin/LengthWindows.h"
 #include "toolkit/graphics/Metrics.h"
-#include "optionswin/OptionsWindows.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
-#include "presenter/MorvuiPresenter.h"
-#include "stampwin/StampWindows.h"
 #include "view/MorvuiWarningDialog.h"
-#include "windows/ComposedWindowTable.h"
-#include "windows/WindowOpeners.h"
 
 namespace {
 
@@ -46,22 +35,6 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 }
 
 } // namespace
-
-void RegisterDialogWindows()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterOptionsWindows(OptionsMenuWindows::Instance());
-        RegisterCustomPageWindows();
-        ComposedWindowTable& table = MorvuiPresenter::ComposedWindows();
-        WindowOpeners& openers = WindowOpeners::Instance();
-        RegisterLengthWindows(table, openers);
-        RegisterLayoutWindows(table);
-        RegisterDeviceWindows(table, openers);
-        RegisterStampWindows(table, openers);
-        RegisterAccountingWindows(openers);
-    });
-}
 
 UiScriptRunner::UiScriptRunner()
 {

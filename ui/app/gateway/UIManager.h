@@ -22,11 +22,6 @@ private:
     std::uintptr_t m_timer { 0 };
 };
 
-// The windows of the dialog libraries above the driver dialog's (options menu, custom page sizes,
-// the window folders' composed windows and openers), registered once per process: before the
-// first driver dialog and before the first soft proof.
-void RegisterDialogWindows();
-
 class UIManager {
 public:
     virtual ~UIManager() = default;

@@ -8,5 +8,5 @@ qelui_dialog_library(qelui_gateway FOLDERS gateway
     ${CMAKE_CURRENT_LIST_DIR}/PrintCancelledWarning.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMorvui.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIManager.cpp
-  LIBS qelui_preview qelui_proofview qelui_proofmodel qelui_optionswin qelui_custompage qelui_accounting
-    qelui_devicewin qelui_stampwin qelui_layoutwin qelui_lengthwin qelui_dialog qel_uigateway_api)
+  LIBS qelui_preview qelui_proofview qelui_proofmodel qelui_dialogwindows qelui_optionswin qelui_custompage qelui_accounting
+    qelui_devicewin qelui_stampwin qelui_layoutwin qelui_lengthwin qelui_driver qel_uigateway_api)

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"

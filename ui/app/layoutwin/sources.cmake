@@ -4,4 +4,5 @@ qelui_dialog_library(qelui_layoutwin FOLDERS layoutwin
     ${CMAKE_CURRENT_LIST_DIR}/FoldingSecondaryWindowPresenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayoutWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScalingWindowPresenter.cpp
-  LIBS qelui_dialog)
+  LIBS qelui_driver
+  TEST_LIBS qelui_dialogwindows)

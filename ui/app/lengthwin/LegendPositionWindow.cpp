@@ -1,6 +1,6 @@
 #include "lengthwin/LegendPositionWindow.h"
 
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Panes.h"
 #include "core/MorvuiException.h"

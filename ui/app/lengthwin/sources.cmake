@@ -6,4 +6,5 @@ qelui_dialog_library(qelui_lengthwin FOLDERS lengthwin
     ${CMAKE_CURRENT_LIST_DIR}/LengthWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PositioningWindowPresenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowFrame.cpp
-  LIBS qelui_dialog)
+  LIBS qelui_presenter
+  TEST_LIBS qelui_dialogwindows)

@@ -9,7 +9,7 @@
 #include "callbacks/LinkAddress.h"
 #include "callbacks/TileCallbacks.h"
 #include "core/MorvuiException.h"
-#include "driver/DestinationCallbacks.h"
+#include "callbacks/DestinationCallbacks.h"
 #include "core/UiLog.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterStatus.h"

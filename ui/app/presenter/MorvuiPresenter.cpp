@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "accounting/IAccountingConfig.h"
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "core/UiLog.h"
@@ -157,6 +157,14 @@ PresetCard* MorvuiPresenter::FindPresetCard(const std::wstring& name) const
 {
     auto it = m_presetCards.find(name);
     return it == m_presetCards.end() ? nullptr : it->second;
+}
+
+bool MorvuiPresenter::DisablePresetCard(const std::wstring& name)
+{
+    PresetCard* card = FindPresetCard(name);
+    if (card)
+        card->SetEnabled(false);
+    return card != nullptr;
 }
 
 // ---- tiles ----

@@ -14,6 +14,7 @@
 #include "toolkit/components/Widget.h"
 #include "plat/Window.h"
 #include "settings/SettingChangeNotifier.h"
+#include "presetui/PresetHost.h"
 #include "windows/DiscreteChoice.h"
 
 class Model;
@@ -59,11 +60,7 @@ struct TileLoadContext {
     int column { 0 };
 };
 
-// The placement record of the control that started an action; windows that follow are placed
-// at it. Null where no control started the action.
-using Anchor = const qelan::ActionEvent*;
-
-class MorvuiPresenter : public vexa::ISettingChangeNotifiable {
+class MorvuiPresenter : public vexa::ISettingChangeNotifiable, public PresetHost {
 public:
     // The change callback of a list window (owned by the presenter while the window is the last
     // one opened).
@@ -81,19 +78,20 @@ public:
     virtual int Run() = 0;
     virtual void HandleTextSettingChange(const std::wstring& name, const wchar_t* text, Anchor anchor);
     // companion 1 is the new dynamic entry, companion 2 the one shown before; a null text: none.
-    virtual void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1 = 0,
-        const wchar_t* companionText1 = nullptr, int companionId2 = 0, const wchar_t* companionText2 = nullptr);
+    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1 = 0,
+        const wchar_t* companionText1 = nullptr, int companionId2 = 0,
+        const wchar_t* companionText2 = nullptr) override;
     // A setting window has changed a setting; nothing here.
     virtual void OnSettingUpdated(const std::wstring& name);
-    virtual void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) = 0;
-    virtual void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) = 0;
-    virtual void RefreshAllTiles();
-    virtual void TakeValueSnapshot();
+    void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) override = 0;
+    void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) override = 0;
+    void RefreshAllTiles() override;
+    void TakeValueSnapshot() override;
     // The pending change handler has committed a change and its dependants.
     virtual void OnChangesApplied() = 0;
     // Rewrites the tile of a setting from the current settings. Tile state: 0 not enabled,
     // 1 enabled and refreshed after a change, 2 enabled and refreshed otherwise.
-    virtual void UpdateTile(const std::wstring& name, bool enabled, bool afterChange);
+    void UpdateTile(const std::wstring& name, bool enabled, bool afterChange) override;
 
     // -1 for state 0; otherwise refreshes the tile that shows the state (if any) and gives 0.
     int RefreshTileById(int stateId);
@@ -101,26 +99,27 @@ public:
     // Preset presenters and cards.
     void CreateSubPresenters();
     void DeleteSubPresenters();
-    PresetPresenter* FindSubPresenter(const std::wstring& name) const;
+    PresetPresenter* FindSubPresenter(const std::wstring& name) const override;
     // Every preset card from its family's current preset (after the settings changed at once).
-    void RefreshPresetTiles();
+    void RefreshPresetTiles() override;
     void CreatePresetCard(const std::wstring& name, short id, bool flag);
     // Replaces (and deletes) the card stored under the name.
     void SetPresetCard(const std::wstring& name, PresetCard* card);
     PresetCard* FindPresetCard(const std::wstring& name) const;
+    bool DisablePresetCard(const std::wstring& name) override;
 
     // Tiles. AddTile takes the tile over; a tile it replaces is deleted.
     void AddTile(const std::wstring& name, MorvuiTile* tile);
-    MorvuiTile* FindTile(const std::wstring& name) const;
+    MorvuiTile* FindTile(const std::wstring& name) const override;
     const std::map<std::wstring, MorvuiTile*>& GetTiles() const { return m_tiles; }
     // The tile that shows a setting ("cutSize" for "cutMethod"), else the name itself.
-    std::wstring ResolveTileAlias(const std::wstring& name) const;
+    std::wstring ResolveTileAlias(const std::wstring& name) const override;
     void MarkTileFirstItem(const std::wstring& name);
 
-    int GetMode() const { return m_mode; }
-    Model* GetModel() const { return m_model; }
+    int GetMode() const override { return m_mode; }
+    Model* GetModel() const override { return m_model; }
     MorvuiDialog* GetDialog() const { return m_dialog; }
-    std::wstring GetNotApplicableText() const;
+    std::wstring GetNotApplicableText() const override;
     bool IsLiveUpdate() const { return m_liveUpdate; }
     void SetLiveUpdate(bool on) { m_liveUpdate = on; }
     const std::map<std::wstring, int>& GetValueSnapshot() const { return m_valueSnapshot; }
@@ -136,15 +135,15 @@ public:
     void StopStatusUpdate();
 
     // Queries of the model.
-    bool IsFoldingActive() const;
+    bool IsFoldingActive() const override;
     bool HasFoldingChoice() const;
-    bool IsFolderAssistantActive() const;
-    bool IsUsePrinterDefaultsOn() const;
+    bool IsFolderAssistantActive() const override;
+    bool IsUsePrinterDefaultsOn() const override;
     bool HasAccountingInfo() const;
     bool IsAccountingComplete() const;
     bool IsAccountingDownloadRunning() const;
     int GetConnectOption1() const;
-    int GetConnectOption2() const;
+    int GetConnectOption2() const override;
     bool GetUserConfigValue() const;
     bool IsExpanded() const;
     void Expand();
@@ -168,7 +167,7 @@ public:
     void GetPrinterInfoTexts(Model* model, std::wstring& text1, std::wstring& text2, std::wstring& text3,
         std::wstring& text4, std::wstring& text5);
     std::wstring BuildPrinterLink() const;
-    void UpdatePrinterLink();
+    void UpdatePrinterLink() override;
     void UpdateDestinationTile();
     bool HasFoldingValues() const;
     bool IsStampingAvailable() const;
@@ -178,27 +177,27 @@ public:
         const DynamicValue& companion2);
     void ApplySettingText(const std::wstring& name, const wchar_t* text, Anchor anchor);
     void CreateChangeHandler(const std::wstring& name, const std::map<SettingStrategy*, int>& changes, Anchor anchor);
-    void VerifyDependencies(const std::wstring& name);
+    void VerifyDependencies(const std::wstring& name) override;
     void UpdateTileAndComposite(const std::wstring& name);
     void UpdateLayoutTiles();
     void UpdateStampingTile();
     void ReloadAllTiles(Model* model);
     void RefreshPresetOf(const std::wstring& name);
-    void RefreshPresetTile(const std::wstring& group);
+    void RefreshPresetTile(const std::wstring& group) override;
     void SyncPresetModel(const std::wstring& presetName, bool reset, bool apply);
-    void RefreshLayoutPreset();
+    void RefreshLayoutPreset() override;
     void RefreshImagePreset();
     void RefreshFinishingPreset();
     bool IsTileApplicable(const std::wstring& name) const;
-    void ToggleBooleanSetting(const std::wstring& name, Anchor anchor);
+    void ToggleBooleanSetting(const std::wstring& name, Anchor anchor) override;
     bool OpenDestinationWindow(Anchor anchor);
     // The windows of the composed tiles by name: the presenter's own rows, and those the window
     // folders register (RegisterLengthWindows and the like).
     static ComposedWindowTable& ComposedWindows();
     // The window of a composed tile; the settings list (kind 1) of a discrete setting.
-    void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
-        Anchor anchor);
-    void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor);
+    void OpenComposedSettingWindow(
+        const std::wstring& composedName, const std::vector<std::wstring>& settingNames, Anchor anchor) override;
+    void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor) override;
     // The plain value list of a setting, opened by setting windows.
     void OpenValueListWindow(int kind, const std::wstring& settingName, Anchor anchor);
     void OpenMediaSourceWindow(ResourceManager* resourceManager, Anchor anchor);
@@ -217,17 +216,17 @@ public:
     void OpenHelpMenu(Anchor anchor);
     void OpenUserAuthentication(Anchor anchor);
     bool ApplyPreset(const std::wstring& presetSettingName, int presetId);
-    bool UpdateCustomPreset(const std::wstring& presetSettingName, const std::wstring& presetName);
+    bool UpdateCustomPreset(const std::wstring& presetSettingName, const std::wstring& presetName) override;
     // Deletes the custom preset of a preset list entry; false without preset presenter or model.
-    bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId);
+    bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId) override;
     void ShowUserName(std::wstring name);
 
     // The names the contradiction check uses: the preset card of a setting's preset group is
     // brought up to date, an overruled setting's tile is marked, a restore is done (the pending
     // change handler reports the commit through OnChangesApplied afterwards).
-    void SyncPresetOfSetting(const std::wstring& name) { RefreshPresetOf(name); }
-    void HighlightTile(const std::wstring& name) { MarkTileFirstItem(name); }
-    void OnSettingWindowApplied() {}
+    void SyncPresetOfSetting(const std::wstring& name) override { RefreshPresetOf(name); }
+    void HighlightTile(const std::wstring& name) override { MarkTileFirstItem(name); }
+    void OnValuesRestored() override { }
 
     // Texts and icons of the model's language.
     std::wstring Text(const std::wstring& key) const;

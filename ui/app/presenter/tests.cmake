@@ -3,6 +3,6 @@
 qel_test(qelui_presenter_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresenterTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qel_uitestkit_dialog qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_presenter qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file qelkpx2ui)
 target_include_directories(qelui_presenter_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests)

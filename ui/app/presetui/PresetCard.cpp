@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/UiLog.h"
-#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetHost.h"
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiDialog.h"
 
@@ -41,7 +41,7 @@ int SavePresetCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan:
     return 0;
 }
 
-PresetCard::PresetCard(const std::wstring& family, MorvuiPresenter* presenter, MorvuiDialog* dialog, unsigned cardId,
+PresetCard::PresetCard(const std::wstring& family, PresetHost* presenter, MorvuiDialog* dialog, unsigned cardId,
     std::int16_t kind, bool style, bool enabled)
     : m_clickCallback(family, presenter), m_saveCallback(family, presenter), m_enabled(enabled)
 {

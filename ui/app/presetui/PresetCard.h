@@ -8,13 +8,13 @@
 
 #include "toolkit/components/MainComponents.h"
 
-class MorvuiPresenter;
+class PresetHost;
 class MorvuiDialog;
 
 // A click on the card opens the family's preset list.
 class ClickPresetCardCallback final : public qelan::ICallback<qelan::ItemList, qelan::ActionEvent> {
 public:
-    ClickPresetCardCallback(std::wstring family, MorvuiPresenter* presenter)
+    ClickPresetCardCallback(std::wstring family, PresetHost* presenter)
         : m_family(std::move(family)), m_presenter(presenter)
     {
     }
@@ -22,28 +22,27 @@ public:
 
 private:
     std::wstring m_family;
-    MorvuiPresenter* m_presenter { nullptr };
+    PresetHost* m_presenter { nullptr };
 };
 
 // A name typed into the card's editor (reason 3) saves the current settings under it: 0 saved,
 // 1 refused (empty or blank name, or the model refused), 2 not handled (other reasons).
 class SavePresetCallback final : public qelan::ICallback<qelan::ItemList, qelan::ChangeEvent<std::wstring>> {
 public:
-    SavePresetCallback(std::wstring family, MorvuiPresenter* presenter)
-        : m_family(std::move(family)), m_presenter(presenter)
+    SavePresetCallback(std::wstring family, PresetHost* presenter) : m_family(std::move(family)), m_presenter(presenter)
     {
     }
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<std::wstring>* event) override;
 
 private:
     std::wstring m_family;
-    MorvuiPresenter* m_presenter { nullptr };
+    PresetHost* m_presenter { nullptr };
 };
 
 class PresetCard {
 public:
     // cardId: the family's setting id (0: none). kind and style place the card on the dialog.
-    PresetCard(const std::wstring& family, MorvuiPresenter* presenter, MorvuiDialog* dialog, unsigned cardId,
+    PresetCard(const std::wstring& family, PresetHost* presenter, MorvuiDialog* dialog, unsigned cardId,
         std::int16_t kind, bool style, bool enabled);
     ~PresetCard();
     PresetCard(const PresetCard&) = delete;

@@ -6,7 +6,7 @@
 #include "device/Media.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
-#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetHost.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
@@ -96,7 +96,7 @@ int SelectPresetListEntryCallback::Execute(
     return 0;
 }
 
-PresetList::PresetList(const std::wstring& family, const std::vector<int>& entryIds, MorvuiPresenter* presenter,
+PresetList::PresetList(const std::wstring& family, const std::vector<int>& entryIds, PresetHost* presenter,
     MorvuiDialog* dialog, const qelan::ActionEvent* clickEvent, int firstItemId)
 {
     PresetPresenter* presetPresenter = presenter ? presenter->FindSubPresenter(family) : nullptr;

@@ -6,7 +6,7 @@
 
 #include "toolkit/components/Widget.h"
 
-class MorvuiPresenter;
+class PresetHost;
 class MorvuiDialog;
 
 // One line of the list: the item shown and the presenter's entry id.
@@ -19,7 +19,7 @@ using PresetListEntries = std::vector<PresetListEntry*>;
 // Deleting a line deletes that custom preset: 0 deleted, 2 refused.
 class DeletePresetListEntryCallback final : public qelan::ICallback<qelan::ItemList, qelan::ChangeEvent<qelan::Item>> {
 public:
-    DeletePresetListEntryCallback(std::wstring family, MorvuiPresenter* presenter, const PresetListEntries* entries)
+    DeletePresetListEntryCallback(std::wstring family, PresetHost* presenter, const PresetListEntries* entries)
         : m_family(std::move(family)), m_presenter(presenter), m_entries(entries)
     {
     }
@@ -27,7 +27,7 @@ public:
 
 private:
     std::wstring m_family;
-    MorvuiPresenter* m_presenter { nullptr };
+    PresetHost* m_presenter { nullptr };
     const PresetListEntries* m_entries { nullptr };
 };
 
@@ -35,10 +35,13 @@ private:
 // closes the list.
 class SelectPresetListEntryCallback final : public qelan::ItemsChangedCallback {
 public:
-    SelectPresetListEntryCallback(std::wstring family, MorvuiPresenter* presenter, MorvuiDialog* dialog,
+    SelectPresetListEntryCallback(std::wstring family, PresetHost* presenter, MorvuiDialog* dialog,
         const PresetListEntries* entries, const qelan::ActionEvent& clickEvent)
-        : m_family(std::move(family)), m_presenter(presenter), m_dialog(dialog), m_entries(entries),
-          m_clickEvent(clickEvent)
+        : m_family(std::move(family))
+        , m_presenter(presenter)
+        , m_dialog(dialog)
+        , m_entries(entries)
+        , m_clickEvent(clickEvent)
     {
     }
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
@@ -49,7 +52,7 @@ private:
     int ResolveMediaType(int dynamicId, const std::wstring& name) const;
 
     std::wstring m_family;
-    MorvuiPresenter* m_presenter { nullptr };
+    PresetHost* m_presenter { nullptr };
     MorvuiDialog* m_dialog { nullptr };
     const PresetListEntries* m_entries { nullptr };
     qelan::ActionEvent m_clickEvent;
@@ -62,7 +65,7 @@ class PresetList {
 public:
     // Builds the lines of `entryIds` (item ids from firstItemId on) and opens the list window.
     // A null click event stands for an empty one.
-    PresetList(const std::wstring& family, const std::vector<int>& entryIds, MorvuiPresenter* presenter,
+    PresetList(const std::wstring& family, const std::vector<int>& entryIds, PresetHost* presenter,
         MorvuiDialog* dialog, const qelan::ActionEvent* clickEvent, int firstItemId);
     ~PresetList();
     PresetList(const PresetList&) = delete;

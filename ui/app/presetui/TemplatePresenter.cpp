@@ -8,7 +8,7 @@
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "plat/mfc/AfxDialog.h"
-#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetHost.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
@@ -245,7 +245,7 @@ int TemplateToolbarCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, q
 
 TemplatePresenter::ConfirmationFactory TemplatePresenter::confirmationFactory = &qelan::CreateErrorDialog;
 
-TemplatePresenter::TemplatePresenter(MorvuiPresenter* presenter, MorvuiDialog* dialog, Model* model, int language)
+TemplatePresenter::TemplatePresenter(PresetHost* presenter, MorvuiDialog* dialog, Model* model, int language)
     : m_presenter(presenter), m_templates(StoreOf(model), model), m_dialog(dialog), m_language(language), m_model(model)
 {
 }

@@ -20,7 +20,7 @@ class ITemplateConfig;
 }
 class Model;
 class MorvuiDialog;
-class MorvuiPresenter;
+class PresetHost;
 class SettingWindowHelper;
 class TemplatePresenter;
 
@@ -153,7 +153,7 @@ public:
         const std::wstring& secondText, qelan::ItemsActionCallback* second, qelan::IDialog* parent);
     static ConfirmationFactory confirmationFactory;
 
-    TemplatePresenter(MorvuiPresenter* presenter, MorvuiDialog* dialog, Model* model, int language);
+    TemplatePresenter(PresetHost* presenter, MorvuiDialog* dialog, Model* model, int language);
     virtual ~TemplatePresenter();
     TemplatePresenter(const TemplatePresenter&) = delete;
     TemplatePresenter& operator=(const TemplatePresenter&) = delete;
@@ -200,7 +200,7 @@ private:
     // The file chosen in an open or save dialog; empty when cancelled.
     std::wstring ChooseFile(bool open) const;
 
-    MorvuiPresenter* m_presenter { nullptr };
+    PresetHost* m_presenter { nullptr };
     TemplateModel m_templates;
     MorvuiDialog* m_dialog { nullptr };
     std::unique_ptr<TemplateSelectionCallback> m_selectionCallback;

@@ -11,7 +11,7 @@ qel_test(qelui_presetui_tests THREADED
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresetCardTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FinishingPresetTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qel_uitestkit_dialog qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_presetui qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file
     qelkpx2bccom_standin)
 target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests

@@ -1,6 +1,6 @@
 #include "stampwin/StampingWindowPresenter.h"
 
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
 #include "model/Model.h"

@@ -1,6 +1,6 @@
 #include "stampwin/UserAuthenticationPresenter.h"
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "toolkit/components/Panes.h"
 #include "core/UiLog.h"
 #include "toolkit/factory/ComponentFactory.h"

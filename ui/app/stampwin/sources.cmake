@@ -4,4 +4,5 @@ qelui_dialog_library(qelui_stampwin FOLDERS stampwin
     ${CMAKE_CURRENT_LIST_DIR}/StampingWindowPresenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SupportWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UserAuthenticationPresenter.cpp
-  LIBS qelui_dialog)
+  LIBS qelui_presenter
+  TEST_LIBS qelui_dialogwindows)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/Model.h"
-#include "presenter/MorvuiPresenter.h"
+#include "windows/DialogHost.h"
 #include "presets/PresetModel.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -42,10 +42,15 @@ std::wstring ValueKey(SettingStrategy* strategy, int value)
 
 } // namespace
 
-ContradictionCheck::ContradictionCheck(SettingStrategy* changed, PresetModel* preset, MorvuiPresenter* presenter,
-                                       MorvuiDialog* dialog, Model* model, Changes affected, int language)
-    : m_changed(changed), m_preset(preset), m_presenter(presenter), m_dialog(dialog), m_model(model),
-      m_affected(std::move(affected)), m_language(language)
+ContradictionCheck::ContradictionCheck(SettingStrategy* changed, PresetModel* preset, DialogHost* presenter,
+    MorvuiDialog* dialog, Model* model, Changes affected, int language)
+    : m_changed(changed)
+    , m_preset(preset)
+    , m_presenter(presenter)
+    , m_dialog(dialog)
+    , m_model(model)
+    , m_affected(std::move(affected))
+    , m_language(language)
 {
 }
 
@@ -226,7 +231,7 @@ void ContradictionCheck::RestorePreviousValues()
         strategy->RestorePrevious();
         m_presenter->SyncPresetOfSetting(strategy->GetSettingName());
     }
-    m_presenter->OnSettingWindowApplied();
+    m_presenter->OnValuesRestored();
 }
 
 void ContradictionCheck::Run(const qelan::ActionEvent& anchor)

@@ -8,9 +8,9 @@
 
 #include "toolkit/components/Widget.h"
 
+class DialogHost;
 class Model;
 class MorvuiDialog;
-class MorvuiPresenter;
 class PresetModel;
 class SettingStrategy;
 
@@ -20,8 +20,8 @@ public:
     using Changes = std::map<SettingStrategy*, int>;
 
     // One of `changed` and `preset` is set.
-    ContradictionCheck(SettingStrategy* changed, PresetModel* preset, MorvuiPresenter* presenter, MorvuiDialog* dialog,
-                       Model* model, Changes affected, int language);
+    ContradictionCheck(SettingStrategy* changed, PresetModel* preset, DialogHost* presenter, MorvuiDialog* dialog,
+        Model* model, Changes affected, int language);
 
     void Run(const qelan::ActionEvent& anchor);
     // The changed setting or one of the affected ones has the name.
@@ -48,7 +48,7 @@ private:
 
     SettingStrategy* m_changed { nullptr };
     PresetModel* m_preset { nullptr };
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
     MorvuiDialog* m_dialog { nullptr };
     Model* m_model { nullptr };
     Changes m_affected;

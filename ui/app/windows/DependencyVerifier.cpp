@@ -6,8 +6,7 @@
 #include "device/Feeder.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
-#include "presenter/MorvuiPresenter.h"
-#include "presetui/PresetCard.h"
+#include "windows/DialogHost.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
@@ -39,7 +38,7 @@ bool IsRestricted(Model* model)
 
 } // namespace
 
-bool MustResetScaleToMediaWidth(Model* model, MorvuiPresenter* presenter)
+bool MustResetScaleToMediaWidth(Model* model, DialogHost* presenter)
 {
     if (!IsRestricted(model) || presenter->GetMode() == kSoftProofMode)
         return false;
@@ -61,10 +60,12 @@ bool MustResetScaleToMediaWidth(Model* model, MorvuiPresenter* presenter)
     return sizes.size() >= 2 || (sizes.size() == 1 && sizes.front() == 2 && dynamicSizes != 1);
 }
 
-dependencyVerifierBase::dependencyVerifierBase(Model* model, MorvuiPresenter* presenter, std::wstring settingName,
-                                               bool verifyOnEveryChange)
-    : m_model(model), m_presenter(presenter), m_settingName(std::move(settingName)),
-      m_verifyOnEveryChange(verifyOnEveryChange)
+dependencyVerifierBase::dependencyVerifierBase(
+    Model* model, DialogHost* presenter, std::wstring settingName, bool verifyOnEveryChange)
+    : m_model(model)
+    , m_presenter(presenter)
+    , m_settingName(std::move(settingName))
+    , m_verifyOnEveryChange(verifyOnEveryChange)
 {
 }
 
@@ -91,8 +92,8 @@ void dependencyVerifierBase::DisableTileOrCard(const wchar_t* name)
 {
     if (MorvuiTile* tile = m_presenter->FindTile(name))
         tile->SetEnabled(false, false);
-    else if (PresetCard* card = m_presenter->FindPresetCard(name))
-        card->SetEnabled(false);
+    else
+        m_presenter->DisablePresetCard(name);
 }
 
 void dependencyVerifierBase::VerifyMediaSourceDependents()
@@ -258,7 +259,7 @@ void dependencyVerifierScaleMode::Verify()
     Refresh(ui_const::kScaling);
 }
 
-DependencyVerifierChain::DependencyVerifierChain(Model* model, MorvuiPresenter* presenter)
+DependencyVerifierChain::DependencyVerifierChain(Model* model, DialogHost* presenter)
     : m_model(model), m_presenter(presenter)
 {
     m_verifiers.push_back(std::make_unique<dependencyVerifierPrintArea>(model, presenter, ui_const::kPrintArea, false));

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+class DialogHost;
 class Model;
-class MorvuiPresenter;
 
 class dependencyVerifierBase {
 public:
-    dependencyVerifierBase(Model* model, MorvuiPresenter* presenter, std::wstring settingName,
-                           bool verifyOnEveryChange);
+    dependencyVerifierBase(Model* model, DialogHost* presenter, std::wstring settingName, bool verifyOnEveryChange);
     virtual ~dependencyVerifierBase();
     virtual void Verify() { }
 
@@ -40,7 +39,7 @@ protected:
 
     dependencyVerifierBase* m_next { nullptr };
     Model* m_model { nullptr };
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
     std::wstring m_settingName;
     bool m_verifyOnEveryChange { false };
 };
@@ -65,7 +64,7 @@ QEL_DEPENDENCY_VERIFIER(dependencyVerifierScaleMode)
 
 class DependencyVerifierChain {
 public:
-    DependencyVerifierChain(Model* model, MorvuiPresenter* presenter);
+    DependencyVerifierChain(Model* model, DialogHost* presenter);
     ~DependencyVerifierChain();
     DependencyVerifierChain(const DependencyVerifierChain&) = delete;
     DependencyVerifierChain& operator=(const DependencyVerifierChain&) = delete;
@@ -77,10 +76,10 @@ public:
 
 private:
     Model* m_model { nullptr };
-    MorvuiPresenter* m_presenter { nullptr };
+    DialogHost* m_presenter { nullptr };
     std::vector<std::unique_ptr<dependencyVerifierBase>> m_verifiers;
 };
 
 // Scale to media width cannot stay on a restricted printer model outside the soft-proof window
 // while the media size is "any", or "any loaded" with a choice of loaded sizes.
-bool MustResetScaleToMediaWidth(Model* model, MorvuiPresenter* presenter);
+bool MustResetScaleToMediaWidth(Model* model, DialogHost* presenter);

@@ -1,7 +1,7 @@
 #include "windows/SettingWindowHelper.h"
 
-#include "callbacks/HelpCallback.h"
-#include "callbacks/Narration.h"
+#include "windows/HelpCallback.h"
+#include "windows/Narration.h"
 #include "toolkit/components/Bars.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/components/TableComponents.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <thread>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "GoldenPicture.h"
@@ -698,5 +698,5 @@ TEST_F(PasswordPrint, WindowPicture)
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

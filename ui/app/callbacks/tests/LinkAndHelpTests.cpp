@@ -3,7 +3,7 @@
 
 #include "CallbackTestSupport.h"
 #include "UiTestSupport.h"
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "callbacks/LinkAddress.h"
 #include "resources/NumberText.h"

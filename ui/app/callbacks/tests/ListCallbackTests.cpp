@@ -8,7 +8,7 @@
 #include "callbacks/MorvuiCheckBoxCallback.h"
 #include "callbacks/MorvuiComboBoxCallback.h"
 #include "callbacks/MorvuiRadioCallbackEx.h"
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "model/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"

@@ -3,18 +3,21 @@
 // does after the list has closed.
 #include <gtest/gtest.h>
 
-#include "DialogWindows.h"
 #include "CallbackTestSupport.h"
 #include "GoldenPicture.h"
 #include "UiTestSupport.h"
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
-#include "callbacks/OptionsSubMenu.h"
+#include "driver/OptionsSubMenu.h"
 #include "callbacks/SubMenuCallbacks.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/Model.h"
+#include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "stampwin/StampWindows.h"
 #include "view/MorvuiDialog.h"
+#include "windows/ComposedWindowTable.h"
+#include "windows/WindowOpeners.h"
 
 #include "plat/Text.h"
 #include "plat/LayoutCheck.h"
@@ -355,6 +358,8 @@ TEST_F(SubMenuTest, AboutVersionAndContent)
 } // namespace
 
 namespace {
-// The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+// The help menu's support window, registered by its folder; the options menu's windows stay
+// unregistered, so that their entries show what the menu does without them.
+[[maybe_unused]] const bool kStampWindows
+    = (RegisterStampWindows(MorvuiPresenter::ComposedWindows(), WindowOpeners::Instance()), true);
 } // namespace

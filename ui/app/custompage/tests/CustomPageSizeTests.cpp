@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "GoldenPicture.h"
@@ -26,6 +26,7 @@
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
+#include "driver/OptionsSubMenu.h"
 #include "families/IOriginalSettings.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/CustomPageSizeConfig.h"
@@ -591,5 +592,5 @@ TEST_F(CustomPageSizes, AUserWithoutTheRightSeesPadlocksAndDeletesOnlyPersonalSi
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "plat/Loader.h"
@@ -311,5 +311,5 @@ public:
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
-#include "driver/DestinationCallbacks.h"
+#include "callbacks/DestinationCallbacks.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "view/PaperSizeText.h"
@@ -320,5 +320,5 @@ TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
 #include "SampleDialog.h"
@@ -223,5 +223,5 @@ public:
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

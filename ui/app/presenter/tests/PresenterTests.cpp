@@ -1,6 +1,6 @@
 // The presenter against the data model of a shipped printer and a headless main dialog: tiles
 // built from the UI definition, the change rules, the tile refresh and the status-update thread.
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "presenter/DependentChangeHandler.h"
 #include "presenter/MorvuiPresenter.h"
 
@@ -705,5 +705,5 @@ INSTANTIATE_TEST_SUITE_P(Models, ShippedPrinterTexts,
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

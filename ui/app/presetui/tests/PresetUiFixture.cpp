@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 #include "device/IUserConfig.h"
@@ -108,5 +108,5 @@ int LogLines::Count(const std::wstring& text) const
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

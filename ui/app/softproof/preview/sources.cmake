@@ -7,5 +7,6 @@ qelui_dialog_library(qelui_preview FOLDERS softproof/preview
     ${CMAKE_CURRENT_LIST_DIR}/PagePreviewComposer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThumbnailFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThumbnailSettings.cpp
-  LIBS qelui_proofview qelui_dialog
-  PRIVATE_LIBS TIFF::TIFF)
+  LIBS qelui_proofview qelui_presenter
+  PRIVATE_LIBS TIFF::TIFF
+  TEST_LIBS qelui_dialogwindows)

@@ -2,7 +2,7 @@
 
 #include "accounting/AccountingPresenter.h"
 #include "accounting/IAccountingConfig.h"
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"

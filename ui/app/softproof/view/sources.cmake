@@ -3,5 +3,5 @@ qelui_dialog_library(qelui_proofview FOLDERS softproof/view
     ${CMAKE_CURRENT_LIST_DIR}/ProofModelPort.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoftProofDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoftProofPresenter.cpp
-  LIBS qelui_accounting qelui_dialog
-  TEST_LIBS qelui_proofmodel)
+  LIBS qelui_accounting qelui_driver
+  TEST_LIBS qelui_proofmodel qelui_dialogwindows)

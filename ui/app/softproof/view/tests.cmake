@@ -3,7 +3,7 @@
 qel_test(qelui_softproof_view_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/SoftProofTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qel_uitestkit_dialog qelui_proofview qelui_proofmodel qelplat_store_testsupport qelplat_store
+  LIBS qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_proofview qelui_proofmodel qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_softproof_view_tests)
   target_include_directories(qelui_softproof_view_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests

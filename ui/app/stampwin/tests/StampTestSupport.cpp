@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "GoldenPicture.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
@@ -135,5 +135,5 @@ public:
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "PresenterFake.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
 
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "devicewin/InkDetailsPresenter.h"
 #include "devicewin/QualityWindowPresenter.h"
@@ -222,5 +222,5 @@ TEST_F(PresenterWindows, SoftProofRestrictionsReachPresetCards)
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

@@ -1,6 +1,6 @@
 #include "PreviewTestSupport.h"
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "plat/Text.h"
 
 #include <tiffio.h>
@@ -115,5 +115,5 @@ void WriteThumbnail(const std::string& path, int width, int height)
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

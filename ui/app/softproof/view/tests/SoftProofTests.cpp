@@ -20,7 +20,7 @@
 
 #include <unistd.h>
 
-#include "DialogWindows.h"
+#include "dialogwindows/DialogWindows.h"
 #include "DataModelFixture.h"
 #include "FakeAccounting.h"
 #include "WindowTestSupport.h"
@@ -685,5 +685,5 @@ template class SoftProofModelBinding<SoftProofModel>;
 
 namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (ui_test::RegisterDialogWindows(), true);
+[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

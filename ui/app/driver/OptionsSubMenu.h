@@ -34,3 +34,21 @@ private:
     qelan::ItemList m_entries;
     std::unique_ptr<MorvuiOptionsSubMenuCallback> m_callback;
 };
+
+// Acts on the chosen entry after the list has closed: the regional settings and advanced options
+// windows through the openers their folder registers (OptionsMenuWindows), the template window,
+// the driver presenter's custom page sizes window; a window that is missing is logged.
+class MorvuiOptionsSubMenuCallback : public qelan::ItemsChangedCallback {
+public:
+    MorvuiOptionsSubMenuCallback(Model* model, MorvuiPresenter* presenter, MorvuiDialog* dialog,
+        const qelan::ItemList& items, const qelan::ActionEvent& anchor);
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
+    void SetAnchor(const qelan::ActionEvent& anchor) { m_anchor = anchor; }
+    const qelan::ActionEvent& GetAnchor() const { return m_anchor; }
+
+private:
+    Model* m_model { nullptr };
+    MorvuiPresenter* m_presenter { nullptr };
+    MorvuiDialog* m_dialog { nullptr };
+    qelan::ActionEvent m_anchor;
+};

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "callbacks/DiscreteSettingChangeCallback.h"
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
@@ -33,9 +33,9 @@ const qelan::ActionEvent& Placement(Anchor anchor)
 }
 
 // value -> text of "text.<name>.<suffix of the value>" for each supported value.
-template<class Suffix>
-std::map<int, std::wstring> ValueTexts(DiscreteSettingStrategy& strategy, const std::wstring& name,
-                                       ResourceManager& resources, Suffix suffix)
+template <class Suffix>
+std::map<int, std::wstring> ValueTexts(
+    DiscreteSettingStrategy& strategy, const std::wstring& name, ResourceManager& resources, Suffix suffix)
 {
     std::map<int, std::wstring> texts;
     for (int v : strategy.GetSupportedValues())
@@ -67,8 +67,8 @@ ComposedWindowTable& MorvuiPresenter::ComposedWindows()
     return table;
 }
 
-void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName,
-                                                const std::vector<std::wstring>& settingNames, Anchor anchor)
+void MorvuiPresenter::OpenComposedSettingWindow(
+    const std::wstring& composedName, const std::vector<std::wstring>& settingNames, Anchor anchor)
 {
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
     std::wstring presetName = ui_const::kNoPreset;
@@ -118,12 +118,12 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
         UiLog::Write(1, kSource, L"Cannot load print setting strategy");
         return;
     }
-    auto printAreas = ValueTexts(*printAreaStrategy, ui_const::kPrintArea, *resources,
-                                 [&](int v) { return printAreaStrategy->ValueToText(v); });
-    auto marginTexts = ValueTexts(*marginsStrategy, ui_const::kMargins, *resources,
-                                  [](int v) { return std::wstring(v != 0 ? L"ON" : L"OFF"); });
+    auto printAreas = ValueTexts(
+        *printAreaStrategy, ui_const::kPrintArea, *resources, [&](int v) { return printAreaStrategy->ValueToText(v); });
+    auto marginTexts = ValueTexts(
+        *marginsStrategy, ui_const::kMargins, *resources, [](int v) { return std::wstring(v != 0 ? L"ON" : L"OFF"); });
     auto preserveTexts = ValueTexts(*preserveStrategy, ui_const::kPreserveContent, *resources,
-                                    [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
+        [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
     WindowOpeners::PrintArea run = WindowOpeners::Instance().printArea.load();
     if (!run) {
         UiLog::Write(1, kSource, L"The print area window is not available");
@@ -155,8 +155,8 @@ void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
     UpdateTile(ui_const::kMargins, true, true);
 }
 
-PresetList* MorvuiPresenter::ShowPresetList(const std::wstring& presetSettingName, const std::vector<int>& presetIds,
-                                            Anchor anchor)
+PresetList* MorvuiPresenter::ShowPresetList(
+    const std::wstring& presetSettingName, const std::vector<int>& presetIds, Anchor anchor)
 {
     m_windowPresenter.reset();
     std::shared_ptr<PresetList> list;
@@ -187,22 +187,22 @@ namespace {
 
 // Hands the choices to a new change callback that owns them and opens the dialog's list.
 void OpenList(MorvuiPresenter& presenter, MorvuiDialog& dialog, std::unique_ptr<qelan::ItemsChangedCallback>& slot,
-              int kind, const std::wstring& name, const std::wstring& header, DiscreteChoices choices, Anchor anchor,
-              unsigned short iconId, const qelan::Item& current, qelan::ItemsActionCallback* help)
+    int kind, const std::wstring& name, const std::wstring& header, DiscreteChoices choices, Anchor anchor,
+    unsigned short iconId, const qelan::Item& current, qelan::ItemsActionCallback* help)
 {
     std::vector<qelan::Item*> items;
     for (const auto& choice : choices)
         items.push_back(choice->item.get());
     slot.reset();
     try {
-        slot = std::make_unique<DiscreteSettingChangeCallback>(name, &presenter, std::move(choices), &dialog,
-                                                               Placement(anchor));
+        slot = std::make_unique<DiscreteSettingChangeCallback>(
+            name, &presenter, std::move(choices), &dialog, Placement(anchor));
     } catch (const std::bad_alloc&) {
         UiLog::Write(3, kListSource, L"Discrete setting change callback handler creation failed");
         throw MorvuiException("Cannot create a new Discrete Setting Change Callback handler.");
     }
-    dialog.OpenDiscreteSettingWindow(kind, header, std::move(items), Placement(anchor), slot.get(), nullptr, iconId,
-                                     current, help);
+    dialog.OpenDiscreteSettingWindow(
+        kind, header, std::move(items), Placement(anchor), slot.get(), nullptr, iconId, current, help);
 }
 
 } // namespace
@@ -227,13 +227,13 @@ void MorvuiPresenter::OpenListWindow(int kind, const std::wstring& settingName, 
     if (settingName == ui_const::kSoftProofMode) {
         std::wstring header = resources->Text(L"text.general.preview");
         m_currentItem = std::make_unique<qelan::Item>(0, resources->GetIconId(L"icon.general.infoHeaderIcon"),
-                                                      resources->Text(L"text.general.softproofmode.listHeader"));
+            resources->Text(L"text.general.softproofmode.listHeader"));
         OpenList(*this, *m_dialog, m_windowCallback, kind, settingName, header, std::move(choices), anchor,
-                 resources->GetIconId(L"icon.preview.listdialog"), *m_currentItem, m_mainHelpCallback.get());
+            resources->GetIconId(L"icon.preview.listdialog"), *m_currentItem, m_mainHelpCallback.get());
         return;
     }
     OpenList(*this, *m_dialog, m_windowCallback, kind, settingName, ListHeaderText(*resources, settingName, true),
-             std::move(choices), anchor, 0, qelan::Item(), GetHelpCallback(settingName));
+        std::move(choices), anchor, 0, qelan::Item(), GetHelpCallback(settingName));
 }
 
 void MorvuiPresenter::OpenMediaSourceWindow(ResourceManager* resourceManager, Anchor anchor)

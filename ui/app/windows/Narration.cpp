@@ -1,4 +1,4 @@
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 
 #include "resources/ResourceManager.h"
 
@@ -10,7 +10,7 @@ std::wstring Text(ResourceManager* resources, const wchar_t* key)
 }
 
 void Build(ResourceManager* resources, std::wstring& result, const std::wstring& label, const wchar_t* controlKey,
-           const wchar_t* stateKey)
+    const wchar_t* stateKey)
 {
     result = label + L" " + Text(resources, controlKey) + L" " + Text(resources, stateKey);
 }
@@ -21,11 +21,11 @@ void Build(ResourceManager* resources, std::wstring& result, const std::wstring&
 void BuildCheckBoxNarration(ResourceManager* resources, std::wstring& result, bool checked, const std::wstring& label)
 {
     Build(resources, result, label, L"text.narration.checkboxControl",
-          checked ? L"text.narration.checkboxcontrolChecked" : L"text.narration.checkboxControlUnchecked");
+        checked ? L"text.narration.checkboxcontrolChecked" : L"text.narration.checkboxControlUnchecked");
 }
 
 void BuildRadioNarration(ResourceManager* resources, std::wstring& result, bool selected, const std::wstring& label)
 {
     Build(resources, result, label, L"text.narration.radioControl",
-          selected ? L"text.narration.radiocontrolSelected" : L"text.narration.radioControlUnselected");
+        selected ? L"text.narration.radiocontrolSelected" : L"text.narration.radioControlUnselected");
 }

@@ -1,4 +1,4 @@
-#include "callbacks/HelpCallback.h"
+#include "windows/HelpCallback.h"
 
 #include "core/UiLog.h"
 #include "foundation/ModuleNaming.h"
@@ -13,17 +13,31 @@ namespace {
 constexpr plat::UINT kDisplayTopic = 0;
 
 constexpr const wchar_t* kLanguageCodes[] = {
-    L"CS_CZ", L"DE_DE", L"DA_DK", L"ES_ES", L"FI_FI", L"FR_FR", L"HU_HU", L"IT_IT", L"JA_JP", L"KO_KR",
-    L"NL_NL", L"NO_NO", L"PL_PL", L"PT_PT", L"RU_RU", L"SV_SE", L"EN_US", L"EN_US", L"ZH_CN", L"ZH_TW",
+    L"CS_CZ",
+    L"DE_DE",
+    L"DA_DK",
+    L"ES_ES",
+    L"FI_FI",
+    L"FR_FR",
+    L"HU_HU",
+    L"IT_IT",
+    L"JA_JP",
+    L"KO_KR",
+    L"NL_NL",
+    L"NO_NO",
+    L"PL_PL",
+    L"PT_PT",
+    L"RU_RU",
+    L"SV_SE",
+    L"EN_US",
+    L"EN_US",
+    L"ZH_CN",
+    L"ZH_TW",
 };
 
 } // namespace
 
-HelpCallback::HelpCallback(int language, std::wstring topic)
-    : m_language(language)
-    , m_topic(std::move(topic))
-{
-}
+HelpCallback::HelpCallback(int language, std::wstring topic) : m_language(language), m_topic(std::move(topic)) { }
 
 int HelpCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {

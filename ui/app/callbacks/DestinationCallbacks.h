@@ -6,7 +6,7 @@
 #include "toolkit/components/Widget.h"
 
 class Model;
-class MorvuiPresenter;
+class DialogHost;
 class ResourceManager;
 
 // The first item whose selected flag is set, else the first item; null for an empty list.
@@ -15,13 +15,12 @@ const qelan::Item* FindSelectedItem(const qelan::ItemList& items);
 class DestinationCheckboxCallback final : public qelan::ItemsChangedCallback {
 public:
     // kind 0: the first check box (its narration follows the choice), 1: the second.
-    DestinationCheckboxCallback(Model* model, MorvuiPresenter* opener, std::wstring label, ResourceManager* texts,
-        int kind);
+    DestinationCheckboxCallback(Model* model, DialogHost* opener, std::wstring label, ResourceManager* texts, int kind);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
 
 private:
     Model* m_model { nullptr };
-    MorvuiPresenter* m_opener { nullptr };
+    DialogHost* m_opener { nullptr };
     std::wstring m_label;
     ResourceManager* m_texts { nullptr };
     int m_kind { 0 };
@@ -30,7 +29,7 @@ private:
 class DestinationComboboxCallback final : public qelan::ItemsChangedCallback {
 public:
     // destinationMode: the printer's destination mode (2: as in the ticket).
-    DestinationComboboxCallback(Model* model, MorvuiPresenter* opener, int destinationMode);
+    DestinationComboboxCallback(Model* model, DialogHost* opener, int destinationMode);
     // 2 refuses a typed name of 20 characters or more; 0 otherwise.
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
     // One item per remembered name, ids from 0, the current name selected.
@@ -41,6 +40,6 @@ public:
 
 private:
     Model* m_model { nullptr };
-    MorvuiPresenter* m_opener { nullptr };
+    DialogHost* m_opener { nullptr };
     int m_destinationMode { 0 };
 };

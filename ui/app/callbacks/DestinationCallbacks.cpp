@@ -1,12 +1,12 @@
-#include "driver/DestinationCallbacks.h"
+#include "callbacks/DestinationCallbacks.h"
 
-#include "callbacks/Narration.h"
+#include "windows/Narration.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "device/PivtrayConfig.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
-#include "presenter/MorvuiPresenter.h"
+#include "windows/DialogHost.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 
@@ -19,7 +19,7 @@ const qelan::Item* FindSelectedItem(const qelan::ItemList& items)
 }
 
 DestinationCheckboxCallback::DestinationCheckboxCallback(
-    Model* model, MorvuiPresenter* opener, std::wstring label, ResourceManager* texts, int kind)
+    Model* model, DialogHost* opener, std::wstring label, ResourceManager* texts, int kind)
     : m_model(model), m_opener(opener), m_label(std::move(label)), m_texts(texts), m_kind(kind)
 {
 }
@@ -42,7 +42,7 @@ int DestinationCheckboxCallback::Execute(
     return 0;
 }
 
-DestinationComboboxCallback::DestinationComboboxCallback(Model* model, MorvuiPresenter* opener, int destinationMode)
+DestinationComboboxCallback::DestinationComboboxCallback(Model* model, DialogHost* opener, int destinationMode)
     : m_model(model), m_opener(opener), m_destinationMode(destinationMode)
 {
 }
