@@ -13,5 +13,4 @@ qelui_dialog_library(qelui_callbacks FOLDERS callbacks
     ${CMAKE_CURRENT_LIST_DIR}/OptionsMenuWindows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SubMenuCallbacks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TileCallbacks.cpp
-  LIBS qelui_windows
-  TEST_LIBS qelui_driver qelui_stampwin)
+  LIBS qelui_windows)

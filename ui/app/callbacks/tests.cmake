@@ -6,6 +6,6 @@ qel_test(qelui_callback_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/LinkAndHelpTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ListCallbackTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SubMenuTests.cpp
-  LIBS qel_uitestkit_app qel_uitestkit qelui_stampwin qelui_driver qelui_callbacks
+  LIBS qel_uitestkit_app qel_uitestkit qelui_callbacks
   DEPENDS qelkpx2kvr qel_naming_sibling)
 target_include_directories(qelui_callback_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests)

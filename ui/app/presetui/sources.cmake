@@ -9,5 +9,4 @@ qelui_dialog_library(qelui_presetui FOLDERS presetui
     ${CMAKE_CURRENT_LIST_DIR}/PresetCard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TemplatePresenter.cpp
-  LIBS qelui_windows
-  TEST_LIBS qelui_dialogwindows)
+  LIBS qelui_windows)

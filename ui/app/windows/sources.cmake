@@ -9,5 +9,4 @@ qelui_dialog_library(qelui_windows FOLDERS windows
     ${CMAKE_CURRENT_LIST_DIR}/Narration.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingWindowHelper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowOpeners.cpp
-  LIBS qelui_view qelui_app qelan_toolkit qel_units
-  TEST_LIBS qelui_dialogwindows)
+  LIBS qelui_view qelui_app qelan_toolkit qel_units)

@@ -1,5 +1,5 @@
 // The settings list of a discrete setting, the combo box, the check box and the radio group:
-// what reaches the presenter, the window and the widgets.
+// what reaches the dialog, the window and the widgets.
 #include <gtest/gtest.h>
 
 #include "CallbackTestSupport.h"
@@ -9,9 +9,8 @@
 #include "callbacks/MorvuiComboBoxCallback.h"
 #include "callbacks/MorvuiRadioCallbackEx.h"
 #include "windows/Narration.h"
-#include "model/Model.h"
-#include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "windows/DialogHost.h"
 #include "windows/HandlingPresenter.h"
 
 #include <memory>
@@ -25,36 +24,41 @@ using callback_test::LabelledListWidget;
 using callback_test::LogRecorder;
 using callback_test::RecordingWidget;
 
-// A model without printer: language 0, no strategies.
-class BareModel : public Model {
+// Records the setting changes and tile refreshes the list callback asks of the dialog; the cut
+// method is shown on the cut-size tile, as in the main dialog.
+class RecordingHost : public DialogHost {
 public:
-    BareModel() : Model(nullptr) {}
-    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
-};
-
-// Records the presenter operations the list callback calls.
-class FakePresenter : public MorvuiPresenter {
-public:
-    FakePresenter() : MorvuiPresenter(&BareModelOf(), nullptr, 0) {}
-    static BareModel& BareModelOf()
+    int GetMode() const override { return 0; }
+    MorvuiTile* FindTile(const std::wstring&) const override { return nullptr; }
+    std::wstring ResolveTileAlias(const std::wstring& name) const override
     {
-        static BareModel model;
-        return model;
-    }
-    int Run() override { return 0; }
-    void SelectPreset(const std::wstring&, int, Anchor) override {}
-    void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override {}
-    void OnChangesApplied() override {}
-    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1, const wchar_t* text1, int id2,
-                             const wchar_t* text2) override
-    {
-        changes.push_back({ name, value, anchor ? anchor->controlRect.left : -1, id1, text1 ? text1 : L"(null)", id2,
-                            text2 ? text2 : L"(null)" });
+        return name == L"cutMethod" ? L"cutSize" : name;
     }
     void UpdateTile(const std::wstring& name, bool enabled, bool afterChange) override
     {
         updates.push_back({ name, enabled, afterChange });
     }
+    bool DisablePresetCard(const std::wstring&) override { return false; }
+    void RefreshPresetTile(const std::wstring&) override { }
+    void RefreshLayoutPreset() override { }
+    void UpdatePrinterLink() override { }
+    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1, const wchar_t* text1, int id2,
+        const wchar_t* text2) override
+    {
+        changes.push_back({ name, value, anchor ? anchor->controlRect.left : -1, id1, text1 ? text1 : L"(null)", id2,
+            text2 ? text2 : L"(null)" });
+    }
+    void ToggleBooleanSetting(const std::wstring&, Anchor) override { }
+    void OpenComposedSettingWindow(const std::wstring&, const std::vector<std::wstring>&, Anchor) override { }
+    void OpenDiscreteSettingWindow(int, const std::wstring&, Anchor) override { }
+    bool IsFoldingActive() const override { return false; }
+    bool IsFolderAssistantActive() const override { return false; }
+    bool IsUsePrinterDefaultsOn() const override { return false; }
+    int GetConnectOption2() const override { return 0; }
+    void VerifyDependencies(const std::wstring&) override { }
+    void SyncPresetOfSetting(const std::wstring&) override { }
+    void HighlightTile(const std::wstring&) override { }
+    void OnValuesRestored() override { }
 
     struct Change {
         std::wstring name;
@@ -132,7 +136,7 @@ TEST(DiscreteSettingChangeCallback, ChoicesAppliedAndRefused)
     for (const ListRow& row : ListRows()) {
         SCOPED_TRACE(row.what);
         log.Clear();
-        FakePresenter presenter;
+        RecordingHost presenter;
         DiscreteChoices choices;
         for (const ChoiceRow& choice : row.choices)
             choices.push_back(std::make_unique<DiscreteChoice>(choice.item, choice.value, choice.overrideValue));
@@ -169,7 +173,7 @@ TEST(DiscreteSettingChangeCallback, ChoicesAppliedAndRefused)
 TEST(DiscreteSettingChangeCallback, ASecondExecuteTouchesNoReleasedEntry)
 {
     LogRecorder log;
-    FakePresenter presenter;
+    RecordingHost presenter;
     std::vector<DiscreteChoice*> choices { new DiscreteChoice(Entry(1, L"Plain"), 3), nullptr };
     DiscreteSettingChangeCallback callback(L"mediaType", &presenter, choices, nullptr, qelan::ActionEvent {});
     qelan::ChangeEvent<qelan::ItemList> event { {}, { Entry(1, L"Plain") } };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dialogwindows/DialogWindows.h"
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
 #include "device/IUserConfig.h"
@@ -105,8 +104,3 @@ int LogLines::Count(const std::wstring& text) const
 }
 
 } // namespace preset_test
-
-namespace {
-// The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
-} // namespace

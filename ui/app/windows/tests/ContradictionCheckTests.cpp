@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "DataModelFixture.h"
-#include "PresenterFake.h"
+#include "HostFake.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
@@ -66,7 +66,7 @@ TEST(ContradictionCheck, Messages)
         SettingStrategy* changed = row.changed ? p.S(row.changed) : nullptr;
         PresetModel* preset = row.changed ? nullptr : p.model.FindPredefinedPreset(L"mediaPreset");
         ASSERT_TRUE(changed || preset);
-        ContradictionCheck check(changed, preset, &p.presenter, nullptr, &p.model, affected, p.model.GetLanguage());
+        ContradictionCheck check(changed, preset, &p.host, nullptr, &p.model, affected, p.model.GetLanguage());
         std::wstring expected = row.message;
         if (expected == L"{pair}") {
             std::vector<std::wstring> olds, news;
@@ -84,8 +84,8 @@ TEST(ContradictionCheck, Messages)
 TEST(ContradictionCheck, ConcernsTheChangedAndTheAffectedSettings)
 {
     Printer p(L"QW4000");
-    ContradictionCheck check(p.S(L"mediaType"), nullptr, &p.presenter, nullptr, &p.model, { { p.S(L"mirror"), 1 } },
-                             p.model.GetLanguage());
+    ContradictionCheck check(
+        p.S(L"mediaType"), nullptr, &p.host, nullptr, &p.model, { { p.S(L"mirror"), 1 } }, p.model.GetLanguage());
     EXPECT_TRUE(check.Concerns(L"mediaType"));
     EXPECT_TRUE(check.Concerns(L"mirror"));
     EXPECT_FALSE(check.Concerns(L"collate"));
@@ -208,15 +208,15 @@ TEST_F(ContradictionRun, OkKeepsCancelRestoresNothingOverruledAsksNothing)
         { "Cancel", 0, plat::IDCANCEL, 0, { L"legendPosition", L"mirror", L"mediaType" } },
     };
     for (const Row& row : rows) {
-        p->presenter.updates.clear();
+        p->host.updates.clear();
         p->S(L"mirror")->SetValue(0);
         p->S(L"mirror")->SetValue(1);
-        ContradictionCheck check(p->S(L"mediaType"), nullptr, &p->presenter, dialog.get(), &p->model,
-                                 { { p->S(L"mirror"), row.mark } }, p->model.GetLanguage());
+        ContradictionCheck check(p->S(L"mediaType"), nullptr, &p->host, dialog.get(), &p->model,
+            { { p->S(L"mirror"), row.mark } }, p->model.GetLanguage());
         RunAnswering(check, row.answer == 0 ? plat::IDOK : row.answer);
         EXPECT_EQ(s_answered, row.answer != 0) << row.what;
         EXPECT_EQ(p->S(L"mirror")->GetValue(), row.mirrorAfter) << row.what;
-        std::vector<std::wstring> names = p->presenter.UpdatedNames();
+        std::vector<std::wstring> names = p->host.UpdatedNames();
         std::size_t before = row.answer == 0 ? 0 : 1; // the overruled tile shown before the warning
         ASSERT_GE(names.size(), before) << row.what;
         names.erase(names.begin(), names.begin() + static_cast<long>(before));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DataModelFixture.h"
-#include "PresenterFake.h"
+#include "HostFake.h"
 #include "WindowTestSupport.h"
 
 #include "device/DynamicDeviceConfig.h"
@@ -24,7 +24,7 @@ using Printer = ShippedPrinter;
 TEST(DependencyVerifierChain, TheChainsOrder)
 {
     Printer p(L"QW7000");
-    DependencyVerifierChain chain(&p.model, &p.presenter);
+    DependencyVerifierChain chain(&p.model, &p.host);
     const std::pair<const wchar_t*, bool> rows[] = {
         { L"printArea", false },      { L"copies", true },          { L"mediaSource", true }, { L"mediaType", false },
         { L"mediaSize", false },      { L"outputDelivery", false }, { L"folding", false },    { L"foldMethod", false },
@@ -60,10 +60,10 @@ TEST(DependencyVerifierChain, TheWalk)
     for (const Row& row : rows) {
         Printer p(L"QW7000");
         p.Set(L"copies", 1);
-        FakeToggle& collate = p.presenter.Tile(L"collate", true);
+        FakeToggle& collate = p.host.Tile(L"collate", true);
         p.Run(row.name);
         EXPECT_EQ(collate.changes != 0, row.collateChanged) << plat::ToUtf8(row.name);
-        EXPECT_EQ(p.presenter.UpdatedNames(), row.updates) << plat::ToUtf8(row.name);
+        EXPECT_EQ(p.host.UpdatedNames(), row.updates) << plat::ToUtf8(row.name);
     }
 }
 
@@ -83,7 +83,7 @@ TEST(DependencyVerifiers, CollateFollowsTheNumberOfCopies)
     for (const Row& row : rows) {
         Printer p(L"QW4000");
         p.Set(L"copies", row.copies);
-        FakeToggle& collate = p.presenter.Tile(L"collate", row.enabledBefore);
+        FakeToggle& collate = p.host.Tile(L"collate", row.enabledBefore);
         p.Run(L"copies");
         EXPECT_EQ(collate.IsEnabled(), row.enabledAfter) << row.copies;
         EXPECT_EQ(collate.changes, row.changes) << row.copies;
@@ -110,7 +110,7 @@ TEST(DependencyVerifiers, AnInkedAreaTakesTheStampInsideThePage)
         p.Set(L"stampingLocation", row.location);
         p.Run(L"printArea");
         EXPECT_EQ(p.S(L"stampingLocation")->GetValue(), row.locationAfter);
-        EXPECT_EQ(p.presenter.UpdatedNames(), row.updates);
+        EXPECT_EQ(p.host.UpdatedNames(), row.updates);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(DependencyVerifiers, ManualFeedTakesAnyLoadedBack)
         p.Set(L"mediaSize", 1);
         p.Run(L"mediaSource");
         EXPECT_EQ(p.S(L"mediaSize")->GetValue(), row.sizeAfter) << "source " << row.source;
-        Names names = p.presenter.UpdatedNames();
+        Names names = p.host.UpdatedNames();
         EXPECT_EQ(std::count(names.begin(), names.end(), L"mediaSize"), row.refreshed ? 1 : 0) << "source " << row.source;
     }
 }
@@ -160,7 +160,7 @@ TEST(DependencyVerifiers, TheCutSizeTileFollowsTheFeeder)
             p.Set(L"ticketGeneration", 0);
         }
         p.Set(L"mediaSource", row.source);
-        FakeToggle& cutSize = p.presenter.Tile(L"cutSize", row.enabledBefore);
+        FakeToggle& cutSize = p.host.Tile(L"cutSize", row.enabledBefore);
         p.Run(L"mediaSource");
         EXPECT_EQ(cutSize.IsEnabled(), row.enabledAfter) << "source " << row.source;
     }
@@ -203,10 +203,10 @@ TEST(DependencyVerifiers, ScaleToMediaWidthOnRestrictedModels)
             std::vector<vexa::IDynamicMediaSizeDescription*> sizes { &a, &b };
             sizes.resize(row.dynamicSizes);
             p.config.dynamicSizes = sizes;
-            EXPECT_EQ(MustResetScaleToMediaWidth(&p.model, &p.presenter), row.reset);
+            EXPECT_EQ(MustResetScaleToMediaWidth(&p.model, &p.host), row.reset);
             p.Run(verifier);
             EXPECT_EQ(p.S(L"scaleMode")->GetValue(), row.reset ? 0 : row.scale);
-            Names names = p.presenter.UpdatedNames();
+            Names names = p.host.UpdatedNames();
             EXPECT_EQ(std::count(names.begin(), names.end(), L"scaling"), row.reset ? 1 : 0);
         }
     }
@@ -234,7 +234,7 @@ TEST(DependencyVerifiers, SoftProofRestrictions)
             p.config.printerModel = row.code;
             std::map<std::wstring, FakeToggle*> toggles;
             for (const wchar_t* name : tiles)
-                toggles[name] = &p.presenter.Tile(name, true);
+                toggles[name] = &p.host.Tile(name, true);
             p.Run(L"collate");
             for (const wchar_t* name : tiles) {
                 bool disabled = mode == 1
@@ -267,14 +267,14 @@ TEST(DependencyVerifiers, FoldingAndDeliveryTilesFollowEachOther)
     for (const Row& row : rows) {
         Printer p(L"QW7000");
         p.Set(L"outputDelivery", 0);
-        p.presenter.Tile(std::wstring(row.verifier) == L"folding" ? L"outputDelivery" : L"folding", true, row.shown);
+        p.host.Tile(std::wstring(row.verifier) == L"folding" ? L"outputDelivery" : L"folding", true, row.shown);
         p.Run(row.verifier);
-        EXPECT_EQ(p.presenter.UpdatedNames(), row.updates) << plat::ToUtf8(row.verifier) << " " << plat::ToUtf8(row.shown);
+        EXPECT_EQ(p.host.UpdatedNames(), row.updates) << plat::ToUtf8(row.verifier) << " " << plat::ToUtf8(row.shown);
     }
     // Without the tile the output-delivery rule does nothing at all.
     Printer p(L"QW7000");
     p.Run(L"outputDelivery");
-    EXPECT_TRUE(p.presenter.updates.empty());
+    EXPECT_TRUE(p.host.updates.empty());
 }
 
 } // namespace

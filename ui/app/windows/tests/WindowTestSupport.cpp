@@ -136,25 +136,61 @@ std::vector<int> ListStrategy::GetAllowedValues()
 
 } // namespace windows_test
 
-#include "PresenterFake.h"
+#include "HostFake.h"
 #include "plat/Text.h"
+#include "resources/UiConstants.h"
 #include "windows/DependencyVerifier.h"
 
 namespace windows_test {
 
-FakeToggle& RecordingPresenter::Tile(const std::wstring& name, bool enabled, std::wstring text)
+MorvuiTile* RecordingHost::FindTile(const std::wstring& name) const
+{
+    auto it = m_tiles.find(name);
+    return it == m_tiles.end() ? nullptr : it->second.get();
+}
+
+bool RecordingHost::IsFoldingActive() const
+{
+    SettingStrategy* folding = m_model->GetStrategy(ui_const::kFolding);
+    return folding && folding->GetRequestedValue() != 0;
+}
+
+bool RecordingHost::IsFolderAssistantActive() const
+{
+    SettingStrategy* assistant = m_model->GetStrategy(ui_const::kFolderAssistantSetting);
+    return assistant && assistant->GetRequestedValue() == 1;
+}
+
+bool RecordingHost::IsUsePrinterDefaultsOn() const
+{
+    SettingStrategy* defaults = m_model->GetStrategy(ui_const::kUsePrinterDefaults);
+    return defaults && defaults->GetValue() > 0;
+}
+
+void RecordingHost::VerifyDependencies(const std::wstring& name) { DependencyVerifierChain(m_model, this).Run(name); }
+
+void RecordingHost::HighlightTile(const std::wstring& name)
+{
+    if (MorvuiTile* tile = FindTile(name))
+        tile->MarkFirstItem();
+}
+
+FakeToggle& RecordingHost::Tile(const std::wstring& name, bool enabled, std::wstring text)
 {
     m_toggles.push_back(std::make_unique<FakeToggle>(std::move(text)));
     FakeToggle& toggle = *m_toggles.back();
     toggle.SetEnabled(enabled);
     toggle.changes = 0;
-    AddTile(name, new MorvuiTile(&toggle, MorvuiTile::kDiscrete));
+    m_tiles[name] = std::make_unique<MorvuiTile>(&toggle, MorvuiTile::kDiscrete);
     return toggle;
 }
 
 ShippedPrinter::ShippedPrinter(const wchar_t* name, int mode)
-    : folder(UiFolderWithTexts()), printer(name), config(printer.Config()), model(&config, printer.NewSettings()),
-      presenter(&model, mode)
+    : folder(UiFolderWithTexts())
+    , printer(name)
+    , config(printer.Config())
+    , model(&config, printer.NewSettings())
+    , host(&model, mode)
 {
 }
 
@@ -168,12 +204,9 @@ void ShippedPrinter::Set(const wchar_t* name, int value)
     ASSERT_EQ(strategy->GetValue(), value) << plat::ToUtf8(name) << " refused " << value;
 }
 
-void ShippedPrinter::Run(const std::wstring& verifierName)
-{
-    DependencyVerifierChain(&model, &presenter).Run(verifierName);
-}
+void ShippedPrinter::Run(const std::wstring& verifierName) { DependencyVerifierChain(&model, &host).Run(verifierName); }
 
-std::vector<std::wstring> RecordingPresenter::UpdatedNames() const
+std::vector<std::wstring> RecordingHost::UpdatedNames() const
 {
     std::vector<std::wstring> names;
     for (const Update& update : updates)
@@ -182,17 +215,3 @@ std::vector<std::wstring> RecordingPresenter::UpdatedNames() const
 }
 
 } // namespace windows_test
-
-namespace {
-
-// The UI folder is made before any test makes a platform root of its own, so that it does not
-// lie inside (and go with) a test's temporary folder.
-class UiFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { windows_test::UiFolderWithTexts(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const g_uiFolder
-    = ::testing::AddGlobalTestEnvironment(new UiFolderEnvironment);
-
-} // namespace

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogwindows/DialogWindows.h"
-#include "PresenterFake.h"
+#include "GoldenPicture.h"
+#include "HostFake.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
@@ -21,6 +21,7 @@
 #include "model/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
+#include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetCard.h"
@@ -33,14 +34,41 @@ namespace {
 
 using namespace windows_test;
 
-class PresenterWindows : public qelan::test::ToolkitTest {
+// A presenter that records the tile refreshes asked of it.
+class RecordingPresenter : public MorvuiPresenter {
+public:
+    RecordingPresenter(Model* model, int mode, MorvuiDialog* dialog) : MorvuiPresenter(model, dialog, mode) { }
+
+    int Run() override { return 0; }
+    void SelectPreset(const std::wstring&, int, Anchor) override { }
+    void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
+    void OnChangesApplied() override { }
+    void UpdateTile(const std::wstring& name, bool, bool) override { updates.push_back(name); }
+
+    std::vector<std::wstring> UpdatedNames() const { return updates; }
+
+    std::vector<std::wstring> updates;
+};
+
+// The setting windows' UI folder, made before the test's platform root so that it does not lie
+// inside (and go with) the test's temporary folder.
+struct UiFolderFirst {
+    UiFolderFirst() { UiFolderWithTexts(); }
+};
+
+void ExpectPresenterGolden(const std::string& png, const std::string& name)
+{
+    uitestkit::ExpectGolden(png, std::string(QEL_SOURCE_DIR) + "/ui/app/presenter/tests/golden/" + name + ".png");
+}
+
+class PresenterWindows : private UiFolderFirst, public qelan::test::ToolkitTest {
 protected:
     void SetUp() override
     {
         ToolkitTest::SetUp();
         p = std::make_unique<ShippedPrinter>(L"QW7000");
         dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"", L"", 0, nullptr, nullptr, nullptr, false, false,
-                                                nullptr, nullptr, p->model.GetLanguage());
+            nullptr, nullptr, p->model.GetLanguage());
         presenter = std::make_unique<RecordingPresenter>(&p->model, 0, dialog.get());
     }
     void TearDown() override
@@ -55,11 +83,13 @@ protected:
     {
         auto* window = dynamic_cast<qelan::Window*>(dialog->GetMainDialog());
         ASSERT_NE(window, nullptr);
-        qelan::test::RunModalWith(*window, [this] { return dialog->Show(); }, [script] {
-            qelan::test::PumpModal();
-            script();
-            qelan::test::PumpModal();
-        });
+        qelan::test::RunModalWith(
+            *window, [this] { return dialog->Show(); },
+            [script] {
+                qelan::test::PumpModal();
+                script();
+                qelan::test::PumpModal();
+            });
     }
 
     std::unique_ptr<ShippedPrinter> p;
@@ -89,7 +119,7 @@ TEST_F(PresenterWindows, AMediaSizePickedInItsListWindow)
         plat::ui::PressKey(plat::VK_RETURN);
         qelan::test::PumpModal();
     });
-    ExpectPngGolden(png, "media_size_list");
+    ExpectPresenterGolden(png, "media_size_list");
     EXPECT_EQ(p->S(L"mediaSize")->GetValue(), 3);
 }
 
@@ -98,7 +128,7 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
     struct Row {
         const wchar_t* composed;
         std::wstring log; // level 1, empty: none
-        bool refreshed;   // the composed tile
+        bool refreshed; // the composed tile
     };
     const Row rows[] = {
         { L"noSuchSetting", L"The specified composed setting is not supported: noSuchSetting", false },
@@ -218,9 +248,4 @@ TEST_F(PresenterWindows, SoftProofRestrictionsReachPresetCards)
     EXPECT_TRUE(softProof.FindPresetCard(L"imagePreset")->IsEnabled());
 }
 
-} // namespace
-
-namespace {
-// The window folders' windows, registered as the gateway registers them before its first dialog.
-[[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace

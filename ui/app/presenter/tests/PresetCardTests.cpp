@@ -28,7 +28,8 @@ using preset_test::LogLines;
 using preset_test::PresetUi;
 
 // In the order of the driver dialog's card places 0 to 4.
-const wchar_t* const kFamilies[] = { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" };
+const wchar_t* const kFamilies[]
+    = { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" };
 
 // The main presenter as the driver dialog's: a chosen entry is applied and its card refreshed;
 // a click on a card opens its list.
@@ -82,7 +83,6 @@ public:
     };
     std::vector<Change> changes;
 
-
     std::vector<int> applied;
     int opened { 0 };
 };
@@ -92,7 +92,7 @@ public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override { return 0; }
 };
 
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presetui/tests/golden/";
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presenter/tests/golden/";
 
 // The picture of the window, or of the part `crop` (window coordinates) of it, equals the golden
 // NAME.png (written instead under QEL_UPDATE_GOLDENS=1).
@@ -116,8 +116,8 @@ protected:
         ToolkitTest::SetUp();
         qelan::test::UseScreenDpi(96);
         ui = std::make_unique<PresetUi>(Printer());
-        dialog = std::make_unique<MorvuiDialog>(L"Presets", L"", L"", 0, &ok, nullptr, &cancel, false, false, &help,
-            nullptr, kEnglish);
+        dialog = std::make_unique<MorvuiDialog>(
+            L"Presets", L"", L"", 0, &ok, nullptr, &cancel, false, false, &help, nullptr, kEnglish);
         presenter = std::make_unique<CardPresenter>(&ui->model(), dialog.get());
     }
     void TearDown() override
@@ -131,7 +131,8 @@ protected:
     qelan::MainDialog& Main() { return *dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog()); }
     int RunDialog(std::function<void()> script)
     {
-        return qelan::test::RunModalWith(Main(), [this] { return dialog->Show(); }, std::move(script));
+        return qelan::test::RunModalWith(
+            Main(), [this] { return dialog->Show(); }, std::move(script));
     }
     PresetCard& Card(const wchar_t* family) { return *presenter->FindPresetCard(family); }
     // The band of the main dialog that the five cards cover, in window coordinates: the cards
@@ -325,8 +326,14 @@ TEST_F(PresetCards, ADisabledCardShowsNotApplicableAndACardWithoutIdHasNoWidget)
 class NamedMedia final : public PresetPresenter {
 public:
     explicit NamedMedia(PresetModel* presets) : PresetPresenter(L"mediaPreset", presets, kEnglish) { }
-    bool GetEntryMediaType(int id, int& value, std::wstring& name) override { return Named(id, 1, L"Glossy", value, name); }
-    bool GetEntryMediaSize(int id, int& value, std::wstring& name) override { return Named(id, 3, L"Banner", value, name); }
+    bool GetEntryMediaType(int id, int& value, std::wstring& name) override
+    {
+        return Named(id, 1, L"Glossy", value, name);
+    }
+    bool GetEntryMediaSize(int id, int& value, std::wstring& name) override
+    {
+        return Named(id, 3, L"Banner", value, name);
+    }
 
 private:
     static bool Named(int id, int dynamicId, const wchar_t* text, int& value, std::wstring& name)
@@ -361,8 +368,8 @@ void ChooseNamedMedium(CardPresenter& presenter, Model& model, int& warnings)
     // The named medium: type CUSTOM (1) and size CUSTOM (2) with the printer's entries.
     qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
-    EXPECT_EQ(presenter.changes, (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" },
-                                     { L"mediaSize", 2, 3, L"Banner" } }));
+    EXPECT_EQ(presenter.changes,
+        (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" }, { L"mediaSize", 2, 3, L"Banner" } }));
     EXPECT_EQ(presenter.applied, (std::vector<int> { 1, 0 }));
     warnings = log.Count(L"DiscreteSettingChangeCallback::Execute|<MORVUI> Failed setting proper dynamic media type");
 }

@@ -1,14 +1,15 @@
 #pragma once
-// A presenter over a real model that records the tile refreshes asked of it, and toggle tiles
+// A dialog host over a real model that records the tile refreshes asked of it, and toggle tiles
 // whose state and text the tests set and read.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DataModelFixture.h"
 #include "WindowTestSupport.h"
-#include "presenter/MorvuiPresenter.h"
 #include "view/MorvuiTile.h"
+#include "windows/DialogHost.h"
 
 namespace windows_test {
 
@@ -30,20 +31,37 @@ private:
     qelan::ItemList m_items;
 };
 
-class RecordingPresenter : public MorvuiPresenter {
+// The tiles the test made, no preset cards, the model's folding and printer-defaults values;
+// the dependency rules of a setting run over the host itself.
+class RecordingHost : public DialogHost {
 public:
     struct Update {
         std::wstring name;
         bool enabled;
         bool operator==(const Update&) const = default;
     };
-    RecordingPresenter(Model* model, int mode, MorvuiDialog* dialog = nullptr) : MorvuiPresenter(model, dialog, mode) { }
+    RecordingHost(Model* model, int mode) : m_model(model), m_mode(mode) { }
 
-    int Run() override { return 0; }
-    void SelectPreset(const std::wstring&, int, Anchor) override { }
-    void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
-    void OnChangesApplied() override { }
+    int GetMode() const override { return m_mode; }
+    MorvuiTile* FindTile(const std::wstring& name) const override;
+    std::wstring ResolveTileAlias(const std::wstring& name) const override { return name; }
     void UpdateTile(const std::wstring& name, bool enabled, bool) override { updates.push_back({ name, enabled }); }
+    bool DisablePresetCard(const std::wstring&) override { return false; }
+    void RefreshPresetTile(const std::wstring&) override { }
+    void RefreshLayoutPreset() override { }
+    void UpdatePrinterLink() override { }
+    void HandleSettingChange(const std::wstring&, int, Anchor, int, const wchar_t*, int, const wchar_t*) override { }
+    void ToggleBooleanSetting(const std::wstring&, Anchor) override { }
+    void OpenComposedSettingWindow(const std::wstring&, const std::vector<std::wstring>&, Anchor) override { }
+    void OpenDiscreteSettingWindow(int, const std::wstring&, Anchor) override { }
+    bool IsFoldingActive() const override;
+    bool IsFolderAssistantActive() const override;
+    bool IsUsePrinterDefaultsOn() const override;
+    int GetConnectOption2() const override { return 0; }
+    void VerifyDependencies(const std::wstring& name) override;
+    void SyncPresetOfSetting(const std::wstring&) override { }
+    void HighlightTile(const std::wstring& name) override;
+    void OnValuesRestored() override { }
 
     // A discrete tile under the name; the toggle stays the test's.
     FakeToggle& Tile(const std::wstring& name, bool enabled = true, std::wstring text = L"");
@@ -52,11 +70,14 @@ public:
     std::vector<Update> updates;
 
 private:
+    Model* m_model;
+    int m_mode;
     std::vector<std::unique_ptr<FakeToggle>> m_toggles;
+    std::map<std::wstring, std::unique_ptr<MorvuiTile>> m_tiles;
 };
 
 // A shipped printer with its print-settings model (over a configuration a test may overlay)
-// and a recording presenter; the texts of the tests are in place before anything reads one.
+// and a recording host; the texts of the tests are in place before anything reads one.
 struct ShippedPrinter {
     explicit ShippedPrinter(const wchar_t* name, int mode = 0);
     ~ShippedPrinter();
@@ -69,7 +90,7 @@ struct ShippedPrinter {
     ui_test::DataModelPrinter printer;
     ConfigOverlay config;
     PrintSettingsModel model;
-    RecordingPresenter presenter;
+    RecordingHost host;
 };
 
 } // namespace windows_test

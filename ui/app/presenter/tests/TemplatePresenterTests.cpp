@@ -98,7 +98,7 @@ qelan::IErrorDialog* Confirmation(const std::wstring& title, const std::wstring&
     return qelan::CreateErrorDialog(title, message, rect, firstText, first, secondText, second, parent);
 }
 
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presetui/tests/golden/";
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/presenter/tests/golden/";
 
 void ExpectPicture(plat::HWND window, const std::string& dir, const std::string& name)
 {
@@ -145,7 +145,8 @@ StoredValues SharedTemplateValues(const std::wstring& printer)
         if (plat::GetPrinterDataW(handle.get(), name.c_str(), &type, nullptr, 0, &needed) != plat::ERROR_MORE_DATA)
             break;
         std::vector<plat::BYTE> data(needed);
-        if (plat::GetPrinterDataW(handle.get(), name.c_str(), &type, data.data(), needed, &needed) != plat::ERROR_SUCCESS)
+        if (plat::GetPrinterDataW(handle.get(), name.c_str(), &type, data.data(), needed, &needed)
+            != plat::ERROR_SUCCESS)
             break;
         values.emplace_back(name, std::move(data));
     }
@@ -355,7 +356,8 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
     set(factory);
     ASSERT_NE(tile->GetText(), savedTile);
     qelan::test::RunModalWith(
-        *dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog()), [this] { return dialog->Show(); }, [&] {
+        *dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog()), [this] { return dialog->Show(); },
+        [&] {
             qelan::test::PumpModal();
             // A click on the template button opens the list.
             auto* button = dynamic_cast<qelan::TemplateButtonComponent*>(dialog->GetTemplateButton());
@@ -467,7 +469,8 @@ public:
         OpenWithShared({ L"Site" });
         Store().Save(L"Mine", false);
         Store().Save(L"Yours", false);
-        const std::vector<int> images = administrator ? std::vector<int> { 5804, 0, 0 } : std::vector<int> { 5810, 5816, 5816 };
+        const std::vector<int> images
+            = administrator ? std::vector<int> { 5804, 0, 0 } : std::vector<int> { 5810, 5816, 5816 };
         const qelan::RowList rows = T().TableRows();
         ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].texts, (std::vector<std::wstring> { L"Site", L"" }));
