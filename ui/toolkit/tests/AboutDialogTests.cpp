@@ -1,6 +1,7 @@
 // The about box and the user-name prompt opened through the window factories and driven by
 // injected input inside their modal loops.
 #include "SampleDialog.h"
+#include "ScriptedModal.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/factory/WindowFactory.h"
@@ -19,32 +20,7 @@ namespace {
 
 using test::ToolkitTest;
 
-// Runs `script` once from a timer inside whatever modal loop `show` enters; a dialog still
-// open afterwards is cancelled so that a failing script cannot hang the test.
-std::function<void()> g_script;
-
-void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
-{
-    plat::KillTimer(nullptr, id);
-    auto script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script();
-    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
-        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
-}
-
-template<typename F>
-auto RunScripted(F show, std::function<void()> script)
-{
-    g_script = std::move(script);
-    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
-    plat::ui::AdvanceClock(10);
-    auto result = show();
-    plat::KillTimer(nullptr, timer);
-    g_script = nullptr;
-    return result;
-}
+using uitestkit::RunScripted;
 
 class CountingCallback : public ItemsActionCallback {
 public:

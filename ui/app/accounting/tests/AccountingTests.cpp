@@ -16,6 +16,7 @@
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "GoldenPicture.h"
+#include "ScriptedModal.h"
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 #include "accounting/AccountingExceptions.h"
@@ -58,30 +59,7 @@ std::vector<FieldDefinition> ChainFields()
 
 // ---- running windows ----
 
-std::function<void(plat::HWND)> g_script;
-
-void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
-{
-    plat::KillTimer(nullptr, id);
-    auto script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script(plat::GetActiveWindow());
-    // A window still open is cancelled, so that a failing script cannot hang the test.
-    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
-        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
-}
-
-int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script)
-{
-    g_script = std::move(script);
-    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
-    plat::ui::AdvanceClock(10);
-    const int result = show();
-    plat::KillTimer(nullptr, timer);
-    g_script = nullptr;
-    return result;
-}
+using uitestkit::RunScripted;
 
 void Pump()
 {
@@ -190,15 +168,12 @@ TEST_F(Accounting, ConfigurationErrorIsCentredOnTheWindowItOpensFrom)
     RunScripted([&] { return opener.ShowModal(); }, [&](plat::HWND active) {
         plat::SetWindowPos(active, nullptr, 300, 250, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
         plat::GetWindowRect(active, &openerRect);
-        g_script = [&](plat::HWND warning) {
-            plat::GetWindowRect(warning, &warningRect);
-            title = plat::mfc::CWnd::FromHandle(warning)->GetWindowText();
-        };
-        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
-        plat::ui::AdvanceClock(10);
+        uitestkit::ScriptedModal warning([&](plat::HWND box) {
+            plat::GetWindowRect(box, &warningRect);
+            title = plat::mfc::CWnd::FromHandle(box)->GetWindowText();
+        });
         AccountingPresenter presenter(&config, false, false, L"Accounting", 0, nullptr, &opener);
         presenter.Build();
-        plat::KillTimer(nullptr, timer);
     });
     EXPECT_EQ(title, L"Communication error");
     const auto centre = [](const plat::RECT& r) { return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CallbackTestSupport.h"
+#include "ScriptedModal.h"
 #include "model/Model.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
@@ -18,30 +19,7 @@
 
 namespace callback_test {
 
-// Runs `script` once from a timer inside the modal loop that `show` enters; a window still open
-// afterwards is cancelled so that a failing script cannot hang the test.
-inline std::function<void()> g_script;
-
-inline void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
-{
-    plat::KillTimer(nullptr, id);
-    auto script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script();
-    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
-        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
-}
-
-inline void RunScripted(const std::function<void()>& show, std::function<void()> script)
-{
-    g_script = std::move(script);
-    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
-    plat::ui::AdvanceClock(10);
-    show();
-    plat::KillTimer(nullptr, timer);
-    g_script = nullptr;
-}
+using uitestkit::RunScripted;
 
 // A model without printer: language 0, no strategies.
 class BareModel : public Model {

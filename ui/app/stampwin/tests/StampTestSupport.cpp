@@ -20,19 +20,6 @@ namespace {
 
 const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/stampwin/tests/golden/";
 
-std::function<void(plat::HWND)> g_script;
-
-void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
-{
-    plat::KillTimer(nullptr, id);
-    auto script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script(plat::GetActiveWindow());
-    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
-        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
-}
-
 } // namespace
 
 ui_test::UiFolder& Folder()
@@ -70,17 +57,6 @@ ui_test::UiFolder& Folder()
         { "text.menu.userAuthentication.reset", "Reset" },
     });
     return folder;
-}
-
-int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script)
-{
-    g_script = std::move(script);
-    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
-    plat::ui::AdvanceClock(10);
-    int result = show();
-    plat::KillTimer(nullptr, timer);
-    g_script = nullptr;
-    return result;
 }
 
 void ExpectGolden(const std::string& png, const std::string& name)

@@ -9,6 +9,7 @@
 
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
+#include "ScriptedModal.h"
 #include "UiTestSupport.h"
 #include "model/Model.h"
 #include "plat/WinUser.h"
@@ -19,12 +20,10 @@ namespace stamp_test {
 // The folder (made once per process) with the texts of these windows in every language.
 ui_test::UiFolder& Folder();
 
-// Runs `show`; `script` runs once inside its modal loop with the active window. A window still
-// open after the script is cancelled, so that a failing script cannot hang the test.
-int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script);
-
 using uitestkit::ClickControl;
 using uitestkit::FindControl;
+// Runs `show`; `script` runs once inside its modal loop with the active window.
+using uitestkit::RunScripted;
 
 // The picture equals tests/golden/NAME.png of this folder (QEL_UPDATE_GOLDENS=1 writes it).
 void ExpectGolden(const std::string& png, const std::string& name);
