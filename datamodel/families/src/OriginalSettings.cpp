@@ -91,14 +91,23 @@ struct NamedSize {
     double length { 0.0 };
 };
 
-NamedSize ReadNamedSize(const SettingsFamily::Tree& t, const wchar_t* path, const ICustomPageSize& current)
+// A tree writes the empty name as "0" beside a standard format, where the name is not used, and
+// as the empty text beside CUSTOM, where "0" is a name a user can give.
+std::wstring NameText(FormatId format, const std::wstring& name)
+{
+    if (format == E::FORMAT_ID_ENUM_CUSTOM && name.empty())
+        return std::wstring();
+    return encodeUtf8Text(name);
+}
+
+// `named`: the tree's format is CUSTOM, so "0" is the name "0", not the empty name.
+NamedSize ReadNamedSize(const SettingsFamily::Tree& t, const wchar_t* path, const ICustomPageSize& current, bool named)
 {
     const std::wstring base(path);
     NamedSize size { current.GetName(), current.GetWidth(), current.GetLength() };
     if (const auto name = t.get_optional<std::wstring>(base + L".name")) {
-        // "0" is how a tree writes the empty name.
         size.name = decodeUtf8Text(*name);
-        if (size.name == L"0")
+        if (!named && size.name == L"0")
             size.name.clear();
     }
     size.width = tv::readValue<double>(t, (base + L".width").c_str(), size.width);
@@ -337,12 +346,12 @@ SettingsFamily::Tree OriginalSettings::writeTree(const TreeValues& v) const
         Tree tree;
         tv::putEnum(tree, L"settings.pageSizeID", v.page, &E::FORMAT_ID_ENUMToString);
         tv::putEnum(tree, L"settings.pageOrientation", v.pageOrientation, &E::ORIENTATION_ENUMToString);
-        tree.put(L"settings.customPageSize.name", encodeUtf8Text(v.pageSize.name));
+        tree.put(L"settings.customPageSize.name", NameText(v.page, v.pageSize.name));
         tv::putValue(tree, L"settings.customPageSize.width", v.pageSize.width);
         tv::putValue(tree, L"settings.customPageSize.length", v.pageSize.length);
         tv::putEnum(tree, L"settings.scalingPageSizeID", v.scaling, &E::FORMAT_ID_ENUMToString);
         tv::putEnum(tree, L"settings.scalingPageOrientation", v.scalingOrientation, &E::ORIENTATION_ENUMToString);
-        tree.put(L"settings.customScalingPageSize.name", encodeUtf8Text(v.scalingSize.name));
+        tree.put(L"settings.customScalingPageSize.name", NameText(v.scaling, v.scalingSize.name));
         tv::putValue(tree, L"settings.customScalingPageSize.width", v.scalingSize.width);
         tv::putValue(tree, L"settings.customScalingPageSize.length", v.scalingSize.length);
         tv::putEnum(tree, L"settings.printArea", v.printArea, &E::PRINT_AREA_ENUMToString);
@@ -432,8 +441,9 @@ void OriginalSettings::loadTree(const Tree& t)
         &E::PRINT_AREA_ENUMToString, &E::PRINT_AREA_ENUMFromString);
     v.applyMargins = tv::readValue<bool>(
         t, L"settings.applyMarginsInApplication", getApplyMarginsInApplication()->getComputedValue());
-    v.pageSize = ReadNamedSize(t, L"settings.customPageSize", *getCustomPageSize());
-    v.scalingSize = ReadNamedSize(t, L"settings.customScalingPageSize", *getCustomScalingPageSize());
+    v.pageSize = ReadNamedSize(t, L"settings.customPageSize", *getCustomPageSize(), page == E::FORMAT_ID_ENUM_CUSTOM);
+    v.scalingSize = ReadNamedSize(
+        t, L"settings.customScalingPageSize", *getCustomScalingPageSize(), scaling == E::FORMAT_ID_ENUM_CUSTOM);
     v.legend = getLegendPosition()->getComputedValue();
     try {
         v.legend = tv::readEnum(t, L"settings.legendPosition", v.legend, &E::LEGEND_POSITION_ENUMToString,

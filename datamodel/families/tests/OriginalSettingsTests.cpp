@@ -544,7 +544,7 @@ TEST_F(OriginalRulesTest, TreesChangeNoStoreUnlessTheyLoad)
             with({ { L"settings.pageSizeID", L"CUSTOM" }, { L"settings.customPageSize.name", L"Huge" },
                 { L"settings.customPageSize.width", L"99000000" }, { L"settings.scalingPageSizeID", L"B2" } }) },
         { "custom size without a name",
-            with({ { L"settings.pageSizeID", L"CUSTOM" }, { L"settings.customPageSize.name", L"0" } }) },
+            with({ { L"settings.pageSizeID", L"CUSTOM" }, { L"settings.customPageSize.name", L"" } }) },
         { "custom size named as a format",
             with({ { L"settings.pageSizeID", L"CUSTOM" }, { L"settings.customPageSize.name", L"A3 (297x420 mm)" } }) },
         { "legend the printer lacks",
@@ -587,6 +587,52 @@ TEST_F(OriginalRulesTest, TreesChangeNoStoreUnlessTheyLoad)
     EXPECT_STREQ(o.getCustomScalingPageSize()->GetName(), L"New");
     EXPECT_EQ(o.getCustomScalingPageSize()->GetLength(), 500000);
     EXPECT_TRUE(config.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"New"));
+}
+
+// "0" is a name a user can give a custom page size: beside CUSTOM it stays that name, while beside a
+// standard format it is still the empty name older trees wrote; an empty name beside CUSTOM is written
+// as the empty text, and still refused.
+TEST_F(OriginalRulesTest, ACustomPageSizeNamedZeroTravelsThroughATree)
+{
+    PrinterConfig& config = Open(L"QW7000", true);
+    ICustomPageSizeConfig& store = config.GetUserConfig()->GetCustomPageSizeConfig();
+    struct Row {
+        const char* what;
+        std::int16_t paper, scalingPaper;
+        const wchar_t* path;
+        double width;
+    };
+    const Row rows[] = {
+        { "page", 500, 265, L"settings.customPageSize.name", 420000 },
+        { "scaling page", 265, 500, L"settings.customScalingPageSize.name", 250000 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        store.DeleteLocal({ L"0" });
+        PlotDevMode dm = PaperDevMode(r.paper, r.scalingPaper);
+        writeTextField(dm.dmPublic.dmFormName, L"0");
+        writeTextField(dm.scalingFormName, L"0");
+        const Tree tree = OriginalSettings(config, dm).toTree();
+        EXPECT_EQ(tree.get<std::wstring>(r.path), L"0");
+
+        OriginalSettings reader(config, PaperDevMode(265, 265));
+        ASSERT_NO_THROW(reader.fromTree(tree));
+        ASSERT_TRUE(store.Exists(L"0"));
+        EXPECT_EQ(store.GetCustomPageSize(L"0")->GetWidth(), r.width);
+        EXPECT_EQ(reader.toTree(), tree);
+    }
+
+    // Beside a standard format the empty name is "0", as older trees have it, and reads as no name.
+    const OriginalSettings standard(config, PaperDevMode(265, 265));
+    EXPECT_EQ(standard.toTree().get<std::wstring>(L"settings.customPageSize.name"), L"0");
+
+    // A CUSTOM page size whose name is empty writes the empty text, which loads no entry.
+    PlotDevMode unnamed = PaperDevMode(500, 265);
+    writeTextField(unnamed.dmPublic.dmFormName, L"");
+    const Tree empty = OriginalSettings(config, unnamed).toTree();
+    EXPECT_EQ(empty.get<std::wstring>(L"settings.customPageSize.name"), L"");
+    OriginalSettings reader(config, PaperDevMode(265, 265));
+    EXPECT_THROW(reader.fromTree(empty), ConstructionFailure);
 }
 
 // A value refused while the tree's values are set (here by an observer of the page size) fails
