@@ -1,10 +1,41 @@
 #include "quorb/nio/Buffers.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "quorb/Exceptions.h"
 
 namespace quorb::nio {
+
+namespace {
+
+// Copies through the kernel, which answers a page that cannot be written (read-only memory, a
+// mapped file cut short under the view) with EFAULT instead of a signal. Where the call is not
+// allowed, a plain copy.
+void CopyIntoStorage(std::uint8_t* destination, const void* source, std::uint64_t length)
+{
+    while (length > 0) {
+        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 30));
+        iovec local { const_cast<void*>(source), part };
+        iovec remote { destination, part };
+        const ssize_t written = ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0);
+        if (written < 0 && (errno == ENOSYS || errno == EPERM)) {
+            std::memcpy(destination, source, length);
+            return;
+        }
+        if (written != static_cast<ssize_t>(part))
+            throw InvalidOperationException("Cannot write in protected buffer!");
+        destination += part;
+        source = static_cast<const std::uint8_t*>(source) + part;
+        length -= part;
+    }
+}
+
+} // namespace
 
 Buffer::Buffer(void* data, std::uint64_t capacity, deletion::IDeletor* deleter)
     : m_data(static_cast<std::uint8_t*>(data))
@@ -145,7 +176,22 @@ IByteBuffer& ByteBuffer::Put(IByteConstBuffer& source, std::uint64_t count)
         throw BufferUnderflowException("Put error!");
     if (Remaining() < count)
         throw BufferOverflowException("Put error!");
-    source.Get(Data() + Position(), count);
+    if (count == 0)
+        return *this;
+    if (source.HasArray()) {
+        const auto* from = static_cast<const std::uint8_t*>(source.GetConstArray().data) + source.Position();
+        CopyIntoStorage(Data() + Position(), from, count);
+        source.Position(source.Position() + count);
+    } else {
+        // A source without storage of its own gives its bytes through Get, a part at a time.
+        std::uint8_t part[4096];
+        for (std::uint64_t done = 0; done < count;) {
+            const std::uint64_t n = std::min<std::uint64_t>(count - done, sizeof part);
+            source.Get(part, n);
+            CopyIntoStorage(Data() + Position() + done, part, n);
+            done += n;
+        }
+    }
     Advance(count);
     return *this;
 }
@@ -154,8 +200,7 @@ IByteBuffer& ByteBuffer::Put(const void* source, std::uint64_t length)
 {
     if (Remaining() < length)
         throw BufferOverflowException("Put error!");
-    if (length)
-        std::memcpy(Data() + Position(), source, length);
+    CopyIntoStorage(Data() + Position(), source, length);
     Advance(length);
     return *this;
 }
@@ -164,7 +209,7 @@ IByteBuffer& ByteBuffer::Put(std::uint64_t index, std::uint8_t value)
 {
     if (index >= Limit())
         throw ArgumentOutOfRangeException("index");
-    Data()[index] = value;
+    CopyIntoStorage(Data() + index, &value, 1);
     return *this;
 }
 

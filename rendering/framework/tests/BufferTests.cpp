@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "quorb/Exceptions.h"
@@ -114,6 +118,60 @@ TEST(QuorbBuffers, PutFromAnotherBuffer)
     EXPECT_THROW(target.Put(source, 2), nio::IBufferOverflowException);
     EXPECT_EQ(source.Position(), 5u);
     EXPECT_EQ(target.Position(), 3u);
+}
+
+// Storage that cannot be written: read-only memory, and a shared file mapping whose file was cut
+// short under it (a write there would raise SIGBUS). Every Put is refused with the protected-buffer
+// error and leaves both positions where they were.
+TEST(QuorbBuffers, PutIntoProtectedStorageIsRefused)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    struct Storage {
+        const char* what;
+        std::function<void*()> map;
+    };
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = ::fileno(file);
+    const Storage kinds[] = {
+        { "read-only memory", [page] { return ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); } },
+        { "file cut short under a shared view",
+            [page, fd]() -> void* {
+                if (::ftruncate(fd, page) != 0)
+                    return MAP_FAILED;
+                void* view = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+                if (::ftruncate(fd, 0) != 0)
+                    return MAP_FAILED;
+                return view;
+            } },
+    };
+    std::uint8_t bytes[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    for (const Storage& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        void* storage = kind.map();
+        ASSERT_NE(storage, MAP_FAILED);
+        ByteBuffer target(storage, static_cast<std::uint64_t>(page));
+        target.Position(4);
+        ByteBuffer source(bytes, 8);
+        source.Position(1);
+        const std::function<void()> puts[] = {
+            [&] { target.Put(bytes, 8); },
+            [&] { target.Put(source, 5); },
+            [&] { target.Put(std::uint64_t { 0 }, std::uint8_t { 9 }); },
+        };
+        for (const auto& put : puts) {
+            try {
+                put();
+                ADD_FAILURE() << "written";
+            } catch (const IInvalidOperationException& error) {
+                EXPECT_STREQ(error.Message(), "Cannot write in protected buffer!");
+            }
+            EXPECT_EQ(target.Position(), 4u);
+            EXPECT_EQ(source.Position(), 1u);
+        }
+        ::munmap(storage, page);
+    }
+    std::fclose(file);
 }
 
 class CountingDeletor : public virtual deletion::IDeletor {
