@@ -37,6 +37,8 @@ struct Page {
     std::uint32_t tileWidth { 0 };
     std::uint32_t tileHeight { 0 };
     int resolution { 300 };
+    // False: the page has no bitmap description.
+    bool raster { true };
 };
 
 // Cuts a page into its tiles, row by row, filled with the pattern.

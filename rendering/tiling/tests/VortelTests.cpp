@@ -664,6 +664,82 @@ TEST_F(RasterFacades, PlainPagesRenderStraightThroughTheRip)
     EXPECT_TRUE(Logged(400, "[Porcelain] No rendering request given"));
 }
 
+// The facade's refusals, each with its line: a RIP page without a bitmap description, a sequential
+// stream, and every call after the framework's unrecoverable error.
+TEST_F(RasterFacades, PorcelainRefusalsAreLogged)
+{
+    // The facade's own lines, without the renderer's.
+    auto refusals = [this] {
+        Lines lines;
+        for (const auto& line : m_logger->Lines())
+            if (line.second.find("Porcelain") != std::string::npos || line.first == 400)
+                lines.push_back(line);
+        return lines;
+    };
+    for (const bool preview : { true, false }) {
+        SCOPED_TRACE(preview ? "page for preview" : "plain page");
+        IPorcelain* facade = Configure(preview);
+        ASSERT_NE(facade, nullptr) << Dump();
+        const std::string path = Write("page.raster", "100 50 32 32 150");
+        {
+            PorcelainClient client;
+            TileClient tiles;
+            porcelain::IDocument* notRaster = facade->CreateDocument("test-raster", path.c_str());
+            ASSERT_NE(notRaster, nullptr);
+            notRaster->SetProperty("raster", "0");
+            quorb::processing::analysis::IAnalysisControl* analysis = notRaster->Analyze(&client, 17);
+            ASSERT_NE(analysis, nullptr);
+            EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+            analysis->Discard();
+            notRaster->Discard();
+            ASSERT_EQ(client.pages.size(), 1u);
+            m_logger->Clear();
+            EXPECT_EQ(client.pages[0]->Render(&tiles, new rendering_test::Request, 5), nullptr);
+            EXPECT_TRUE(Logged(400, "[Porcelain] Dadiz page should be a raster page")) << Dump();
+
+            auto* stream = new (true) quorb::io::BufferedInputFileStream(path.c_str(), 4096);
+            quorb::io::IInputStream& sequential = *stream;
+            m_logger->Clear();
+            EXPECT_THROW(facade->CreateDocument("test-raster", sequential), quorb::INotSupportedException);
+            EXPECT_TRUE(Logged(100, "Not supported mode")) << Dump();
+            EXPECT_EQ(facade->CreateDocument("no-such-pdl", sequential), nullptr);
+            stream->Discard();
+
+            PorcelainClient rasterClient;
+            const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", rasterClient);
+            ASSERT_EQ(pages.size(), 2u);
+            porcelain::IDocument* document = facade->CreateDocument("test-raster", path.c_str());
+            ASSERT_NE(document, nullptr);
+            const auto handler = quorb::QuorbFramework().SetErrorHandler(nullptr);
+            quorb::QuorbFramework().SetErrorHandler(handler);
+            ASSERT_NE(handler, nullptr);
+            handler(quorb::SystemException("disk on fire"));
+            m_logger->Clear();
+            EXPECT_EQ(facade->CreateDocument("test-raster", path.c_str()), nullptr);
+            EXPECT_EQ(document->Analyze(&rasterClient, 17), nullptr);
+            EXPECT_EQ(pages[1]->Render(&tiles, new rendering_test::Request, 5), nullptr);
+            Lines expected {
+                { 400, "Creating a Porcelain document refused due to a QuorbFramework non recoverable error" },
+                { 400, "Porcelain document analysis refused due to a QuorbFramework non recoverable error" }
+            };
+            if (preview) {
+                expected.push_back({ 100, "[Porcelain] PorcelainPageForPreview::Launch Rendering" });
+                expected.push_back({ 400,
+                    "Porcelain page for preview rendering refused due to a QuorbFramework non recoverable error" });
+            } else {
+                expected.push_back(
+                    { 400, "Porcelain page rendering refused due to a QuorbFramework non recoverable error" });
+            }
+            EXPECT_EQ(refusals(), expected);
+            EXPECT_EQ(tiles.tiles, 0);
+            document->Discard();
+        }
+        // A second configuration needs a fresh engine, and one without the error.
+        TearDown();
+        SetUp();
+    }
+}
+
 // --- the marble facade over the same RIP -----------------------------------------------------
 
 namespace {

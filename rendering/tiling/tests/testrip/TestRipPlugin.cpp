@@ -36,7 +36,7 @@ public:
     IObject* PDLImages() const override { return nullptr; }
     bool PDLHasTransparency() const override { return false; }
     IObject* RenderingCapabilities() override { return nullptr; }
-    const image::IBitmapInfo* RasterPage() const override { return &m_bitmap; }
+    const image::IBitmapInfo* RasterPage() const override { return m_page.raster ? &m_bitmap : nullptr; }
     IObject* Render(IObject* tileConsumer, IObject* request, IObject* world, std::uint64_t hint) override
     {
         if (request)
@@ -123,12 +123,17 @@ public:
         dadiz::IPageConsumer* consumer, processing::analysis::IAnalysisRequest*, std::uint64_t hint) override
     {
         // Document properties set by the client before the analysis: "pages" (how many), "fail"
-        // (the tile at which every page's rendering reports an error).
+        // (the tile at which every page's rendering reports an error), "raster".
         std::int32_t pages = m_pages;
         GetProperty("pages", pages);
         std::int32_t failAt = -1;
         GetProperty("fail", failAt);
-        return new (true) Analysis(m_page, pages, failAt, consumer, hint);
+        // "raster" 0: pages without a bitmap description.
+        testrip::Page page = m_page;
+        std::int32_t raster = 1;
+        GetProperty("raster", raster);
+        page.raster = raster != 0;
+        return new (true) Analysis(page, pages, failAt, consumer, hint);
     }
 
 private:
