@@ -142,6 +142,26 @@ ModelFiles FindModel(const std::string& name)
         + (bin.parent_path() / "lib" / "qelkpx2").string() + " or " + bin.string());
 }
 
+// As the print system does once a printer is added: the driver's configuration library is told
+// (its DrvPrtEvent, PRINTER_EVENT_INITIALIZE), so that it gives the printer the data a print needs.
+// A library that cannot be loaded or has no such export is named; the printer stays added.
+bool InitializePrinter(const std::wstring& printer, const std::wstring& configFile)
+{
+    constexpr int PrinterEventInitialize = 3;
+    using PrinterEvent = BOOL (*)(const wchar_t* printerName, int event, DWORD flags, LPARAM param);
+    const ScopedLibrary library { std::filesystem::path(configFile) };
+    const auto event = library.Export<PrinterEvent>("DrvPrtEvent");
+    if (!event) {
+        std::fprintf(stderr,
+            "qelplat: printer %s added, but its driver's configuration library %s %s: the printer has no "
+            "printer data\n",
+            Field(printer).c_str(), Field(configFile).c_str(),
+            library.get() ? "has no printer event" : "could not be loaded");
+        return false;
+    }
+    return event(printer.c_str(), PrinterEventInitialize, 0, 0) != 0;
+}
+
 } // namespace
 
 int RunInit(const Args& args)
@@ -196,6 +216,9 @@ int RunPrinterAdd(const Args& args)
     Check(InitStore(), "store " + StorePath().string());
     CheckDriverReplacement(driver, args.Option("replace-driver").has_value());
     Check(InstallPrinter(printer, driver), "printer " + args.positional[0]);
+    // A printer of a model of ours, with the model's own driver, prints only once it is set up.
+    if (!InitializePrinter(printer.name, driver.configFile) && model && !args.Option("config-file"))
+        return ExitFailed;
     return ExitOk;
 }
 

@@ -403,12 +403,15 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
     EXPECT_NE(m_out.find("/share/qelkpx2/printers/QW7000.xml\n"), std::string::npos) << m_out;
     ASSERT_EQ(Run("printer remove M1"), 0);
 
-    // The same driver with the same files: nothing to say.
+    // The same driver with the same files: nothing to say of the driver. The files here are no
+    // libraries, so the printer gets no printer data, and that is said.
     ASSERT_EQ(Run("printer add P2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file model.xml"
                   " --config-file qelkpx2mui.so"),
         0)
         << m_err;
-    EXPECT_EQ(m_err, "");
+    EXPECT_EQ(m_err,
+        "qelplat: printer P2 added, but its driver's configuration library " + (m_root.tmp() / "qelkpx2mui.so").string()
+            + " could not be loaded: the printer has no printer data\n");
     ASSERT_EQ(Run("printer add P3 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
                   " --config-file qelkpx2mui.so --replace-driver"),
         0)
@@ -416,6 +419,17 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
     EXPECT_NE(m_err.find("(\"Plotter 1\", \"P2\")"), std::string::npos) << m_err;
     ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
     EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "other.xml").string() + "\n"), std::string::npos) << m_out;
+}
+
+// A printer added by model is set up by the model's driver as the print system does it (its
+// printer event), so that it has the printer data a print needs (its unique id among them).
+TEST_F(QelplatTest, APrinterAddedByModelIsSetUpByItsDriver)
+{
+    ASSERT_EQ(Run("printer add 'My Plotter' --model QW7000"), 0) << m_err;
+    EXPECT_EQ(m_err, "");
+    ASSERT_EQ(Run("data get 'My Plotter' UniqueID"), 0) << m_err;
+    EXPECT_EQ(m_out.size(), 37u) << m_out; // a UUID and its line end
+    ASSERT_EQ(Run("data get 'My Plotter' DriverVersion"), 0) << m_err;
 }
 
 // Commands that read create neither a root nor a store, and say which is missing.
