@@ -13,7 +13,7 @@ main=(
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
   libsqlite3-dev liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
-  locales zip libtiff-tools coreutils util-linux iproute2 mawk python3
+  locales zip libtiff-tools coreutils util-linux iproute2 mawk python3 man-db
 )
 test=(
   clang clang-format libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
@@ -21,7 +21,7 @@ test=(
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
   python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
-  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data man-db gnuplot-nox plotutils
+  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data gnuplot-nox plotutils
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;
