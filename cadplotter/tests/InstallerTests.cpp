@@ -347,6 +347,15 @@ TEST_F(InstallerTest, ProgramTakesTheShippedFilesFromItsOwnFolder)
     List({ { L"Autodesk\\P", { { L"ProductName", L"P" }, { L"Location", product.wstring() } } } });
     EXPECT_EQ(plat::test::RunShell("cd " + Quote(bin) + " && ./qelkpx2gdicp"), 16);
     EXPECT_EQ(Read(product / "drv" / "qelgdi8.hdi"), Read(bin / "qelkpx2gdi82.hdi"));
+
+    // Asked for help, it says what it does and installs nothing.
+    fs::remove(product / "drv" / "qelgdi8.hdi");
+    for (const char* help : { "--help", "-h", "'/?'" }) {
+        SCOPED_TRACE(help);
+        const std::string out = plat::test::CaptureShell("cd " + Quote(bin) + " && ./qelkpx2gdicp " + help);
+        EXPECT_EQ(out.rfind("usage: qelkpx2gdicp [/p \"FOLDER\"]\n", 0), 0u) << out;
+        EXPECT_FALSE(fs::exists(product / "drv" / "qelgdi8.hdi"));
+    }
 }
 
 // readelf shows the note the reader reads: the same bytes.

@@ -53,8 +53,13 @@ std::string MissingRootMessage()
 {
     const std::filesystem::path root = PlatformRootPath();
     std::error_code ec;
-    if (std::filesystem::is_directory(root, ec))
+    const std::filesystem::file_status status = std::filesystem::status(root, ec);
+    if (std::filesystem::is_directory(status))
         return {};
+    if (std::filesystem::exists(status))
+        return "the platform root " + root.string()
+            + (std::filesystem::is_regular_file(status) ? " is a file, not a folder" : " is not a folder")
+            + " (QEL_PLATFORM_ROOT names the folder to use)";
     return "the platform root " + root.string() + " does not exist (qelplat init makes it)";
 }
 

@@ -20,8 +20,8 @@ void OpenExistingStore()
 {
     const plat::LONG code = plat::OpenStore();
     const std::string root = plat::PlatformRootPath().string();
-    if (code == plat::ERROR_PATH_NOT_FOUND)
-        throw Failure("the platform root " + root + " does not exist (qelplat init makes it)");
+    if (const std::string missing = plat::MissingRootMessage(); !missing.empty())
+        throw Failure(missing);
     if (code == plat::ERROR_FILE_NOT_FOUND)
         throw Failure("there is no store in " + root + " (qelplat init makes one)");
     Check(code, "store " + plat::StorePath().string());

@@ -432,13 +432,16 @@ TEST_F(QelplatTest, APrinterAddedByModelIsSetUpByItsDriver)
     ASSERT_EQ(Run("data get 'My Plotter' DriverVersion"), 0) << m_err;
 }
 
-// Commands that read create neither a root nor a store, and say which is missing.
+// Commands that read create neither a root nor a store, and say which is missing (or what stands
+// where the root should be).
 TEST_F(QelplatTest, ReadingMakesNoRootAndNoStore)
 {
     const auto missing = m_root.tmp() / "nowhere";
     const auto empty = m_root.tmp() / "empty";
     std::filesystem::create_directory(empty);
     ::chmod(empty.c_str(), 0700);
+    const auto file = m_root.tmp() / "a-file";
+    std::ofstream(file) << "not a root\n";
     const std::string reads[] = { "printer list", "printer show P", "data get P V", "data list P",
         "reg get 'HKCU\\Software' V", "reg list 'HKCU\\Software'", "job list", "job show 1" };
     for (const auto& words : reads) {
@@ -446,6 +449,10 @@ TEST_F(QelplatTest, ReadingMakesNoRootAndNoStore)
         EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(missing.string())), 1);
         EXPECT_EQ(m_err, "qelplat: the platform root " + missing.string() + " does not exist (qelplat init makes it)\n");
         EXPECT_FALSE(std::filesystem::exists(missing));
+        EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(file.string())), 1);
+        EXPECT_EQ(m_err,
+            "qelplat: the platform root " + file.string()
+                + " is a file, not a folder (QEL_PLATFORM_ROOT names the folder to use)\n");
         EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(empty.string())), 1);
         EXPECT_EQ(m_err, "qelplat: there is no store in " + empty.string() + " (qelplat init makes one)\n");
         EXPECT_TRUE(std::filesystem::is_empty(empty));
