@@ -271,7 +271,8 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
 // reload stores them and the rows are refilled; the same edit with OK stores a loaded feeder.
 TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
 {
-    const std::string list = std::string(QEL_BIN_DIR) + "/qelplat data list '" + plat::ToUtf8(m_printer) + "' 2>&1";
+    const std::string list
+        = std::string(QEL_BIN_DIR) + "/qelplat data list --verbose '" + plat::ToUtf8(m_printer) + "' 2>&1";
     auto sorted = [&] {
         std::istringstream in(plat::test::CaptureShell(list));
         std::vector<std::string> lines;

@@ -10,7 +10,8 @@ namespace qelplat {
 int RunInit(const Args& args);
 
 // One line per value: name, type, value.
-void PrintValues(const std::vector<plat::RegValue>& values);
+// One line per value; a long binary value shortened unless `whole`.
+void PrintValues(const std::vector<plat::RegValue>& values, bool whole);
 
 int RunPrinterAdd(const Args& args);
 int RunPrinterRemove(const Args& args);

@@ -94,7 +94,7 @@ int RunDataList(const Args& args)
     Check(data.Open(HKEY_LOCAL_MACHINE, path, KEY_READ), "key " + Narrow(key));
     for (const auto& name : data.SubkeyNames())
         std::printf("%s\\\n", Narrow(name).c_str());
-    PrintValues(data.Values());
+    PrintValues(data.Values(), args.Flag("verbose"));
     return ExitOk;
 }
 

@@ -142,6 +142,35 @@ ModelFiles FindModel(const std::string& name)
         + (bin.parent_path() / "lib" / "qelkpx2").string() + " or " + bin.string());
 }
 
+// The printer's attributes in words, the number in brackets.
+std::string AttributeWords(DWORD attributes)
+{
+    struct Word {
+        DWORD bit;
+        const char* text;
+    };
+    static constexpr Word kWords[] = {
+        { PRINTER_ATTRIBUTE_QUEUED, "queued" },
+        { PRINTER_ATTRIBUTE_DIRECT, "direct" },
+        { PRINTER_ATTRIBUTE_DEFAULT, "default" },
+        { PRINTER_ATTRIBUTE_SHARED, "shared" },
+        { PRINTER_ATTRIBUTE_NETWORK, "network" },
+        { PRINTER_ATTRIBUTE_LOCAL, "local" },
+    };
+    std::string words;
+    DWORD named = 0;
+    for (const Word& word : kWords)
+        if (attributes & word.bit) {
+            words += (words.empty() ? "" : ", ") + std::string(word.text);
+            named |= word.bit;
+        }
+    if (attributes & ~named)
+        words += (words.empty() ? "" : ", ") + std::string("others");
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08x", attributes);
+    return (words.empty() ? std::string("none") : words) + " (" + number + ")";
+}
+
 // As the print system does once a printer is added: the driver's configuration library is told
 // (its DrvPrtEvent, PRINTER_EVENT_INITIALIZE), so that it gives the printer the data a print needs.
 // A library that cannot be loaded or has no such export is named; the printer stays added.
@@ -216,8 +245,9 @@ int RunPrinterAdd(const Args& args)
     Check(InitStore(), "store " + StorePath().string());
     CheckDriverReplacement(driver, args.Option("replace-driver").has_value());
     Check(InstallPrinter(printer, driver), "printer " + args.positional[0]);
-    // A printer of a model of ours, with the model's own driver, prints only once it is set up.
-    if (!InitializePrinter(printer.name, driver.configFile) && model && !args.Option("config-file"))
+    // A printer of a model of ours, with the model's own driver, prints only once that driver has
+    // set it up. A printer added with files of its own is set up by whoever gave them.
+    if (model && !args.Option("config-file") && !InitializePrinter(printer.name, driver.configFile))
         return ExitFailed;
     return ExitOk;
 }
@@ -255,7 +285,7 @@ int RunPrinterShow(const Args& args)
     std::printf("Driver: %s\n", Field(printer->driverName).c_str());
     std::printf("Comment: %s\n", Field(printer->comment).c_str());
     std::printf("Location: %s\n", Field(printer->location).c_str());
-    std::printf("Attributes: 0x%08x\n", printer->attributes);
+    std::printf("Attributes: %s\n", AttributeWords(printer->attributes).c_str());
     if (printer->devMode)
         std::printf("DEVMODE: %zu bytes\n", printer->devMode->size());
     else

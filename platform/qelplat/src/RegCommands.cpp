@@ -49,12 +49,20 @@ RegPath ParsePath(const std::string& text)
 
 } // namespace
 
-void PrintValues(const std::vector<RegValue>& values)
+void PrintValues(const std::vector<RegValue>& values, bool whole)
 {
+    // Past this many bytes a binary value is shown by its start and its size, unless asked whole.
+    constexpr std::size_t kShownBytes = 16;
     for (const auto& value : values) {
         std::string name = value.name.empty() ? "(Default)" : Narrow(value.name);
-        std::printf("%s\t%s\t%s\n", name.c_str(), TypeName(value.type).c_str(),
-            FormatValue(value.type, value.data, true).c_str());
+        std::string text;
+        if (!whole && value.type == REG_BINARY && value.data.size() > kShownBytes) {
+            text = Hex(std::vector<BYTE>(value.data.begin(), value.data.begin() + kShownBytes)) + "... ("
+                + std::to_string(value.data.size()) + " bytes; --verbose shows them all)";
+        } else {
+            text = FormatValue(value.type, value.data, true);
+        }
+        std::printf("%s\t%s\t%s\n", name.c_str(), TypeName(value.type).c_str(), text.c_str());
     }
 }
 
@@ -113,7 +121,7 @@ int RunRegList(const Args& args)
     Check(key.Open(path.root, path.subKey, KEY_READ), "key " + args.positional[0]);
     for (const auto& name : key.SubkeyNames())
         std::printf("%s\\\n", Narrow(name).c_str());
-    PrintValues(key.Values());
+    PrintValues(key.Values(), args.Flag("verbose"));
     return ExitOk;
 }
 

@@ -121,6 +121,18 @@ TEST_F(QelplatTest, SetsUpAPrinterAndItsDataAsTheLibrarySeesThem)
     EXPECT_EQ(m_out, "Margins\\\nUniqueID\tREG_SZ\t{6F3C-\xc3\xa9}\nUnits\tREG_BINARY\t01\nNames\tREG_MULTI_SZ\ta, b\n");
     ASSERT_EQ(Run("data list 'Plotter 1' --key Margins"), 0);
     EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\n");
+    // A long binary value is listed by its first 16 bytes and its size, whole with --verbose.
+    const std::string bytes = "000102030405060708090a0b0c0d0e0f1011";
+    ASSERT_EQ(Run("data set 'Plotter 1' Blob " + bytes + " --type binary --key Margins"), 0) << m_err;
+    ASSERT_EQ(Run("data list 'Plotter 1' --key Margins"), 0);
+    EXPECT_EQ(m_out,
+        "Left\tREG_DWORD\t5\nBlob\tREG_BINARY\t000102030405060708090a0b0c0d0e0f... (18 bytes; --verbose shows "
+        "them all)\n");
+    ASSERT_EQ(Run("data list 'Plotter 1' --key Margins --verbose"), 0);
+    EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\nBlob\tREG_BINARY\t" + bytes + "\n");
+    ASSERT_EQ(Run("data delete 'Plotter 1' Blob --key Margins"), 0) << m_err;
+    ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
+    EXPECT_NE(m_out.find("Attributes: local (0x00000040)\n"), std::string::npos) << m_out;
 
     // What the program wrote is what the spooler functions read.
     HANDLE printer = nullptr;
@@ -403,15 +415,12 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
     EXPECT_NE(m_out.find("/share/qelkpx2/printers/QW7000.xml\n"), std::string::npos) << m_out;
     ASSERT_EQ(Run("printer remove M1"), 0);
 
-    // The same driver with the same files: nothing to say of the driver. The files here are no
-    // libraries, so the printer gets no printer data, and that is said.
+    // The same driver with the same files: nothing to say.
     ASSERT_EQ(Run("printer add P2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file model.xml"
                   " --config-file qelkpx2mui.so"),
         0)
         << m_err;
-    EXPECT_EQ(m_err,
-        "qelplat: printer P2 added, but its driver's configuration library " + (m_root.tmp() / "qelkpx2mui.so").string()
-            + " could not be loaded: the printer has no printer data\n");
+    EXPECT_EQ(m_err, "");
     ASSERT_EQ(Run("printer add P3 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
                   " --config-file qelkpx2mui.so --replace-driver"),
         0)
