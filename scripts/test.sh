@@ -23,8 +23,9 @@ trap 'printf "== done (at %dm%02ds)\n" $((SECONDS / 60)) $((SECONDS % 60))' EXIT
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 src=$(pwd)
 
-stage "Format of the changed lines"
+stage "Format of the changed lines, the change recipes' file lists"
 bash scripts/check-format.sh
+python3 tools/recipes/check_recipes.py docs/CHANGING.md
 
 stage "AddressSanitizer + UBSan: all tests"
 bash scripts/configure.sh asan >/dev/null
