@@ -84,13 +84,17 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
     };
     const Row rows[] = {
         { "OK", "ok", true, true,
-          "result: OK\ndevmode written: yes\nsection held: 0\nother thread enters: yes\nrefused fields: 0x0\n", true },
-        { "Cancel", "cancel", true, true, "result: Cancel\ndevmode written: no\nsection held: 0\nother thread enters: yes\n",
-          true },
+            "result: OK\ndevmode changed by the dialog: yes\nsection held: 0\nother thread enters: yes\nrefused "
+            "fields: 0x0\n",
+            true },
+        { "Cancel", "cancel", true, true,
+            "result: Cancel\ndevmode changed by the dialog: no\nsection held: 0\nother thread enters: yes\n", true },
         { "no critical section", "ok", true, false,
-          "result: OK\ndevmode written: yes\nsection held: 1\nother thread enters: no\nrefused fields: 0x0\n", true },
+            "result: OK\ndevmode changed by the dialog: yes\nsection held: 1\nother thread enters: no\nrefused fields: "
+            "0x0\n",
+            true },
         { "UI library missing", "ok", false, true,
-          "result: Cancel\ndevmode written: no\nsection held: 1\nother thread enters: no\n", false },
+            "result: Cancel\ndevmode changed by the dialog: no\nsection held: 1\nother thread enters: no\n", false },
     };
     AddPrinter("Plotter");
     for (const Row& row : rows) {

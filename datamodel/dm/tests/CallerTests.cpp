@@ -158,11 +158,13 @@ TEST_F(CallerTest, RefusalsAreReported)
         { printer + " --devmode-out " + out + " --copies x", 2, "--copies x: not a number (0 to 9999)" },
         { printer + " --devmode-out " + out + " --colour red", 2, "unknown option --colour" },
         { printer + " --devmode-out " + out + " extra", 2, "unexpected argument extra" },
-        { "--printer 'No Such Printer' --devmode-out " + out, 1, "no default DEVMODE for \"No Such Printer\"" },
+        { "--printer 'No Such Printer' --devmode-out " + out, 1,
+            "no printer named \"No Such Printer\" (qelplat printer list" },
         { printer + " --devmode-out " + out + " --copies 1000", 1, "does not allow 1000 copies" },
         { printer + " --devmode-in " + Quote(garbage.string()) + " --devmode-out " + out, 1, "is no readable DEVMODE" },
         { printer + " --devmode-in " + Quote(publicOnly.string()) + " --devmode-out " + out, 1, "qeldmcaller: " },
-        { printer + " --devmode-out " + out + " --library /nowhere/qelkpx2dm.so", 1, "cannot load /nowhere/qelkpx2dm.so" },
+        { printer + " --devmode-out " + out + " --library /nowhere/qelkpx2dm.so", 1,
+            "cannot load /nowhere/qelkpx2dm.so" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

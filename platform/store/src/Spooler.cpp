@@ -8,6 +8,7 @@
 #include "PrinterHandles.h"
 #include "PrinterRows.h"
 #include "plat/Administrator.h"
+#include "plat/CommandLine.h"
 #include "plat/Text.h"
 #include "plat/ProcessWide.h"
 
@@ -683,6 +684,18 @@ LONG PrinterHandle::Open(std::wstring_view name, ACCESS_MASK access)
     } catch (...) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+}
+
+std::string PrinterNotOpenedMessage(std::wstring_view name)
+{
+    PrinterHandle printer;
+    const LONG error = printer.Open(name);
+    if (error == ERROR_SUCCESS)
+        return {};
+    const std::string shown = "\"" + ToUtf8(name) + "\"";
+    if (error == ERROR_INVALID_PRINTER_NAME)
+        return "no printer named " + shown + " (qelplat printer list names the printers)";
+    return "cannot open printer " + shown + ": " + ErrorText(error);
 }
 
 void PrinterHandle::Close()

@@ -157,6 +157,27 @@ TEST_F(UserPrograms, SayTheRootIsMissingAndMakeNone)
     EXPECT_FALSE(fs::exists(missing));
 }
 
+// A printer that is not there is named as such by every program given one, with exit 1; a word
+// that is no number or no row of the page is refused with exit 2, naming it.
+TEST_F(UserPrograms, SayThePrinterIsUnknownAndRefuseWrongWords)
+{
+    const std::string said = "no printer named \"Nope\" (qelplat printer list names the printers)";
+    Check(*this,
+        {
+            { "unknown printer", "qeluihost print Nope", 1, "qeluihost: " + said },
+            { "unknown printer", "qeluihost caps Nope 1", 1, "qeluihost: " + said },
+            { "unknown printer", "qeluihost settings Nope --language 0", 1, "qeluihost: " + said },
+            { "unknown printer", "qeljobchecker --printer Nope page.plt", 1, "qeljobchecker: " + said },
+            { "not a number", "qeluihost caps P abc", 2, "the capability abc is no number" },
+            { "not a number", "qeluihost caps P 16x", 2, "the capability 16x is no number" },
+            { "out of range", "qeluihost caps P 0x10000", 2, "the capability 0x10000 is no number" },
+            { "a number", "qeluihost caps P 0x10", 0, "result: " },
+            { "unknown row", "qeldsuihost init P --rows PRINTER_CONFIG_BTN_ID,abc", 2,
+                "qeldsuihost: unknown row id abc" },
+            { "empty row", "qeldsuihost init P --rows ,", 2, "qeldsuihost: unknown row id (empty)" },
+        });
+}
+
 // A read-only root (a read-only bind mount in a mount namespace of the test's own): what only
 // reads works, what must write says why it cannot.
 TEST_F(UserPrograms, SayTheRootIsReadOnly)

@@ -21,6 +21,7 @@
 #include "model/DataModel.h"
 #include "plat/CommandLine.h"
 #include "plat/Root.h"
+#include "plat/Spooler.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
@@ -168,6 +169,10 @@ int Run(const Options& options)
     // The printer is looked for in an existing root; none is made.
     if (const std::string missing = plat::MissingRootMessage(); !missing.empty()) {
         std::cerr << "qeldmcaller: " << missing << "\n";
+        return kFailure;
+    }
+    if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty()) {
+        std::cerr << "qeldmcaller: " << problem << "\n";
         return kFailure;
     }
     const std::string printer = plat::ToUtf8(options.printer);

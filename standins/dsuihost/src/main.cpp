@@ -9,6 +9,7 @@
 // named by QEL_UI_SCRIPT drives the dialog (run from a timer once the dialog is
 // up). Exit status: 0 done, 1 a step failed (library, export, printer, the script file), 2 a
 // wrong command line or a script that cannot go on (the platform ends the run).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -93,8 +94,16 @@ int Run(const plat::Args& args)
     if (command != "title" && command != "init" && command != "connect" && command != "configure")
         throw plat::UsageError("unknown command " + command + " (title, init, connect or configure)");
     std::vector<std::string> rowIds(std::begin(DefaultRows), std::end(DefaultRows));
-    if (const auto rows = args.Option("rows"))
+    if (const auto rows = args.Option("rows")) {
         rowIds = Split(*rows);
+        for (const std::string& id : rowIds)
+            if (std::find(std::begin(DefaultRows), std::end(DefaultRows), id) == std::end(DefaultRows))
+                throw plat::UsageError("unknown row id " + (id.empty() ? std::string("(empty)") : id)
+                    + " (the page's rows: DEVICE_SETTINGS_GROUP_ID, PRINTER_HOSTNAME_GROUP_ID, "
+                      "PRINTER_HOSTNAME_BTN_ID, "
+                      "PRINTER_HOSTNAME_TEXT_ID, PRINTER_CONFIG_GROUP_ID, PRINTER_CONFIG_BTN_ID, "
+                      "PRINTER_CONFIG_DESC_ID, OTHER_ID)");
+    }
     // The printer is looked for in an existing root; none is made.
     if (const std::string missing = plat::MissingRootMessage(); !missing.empty())
         throw std::runtime_error(missing);

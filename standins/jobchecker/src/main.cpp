@@ -338,6 +338,10 @@ int Run(const Options& options)
         std::cerr << "qeljobchecker: " << missing << "\n";
         return kFailed;
     }
+    if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty()) {
+        std::cerr << "qeljobchecker: " << problem << "\n";
+        return kFailed;
+    }
     bool ok = true;
     std::vector<Bytes> pages;
     for (const fs::path& file : options.pages) {

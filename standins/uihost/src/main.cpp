@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -282,7 +284,15 @@ int Caps(const Args& args, plat::HMODULE driver)
     plat::PrinterHandle printer;
     if (printer.Open(Wide(args.positional[1])) != plat::ERROR_SUCCESS)
         return plat::ExitFailed;
-    const auto code = static_cast<plat::WORD>(std::strtoul(args.positional[2].c_str(), nullptr, 0));
+    // The capability's number, in decimal or 0x hexadecimal, and nothing else.
+    const std::string& word = args.positional[2];
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long number = std::strtoul(word.c_str(), &end, 0);
+    if (word.empty() || !std::isdigit(static_cast<unsigned char>(word[0])) || *end != '\0' || errno != 0
+        || number > 0xFFFF)
+        throw plat::UsageError("the capability " + word + " is no number (decimal or 0x hexadecimal, at most 0xFFFF)");
+    const auto code = static_cast<plat::WORD>(number);
     plat::DWORD count = 0;
     std::vector<wchar_t> names;
     if (args.spooler) {
@@ -486,7 +496,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
         if (otherEnters)
             plat::LeaveCriticalSection(&section);
     }).join();
-    std::printf("result: %s\ndevmode written: %s\nsection held: %d\nother thread enters: %s\n",
+    std::printf("result: %s\ndevmode changed by the dialog: %s\nsection held: %d\nother thread enters: %s\n",
         DialogResult(result).c_str(), bytes == before ? "no" : "yes", held, otherEnters ? "yes" : "no");
     if (held > 0)
         plat::LeaveCriticalSection(&section);
@@ -519,6 +529,12 @@ int Preferences(const Args& args, plat::HMODULE driver)
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "qeluihost: the DEVMODE could not be written to %s\n", args.output.c_str());
+            return plat::ExitFailed;
+        }
+        std::printf("devmode written: %s (%zu bytes)\n", args.output.c_str(), bytes.size());
     }
     return 0;
 }
@@ -536,6 +552,10 @@ int Dispatch(const plat::Args& parsed)
     // The printer is looked for, and added, in an existing root; none is made.
     if (const std::string missing = plat::MissingRootMessage(); !missing.empty())
         throw std::runtime_error(missing);
+    // Every command but these two names an existing printer.
+    if (command != "add-printer" && command != "driver-event" && args.positional.size() >= 2)
+        if (const std::string problem = plat::PrinterNotOpenedMessage(Wide(args.positional[1])); !problem.empty())
+            throw std::runtime_error(problem);
     if (command == "job") {
         if (args.positional.size() != 2)
             throw plat::UsageError("job needs a printer name");

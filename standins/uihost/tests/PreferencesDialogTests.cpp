@@ -88,7 +88,7 @@ TEST_F(PreferencesDialog, OkWritesTheTypedCopiesAndNothingElse)
     const fs::path tree = m_root.path() / "dialog.tree";
     const std::string out = Run(std::string(kShowMore) + kCopiesUp + kCopiesUp + kElsewhere + kOk,
         "--png " + Quote(png.string()) + " --tree " + Quote(tree.string()));
-    EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
     EXPECT_NE(out.find("refused fields: 0x0\n"), std::string::npos) << out;
     // The one change, read back from the DEVMODE through the data model.
     EXPECT_NE(out.find(" [copies 1 -> 3]\n"), std::string::npos) << out;
@@ -119,7 +119,7 @@ TEST_F(PreferencesDialog, PicksInTheDropDownListsWriteTheirSetting)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string out = Run(row.script + kOk, "");
-        EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
         EXPECT_NE(out.find(row.change), std::string::npos) << out;
         EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
     }
@@ -152,7 +152,7 @@ TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
         std::ofstream(script) << typeFactor << "png " << png.string() << "\n" << row.windowButton << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
             + Quote(row.printer) + " --script " + Quote(script.string()) + " 2>&1");
-        EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
         std::size_t changes = 0;
         for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
             ++changes;
@@ -170,7 +170,7 @@ TEST_F(PreferencesDialog, CancelLeavesTheBytesUnchanged)
 {
     const fs::path real = m_root.path() / "real.devmode";
     const std::string out = Run(std::string(kShowMore) + kCopiesUp + kElsewhere + kCancel, "--output " + Quote(real.string()));
-    EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("changed:"), std::string::npos) << out;
 
     const fs::path own = m_root.path() / "scripted";
@@ -220,7 +220,7 @@ TEST_F(PreferencesDialog, WithoutTheTextManagerTheDialogFails)
     std::ofstream(script) << kCancel;
     const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
         + " preferences " + Quote(kPrinter) + " --script " + Quote(script.string()) + " 2>&1; echo \"exit $?\"");
-    EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
     const std::string log = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
     EXPECT_NE(log.find("FATAL: KVR could not be created."), std::string::npos) << log;
@@ -250,7 +250,7 @@ TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
         const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
             + " preferences " + Quote(kPrinter) + " --tree " + Quote(tree.string()) + " --script " + Quote(script.string())
             + " 2>&1");
-        EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << out;
         const std::string dump = ReadFile(tree);
         EXPECT_NE(dump.find("Button 1101 \"Page setup:"), std::string::npos) << dump;
         EXPECT_EQ(dump.find("\"Media type\""), std::string::npos) << dump;
@@ -385,7 +385,8 @@ std::string MediaPresetKey(const std::string& printer)
 
 std::string MediaPresetStore(const std::string& printer)
 {
-    return plat::test::CaptureShell(Quote(kBin + "/qelplat") + " reg list " + MediaPresetKey(printer) + " 2>&1");
+    return plat::test::CaptureShell(
+        Quote(kBin + "/qelplat") + " reg list --verbose " + MediaPresetKey(printer) + " 2>&1");
 }
 
 // The stored form of a text: two bytes a character, low byte first, in hex.
@@ -416,7 +417,7 @@ TEST_F(PreferencesDialog, CustomPresetSavedFromTheCard)
 {
     const std::string out
         = Run(std::string(kShowMore) + kPlainPaper + "clickpart 51206 88 85\npump\ntype Mine\nkey 13\npump\n" + kCancel, "");
-    EXPECT_NE(out.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << out;
     const std::string store = MediaPresetStore(kPrinter);
     EXPECT_EQ(store.rfind("Mine\tREG_BINARY\t" + Utf16Hex("<id>CUSTOM</id><mediaType>PLAINPAPER_75G</mediaType>"), 0), 0u)
         << store;
@@ -446,7 +447,7 @@ TEST_F(PreferencesDialog, CustomPresetAppliedAndDeletedFromTheList)
         + "\nclickid 51206\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
         + (dir / "deleted.txt").string() + "\nkey 27\npump\n" + kOk;
     const std::string out = Run(script, "");
-    EXPECT_NE(out.find("result: OK\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" [mediaType ANY -> PLAINPAPER_75G]\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
     EXPECT_NE(ReadFile(dir / "list.txt").find("ListBox 25602 \"\" (0,0,198,90)"), std::string::npos)

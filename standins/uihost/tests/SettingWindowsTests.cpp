@@ -230,7 +230,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     AddPrinter("Untouched", row.model);
     const fs::path untouched = Path("untouched.devmode");
     const std::string plain = Run("Untouched", row.before + kOk, "--output " + Quote(untouched.string()));
-    ASSERT_NE(plain.find("devmode written: yes\n"), std::string::npos) << plain;
+    ASSERT_NE(plain.find("devmode changed by the dialog: yes\n"), std::string::npos) << plain;
     if (row.before.empty()) {
         ASSERT_TRUE(Changes(plain).empty()) << plain;
     }
@@ -238,7 +238,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     const fs::path png = Path(name + ".png");
     AddPrinter("OK", row.model);
     const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk);
-    EXPECT_NE(ok.find("devmode written: yes\n"), std::string::npos) << ok;
+    EXPECT_NE(ok.find("devmode changed by the dialog: yes\n"), std::string::npos) << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
     ExpectPicture(png, "window_" + name);
@@ -246,7 +246,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     AddPrinter("Cancel", row.model);
     const fs::path written = Path("cancel.devmode");
     const std::string cancel = Run("Cancel", row.open + row.change + row.cancel + kOk, "--output " + Quote(written.string()));
-    EXPECT_NE(cancel.find("devmode written: yes\n"), std::string::npos) << cancel;
+    EXPECT_NE(cancel.find("devmode changed by the dialog: yes\n"), std::string::npos) << cancel;
     EXPECT_EQ(Changes(cancel), Changes(plain)) << cancel;
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(untouched.string()) + " " + Quote(written.string())), 0);
 }
@@ -348,7 +348,7 @@ TEST_P(StoredLengths, UntouchedWindowKeepsThem)
     const fs::path window = Path("window.txt");
     const std::string out = Run("Stored", row.open + Dump(window) + kWindowOk + kOk, "--set " + Quote(row.settings));
     EXPECT_EQ(Prefixed(out, "set: "), row.stored) << out;
-    EXPECT_NE(out.find("result: OK\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: no\n"), std::string::npos) << out;
     EXPECT_TRUE(Changes(out).empty()) << out;
     EXPECT_NE(Line(ReadFile(window), row.field).find(units.shown), std::string::npos) << ReadFile(window);
 }
@@ -372,7 +372,7 @@ TEST_F(SettingWindows, RegionalSettingsReachTheNextDialog)
         OptionsMenu(kRegionalSettings) + "dumpall " + window.string() + "\npng " + png.string()
             + "\nclickid 2099202\npump\nclickid 2112002\npump\nclickid 2099714\npump\nkey 36\nkey 13\npump\n" + kWindowOk
             + kCancel);
-    EXPECT_NE(first.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << first;
     const std::string before = ReadFile(window);
     EXPECT_NE(Line(before, "Button 2099458 ").find("\"in radio button selected\""), std::string::npos) << before;
     EXPECT_NE(Line(before, "Button 2112002 ").find("\"ISO A check box not checked\""), std::string::npos) << before;
@@ -651,7 +651,7 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
         "clickid 1104\npump\nclickid 1024258\npump\nclickid 1281026\npump\n" + std::string(kWindowOk) + kNameBox
             + "type Mine\nkey 13\npump\n" + Dump(named) + kNameBox + "type Other\nkey 27\npump\n" + Dump(escaped)
             + kCancel);
-    EXPECT_NE(saved.find("result: Cancel\ndevmode written: no\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("result: Cancel\ndevmode changed by the dialog: no\n"), std::string::npos) << saved;
     const std::string afterSave = ReadFile(named);
     EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
     EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
@@ -659,7 +659,7 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
 
     const fs::path applied = Path("applied.txt");
     const std::string next = Run("Templates", std::string(kTemplateList) + kSecondTemplate + Dump(applied) + kOk);
-    EXPECT_NE(next.find("devmode written: yes\n"), std::string::npos) << next;
+    EXPECT_NE(next.find("devmode changed by the dialog: yes\n"), std::string::npos) << next;
     EXPECT_EQ(Changes(next), (std::vector<std::string> { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" }))
         << next;
     const std::string dialog = ReadFile(applied);

@@ -208,6 +208,10 @@ LONG RemovePrinter(std::wstring_view name);
 
 std::vector<PrinterInfo> ListPrinters();
 std::optional<PrinterInfo> FindPrinter(std::wstring_view name);
+// For a program given a printer's name: empty when a printer of that name can be opened (a
+// shared printer on its server too), else "no printer named "NAME" (qelplat printer list names
+// the printers)" or, when opening fails for another reason, "cannot open printer "NAME": WHY".
+std::string PrinterNotOpenedMessage(std::wstring_view name);
 std::vector<DriverInfo> ListPrinterDrivers();
 std::optional<DriverInfo> FindPrinterDriver(std::wstring_view name, std::wstring_view environment = DefaultEnvironment);
 
