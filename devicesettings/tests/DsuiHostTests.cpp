@@ -114,7 +114,7 @@ TEST_F(DsuiHostTest, RowsByIdAndNoRows)
         "language: 0\nhost: \nPRINTER_CONFIG_BTN_ID 1 "
         "Configure...\nPRINTER_CONFIG_BTN_ID 7 (unchanged)\n"
         "printer_config_btn_id 7 (unchanged)\n");
-    EXPECT_EQ(Host("init '" + printer + "' --rows ''"), "language: 0\nhost: \n 7 (unchanged)\n");
+    EXPECT_EQ(Host("init '" + printer + "' --rows ''"), "language: 0\nhost: \n");
 }
 
 // A printer whose data file is missing: every export returns, the page stays as

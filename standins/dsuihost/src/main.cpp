@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "dsui/DeviceSettingsPage.h"
 #include "plat/CommandLine.h"
 #include "plat/Root.h"
@@ -94,10 +96,16 @@ int Run(const plat::Args& args)
     if (command != "title" && command != "init" && command != "connect" && command != "configure")
         throw plat::UsageError("unknown command " + command + " (title, init, connect or configure)");
     std::vector<std::string> rowIds(std::begin(DefaultRows), std::end(DefaultRows));
+    // --rows '' gives the page no rows; an id is one of the page's, in any case (the page itself
+    // tells the cases apart).
     if (const auto rows = args.Option("rows")) {
-        rowIds = Split(*rows);
+        rowIds = rows->empty() ? std::vector<std::string>() : Split(*rows);
+        const auto known = [](const std::string& id) {
+            return std::any_of(std::begin(DefaultRows), std::end(DefaultRows),
+                [&](const char* row) { return ::strcasecmp(row, id.c_str()) == 0; });
+        };
         for (const std::string& id : rowIds)
-            if (std::find(std::begin(DefaultRows), std::end(DefaultRows), id) == std::end(DefaultRows))
+            if (!known(id))
                 throw plat::UsageError("unknown row id " + (id.empty() ? std::string("(empty)") : id)
                     + " (the page's rows: DEVICE_SETTINGS_GROUP_ID, PRINTER_HOSTNAME_GROUP_ID, "
                       "PRINTER_HOSTNAME_BTN_ID, "

@@ -338,10 +338,6 @@ int Run(const Options& options)
         std::cerr << "qeljobchecker: " << missing << "\n";
         return kFailed;
     }
-    if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty()) {
-        std::cerr << "qeljobchecker: " << problem << "\n";
-        return kFailed;
-    }
     bool ok = true;
     std::vector<Bytes> pages;
     for (const fs::path& file : options.pages) {
@@ -351,6 +347,10 @@ int Run(const Options& options)
             return kUsage;
         }
         pages.push_back(std::move(*bytes));
+    }
+    if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty()) {
+        std::cerr << "qeljobchecker: " << problem << "\n";
+        return kFailed;
     }
     std::vector<std::size_t> expected;
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -20,9 +20,15 @@
 
 namespace {
 
-int Usage()
+const char* const kUsage
+    = "usage: qel_printserver_standin --listen ADDRESS [--port N]\n"
+      "  Serves the platform root of QEL_PLATFORM_ROOT to other roots' \\\\HOST\\... calls on a\n"
+      "  loopback ADDRESS (127.x.y.z) and port N (0 takes a free one); prints \"listening PORT\".\n";
+
+// A command line it cannot take: the word at fault, the usage, exit 2.
+int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "usage: qel_printserver_standin --listen ADDRESS [--port N]\n");
+    std::fprintf(stderr, "qel_printserver_standin: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 
@@ -36,23 +42,29 @@ int main(int argc, char** argv)
     long port = plat::DefaultPrintServerPort;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (arg == "--listen" && i + 1 < argc) {
             listen = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             char* end = nullptr;
             port = std::strtol(argv[++i], &end, 10);
             if (!end || *end || port < 0 || port > 65535)
-                return Usage();
+                return Usage(std::string("--port ") + argv[i] + ": not a port number (0 to 65535)");
         } else {
-            return Usage();
+            return Usage(arg == "--listen" || arg == "--port" ? arg + " needs a value" : "unknown argument " + arg);
         }
     }
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     // A stand-in: it serves loopback addresses only.
-    if (listen.empty() || ::inet_pton(AF_INET, listen.c_str(), &address.sin_addr) != 1 || !IsLoopback(address.sin_addr))
-        return Usage();
+    if (listen.empty())
+        return Usage("--listen is required");
+    if (::inet_pton(AF_INET, listen.c_str(), &address.sin_addr) != 1 || !IsLoopback(address.sin_addr))
+        return Usage("--listen " + listen + ": not a loopback address (127.x.y.z)");
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     if (listener < 0 || ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0

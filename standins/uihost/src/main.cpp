@@ -552,8 +552,9 @@ int Dispatch(const plat::Args& parsed)
     // The printer is looked for, and added, in an existing root; none is made.
     if (const std::string missing = plat::MissingRootMessage(); !missing.empty())
         throw std::runtime_error(missing);
-    // Every command but these two names an existing printer.
-    if (command != "add-printer" && command != "driver-event" && args.positional.size() >= 2)
+    // These commands name an existing printer (upgrade hands any name to the driver, as the
+    // print system does).
+    if (command != "add-printer" && command != "driver-event" && command != "upgrade" && args.positional.size() >= 2)
         if (const std::string problem = plat::PrinterNotOpenedMessage(Wide(args.positional[1])); !problem.empty())
             throw std::runtime_error(problem);
     if (command == "job") {
