@@ -243,6 +243,9 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     userPoint(a, b, relativeCentre, cx, cy);
     if (!inRange(cx) || !inRange(cy) || !std::isfinite(sweep) || !std::isfinite(chord))
         return kRange;
+    // The sweep turns in user units: a scaling that mirrors turns it the other way on the plotter.
+    if (mirrored())
+        sweep = -sweep;
     const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
     const double dx = m_x - cx, dy = m_y - cy;
     float ex = static_cast<float>(cx + dx * std::cos(t) - dy * std::sin(t));
@@ -309,6 +312,10 @@ uint32_t HP2Interpreter::wedge(const ParameterList& p, bool filled)
     const float r = radius * m_scaleFactor[0];
     if (!inRange(r))
         return kRange;
+    // Angles are in user units: under a mirroring scaling both turn the other way (a negative x
+    // factor is the negative radius's half turn).
+    if (mirrored())
+        start = -start, sweep = -sweep;
     m_graphics.wedge(r, start, sweep, std::fabs(chord), filled);
     m_pageBlank = false;
     return p.count() > 4 ? kMissing : 0;
