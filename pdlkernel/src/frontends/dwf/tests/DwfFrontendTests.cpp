@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -341,23 +340,28 @@ struct Messages final : IMsgLog {
 
 TEST_F(DwfFrontend, PageWhosePixelsAreNotPlacedIsNamed)
 {
-    // The page ends after the element that is not placed; it is named with its number and why,
-    // and ends as an image the reader does not take (message 143) instead of a plain page end.
-    // The other pages print.
+    // The page ends after the element that is not placed; it is named with its number and why
+    // ("drawn in part" when another element of it was placed), and ends as an image the reader
+    // does not take (message 143) instead of a plain page end. The other pages print.
     struct Case {
         const char* name;
         const char* document;
+        int pages;
         int refused; // the page not drawn
-        const char* pixels;
+        const char* said;
         std::vector<std::string> images;
         uint64_t sum;
     } cases[] = {
-        { "first of two", "QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", 1, "RGB", { "image 16x8 at 0,0 size 8x16" },
-            pictureSum(16, 8, 1) },
-        { "last of two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 RGB 1\n", 2, "RGB", { "image 16x8 at 0,0 size 8x16" },
-            pictureSum(16, 8, 1) },
-        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, "RGB", {}, 0 },
-        { "BGRA between two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 BGRA 1\n0 24 16 CMY 1\n", 2, "BGRA",
+        { "first of two", "QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", 2, 1, "is not drawn: an image on it has RGB",
+            { "image 16x8 at 0,0 size 8x16" }, pictureSum(16, 8, 1) },
+        { "last of two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 RGB 1\n", 2, 2, "is not drawn: an image on it has RGB",
+            { "image 16x8 at 0,0 size 8x16" }, pictureSum(16, 8, 1) },
+        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, 1, "is not drawn: an image on it has RGB", {}, 0 },
+        { "BGRA between two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 BGRA 1\n0 24 16 CMY 1\n", 3, 2,
+            "is not drawn: an image on it has BGRA", { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
+            pictureSum(16, 8, 1) + pictureSum(24, 16, 3) },
+        { "one of two images", "QZDWF\n0 16 8 Greylevel,RGB 1\n0 24 16 CMY 1\n", 2, 1,
+            "is drawn in part: an image on it has RGB",
             { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
             pictureSum(16, 8, 1) + pictureSum(24, 16, 3) },
     };
@@ -368,16 +372,13 @@ TEST_F(DwfFrontend, PageWhosePixelsAreNotPlacedIsNamed)
         ASSERT_EQ(o.integrity, 0u);
         EXPECT_EQ(std::count(o.results.begin(), o.results.end(), 0x40000u), 1);
         EXPECT_EQ(o.results.back(), 1u);
-        const int pages = int(c.images.size()) + 1;
-        EXPECT_EQ(count(o.messages, 158), pages);
+        EXPECT_EQ(count(o.messages, 158), c.pages);
         EXPECT_EQ(count(o.messages, 143), 1);
         // A page end between each two pages, but where the refused page ends.
-        EXPECT_EQ(count(o.messages, 140), pages - 1 - (c.refused < pages ? 1 : 0));
-        char expected[160];
-        std::snprintf(expected, sizeof expected,
-            "DWF page %d is not drawn: an image on it has %s pixels; only CMY and grey images print", c.refused,
-            c.pixels);
-        EXPECT_EQ(messages.lines, std::vector<std::string> { "1 " + std::string(expected) });
+        EXPECT_EQ(count(o.messages, 140), c.pages - 1 - (c.refused < c.pages ? 1 : 0));
+        EXPECT_EQ(messages.lines,
+            std::vector<std::string> {
+                "1 DWF page " + std::to_string(c.refused) + " " + c.said + " pixels; only CMY and grey images print" });
         const Bands b = bandsOf(o.elements);
         EXPECT_EQ(b.images, c.images);
         EXPECT_EQ(b.sum, c.sum);
