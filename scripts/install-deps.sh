@@ -21,7 +21,7 @@ test=(
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
   python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
-  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data gnuplot-nox plotutils
+  liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data gnuplot-nox plotutils fig2dev
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;

@@ -18,6 +18,7 @@
 #include "scaling/ImageProcessorPool.h"
 
 #include "ChildRun.h"
+#include "PageCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -278,7 +279,8 @@ long peakResidentKiB()
     return kib;
 }
 
-void drawPage(benchmark::State& state, const char* output, const char* method, int planes, int format)
+void drawPage(
+    benchmark::State& state, const char* output, const char* method, int planes, int format, double expectedInk)
 {
     registerComponentFactory(QZ_I_ColorConverter::converterClassId(), &StandInColourStage::CreateInstance);
     Tables t;
@@ -286,6 +288,7 @@ void drawPage(benchmark::State& state, const char* output, const char* method, i
     const int bpl = (kWidth + 31) / 32 * 4;
     std::vector<std::vector<uint8_t>> strip(static_cast<size_t>(planes), std::vector<uint8_t>(static_cast<size_t>(bpl) * kStrip));
     size_t inked = 0;
+    bool counting = true;
     for (auto _ : state) {
         PtrOf<CBA_IBase> part;
         createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part);
@@ -308,18 +311,33 @@ void drawPage(benchmark::State& state, const char* output, const char* method, i
                 state.SkipWithError("band failed");
                 return;
             }
-            inked += strip[0][static_cast<size_t>(bpl) * (lines / 2) + 100];
+            // The ink of the first page, over all its planes, outside the time.
+            if (counting) {
+                state.PauseTiming();
+                for (int k = 0; k < planes; ++k)
+                    for (int l = 0; l < lines; ++l)
+                        for (int i = 0; i < kWidth / 8; ++i)
+                            inked
+                                += static_cast<size_t>(__builtin_popcount(strip[k][static_cast<size_t>(bpl) * l + i]));
+                state.ResumeTiming();
+            }
         }
         p->endImage();
+        counting = false;
     }
     benchmark::DoNotOptimize(inked);
+    if (state.error_occurred())
+        return;
+    // The share of ink on the page's planes, as measured: 5 % of it either way.
+    benchsupport::inkInBand(state, "planes", double(inked) / (double(kWidth / 8 * 8) * kHeight * planes),
+        expectedInk * 0.95, expectedInk * 1.05);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peakRSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
 }
 
-void BM_A1ToBilevelMasking(benchmark::State& s) { drawPage(s, "B&W", "MASKING", 1, 12); }
-void BM_A1ToCmyk4Masking(benchmark::State& s) { drawPage(s, "CMYK4", "MASKING", 4, 4); }
-void BM_A1ToCmyk4ErrorDiffusion(benchmark::State& s) { drawPage(s, "CMYK4", "FLOYD_STEINBERG", 4, 4); }
+void BM_A1ToBilevelMasking(benchmark::State& s) { drawPage(s, "B&W", "MASKING", 1, 12, 0.5025); }
+void BM_A1ToCmyk4Masking(benchmark::State& s) { drawPage(s, "CMYK4", "MASKING", 4, 4, 0.25); }
+void BM_A1ToCmyk4ErrorDiffusion(benchmark::State& s) { drawPage(s, "CMYK4", "FLOYD_STEINBERG", 4, 4, 0.2483); }
 
 BENCHMARK(BM_A1ToBilevelMasking)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_A1ToCmyk4Masking)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -438,8 +456,19 @@ void BM_KernelHostPage(benchmark::State& state)
         last = renderScript(f.dir, script);
         state.SetIterationTime(last.seconds);
     }
-    if (last.status != 0)
+    if (last.status != 0) {
         state.SkipWithError("qelpdlrender failed");
+    } else {
+        // The page once more, written out this time (the timed runs write none) as PBM, where any
+        // ink of a colour strip is black, and its ink as measured: the A0 page's boxes and rules
+        // (2.46 %), the A1 image dithered (50.5 %), or any of its C, M, Y, K (76.3 %).
+        const fs::path page = f.dir / "page-1.pbm";
+        fs::remove(page);
+        renderScript(f.dir, "output " + (f.dir / "page-%d.pbm").string() + "\n" + script);
+        const double ink = jpeg ? (mode == 0 ? 0.5046 : 0.7629) : 0.0246;
+        benchsupport::pageInBand(state, "page", page.string(), ink * 0.95, ink * 1.05);
+        fs::remove(page);
+    }
     state.counters["pages_per_s"] = last.seconds > 0 ? 1.0 / last.seconds : 0;
     state.counters["rasterize_s"] = last.rasterize;
     state.counters["peak_rss_MiB"] = last.peakMiB;

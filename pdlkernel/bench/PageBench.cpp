@@ -8,6 +8,7 @@
 // Counters: pages/s, the split of our time (interpret, rasterize, encode) and the peak resident
 // memory of the rendering process. QEL_BENCH_PAIRS sets the number of pairs (3).
 #include "ChildRun.h"
+#include "PageCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,19 @@ Workspace& workspace()
 using benchsupport::Run;
 using benchsupport::run;
 
+// The share of ink on each page at 300 and 600 dpi, as the pages were measured: pens 2 to 7
+// print their colours' greys, screened; the band is 10 % of it either way.
+struct InkAt {
+    double at300, at600;
+};
+constexpr InkAt kKernelPageInk { 0.3401, 0.3336 }, kSubsetPageInk { 0.3796, 0.3762 };
+
+void pageInk(benchmark::State& state, int dpi, const fs::path& page, InkAt expected)
+{
+    const double ink = dpi == 300 ? expected.at300 : expected.at600;
+    benchsupport::pageInBand(state, std::to_string(dpi), page.string(), ink * 0.9, ink * 1.1);
+}
+
 struct Split {
     double total { 0 }, rasterize { 0 }, encode { 0 };
 };
@@ -85,6 +99,8 @@ void PageToG4Tiff(benchmark::State& state)
     }
     if (last.status != 0)
         state.SkipWithError("qelpdlrender failed");
+    else
+        pageInk(state, dpi, workspace().dir / "page.tif", kKernelPageInk);
     state.counters["pages_per_s"] = last.seconds > 0 ? 1.0 / last.seconds : 0;
     state.counters["interpret_s"] = split.total - split.rasterize - split.encode;
     state.counters["rasterize_s"] = split.rasterize;
@@ -125,6 +141,8 @@ void Hp2xxSubsetRatio(benchmark::State& state)
     }
     if (mine.status != 0 || theirs.status != 0)
         state.SkipWithError("a renderer failed");
+    else
+        pageInk(state, dpi, w.dir / "ours.tif", kSubsetPageInk);
     state.counters["ours_cpu_s"] = median(ourCpu);
     state.counters["hp2xx_cpu_s"] = median(theirCpu);
     state.counters["hp2xx_over_ours"] = median(ratios);

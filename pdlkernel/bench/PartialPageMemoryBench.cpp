@@ -4,6 +4,7 @@
 // resolution, the number of frames of the page, and the ratio of the 1200-dpi peak to the
 // 300-dpi one (the host merges the frames band by band, so it stays near 1).
 #include "ChildRun.h"
+#include "PageCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,9 +104,15 @@ void PartialFramesPeakMemory(benchmark::State& state)
         for (int k = 0; k < 3; ++k)
             at[k] = render(folder.dir, dpis[k]);
     }
+    // The share of ink on the page at each resolution, as measured (pens 2 to 7 screened to
+    // their greys); the band is 10 % of it either way.
+    const double ink[3] = { 0.3113, 0.3056, 0.3045 };
     for (int k = 0; k < 3; ++k) {
         if (at[k].status != 0)
             state.SkipWithError("qelpdlrender failed");
+        else
+            benchsupport::pageInBand(state, std::to_string(dpis[k]),
+                (folder.dir / ("page-" + std::to_string(dpis[k]) + ".tif")).string(), ink[k] * 0.9, ink[k] * 1.1);
         state.counters["peak_MB_" + std::to_string(dpis[k])] = at[k].mb;
         state.counters["frames_" + std::to_string(dpis[k])] = at[k].frames;
     }

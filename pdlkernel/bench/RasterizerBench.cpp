@@ -3,6 +3,8 @@
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
 
+#include "PageCheck.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,6 +64,9 @@ void BM_A0Page(benchmark::State& state)
     std::vector<uint8_t> strip(size_t(lineBytes) * 256);
     std::vector<uint64_t> memory(4 << 20);
     int64_t strips = 0;
+    // The ink of the first page, counted strip by strip outside the time.
+    uint64_t inked = 0;
+    bool counting = true;
     for (auto _ : state) {
         qz::raster::Rasterizer r;
         r.prepare(memory.data(), memory.size() * 8, scene.elements.data(), int32_t(scene.elements.size()),
@@ -76,8 +81,20 @@ void BM_A0Page(benchmark::State& state)
             r.renderStrip(t);
             benchmark::DoNotOptimize(strip.data());
             ++strips;
+            if (counting) {
+                state.PauseTiming();
+                for (size_t i = 0; i < size_t(lineBytes) * size_t(g.rows); ++i)
+                    inked += uint64_t(__builtin_popcount(strip[i]));
+                state.ResumeTiming();
+            }
         }
+        counting = false;
     }
+    // The large polygons cover nearly the whole page: the share of paper left white, as measured
+    // (0.91 % at 300 dpi, 1.04 % at 600), may differ by 10 % of it either way.
+    const double white = dpi == 300 ? 0.0091 : 0.0104;
+    benchsupport::inkInBand(
+        state, "page", double(inked) / (double(width) * double(lines)), 1 - white * 1.1, 1 - white * 0.9);
     // Seconds per page and per strip (shown with their SI prefix, e.g. "20m" = 20 ms).
     state.counters["s_per_page"] = benchmark::Counter(double(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,7 +1,8 @@
 // A stand-in of the outside DWF library. Its "documents" are text: a first line "QZDWF", then one
 // line per page: kind, width, height, colour mode ("Greylevel", "CMY", "RGB") and banding orientation
 // (1 lines, 0 columns). Each page is rendered as one raster element: a checkerboard of 8-pixel
-// squares with a dark diagonal, planes told apart by their grey levels.
+// squares with a dark diagonal, planes told apart by their grey levels. Modes joined by commas
+// ("Greylevel,RGB") give the page one such element of each mode, in that order.
 #include "framework/CBA_BaseComponent.h"
 #include "framework/IRasterBuffer.h"
 #include "framework/Parameter.h"
@@ -50,23 +51,23 @@ public:
     CBA_FORWARD_IBASE(CBA_BaseComponent)
     void FinalRelease() override { delete this; }
 
-    void endPage() override { m_pending.release(); }
+    void endPage() override { m_pending.clear(); }
 
     void closeDocument() override
     {
-        m_pending.release();
+        m_pending.clear();
         m_stream.release();
         m_pages.clear();
         m_factory = nullptr;
     }
 
+    // 1024 with the page's last element, 0 with the others.
     int32_t nextElement(PtrOf<IGraphicalElt>& out) override
     {
-        if (!m_pending)
+        if (m_next >= m_pending.size())
             return 1;
-        out = m_pending;
-        m_pending.release();
-        return 1024;
+        out = m_pending[m_next++];
+        return m_next == m_pending.size() ? 1024 : 0;
     }
 
     int32_t documentProperties(DwfDocumentProperties& out) override
@@ -123,35 +124,16 @@ public:
         if (!m_factory || page < 1 || size_t(page) > m_pages.size())
             return 1;
         const Page& p = m_pages[size_t(page - 1)];
-        ParameterSet* set = ParameterSet::create();
-        if (!set)
-            return 1;
-        PtrOf<IParameterSet> parameters(static_cast<IParameterSet*>(set));
-        addText(*set, "GraphEltType", "Image");
-        addInteger(*set, "GraphEltWidth", p.width);
-        addInteger(*set, "GraphEltHeight", p.height);
-        addText(*set, "BlockOfRasterColorMode", p.mode.c_str());
-        addText(*set, "GraphEltInterleaving", p.mode == "RGB" ? "PIXEL" : "PLANE");
-        addInteger(*set, "BandingOrientation", p.banding);
-        PtrOf<IGraphicalElt> element;
-        m_factory->createGraphicalElt(element, parameters);
-        if (!element)
-            return 1;
-        PtrOf<IRasterBuffer> raster;
-        queryAs(*element, IRasterBuffer::iid(), raster);
-        if (!raster || !raster->GetData())
-            return 1;
-        const int planes = raster->GetComponents();
-        uint8_t* data = raster->GetData();
-        for (int k = 0; k < planes; ++k)
-            for (int32_t y = 0; y < p.height; ++y)
-                for (int32_t x = 0; x < p.width; ++x) {
-                    const bool square = ((x / 8) + (y / 8)) % 2 != 0;
-                    const bool diagonal = x * p.height / p.width == y;
-                    data[(size_t(k) * size_t(p.height) + size_t(y)) * size_t(p.width) + size_t(x)] =
-                        static_cast<uint8_t>(diagonal ? 255 : square ? 160 - 40 * k : 0);
-                }
-        m_pending = element;
+        std::vector<PtrOf<IGraphicalElt>> elements;
+        std::istringstream modes(p.mode);
+        for (std::string mode; std::getline(modes, mode, ',');) {
+            PtrOf<IGraphicalElt> element = image(p, mode);
+            if (!element)
+                return 1;
+            elements.push_back(element);
+        }
+        m_pending = elements;
+        m_next = 0;
         m_rendered = page;
         return 0;
     }
@@ -167,10 +149,47 @@ public:
 private:
     ~Document() override = default;
 
+    // One element of the page in the mode, made through the kernel's factory and painted.
+    PtrOf<IGraphicalElt> image(const Page& p, const std::string& mode)
+    {
+        PtrOf<IGraphicalElt> element;
+        ParameterSet* set = ParameterSet::create();
+        if (!set)
+            return element;
+        PtrOf<IParameterSet> parameters(static_cast<IParameterSet*>(set));
+        addText(*set, "GraphEltType", "Image");
+        addInteger(*set, "GraphEltWidth", p.width);
+        addInteger(*set, "GraphEltHeight", p.height);
+        addText(*set, "BlockOfRasterColorMode", mode.c_str());
+        addText(*set, "GraphEltInterleaving", mode == "RGB" ? "PIXEL" : "PLANE");
+        addInteger(*set, "BandingOrientation", p.banding);
+        m_factory->createGraphicalElt(element, parameters);
+        if (!element)
+            return element;
+        PtrOf<IRasterBuffer> raster;
+        queryAs(*element, IRasterBuffer::iid(), raster);
+        if (!raster || !raster->GetData()) {
+            element.release();
+            return element;
+        }
+        const int planes = raster->GetComponents();
+        uint8_t* data = raster->GetData();
+        for (int k = 0; k < planes; ++k)
+            for (int32_t y = 0; y < p.height; ++y)
+                for (int32_t x = 0; x < p.width; ++x) {
+                    const bool square = ((x / 8) + (y / 8)) % 2 != 0;
+                    const bool diagonal = x * p.height / p.width == y;
+                    data[(size_t(k) * size_t(p.height) + size_t(y)) * size_t(p.width) + size_t(x)] =
+                        static_cast<uint8_t>(diagonal ? 255 : square ? 160 - 40 * k : 0);
+                }
+        return element;
+    }
+
     std::vector<Page> m_pages;
     IGraphicalEltFactory* m_factory { nullptr };
     PtrOf<IInOutStream> m_stream;
-    PtrOf<IGraphicalElt> m_pending;
+    std::vector<PtrOf<IGraphicalElt>> m_pending;
+    size_t m_next { 0 };
     int16_t m_rendered { 0 };
 };
 

@@ -4,6 +4,7 @@
 #include "frontends/dwf/DwfInterfaces.h"
 #include "frontends/dwf/GraphicalElements.h"
 #include "graphics/VurnLight.h"
+#include "kernel/KernelMessages.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -236,6 +238,7 @@ private:
         m_libraryX = m_libraryY = 400;
         m_placement = ImagePlacement {};
         m_geometryDone = false;
+        m_refused = m_placedOnPage = false;
         m_vurn.flushPath();
     }
 
@@ -376,6 +379,7 @@ private:
         }
         m_pageKindOne = kind == 1 ? 1 : 0;
         m_placement = ImagePlacement {};
+        m_refused = m_placedOnPage = false;
         const int32_t mode = m_vurn.rasterProcessor().mode() != RasterProcessor::Grey ? 3 : 1;
         int32_t info[6] = {};
         if (m_document->renderPage(m_currentPage, mode, 2, m_renderFlag) != 0 || m_document->pageInformation(info) != 0)
@@ -426,17 +430,33 @@ private:
         return endOfPage();
     }
 
-    // The library's page is done: the next page, or the end of the document.
+    // The library's page is done: the next page, or the end of the document. A page with an
+    // image that was not placed is named, and ends as an image this reader does not take.
     uint32_t endOfPage()
     {
         m_document->endPage();
+        const uint32_t refused = reportRefusedImage();
         if (nextPage()) {
             m_vurn.flushPath();
             m_state = &QuorbDWF::startPage;
-            return postEndOfPage();
+            return refused ? refused : postEndOfPage();
         }
         m_state = &QuorbDWF::finished;
-        return 0;
+        return refused;
+    }
+
+    uint32_t reportRefusedImage()
+    {
+        if (!m_refused)
+            return 0;
+        const char* pixels = m_refusedFormat == 1 ? "RGB" : m_refusedFormat == 4 ? "BGRA" : nullptr;
+        char kind[32];
+        if (!pixels)
+            std::snprintf(kind, sizeof kind, "of kind %d", int(m_refusedFormat));
+        qz::message(1, "DWF page %d %s: an image on it has %s pixels; only CMY and grey images print",
+            int(m_currentPage), m_placedOnPage ? "is drawn in part" : "is not drawn", pixels ? pixels : kind);
+        m_refused = false;
+        return postImageError143();
     }
 
     // 5. The end of the data.
@@ -468,10 +488,15 @@ private:
             return 1;
         m_view = view;
         int planes = 0;
-        switch (view->GetFormatCode()) {
+        const int32_t format = view->GetFormatCode();
+        switch (format) {
         case 3: planes = 3, m_placement.kind = 0; break;
         case 11: planes = 1, m_placement.kind = 1; break;
-        default: return qzstep::kOutOfRange;
+        default:
+            // Named with the page when it ends.
+            if (!m_refused)
+                m_refused = true, m_refusedFormat = format;
+            return qzstep::kOutOfRange;
         }
         const int64_t count = view->GetLines();
         const int64_t length = view->GetPixelsPerLine();
@@ -514,6 +539,7 @@ private:
                 const int32_t x1 = m_placement.originX + static_cast<int32_t>(float(m_extents[0]) * m_scaleY);
                 const int32_t y1 = m_placement.originY + static_cast<int32_t>(float(m_extents[1]) * m_scaleX);
                 flags |= m_vurn.placeImage(int32_t(length), int32_t(count), m_placement.originX, m_placement.originY, x1, y1, b);
+                m_placedOnPage = true;
             }
             flags |= m_vurn.drawImageBand(b);
         }
@@ -536,6 +562,10 @@ private:
     int32_t m_memoryOption { kMemoryOption };
     float m_scaleX { 1 }, m_scaleY { 1 };
     bool m_geometryDone { false };
+    // An image of the page was not placed (the first one's format), and one was.
+    bool m_refused { false };
+    int32_t m_refusedFormat { 0 };
+    bool m_placedOnPage { false };
     const char* m_workDirectory { nullptr };
     VurnLight m_vurn;
     IDisplayList* m_displayList;

@@ -3,6 +3,7 @@
 #include "frontend/QuorbAutomate.h"
 #include "frontends/hp2/HP2Commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -133,9 +134,31 @@ bool HP2Decoder::nextByte(uint8_t& byte)
         byte = m_replay[m_replayPos++];
         if (m_replayPos == m_replayLength)
             m_replayed = m_replayLength, m_replayPos = m_replayLength = 0;
+        m_sinceReplay = 0;
         return true;
     }
-    return m_source.getByte(byte) == 0;
+    if (m_source.getByte(byte) != 0)
+        return false;
+    if (m_sinceReplay < 0xFFFFFFFFu)
+        ++m_sinceReplay;
+    return true;
+}
+
+uint32_t HP2Decoder::errorBytes(uint32_t bytes)
+{
+    // The kernel steps its input back over all but the first byte of a failed construct, so that
+    // it is read again from its second byte. Those of its bytes that the replay served are not
+    // in the input ahead of the replay's end: the replay steps back over them, and the kernel
+    // hears only of the bytes read from the input after it.
+    if (bytes <= m_sinceReplay + 1)
+        return bytes;
+    const bool replaying = m_replayLength > 0;
+    const int served = replaying ? m_replayPos : m_replayed;
+    const int back = static_cast<int>(std::min<uint32_t>(bytes - 1 - m_sinceReplay, static_cast<uint32_t>(served)));
+    if (!replaying)
+        m_replayLength = m_replayPos = m_replayed;
+    m_replayPos -= back;
+    return m_sinceReplay + 1;
 }
 
 void HP2Decoder::resetCountUnlessError(uint32_t status)
@@ -195,7 +218,7 @@ uint32_t HP2Decoder::decode()
         if (!m_errorNamed)
             nameError(m_firstLetter, m_secondLetter, false);
         m_errorNamed = false;
-        m_lastErrorBytes = m_bytesSinceCommand;
+        m_lastErrorBytes = errorBytes(m_bytesSinceCommand);
         m_bytesSinceCommand = 0;
         status |= 0x100;
     }
@@ -964,6 +987,7 @@ uint32_t HP2Decoder::prologue()
             m_escapeSeen = true;
         m_previousPrologueByte = b;
         if (m_prologueCount == 16) {
+            m_replayed = 0;
             m_replayLength = m_prologueCount;
             m_replayPos = 0;
             m_prologueCount = 0;
@@ -980,6 +1004,7 @@ uint32_t HP2Decoder::finish()
 {
     if (m_mode == kPrologue && m_prologueCount > 0) {
         // Fewer than 16 bytes after the prologue: they are commands all the same.
+        m_replayed = 0;
         m_replayLength = m_prologueCount;
         m_replayPos = 0;
         m_prologueCount = 0;

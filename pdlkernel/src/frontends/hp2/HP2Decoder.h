@@ -66,6 +66,7 @@ private:
     // A group or parameter character the escape chain does not know: back to command mode.
     uint32_t escapeError();
     uint32_t strayByte();
+    uint32_t errorBytes(uint32_t bytes);
     // A pen plotter's device-control instruction (ESC . and a letter, some with parameters up to
     // ':'): read and skipped.
     uint32_t deviceControl(uint8_t byte);
@@ -138,6 +139,7 @@ private:
     int m_replayPos { 0 };
     int m_replayed { 0 };      // length of the replay last read to its end
     bool m_fromReplay { false }; // the last byte came from the replay
+    uint32_t m_sinceReplay { 0 }; // bytes read from the input since the last byte of the replay
     // Input bytes the host stepped back over at the last stray byte and not yet read again, and
     // whether the byte being read is one of them.
     uint32_t m_rereadLeft { 0 };

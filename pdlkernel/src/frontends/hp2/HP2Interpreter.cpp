@@ -243,6 +243,9 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     userPoint(a, b, relativeCentre, cx, cy);
     if (!inRange(cx) || !inRange(cy) || !std::isfinite(sweep) || !std::isfinite(chord))
         return kRange;
+    // The sweep turns in user units: a scaling that mirrors turns it the other way on the plotter.
+    if (mirrored())
+        sweep = -sweep;
     const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
     const double dx = m_x - cx, dy = m_y - cy;
     float ex = static_cast<float>(cx + dx * std::cos(t) - dy * std::sin(t));
@@ -309,6 +312,10 @@ uint32_t HP2Interpreter::wedge(const ParameterList& p, bool filled)
     const float r = radius * m_scaleFactor[0];
     if (!inRange(r))
         return kRange;
+    // Angles are in user units: under a mirroring scaling both turn the other way (a negative x
+    // factor is the negative radius's half turn).
+    if (mirrored())
+        start = -start, sweep = -sweep;
     m_graphics.wedge(r, start, sweep, std::fabs(chord), filled);
     m_pageBlank = false;
     return p.count() > 4 ? kMissing : 0;
@@ -862,9 +869,10 @@ void HP2Interpreter::defaultColour(int pen)
         setPenRgb(0, 255, 255, 255);
         return;
     }
-    // Level 13 names pens 1 to 7 and leaves the others black.
-    const uint8_t* c = m_emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0])
-                                              : (m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0]);
+    // Level 13 names pens 1 to 7 and leaves the others black. Otherwise the pens cycle through
+    // the seven colours on monochrome pages too, where each prints as its grey: were they all
+    // black there, a plot that tells its pens apart by colour would print them alike.
+    const uint8_t* c = m_emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0]) : kCycle[(pen - 1) % 7];
     setPenRgb(pen, c[0], c[1], c[2]);
 }
 

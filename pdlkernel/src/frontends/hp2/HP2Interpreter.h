@@ -151,6 +151,8 @@ private:
     uint32_t executeCommand(ParameterList& p);
     // A user point, absolute or relative to the pen, in plotter units.
     void userPoint(float ux, float uy, bool relative, float& px, float& py) const;
+    // The user-to-plotter scaling mirrors: its factors differ in sign.
+    bool mirrored() const { return (m_scaleFactor[0] < 0) != (m_scaleFactor[1] < 0); }
 
     // The label commands' view of the interpreter.
     int32_t lineAttributeFlag() const override { return m_lineAttributesSupported; }

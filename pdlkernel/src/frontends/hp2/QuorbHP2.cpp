@@ -87,14 +87,18 @@ public:
     {
         m_drawn = true;
         m_vurn.lowerPen();
-        m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ endX, endY });
+        m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | endArc({ endX, endY });
     }
     void arcThrough(float mx, float my, float ex, float ey, float chord) override
     {
         m_drawn = true;
         m_vurn.lowerPen();
-        m_status |= m_vurn.arcThreePoint({ mx, my }, { ex, ey }, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ ex, ey });
+        m_status |= m_vurn.arcThreePoint({ mx, my }, { ex, ey }, chord) | m_vurn.runDeferred() | endArc({ ex, ey });
     }
+    // The pen rests on the arc's end as the interpreter computed it. In polygon mode the arc's
+    // chords are sides of the open subpolygon, which goes on from there: a move would start
+    // another one, and fills and edges would close the arc by its chord.
+    uint32_t endArc(const FloatPoint& end) { return m_vurn.polygonMode() ? m_vurn.lineTo(end) : m_vurn.moveTo(end); }
     void wedge(float radius, float start, float sweep, float chord, bool filled) override
     {
         m_drawn = true;

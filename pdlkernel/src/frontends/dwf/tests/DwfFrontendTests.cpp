@@ -7,6 +7,7 @@
 #include "frontends/dwf/DwfInterfaces.h"
 #include "frontends/dwf/GraphicalElements.h"
 #include "frontends/dwf/QuorbDWF.h"
+#include "kernel/KernelMessages.h"
 #include "kernel/QzFileInputStream.h"
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/include/QzPdlApi.h"
@@ -326,19 +327,63 @@ TEST_F(DwfFrontend, LibraryResolutionsFollowTheNativeOnes)
     }
 }
 
-TEST_F(DwfFrontend, PageEndsAfterAnElementThatIsNotPlaced)
+// The kernel's messages, as the host's log gets them.
+struct Messages final : IMsgLog {
+    Messages() { qz::setMessageLog(this); }
+    ~Messages() { qz::setMessageLog(nullptr); }
+    void log(int severity, int, const char* text, const void*, int) override
+    {
+        lines.push_back(std::to_string(severity) + " " + (text ? text : ""));
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(DwfFrontend, PageWhosePixelsAreNotPlacedIsNamed)
 {
-    // The first page's only element is RGB, which is not placed; the second page still prints.
-    const Outcome o = run("QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", QEL_BIN_DIR, true, true);
-    ASSERT_EQ(o.integrity, 0u);
-    EXPECT_EQ(std::count(o.results.begin(), o.results.end(), 0x40000u), 1);
-    EXPECT_EQ(o.results.back(), 1u);
-    EXPECT_EQ(count(o.messages, 158), 2);
-    EXPECT_EQ(count(o.messages, 140), 1);
-    const Bands b = bandsOf(o.elements);
-    ASSERT_EQ(b.images.size(), 1u);
-    EXPECT_EQ(b.images[0], "image 16x8 at 0,0 size 8x16");
-    EXPECT_EQ(b.sum, pictureSum(16, 8, 1));
+    // The page ends after the element that is not placed; it is named with its number and why
+    // ("drawn in part" when another element of it was placed), and ends as an image the reader
+    // does not take (message 143) instead of a plain page end. The other pages print.
+    struct Case {
+        const char* name;
+        const char* document;
+        int pages;
+        int refused; // the page not drawn
+        const char* said;
+        std::vector<std::string> images;
+        uint64_t sum;
+    } cases[] = {
+        { "first of two", "QZDWF\n0 8 8 RGB 1\n0 16 8 Greylevel 1\n", 2, 1, "is not drawn: an image on it has RGB",
+            { "image 16x8 at 0,0 size 8x16" }, pictureSum(16, 8, 1) },
+        { "last of two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 RGB 1\n", 2, 2, "is not drawn: an image on it has RGB",
+            { "image 16x8 at 0,0 size 8x16" }, pictureSum(16, 8, 1) },
+        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, 1, "is not drawn: an image on it has RGB", {}, 0 },
+        { "BGRA between two", "QZDWF\n0 16 8 Greylevel 1\n0 8 8 BGRA 1\n0 24 16 CMY 1\n", 3, 2,
+            "is not drawn: an image on it has BGRA", { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
+            pictureSum(16, 8, 1) + pictureSum(24, 16, 3) },
+        { "one of two images", "QZDWF\n0 16 8 Greylevel,RGB 1\n0 24 16 CMY 1\n", 2, 1,
+            "is drawn in part: an image on it has RGB",
+            { "image 16x8 at 0,0 size 8x16", "image 24x16 at 0,0 size 16x24" },
+            pictureSum(16, 8, 1) + pictureSum(24, 16, 3) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages messages;
+        const Outcome o = run(c.document, QEL_BIN_DIR, true, true);
+        ASSERT_EQ(o.integrity, 0u);
+        EXPECT_EQ(std::count(o.results.begin(), o.results.end(), 0x40000u), 1);
+        EXPECT_EQ(o.results.back(), 1u);
+        EXPECT_EQ(count(o.messages, 158), c.pages);
+        EXPECT_EQ(count(o.messages, 143), 1);
+        // A page end between each two pages, but where the refused page ends.
+        EXPECT_EQ(count(o.messages, 140), c.pages - 1 - (c.refused < c.pages ? 1 : 0));
+        EXPECT_EQ(messages.lines,
+            std::vector<std::string> {
+                "1 DWF page " + std::to_string(c.refused) + " " + c.said + " pixels; only CMY and grey images print" });
+        const Bands b = bandsOf(o.elements);
+        EXPECT_EQ(b.images, c.images);
+        EXPECT_EQ(b.sum, c.sum);
+        host.list->compact();
+    }
 }
 
 TEST_F(DwfFrontend, WorkDirectoryIsReadAsUtf8)

@@ -1,6 +1,7 @@
 // DWF sections run through the kernel library by the stand-in host in a process of its own: a
 // section handed over as blocks, which the library cannot read, gives no frame and the next section
-// is printed as usual; a file read where it lies (random access) prints its pages.
+// is printed as usual; a file read where it lies (random access) prints its pages; a page that
+// cannot be drawn is named.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,4 +92,40 @@ TEST(DwfHost, DrawingFilePrintsItsPages)
     }
     EXPECT_EQ(shell("compare -metric AE '" + both + "' '" + golden + "' null:"), "0")
         << "pixels differ from the golden (kept in " << both << ")";
+}
+
+// A page whose image the reader cannot place is named, with its number and why, and fails the
+// run, whether the other pages print or not; the others are written as usual.
+TEST(DwfHost, PageThatCannotBeDrawnIsNamed)
+{
+    struct Case {
+        const char* name;
+        const char* document;
+        int refused;
+        int written;
+    } cases[] = {
+        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, 0 },
+        { "first", "QZDWF\n0 8 8 RGB 1\n0 40 30 Greylevel 1\n", 1, 1 },
+        { "between two", "QZDWF\n0 40 30 Greylevel 1\n0 8 8 RGB 1\n0 40 30 CMY 1\n", 2, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::test::TempRoot root;
+        const fs::path dwf = root.path() / "drawing.dwf", errors = root.path() / "stderr.txt";
+        std::ofstream(dwf) << c.document;
+        const std::string page = (root.path() / "page-%d.pbm").string();
+        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender --emulation dwf -o '" + page + "' '"
+                      + dwf.string() + "' 2>'" + errors.string() + "'"),
+            1);
+        std::ifstream in(errors);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("section 1: DWF page " + std::to_string(c.refused)
+                      + " is not drawn: an image on it has RGB pixels; only CMY and grey images print\n"),
+            std::string::npos)
+            << said;
+        int written = 0;
+        while (fs::exists(root.path() / ("page-" + std::to_string(written + 1) + ".pbm")))
+            ++written;
+        EXPECT_EQ(written, c.written);
+    }
 }

@@ -22,51 +22,11 @@ namespace {
 
 using inkmap::Bitmap;
 using inkmap::Box;
+using inkmap::dilate;
+using inkmap::fromLowerLeft;
 using inkmap::inkBox;
 using inkmap::readPbm;
-
-// Our page, a landscape sheet with plotter x across it and y up from its lower edge, seen as
-// hp2xx draws the plot: the two pictures share their lower-left corner.
-Bitmap fromLowerLeft(const Bitmap& b, int width, int height)
-{
-    Bitmap t;
-    t.width = width, t.height = height;
-    t.ink.assign(size_t(width) * size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const int source = b.height - height + y;
-        if (source < 0 || source >= b.height)
-            continue;
-        for (int x = 0; x < std::min(width, b.width); ++x)
-            t.ink[size_t(y) * size_t(width) + size_t(x)] = b.at(x, source);
-    }
-    return t;
-}
-
-Bitmap dilate(const Bitmap& b, int r)
-{
-    Bitmap rows = b, out = b;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            if (b.at(x, y))
-                for (int d = std::max(0, x - r); d <= std::min(b.width - 1, x + r); ++d)
-                    rows.ink[size_t(y) * size_t(b.width) + size_t(d)] = 1;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            if (rows.at(x, y))
-                for (int d = std::max(0, y - r); d <= std::min(b.height - 1, y + r); ++d)
-                    out.ink[size_t(d) * size_t(b.width) + size_t(x)] = 1;
-    return out;
-}
-
-// Share of a's ink inside b.
-double within(const Bitmap& a, const Bitmap& b)
-{
-    size_t ink = 0, inside = 0;
-    for (size_t i = 0; i < a.ink.size(); ++i)
-        if (a.ink[i])
-            ++ink, inside += b.ink[i];
-    return ink ? double(inside) / double(ink) : 0.0;
-}
+using inkmap::within;
 
 // A page of primitives from a fixed seed, in the commands both programs read.
 std::string plot(unsigned seed, int count, float penMm)

@@ -4,6 +4,7 @@
 // Uncompressed grey TIFFs of 6, 25 and 100 MB, directory first or last, rendered by qelpdlrender
 // (a process of its own) as a plain or a seekable section: the host's peak memory.
 #include "ChildRun.h"
+#include "PageCheck.h"
 #include "codec/CcittCompressor.h"
 #include "frontend/QuorbAutomate.h"
 #include "frontends/raster/MemorySink.h"
@@ -57,6 +58,23 @@ std::vector<uint8_t> tiffOf(const std::string& strip)
     put32(f, 0);
     f.insert(f.end(), strip.begin(), strip.end());
     return f;
+}
+
+// The inked pixels of the page.
+uint64_t pageInk()
+{
+    static const uint64_t ink = [] {
+        const std::vector<uint8_t> p = page();
+        uint64_t n = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t i = 0; i < kStride; ++i) {
+                const uint8_t b = p[size_t(y) * kStride + i];
+                n += uint64_t(
+                    __builtin_popcount(i + 1 == kStride && kWidth % 8 ? b & (0xFF << (8 - kWidth % 8)) & 0xFF : b));
+            }
+        return n;
+    }();
+    return ink;
 }
 
 const std::vector<uint8_t>& file()
@@ -115,6 +133,17 @@ public:
     uint32_t drawBand(RasterBand& band) override
     {
         rows += band.rows;
+        // The ink of the band: a pixel inked in any of its planes.
+        const uint32_t last = band.width % 8 ? uint32_t(0xFF << (8 - band.width % 8)) & 0xFF : 0xFF;
+        const uint32_t used = (band.width + 7) / 8;
+        for (uint32_t r = 0; r < band.rows; ++r)
+            for (uint32_t i = 0; i < used && i < band.bytesPerRow; ++i) {
+                uint32_t v = 0;
+                for (uint8_t* p : band.planes)
+                    if (p)
+                        v |= p[size_t(r) * band.bytesPerRow + i];
+                ink += uint64_t(__builtin_popcount(i + 1 == used ? v & last : v));
+            }
         for (uint8_t*& p : band.planes)
             freePlane(p), p = nullptr;
         return 0;
@@ -122,6 +151,7 @@ public:
     int imageSize(int32_t, int32_t) override { return 0; }
     int orientation(uint16_t, uint16_t) override { return 0; }
     size_t largestPlane { 0 };
+    uint64_t ink { 0 };
     uint64_t rows { 0 };
 
 private:
@@ -141,6 +171,10 @@ void BM_A0Group4Page(benchmark::State& state)
         interpreter.nextImage();
         if (sink.rows != kHeight)
             state.SkipWithError("rows missing");
+        // Every pixel of the page as it was coded, no more.
+        else if (sink.ink != pageInk())
+            state.SkipWithError(
+                ("ink " + std::to_string(sink.ink) + " of the page's " + std::to_string(pageInk())).c_str());
         held = std::max(held, interpreter.stream().peakBytes());
         plane = std::max(plane, sink.largestPlane);
     }
@@ -229,6 +263,9 @@ void BM_GreyTiffPeakThroughHost(benchmark::State& state)
         if (run.status != 0)
             state.SkipWithError("qelpdlrender failed");
     }
+    // The image runs from black to white along its diagonal: half of the page is ink.
+    if (run.status == 0)
+        benchsupport::pageInBand(state, "page", (files.dir / "page.tif").string(), 0.45, 0.55);
     state.counters["peak_MB"] = run.maxRssMb;
     state.counters["file_MB"] = double(fs::file_size(tif)) / (1024.0 * 1024.0);
 }
