@@ -135,7 +135,7 @@ TEST_F(MuiTest, HostAddsPrinterThroughTheEvent)
     const std::string env = "QEL_LOCALE_IMEASURE=1 QEL_LOCALE_GEOID=244 QEL_LOCALE_UILANGID=0x0411 ";
     const std::string out = plat::test::CaptureShell(env + muitest::Quote(muitest::BinProgram("qeluihost"))
         + " add-printer Demo --data-file " + muitest::Quote(muitest::ModelDocument("QW4000").string()));
-    EXPECT_EQ(out, "printer event: 1\n");
+    EXPECT_EQ(out, "printer added: Demo, set up by the driver [DrvPrtEvent INITIALIZE: 1]\n");
     const std::string qelplat = muitest::Quote(muitest::BinProgram("qelplat")) + " data get Demo ";
     EXPECT_EQ(plat::test::CaptureShell(qelplat + "DriverVersion"), "2.21.0\n");
     EXPECT_EQ(plat::test::CaptureShell(qelplat + "Language"), "08\n");

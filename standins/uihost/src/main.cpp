@@ -212,7 +212,15 @@ int AddPrinter(const Args& args, plat::HMODULE driver)
     auto event = Export<PFN_DrvPrtEvent>(driver, "DrvPrtEvent");
     if (!event)
         return plat::ExitFailed;
-    std::printf("printer event: %d\n", static_cast<int>(event(printer.name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0)));
+    const int answer = static_cast<int>(event(printer.name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0));
+    if (!answer) {
+        std::fprintf(stderr,
+            "qeluihost: printer %s added, but the driver could not set it up [DrvPrtEvent INITIALIZE: 0]\n",
+            args.positional[1].c_str());
+        return plat::ExitFailed;
+    }
+    std::printf(
+        "printer added: %s, set up by the driver [DrvPrtEvent INITIALIZE: %d]\n", args.positional[1].c_str(), answer);
     return 0;
 }
 

@@ -32,9 +32,9 @@ TEST(PrintToFileTest, NameFromDocumentStartReachesTheDeliveredFile)
     const std::string page = (fs::path(QEL_SOURCE_DIR) / "data" / "samples" / "page-100b.hpgl").string();
     const fs::path target = root.path() / "out" / "drawing.plt";
     fs::create_directories(target.parent_path());
-    ASSERT_EQ(plat::test::CaptureShell(Bin("qeluihost") + " add-printer Demo --data-file '" + std::string(QEL_SOURCE_DIR) +
-                                                          "/data/printers/QW4000.xml'"),
-        "printer event: 1\n");
+    ASSERT_EQ(plat::test::CaptureShell(Bin("qeluihost") + " add-printer Demo --data-file '"
+                  + std::string(QEL_SOURCE_DIR) + "/data/printers/QW4000.xml'"),
+        "printer added: Demo, set up by the driver [DrvPrtEvent INITIALIZE: 1]\n");
     const std::string printed
         = plat::test::CaptureShell(Bin("qeluihost") + " print Demo --output '" + target.string() + "'");
     const std::string parameters = Line(printed, "parameters: ");
@@ -58,7 +58,8 @@ TEST(AddPrinterTest, RefusesMissingFilesAndAnotherPrintersDriver)
     plat::test::TempRoot root;
     const std::string host = Bin("qeluihost") + " add-printer ";
     const std::string models = std::string(QEL_SOURCE_DIR) + "/data/printers/";
-    ASSERT_EQ(plat::test::CaptureShell(host + "First --data-file '" + models + "QW4000.xml'"), "printer event: 1\n");
+    ASSERT_EQ(plat::test::CaptureShell(host + "First --data-file '" + models + "QW4000.xml'"),
+        "printer added: First, set up by the driver [DrvPrtEvent INITIALIZE: 1]\n");
     struct Case {
         std::string arguments;
         int exit;
