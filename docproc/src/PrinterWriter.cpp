@@ -1,5 +1,6 @@
 #include "docproc/PrinterWriter.h"
 
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "plat/Errors.h"
 #include "plat/Spooler.h"
@@ -11,12 +12,24 @@ void LogError(const wchar_t* message)
     docproc::GetLogger().LogNumber(docproc::SourceDocProcSpaced, message, plat::GetLastError(), 1);
 }
 
+// What failed and why, for the job's outcome; the spooler's error is read before anything else
+// can change it.
+void NoteSpoolerFailure(const std::string& what, const std::string& after = {})
+{
+    const plat::DWORD error = plat::GetLastError();
+    if (error == static_cast<plat::DWORD>(plat::ERROR_PRINT_CANCELLED))
+        docproc::NoteAborted("the spool job was deleted while it was written");
+    else
+        docproc::NoteFailure(what + ": " + docproc::SpoolerErrorWords(error) + after);
+}
+
 } // namespace
 
 bool PrinterWriter::Initialize(const wchar_t* printerName)
 {
     if (plat::OpenPrinterW(printerName, &m_printerHandle, nullptr) == 1)
         return true;
+    NoteSpoolerFailure("the printer could not be opened");
     LogError(L"PrinterWriter::Initialize -> Cannot open the specified printer: ");
     return false;
 }
@@ -28,11 +41,13 @@ bool PrinterWriter::StartDocument(const wchar_t* documentName, const wchar_t* ou
     info.pOutputFile = (outputFile && *outputFile) ? const_cast<wchar_t*>(outputFile) : nullptr;
     info.pDatatype = const_cast<wchar_t*>(L"RAW");
     if (plat::StartDocPrinterW(m_printerHandle, 1, reinterpret_cast<plat::BYTE*>(&info)) == 0) {
+        NoteSpoolerFailure("the spool job could not be started");
         LogError(L"PrinterWriter::StartDocument -> Cannot start the document on the printer: ");
         return false;
     }
     m_documentOpen = true;
     if (plat::StartPagePrinter(m_printerHandle) != 1) {
+        NoteSpoolerFailure("the spool job could not be started");
         LogError(L"PrinterWriter::StartDocument -> Cannot start the page of the document: ");
         return false;
     }
@@ -51,22 +66,33 @@ bool PrinterWriter::Write(const void* data, std::uint32_t size)
     if (result && written == size)
         return true;
     if (result) {
+        docproc::NoteFailure("the spool file could not be written: the spooler took fewer bytes than written");
         docproc::GetLogger().LogTwoNumbers(docproc::SourceDocProcSpaced,
             L"PrinterWriter::Write -> The print spooler took fewer bytes than written: ", written, size, 1);
         return false;
     }
+    NoteSpoolerFailure("the spool file could not be written");
     LogError(L"PrinterWriter::Write -> Cannot notify the print spooler that data should be written to the specified "
              L"printer: ");
     return false;
 }
 
-void PrinterWriter::EndDocument()
+bool PrinterWriter::EndDocument()
 {
-    if (!plat::EndPagePrinter(m_printerHandle))
+    bool ended = true;
+    if (!plat::EndPagePrinter(m_printerHandle)) {
+        NoteSpoolerFailure("the spool job's page could not be ended");
         LogError(L"PrinterWriter::EndDocument -> Cannot end the page of the document: ");
+        ended = false;
+    }
     m_documentOpen = false;
-    if (!plat::EndDocPrinter(m_printerHandle))
+    if (!plat::EndDocPrinter(m_printerHandle)) {
+        // The spooler keeps a job whose delivery failed in the queue, in error.
+        NoteSpoolerFailure("the output could not be written", "; the job stays in the queue in error");
         LogError(L"PrinterWriter::EndDocument -> Cannot end the document: ");
+        ended = false;
+    }
+    return ended;
 }
 
 void PrinterWriter::AbortDocument()

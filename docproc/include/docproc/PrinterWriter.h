@@ -14,7 +14,8 @@ public:
     virtual bool StartDocument(const wchar_t* documentName, const wchar_t* outputFile) = 0;
     // True only when every byte was taken.
     virtual bool Write(const void* data, std::uint32_t size) = 0;
-    virtual void EndDocument() = 0;
+    // True when the spooler ended and delivered the job.
+    virtual bool EndDocument() = 0;
     // Aborts a spool job left open before it is closed.
     virtual void Close() = 0;
     virtual void Cancel(const wchar_t* printerName, std::uint32_t jobId) = 0;
@@ -32,7 +33,7 @@ public:
     bool Initialize(const wchar_t* printerName) override;
     bool StartDocument(const wchar_t* documentName, const wchar_t* outputFile) override;
     bool Write(const void* data, std::uint32_t size) override;
-    void EndDocument() override;
+    bool EndDocument() override;
     void Close() override;
     void Cancel(const wchar_t* printerName, std::uint32_t jobId) override;
     void AbortDocument() override;

@@ -80,8 +80,7 @@ struct Options {
 
 const char* const kUsage
     = "qelrenderside --printer NAME [options] PAGEFILE...\n"
-      "  --job-name TEXT          the job's name (default: the first page file's name; a double quote\n"
-      "                           travels as 8c695c5f)\n"
+      "  --job-name TEXT          the job's name (default: the first page file's name)\n"
       "  --output FILE            the job's output file (default: none, the printer's port)\n"
       "  --sheet-set              the job is a sheet set\n"
       "  --accounting-first       ask for the accounting window before processing\n"
@@ -90,15 +89,24 @@ const char* const kUsage
       "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
       "  --cut standard|synchro|custom  --print-area full|inked\n"
       "                           settings written into the job's DEVMODE\n"
-      "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
       "  --timeout SECONDS        longest wait for the processor (default 60)\n"
       "  --page-delay MS          pause before each page after the first (default 0)\n"
       "  --processor PATH         default: qelkpx2dp beside this program\n"
-      "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)";
+      "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)\n"
+      "Exit status: 0 the job was printed or spooled, 1 it was not (the reason on standard error), 2 the\n"
+      "command line is wrong, 3 the processor left page files.";
+
+// Options that make this program misbehave on purpose, for tests of the document processor.
+const char* const kTestUsage = "qelrenderside --printer NAME [options] --fault FAULT PAGEFILE...\n"
+                               "  --fault wrong-job-id       messages carry the job id + 1\n"
+                               "  --fault page-out-of-order  page 2 is skipped\n"
+                               "  --fault abort32 | abort64  the document is closed as aborted\n"
+                               "  --fault no-close           no close message; the rendering job is deleted instead\n"
+                               "  --fault crash-after-page=K the program kills itself after posting page K";
 
 const char* const kOptions = "printer= job-name= output= sheet-set accounting-first devmode= copies= collate= "
                              "page-order= soft-proof= ticket-generation= cut= print-area= fault= timeout= "
-                             "page-delay= processor= library=";
+                             "page-delay= processor= library= help-test";
 
 // The index of the option's value among the words it takes; UsageError naming it otherwise.
 std::optional<int> Choice(const plat::Args& args, const std::string& name, std::initializer_list<const char*> words)
@@ -367,6 +375,58 @@ bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
     return true;
 }
 
+// Whether this side's spool job is still in the queue. A shared printer's jobs are not served
+// here: its job cannot be looked at, and so it is never taken for deleted.
+enum class JobLook { Present, Deleted, NotServed };
+
+JobLook LookAtJob(plat::HANDLE printer, plat::DWORD jobId)
+{
+    plat::DWORD needed = 0;
+    if (plat::GetJobW(printer, jobId, 1, nullptr, 0, &needed)
+        || plat::GetLastError() == static_cast<plat::DWORD>(plat::ERROR_INSUFFICIENT_BUFFER))
+        return plat::FindJob(jobId) ? JobLook::Present : JobLook::Deleted;
+    if (plat::GetLastError() == static_cast<plat::DWORD>(plat::ERROR_NOT_SUPPORTED))
+        return JobLook::NotServed;
+    return JobLook::Deleted;
+}
+
+// The jobs the processor wrote for the user, with their state in words, as a print command says
+// which request it made.
+void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look)
+{
+    if (look == JobLook::NotServed) {
+        std::cout << "print job: sent to the print server of " << plat::ToUtf8(printer)
+                  << " (its jobs are listed there)\n";
+        return;
+    }
+    bool any = false;
+    for (const plat::JobInfo& job : plat::ListJobs(printer)) {
+        if (job.writer != processorId)
+            continue;
+        any = true;
+        std::cout << "print job: " << job.id << " of printer " << plat::ToUtf8(printer) << ", ";
+        switch (job.state) {
+        case plat::JobState::Printed:
+            std::cout << "printed to " << plat::ToUtf8(job.deliveredTo);
+            break;
+        case plat::JobState::Spooled:
+            std::cout << "spooled: kept in the queue, as the printer's port names no file (qelplat job list \""
+                      << plat::ToUtf8(printer) << "\")";
+            break;
+        case plat::JobState::Error:
+            std::cout << "in error: it could not be delivered (" << plat::ErrorText(job.error)
+                      << "); its data stay in the queue";
+            break;
+        default:
+            std::cout << plat::ToUtf8(plat::JobStateName(job.state));
+            break;
+        }
+        std::cout << "\n";
+    }
+    if (!any)
+        std::cout << "print job: none reached the queue of " << plat::ToUtf8(printer) << "\n";
+}
+
 // The checks before anything is made: a root to work in that can be written, page files of the
 // job's language (HP-GL/2, as its ticket says; an empty page passes), and a folder for the output
 // file. Each failure is one line on standard error.
@@ -459,6 +519,24 @@ int Run(const Options& options)
         ~MutexRelease() { plat::ReleaseMutex(mutex); }
     } releaseSerial { serial.get() };
 
+    // A job whose rendering side died leaves its processor ending the job, and the pages it
+    // deletes then carry the names of this job's pages: this job starts after it.
+    {
+        plat::UniqueHandle previous(plat::CreateMutexW(0, (L"Global\\QelDocProcessorRun" + *uniqueId).c_str()));
+        if (previous.get()
+            && plat::WaitForSingleObject(previous.get(), 0) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
+            std::cout << "processor of the printer's previous job: still running, waiting\n";
+            if ((plat::WaitForSingleObject(previous.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
+                    & ~plat::WAIT_ABANDONED)
+                != plat::WAIT_OBJECT_0) {
+                std::cerr << "qelrenderside: the processor of the printer's previous job is still running\n";
+                return kFailure;
+            }
+        }
+        if (previous.get())
+            plat::ReleaseMutex(previous.get());
+    }
+
     // The rendering side's own spool job: the processor is told its id.
     plat::DOC_INFO_1W docInfo {};
     std::wstring docName = options.jobName;
@@ -479,6 +557,8 @@ int Run(const Options& options)
         plat::AbortPrinter(printer.get());
         return kFailure;
     }
+    // A release an earlier processor made for a rendering side that is gone is not this job's.
+    while (plat::WaitForSingleObject(ready.get(), 0) == plat::WAIT_OBJECT_0) { }
 
     const std::vector<std::wstring> arguments {
         options.printer,
@@ -537,12 +617,15 @@ int Run(const Options& options)
     const std::uint32_t announcedJobId = options.fault == Fault::WrongJobId ? jobId + 1 : jobId;
     post(kOpenMessage, announcedJobId, 0, "open " + std::to_string(announcedJobId));
     bool cancelled = false;
+    bool pageFailed = false;
+    // A shared printer's jobs are not served: this side's job there is not watched.
+    const JobLook watched = LookAtJob(printer.get(), jobId);
     for (std::size_t i = 0; i < options.pages.size() && conversation; ++i) {
         if (i > 0 && options.pageDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(options.pageDelayMs));
         // A job deleted from the queue (the processor cancels it when the user aborts) gets no
         // further pages.
-        if (!plat::FindJob(jobId)) {
+        if (watched != JobLook::NotServed && LookAtJob(printer.get(), jobId) == JobLook::Deleted) {
             std::cout << "rendering job: deleted while sending\n";
             cancelled = true;
             break;
@@ -552,8 +635,9 @@ int Run(const Options& options)
             page += 1; // page 2 never comes
         const PageFiles files = FilesOfPage(dataPath, *uniqueId, page);
         if (!CopyPage(options.pages[i], files.data) || !WriteWhole(files.settings, *devMode)) {
-            std::cerr << "qelrenderside: cannot write the files of page " << page << "\n";
+            std::cerr << "qelrenderside: cannot write the files of page " << page << ": the job is aborted\n";
             result = kFailure;
+            pageFailed = true;
             break;
         }
         std::error_code error;
@@ -579,7 +663,8 @@ int Run(const Options& options)
         post(kCloseMessage, announcedJobId, 64, "close 64");
         break;
     default:
-        if (cancelled)
+        // A job that lost a page is aborted: the printer gets nothing of it.
+        if (cancelled || pageFailed)
             post(kCloseMessage, announcedJobId, 32, "close 32");
         else
             post(kCloseMessage, announcedJobId, kComplete, "close 16");
@@ -587,22 +672,33 @@ int Run(const Options& options)
     }
 
     plat::DWORD exitCode = 0;
-    if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode))
+    if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode)) {
         std::cout << "processor: ended (exit code " << exitCode << ")\n";
-    else {
+        // The processor says on standard error why the job was not printed.
+        if (exitCode != 0) {
+            std::cerr << "qelrenderside: the job was not printed"
+                      << (exitCode == 2 ? " (it was aborted)" : " (the processor failed)") << "\n";
+            result = kFailure;
+        }
+    } else {
         std::cout << "processor: still running after " << options.timeoutSeconds << " s, killed\n";
         result = kFailure;
     }
 
     // The processor cancels the rendering job when the user aborts; otherwise it is this side's
     // to take away (it carries no data: the processor delivers the pages).
-    if (plat::FindJob(jobId)) {
+    if (watched == JobLook::NotServed) {
+        // Ended here, never sent: the print server gets no empty job.
+        plat::AbortPrinter(printer.get());
+        std::cout << "rendering job: deleted by the rendering side\n";
+    } else if (plat::FindJob(jobId)) {
         if (DeleteRenderingJob(printer.get(), jobId))
             std::cout << "rendering job: deleted by the rendering side\n";
         else
             result = kFailure;
     } else if (options.fault != Fault::NoClose)
         std::cout << "rendering job: deleted by the processor\n";
+    ReportUserJobs(options.printer, process.dwProcessId, watched);
 
     // What the processor left of the files this side wrote; they are removed here.
     const auto left = standin::PageFilesIn(dataPath, *uniqueId);
@@ -621,6 +717,13 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return plat::RunProgram(argc, argv, "qelrenderside", kUsage, kOptions,
-        [](const plat::Args& args) { return Run(Parse(args)); });
+    // Each step's line is out when the step is done, also into a file or a pipe.
+    std::cout.setf(std::ios::unitbuf);
+    return plat::RunProgram(argc, argv, "qelrenderside", kUsage, kOptions, [](const plat::Args& args) {
+        if (args.Flag("help-test")) {
+            std::cout << "usage: " << kTestUsage << "\n";
+            return 0;
+        }
+        return Run(Parse(args));
+    });
 }

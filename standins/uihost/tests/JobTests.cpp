@@ -433,7 +433,10 @@ TEST_F(JobCommand, ProcessorJobWithSoftProof)
             + Quote(kBin + "/qelrenderside") + " --printer " + Quote(kPrinter) + " --output " + Quote(output.string())
             + " --soft-proof always --ticket-generation yes --timeout 90 " + Quote(page) + " " + Quote(page) + " "
             + Quote(page));
-        EXPECT_NE(run.out.find("processor: ended (exit code 0)"), std::string::npos) << run.out << run.err;
+        // Cancel aborts the job: the processor says so with its exit code.
+        EXPECT_NE(run.out.find(submitted ? "processor: ended (exit code 0)" : "processor: ended (exit code 2)"),
+            std::string::npos)
+            << run.out << run.err;
         EXPECT_NE(run.out.find("posted: page 3"), std::string::npos) << run.out;
         EXPECT_EQ(fs::exists(output), submitted) << run.out;
     }
