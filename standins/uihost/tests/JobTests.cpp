@@ -398,9 +398,9 @@ TEST_F(JobCommand, SignalWarnsThenClosesTheSoftProof)
 TEST_F(JobCommand, ProcessorJobWithSoftProof)
 {
     const std::string page = kSource + "/data/samples/page-100b.hpgl";
-    // The processor draws the window through fontconfig, whose process-wide caches stay.
-    const fs::path suppressions = m_root.path() / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig\n";
+    // The processor draws the window through fontconfig, whose patterns LeakSanitizer cannot
+    // follow: the project's suppressions, as the test command gives them.
+    const fs::path suppressions = fs::path(kSource) / "scripts" / "lsan.supp";
     // The processor's program carries none of the drawing libraries' suppressions (the window
     // comes with the UI library it loads later): their own locks and atomics are invisible to
     // ThreadSanitizer. The suppressions of the run are kept and the drawing libraries' added.
