@@ -1,9 +1,12 @@
 #include "docproc/PrinterWriter.h"
 
+#include <sys/stat.h>
+
 #include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "plat/Errors.h"
 #include "plat/Spooler.h"
+#include "plat/Text.h"
 
 namespace {
 
@@ -23,6 +26,22 @@ void NoteSpoolerFailure(const std::string& what, const std::string& after = {})
         docproc::NoteFailure(what + ": " + docproc::SpoolerErrorWords(error) + after);
 }
 
+// What an output file that is there but no regular file is, in words ("a pipe"); empty for a
+// regular file or none. The spooler delivers only into regular files.
+std::string NotAFile(const std::wstring& outputFile)
+{
+    struct stat info { };
+    if (outputFile.empty() || ::stat(plat::ToUtf8(outputFile).c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    if (S_ISFIFO(info.st_mode))
+        return "a pipe";
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket";
+    return "a device";
+}
+
 } // namespace
 
 bool PrinterWriter::Initialize(const wchar_t* printerName)
@@ -40,6 +59,7 @@ bool PrinterWriter::StartDocument(const wchar_t* documentName, const wchar_t* ou
     info.pDocName = const_cast<wchar_t*>(documentName);
     info.pOutputFile = (outputFile && *outputFile) ? const_cast<wchar_t*>(outputFile) : nullptr;
     info.pDatatype = const_cast<wchar_t*>(L"RAW");
+    m_outputFile = info.pOutputFile ? std::wstring(info.pOutputFile) : std::wstring();
     if (plat::StartDocPrinterW(m_printerHandle, 1, reinterpret_cast<plat::BYTE*>(&info)) == 0) {
         NoteSpoolerFailure("the spool job could not be started");
         LogError(L"PrinterWriter::StartDocument -> Cannot start the document on the printer: ");
@@ -88,6 +108,12 @@ bool PrinterWriter::EndDocument()
     m_documentOpen = false;
     if (!plat::EndDocPrinter(m_printerHandle)) {
         // The spooler keeps a job whose delivery failed in the queue, in error.
+        const plat::DWORD error = plat::GetLastError();
+        const std::string kind = NotAFile(m_outputFile);
+        if (!kind.empty() && error != static_cast<plat::DWORD>(plat::ERROR_PRINT_CANCELLED))
+            docproc::NoteFailure("the output could not be written: " + plat::ToUtf8(m_outputFile) + " is " + kind
+                + ", not a file; the job stays in the queue in error");
+        plat::SetLastError(error);
         NoteSpoolerFailure("the output could not be written", "; the job stays in the queue in error");
         LogError(L"PrinterWriter::EndDocument -> Cannot end the document: ");
         ended = false;

@@ -2,6 +2,7 @@
 // The spooler connection of a submission: RAW spool jobs of one page each, the bytes of every
 // Write in call order. No operation throws; failures are logged with the error code.
 #include <cstdint>
+#include <string>
 
 #include "plat/Handle.h"
 #include "plat/WinTypes.h"
@@ -47,4 +48,6 @@ protected:
 private:
     plat::HANDLE m_printerHandle { nullptr };
     bool m_documentOpen { false };
+    // The open document's output file, empty for the printer's port.
+    std::wstring m_outputFile;
 };

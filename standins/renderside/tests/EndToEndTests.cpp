@@ -784,7 +784,8 @@ struct UnwritableCase {
     const char* name;
     // Makes what cannot be written; the output file the job names, empty for the printer's port.
     std::function<std::string(const fs::path& root)> arrange;
-    bool needsRoot;
+    // The folder that becomes a full file system (a 16 KiB tmpfs), empty for none.
+    std::function<fs::path(const fs::path& root)> full;
     const char* reason;
     // The job stays in the queue, in error, with its data.
     bool inQueue;
@@ -799,8 +800,11 @@ class EndToEndUnwritable : public EndToEnd, public ::testing::WithParamInterface
 TEST_P(EndToEndUnwritable, FailsAndSaysWhy)
 {
     const UnwritableCase& row = GetParam();
-    if (row.needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "a full file system is a small tmpfs, which only root can mount";
+    // The full file system lives in a mount namespace of the command's own; without root, in a
+    // user namespace of its own as well.
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    if (row.full && RunShell(unshare + " true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (" << unshare << " needs root or user namespaces)";
     AddPrinter("QW7000");
     const std::string output = row.arrange(m_root->path());
     std::vector<std::string> options { "--ticket-generation", "no", "--soft-proof", "off" };
@@ -808,14 +812,12 @@ TEST_P(EndToEndUnwritable, FailsAndSaysWhy)
         options.insert(options.end(), { "--output", output });
     std::string command = Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter) + " --timeout 60"
         + Join(options) + " " + Quote((kSamples / "page-64k.hpgl").string());
-    // The small file system lives in a mount namespace of the command's own.
-    const fs::path spool = plat::SpoolFolder();
-    const fs::path outFolder = m_root->path() / "out";
-    if (row.needsRoot)
-        command = "unshare -m sh -c "
-            + Quote("mount -t tmpfs -o size=16k qel-full "
-                + Quote(std::string(row.name) == std::string("SpoolFull") ? spool.string() : outFolder.string())
-                + " && " + command);
+    if (row.full) {
+        const fs::path folder = row.full(m_root->path());
+        fs::create_directories(folder);
+        command = unshare + " sh -c "
+            + Quote("mount -t tmpfs -o size=16k qel-full " + Quote(folder.string()) + " && " + command);
+    }
     const Result render = RunShell(command);
     EXPECT_EQ(render.status, 1) << render.output << Log();
     EXPECT_TRUE(Contains(render.output, "qelkpx2dp: job ")) << render.output;
@@ -832,19 +834,12 @@ TEST_P(EndToEndUnwritable, FailsAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndUnwritable,
-    ::testing::Values(UnwritableCase { "SpoolFull",
-                          [](const fs::path&) {
-                              fs::create_directories(plat::SpoolFolder());
-                              return std::string();
-                          },
-                          true, "the spool file could not be written: no space left on device", false },
-        UnwritableCase { "OutputFull",
-            [](const fs::path& root) {
-                fs::create_directories(root / "out");
-                return (root / "out" / "job.prn").string();
-            },
-            true, "the output could not be written: no space left on device; the job stays in the queue in error",
-            true },
+    ::testing::Values(UnwritableCase { "SpoolFull", [](const fs::path&) { return std::string(); },
+                          [](const fs::path&) { return plat::SpoolFolder(); },
+                          "the spool file could not be written: no space left on device", false },
+        UnwritableCase { "OutputFull", [](const fs::path& root) { return (root / "out" / "job.prn").string(); },
+            [](const fs::path& root) { return root / "out"; },
+            "the output could not be written: no space left on device; the job stays in the queue in error", true },
         // Nobody reads the pipe: the output is refused at once, never waited for.
         UnwritableCase { "OutputPipe",
             [](const fs::path& root) {
@@ -852,7 +847,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndUnwritable,
                 EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
                 return pipe.string();
             },
-            false, "the output could not be written: access denied", true }),
+            nullptr, "/job.prn is a pipe, not a file; the job stays in the queue in error", true }),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
 // --- Text job tickets ----------------------------------------------------------------------------
