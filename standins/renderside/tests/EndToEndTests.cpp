@@ -691,20 +691,29 @@ TEST_F(EndToEnd, KilledRenderingSidesLoseNoOtherJob)
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    // Each of the two is killed as soon as it has posted its first page, whichever runs first.
+    // Each of the two is killed as soon as it has written its first page, whichever runs first:
+    // while it has a processor (jobs of the printer run one at a time) and the page's file is
+    // there. Its output is not waited for, which may reach the file late.
+    const fs::path firstPage = m_root->tmp() / (std::string(kUniqueId) + "_1.qelkpx2");
     std::vector<int> toKill { 3, 7 };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!toKill.empty() && std::chrono::steady_clock::now() < deadline) {
         for (auto it = toKill.begin(); it != toKill.end();) {
-            if (!Contains(text(file("render", *it)), "posted: page 1")) {
+            // The rendering side is the only child of the subshell whose id was written.
+            const long shell = std::atol(text(file("pid", *it)).c_str());
+            const auto child = [](long parent) {
+                return parent > 0 ? plat::test::CaptureShell("pgrep -P " + std::to_string(parent) + " 2>/dev/null")
+                                  : std::string();
+            };
+            const std::string pid = child(shell);
+            const bool midJob = !pid.empty()
+                && (Contains(text(file("render", *it)), "posted: page 1")
+                    || (fs::exists(firstPage) && !child(std::atol(pid.c_str())).empty()));
+            if (!midJob) {
                 ++it;
                 continue;
             }
-            // The rendering side is the only child of the subshell whose id was written.
-            const std::string pid = plat::test::CaptureShell("pgrep -P " + text(file("pid", *it)));
-            EXPECT_FALSE(pid.empty()) << text(file("render", *it));
-            if (!pid.empty())
-                EXPECT_EQ(::kill(static_cast<pid_t>(std::atol(pid.c_str())), SIGKILL), 0) << std::strerror(errno);
+            EXPECT_EQ(::kill(static_cast<pid_t>(std::atol(pid.c_str())), SIGKILL), 0) << std::strerror(errno);
             it = toKill.erase(it);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
