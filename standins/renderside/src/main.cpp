@@ -93,6 +93,15 @@ const char* const kUsage
       "  --page-delay MS          pause before each page after the first (default 0)\n"
       "  --processor PATH         default: qelkpx2dp beside this program\n"
       "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)\n"
+      "Each step is one line as it ends. The document processor makes the print job from the pages\n"
+      "(this program's own spool job, the \"rendering job\", carries no data and is deleted); the last\n"
+      "line names the print job, its printer, where its output is and its state:\n"
+      "  print job: 12 of printer \"P\", printed to /home/me/my.prn\n"
+      "  print job: 12 of printer \"P\", spooled: it waits in the queue, its data in ... (a port that\n"
+      "             names no file, such as FILE:; qelplat job extract 12 FILE writes them to a file)\n"
+      "  print job: 12 of printer \"P\", in error: it could not be delivered to ... (the reason)\n"
+      "  print job: none; nothing of this job reached the queue of printer \"P\"\n"
+      "qelplat job list PRINTER lists a printer's jobs.\n"
       "Exit status: 0 the job was printed or spooled, 1 it was not (the reason on standard error), 2 the\n"
       "command line is wrong, 3 the processor left page files.";
 
@@ -390,32 +399,40 @@ JobLook LookAtJob(plat::HANDLE printer, plat::DWORD jobId)
     return JobLook::Deleted;
 }
 
-// The jobs the processor wrote for the user, with their state in words, as a print command says
-// which request it made.
+// Where the job went, as a print command names the request it made: the jobs the processor wrote
+// for the user, each with its printer, where its output is and its state in words.
 void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look)
 {
+    const std::string name = "\"" + plat::ToUtf8(printer) + "\"";
     if (look == JobLook::NotServed) {
-        std::cout << "print job: sent to the print server of " << plat::ToUtf8(printer)
-                  << " (its jobs are listed there)\n";
+        std::cout << "print job: sent to the print server of printer " << name
+                  << "; its queue there says how it went (this side cannot ask for it)\n";
         return;
     }
-    bool any = false;
+    int count = 0;
     for (const plat::JobInfo& job : plat::ListJobs(printer)) {
         if (job.writer != processorId)
             continue;
-        any = true;
-        std::cout << "print job: " << job.id << " of printer " << plat::ToUtf8(printer) << ", ";
+        ++count;
+        const std::string id = std::to_string(job.id);
+        std::cout << "print job: " << id << " of printer " << name << ", ";
         switch (job.state) {
         case plat::JobState::Printed:
             std::cout << "printed to " << plat::ToUtf8(job.deliveredTo);
             break;
-        case plat::JobState::Spooled:
-            std::cout << "spooled: kept in the queue, as the printer's port names no file (qelplat job list \""
-                      << plat::ToUtf8(printer) << "\")";
+        case plat::JobState::Spooled: {
+            const auto info = plat::FindPrinter(printer);
+            const std::string port = info ? plat::ToUtf8(info->portName) : std::string("?");
+            std::cout << "spooled: it waits in the queue, its data in " << job.dataFile.string()
+                      << ", as the printer's port " << port << " names no file to print to (qelplat job extract " << id
+                      << " FILE writes them to a file)";
             break;
+        }
         case plat::JobState::Error:
-            std::cout << "in error: it could not be delivered (" << plat::ErrorText(job.error)
-                      << "); its data stay in the queue";
+            std::cout << "in error: it could not be delivered"
+                      << (job.outputFile.empty() ? std::string() : " to " + plat::ToUtf8(job.outputFile)) << " ("
+                      << plat::ErrorText(job.error) << "); its data stay in the queue, in " << job.dataFile.string()
+                      << " (qelplat job extract " << id << " FILE writes them to a file)";
             break;
         default:
             std::cout << plat::ToUtf8(plat::JobStateName(job.state));
@@ -423,8 +440,8 @@ void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLoo
         }
         std::cout << "\n";
     }
-    if (!any)
-        std::cout << "print job: none reached the queue of " << plat::ToUtf8(printer) << "\n";
+    if (count == 0)
+        std::cout << "print job: none; nothing of this job reached the queue of printer " << name << "\n";
 }
 
 // The checks before anything is made: a root to work in that can be written, page files of the
@@ -548,7 +565,8 @@ int Run(const Options& options)
         std::cerr << "qelrenderside: cannot start the rendering job (error " << plat::GetLastError() << ")\n";
         return kFailure;
     }
-    std::cout << "rendering job: " << jobId << "\n";
+    std::cout << "rendering job: " << jobId
+              << " (this program's own spool job: it carries no data, the processor makes the print job)\n";
 
     const std::wstring semaphoreName = L"Global\\DocProcessor" + *uniqueId;
     plat::UniqueHandle ready(plat::CreateSemaphoreW(0, 1, semaphoreName.c_str()));
@@ -698,8 +716,6 @@ int Run(const Options& options)
             result = kFailure;
     } else if (options.fault != Fault::NoClose)
         std::cout << "rendering job: deleted by the processor\n";
-    ReportUserJobs(options.printer, process.dwProcessId, watched);
-
     // What the processor left of the files this side wrote; they are removed here.
     const auto left = standin::PageFilesIn(dataPath, *uniqueId);
     std::cout << "page files left by the processor: " << left.size() << "\n";
@@ -708,6 +724,8 @@ int Run(const Options& options)
         std::error_code error;
         fs::remove(file, error);
     }
+    // The last line says where the job went.
+    ReportUserJobs(options.printer, process.dwProcessId, watched);
     if (result == 0 && !left.empty())
         result = kLeftovers;
     return result;

@@ -155,8 +155,9 @@ protected:
 
     fs::path Port() const { return m_root->path() / "port.prn"; }
 
-    // A printer of the model as the main job installs one, its port a file of the root.
-    void AddPrinter(const std::string& model)
+    // A printer of the model as the main job installs one, its port a file of the root unless
+    // another port is given.
+    void AddPrinter(const std::string& model, const std::string& port = {})
     {
         const std::string qelplat = Quote((m_bin / "qelplat").string());
         const std::string name = Quote(kPrinter);
@@ -165,7 +166,7 @@ protected:
             qelplat + " printer add " + name + " --driver-name 'qelkpx2 Driver' --driver-file "
                 + Quote((m_bin / "qelkpx2.so").string()) + " --data-file "
                 + Quote((kSource / "data" / "printers" / (model + ".xml")).string()) + " --config-file "
-                + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote(Port().string()),
+                + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote(port.empty() ? Port().string() : port),
             qelplat + " data set " + name + " UniqueID " + Quote(kUniqueId),
             qelplat + " data set " + name + " HostName localhost",
             qelplat + " data set " + name + " Units 0 --type dword",
@@ -275,7 +276,7 @@ TEST_P(EndToEndDelivery, EveryPageByteForByteInPageOrder)
     EXPECT_TRUE(Contains(check.output, "delivered to " + fs::weakly_canonical(target).string())) << check.output;
     // The rendering side names the job it made and where it went.
     EXPECT_TRUE(Contains(render.output,
-        std::string(" of printer ") + kPrinter + ", printed to " + fs::weakly_canonical(target).string() + "\n"))
+        std::string(" of printer \"") + kPrinter + "\", printed to " + fs::weakly_canonical(target).string() + "\n"))
         << render.output;
     EXPECT_TRUE(JobFiles().empty());
 
@@ -661,6 +662,55 @@ TEST_F(EndToEnd, JobsOfOnePrinterOneAfterTheOther)
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
+// The rendering side's last line says where the job went: the print job the processor made (not
+// this side's own job), its printer, where its output is and its state in words.
+TEST_F(EndToEnd, LastLineSaysWhereTheJobWent)
+{
+    struct Row {
+        const char* port; // empty: a file of the root
+        std::vector<std::string> options;
+        plat::JobState state;
+        std::string words;
+    };
+    const fs::path output = m_root->path() / "my.prn";
+    const Row rows[] = {
+        // A port that names no file keeps the job in the queue.
+        { "FILE:", {}, plat::JobState::Spooled, "spooled: it waits in the queue, its data in " },
+        { "", { "--output", output.string() }, plat::JobState::Printed, "printed to " + output.string() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.port);
+        AddPrinter("QW7000", row.port);
+        std::vector<std::string> options { "--ticket-generation", "no", "--soft-proof", "off" };
+        options.insert(options.end(), row.options.begin(), row.options.end());
+        const Result render = RenderSide(options, { kSamples / "page-100b.hpgl" });
+        EXPECT_EQ(render.status, 0) << render.output << Log();
+        std::vector<plat::JobInfo> jobs = plat::ListJobs();
+        ASSERT_EQ(jobs.size(), 1u) << render.output;
+        const plat::JobInfo& job = jobs.front();
+        EXPECT_EQ(job.state, row.state) << render.output;
+        std::string last = render.output.substr(0, render.output.size() - 1);
+        last = last.substr(last.rfind('\n') + 1);
+        EXPECT_TRUE(
+            last.starts_with("print job: " + std::to_string(job.id) + " of printer \"" + kPrinter + "\", " + row.words))
+            << render.output;
+        if (row.state == plat::JobState::Spooled) {
+            EXPECT_TRUE(
+                Contains(last, job.dataFile.string() + ", as the printer's port FILE: names no file to print to"))
+                << last;
+            // The command the line names writes the data out.
+            const fs::path extracted = m_root->path() / "extracted.prn";
+            const std::string extract = last.substr(last.find("(qelplat ") + 1);
+            const Result run = RunShell(Quote((m_bin / "qelplat").string())
+                + extract.substr(7, extract.find(" FILE") - 7) + " " + Quote(extracted.string()));
+            EXPECT_EQ(run.status, 0) << extract << run.output;
+            EXPECT_EQ(Concatenated({ kSamples / "page-100b.hpgl" }), Concatenated({ extracted })) << extract;
+        }
+        ASSERT_EQ(plat::DeleteJob(job.id), 0);
+        ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " printer remove " + Quote(kPrinter)).status, 0);
+    }
+}
+
 // Ten jobs of one printer under way at once, two rendering sides killed mid-job by their process
 // id: the processor a killed side leaves behind ends its job while the next job of the printer
 // already waits, and deletes only its own pages; every other job reaches its output whole.
@@ -760,7 +810,7 @@ TEST_F(EndToEnd, SharedPrinterGetsEveryPage)
     EXPECT_EQ(render.status, 0) << render.output << Log();
     EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output;
     EXPECT_FALSE(Contains(render.output, "deleted while sending")) << render.output;
-    EXPECT_TRUE(Contains(render.output, "print job: sent to the print server of \\\\127.0.0.5\\Plotter"))
+    EXPECT_TRUE(Contains(render.output, "print job: sent to the print server of printer \"\\\\127.0.0.5\\Plotter\""))
         << render.output;
     std::ifstream delivered(server.Output(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(delivered), {}), expected);

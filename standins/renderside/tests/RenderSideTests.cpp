@@ -99,7 +99,10 @@ TEST_F(RenderSide, HelpKeepsTestOptionsApart)
         std::vector<std::string> absent;
     };
     const Row rows[] = {
-        { "--help", { "usage: qelrenderside --printer NAME", "--job-name TEXT", "Exit status:" },
+        // It says which line tells where the job went.
+        { "--help",
+            { "usage: qelrenderside --printer NAME", "--job-name TEXT", "Exit status:",
+                "print job: 12 of printer \"P\", spooled: it waits in the queue", "qelplat job list PRINTER" },
             { "--fault", "crash-after-page", "8c695c5f" } },
         { "--help-test", { "--fault wrong-job-id", "--fault crash-after-page=K" }, { "8c695c5f" } },
     };
