@@ -887,8 +887,9 @@ TEST_P(EndToEndUnwritable, FailsAndSaysWhy)
     for (const plat::JobInfo& job : plat::ListJobs())
         errors += job.state == plat::JobState::Error ? 1 : 0;
     EXPECT_EQ(errors, row.inQueue ? 1u : 0u) << render.output;
-    if (row.inQueue)
+    if (row.inQueue) {
         EXPECT_TRUE(Contains(render.output, ", in error: it could not be delivered")) << render.output;
+    }
     ExpectNoSanitizerReport(render.output);
 }
 
