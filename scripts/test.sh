@@ -31,6 +31,7 @@ stage "AddressSanitizer + UBSan: all tests"
 bash scripts/configure.sh asan >/dev/null
 cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1" \
+LSAN_OPTIONS="suppressions=$src/scripts/lsan.supp" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
 

@@ -18,6 +18,6 @@ int main(int argc, char** argv)
             arguments.push_back(text.c_str());
         return DocumentProcessorMain(static_cast<int>(arguments.size()), arguments.data());
     } catch (...) {
-        return 0;
+        return 1;
     }
 }

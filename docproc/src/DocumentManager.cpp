@@ -9,6 +9,7 @@
 #include "docproc/Components.h"
 #include "docproc/Document.h"
 #include "docproc/Exceptions.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "docproc/TicketGenerationStrategy.h"
 #include "families/IJobSettings.h"
@@ -143,6 +144,7 @@ void DocumentManager::RunAccountingBeforeProcessing()
         while (!strategy.IsWindowClosed())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (strategy.IsAbortRequested()) {
+            docproc::NoteAborted("the user aborted the job in the accounting window");
             m_gateway.loopEnded.Release();
             m_gateway.AbortIsRequested();
         }
@@ -160,7 +162,12 @@ void DocumentManager::StartProcessingThread()
 void DocumentManager::CloseDocument(std::uint32_t closeCode)
 {
     m_closed = true;
+    if (closeCode != 0)
+        docproc::NoteAborted("the rendering side aborted the document");
+    else if (m_pageError)
+        docproc::NoteFailure("a page of the document could not be added");
     if (!m_threadStarted) {
+        docproc::NoteFailure("the document was closed before a page could be processed");
         Error(L"DocumentManager::CloseDocument -> Not possible to close the document due to bad initializations.");
         return;
     }

@@ -7,6 +7,7 @@
 #include "device/IUserConfig.h"
 #include "docproc/Exceptions.h"
 #include "docproc/IDocument.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "docproc/MotorMessagesGateway.h"
 #include "docproc/PageOrderStrategy.h"
@@ -150,8 +151,10 @@ void DocumentProcessorLogic::ProcessingLoop(vexa::IPrinterConfig* printerConfig,
     try {
         Loop(printerConfig, document, accountingBeforeProcessing);
     } catch (const docproc::InvalidOperation&) {
+        docproc::NoteFailure("the job could not be processed");
         Error(L"DocumentProcessorLogic::ProcessingLoop -> Error while running the logic. Close the UI.");
     } catch (...) {
+        docproc::NoteFailure("the job could not be processed (unexpected failure)");
         Error(L"DocumentProcessorLogic::ProcessingLoop -> Unexpected failure: the job is not submitted. Close the UI.");
         // Windows a strategy opened are not left open behind the thread.
         try {
@@ -181,8 +184,10 @@ void DocumentProcessorLogic::Loop(vexa::IPrinterConfig* printerConfig, IDocument
         }
         strategy->DocumentComplete(document->GetPageCount());
         strategy->WaitForClosing();
-        if (!m_gateway.submissionRequired.Test() || !strategy->IsSubmissionAllowed())
+        if (!m_gateway.submissionRequired.Test() || !strategy->IsSubmissionAllowed()) {
+            docproc::NoteAborted("the job was not submitted: it was aborted in a window of the job");
             return;
+        }
         WaitForPrintSemaphore(document);
         const int pageOrder
             = document->GetDocumentSettings()->GetJobSettings()->getPageOrder()->getComputedValue();
@@ -200,6 +205,7 @@ void DocumentProcessorLogic::Loop(vexa::IPrinterConfig* printerConfig, IDocument
         strategy->CloseWindows();
         return;
     }
+    docproc::NoteAborted("the user aborted the job");
     if (!m_gateway.abortRequested.Test() && !m_gateway.documentComplete.Test()) {
         const JobInformation* job = document->GetJobInformation();
         m_submitter.Writer().Cancel(job->printerName, job->jobId);

@@ -5,6 +5,7 @@
 #include "accounting/IAccountingConfig.h"
 #include "docproc/Exceptions.h"
 #include "docproc/IDocument.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
@@ -81,6 +82,7 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
                    L"without a ticket.");
         ticketGeneration = false;
     }
+    bool delivered = false;
     if (m_writer.Initialize(job->printerName)) {
         try {
             TicketGenetationStrategy* strategy
@@ -88,14 +90,14 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
             if (!ticketGeneration) {
                 if (m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
                     if (WritePrintJob(document, pageOrder, strategy))
-                        m_writer.EndDocument();
+                        delivered = m_writer.EndDocument();
                     else
                         m_writer.AbortDocument();
                 }
             } else if (strategy->IsSingleSpoolJob()) {
                 if (m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
                     if (WritePrintJob(document, pageOrder, strategy) && WriteAccountingJob(document, strategy))
-                        m_writer.EndDocument();
+                        delivered = m_writer.EndDocument();
                     else
                         m_writer.AbortDocument();
                 }
@@ -113,14 +115,14 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
                     if (accounted) {
                         accounted = WriteAccountingTicket(accountingTicket);
                         if (accounted)
-                            m_writer.EndDocument();
+                            accounted = m_writer.EndDocument();
                         else
                             m_writer.AbortDocument();
                     }
                 }
                 if (accounted && m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
                     if (WritePrintJob(document, pageOrder, strategy))
-                        m_writer.EndDocument();
+                        delivered = m_writer.EndDocument();
                     else
                         m_writer.AbortDocument();
                 }
@@ -131,6 +133,10 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
     }
     // Aborts a spool job still open after a failure before it closes the printer.
     m_writer.Close();
+    if (delivered)
+        docproc::NoteDelivered();
+    else
+        docproc::NoteFailure("the job could not be written to the spooler");
 }
 
 bool DocumentSubmitter::CreateAccountingTicket(IDocument* document, TicketGenetationStrategy* strategy,

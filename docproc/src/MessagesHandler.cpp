@@ -1,5 +1,6 @@
 #include "docproc/MessagesHandler.h"
 
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 
 namespace {
@@ -43,6 +44,7 @@ void MessagesHandler::HandleMessages()
     for (;;) {
         JobMessage message;
         if (!m_queue.GetAMessage(message)) {
+            docproc::NoteFailure("the rendering side's messages could not be received");
             docproc::GetLogger().Log(docproc::SourceDocProcSpaced,
                 L"MessagesHandler::HandleMessages -> Error during message reception.", 1);
             return;
@@ -50,6 +52,7 @@ void MessagesHandler::HandleMessages()
         switch (message.type) {
         case JobMessage::Open:
             if (message.jobId != m_jobId) {
+                docproc::NoteFailure("the open message carried another job's id");
                 Number(L"MessagesHandler::HandleMessages -> A message to open a document has been received but with a "
                        L"bad job identifier: ",
                     message.jobId);
@@ -60,6 +63,7 @@ void MessagesHandler::HandleMessages()
             break;
         case JobMessage::AddPage:
             if (message.jobId != m_jobId || message.parameter != expectedPage) {
+                docproc::NoteFailure("a page message carried another job's id or a page out of order");
                 Numbers(L"MessagesHandler::HandleMessages -> A message to add a page to the document has been received "
                         L"but with a bad job identifier and/or a bad number of page: ",
                     message.jobId, message.parameter);
@@ -75,6 +79,7 @@ void MessagesHandler::HandleMessages()
             const bool known = reason == job_message::CloseComplete || reason == job_message::CloseAbort
                 || reason == job_message::CloseAbortOther;
             if (message.jobId != m_jobId || !known) {
+                docproc::NoteFailure("the close message carried another job's id or an unknown reason");
                 Numbers(L"MessagesHandler::HandleMessages -> A message to close the document has been received but with "
                         L"a bad job identifier and/or reason: ",
                     message.jobId, reason);

@@ -1,5 +1,6 @@
 #include "docproc/MessagesQueue.h"
 
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "plat/Errors.h"
 #include "plat/Spooler.h"
@@ -94,6 +95,17 @@ void MessagesQueue::DestroyQueueWindow()
 
 bool MessagesQueue::RenderingJobAlive() const
 {
+    if (!m_jobWatchable) {
+        plat::HANDLE printer = nullptr;
+        if (plat::OpenPrinterW(m_printerName.c_str(), &printer, nullptr) == 1) {
+            plat::DWORD needed = 0;
+            m_jobWatchable = plat::GetJobW(printer, m_jobId, 1, nullptr, 0, &needed)
+                || plat::GetLastError() != static_cast<plat::DWORD>(plat::ERROR_NOT_SUPPORTED);
+            plat::ClosePrinter(printer);
+        }
+    }
+    if (m_jobWatchable && !*m_jobWatchable)
+        return true;
     const std::optional<plat::JobInfo> job = plat::FindJob(m_jobId);
     return job && job->state != plat::JobState::Incomplete && plat::EqualsNoCase(job->printerName, m_printerName);
 }
@@ -115,6 +127,7 @@ bool MessagesQueue::GetAMessage(JobMessage& message)
             return false;
         }
         if (!RenderingJobAlive()) {
+            docproc::NoteAborted("the rendering side's spool job was deleted or its writer ended");
             docproc::GetLogger().LogNumber(docproc::SourceDocProcSpaced,
                 L"MessagesQueue::GetAMessage -> The rendering side's spool job was deleted or its writer ended; the "
                 L"document is aborted. Job identifier: ",

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "docproc/IDocument.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "docproc/PrinterWriter.h"
 #include "docproc/Ticket.h"
@@ -76,26 +78,31 @@ bool PageOrderStrategy::WritePage(IPrinterWriter* writer, const wchar_t* path)
         { .maxBytes = UINT64_MAX }, ChunkSize, [&](const unsigned char* data, std::size_t size) {
             return writer->Write(data, static_cast<std::uint32_t>(size));
         });
+    const std::string name = plat::ToUtf8(path ? path : L"");
     switch (outcome) {
     case plat::ReadOutcome::Read:
         return true;
     case plat::ReadOutcome::Stopped:
         return false; // the writer said why
     case plat::ReadOutcome::CannotOpen:
+        docproc::NoteFailure("the page file " + name + " is missing or cannot be opened");
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> Cannot open the file where the data of the page are located: ", path, 1);
         return false;
     case plat::ReadOutcome::NotRegular:
+        docproc::NoteFailure("the page file " + name + " is not a regular file");
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> The file where the data of the page are located is not a regular file: ",
             path, 1);
         return false;
     case plat::ReadOutcome::Changed:
+        docproc::NoteFailure("the page file " + name + " changed while it was read");
         log.LogText(docproc::SourceDocProcSpaced,
             L"PageOrderStrategy::WritePage -> The file where the data of the page are located changed while it was read: ",
             path, 1);
         return false;
     default:
+        docproc::NoteFailure("the page file " + name + " cannot be read");
         log.LogText(docproc::SourceDocProcSpaced, L"PageOrderStrategy::WritePage -> Cannot read the data of the page: ",
             path, 1);
         return false;

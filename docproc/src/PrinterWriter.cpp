@@ -1,8 +1,12 @@
 #include "docproc/PrinterWriter.h"
 
+#include <sys/stat.h>
+
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "plat/Errors.h"
 #include "plat/Spooler.h"
+#include "plat/Text.h"
 
 namespace {
 
@@ -11,12 +15,40 @@ void LogError(const wchar_t* message)
     docproc::GetLogger().LogNumber(docproc::SourceDocProcSpaced, message, plat::GetLastError(), 1);
 }
 
+// What failed and why, for the job's outcome; the spooler's error is read before anything else
+// can change it.
+void NoteSpoolerFailure(const std::string& what, const std::string& after = {})
+{
+    const plat::DWORD error = plat::GetLastError();
+    if (error == static_cast<plat::DWORD>(plat::ERROR_PRINT_CANCELLED))
+        docproc::NoteAborted("the spool job was deleted while it was written");
+    else
+        docproc::NoteFailure(what + ": " + docproc::SpoolerErrorWords(error) + after);
+}
+
+// What an output file that is there but no regular file is, in words ("a pipe"); empty for a
+// regular file or none. The spooler delivers only into regular files.
+std::string NotAFile(const std::wstring& outputFile)
+{
+    struct stat info { };
+    if (outputFile.empty() || ::stat(plat::ToUtf8(outputFile).c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    if (S_ISFIFO(info.st_mode))
+        return "a pipe";
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket";
+    return "a device";
+}
+
 } // namespace
 
 bool PrinterWriter::Initialize(const wchar_t* printerName)
 {
     if (plat::OpenPrinterW(printerName, &m_printerHandle, nullptr) == 1)
         return true;
+    NoteSpoolerFailure("the printer could not be opened");
     LogError(L"PrinterWriter::Initialize -> Cannot open the specified printer: ");
     return false;
 }
@@ -27,12 +59,15 @@ bool PrinterWriter::StartDocument(const wchar_t* documentName, const wchar_t* ou
     info.pDocName = const_cast<wchar_t*>(documentName);
     info.pOutputFile = (outputFile && *outputFile) ? const_cast<wchar_t*>(outputFile) : nullptr;
     info.pDatatype = const_cast<wchar_t*>(L"RAW");
+    m_outputFile = info.pOutputFile ? std::wstring(info.pOutputFile) : std::wstring();
     if (plat::StartDocPrinterW(m_printerHandle, 1, reinterpret_cast<plat::BYTE*>(&info)) == 0) {
+        NoteSpoolerFailure("the spool job could not be started");
         LogError(L"PrinterWriter::StartDocument -> Cannot start the document on the printer: ");
         return false;
     }
     m_documentOpen = true;
     if (plat::StartPagePrinter(m_printerHandle) != 1) {
+        NoteSpoolerFailure("the spool job could not be started");
         LogError(L"PrinterWriter::StartDocument -> Cannot start the page of the document: ");
         return false;
     }
@@ -51,22 +86,39 @@ bool PrinterWriter::Write(const void* data, std::uint32_t size)
     if (result && written == size)
         return true;
     if (result) {
+        docproc::NoteFailure("the spool file could not be written: the spooler took fewer bytes than written");
         docproc::GetLogger().LogTwoNumbers(docproc::SourceDocProcSpaced,
             L"PrinterWriter::Write -> The print spooler took fewer bytes than written: ", written, size, 1);
         return false;
     }
+    NoteSpoolerFailure("the spool file could not be written");
     LogError(L"PrinterWriter::Write -> Cannot notify the print spooler that data should be written to the specified "
              L"printer: ");
     return false;
 }
 
-void PrinterWriter::EndDocument()
+bool PrinterWriter::EndDocument()
 {
-    if (!plat::EndPagePrinter(m_printerHandle))
+    bool ended = true;
+    if (!plat::EndPagePrinter(m_printerHandle)) {
+        NoteSpoolerFailure("the spool job's page could not be ended");
         LogError(L"PrinterWriter::EndDocument -> Cannot end the page of the document: ");
+        ended = false;
+    }
     m_documentOpen = false;
-    if (!plat::EndDocPrinter(m_printerHandle))
+    if (!plat::EndDocPrinter(m_printerHandle)) {
+        // The spooler keeps a job whose delivery failed in the queue, in error.
+        const plat::DWORD error = plat::GetLastError();
+        const std::string kind = NotAFile(m_outputFile);
+        if (!kind.empty() && error != static_cast<plat::DWORD>(plat::ERROR_PRINT_CANCELLED))
+            docproc::NoteFailure("the output could not be written: " + plat::ToUtf8(m_outputFile) + " is " + kind
+                + ", not a file; the job stays in the queue in error");
+        plat::SetLastError(error);
+        NoteSpoolerFailure("the output could not be written", "; the job stays in the queue in error");
         LogError(L"PrinterWriter::EndDocument -> Cannot end the document: ");
+        ended = false;
+    }
+    return ended;
 }
 
 void PrinterWriter::AbortDocument()

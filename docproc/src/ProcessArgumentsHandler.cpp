@@ -3,12 +3,16 @@
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "docproc/Exceptions.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "docproc/MessagesHandler.h"
+#include "plat/Handle.h"
 #include "plat/Spooler.h"
+#include "plat/Sync.h"
 #include "plat/Text.h"
 
 namespace {
@@ -84,11 +88,32 @@ bool ProcessArgumentsHandler::IsValid() const
     return EntryExists(dataPath);
 }
 
+namespace {
+
+// How long a processor waits for the one before it on the printer: that one ends within seconds
+// once its rendering side is gone.
+constexpr plat::DWORD PredecessorWaitMilliseconds = 120000;
+
+// The job's end on standard error when it was not delivered, and the exit code.
+int EndOfRun(std::uint32_t jobId)
+{
+    const docproc::JobOutcome outcome = docproc::CurrentJobOutcome();
+    const int code = docproc::ExitCodeOf(outcome);
+    if (code != 0)
+        std::cerr << "qelkpx2dp: job " << jobId << " was not printed: "
+                  << (outcome.reason.empty() ? std::string("the job was not submitted") : outcome.reason) << "\n";
+    return code;
+}
+
+} // namespace
+
 int DocumentProcessorMain(int argumentCount, const wchar_t* const* arguments)
 {
+    docproc::ResetJobOutcome();
     const ProcessArgumentsHandler args(argumentCount, arguments);
     const docproc::Logger& log = docproc::GetLogger();
     if (!args.IsValid()) {
+        docproc::NoteFailure("the processor's arguments are not valid");
         try {
             const std::wstring line = L"Main -> At least one of the process arguments is not valid. Printer name="
                 + args.printerName + L" Job name=" + args.jobName + L" Job identifier=" + std::to_wstring(args.jobId)
@@ -97,16 +122,33 @@ int DocumentProcessorMain(int argumentCount, const wchar_t* const* arguments)
             log.Log(docproc::SourceDocProcSpaced, line.c_str(), 1);
         } catch (...) {
         }
-        return 0;
+        return EndOfRun(args.jobId);
     }
+    // The window, the semaphore and the page files of a job carry only the printer's unique id:
+    // a processor whose rendering side died may still be ending its job (deleting its pages), so
+    // the next one starts only after it. The mutex is held until the process ends.
+    plat::UniqueHandle running(plat::CreateMutexW(0, (L"Global\\QelDocProcessorRun" + args.uniqueId).c_str()));
+    if (!running.get()
+        || (plat::WaitForSingleObject(running.get(), PredecessorWaitMilliseconds) & ~plat::WAIT_ABANDONED)
+            != plat::WAIT_OBJECT_0) {
+        docproc::NoteFailure("the processor of the printer's previous job did not end");
+        log.Log(docproc::SourceDocProcSpaced, L"Main -> The processor of the printer's previous job did not end.", 1);
+        return EndOfRun(args.jobId);
+    }
+    struct Release {
+        plat::HANDLE mutex;
+        ~Release() { plat::ReleaseMutex(mutex); }
+    } release { running.get() };
     try {
         MessagesHandler handler(args.printerName, args.jobName, args.jobId, args.uniqueId, args.outputFile,
             args.dataPath, args.isSheetSet, args.accountingBeforeProcessing);
         handler.HandleMessages();
     } catch (const docproc::ConstructionFailure&) {
+        docproc::NoteFailure("the data model could not be created");
         log.Log(docproc::SourceDocProcSpaced, L"Main -> Ticket Generator  or Data Model creation failed.", 1);
     } catch (const std::exception&) {
+        docproc::NoteFailure("the job ended on an unexpected failure");
         log.Log(docproc::SourceDocProcSpaced, L"Main -> The job ended on an unexpected failure.", 1);
     }
-    return 0;
+    return EndOfRun(args.jobId);
 }

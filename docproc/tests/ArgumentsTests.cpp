@@ -91,15 +91,15 @@ TEST_F(DocprocValidation, ChecksPrinterJobIdUniqueIdOutputFolderAndDataPath)
     }
 }
 
-TEST_F(DocprocValidation, InvalidArgumentsAreLoggedWithTheFieldsAndTheRunEndsWithZero)
+TEST_F(DocprocValidation, InvalidArgumentsAreLoggedWithTheFieldsAndTheRunFails)
 {
     const wchar_t* argv[] = { L"P", L"0", L"A8c695c5f", L"0", L"uid rest", L"", L"/d", L"" };
-    EXPECT_EQ(DocumentProcessorMain(8, argv), 0);
+    EXPECT_EQ(DocumentProcessorMain(8, argv), 1);
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|Main -> At least one of the process arguments is not valid. "
                            L"Printer name=P Job name=A\" Job identifier=0 Unique identifier=uid Output file= Data "
                            L"path=/d"));
     const wchar_t* seven[] = { L"P", L"0", L"J", L"1", L"u", L"", L"/d" };
-    EXPECT_EQ(DocumentProcessorMain(7, seven), 0);
+    EXPECT_EQ(DocumentProcessorMain(7, seven), 1);
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|Main -> At least one of the process arguments is not valid. "
                            L"Printer name= Job name= Job identifier=0 Unique identifier= Output file= Data path="));
 }

@@ -2,6 +2,7 @@
 // The hidden window through which the rendering side posts the job's messages, and the semaphore
 // that tells it the window exists.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "plat/Handle.h"
@@ -59,6 +60,8 @@ private:
     std::uint32_t m_jobId;
     std::wstring m_uniqueId;
     std::wstring m_printerName;
+    // A print server's jobs are not served: the rendering side's job there cannot be watched.
+    mutable std::optional<bool> m_jobWatchable;
     bool m_classRegistered { false };
     // Kept open while the window lives, so the rendering side finds the semaphore released.
     plat::UniqueHandle m_readySemaphore;

@@ -2,6 +2,7 @@
 // The spooler connection of a submission: RAW spool jobs of one page each, the bytes of every
 // Write in call order. No operation throws; failures are logged with the error code.
 #include <cstdint>
+#include <string>
 
 #include "plat/Handle.h"
 #include "plat/WinTypes.h"
@@ -14,7 +15,8 @@ public:
     virtual bool StartDocument(const wchar_t* documentName, const wchar_t* outputFile) = 0;
     // True only when every byte was taken.
     virtual bool Write(const void* data, std::uint32_t size) = 0;
-    virtual void EndDocument() = 0;
+    // True when the spooler ended and delivered the job.
+    virtual bool EndDocument() = 0;
     // Aborts a spool job left open before it is closed.
     virtual void Close() = 0;
     virtual void Cancel(const wchar_t* printerName, std::uint32_t jobId) = 0;
@@ -32,7 +34,7 @@ public:
     bool Initialize(const wchar_t* printerName) override;
     bool StartDocument(const wchar_t* documentName, const wchar_t* outputFile) override;
     bool Write(const void* data, std::uint32_t size) override;
-    void EndDocument() override;
+    bool EndDocument() override;
     void Close() override;
     void Cancel(const wchar_t* printerName, std::uint32_t jobId) override;
     void AbortDocument() override;
@@ -46,4 +48,6 @@ protected:
 private:
     plat::HANDLE m_printerHandle { nullptr };
     bool m_documentOpen { false };
+    // The open document's output file, empty for the printer's port.
+    std::wstring m_outputFile;
 };

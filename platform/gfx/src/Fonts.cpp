@@ -47,9 +47,16 @@ constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
 };
 
+// The configuration is ours: its reference is given back when the module is unloaded or the
+// process ends, after the threads' font maps (which hold references of their own) are gone.
+struct SharedConfigHolder {
+    FcConfig* config;
+    ~SharedConfigHolder() { FcConfigDestroy(config); }
+};
+
 FcConfig* SharedConfig()
 {
-    static FcConfig* config = [] {
+    static SharedConfigHolder holder { [] {
         FcInit();
         FcConfig* c = FcConfigCreate();
         std::string text = PinnedFontConfig();
@@ -58,8 +65,8 @@ FcConfig* SharedConfig()
             FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(file));
         FcConfigBuildFonts(c);
         return c;
-    }();
-    return config;
+    }() };
+    return holder.config;
 }
 
 } // namespace

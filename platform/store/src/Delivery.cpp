@@ -27,6 +27,15 @@ std::string RandomHex()
     return text;
 }
 
+} // namespace
+
+LONG WriteErrorFromErrno(int err) noexcept
+{
+    return err == ENOSPC || err == EDQUOT ? ERROR_DISK_FULL : ErrorFromErrno(err);
+}
+
+namespace {
+
 LONG FileError(int err)
 {
     if (err == ENOENT || err == ENOTDIR)
@@ -141,11 +150,11 @@ LONG Delivery::CopyFrom(int from)
         if (n == 0)
             break;
         if (!WriteAll(m_file, buffer.data(), static_cast<std::size_t>(n)))
-            return ErrorFromErrno(errno);
+            return WriteErrorFromErrno(errno);
         offset += n;
     }
     if (::fsync(m_file) != 0)
-        return ErrorFromErrno(errno);
+        return WriteErrorFromErrno(errno);
     return ERROR_SUCCESS;
 }
 

@@ -9,6 +9,9 @@
 
 namespace plat::store {
 
+// The error of a failed write of job data: a full file system (or quota) is ERROR_DISK_FULL.
+LONG WriteErrorFromErrno(int err) noexcept;
+
 // ERROR_ACCESS_DENIED when the path lies in the spool folder (or below it), else ERROR_SUCCESS.
 // Symbolic links of the folders on the way are followed; the last part is taken as it stands.
 LONG CheckOutsideSpoolFolder(const std::filesystem::path& target);

@@ -696,7 +696,7 @@ BOOL WritePrinter(HANDLE printer, const void* data, DWORD size, DWORD* written)
                 continue;
             if (n <= 0) {
                 *written = done;
-                return n == 0 ? ERROR_WRITE_FAULT : ErrorFromErrno(errno);
+                return n == 0 ? ERROR_WRITE_FAULT : store::WriteErrorFromErrno(errno);
             }
             done += static_cast<DWORD>(n);
         }
@@ -749,6 +749,9 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* buffer, DWORD buffe
         auto handle = store::LookupPrinter(printer);
         if (!handle)
             return ERROR_INVALID_HANDLE;
+        // A print server's jobs are not served: not supported, never "no such job".
+        if (handle->IsRemote())
+            return ERROR_NOT_SUPPORTED;
         std::size_t recordSize = JobRecordSize(level);
         if (recordSize == 0)
             return ERROR_INVALID_LEVEL;

@@ -80,8 +80,7 @@ struct Options {
 
 const char* const kUsage
     = "qelrenderside --printer NAME [options] PAGEFILE...\n"
-      "  --job-name TEXT          the job's name (default: the first page file's name; a double quote\n"
-      "                           travels as 8c695c5f)\n"
+      "  --job-name TEXT          the job's name (default: the first page file's name)\n"
       "  --output FILE            the job's output file (default: none, the printer's port)\n"
       "  --sheet-set              the job is a sheet set\n"
       "  --accounting-first       ask for the accounting window before processing\n"
@@ -90,15 +89,33 @@ const char* const kUsage
       "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
       "  --cut standard|synchro|custom  --print-area full|inked\n"
       "                           settings written into the job's DEVMODE\n"
-      "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
       "  --timeout SECONDS        longest wait for the processor (default 60)\n"
       "  --page-delay MS          pause before each page after the first (default 0)\n"
       "  --processor PATH         default: qelkpx2dp beside this program\n"
-      "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)";
+      "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)\n"
+      "Each step is one line as it ends. The document processor makes the print job from the pages\n"
+      "(this program's own spool job, the \"rendering job\", carries no data and is deleted); the last\n"
+      "line names the print job, its printer, where its output is and its state:\n"
+      "  print job: 12 of printer \"P\", printed to /home/me/my.prn\n"
+      "  print job: 12 of printer \"P\", spooled: it waits in the queue, its data in ... (a port that\n"
+      "             names no file, such as FILE:; qelplat job extract 12 FILE writes them to a file)\n"
+      "  print job: 12 of printer \"P\", in error: it could not be delivered to ... (the reason)\n"
+      "  print job: none; nothing of this job reached the queue of printer \"P\"\n"
+      "qelplat job list PRINTER lists a printer's jobs.\n"
+      "Exit status: 0 the job was printed or spooled, 1 it was not (the reason on standard error), 2 the\n"
+      "command line is wrong, 3 the processor left page files.";
+
+// Options that make this program misbehave on purpose, for tests of the document processor.
+const char* const kTestUsage = "qelrenderside --printer NAME [options] --fault FAULT PAGEFILE...\n"
+                               "  --fault wrong-job-id       messages carry the job id + 1\n"
+                               "  --fault page-out-of-order  page 2 is skipped\n"
+                               "  --fault abort32 | abort64  the document is closed as aborted\n"
+                               "  --fault no-close           no close message; the rendering job is deleted instead\n"
+                               "  --fault crash-after-page=K the program kills itself after posting page K";
 
 const char* const kOptions = "printer= job-name= output= sheet-set accounting-first devmode= copies= collate= "
                              "page-order= soft-proof= ticket-generation= cut= print-area= fault= timeout= "
-                             "page-delay= processor= library=";
+                             "page-delay= processor= library= help-test";
 
 // The index of the option's value among the words it takes; UsageError naming it otherwise.
 std::optional<int> Choice(const plat::Args& args, const std::string& name, std::initializer_list<const char*> words)
@@ -367,6 +384,66 @@ bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
     return true;
 }
 
+// Whether this side's spool job is still in the queue. A shared printer's jobs are not served
+// here: its job cannot be looked at, and so it is never taken for deleted.
+enum class JobLook { Present, Deleted, NotServed };
+
+JobLook LookAtJob(plat::HANDLE printer, plat::DWORD jobId)
+{
+    plat::DWORD needed = 0;
+    if (plat::GetJobW(printer, jobId, 1, nullptr, 0, &needed)
+        || plat::GetLastError() == static_cast<plat::DWORD>(plat::ERROR_INSUFFICIENT_BUFFER))
+        return plat::FindJob(jobId) ? JobLook::Present : JobLook::Deleted;
+    if (plat::GetLastError() == static_cast<plat::DWORD>(plat::ERROR_NOT_SUPPORTED))
+        return JobLook::NotServed;
+    return JobLook::Deleted;
+}
+
+// Where the job went, as a print command names the request it made: the jobs the processor wrote
+// for the user, each with its printer, where its output is and its state in words.
+void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look)
+{
+    const std::string name = "\"" + plat::ToUtf8(printer) + "\"";
+    if (look == JobLook::NotServed) {
+        std::cout << "print job: sent to the print server of printer " << name
+                  << "; its queue there says how it went (this side cannot ask for it)\n";
+        return;
+    }
+    int count = 0;
+    for (const plat::JobInfo& job : plat::ListJobs(printer)) {
+        if (job.writer != processorId)
+            continue;
+        ++count;
+        const std::string id = std::to_string(job.id);
+        std::cout << "print job: " << id << " of printer " << name << ", ";
+        switch (job.state) {
+        case plat::JobState::Printed:
+            std::cout << "printed to " << plat::ToUtf8(job.deliveredTo);
+            break;
+        case plat::JobState::Spooled: {
+            const auto info = plat::FindPrinter(printer);
+            const std::string port = info ? plat::ToUtf8(info->portName) : std::string("?");
+            std::cout << "spooled: it waits in the queue, its data in " << job.dataFile.string()
+                      << ", as the printer's port " << port << " names no file to print to (qelplat job extract " << id
+                      << " FILE writes them to a file)";
+            break;
+        }
+        case plat::JobState::Error:
+            std::cout << "in error: it could not be delivered"
+                      << (job.outputFile.empty() ? std::string() : " to " + plat::ToUtf8(job.outputFile)) << " ("
+                      << plat::ErrorText(job.error) << "); its data stay in the queue, in " << job.dataFile.string()
+                      << " (qelplat job extract " << id << " FILE writes them to a file)";
+            break;
+        default:
+            std::cout << plat::ToUtf8(plat::JobStateName(job.state));
+            break;
+        }
+        std::cout << "\n";
+    }
+    if (count == 0)
+        std::cout << "print job: none; nothing of this job reached the queue of printer " << name << "\n";
+}
+
 // The checks before anything is made: a root to work in that can be written, page files of the
 // job's language (HP-GL/2, as its ticket says; an empty page passes), and a folder for the output
 // file. Each failure is one line on standard error.
@@ -459,6 +536,24 @@ int Run(const Options& options)
         ~MutexRelease() { plat::ReleaseMutex(mutex); }
     } releaseSerial { serial.get() };
 
+    // A job whose rendering side died leaves its processor ending the job, and the pages it
+    // deletes then carry the names of this job's pages: this job starts after it.
+    {
+        plat::UniqueHandle previous(plat::CreateMutexW(0, (L"Global\\QelDocProcessorRun" + *uniqueId).c_str()));
+        if (previous.get()
+            && plat::WaitForSingleObject(previous.get(), 0) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
+            std::cout << "processor of the printer's previous job: still running, waiting\n";
+            if ((plat::WaitForSingleObject(previous.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
+                    & ~plat::WAIT_ABANDONED)
+                != plat::WAIT_OBJECT_0) {
+                std::cerr << "qelrenderside: the processor of the printer's previous job is still running\n";
+                return kFailure;
+            }
+        }
+        if (previous.get())
+            plat::ReleaseMutex(previous.get());
+    }
+
     // The rendering side's own spool job: the processor is told its id.
     plat::DOC_INFO_1W docInfo {};
     std::wstring docName = options.jobName;
@@ -470,7 +565,8 @@ int Run(const Options& options)
         std::cerr << "qelrenderside: cannot start the rendering job (error " << plat::GetLastError() << ")\n";
         return kFailure;
     }
-    std::cout << "rendering job: " << jobId << "\n";
+    std::cout << "rendering job: " << jobId
+              << " (this program's own spool job: it carries no data, the processor makes the print job)\n";
 
     const std::wstring semaphoreName = L"Global\\DocProcessor" + *uniqueId;
     plat::UniqueHandle ready(plat::CreateSemaphoreW(0, 1, semaphoreName.c_str()));
@@ -479,6 +575,8 @@ int Run(const Options& options)
         plat::AbortPrinter(printer.get());
         return kFailure;
     }
+    // A release an earlier processor made for a rendering side that is gone is not this job's.
+    while (plat::WaitForSingleObject(ready.get(), 0) == plat::WAIT_OBJECT_0) { }
 
     const std::vector<std::wstring> arguments {
         options.printer,
@@ -537,12 +635,15 @@ int Run(const Options& options)
     const std::uint32_t announcedJobId = options.fault == Fault::WrongJobId ? jobId + 1 : jobId;
     post(kOpenMessage, announcedJobId, 0, "open " + std::to_string(announcedJobId));
     bool cancelled = false;
+    bool pageFailed = false;
+    // A shared printer's jobs are not served: this side's job there is not watched.
+    const JobLook watched = LookAtJob(printer.get(), jobId);
     for (std::size_t i = 0; i < options.pages.size() && conversation; ++i) {
         if (i > 0 && options.pageDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(options.pageDelayMs));
         // A job deleted from the queue (the processor cancels it when the user aborts) gets no
         // further pages.
-        if (!plat::FindJob(jobId)) {
+        if (watched != JobLook::NotServed && LookAtJob(printer.get(), jobId) == JobLook::Deleted) {
             std::cout << "rendering job: deleted while sending\n";
             cancelled = true;
             break;
@@ -552,8 +653,9 @@ int Run(const Options& options)
             page += 1; // page 2 never comes
         const PageFiles files = FilesOfPage(dataPath, *uniqueId, page);
         if (!CopyPage(options.pages[i], files.data) || !WriteWhole(files.settings, *devMode)) {
-            std::cerr << "qelrenderside: cannot write the files of page " << page << "\n";
+            std::cerr << "qelrenderside: cannot write the files of page " << page << ": the job is aborted\n";
             result = kFailure;
+            pageFailed = true;
             break;
         }
         std::error_code error;
@@ -579,7 +681,8 @@ int Run(const Options& options)
         post(kCloseMessage, announcedJobId, 64, "close 64");
         break;
     default:
-        if (cancelled)
+        // A job that lost a page is aborted: the printer gets nothing of it.
+        if (cancelled || pageFailed)
             post(kCloseMessage, announcedJobId, 32, "close 32");
         else
             post(kCloseMessage, announcedJobId, kComplete, "close 16");
@@ -587,23 +690,32 @@ int Run(const Options& options)
     }
 
     plat::DWORD exitCode = 0;
-    if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode))
+    if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode)) {
         std::cout << "processor: ended (exit code " << exitCode << ")\n";
-    else {
+        // The processor says on standard error why the job was not printed.
+        if (exitCode != 0) {
+            std::cerr << "qelrenderside: the job was not printed"
+                      << (exitCode == 2 ? " (it was aborted)" : " (the processor failed)") << "\n";
+            result = kFailure;
+        }
+    } else {
         std::cout << "processor: still running after " << options.timeoutSeconds << " s, killed\n";
         result = kFailure;
     }
 
     // The processor cancels the rendering job when the user aborts; otherwise it is this side's
     // to take away (it carries no data: the processor delivers the pages).
-    if (plat::FindJob(jobId)) {
+    if (watched == JobLook::NotServed) {
+        // Ended here, never sent: the print server gets no empty job.
+        plat::AbortPrinter(printer.get());
+        std::cout << "rendering job: deleted by the rendering side\n";
+    } else if (plat::FindJob(jobId)) {
         if (DeleteRenderingJob(printer.get(), jobId))
             std::cout << "rendering job: deleted by the rendering side\n";
         else
             result = kFailure;
     } else if (options.fault != Fault::NoClose)
         std::cout << "rendering job: deleted by the processor\n";
-
     // What the processor left of the files this side wrote; they are removed here.
     const auto left = standin::PageFilesIn(dataPath, *uniqueId);
     std::cout << "page files left by the processor: " << left.size() << "\n";
@@ -612,6 +724,8 @@ int Run(const Options& options)
         std::error_code error;
         fs::remove(file, error);
     }
+    // The last line says where the job went.
+    ReportUserJobs(options.printer, process.dwProcessId, watched);
     if (result == 0 && !left.empty())
         result = kLeftovers;
     return result;
@@ -621,6 +735,13 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return plat::RunProgram(argc, argv, "qelrenderside", kUsage, kOptions,
-        [](const plat::Args& args) { return Run(Parse(args)); });
+    // Each step's line is out when the step is done, also into a file or a pipe.
+    std::cout.setf(std::ios::unitbuf);
+    return plat::RunProgram(argc, argv, "qelrenderside", kUsage, kOptions, [](const plat::Args& args) {
+        if (args.Flag("help-test")) {
+            std::cout << "usage: " << kTestUsage << "\n";
+            return 0;
+        }
+        return Run(Parse(args));
+    });
 }

@@ -4,22 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "plat/User.h"
 #include "plat/Window.h"
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
+#include "standin/PrintServer.h"
 #include "standin/test/Shell.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -146,8 +155,9 @@ protected:
 
     fs::path Port() const { return m_root->path() / "port.prn"; }
 
-    // A printer of the model as the main job installs one, its port a file of the root.
-    void AddPrinter(const std::string& model)
+    // A printer of the model as the main job installs one, its port a file of the root unless
+    // another port is given.
+    void AddPrinter(const std::string& model, const std::string& port = {})
     {
         const std::string qelplat = Quote((m_bin / "qelplat").string());
         const std::string name = Quote(kPrinter);
@@ -156,7 +166,7 @@ protected:
             qelplat + " printer add " + name + " --driver-name 'qelkpx2 Driver' --driver-file "
                 + Quote((m_bin / "qelkpx2.so").string()) + " --data-file "
                 + Quote((kSource / "data" / "printers" / (model + ".xml")).string()) + " --config-file "
-                + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote(Port().string()),
+                + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote(port.empty() ? Port().string() : port),
             qelplat + " data set " + name + " UniqueID " + Quote(kUniqueId),
             qelplat + " data set " + name + " HostName localhost",
             qelplat + " data set " + name + " Units 0 --type dword",
@@ -207,6 +217,17 @@ protected:
     fs::path m_trace;
 };
 
+// The bytes of the pages one after the other: a job without a ticket, as delivered.
+std::string Concatenated(const std::vector<fs::path>& pages)
+{
+    std::string bytes;
+    for (const fs::path& page : pages) {
+        std::ifstream in(page, std::ios::binary);
+        bytes += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
+}
+
 std::vector<fs::path> AllSamples()
 {
     return { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl", kSamples / "page-empty.hpgl", kLargeSample };
@@ -253,6 +274,10 @@ TEST_P(EndToEndDelivery, EveryPageByteForByteInPageOrder)
     EXPECT_TRUE(Contains(check.output, "compared: equal")) << check.output;
     const fs::path target = row.outputFile ? output : Port();
     EXPECT_TRUE(Contains(check.output, "delivered to " + fs::weakly_canonical(target).string())) << check.output;
+    // The rendering side names the job it made and where it went.
+    EXPECT_TRUE(Contains(render.output,
+        std::string(" of printer \"") + kPrinter + "\", printed to " + fs::weakly_canonical(target).string() + "\n"))
+        << render.output;
     EXPECT_TRUE(JobFiles().empty());
 
     EXPECT_TRUE(Contains(Log(),
@@ -364,7 +389,11 @@ TEST_P(EndToEndAnalysis, EveryPageAnalysedInOrder)
     AddPrinter("QW7000");
     WriteScript(row.script);
     const Result render = RenderSide({ "--ticket-generation", "no", "--print-area", "inked" }, AllSamples());
-    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
+    // A job that was not delivered fails in both programs.
+    EXPECT_TRUE(
+        Contains(render.output, row.delivered ? "processor: ended (exit code 0)" : "processor: ended (exit code 1)"))
+        << render.output << Log();
+    EXPECT_EQ(render.status, row.delivered ? 0 : 1) << render.output;
     EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
     ExpectNoSanitizerReport(render.output);
     EXPECT_EQ(fs::exists(Port()), row.delivered) << Log();
@@ -491,7 +520,10 @@ TEST_P(EndToEndUserAbort, CancelsTheRenderingJob)
     AddPrinter("QW7000");
     WriteScript(row.script);
     const Result render = RenderSide(row.options, AllSamples());
-    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
+    // Aborted, not printed: both programs say so.
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 2)")) << render.output << Log();
+    EXPECT_EQ(render.status, 1) << render.output;
+    EXPECT_TRUE(Contains(render.output, "was not printed")) << render.output;
     EXPECT_EQ(Contains(render.output, "rendering job: deleted while sending"), row.renderingJobCancelled)
         << render.output << Log();
     EXPECT_EQ(Contains(render.output, "rendering job: deleted by the rendering side"), !row.renderingJobCancelled)
@@ -519,6 +551,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, EndToEndUserAbort,
 
 struct FaultCase {
     const char* fault;
+    // 1 the processor failed, 2 the document was aborted.
+    int processorExit;
     // Lines of the processor's log, source and text as the processor writes them.
     std::vector<std::string> logLines;
 };
@@ -532,7 +566,10 @@ TEST_P(EndToEndFault, EndsWithoutHangOrLeftover)
 {
     AddPrinter("QW7000");
     const Result render = RenderSide({ "--ticket-generation", "no", "--fault", GetParam().fault }, AllSamples());
-    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output;
+    EXPECT_TRUE(
+        Contains(render.output, "processor: ended (exit code " + std::to_string(GetParam().processorExit) + ")"))
+        << render.output;
+    EXPECT_EQ(render.status, 1) << render.output;
     EXPECT_FALSE(Contains(render.output, "killed")) << render.output;
     ExpectNoSanitizerReport(render.output);
     EXPECT_FALSE(fs::exists(Port())) << render.output;
@@ -545,14 +582,14 @@ TEST_P(EndToEndFault, EndsWithoutHangOrLeftover)
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndFault,
     // The rendering job is the root's first spool job: id 1.
     ::testing::Values(
-        FaultCase { "wrong-job-id",
+        FaultCase { "wrong-job-id", 1,
             { "<Document Processor> MessagesHandler::HandleMessages -> A message to open a document has been "
               "received but with a bad job identifier: 2\n",
                 "<Document Processor> MessagesHandler::HandleMessages -> Expected job identifier is: 1\n" } },
         // The log drops a line whose file another thread holds, so only lines written while no
         // other thread of the processor logs are looked for.
-        FaultCase { "page-out-of-order", {} }, FaultCase { "abort32", {} }, FaultCase { "abort64", {} },
-        FaultCase { "no-close", {} }),
+        FaultCase { "page-out-of-order", 1, {} }, FaultCase { "abort32", 2, {} }, FaultCase { "abort64", 2, {} },
+        FaultCase { "no-close", 2, {} }),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string name = info.param.fault;
         std::erase(name, '-');
@@ -624,6 +661,254 @@ TEST_F(EndToEnd, JobsOfOnePrinterOneAfterTheOther)
     const Result check = Checker({ "--expect-jobs", "2" }, pages);
     EXPECT_EQ(check.status, 0) << check.output;
 }
+
+// The rendering side's last line says where the job went: the print job the processor made (not
+// this side's own job), its printer, where its output is and its state in words.
+TEST_F(EndToEnd, LastLineSaysWhereTheJobWent)
+{
+    struct Row {
+        const char* port; // empty: a file of the root
+        std::vector<std::string> options;
+        plat::JobState state;
+        std::string words;
+    };
+    const fs::path output = m_root->path() / "my.prn";
+    const Row rows[] = {
+        // A port that names no file keeps the job in the queue.
+        { "FILE:", {}, plat::JobState::Spooled, "spooled: it waits in the queue, its data in " },
+        { "", { "--output", output.string() }, plat::JobState::Printed, "printed to " + output.string() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.port);
+        AddPrinter("QW7000", row.port);
+        std::vector<std::string> options { "--ticket-generation", "no", "--soft-proof", "off" };
+        options.insert(options.end(), row.options.begin(), row.options.end());
+        const Result render = RenderSide(options, { kSamples / "page-100b.hpgl" });
+        EXPECT_EQ(render.status, 0) << render.output << Log();
+        std::vector<plat::JobInfo> jobs = plat::ListJobs();
+        ASSERT_EQ(jobs.size(), 1u) << render.output;
+        const plat::JobInfo& job = jobs.front();
+        EXPECT_EQ(job.state, row.state) << render.output;
+        std::string last = render.output.substr(0, render.output.size() - 1);
+        last = last.substr(last.rfind('\n') + 1);
+        EXPECT_TRUE(
+            last.starts_with("print job: " + std::to_string(job.id) + " of printer \"" + kPrinter + "\", " + row.words))
+            << render.output;
+        if (row.state == plat::JobState::Spooled) {
+            EXPECT_TRUE(
+                Contains(last, job.dataFile.string() + ", as the printer's port FILE: names no file to print to"))
+                << last;
+            // The command the line names writes the data out.
+            const fs::path extracted = m_root->path() / "extracted.prn";
+            const std::string extract = last.substr(last.find("(qelplat ") + 1);
+            const Result run = RunShell(Quote((m_bin / "qelplat").string())
+                + extract.substr(7, extract.find(" FILE") - 7) + " " + Quote(extracted.string()));
+            EXPECT_EQ(run.status, 0) << extract << run.output;
+            EXPECT_EQ(Concatenated({ kSamples / "page-100b.hpgl" }), Concatenated({ extracted })) << extract;
+        }
+        ASSERT_EQ(plat::DeleteJob(job.id), 0);
+        ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " printer remove " + Quote(kPrinter)).status, 0);
+    }
+}
+
+// Ten jobs of one printer under way at once, two rendering sides killed mid-job by their process
+// id: the processor a killed side leaves behind ends its job while the next job of the printer
+// already waits, and deletes only its own pages; every other job reaches its output whole.
+TEST_F(EndToEnd, KilledRenderingSidesLoseNoOtherJob)
+{
+    AddPrinter("QW7000");
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    const std::vector<fs::path> killedPages = AllSamples();
+    const std::string expected = Concatenated(pages);
+    constexpr int kJobs = 10;
+    const auto killed = [](int job) { return job == 3 || job == 7; };
+    const auto file = [&](const std::string& kind, int job) { return m_root->path() / (kind + std::to_string(job)); };
+    std::string command = "(";
+    for (int job = 1; job <= kJobs; ++job) {
+        // A job to be killed sends its pages slowly, so it is killed while its processor works.
+        command += "(" + Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter)
+            + " --timeout 300 --ticket-generation no --soft-proof off"
+            + (killed(job) ? std::string(" --page-delay 4000") : std::string()) + " --output "
+            + Quote(file("out", job).string() + ".prn");
+        for (const fs::path& page : killed(job) ? killedPages : pages)
+            command += " " + Quote(page.string());
+        command += " > " + Quote(file("render", job).string()) + " 2>&1; echo $? > "
+            + Quote(file("status", job).string()) + ") & echo $! > " + Quote(file("pid", job).string()) + "; ";
+    }
+    command += "wait)";
+    std::thread jobs([&] { RunShell(command); });
+    const auto text = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Each of the two is killed as soon as it has written its first page, whichever runs first:
+    // while it has a processor (jobs of the printer run one at a time) and the page's file is
+    // there. Its output is not waited for, which may reach the file late.
+    const fs::path firstPage = m_root->tmp() / (std::string(kUniqueId) + "_1.qelkpx2");
+    std::vector<int> toKill { 3, 7 };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!toKill.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (auto it = toKill.begin(); it != toKill.end();) {
+            // The rendering side is the only child of the subshell whose id was written.
+            const long shell = std::atol(text(file("pid", *it)).c_str());
+            const auto child = [](long parent) {
+                return parent > 0 ? plat::test::CaptureShell("pgrep -P " + std::to_string(parent) + " 2>/dev/null")
+                                  : std::string();
+            };
+            const std::string pid = child(shell);
+            const bool midJob = !pid.empty()
+                && (Contains(text(file("render", *it)), "posted: page 1")
+                    || (fs::exists(firstPage) && !child(std::atol(pid.c_str())).empty()));
+            if (!midJob) {
+                ++it;
+                continue;
+            }
+            EXPECT_EQ(::kill(static_cast<pid_t>(std::atol(pid.c_str())), SIGKILL), 0) << std::strerror(errno);
+            it = toKill.erase(it);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(toKill.empty()) << "a rendering side to kill never posted its first page";
+    jobs.join();
+    for (int job = 1; job <= kJobs; ++job) {
+        const std::string output = text(file("render", job));
+        if (killed(job)) {
+            EXPECT_FALSE(fs::exists(file("out", job).string() + ".prn")) << output;
+            continue;
+        }
+        EXPECT_EQ(text(file("status", job)), "0\n") << "job " << job << "\n" << output;
+        EXPECT_TRUE(Contains(output, "processor: ended (exit code 0)")) << output;
+        EXPECT_EQ(text(file("out", job).string() + ".prn"), expected) << "job " << job << "\n" << output;
+    }
+    // The killed sides' processors end too, and leave no page behind.
+    const std::wstring title = L"DocumentProcessor" + plat::FromUtf8(kUniqueId);
+    const auto ending = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < ending
+        && (plat::FindWindowW(L"DocProcClass", title.c_str()) || !JobFiles().empty()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(plat::FindWindowW(L"DocProcClass", title.c_str()));
+    EXPECT_TRUE(JobFiles().empty());
+}
+
+// A job to a shared printer: the server does not serve its jobs, which the rendering side and the
+// processor take for "not watched", not for "deleted"; every page reaches the server's printer,
+// and no empty job of the rendering side follows it.
+TEST_F(EndToEnd, SharedPrinterGetsEveryPage)
+{
+    standin::PrintServer server(m_root->path().parent_path() / (m_root->path().filename().string() + "-server"));
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ::setenv("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str(), 1);
+    ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " init").status, 0);
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    const std::string expected = Concatenated(pages);
+    std::string command = Quote((m_bin / "qelrenderside").string()) + " --printer '\\\\127.0.0.5\\Plotter'"
+        + " --timeout 60 --ticket-generation no --soft-proof off";
+    for (const fs::path& page : pages)
+        command += " " + Quote(page.string());
+    const Result render = RunShell(command);
+    ::unsetenv("QEL_PRINT_SERVER_PORT");
+    EXPECT_EQ(render.status, 0) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output;
+    EXPECT_FALSE(Contains(render.output, "deleted while sending")) << render.output;
+    EXPECT_TRUE(Contains(render.output, "print job: sent to the print server of printer \"\\\\127.0.0.5\\Plotter\""))
+        << render.output;
+    std::ifstream delivered(server.Output(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(delivered), {}), expected);
+    const Result jobs = RunShell("QEL_PLATFORM_ROOT=" + Quote(server.Output().parent_path().string()) + " "
+        + Quote((m_bin / "qelplat").string()) + " job list Plotter");
+    // One job, printed, with the bytes of the pages: "ID<tab>PRINTER<tab>STATE<tab>SIZE<tab>NAME".
+    EXPECT_EQ(std::count(jobs.output.begin(), jobs.output.end(), '\n'), 1) << jobs.output;
+    EXPECT_TRUE(Contains(jobs.output, "\tPlotter\tprinted\t" + std::to_string(expected.size()) + "\t")) << jobs.output;
+    ExpectNoSanitizerReport(render.output);
+}
+
+// A page whose files cannot be written (a folder holds the name of page 2's file) aborts the
+// job: the printer gets nothing of it, not the pages before.
+TEST_F(EndToEnd, PageThatCannotBeWrittenAbortsTheJob)
+{
+    AddPrinter("QW7000");
+    fs::create_directories(m_root->tmp() / (std::string(kUniqueId) + "_2.qelkpx2") / "in-the-way");
+    const Result render = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off" }, AllSamples());
+    EXPECT_EQ(render.status, 1) << render.output;
+    EXPECT_TRUE(Contains(render.output, "cannot write the files of page 2")) << render.output;
+    EXPECT_TRUE(Contains(render.output, "posted: close 32")) << render.output;
+    EXPECT_FALSE(Contains(render.output, "posted: close 16")) << render.output;
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 2)")) << render.output;
+    EXPECT_FALSE(fs::exists(Port())) << render.output;
+    const Result check = Checker({ "--expect-jobs", "0" }, AllSamples());
+    EXPECT_TRUE(Contains(check.output, "jobs: 0")) << check.output;
+}
+
+struct UnwritableCase {
+    const char* name;
+    // Makes what cannot be written; the output file the job names, empty for the printer's port.
+    std::function<std::string(const fs::path& root)> arrange;
+    // The folder that becomes a full file system (a 16 KiB tmpfs), empty for none.
+    std::function<fs::path(const fs::path& root)> full;
+    const char* reason;
+    // The job stays in the queue, in error, with its data.
+    bool inQueue;
+};
+
+void PrintTo(const UnwritableCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndUnwritable : public EndToEnd, public ::testing::WithParamInterface<UnwritableCase> { };
+
+// Where the spool file or the output cannot be written, both programs fail and say why; nothing
+// of the pages is dropped silently.
+TEST_P(EndToEndUnwritable, FailsAndSaysWhy)
+{
+    const UnwritableCase& row = GetParam();
+    // The full file system lives in a mount namespace of the command's own; without root, in a
+    // user namespace of its own as well.
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    if (row.full && RunShell(unshare + " true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (" << unshare << " needs root or user namespaces)";
+    AddPrinter("QW7000");
+    const std::string output = row.arrange(m_root->path());
+    std::vector<std::string> options { "--ticket-generation", "no", "--soft-proof", "off" };
+    if (!output.empty())
+        options.insert(options.end(), { "--output", output });
+    std::string command = Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter) + " --timeout 60"
+        + Join(options) + " " + Quote((kSamples / "page-64k.hpgl").string());
+    if (row.full) {
+        const fs::path folder = row.full(m_root->path());
+        fs::create_directories(folder);
+        command = unshare + " sh -c "
+            + Quote("mount -t tmpfs -o size=16k qel-full " + Quote(folder.string()) + " && " + command);
+    }
+    const Result render = RunShell(command);
+    EXPECT_EQ(render.status, 1) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "qelkpx2dp: job ")) << render.output;
+    EXPECT_TRUE(Contains(render.output, row.reason)) << render.output;
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 1)")) << render.output;
+    EXPECT_FALSE(fs::exists(Port()));
+    std::size_t errors = 0;
+    for (const plat::JobInfo& job : plat::ListJobs())
+        errors += job.state == plat::JobState::Error ? 1 : 0;
+    EXPECT_EQ(errors, row.inQueue ? 1u : 0u) << render.output;
+    if (row.inQueue) {
+        EXPECT_TRUE(Contains(render.output, ", in error: it could not be delivered")) << render.output;
+    }
+    ExpectNoSanitizerReport(render.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndUnwritable,
+    ::testing::Values(UnwritableCase { "SpoolFull", [](const fs::path&) { return std::string(); },
+                          [](const fs::path&) { return plat::SpoolFolder(); },
+                          "the spool file could not be written: no space left on device", false },
+        UnwritableCase { "OutputFull", [](const fs::path& root) { return (root / "out" / "job.prn").string(); },
+            [](const fs::path& root) { return root / "out"; },
+            "the output could not be written: no space left on device; the job stays in the queue in error", true },
+        // Nobody reads the pipe: the output is refused at once, never waited for.
+        UnwritableCase { "OutputPipe",
+            [](const fs::path& root) {
+                const fs::path pipe = root / "job.prn";
+                EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                return pipe.string();
+            },
+            nullptr, "/job.prn is a pipe, not a file; the job stays in the queue in error", true }),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
 // --- Text job tickets ----------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "plat/Spooler.h"
 #include "plat/test/TempRoot.h"
@@ -86,6 +87,35 @@ TEST_F(RenderSide, RefusesWhatItCannotUse)
     }
     EXPECT_TRUE(plat::ListJobs().empty());
     EXPECT_FALSE(fs::exists(m_root.path() / "outside_1.qelkpx2"));
+}
+
+// The user's help lists what a user gives; the options that make the program misbehave for tests
+// have a help of their own, and neither shows an internal text.
+TEST_F(RenderSide, HelpKeepsTestOptionsApart)
+{
+    struct Row {
+        const char* arguments;
+        std::vector<std::string> shown;
+        std::vector<std::string> absent;
+    };
+    const Row rows[] = {
+        // It says which line tells where the job went.
+        { "--help",
+            { "usage: qelrenderside --printer NAME", "--job-name TEXT", "Exit status:",
+                "print job: 12 of printer \"P\", spooled: it waits in the queue", "qelplat job list PRINTER" },
+            { "--fault", "crash-after-page", "8c695c5f" } },
+        { "--help-test", { "--fault wrong-job-id", "--fault crash-after-page=K" }, { "8c695c5f" } },
+    };
+    for (const Row& row : rows) {
+        const Outcome outcome = Run(row.arguments);
+        EXPECT_EQ(outcome.status, 0) << row.arguments << "\n" << outcome.output;
+        for (const std::string& text : row.shown)
+            EXPECT_NE(outcome.output.find(text), std::string::npos) << row.arguments << ": " << text << "\n"
+                                                                    << outcome.output;
+        for (const std::string& text : row.absent)
+            EXPECT_EQ(outcome.output.find(text), std::string::npos) << row.arguments << ": " << text << "\n"
+                                                                    << outcome.output;
+    }
 }
 
 // A processor that ends before it is ready, or that cannot be started: the rendering side gives

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "Job.h"
@@ -380,32 +381,30 @@ bool ValidLanguage(const std::string& text)
     return !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The driver script handed to the dialog, in a file of its own (mkstemp) removed afterwards.
+// The driver script handed to the dialog, in a file of memory that has no name in any folder:
+// a script that fails ends the process at once (the driver's exit), which leaves no copy behind.
+// The driver reads it through this process's descriptor.
 class ScriptFile {
 public:
     explicit ScriptFile(const std::string& text)
     {
-        std::string name = (fs::temp_directory_path() / "qeluihost-script-XXXXXX").string();
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0)
+        m_fd = ::memfd_create("qeluihost-script", 0);
+        if (m_fd < 0)
             return;
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::close(fd);
-        if (written)
-            m_path = name;
-        else
-            ::unlink(name.c_str());
+        if (::write(m_fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+            m_path = "/proc/self/fd/" + std::to_string(m_fd);
     }
     ~ScriptFile()
     {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     ScriptFile(const ScriptFile&) = delete;
     ScriptFile& operator=(const ScriptFile&) = delete;
     const std::string& path() const { return m_path; }
 
 private:
+    int m_fd { -1 };
     std::string m_path;
 };
 

@@ -398,9 +398,9 @@ TEST_F(JobCommand, SignalWarnsThenClosesTheSoftProof)
 TEST_F(JobCommand, ProcessorJobWithSoftProof)
 {
     const std::string page = kSource + "/data/samples/page-100b.hpgl";
-    // The processor draws the window through fontconfig, whose process-wide caches stay.
-    const fs::path suppressions = m_root.path() / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig\n";
+    // The processor draws the window through fontconfig, whose patterns LeakSanitizer cannot
+    // follow: the project's suppressions, as the test command gives them.
+    const fs::path suppressions = fs::path(kSource) / "scripts" / "lsan.supp";
     // The processor's program carries none of the drawing libraries' suppressions (the window
     // comes with the UI library it loads later): their own locks and atomics are invisible to
     // ThreadSanitizer. The suppressions of the run are kept and the drawing libraries' added.
@@ -433,7 +433,10 @@ TEST_F(JobCommand, ProcessorJobWithSoftProof)
             + Quote(kBin + "/qelrenderside") + " --printer " + Quote(kPrinter) + " --output " + Quote(output.string())
             + " --soft-proof always --ticket-generation yes --timeout 90 " + Quote(page) + " " + Quote(page) + " "
             + Quote(page));
-        EXPECT_NE(run.out.find("processor: ended (exit code 0)"), std::string::npos) << run.out << run.err;
+        // Cancel aborts the job: the processor says so with its exit code.
+        EXPECT_NE(run.out.find(submitted ? "processor: ended (exit code 0)" : "processor: ended (exit code 2)"),
+            std::string::npos)
+            << run.out << run.err;
         EXPECT_NE(run.out.find("posted: page 3"), std::string::npos) << run.out;
         EXPECT_EQ(fs::exists(output), submitted) << run.out;
     }

@@ -518,6 +518,16 @@ TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
     EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
 }
 
+// A script line that fails ends the run at once; the copy of the script the dialog was handed
+// is not left in the temporary folder.
+TEST_F(PreferencesDialog, AFailedScriptLeavesNoCopyBehind)
+{
+    const std::string out = Run("await 22\nclickid 4242\n", "2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("UI script: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("exit 0"), std::string::npos) << out;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(entry.path().filename().string().find("qeluihost-script"), std::string::npos) << entry.path();
+}
 
 // The dialog of every shipped model in three languages, as a person sees it: the picture and the
 // tree of windows equal the goldens (QEL_UPDATE_GOLDENS=1 writes them).
