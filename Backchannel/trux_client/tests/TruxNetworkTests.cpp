@@ -446,7 +446,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         { "silence on the bins, the catalog's last request", Hostile::Silent, "GetStatus", 0, 3000, 8, 3 },
         { "silence on the printer status", Hostile::Silent, "GetStatus", 1, 3000, 7, 3 },
         { "204 for ever on the printer status", Hostile::NoContent, "GetStatus", 1, 3000, 7, 3 },
-        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 8, 0 },
+        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 1, 0 },
         { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 0, 3000, 1, 0 },
     };
     int n = 90;
@@ -476,6 +476,51 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
             EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeName), L"Plain Paper");
             EXPECT_EQ(records.result.mediaCatalog[0]->attributeCount, 4);
         }
+        FreeBackchannelResult(&records.result);
+    }
+}
+
+// A status or paper-type list that cannot be had or read fails the call with 1 (offline) and
+// leaves no catalog, whatever the operations after it answer; a printer that
+// answers them well gives 8 with both.
+TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
+{
+    using Hostile = standin::TruxPrinter::Hostile;
+    const struct {
+        const char* name;
+        Hostile mode;
+        const char* operation;
+        int spared; // the status is the second GetStatus, the list the second GetCapability
+        std::size_t size;
+        std::int32_t code;
+        bool catalog;
+    } rows[] = {
+        { "well-behaved printer", Hostile::None, "", 0, 0, 8, true },
+        { "status: reset", Hostile::Reset, "GetStatus", 1, 0, 1, true },
+        { "status: connection closed after half the body", Hostile::Cut, "GetStatus", 1, 0, 1, true },
+        { "status: body shorter than its Content-Length", Hostile::Short, "GetStatus", 1, 0, 1, true },
+        { "status: random bytes", Hostile::Garbage, "GetStatus", 1, 0, 1, true },
+        { "status: 1 MB header line", Hostile::LongHeader, "GetStatus", 1, 0, 1, true },
+        { "status: 50000 levels", Hostile::Deep, "GetStatus", 1, 50000, 1, true },
+        { "status: 8 MB of details", Hostile::Oversize, "GetStatus", 1, 8u << 20, 1, true },
+        { "paper types: random bytes", Hostile::Garbage, "GetCapability", 1, 0, 1, false },
+        { "paper types: reset", Hostile::Reset, "GetCapability", 1, 0, 1, false },
+        { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, 1, false },
+    };
+    int n = 110;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto printer = Printer(n);
+        printer->SetHostile(row.mode, row.operation, row.spared);
+        printer->SetHostileSize(row.size);
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.timeoutMs = 10000;
+        records.request.dataFlags = 127;
+        std::u16string host = u"127.0.0." + plat::ToUtf16(std::to_wstring(n++));
+        host.resize(128);
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
+        EXPECT_EQ(records.result.mediaCount > 0, row.catalog) << records.result.mediaCount;
         FreeBackchannelResult(&records.result);
     }
 }
