@@ -324,6 +324,10 @@ std::int32_t CVrtPipe::IsVrtSupported()
 
 std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config)
 {
+    constexpr const char* fn = "CVrtPipe::AcquireFeederConfig";
+    BC_LOG(2, fn) << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered";
+    BC_LOG(2, fn)
+        << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) reequests created";
     return Retry(
         [&] {
             config = feedConfig {};
@@ -369,6 +373,8 @@ std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config
 
 std::int32_t CVrtPipe::AcquireFeedersConfiguration()
 {
+    BC_LOG(2, "CVrtPipe::AcquireFeedersConfiguration")
+        << L"TARQUE_DEBUG CVrtPipe::AcquireFeedersConfiguration() entered";
     std::int32_t count = 0;
     bool ok = Retry(
         [&] {
@@ -410,6 +416,8 @@ std::int32_t CVrtPipe::GetFeedersConfiguration(BackchannelResult& r)
     r.rollFeederCount = rollFeeds;
     r.sheetFeederCount = sheetFeeds;
     r.manualFeederCount = manualFeeds;
+    BC_LOG(2, "CVrtPipe::GetFeedersConfiguration")
+        << L"TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered";
     if (feedCount == -1)
         return 0;
     if (feedCount <= 0)

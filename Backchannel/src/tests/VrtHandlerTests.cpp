@@ -453,8 +453,8 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
 }
 
 // A session the controller drops before the feeder reads: the pipe logs that it makes a new one,
-// closes the old, logs in again and reads the feeders (a whole call in a program of its own, with
-// the log switched on).
+// closes the old, logs in again and reads the feeders, each step of the reads in the log (a whole
+// call in a program of its own, with the log switched on).
 TEST(VrtThroughTheFrame, LostSessionBeforeTheFeederReadIsLoggedAsARetry)
 {
     plat::test::TempRoot root;
@@ -483,4 +483,8 @@ TEST(VrtThroughTheFrame, LostSessionBeforeTheFeederReadIsLoggedAsARetry)
     EXPECT_NE(log.find("Function=CVrtPipe::Acquire"), std::string::npos);
     EXPECT_NE(log.find("Close session", retry), std::string::npos) << "the old session is closed after the line";
     EXPECT_EQ(log.find("Re-try to create connection"), std::string::npos);
+    for (const char* line : { "TARQUE_DEBUG CVrtPipe::AcquireFeedersConfiguration() entered",
+             "TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered",
+             "TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered" })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
