@@ -22,6 +22,7 @@
 #include "plat/CommandLine.h"
 #include "plat/Root.h"
 #include "plat/Loader.h"
+#include "plat/RemoteStore.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
 #include "settings/Exceptions.h"
@@ -159,6 +160,30 @@ bool ShowPrinter(vexa::IPrinterConfig& config)
     return true;
 }
 
+// Why a printer could not be opened, named after its print server for a shared printer
+// ("\\server\printer"); empty for a reason the platform does not give.
+std::string OpenFailure(const std::wstring& printer, plat::DWORD error)
+{
+    std::string server;
+    if (printer.size() > 2 && printer.compare(0, 2, L"\\\\") == 0)
+        server = plat::ToUtf8(printer.substr(2, printer.find(L'\\', 2) - 2));
+    const std::string who = server.empty() ? "the printer" : "the print server " + server;
+    switch (static_cast<plat::LONG>(error)) {
+    case plat::ERROR_SEM_TIMEOUT:
+        return ": " + who + " did not answer in time";
+    case plat::ERROR_UNEXP_NET_ERR:
+        return ": " + who + " broke off or garbled its answer";
+    case plat::ERROR_BAD_NETPATH:
+        return ": " + who + " cannot be reached";
+    case plat::ERROR_INVALID_PRINTER_NAME:
+        return server.empty() ? ": no such printer" : ": " + who + " cannot be reached or does not share the printer";
+    case plat::ERROR_ACCESS_DENIED:
+        return ": " + who + " refused access";
+    default:
+        return "";
+    }
+}
+
 struct Releaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }
 };
@@ -198,7 +223,8 @@ int Run(const Options& options)
         devMode.assign(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
         if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
-            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\"\n";
+            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\""
+                      << OpenFailure(options.printer, plat::GetLastError()) << "\n";
             return kFailure;
         }
         std::cout << "devmode: the driver's default (" << devMode.size() << " bytes)\n";
