@@ -61,10 +61,8 @@ extern "C" QEL_EXPORT plat::BOOL XWBConvertDevMode(const wchar_t* printerName, c
             Bytes(in), MutableDevModeBytes(outBytes, out ? outSize : 0), bytesNeeded, mode, DriverVersionInfo {});
         if (result == kConvertNotHandled && mode == CDM_DRIVER_DEFAULT) {
             plat::PrinterHandle printer;
-            const plat::LONG opened = printerName ? printer.Open(printerName) : plat::ERROR_INVALID_PRINTER_NAME;
-            if (opened != plat::ERROR_SUCCESS) {
-                // The printer's own reason (a print server that did not answer, broke off, ...).
-                plat::SetLastError(static_cast<plat::DWORD>(opened));
+            if (!printerName || printer.Open(printerName) != plat::ERROR_SUCCESS) {
+                plat::SetLastError(plat::ERROR_INVALID_DATA);
                 return plat::FALSE_;
             }
             PlotDevMode devMode;

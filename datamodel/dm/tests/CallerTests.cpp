@@ -257,9 +257,10 @@ TEST_F(CallerTest, SharedPrinterFailuresNameTheServerAndTheReason)
             ::close(listener);
         } else {
             ASSERT_EQ(::listen(listener, 4), 0);
+            // Two connections: the default's and the caller's own open that asks why it failed.
             server = std::thread([listener, peer = row.peer] {
                 pollfd p { listener, POLLIN, 0 };
-                if (::poll(&p, 1, 10000) == 1) {
+                for (int connection = 0; connection < 2 && ::poll(&p, 1, 10000) == 1; ++connection) {
                     const int c = ::accept(listener, nullptr, nullptr);
                     char request[4096];
                     [[maybe_unused]] const auto got = ::recv(c, request, sizeof request, 0);

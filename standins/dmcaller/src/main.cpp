@@ -23,6 +23,7 @@
 #include "plat/Root.h"
 #include "plat/Loader.h"
 #include "plat/RemoteStore.h"
+#include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
 #include "settings/Exceptions.h"
@@ -223,8 +224,14 @@ int Run(const Options& options)
         devMode.assign(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
         if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
+            // The export tells only that the default could not be had; the printer's own open
+            // says why.
+            plat::PrinterHandle probe;
+            const plat::LONG opened = probe.Open(options.printer.c_str());
             std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\""
-                      << OpenFailure(options.printer, plat::GetLastError()) << "\n";
+                      << (opened != plat::ERROR_SUCCESS ? OpenFailure(options.printer, static_cast<plat::DWORD>(opened))
+                                                        : std::string())
+                      << "\n";
             return kFailure;
         }
         std::cout << "devmode: the driver's default (" << devMode.size() << " bytes)\n";
