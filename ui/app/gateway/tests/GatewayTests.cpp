@@ -651,12 +651,15 @@ TEST_F(JobTest, ReleaseFromInsideTheCloseCallbackReturnsAtOnce)
     public:
         void OnClosed(std::int32_t) override
         {
+            // Not while the opener is still inside the gateway's call.
+            opened.WaitOpen(std::chrono::seconds(10));
             const auto start = std::chrono::steady_clock::now();
             gateway->Release();
             took = std::chrono::steady_clock::now() - start;
             released.Open();
         }
         IMorvui* gateway { nullptr };
+        Gate opened;
         Gate released;
         std::chrono::steady_clock::duration took {};
     };
@@ -668,6 +671,7 @@ TEST_F(JobTest, ReleaseFromInsideTheCloseCallbackReturnsAtOnce)
     callback.gateway = gateway;
     // The accounting window is confirmed at once: the job's thread calls back.
     gateway->OpenSoftProofUI(morvui_mode::Accounting, &document, printer.Config(), L"Plotter", &callback);
+    callback.opened.Open();
     ASSERT_TRUE(callback.released.WaitOpen(std::chrono::seconds(30)));
     EXPECT_LT(callback.took, std::chrono::milliseconds(1500)) << "Release waited for its own thread";
     EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
