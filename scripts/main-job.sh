@@ -210,8 +210,12 @@ if [ -z "$box" ]; then
   echo "main-job: no analysed box in $inkedLog/qel_kpx2.log" >&2
   exit 1
 fi
-echo "$box"
-iconv -f UTF-16LE -t UTF-8 "$out/inked-ticket.utf16" | tr -d '\r' | grep -a "^Size "
+# The log's four lines (micrometres) in words; the log's own names in brackets.
+awk -F: '
+  /width in micron/ && !/offset/ { w = $2 } /length in micron/ { l = $2 }
+  /offset width in micron/ { x = $2 } /offset height in micron/ { y = $2 }
+  END { printf "inked area: %.1f x %.1f mm, offset %.1f mm across the width and %.1f mm along the length [BBX width %d, length %d, offsets %d, %d micrometres]\n", w / 1000, l / 1000, x / 1000, y / 1000, w, l, x, y }' <<<"$box"
+echo "job ticket: $(iconv -f UTF-16LE -t UTF-8 "$out/inked-ticket.utf16" | tr -d '\r' | grep -a "^Size " | sed 's/^Size boundingbox$/the size of the bounding box [Size boundingbox]/')"
 wrote "$out/inked-page.prn" "the sample page printed by its inked area"
 wrote "$out/inked-ticket.utf16" "its job ticket (UTF-16LE), size by bounding box"
 wrote "$inkedLog/qel_kpx2.log" "the driver libraries' log of that print (UTF-16LE), with the analysed box"

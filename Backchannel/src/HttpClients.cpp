@@ -107,7 +107,9 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
     std::string text;
     bool ticketFound = false;
     request.onBody = [&](const char* data, std::size_t size) {
+        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Accessing Critical section for Block reading";
         std::unique_lock lock = m_cs ? std::unique_lock(*m_cs) : std::unique_lock<std::mutex>();
+        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Critical section access GRANTED";
         text.append(data, size);
         if (ticketMode) {
             const auto start = text.find("<ticket>");
@@ -115,9 +117,11 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
             if (end != std::string::npos) {
                 text = text.substr(start, end + 9 - start);
                 ticketFound = true;
+                BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Releasing Critical section on break";
                 return false;
             }
         }
+        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Releasing Critical section";
         return true;
     };
     BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - processing InternetReadFile";

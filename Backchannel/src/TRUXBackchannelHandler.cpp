@@ -207,6 +207,11 @@ bool TRUXBackchannel::initMediaCatalog()
 
     const auto mediaInfo = Receive<CComm::PrinterMediaInfo>(printerManager.printerMediaInfoSignal,
                                                             [this] { printerManager.requestPrinterMediaInfo(); });
+    // Without the list of paper types there is no catalog: a loaded roll alone is none.
+    if (!mediaInfo.valid && m_interrupted.load() == 0) {
+        m_catalogFailed = true;
+        return false;
+    }
     std::map<std::wstring, std::wstring> names = mediaInfo.mediaNames;
     std::map<std::wstring, CComm::QualityMap> qualities = mediaInfo.mediaQualities;
     std::list<CComm::PrinterMediaSizesItem> sizes;
@@ -290,6 +295,8 @@ std::int32_t TRUXBackchannel::GetMediaCatalog(BackchannelMedia*** block)
 {
     if (!block || block == &cachedCatalog)
         return 8;
+    if (m_catalogFailed)
+        return 1;
     BackchannelResult& result = ResultOf(block, offsetof(BackchannelResult, mediaCatalog));
     for (std::int32_t i = 0; i < cachedCatalogCount; ++i)
         appendMediaCopy(result.mediaCatalog, result.mediaCount, *cachedCatalog[i]);
@@ -390,7 +397,7 @@ std::int32_t TRUXBackchannel::GetPrinterStatus(std::int32_t* block)
         result.printerState = 1;
     else if (warning)
         result.printerState = 2;
-    return 8;
+    return status.valid && inks.valid ? 8 : 1;
 }
 
 std::int32_t TRUXBackchannel::GetPrintSystemConfiguration(std::int32_t* block)

@@ -226,7 +226,7 @@ std::int32_t CVrtPipe::Interrupt()
 
 // The retry rule: 0 or 26 succeed; 4 re-opens the session, 11 the connection, once.
 template <typename Call>
-bool CVrtPipe::Retry(Call call, int attempt)
+bool CVrtPipe::Retry(Call call, int attempt, const char* logAs)
 {
     std::int32_t rc = call();
     if (Success(rc))
@@ -234,10 +234,14 @@ bool CVrtPipe::Retry(Call call, int attempt)
     if (attempt != 1)
         return false;
     if (rc == 4) {
+        if (logAs)
+            BC_LOG(2, logAs) << L"Re-try to create session";
         CloseSession();
         return Login() == 1 && Retry(call, 2);
     }
     if (rc == 11) {
+        if (logAs)
+            BC_LOG(2, logAs) << L"Re-try to create connection";
         CloseSession();
         DropConnection();
         return Connect() == 1 && Login() == 1 && Retry(call, 2);
@@ -320,55 +324,65 @@ std::int32_t CVrtPipe::IsVrtSupported()
 
 std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config)
 {
-    return Retry([&] {
-        config = feedConfig {};
-        std::int32_t ids[8] = { 11200, 11201, 11202, 11204, 11211, 11205, 11203, 1210 };
-        std::int32_t v[8] = { -1, -1, -1, -1, -1, -1, -1, -1 }, st[8];
-        void* values[8];
-        for (int i = 0; i < 8; ++i)
-            values[i] = &v[i];
-        std::int32_t first = VrtGetFeedInfo(sessionId, feed, 8, ids, values, st);
-        config.kind = v[0];
-        config.rollSize = v[1];
-        config.variant = v[2];
-        config.mediaKey = v[3];
-        config.mediaClass = v[4];
-        config.presence = v[5];
-        config.mode = v[6];
-        config.mediaVariant = v[7];
-        if (modelCode == 16) {
-            wchar_t name[129] {};
-            std::int32_t id = 21206, s = 2;
-            void* pv = name;
-            std::int32_t second = VrtGetFeedInfo(sessionId, feed, 1, &id, &pv, &s);
-            if (Success(second) && name[0])
-                config.name.assign(name, wcsnlen(name, 127));
-            if (first == 0)
-                return second == 0 ? 0 : 26;
-            if (first == 26)
-                return 26;
-            return Success(second) ? 26 : first;
-        }
-        if (modelCode == 20) {
-            std::int32_t value = -1, id = 1208, s = 2;
-            void* pv = &value;
-            std::int32_t second = VrtGetFeedInfo(sessionId, feed, 1, &id, &pv, &s);
-            if (Success(second))
-                config.feederValue = value;
-            return first == 0 ? 0 : 26;
-        }
-        return first;
-    });
+    constexpr const char* fn = "CVrtPipe::AcquireFeederConfig";
+    BC_LOG(2, fn) << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered";
+    BC_LOG(2, fn)
+        << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) reequests created";
+    return Retry(
+        [&] {
+            config = feedConfig {};
+            std::int32_t ids[8] = { 11200, 11201, 11202, 11204, 11211, 11205, 11203, 1210 };
+            std::int32_t v[8] = { -1, -1, -1, -1, -1, -1, -1, -1 }, st[8];
+            void* values[8];
+            for (int i = 0; i < 8; ++i)
+                values[i] = &v[i];
+            std::int32_t first = VrtGetFeedInfo(sessionId, feed, 8, ids, values, st);
+            config.kind = v[0];
+            config.rollSize = v[1];
+            config.variant = v[2];
+            config.mediaKey = v[3];
+            config.mediaClass = v[4];
+            config.presence = v[5];
+            config.mode = v[6];
+            config.mediaVariant = v[7];
+            if (modelCode == 16) {
+                wchar_t name[129] {};
+                std::int32_t id = 21206, s = 2;
+                void* pv = name;
+                std::int32_t second = VrtGetFeedInfo(sessionId, feed, 1, &id, &pv, &s);
+                if (Success(second) && name[0])
+                    config.name.assign(name, wcsnlen(name, 127));
+                if (first == 0)
+                    return second == 0 ? 0 : 26;
+                if (first == 26)
+                    return 26;
+                return Success(second) ? 26 : first;
+            }
+            if (modelCode == 20) {
+                std::int32_t value = -1, id = 1208, s = 2;
+                void* pv = &value;
+                std::int32_t second = VrtGetFeedInfo(sessionId, feed, 1, &id, &pv, &s);
+                if (Success(second))
+                    config.feederValue = value;
+                return first == 0 ? 0 : 26;
+            }
+            return first;
+        },
+        1, "CVrtPipe::AcquireFeederConfig");
 }
 
 std::int32_t CVrtPipe::AcquireFeedersConfiguration()
 {
+    BC_LOG(2, "CVrtPipe::AcquireFeedersConfiguration")
+        << L"TARQUE_DEBUG CVrtPipe::AcquireFeedersConfiguration() entered";
     std::int32_t count = 0;
-    bool ok = Retry([&] {
-        count = 0;
-        std::int32_t rc = VrtFeedCount(sessionId, &count);
-        return rc == 26 ? 2 : rc; // only 0 counts here
-    });
+    bool ok = Retry(
+        [&] {
+            count = 0;
+            std::int32_t rc = VrtFeedCount(sessionId, &count);
+            return rc == 26 ? 2 : rc; // only 0 counts here
+        },
+        1, "CVrtPipe::AcquireFeedCount");
     if (!ok) {
         feedCount = -1;
         return 0;
@@ -402,6 +416,8 @@ std::int32_t CVrtPipe::GetFeedersConfiguration(BackchannelResult& r)
     r.rollFeederCount = rollFeeds;
     r.sheetFeederCount = sheetFeeds;
     r.manualFeederCount = manualFeeds;
+    BC_LOG(2, "CVrtPipe::GetFeedersConfiguration")
+        << L"TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered";
     if (feedCount == -1)
         return 0;
     if (feedCount <= 0)

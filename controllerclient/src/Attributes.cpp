@@ -671,7 +671,8 @@ std::int32_t VrtEventWait(std::uint32_t session, std::int32_t subscriptionId, st
         if (!record)
             return 10;
         std::vector<Value> v { Sid(session), L(subscriptionId), L(value), {} };
-        std::int32_t rc = core.OnSession(session, [&](Binding& b) { return b.Call(Describe(Proc::SrvEventWait), v); });
+        std::int32_t rc = core.OnSession(
+            session, [&](Binding& b) { return b.Call(Describe(Proc::SrvEventWait), v); }, true);
         if (rc != 0 && rc != -1041)
             return rc;
         std::int32_t read = GetEvent(core, session, subscriptionId, v[3].l, record);

@@ -57,19 +57,21 @@ std::int32_t CVrtR3Dll::TimeoutOf(std::uint32_t connectionId)
     return 0;
 }
 
-// The call guard: a connection with a time-out has its calls listed while they run; a call whose
-// record the response watchdog removed (its connection torn down) reports 11.
+// The call guard: a connection with a time-out has its calls listed while they run, each watched
+// until it returns: a call that outlasts twice the time-out has its connection torn down by the
+// response watchdog and reports 11. A call that waits by design is listed but not watched.
 template <typename Call>
-std::int32_t CVrtR3Dll::Guarded(std::uint32_t connectionId, Call call)
+std::int32_t CVrtR3Dll::Guarded(std::uint32_t connectionId, Call call, bool watched)
 {
     std::uint32_t sequence = ++m_callCounter;
     std::int32_t timeout = TimeoutOf(connectionId);
     if (timeout > 0) {
-        // Registered and removed again at once, so that no call expires there.
-        m_response.Add(static_cast<std::int32_t>(sequence), CWatchDog::FromNow(2000 * timeout), 0);
-        m_response.Remove(static_cast<std::int32_t>(sequence));
-        std::lock_guard lock(m_pendingLock);
-        m_pending.Append({ sequence, connectionId });
+        {
+            std::lock_guard lock(m_pendingLock);
+            m_pending.Append({ sequence, connectionId });
+        }
+        if (watched)
+            m_response.Add(static_cast<std::int32_t>(sequence), CWatchDog::FromNow(2000 * timeout), 0);
     }
     std::int32_t rc = call();
     m_response.Remove(static_cast<std::int32_t>(sequence));
@@ -175,12 +177,17 @@ std::int32_t CVrtR3Dll::KeepAlive(std::uint32_t connectionId)
     auto c = FindConnection(connectionId);
     if (!c)
         return -1009;
-    return Guarded(connectionId, [&] {
-        return Remote(true, [&] {
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
-            return c->binding->Call(Describe(Proc::SrvKeepAlive), v);
-        });
-    });
+    // Not watched: it may wait behind a call that waits by design, and a failed keep-alive
+    // leaves the connection as it is.
+    return Guarded(
+        connectionId,
+        [&] {
+            return Remote(true, [&] {
+                std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
+                return c->binding->Call(Describe(Proc::SrvKeepAlive), v);
+            });
+        },
+        false);
 }
 
 std::int32_t CVrtR3Dll::StartSession(std::uint32_t connectionId, const wchar_t* user, const wchar_t* password,
@@ -244,13 +251,15 @@ std::int32_t CVrtR3Dll::Transaction(Proc procedure, std::uint32_t connectionId, 
     });
 }
 
-std::int32_t CVrtR3Dll::OnSession(std::uint32_t sessionId, const std::function<std::int32_t(plat::rpc::Binding&)>& call)
+std::int32_t CVrtR3Dll::OnSession(
+    std::uint32_t sessionId, const std::function<std::int32_t(plat::rpc::Binding&)>& call, bool mayBlock)
 {
     auto s = FindSession(sessionId);
     if (!s)
         return 4;
     auto c = s->connection;
-    return Guarded(c->connectionId, [&] { return Remote(false, [&] { return call(*c->binding); }); });
+    return Guarded(
+        c->connectionId, [&] { return Remote(false, [&] { return call(*c->binding); }); }, !mayBlock);
 }
 
 std::int32_t CVrtR3Dll::CreateSnapshot(std::uint32_t session, std::int32_t classFirst, std::int32_t classSecond,

@@ -45,7 +45,9 @@ public:
     std::int32_t Transaction(Proc procedure, std::uint32_t connectionId, std::uint32_t sessionId);
     // One remote call on a session's binding under the call guard and the single-call rule;
     // unknown session 4.
-    std::int32_t OnSession(std::uint32_t sessionId, const std::function<std::int32_t(plat::rpc::Binding&)>& call);
+    // `mayBlock`: a call that waits by design (the event wait) is not watched for expiry.
+    std::int32_t OnSession(
+        std::uint32_t sessionId, const std::function<std::int32_t(plat::rpc::Binding&)>& call, bool mayBlock = false);
     // The snapshot registry.
     std::int32_t CreateSnapshot(std::uint32_t session, std::int32_t classFirst, std::int32_t classSecond, std::uint32_t rows,
                                 std::uint32_t columns, const std::uint32_t* ids, std::uint32_t& snapshotId);
@@ -64,7 +66,7 @@ private:
     template <typename Call>
     std::int32_t Remote(bool retrying, Call call, bool connect = false);
     template <typename Call>
-    std::int32_t Guarded(std::uint32_t connectionId, Call call);
+    std::int32_t Guarded(std::uint32_t connectionId, Call call, bool watched = true);
     std::int32_t TimeoutOf(std::uint32_t connectionId);
 
     struct PendingCall {

@@ -1,6 +1,7 @@
 // The client core against the stand-in: connections with keep-alive, sessions, transactions,
 // the too-busy retry rule; the watchdogs' timer queue.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "plat/test/TempRoot.h"
 #include "standin/Controller.h"
 #include "vrt/VrtApi.h"
+#include "vrt/VrtRpcInterface.h"
 
 namespace {
 
@@ -95,6 +97,53 @@ TEST_F(Core, TooBusyRetriesFiveTimesThenFails)
         EXPECT_EQ(VrtEndConnection(c), 0);
         TearDown();
     }
+}
+
+// A call that outlasts twice its connection's time-out (1 s) reports 11, and the controller sees
+// the connection ended; a call within it keeps its answer, and an event wait is not cut.
+TEST_F(Core, CallOutlastingTwiceTheTimeOutDropsItsConnection)
+{
+    const int startSession = static_cast<int>(vrt::Proc::SrvStartSession);
+    const int endConnection = static_cast<int>(vrt::Proc::SrvEndConnection);
+    struct Row {
+        int delayMs;
+        std::int32_t answer;
+    } rows[] = { { 3000, 11 }, { 500, 0 } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.delayMs);
+        Start("slow " + std::to_string(startSession) + " " + std::to_string(r.delayMs) + "\n");
+        wchar_t reply[1024] {};
+        std::uint32_t c = 0, session = 0;
+        ASSERT_EQ(VrtConnection(L"Core client", reply, &c, 1), 0);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(VrtStartSession(c, L"operator", L"secret", 0, &session), r.answer);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(r.delayMs));
+        const auto opnums = controller->Opnums();
+        const bool ended = std::find(opnums.begin(), opnums.end(), endConnection) != opnums.end();
+        EXPECT_EQ(ended, r.answer == 11) << "the controller sees the connection ended";
+        if (r.answer == 11) {
+            EXPECT_EQ(vrt::CVrtR3Dll::GetInstance().ConnectionCount(), 0);
+            EXPECT_EQ(VrtEndConnection(c), -1009);
+        } else {
+            EXPECT_EQ(VrtEndSession(c, session), 0);
+            EXPECT_EQ(VrtEndConnection(c), 0);
+        }
+        TearDown();
+    }
+    // The event wait waits by design: held back as long, it keeps its answer and its connection.
+    Start("slow " + std::to_string(static_cast<int>(vrt::Proc::SrvEventWait)) + " 3000\n");
+    wchar_t reply[1024] {};
+    std::uint32_t c = 0, session = 0;
+    ASSERT_EQ(VrtConnection(L"Core client", reply, &c, 1), 0);
+    ASSERT_EQ(VrtStartSession(c, L"operator", L"secret", 0, &session), 0);
+    std::int32_t subscription = 0;
+    const std::uint32_t ids[] = { 100 };
+    ASSERT_EQ(VrtEventSubscribe(session, &subscription, 1, 2, 3, 0, 1, ids), 0);
+    EventRecord e {};
+    EXPECT_EQ(VrtEventWait(session, subscription, 0, &e), 1); // no event, not 11
+    EXPECT_EQ(vrt::CVrtR3Dll::GetInstance().ConnectionCount(), 1);
+    EXPECT_EQ(VrtEndSession(c, session), 0);
+    EXPECT_EQ(VrtEndConnection(c), 0);
 }
 
 TEST(CoreWatchDog, EntriesKeepDeadlineOrderAndReplaceByKey)

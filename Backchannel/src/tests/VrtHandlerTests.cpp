@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include "BccomSupport.h"
 #include "bccom/CallData.h"
@@ -448,4 +450,41 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
         else
             EXPECT_LT(run.peakKiB, silentPeak + kPeakGrowthKiB) << controller.FragmentBytes() << " bytes of fragments sent";
     }
+}
+
+// A session the controller drops before the feeder reads: the pipe logs that it makes a new one,
+// closes the old, logs in again and reads the feeders, each step of the reads in the log (a whole
+// call in a program of its own, with the log switched on).
+TEST(VrtThroughTheFrame, LostSessionBeforeTheFeederReadIsLoggedAsARetry)
+{
+    plat::test::TempRoot root;
+    std::filesystem::create_directories(root.tmp());
+    std::string text = kController, error;
+    text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+    text.replace(text.find("ACCOUNTING"), 10, "80");
+    auto f = standin::Fixture::Parse(text + "lose-sessions-after 1\n", error);
+    ASSERT_TRUE(f) << error;
+    standin::Controller controller(std::move(*f));
+    ASSERT_TRUE(controller.ListenTcp());
+    controller.Start();
+    std::vector<std::string> env = { "QEL_PLATFORM_ROOT=" + root.path().string(), "TMPDIR=" + root.tmp().string(),
+        "QEL_MORVO_LOG=1", "Vrt_LocalRpc_Port=" + std::to_string(controller.Port()),
+        "ASAN_OPTIONS=" + std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : ""),
+        "PATH=/usr/bin:/bin" };
+    auto run = RunProbe({ (bccomtest::BinDir() / "qelkpx2bccom.so").string(), "127.0.0.1", "2", "useVrt=1",
+                            "module=" + bccomtest::BinDir().string() + "/" },
+        env);
+    controller.Stop();
+    EXPECT_NE(run.output.find("result=8 "), std::string::npos) << run.output;
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    const auto retry = log.find("Re-try to create session");
+    ASSERT_NE(retry, std::string::npos) << log;
+    EXPECT_NE(log.find("Function=CVrtPipe::Acquire"), std::string::npos);
+    EXPECT_NE(log.find("Close session", retry), std::string::npos) << "the old session is closed after the line";
+    EXPECT_EQ(log.find("Re-try to create connection"), std::string::npos);
+    for (const char* line : { "TARQUE_DEBUG CVrtPipe::AcquireFeedersConfiguration() entered",
+             "TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered",
+             "TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered" })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }

@@ -13,6 +13,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include "bccom/LoggingManager.h"
 #include "plat/Text.h"
 #include "plat/net/Socket.h"
 #include "plat/net/Tls.h"
@@ -104,11 +105,14 @@ int FlushTls(DxrpContext& ctx, const Deadline& deadline, int failure)
 }
 
 // Hands what the socket delivers next to the TLS layer; -12 when nothing came.
-int FeedTls(DxrpContext& ctx, const Deadline& deadline)
+int FeedTls(DxrpContext& ctx, const Deadline& deadline, IoStatus* status = nullptr)
 {
     char block[16384];
     std::size_t got = 0;
-    if (ctx.socket.Receive(block, sizeof block, got, deadline, ctx.cancel) != IoStatus::Ok || got == 0)
+    const IoStatus received = ctx.socket.Receive(block, sizeof block, got, deadline, ctx.cancel);
+    if (status)
+        *status = received == IoStatus::Ok && got == 0 ? IoStatus::Closed : received;
+    if (received != IoStatus::Ok || got == 0)
         return -12;
     return BIO_write(ctx.tls->fromNetwork, block, static_cast<int>(got)) == static_cast<int>(got) ? 0 : -31;
 }
@@ -150,6 +154,37 @@ int AcceptUnreachableRevocation(int ok, X509_STORE_CTX* store)
     }
 }
 
+// Why a handshake failed, in words for the log: the verification's verdict where there is one.
+std::string HandshakeFailure(SSL* ssl)
+{
+    const long verdict = SSL_get_verify_result(ssl);
+    switch (verdict) {
+    case X509_V_OK:
+        return "the printer refused the TLS handshake or spoke no TLS";
+    case X509_V_ERR_CERT_REVOKED:
+        return "the printer's certificate is revoked";
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+        return "the printer's certificate names another address";
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return "the printer's certificate is not trusted";
+    default:
+        return std::string("the printer's certificate fails verification: ") + X509_verify_cert_error_string(verdict);
+    }
+}
+
+void LogHandshakeFailure(const DxrpContext& ctx, int code, const std::string& reason)
+{
+    ::bccom::LoggingManager::GetInstance().CreateSender(
+        L"", ::bccom::NowMs(), 8, "trux_client", __FILE__, "DxrpHandshake", __LINE__, ::bccom::CurrentThreadId())
+        << ("TLS handshake with " + ctx.host + " failed (" + std::to_string(code) + "): " + reason);
+}
+
 // The handshake on the connected socket: the chain must end in the platform's trust, no
 // certificate of it may be revoked by a CRL of the trust, and the leaf must name the target
 // address. Waits of 10 s each.
@@ -182,17 +217,26 @@ int Handshake(DxrpContext& ctx)
         const int result = SSL_do_handshake(ctx.tls->ssl);
         if (const int code = FlushTls(ctx, deadline, -11)) {
             ctx.tls.reset();
+            LogHandshakeFailure(ctx, code, "the handshake could not be sent");
             return code;
         }
         if (result == 1)
             return 0;
         if (SSL_get_error(ctx.tls->ssl, result) != SSL_ERROR_WANT_READ) {
+            const std::string reason = HandshakeFailure(ctx.tls->ssl);
             ctx.tls.reset();
             ERR_clear_error();
+            LogHandshakeFailure(ctx, -17, reason);
             return -17;
         }
-        if (const int code = FeedTls(ctx, deadline)) {
+        IoStatus status = IoStatus::Ok;
+        if (const int code = FeedTls(ctx, deadline, &status)) {
             ctx.tls.reset();
+            LogHandshakeFailure(ctx, code,
+                status == IoStatus::Closed          ? "the printer closed the connection"
+                    : status == IoStatus::TimedOut  ? "the printer did not answer in time"
+                    : status == IoStatus::Cancelled ? "the call was interrupted"
+                                                    : "the connection was reset");
             return code;
         }
     }

@@ -162,6 +162,10 @@ void TRUXPrinterManager::requestPrinterMediaInfo()
     if (!singleExchange(paperTypeListCommand(), reply))
         return;
     m_communication.closeConnection();
+    if (!isPaperTypeListReply(reply)) {
+        MANAGER_LOG("CComm::TRUXPrinterManager::requestPrinterMediaInfo") << "Could not read the paper type list";
+        return;
+    }
     m_communication.setPort(1);
     // One connection carries the whole retrieval; it is opened again only after a failure
     // closed it.

@@ -404,6 +404,12 @@ std::list<PaperTypeInfo> readPaperTypeList(const std::wstring& reply)
     return list;
 }
 
+bool isPaperTypeListReply(const std::wstring& reply)
+{
+    const Tree tree = parseReply(reply);
+    return Child(tree, kParamSet + L".trux:papertype_info_list") != nullptr;
+}
+
 std::wstring readJobId(const std::wstring& reply)
 {
     return Text(parseReply(reply), kParamSet + L".trux:jobID");

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include "../../src/tests/BccomSupport.h"
 #include "bccom/CallData.h"
@@ -19,6 +22,7 @@
 #include "trux/PrinterRegistryStore.h"
 #include "trux/TRUXPrinterManager.h"
 #include "plat/net/Cancel.h"
+#include "plat/net/Socket.h"
 #include "trux/TruxXml.h"
 
 using namespace CComm;
@@ -292,6 +296,29 @@ protected:
         std::filesystem::create_directories(root.path() / "certs");
         std::filesystem::copy_file(pki / "ca.pem", root.path() / "certs" / "ca.pem");
     }
+    // A CA made with `openssl ca` in `ca` that issues "kept" and "revoked" for 127.0.0.75, revokes
+    // the second and writes its CRL (crl.pem).
+    bool MakeRevokingCa(const std::string& ca)
+    {
+        const std::string script = "mkdir -p " + ca + " && cd " + ca
+            + " && q() { \"$@\" >/dev/null 2>&1; } && "
+              ": > index.txt && echo 1000 > serial && echo 1000 > crlnumber && "
+              "printf "
+              "'[ca]\\ndefault_ca=own\\n[own]\\ndir=.\\ndatabase=index.txt\\nserial=serial\\ncrlnumber=crlnumber\\n"
+              "new_certs_dir=.\\ncertificate=ca.pem\\nprivate_key=ca.key\\ndefault_md=sha256\\ndefault_days=30\\n"
+              "default_crl_days=30\\npolicy=any\\ncopy_extensions=copy\\n[any]\\ncommonName=supplied\\n' > ca.cnf && "
+              "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj /CN=OwnCA "
+              "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign && "
+              "for n in kept revoked; do "
+              "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=$n -addext "
+              "subjectAltName=IP:127.0.0.75 && "
+              "q openssl ca -batch -config ca.cnf -in $n.csr -out $n.pem -notext && cat $n.pem ca.pem > $n-chain.pem; "
+              "done && "
+              "q openssl ca -batch -config ca.cnf -revoke revoked.pem && q openssl ca -batch -config ca.cnf -gencrl "
+              "-out crl.pem && "
+              "openssl crl -in crl.pem -noout -text | grep -q 'Serial Number'";
+        return plat::test::RunShell(script) == 0;
+    }
     std::filesystem::path pki;
 };
 
@@ -325,19 +352,7 @@ TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
 TEST_F(TruxTls, RevokedCertificateFailsWhereItsCrlIsInTheTrust)
 {
     const std::string ca = (pki / "ca2").string();
-    const std::string script = "mkdir -p " + ca + " && cd " + ca + " && q() { \"$@\" >/dev/null 2>&1; } && "
-        ": > index.txt && echo 1000 > serial && echo 1000 > crlnumber && "
-        "printf '[ca]\\ndefault_ca=own\\n[own]\\ndir=.\\ndatabase=index.txt\\nserial=serial\\ncrlnumber=crlnumber\\n"
-        "new_certs_dir=.\\ncertificate=ca.pem\\nprivate_key=ca.key\\ndefault_md=sha256\\ndefault_days=30\\n"
-        "default_crl_days=30\\npolicy=any\\ncopy_extensions=copy\\n[any]\\ncommonName=supplied\\n' > ca.cnf && "
-        "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj /CN=OwnCA "
-        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign && "
-        "for n in kept revoked; do "
-        "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=$n -addext subjectAltName=IP:127.0.0.75 && "
-        "q openssl ca -batch -config ca.cnf -in $n.csr -out $n.pem -notext && cat $n.pem ca.pem > $n-chain.pem; done && "
-        "q openssl ca -batch -config ca.cnf -revoke revoked.pem && q openssl ca -batch -config ca.cnf -gencrl -out crl.pem && "
-        "openssl crl -in crl.pem -noout -text | grep -q 'Serial Number'";
-    ASSERT_EQ(plat::test::RunShell(script), 0);
+    ASSERT_TRUE(MakeRevokingCa(ca));
     std::filesystem::copy_file(ca + "/ca.pem", root.path() / "certs" / "ca2.pem");
     const struct {
         const char* leaf;
@@ -398,6 +413,73 @@ TEST_F(TruxTls, OpensslServerPeersAreVerified)
     }
 }
 
+// Each failed handshake is 1 for the call ("Could not request printer info"), and the log says
+// why: a revoked certificate, one of an unknown CA, one for another address, a reset. A whole
+// call in a program of its own with the client's detail log on.
+TEST_F(TruxTls, HandshakeFailuresAreToldApartInTheLog)
+{
+    const std::string ca = (pki / "ca2").string();
+    ASSERT_TRUE(MakeRevokingCa(ca));
+    std::filesystem::copy_file(ca + "/ca.pem", root.path() / "certs" / "ca2.pem");
+    std::filesystem::copy_file(ca + "/crl.pem", root.path() / "certs" / "ca2-crl.pem");
+    const struct {
+        const char* name;
+        std::string chain; // empty: a peer that resets the connection on the client's first flight
+        const char* reason;
+    } rows[] = {
+        { "revoked", ca + "/revoked", "failed (-17): the printer's certificate is revoked" },
+        { "unknown CA", (pki / "stranger").string(), "failed (-17): the printer's certificate is not trusted" },
+        { "another address", (pki / "wrong").string(),
+            "failed (-17): the printer's certificate names another address" },
+        { "reset", "", "failed (-12): the connection was reset" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        standin::TruxPrinter printer("127.0.0.75");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(kFixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        printer.SetRedirect("https://127.0.0.75/duvak/ij/command2/port1");
+        std::thread resetter;
+        plat::net::Socket listener;
+        if (!row.chain.empty()) {
+            ASSERT_TRUE(printer.ServeHttps(443, row.chain + "-chain.pem", row.chain + ".key", 16384, error)) << error;
+        } else {
+            int code = 0;
+            listener = plat::net::ListenTcp("127.0.0.75", 443, code);
+            ASSERT_TRUE(listener.Valid()) << code;
+            resetter = std::thread([fd = listener.Fd()] {
+                // Every connection (the call retries once) is reset after its ClientHello.
+                for (int i = 0; i < 2; ++i) {
+                    pollfd p { fd, POLLIN, 0 };
+                    if (::poll(&p, 1, 10000) != 1)
+                        return;
+                    const int peer = ::accept(fd, nullptr, nullptr);
+                    if (peer < 0)
+                        return;
+                    char hello[4096];
+                    [[maybe_unused]] const auto got = ::recv(peer, hello, sizeof hello, 0);
+                    const linger reset { 1, 0 };
+                    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    ::close(peer);
+                }
+            });
+        }
+        const std::filesystem::path tmp = root.path() / ("tmp-" + std::string(row.name).substr(0, 3));
+        std::filesystem::create_directories(tmp);
+        const std::string output = bccomtest::Shell("TMPDIR='" + tmp.string() + "' QEL_PLATFORM_ROOT='"
+            + root.path().string() + "' QEL_MORVO_LOG=2 '" + bccomtest::ProbePath().string() + "' '"
+            + (bccomtest::BinDir() / "qelkpx2bccom.so").string() + "' 127.0.0.75 1 useTrux=1 timeout=10000");
+        if (resetter.joinable())
+            resetter.join();
+        EXPECT_NE(output.find("result=1 "), std::string::npos) << output;
+        std::ifstream in(tmp / "qel_backchannel_kpx2.log", std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(log.find("Could not request printer info"), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("TLS handshake with 127.0.0.75 " + std::string(row.reason)), std::string::npos) << log;
+    }
+}
+
 // Mend: a silent printer no longer holds the call for minutes: the handler's interruption ends
 // every wait, so the call returns 7 soon after its time-out.
 TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
@@ -446,7 +528,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         { "silence on the bins, the catalog's last request", Hostile::Silent, "GetStatus", 0, 3000, 8, 3 },
         { "silence on the printer status", Hostile::Silent, "GetStatus", 1, 3000, 7, 3 },
         { "204 for ever on the printer status", Hostile::NoContent, "GetStatus", 1, 3000, 7, 3 },
-        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 8, 0 },
+        { "24 MB status replies", Hostile::Oversize, "GetStatus", 0, 10000, 1, 0 },
         { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 0, 3000, 1, 0 },
     };
     int n = 90;
@@ -476,6 +558,53 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
             EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeName), L"Plain Paper");
             EXPECT_EQ(records.result.mediaCatalog[0]->attributeCount, 4);
         }
+        FreeBackchannelResult(&records.result);
+    }
+}
+
+// A status or paper-type list that cannot be had or read fails the call with 1 (offline) and
+// leaves no catalog, whatever the operations after it answer; a printer that
+// answers them well gives 8 with both.
+TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
+{
+    using Hostile = standin::TruxPrinter::Hostile;
+    const struct {
+        const char* name;
+        Hostile mode;
+        const char* operation;
+        int spared; // the status is the second GetStatus, the list the second GetCapability
+        std::size_t size;
+        std::int32_t code;
+        bool catalog;
+    } rows[] = {
+        { "well-behaved printer", Hostile::None, "", 0, 0, 8, true },
+        { "status: reset", Hostile::Reset, "GetStatus", 1, 0, 1, true },
+        { "status: half the body, then the connection closes (shorter than its Content-Length)", Hostile::Cut,
+            "GetStatus", 1, 0, 1, true },
+        { "status: a Content-Length of half the body", Hostile::Short, "GetStatus", 1, 0, 1, true },
+        { "status: random bytes", Hostile::Garbage, "GetStatus", 1, 0, 1, true },
+        { "status: 1 MB header line", Hostile::LongHeader, "GetStatus", 1, 0, 1, true },
+        { "status: 50000 levels", Hostile::Deep, "GetStatus", 1, 50000, 1, true },
+        { "status: 8 MB of details", Hostile::Oversize, "GetStatus", 1, 8u << 20, 1, true },
+        { "status: 24 MB of details", Hostile::Oversize, "GetStatus", 1, 24u << 20, 1, true },
+        { "paper types: random bytes", Hostile::Garbage, "GetCapability", 1, 0, 1, false },
+        { "paper types: reset", Hostile::Reset, "GetCapability", 1, 0, 1, false },
+        { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, 1, false },
+    };
+    int n = 110;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto printer = Printer(n);
+        printer->SetHostile(row.mode, row.operation, row.spared);
+        printer->SetHostileSize(row.size);
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.timeoutMs = 10000;
+        records.request.dataFlags = 127;
+        std::u16string host = u"127.0.0." + plat::ToUtf16(std::to_wstring(n++));
+        host.resize(128);
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
+        EXPECT_EQ(records.result.mediaCount > 0, row.catalog) << records.result.mediaCount;
         FreeBackchannelResult(&records.result);
     }
 }

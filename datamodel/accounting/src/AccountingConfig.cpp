@@ -33,6 +33,15 @@ void AccountingConfig::SetHost(const wchar_t* hostName)
     m_host = hostName;
 }
 
+void AccountingConfig::MarkPrinterUnreachable(const wchar_t* hostName)
+{
+    SetHost(hostName);
+    m_printerUnreachable = true;
+    const std::wstring line
+        = L"The accounting documents of \"" + GetHost() + L"\" cannot be read: the printer cannot be reached";
+    Log(L"AccountingConfig", line.c_str());
+}
+
 void AccountingConfig::StoreValues()
 {
     try {

@@ -241,8 +241,14 @@ void PrinterConfig::connect(const wchar_t* hostName)
         m_accountConfig = std::make_unique<AccountLogicConfig>(m_printerName.c_str(), m_printerHandle, available ? 1 : 0);
         LogTime(L"PrinterConfig::connect() - new AccountLogicConfig()time=", start);
     }
+    // A printer with a host that could not be reached says nothing of its accounting: the
+    // job may not be taken for one without accounting.
+    const bool unreachable
+        = m_device.isConnectEnabled() && hostName && *hostName && GetPrinterStatus()->getConnectionState() != 0;
     if (m_accountConfig && !vexa::IsCommandProtocolModel(GetPrinterModel())) {
-        if (m_connectAccounting) {
+        if (m_connectAccounting && unreachable) {
+            m_accountConfig->MarkPrinterUnreachable(hostName);
+        } else if (m_connectAccounting) {
             m_accountConfig->connect(hostName);
             if (m_waitForAccounting)
                 m_accountConfig->WaitingAccountingInfoDownload();

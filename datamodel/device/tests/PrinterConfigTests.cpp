@@ -4,6 +4,7 @@
 #include "DeviceTestSupport.h"
 #include "device/DeviceExceptions.h"
 #include "device/PrinterConfig.h"
+#include "accounting/JobAccounting.h"
 #include "plat/Administrator.h"
 #include "plat/Text.h"
 #include "registry/RegistryService.h"
@@ -75,6 +76,40 @@ INSTANTIATE_TEST_SUITE_P(ShippedModels, PrinterModelTest,
         ModelCase { L"RMX1050", 4, 36, true, true }, ModelCase { L"RCX700", 4, 42, true, false },
         ModelCase { L"TC52", 2, 36, true, false }, ModelCase { L"TC76", 1, 24, true, false }),
     [](const auto& info) { return plat::ToUtf8(info.param.model); });
+
+// A printer whose host cannot be reached says nothing of its accounting: a job may not take it
+// for one without (it prints unvalidated, and says so), and nothing is downloaded. One reached
+// without accounting, one without a host and a configuration that does not connect its
+// accounting have none; one reached whose document cannot be read is unvalidated as before.
+TEST_F(PrinterModelTest, AnUnreachablePrinterLeavesItsAccountingUnvalidated)
+{
+    InstallBackchannel();
+    const std::wstring printer = AddModelPrinter(L"QW7000");
+    const struct {
+        const wchar_t* host;
+        bool connectAccounting;
+        JobAccounting expected;
+        bool unreachable;
+    } rows[] = {
+        { L"offline-printer", true, JobAccounting::Unvalidated, true },
+        { L"roll-only", true, JobAccounting::None, false },
+        // The stand-in's fixed document is none a driver can read.
+        { L"rolls-and-tray", true, JobAccounting::Unvalidated, false },
+        { L"offline-printer", false, JobAccounting::None, false },
+        { L"", true, JobAccounting::None, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.host) + (row.connectAccounting ? "" : ", accounting not connected"));
+        PrinterConfig config(printer.c_str(), nullptr, true, row.connectAccounting, true);
+        config.connect(row.host);
+        ASSERT_NE(config.GetAccountingConfig(), nullptr);
+        EXPECT_EQ(JobAccountingOf(config.GetAccountingConfig()), row.expected);
+        EXPECT_EQ(config.GetAccountingConfig()->IsPrinterUnreachable(), row.unreachable);
+        EXPECT_FALSE(config.GetAccountingConfig()->IsAccountingRequired());
+        if (row.unreachable)
+            EXPECT_EQ(config.GetAccountingConfig()->GetDownloadStatus(), 0) << "nothing was downloaded";
+    }
+}
 
 TEST_F(PrinterModelTest, MissingDocumentFailsConstruction)
 {

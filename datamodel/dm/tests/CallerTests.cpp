@@ -1,12 +1,17 @@
 // The stand-in caller on a platform root set up with qelplat, as the main job sets it up.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devmode/DevMode.h"
@@ -219,6 +224,83 @@ TEST_F(CallerTest, AskPrinterShowsWhatThePrinterReports)
     }
     // Without --devmode-out nothing but the printer is asked.
     EXPECT_FALSE(Printed("devmode")) << m_output;
+}
+
+// A shared printer whose print server fails its first call: the message names the server and
+// what it did, not only the missing DEVMODE.
+TEST_F(CallerTest, SharedPrinterFailuresNameTheServerAndTheReason)
+{
+    enum class Peer { Nobody, Silent, Reset, Cut, Garbage, HugeFrame };
+    const struct {
+        Peer peer;
+        const char* said;
+    } rows[] = {
+        { Peer::Nobody, "cannot be reached or does not share the printer" },
+        { Peer::Silent, "did not answer in time" },
+        { Peer::Reset, "broke off or garbled its answer" },
+        { Peer::Cut, "broke off or garbled its answer" },
+        { Peer::Garbage, "broke off or garbled its answer" },
+        { Peer::HugeFrame, "broke off or garbled its answer" },
+    };
+    const std::string out = Quote((m_root.tmp() / "x.devmode").string());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.peer));
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, "127.0.0.5", &address.sin_addr);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        const int port = ntohs(address.sin_port);
+        std::thread server;
+        if (row.peer == Peer::Nobody) {
+            ::close(listener);
+        } else {
+            ASSERT_EQ(::listen(listener, 4), 0);
+            // Two connections: the default's and the caller's own open that asks why it failed.
+            server = std::thread([listener, peer = row.peer] {
+                pollfd p { listener, POLLIN, 0 };
+                for (int connection = 0; connection < 2 && ::poll(&p, 1, 10000) == 1; ++connection) {
+                    const int c = ::accept(listener, nullptr, nullptr);
+                    char request[4096];
+                    [[maybe_unused]] const auto got = ::recv(c, request, sizeof request, 0);
+                    if (peer == Peer::Silent) {
+                        pollfd q { c, POLLIN, 0 };
+                        ::poll(&q, 1, 5000); // until the caller gives up and closes
+                    } else if (peer == Peer::Reset) {
+                        const linger reset { 1, 0 };
+                        ::setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    } else if (peer == Peer::Cut) {
+                        [[maybe_unused]] const auto sent = ::send(c, request, 3, MSG_NOSIGNAL);
+                    } else if (peer == Peer::Garbage) {
+                        std::string bytes(512, '\0');
+                        unsigned seed = 7;
+                        for (auto& b : bytes)
+                            b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+                        [[maybe_unused]] const auto sent = ::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                    } else if (peer == Peer::HugeFrame) {
+                        const std::string frame(4, '\xff');
+                        [[maybe_unused]] const auto sent = ::send(c, frame.data(), frame.size(), MSG_NOSIGNAL);
+                        pollfd q { c, POLLIN, 0 };
+                        ::poll(&q, 1, 5000);
+                    }
+                    ::close(c);
+                }
+                ::close(listener);
+            });
+        }
+        const int status
+            = Command("QEL_PRINT_SERVER_PORT=" + std::to_string(port) + " QEL_PRINT_SERVER_TIMEOUT_MS=1000 "
+                + Quote(kBin + "/qeldmcaller") + " --printer '\\\\127.0.0.5\\Plotter' --devmode-out " + out);
+        if (server.joinable())
+            server.join();
+        EXPECT_EQ(status, 1) << m_output;
+        EXPECT_TRUE(Printed(
+            "no default DEVMODE for \"\\\\127.0.0.5\\Plotter\": the print server 127.0.0.5 " + std::string(row.said)))
+            << m_output;
+    }
 }
 
 } // namespace

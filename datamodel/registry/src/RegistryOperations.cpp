@@ -4,6 +4,7 @@
 
 #include "RegistryNames.h"
 #include "RemoteRegistryCache.h"
+#include "foundation/LogClient.h"
 #include "plat/Text.h"
 
 using namespace plat;
@@ -157,10 +158,17 @@ void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const
         }
         // A value of a subkey stays in that subkey when the spooler refuses it.
         RegKey key = OpenPrinterKey(true, subkey);
-        if (key && RegSetValueExW(key.get(), valueName, 0, type, data, size) == ERROR_SUCCESS)
+        if (key && RegSetValueExW(key.get(), valueName, 0, type, data, size) == ERROR_SUCCESS) {
             RegFlushKey(key.get());
+            return;
+        }
     } catch (const RegistryOperationFailure&) {
     }
+    // Written nowhere (a print server that no longer answers, a key that cannot be opened): the
+    // caller goes on, but the log says so.
+    const std::wstring line = L"The printer data value \"" + std::wstring(valueName ? valueName : L"") + L"\" of \""
+        + m_printerName + L"\" could not be written";
+    LogClient::Log(vexa::GetLogger(), L"Registry", line.c_str(), 1);
 }
 
 void RegistryOperationsSharedValues::DeleteShared(const wchar_t* valueName)

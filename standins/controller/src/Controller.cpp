@@ -1,9 +1,11 @@
 #include "standin/Controller.h"
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include "plat/rpc/Status.h"
 #include "vrt/VrtRpcInterface.h"
 
@@ -260,6 +262,8 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
             f.busy = a;
             if (w.size() == 3)
                 f.busyUser = Widen(w[2]);
+        } else if (key == "slow" && w.size() == 3 && ParseNumber(w[1], a) && ParseNumber(w[2], b)) {
+            f.slow[a] = b;
         } else if (key == "lose-sessions-after" && w.size() == 2 && ParseNumber(w[1], a)) {
             f.loseSessionsAfter = a;
         } else if (key == "overrun" && w.size() == 1) {
@@ -268,8 +272,8 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
             f.silent = true;
         } else if (key == "refuse" && w.size() == 3 && ParseNumber(w[1], a) && ParseNumber(w[2], b)) {
             f.refused[a] = b;
-        } else if ((key == "feed" || key == "language" || key == "jobdef" || key == "pen") && w.size() >= 2 &&
-                   ParseNumber(w[1], a)) {
+        } else if ((key == "feed" || key == "language" || key == "jobdef" || key == "pen") && w.size() >= 2
+            && ParseNumber(w[1], a)) {
             int cls = key == "feed" ? kClassFeeds : key == "language" ? kClassLanguages : key == "pen" ? kClassPens : kClassJobDefs;
             auto& props = f.objects[{ cls, a }];
             for (std::size_t i = 2; i < w.size(); ++i)
@@ -370,6 +374,8 @@ bool Controller::SessionKnown(std::int32_t session)
 
 std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
 {
+    if (const auto slow = m_fixture.slow.find(opnum); slow != m_fixture.slow.end())
+        std::this_thread::sleep_for(std::chrono::milliseconds(slow->second));
     std::lock_guard lock(m_mutex);
     m_opnums.push_back(opnum);
     switch (static_cast<vrt::Proc>(opnum)) {

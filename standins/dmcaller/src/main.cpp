@@ -23,6 +23,8 @@
 #include "plat/Root.h"
 #include "plat/Spooler.h"
 #include "plat/Loader.h"
+#include "plat/RemoteStore.h"
+#include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
 #include "settings/Exceptions.h"
@@ -160,6 +162,30 @@ bool ShowPrinter(vexa::IPrinterConfig& config)
     return true;
 }
 
+// Why a printer could not be opened, named after its print server for a shared printer
+// ("\\server\printer"); empty for a reason the platform does not give.
+std::string OpenFailure(const std::wstring& printer, plat::DWORD error)
+{
+    std::string server;
+    if (printer.size() > 2 && printer.compare(0, 2, L"\\\\") == 0)
+        server = plat::ToUtf8(printer.substr(2, printer.find(L'\\', 2) - 2));
+    const std::string who = server.empty() ? "the printer" : "the print server " + server;
+    switch (static_cast<plat::LONG>(error)) {
+    case plat::ERROR_SEM_TIMEOUT:
+        return ": " + who + " did not answer in time";
+    case plat::ERROR_UNEXP_NET_ERR:
+        return ": " + who + " broke off or garbled its answer";
+    case plat::ERROR_BAD_NETPATH:
+        return ": " + who + " cannot be reached";
+    case plat::ERROR_INVALID_PRINTER_NAME:
+        return server.empty() ? ": no such printer" : ": " + who + " cannot be reached or does not share the printer";
+    case plat::ERROR_ACCESS_DENIED:
+        return ": " + who + " refused access";
+    default:
+        return "";
+    }
+}
+
 struct Releaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }
 };
@@ -171,7 +197,11 @@ int Run(const Options& options)
         std::cerr << "qeldmcaller: " << missing << "\n";
         return kFailure;
     }
-    if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty()) {
+    // A printer of this machine is looked up first; a shared printer's failure is told below,
+    // with its server's reason.
+    const bool shared = options.printer.compare(0, 2, L"\\\\") == 0;
+    if (const std::string problem = shared ? std::string() : plat::PrinterNotOpenedMessage(options.printer);
+        !problem.empty()) {
         std::cerr << "qeldmcaller: " << problem << "\n";
         return kFailure;
     }
@@ -203,7 +233,14 @@ int Run(const Options& options)
         devMode.assign(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
         if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
-            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\"\n";
+            // The export tells only that the default could not be had; the printer's own open
+            // says why.
+            plat::PrinterHandle probe;
+            const plat::LONG opened = probe.Open(options.printer.c_str());
+            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\""
+                      << (opened != plat::ERROR_SUCCESS ? OpenFailure(options.printer, static_cast<plat::DWORD>(opened))
+                                                        : std::string())
+                      << "\n";
             return kFailure;
         }
         std::cout << "devmode: the driver's default (" << devMode.size() << " bytes)\n";

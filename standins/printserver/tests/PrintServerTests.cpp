@@ -2,8 +2,10 @@
 // and this process's root reaches its registry and printer as "\\127.0.0.5\Plotter".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 #include "device/IUserConfig.h"
+#include "dmtest/ChildLog.h"
 #include "foundation/LogClient.h"
 #include "model/DataModel.h"
 #include "plat/Loader.h"
@@ -29,7 +32,8 @@
 #include "registry/RegistryOperationFailure.h"
 #include "registry/RegistryOperations.h"
 
-QEL_LOG_CLIENT_MODULE_ID(16)
+// The test program logs as the document processor when it runs as one (a child run of its own).
+QEL_LOG_CLIENT_MODULE_ID(10)
 
 namespace fs = std::filesystem;
 using testing_support::ScopedEnv;
@@ -215,4 +219,47 @@ TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
     EXPECT_TRUE(config->GetUserConfig()->IsRemotePrinter());
     model->Release();
     plat::FreeLibrary(module);
+}
+
+// The child run of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: a write to
+// the shared printer while its server answers, then one after it stopped answering.
+TEST(SharedPrinterWrites, ChildRun)
+{
+    if (!std::getenv("QEL_SHARED_WRITE_CHILD"))
+        GTEST_SKIP() << "the child run of AFailedWriteIsLogged";
+    const fs::path root = std::getenv("QEL_PLATFORM_ROOT");
+    standin::PrintServer server(root.parent_path() / (root.filename().string() + "-server"));
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
+    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "1000");
+    RegistryOperations operations(kShared);
+    const plat::BYTE units[] = { 1, 0, 0, 0 };
+    operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY);
+    plat::BYTE read[4] = {};
+    plat::DWORD size = sizeof read;
+    operations.ReadShared(L"Units", read, &size);
+    ASSERT_EQ(size, sizeof units) << "the write while the server answers did not arrive";
+    server.Stop();
+    operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY);
+}
+
+// A write of the shared printer's data that reaches neither the server's spooler nor its
+// registry is logged with the value and the printer; the one that arrived is not.
+TEST(SharedPrinterWrites, AFailedWriteIsLogged)
+{
+    if (std::getenv("QEL_SHARED_WRITE_CHILD"))
+        GTEST_SKIP() << "the parent run";
+    plat::test::TempRoot root;
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+    const std::vector<std::string> lines
+        = dmtest::ChildLogLines(root, "QEL_SHARED_WRITE_CHILD=1", "SharedPrinterWrites.ChildRun");
+    ASSERT_NE(lines, std::vector<std::string> { "<child failed>" });
+    const std::string expected = "The printer data value \"Units\" of \"\\\\127.0.0.5\\Plotter\" could not be written";
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
+        1)
+        << all;
 }

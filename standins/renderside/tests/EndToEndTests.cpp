@@ -3,7 +3,11 @@
 // delivers RAW spool jobs; the job checker compares what was delivered with the page files.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1063,5 +1068,125 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                     "center", "IncludedMargins 3 mm\n")),
             nullptr, kTopTrayPrinter }),
     [](const ::testing::TestParamInfo<TicketCase>& info) { return std::string(info.param.name); });
+
+// --- A printer that cannot be reached ----------------------------------------------------------
+
+// A peer on a loopback address, port 80: it resets every connection, or leaves each one
+// unanswered; with nobody, nothing listens there.
+class HostilePeer {
+public:
+    enum class Kind { Nobody, Resets, Silent };
+    HostilePeer(Kind kind, const char* address) : m_kind(kind)
+    {
+        if (kind == Kind::Nobody)
+            return;
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at {};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(80);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        m_listening
+            = ::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(m_listener, 16) == 0;
+        if (m_listening)
+            m_thread = std::thread([this] { Serve(); });
+    }
+    ~HostilePeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const int fd : m_held)
+            ::close(fd);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    HostilePeer(const HostilePeer&) = delete;
+    HostilePeer& operator=(const HostilePeer&) = delete;
+    bool Ready() const { return m_kind == Kind::Nobody || m_listening; }
+    int Connections() const { return m_connections.load(); }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            pollfd p { m_listener, POLLIN, 0 };
+            if (::poll(&p, 1, 100) != 1)
+                continue;
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            ++m_connections;
+            if (m_kind == Kind::Silent) {
+                m_held.push_back(peer);
+                continue;
+            }
+            pollfd q { peer, POLLIN, 0 };
+            char request[4096];
+            if (::poll(&q, 1, 2000) == 1) {
+                [[maybe_unused]] const auto got = ::recv(peer, request, sizeof request, 0);
+            }
+            const linger reset { 1, 0 };
+            ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(peer);
+        }
+    }
+
+    Kind m_kind;
+    int m_listener { -1 };
+    bool m_listening { false };
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_connections { 0 };
+    std::vector<int> m_held;
+    std::thread m_thread;
+};
+
+struct UnreachableCase {
+    const char* name;
+    const char* model;
+    HostilePeer::Kind peer;
+    const char* address;
+};
+
+void PrintTo(const UnreachableCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndUnreachable : public EndToEnd, public ::testing::WithParamInterface<UnreachableCase> { };
+
+// The real back-channel library asks the printer, and gets no answer: nothing says whether the
+// printer validates jobs. The job prints, and the processor's log says it was printed without
+// accounting validation and why (the data model's line names the host).
+TEST_P(EndToEndUnreachable, JobPrintsUnvalidatedAndTheLogSaysSo)
+{
+    const UnreachableCase& row = GetParam();
+    fs::remove(m_bin / "qelkpx2bccom.so");
+    fs::copy_file(kBin / "qelkpx2bccom.so", m_bin / "qelkpx2bccom.so");
+    HostilePeer peer(row.peer, row.address);
+    ASSERT_TRUE(peer.Ready());
+    AddPrinter(row.model);
+    const Result host
+        = RunShell(Quote((m_bin / "qelplat").string()) + " data set " + Quote(kPrinter) + " HostName " + row.address);
+    ASSERT_EQ(host.status, 0) << host.output;
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
+    const Result render = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off" }, pages);
+    EXPECT_EQ(render.status, 0) << render.output;
+    ExpectNoSanitizerReport(render.output);
+    const Result check = Checker({}, pages);
+    EXPECT_EQ(check.status, 0) << check.output;
+    const std::string log = Log();
+    EXPECT_TRUE(Contains(log, "The job is printed without accounting validation")) << log;
+    EXPECT_TRUE(Contains(log,
+        "The accounting documents of \"" + std::string(row.address)
+            + "\" cannot be read: the printer cannot be reached"))
+        << log;
+    if (row.peer != HostilePeer::Kind::Nobody)
+        EXPECT_GT(peer.Connections(), 0) << "the printer was not asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, EndToEndUnreachable,
+    ::testing::Values(UnreachableCase { "NothingListening", "QW7000", HostilePeer::Kind::Nobody, "127.0.0.61" },
+        UnreachableCase { "EveryConnectionReset", "RCX700", HostilePeer::Kind::Resets, "127.0.0.62" },
+        UnreachableCase { "NothingAnswered", "RCX700", HostilePeer::Kind::Silent, "127.0.0.63" }),
+    [](const ::testing::TestParamInfo<UnreachableCase>& info) { return std::string(info.param.name); });
 
 } // namespace

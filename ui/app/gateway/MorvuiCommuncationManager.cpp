@@ -77,10 +77,12 @@ MorvuiCommuncationManager::~MorvuiCommuncationManager()
 bool MorvuiCommuncationManager::Stop()
 {
     m_stopRequested = true;
+    // From inside a close callback the thread cannot end while its caller waits for it.
+    const bool ownThread = std::this_thread::get_id() == m_thread.get_id();
     // The thread's own ending: a close request given time to land, the window's end waited
     // for, then a second request and wait (Run).
     const auto ending = m_options.releaseTimeout * 3 + std::chrono::milliseconds(500);
-    if (m_done.WaitOpen(ending)) {
+    if (!ownThread && m_done.WaitOpen(ending)) {
         if (m_thread.joinable())
             m_thread.join();
         return true;
@@ -88,11 +90,14 @@ bool MorvuiCommuncationManager::Stop()
     std::unique_lock lock(m_callbacksMutex);
     m_accountingCallback = nullptr;
     m_softProofCallback = nullptr;
+    m_dropped = true;
+    if (ownThread) {
+        UiLog::Write(3, kSource, L"Released from inside a close callback; the job's thread ends on its own");
+        return false;
+    }
     UiLog::Write(0, kSource, L"The job's windows did not close in time; their callbacks are dropped");
-    // A call taken before the callbacks were dropped ends before Stop returns (unless it is the
-    // caller itself, stopping from inside its callback).
-    if (std::this_thread::get_id() != m_thread.get_id()
-        && !m_callsEnded.wait_for(lock, m_options.releaseTimeout * 3, [this] { return m_callsUnderWay == 0; }))
+    // A call taken before the callbacks were dropped ends before Stop returns.
+    if (!m_callsEnded.wait_for(lock, m_options.releaseTimeout * 3, [this] { return m_callsUnderWay == 0; }))
         UiLog::Write(0, kSource, L"A close callback is still running");
     return false;
 }
@@ -366,9 +371,15 @@ void MorvuiCommuncationManager::Report(bool accountingOpen, bool softProofOpen, 
         accountingOpen = accountingCallback != nullptr;
         softProofOpen = !accountingOpen;
     }
+    // A callback taken here is not called once Stop has forgotten them (a release from inside
+    // the first one).
+    const auto unlessDropped = [this](ICloseCallback* callback) {
+        std::lock_guard lock(m_callbacksMutex);
+        return m_dropped ? nullptr : callback;
+    };
     if (accountingOpen && accountingCallback) {
         Call(accountingCallback, outcome);
-        Call(softProofCallback, outcome);
+        Call(unlessDropped(softProofCallback), outcome);
     } else if (softProofOpen && softProofCallback) {
         Call(nullptr, outcome);
         Call(softProofCallback, outcome);

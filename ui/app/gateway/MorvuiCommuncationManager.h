@@ -33,7 +33,8 @@ public:
     // When the time is up the callbacks are forgotten, a call already under way is waited for,
     // so no caller code runs after Stop returns, and false is returned: the thread is then left
     // running and the caller must keep the channel and the pages manager, and this object,
-    // alive (Abandon).
+    // alive (Abandon). Called on the thread itself (from inside a close callback), it waits for
+    // nothing: the callbacks are forgotten at once and false is returned.
     bool Stop();
     // After a failed Stop: the thread goes on alone, owns the channel and the pages manager and
     // frees them and this object when it ends; true. False when the thread has ended meanwhile:
@@ -67,6 +68,8 @@ private:
     ICloseCallback* m_accountingCallback { nullptr };
     ICloseCallback* m_softProofCallback { nullptr };
     bool m_reported { false };
+    // Set when Stop forgot the callbacks: the final report calls none it took before.
+    bool m_dropped { false };
     bool m_finished { false };
     bool m_abandoned { false };
     std::unique_ptr<CommunicationChannel> m_ownedChannel;

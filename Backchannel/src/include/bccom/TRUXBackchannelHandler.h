@@ -25,6 +25,7 @@ public:
     std::int32_t Interrupt() override;
     std::int32_t GetFeedersConfiguration(std::int32_t* block) override;
     std::int32_t GetFinishingConfiguration(std::int32_t* block) override;
+    // 1 when the status or ink exchange failed or its reply was not one (what was read stays).
     std::int32_t GetPrinterStatus(std::int32_t* block) override;
     std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override;
     std::int32_t GetMediaCatalog(BackchannelMedia*** block) override;
@@ -41,6 +42,8 @@ private:
     std::map<std::wstring, std::wstring> paperSizeRollWidths;
 
     plat::net::CancelToken m_stop;
+    // The paper-type list could not be had or read: the catalog operation answers 1.
+    bool m_catalogFailed { false };
 };
 
 } // namespace bccom

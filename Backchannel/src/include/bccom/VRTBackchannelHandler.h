@@ -53,8 +53,9 @@ public:
     std::int32_t jobSettingsValue { -1 };
 
 private:
+    // `logAs`: the function name under which the re-opening is logged (none: not logged).
     template <typename Call>
-    bool Retry(Call call, int attempt = 1);
+    bool Retry(Call call, int attempt = 1, const char* logAs = nullptr);
     std::int32_t DeviceIndex(std::int32_t type, std::int32_t& index);
     void ReadNames(std::int32_t type, std::wstring& version, std::wstring& name);
     std::int32_t AcquireFeederConfig(std::int32_t feed, feedConfig& config);

@@ -44,6 +44,8 @@ MediaSourceInfo readMediaSourceInfo(const std::wstring& reply);
 OutputTrayInfo readOutputTrayInfo(const std::wstring& reply);
 
 std::list<PaperTypeInfo> readPaperTypeList(const std::wstring& reply);
+// True for a well-formed reply within the bounds that holds a paper-type list (maybe empty).
+bool isPaperTypeListReply(const std::wstring& reply);
 std::wstring readJobId(const std::wstring& reply);
 std::map<std::wstring, std::wstring> readMediaNames(const std::wstring& reply);
 QualityMap readMediaQualities(const std::wstring& reply);

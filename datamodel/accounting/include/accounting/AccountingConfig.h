@@ -24,6 +24,7 @@ public:
     void RestoreValues() override;
     void CommitValues() override;
     int GetDownloadStatus() const override { return m_failedDownloads.load() != 0 ? 1 : 0; }
+    bool IsPrinterUnreachable() const override { return m_printerUnreachable.load(); }
     bool IsAlwaysRequiredFieldEmpty() const override;
     bool HasClearFields() const override;
     IField* GetField(const wchar_t* id) const override;
@@ -50,6 +51,9 @@ public:
         else
             m_failedDownloads.fetch_and(~bit);
     }
+    // The printer itself could not be reached, so nothing says whether it validates jobs:
+    // nothing is downloaded, and the log names the host.
+    void MarkPrinterUnreachable(const wchar_t* hostName);
     const std::wstring& GetPrinterName() const { return m_printerName; }
     plat::HANDLE GetPrinterHandle() const { return m_printer; }
 
@@ -68,6 +72,7 @@ private:
     std::wstring m_host;
     // The request flags of the documents whose latest download failed.
     std::atomic<unsigned> m_failedDownloads { 0 };
+    std::atomic<bool> m_printerUnreachable { false };
 };
 
 } // namespace vexa

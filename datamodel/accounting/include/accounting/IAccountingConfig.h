@@ -38,6 +38,9 @@ public:
     // Returns when no download runs any more.
     virtual void WaitingAccountingInfoDownload() = 0;
     virtual bool IsDownloading() const = 0;
+    // True when the printer itself could not be reached: nothing was downloaded, and nothing
+    // says whether it validates jobs.
+    virtual bool IsPrinterUnreachable() const { return false; }
     virtual ~IAccountingConfig() = default;
 };
 

@@ -13,8 +13,8 @@ enum class JobAccounting {
     // The printer validates jobs but a document it needs could not be read: the job may not
     // be printed until it can.
     Unreadable,
-    // The documents that say whether jobs are validated could not be read: the job prints
-    // without validation, and the job log says so.
+    // The documents that say whether jobs are validated could not be read (or the printer could
+    // not be reached at all): the job prints without validation, and the job log says so.
     Unvalidated,
 };
 
@@ -22,7 +22,7 @@ inline JobAccounting JobAccountingOf(const IAccountingConfig* config)
 {
     if (!config)
         return JobAccounting::None;
-    const bool failed = config->GetDownloadStatus() != 0;
+    const bool failed = config->GetDownloadStatus() != 0 || config->IsPrinterUnreachable();
     if (config->IsAccountingRequired())
         return failed ? JobAccounting::Unreadable : JobAccounting::Validated;
     return failed ? JobAccounting::Unvalidated : JobAccounting::None;

@@ -23,6 +23,7 @@ using Properties = std::map<std::int32_t, PropertyValue>;
 //   user NAME [PASSWORD]              accepted logins (no password: the empty one)
 //   busy N [USER]                     the first N logins (of USER) fault with "server too busy"
 //   lose-sessions-after N             after N property calls all sessions are forgotten once
+//   slow OPNUM MS                     the answers of procedure OPNUM come MS milliseconds late
 //   overrun                           replies claim text lengths beyond the texts
 //   silent                            accept connections and never answer
 //   feed N ID=VALUE ...               feeder N (from 1); VALUE a number or "text"
@@ -64,6 +65,7 @@ struct Fixture {
     int busy { 0 };
     std::u16string busyUser;
     int loseSessionsAfter { -1 };
+    std::map<int, int> slow; // opnum -> milliseconds its answer is held back
     bool overrun { false };
     bool silent { false };
     std::map<std::pair<int, int>, Properties> objects; // (class, index)

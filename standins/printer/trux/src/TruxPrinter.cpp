@@ -1,5 +1,6 @@
 #include "standin/TruxPrinter.h"
 #include <limits>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -468,10 +469,11 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 const std::size_t at = pending.find("<trux:param_set");
                 const std::size_t open = at == std::string::npos ? std::string::npos : pending.find('>', at);
                 if (open != std::string::npos) {
+                    const std::size_t levels = m_hostileSize.load() ? m_hostileSize.load() : 4000;
                     std::string nest;
-                    for (int i = 0; i < 4000; ++i)
+                    for (std::size_t i = 0; i < levels; ++i)
                         nest += "<a>";
-                    for (int i = 0; i < 4000; ++i)
+                    for (std::size_t i = 0; i < levels; ++i)
                         nest += "</a>";
                     pending.insert(open + 1, nest);
                 }
@@ -502,6 +504,34 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
             havePending = false;
             continue;
         }
+        if (hostile == Hostile::Reset) {
+            const linger reset { 1, 0 };
+            ::setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            return;
+        }
+        if (hostile == Hostile::Cut) {
+            connection.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pending.size()) + "\r\n\r\n"
+                + pending.substr(0, pending.size() / 2));
+            return;
+        }
+        if (hostile == Hostile::Garbage) {
+            std::mt19937 random(static_cast<unsigned>(pending.size()));
+            std::string bytes(pending.size(), '\0');
+            for (auto& c : bytes)
+                c = static_cast<char>(random() & 0xFF);
+            if (!connection.Write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes))
+                return;
+            havePending = false;
+            continue;
+        }
+        if (hostile == Hostile::LongHeader) {
+            if (!connection.Write("HTTP/1.1 200 OK\r\nX-Pad: " + std::string(1u << 20, 'p')
+                    + "\r\nContent-Length: " + std::to_string(pending.size()) + "\r\n\r\n" + pending))
+                return;
+            havePending = false;
+            continue;
+        }
         if (hostile == Hostile::Short) {
             if (!connection.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pending.size() / 2) + "\r\n\r\n"
                                   + pending))
@@ -523,7 +553,8 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
             auto chunk = [&](const std::string& piece) { return connection.Write(framed(piece)); };
             if (!connection.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") || !chunk(start))
                 return;
-            for (std::size_t sent = 0; sent < (24u << 20); sent += 65536)
+            const std::size_t total = m_hostileSize.load() ? m_hostileSize.load() : (24u << 20);
+            for (std::size_t sent = 0; sent < total; sent += 65536)
                 if (!connection.Write(block))
                     return;
             if (!chunk(end) || !connection.Write("0\r\n\r\n"))

@@ -642,6 +642,42 @@ TEST_F(JobTest, NoCallbackRunsAfterRelease)
     EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
 }
 
+// A gateway released from inside its close callback: Release returns at once (it waited for
+// the job's thread, the one it runs on, for three release time-outs), and the thread ends on
+// its own.
+TEST_F(JobTest, ReleaseFromInsideTheCloseCallbackReturnsAtOnce)
+{
+    class ReleasingCallback final : public ICloseCallback {
+    public:
+        void OnClosed(std::int32_t) override
+        {
+            // Not while the opener is still inside the gateway's call.
+            opened.WaitOpen(std::chrono::seconds(10));
+            const auto start = std::chrono::steady_clock::now();
+            gateway->Release();
+            took = std::chrono::steady_clock::now() - start;
+            released.Open();
+        }
+        IMorvui* gateway { nullptr };
+        Gate opened;
+        Gate released;
+        std::chrono::steady_clock::duration took {};
+    };
+    ui_test::DataModelPrinter printer(L"QW4000");
+    printer.Config()->GetUserConfig()->SetAccountingWindowFlag(1);
+    auto* gateway = NewGateway(std::chrono::milliseconds(1500));
+    Document document(L"job10");
+    ReleasingCallback callback;
+    callback.gateway = gateway;
+    // The accounting window is confirmed at once: the job's thread calls back.
+    gateway->OpenSoftProofUI(morvui_mode::Accounting, &document, printer.Config(), L"Plotter", &callback);
+    callback.opened.Open();
+    ASSERT_TRUE(callback.released.WaitOpen(std::chrono::seconds(30)));
+    EXPECT_LT(callback.took, std::chrono::milliseconds(1500)) << "Release waited for its own thread";
+    EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
+    EXPECT_EQ(Count(L"The job's windows did not close in time; their callbacks are dropped"), 0);
+}
+
 TEST_F(GatewayTest, PrintCancelledWarningTexts)
 {
     ui_test::DataModelPrinter printer(L"QW4000");

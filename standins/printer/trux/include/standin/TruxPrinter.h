@@ -43,16 +43,22 @@ public:
 
     enum class Hostile {
         None,
-        Deep,     // the reply nests 4000 elements (about 28 KB)
-        Drip,     // the reply's response comes one byte every 2 s
-        Silent,   // the POST is read and never answered; nothing more is answered
-        Oversize, // the reply is padded to 24 MB, streamed in 64 KiB chunks
-        Short,    // the reply's Content-Length is half of it; the whole reply is sent
+        Deep, // the reply nests 4000 elements (about 28 KB), or the hostile size
+        Reset, // the GET of the reply is answered with a TCP reset
+        Cut, // the reply's head and half its body, then the connection closes
+        Garbage, // the reply's body is as many random bytes
+        LongHeader, // the reply's head carries a 1 MB header line
+        Drip, // the reply's response comes one byte every 2 s
+        Silent, // the POST is read and never answered; nothing more is answered
+        Oversize, // the reply is padded to 24 MB (or the hostile size), streamed in 64 KiB chunks
+        Short, // the reply's Content-Length is half of it; the whole reply is sent
         NoContent, // every GET after the POST is answered 204
     };
     // How commands of `operation` ("GetCapability", "GetStatus", ...) are answered, from the
     // command after the first `spared` ones of that operation on.
     void SetHostile(Hostile mode, const std::string& operation, int spared = 0);
+    // Nesting levels of Deep, bytes of Oversize (0: their defaults).
+    void SetHostileSize(std::size_t size) { m_hostileSize = size; }
 
     int Requests() const { return m_requests.load(); }
     // Operation names of the commands received, in order ("GetCapability", ...).
@@ -76,6 +82,7 @@ private:
     Hostile m_hostile { Hostile::None };
     std::string m_hostileOperation;
     int m_hostileSpared { 0 };
+    std::atomic<std::size_t> m_hostileSize { 0 };
     std::atomic<int> m_noContentPolls { 0 };
     std::atomic<bool> m_silent { false };
     std::atomic<std::size_t> m_replySize { 0 };
