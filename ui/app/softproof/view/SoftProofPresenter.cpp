@@ -406,7 +406,7 @@ void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, c
     }
     m_presetList.reset();
     m_presetList = std::make_shared<PresetList>(
-        presetSettingName, presenter->GetEntries(), this, &m_dialog, event, kFirstPresetListItem);
+        presetSettingName, presenter->GetListEntries(), this, &m_dialog, event, kFirstPresetListItem);
 }
 
 void SoftProofPresenter::OnSettingUpdated(const std::wstring&) { OnSettingWindowApplied(); }
