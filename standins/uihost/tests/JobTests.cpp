@@ -2,13 +2,19 @@
 // its script says and traces every call and the thumbnail images it reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "plat/test/Background.h"
 #include "plat/test/ScopedEnv.h"
@@ -209,6 +215,89 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     }
     EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
+}
+
+// The rectangle of each control in a window's dump ("dumpall") in the window's picture: a line's
+// rectangle lies in its parent's, the top window's in the screen, and the top window's children
+// in its client area, which the frame surrounds as wide left, right and below.
+std::map<int, std::array<int, 4>> ControlRects(const std::string& dump)
+{
+    struct Line {
+        std::size_t depth;
+        int id;
+        std::array<int, 4> r;
+    };
+    std::vector<Line> lines;
+    std::istringstream in(dump);
+    for (std::string text; std::getline(in, text);) {
+        Line line {};
+        line.depth = text.find_first_not_of(' ') / 2;
+        const std::size_t open = text.rfind(" ("), id = text.find(' ', line.depth * 2);
+        if (open == std::string::npos || id == std::string::npos
+            || std::sscanf(text.c_str() + open, " (%d,%d,%d,%d)", &line.r[0], &line.r[1], &line.r[2], &line.r[3]) != 4)
+            continue;
+        line.id = std::atoi(text.c_str() + id + 1);
+        if (line.depth == 0 && !lines.empty())
+            break; // the first top window only
+        lines.push_back(line);
+    }
+    std::map<int, std::array<int, 4>> rects;
+    if (lines.empty())
+        return rects;
+    int clientWidth = 0, clientHeight = 0;
+    for (const Line& line : lines)
+        if (line.depth == 1)
+            clientWidth = std::max(clientWidth, line.r[2]), clientHeight = std::max(clientHeight, line.r[3]);
+    const std::array<int, 4>& window = lines.front().r;
+    const int frame = (window[2] - window[0] - clientWidth) / 2;
+    std::vector<std::array<int, 2>> origins { { frame, window[3] - window[1] - clientHeight - frame } };
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        origins.resize(line.depth + 1);
+        const std::array<int, 2> parent = origins[line.depth - 1];
+        origins[line.depth] = { parent[0] + line.r[0], parent[1] + line.r[1] };
+        rects[line.id] = { parent[0] + line.r[0], parent[1] + line.r[1], parent[0] + line.r[2], parent[1] + line.r[3] };
+    }
+    return rects;
+}
+
+// The contrast of a picture's lightest and darkest pixels within a rectangle: their relative
+// luminances (linear light), (L1 + 0.05) / (L2 + 0.05).
+double Contrast(const fs::path& png, const std::array<int, 4>& r)
+{
+    const std::string geometry = std::to_string(r[2] - r[0]) + "x" + std::to_string(r[3] - r[1]) + "+"
+        + std::to_string(r[0]) + "+" + std::to_string(r[1]);
+    std::istringstream in(plat::test::CaptureShell("convert " + Quote(png.string()) + " -crop " + geometry
+        + " +repage -colorspace RGB -grayscale Rec709Luminance -format '%[fx:minima] %[fx:maxima]' info:"));
+    double darkest = -1, lightest = -1;
+    in >> darkest >> lightest;
+    EXPECT_GE(darkest, 0.0) << geometry;
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+// The page buttons' pictures stand out from their bar as a graphic must (3:1, the non-text
+// contrast of WCAG 2.1) while they are enabled, and the disabled ones are fainter.
+TEST_F(JobCommand, SoftProofPageButtonsStandOutFromTheirBar)
+{
+    const fs::path png = m_root.path() / "page1.png", tree = m_root.path() / "page1.txt";
+    const fs::path script = m_root.path() / "buttons.script";
+    std::ofstream(script) << "await 1008\ndumpall " << tree.string() << "\npng " << png.string() << "\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string dump = ReadFile(tree);
+    const auto rects = ControlRects(dump);
+    std::map<int, double> contrast;
+    for (int id = 1005; id <= 1008; ++id) {
+        ASSERT_TRUE(rects.count(id)) << id << "\n" << dump;
+        contrast[id] = Contrast(png, rects.at(id));
+    }
+    // Page 1 of 3, the document complete: first and previous off, next and last on.
+    EXPECT_NE(dump.find("Button 1005 \"\" (5,284,21,300) disabled"), std::string::npos) << dump;
+    for (int id : { 1007, 1008 })
+        EXPECT_GE(contrast[id], 3.0) << id << " in " << png;
+    for (int id : { 1005, 1006 })
+        EXPECT_LT(contrast[id], std::min(contrast[1007], contrast[1008])) << id << " in " << png;
 }
 
 // Page 2 (A0 from the roll) delivered to the folder on a printer whose back channel (the
