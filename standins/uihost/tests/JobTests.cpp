@@ -300,6 +300,52 @@ TEST_F(JobCommand, SoftProofPageButtonsStandOutFromTheirBar)
         EXPECT_LT(contrast[id], std::min(contrast[1007], contrast[1008])) << id << " in " << png;
 }
 
+// Opened expanded, as the preferences dialog left it ("Show more" there, then OK): every tile
+// shows as it does once "Show less" and "Show more" are clicked in the window (none lies under a
+// card), and the window equals its golden.
+TEST_F(JobCommand, SoftProofOpenedExpandedShowsEveryTile)
+{
+    const fs::path prefs = m_root.path() / "expand.script";
+    std::ofstream(prefs) << "clickid 8450\nclickid 1\n";
+    const plat::test::ShellRun expand = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost")
+        + " preferences " + Quote(kPrinter) + " --script " + Quote(prefs.string()));
+    ASSERT_NE(expand.out.find("result: OK"), std::string::npos) << expand.out << expand.err;
+    const fs::path opened = m_root.path() / "opened.png", toggled = m_root.path() / "toggled.png";
+    const fs::path tree = m_root.path() / "opened.txt", script = m_root.path() / "expanded.script";
+    std::ofstream(script) << uihost_test::WithLayoutLines("await 1008\ndumpall " + tree.string() + "\npng "
+        + opened.string() + "\nclickid 8450\nclickid 8450\npng " + toggled.string() + "\nclickid 1\n");
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string dump = ReadFile(tree);
+    ASSERT_NE(dump.find("Button 8450 \"Show less\""), std::string::npos) << "opened expanded\n" << dump;
+    const auto rects = ControlRects(dump);
+    // The tiles of the first row, which the cards covered, and one of each further row.
+    const struct {
+        int id;
+        const char* name;
+    } tiles[] = { { 51972, "Media source" }, { 51716, "Media type" }, { 78596, "Position" }, { 103940, "Color mode" },
+        { 103684, "Mirror" }, { 80388, "Cut size" } };
+    for (const auto& tile : tiles) {
+        SCOPED_TRACE(tile.name);
+        ASSERT_TRUE(rects.count(tile.id)) << dump;
+        const std::size_t line = dump.find("Button " + std::to_string(tile.id) + " \"" + tile.name);
+        ASSERT_NE(line, std::string::npos) << dump;
+        EXPECT_EQ(dump.substr(line, dump.find('\n', line) - line).find(" hidden"), std::string::npos) << dump;
+        const std::array<int, 4>& r = rects.at(tile.id);
+        const std::string geometry = std::to_string(r[2] - r[0]) + "x" + std::to_string(r[3] - r[1]) + "+"
+            + std::to_string(r[0]) + "+" + std::to_string(r[1]);
+        const fs::path a = m_root.path() / "a.png", b = m_root.path() / "b.png";
+        ASSERT_EQ(plat::test::RunShell("convert " + Quote(opened.string()) + " -crop " + geometry + " +repage "
+                      + Quote(a.string()) + " && convert " + Quote(toggled.string()) + " -crop " + geometry
+                      + " +repage " + Quote(b.string())),
+            0);
+        EXPECT_EQ(uitestkit::DifferingPixels(a.string(), b.string()), "0") << geometry << " in " << opened;
+    }
+    uihost_test::ExpectLayoutFits(opened);
+    uitestkit::ExpectGolden(opened.string(), kSource + "/standins/uihost/tests/golden/softproof_expanded.png");
+}
+
 // Page 2 (A0 from the roll) delivered to the folder on a printer whose back channel (the
 // stand-in beside the program) reports a folder with fold programs: its preview shows the folded
 // packet's top where the printer's finisher flags put it, on that page only. A folder of kind 3

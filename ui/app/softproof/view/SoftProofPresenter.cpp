@@ -122,15 +122,9 @@ std::wstring SoftProofPresenter::Text(const wchar_t* key) const
 
 void SoftProofPresenter::CreateSpecificContent()
 {
-    bool cardFlag = true;
-    if (vexa::IUserConfig* user = m_model->GetPrinterConfig()->GetUserConfig()) {
-        if (user->GetExpandCollapse() == 1) {
-            Expand();
-            cardFlag = false;
-        } else {
-            Collapse();
-        }
-    }
+    vexa::IUserConfig* user = m_model->GetPrinterConfig()->GetUserConfig();
+    const bool expanded = user && user->GetExpandCollapse() == 1;
+    const bool cardFlag = !expanded;
     // The model shows page 1 after its construction: its deposit decides the finishing card.
     bool finishingCard = true;
     if (auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kOutputDelivery))) {
@@ -146,6 +140,14 @@ void SoftProofPresenter::CreateSpecificContent()
     if (finishingCard)
         CreatePresetCard(ui_const::kFinishingPreset, 3, true);
     CreatePresetCard(ui_const::kJobPreset, 4, cardFlag);
+    // The expand state goes on the panes once the cards are in them: a card added to an expanded
+    // pane would keep its tall picture over the first row of tiles.
+    if (user) {
+        if (expanded)
+            Expand();
+        else
+            Collapse();
+    }
 
     m_callbacks[0] = std::make_unique<SoftProofCallback>([this] { GoFirst(); });
     m_callbacks[1] = std::make_unique<SoftProofCallback>([this] { GoPrevious(); });
