@@ -40,6 +40,17 @@ std::string ReadFile(const fs::path& path)
     return { std::istreambuf_iterator<char>(in), {} };
 }
 
+// The extent (x, y, width, height) of a picture's pixels of exactly one colour; all 0 without any.
+std::array<int, 4> Extent(const std::string& png, const char* colour)
+{
+    std::array<int, 4> e {};
+    std::istringstream in(plat::test::CaptureShell("convert " + Quote(png) + " -fill white +opaque '" + colour
+        + "' -trim -format '%X %Y %w %h' info: 2>/dev/null"));
+    if (!(in >> e[0] >> e[1] >> e[2] >> e[3]) || e[0] < 0)
+        return {};
+    return e;
+}
+
 class JobCommand : public ::testing::Test {
 protected:
     // The dialogs show the user's name: the same one whoever runs the tests.
@@ -215,6 +226,31 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     }
     EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
+    // The page, 34 x 44 in, at one scale on both axes and as tall as the preview's band (211 px
+    // of its 256): page 1 on the printer's 891 mm roll, which the page overhangs on both sides
+    // (its plot is dimmed there, within an outline), page 2 on a sheet of the page's size. The
+    // paper is measured by its black outline (a roll's reaches 32 px back into the printer).
+    const struct {
+        const char* page;
+        bool sheet;
+        double across, along; // the paper's, mm
+    } papers[] = { { "page1", false, 891.0, 863.6 }, { "page2", true, 1117.6, 863.6 } };
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.page);
+        const std::string preview = (m_root.path() / (std::string(paper.page) + "_preview.png")).string();
+        ASSERT_EQ(plat::test::RunShell(
+                      "convert " + Quote(png(paper.page).string()) + " -crop 598x256+4+85 +repage " + Quote(preview)),
+            0);
+        const std::array<int, 4> outline = Extent(preview, "#000000"), plot = Extent(preview, "#1D4C54");
+        ASSERT_GT(outline[3], 0) << preview;
+        const double scale = (outline[3] - 1) / paper.across; // pixels per millimetre
+        EXPECT_NEAR(outline[2] - 1 - (paper.sheet ? 0 : 32), paper.along * scale, 2.0) << preview;
+        const int tallest = paper.sheet ? outline[3] : plot[3];
+        EXPECT_GE(tallest, 205) << preview;
+        EXPECT_LE(tallest, 212) << preview;
+        if (!paper.sheet)
+            EXPECT_NEAR(plot[3] - 1, 1117.6 * scale, 2.0) << "the plot across, " << preview;
+    }
 }
 
 // The rectangle of each control in a window's dump ("dumpall") in the window's picture: a line's

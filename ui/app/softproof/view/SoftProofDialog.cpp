@@ -297,6 +297,12 @@ void SoftProofDialog::ShowPreview(bool fromWorker)
         m_composer->Draw(*m_previewImage, fromWorker);
 }
 
+void SoftProofDialog::SetPreviewResized(std::function<void()> callback)
+{
+    if (m_previewImage)
+        m_previewImage->SetResizedCallback(std::move(callback));
+}
+
 void SoftProofDialog::SetPreviewComposer(std::unique_ptr<ProofPreviewComposer> composer)
 {
     m_composer = std::move(composer);

@@ -156,6 +156,7 @@ void SoftProofPresenter::CreateSpecificContent()
     m_callbacks[4] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
     m_callbacks[5] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
     m_dialog.BuildPreviewArea(m_callbacks[5].get());
+    m_dialog.SetPreviewResized([this] { RedrawResizedPreview(); });
     m_dialog.BuildNavigation(m_callbacks[0].get(), m_callbacks[1].get(), m_callbacks[2].get(), m_callbacks[3].get(),
         m_callbacks[4].get(), GetHelpCallback(L"softProof"));
 }
@@ -267,6 +268,11 @@ void SoftProofPresenter::RefreshPreview(std::uint32_t page, bool fromWorker)
     if (!LockPreview(fromWorker))
         return;
     std::unique_lock lock(m_previewMutex, std::adopt_lock);
+    m_previewOwner = std::this_thread::get_id();
+    struct Release {
+        std::atomic<std::thread::id>& owner;
+        ~Release() { owner = std::thread::id {}; }
+    } release { m_previewOwner };
     if (m_proofModel.GetCurrentPage() != page || (fromWorker && !IsReady()))
         return;
     ProofPreviewDescription description;
@@ -278,6 +284,18 @@ void SoftProofPresenter::RefreshPreview(std::uint32_t page, bool fromWorker)
     m_dialog.ComposePagePreview(thumbnail, description, fromWorker);
     RefreshWarnings(fromWorker);
     m_dialog.ShowPreview(fromWorker);
+}
+
+void SoftProofPresenter::RedrawResizedPreview()
+{
+    if (m_previewOwner.load() == std::this_thread::get_id())
+        return;
+    try {
+        RefreshPreview(m_proofModel.GetCurrentPage(), false);
+    } catch (const std::exception&) {
+        // Laid out before any page was added: there is nothing to draw again.
+        UiLog::Write(2, kSource, L"No page to draw again after the preview was resized");
+    }
 }
 
 std::wstring SoftProofPresenter::WarningText(int kind) const

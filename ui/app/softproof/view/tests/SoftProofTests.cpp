@@ -393,7 +393,9 @@ TEST_F(SoftProofTest, WindowFollowsPagesArrivingAndOkEndsItOnce)
             worker.join();
             plat::ui::PumpUntilIdle();
             EXPECT_EQ(Dialog().GetStatusText(), L"Page 2 / 3 (complete) ");
-            EXPECT_EQ(m_pages.Composed(), (std::vector<std::uint32_t> { 2, 2 }));
+            // Drawn by the run before the window is laid out, again once its preview has its size
+            // (the page fills it), and once more for the worker.
+            EXPECT_EQ(m_pages.Composed(), (std::vector<std::uint32_t> { 2, 2, 2 }));
             m_presenter->GoNext(); // the next-page button's action
             stage = 2;
             return false;
