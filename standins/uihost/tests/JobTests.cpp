@@ -2,13 +2,19 @@
 // its script says and traces every call and the thumbnail images it reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "plat/test/Background.h"
 #include "plat/test/ScopedEnv.h"
@@ -32,6 +38,17 @@ std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), {} };
+}
+
+// The extent (x, y, width, height) of a picture's pixels of exactly one colour; all 0 without any.
+std::array<int, 4> Extent(const std::string& png, const char* colour)
+{
+    std::array<int, 4> e {};
+    std::istringstream in(plat::test::CaptureShell("convert " + Quote(png) + " -fill white +opaque '" + colour
+        + "' -trim -format '%X %Y %w %h' info: 2>/dev/null"));
+    if (!(in >> e[0] >> e[1] >> e[2] >> e[3]) || e[0] < 0)
+        return {};
+    return e;
 }
 
 class JobCommand : public ::testing::Test {
@@ -209,6 +226,160 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     }
     EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
+    // The page, 34 x 44 in, at one scale on both axes and as tall as the preview's band (211 px
+    // of its 256): page 1 on the printer's 891 mm roll, which the page overhangs on both sides
+    // (its plot is dimmed there, within an outline), page 2 on a sheet of the page's size. The
+    // paper is measured by its black outline (a roll's reaches 32 px back into the printer).
+    const struct {
+        const char* page;
+        bool sheet;
+        double across, along; // the paper's, mm
+    } papers[] = { { "page1", false, 891.0, 863.6 }, { "page2", true, 1117.6, 863.6 } };
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.page);
+        const std::string preview = (m_root.path() / (std::string(paper.page) + "_preview.png")).string();
+        ASSERT_EQ(plat::test::RunShell(
+                      "convert " + Quote(png(paper.page).string()) + " -crop 598x256+4+85 +repage " + Quote(preview)),
+            0);
+        const std::array<int, 4> outline = Extent(preview, "#000000"), plot = Extent(preview, "#1D4C54");
+        ASSERT_GT(outline[3], 0) << preview;
+        const double scale = (outline[3] - 1) / paper.across; // pixels per millimetre
+        EXPECT_NEAR(outline[2] - 1 - (paper.sheet ? 0 : 32), paper.along * scale, 2.0) << preview;
+        const int tallest = paper.sheet ? outline[3] : plot[3];
+        EXPECT_GE(tallest, 205) << preview;
+        EXPECT_LE(tallest, 212) << preview;
+        if (!paper.sheet)
+            EXPECT_NEAR(plot[3] - 1, 1117.6 * scale, 2.0) << "the plot across, " << preview;
+    }
+}
+
+// The rectangle of each control in a window's dump ("dumpall") in the window's picture: a line's
+// rectangle lies in its parent's, the top window's in the screen, and the top window's children
+// in its client area, which the frame surrounds as wide left, right and below.
+std::map<int, std::array<int, 4>> ControlRects(const std::string& dump)
+{
+    struct Line {
+        std::size_t depth;
+        int id;
+        std::array<int, 4> r;
+    };
+    std::vector<Line> lines;
+    std::istringstream in(dump);
+    for (std::string text; std::getline(in, text);) {
+        Line line {};
+        line.depth = text.find_first_not_of(' ') / 2;
+        const std::size_t open = text.rfind(" ("), id = text.find(' ', line.depth * 2);
+        if (open == std::string::npos || id == std::string::npos
+            || std::sscanf(text.c_str() + open, " (%d,%d,%d,%d)", &line.r[0], &line.r[1], &line.r[2], &line.r[3]) != 4)
+            continue;
+        line.id = std::atoi(text.c_str() + id + 1);
+        if (line.depth == 0 && !lines.empty())
+            break; // the first top window only
+        lines.push_back(line);
+    }
+    std::map<int, std::array<int, 4>> rects;
+    if (lines.empty())
+        return rects;
+    int clientWidth = 0, clientHeight = 0;
+    for (const Line& line : lines)
+        if (line.depth == 1)
+            clientWidth = std::max(clientWidth, line.r[2]), clientHeight = std::max(clientHeight, line.r[3]);
+    const std::array<int, 4>& window = lines.front().r;
+    const int frame = (window[2] - window[0] - clientWidth) / 2;
+    std::vector<std::array<int, 2>> origins { { frame, window[3] - window[1] - clientHeight - frame } };
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        origins.resize(line.depth + 1);
+        const std::array<int, 2> parent = origins[line.depth - 1];
+        origins[line.depth] = { parent[0] + line.r[0], parent[1] + line.r[1] };
+        rects[line.id] = { parent[0] + line.r[0], parent[1] + line.r[1], parent[0] + line.r[2], parent[1] + line.r[3] };
+    }
+    return rects;
+}
+
+// The contrast of a picture's lightest and darkest pixels within a rectangle: their relative
+// luminances (linear light), (L1 + 0.05) / (L2 + 0.05).
+double Contrast(const fs::path& png, const std::array<int, 4>& r)
+{
+    const std::string geometry = std::to_string(r[2] - r[0]) + "x" + std::to_string(r[3] - r[1]) + "+"
+        + std::to_string(r[0]) + "+" + std::to_string(r[1]);
+    std::istringstream in(plat::test::CaptureShell("convert " + Quote(png.string()) + " -crop " + geometry
+        + " +repage -colorspace RGB -grayscale Rec709Luminance -format '%[fx:minima] %[fx:maxima]' info:"));
+    double darkest = -1, lightest = -1;
+    in >> darkest >> lightest;
+    EXPECT_GE(darkest, 0.0) << geometry;
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+// The page buttons' pictures stand out from their bar as a graphic must (3:1, the non-text
+// contrast of WCAG 2.1) while they are enabled, and the disabled ones are fainter.
+TEST_F(JobCommand, SoftProofPageButtonsStandOutFromTheirBar)
+{
+    const fs::path png = m_root.path() / "page1.png", tree = m_root.path() / "page1.txt";
+    const fs::path script = m_root.path() / "buttons.script";
+    std::ofstream(script) << "await 1008\ndumpall " << tree.string() << "\npng " << png.string() << "\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string dump = ReadFile(tree);
+    const auto rects = ControlRects(dump);
+    std::map<int, double> contrast;
+    for (int id = 1005; id <= 1008; ++id) {
+        ASSERT_TRUE(rects.count(id)) << id << "\n" << dump;
+        contrast[id] = Contrast(png, rects.at(id));
+    }
+    // Page 1 of 3, the document complete: first and previous off, next and last on.
+    EXPECT_NE(dump.find("Button 1005 \"\" (5,284,21,300) disabled"), std::string::npos) << dump;
+    for (int id : { 1007, 1008 })
+        EXPECT_GE(contrast[id], 3.0) << id << " in " << png;
+    for (int id : { 1005, 1006 })
+        EXPECT_LT(contrast[id], std::min(contrast[1007], contrast[1008])) << id << " in " << png;
+}
+
+// Opened expanded, as the preferences dialog left it ("Show more" there, then OK): every tile
+// shows as it does once "Show less" and "Show more" are clicked in the window (none lies under a
+// card), and the window equals its golden.
+TEST_F(JobCommand, SoftProofOpenedExpandedShowsEveryTile)
+{
+    const fs::path prefs = m_root.path() / "expand.script";
+    std::ofstream(prefs) << "clickid 8450\nclickid 1\n";
+    const plat::test::ShellRun expand = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost")
+        + " preferences " + Quote(kPrinter) + " --script " + Quote(prefs.string()));
+    ASSERT_NE(expand.out.find("result: OK"), std::string::npos) << expand.out << expand.err;
+    const fs::path opened = m_root.path() / "opened.png", toggled = m_root.path() / "toggled.png";
+    const fs::path tree = m_root.path() / "opened.txt", script = m_root.path() / "expanded.script";
+    std::ofstream(script) << uihost_test::WithLayoutLines("await 1008\ndumpall " + tree.string() + "\npng "
+        + opened.string() + "\nclickid 8450\nclickid 8450\npng " + toggled.string() + "\nclickid 1\n");
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string dump = ReadFile(tree);
+    ASSERT_NE(dump.find("Button 8450 \"Show less\""), std::string::npos) << "opened expanded\n" << dump;
+    const auto rects = ControlRects(dump);
+    // The tiles of the first row, which the cards covered, and one of each further row.
+    const struct {
+        int id;
+        const char* name;
+    } tiles[] = { { 51972, "Media source" }, { 51716, "Media type" }, { 78596, "Position" }, { 103940, "Color mode" },
+        { 103684, "Mirror" }, { 80388, "Cut size" } };
+    for (const auto& tile : tiles) {
+        SCOPED_TRACE(tile.name);
+        ASSERT_TRUE(rects.count(tile.id)) << dump;
+        const std::size_t line = dump.find("Button " + std::to_string(tile.id) + " \"" + tile.name);
+        ASSERT_NE(line, std::string::npos) << dump;
+        EXPECT_EQ(dump.substr(line, dump.find('\n', line) - line).find(" hidden"), std::string::npos) << dump;
+        const std::array<int, 4>& r = rects.at(tile.id);
+        const std::string geometry = std::to_string(r[2] - r[0]) + "x" + std::to_string(r[3] - r[1]) + "+"
+            + std::to_string(r[0]) + "+" + std::to_string(r[1]);
+        const fs::path a = m_root.path() / "a.png", b = m_root.path() / "b.png";
+        ASSERT_EQ(plat::test::RunShell("convert " + Quote(opened.string()) + " -crop " + geometry + " +repage "
+                      + Quote(a.string()) + " && convert " + Quote(toggled.string()) + " -crop " + geometry
+                      + " +repage " + Quote(b.string())),
+            0);
+        EXPECT_EQ(uitestkit::DifferingPixels(a.string(), b.string()), "0") << geometry << " in " << opened;
+    }
+    uihost_test::ExpectLayoutFits(opened);
+    uitestkit::ExpectGolden(opened.string(), kSource + "/standins/uihost/tests/golden/softproof_expanded.png");
 }
 
 // Page 2 (A0 from the roll) delivered to the folder on a printer whose back channel (the

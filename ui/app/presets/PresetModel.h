@@ -11,6 +11,7 @@
 #include "core/UiLog.h"
 #include "device/Media.h"
 #include "device/Preset.h"
+#include "presets/ImagePreset.h"
 #include "dm/CEnumerations.h"
 #include "model/SettingStrategy.h"
 
@@ -148,14 +149,30 @@ private:
     int m_customValue { 0 };
 };
 
-
+// Image: the lists narrowed to the presets that fit the current image values, as the data
+// model's image-preset queries decide (they weigh the stamp values; resolution and colour mode
+// are passed and not used). Without those queries the lists are the unfiltered ones.
 class ImagePresetModel final : public FamilyPresetModel<dm::CEnumerations::IMAGE_PRESET_ENUM> {
 public:
-    ImagePresetModel(vexa::IPresetSetting<dm::CEnumerations::IMAGE_PRESET_ENUM>* setting, Strategies strategies,
-        const vexa::ISetting<bool>* usePrinterDefaults)
+    using Id = dm::CEnumerations::IMAGE_PRESET_ENUM;
+
+    ImagePresetModel(
+        vexa::IPresetSetting<Id>* setting, Strategies strategies, const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"IMAGE_PRESET_ENUM", 0)
+        , m_filter(dynamic_cast<vexa::IImagePreset*>(setting))
     {
     }
+    // Filter: resolution, colour mode, stamp, stamp font name, font size, font colour, location,
+    // position, stamp text hash, colour feel, rendering intent, RGB profile, default mirror.
+    std::vector<int> GetFilteredSupportedValues(const Filter& filter) override;
+    // The custom presets that fit, with their valid flags; a name the preset setting cannot use
+    // raises its InvalidCustomPreset.
+    std::map<std::wstring, bool> GetFilteredCustomPresets(const Filter& filter) override;
+
+private:
+    vexa::IImagePreset* m_filter { nullptr };
+    std::vector<int> m_filteredValues;
+    std::map<std::wstring, bool> m_filteredCustomPresets;
 };
 
 class JobPresetModel final : public FamilyPresetModel<dm::CEnumerations::JOB_PRESET_ENUM> {

@@ -20,7 +20,7 @@ namespace {
 constexpr int kSize = 48;
 
 // How a picture of the theme is turned for a value.
-enum Look { kPlain, kGrey, kTurn90, kTurn180, kTurn270, kRed, kGreen };
+enum Look { kPlain, kGrey, kTurn90, kTurn180, kTurn270, kRed, kGreen, kDark };
 
 struct Picture {
     std::wstring_view prefix; // keys that begin so take the picture (the longest prefix wins)
@@ -57,10 +57,10 @@ constexpr Picture kPictures[] = {
     { L"icon.printArea", "view-fullscreen" },
     { L"icon.scissors.green", "edit-cut", kGreen },
     { L"icon.scissors.red", "edit-cut", kRed },
-    { L"icon.go-first", "go-first" },
-    { L"icon.go-previous", "go-previous" },
-    { L"icon.go-next", "go-next" },
-    { L"icon.go-last", "go-last" },
+    { L"icon.go-first", "go-first", kDark },
+    { L"icon.go-previous", "go-previous", kDark },
+    { L"icon.go-next", "go-next", kDark },
+    { L"icon.go-last", "go-last", kDark },
     { L"icon.softproof.attention", "dialog-warning" },
     { L"icon.softproof.info", "dialog-information" },
     { L"icon.stamp", "insert-text" },
@@ -161,6 +161,9 @@ Gp::Color Shifted(const Gp::Color& c, Look look, bool disabled)
         r = std::min(255, grey + 120), g = b = grey / 2;
     } else if (look == kGreen) {
         g = std::min(255, grey + 100), r = b = grey / 2;
+    } else if (look == kDark) {
+        // A light picture made dark grey, so that it stands out on the dialog's light bars.
+        r = g = b = grey * 2 / 5;
     }
     return Gp::Color(static_cast<plat::BYTE>(a), static_cast<plat::BYTE>(r), static_cast<plat::BYTE>(g),
                      static_cast<plat::BYTE>(b));

@@ -4,6 +4,7 @@
 
 #include "plat/Handle.h"
 
+#include <algorithm>
 #include <new>
 
 namespace qelan {
@@ -234,8 +235,13 @@ int ComposedImageComponent::GetVerticalOverflow() { return m_control ? m_control
 void ComposedImageComponent::SetRect(const RECT& rect)
 {
     Component::SetRect(rect);
+    // Inclusive corners, as the control paints them.
+    const int width = std::max(0, rect.right - rect.left + 1), height = std::max(0, rect.bottom - rect.top + 1);
+    const bool resized = m_width.exchange(width) != width || m_height.exchange(height) != height;
     if (m_control)
         m_control->SetRect(rect);
+    if (resized && m_resized)
+        m_resized();
 }
 
 void ComposedImageComponent::Create(plat::HWND parentWindow, const RECT& area)

@@ -6,6 +6,8 @@
 #include "toolkit/components/Component.h"
 #include "toolkit/components/ImageItems.h"
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +43,12 @@ public:
     virtual void PostRedraw() = 0;
     virtual int GetHorizontalOverflow() = 0;
     virtual int GetVerticalOverflow() = 0;
+    // The picture's size in pixels as laid out last; 0 before it is. Any thread may ask.
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    // Called on the window's thread once the picture's size has changed (its first layout too),
+    // after the new size is in place: items placed for the old size can be placed again.
+    virtual void SetResizedCallback(std::function<void()> callback) { (void)callback; }
     virtual ~IComposedImage() = default;
 };
 
@@ -77,6 +85,9 @@ public:
     void PostRedraw() override;
     int GetHorizontalOverflow() override;
     int GetVerticalOverflow() override;
+    int GetWidth() override { return m_width.load(); }
+    int GetHeight() override { return m_height.load(); }
+    void SetResizedCallback(std::function<void()> callback) override { m_resized = std::move(callback); }
 
     void SetRect(const RECT& rect) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
@@ -93,6 +104,9 @@ private:
     std::vector<ImageItem*> m_items;
     std::mutex m_itemsLock; // posters append while the window's thread may clear
     plat::HANDLE m_guard { nullptr };
+    std::atomic<int> m_width { 0 };
+    std::atomic<int> m_height { 0 };
+    std::function<void()> m_resized;
 };
 
 } // namespace qelan

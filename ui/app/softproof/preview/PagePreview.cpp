@@ -1,9 +1,42 @@
 #include "softproof/preview/PagePreview.h"
 
+#include "toolkit/components/ComposedImage.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace qelui::preview {
 
+float FitScale(const PagePreviewRecord& r, int pictureWidth)
+{
+    const PreviewMetrics& m = Metrics();
+    const PagePlacement page = PlacePage(r.mediaWidth, r.mediaLength, r.imageWidth, r.imageLength, r.scaleX, r.scaleY,
+        r.rotation, r.alignment, r.shiftX, r.shiftY);
+    // Across: the paper lies centred on the band; the page may reach past either of its sides.
+    const double width = std::max(0, r.mediaWidth), half = width / 2.0;
+    const double across = 2.0
+        * std::max({ half, half - static_cast<double>(page.acrossMin), static_cast<double>(page.acrossMax) - half });
+    // Along, from the paper's trailing end by the printer: to the paper's far end, or to the
+    // page's when it reaches further.
+    const double leading = r.sheetMedia ? 0.0 : r.leadingStrip;
+    const double paper = static_cast<double>(std::max(0, r.mediaLength))
+        + (r.sheetMedia ? 0.0 : static_cast<double>(r.leadingStrip) + r.trailingStrip);
+    const double along = std::max(paper, paper - leading - static_cast<double>(page.alongMin));
+    const double band = m.visibleBand.bottom - m.visibleBand.top - 1; // a pixel for rounding
+    const double room
+        = pictureWidth - 1 - (m.printerInset + m.paperOffset) - m.sideLabelGap - m.sideLabelWidth - m.fitMargin;
+    if (pictureWidth <= 0 || room <= 0 || band <= 0)
+        return 0.0f;
+    double scale = 0.0;
+    if (across > 0)
+        scale = band / across;
+    if (along > 0)
+        scale = scale > 0 ? std::min(scale, room / along) : room / along;
+    return std::isfinite(scale) && scale > 0 ? static_cast<float>(scale) : 0.0f;
+}
+
 PagePreview::PagePreview(qelan::IComposedImage* image, qelan::IWarningComponent* warning)
-    : m_container(image, warning)
+    : m_image(image), m_container(image, warning)
 {
 }
 
@@ -43,7 +76,9 @@ void PagePreview::Build(const std::wstring& thumbnailPath, const PagePreviewReco
         return raw;
     };
     bool roll = !r.sheetMedia;
-    m_printer = keep(std::make_unique<HelperPrinter>(widestMediaWidth, language));
+    const float fitted = FitScale(r, m_image ? m_image->GetWidth() : 0);
+    m_printer = fitted > 0 ? keep(std::make_unique<HelperPrinter>(HelperPrinter::Fitted { fitted }, language))
+                           : keep(std::make_unique<HelperPrinter>(widestMediaWidth, language));
     m_media = keep(std::make_unique<HelperMedia>(r.mediaLength, r.mediaWidth, r.leadingStrip, r.trailingStrip,
                                                  r.sheetMedia, language));
     m_area = keep(r.sheetMedia ? std::make_unique<HelperPrintableArea>(0, 0)

@@ -38,6 +38,12 @@ struct PagePreviewRecord {
     bool noRotation { false };
 };
 
+// The scale (pixels per micrometre) at which the page's paper and the page on it fill a picture
+// `pictureWidth` pixels wide: one scale for both axes, the paper's width and the page across
+// within the visible band, the paper's length and the page along it, with the side label and a
+// margin, within the width. 0 when there is nothing to fit or no width.
+float FitScale(const PagePreviewRecord& record, int pictureWidth);
+
 class PagePreview {
 public:
     PagePreview(qelan::IComposedImage* image, qelan::IWarningComponent* warning);
@@ -50,6 +56,8 @@ public:
     void ShowPage(const std::wstring& thumbnailPath, const PagePreviewRecord& record, int language, bool metric,
                   int widestMediaWidth, bool fromWorker);
     // The two halves of ShowPage after Clear: the page's elements, laid out, and their drawing.
+    // The page fills the composed image as far as its width allows (FitScale); while the image
+    // has no width yet, the printer's widest media spans the printer.
     void Build(const std::wstring& thumbnailPath, const PagePreviewRecord& record, int language, bool metric,
                int widestMediaWidth);
     void DrawAll(bool fromWorker) { m_container.DrawAll(fromWorker); }
@@ -66,6 +74,7 @@ public:
 private:
     void DropPage();
 
+    qelan::IComposedImage* m_image { nullptr };
     HelperPreviewContainer m_container;
     std::vector<std::unique_ptr<HelperElement>> m_elements;
     HelperPrinter* m_printer { nullptr };

@@ -1,5 +1,7 @@
 #include "softproof/preview/PagePreviewComposer.h"
 
+#include <algorithm>
+
 namespace qelui::preview {
 
 PagePreviewRecord PagePreviewRecordOf(const ThumbnailSettings& s)
@@ -53,6 +55,28 @@ void PagePreviewComposer::Compose(qelan::IComposedImage& image, const std::wstri
 {
     ThumbnailSettings settings;
     ThumbnailSettingsBuilder(m_presenter, m_model.GetSettingsModel(), &m_pages).Fill(settings, fromWorker);
+    // Paper without a size of its own (any size, or a reported size not described) is the page's:
+    // a roll as wide as the page's media is cut to the page's printed length, and a sheet is as
+    // large as the page. Without it the paper has no extent and the page hangs off its edge.
+    const bool quarter = settings.rotation == 1 || settings.rotation == 3;
+    const auto extent = [](float percent, std::int32_t length) {
+        const double v = static_cast<double>(percent) / 100.0 * length;
+        return v > 0 ? static_cast<std::int32_t>(std::min(v, 2147483647.0)) : 0; // NaN too
+    };
+    const std::int32_t across = quarter ? extent(settings.scaleY, settings.printAreaLength)
+                                        : extent(settings.scaleX, settings.printAreaWidth);
+    const std::int32_t along = quarter ? extent(settings.scaleX, settings.printAreaWidth)
+                                       : extent(settings.scaleY, settings.printAreaLength);
+    if (settings.sheetFed) {
+        if (settings.mediaWidth <= 0)
+            settings.mediaWidth = across;
+        if (settings.mediaLength <= 0)
+            settings.mediaLength = along;
+    } else if (settings.mediaLength <= 0) {
+        if (settings.mediaWidth <= 0)
+            settings.mediaWidth = m_pages.GetPageMediaWidth(m_pages.GetCurrentPageIndex());
+        settings.mediaLength = along;
+    }
     m_record = PagePreviewRecordOf(settings);
     PreviewOn(image).Build(thumbnail, m_record, m_language, metric, printerWidth);
 }

@@ -169,6 +169,43 @@ std::wstring FormatLength(int microns, bool metric, int language)
     return number + L" " + Text(language, metric ? L"text.general.mm" : L"text.general.inch");
 }
 
+PagePlacement PlacePage(int mediaWidth, int mediaLength, int imageWidth, int imageLength, float scaleX, float scaleY,
+    int rotation, int alignment, int shiftX, int shiftY)
+{
+    double sx = static_cast<double>(scaleX) / 100.0 * imageWidth;
+    double sy = static_cast<double>(scaleY) / 100.0 * imageLength;
+    bool quarter = rotation == 1 || rotation == 3;
+    std::int64_t ex = Trunc(quarter ? sy : sx);
+    std::int64_t ey = Trunc(quarter ? sx : sy);
+    PagePlacement p;
+    if (alignment < 0 || alignment > 8)
+        return p;
+    const std::int64_t x = shiftX, y = shiftY, width = mediaWidth, length = mediaLength;
+    switch (alignment % 3) {
+    case 0:
+        p.acrossMin = x, p.acrossMax = x + ex;
+        break;
+    case 1:
+        p.acrossMin = x + width / 2 - ex / 2, p.acrossMax = x + width / 2 + ex / 2;
+        break;
+    default:
+        p.acrossMin = x + width - ex, p.acrossMax = x + width;
+        break;
+    }
+    switch (alignment / 3) {
+    case 0:
+        p.alongMin = y, p.alongMax = y + ey;
+        break;
+    case 1:
+        p.alongMin = y + length / 2 - ey / 2, p.alongMax = y + length / 2 + ey / 2;
+        break;
+    default:
+        p.alongMin = y + length - ey, p.alongMax = y + length;
+        break;
+    }
+    return p;
+}
+
 // ---- HelperElement
 
 HelperElement::~HelperElement() = default;
@@ -268,6 +305,11 @@ HelperPrinter::HelperPrinter(int widestMediaWidth, int language)
                                   : 0.0f);
 }
 
+HelperPrinter::HelperPrinter(Fitted fitted, int language) : m_language(language)
+{
+    SetScale(std::isfinite(fitted.scale) && fitted.scale > 0.0f ? fitted.scale : 0.0f);
+}
+
 Rect HelperPrinter::GetRect()
 {
     Rect r = Parent();
@@ -363,38 +405,10 @@ Rect HelperThumbnail::GetRect() { return m_clipped; }
 
 void HelperThumbnail::Layout()
 {
-    double sx = static_cast<double>(m_scaleX) / 100.0 * m_imageWidth;
-    double sy = static_cast<double>(m_scaleY) / 100.0 * m_imageLength;
-    bool quarter = m_rotation == 1 || m_rotation == 3;
-    std::int64_t ex = Trunc(quarter ? sy : sx);
-    std::int64_t ey = Trunc(quarter ? sx : sy);
-    // Corners in page micrometres: across the media, then along it.
-    std::int64_t acrossMin = 0, acrossMax = 0, alongMin = 0, alongMax = 0;
-    if (m_alignment >= 0 && m_alignment <= 8) {
-        std::int64_t shiftX = m_shiftX, shiftY = m_shiftY, width = m_mediaWidth, length = m_mediaLength;
-        switch (m_alignment % 3) {
-        case 0:
-            acrossMin = shiftX, acrossMax = shiftX + ex;
-            break;
-        case 1:
-            acrossMin = shiftX + width / 2 - ex / 2, acrossMax = shiftX + width / 2 + ex / 2;
-            break;
-        default:
-            acrossMin = shiftX + width - ex, acrossMax = shiftX + width;
-            break;
-        }
-        switch (m_alignment / 3) {
-        case 0:
-            alongMin = shiftY, alongMax = shiftY + ey;
-            break;
-        case 1:
-            alongMin = shiftY + length / 2 - ey / 2, alongMax = shiftY + length / 2 + ey / 2;
-            break;
-        default:
-            alongMin = shiftY + length - ey, alongMax = shiftY + length;
-            break;
-        }
-    }
+    const PagePlacement place = PlacePage(m_mediaWidth, m_mediaLength, m_imageWidth, m_imageLength, m_scaleX, m_scaleY,
+        m_rotation, m_alignment, m_shiftX, m_shiftY);
+    const std::int64_t acrossMin = place.acrossMin, acrossMax = place.acrossMax, alongMin = place.alongMin,
+                       alongMax = place.alongMax;
     Rect p = Parent();
     auto px = [this](std::int64_t microns) { return Trunc(m_scale * static_cast<float>(microns)); };
     Rect t;

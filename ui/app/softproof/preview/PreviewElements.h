@@ -8,6 +8,7 @@
 #include "plat/Gdi.h"
 #include "plat/GdiPlus.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ struct PreviewMetrics {
     int scissorsSize { 16 };
     int cutTextGap { 4 };
     int cutTextWidth { 100 };
+    int fitMargin { 8 }; // room kept right of the side label when the page is fitted to the picture
 
     static PreviewMetrics Scaled();
 };
@@ -60,6 +62,14 @@ inline constexpr plat::Gdiplus::ARGB kPacketBlue = 0x7272A5D1;
 // A length as the preview labels it: whole millimetres, or inches with one decimal, then a space
 // and the unit's text in the language.
 std::wstring FormatLength(int microns, bool metric, int language);
+
+// Where a page lies on its paper, in micrometres: across from the paper's first side, along from
+// the printable area's leading end (the alignment grid, the scale factors, the turn and the shift).
+struct PagePlacement {
+    std::int64_t acrossMin { 0 }, acrossMax { 0 }, alongMin { 0 }, alongMax { 0 };
+};
+PagePlacement PlacePage(int mediaWidth, int mediaLength, int imageWidth, int imageLength, float scaleX, float scaleY,
+    int rotation, int alignment, int shiftX, int shiftY);
 
 class HelperElement {
 public:
@@ -111,7 +121,13 @@ public:
 
 class HelperPrinter final : public HelperElement {
 public:
+    // The printer's widest media spans the printer's 187 px.
     HelperPrinter(int widestMediaWidth, int language);
+    // The tree drawn at the scale given (pixels per micrometre).
+    struct Fitted {
+        float scale;
+    };
+    HelperPrinter(Fitted fitted, int language);
     Rect GetRect() override;
     void Layout() override;
     void Draw(bool fromWorker) override;

@@ -3,6 +3,7 @@
 #include "toolkit/components/Bars.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/layout/PaneLayouts.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -85,6 +86,11 @@ SoftProofDialog::SoftProofDialog(const wchar_t* title, std::wstring printerModel
     }
     for (qelan::IPane* pane : panes)
         pane->SetLayoutOption(true);
+    // The tile panes' cards drop their pictures while the tiles are shown, so that the tiles start
+    // under them.
+    for (qelan::IPane* pane : { panes[2], panes[3] })
+        if (auto* component = dynamic_cast<qelan::PaneComponent*>(pane); component && component->GetLayoutManager())
+            component->GetLayoutManager()->SetCardMode(true);
     panes[0]->SetTitle(Text(L"text.header.nw.softproof"));
     panes[3]->SetTitle(Text(L"text.header.se"));
 }
@@ -289,6 +295,12 @@ void SoftProofDialog::ShowPreview(bool fromWorker)
     }
     if (m_previewImage && m_composer)
         m_composer->Draw(*m_previewImage, fromWorker);
+}
+
+void SoftProofDialog::SetPreviewResized(std::function<void()> callback)
+{
+    if (m_previewImage)
+        m_previewImage->SetResizedCallback(std::move(callback));
 }
 
 void SoftProofDialog::SetPreviewComposer(std::unique_ptr<ProofPreviewComposer> composer)

@@ -5,6 +5,7 @@
 // decides what to show; the dialog builds and updates the widgets. Operations that may run on
 // the communication thread take a from-worker flag and then use the components' posting forms.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,9 @@ public:
     void ShowPreview(bool fromWorker);
 
     void SetPreviewComposer(std::unique_ptr<ProofPreviewComposer> composer);
+    // Called on the window's thread when the preview image is laid out at a new size (after
+    // BuildPreviewArea): the page drawn for the old size is to be drawn again.
+    void SetPreviewResized(std::function<void()> callback);
 
     std::wstring GetStatusText() const;
     int GetShownPage() const { return m_shownPage; }

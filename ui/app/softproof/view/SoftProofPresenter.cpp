@@ -122,15 +122,9 @@ std::wstring SoftProofPresenter::Text(const wchar_t* key) const
 
 void SoftProofPresenter::CreateSpecificContent()
 {
-    bool cardFlag = true;
-    if (vexa::IUserConfig* user = m_model->GetPrinterConfig()->GetUserConfig()) {
-        if (user->GetExpandCollapse() == 1) {
-            Expand();
-            cardFlag = false;
-        } else {
-            Collapse();
-        }
-    }
+    vexa::IUserConfig* user = m_model->GetPrinterConfig()->GetUserConfig();
+    const bool expanded = user && user->GetExpandCollapse() == 1;
+    const bool cardFlag = !expanded;
     // The model shows page 1 after its construction: its deposit decides the finishing card.
     bool finishingCard = true;
     if (auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(ui_const::kOutputDelivery))) {
@@ -146,6 +140,14 @@ void SoftProofPresenter::CreateSpecificContent()
     if (finishingCard)
         CreatePresetCard(ui_const::kFinishingPreset, 3, true);
     CreatePresetCard(ui_const::kJobPreset, 4, cardFlag);
+    // The expand state goes on the panes once the cards are in them: a card added to an expanded
+    // pane would keep its tall picture over the first row of tiles.
+    if (user) {
+        if (expanded)
+            Expand();
+        else
+            Collapse();
+    }
 
     m_callbacks[0] = std::make_unique<SoftProofCallback>([this] { GoFirst(); });
     m_callbacks[1] = std::make_unique<SoftProofCallback>([this] { GoPrevious(); });
@@ -154,6 +156,7 @@ void SoftProofPresenter::CreateSpecificContent()
     m_callbacks[4] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
     m_callbacks[5] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
     m_dialog.BuildPreviewArea(m_callbacks[5].get());
+    m_dialog.SetPreviewResized([this] { RedrawResizedPreview(); });
     m_dialog.BuildNavigation(m_callbacks[0].get(), m_callbacks[1].get(), m_callbacks[2].get(), m_callbacks[3].get(),
         m_callbacks[4].get(), GetHelpCallback(L"softProof"));
 }
@@ -265,6 +268,11 @@ void SoftProofPresenter::RefreshPreview(std::uint32_t page, bool fromWorker)
     if (!LockPreview(fromWorker))
         return;
     std::unique_lock lock(m_previewMutex, std::adopt_lock);
+    m_previewOwner = std::this_thread::get_id();
+    struct Release {
+        std::atomic<std::thread::id>& owner;
+        ~Release() { owner = std::thread::id {}; }
+    } release { m_previewOwner };
     if (m_proofModel.GetCurrentPage() != page || (fromWorker && !IsReady()))
         return;
     ProofPreviewDescription description;
@@ -276,6 +284,18 @@ void SoftProofPresenter::RefreshPreview(std::uint32_t page, bool fromWorker)
     m_dialog.ComposePagePreview(thumbnail, description, fromWorker);
     RefreshWarnings(fromWorker);
     m_dialog.ShowPreview(fromWorker);
+}
+
+void SoftProofPresenter::RedrawResizedPreview()
+{
+    if (m_previewOwner.load() == std::this_thread::get_id())
+        return;
+    try {
+        RefreshPreview(m_proofModel.GetCurrentPage(), false);
+    } catch (const std::exception&) {
+        // Laid out before any page was added: there is nothing to draw again.
+        UiLog::Write(2, kSource, L"No page to draw again after the preview was resized");
+    }
 }
 
 std::wstring SoftProofPresenter::WarningText(int kind) const
@@ -406,7 +426,7 @@ void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, c
     }
     m_presetList.reset();
     m_presetList = std::make_shared<PresetList>(
-        presetSettingName, presenter->GetEntries(), this, &m_dialog, event, kFirstPresetListItem);
+        presetSettingName, presenter->GetListEntries(), this, &m_dialog, event, kFirstPresetListItem);
 }
 
 void SoftProofPresenter::OnSettingUpdated(const std::wstring&) { OnSettingWindowApplied(); }

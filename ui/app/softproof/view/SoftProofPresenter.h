@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "accounting/PasswordPrintPresenter.h"
 #include "driver/DriverActions.h"
@@ -59,6 +60,9 @@ public:
     // Draws page n when it is the one on display (and, from a worker, once Run has shown the
     // first page). Throws MorvuiException for a page never added.
     void RefreshPreview(std::uint32_t page, bool fromWorker);
+    // The preview image laid out at a new size: the current page drawn again to fill it (not
+    // while this thread is drawing it, which reads the new size itself).
+    void RedrawResizedPreview();
     void RefreshWarnings(bool fromWorker);
 
     // Setting and preset changes.
@@ -103,6 +107,7 @@ private:
     std::atomic<bool> m_stopping { false };
     std::mutex m_pageMutex;
     std::mutex m_previewMutex;
+    std::atomic<std::thread::id> m_previewOwner {}; // the thread drawing the preview, if any
     std::chrono::milliseconds m_previewWait { 2000 };
     std::shared_ptr<void> m_presetList;
 };

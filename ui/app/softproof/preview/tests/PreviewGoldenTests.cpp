@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -150,6 +152,71 @@ TEST_F(PreviewGolden, APageKeepsItsShapeInABoxOfAnother)
     ASSERT_EQ(std::sscanf(extent.c_str(), "%d %d", &width, &height), 2) << extent;
     EXPECT_GT(width, 100);
     EXPECT_LE(std::abs(width - height), 2) << "the disc is drawn " << width << " x " << height;
+}
+
+// The extent of the pixels of one colour (within the fuzz) in a picture: x, y, width, height;
+// all 0 when there are none.
+std::array<int, 4> Extent(const std::string& png, const char* colour, const char* fuzz)
+{
+    std::array<int, 4> e {};
+    const std::string out = plat::test::CaptureShell("convert '" + png + "' -fuzz " + fuzz + " -fill white +opaque '"
+        + colour + "' -trim -format '%X %Y %w %h' info: 2>/dev/null");
+    if (std::sscanf(out.c_str(), "%d %d %d %d", &e[0], &e[1], &e[2], &e[3]) != 4 || e[0] < 0)
+        return {};
+    return e;
+}
+
+// The page and its plot drawn at one scale on both axes and as large as the picture allows: the
+// band's height, or its width less the side label. The paper is measured by its black outline
+// (a roll's reaches 32 px further back, into the printer), the plot by its blue.
+TEST_F(PreviewGolden, PagesFillThePictureAtOneScale)
+{
+    const struct Row {
+        const char* name;
+        bool sheet;
+        int mediaWidth, mediaLength; // micrometres
+        int plotAcross, plotAlong;
+        bool heightBound; // the band's height limits the scale, else the picture's width
+    } rows[] = {
+        { "E page wider than its roll", false, 891000, 863600, 1117600, 863600, true },
+        { "400 mm square on a 36 in roll", false, 914400, 400000, 400000, 400000, true },
+        { "3 m banner on a 24 in roll", false, 609600, 3000000, 600000, 3000000, false },
+        { "A4 sheet", true, 210000, 297000, 210000, 297000, true },
+    };
+    const PreviewMetrics& m = Metrics();
+    const int band = m.visibleBand.bottom - m.visibleBand.top, width = 420;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The plot's picture has the plot's shape; unturned pages lie a quarter turned.
+        const std::string plot = (m_root.tmp() / "plot.tif").string();
+        ASSERT_EQ(plat::test::RunShell("convert -size " + std::to_string(row.plotAcross / 1000) + "x"
+                      + std::to_string(row.plotAlong / 1000) + " xc:'#0000FF' -compress lzw '" + plot + "'"),
+            0);
+        PagePreviewRecord r;
+        r.sheetMedia = row.sheet, r.mediaWidth = row.mediaWidth, r.mediaLength = row.mediaLength;
+        r.imageWidth = row.plotAcross, r.imageLength = row.plotAlong, r.alignment = 4, r.rotation = 0;
+        PagePreview preview(picture.get(), nullptr);
+        preview.ShowPage(plat::FromUtf8(plot), r, 0, true, 914400, false);
+        const std::string png = (m_root.tmp() / "fit.png").string();
+        manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
+        if (const char* keep = std::getenv("QEL_KEEP_PREVIEW_PNG"))
+            plat::test::RunShell("cp '" + png + "' '" + keep + "/fit_" + std::to_string(&row - rows) + ".png'");
+        const std::array<int, 4> paper = Extent(png, "#000000", "0"), blue = Extent(png, "#0000FF", "30%");
+        ASSERT_GT(paper[3], 0) << png;
+        ASSERT_GT(blue[3], 0) << png;
+        const double scale = static_cast<double>(paper[3] - 1) / row.mediaWidth; // pixels per micrometre
+        const int paperAlong = paper[2] - 1 - (row.sheet ? 0 : m.paperOffset);
+        EXPECT_NEAR(paperAlong, row.mediaLength * scale, 2.0) << "paper along, " << png;
+        EXPECT_NEAR(blue[2], row.plotAlong * scale, 2.0) << "plot along, " << png;
+        EXPECT_NEAR(blue[3], row.plotAcross * scale, 2.0) << "plot across, " << png;
+        const int tallest = std::max(paper[3], blue[3]), right = std::max(paper[0] + paper[2], blue[0] + blue[2]);
+        if (row.heightBound)
+            EXPECT_GE(tallest, band - 3) << png;
+        else
+            EXPECT_GE(right, width - m.sideLabelGap - m.sideLabelWidth - m.fitMargin - 4) << png;
+        EXPECT_LE(tallest, band + 1) << png;
+        EXPECT_LE(right, width - m.sideLabelGap - m.sideLabelWidth) << png;
+    }
 }
 
 } // namespace

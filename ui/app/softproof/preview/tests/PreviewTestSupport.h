@@ -20,6 +20,7 @@ public:
     std::vector<std::string> calls;
     int posted { 0 }; // calls made through the posting forms
     std::vector<qelan::IDisplayProperties*> properties;
+    int width { 0 }, height { 0 }; // the picture's size; 0: not laid out
 
     void AddImageFromResource(int id, const RECT& rect, qelan::IDisplayProperties*) override;
     void AddImageFromFile(const std::wstring& path, const RECT& placement, const RECT& visible,
@@ -63,6 +64,8 @@ public:
     void PostRedraw() override { ++posted, Redraw(); }
     int GetHorizontalOverflow() override { return 0; }
     int GetVerticalOverflow() override { return 0; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
     void SetEnabled(bool) override {}
     bool IsEnabled() override { return true; }
     void SetName(const std::wstring&) override {}

@@ -338,4 +338,27 @@ TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
     EXPECT_EQ(image.Starting("rect 14,").size(), 3u);
 }
 
+// Paper of any size is the page's: a roll as wide as the page's media cut to the printed length,
+// a sheet as large as the printed area (a quarter turn exchanges its sides).
+TEST_F(ThumbnailStrategies, ComposerGivesPaperOfAnySizeThePagesExtent)
+{
+    const struct Case {
+        int source, rotation, width, length;
+    } cases[]
+        = { { 0, 0, 914000, 456000 }, { 0, 1, 914000, 123000 }, { 7, 0, 123000, 456000 }, { 7, 1, 456000, 123000 } };
+    Set(L"mediaSize", 1); // any size
+    Set(L"printArea", 1); // the inked area: 123 x 456 mm
+    Port port(model);
+    PagePreviewComposer composer(nullptr, port, pages, 0);
+    preview_test::RecordingImage image;
+    for (const Case& c : cases) {
+        Set(L"mediaSource", c.source);
+        Set(L"rotation", c.rotation);
+        composer.Compose(image, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
+        const PagePreviewRecord& r = composer.LastRecord();
+        EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength), std::make_tuple(c.width, c.length))
+            << "source " << c.source << ", rotation " << c.rotation;
+    }
+}
+
 } // namespace

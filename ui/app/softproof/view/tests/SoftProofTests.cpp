@@ -26,6 +26,13 @@
 #include "WindowTestSupport.h"
 #include "UiTestSupport.h"
 #include "toolkit/components/ComposedImage.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/windows/SettingsDialog.h"
+#include "toolkit/windows/MainDialog.h"
+#include "presetui/PresetCard.h"
+#include "presetui/PresetPresenter.h"
+#include "SampleDialog.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
@@ -386,7 +393,9 @@ TEST_F(SoftProofTest, WindowFollowsPagesArrivingAndOkEndsItOnce)
             worker.join();
             plat::ui::PumpUntilIdle();
             EXPECT_EQ(Dialog().GetStatusText(), L"Page 2 / 3 (complete) ");
-            EXPECT_EQ(m_pages.Composed(), (std::vector<std::uint32_t> { 2, 2 }));
+            // Drawn by the run before the window is laid out, again once its preview has its size
+            // (the page fills it), and once more for the worker.
+            EXPECT_EQ(m_pages.Composed(), (std::vector<std::uint32_t> { 2, 2, 2 }));
             m_presenter->GoNext(); // the next-page button's action
             stage = 2;
             return false;
@@ -624,6 +633,95 @@ TEST_F(SoftProofTest, SettingChangedOnPageTwoUpdatesItsWarningAndPreviewWhenItCa
     const std::size_t composed = m_pages.Composed().size();
     m_presenter->OnSettingUpdated(L"cutMethod");
     EXPECT_EQ(m_pages.Composed().size(), composed + 1);
+}
+
+// The image preset card of the window lists the presets that fit the stamp values: every
+// built-in one (none has a stamp) unless a stamp outside the page is set, then only the custom
+// presets with that same stamp, text included; a custom preset whose stamp lies outside the page
+// only while the stamp is off or set the same way.
+TEST_F(SoftProofTest, ImagePresetListOffersOnlyThePresetsThatFitTheStamp)
+{
+    const auto stamp = [this](int on, int location, const wchar_t* text) {
+        m_model->UpdateSettingValue(L"stampingStamp", on);
+        m_model->UpdateSettingValue(L"stampingLocation", location);
+        m_model->UpdateSettingValue(L"stampingText", text);
+        ASSERT_EQ(Value(L"stampingStamp"), on);
+        ASSERT_EQ(Value(L"stampingLocation"), location);
+    };
+    constexpr int kInside = 0, kOutside = 1;
+    struct Saved {
+        const wchar_t* name;
+        int on, location;
+        const wchar_t* text;
+    };
+    const Saved saved[] = { { L"Plain", 0, kInside, L"" }, { L"Inside", 1, kInside, L"Draft copy" },
+        { L"Outside", 1, kOutside, L"Draft copy" } };
+    for (const Saved& preset : saved) {
+        stamp(preset.on, preset.location, preset.text);
+        ASSERT_TRUE(m_model->SaveCustomPreset(L"imagePreset", preset.name));
+    }
+    AddPages(1);
+    Make();
+    PresetPresenter* image = m_presenter->FindSubPresenter(L"imagePreset");
+    ASSERT_NE(image, nullptr);
+    std::vector<std::wstring> builtIn;
+    for (int id : image->GetEntries())
+        if (!image->IsCustomEntry(id))
+            builtIn.push_back(image->GetEntryCaption(id));
+    ASSERT_FALSE(builtIn.empty());
+
+    struct Row {
+        const char* what;
+        int on, location;
+        const wchar_t* text;
+        bool builtIn;
+        std::vector<std::wstring> custom; // in name order
+    };
+    const Row rows[] = {
+        { "no stamp", 0, kInside, L"", true, { L"Inside", L"Plain" } },
+        { "stamp inside the page", 1, kInside, L"Draft copy", true, { L"Inside", L"Plain" } },
+        { "stamp outside the page", 1, kOutside, L"Draft copy", false, { L"Outside" } },
+        { "stamp outside the page, other text", 1, kOutside, L"Other", false, {} },
+    };
+    auto& main = *dynamic_cast<qelan::MainDialog*>(Dialog().GetMainDialog());
+    std::size_t next = 0;
+    const int result = RunWindow(*m_presenter, [&] {
+        if (next == std::size(rows)) {
+            Press(main.m_hWnd, plat::IDOK);
+            return true;
+        }
+        const Row& row = rows[next++];
+        SCOPED_TRACE(row.what);
+        stamp(row.on, row.location, row.text);
+        // What a click on the image card runs: the card's callback.
+        PresetCard* card = m_presenter->FindPresetCard(L"imagePreset");
+        EXPECT_NE(card, nullptr);
+        if (!card)
+            return false;
+        qelan::ActionEvent click {};
+        ClickPresetCardCallback(L"imagePreset", m_presenter.get()).Execute(nullptr, &click);
+        qelan::test::PumpModal();
+
+        std::vector<std::wstring> expected = row.builtIn ? builtIn : std::vector<std::wstring> {};
+        expected.insert(expected.end(), row.custom.begin(), row.custom.end());
+        std::vector<std::wstring> shown;
+        if (qelan::DropDownPopup* popup = main.OpenPopup()) {
+            auto* list = dynamic_cast<qelan::ListBoxComponent*>(popup->List());
+            EXPECT_NE(list, nullptr);
+            if (list)
+                for (const qelan::Item& item : list->GetValue())
+                    shown.push_back(item.text);
+            plat::ui::PressKey(plat::VK_ESCAPE);
+            qelan::test::PumpModal();
+        }
+        EXPECT_EQ(shown, expected) << "an empty list opens no window";
+        EXPECT_EQ(main.OpenPopup(), nullptr);
+        return false;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(next, std::size(rows));
+    for (const Saved& preset : saved)
+        m_model->DeleteCustomPreset(L"imagePreset", preset.name);
 }
 
 TEST_F(SoftProofTest, ARefreshOfAPageNeverAddedFailsAndFreesThePreviewLock)
