@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -300,6 +301,47 @@ void QzPdlFrameAdministrator::endSection()
     m_pil->pilEndOfSection();
 }
 
+void QzPdlFrameAdministrator::reportInkOffPage()
+{
+    const DlBox ink = m_pageInk;
+    m_pageInk = DlBox { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    // Lines run down the page (x), pixels across it (y).
+    const int64_t lines = m_interpreter->pageLength(), pixels = m_interpreter->pageWidth();
+    if (ink.x0 > ink.x1 || lines <= 0 || pixels <= 0)
+        return;
+    // A page is its size rounded down to whole pixels: a point on its far edge (the origin of a
+    // plot) lands a pixel or two past it. Overhangs of up to two pixels are the page's own.
+    constexpr int64_t kEdge = 2;
+    int64_t beyond[4]
+        = { -int64_t(ink.y0), int64_t(ink.y1) - (pixels - 1), -int64_t(ink.x0), int64_t(ink.x1) - (lines - 1) };
+    for (int64_t& b : beyond)
+        b = b > kEdge ? b : 0;
+    if (beyond[0] <= 0 && beyond[1] <= 0 && beyond[2] <= 0 && beyond[3] <= 0)
+        return;
+    const double area = double(int64_t(ink.x1) - ink.x0 + 1) * double(int64_t(ink.y1) - ink.y0 + 1);
+    const int64_t inX0 = std::max<int64_t>(ink.x0, 0), inX1 = std::min<int64_t>(ink.x1, lines - 1);
+    const int64_t inY0 = std::max<int64_t>(ink.y0, 0), inY1 = std::min<int64_t>(ink.y1, pixels - 1);
+    const double inside = inX0 <= inX1 && inY0 <= inY1 ? double(inX1 - inX0 + 1) * double(inY1 - inY0 + 1) : 0.0;
+    static constexpr const char* kEdges[4] = { "left", "right", "top", "bottom" };
+    const double dpi[4] = { double(m_context.resolutionX()), double(m_context.resolutionX()),
+        double(m_context.resolutionY()), double(m_context.resolutionY()) };
+    std::string sides;
+    for (int e = 0; e < 4; ++e)
+        if (beyond[e] > 0) {
+            // Whole millimetres from 10 on (a pixel is a tenth of one at 300 dpi).
+            const double mm = dpi[e] > 0 ? double(beyond[e]) * 25.4 / dpi[e] : double(beyond[e]);
+            char side[96];
+            std::snprintf(side, sizeof side, "%s%.*f mm beyond the %s edge", sides.empty() ? "" : ", ", mm < 10 ? 1 : 0,
+                mm, kEdges[e]);
+            sides += side;
+        }
+    if (inside <= 0)
+        qz::message(2, "QZ_PDL : off the page: all of the drawing (%s)", sides.c_str());
+    else
+        qz::message(2, "QZ_PDL : off the page: %d%% of the drawing (%s)",
+            std::max(1, int(std::lround(100.0 * (1.0 - inside / area)))), sides.c_str());
+}
+
 void QzPdlFrameAdministrator::scheduleFrame(bool partial)
 {
     if (!m_link)
@@ -332,6 +374,15 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
     // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
     m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
+    if (!m_swap.active) {
+        const DlBox ink = m_link->inkBox();
+        if (ink.x0 <= ink.x1) {
+            m_pageInk.x0 = std::min(m_pageInk.x0, ink.x0), m_pageInk.y0 = std::min(m_pageInk.y0, ink.y0);
+            m_pageInk.x1 = std::max(m_pageInk.x1, ink.x1), m_pageInk.y1 = std::max(m_pageInk.y1, ink.y1);
+        }
+        if (!partial)
+            reportInkOffPage();
+    }
     tag.frame_min_x = box.y0;
     tag.frame_min_y = box.x0;
     tag.frame_max_x = box.y1;

@@ -151,6 +151,10 @@ private:
     bool m_pageWasPartial { false };
     bool m_offerPending { false }; // a frame was offered and not yet accepted
     DlBox m_offeredBox;
+    // What the frames of the page being offered ink so far (x1 < x0: nothing), and the warning
+    // when part or all of it lies off the page.
+    DlBox m_pageInk { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    void reportInkOffPage();
     std::unique_ptr<QzPdlPostProcessTransfo> m_post;
     Swap m_swap;
     int32_t m_swapMegabytes { 0 };

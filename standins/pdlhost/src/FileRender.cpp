@@ -338,6 +338,8 @@ int RenderFiles(const plat::Args& args)
         for (int page = 1; page <= host.pagesWritten(); ++page)
             std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
                 output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+    for (const std::string& line : host.warnings())
+        std::fprintf(stderr, "qelpdlrender: warning: %s\n", line.c_str());
     for (const std::string& line : host.failures())
         std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
     for (const std::string& line : failures)

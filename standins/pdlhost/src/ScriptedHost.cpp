@@ -488,6 +488,11 @@ bool ScriptedHost::takeSkipMessage(const std::string& text)
 
 void ScriptedHost::warnOfSection()
 {
+    // The pages drawn partly off the sheet; "page N: " only when the section has several.
+    const bool onePage = m_pages - m_sectionFirstPage <= 1;
+    for (const std::string& page : m_sectionOffSheet)
+        m_warnings.push_back(
+            "section " + std::to_string(m_next) + ": " + (onePage ? page.substr(page.find(": ") + 2) : page));
     const size_t listed = m_sectionSkips.size();
     const size_t count = listed + size_t(m_sectionUnlisted);
     if (count == 0 && (m_sectionErrors & kCommandClasses) == 0)
@@ -650,6 +655,9 @@ void ScriptedHost::startSection()
     m_sectionReason.clear();
     m_sectionSkips.clear();
     m_sectionUnlisted = 0;
+    m_sectionOffSheet.clear();
+    m_pageOffSheet.clear();
+    m_pageAllOffSheet = false;
     m_sectionStopped = false;
     m_sectionFailed = false;
     note("section %zu", m_next);
@@ -874,6 +882,16 @@ void ScriptedHost::log(int severity, int, const char* text, const void*, int)
     note("message %d %s", severity, text ? text : "");
     if (m_section && severity == 2 && text && takeSkipMessage(text))
         return;
+    // "QZ_PDL : off the page: 38% of the drawing (5.0 mm beyond the left edge)", or "all of the
+    // drawing": about the page offered next.
+    const std::string offSheet = "QZ_PDL : off the page: ";
+    if (m_section && severity == 2 && text && std::string_view(text).starts_with(offSheet)) {
+        const std::string what = text + offSheet.size();
+        m_pageAllOffSheet = what.starts_with("all of");
+        m_pageOffSheet = what.substr(0, what.find(" (")) + " lies off the page"
+            + (what.find(" (") == std::string::npos ? "" : what.substr(what.find(" (")));
+        return;
+    }
     // The first failure the kernel names in a section is the reason given for it.
     if (m_section && severity <= 1 && text && *text && m_sectionReason.empty())
         m_sectionReason = text;
@@ -913,6 +931,27 @@ void ScriptedHost::renderAndSecure(int32_t id)
             }
             m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
         }
+        // The kernel's word on the drawing off the page, unless the transformation moved the
+        // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
+        if (!frame.partial && !m_pageOffSheet.empty()) {
+            const std::string offSheet = std::exchange(m_pageOffSheet, std::string());
+            const bool shifted = transformation.set && transformation.record.auto_shift == 1;
+            if (!shifted && std::exchange(m_pageAllOffSheet, false)) {
+                note("secured %d (nothing on the page)", id);
+                fail("section %zu: nothing drawn: %s", m_next, offSheet.c_str());
+                m_kernel.pdlFrameSecured(id);
+                m_pagePartial = false;
+                m_swap.reset();
+                m_bands.reset();
+                m_page.clear();
+                m_colourPage.clear();
+                m_pageWidth = m_pageLines = 0;
+                return;
+            }
+            if (!shifted)
+                m_sectionOffSheet.push_back("page " + std::to_string(m_pages + 1) + ": " + offSheet);
+        }
+        m_pageAllOffSheet = false;
         const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
         // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
         // a strip of every plane. A frame past the script's maxBufferBytes is not rendered.

@@ -104,6 +104,53 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
     EXPECT_TRUE(fs::exists(Path("p1.png")) && fs::exists(Path("p2.png")));
 }
 
+// What a plot's drawing leaves on the page, said alike by the file form and the script form: a
+// drawing partly off the sheet is a warning with its share and sides, one wholly off it or a plot
+// of nothing gives no page and exit 1; a skipped command is a warning on a page that is written.
+TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
+{
+    const struct {
+        const char* plot;
+        int status;
+        const char* said; // the line on standard error after "qelpdlrender: "
+    } rows[] = {
+        { "IN;PA-5000,-5000;PD-3000,-3000;PG;", 1,
+            "section 1: nothing drawn: all of the drawing lies off the page (125 mm beyond the left edge, 125 mm "
+            "beyond the bottom edge)" },
+        { "IN;SP1;PA-4000,-4000;PD4000,4000;PG;", 0,
+            "warning: section 1: 75% of the drawing lies off the page (100 mm beyond the left edge, 100 mm beyond the "
+            "bottom edge)" },
+        // A landscape A4 drawing on the default portrait A4 page.
+        { "IN;SP1;PA0,0;PD11880,0,11880,8400,0,8400,0,0;PG;", 0,
+            "warning: section 1: 29% of the drawing lies off the page (87 mm beyond the right edge)" },
+        { "IN;SP1;PA0,0;PD4000,4000;PG;", 0, nullptr },
+        { "IN;", 1, "section 1: no page was drawn" },
+        { "IN;SP1;PA100,100;PD2000,2000;CA5;PG;", 0,
+            "warning: section 1: 1 command skipped: CA (byte 29: unknown command)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.plot);
+        std::ofstream(Path("plot.plt"), std::ios::binary) << row.plot;
+        std::ofstream(Path("plot.script"))
+            << "strip 256\noutput script%d.pbm\nsection emulation=hpgl2 resolution=300 pens=1 "
+               "random-access=1\ndata-file plot.plt\n";
+        fs::remove(Path("file.pbm"));
+        for (const std::string form : { "-o file.pbm plot.plt", "plot.script plot.trace" }) {
+            SCOPED_TRACE(form);
+            const auto run = Run(form);
+            EXPECT_EQ(run.status, row.status) << run.err;
+            if (row.said)
+                EXPECT_NE(("\n" + run.err).find(std::string("\nqelpdlrender: ") + row.said + "\n"), std::string::npos)
+                    << run.err;
+            else
+                EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        }
+        // A page only when something of the drawing lands on it.
+        EXPECT_EQ(fs::exists(Path("file.pbm")), row.status == 0);
+        EXPECT_EQ(fs::exists(Path("script1.pbm")), row.status == 0);
+    }
+}
+
 // The preview's pixels are the share of ink in their boxes.
 TEST(FileRenderScale, GreyIsTheShareOfInk)
 {

@@ -208,6 +208,11 @@ private:
     bool m_sectionStopped { false };
     bool m_sectionFailed { false }; // a line for the section is in m_failures
     bool m_pageRefused { false }; // a frame of this section was too large to hold
+    // The kernel's word on the page being offered: what of its drawing lies off the page, and
+    // whether all of it does (the page is then not written).
+    std::string m_pageOffSheet;
+    bool m_pageAllOffSheet { false };
+    std::vector<std::string> m_sectionOffSheet; // "page N: 38% of the drawing lies off the page (...)"
     size_t m_next { 0 }; // next section to start
     bool m_running { false };
     const Section* m_section { nullptr };
