@@ -543,8 +543,9 @@ bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell
     return have && set.cells[0];
 }
 
-// The render call's profile list through the selection; the display list has taken the frame.
-void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+// The render call's profile list through the selection: `taken` once the display list has taken
+// the frame (what it draws), before that for the frame's set-up (its fill patterns).
+void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, bool taken)
 {
     const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, qz::imaging::ProfileEntry& out) {
         const QZ_CMM_ENTRY& e = static_cast<const QZ_CMM_ENTRY*>(list)[i];
@@ -553,7 +554,7 @@ void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_F
         return true;
     };
     qz::imaging::CmmSettings settings = profiles.settings();
-    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, true, settings);
+    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, taken, settings);
     if (profiles.configure(settings) != 1)
         qz::message(1, "QZ_PDL : the colour profiles of frame %d cannot be applied", int(parms.frame_id));
 }
@@ -863,7 +864,7 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
             }
             if (!m_profiles)
                 m_profiles = std::make_unique<qz::imaging::VectorProfiles>();
-            selectProfiles(*m_profiles, parms);
+            selectProfiles(*m_profiles, parms, true);
             if (m_swap.active && frame->link == m_swap.link) {
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
@@ -1194,7 +1195,15 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         ps.levelCount = m_rasterizer.colour().levelCount();
         ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
         ps.inkMode = colour.inkMode;
-        ps.mapRgb = colour.mapRgb, ps.mapContext = colour.mapContext;
+        // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
+        // with the one the display list takes the frame with.
+        if (!m_setupProfiles)
+            m_setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
+        selectProfiles(*m_setupProfiles, parms, false);
+        if (m_setupProfiles->active())
+            ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = m_setupProfiles.get();
+        else
+            ps.mapRgb = nullptr, ps.mapContext = nullptr;
         m_patterns.setup(ps);
         // Round pens: the pen table stretched for the list's pen aspect (operation 75).
         DlOption penAspect;

@@ -182,6 +182,8 @@ private:
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
     // The colour profiles selected from the render call's list, for images and vector colours.
     std::unique_ptr<qz::imaging::VectorProfiles> m_profiles;
+    // The profiles the frame is set up with (its fill patterns): profile mode 2's kind-2 entry.
+    std::unique_ptr<qz::imaging::VectorProfiles> m_setupProfiles;
     // The frame's colour converter and its ink tables, set up once per frame with the rasterizer;
     // images of the frame are converted with them when the section's cells halftone it.
     struct FrameInks;
