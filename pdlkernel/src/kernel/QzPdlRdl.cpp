@@ -85,6 +85,9 @@ bool QzPdlRdl::empty()
 {
     if (!m_list || m_list->elementCount() == 0)
         return true;
+    // A stroke or a fill draws, in white too (it covers what lies under it).
+    if (m_list->vectorPathCount() > 0)
+        return false;
     const DlBox box = inkBox();
     return box.x0 > box.x1 || box.y0 > box.y1;
 }

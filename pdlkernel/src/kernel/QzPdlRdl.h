@@ -22,7 +22,7 @@ public:
     QzPdlRdl& operator=(const QzPdlRdl&) = delete;
 
     IDisplayList* displayList() const { return m_list; }
-    // Nothing on the page leaves ink: no element, or only pen moves and white paths.
+    // Nothing is drawn on the page: no element, or only pen moves.
     bool empty();
     // The box of what the page's elements ink (display-list coordinates: x the lines, y the
     // pixels, inclusive, after the transformations): the points of outlines of two points or
