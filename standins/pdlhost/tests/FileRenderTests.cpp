@@ -151,6 +151,20 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
     }
 }
 
+// On a terminal (a pseudo-terminal of script(1)) the strips are one line written over in place; on a
+// pipe a line each.
+TEST_F(FileRender, StripProgressUpdatesInPlaceOnATerminal)
+{
+    const std::string plot = Quote(kFiles + "frame.plt");
+    const std::string terminal = plat::test::CaptureShell("cd " + Quote(m_root.path().string()) + " && script -qec "
+        + Quote(kProgram + " -o t.pbm " + plot) + " /dev/null");
+    EXPECT_NE(terminal.find("frame.plt: strip 2 of 14\rqelpdlrender: "), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("strip 1 of 14\r\n"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("strip 14 of 14\r\nqelpdlrender: page 1 written"), std::string::npos) << terminal;
+    const auto piped = Run("-o p.pbm " + plot);
+    EXPECT_NE(piped.err.find("frame.plt: strip 1 of 14\nqelpdlrender: "), std::string::npos) << piped.err;
+}
+
 // The preview's pixels are the share of ink in their boxes.
 TEST(FileRenderScale, GreyIsTheShareOfInk)
 {
