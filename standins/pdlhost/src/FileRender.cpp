@@ -288,6 +288,8 @@ int RenderFiles(const plat::Args& args)
 
     // PNG and PBM pages are written here, TIFF pages by the host (a TIFF holds every page).
     std::vector<std::string> failures;
+    // "page N written to NAME (W x H pixels)" for the pages of sections that did not fail.
+    std::vector<std::pair<std::string, std::string>> pageLines; // name, line
     int pngPages = 0;
     if (!tiff) {
         script.pageSink = [&](const std::vector<std::uint8_t>& bits, std::int32_t width, std::int32_t lines) {
@@ -307,8 +309,9 @@ int RenderFiles(const plat::Args& args)
                 if (!written)
                     failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 else
-                    std::fprintf(stderr, "qelpdlrender: page %d written to %s (%d x %d pixels)\n", pngPages,
-                        name.c_str(), width, lines);
+                    pageLines.emplace_back(name,
+                        "page " + std::to_string(pngPages) + " written to " + name + " (" + std::to_string(width)
+                            + " x " + std::to_string(lines) + " pixels)");
                 return;
             }
             double factor = scale > 0 ? scale : 1.0;
@@ -325,8 +328,9 @@ int RenderFiles(const plat::Args& args)
                 failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 return;
             }
-            std::fprintf(stderr, "qelpdlrender: page %d written to %s (%d x %d pixels)\n", pngPages, name.c_str(),
-                image.width, image.height);
+            pageLines.emplace_back(name,
+                "page " + std::to_string(pngPages) + " written to " + name + " (" + std::to_string(image.width) + " x "
+                    + std::to_string(image.height) + " pixels)");
         };
     }
     ScriptedHost host(std::move(script));
@@ -334,10 +338,21 @@ int RenderFiles(const plat::Args& args)
     host.run();
     progressStream.flush();
     progress.Interrupt();
-    if (tiff)
+    // The pages of a failed section are not the file's: their files go.
+    if (tiff) {
         for (int page = 1; page <= host.pagesWritten(); ++page)
-            std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
-                output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+            if (!host.sectionFailed(host.sectionOfPage(page)) || output.find("%d") == std::string::npos)
+                std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
+                    output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+    } else {
+        for (const auto& [name, line] : pageLines) {
+            const int page = std::stoi(line.substr(5));
+            if (host.sectionFailed(host.sectionOfPage(page)))
+                std::remove(name.c_str());
+            else
+                std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+        }
+    }
     for (const std::string& line : host.warnings())
         std::fprintf(stderr, "qelpdlrender: warning: %s\n", line.c_str());
     for (const std::string& line : host.failures())

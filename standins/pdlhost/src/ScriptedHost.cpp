@@ -386,6 +386,8 @@ void ScriptedHost::fail(const char* format, ...)
     va_end(args);
     m_failures.emplace_back(buffer);
     m_sectionFailed = true;
+    if (m_section && !sectionFailed(m_next))
+        m_failedSections.push_back(m_next);
 }
 
 void ScriptedHost::removeOldOutput()
@@ -539,6 +541,12 @@ void ScriptedHost::endOfSection()
     // A failed section's line says what went wrong; what was skipped on the way adds nothing.
     if (!m_sectionFailed)
         warnOfSection();
+    // Its pages are not the file's: the files of their own go (pages in a shared TIFF stay).
+    if (m_sectionFailed && !m_script.output.empty()
+        && (!tiffOutput() || m_script.output.find("%d") != std::string::npos))
+        for (int page = m_sectionFirstPage + 1; page <= m_pages; ++page)
+            if (std::remove(pagePath(page).c_str()) == 0)
+                note("page %d removed", page);
 }
 
 void ScriptedHost::run()
@@ -1180,6 +1188,7 @@ void ScriptedHost::writePage()
 {
     const auto encodeStart = std::chrono::steady_clock::now();
     ++m_pages;
+    m_pageSections.push_back(m_next);
     if (m_script.pageSink && m_pageWidth > 0 && m_pageLines > 0)
         m_script.pageSink(m_page, m_pageWidth, m_pageLines);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {

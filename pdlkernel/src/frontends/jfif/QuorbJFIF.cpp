@@ -667,6 +667,8 @@ private:
             uint32_t length = static_cast<uint32_t>(m_window.size()), rows = 0;
             const uint32_t r = m_decoder->decode(m_window.data(), length, rows);
             drop(length);
+            if (*m_decoder->corruptData())
+                return corrupted();
             if (r == jpegcode::kBufferFull || r == jpegcode::kComplete) {
                 m_linesDelivered += rows;
                 const uint32_t placed = takeBand(rows);
@@ -686,11 +688,22 @@ private:
         }
     }
 
+    // Data the library read as corrupt (and decoded on from as it could): a damaged image, in
+    // the library's words; the rest of the image is skipped.
+    uint32_t corrupted()
+    {
+        qz::message(1, "JPEG: the image data is damaged (%s)", m_decoder->corruptData());
+        resetAndSkip();
+        return qzstep::kImageCorrupted;
+    }
+
     // 5. The last rows; the end marker.
     uint32_t finish()
     {
         uint32_t rows = 0;
         const uint32_t r = m_decoder->finish(rows);
+        if (*m_decoder->corruptData())
+            return corrupted();
         m_linesDelivered += rows;
         uint32_t flags = takeBand(rows);
         if (m_state != &QuorbJFIF::finish)

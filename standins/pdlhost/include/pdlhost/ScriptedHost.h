@@ -6,6 +6,7 @@
 #include "kernel/include/QzLanguages.h"
 #include "kernel/include/QzPdlQuorb.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -144,6 +145,16 @@ public:
     // One line per section whose page came out with commands skipped or replaced (a warning: the
     // page is delivered): "section N: K commands skipped: CA (byte 212: unknown command), ...".
     const std::vector<std::string>& warnings() const { return m_warnings; }
+    // The section (from 1) that drew page `page` (from 1), and whether a section failed: its
+    // pages are not the file's (the host removes the files it wrote of them).
+    size_t sectionOfPage(int page) const
+    {
+        return page >= 1 && size_t(page) <= m_pageSections.size() ? m_pageSections[size_t(page) - 1] : 0;
+    }
+    bool sectionFailed(size_t section) const
+    {
+        return std::find(m_failedSections.begin(), m_failedSections.end(), section) != m_failedSections.end();
+    }
 
     // The most bytes the host takes for one page or strip buffer unless the script says less.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
@@ -196,6 +207,8 @@ private:
     std::ostream* m_traceSink { nullptr };
     std::vector<std::string> m_failures;
     std::vector<std::string> m_warnings;
+    std::vector<size_t> m_pageSections; // the section of each page
+    std::vector<size_t> m_failedSections;
     // The section's skipped commands ("CA (byte 212: unknown command)") and how many the kernel
     // counted without listing them.
     std::vector<std::string> m_sectionSkips;

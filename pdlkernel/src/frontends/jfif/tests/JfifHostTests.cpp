@@ -81,3 +81,45 @@ TEST_F(JfifHost, DataThatIsNoImageGivesNoFrame)
 }
 
 } // namespace
+
+namespace {
+
+// One byte of entropy-coded data changed in files cjpeg writes, baseline and progressive: djpeg
+// warns of corrupt data and exits 2; qelpdlrender fails the file with the library's words and
+// leaves no page.
+TEST(JfifDamage, CorruptDataFailsInTheLibrarysWords)
+{
+    plat::test::TempRoot root;
+    const fs::path ppm = root.path() / "picture.ppm";
+    ASSERT_TRUE(run("convert -size 320x240 gradient:red-blue -depth 8 ppm:'" + ppm.string() + "'"));
+    for (const char* options : { "", "-progressive" }) {
+        SCOPED_TRACE(options);
+        const fs::path file = root.path() / "damaged.jpg", page = root.path() / "page.pbm";
+        ASSERT_TRUE(
+            run(std::string("cjpeg -quality 90 ") + options + " '" + ppm.string() + "' > '" + file.string() + "'"));
+        std::vector<uint8_t> bytes = readBytes(file);
+        // 200 bytes into the first scan's entropy-coded data, never a marker byte.
+        size_t scan = 0;
+        while (scan + 3 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA))
+            ++scan;
+        const size_t at = scan + 2 + (size_t(bytes[scan + 2]) << 8 | bytes[scan + 3]) + 200;
+        ASSERT_LT(at, bytes.size());
+        bytes[at] = bytes[at] == 0x00 ? 0xFE : uint8_t(bytes[at] ^ 0xFF);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const auto djpeg = plat::test::RunShellCaptured("djpeg '" + file.string() + "' > /dev/null");
+        ASSERT_EQ(djpeg.status, 2) << djpeg.err;
+        const std::string words = djpeg.err.substr(0, djpeg.err.find('\n'));
+        ASSERT_EQ(words.rfind("Corrupt JPEG data", 0), 0u) << djpeg.err;
+        fs::remove(page);
+        const auto ours = plat::test::RunShellCaptured(
+            std::string(QEL_BIN_DIR) + "/qelpdlrender -o '" + page.string() + "' '" + file.string() + "'");
+        EXPECT_EQ(ours.status, 1) << ours.err;
+        EXPECT_NE(ours.err.find("qelpdlrender: section 1: JPEG: the image data is damaged (" + words + ")\n"),
+            std::string::npos)
+            << ours.err;
+        EXPECT_FALSE(fs::exists(page));
+    }
+}
+
+} // namespace
