@@ -67,6 +67,42 @@ TEST_F(JfifHost, EveryImageBecomesAFrameOfItsSize)
     EXPECT_EQ(events, expected);
 }
 
+// A density that is the printer's resolution but for its rounding (exiftool's EXIF 299.999 dpi,
+// ImageMagick's JFIF 118 dots a centimetre) keeps the image's size; another density scales it.
+TEST_F(JfifHost, DensitiesWithinAPixelKeepTheImagesSize)
+{
+    const auto exif = [&](const std::string& name, const char* dpi) {
+        const std::vector<uint8_t> plain = jpeg(name, "cjpeg", 640, 480);
+        const fs::path file = root.path() / name;
+        EXPECT_TRUE(run(std::string("exiftool -q -overwrite_original -EXIF:XResolution=") + dpi
+            + " -EXIF:YResolution=" + dpi + " -EXIF:ResolutionUnit=inches '" + file.string() + "'"));
+        return readBytes(file);
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* image;
+    } rows[] = {
+        { "EXIF 299.999 dpi", exif("e300.jpg", "299.999"), "image=640x480" },
+        { "EXIF 300.4 dpi", exif("e300b.jpg", "300.4"), "image=640x480" },
+        { "JFIF 118 dots/cm", jpeg("cm.jpg", "convert -units PixelsPerCentimeter -density 118 - jpg:- <", 640, 480),
+            "image=640x480" },
+        { "EXIF 150 dpi", exif("e150.jpg", "150"), "image=1280x960" },
+        { "EXIF 299.4 dpi", exif("e299.jpg", "299.4"), "image=643x482" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int status = -1;
+        const auto trace = render(row.file, 300, status);
+        EXPECT_EQ(status, 0);
+        std::string scheduled;
+        for (const auto& l : trace)
+            if (l.rfind("schedule", 0) == 0)
+                scheduled = l;
+        EXPECT_NE(scheduled.find(std::string(" ") + row.image + " "), std::string::npos) << scheduled;
+    }
+}
+
 TEST_F(JfifHost, DataThatIsNoImageGivesNoFrame)
 {
     int status = -1;
