@@ -71,6 +71,10 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
     std::ofstream(Path("random.bin"), std::ios::binary) << std::string("\x01\x9c\xff\x00\x13\x88junk", 10);
     std::ofstream(Path("empty.plt"));
     std::ofstream(Path("picture.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    ASSERT_EQ(plat::test::RunShellCaptured("cd " + Quote(m_root.path().string())
+                  + " && convert -size 64x48 xc:white plain.tif && tiffcp -8 plain.tif big.tif")
+                  .status,
+        0);
     const std::string plot = Quote(kFiles + "frame.plt");
     const struct {
         std::string arguments;
@@ -90,6 +94,7 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt" },
         { "-o p.png random.bin", 1, "random.bin seems to be binary data, no page language the kernel reads" },
         { "-o p.png picture.png", 1, "picture.png seems to be a PNG image" },
+        { "-o p.png big.tif", 1, "TIFF: BigTIFF files (64-bit offsets) are not supported" },
         { "-o p.png empty.plt", 1, "empty.plt is empty" },
         { "-o p.png " + plot + " " + plot, 1, "page 2 not written: a PNG holds one page" },
     };

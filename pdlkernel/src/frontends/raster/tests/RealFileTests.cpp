@@ -278,11 +278,22 @@ TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
     const Case cases[] = {
         { "convert %s -compress zip %o", "TIFF: Deflate compression is not supported" },
         { "convert %s -compress jpeg %o", "TIFF: JPEG compression is not supported" },
-        { "convert %s -compress lzw -interlace plane %o", "TIFF: planar configuration 2 (separate planes) is not supported" },
+        { "convert %s -compress lzw -interlace plane %o",
+            "TIFF: planar configuration 2 (separate planes) is not supported" },
         // This ImageMagick complains of the predictor tag it sets, but writes the file.
-        { "convert %s -compress none -define quantum:format=floating-point -depth 32 %o 2>/dev/null; tiffinfo %o >/dev/null", "TIFF: floating-point samples are not supported" },
-        { "convert %s -compress none -colorspace Gray -depth 32 %o", "TIFF: grey images of 1 x 32-bit samples are not supported" },
-        { "convert %s -compress lzw %o.tmp.tif && tiffcp -8 %o.tmp.tif %o", "TIFF: BigTIFF files (64-bit offsets) are not supported" },
+        { "convert %s -compress none -define quantum:format=floating-point -depth 32 %o 2>/dev/null; tiffinfo %o "
+          ">/dev/null",
+            "TIFF: floating-point samples are not supported" },
+        { "convert %s -compress none -colorspace Gray -depth 32 %o",
+            "TIFF: grey images of 1 x 32-bit samples are not supported" },
+        { "convert %s -compress lzw %o.tmp.tif && tiffcp -8 %o.tmp.tif %o",
+            "TIFF: BigTIFF files (64-bit offsets) are not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c zstd %o.tmp.tif %o", "TIFF: ZSTD compression is not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c webp %o.tmp.tif %o", "TIFF: WebP compression is not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c lzma %o.tmp.tif %o", "TIFF: LZMA compression is not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c jpeg %o.tmp.tif %o", "TIFF: JPEG compression is not supported" },
+        { "convert %s -colorspace YCbCr -compress none %o", "TIFF: YCbCr images are not supported" },
+        { "convert %s -colorspace Lab -compress none %o", "TIFF: CIE L*a*b* images are not supported" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
