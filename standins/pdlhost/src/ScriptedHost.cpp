@@ -495,6 +495,8 @@ void ScriptedHost::warnOfSection()
     for (const std::string& page : m_sectionOffSheet)
         m_warnings.push_back(
             "section " + std::to_string(m_next) + ": " + (onePage ? page.substr(page.find(": ") + 2) : page));
+    for (const std::string& text : m_sectionWarnings)
+        m_warnings.push_back("section " + std::to_string(m_next) + ": " + text);
     const size_t listed = m_sectionSkips.size();
     const size_t count = listed + size_t(m_sectionUnlisted);
     if (count == 0 && (m_sectionErrors & kCommandClasses) == 0)
@@ -664,6 +666,7 @@ void ScriptedHost::startSection()
     m_sectionSkips.clear();
     m_sectionUnlisted = 0;
     m_sectionOffSheet.clear();
+    m_sectionWarnings.clear();
     m_pageOffSheet.clear();
     m_pageAllOffSheet = false;
     m_sectionStopped = false;
@@ -898,6 +901,12 @@ void ScriptedHost::log(int severity, int, const char* text, const void*, int)
         m_pageAllOffSheet = what.starts_with("all of");
         m_pageOffSheet = what.substr(0, what.find(" (")) + " lies off the page"
             + (what.find(" (") == std::string::npos ? "" : what.substr(what.find(" (")));
+        return;
+    }
+    // "QZ_PDL : warning: TIFF: ...": what a reader stepped over on a page that is drawn.
+    const std::string warning = "QZ_PDL : warning: ";
+    if (m_section && severity == 2 && text && std::string_view(text).starts_with(warning)) {
+        m_sectionWarnings.push_back(text + warning.size());
         return;
     }
     // The first failure the kernel names in a section is the reason given for it.
@@ -1190,7 +1199,8 @@ void ScriptedHost::writePage()
     ++m_pages;
     m_pageSections.push_back(m_next);
     if (m_script.pageSink && m_pageWidth > 0 && m_pageLines > 0)
-        m_script.pageSink(m_page, m_pageWidth, m_pageLines);
+        m_script.pageSink(m_page, m_pageWidth, m_pageLines,
+            m_imageWidth > 0 && m_imageWidth <= m_pageWidth ? m_imageWidth : m_pageWidth);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         const std::string name = pagePath(m_pages);
         bool written = false;

@@ -44,7 +44,7 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
     const auto run = Run("--fit 300x300 -o frame.png " + Quote(kFiles + "frame.plt"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("frame.plt: strip 14 of 14\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("page 1 written to frame.png (214 x 300 pixels)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("page 1 written to frame.png (212 x 300 pixels)\n"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << "no trace unless asked: " << run.out;
     const std::string golden = kGoldens + "frame_preview.png";
     if (std::getenv("QEL_UPDATE_GOLDENS"))
@@ -53,8 +53,8 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
         "0");
 
     ASSERT_EQ(Run("-o frame.pbm --trace frame.trace " + Quote(kFiles + "frame.plt")).status, 0);
-    EXPECT_EQ(plat::test::CaptureShell("pnmfile " + Quote(Path("frame.pbm")) + " | cut -f2"),
-        "PBM raw, 2496 by 3507\n");
+    EXPECT_EQ(
+        plat::test::CaptureShell("pnmfile " + Quote(Path("frame.pbm")) + " | cut -f2"), "PBM raw, 2480 by 3507\n");
     std::ifstream trace(Path("frame.trace"));
     std::string first;
     std::getline(trace, first);
@@ -153,6 +153,50 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
         // A page only when something of the drawing lands on it.
         EXPECT_EQ(fs::exists(Path("file.pbm")), row.status == 0);
         EXPECT_EQ(fs::exists(Path("script1.pbm")), row.status == 0);
+    }
+}
+
+// In a run of several files, a file that is not rendered and a section that fails are named by
+// their file; the files after them are rendered.
+TEST_F(FileRender, ARunOfFilesNamesTheFileAtFaultAndGoesOn)
+{
+    std::ofstream(Path("noise.bin"), std::ios::binary) << std::string("\x01\x9c\xff\x00\x13\x88junk", 10);
+    std::ofstream(Path("off.plt")) << "IN;PA-5000,-5000;PD-3000,-3000;PG;";
+    std::ofstream(Path("on.plt")) << "IN;SP1;PA0,0;PD4000,4000;PG;";
+    std::ofstream(Path("empty.plt"));
+    const auto run = Run("-o p%d.pbm noise.bin off.plt empty.plt on.plt");
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* said : { "qelpdlrender: noise.bin seems to be binary data, no page language the kernel reads",
+             "qelpdlrender: empty.plt is empty", "qelpdlrender: section 1 (off.plt): nothing drawn: all of the drawing",
+             "qelpdlrender: page 1 written to p1.pbm", "on.plt: strip 1 of" })
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+    EXPECT_TRUE(fs::exists(Path("p1.pbm")));
+    EXPECT_FALSE(fs::exists(Path("p2.pbm")));
+    // One file alone keeps the plain "section 1:".
+    EXPECT_NE(Run("-o q.pbm off.plt").err.find("qelpdlrender: section 1: nothing drawn"), std::string::npos);
+    EXPECT_NE(Run("-o q.pbm noise.bin").status, 0);
+}
+
+// A PBM or PNG page is as wide as the page, as its TIFF is, not as the strips (whole words of 32
+// pixels): a line drawn past the right edge ends at the page's edge.
+TEST_F(FileRender, PagesAreThePagesWidthNotTheStrips)
+{
+    std::ofstream(Path("wide.plt")) << "IN;SP1;PA0,4000;PD12000,4000;PG;";
+    for (const char* resolution : { "100", "300" }) {
+        SCOPED_TRACE(resolution);
+        const std::string options = std::string("--resolution ") + resolution + " -o ";
+        ASSERT_EQ(Run(options + "w.tif wide.plt").status, 0);
+        ASSERT_EQ(Run(options + "w.pbm wide.plt").status, 0);
+        ASSERT_EQ(Run(options + "w.png wide.plt").status, 0);
+        const std::string tiff = plat::test::CaptureShell(
+            "tiffinfo " + Quote(Path("w.tif")) + " | sed -n 's/.*Image Width: \\([0-9]*\\).*/\\1/p'");
+        ASSERT_FALSE(tiff.empty());
+        EXPECT_EQ(plat::test::CaptureShell("pnmfile " + Quote(Path("w.pbm")) + " | sed 's/.*, \\([0-9]*\\) by.*/\\1/'"),
+            tiff);
+        EXPECT_EQ(plat::test::CaptureShell("identify -format '%w\\n' " + Quote(Path("w.png"))), tiff);
+        // The line's last pixel is the page's last column.
+        EXPECT_EQ(
+            plat::test::CaptureShell("pamcut -left -1 " + Quote(Path("w.pbm")) + " | pamsumm -min -brief"), "0\n");
     }
 }
 

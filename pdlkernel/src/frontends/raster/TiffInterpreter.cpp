@@ -818,6 +818,14 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
         if (!takeRows())
             return false;
         if (unitRowsLeft() == 0) {
+            // A run that goes on past the strip's last row: the strip is drawn, its rest dropped
+            // and said (the first strip of an image that does it).
+            if ((st & qz::kDataError) && m_codecKind == 3 && !m_warnedOfImage) {
+                std::snprintf(m_warningText, sizeof m_warningText,
+                    "TIFF: a PackBits run goes past the end of %s %u; the rest of the run is dropped",
+                    m_layoutMode == 1 ? "strip" : "tile", m_unitIndex);
+                m_warningFresh = m_warnedOfImage = true;
+            }
             m_unitEnded = 1;
             break;
         }
@@ -976,6 +984,7 @@ int TiffInterpreter::endImage(int skipped)
 void TiffInterpreter::resetImage()
 {
     freeBand();
+    m_warnedOfImage = false;
     m_newSubfileTypeSeen = 0;
     m_newSubfileType = 0;
     m_subfileTypeSeen = 0;

@@ -104,8 +104,8 @@ struct Script {
     std::string output; // page files, "%d" is the page number; empty: none
     bool exitWhenDone { true };
     // Called with every finished page (1-bit, MSB first, lines of width / 8 bytes), before it is
-    // written.
-    std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines)> pageSink;
+    // written; the page is the first imageWidth pixels of each line (the rest pads the strips).
+    std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines, int32_t imageWidth)> pageSink;
     // The render call's colour-profile list and its selection mode.
     std::vector<CmmEntry> cmms;
     int32_t cmmStrategy { 0 };
@@ -225,6 +225,7 @@ private:
     // whether all of it does (the page is then not written).
     std::string m_pageOffSheet;
     bool m_pageAllOffSheet { false };
+    std::vector<std::string> m_sectionWarnings; // what a reader stepped over: "TIFF: a PackBits run ..."
     std::vector<std::string> m_sectionOffSheet; // "page N: 38% of the drawing lies off the page (...)"
     size_t m_next { 0 }; // next section to start
     bool m_running { false };

@@ -266,6 +266,33 @@ TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
     }
 }
 
+// A PackBits run that goes past the end of its strip (one run header of ImageMagick's file made
+// longer): the page is libtiff's decoding, which drops the run's rest, and the run is said.
+TEST_F(RealFiles, APackBitsRunPastItsStripIsSaid)
+{
+    const fs::path file = root.path() / "runs.tif";
+    sh("convert -size 32x8 xc:'#808080' -colorspace Gray -depth 8 -define tiff:rows-per-strip=4 -compress RLE "
+        + q(file));
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Strip 0 at byte 8: a run of 32 bytes a row; row 3's becomes 128 bytes, 96 past the strip.
+    ASSERT_GT(bytes.size(), 16u);
+    ASSERT_EQ(uint8_t(bytes[14]), 0xE1);
+    bytes[14] = char(0x81);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string want = reference(file);
+    const Rendered r = render(file);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("qelpdlrender: warning: section 1: TIFF: a PackBits run goes past the end of strip 0; "
+                                "the rest of the run is dropped\n"),
+        std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(largestDifference(r, want, 32, 8), 0);
+}
+
 // What the kernel does not read is refused with the reason the README names, and the section
 // fails.
 TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
