@@ -266,6 +266,20 @@ int RenderFiles(const plat::Args& args)
     text << "strip " << stripLines << "\n";
     if (tiff)
         text << "output " << output << "\n";
+    // The folder the pages go to is there before anything is rendered.
+    {
+        const fs::path folder = fs::path(PageName(output, 1)).parent_path();
+        std::error_code error;
+        if (!folder.empty() && !fs::is_directory(folder, error)) {
+            if (fs::exists(folder, error))
+                std::fprintf(
+                    stderr, "qelpdlrender: cannot write %s: %s is not a folder\n", output.c_str(), folder.c_str());
+            else
+                std::fprintf(stderr, "qelpdlrender: cannot write %s: the folder %s does not exist\n", output.c_str(),
+                    folder.c_str());
+            return plat::ExitFailed;
+        }
+    }
     // A file that cannot be rendered is named and left out; the files after it are rendered.
     std::vector<std::string> paths, rendered, skipped;
     for (const std::string& file : files) {

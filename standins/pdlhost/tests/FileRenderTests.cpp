@@ -71,6 +71,7 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
     std::ofstream(Path("random.bin"), std::ios::binary) << std::string("\x01\x9c\xff\x00\x13\x88junk", 10);
     std::ofstream(Path("empty.plt"));
     std::ofstream(Path("picture.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    std::ofstream(Path("notes.txt")) << "hello\n";
     ASSERT_EQ(plat::test::RunShellCaptured("cd " + Quote(m_root.path().string())
                   + " && convert -size 64x48 xc:white plain.tif && tiffcp -8 plain.tif big.tif")
                   .status,
@@ -97,12 +98,26 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "-o p.png big.tif", 1, "TIFF: BigTIFF files (64-bit offsets) are not supported" },
         { "-o p.png empty.plt", 1, "empty.plt is empty" },
         { "-o p.png " + plot + " " + plot, 1, "page 2 not written: a PNG holds one page" },
+        // Without -o the file is read as a script.
+        { plot, 2,
+            "frame.plt seems to be an HP-GL/2 plot, read as a script because no -o PAGE was given; "
+            "qelpdlrender -o page.png " },
+        { "notes.txt", 2,
+            "notes.txt: line 1: unknown command (read as a script because no -o PAGE was given; a "
+            "page file is rendered by qelpdlrender -o page.png notes.txt)" },
+        // The pages' folder is looked at before the rendering.
+        { "-o no-such/p%d.png " + plot, 1,
+            "qelpdlrender: cannot write no-such/p%d.png: the folder no-such does not exist" },
+        { "-o random.bin/p.pbm " + plot, 1, "qelpdlrender: cannot write random.bin/p.pbm: random.bin is not a folder" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments);
         const auto run = Run(row.arguments);
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_NE((run.out + run.err).find(row.said), std::string::npos) << run.out << run.err;
+        if (row.arguments.rfind("-o no-such/", 0) == 0 || row.arguments.rfind("-o random.bin/", 0) == 0) {
+            EXPECT_EQ(run.err.find("strip"), std::string::npos) << "nothing rendered: " << run.err;
+        }
     }
     // Two plots with a %d: a page each.
     ASSERT_EQ(Run("--scale 0.1 -o p%d.png " + plot + " " + plot).status, 0);
