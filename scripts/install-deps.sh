@@ -19,7 +19,7 @@ test=(
   clang clang-format libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
   pngcheck pango1.0-tools imagemagick xvfb x11-apps x11-xserver-utils xdotool
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
-  python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
+  python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz libimage-exiftool-perl
   tshark python3-impacket netpbm poppler-utils
   liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data gnuplot-nox plotutils fig2dev
 )

@@ -145,7 +145,8 @@ protected:
 TEST_F(HostAttack, StrayBytesInBrokenRtlEscapesEndAndThePageIsDrawnWithAnError)
 {
     // A printable byte after an escape sequence that breaks off: stepped back over, the same bytes
-    // would stray again for ever. Each case ends, writes its page and reports a syntax error.
+    // would stray again for ever. Each case ends, writes its page when it drew on it (the first
+    // draws nothing: no page) and reports a syntax error.
     const std::string cases[] = {
         "\x1b%1A\x1b*r8S\x1b*r1A\x1b*b>W\x00\xe0" "9"s,
         "\x1b%1A\x1b*r1A\x1b*b2W\xff\x00\x1b&l:W1IN;PA0,0;PD100,100;"s,
@@ -155,7 +156,7 @@ TEST_F(HostAttack, StrayBytesInBrokenRtlEscapesEndAndThePageIsDrawnWithAnError)
         SCOPED_TRACE("case " + std::to_string(i));
         const HostRun r = section("emulation=5 resolution=100", cases[i]);
         ASSERT_NE(r.status, 124) << "the run did not end\n" << r.trace;
-        EXPECT_NE(r.trace.find("page 1 written"), std::string::npos) << r.trace;
+        EXPECT_EQ(r.trace.find("page 1 written") != std::string::npos, i != 0) << r.trace;
         EXPECT_NE(r.trace.find("error 0x4"), std::string::npos) << r.trace;
         EXPECT_NE(r.trace.find("end of section"), std::string::npos) << r.trace;
     }

@@ -1,10 +1,12 @@
 // The kernel library driven by the stand-in host in a process of its own (qelpdlrender): the
 // section and frame protocol as the host sees it, in the host's trace.
 #include "plat/test/TempRoot.h"
+#include "support/HostRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -489,6 +491,60 @@ TEST_F(KernelHost, SwapAreaFailuresAreReported)
         EXPECT_EQ(count(r.trace, row.message), 1) << row.name;
         EXPECT_GE(count(r.trace, "error 0x4000"), 1) << row.name;
         EXPECT_EQ(count(r.trace, "end of section"), 1) << row.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Profile mode 2: the frame is set up with the kind-2 entry (its colour fill patterns take those
+// colours) and drawn with the kind-1 entry (flat fills), each as transicc converts the colour.
+TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
+{
+    const std::string srgb = "/usr/share/color/icc/sRGB.icc",
+                      wide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    const auto through = [&](const std::string& rgb) {
+        std::istringstream out(
+            plat::test::CaptureShell("echo '" + rgb + "' | transicc -n -t1 -i" + srgb + " -o" + wide + " 2>/dev/null"));
+        std::string text;
+        for (double v; out >> v;)
+            text += (text.empty() ? "" : ",") + std::to_string(int(std::lround(v)));
+        return text;
+    };
+    const std::string toWide = " module=1 intent=1 quality=2 in-rgb=" + srgb + " out-rgb=" + wide + "\n";
+    const std::string identity = " module=1 intent=1 quality=2 in-rgb=" + srgb + " out-rgb=" + srgb + "\n";
+    // A flat yellow band, and over it a polygon filled with a red 8 x 8 pattern.
+    std::string pattern;
+    for (int i = 0; i < 64; ++i)
+        pattern += "ff0000";
+    const std::string body = "data page 64 64\ndata colour 255 255 0\ndata polygon evenodd 0 0 0 64 64 64 64 0\n"
+                             "data colour-pattern 9 8 8 255 255 255 "
+        + pattern
+        + "\ndata fill-pattern 9\n"
+          "data polygon nonzero 16 16 16 48 48 48 48 16\ndata endpage\n";
+    const struct {
+        const char* what;
+        std::string cmms;
+        std::string pattern, flat;
+    } rows[] = {
+        { "kind 2 converts", "cmm 2" + toWide + "cmm 1" + identity, through("255 0 0"), "255,255,0" },
+        { "kind 1 converts", "cmm 2" + identity + "cmm 1" + toWide, "255,0,0", through("255 255 0") },
+    };
+    plat::test::TempRoot root;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string page = (root.path() / "page-%d.tif").string();
+        std::string trace;
+        ASSERT_EQ(hostrender::runScript(root.path(),
+                      "scripted 7\ncolor-supported 4\nstrip 16\ncolor-mode 4\noutput " + page + "\ncmm-strategy 2\n"
+                          + row.cmms + "section emulation=0 resolution=300\n" + body,
+                      trace),
+            0)
+            << trace;
+        const std::string written = (root.path() / "page-1.tif").string();
+        EXPECT_EQ(hostrender::pixel(written, 32, 32), row.pattern);
+        EXPECT_EQ(hostrender::pixel(written, 4, 4), row.flat);
     }
 }
 

@@ -278,7 +278,7 @@ TEST(RasterMirror, FlipOfTightInterleavedBitLinesStaysInItsLines)
     }
 }
 
-TEST(RasterMirror, WorkedLinesAndFailures)
+TEST(RasterMirror, OneBitLinesReverseWithTheirPaddingAndUnsetSelectorsRefuse)
 {
     struct Row {
         std::vector<uint8_t> in, out;

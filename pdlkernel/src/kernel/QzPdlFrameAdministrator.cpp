@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -300,6 +301,47 @@ void QzPdlFrameAdministrator::endSection()
     m_pil->pilEndOfSection();
 }
 
+void QzPdlFrameAdministrator::reportInkOffPage()
+{
+    const DlBox ink = m_pageInk;
+    m_pageInk = DlBox { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    // Lines run down the page (x), pixels across it (y).
+    const int64_t lines = m_interpreter->pageLength(), pixels = m_interpreter->pageWidth();
+    if (ink.x0 > ink.x1 || lines <= 0 || pixels <= 0)
+        return;
+    // A page is its size rounded down to whole pixels: a point on its far edge (the origin of a
+    // plot) lands a pixel or two past it. Overhangs of up to two pixels are the page's own.
+    constexpr int64_t kEdge = 2;
+    int64_t beyond[4]
+        = { -int64_t(ink.y0), int64_t(ink.y1) - (pixels - 1), -int64_t(ink.x0), int64_t(ink.x1) - (lines - 1) };
+    for (int64_t& b : beyond)
+        b = b > kEdge ? b : 0;
+    if (beyond[0] <= 0 && beyond[1] <= 0 && beyond[2] <= 0 && beyond[3] <= 0)
+        return;
+    const double area = double(int64_t(ink.x1) - ink.x0 + 1) * double(int64_t(ink.y1) - ink.y0 + 1);
+    const int64_t inX0 = std::max<int64_t>(ink.x0, 0), inX1 = std::min<int64_t>(ink.x1, lines - 1);
+    const int64_t inY0 = std::max<int64_t>(ink.y0, 0), inY1 = std::min<int64_t>(ink.y1, pixels - 1);
+    const double inside = inX0 <= inX1 && inY0 <= inY1 ? double(inX1 - inX0 + 1) * double(inY1 - inY0 + 1) : 0.0;
+    static constexpr const char* kEdges[4] = { "left", "right", "top", "bottom" };
+    const double dpi[4] = { double(m_context.resolutionX()), double(m_context.resolutionX()),
+        double(m_context.resolutionY()), double(m_context.resolutionY()) };
+    std::string sides;
+    for (int e = 0; e < 4; ++e)
+        if (beyond[e] > 0) {
+            // Whole millimetres from 10 on (a pixel is a tenth of one at 300 dpi).
+            const double mm = dpi[e] > 0 ? double(beyond[e]) * 25.4 / dpi[e] : double(beyond[e]);
+            char side[96];
+            std::snprintf(side, sizeof side, "%s%.*f mm beyond the %s edge", sides.empty() ? "" : ", ", mm < 10 ? 1 : 0,
+                mm, kEdges[e]);
+            sides += side;
+        }
+    if (inside <= 0)
+        qz::message(2, "QZ_PDL : off the page: all of the drawing (%s)", sides.c_str());
+    else
+        qz::message(2, "QZ_PDL : off the page: %d%% of the drawing (%s)",
+            std::max(1, int(std::lround(100.0 * (1.0 - inside / area)))), sides.c_str());
+}
+
 void QzPdlFrameAdministrator::scheduleFrame(bool partial)
 {
     if (!m_link)
@@ -332,6 +374,15 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
     // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
     m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
+    if (!m_swap.active) {
+        const DlBox ink = m_link->inkBox();
+        if (ink.x0 <= ink.x1) {
+            m_pageInk.x0 = std::min(m_pageInk.x0, ink.x0), m_pageInk.y0 = std::min(m_pageInk.y0, ink.y0);
+            m_pageInk.x1 = std::max(m_pageInk.x1, ink.x1), m_pageInk.y1 = std::max(m_pageInk.y1, ink.y1);
+        }
+        if (!partial)
+            reportInkOffPage();
+    }
     tag.frame_min_x = box.y0;
     tag.frame_min_y = box.x0;
     tag.frame_max_x = box.y1;
@@ -492,8 +543,9 @@ bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell
     return have && set.cells[0];
 }
 
-// The render call's profile list through the selection; the display list has taken the frame.
-void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+// The render call's profile list through the selection: `taken` once the display list has taken
+// the frame (what it draws), before that for the frame's set-up (its fill patterns).
+void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, bool taken)
 {
     const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, qz::imaging::ProfileEntry& out) {
         const QZ_CMM_ENTRY& e = static_cast<const QZ_CMM_ENTRY*>(list)[i];
@@ -502,7 +554,7 @@ void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_F
         return true;
     };
     qz::imaging::CmmSettings settings = profiles.settings();
-    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, true, settings);
+    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, taken, settings);
     if (profiles.configure(settings) != 1)
         qz::message(1, "QZ_PDL : the colour profiles of frame %d cannot be applied", int(parms.frame_id));
 }
@@ -812,7 +864,7 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
             }
             if (!m_profiles)
                 m_profiles = std::make_unique<qz::imaging::VectorProfiles>();
-            selectProfiles(*m_profiles, parms);
+            selectProfiles(*m_profiles, parms, true);
             if (m_swap.active && frame->link == m_swap.link) {
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
@@ -1143,7 +1195,15 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         ps.levelCount = m_rasterizer.colour().levelCount();
         ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
         ps.inkMode = colour.inkMode;
-        ps.mapRgb = colour.mapRgb, ps.mapContext = colour.mapContext;
+        // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
+        // with the one the display list takes the frame with.
+        if (!m_setupProfiles)
+            m_setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
+        selectProfiles(*m_setupProfiles, parms, false);
+        if (m_setupProfiles->active())
+            ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = m_setupProfiles.get();
+        else
+            ps.mapRgb = nullptr, ps.mapContext = nullptr;
         m_patterns.setup(ps);
         // Round pens: the pen table stretched for the list's pen aspect (operation 75).
         DlOption penAspect;

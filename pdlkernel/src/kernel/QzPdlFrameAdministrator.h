@@ -151,6 +151,10 @@ private:
     bool m_pageWasPartial { false };
     bool m_offerPending { false }; // a frame was offered and not yet accepted
     DlBox m_offeredBox;
+    // What the frames of the page being offered ink so far (x1 < x0: nothing), and the warning
+    // when part or all of it lies off the page.
+    DlBox m_pageInk { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    void reportInkOffPage();
     std::unique_ptr<QzPdlPostProcessTransfo> m_post;
     Swap m_swap;
     int32_t m_swapMegabytes { 0 };
@@ -178,6 +182,8 @@ private:
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
     // The colour profiles selected from the render call's list, for images and vector colours.
     std::unique_ptr<qz::imaging::VectorProfiles> m_profiles;
+    // The profiles the frame is set up with (its fill patterns): profile mode 2's kind-2 entry.
+    std::unique_ptr<qz::imaging::VectorProfiles> m_setupProfiles;
     // The frame's colour converter and its ink tables, set up once per frame with the rasterizer;
     // images of the frame are converted with them when the section's cells halftone it.
     struct FrameInks;

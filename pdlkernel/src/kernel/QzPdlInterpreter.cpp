@@ -338,6 +338,8 @@ int QzPdlInterpreter::step()
         m_errors |= 0x40;
     } else if (r & qzstep::kImageCorrupted) {
         command(70);
+        // The page holds what was drawn before the damage: a data error, not a finished page.
+        m_errors |= 0x1000;
         qz::message(1, "QZ_PDL : Image corrupted");
         bypass();
         return 2;

@@ -5,7 +5,9 @@
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlSectionContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace {
@@ -83,12 +85,86 @@ bool QzPdlRdl::empty()
 {
     if (!m_list || m_list->elementCount() == 0)
         return true;
-    DlBox saved;
-    m_list->clipBox(saved);
-    setHalfClip();
-    const DlBox box = m_list->boundingBox();
-    m_list->setClip(saved);
+    // A stroke or a fill draws, in white too (it covers what lies under it).
+    if (m_list->vectorPathCount() > 0)
+        return false;
+    const DlBox box = inkBox();
     return box.x0 > box.x1 || box.y0 > box.y1;
+}
+
+namespace {
+void growBox(DlBox& box, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -0x40000000, 0x3FFFFFFF)); };
+    box.x0 = std::min(box.x0, clamp(x0)), box.y0 = std::min(box.y0, clamp(y0));
+    box.x1 = std::max(box.x1, clamp(x1)), box.y1 = std::max(box.y1, clamp(y1));
+}
+} // namespace
+
+DlBox QzPdlRdl::inkBox()
+{
+    DlBox box { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    if (!m_list || m_list->elementCount() == 0)
+        return box;
+    // Vector elements: a contour of one point is a pen move, one of two points or more draws (a
+    // polygon takes three). The points are the lines' centres: the pen's overhang is left out.
+    m_list->visitVectorPaths(
+        [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
+            uint32_t, const DlStroke& stroke) {
+            DlBox& b = *static_cast<DlBox*>(context);
+            const int32_t least = fill == 0 ? 2 : 3;
+            DlBox element { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+            for (int32_t c = 0, at = 0; c < contours; at += counts[c++]) {
+                if (counts[c] < least)
+                    continue;
+                for (int32_t i = at; i < at + counts[c]; ++i)
+                    growBox(element, points[2 * i], points[2 * i + 1], points[2 * i], points[2 * i + 1]);
+            }
+            // An element under a window draws only inside it.
+            if (stroke.windowed) {
+                element.x0 = std::max(element.x0, stroke.window.x0),
+                element.y0 = std::max(element.y0, stroke.window.y0);
+                element.x1 = std::min(element.x1, stroke.window.x1),
+                element.y1 = std::min(element.y1, stroke.window.y1);
+            }
+            if (element.x0 <= element.x1 && element.y0 <= element.y1)
+                growBox(b, element.x0, element.y0, element.x1, element.y1);
+        },
+        &box);
+    bool images = false;
+    struct Images {
+        DlBox* box;
+        bool* any;
+    } imagesVisit { &box, &images };
+    m_list->visitImageBands(
+        [](void* context, const DlImageBand& band) {
+            auto& v = *static_cast<Images*>(context);
+            *v.any = true;
+            growBox(*v.box, band.destination.x0, band.destination.y0, band.destination.x1, band.destination.y1);
+        },
+        &imagesVisit);
+    // Boxes (and images without bands) are not visited: a list without vectors and image bands
+    // whose text has lines other than paths is measured by its elements' box.
+    if (m_list->vectorPathCount() == 0 && !images) {
+        const std::string text = m_list->elementText();
+        bool boxes = false;
+        for (size_t at = 0; at < text.size() && !boxes;) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            boxes = end > at && text.compare(at, 5, "path ") != 0 && text.compare(at, 8, "polygon ") != 0;
+            at = end + 1;
+        }
+        if (boxes) {
+            // Their box after the transformations, as the list keeps it.
+            DlBox saved;
+            m_list->clipBox(saved);
+            setHalfClip();
+            const DlBox all = m_list->boundingBox();
+            m_list->setClip(saved);
+            if (all.x0 <= all.x1)
+                growBox(box, all.x0, all.y0, all.x1, all.y1);
+        }
+    }
+    return box;
 }
 
 int QzPdlRdl::rasterOnlyClass(int32_t code)

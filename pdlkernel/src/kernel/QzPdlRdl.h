@@ -22,7 +22,12 @@ public:
     QzPdlRdl& operator=(const QzPdlRdl&) = delete;
 
     IDisplayList* displayList() const { return m_list; }
+    // Nothing is drawn on the page: no element, or only pen moves.
     bool empty();
+    // The box of what the page's elements ink (display-list coordinates: x the lines, y the
+    // pixels, inclusive, after the transformations): the points of outlines of two points or
+    // more (without the pen's overhang), polygons, images and boxes. x1 < x0 when nothing inks.
+    DlBox inkBox();
     // The frame box (display-list coordinates), the largest scale applied and the raster kind.
     DlBox frameBox(float& maxScale, int32_t& rasterKind);
     // The language's frame class: 1 raster only (drawn top down); 2 without a language.

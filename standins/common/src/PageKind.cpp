@@ -94,6 +94,9 @@ PageKind DetectPageKind(std::span<const std::uint8_t> head)
         return { "", "an empty file", true };
     if (StartsWith(head, "II*") || StartsWith(head, std::string_view("MM\0*", 4)))
         return { "tiff", "a TIFF image", false };
+    // BigTIFF goes to the TIFF reader too, which says what it does not read.
+    if (StartsWith(head, std::string_view("II+\0", 4)) || StartsWith(head, std::string_view("MM\0+", 4)))
+        return { "tiff", "a BigTIFF image", false };
     if (StartsWith(head, "\xff\xd8\xff"))
         return { "jfif", "a JPEG image", false };
     if (StartsWith(head, "srcdocid:") || StartsWith(head, "rtype:"))

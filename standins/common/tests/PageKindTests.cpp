@@ -55,7 +55,7 @@ TEST(PageKind, FilesOfOtherKinds)
     const std::string made = "cd " + Quote(root.tmp().string()) + " && convert -size 16x8 xc:white image.ppm"
         + " && convert image.ppm image.tif && convert image.ppm image.png && convert image.ppm image.gif"
         + " && convert image.ppm image.bmp && cjpeg image.ppm > image.jpg && pnmtotiff -msb2lsb image.ppm > netpbm.tif"
-        + " && qpdf --empty empty.pdf 2>&1";
+        + " && tiffcp -8 image.tif big.tif && tiffcp -8 -B image.tif big-msb.tif" + " && qpdf --empty empty.pdf 2>&1";
     ASSERT_EQ(standin::test::RunShell(made).status, 0);
     std::ofstream(path("cals.cal"), std::ios::binary) << "srcdocid: NONE" << std::string(114, ' ') << "rtype: 1";
     std::ofstream(path("hello.txt")) << "Hello, world\nIN is not how this begins\n";
@@ -75,6 +75,8 @@ TEST(PageKind, FilesOfOtherKinds)
     } rows[] = {
         { path("image.tif"), "tiff", "a TIFF image" },
         { path("netpbm.tif"), "tiff", "a TIFF image" },
+        { path("big.tif"), "tiff", "a BigTIFF image" },
+        { path("big-msb.tif"), "tiff", "a BigTIFF image" },
         { path("image.jpg"), "jfif", "a JPEG image" },
         { path("cals.cal"), "cals", "a CALS raster image" },
         { path("image.png"), "", "a PNG image" },

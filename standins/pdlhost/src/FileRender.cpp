@@ -105,6 +105,34 @@ std::string PageName(const std::string& pattern, int page)
     return name;
 }
 
+// The first `width` pixels of each line of a page whose lines are `stride` bytes: lines of
+// (width + 7) / 8 bytes, the bits past the width cleared (ink there lies beyond the image).
+std::vector<std::uint8_t> PageOfImage(const std::vector<std::uint8_t>& bits, std::size_t stride, int lines, int width)
+{
+    const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<std::uint8_t> page(bytes * static_cast<std::size_t>(lines), 0);
+    const std::uint8_t lastMask = width % 8 ? static_cast<std::uint8_t>(0xFF00 >> (width % 8)) : 0xFF;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(lines) && (y + 1) * stride <= bits.size(); ++y) {
+        std::copy_n(bits.begin() + static_cast<std::ptrdiff_t>(y * stride), std::min(bytes, stride),
+            page.begin() + static_cast<std::ptrdiff_t>(y * bytes));
+        if (bytes > 0)
+            page[y * bytes + bytes - 1] &= lastMask;
+    }
+    return page;
+}
+
+// "section N: ..." of a run of several files as "section N (FILE): ...".
+std::string NamingTheFile(const std::string& line, const std::vector<std::string>& files)
+{
+    unsigned section = 0;
+    int used = 0;
+    if (files.size() < 2 || std::sscanf(line.c_str(), "section %u:%n", &section, &used) != 1 || used == 0 || section < 1
+        || section > files.size())
+        return line;
+    return line.substr(0, static_cast<std::size_t>(used) - 1) + " (" + files[section - 1] + ")"
+        + line.substr(static_cast<std::size_t>(used) - 1);
+}
+
 bool WritePng(const GreyImage& image, const std::string& path)
 {
     plat::gfx::Surface surface(image.width, image.height);
@@ -167,7 +195,7 @@ GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines,
         ++columns[column[static_cast<std::size_t>(x)]];
     }
     std::vector<std::uint32_t> ink(outWidth * static_cast<std::size_t>(image.height), 0), rows(static_cast<std::size_t>(image.height), 0);
-    const std::size_t stride = static_cast<std::size_t>(width) / 8;
+    const std::size_t stride = (static_cast<std::size_t>(width) + 7) / 8;
     for (int y = 0; y < lines; ++y) {
         const std::size_t outY = static_cast<std::size_t>(std::int64_t(y) * image.height / lines);
         ++rows[outY];
@@ -178,7 +206,7 @@ GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines,
         for (std::size_t b = 0; b < stride; ++b) {
             if (!row[b])
                 continue;
-            for (int bit = 0; bit < 8; ++bit)
+            for (int bit = 0; bit < 8 && b * 8 + static_cast<std::size_t>(bit) < static_cast<std::size_t>(width); ++bit)
                 if (row[b] & (0x80 >> bit))
                     ++out[column[b * 8 + static_cast<std::size_t>(bit)]];
         }
@@ -238,24 +266,38 @@ int RenderFiles(const plat::Args& args)
     text << "strip " << stripLines << "\n";
     if (tiff)
         text << "output " << output << "\n";
-    std::vector<std::string> paths;
+    // The folder the pages go to is there before anything is rendered.
+    {
+        const fs::path folder = fs::path(PageName(output, 1)).parent_path();
+        std::error_code error;
+        if (!folder.empty() && !fs::is_directory(folder, error)) {
+            if (fs::exists(folder, error))
+                std::fprintf(
+                    stderr, "qelpdlrender: cannot write %s: %s is not a folder\n", output.c_str(), folder.c_str());
+            else
+                std::fprintf(stderr, "qelpdlrender: cannot write %s: the folder %s does not exist\n", output.c_str(),
+                    folder.c_str());
+            return plat::ExitFailed;
+        }
+    }
+    // A file that cannot be rendered is named and left out; the files after it are rendered.
+    std::vector<std::string> paths, rendered, skipped;
     for (const std::string& file : files) {
         std::error_code error;
         if (!fs::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary)) {
-            std::fprintf(stderr, "qelpdlrender: cannot read %s\n", file.c_str());
-            return plat::ExitFailed;
+            skipped.push_back("cannot read " + file);
+            continue;
         }
         const standin::PageKind kind = standin::DetectPageKindOfFile(file);
         if (kind.empty) {
-            std::fprintf(stderr, "qelpdlrender: %s is empty\n", file.c_str());
-            return plat::ExitFailed;
+            skipped.push_back(file + " is empty");
+            continue;
         }
         const std::string language = emulation.empty() ? kind.emulation : emulation;
         if (language.empty()) {
-            std::fprintf(stderr, "qelpdlrender: %s seems to be %s, no page language the kernel reads (--emulation says "
-                                 "which it is)\n",
-                file.c_str(), kind.what.c_str());
-            return plat::ExitFailed;
+            skipped.push_back(file + " seems to be " + kind.what
+                + ", no page language the kernel reads (--emulation says which it is)");
+            continue;
         }
         text << "section emulation=" << language << " resolution=" << resolution << " random-access=1";
         const qz::Language* row = qz::languageByName(language);
@@ -265,7 +307,12 @@ int RenderFiles(const plat::Args& args)
             text << " width=" << widthMm << " length=" << lengthMm;
         text << "\n";
         paths.push_back(fs::absolute(file).string());
+        rendered.push_back(file);
     }
+    for (const std::string& line : skipped)
+        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+    if (paths.empty())
+        return plat::ExitFailed;
     Script script;
     std::string error;
     if (!parseScript(text.str(), ".", script, error)) {
@@ -283,14 +330,17 @@ int RenderFiles(const plat::Args& args)
             return plat::ExitFailed;
         }
     }
-    ProgressBuffer progress(traceFile.is_open() ? &traceFile : nullptr, files, static_cast<int>(stripLines));
+    ProgressBuffer progress(traceFile.is_open() ? &traceFile : nullptr, rendered, static_cast<int>(stripLines));
     std::ostream progressStream(&progress);
 
     // PNG and PBM pages are written here, TIFF pages by the host (a TIFF holds every page).
     std::vector<std::string> failures;
+    // "page N written to NAME (W x H pixels)" for the pages of sections that did not fail.
+    std::vector<std::pair<std::string, std::string>> pageLines; // name, line
     int pngPages = 0;
     if (!tiff) {
-        script.pageSink = [&](const std::vector<std::uint8_t>& bits, std::int32_t width, std::int32_t lines) {
+        script.pageSink = [&](const std::vector<std::uint8_t>& strips, std::int32_t stripWidth, std::int32_t lines,
+                              std::int32_t width) {
             ++pngPages;
             progress.Interrupt();
             const std::string name = PageName(output, pngPages);
@@ -299,6 +349,9 @@ int RenderFiles(const plat::Args& args)
                     + " holds one page (%d in the name gives one file per page)");
                 return;
             }
+            // The page is the image's width; the strips' padding is not part of it.
+            const std::vector<std::uint8_t> bits
+                = PageOfImage(strips, static_cast<std::size_t>(stripWidth) / 8, lines, width);
             if (!png) {
                 std::FILE* file = std::fopen(name.c_str(), "wb");
                 bool written = file && std::fprintf(file, "P4\n%d %d\n", width, lines) > 0
@@ -307,8 +360,9 @@ int RenderFiles(const plat::Args& args)
                 if (!written)
                     failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 else
-                    std::fprintf(stderr, "qelpdlrender: page %d written to %s (%d x %d pixels)\n", pngPages,
-                        name.c_str(), width, lines);
+                    pageLines.emplace_back(name,
+                        "page " + std::to_string(pngPages) + " written to " + name + " (" + std::to_string(width)
+                            + " x " + std::to_string(lines) + " pixels)");
                 return;
             }
             double factor = scale > 0 ? scale : 1.0;
@@ -325,8 +379,9 @@ int RenderFiles(const plat::Args& args)
                 failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 return;
             }
-            std::fprintf(stderr, "qelpdlrender: page %d written to %s (%d x %d pixels)\n", pngPages, name.c_str(),
-                image.width, image.height);
+            pageLines.emplace_back(name,
+                "page " + std::to_string(pngPages) + " written to " + name + " (" + std::to_string(image.width) + " x "
+                    + std::to_string(image.height) + " pixels)");
         };
     }
     ScriptedHost host(std::move(script));
@@ -334,19 +389,32 @@ int RenderFiles(const plat::Args& args)
     host.run();
     progressStream.flush();
     progress.Interrupt();
-    if (tiff)
+    // The pages of a failed section are not the file's: their files go.
+    if (tiff) {
         for (int page = 1; page <= host.pagesWritten(); ++page)
-            std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
-                output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+            if (!host.sectionFailed(host.sectionOfPage(page)) || output.find("%d") == std::string::npos)
+                std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
+                    output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+    } else {
+        for (const auto& [name, line] : pageLines) {
+            const int page = std::stoi(line.substr(5));
+            if (host.sectionFailed(host.sectionOfPage(page)))
+                std::remove(name.c_str());
+            else
+                std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+        }
+    }
+    for (const std::string& line : host.warnings())
+        std::fprintf(stderr, "qelpdlrender: warning: %s\n", NamingTheFile(line, rendered).c_str());
     for (const std::string& line : host.failures())
-        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+        std::fprintf(stderr, "qelpdlrender: %s\n", NamingTheFile(line, rendered).c_str());
     for (const std::string& line : failures)
         std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
     if (host.pagesWritten() == 0 && host.failures().empty() && failures.empty()) {
         std::fputs("qelpdlrender: no page came out of the files\n", stderr);
         return plat::ExitFailed;
     }
-    return host.failures().empty() && failures.empty() ? plat::ExitOk : plat::ExitFailed;
+    return host.failures().empty() && failures.empty() && skipped.empty() ? plat::ExitOk : plat::ExitFailed;
 }
 
 } // namespace pdlhost

@@ -15,7 +15,7 @@ inline constexpr const char* kFileOptions = "output= emulation= resolution= page
 // Runs the file form: args.positional are the page files, --output names the pages.
 int RenderFiles(const plat::Args& args);
 
-// A preview of a 1-bit page (MSB first, rows of width / 8 bytes, 1 = ink): each pixel the share
+// A preview of a 1-bit page (MSB first, rows of (width + 7) / 8 bytes, 1 = ink): each pixel the share
 // of ink in its box, 255 white. The size is width x height scaled by `scale`, at least 1 x 1.
 struct GreyImage {
     int width { 0 };

@@ -386,6 +386,8 @@ void ScriptedHost::fail(const char* format, ...)
     va_end(args);
     m_failures.emplace_back(buffer);
     m_sectionFailed = true;
+    if (m_section && !sectionFailed(m_next))
+        m_failedSections.push_back(m_next);
 }
 
 void ScriptedHost::removeOldOutput()
@@ -488,6 +490,13 @@ bool ScriptedHost::takeSkipMessage(const std::string& text)
 
 void ScriptedHost::warnOfSection()
 {
+    // The pages drawn partly off the sheet; "page N: " only when the section has several.
+    const bool onePage = m_pages - m_sectionFirstPage <= 1;
+    for (const std::string& page : m_sectionOffSheet)
+        m_warnings.push_back(
+            "section " + std::to_string(m_next) + ": " + (onePage ? page.substr(page.find(": ") + 2) : page));
+    for (const std::string& text : m_sectionWarnings)
+        m_warnings.push_back("section " + std::to_string(m_next) + ": " + text);
     const size_t listed = m_sectionSkips.size();
     const size_t count = listed + size_t(m_sectionUnlisted);
     if (count == 0 && (m_sectionErrors & kCommandClasses) == 0)
@@ -534,6 +543,12 @@ void ScriptedHost::endOfSection()
     // A failed section's line says what went wrong; what was skipped on the way adds nothing.
     if (!m_sectionFailed)
         warnOfSection();
+    // Its pages are not the file's: the files of their own go (pages in a shared TIFF stay).
+    if (m_sectionFailed && !m_script.output.empty()
+        && (!tiffOutput() || m_script.output.find("%d") != std::string::npos))
+        for (int page = m_sectionFirstPage + 1; page <= m_pages; ++page)
+            if (std::remove(pagePath(page).c_str()) == 0)
+                note("page %d removed", page);
 }
 
 void ScriptedHost::run()
@@ -650,6 +665,10 @@ void ScriptedHost::startSection()
     m_sectionReason.clear();
     m_sectionSkips.clear();
     m_sectionUnlisted = 0;
+    m_sectionOffSheet.clear();
+    m_sectionWarnings.clear();
+    m_pageOffSheet.clear();
+    m_pageAllOffSheet = false;
     m_sectionStopped = false;
     m_sectionFailed = false;
     note("section %zu", m_next);
@@ -874,6 +893,22 @@ void ScriptedHost::log(int severity, int, const char* text, const void*, int)
     note("message %d %s", severity, text ? text : "");
     if (m_section && severity == 2 && text && takeSkipMessage(text))
         return;
+    // "QZ_PDL : off the page: 38% of the drawing (5.0 mm beyond the left edge)", or "all of the
+    // drawing": about the page offered next.
+    const std::string offSheet = "QZ_PDL : off the page: ";
+    if (m_section && severity == 2 && text && std::string_view(text).starts_with(offSheet)) {
+        const std::string what = text + offSheet.size();
+        m_pageAllOffSheet = what.starts_with("all of");
+        m_pageOffSheet = what.substr(0, what.find(" (")) + " lies off the page"
+            + (what.find(" (") == std::string::npos ? "" : what.substr(what.find(" (")));
+        return;
+    }
+    // "QZ_PDL : warning: TIFF: ...": what a reader stepped over on a page that is drawn.
+    const std::string warning = "QZ_PDL : warning: ";
+    if (m_section && severity == 2 && text && std::string_view(text).starts_with(warning)) {
+        m_sectionWarnings.push_back(text + warning.size());
+        return;
+    }
     // The first failure the kernel names in a section is the reason given for it.
     if (m_section && severity <= 1 && text && *text && m_sectionReason.empty())
         m_sectionReason = text;
@@ -913,6 +948,27 @@ void ScriptedHost::renderAndSecure(int32_t id)
             }
             m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
         }
+        // The kernel's word on the drawing off the page, unless the transformation moved the
+        // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
+        if (!frame.partial && !m_pageOffSheet.empty()) {
+            const std::string offSheet = std::exchange(m_pageOffSheet, std::string());
+            const bool shifted = transformation.set && transformation.record.auto_shift == 1;
+            if (!shifted && std::exchange(m_pageAllOffSheet, false)) {
+                note("secured %d (nothing on the page)", id);
+                fail("section %zu: nothing drawn: %s", m_next, offSheet.c_str());
+                m_kernel.pdlFrameSecured(id);
+                m_pagePartial = false;
+                m_swap.reset();
+                m_bands.reset();
+                m_page.clear();
+                m_colourPage.clear();
+                m_pageWidth = m_pageLines = 0;
+                return;
+            }
+            if (!shifted)
+                m_sectionOffSheet.push_back("page " + std::to_string(m_pages + 1) + ": " + offSheet);
+        }
+        m_pageAllOffSheet = false;
         const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
         // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
         // a strip of every plane. A frame past the script's maxBufferBytes is not rendered.
@@ -1141,8 +1197,10 @@ void ScriptedHost::writePage()
 {
     const auto encodeStart = std::chrono::steady_clock::now();
     ++m_pages;
+    m_pageSections.push_back(m_next);
     if (m_script.pageSink && m_pageWidth > 0 && m_pageLines > 0)
-        m_script.pageSink(m_page, m_pageWidth, m_pageLines);
+        m_script.pageSink(m_page, m_pageWidth, m_pageLines,
+            m_imageWidth > 0 && m_imageWidth <= m_pageWidth ? m_imageWidth : m_pageWidth);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         const std::string name = pagePath(m_pages);
         bool written = false;

@@ -9,6 +9,7 @@
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 #include "plat/CommandLine.h"
+#include "standin/PageKind.h"
 
 #include <cstdio>
 #include <fstream>
@@ -60,7 +61,18 @@ int Render(const plat::Args& args)
     pdlhost::Script script;
     std::string error;
     if (!pdlhost::parseScript(text.str(), dir, script, error)) {
-        std::fprintf(stderr, "qelpdlrender: %s: %s\n", scriptFile.c_str(), error.c_str());
+        // Without -o the file is a script: a page file given so is said to be one.
+        const standin::PageKind kind = standin::DetectPageKindOfFile(scriptFile);
+        if (!kind.emulation.empty())
+            std::fprintf(stderr,
+                "qelpdlrender: %s seems to be %s, read as a script because no -o PAGE was given; "
+                "qelpdlrender -o page.png %s renders it\n",
+                scriptFile.c_str(), kind.what.c_str(), scriptFile.c_str());
+        else
+            std::fprintf(stderr,
+                "qelpdlrender: %s: %s (read as a script because no -o PAGE was given; a page file is rendered by "
+                "qelpdlrender -o page.png %s)\n",
+                scriptFile.c_str(), error.c_str(), scriptFile.c_str());
         return plat::ExitUsage;
     }
     std::ofstream traceFile;

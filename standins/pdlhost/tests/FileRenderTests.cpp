@@ -44,7 +44,7 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
     const auto run = Run("--fit 300x300 -o frame.png " + Quote(kFiles + "frame.plt"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("frame.plt: strip 14 of 14\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("page 1 written to frame.png (214 x 300 pixels)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("page 1 written to frame.png (212 x 300 pixels)\n"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << "no trace unless asked: " << run.out;
     const std::string golden = kGoldens + "frame_preview.png";
     if (std::getenv("QEL_UPDATE_GOLDENS"))
@@ -53,8 +53,8 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
         "0");
 
     ASSERT_EQ(Run("-o frame.pbm --trace frame.trace " + Quote(kFiles + "frame.plt")).status, 0);
-    EXPECT_EQ(plat::test::CaptureShell("pnmfile " + Quote(Path("frame.pbm")) + " | cut -f2"),
-        "PBM raw, 2496 by 3507\n");
+    EXPECT_EQ(
+        plat::test::CaptureShell("pnmfile " + Quote(Path("frame.pbm")) + " | cut -f2"), "PBM raw, 2480 by 3507\n");
     std::ifstream trace(Path("frame.trace"));
     std::string first;
     std::getline(trace, first);
@@ -71,6 +71,11 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
     std::ofstream(Path("random.bin"), std::ios::binary) << std::string("\x01\x9c\xff\x00\x13\x88junk", 10);
     std::ofstream(Path("empty.plt"));
     std::ofstream(Path("picture.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    std::ofstream(Path("notes.txt")) << "hello\n";
+    ASSERT_EQ(plat::test::RunShellCaptured("cd " + Quote(m_root.path().string())
+                  + " && convert -size 64x48 xc:white plain.tif && tiffcp -8 plain.tif big.tif")
+                  .status,
+        0);
     const std::string plot = Quote(kFiles + "frame.plt");
     const struct {
         std::string arguments;
@@ -90,18 +95,138 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt" },
         { "-o p.png random.bin", 1, "random.bin seems to be binary data, no page language the kernel reads" },
         { "-o p.png picture.png", 1, "picture.png seems to be a PNG image" },
+        { "-o p.png big.tif", 1, "TIFF: BigTIFF files (64-bit offsets) are not supported" },
         { "-o p.png empty.plt", 1, "empty.plt is empty" },
         { "-o p.png " + plot + " " + plot, 1, "page 2 not written: a PNG holds one page" },
+        // Without -o the file is read as a script.
+        { plot, 2,
+            "frame.plt seems to be an HP-GL/2 plot, read as a script because no -o PAGE was given; "
+            "qelpdlrender -o page.png " },
+        { "notes.txt", 2,
+            "notes.txt: line 1: unknown command (read as a script because no -o PAGE was given; a "
+            "page file is rendered by qelpdlrender -o page.png notes.txt)" },
+        // The pages' folder is looked at before the rendering.
+        { "-o no-such/p%d.png " + plot, 1,
+            "qelpdlrender: cannot write no-such/p%d.png: the folder no-such does not exist" },
+        { "-o random.bin/p.pbm " + plot, 1, "qelpdlrender: cannot write random.bin/p.pbm: random.bin is not a folder" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments);
         const auto run = Run(row.arguments);
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_NE((run.out + run.err).find(row.said), std::string::npos) << run.out << run.err;
+        if (row.arguments.rfind("-o no-such/", 0) == 0 || row.arguments.rfind("-o random.bin/", 0) == 0) {
+            EXPECT_EQ(run.err.find("strip"), std::string::npos) << "nothing rendered: " << run.err;
+        }
     }
     // Two plots with a %d: a page each.
     ASSERT_EQ(Run("--scale 0.1 -o p%d.png " + plot + " " + plot).status, 0);
     EXPECT_TRUE(fs::exists(Path("p1.png")) && fs::exists(Path("p2.png")));
+}
+
+// What a plot's drawing leaves on the page, said alike by the file form and the script form: a
+// drawing partly off the sheet is a warning with its share and sides, one wholly off it or a plot
+// of nothing gives no page and exit 1; a skipped command is a warning on a page that is written.
+TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
+{
+    const struct {
+        const char* plot;
+        int status;
+        const char* said; // the line on standard error after "qelpdlrender: "
+    } rows[] = {
+        { "IN;PA-5000,-5000;PD-3000,-3000;PG;", 1,
+            "section 1: nothing drawn: all of the drawing lies off the page (125 mm beyond the left edge, 125 mm "
+            "beyond the bottom edge)" },
+        { "IN;SP1;PA-4000,-4000;PD4000,4000;PG;", 0,
+            "warning: section 1: 75% of the drawing lies off the page (100 mm beyond the left edge, 100 mm beyond the "
+            "bottom edge)" },
+        // A landscape A4 drawing on the default portrait A4 page.
+        { "IN;SP1;PA0,0;PD11880,0,11880,8400,0,8400,0,0;PG;", 0,
+            "warning: section 1: 29% of the drawing lies off the page (87 mm beyond the right edge)" },
+        { "IN;SP1;PA0,0;PD4000,4000;PG;", 0, nullptr },
+        { "IN;", 1, "section 1: no page was drawn" },
+        { "IN;SP1;PA100,100;PD2000,2000;CA5;PG;", 0,
+            "warning: section 1: 1 command skipped: CA (byte 29: unknown command)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.plot);
+        std::ofstream(Path("plot.plt"), std::ios::binary) << row.plot;
+        std::ofstream(Path("plot.script"))
+            << "strip 256\noutput script%d.pbm\nsection emulation=hpgl2 resolution=300 pens=1 "
+               "random-access=1\ndata-file plot.plt\n";
+        fs::remove(Path("file.pbm"));
+        for (const std::string form : { "-o file.pbm plot.plt", "plot.script plot.trace" }) {
+            SCOPED_TRACE(form);
+            const auto run = Run(form);
+            EXPECT_EQ(run.status, row.status) << run.err;
+            if (row.said)
+                EXPECT_NE(("\n" + run.err).find(std::string("\nqelpdlrender: ") + row.said + "\n"), std::string::npos)
+                    << run.err;
+            else
+                EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        }
+        // A page only when something of the drawing lands on it.
+        EXPECT_EQ(fs::exists(Path("file.pbm")), row.status == 0);
+        EXPECT_EQ(fs::exists(Path("script1.pbm")), row.status == 0);
+    }
+}
+
+// In a run of several files, a file that is not rendered and a section that fails are named by
+// their file; the files after them are rendered.
+TEST_F(FileRender, ARunOfFilesNamesTheFileAtFaultAndGoesOn)
+{
+    std::ofstream(Path("noise.bin"), std::ios::binary) << std::string("\x01\x9c\xff\x00\x13\x88junk", 10);
+    std::ofstream(Path("off.plt")) << "IN;PA-5000,-5000;PD-3000,-3000;PG;";
+    std::ofstream(Path("on.plt")) << "IN;SP1;PA0,0;PD4000,4000;PG;";
+    std::ofstream(Path("empty.plt"));
+    const auto run = Run("-o p%d.pbm noise.bin off.plt empty.plt on.plt");
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* said : { "qelpdlrender: noise.bin seems to be binary data, no page language the kernel reads",
+             "qelpdlrender: empty.plt is empty", "qelpdlrender: section 1 (off.plt): nothing drawn: all of the drawing",
+             "qelpdlrender: page 1 written to p1.pbm", "on.plt: strip 1 of" })
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+    EXPECT_TRUE(fs::exists(Path("p1.pbm")));
+    EXPECT_FALSE(fs::exists(Path("p2.pbm")));
+    // One file alone keeps the plain "section 1:".
+    EXPECT_NE(Run("-o q.pbm off.plt").err.find("qelpdlrender: section 1: nothing drawn"), std::string::npos);
+    EXPECT_NE(Run("-o q.pbm noise.bin").status, 0);
+}
+
+// A PBM or PNG page is as wide as the page, as its TIFF is, not as the strips (whole words of 32
+// pixels): a line drawn past the right edge ends at the page's edge.
+TEST_F(FileRender, PagesAreThePagesWidthNotTheStrips)
+{
+    std::ofstream(Path("wide.plt")) << "IN;SP1;PA0,4000;PD12000,4000;PG;";
+    for (const char* resolution : { "100", "300" }) {
+        SCOPED_TRACE(resolution);
+        const std::string options = std::string("--resolution ") + resolution + " -o ";
+        ASSERT_EQ(Run(options + "w.tif wide.plt").status, 0);
+        ASSERT_EQ(Run(options + "w.pbm wide.plt").status, 0);
+        ASSERT_EQ(Run(options + "w.png wide.plt").status, 0);
+        const std::string tiff = plat::test::CaptureShell(
+            "tiffinfo " + Quote(Path("w.tif")) + " | sed -n 's/.*Image Width: \\([0-9]*\\).*/\\1/p'");
+        ASSERT_FALSE(tiff.empty());
+        EXPECT_EQ(plat::test::CaptureShell("pnmfile " + Quote(Path("w.pbm")) + " | sed 's/.*, \\([0-9]*\\) by.*/\\1/'"),
+            tiff);
+        EXPECT_EQ(plat::test::CaptureShell("identify -format '%w\\n' " + Quote(Path("w.png"))), tiff);
+        // The line's last pixel is the page's last column.
+        EXPECT_EQ(
+            plat::test::CaptureShell("pamcut -left -1 " + Quote(Path("w.pbm")) + " | pamsumm -min -brief"), "0\n");
+    }
+}
+
+// On a terminal (a pseudo-terminal of script(1)) the strips are one line written over in place; on a
+// pipe a line each.
+TEST_F(FileRender, StripProgressUpdatesInPlaceOnATerminal)
+{
+    const std::string plot = Quote(kFiles + "frame.plt");
+    const std::string terminal = plat::test::CaptureShell("cd " + Quote(m_root.path().string()) + " && script -qec "
+        + Quote(kProgram + " -o t.pbm " + plot) + " /dev/null");
+    EXPECT_NE(terminal.find("frame.plt: strip 2 of 14\rqelpdlrender: "), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("strip 1 of 14\r\n"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("strip 14 of 14\r\nqelpdlrender: page 1 written"), std::string::npos) << terminal;
+    const auto piped = Run("-o p.pbm " + plot);
+    EXPECT_NE(piped.err.find("frame.plt: strip 1 of 14\nqelpdlrender: "), std::string::npos) << piped.err;
 }
 
 // The preview's pixels are the share of ink in their boxes.

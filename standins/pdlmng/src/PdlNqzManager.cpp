@@ -140,7 +140,7 @@ public:
             section.widthMm = section.lengthMm = int32_t(MediaMm(width, length, offsetWidth, offsetHeight));
             section.data = std::move(data);
             script.sections.push_back(std::move(section));
-            script.pageSink = [&rendered](const std::vector<uint8_t>& bits, int32_t w, int32_t lines) {
+            script.pageSink = [&rendered](const std::vector<uint8_t>& bits, int32_t w, int32_t lines, int32_t) {
                 // The first page of the file is the thumbnail.
                 if (rendered.width == 0)
                     rendered.bits = bits, rendered.width = w, rendered.lines = lines;

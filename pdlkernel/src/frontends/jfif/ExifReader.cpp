@@ -1,5 +1,7 @@
 #include "frontends/jfif/ExifReader.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 
@@ -118,7 +120,11 @@ int32_t ExifReader::deferred(const uint8_t* data, uint32_t count)
 }
 
 namespace {
-uint16_t density16(float v) { return v >= 65535.0f ? uint16_t(65535) : static_cast<uint16_t>(v); }
+// To the nearest whole density (299.999 is 300).
+uint16_t density16(float v)
+{
+    return v >= 65534.5f ? uint16_t(65535) : static_cast<uint16_t>(std::lround(std::max(v, 0.0f)));
+}
 } // namespace
 
 bool ExifReader::apply(JpegDensity& density) const

@@ -41,6 +41,8 @@ public:
     virtual uint32_t workSizeOfRows() const;
 
     uint32_t state() const { return m_state; }
+    // The library's first corrupt-data warning for this image; empty while there is none.
+    const char* corruptData() const { return m_errors.corruptData; }
     const jpeg_decompress_struct& record() const { return *m_record; }
 
 protected:
@@ -151,6 +153,8 @@ public:
     uint32_t decode(const uint8_t* data, uint32_t& length, uint32_t& rowsOut);
     uint32_t finish(uint32_t& rowsOut);
     JFIFReader* reader() { return m_reader; }
+    // The library's first corrupt-data warning for the image; empty while there is none.
+    const char* corruptData() const { return m_reader ? m_reader->corruptData() : ""; }
 
 private:
     uint32_t create();

@@ -13,8 +13,20 @@ constexpr size_t kRowPad = 2 * JpegArena::kAlign;
 
 [[noreturn]] void errorExit(j_common_ptr record) { jpegClient(record).errors->leave(static_cast<int>(jpegcode::kLibraryError)); }
 void outputMessage(j_common_ptr) { }
-void emitMessage(j_common_ptr, int) { }
-void formatMessage(j_common_ptr, char* buffer) { buffer[0] = '\0'; }
+// Level -1 is a warning: the library goes on with damaged data. The first that says the data is
+// corrupt is kept in the library's words.
+void emitMessage(j_common_ptr record, int level)
+{
+    if (level >= 0 || !record->err->format_message)
+        return;
+    JpegErrorAdapter& errors = *jpegClient(record).errors;
+    if (errors.corruptData[0])
+        return;
+    char text[JMSG_LENGTH_MAX] {};
+    record->err->format_message(record, text);
+    if (std::strncmp(text, "Corrupt JPEG data", 17) == 0)
+        std::memcpy(errors.corruptData, text, sizeof text);
+}
 void resetErrors(j_common_ptr) { }
 
 void* allocateSmall(j_common_ptr record, int, size_t bytes) { return jpegClient(record).arena->allocate(bytes); }
@@ -106,13 +118,17 @@ void JpegErrorAdapter::init(JpegErrorAdapter& a)
     a.manager.error_exit = errorExit;
     a.manager.emit_message = emitMessage;
     a.manager.output_message = outputMessage;
-    a.manager.format_message = formatMessage;
+    // The library's own messages and formatter, for the words of its warnings.
+    jpeg_error_mgr standard;
+    jpeg_std_error(&standard);
+    a.manager.format_message = standard.format_message;
     a.manager.reset_error_mgr = resetErrors;
     a.manager.msg_code = 0;
-    a.manager.jpeg_message_table = nullptr;
-    a.manager.last_jpeg_message = 0;
+    a.manager.jpeg_message_table = standard.jpeg_message_table;
+    a.manager.last_jpeg_message = standard.last_jpeg_message;
     a.manager.addon_message_table = nullptr;
     a.jump = nullptr;
+    a.corruptData[0] = '\0';
 }
 
 void JpegErrorAdapter::leave(int code) const { std::longjmp(*jump, code); }

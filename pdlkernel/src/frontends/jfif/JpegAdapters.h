@@ -22,6 +22,9 @@ constexpr uint32_t kLibraryError = 512;
 struct JpegErrorAdapter {
     jpeg_error_mgr manager;
     std::jmp_buf* jump { nullptr };
+    // The library's first warning that the data is corrupt ("Corrupt JPEG data: bad Huffman
+    // code"), in its words; empty while there is none. The library decodes on after it.
+    char corruptData[JMSG_LENGTH_MAX] {};
 
     static void init(JpegErrorAdapter& adapter);
     void setJumpEnvironment(std::jmp_buf* environment) { jump = environment; }

@@ -290,6 +290,12 @@ private:
         float fx = 1, fy = 1;
         if (getScaling(fx, fy) == 0)
             m_scaleX *= fx, m_scaleY *= fy;
+        // Within a pixel of the image's own size, the image keeps it (a density in whole dots per
+        // centimetre is not quite the printer's).
+        if (std::fabs(double(m_info.width) * m_scaleX - double(m_info.width)) < 1.0)
+            m_scaleX = 1.0f;
+        if (std::fabs(double(m_info.lines) * m_scaleY - double(m_info.lines)) < 1.0)
+            m_scaleY = 1.0f;
     }
 
     int outputKind()
@@ -667,6 +673,8 @@ private:
             uint32_t length = static_cast<uint32_t>(m_window.size()), rows = 0;
             const uint32_t r = m_decoder->decode(m_window.data(), length, rows);
             drop(length);
+            if (*m_decoder->corruptData())
+                return corrupted();
             if (r == jpegcode::kBufferFull || r == jpegcode::kComplete) {
                 m_linesDelivered += rows;
                 const uint32_t placed = takeBand(rows);
@@ -686,11 +694,22 @@ private:
         }
     }
 
+    // Data the library read as corrupt (and decoded on from as it could): a damaged image, in
+    // the library's words; the rest of the image is skipped.
+    uint32_t corrupted()
+    {
+        qz::message(1, "JPEG: the image data is damaged (%s)", m_decoder->corruptData());
+        resetAndSkip();
+        return qzstep::kImageCorrupted;
+    }
+
     // 5. The last rows; the end marker.
     uint32_t finish()
     {
         uint32_t rows = 0;
         const uint32_t r = m_decoder->finish(rows);
+        if (*m_decoder->corruptData())
+            return corrupted();
         m_linesDelivered += rows;
         uint32_t flags = takeBand(rows);
         if (m_state != &QuorbJFIF::finish)

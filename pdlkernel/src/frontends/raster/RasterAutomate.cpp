@@ -74,6 +74,8 @@ uint32_t RasterAutomate::postRejection(uint32_t e)
 
 uint32_t RasterAutomate::translate(uint32_t s, uint32_t e, bool endOfImage)
 {
+    if (const char* warning = m_interpreter.takeWarning())
+        qz::message(2, "QZ_PDL : warning: %s", warning);
     const uint32_t message = (s & tiffstatus::kMessage) ? qzstep::kMessage : 0;
     if (s & tiffstatus::kStopped)
         return postDisplayListDenied();

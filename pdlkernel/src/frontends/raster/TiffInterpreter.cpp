@@ -127,6 +127,34 @@ void TiffInterpreter::model(const char* text) { copyText(m_info.model, text); }
 
 void TiffInterpreter::mediaMaterialTag(const char* text) { copyText(m_info.mediaMaterial, text); }
 
+namespace {
+struct CodeName {
+    uint32_t code;
+    const char* name;
+};
+
+// The compressions and photometric interpretations that are refused, by the names their writers
+// give them.
+constexpr CodeName kCompressionNames[]
+    = { { 6, "old-style JPEG" }, { 7, "JPEG" }, { 8, "Deflate" }, { 9, "JBIG (T.85)" }, { 10, "JBIG (T.43)" },
+          { 32766, "NeXT" }, { 32771, "CCITT RLEW" }, { 32809, "ThunderScan" }, { 32895, "IT8" }, { 32896, "IT8" },
+          { 32897, "IT8" }, { 32898, "IT8" }, { 32908, "Pixar film" }, { 32909, "PixarLog" }, { 32946, "Deflate" },
+          { 32947, "Kodak DCS" }, { 34661, "JBIG" }, { 34676, "SGILog" }, { 34677, "SGILog" }, { 34712, "JPEG 2000" },
+          { 34887, "LERC" }, { 34925, "LZMA" }, { 50000, "ZSTD" }, { 50001, "WebP" }, { 50002, "JPEG XL" } };
+constexpr CodeName kPhotometricNames[]
+    = { { 4, "transparency mask" }, { 6, "YCbCr" }, { 8, "CIE L*a*b*" }, { 9, "ICC L*a*b*" }, { 10, "ITU L*a*b*" },
+          { 32803, "colour filter array" }, { 32844, "LogL" }, { 32845, "LogLuv" }, { 34892, "linear raw" } };
+
+template <size_t N>
+const char* nameOf(const CodeName (&names)[N], uint32_t code)
+{
+    for (const CodeName& n : names)
+        if (n.code == code)
+            return n.name;
+    return nullptr;
+}
+} // namespace
+
 int TiffInterpreter::checkImage()
 {
     // Images given directly (CALS, C4) tell the host about themselves.
@@ -151,9 +179,13 @@ int TiffInterpreter::checkImage()
     // What is not read is named exactly: the reason goes to the host's message log.
     switch (m_compression) {
     case 1: case 2: case 3: case 4: case 5: case 32773: break;
-    case 6: case 7: return reject(kUnsupported, "TIFF: JPEG compression is not supported");
-    case 8: case 32946: return reject(kUnsupported, "TIFF: Deflate compression is not supported");
-    default: return reject(kUnsupported, "TIFF: this compression is not supported");
+    default: {
+        if (const char* name = nameOf(kCompressionNames, m_compression))
+            std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: %s compression is not supported", name);
+        else
+            std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: compression %u is not supported", m_compression);
+        return reject(kUnsupported, m_reasonText);
+    }
     }
     if (m_planar != 1)
         return reject(kUnsupported, "TIFF: planar configuration 2 (separate planes) is not supported");
@@ -217,8 +249,11 @@ const char* TiffInterpreter::combinationReason()
     case 3: kind = "palette"; break;
     case 5: kind = "CMYK"; break;
     default:
-        std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: photometric interpretation %u is not supported",
-            m_photometric);
+        if (const char* name = nameOf(kPhotometricNames, m_photometric))
+            std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: %s images are not supported", name);
+        else
+            std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: photometric interpretation %u is not supported",
+                m_photometric);
         return m_reasonText;
     }
     std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: %s images of %u x %u-bit samples are not supported", kind,
@@ -255,6 +290,12 @@ void TiffInterpreter::computeScale()
     }
     m_band.scaleY = fy * m_settings.scaleY;
     m_band.scaleX = fx * m_settings.scaleX;
+    // A resolution that gives the image's own size to within a pixel (118.11 pixels a centimetre
+    // at 300 dpi) keeps it: the image is not resampled for a rounding of its resolution.
+    if (std::fabs(double(m_width) * m_band.scaleX - double(m_width)) < 1.0)
+        m_band.scaleX = 1.0f;
+    if (std::fabs(double(m_length) * m_band.scaleY - double(m_length)) < 1.0)
+        m_band.scaleY = 1.0f;
 }
 
 void TiffInterpreter::chooseConverter()
@@ -777,6 +818,14 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
         if (!takeRows())
             return false;
         if (unitRowsLeft() == 0) {
+            // A run that goes on past the strip's last row: the strip is drawn, its rest dropped
+            // and said (the first strip of an image that does it).
+            if ((st & qz::kDataError) && m_codecKind == 3 && !m_warnedOfImage) {
+                std::snprintf(m_warningText, sizeof m_warningText,
+                    "TIFF: a PackBits run goes past the end of %s %u; the rest of the run is dropped",
+                    m_layoutMode == 1 ? "strip" : "tile", m_unitIndex);
+                m_warningFresh = m_warnedOfImage = true;
+            }
             m_unitEnded = 1;
             break;
         }
@@ -935,6 +984,7 @@ int TiffInterpreter::endImage(int skipped)
 void TiffInterpreter::resetImage()
 {
     freeBand();
+    m_warnedOfImage = false;
     m_newSubfileTypeSeen = 0;
     m_newSubfileType = 0;
     m_subfileTypeSeen = 0;

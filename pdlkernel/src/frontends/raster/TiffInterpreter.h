@@ -87,6 +87,14 @@ public:
     uint32_t pages() const { return m_pages; }
     // Why the last image was refused, when it is a format or layout not read (else empty).
     const char* rejectReason() const { return m_rejectReason; }
+    // What the last image's data did that was stepped over, once (else null): a PackBits run
+    // past the end of its strip, whose rest is dropped.
+    const char* takeWarning()
+    {
+        const bool fresh = m_warningFresh;
+        m_warningFresh = false;
+        return fresh ? m_warningText : nullptr;
+    }
     // 8-bit palette as converted from the colour map: RGB at 3i (the indexed kernels' table).
     const ColourTable& palette() const { return m_table; }
     // The palette record of the colour map: entries with their grey values.
@@ -208,6 +216,9 @@ private:
     uint32_t m_pages { 0 };
     const char* m_rejectReason { "" };
     char m_reasonText[96] {};
+    char m_warningText[112] {};
+    bool m_warningFresh { false };
+    bool m_warnedOfImage { false };
 
     // Tag values.
     int m_newSubfileTypeSeen { 0 };

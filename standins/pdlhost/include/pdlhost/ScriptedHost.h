@@ -6,6 +6,7 @@
 #include "kernel/include/QzLanguages.h"
 #include "kernel/include/QzPdlQuorb.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -103,8 +104,8 @@ struct Script {
     std::string output; // page files, "%d" is the page number; empty: none
     bool exitWhenDone { true };
     // Called with every finished page (1-bit, MSB first, lines of width / 8 bytes), before it is
-    // written.
-    std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines)> pageSink;
+    // written; the page is the first imageWidth pixels of each line (the rest pads the strips).
+    std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines, int32_t imageWidth)> pageSink;
     // The render call's colour-profile list and its selection mode.
     std::vector<CmmEntry> cmms;
     int32_t cmmStrategy { 0 };
@@ -144,6 +145,16 @@ public:
     // One line per section whose page came out with commands skipped or replaced (a warning: the
     // page is delivered): "section N: K commands skipped: CA (byte 212: unknown command), ...".
     const std::vector<std::string>& warnings() const { return m_warnings; }
+    // The section (from 1) that drew page `page` (from 1), and whether a section failed: its
+    // pages are not the file's (the host removes the files it wrote of them).
+    size_t sectionOfPage(int page) const
+    {
+        return page >= 1 && size_t(page) <= m_pageSections.size() ? m_pageSections[size_t(page) - 1] : 0;
+    }
+    bool sectionFailed(size_t section) const
+    {
+        return std::find(m_failedSections.begin(), m_failedSections.end(), section) != m_failedSections.end();
+    }
 
     // The most bytes the host takes for one page or strip buffer unless the script says less.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
@@ -196,6 +207,8 @@ private:
     std::ostream* m_traceSink { nullptr };
     std::vector<std::string> m_failures;
     std::vector<std::string> m_warnings;
+    std::vector<size_t> m_pageSections; // the section of each page
+    std::vector<size_t> m_failedSections;
     // The section's skipped commands ("CA (byte 212: unknown command)") and how many the kernel
     // counted without listing them.
     std::vector<std::string> m_sectionSkips;
@@ -208,6 +221,12 @@ private:
     bool m_sectionStopped { false };
     bool m_sectionFailed { false }; // a line for the section is in m_failures
     bool m_pageRefused { false }; // a frame of this section was too large to hold
+    // The kernel's word on the page being offered: what of its drawing lies off the page, and
+    // whether all of it does (the page is then not written).
+    std::string m_pageOffSheet;
+    bool m_pageAllOffSheet { false };
+    std::vector<std::string> m_sectionWarnings; // what a reader stepped over: "TIFF: a PackBits run ..."
+    std::vector<std::string> m_sectionOffSheet; // "page N: 38% of the drawing lies off the page (...)"
     size_t m_next { 0 }; // next section to start
     bool m_running { false };
     const Section* m_section { nullptr };

@@ -65,8 +65,8 @@ TEST(DwfHost, DrawingFilePrintsItsPages)
     ASSERT_TRUE(fs::exists(second));
     EXPECT_FALSE(fs::exists(root.path() / "page-3.png")); // the page of kind 2 is skipped
     auto shell = [](const std::string& command) { return plat::test::CaptureShell(command + " 2>&1"); };
-    // (The host's strips are a multiple of 32 pixels wide.)
-    EXPECT_EQ(shell("identify -format %wx%h '" + first + "'"), "416x120");
+    // The raster's width, not the host's strips' (a multiple of 32 pixels).
+    EXPECT_EQ(shell("identify -format %wx%h '" + first + "'"), "400x120");
     EXPECT_EQ(shell("identify -format %wx%h '" + second + "'"), "96x400");
     // Away from the diagonal a square without ink is white; one of ink 160 is screened, neither
     // white nor black; the diagonal is black.

@@ -72,8 +72,11 @@ TEST_F(HP2Host, PagesWithRasterBecomeFrames)
     int status = -1;
     const auto trace = render(page, status);
     ASSERT_EQ(status, 0);
-    const std::vector<std::string> expected = { "section 1", "accept 1", "secure 1", "secured 1", "page 1 written",
-        "accept 2", "secure 2", "secured 2", "page 2 written", "end of section", "exit", "stopped" };
+    // The circle about the arc's end reaches past the left edge.
+    const std::vector<std::string> expected
+        = { "section 1", "message 2 QZ_PDL : off the page: 12% of the drawing (13 mm beyond the left edge)", "accept 1",
+              "secure 1", "secured 1", "page 1 written", "accept 2", "secure 2", "secured 2", "page 2 written",
+              "end of section", "exit", "stopped" };
     std::vector<std::string> got;
     for (const auto& l : trace) {
         ASSERT_EQ(l.rfind("error", 0), std::string::npos) << l;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -58,14 +59,16 @@ std::string downloadFont()
 
 class HP2RtlText : public ::testing::Test {
 protected:
-    // Renders an RTL job (after IN and the font download) into page-1.tif.
-    void render(const std::string& rtl)
+    // Renders an RTL job (after IN and the font download) into page-1.tif; exit status 1 when
+    // nothing prints (no page).
+    void render(const std::string& rtl, int status = 0)
     {
+        std::filesystem::remove(file("page-1.tif"));
         const std::string name = file("page.plt");
         std::ofstream(name, std::ios::binary) << "IN;SP1;\x1b%0A" + downloadFont() + rtl + "\x1b%0B";
         std::ofstream(file("script.txt")) << "color-supported 4\nstrip 100\ncolor-mode 4\noutput " << file("page-%d.tif")
                                           << "\nsection emulation=5 resolution=100 pens=1 color=4\ndata-file " << name << "\n";
-        ASSERT_EQ(hostrender::runScript(root.path()), 0);
+        ASSERT_EQ(hostrender::runScript(root.path()), status);
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
     std::string pixel(int x, int y) const { return hostrender::pixel(file("page-1.tif"), x, y); }
@@ -105,8 +108,8 @@ TEST_F(HP2RtlText, CharactersPrintAtTheCursorAndAdvanceIt)
     EXPECT_EQ(ink(), "28x8+100+92");
     EXPECT_EQ(pixel(120, 92), black);
     // Without a downloaded font of that number nothing prints; escape ( X names another.
-    render("\x1b*p300x300Y\x1b*c8DHI");
-    EXPECT_EQ(ink(), "1x1-1-1");
+    render("\x1b*p300x300Y\x1b*c8DHI", 1);
+    EXPECT_FALSE(std::filesystem::exists(file("page-1.tif")));
     render("\x1b*p300x300Y\x1b(7X\x1b*c8DHI");
     EXPECT_EQ(ink(), "18x8+100+92");
 }

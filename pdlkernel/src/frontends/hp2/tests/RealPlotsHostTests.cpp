@@ -146,8 +146,8 @@ std::string readText(const fs::path& path)
 
 // kInk: true size; kFit: hp2xx's picture fitted to our drawing's box (a plot scaled to the
 // plotter's default P1 and P2, which hp2xx places on a sheet of its own); kLabels: the lines of
-// labels; kNone: the warnings and a drawn page only; kBlank: the warnings, and a page that stays
-// blank (all the drawing follows a command the kernel skips).
+// labels; kNone: the warnings and a drawn page only; kBlank: no page (all the drawing follows a
+// command the kernel skips).
 enum class Compare { kInk, kFit, kLabels, kNone, kBlank };
 
 struct Plot {
@@ -199,6 +199,20 @@ protected:
         int status = -1;
         std::string errors;
         renderOurs(data, p.section, status, errors);
+        // The plots are drawn at their own size: one larger than the default page is partly off
+        // it, which is a warning of its own.
+        std::string kept;
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" of the drawing lies off the page") == std::string::npos)
+                kept += line + "\n";
+        errors = kept;
+        if (p.compare == Compare::kBlank) {
+            // Nothing but pen moves reaches the page: no page, and the section fails.
+            EXPECT_EQ(status, 1) << errors;
+            EXPECT_NE(errors.find("qelpdlrender: section 1: no page was drawn"), std::string::npos) << errors;
+            return;
+        }
         EXPECT_EQ(status, 0) << errors;
         // A failure line starts "qelpdlrender: section"; warnings "qelpdlrender: warning:".
         EXPECT_EQ(errors.find("qelpdlrender: section"), std::string::npos) << errors;
@@ -211,10 +225,6 @@ protected:
         }
         const Bitmap page = readPbm(root.path() / "page-1.pbm");
         ASSERT_GT(page.width, 0);
-        if (p.compare == Compare::kBlank) {
-            EXPECT_EQ(page.count(), 0u);
-            return;
-        }
         ASSERT_GT(page.count(), 0u) << "a blank page";
         if (p.compare == Compare::kNone)
             return;

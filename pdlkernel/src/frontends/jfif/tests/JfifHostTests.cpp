@@ -67,6 +67,42 @@ TEST_F(JfifHost, EveryImageBecomesAFrameOfItsSize)
     EXPECT_EQ(events, expected);
 }
 
+// A density that is the printer's resolution but for its rounding (exiftool's EXIF 299.999 dpi,
+// ImageMagick's JFIF 118 dots a centimetre) keeps the image's size; another density scales it.
+TEST_F(JfifHost, DensitiesWithinAPixelKeepTheImagesSize)
+{
+    const auto exif = [&](const std::string& name, const char* dpi) {
+        const std::vector<uint8_t> plain = jpeg(name, "cjpeg", 640, 480);
+        const fs::path file = root.path() / name;
+        EXPECT_TRUE(run(std::string("exiftool -q -overwrite_original -EXIF:XResolution=") + dpi
+            + " -EXIF:YResolution=" + dpi + " -EXIF:ResolutionUnit=inches '" + file.string() + "'"));
+        return readBytes(file);
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* image;
+    } rows[] = {
+        { "EXIF 299.999 dpi", exif("e300.jpg", "299.999"), "image=640x480" },
+        { "EXIF 300.4 dpi", exif("e300b.jpg", "300.4"), "image=640x480" },
+        { "JFIF 118 dots/cm", jpeg("cm.jpg", "convert -units PixelsPerCentimeter -density 118 - jpg:- <", 640, 480),
+            "image=640x480" },
+        { "EXIF 150 dpi", exif("e150.jpg", "150"), "image=1280x960" },
+        { "EXIF 299.4 dpi", exif("e299.jpg", "299.4"), "image=643x482" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int status = -1;
+        const auto trace = render(row.file, 300, status);
+        EXPECT_EQ(status, 0);
+        std::string scheduled;
+        for (const auto& l : trace)
+            if (l.rfind("schedule", 0) == 0)
+                scheduled = l;
+        EXPECT_NE(scheduled.find(std::string(" ") + row.image + " "), std::string::npos) << scheduled;
+    }
+}
+
 TEST_F(JfifHost, DataThatIsNoImageGivesNoFrame)
 {
     int status = -1;
@@ -78,6 +114,48 @@ TEST_F(JfifHost, DataThatIsNoImageGivesNoFrame)
         EXPECT_EQ(l.find("accept"), std::string::npos) << l;
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "stopped");
+}
+
+} // namespace
+
+namespace {
+
+// One byte of entropy-coded data changed in files cjpeg writes, baseline and progressive: djpeg
+// warns of corrupt data and exits 2; qelpdlrender fails the file with the library's words and
+// leaves no page.
+TEST(JfifDamage, CorruptDataFailsInTheLibrarysWords)
+{
+    plat::test::TempRoot root;
+    const fs::path ppm = root.path() / "picture.ppm";
+    ASSERT_TRUE(run("convert -size 320x240 gradient:red-blue -depth 8 ppm:'" + ppm.string() + "'"));
+    for (const char* options : { "", "-progressive" }) {
+        SCOPED_TRACE(options);
+        const fs::path file = root.path() / "damaged.jpg", page = root.path() / "page.pbm";
+        ASSERT_TRUE(
+            run(std::string("cjpeg -quality 90 ") + options + " '" + ppm.string() + "' > '" + file.string() + "'"));
+        std::vector<uint8_t> bytes = readBytes(file);
+        // 200 bytes into the first scan's entropy-coded data, never a marker byte.
+        size_t scan = 0;
+        while (scan + 3 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA))
+            ++scan;
+        const size_t at = scan + 2 + (size_t(bytes[scan + 2]) << 8 | bytes[scan + 3]) + 200;
+        ASSERT_LT(at, bytes.size());
+        bytes[at] = bytes[at] == 0x00 ? 0xFE : uint8_t(bytes[at] ^ 0xFF);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const auto djpeg = plat::test::RunShellCaptured("djpeg '" + file.string() + "' > /dev/null");
+        ASSERT_EQ(djpeg.status, 2) << djpeg.err;
+        const std::string words = djpeg.err.substr(0, djpeg.err.find('\n'));
+        ASSERT_EQ(words.rfind("Corrupt JPEG data", 0), 0u) << djpeg.err;
+        fs::remove(page);
+        const auto ours = plat::test::RunShellCaptured(
+            std::string(QEL_BIN_DIR) + "/qelpdlrender -o '" + page.string() + "' '" + file.string() + "'");
+        EXPECT_EQ(ours.status, 1) << ours.err;
+        EXPECT_NE(ours.err.find("qelpdlrender: section 1: JPEG: the image data is damaged (" + words + ")\n"),
+            std::string::npos)
+            << ours.err;
+        EXPECT_FALSE(fs::exists(page));
+    }
 }
 
 } // namespace

@@ -536,3 +536,35 @@ TEST_F(RasterHost, ImagesTellTheHostAboutTheirDocument)
 }
 
 } // namespace
+
+namespace {
+
+// A resolution that is the printer's but for its rounding keeps the image's size (ImageMagick
+// writes 300 dpi as 118.11 pixels a centimetre); another resolution scales it.
+TEST_F(RasterHost, ResolutionsWithinAPixelKeepTheImagesSize)
+{
+    const struct {
+        const char* units;
+        const char* density;
+        const char* image;
+    } rows[] = {
+        { "PixelsPerCentimeter", "118.11", "image=640x480" },
+        { "PixelsPerInch", "299.99", "image=640x480" },
+        { "PixelsPerInch", "150", "image=1280x960" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.units) + " " + row.density);
+        const fs::path tiff = root.path() / "image.tif";
+        sh(std::string("convert -size 640x480 xc:white -fill black -draw 'rectangle 10,10 629,469' -units ") + row.units
+            + " -density " + row.density + " -compress Group4 " + q(tiff));
+        std::vector<Pbm> pages;
+        const auto trace = render(7, 300, tiff, pages);
+        std::string scheduled;
+        for (const auto& line : trace)
+            if (line.rfind("schedule", 0) == 0)
+                scheduled = line;
+        EXPECT_NE(scheduled.find(std::string(" ") + row.image + " "), std::string::npos) << scheduled;
+    }
+}
+
+} // namespace

@@ -266,6 +266,33 @@ TEST_F(RealFiles, TiffPagesEqualLibtiffsDecoding)
     }
 }
 
+// A PackBits run that goes past the end of its strip (one run header of ImageMagick's file made
+// longer): the page is libtiff's decoding, which drops the run's rest, and the run is said.
+TEST_F(RealFiles, APackBitsRunPastItsStripIsSaid)
+{
+    const fs::path file = root.path() / "runs.tif";
+    sh("convert -size 32x8 xc:'#808080' -colorspace Gray -depth 8 -define tiff:rows-per-strip=4 -compress RLE "
+        + q(file));
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Strip 0 at byte 8: a run of 32 bytes a row; row 3's becomes 128 bytes, 96 past the strip.
+    ASSERT_GT(bytes.size(), 16u);
+    ASSERT_EQ(uint8_t(bytes[14]), 0xE1);
+    bytes[14] = char(0x81);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string want = reference(file);
+    const Rendered r = render(file);
+    EXPECT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("qelpdlrender: warning: section 1: TIFF: a PackBits run goes past the end of strip 0; "
+                                "the rest of the run is dropped\n"),
+        std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(largestDifference(r, want, 32, 8), 0);
+}
+
 // What the kernel does not read is refused with the reason the README names, and the section
 // fails.
 TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
@@ -278,11 +305,22 @@ TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
     const Case cases[] = {
         { "convert %s -compress zip %o", "TIFF: Deflate compression is not supported" },
         { "convert %s -compress jpeg %o", "TIFF: JPEG compression is not supported" },
-        { "convert %s -compress lzw -interlace plane %o", "TIFF: planar configuration 2 (separate planes) is not supported" },
+        { "convert %s -compress lzw -interlace plane %o",
+            "TIFF: planar configuration 2 (separate planes) is not supported" },
         // This ImageMagick complains of the predictor tag it sets, but writes the file.
-        { "convert %s -compress none -define quantum:format=floating-point -depth 32 %o 2>/dev/null; tiffinfo %o >/dev/null", "TIFF: floating-point samples are not supported" },
-        { "convert %s -compress none -colorspace Gray -depth 32 %o", "TIFF: grey images of 1 x 32-bit samples are not supported" },
-        { "convert %s -compress lzw %o.tmp.tif && tiffcp -8 %o.tmp.tif %o", "TIFF: BigTIFF files (64-bit offsets) are not supported" },
+        { "convert %s -compress none -define quantum:format=floating-point -depth 32 %o 2>/dev/null; tiffinfo %o "
+          ">/dev/null",
+            "TIFF: floating-point samples are not supported" },
+        { "convert %s -compress none -colorspace Gray -depth 32 %o",
+            "TIFF: grey images of 1 x 32-bit samples are not supported" },
+        { "convert %s -compress lzw %o.tmp.tif && tiffcp -8 %o.tmp.tif %o",
+            "TIFF: BigTIFF files (64-bit offsets) are not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c zstd %o.tmp.tif %o", "TIFF: ZSTD compression is not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c webp %o.tmp.tif %o", "TIFF: WebP compression is not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c lzma %o.tmp.tif %o", "TIFF: LZMA compression is not supported" },
+        { "convert %s %o.tmp.tif && tiffcp -c jpeg %o.tmp.tif %o", "TIFF: JPEG compression is not supported" },
+        { "convert %s -colorspace YCbCr -compress none %o", "TIFF: YCbCr images are not supported" },
+        { "convert %s -colorspace Lab -compress none %o", "TIFF: CIE L*a*b* images are not supported" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
