@@ -22,6 +22,7 @@ test=(
   python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
   liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data man-db gnuplot-nox plotutils
+  python3-clang-14
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;

@@ -26,7 +26,7 @@ import zlib
 
 import clang.cindex as ci
 
-TOOL_VERSION = "2"
+TOOL_VERSION = "3"
 EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
 K = ci.CursorKind
 FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
@@ -188,7 +188,8 @@ class Unit:
             if c.kind == K.CALL_EXPR and c.referenced is not None and c.referenced.kind != K.CONSTRUCTOR \
                     and not c.referenced.spelling.startswith("operator"):
                 return False
-            if c.kind in (K.LAMBDA_EXPR, K.IF_STMT, K.FOR_STMT, K.WHILE_STMT, K.SWITCH_STMT, K.CXX_FOR_RANGE_STMT):
+            if c.kind in (K.LAMBDA_EXPR, K.IF_STMT, K.FOR_STMT, K.WHILE_STMT, K.DO_STMT, K.SWITCH_STMT,
+                          K.CXX_FOR_RANGE_STMT, K.CXX_TRY_STMT):
                 return False
         return True
 
@@ -490,6 +491,19 @@ def main():
     def outside(usr):
         return any(methods.get(u, {}).get("outside") for u in {usr} | ancestors(usr))
 
+    lines = {}
+
+    def spelled_at(name, file, line):
+        """False where a macro wrote the definition: its name is not on the line it is expanded at."""
+        if file not in lines:
+            try:
+                with open(os.path.join(root, file), errors="replace") as f:
+                    lines[file] = f.read().split("\n")
+            except OSError:
+                lines[file] = []
+        text = lines[file][line - 1] if 0 < line <= len(lines[file]) else ""
+        return name in text
+
     out = []
     for usr, (key, file, line, flags) in defs.items():
         if file.startswith("@B/") or excluded(file):
@@ -497,7 +511,7 @@ def main():
         if flags["special"] or flags["externc"] or flags["exported"] or flags["name"] in IMPLICIT_NAMES \
                 or flags["trivial"]:
             continue
-        if usr in refs or flags["name"] in names:
+        if usr in refs or flags["name"] in names or not spelled_at(flags["name"], file, line):
             continue
         if flags["virtual"] and (outside(usr) or ({usr} | ancestors(usr)) & dyn):
             continue

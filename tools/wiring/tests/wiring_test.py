@@ -27,6 +27,7 @@ CASES = [
     ("uncalled", "fx::AddressTaken()", False, "its address is passed on"),
     ("uncalled", "fx::InTable()", False, "it sits in a table"),
     ("uncalled", "fx::ThroughMacro()", False, "a macro calls it"),
+    ("uncalled", "fx::ColourLookup()", False, "a macro wrote it from a pasted name"),
     ("uncalled", "fx::Impl::Work()", False, "overrides a virtual called through the base"),
     ("uncalled", "fx::Printer::OnEvent(int)", False, "overrides a pure virtual called through the interface"),
     ("uncalled", "fx::Widget::Twice(T)", False, "a template instantiated by its caller"),
@@ -135,11 +136,16 @@ class Check(unittest.TestCase):
 
     def test_expected_list(self):
         every = ["%s %s | planted" % k for k in sorted(self.found)]
-        one_missing = [line for line in every if "Nobody" not in line]
+        def without(part):
+            return [line for line in every if part not in line]
+
         rows = [
             # lines, extra arguments, exit code, text the output must hold
             (every, [], 0, "0 new, 0 no longer found"),
-            (one_missing, [], 1, "new entry, not in expected.txt: uncalled fx::Widget::Nobody()  at lib/Widget.cpp:13"),
+            (without("Nobody"), [], 1, "new entry, not in expected.txt: uncalled fx::Widget::Nobody()  at lib/Widget.cpp:13"),
+            (without("OnlyTests"), [], 1, "new entry, not in expected.txt: uncalled fx::Widget::OnlyTests()  at lib/Widget.cpp:12"),
+            (without("[listener]"), [], 1,
+             "new entry, not in expected.txt: null-callback %s -> %s [listener]  at app/Main.cpp:29" % (RUN, CONNECT)),
             (every + ["uncalled fx::Gone() | mended"], [], 0, "no longer found (remove the line): uncalled fx::Gone()"),
             (every + ["uncalled fx::Gone() | mended"], ["--strict"], 1, "1 no longer found"),
             ([line.split(" | ")[0] if "Nobody" in line else line for line in every], [], 1, "no reason given"),
