@@ -26,7 +26,7 @@ import zlib
 
 import clang.cindex as ci
 
-TOOL_VERSION = "3"
+TOOL_VERSION = "4"
 EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
 K = ci.CursorKind
 FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
@@ -198,6 +198,10 @@ class Unit:
         file, line = self.where(cursor)
         body = self.body_of(cursor) if cursor.is_definition() else None
         virtual = cursor.kind == K.CXX_METHOD and cursor.is_virtual_method()
+        # "override" in a class template over a dependent base: what it overrides is known only
+        # once instantiated, and libclang walks no instantiation.
+        marked = any(ch.kind in (K.CXX_OVERRIDE_ATTR, K.CXX_FINAL_ATTR) for ch in cursor.get_children())
+        unknown_base = marked and not self.overridden(cursor)
         if virtual or cursor.kind == K.DESTRUCTOR and cursor.is_virtual_method():
             info = self.methods.setdefault(usr, {"key": self.qualname(cursor), "over": [], "outside": False,
                                                  "pure": False, "body": None, "file": file, "line": line,
@@ -208,6 +212,7 @@ class Unit:
                     info["outside"] = True
                 else:
                     info["over"].append(self.usr(o))
+            info["outside"] = info["outside"] or unknown_base
             info["pure"] = info["pure"] or cursor.is_pure_virtual_method()
             if body is not None:
                 info["body"] = self.classify_body(body)
@@ -220,6 +225,7 @@ class Unit:
                 "externc": cursor.kind == K.FUNCTION_DECL and bool(mangled) and not mangled.startswith("_Z"),
                 "exported": self.visible(cursor),
                 "virtual": virtual,
+                "unknown_base": unknown_base,
                 "name": cursor.spelling,
                 "trivial": self.trivial(body),
             }
@@ -509,7 +515,7 @@ def main():
         if file.startswith("@B/") or excluded(file):
             continue
         if flags["special"] or flags["externc"] or flags["exported"] or flags["name"] in IMPLICIT_NAMES \
-                or flags["trivial"]:
+                or flags["trivial"] or flags["unknown_base"]:
             continue
         if usr in refs or flags["name"] in names or not spelled_at(flags["name"], file, line):
             continue

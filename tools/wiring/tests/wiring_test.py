@@ -30,6 +30,7 @@ CASES = [
     ("uncalled", "fx::ColourLookup()", False, "a macro wrote it from a pasted name"),
     ("uncalled", "fx::Impl::Work()", False, "overrides a virtual called through the base"),
     ("uncalled", "fx::Printer::OnEvent(int)", False, "overrides a pure virtual called through the interface"),
+    ("uncalled", "fx::Doubled::Work()", False, "overrides a virtual of a dependent base"),
     ("uncalled", "fx::Widget::Twice(T)", False, "a template instantiated by its caller"),
     ("uncalled", "fx::Widget::Dependent()", False, "called from a template body through a dependent name"),
     ("uncalled", "fx::(anonymous)::Helper()", False, "a file-local function its file calls"),
