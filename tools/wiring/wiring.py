@@ -26,7 +26,7 @@ import zlib
 
 import clang.cindex as ci
 
-TOOL_VERSION = "4"
+TOOL_VERSION = "5"
 EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
 K = ci.CursorKind
 FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
@@ -132,6 +132,15 @@ class Unit:
             p = p.semantic_parent
         return False
 
+    def run_by_loader(self, cursor):
+        """__attribute__((constructor)), ((destructor)) or ((used)): the loader or the linker keeps it."""
+        for ch in cursor.get_children():
+            if ch.kind.is_attribute() and ch.kind == K.UNEXPOSED_ATTR:
+                words = [t.spelling for t in ch.get_tokens()]
+                if words and words[-1] in ("constructor", "destructor", "used"):
+                    return True
+        return False
+
     def body_of(self, cursor):
         for ch in cursor.get_children():
             if ch.kind == K.COMPOUND_STMT:
@@ -223,7 +232,7 @@ class Unit:
                 "special": cursor.kind in (K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION)
                 or cursor.spelling.startswith("operator") or cursor.is_default_method(),
                 "externc": cursor.kind == K.FUNCTION_DECL and bool(mangled) and not mangled.startswith("_Z"),
-                "exported": self.visible(cursor),
+                "exported": self.visible(cursor) or self.run_by_loader(cursor),
                 "virtual": virtual,
                 "unknown_base": unknown_base,
                 "name": cursor.spelling,

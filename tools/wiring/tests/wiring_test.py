@@ -35,6 +35,7 @@ CASES = [
     ("uncalled", "fx::Widget::Dependent()", False, "called from a template body through a dependent name"),
     ("uncalled", "fx::(anonymous)::Helper()", False, "a file-local function its file calls"),
     ("uncalled", "fx_exported_entry()", False, "an extern \"C\" export"),
+    ("uncalled", "fx::(anonymous)::OnLoad()", False, "the loader runs it"),
     ("uncalled", "fx::Register(void (*)())", False, "called"),
     ("null-callback", RUN + " -> " + CONNECT + " [onClick]", True, "an empty std::function as a callback"),
     ("null-callback", RUN + " -> " + CONNECT + " [listener]", True, "nullptr as a listener"),
