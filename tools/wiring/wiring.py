@@ -538,6 +538,8 @@ def main():
         out.append(("null-callback", "%s -> %s [%s]" % (caller or "(file scope)", callee, param),
                     "%s:%d" % (file, line), text))
 
+    # Overrides of a dependent base are matched to a root by name only.
+    unknown_names = {flags["name"] for _, _, _, flags in defs.values() if flags["unknown_base"]}
     children = {}
     for usr, m in methods.items():
         for o in m["over"]:
@@ -546,6 +548,8 @@ def main():
         if m["over"] or m["outside"] or m["dtor"] or m["file"] is None:
             continue
         if m["file"].startswith("@B/") or excluded(m["file"]):
+            continue
+        if m["key"].split("(")[0].split("::")[-1] in unknown_names:
             continue
         family, todo = [], [usr]
         while todo:

@@ -48,6 +48,7 @@ CASES = [
     ("empty-virtual", "fx::Base::Kind()", False, "the overrides return different values"),
     ("empty-virtual", "fx::Base::Work()", False, "its override does work"),
     ("empty-virtual", "fx::Listener::OnEvent(int)", False, "its override stores the code"),
+    ("empty-virtual", "fx::IQueue::Push(const T &)", False, "its override in a class template does work"),
 ]
 
 
