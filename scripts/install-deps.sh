@@ -22,6 +22,7 @@ test=(
   python3-zeep diffutils uuid-runtime procps xxd iputils-ping curl graphviz libimage-exiftool-perl
   tshark python3-impacket netpbm poppler-utils
   liblcms2-utils icc-profiles-free argyll debootstrap hershey-fonts-data gnuplot-nox plotutils fig2dev
+  python3-clang-14
 )
 case "$what" in
   main) pkgs=("${main[@]}") ;;

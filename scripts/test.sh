@@ -2,6 +2,7 @@
 # Installs what is needed, checks the format of the lines changed since .clang-format came in,
 # builds everything and runs all tests:
 #   every test under AddressSanitizer + UBSan (build-asan, clang),
+#   the wiring list of the ASan tree against tools/wiring/expected.txt (tools/wiring/check.sh),
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
 #   every fuzz target for a short fixed time from its seed corpus (build-fuzz, clang),
 #   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke
@@ -34,6 +35,11 @@ ASAN_OPTIONS="detect_leaks=1" \
 LSAN_OPTIONS="suppressions=$src/scripts/lsan.supp" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
+
+# Over the ASan tree's compile commands; its per-unit facts are kept beside the compiler cache.
+stage "Wiring list: unreached functions, null callbacks, empty hooks against tools/wiring/expected.txt"
+QEL_WIRING_CACHE=${QEL_WIRING_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-wiring} \
+  bash tools/wiring/check.sh --build build-asan --jobs "$jobs"
 
 fuzz_stage() {
   stage "Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"

@@ -33,13 +33,6 @@ CStatement CStatement::Integer(std::wstring kw, std::int64_t n)
     return CStatement(std::move(kw), FormatInteger(n));
 }
 
-CStatement CStatement::TwoIntegers(std::wstring kw, std::int64_t first, std::int64_t second)
-{
-    CStatement s(std::move(kw), FormatInteger(first));
-    s.secondValue = FormatInteger(second);
-    return s;
-}
-
 CStatement CStatement::Length(std::wstring kw, std::int32_t v, const std::wstring& unit)
 {
     return CStatement(std::move(kw), FormatTenths(v) + L" " + unit);

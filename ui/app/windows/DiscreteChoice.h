@@ -26,6 +26,3 @@ struct DiscreteChoice {
 
 // A list of choices that owns them; list windows hand it to their change callback.
 using DiscreteChoices = std::vector<std::unique_ptr<DiscreteChoice>>;
-
-// The items of the choices, in order (the list a widget shows).
-qelan::ItemList ItemsOf(const DiscreteChoices& choices);

@@ -68,15 +68,6 @@ bool HasName(const List& list, const std::wstring& name)
 
 } // namespace
 
-qelan::ItemList ItemsOf(const DiscreteChoices& choices)
-{
-    qelan::ItemList items;
-    for (const auto& choice : choices)
-        if (choice && choice->item)
-            items.push_back(*choice->item);
-    return items;
-}
-
 std::wstring ListHeaderText(const ResourceManager& resources, const std::wstring& settingName, bool fallback)
 {
     std::wstring header = resources.Text((L"text.general." + settingName + L".listHeader").c_str());

@@ -25,7 +25,6 @@ public:
         const std::wstring& text2, const std::wstring& quote2);
 
     static CStatement Integer(std::wstring keyword, std::int64_t n);
-    static CStatement TwoIntegers(std::wstring keyword, std::int64_t first, std::int64_t second);
     static CStatement Length(std::wstring keyword, std::int32_t micrometres, const std::wstring& unit);
     static CStatement TwoLengths(std::wstring keyword, std::int32_t first, std::int32_t second, const std::wstring& unit);
     static CStatement SubLength(std::wstring keyword, const std::wstring& sub, std::int32_t micrometres,

@@ -375,11 +375,6 @@ PDFTrailer* PDFCrossReferenceTable::inputTrailer() const
     return m_input ? m_input->trailer() : nullptr;
 }
 
-TokenReader* PDFCrossReferenceTable::inputReader() const
-{
-    return m_input ? &m_input->reader() : nullptr;
-}
-
 uint32_t PDFCrossReferenceTable::seekObject(uint32_t n)
 {
     const uint32_t r = m_input ? m_input->seekObject(n) : kPdfMissing;

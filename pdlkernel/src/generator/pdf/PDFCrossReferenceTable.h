@@ -13,7 +13,6 @@ class PDFTrailer;
 class PDFStream;
 class QZ_CryptoLibrary;
 class PDFInputDocument;
-class TokenReader;
 
 class PDFCrossReferenceTable {
 public:
@@ -40,7 +39,6 @@ public:
     uint32_t addObject(PDFObject& object, uint32_t offset);
     uint32_t beginObject(PDFObject& object);
     void setCurrentStream(PDFStream* stream);
-    PDFStream* currentStream() const { return m_current.get(); }
     uint32_t endCurrentStream();
 
     uint32_t setEncryption(const std::string& user, const std::string& owner, int32_t permissions);
@@ -62,7 +60,6 @@ public:
     uint32_t attachInput(std::istream* in);
     bool hasInput() const { return m_input != nullptr; }
     PDFTrailer* inputTrailer() const;
-    TokenReader* inputReader() const;
     // Moves the reader to the first token of the value of object n.
     uint32_t seekObject(uint32_t n);
     // Object n parsed by the reader of its kind; it carries n as number and input number.

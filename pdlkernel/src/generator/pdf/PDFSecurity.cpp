@@ -258,11 +258,6 @@ const std::string& PDFEncryption::ownerEntry() const
     return static_cast<const PDFString*>(slots.get("O").get())->text();
 }
 
-const std::string& PDFEncryption::userEntry() const
-{
-    return static_cast<const PDFString*>(slots.get("U").get())->text();
-}
-
 uint32_t PDFEncryption::writeEntries(PDFCrossReferenceTable& writer)
 {
     const bool was = writer.suspendEncryption(true);

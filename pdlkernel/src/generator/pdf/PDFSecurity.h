@@ -82,7 +82,6 @@ public:
         const PDFRef<PDFString>& firstId);
     uint32_t computeKey(uint8_t* keyOut, const std::string& user);
     const std::string& ownerEntry() const;
-    const std::string& userEntry() const;
 
     PDFSlots slots;
 

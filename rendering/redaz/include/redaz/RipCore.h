@@ -38,7 +38,6 @@ public:
     [[noreturn]] dadiz::IDocument* CreateDocument(quorb::io::IInputStream& stream);
     // Called by each document's destructor.
     void DestroyDocument();
-    std::uint64_t LiveDocuments() const { return m_liveDocuments.load(); }
 
 private:
     EngineSettings m_engineSettings;

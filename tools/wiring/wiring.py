@@ -1,0 +1,578 @@
+#!/usr/bin/python3
+"""Lists product code that the product never reaches, from clang's AST of every product unit.
+
+Usage: wiring.py --root SRC --build BUILD [--jobs N] [--cache DIR] [--tests-dir-names a,b]
+
+Reads BUILD/compile_commands.json, parses each product unit with libclang (per-unit facts are
+cached by the content of the unit and of every file it includes) and prints one line per entry:
+
+  uncalled      KEY<TAB>file:line<TAB>tests|none   a defined function no product code reaches
+  null-callback KEY<TAB>file:line<TAB>argument     a literal null passed where a callback goes
+  empty-virtual KEY<TAB>file:line<TAB>detail       a virtual whose every body is empty or a default
+
+KEY is stable across edits that move lines; it is what expected.txt lists.
+"""
+import argparse
+import ctypes
+import hashlib
+import json
+import multiprocessing
+import os
+import pickle
+import re
+import shlex
+import sys
+import zlib
+
+import clang.cindex as ci
+
+TOOL_VERSION = "5"
+EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
+K = ci.CursorKind
+FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
+                  K.CONVERSION_FUNCTION}
+SCOPE_KINDS = {K.NAMESPACE, K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE,
+               K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION, K.LINKAGE_SPEC, K.UNEXPOSED_DECL, K.FRIEND_DECL}
+DEFAULT_RETURNS = {"", "0", "0u", "0U", "0L", "0.0", "0.0f", "0.f", "false", "true", "nullptr", "NULL",
+                   "{}", '""', 'L""', 'u""', "u8\"\""}
+CALLBACK_NAME = re.compile(r"^on[A-Z_]|callback|handler|listener|hook", re.IGNORECASE)
+CALLBACK_TYPE = re.compile(r"std::(__1::)?function<|\(\*\)\(|\(\w+::\*\)\(|Callback|Handler|Listener|Hook")
+NULL_ARGS = {"nullptr", "NULL", "0", "{}"}
+# Names a language construct calls without a call expression in the AST.
+IMPLICIT_NAMES = {"begin", "end", "main", "swap", "get"}
+
+
+def _register(lib):
+    lib.clang_getSpecializedCursorTemplate.argtypes = [ci.Cursor]
+    lib.clang_getSpecializedCursorTemplate.restype = ci.Cursor
+    lib.clang_getSpecializedCursorTemplate.errcheck = ci.Cursor.from_result
+    lib.clang_Cursor_isDynamicCall.argtypes = [ci.Cursor]
+    lib.clang_Cursor_isDynamicCall.restype = ctypes.c_int
+    lib.clang_getOverriddenCursors.argtypes = [ci.Cursor, ctypes.POINTER(ctypes.POINTER(ci.Cursor)),
+                                               ctypes.POINTER(ctypes.c_uint)]
+    lib.clang_getOverriddenCursors.restype = None
+    lib.clang_disposeOverriddenCursors.argtypes = [ctypes.POINTER(ci.Cursor)]
+    lib.clang_disposeOverriddenCursors.restype = None
+    lib.clang_getNumOverloadedDecls.argtypes = [ci.Cursor]
+    lib.clang_getNumOverloadedDecls.restype = ctypes.c_uint
+    lib.clang_getOverloadedDecl.argtypes = [ci.Cursor, ctypes.c_uint]
+    lib.clang_getOverloadedDecl.restype = ci.Cursor
+    lib.clang_getOverloadedDecl.errcheck = ci.Cursor.from_result
+
+
+class Unit:
+    """Walks one translation unit and gathers its facts."""
+
+    def __init__(self, root, build, lib):
+        self.root = root.rstrip("/") + "/"
+        self.build = build.rstrip("/") + "/"
+        self.lib = lib
+        self.defs = {}      # usr -> (key, file, line, flags)
+        self.methods = {}   # usr -> dict (virtual methods only)
+        self.refs = set()
+        self.dyn = set()
+        self.names = set()
+        self.nullcb = set()
+        self.seen = set()
+
+    def rel(self, path):
+        if path.startswith(self.build):
+            return "@B/" + path[len(self.build):]
+        if path.startswith(self.root):
+            return path[len(self.root):]
+        return None
+
+    def norm(self, text):
+        return text.replace(self.build, "@B/").replace(self.root, "@S/")
+
+    def where(self, cursor):
+        loc = cursor.location
+        if loc.file is None:
+            return None, 0
+        return self.rel(loc.file.name), loc.line
+
+    def pattern(self, cursor):
+        for _ in range(8):
+            t = self.lib.clang_getSpecializedCursorTemplate(cursor)
+            if t is None or t.kind.is_invalid():
+                break
+            cursor = t
+        return cursor
+
+    def usr(self, cursor):
+        return self.norm(self.pattern(cursor).get_usr())
+
+    def overridden(self, cursor):
+        out = ctypes.POINTER(ci.Cursor)()
+        n = ctypes.c_uint(0)
+        self.lib.clang_getOverriddenCursors(cursor, ctypes.byref(out), ctypes.byref(n))
+        result = [out[i] for i in range(n.value)]
+        for r in result:
+            r._tu = cursor._tu
+        if n.value:
+            self.lib.clang_disposeOverriddenCursors(out)
+        return result
+
+    def qualname(self, cursor):
+        parts = []
+        p = cursor.semantic_parent
+        while p is not None and p.kind != K.TRANSLATION_UNIT:
+            parts.append(p.spelling or "(anonymous)")
+            p = p.semantic_parent
+        return "::".join(list(reversed(parts)) + [cursor.displayname])
+
+    def visible(self, cursor):
+        for c in (cursor, cursor.canonical):
+            if any(ch.kind == K.VISIBILITY_ATTR for ch in c.get_children()):
+                return True
+        p = cursor.semantic_parent
+        while p is not None and p.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE):
+            if any(ch.kind == K.VISIBILITY_ATTR for ch in p.get_children()):
+                return True
+            p = p.semantic_parent
+        return False
+
+    def run_by_loader(self, cursor):
+        """__attribute__((constructor)), ((destructor)) or ((used)): the loader or the linker keeps it."""
+        for ch in cursor.get_children():
+            if ch.kind.is_attribute() and ch.kind == K.UNEXPOSED_ATTR:
+                words = [t.spelling for t in ch.get_tokens()]
+                if words and words[-1] in ("constructor", "destructor", "used"):
+                    return True
+        return False
+
+    def body_of(self, cursor):
+        for ch in cursor.get_children():
+            if ch.kind == K.COMPOUND_STMT:
+                return ch
+        return None
+
+    def text(self, cursor):
+        return "".join(t.spelling for t in cursor.get_tokens())
+
+    def unresolved(self, cursor):
+        """The name a dependent reference will bind to once instantiated."""
+        if cursor.spelling:
+            return cursor.spelling
+        words = [t.spelling for t in cursor.get_tokens() if re.match(r"[A-Za-z_]\w*$", t.spelling)]
+        return words[-1] if cursor.kind != K.CALL_EXPR and words else None
+
+    def null_text(self, arg):
+        """'nullptr', 'NULL', '0' or '{}' where arg is such a literal (also through a macro)."""
+        text = self.text(arg)
+        if text:
+            return text
+        c = arg
+        while c is not None:
+            if c.kind in (K.CXX_NULL_PTR_LITERAL_EXPR, K.GNU_NULL_EXPR):
+                return "NULL"
+            kids = list(c.get_children())
+            c = kids[0] if len(kids) == 1 and c.kind == K.UNEXPOSED_EXPR else None
+        return ""
+
+    def classify_body(self, body):
+        """'empty', 'ret:TOKENS' for a default return, or 'other'."""
+        stmts = list(body.get_children())
+        # (void)param; statements only silence warnings.
+        stmts = [s for s in stmts if not (s.kind == K.CSTYLE_CAST_EXPR and self.text(s).startswith("(void)"))]
+        if not stmts:
+            return "empty"
+        if len(stmts) == 1 and stmts[0].kind == K.RETURN_STMT:
+            value = self.text(stmts[0])[len("return"):].rstrip(";")
+            calls = [c for c in stmts[0].walk_preorder() if c.kind == K.CALL_EXPR]
+            # A value-initialised temporary (T(), T{}, std::wstring()) is a default; a call is not.
+            if all(c.referenced is not None and c.referenced.kind == K.CONSTRUCTOR and not list(c.get_arguments())
+                   for c in calls):
+                value = re.sub(r"^(std::)?\w+(<[^()]*>)?(\(\)|\{\})$", "{}", value)
+            if value in DEFAULT_RETURNS and not (calls and value != "{}"):
+                return "ret:" + (value or "void")
+        return "other"
+
+    def trivial(self, body):
+        """A body of at most one statement that calls nothing: a stub, an accessor, a setter."""
+        stmts = list(body.get_children())
+        if len(stmts) > 1:
+            return False
+        for c in body.walk_preorder():
+            if c.kind == K.CALL_EXPR and c.referenced is not None and c.referenced.kind != K.CONSTRUCTOR \
+                    and not c.referenced.spelling.startswith("operator"):
+                return False
+            if c.kind in (K.LAMBDA_EXPR, K.IF_STMT, K.FOR_STMT, K.WHILE_STMT, K.DO_STMT, K.SWITCH_STMT,
+                          K.CXX_FOR_RANGE_STMT, K.CXX_TRY_STMT):
+                return False
+        return True
+
+    def record_function(self, cursor):
+        usr = self.usr(cursor)
+        file, line = self.where(cursor)
+        body = self.body_of(cursor) if cursor.is_definition() else None
+        virtual = cursor.kind == K.CXX_METHOD and cursor.is_virtual_method()
+        # "override" in a class template over a dependent base: what it overrides is known only
+        # once instantiated, and libclang walks no instantiation.
+        marked = any(ch.kind in (K.CXX_OVERRIDE_ATTR, K.CXX_FINAL_ATTR) for ch in cursor.get_children())
+        unknown_base = marked and not self.overridden(cursor)
+        if virtual or cursor.kind == K.DESTRUCTOR and cursor.is_virtual_method():
+            info = self.methods.setdefault(usr, {"key": self.qualname(cursor), "over": [], "outside": False,
+                                                 "pure": False, "body": None, "file": file, "line": line,
+                                                 "dtor": cursor.kind == K.DESTRUCTOR})
+            for o in self.overridden(cursor):
+                ofile, _ = self.where(o)
+                if ofile is None:
+                    info["outside"] = True
+                else:
+                    info["over"].append(self.usr(o))
+            info["outside"] = info["outside"] or unknown_base
+            info["pure"] = info["pure"] or cursor.is_pure_virtual_method()
+            if body is not None:
+                info["body"] = self.classify_body(body)
+                info["file"], info["line"] = file, line
+        if body is not None and file is not None:
+            mangled = cursor.mangled_name or ""
+            flags = {
+                "special": cursor.kind in (K.CONSTRUCTOR, K.DESTRUCTOR, K.CONVERSION_FUNCTION)
+                or cursor.spelling.startswith("operator") or cursor.is_default_method(),
+                "externc": cursor.kind == K.FUNCTION_DECL and bool(mangled) and not mangled.startswith("_Z"),
+                "exported": self.visible(cursor) or self.run_by_loader(cursor),
+                "virtual": virtual,
+                "unknown_base": unknown_base,
+                "name": cursor.spelling,
+                "trivial": self.trivial(body),
+            }
+            self.defs[usr] = (self.qualname(cursor), file, line, flags)
+        return usr, body
+
+    def visit_decl(self, cursor):
+        kind = cursor.kind
+        if kind in FUNCTION_KINDS:
+            usr, body = self.record_function(cursor)
+            # Member initialisers and default arguments reach functions too.
+            for ch in cursor.get_children():
+                self.visit_expr(ch, usr, None)
+        elif kind in SCOPE_KINDS or kind == K.CLASS_TEMPLATE:
+            for ch in cursor.get_children():
+                self.visit_decl(ch)
+        else:
+            for ch in cursor.get_children():
+                self.visit_expr(ch, None, None)
+
+    def add_ref(self, target, within, dynamic):
+        if target is None or target.kind not in FUNCTION_KINDS:
+            return
+        usr = self.usr(target)
+        if usr == within:
+            return
+        self.refs.add(usr)
+        if dynamic:
+            self.dyn.add(usr)
+
+    def visit_expr(self, cursor, within, caller):
+        kind = cursor.kind
+        if kind in (K.CXX_METHOD, K.FUNCTION_DECL, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR):
+            # A local class's method: its calls count as calls of the enclosing function.
+            self.record_function(cursor)
+        if kind == K.CALL_EXPR:
+            target = cursor.referenced
+            if target is None:
+                name = self.unresolved(cursor)
+                if name:
+                    self.names.add(name)
+            else:
+                self.add_ref(target, within, bool(self.lib.clang_Cursor_isDynamicCall(cursor)))
+                self.check_null_callbacks(cursor, target, within)
+        elif kind == K.MEMBER_REF_EXPR:
+            target = cursor.referenced
+            if target is None:
+                name = self.unresolved(cursor)
+                if name:
+                    self.names.add(name)
+            else:
+                self.add_ref(target, within, bool(self.lib.clang_Cursor_isDynamicCall(cursor)))
+        elif kind == K.DECL_REF_EXPR:
+            target = cursor.referenced
+            if target is None:
+                name = self.unresolved(cursor)
+                if name:
+                    self.names.add(name)
+            else:
+                # &Class::Method dispatches like a call through the class.
+                self.add_ref(target, within, target.kind == K.CXX_METHOD and target.is_virtual_method())
+        elif kind == K.OVERLOADED_DECL_REF:
+            if cursor.spelling:
+                self.names.add(cursor.spelling)
+            for i in range(self.lib.clang_getNumOverloadedDecls(cursor)):
+                d = self.lib.clang_getOverloadedDecl(cursor, i)
+                if d is not None and not d.kind.is_invalid():
+                    self.add_ref(d, within, False)
+        for ch in cursor.get_children():
+            self.visit_expr(ch, within, caller)
+
+    def check_null_callbacks(self, call, target, within):
+        if target.kind not in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR):
+            return
+        if target.spelling.startswith("operator"):
+            return
+        params = list(target.get_arguments())
+        for i, arg in enumerate(call.get_arguments()):
+            if i >= len(params):
+                break
+            text = self.null_text(arg)
+            if text not in NULL_ARGS:
+                continue
+            p = params[i]
+            ptype = p.type.get_canonical().spelling + " " + p.type.spelling
+            pointee = p.type.get_canonical().get_pointee()
+            if not (CALLBACK_NAME.search(p.spelling or "") or CALLBACK_TYPE.search(ptype)
+                    or pointee.kind == ci.TypeKind.FUNCTIONPROTO):
+                continue
+            file, line = self.where(arg)
+            if file is None or file.startswith("@B/"):
+                continue
+            tfile, _ = self.where(target)
+            if tfile is None or tfile.startswith("@B/"):
+                continue
+            caller = self.defs.get(within, (None,))[0] if within else None
+            self.nullcb.add((file, line, caller or "", self.qualname(target), p.spelling or "#%d" % i, text))
+
+    def run(self, tu):
+        for c in tu.cursor.get_children():
+            file, _ = self.where(c)
+            if file is None:
+                continue
+            self.visit_decl(c)
+
+
+def parse_args_of(entry):
+    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    out, skip = [], False
+    for a in args[1:]:
+        if skip:
+            skip = False
+            continue
+        if a in ("-o", "-c"):
+            skip = True
+            continue
+        if a == entry["file"] or a.startswith("-Werror"):
+            continue
+        out.append(a)
+    return out + ["-w", "-Wno-error"]
+
+
+_hashes = {}
+
+
+def file_hash(path):
+    h = _hashes.get(path)
+    if h is None:
+        try:
+            with open(path, "rb") as f:
+                h = hashlib.sha1(f.read()).hexdigest()
+        except OSError:
+            h = "missing"
+        _hashes[path] = h
+    return h
+
+
+_lib = None
+
+
+def analyse(job):
+    entry, root, build, cache = job
+    global _lib
+    args = parse_args_of(entry)
+    norm = lambda s: s.replace(build.rstrip("/") + "/", "@B/").replace(root.rstrip("/") + "/", "@S/")
+    key = hashlib.sha1(json.dumps([TOOL_VERSION, norm(entry["file"]), [norm(a) for a in args]]).encode()).hexdigest()
+    cpath = os.path.join(cache, key[:2], key) if cache else None
+    if cpath and os.path.exists(cpath):
+        try:
+            with open(cpath, "rb") as f:
+                stored = pickle.loads(zlib.decompress(f.read()))
+            if all(file_hash(p.replace("@B/", build.rstrip("/") + "/").replace("@S/", root.rstrip("/") + "/")) == h
+                   for p, h in stored["deps"]):
+                return stored["facts"]
+        except Exception:
+            pass
+    if _lib is None:
+        _lib = ci.conf.lib
+        _register(_lib)
+    index = ci.Index.create()
+    os.chdir(entry["directory"])
+    try:
+        tu = index.parse(entry["file"], args)
+    except ci.TranslationUnitLoadError as e:
+        return {"errors": ["%s: %s" % (norm(entry["file"]), e)]}
+    errors = [norm(str(d)) for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
+    unit = Unit(root, build, _lib)
+    try:
+        unit.run(tu)
+    except Exception as e:  # a fault of the tool on this unit: reported, never half-counted
+        import traceback
+        return {"errors": ["%s: %s" % (norm(entry["file"]), traceback.format_exc())]}
+    facts = {"defs": unit.defs, "methods": unit.methods, "refs": unit.refs, "dyn": unit.dyn,
+             "names": unit.names, "nullcb": unit.nullcb, "errors": errors[:5]}
+    if cpath and not errors:
+        deps = [entry["file"]] + [inc.include.name for inc in tu.get_includes()]
+        deps = sorted(set(os.path.normpath(os.path.join(entry["directory"], d)) for d in deps))
+        stored = {"deps": [(norm(d), file_hash(d)) for d in deps], "facts": facts}
+        os.makedirs(os.path.dirname(cpath), exist_ok=True)
+        tmp = cpath + ".%d" % os.getpid()
+        with open(tmp, "wb") as f:
+            f.write(zlib.compress(pickle.dumps(stored), 3))
+        os.replace(tmp, cpath)
+    return facts
+
+
+def excluded(rel):
+    return bool(EXCLUDED_DIRS.intersection(rel.split("/")[:-1]))
+
+
+def token_names(path):
+    try:
+        with open(path, errors="replace") as f:
+            return set(re.findall(r"[A-Za-z_]\w*", f.read()))
+    except OSError:
+        return set()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--cache", default=None)
+    ap.add_argument("--only", help="analyse only units whose path matches this expression (debugging)")
+    opts = ap.parse_args()
+    root = os.path.realpath(opts.root) + "/"
+    build = os.path.realpath(opts.build) + "/"
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        commands = json.load(f)
+    units, generated = {}, []
+    for e in commands:
+        path = os.path.realpath(os.path.join(e["directory"], e["file"]))
+        if path.startswith(build):
+            if "cmake_pch" not in path and "/tests/" not in path:
+                generated.append(path)
+            continue
+        if not path.startswith(root) or excluded(path[len(root):]):
+            continue
+        if opts.only and not re.search(opts.only, path):
+            continue
+        units.setdefault(path, dict(e, file=path))
+    jobs = [(units[p], root, build, opts.cache) for p in sorted(units)]
+    with multiprocessing.Pool(max(1, opts.jobs)) as pool:
+        results = pool.map(analyse, jobs, chunksize=1)
+
+    defs, methods, refs, dyn, names, nullcb, errors = {}, {}, set(), set(), set(), set(), []
+    for r in results:
+        errors += r.get("errors", [])
+        if "defs" not in r:
+            continue
+        defs.update(r["defs"])
+        for usr, m in r["methods"].items():
+            cur = methods.setdefault(usr, dict(m, over=list(m["over"])))
+            cur["over"] = sorted(set(cur["over"]) | set(m["over"]))
+            cur["outside"] = cur["outside"] or m["outside"]
+            cur["pure"] = cur["pure"] or m["pure"]
+            if m["body"] is not None:
+                cur["body"], cur["file"], cur["line"] = m["body"], m["file"], m["line"]
+        refs |= r["refs"]
+        dyn |= r["dyn"]
+        names |= r["names"]
+        nullcb |= r["nullcb"]
+    if errors:
+        for e in errors:
+            print("error: " + e, file=sys.stderr)
+        sys.exit(2)
+    for g in generated:
+        names |= token_names(g)
+
+    test_names = set()
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and os.path.join(dirpath, d) + "/" != build
+                       and not d.startswith("build")]
+        rel = os.path.relpath(dirpath, root)
+        if excluded(rel + "/x") or os.path.basename(dirpath) in EXCLUDED_DIRS:
+            for fn in filenames:
+                if fn.endswith((".cpp", ".h", ".hpp", ".cc")):
+                    test_names |= token_names(os.path.join(dirpath, fn))
+
+    def ancestors(usr, seen=None):
+        seen = seen if seen is not None else set()
+        for o in methods.get(usr, {}).get("over", []):
+            if o not in seen:
+                seen.add(o)
+                ancestors(o, seen)
+        return seen
+
+    def outside(usr):
+        return any(methods.get(u, {}).get("outside") for u in {usr} | ancestors(usr))
+
+    lines = {}
+
+    def spelled_at(name, file, line):
+        """False where a macro wrote the definition: its name is not on the line it is expanded at."""
+        if file not in lines:
+            try:
+                with open(os.path.join(root, file), errors="replace") as f:
+                    lines[file] = f.read().split("\n")
+            except OSError:
+                lines[file] = []
+        text = lines[file][line - 1] if 0 < line <= len(lines[file]) else ""
+        return name in text
+
+    out = []
+    for usr, (key, file, line, flags) in defs.items():
+        if file.startswith("@B/") or excluded(file):
+            continue
+        if flags["special"] or flags["externc"] or flags["exported"] or flags["name"] in IMPLICIT_NAMES \
+                or flags["trivial"] or flags["unknown_base"]:
+            continue
+        if usr in refs or flags["name"] in names or not spelled_at(flags["name"], file, line):
+            continue
+        if flags["virtual"] and (outside(usr) or ({usr} | ancestors(usr)) & dyn):
+            continue
+        out.append(("uncalled", key, "%s:%d" % (file, line), "tests" if flags["name"] in test_names else "none"))
+
+    for file, line, caller, callee, param, text in nullcb:
+        if excluded(file):
+            continue
+        out.append(("null-callback", "%s -> %s [%s]" % (caller or "(file scope)", callee, param),
+                    "%s:%d" % (file, line), text))
+
+    # Overrides of a dependent base are matched to a root by name only.
+    unknown_names = {flags["name"] for _, _, _, flags in defs.values() if flags["unknown_base"]}
+    children = {}
+    for usr, m in methods.items():
+        for o in m["over"]:
+            children.setdefault(o, []).append(usr)
+    for usr, m in methods.items():
+        if m["over"] or m["outside"] or m["dtor"] or m["file"] is None:
+            continue
+        if m["file"].startswith("@B/") or excluded(m["file"]):
+            continue
+        if m["key"].split("(")[0].split("::")[-1] in unknown_names:
+            continue
+        family, todo = [], [usr]
+        while todo:
+            u = todo.pop()
+            if u in family:
+                continue
+            family.append(u)
+            todo += children.get(u, [])
+        bodies = [methods[u]["body"] for u in family if methods[u]["body"] is not None]
+        unknown = [u for u in family if methods[u]["body"] is None and not methods[u]["pure"]]
+        if unknown:
+            continue
+        if not bodies:
+            detail = "pure, no override"
+        elif len(set(bodies)) == 1 and bodies[0] != "other":
+            detail = "%d bod%s, all %s" % (len(bodies), "y" if len(bodies) == 1 else "ies", bodies[0])
+        else:
+            continue
+        out.append(("empty-virtual", m["key"], "%s:%d" % (m["file"], m["line"]), detail))
+
+    for kind, key, where, detail in sorted(out):
+        print("%s\t%s\t%s\t%s" % (kind, key, where, detail))
+
+
+if __name__ == "__main__":
+    main()
