@@ -38,6 +38,7 @@
 #include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/Administrator.h"
+#include "plat/Text.h"
 #include "plat/UiDriver.h"
 
 namespace {
@@ -289,6 +290,33 @@ TEST_F(CustomPageSizes, SaveStoresTheSizeLengthAtLeastWidthAndSelectsItInTheDriv
         SCOPED_TRACE(std::wstring(row.width) + L" " + row.length + L" " + row.name);
         Type(row.width, row.length, row.name);
         EXPECT_EQ(Enabled(CustomPageSizeView::kSave), row.save);
+    }
+}
+
+// A width typed with blanks around it or in a hexadecimal form (0x258 and 0x1.2cp9 are 600) is no
+// length: Save stays off and Save itself stores nothing.
+TEST_F(CustomPageSizes, TypedLengthsAreReadAsWholeDecimalNumbers)
+{
+    OpenWindow();
+    struct Row {
+        const wchar_t* width;
+        bool taken;
+    };
+    const Row rows[] = { { L"600", true }, { L"600,0", true }, { L" 600", false }, { L"600 ", false },
+        { L"\t600", false }, { L"0x258", false }, { L"0x1.2cp9", false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.width));
+        Type(row.width, L"900", L"Typed");
+        EXPECT_EQ(Enabled(CustomPageSizeView::kSave), row.taken);
+        if (!row.taken)
+            AnswerNextQuestion(plat::IDOK); // the store's refusal
+        EXPECT_EQ(m_window->Save(), row.taken);
+        EXPECT_EQ(Store().Exists(L"Typed"), row.taken);
+        if (Store().Exists(L"Typed")) {
+            EXPECT_EQ(Store().GetCustomPageSize(L"Typed")->GetWidth(), 600000.0);
+            Select({ L"Typed" });
+            m_window->Delete();
+        }
     }
 }
 
