@@ -204,6 +204,8 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
     };
     m_loggedUserName = textOf(job->getLoggedUser());
     m_fullyQualifiedLoggedUserName = textOf(job->getFullyQualifiedLoggedUser());
+    if (vexa::IDiscreteSetting<std::wstring>* pivtray = job->getPivtraySetting())
+        m_initialPivtrayName = pivtray->getComputedValue();
     try {
         File(std::make_unique<ReverseOrderStrategy>(ui_const::kReverseOrder, Traits(kJob, false, false, false),
             job->getPageOrder(), ReverseOrderStrategy::Options { L"PAGEORDER_ENUM" }));

@@ -19,6 +19,7 @@
 #include "driver/DriverPresenter.h"
 #include "view/PaperSizeText.h"
 #include "model/SettingStrategy.h"
+#include "model/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "units/UserDefinedPageSize.h"
@@ -247,6 +248,36 @@ TEST_F(DriverTest, TypedPivtrayNamesStopAtTwentyCharacters)
     }
 }
 
+// A confirmed name is written (at most 20 characters); an emptied one writes the name the job
+// had when the dialog opened, never an empty name.
+TEST_F(DriverTest, ConfirmedPivtrayNames)
+{
+    Open(17);
+    auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName"));
+    ASSERT_NE(pivtray, nullptr);
+    const std::wstring initial = pivtray->GetText();
+    ASSERT_FALSE(initial.empty());
+    EXPECT_EQ(m_model->GetInitialPivtrayName(), initial);
+    DestinationComboboxCallback combo(m_model.get(), m_presenter.get(), 0);
+    struct Row {
+        std::wstring confirmed, before, written;
+    };
+    const Row rows[] = {
+        { L"Plans", initial, L"Plans" },
+        { L"", L"Plans", initial },
+        { std::wstring(25, L'n'), initial, std::wstring(20, L'n') },
+        { L"", std::wstring(20, L'n'), initial },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.confirmed) + " after " + plat::ToUtf8(row.before));
+        qelan::ChangeEvent<qelan::ItemList> confirmed;
+        confirmed.reason = 0;
+        confirmed.oldValue = { qelan::Item(0, 0, row.before, true) };
+        confirmed.newValue = { qelan::Item(0, 0, row.confirmed, true) };
+        EXPECT_EQ(combo.Execute(nullptr, &confirmed), 0);
+        EXPECT_EQ(pivtray->GetText(), row.written);
+    }
+}
 
 // What a tile shows: its text and images, or its number.
 std::wstring Shown(const MorvuiTile& tile)
