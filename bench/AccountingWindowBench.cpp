@@ -1,6 +1,7 @@
-// The accounting window with as many fields as an accounting server sends (100 and 1,000 text
+// The accounting window with as many fields as an accounting server sends (100 to 5,000 text
 // fields): building it, opening it (laid out within the work area, its rows scrolling) and its
-// first paint on the headless window system, until it is cancelled.
+// first paint on the headless window system, until it is cancelled. The fitted complexity says
+// how the time grows with the fields (it should be linear).
 #include "accounting/AccountingDialog.h"
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
@@ -47,9 +48,16 @@ void BM_OpenAccountingWindow(benchmark::State& state)
         benchmark::DoNotOptimize(dialog.RunModal(true));
         plat::KillTimer(nullptr, timer);
     }
+    state.SetComplexityN(fields);
     ResourceManager::DestroyInstance();
 }
-BENCHMARK(BM_OpenAccountingWindow)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAccountingWindow)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -106,13 +106,6 @@ int AccountingComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*
     return 0;
 }
 
-int AccountingCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
-{
-    UiLog::Write(3, L"AccountingCallback", L"Executing event - opening accounting");
-    m_presenter->OpenAccountingWindow(event);
-    return 0;
-}
-
 // ---- presenter ----
 
 AccountingPresenter::AccountingPresenter(vexa::IAccountingConfig* config, bool jobMode, bool completionRequired,

@@ -67,16 +67,6 @@ private:
     int m_remembered { -1 };
 };
 
-// The accounting entry of a main dialog.
-class AccountingCallback final : public qelan::ItemsActionCallback {
-public:
-    explicit AccountingCallback(MorvuiPresenter* presenter) : m_presenter(presenter) { }
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
-
-private:
-    MorvuiPresenter* m_presenter { nullptr };
-};
-
 class AccountingPresenter {
 public:
     // Field status codes handed to the rows.

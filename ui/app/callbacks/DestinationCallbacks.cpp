@@ -57,7 +57,7 @@ int DestinationComboboxCallback::Execute(
     if (event->reason == kTypingEvent)
         return chosen->text.size() >= kNameLimit ? 2 : 0;
 
-    std::wstring name = chosen->text.empty() ? m_model->GetPivtrayName() : chosen->text;
+    std::wstring name = chosen->text.empty() ? m_model->GetInitialPivtrayName() : chosen->text;
     if (name.size() > kNameLimit)
         name.resize(kNameLimit);
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();

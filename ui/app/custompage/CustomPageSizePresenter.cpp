@@ -300,7 +300,7 @@ bool CustomPageSizePresenter::Save()
             stored = true;
             Refresh(false);
         } catch (const vexa::InvalidSize&) {
-            plat::MessageBoxW(nullptr, L"Width or length exceeds maximum or minimum values", L"", plat::MB_OK);
+            ShowOutOfRange();
         } catch (const vexa::MaximumNumberReached&) {
             ShowLimitReached();
         } catch (const vexa::StandardFormatName&) {
@@ -491,6 +491,12 @@ void CustomPageSizePresenter::ShowLimitReached()
     const std::wstring maximum = std::to_wstring(store ? store->GetMaximumCount() : 0);
     ShowWarning(ResourceManager::FormatText(Text(L"text.customPageSize.warning.hundredItems"), { maximum }) + L"<BR/><BR/>"
                 + Text(L"text.customPageSize.warning.cannotAdd"));
+}
+
+void CustomPageSizePresenter::ShowOutOfRange()
+{
+    ShowWarning(Text(L"text.customPageSize.warning.outOfRange") + L"<BR/><BR/>"
+        + Text(L"text.customPageSize.warning.cannotAdd"));
 }
 
 void CustomPageSizePresenter::ShowStandardNameExists()

@@ -71,6 +71,7 @@ private:
     bool ConfirmOverwrite(const std::wstring& storedName, int width, int length, const std::wstring& newName);
     bool ConfirmDeleteSeveral(int count);
     void ShowLimitReached();
+    void ShowOutOfRange();
     void ShowStandardNameExists();
     void MoveSelected(bool share);
     // The chosen file, or empty when the dialog was cancelled.

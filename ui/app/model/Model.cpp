@@ -25,6 +25,7 @@
 #include "settings/DependencyHandler.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "units/ConversionService.h"
 #include "units/PageSizeFiltering.h"
 #include "settings/ModelGroups.h"
 
@@ -203,6 +204,8 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
     };
     m_loggedUserName = textOf(job->getLoggedUser());
     m_fullyQualifiedLoggedUserName = textOf(job->getFullyQualifiedLoggedUser());
+    if (vexa::IDiscreteSetting<std::wstring>* pivtray = job->getPivtraySetting())
+        m_initialPivtrayName = pivtray->getComputedValue();
     try {
         File(std::make_unique<ReverseOrderStrategy>(ui_const::kReverseOrder, Traits(kJob, false, false, false),
             job->getPageOrder(), ReverseOrderStrategy::Options { L"PAGEORDER_ENUM" }));
@@ -790,15 +793,13 @@ int Model::ToDisplayLengthInt(int microns) const
 
 int Model::ParseLength(const std::wstring& text) const
 {
-    const std::wstring normal = NormalizeDecimalSeparator(text);
-    if (normal.empty())
+    double number = 0.0;
+    try {
+        number = ConversionService::ParseDouble(NormalizeDecimalSeparator(text).c_str());
+    } catch (const ConversionService::InvalidConversion&) {
         return INT_MIN;
-    const wchar_t last = normal.back();
-    if (last == L'+' || last == L'-' || last == L'e' || last == L'E')
-        return INT_MIN;
-    wchar_t* end = nullptr;
-    const double number = std::wcstod(normal.c_str(), &end);
-    if (end == normal.c_str() || *end != L'\0' || !std::isfinite(number))
+    }
+    if (!std::isfinite(number))
         return INT_MIN;
     const double microns = IsMetric() ? std::trunc(number) * 1000.0 : std::round(number * 25400.0);
     if (microns < INT_MIN + 1.0 || microns > INT_MAX)

@@ -138,6 +138,9 @@ public:
     int GetPivtrayNaming() const { return IsPivtrayNamingEnabled(); }
     // The driver's model keeps no Pivtray name.
     std::wstring GetPivtrayName() const { return {}; }
+    // The Pivtray name the job settings held when the job family was read: what an emptied name
+    // goes back to.
+    const std::wstring& GetInitialPivtrayName() const { return m_initialPivtrayName; }
     // Passes the request on to the printer configuration; the caller reads the media sources
     // again.
     void RefreshPrinterStatus(int first, int second, int third);
@@ -185,6 +188,7 @@ private:
     bool m_resolutionHasSpecialValue { false };
     std::wstring m_loggedUserName;
     std::wstring m_fullyQualifiedLoggedUserName;
+    std::wstring m_initialPivtrayName;
 };
 
 // The model of one print-settings object, initialised in the driver dialog's order.

@@ -131,7 +131,7 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
     const int connection = printerStatus ? printerStatus->getConnectionState() : 0;
     const bool connected = connection == 1 || connection == 2 || (connection == 0 && !host.empty());
     dialogArea->BuildInfoArea(texts[0], texts[1], texts[2], texts[3], texts[4], status,
-        linkOffered ? m_hyperlinkCallback.get() : nullptr, nullptr, m_printerInkInfoCallback.get(),
+        linkOffered ? m_hyperlinkCallback.get() : nullptr, m_accountingCallback.get(), m_printerInkInfoCallback.get(),
         IsAccountingDownloadRunning(), connected);
     if (m_mode == 0 && m_templatePresenter)
         m_templatePresenter->Initialize();

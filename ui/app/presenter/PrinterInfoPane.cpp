@@ -193,3 +193,11 @@ int PrinterInkInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
         open(*m_presenter, ResourceManager::GetInstance(m_model->GetLanguage()), event);
     return 0;
 }
+
+int AccountingCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
+{
+    UiLog::Write(3, L"AccountingCallback", L"Executing event - opening accounting");
+    if (m_presenter)
+        m_presenter->OpenAccountingWindow(event);
+    return 0;
+}

@@ -110,3 +110,13 @@ private:
     Model* m_model { nullptr };
     MorvuiPresenter* m_presenter { nullptr };
 };
+
+// The accounting entry of the information area: the accounting window of the presenter.
+class AccountingCallback final : public qelan::ItemsActionCallback {
+public:
+    explicit AccountingCallback(MorvuiPresenter* presenter) : m_presenter(presenter) { }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    MorvuiPresenter* m_presenter { nullptr };
+};

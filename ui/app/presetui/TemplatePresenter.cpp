@@ -426,7 +426,7 @@ void TemplatePresenter::ShowManageWindow(const qelan::ActionEvent& placement)
 
     qelan::MultipleItem header;
     header.texts = { Text(L"text.general.name"), administrator ? Text(L"text.general.shared") : L"" };
-    m_manageWindow->AddMultiColumnList(kTable, header, 2, TableRows(), &tableCallback);
+    m_manageWindow->AddMultiColumnList(kTable, header, 2, TableRows(), &tableCallback, { 80, 20 });
     UpdateButtons();
     m_manageWindow->ShowModal();
     m_manageWindow.reset();

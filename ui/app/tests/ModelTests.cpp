@@ -373,6 +373,44 @@ TEST(ModelDefinition, EveryTileSettingHasAnIdAndAStrategy)
 
 namespace {
 
+// A typed length is the whole text as a decimal number: blanks around it, the hexadecimal forms
+// and words for infinity or no number are refused as unreadable.
+TEST(ModelLengths, TypedTextIsReadWhole)
+{
+    DataModelPrinter printer(L"QW7000");
+    {
+        PrintSettingsModel setup(printer.Config(), printer.NewSettings());
+        setup.SetMetricUnits();
+    }
+    PrintSettingsModel metric(printer.Config(), printer.NewSettings());
+    ASSERT_TRUE(metric.IsMetric());
+    const struct {
+        const wchar_t* text;
+        int microns;
+    } rows[] = {
+        { L"12", 12000 },
+        { L"12,7", 12000 },
+        { L"-3", -3000 },
+        { L"+4", 4000 },
+        { L"1e1", 10000 },
+        { L".5", 0 },
+        { L" 12", INT_MIN },
+        { L"12 ", INT_MIN },
+        { L"\t5", INT_MIN },
+        { L"5\n", INT_MIN },
+        { L"0x10", INT_MIN },
+        { L"0x1p4", INT_MIN },
+        { L"1.5,0", INT_MIN },
+        { L"inf", INT_MIN },
+        { L"nan", INT_MIN },
+        { L"+", INT_MIN },
+        { L"5-", INT_MIN },
+        { L"1e400", INT_MIN },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(metric.ParseLength(row.text), row.microns) << plat::ToUtf8(row.text);
+}
+
 TEST(ModelLengths, MetricAndInchUnitsOfTheUserConfiguration)
 {
     DataModelPrinter printer(L"QW7000");

@@ -333,12 +333,14 @@ void SettingWindowHelper::AddTableButtons(int id, int imageId, std::uint16_t row
 }
 
 void SettingWindowHelper::AddMultiColumnList(int id, qelan::MultipleItem header, int columns, qelan::RowList rows,
-                                             qelan::RowsChangedCallback* callback)
+    qelan::RowsChangedCallback* callback, std::vector<int> columnWidths)
 {
     qelan::IPane* pane = Content();
     auto* list = pane ? qelan::CreateMultiColumnListComponent(pane, kStackPosition, id, std::move(header), columns,
                                                               std::move(rows), callback, 0)
                       : nullptr;
+    if (auto* component = dynamic_cast<qelan::MultiColumnListComponent*>(list); component && !columnWidths.empty())
+        component->SetColumnWidthPercentages(std::move(columnWidths));
     Register(id, dynamic_cast<qelan::IWidget*>(list));
 }
 

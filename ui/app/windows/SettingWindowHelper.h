@@ -88,8 +88,9 @@ public:
                                                const std::wstring& name, const std::wstring& narration);
     void AddTableButtons(int id, int imageId, std::uint16_t rows, std::uint16_t columns,
                          const std::vector<TableButton>& buttons, const std::wstring& label);
+    // Column widths in per cent of the list's width; none: the list's own split.
     void AddMultiColumnList(int id, qelan::MultipleItem header, int columns, qelan::RowList rows,
-                            qelan::RowsChangedCallback* callback);
+        qelan::RowsChangedCallback* callback, std::vector<int> columnWidths = {});
     void AddTable(int id, const std::wstring& label, qelan::MultipleItem columns, int columnCount, qelan::RowList rows,
                   qelan::RowsChangedCallback* callback);
     // Each button is registered under its id, then the bar under `id`.

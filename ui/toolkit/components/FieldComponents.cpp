@@ -365,7 +365,9 @@ void SpinnerTileComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_background = new (std::nothrow) SpinnerTileBackgroundControl(m_buffer, this, { Item(0, 0, m_caption) });
     if (!m_background || !m_background->Create(area, parent, base + 1))
         return DestroyControls();
-    m_edit = new (std::nothrow) SpinnerTileEditControl(m_buffer, this, [this](int v) { OnValue(v); }, 20);
+    // The value in a toggle tile's value element (19), the size of the other tiles' values.
+    m_edit = new (std::nothrow) SpinnerTileEditControl(
+        m_buffer, this, [this](int v) { OnValue(v); }, 19);
     if (!m_edit)
         return DestroyControls();
     bool created = m_edit->Create(edit, parent, base + 2);

@@ -56,6 +56,8 @@ void PaneComponent::CreatePaneControl(plat::HWND parentWindow, const RECT& area)
     m_paneControl->Create(m_layoutKind, plat::POINT { area.left, area.top }, plat::mfc::CWnd::FromHandle(parentWindow),
                           GetControlId(), m_dialogStyle);
     m_paneControl->SetTitle(m_title);
+    if (!m_visible)
+        m_paneControl->SetVisible(false);
 }
 
 bool PaneComponent::AddComponent(Component* component, int position)

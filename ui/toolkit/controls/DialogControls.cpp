@@ -410,6 +410,12 @@ PaneControl::PaneControl(IDoubleBuffer* host, Component* pane, PaneLayoutManager
 {
 }
 
+void PaneControl::ApplyVisibility()
+{
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        plat::ShowWindow(m_hWnd, m_visible ? plat::SW_SHOW : plat::SW_HIDE);
+}
+
 PaneControl::~PaneControl()
 {
     if (m_layout)

@@ -155,6 +155,9 @@ public:
     bool TakeFocus(INavigate*, int) override { return false; }
     bool IsFocusable() override { return false; }
     plat::HWND ControlWindow() const override { return m_hWnd; }
+    // A hidden pane hides its window too: a click at its place reaches the pane shown there (the
+    // selected tab page, not the page before it).
+    void ApplyVisibility() override;
     PaneLayoutManager* Layout() const { return m_layout.get(); }
     int BorderFlags() const { return m_borderFlags; }
     void SetBorderFlags(int flags) { m_borderFlags = flags; }

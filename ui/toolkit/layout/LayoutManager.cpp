@@ -36,6 +36,7 @@ COXLayoutManager::~COXLayoutManager() = default;
 void COXLayoutManager::Bind(plat::HWND window, IDraw* container)
 {
     m_items.clear();
+    m_index.clear();
     m_window = window;
     m_container = container;
 }
@@ -43,6 +44,7 @@ void COXLayoutManager::Bind(plat::HWND window, IDraw* container)
 void COXLayoutManager::Unbind()
 {
     m_items.clear();
+    m_index.clear();
     m_window = nullptr;
 }
 
@@ -52,20 +54,24 @@ void COXLayoutManager::SetProportionBase(int base)
         m_proportionBase = base;
 }
 
-COXLayoutManager::LayoutItem* COXLayoutManager::Find(IDraw* drawable)
+COXLayoutManager::LayoutItem* COXLayoutManager::FindId(int id, std::size_t* index)
 {
-    int id = drawable->GetId();
-    for (auto& item : m_items)
-        if (item->id == id)
-            return item.get();
-    return nullptr;
+    auto it = m_index.find(id);
+    if (it == m_index.end())
+        return nullptr;
+    if (index)
+        *index = it->second;
+    return m_items[it->second].get();
 }
+
+COXLayoutManager::LayoutItem* COXLayoutManager::Find(IDraw* drawable) { return FindId(drawable->GetId()); }
 
 COXLayoutManager::LayoutItem* COXLayoutManager::Add(IDraw* drawable)
 {
     auto item = std::make_unique<LayoutItem>();
     item->id = drawable->GetId();
     item->drawable = drawable;
+    m_index.emplace(item->id, m_items.size());
     m_items.push_back(std::move(item));
     return m_items.back().get();
 }
@@ -120,6 +126,9 @@ bool COXLayoutManager::RemoveLayoutItem(IDraw* drawable)
     if (at == m_items.size())
         return false;
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(at));
+    m_index.clear();
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_index.emplace(m_items[i]->id, i);
     return true;
 }
 
@@ -154,12 +163,7 @@ int COXLayoutManager::ResolveSide(LayoutItem& item, int side)
         if (rule.baseIndex < m_items.size() && m_items[rule.baseIndex]->id == baseId)
             baseItem = m_items[rule.baseIndex].get();
         else
-            for (std::size_t i = 0; i < m_items.size(); ++i)
-                if (m_items[i]->id == baseId) {
-                    baseItem = m_items[i].get();
-                    rule.baseIndex = i;
-                    break;
-                }
+            baseItem = FindId(baseId, &rule.baseIndex);
         if (!baseItem) {
             rule.resolved = kUnset;
             return kUnset;

@@ -6,6 +6,7 @@
 #include "plat/WinUser.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qelan {
@@ -62,6 +63,7 @@ private:
     };
 
     LayoutItem* Find(IDraw* drawable);
+    LayoutItem* FindId(int id, std::size_t* index = nullptr);
     LayoutItem* Add(IDraw* drawable);
     int ResolveSide(LayoutItem& item, int side);
     bool Solve();
@@ -72,6 +74,9 @@ private:
     int m_width { 0 };
     int m_height { 0 };
     std::vector<std::unique_ptr<LayoutItem>> m_items;
+    // The index in m_items of the first item of each id: a pane of thousands of rows is laid out
+    // in time linear in its rows.
+    std::unordered_map<int, std::size_t> m_index;
 };
 
 } // namespace qelan

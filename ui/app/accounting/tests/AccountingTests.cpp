@@ -497,25 +497,50 @@ TEST_F(Accounting, ManyFieldsScrollInsideTheWorkArea)
             plat::GetWindowRect(button, &ok);
         firstShown = Shown(p, L"field0", window);
         lastHiddenAtFirst = !Shown(p, L"field119", window);
-        // The scroll bar of the rows: page down until the end.
+        // The rows' scroll bar: a visible bar at the right of the rows, over their height, whose
+        // page is shorter than its range. Clicks on it below its thumb, as a user pages down, bring
+        // the last field into view and the thumb to the end.
+        auto* first = dynamic_cast<qelan::Component*>(p.GetView().GetComponent(L"field0"));
+        ASSERT_NE(first, nullptr);
+        const plat::RECT row = *first->GetRect();
         std::vector<plat::HWND> todo { window };
         plat::HWND bar = nullptr;
+        plat::RECT place {};
         while (!todo.empty() && !bar) {
             plat::HWND h = todo.back();
             todo.pop_back();
             for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+                todo.push_back(c);
                 wchar_t name[32] {};
                 plat::GetClassNameW(c, name, 32);
-                if (std::wstring(name) == L"ScrollBar" && plat::IsWindowVisible(c))
+                if (std::wstring(name) != L"ScrollBar" || !plat::IsWindowVisible(c))
+                    continue;
+                plat::RECT r {};
+                plat::GetWindowRect(c, &r);
+                plat::MapWindowPoints(nullptr, window, reinterpret_cast<plat::POINT*>(&r), 2);
+                if (r.left >= row.right - 1 && r.top <= row.top && r.bottom >= row.bottom) {
                     bar = c;
-                todo.push_back(c);
+                    place = r;
+                }
             }
         }
-        ASSERT_NE(bar, nullptr) << "no scroll bar";
-        for (int i = 0; i < 200; ++i)
-            plat::SendMessageW(plat::GetParent(bar), plat::WM_VSCROLL, plat::WPARAM { 3 } /* SB_PAGEDOWN */,
-                               reinterpret_cast<plat::LPARAM>(bar));
-        Pump();
+        ASSERT_NE(bar, nullptr) << "no scroll bar beside the rows at (" << row.left << "," << row.top << ","
+                                << row.right << "," << row.bottom << ")";
+        plat::SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS;
+        ASSERT_TRUE(plat::GetScrollInfo(bar, plat::SB_CTL, &info));
+        ASSERT_LT(static_cast<int>(info.nPage), info.nMax - info.nMin + 1);
+        EXPECT_EQ(info.nPos, info.nMin);
+        const int thick = place.right - place.left;
+        plat::POINT below { (place.left + place.right) / 2, place.bottom - thick - 2 };
+        plat::ClientToScreen(window, &below);
+        for (int i = 0; i < 60 && plat::GetScrollPos(bar, plat::SB_CTL) < info.nMax - static_cast<int>(info.nPage) + 1;
+             ++i) {
+            plat::ui::Click(below);
+            Pump();
+        }
+        EXPECT_EQ(plat::GetScrollPos(bar, plat::SB_CTL), info.nMax - static_cast<int>(info.nPage) + 1);
         lastShownAfterPaging = Shown(p, L"field119", window);
         ExpectGolden(window, "accounting_many_fields");
     });

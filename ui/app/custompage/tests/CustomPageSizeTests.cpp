@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/Administrator.h"
+#include "plat/Text.h"
 #include "plat/UiDriver.h"
 
 namespace {
@@ -139,20 +142,34 @@ private:
 };
 
 const std::vector<std::pair<std::string, std::string>> kTexts = {
-    { "text.general.mm", "mm" }, { "text.general.inch", "in" }, { "text.general.close", "Close" },
-    { "text.general.yes", "Yes" }, { "text.general.no", "No" }, { "text.general.ok", "OK" },
-    { "text.general.customPageSize", "Custom page sizes" }, { "text.customSize.sizeList", "Sizes" },
-    { "text.general.width", "Width" }, { "text.general.length", "Length" }, { "text.general.name", "Name" },
-    { "text.general.save", "Save" }, { "text.general.shared", "Shared" }, { "text.general.delete", "Delete" },
-    { "text.general.import", "Import" }, { "text.general.exportAll", "Export all" },
-    { "text.general.share", "Share" }, { "text.general.unshare", "Unshare" },
-    { "text.general.rollLength", "roll length" }, { "text.general.title.warning", "Warning" },
+    { "text.general.mm", "mm" },
+    { "text.general.inch", "in" },
+    { "text.general.close", "Close" },
+    { "text.general.yes", "Yes" },
+    { "text.general.no", "No" },
+    { "text.general.ok", "OK" },
+    { "text.general.customPageSize", "Custom page sizes" },
+    { "text.customSize.sizeList", "Sizes" },
+    { "text.general.width", "Width" },
+    { "text.general.length", "Length" },
+    { "text.general.name", "Name" },
+    { "text.general.save", "Save" },
+    { "text.general.shared", "Shared" },
+    { "text.general.delete", "Delete" },
+    { "text.general.import", "Import" },
+    { "text.general.exportAll", "Export all" },
+    { "text.general.share", "Share" },
+    { "text.general.unshare", "Unshare" },
+    { "text.general.rollLength", "roll length" },
+    { "text.general.title.warning", "Warning" },
     { "text.general.pageSetup", "Page setup" },
     { "text.customPageSize.warning.deleteAll", "Delete {0} sizes?" },
     { "text.customPageSize.warning.overwrite", "Replace {0} ({1} x {2} {3})" },
     { "text.customPageSize.warning.overwrite.explanation", "by {4}?" },
     { "text.customPageSize.warning.importExceedsLimits", "At most {0} sizes; {1} places left. Import?" },
     { "text.customPageSizes.filetype", "Custom page sizes" },
+    { "text.customPageSize.warning.outOfRange", "Outside the printer's sizes." },
+    { "text.customPageSize.warning.cannotAdd", "Not added." },
 };
 
 class CustomPageSizes : public qelan::test::ToolkitTest {
@@ -274,6 +291,65 @@ TEST_F(CustomPageSizes, SaveStoresTheSizeLengthAtLeastWidthAndSelectsItInTheDriv
         Type(row.width, row.length, row.name);
         EXPECT_EQ(Enabled(CustomPageSizeView::kSave), row.save);
     }
+}
+
+// A width typed with blanks around it or in a hexadecimal form (0x258 and 0x1.2cp9 are 600) is no
+// length: Save stays off and Save itself stores nothing.
+TEST_F(CustomPageSizes, TypedLengthsAreReadAsWholeDecimalNumbers)
+{
+    OpenWindow();
+    struct Row {
+        const wchar_t* width;
+        bool taken;
+    };
+    const Row rows[] = { { L"600", true }, { L"600,0", true }, { L" 600", false }, { L"600 ", false },
+        { L"\t600", false }, { L"0x258", false }, { L"0x1.2cp9", false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.width));
+        Type(row.width, L"900", L"Typed");
+        EXPECT_EQ(Enabled(CustomPageSizeView::kSave), row.taken);
+        if (!row.taken)
+            AnswerNextQuestion(plat::IDOK); // the store's refusal
+        EXPECT_EQ(m_window->Save(), row.taken);
+        EXPECT_EQ(Store().Exists(L"Typed"), row.taken);
+        if (Store().Exists(L"Typed")) {
+            EXPECT_EQ(Store().GetCustomPageSize(L"Typed")->GetWidth(), 600000.0);
+            Select({ L"Typed" });
+            m_window->Delete();
+        }
+    }
+}
+
+// A size the store refuses as out of range, saved past the window's own check: the window says so
+// in the user's language, and nothing is stored.
+TEST_F(CustomPageSizes, ASizeTheStoreRefusesIsShownAsAWarning)
+{
+    OpenWindow();
+    Type(L"1", L"297", L"Tiny");
+    ASSERT_FALSE(Enabled(CustomPageSizeView::kSave));
+    AnswerNextQuestion(plat::IDOK);
+    EXPECT_FALSE(m_window->Save());
+    EXPECT_NE(g_question.find("Outside the printer's sizes.<BR/><BR/>Not added."), std::string::npos) << g_question;
+    EXPECT_NE(g_question.find(" - Warning\""), std::string::npos) << g_question;
+    EXPECT_FALSE(Store().Exists(L"Tiny"));
+}
+
+// The message's caption and texts are in every language document shipped.
+TEST(CustomPageSizeTexts, TheRangeMessageIsInEveryLanguage)
+{
+    int documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QEL_SOURCE_DIR) + "/data/languages")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        ++documents;
+        std::ifstream in(entry.path());
+        const std::string document { std::istreambuf_iterator<char>(in), {} };
+        for (const char* key : { "text.customPageSize.warning.outOfRange", "text.customPageSize.warning.cannotAdd",
+                 "text.general.title.warning" })
+            EXPECT_NE(document.find("ID=\"" + std::string(key) + "\">"), std::string::npos)
+                << entry.path().filename() << ": " << key;
+    }
+    EXPECT_GT(documents, 0);
 }
 
 TEST_F(CustomPageSizes, ChangingAsksFirstAndDeletingSeveralAsksWithTheCount)

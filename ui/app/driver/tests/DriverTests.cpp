@@ -11,6 +11,9 @@
 
 #include "dialogwindows/DialogWindows.h"
 #include "DataModelFixture.h"
+#include "FakeAccounting.h"
+#include "ScriptedModal.h"
+#include "WindowTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
@@ -19,11 +22,21 @@
 #include "driver/DriverPresenter.h"
 #include "view/PaperSizeText.h"
 #include "model/SettingStrategy.h"
+#include "model/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "units/UserDefinedPageSize.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "plat/Window.h"
+#include "toolkit/components/LayoutButton.h"
+#include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/LayoutButtonControls.h"
+#include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/controls/Control.h"
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiTile.h"
 
@@ -221,6 +234,79 @@ TEST_F(DriverTest, UserDefinedSizeShowsWidthBeforeLength)
     EXPECT_TRUE(texts.FormatName(4711, 0).empty());
 }
 
+// A shipped printer whose accounting configuration is the test's own.
+class AccountingPrinter final : public windows_test::ConfigOverlay {
+public:
+    AccountingPrinter(vexa::IPrinterConfig* inner, vexa::IAccountingConfig* accounting)
+        : ConfigOverlay(inner), m_accounting(accounting)
+    {
+    }
+    vexa::IAccountingConfig* GetAccountingConfig() const override { return m_accounting; }
+
+private:
+    vexa::IAccountingConfig* m_accounting;
+};
+
+plat::POINT Centre(plat::HWND window)
+{
+    plat::RECT r {};
+    plat::GetWindowRect(window, &r);
+    return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+}
+
+// The accounting page of the information area, chosen by a click on its header, and its button
+// clicked at its centre: the accounting window opens over the dialog with the printer's fields.
+TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
+{
+    using F = vexa::IField;
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ui_test::DataModelPrinter shipped(L"QW7000");
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+    shipped.Config()->GetUserConfig()->SetLanguage(17);
+    accounting_test::FakeConfig accounting(
+        { { L"task", F::TypeEnum, F::RequiredAlways, L"", { L"Design", L"Survey" } } });
+    AccountingPrinter printer(shipped.Config(), &accounting);
+    DriverModel model(shipped.NewSettings(), &printer, 0);
+    DriverPresenter presenter(&model, L"Printing preferences");
+    DriverDialog& dialog = presenter.GetDriverDialog();
+    std::string opened;
+    bool pageShown = false, hitsTheButton = false;
+    const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
+        [&](plat::HWND main) {
+            plat::ui::PumpUntilIdle();
+            auto* button = dynamic_cast<qelan::LayoutButtonComponent*>(dialog.GetAccountingLayoutButton());
+            ASSERT_TRUE(button && button->GetParent());
+            // The button lies on its page, a tab of the information area.
+            auto* pane = dynamic_cast<qelan::PaneComponent*>(button->GetParent()->GetParent());
+            ASSERT_NE(pane, nullptr);
+            const int page = dialog.GetAccountingPageIndex();
+            qelan::PaneHeaderTabControl* header = pane->GetHeader(page);
+            ASSERT_TRUE(header && header->ControlWindow());
+            plat::ui::Click(Centre(header->ControlWindow()));
+            plat::ui::PumpUntilIdle();
+            pageShown = pane->GetSelectedTabIndex() == page;
+            ASSERT_TRUE(button->GetControl() && button->GetControl()->ControlWindow());
+            plat::HWND target = button->GetControl()->ControlWindow();
+            hitsTheButton = plat::WindowFromPoint(Centre(target)) == target;
+            uitestkit::ScriptedModal window([&](plat::HWND active) {
+                if (active && active != main)
+                    opened = plat::ui::DumpTree(active);
+            });
+            plat::ui::Click(Centre(target));
+            plat::ui::PumpUntilIdle(); // the click, and the window it opens
+        });
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(pageShown);
+    EXPECT_TRUE(hitsTheButton);
+    EXPECT_NE(opened.find("Cap task"), std::string::npos) << opened;
+    ResourceManager::DestroyInstance();
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
+
 TEST(DestinationItems, SelectedOrFirst)
 {
     EXPECT_EQ(FindSelectedItem({}), nullptr);
@@ -247,6 +333,36 @@ TEST_F(DriverTest, TypedPivtrayNamesStopAtTwentyCharacters)
     }
 }
 
+// A confirmed name is written (at most 20 characters); an emptied one writes the name the job
+// had when the dialog opened, never an empty name.
+TEST_F(DriverTest, ConfirmedPivtrayNames)
+{
+    Open(17);
+    auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName"));
+    ASSERT_NE(pivtray, nullptr);
+    const std::wstring initial = pivtray->GetText();
+    ASSERT_FALSE(initial.empty());
+    EXPECT_EQ(m_model->GetInitialPivtrayName(), initial);
+    DestinationComboboxCallback combo(m_model.get(), m_presenter.get(), 0);
+    struct Row {
+        std::wstring confirmed, before, written;
+    };
+    const Row rows[] = {
+        { L"Plans", initial, L"Plans" },
+        { L"", L"Plans", initial },
+        { std::wstring(25, L'n'), initial, std::wstring(20, L'n') },
+        { L"", std::wstring(20, L'n'), initial },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.confirmed) + " after " + plat::ToUtf8(row.before));
+        qelan::ChangeEvent<qelan::ItemList> confirmed;
+        confirmed.reason = 0;
+        confirmed.oldValue = { qelan::Item(0, 0, row.before, true) };
+        confirmed.newValue = { qelan::Item(0, 0, row.confirmed, true) };
+        EXPECT_EQ(combo.Execute(nullptr, &confirmed), 0);
+        EXPECT_EQ(pivtray->GetText(), row.written);
+    }
+}
 
 // What a tile shows: its text and images, or its number.
 std::wstring Shown(const MorvuiTile& tile)
