@@ -24,6 +24,27 @@ using namespace win;
 
 namespace {
 
+// A word of a script as a terminal can show it: bytes outside printable ASCII as \xNN, the
+// first 60 bytes only.
+std::string Shown(const std::string& word)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t i = 0; i < word.size() && i < 60; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += hex[c >> 4];
+            shown += hex[c & 15];
+        }
+    }
+    if (word.size() > 60)
+        shown += "...";
+    return shown;
+}
+
 bool IsDialog(HWND h)
 {
     wchar_t cls[16];
@@ -226,7 +247,7 @@ bool RunLine(const std::string& line, int number, std::string& error)
     // the arguments (or the end of the line when there are none).
     auto bad = [&](const char* why, const std::string& word = std::string()) {
         const std::string at = !word.empty() ? word : rest.empty() ? std::string("end of line") : rest;
-        error = "line " + std::to_string(number) + ": " + why + " (at \"" + at + "\")";
+        error = "line " + std::to_string(number) + ": " + why + " (at \"" + Shown(at) + "\")";
         return false;
     };
     std::istringstream args(rest);

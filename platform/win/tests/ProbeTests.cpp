@@ -113,6 +113,8 @@ TEST(WinProbe, HeadlessRunEndsInsteadOfWaiting)
     } rows[] = {
         { "", "clickid 103\nclik 105\nclickid 2\n", "UI script: line 2: unknown command (at \"clik\")" },
         { "", "clickid 4711\n", "UI script: line 1: no such control (at \"4711\")" },
+        // Random bytes are shown escaped, not sent raw to the terminal.
+        { "", "\x1b[2J\x01\x9c\xff\n", "UI script: line 1: unknown command (at \"\\x1b[2J\\x01\\x9c\\xff\")" },
         { "", "await 4711 1\n", "UI script: line 1: the control stayed hidden or disabled (at \"4711 1\")" },
         { "", "await 4711 x\n", "UI script: line 1: needs a time-out of whole seconds (at \"4711 x\")" },
         { "QEL_PROBE_BOX=0x30", "clickid 1\n", "answers the message box \"Save settings\": The settings" },

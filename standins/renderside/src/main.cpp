@@ -624,16 +624,17 @@ int Run(const Options& options)
         if (!conversation)
             return false;
         if (!plat::PostMessageW(window, message, wParam, lParam)) {
-            std::cout << "posted: " << what << " refused (error " << plat::GetLastError() << ")\n";
+            std::cout << "to the processor: " << what << " not delivered (error " << plat::GetLastError() << ")\n";
             conversation = false;
             return false;
         }
-        std::cout << "posted: " << what << "\n";
+        std::cout << "to the processor: " << what << "\n";
         return true;
     };
 
     const std::uint32_t announcedJobId = options.fault == Fault::WrongJobId ? jobId + 1 : jobId;
-    post(kOpenMessage, announcedJobId, 0, "open " + std::to_string(announcedJobId));
+    post(kOpenMessage, announcedJobId, 0,
+        "job " + std::to_string(announcedJobId) + " begins [open " + std::to_string(announcedJobId) + "]");
     bool cancelled = false;
     bool pageFailed = false;
     // A shared printer's jobs are not served: this side's job there is not watched.
@@ -660,7 +661,9 @@ int Run(const Options& options)
         }
         std::error_code error;
         const auto size = fs::file_size(files.data, error);
-        post(kPageMessage, announcedJobId, page, "page " + std::to_string(page) + " (" + std::to_string(size) + " bytes)");
+        post(kPageMessage, announcedJobId, page,
+            "page " + std::to_string(page) + " (" + std::to_string(size) + " bytes) [page " + std::to_string(page)
+                + "]");
         if (options.fault == Fault::Crash && page == options.crashAfterPage) {
             std::cout << "crash: after page " << page << std::endl;
             ::kill(::getpid(), SIGKILL);
@@ -675,17 +678,17 @@ int Run(const Options& options)
             result = kFailure;
         break;
     case Fault::Abort32:
-        post(kCloseMessage, announcedJobId, 32, "close 32");
+        post(kCloseMessage, announcedJobId, 32, "the job is aborted [close 32]");
         break;
     case Fault::Abort64:
-        post(kCloseMessage, announcedJobId, 64, "close 64");
+        post(kCloseMessage, announcedJobId, 64, "the job is aborted [close 64]");
         break;
     default:
         // A job that lost a page is aborted: the printer gets nothing of it.
         if (cancelled || pageFailed)
-            post(kCloseMessage, announcedJobId, 32, "close 32");
+            post(kCloseMessage, announcedJobId, 32, "the job is aborted: the printer gets nothing of it [close 32]");
         else
-            post(kCloseMessage, announcedJobId, kComplete, "close 16");
+            post(kCloseMessage, announcedJobId, kComplete, "the job is complete: it goes to the printer [close 16]");
         break;
     }
 

@@ -762,7 +762,7 @@ TEST_F(EndToEnd, KilledRenderingSidesLoseNoOtherJob)
             };
             const std::string pid = child(shell);
             const bool midJob = !pid.empty()
-                && (Contains(text(file("render", *it)), "posted: page 1")
+                && (Contains(text(file("render", *it)), "to the processor: page 1 ")
                     || (fs::exists(firstPage) && !child(std::atol(pid.c_str())).empty()));
             if (!midJob) {
                 ++it;
@@ -836,8 +836,8 @@ TEST_F(EndToEnd, PageThatCannotBeWrittenAbortsTheJob)
     const Result render = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off" }, AllSamples());
     EXPECT_EQ(render.status, 1) << render.output;
     EXPECT_TRUE(Contains(render.output, "cannot write the files of page 2")) << render.output;
-    EXPECT_TRUE(Contains(render.output, "posted: close 32")) << render.output;
-    EXPECT_FALSE(Contains(render.output, "posted: close 16")) << render.output;
+    EXPECT_TRUE(Contains(render.output, "[close 32]")) << render.output;
+    EXPECT_FALSE(Contains(render.output, "[close 16]")) << render.output;
     EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 2)")) << render.output;
     EXPECT_FALSE(fs::exists(Port())) << render.output;
     const Result check = Checker({ "--expect-jobs", "0" }, AllSamples());

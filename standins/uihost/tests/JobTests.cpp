@@ -608,7 +608,7 @@ TEST_F(JobCommand, ProcessorJobWithSoftProof)
         EXPECT_NE(run.out.find(submitted ? "processor: ended (exit code 0)" : "processor: ended (exit code 2)"),
             std::string::npos)
             << run.out << run.err;
-        EXPECT_NE(run.out.find("posted: page 3"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("to the processor: page 3 "), std::string::npos) << run.out;
         EXPECT_EQ(fs::exists(output), submitted) << run.out;
     }
 }
