@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the README's main command on a fresh machine: a Debian 12 minbase system made with
 # debootstrap, a clone of this checkout's committed state in it, and `bash scripts/run-main.sh`
-# run there as a new user would run it. A package the main job needs that the main set of
-# install-deps.sh leaves out fails here, where a machine set up for the tests would hide it.
+# run there as a new user would run it, then the README's examples after it (readme-examples.sh:
+# its commands, the install and `man -l`, a printer added by model that prints). A package the
+# main job or an example needs that the main set of install-deps.sh leaves out fails here, where
+# a machine set up for the tests would hide it.
 #
 # The compiler cache is bound in (so a second run rebuilds little); the minbase system itself
 # (plain Debian, nothing of ours) is kept as a tarball in QEL_FRESH_CACHE and unpacked anew
@@ -90,7 +92,7 @@ start=$SECONDS
 if ! chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root LANG=C.UTF-8 \
      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
      CCACHE_DIR=/var/cache/ccache CCACHE_COMPILERCHECK=content CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}" \
-     bash -c 'cd /root/qelkpx2 && bash scripts/run-main.sh' >"$log" 2>&1; then
+     bash -c 'cd /root/qelkpx2 && bash scripts/run-main.sh && bash scripts/readme-examples.sh build' >"$log" 2>&1; then
   echo "fresh machine: the README's main command failed in a new Debian 12 minbase system; the log's end:" >&2
   tail -n 60 "$log" >&2
   exit 1

@@ -6,7 +6,7 @@
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
 #   every fuzz target for a short fixed time from its seed corpus (build-fuzz, clang),
 #   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke
-#   run (build),
+#   run and the README's examples after it (build),
 #   the README's main command in a fresh Debian 12 minbase system (scripts/fresh-machine.sh).
 # On fewer than four cores the ThreadSanitizer stage, the timed fuzz runs, the benchmarks and the
 # fresh-machine stage are skipped, each with a line saying so (the fuzz corpora still run as tests under
@@ -89,6 +89,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"; printf "== done (at %dm%02ds)\n" $((SECONDS / 60)) $((SECONDS % 60))' EXIT
 QEL_PLATFORM_ROOT="$root" bash scripts/main-job.sh build/bin >/dev/null
 echo "main job: ok"
+QEL_PLATFORM_ROOT="$root" bash scripts/readme-examples.sh build | tail -n 1
 
 # Last, so that the compiler cache it binds in already holds the release tree.
 stage "The README's main command on a fresh machine"
