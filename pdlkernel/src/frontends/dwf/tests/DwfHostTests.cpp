@@ -95,18 +95,18 @@ TEST(DwfHost, DrawingFilePrintsItsPages)
 }
 
 // A page whose image the reader cannot place is named, with its number and why, and fails the
-// run, whether the other pages print or not; the others are written as usual.
+// run, whether the other pages print or not; a failed section leaves no page file behind, the
+// other pages' neither.
 TEST(DwfHost, PageThatCannotBeDrawnIsNamed)
 {
     struct Case {
         const char* name;
         const char* document;
         int refused;
-        int written;
     } cases[] = {
-        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1, 0 },
-        { "first", "QZDWF\n0 8 8 RGB 1\n0 40 30 Greylevel 1\n", 1, 1 },
-        { "between two", "QZDWF\n0 40 30 Greylevel 1\n0 8 8 RGB 1\n0 40 30 CMY 1\n", 2, 2 },
+        { "alone", "QZDWF\n0 8 8 RGB 1\n", 1 },
+        { "first", "QZDWF\n0 8 8 RGB 1\n0 40 30 Greylevel 1\n", 1 },
+        { "between two", "QZDWF\n0 40 30 Greylevel 1\n0 8 8 RGB 1\n0 40 30 CMY 1\n", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,9 +123,7 @@ TEST(DwfHost, PageThatCannotBeDrawnIsNamed)
                       + " is not drawn: an image on it has RGB pixels; only CMY and grey images print\n"),
             std::string::npos)
             << said;
-        int written = 0;
-        while (fs::exists(root.path() / ("page-" + std::to_string(written + 1) + ".pbm")))
-            ++written;
-        EXPECT_EQ(written, c.written);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_FALSE(fs::exists(root.path() / ("page-" + std::to_string(n) + ".pbm"))) << n;
     }
 }
