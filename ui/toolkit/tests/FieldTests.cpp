@@ -1943,6 +1943,7 @@ TEST_F(ToolkitFields, RowsThatDoNotFitScrollWithABarAtThePanesRightEdge)
             plat::ui::Click(plat::POINT { (barRect.left + barRect.right) / 2, barRect.bottom - across / 2 });
             PumpModal();
             EXPECT_GT(content->Stack()->GetScrollOffset(), 0) << "the lower arrow scrolls the rows";
+            EXPECT_TRUE(plat::IsWindowVisible(bar)) << "the bar stays while the rows still do not fit";
             ASSERT_TRUE(plat::GetScrollInfo(bar, plat::SB_CTL, &info));
             EXPECT_EQ(info.nPos, content->Stack()->GetScrollOffset());
             dialog.OnCancelRequest();
