@@ -478,6 +478,8 @@ TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
     const std::string dir = m_root.tmp().string();
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    // The headless screen's work area: the dialog lands where it does headless.
+    ASSERT_TRUE(xvfb.PublishWorkArea(0, 0, 1280, 984));
     const fs::path ready = m_root.path() / "ready";
     const fs::path done = m_root.path() / "done";
     const fs::path script = m_root.path() / "serve.script";

@@ -478,8 +478,9 @@ void MainDialog::CentreOnWorkArea()
     } else {
         flags |= plat::SWP_NOSIZE;
     }
-    int left = std::max(0, static_cast<int>((work.right - work.left) - width) / 2);
-    int top = std::max(0, static_cast<int>((work.bottom - work.top) - height) / 2);
+    // Centred in the work area, wherever it starts (a panel may take the screen's top or left).
+    int left = static_cast<int>(work.left) + std::max(0, static_cast<int>((work.right - work.left) - width) / 2);
+    int top = static_cast<int>(work.top) + std::max(0, static_cast<int>((work.bottom - work.top) - height) / 2);
     SetWindowPos(nullptr, left, top, width, height, flags);
 }
 
