@@ -422,6 +422,30 @@ TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFold
     }
 }
 
+// The duplicate-entry message is a real box over the dialog, answered by the script: it carries
+// the warning icon (its picture is the golden).
+TEST_F(EditableDialogTest, DuplicateFoldProgramNoticeShowsTheWarningIcon)
+{
+    Connect(L"QW7000", L"folder");
+    plat::ui::ClearRecords();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string box = (dir / "duplicate_notice.png").string();
+    // Return ends the new entry: the box opens, its picture is taken, its OK closes it.
+    Run("key 13\npng " + box + "\nclickid 1\nclickid 2\n", "", [&](plat::HWND dialog) {
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        plat::RECT button {};
+        plat::GetWindowRect(plat::GetDlgItem(list, 11), &button);
+        plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        plat::ui::PumpUntilIdle();
+        plat::ui::TypeText(L"DIN fold");
+    });
+    const auto boxes = plat::ui::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].type, plat::MB_OK | plat::MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].answer, plat::IDOK);
+    uitestkit::ExpectGolden(box, std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/duplicate_notice.png");
+}
+
 // The size lists of the media table hold names wider than their closed boxes: the opened list is
 // as wide as its longest entry, so no entry is cut.
 TEST_F(EditableDialogSizeTexts, OpenedSizeListsFitTheirEntries)
