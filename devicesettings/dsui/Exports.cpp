@@ -2,7 +2,10 @@
 // manager for the call and releases them before it returns; no exception leaves
 // an export, and a failed call leaves the caller's page as it was (the rows are
 // filled in a copy, written back at the end).
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "device/PrinterConfig.h"
@@ -16,6 +19,8 @@
 #include "foundation/ModuleNaming.h"
 #include "kvr/IKVR.h"
 #include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
 
 QEL_LOG_CLIENT_MODULE_ID(27)
 
@@ -67,6 +72,43 @@ void FillRows(DeviceSettingsPage& page, vexa::PrinterConfig& config, kvr::ITextM
     for (const auto& child : root.children())
         child->accept(fill);
 }
+
+// The driver script named by QEL_UI_SCRIPT (plat/UiDriver.h) runs on this thread once a dialog
+// of the call is up. The library has a window system of its own, so the timer is set here,
+// where the dialogs' modal loops take it, not by the host.
+class ScriptWhenUp {
+public:
+    ScriptWhenUp()
+    {
+        if (const char* name = std::getenv("QEL_UI_SCRIPT"); name && *name) {
+            t_ran = false;
+            m_timer = plat::SetTimer(nullptr, 0, 20, &Tick);
+        }
+    }
+    ~ScriptWhenUp()
+    {
+        if (m_timer && !t_ran)
+            plat::KillTimer(nullptr, m_timer);
+    }
+    ScriptWhenUp(const ScriptWhenUp&) = delete;
+    ScriptWhenUp& operator=(const ScriptWhenUp&) = delete;
+
+private:
+    static void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+    {
+        if (t_ran || !plat::GetActiveWindow())
+            return;
+        t_ran = true;
+        plat::KillTimer(nullptr, id);
+        std::string error;
+        if (!plat::ui::RunScriptFile(error))
+            std::fprintf(stderr, "UI script: %s\n", error.c_str());
+    }
+    static thread_local bool t_ran;
+    plat::UINT_PTR m_timer { 0 };
+};
+
+thread_local bool ScriptWhenUp::t_ran = false;
 
 template <typename Body> void Guarded(const wchar_t* where, Body body) noexcept
 {
@@ -136,6 +178,7 @@ extern "C" QEL_EXPORT void OnConnectDlg(DeviceSettingsPage** pagePointer)
             return;
         const std::wstring host = plat::ReadUtf16Field(page.work.hostName, PageTextUnits);
         HostNameConnection connection(page.work.printerHandle, host, *texts.textManager());
+        ScriptWhenUp script;
         connection.Run();
         DataModelBinding* model = connection.binding();
         if (!model || !model->printerConfig() || connection.errorCode() != 0)
@@ -167,6 +210,7 @@ extern "C" QEL_EXPORT void OnConfigureDlg(DeviceSettingsPage** pagePointer)
             context.BuildConfigTree();
             plat::mfc::CResourceScope resources(LibraryModule());
             EditableDeviceSettings::Dialog dialog(context.tree());
+            ScriptWhenUp script;
             if (dialog.DoModal() == 1)
                 context.WriteBackAndStore();
         }

@@ -127,8 +127,11 @@ TEST_F(DsuiHostTest, MissingDataFileLeavesThePageAsItWas)
     EXPECT_EQ(Host("init '" + printer + "' --rows PRINTER_CONFIG_DESC_ID"), unchanged);
     // The dialogs' exports run without OnInitDlg's language: the configuration
     // cannot be built.
+    const fs::path script = m_root->path() / "cancel.script";
+    std::ofstream(script) << "clickid 2\n";
     EXPECT_EQ(
-        Host("configure '" + printer + "' --rows PRINTER_CONFIG_DESC_ID"), "before: host: (unchanged)\n" + unchanged);
+        Host("configure '" + printer + "' --rows PRINTER_CONFIG_DESC_ID", "QEL_UI_SCRIPT='" + script.string() + "'"),
+        "before: host: (unchanged)\n" + unchanged);
     EXPECT_NE(Log().find("<DataModelBinding> The printer configuration cannot be created."), std::string::npos)
         << Log();
 }
@@ -164,6 +167,45 @@ TEST_F(DsuiHostTest, CommandLineAndExitStatus)
         if (c.status != 0) {
             EXPECT_EQ(run.out, "");
         }
+    }
+}
+
+// The two dialog commands never wait headless: without a script they end at once, with one the
+// script drives the dialog (a script that leaves it open ends the run). The time-out turns a
+// hang into a failure (124).
+TEST_F(DsuiHostTest, DialogCommandsWithAndWithoutAScript)
+{
+    const std::string printer = "'" + Add(Model("QW7000")) + "'";
+    const std::string page = "language: 0\nhost: \nPRINTER_HOSTNAME_BTN_ID 1 Connect\n";
+    struct Case {
+        std::string command;
+        const char* script; // null: none
+        int status;
+        std::string said; // standard output for status 0, else standard error
+    };
+    const Case cases[] = {
+        { "connect", nullptr, 2, "qeldsuihost: headless, nobody can answer the dialog" },
+        { "configure", nullptr, 2, "qeldsuihost: headless, nobody can answer the dialog" },
+        { "connect", "clickid 2\n", 0, "before: host: \n" + page },
+        { "connect", "clickid 1\n", 0, "before: host: \n" + page },
+        { "configure", "clickid 2\n", 0, "before: host: \n" + page },
+        { "configure", "clickid 1\n", 0, "before: host: \n" + page },
+        { "connect", "pump\n", 2, "UI script: the script ended with the window \"Connect\" open" },
+        { "configure", "pump\n", 2, "UI script: the script ended with the window \"Printer configuration\" open" },
+    };
+    const fs::path script = m_root->path() / "dialog.script";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + " " + (c.script ? c.script : "(no script)"));
+        std::string environment = "QEL_UI_SCRIPT= ";
+        if (c.script) {
+            std::ofstream(script) << c.script;
+            environment = "QEL_UI_SCRIPT='" + script.string() + "' ";
+        }
+        const plat::test::ShellRun run
+            = plat::test::RunShellCaptured(environment + "QEL_UI_BACKEND= timeout 90 " + std::string(QEL_BIN_DIR)
+                + "/qeldsuihost " + c.command + " " + printer + " --rows PRINTER_HOSTNAME_BTN_ID");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
     }
 }
 

@@ -422,6 +422,50 @@ TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFold
     }
 }
 
+namespace {
+
+// The colour of the picture file `png` at (x, y), "r,g,b" as ImageMagick reads it.
+std::string PixelOf(const std::string& png, int x, int y)
+{
+    std::string rgb = plat::test::CaptureShell("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+"
+        + std::to_string(y) + " -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info:");
+    rgb.erase(rgb.find_last_not_of(" \n") + 1);
+    return rgb;
+}
+
+} // namespace
+
+// The duplicate-entry message is a real box over the dialog, answered by the script: it carries
+// the warning icon (its picture is the golden), and once it is gone the dialog looks as it did
+// before: its background (here at three points away from any control) keeps the dialog colour.
+TEST_F(EditableDialogTest, DuplicateFoldProgramNoticeShowsTheWarningIconAndLeavesTheDialogAsItWas)
+{
+    Connect(L"QW7000", L"folder");
+    plat::ui::ClearRecords();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string box = (dir / "duplicate_notice.png").string(), before = (dir / "before.png").string(),
+                      after = (dir / "after.png").string();
+    // Return ends the new entry: the box opens, its picture is taken, its OK closes it.
+    Run("key 13\npng " + box + "\nclickid 1\npng " + after + "\nclickid 2\n", before, [&](plat::HWND dialog) {
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        plat::RECT button {};
+        plat::GetWindowRect(plat::GetDlgItem(list, 11), &button);
+        plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        plat::ui::PumpUntilIdle();
+        plat::ui::TypeText(L"DIN fold");
+    });
+    const auto boxes = plat::ui::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].type, plat::MB_OK | plat::MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].answer, plat::IDOK);
+    uitestkit::ExpectGolden(box, std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/duplicate_notice.png");
+    for (const auto& [x, y] : { std::pair { 6, 100 }, std::pair { 200, 300 }, std::pair { 400, 380 } }) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(PixelOf(before, x, y), "240,240,240");
+        EXPECT_EQ(PixelOf(after, x, y), "240,240,240") << after;
+    }
+}
+
 // The size lists of the media table hold names wider than their closed boxes: the opened list is
 // as wide as its longest entry, so no entry is cut.
 TEST_F(EditableDialogSizeTexts, OpenedSizeListsFitTheirEntries)

@@ -211,8 +211,14 @@ void PaintDefaultFrame(HWND window)
     POINT o { 0, 0 };
     ClientToScreen(window, &o);
     OffsetRect(&cr, o.x - wr.left, o.y - wr.top);
-    ExcludeClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
-    FillRect(dc, &r, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+    // The four bands around the client area, each filled by itself: the client's pixels stay as
+    // they are (a frame repainted on activation is not followed by an erase of the client).
+    HBRUSH border = GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    const RECT bands[] = { { 0, 0, r.right, cr.top }, { 0, cr.bottom, r.right, r.bottom },
+        { 0, cr.top, cr.left, cr.bottom }, { cr.right, cr.top, r.right, cr.bottom } };
+    for (const RECT& band : bands)
+        if (band.right > band.left && band.bottom > band.top)
+            FillRect(dc, &band, border);
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     if (f.caption) {
         RECT cap { f.border, f.border, r.right - f.border, f.border + f.caption };

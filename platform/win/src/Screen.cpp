@@ -131,6 +131,7 @@ using namespace win;
 
 int GetSystemMetrics(int index) noexcept
 {
+    EnsureBackendInstalled();
     ui::ScreenConfig c = ui::CurrentScreen();
     const ui::Monitor& m = c.monitors.front();
     auto scale = [&](int v) { return MulDiv(v, static_cast<int>(m.dpi), 96); };
@@ -219,6 +220,7 @@ HBRUSH GetSysColorBrush(int index) noexcept
 
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT) noexcept
 {
+    EnsureBackendInstalled();
     auto& s = State();
     std::lock_guard lock(s.mutex);
     switch (action) {
@@ -263,6 +265,7 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT) noexc
 
 HMONITOR MonitorFromPoint(POINT point, DWORD flags) noexcept
 {
+    EnsureBackendInstalled();
     ui::ScreenConfig c = ui::CurrentScreen();
     int best = -1;
     long bestDistance = -1;
@@ -285,6 +288,7 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags) noexcept
 
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) noexcept
 {
+    EnsureBackendInstalled();
     if (!rect)
         return nullptr;
     ui::ScreenConfig c = ui::CurrentScreen();
@@ -315,6 +319,7 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) noexcept
 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) noexcept
 {
+    EnsureBackendInstalled();
     ui::ScreenConfig c = ui::CurrentScreen();
     int i = MonitorIndex(monitor);
     if (!info || info->cbSize < sizeof(MONITORINFO) || i < 0 || i >= static_cast<int>(c.monitors.size()))
@@ -327,6 +332,7 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) noexcept
 
 UINT GetDpiForWindow(HWND window) noexcept
 {
+    EnsureBackendInstalled();
     ui::ScreenConfig c = ui::CurrentScreen();
     int i = MonitorIndex(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY));
     if (i < 0 || i >= static_cast<int>(c.monitors.size()))

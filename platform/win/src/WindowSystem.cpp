@@ -582,13 +582,18 @@ public:
 
 LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept; // DefProc.cpp
 
+void EnsureBackendInstalled()
+{
+    static std::once_flag backendOnce;
+    std::call_once(backendOnce, InstallBackendFromEnvironment);
+}
+
 HWND Extension::Create(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
                        int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) noexcept
 {
     try {
         RegisterSystemClasses();
-        static std::once_flag backendOnce;
-        std::call_once(backendOnce, InstallBackendFromEnvironment);
+        EnsureBackendInstalled();
         auto thread = CurrentThread();
         WNDCLASSW cls {};
         std::wstring clsName;

@@ -200,6 +200,9 @@ void SetBackend(Backend* backend);
 bool HasBackend();
 // The X11 backend when QEL_UI_BACKEND=x11 (X11Backend.cpp).
 void InstallBackendFromEnvironment();
+// Installs it once, before the first window or the first question about the screen (whose size
+// and work area come from the display).
+void EnsureBackendInstalled();
 // Tells the backend about a top-level window's place, visibility and pixels.
 void NotifyBackendChanged(HWND window);
 void PresentToBackend(HWND window);

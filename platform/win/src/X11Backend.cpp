@@ -1,7 +1,8 @@
 // The X11 backend (QEL_UI_BACKEND=x11): an override-redirect X window per visible top-level
 // window showing the pixels of its surface, and X input fed into the same paths as injected
 // input. The windows are placed exactly where the window system says (no window manager is
-// asked), so what X shows equals the surfaces pixel for pixel. Keys come with the character
+// asked), so what X shows equals the surfaces pixel for pixel. The screen's size and the work
+// area the window manager publishes become the primary monitor's. Keys come with the character
 // the X keyboard map gives them (xkbcommon), and the foreground window holds the X focus.
 #include "WindowSystem.h"
 
@@ -105,6 +106,12 @@ public:
         if (!m_connection)
             return false;
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        // The screen's size and the work area the window manager publishes, now and whenever
+        // either changes (RandR resizes the root; a panel appears or goes).
+        m_workAreaAtom = InternAtom("_NET_WORKAREA");
+        std::uint32_t rootEvents[] = { XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE };
+        xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_EVENT_MASK, rootEvents);
+        ReadScreen(m_screen->width_in_pixels, m_screen->height_in_pixels);
         m_gc = xcb_generate_id(m_connection);
         xcb_create_gc(m_connection, m_gc, m_screen->root, 0, nullptr);
         m_keyboard = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -246,6 +253,47 @@ private:
         xcb_flush(m_connection);
     }
 
+    xcb_atom_t InternAtom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    // The primary monitor becomes the X screen: its size, and as work area the first desktop's
+    // _NET_WORKAREA within the screen (the whole screen without a window manager that sets one).
+    // The rest of the configuration (DPI, colours, settings) stays as it was.
+    void ReadScreen(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+        RECT screen { 0, 0, width, height };
+        RECT work = screen;
+        if (m_workAreaAtom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection,
+                xcb_get_property(m_connection, 0, m_screen->root, m_workAreaAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+                const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+                RECT published { static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
+                    static_cast<LONG>(v[1] + v[3]) };
+                RECT inside;
+                if (IntersectRect(&inside, &published, &screen))
+                    work = inside;
+            }
+            std::free(reply);
+        }
+        ui::ScreenConfig config = ui::CurrentScreen();
+        ui::Monitor& primary = config.monitors.front();
+        if (EqualRect(&primary.rect, &screen) && EqualRect(&primary.work, &work) && config.monitors.size() == 1)
+            return;
+        primary.rect = screen;
+        primary.work = work;
+        config.monitors.resize(1); // one X screen, one monitor
+        ui::ConfigureScreen(config);
+    }
+
     // On the event thread (or in Open, before it starts).
     void LoadKeymap()
     {
@@ -332,6 +380,18 @@ private:
             case XCB_KEY_RELEASE:
                 Key(*reinterpret_cast<xcb_key_press_event_t*>(e), (e->response_type & 0x7F) == XCB_KEY_PRESS);
                 break;
+            case XCB_CONFIGURE_NOTIFY: {
+                auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                if (c->window == m_screen->root)
+                    ReadScreen(c->width, c->height);
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (p->window == m_screen->root && p->atom == m_workAreaAtom)
+                    ReadScreen(m_width, m_height);
+                break;
+            }
             case XCB_MAPPING_NOTIFY:
                 if (m_keyboard && reinterpret_cast<xcb_mapping_notify_event_t*>(e)->request == XCB_MAPPING_KEYBOARD)
                     LoadKeymap();
@@ -352,6 +412,8 @@ private:
     xcb_connection_t* m_connection { nullptr };
     xcb_screen_t* m_screen { nullptr };
     xcb_gcontext_t m_gc { 0 };
+    xcb_atom_t m_workAreaAtom { XCB_ATOM_NONE };
+    int m_width { 0 }, m_height { 0 }; // of the screen as last read
     xkb_context* m_keyboard { nullptr };
     xkb_keymap* m_keymap { nullptr };
     xkb_state* m_keyState { nullptr }; // modifiers and group set from each key event

@@ -6,12 +6,15 @@
 //   qeldsuihost init|connect|configure PRINTER [--rows ID,ID,...]
 //
 // connect and configure run OnInitDlg first, then the dialog's export; a script
-// named by QEL_UI_SCRIPT drives the dialog (run from a timer once the dialog is
-// up). Exit status: 0 done, 1 a step failed (library, export, printer, the script file), 2 a
-// wrong command line or a script that cannot go on (the platform ends the run).
+// named by QEL_UI_SCRIPT drives the dialog (the library runs it once the dialog is
+// up); headless without one they end at once. Exit status: 0 done, 1 a step failed
+// (library, export, printer), 2 a wrong command line, a dialog nobody can answer or
+// a script that cannot go on (the platform ends the run).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,23 +72,6 @@ const char* const kUsage = "qeldsuihost title|init|connect|configure PRINTER [--
                            "  Calls the device-settings page's exports of qelkpx2dsui.so beside the program\n"
                            "  for PRINTER and prints what they wrote.";
 
-bool g_scriptRan = false;
-bool g_scriptFailed = false;
-
-// Runs the script once a window is active (the modal dialog).
-void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
-{
-    if (g_scriptRan || !plat::GetActiveWindow())
-        return;
-    g_scriptRan = true;
-    plat::KillTimer(nullptr, id);
-    std::string error;
-    if (!plat::ui::RunScriptFile(error)) {
-        std::fprintf(stderr, "qeldsuihost: the script failed: %s\n", error.c_str());
-        g_scriptFailed = true;
-    }
-}
-
 int Run(const plat::Args& args)
 {
     if (args.positional.size() < 2)
@@ -95,6 +81,21 @@ int Run(const plat::Args& args)
     const std::string& command = args.positional[0];
     if (command != "title" && command != "init" && command != "connect" && command != "configure")
         throw plat::UsageError("unknown command " + command + " (title, init, connect or configure)");
+    // Headless, a dialog without a script has nobody to answer it: say so rather than wait.
+    if (command == "connect" || command == "configure") {
+        const char* script = std::getenv("QEL_UI_SCRIPT");
+        const char* backend = std::getenv("QEL_UI_BACKEND");
+        if ((!script || !*script) && !(backend && std::string(backend) == "x11")) {
+            std::fputs("qeldsuihost: headless, nobody can answer the dialog: give QEL_UI_SCRIPT, or show it with "
+                       "QEL_UI_BACKEND=x11\n",
+                stderr);
+            return plat::ExitUsage;
+        }
+        if (script && *script && !std::ifstream(script)) {
+            std::fprintf(stderr, "qeldsuihost: %s: no such script\n", script);
+            return plat::ExitFailed;
+        }
+    }
     std::vector<std::string> rowIds(std::begin(DefaultRows), std::end(DefaultRows));
     // --rows '' gives the page no rows; an id is one of the page's, in any case (the page itself
     // tells the cases apart).
@@ -166,7 +167,6 @@ int Run(const plat::Args& args)
         init(&pointer);
         if (command != "init") {
             std::printf("before: host: %s\n", Shown(plat::ReadUtf16Field(page.hostName, 260)).c_str());
-            plat::SetTimer(nullptr, 0, 20, &RunScriptWhenUp);
             (command == "connect" ? connect : configure)(&pointer);
         }
         std::printf("language: %d\n", page.languageIndex);
@@ -174,8 +174,6 @@ int Run(const plat::Args& args)
         for (const auto& row : rows)
             std::printf("%s %u %s\n", Shown(plat::ReadUtf16Field(row.elementId, 260)).c_str(), row.elementEnabled,
                 Shown(plat::ReadUtf16Field(row.elementText, 260)).c_str());
-        if (g_scriptFailed)
-            status = plat::ExitFailed;
     }
     plat::ClosePrinter(printer);
     plat::FreeLibrary(library);

@@ -318,6 +318,34 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
     }
 }
 
+// A printer that does not answer (the stand-in's "offline" host): before the dialog the
+// preferences show the communication error as the library's notice, centred on the work area
+// (1280 x 984) with the system's warning icon (the golden picture), closed by its OK.
+TEST_F(PreferencesDialog, ACommunicationErrorNoticeIsCentredWithTheWarningIcon)
+{
+    const standin_program::Program program = standin_program::Install(m_root.path() / "offline");
+    const std::string printer = "Offline";
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
+                  + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+        0);
+    ASSERT_EQ(plat::test::RunShell(
+                  Quote(kBin + "/qelplat") + " data set " + Quote(printer) + " HostName offline.local --type sz"),
+        0);
+    const fs::path tree = m_root.path() / "notice.txt", png = m_root.path() / "notice.png";
+    const fs::path file = m_root.path() / "notice.script";
+    std::ofstream(file) << "dump " << tree.string() << "\npng " << png.string() << "\nclickid 1\npump\n" << kCancel;
+    const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
+        + Quote(printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+    EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
+    const std::string dump = ReadFile(tree);
+    ASSERT_EQ(dump.rfind("#32770 0 \"Communication error\" (", 0), 0u) << dump;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(dump.c_str() + dump.find(" ("), " (%d,%d,%d,%d)", &left, &top, &right, &bottom), 4) << dump;
+    EXPECT_LE(std::abs(left + right - 1280), 1) << dump;
+    EXPECT_LE(std::abs(top + bottom - 984), 1) << dump;
+    uitestkit::ExpectGolden(png.string(), kSource + "/standins/uihost/tests/golden/notice_communication_error.png");
+}
+
 // The printer's back channel (the stand-in, which talks to no printer) reports a folder with
 // fold programs. A fold program picked with a medium that cannot be folded: the contradiction
 // check names the medium the observers put back and offers to keep the settings as they were.
@@ -479,6 +507,8 @@ TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
     const std::string dir = m_root.tmp().string();
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    // The headless screen's work area: the dialog lands where it does headless.
+    ASSERT_TRUE(xvfb.PublishWorkArea(0, 0, 1280, 984));
     const fs::path ready = m_root.path() / "ready";
     const fs::path done = m_root.path() / "done";
     const fs::path script = m_root.path() / "serve.script";

@@ -1080,6 +1080,7 @@ bool TemplateButtonComponent::OnRenameCommitted(const std::wstring& text, int re
 {
     if (reason == kCommitFocusLost) {
         EndRenaming();
+        Navigate(this, kUp);
         return false;
     }
     ChangeEvent<std::wstring> event { reason == kCommitEscape ? m_renameText : L"", text, reason, nullptr,

@@ -130,6 +130,9 @@ StackedSettingsDialog* MessageDialog(const std::wstring& title, const plat::RECT
                                                             rect, OwnerOf(parent), true);
     if (!dialog)
         return nullptr;
+    // Without an owner a notice is centred on the work area, not left at the screen's corner.
+    if (!parent)
+        dialog->SetCentredWithoutOwner(true);
     dialog->SetCaptionButtonVisible(3, true);
     dialog->SetCaptionButtonImage(3, 124);
     dialog->SetCaptionButtonCallback(3, closeCallback);

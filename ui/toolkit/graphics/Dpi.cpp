@@ -4,6 +4,7 @@
 #include "plat/Gdi.h"
 #include "plat/WinUser.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qelan {
@@ -105,6 +106,18 @@ int ComputeWorkAreaFit()
     if (compact <= h)
         return 3 * Y(4) + Y(21) + Y(167) + Y(207);
     return h - 2 * X(4) - Y(35) - Y(21) - Y(35);
+}
+
+plat::POINT InsideWorkArea(int x, int y, int w, int h)
+{
+    plat::RECT target { x, y, x + w, y + h };
+    plat::MONITORINFO info;
+    if (!plat::GetMonitorInfoW(plat::MonitorFromRect(&target, plat::MONITOR_DEFAULTTONEAREST), &info))
+        return plat::POINT { x, y };
+    const plat::RECT& work = info.rcWork;
+    x = std::max<int>(std::min<int>(x, work.right - w), work.left);
+    y = std::max<int>(std::min<int>(y, work.bottom - h), work.top);
+    return plat::POINT { x, y };
 }
 
 } // namespace qelan

@@ -1,6 +1,8 @@
 #pragma once
 // Screen DPI scaling: every size is designed at 96 dpi and scaled to the screen, whose DPI is
 // read once (optionally capped at a factor of 96 dpi).
+#include "plat/Gdi.h"
+
 namespace qelan {
 
 bool SetMaximumDpiScale(int factor);
@@ -19,5 +21,8 @@ bool IsVeryHighDpi();
 // 0 when the main dialog fits the work area's height, else the height its scrolling middle part
 // may take.
 int ComputeWorkAreaFit();
+// The top-left corner that keeps a w x h window at (x, y) inside the work area of the monitor it
+// lands on; a window larger than the area keeps its top-left corner (and its caption) inside.
+plat::POINT InsideWorkArea(int x, int y, int w, int h);
 
 } // namespace qelan

@@ -1125,8 +1125,11 @@ int MainDriverDialogLayoutManager::SetExpanded(bool expanded)
         if (GetMetrics().scrollHeight <= 0 && m_dialog) {
             RECT w { 0, 0, 0, 0 };
             plat::GetWindowRect(m_dialog, &w);
-            plat::SetWindowPos(m_dialog, plat::HWND_TOP, w.left, w.top, w.right - w.left,
-                               w.bottom - w.top + m - m_minHeight, plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+            // Grown downwards, but never past the work area's bottom: it moves up as far as needed.
+            const int width = w.right - w.left, height = w.bottom - w.top + m - m_minHeight;
+            const plat::POINT at = InsideWorkArea(w.left, w.top, width, height);
+            plat::SetWindowPos(
+                m_dialog, plat::HWND_TOP, at.x, at.y, width, height, plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
         }
         if (m_window)
             m_window->SetFramePainting(true);

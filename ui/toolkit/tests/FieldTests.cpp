@@ -1882,6 +1882,75 @@ TEST_F(ToolkitFields, SettingWindowsStayInsideTheWorkArea)
     }
 }
 
+// Rows taller than the work area scroll: a vertical scroll bar stands at the content pane's
+// right edge, its range all the rows and its page the pane's height, and a click on its lower
+// arrow brings later rows into view. Rows that fit have no bar.
+TEST_F(ToolkitFields, RowsThatDoNotFitScrollWithABarAtThePanesRightEdge)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    struct ScreenBack {
+        ~ScreenBack() { plat::ui::ConfigureScreen(plat::ui::ScreenConfig {}); }
+    } back;
+    const RECT work { 20, 10, 700, 150 };
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].work = work;
+    plat::ui::ConfigureScreen(screen);
+    for (const int rows : { 20, 1 }) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        StackedSettingsDialog dialog(
+            4, 0, L"Rows", 3100, L"Rows", plat::RECT {}, plat::RECT { 100, 80, 150, 100 }, &host, true);
+        for (int i = 0; i < rows; ++i)
+            CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1 + i, L"One of the rows.", 2);
+        ActionCallback ok;
+        dialog.SetButtonBarVisible(true);
+        dialog.AddButton(0, &ok, 94);
+        RunModal(dialog, [&] {
+            PumpModal();
+            auto* content = dynamic_cast<StackPaneComponent*>(dialog.GetPane(7));
+            ASSERT_TRUE(content && content->GetPaneControl() && content->Stack());
+            plat::HWND pane = content->GetPaneControl()->m_hWnd;
+            plat::HWND bar = nullptr;
+            for (plat::HWND c = plat::GetWindow(plat::GetParent(pane), plat::GW_CHILD); c;
+                 c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+                wchar_t name[32] {};
+                plat::GetClassNameW(c, name, 32);
+                if (std::wstring(name) == L"ScrollBar" && plat::IsWindowVisible(c))
+                    bar = c;
+            }
+            if (rows == 1) {
+                EXPECT_EQ(bar, nullptr) << "rows that fit need no bar";
+                dialog.OnCancelRequest();
+                return;
+            }
+            ASSERT_NE(bar, nullptr) << "no visible scroll bar beside rows that do not fit";
+            RECT paneRect {}, barRect {};
+            plat::GetWindowRect(pane, &paneRect);
+            plat::GetWindowRect(bar, &barRect);
+            const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+            EXPECT_EQ(std::make_tuple(barRect.right, barRect.right - barRect.left),
+                std::make_tuple(paneRect.right, plat::LONG(across)));
+            EXPECT_GE(barRect.top, paneRect.top);
+            EXPECT_LE(barRect.bottom, paneRect.bottom);
+            plat::SCROLLINFO info {};
+            info.cbSize = sizeof info;
+            info.fMask = plat::SIF_ALL;
+            ASSERT_TRUE(plat::GetScrollInfo(bar, plat::SB_CTL, &info));
+            const int visible = content->Stack()->GetVisibleHeight();
+            EXPECT_EQ(static_cast<int>(info.nPage), visible);
+            EXPECT_GT(info.nMax + 1, visible);
+            EXPECT_EQ(info.nPos, 0);
+            EXPECT_EQ(content->Stack()->GetScrollOffset(), 0);
+            plat::ui::Click(plat::POINT { (barRect.left + barRect.right) / 2, barRect.bottom - across / 2 });
+            PumpModal();
+            EXPECT_GT(content->Stack()->GetScrollOffset(), 0) << "the lower arrow scrolls the rows";
+            EXPECT_TRUE(plat::IsWindowVisible(bar)) << "the bar stays while the rows still do not fit";
+            ASSERT_TRUE(plat::GetScrollInfo(bar, plat::SB_CTL, &info));
+            EXPECT_EQ(info.nPos, content->Stack()->GetScrollOffset());
+            dialog.OnCancelRequest();
+        });
+    }
+}
+
 TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);

@@ -408,7 +408,8 @@ TEST_F(ToolkitMainDialog, PlacementRoundTripsAndBadTextsCentre)
 
 // A saved placement inside the screen with an edge in the task bar, the bar on each side: the
 // work area binds only placements within the primary screen's full-screen client area, which
-// a bottom or right bar lies outside of; a top or left bar refuses the placement (centred).
+// a bottom or right bar lies outside of; a top or left bar refuses the placement (centred in the
+// work area, beside the bar).
 TEST_F(ToolkitMainDialog, SavedPlacementWithAnEdgeInTheTaskBar)
 {
     struct Row {
@@ -445,8 +446,8 @@ TEST_F(ToolkitMainDialog, SavedPlacementWithAnEdgeInTheTaskBar)
                 EXPECT_EQ(now, saved);
             } else {
                 const int workWidth = row.work.right - row.work.left, workHeight = row.work.bottom - row.work.top;
-                EXPECT_EQ(now.left, std::max(0, (workWidth - w) / 2));
-                EXPECT_EQ(now.top, std::max(0, (workHeight - h) / 2));
+                EXPECT_EQ(now.left, row.work.left + std::max(0, (workWidth - w) / 2));
+                EXPECT_EQ(now.top, row.work.top + std::max(0, (workHeight - h) / 2));
             }
         });
     }

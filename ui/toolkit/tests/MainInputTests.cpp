@@ -542,6 +542,35 @@ TEST_F(ToolkitMainInput, DropDownPopupOpensUnderItsControlAndAPressOutsideCloses
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Roll 2", L"Sheet" }));
 }
 
+// A click whose press and release come in the same instant (both waiting before either is
+// handled, as from xdotool on X) is a click like a longer one: the list the tile's click opens
+// stays open, though the notice of the click's own press reaches the dialog after it opened.
+TEST_F(ToolkitMainInput, APressAndReleaseInOneInstantOpenTheTilesList)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    const ItemList entries { Item(1, 0, L"On", true), Item(2, 0, L"Off") };
+    sample.tileCallback.then = [&](ActionEvent* event) {
+        if (event)
+            d.ShowDropDownList(*event, entries, &pick);
+    };
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::HWND preview = plat::ui::FindVisibleControl(d.m_hWnd, 63 * 256 + 4); // the "Preview" tile
+        ASSERT_NE(preview, nullptr);
+        const plat::POINT at = CentreOf(preview);
+        plat::ui::MouseMove(at);
+        test::PumpModal();
+        const int calls = sample.tileCallback.calls;
+        plat::ui::Click(at); // press and release queued together
+        test::PumpModal();
+        EXPECT_EQ(sample.tileCallback.calls, calls + 1);
+        EXPECT_NE(d.OpenPopup(), nullptr) << "the list closed by its own click's press";
+        d.ClosePopup();
+    });
+}
 
 // A header close callback that keeps its pop-up open (non-zero) and counts the requests.
 class KeepOpen : public ItemsActionCallback {

@@ -10,6 +10,7 @@
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 // Cycles a toggle tile through "On" and "Off" as a presenter does.
 class CycleCallback : public ItemsActionCallback {
 public:
-    int Execute(IStatefulWidget<ItemList>* source, ActionEvent*) override
+    int Execute(IStatefulWidget<ItemList>* source, ActionEvent* event) override
     {
         ++calls;
         if (auto* tile = dynamic_cast<IToggleTile*>(source)) {
@@ -37,9 +38,12 @@ public:
             item.text = item.text == L"On" ? L"Off" : L"On";
             tile->SetItem(item, 5);
         }
+        if (then)
+            then(event);
         return 0;
     }
     int calls { 0 };
+    std::function<void(ActionEvent*)> then; // after the cycle (a test opens the tile's list)
 };
 
 // Accepts every proposed list and keeps the last one.

@@ -1,7 +1,7 @@
 // Renaming a template in place: Ctrl+S gives the button's place to the rename box holding the
 // rename text, Escape and Enter offer the typed name to the callback, whose answer keeps the box
 // or ends renaming; a resize while renaming keeps the button's strip in view; focus loss ends it
-// without asking.
+// without asking and moves the focus up from the component, back to the button.
 #include "SampleDialog.h"
 #include "ToolkitFixtures.h"
 
@@ -108,18 +108,27 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     EXPECT_EQ(Text(*button->GetRect()), Text(wider));
     EXPECT_EQ(click.calls, 0);
 
-    // Losing the focus ends renaming without asking the callback.
+    // Losing the focus ends renaming without asking the callback, and the component moves the
+    // focus up from itself: back to the button, whichever window took it.
     rename.answer = 1;
-    StartRenaming(*button);
-    ASSERT_TRUE(box->IsVisible());
-    rename.calls.clear();
-    plat::SetFocus(host.m_hWnd);
-    PumpModal();
-    for (const auto& call : rename.calls)
-        EXPECT_NE(call.reason, kCommitFocusLost) << "focus loss is not offered";
-    EXPECT_FALSE(box->IsVisible());
-    EXPECT_FALSE(button->IsEditing());
-    EXPECT_EQ(Text(*button->GetRect()), Text(wider));
+    plat::HWND other = plat::CreateWindowExW(
+        0, L"Edit", L"", plat::WS_CHILD | plat::WS_VISIBLE, 10, 50, 100, 20, host.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (plat::HWND taker : { host.m_hWnd, other }) {
+        StartRenaming(*button);
+        ASSERT_TRUE(box->IsVisible());
+        ASSERT_EQ(plat::GetFocus(), box->m_hWnd);
+        rename.calls.clear();
+        plat::SetFocus(taker);
+        PumpModal();
+        for (const auto& call : rename.calls)
+            EXPECT_NE(call.reason, kCommitFocusLost) << "focus loss is not offered";
+        EXPECT_FALSE(box->IsVisible());
+        EXPECT_FALSE(button->IsEditing());
+        EXPECT_EQ(Text(*button->GetRect()), Text(wider));
+        EXPECT_EQ(plat::GetFocus(), button->m_hWnd) << (taker == other ? "another control" : "the host") << " took it";
+    }
+    plat::DestroyWindow(other);
 }
 
 // The button follows the component's enabled flag, also one set before its window existed.

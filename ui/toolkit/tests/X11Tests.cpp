@@ -34,6 +34,8 @@ void ExpectDisplayEqualsHeadless(const std::string& mode, const std::string& tit
     std::string args = mode.empty() ? "" : " " + mode;
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
+    // The headless screen's work area: the window lands where it does headless.
+    ASSERT_TRUE(xvfb.PublishWorkArea(0, 0, 1280, 984));
     std::string env = xvfb.env();
 
     std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\npng " << dir << "/x.png\n";
@@ -81,6 +83,8 @@ TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
 
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
+    // The headless screen's work area: the window lands where it does headless.
+    ASSERT_TRUE(xvfb.PublishWorkArea(0, 0, 1280, 984));
     std::string env = xvfb.env();
 
     std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\ndump " << dir << "/x.txt\n";

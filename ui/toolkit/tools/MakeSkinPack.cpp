@@ -4,6 +4,8 @@
 #include "plat/GdiPlus.h"
 #include "plat/CommandLine.h"
 #include "plat/Controls.h"
+#include "plat/GdiSurface.h"
+#include "plat/Icons.h"
 #include "plat/Resources.h"
 
 #include <cstdio>
@@ -17,8 +19,26 @@ namespace Gp = plat::Gdiplus;
 
 namespace {
 
-enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture, Reset, ResetPressed, Disk, Info,
-                 ArrowRight, ArrowDown, Save };
+enum class Art {
+    Fallback,
+    Box,
+    Radio,
+    Icon,
+    Close,
+    Help,
+    Marker,
+    Logo,
+    Banner,
+    Picture,
+    Reset,
+    ResetPressed,
+    Disk,
+    Info,
+    ArrowRight,
+    ArrowDown,
+    Save,
+    Warning
+};
 
 struct Block {
     int base;
@@ -29,11 +49,12 @@ struct Block {
 };
 
 // 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon; the main
-// window's logo (100), close button (106) and caption picture (112); the message dialogs' icons
-// (3021, 3022) and close button (124); the user-name prompt's reset button (3052, pressed 3053);
-// the template button's save icon (3039); the information icon (3040); the expand/collapse
-// button's arrows, right while collapsed (3024) and down while expanded (3030), grey at offset 0
-// and blue at 1; the preset card's save icon (148).
+// window's logo (100), close button (106) and caption picture (112); the message dialogs' window
+// icon (3021), message icon (3022: the system's warning icon) and close button (124); the
+// user-name prompt's reset button (3052, pressed 3053); the template button's save icon (3039);
+// the information icon (3040); the expand/collapse button's arrows, right while collapsed (3024)
+// and down while expanded (3030), grey at offset 0 and blue at 1; the preset card's save icon
+// (148).
 constexpr Block kBlocks[] = {
     { 3005, 1, 16, Art::Fallback },
     { 178, 6, 13, Art::Box },
@@ -49,7 +70,7 @@ constexpr Block kBlocks[] = {
     { 106, 4, 17, Art::Close },
     { 112, 1, 480, Art::Banner, 35 },
     { 3021, 1, 16, Art::Icon },
-    { 3022, 1, 16, Art::Marker },
+    { 3022, 1, 24, Art::Warning }, // drawn 24 x 24 by the alert area
     { 124, 4, 16, Art::Close },
     { 3052, 1, 20, Art::Reset },
     { 3053, 1, 20, Art::ResetPressed },
@@ -180,6 +201,8 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
         g.FillRectangle(&label, 3, size / 2, size - 6, size / 2 - 3);
         break;
     }
+    case Art::Warning:
+        break; // the system's icon, copied in by Png
     case Art::Picture: {
         g.Clear(Gp::Color(0xFFE8EEF2u));
         g.DrawRectangle(&pen, 0, 0, size - 1, height - 1);
@@ -227,6 +250,21 @@ std::vector<std::uint8_t> Png(Art art, int offset, int size, int height, const s
     {
         Gp::Graphics g(static_cast<Gp::Image*>(&bitmap));
         Paint(g, art, offset, size, height);
+    }
+    if (art == Art::Warning) {
+        // The system's warning icon (premultiplied) as it is drawn in message boxes.
+        auto icon = plat::gfx::SurfaceOfBitmap(static_cast<plat::HBITMAP>(
+            plat::LoadImageW(nullptr, plat::IDI_WARNING, plat::IMAGE_ICON, size, height, 0)));
+        if (!icon || icon->Width() != size || icon->Height() != height)
+            return {};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t p = icon->Pixel(x, y), a = p >> 24;
+                auto straight = [&](int shift) { return a ? (((p >> shift) & 0xFF) * 255 + a / 2) / a : 0u; };
+                bitmap.SetPixel(x, y,
+                    Gp::Color(
+                        static_cast<Gp::ARGB>((a << 24) | (straight(16) << 16) | (straight(8) << 8) | straight(0))));
+            }
     }
     if (bitmap.Save(scratch.wstring().c_str(), &png) != Gp::Ok)
         return {};

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <map>
+#include <vector>
 
 namespace qelan {
 
@@ -53,6 +54,21 @@ bool ReadInt(const std::wstring& text, int& value)
         return false;
     value = static_cast<int>(v);
     return true;
+}
+
+// The press notices (WM_USER+16) still on their way up to `dialog` from its controls. A popup
+// that a click opens must not be closed by the notice of that click's own press: when press and
+// release come in the same instant, the release opens the popup before the press's notice has
+// climbed to the dialog. Notices for other windows are posted again.
+void DropPendingPressNotices(plat::HWND dialog)
+{
+    std::vector<plat::MSG> others;
+    plat::MSG m;
+    while (plat::PeekMessageW(&m, nullptr, kMsgPressed, kMsgPressed, plat::PM_REMOVE))
+        if (m.hwnd != dialog && !plat::IsChild(dialog, m.hwnd))
+            others.push_back(m);
+    for (const plat::MSG& other : others)
+        plat::PostMessageW(other.hwnd, other.message, other.wParam, other.lParam);
 }
 
 } // namespace
@@ -328,6 +344,7 @@ void MainDialog::ShowDropDownList(const ActionEvent& request, ItemList items, It
     if (!popup->Open(std::move(items), callback))
         return;
     m_popup = std::move(popup);
+    DropPendingPressNotices(m_hWnd);
 }
 
 namespace {
@@ -366,6 +383,7 @@ void MainDialog::OpenSettingsListPopup(int kind, const IDialogHeaderProperties& 
     if (!popup->OpenList(info, std::move(items), selection, deleteCallback))
         return;
     m_popup = std::move(popup);
+    DropPendingPressNotices(m_hWnd);
     if (kind == 4)
         if ((m_popupMenuButton = dynamic_cast<IMenuButton*>(source)) != nullptr)
             m_popupMenuButton->SetState(1);
@@ -478,8 +496,9 @@ void MainDialog::CentreOnWorkArea()
     } else {
         flags |= plat::SWP_NOSIZE;
     }
-    int left = std::max(0, static_cast<int>((work.right - work.left) - width) / 2);
-    int top = std::max(0, static_cast<int>((work.bottom - work.top) - height) / 2);
+    // Centred in the work area, wherever it starts (a panel may take the screen's top or left).
+    int left = static_cast<int>(work.left) + std::max(0, static_cast<int>((work.right - work.left) - width) / 2);
+    int top = static_cast<int>(work.top) + std::max(0, static_cast<int>((work.bottom - work.top) - height) / 2);
     SetWindowPos(nullptr, left, top, width, height, flags);
 }
 

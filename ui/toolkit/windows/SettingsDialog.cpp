@@ -30,20 +30,6 @@ bool Inside(const plat::RECT& r, plat::POINT p) { return p.x >= r.left && p.x < 
 
 plat::RECT Empty(int x, int y) { return plat::RECT { x, y, x, y }; }
 
-// The top-left corner that keeps a w x h window at (x, y) inside the work area of the monitor it
-// lands on; a window larger than the area keeps its top-left corner (and its caption) inside.
-plat::POINT InsideWorkArea(int x, int y, int w, int h)
-{
-    plat::RECT target { x, y, x + w, y + h };
-    plat::MONITORINFO info;
-    if (!plat::GetMonitorInfoW(plat::MonitorFromRect(&target, plat::MONITOR_DEFAULTTONEAREST), &info))
-        return plat::POINT { x, y };
-    const plat::RECT& work = info.rcWork;
-    x = std::max<int>(std::min<int>(x, work.right - w), work.left);
-    y = std::max<int>(std::min<int>(y, work.bottom - h), work.top);
-    return plat::POINT { x, y };
-}
-
 } // namespace
 
 // Secondary window.

@@ -1,5 +1,6 @@
 #include "toolkit/windows/Window.h"
 
+#include "toolkit/graphics/Dpi.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include "plat/Handle.h"
@@ -157,8 +158,10 @@ void Window::CentreOnParent()
     else if (plat::GetMonitorInfoW(plat::MonitorFromWindow(m_hWnd, plat::MONITOR_DEFAULTTONEAREST), &info))
         around = info.rcWork;
     int w = own.right - own.left, h = own.bottom - own.top;
-    plat::SetWindowPos(m_hWnd, nullptr, (around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2, 0, 0,
-                       plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    // Centred, but inside the work area (an owner near an edge would take it past the edge).
+    const plat::POINT at
+        = InsideWorkArea((around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2, w, h);
+    plat::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
 }
 
 bool Window::PreTranslateMessage(plat::MSG* message)

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for tests that drive outside programs (Xvfb, the UI probes): a process started
 // in the background and ended by its id, a bounded wait for a condition, a whole file read,
-// a virtual X display of its own.
+// a virtual X display of its own (with a work area published on it).
 #include "plat/test/TempRoot.h"
 
 #include <chrono>
@@ -77,6 +77,30 @@ struct VirtualDisplay {
     bool ok() const { return number >= 0; }
     // "DISPLAY=:N " to put before a shell command.
     std::string env() const { return "DISPLAY=:" + std::to_string(number) + " "; }
+    // Publishes a work area as a window manager does (_NET_WORKAREA on the root window, xprop);
+    // a client stays connected meanwhile, so that the server does not reset and drop it. False
+    // when it could not be read back within 10 s.
+    bool PublishWorkArea(int x, int y, int width, int height)
+    {
+        keeper = std::make_unique<Background>(env() + "xprop -root -spy >/dev/null 2>&1");
+        const std::string area
+            = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," + std::to_string(height);
+        const std::string expected = "_NET_WORKAREA(CARDINAL) = " + std::to_string(x) + ", " + std::to_string(y) + ", "
+            + std::to_string(width) + ", " + std::to_string(height);
+        auto published
+            = [&] { return CaptureShell(env() + "xprop -root _NET_WORKAREA").find(expected) != std::string::npos; };
+        // Read back twice, apart: until the keeper is connected a reset may still drop it.
+        return WaitFor(
+            [&] {
+                RunShell(env() + "xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA " + area);
+                if (!published())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return published();
+            },
+            std::chrono::seconds(10));
+    }
+    std::unique_ptr<Background> keeper; // ends before the server
 };
 
 } // namespace plat::test
