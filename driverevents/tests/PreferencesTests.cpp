@@ -102,7 +102,7 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
         fs::remove(m_trace);
         if (!row.uiLibrary)
             fs::remove(m_bin / "qelkpx2ui.so");
-        EXPECT_EQ(Host(std::string("preferences Plotter") + (row.section ? "" : " --no-section"), row.driver),
+        EXPECT_EQ(Host(std::string("preferences Plotter --verbose") + (row.section ? "" : " --no-section"), row.driver),
             row.expected);
         const std::string trace = ReadFile(m_trace);
         EXPECT_EQ(trace.find("ui OpenDriverUI") != std::string::npos, row.dialogOpened) << trace;

@@ -57,6 +57,69 @@ public:
         return U(key) + " \"" + U(m_resources.Text(key.c_str())) + "\"";
     }
 
+    // The text of a key as the dialog shows it, on one line; the fallback when it has none.
+    std::string Words(const std::wstring& key, const std::wstring& fallback)
+    {
+        const std::wstring text = m_resources.Text(key.c_str());
+        return U(OneLine(text.empty() ? fallback : text));
+    }
+
+    // A setting as a user reads it: "Media source: Any source [mediaSource ANY]", its choices
+    // below, or a number's range.
+    void SettingInWords(const std::wstring& name)
+    {
+        const std::string title = Words(L"text." + name, name);
+        SettingStrategy* strategy = m_model.GetStrategy(name);
+        if (!strategy) {
+            std::printf("%s: not a setting of this printer [%s]\n", title.c_str(), U(name).c_str());
+            return;
+        }
+        auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy);
+        const std::wstring valuePrefix
+            = (name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".");
+        std::wstring valueText;
+        if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy))
+            valueText = pivtray->GetText();
+        else
+            valueText = strategy->ValueToText(strategy->GetComputedValue());
+        if (discrete) {
+            std::printf("%s: %s [%s %s]\n", title.c_str(), Words(valuePrefix + valueText, valueText).c_str(),
+                U(name).c_str(), U(valueText).c_str());
+            std::string choices;
+            for (int value : discrete->GetAllowedValues()) {
+                const std::wstring text = discrete->ValueToText(value);
+                choices += (choices.empty() ? "" : ", ") + Words(valuePrefix + text, text);
+            }
+            for (const DynamicValue& entry : discrete->GetDynamicValues())
+                choices += (choices.empty() ? "" : ", ") + U(OneLine(entry.name));
+            if (!choices.empty())
+                std::printf("  choices: %s\n", choices.c_str());
+        } else if (auto* numeric = dynamic_cast<NumericSettingStrategy*>(strategy)) {
+            std::printf("%s: %s, from %d to %d [%s]\n", title.c_str(), U(valueText).c_str(), numeric->GetMinimum(),
+                numeric->GetMaximum(), U(name).c_str());
+        } else {
+            std::printf("%s: %s [%s]\n", title.c_str(), U(OneLine(valueText)).c_str(), U(name).c_str());
+        }
+    }
+
+    // A composed tile as a user reads it: its title and its summary (or the not-applicable text).
+    void ComposedInWords(const std::wstring& name, const LtXmlLib20::CstringCol& members)
+    {
+        bool applicable = false;
+        for (const std::wstring& member : members)
+            if (SettingStrategy* strategy = m_model.GetStrategy(member))
+                applicable = m_model.IsSettingApplicable(strategy) || applicable;
+        const std::string title = Words(L"text." + name, name);
+        if (!applicable) {
+            std::printf("%s: %s [%s]\n", title.c_str(),
+                Words(L"text.qjtSetting.NOT_APPLICABLE", L"not applicable").c_str(), U(name).c_str());
+            return;
+        }
+        const MorvuiTilePresenter tiles(m_model);
+        std::printf(
+            "%s: %s [%s]\n", title.c_str(), U(OneLine(tiles.GetTileTitle(name, false))).c_str(), U(name).c_str());
+    }
+
     void Setting(const std::wstring& name, const char* indent)
     {
         SettingStrategy* strategy = m_model.GetStrategy(name);
@@ -115,8 +178,18 @@ public:
         std::printf("  icon: %u\n", tiles.GetTileIcon(name, false));
     }
 
-    void Table(const char* pane, LtXmlLib20::CSmartPtr<ui::CQelanTileTable> table)
+    void Table(const char* pane, LtXmlLib20::CSmartPtr<ui::CQelanTileTable> table, bool verbose)
     {
+        if (!verbose) {
+            for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *table->GetColumn())
+                for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile()) {
+                    if (tile->GetType() == ui::CEnumerations::TileType_ComposedTile)
+                        ComposedInWords(tile->GetComposedSettingID(), *tile->GetSettingID());
+                    else
+                        SettingInWords(tile->GetSettingID()->Item(0));
+                }
+            return;
+        }
         int columnNumber = 0;
         for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *table->GetColumn()) {
             ++columnNumber;
@@ -142,7 +215,7 @@ private:
 
 } // namespace
 
-int ListSettings(const std::wstring& printer, int language)
+int ListSettings(const std::wstring& printer, int language, bool verbose)
 {
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
     if (!self)
@@ -177,15 +250,19 @@ int ListSettings(const std::wstring& printer, int language)
             PrintSettingsModel model(config, settings);
             const int index = language >= 0 ? language : model.GetLanguage();
             ResourceManager* resources = ResourceManager::GetInstance(index);
-            std::printf("printer: %s\nlanguage: %d\n", U(printer).c_str(), index);
+            if (verbose)
+                std::printf("printer: %s\nlanguage: %d\n", U(printer).c_str(), index);
+            else
+                std::printf("printer: %s, its settings as the printing preferences show them (language %d)\n",
+                    U(printer).c_str(), index);
             auto definition = model.GetUIDefinition();
             if (!definition) {
                 std::fputs("no UI definition\n", stderr);
                 status = 2;
             } else {
                 Listing listing(model, *resources);
-                listing.Table("south-west", definition->GetSouthWestTable());
-                listing.Table("south-east", definition->GetSouthEastTable());
+                listing.Table("south-west", definition->GetSouthWestTable(), verbose);
+                listing.Table("south-east", definition->GetSouthEastTable(), verbose);
             }
         }
         ResourceManager::DestroyInstance();

@@ -8,8 +8,10 @@
 #include <vector>
 
 // language: the UI language index, or -1 for the one of the printer's user configuration.
-// 0 done, 2 a step failed.
-int ListSettings(const std::wstring& printer, int language);
+// Without verbose each setting as a user reads it ("Media source: Any source [mediaSource ANY]"
+// and its choices); with it every tile with its text keys, icon and entries. 0 done, 2 a step
+// failed.
+int ListSettings(const std::wstring& printer, int language, bool verbose);
 
 #include <map>
 #include <utility>

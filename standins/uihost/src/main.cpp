@@ -46,14 +46,16 @@ const char* const kUsage
       "  qeluihost caps NAME CODE [--spooler]\n"
       "  qeluihost driver-event init|delete [--config-file F]\n"
       "  qeluihost upgrade NAME [--level N]\n"
-      "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--script F] [--png F] [--tree F]\n"
+      "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--verbose] [--script F] [--png F] [--tree "
+      "F]\n"
       "      [--language N] [--set NAME=VALUE,...]\n"
-      "  qeluihost settings NAME [--language N]\n"
+      "  qeluihost settings NAME [--language N] [--verbose]\n"
       "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--signal-when FILE] [--page-delay MS]\n"
       "      [--timeout S] [--sheet N] [--fold N] [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
-                             "language= set= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
+                             "language= set= level= config-file= spooler no-section verbose script= png= tree= mode= "
+                             "pages= signal page-delay= "
                              "timeout= sheet= fold= signal-when=";
 
 // The command's words do not fit it.
@@ -72,7 +74,7 @@ struct Args {
     std::string script, png, tree;
     std::vector<std::pair<std::wstring, int>> settings; // --set: a setting's name and value number
     JobOptions job;
-    bool hasOutput { false }, spooler { false }, noSection { false }, replaceDriver { false };
+    bool hasOutput { false }, spooler { false }, noSection { false }, verbose { false }, replaceDriver { false };
 };
 
 Args FromCommandLine(const plat::Args& parsed)
@@ -104,6 +106,7 @@ Args FromCommandLine(const plat::Args& parsed)
     args.replaceDriver = parsed.Flag("replace-driver");
     args.spooler = parsed.Flag("spooler");
     args.noSection = parsed.Flag("no-section");
+    args.verbose = parsed.Flag("verbose");
     std::string assignments;
     if (take("set", assignments)) {
         std::size_t at = 0;
@@ -503,16 +506,24 @@ int Preferences(const Args& args, plat::HMODULE driver)
         if (otherEnters)
             plat::LeaveCriticalSection(&section);
     }).join();
-    std::printf("result: %s\ndevmode changed by the dialog: %s\nsection held: %d\nother thread enters: %s\n",
-        DialogResult(result).c_str(), bytes == before ? "no" : "yes", held, otherEnters ? "yes" : "no");
+    // The caller's section and the driver's check of the new DEVMODE are the host's own
+    // checks: shown with --verbose, a refusal always.
+    std::printf("result: %s\ndevmode changed by the dialog: %s\n", DialogResult(result).c_str(),
+        bytes == before ? "no" : "yes");
+    if (args.verbose)
+        std::printf("section held: %d\nother thread enters: %s\n", held, otherEnters ? "yes" : "no");
     if (held > 0)
         plat::LeaveCriticalSection(&section);
     plat::DeleteCriticalSection(&section);
     if (validate && bytes != before) {
         std::vector<plat::BYTE> checked(4000, 0);
-        std::printf("refused fields: 0x%x\n",
-            static_cast<unsigned>(validate(printer.get(), reinterpret_cast<const plat::DEVMODEW*>(bytes.data()),
-                reinterpret_cast<plat::DEVMODEW*>(checked.data()), nullptr)));
+        const auto refused
+            = static_cast<unsigned>(validate(printer.get(), reinterpret_cast<const plat::DEVMODEW*>(bytes.data()),
+                reinterpret_cast<plat::DEVMODEW*>(checked.data()), nullptr));
+        if (args.verbose)
+            std::printf("refused fields: 0x%x\n", refused);
+        else if (refused != 0)
+            std::printf("the driver refuses fields of the new DEVMODE [refused fields: 0x%x]\n", refused);
     }
     if (dm)
         plat::FreeLibrary(dm);
@@ -590,7 +601,7 @@ int Dispatch(const plat::Args& parsed)
         return Caps(args, driver);
     if (command == "preferences")
         return Preferences(args, driver);
-    return ListSettings(Wide(args.positional[1]), std::atoi(args.language.c_str()));
+    return ListSettings(Wide(args.positional[1]), std::atoi(args.language.c_str()), args.verbose);
 }
 
 } // namespace

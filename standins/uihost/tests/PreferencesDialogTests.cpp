@@ -87,7 +87,7 @@ TEST_F(PreferencesDialog, OkWritesTheTypedCopiesAndNothingElse)
     const fs::path png = m_root.path() / "dialog.png";
     const fs::path tree = m_root.path() / "dialog.tree";
     const std::string out = Run(std::string(kShowMore) + kCopiesUp + kCopiesUp + kElsewhere + kOk,
-        "--png " + Quote(png.string()) + " --tree " + Quote(tree.string()));
+        "--verbose --png " + Quote(png.string()) + " --tree " + Quote(tree.string()));
     EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
     EXPECT_NE(out.find("refused fields: 0x0\n"), std::string::npos) << out;
     // The one change, read back from the DEVMODE through the data model.

@@ -237,7 +237,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
 
     const fs::path png = Path(name + ".png");
     AddPrinter("OK", row.model);
-    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk);
+    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk, "--verbose");
     EXPECT_NE(ok.find("devmode changed by the dialog: yes\n"), std::string::npos) << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
@@ -381,7 +381,8 @@ TEST_F(SettingWindows, RegionalSettingsReachTheNextDialog)
     EXPECT_NE(ansi.find(" disabled"), std::string::npos) << "the only group checked: " << ansi;
     ExpectPicture(png, "window_regional_settings");
 
-    EXPECT_NE(plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " settings Regional 2>/dev/null").find("\nlanguage: 0\n"),
+    EXPECT_NE(plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " settings Regional --verbose 2>/dev/null")
+                  .find("\nlanguage: 0\n"),
         std::string::npos);
     const fs::path tree = Path("next.tree");
     const fs::path again = Path("again.txt");

@@ -131,7 +131,7 @@ TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
     for (const char* language : { "17", "1" }) {
         SCOPED_TRACE(language);
         const std::string out = plat::test::CaptureShell(
-            "'" + kBin + "/qeluihost' settings '" + printer + "' --language " + language + " && echo DONE");
+            "'" + kBin + "/qeluihost' settings --verbose '" + printer + "' --language " + language + " && echo DONE");
         ASSERT_NE(out.find("DONE"), std::string::npos) << out;
         int listed = 0;
         for (std::size_t at = out.find("\ntile "); at != std::string::npos; at = out.find("\ntile ", at + 1))
@@ -144,10 +144,40 @@ TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
         CheckIcons(out, root.path() / (std::string("icons") + language));
     }
     // The same key, two languages: German texts where the document has them.
-    const std::string german = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 1");
-    const std::string english = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17");
+    const std::string german
+        = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings --verbose '" + printer + "' --language 1");
+    const std::string english
+        = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings --verbose '" + printer + "' --language 17");
     EXPECT_NE(german, english);
-    EXPECT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language x 2>/dev/null"), 2);
+    EXPECT_EQ(
+        plat::test::RunShell("'" + kBin + "/qeluihost' settings --verbose '" + printer + "' --language x 2>/dev/null"),
+        2);
+}
+
+// Without --verbose every setting is one line in the dialog's words with its internal name in
+// brackets; no text key shows outside them.
+TEST(SettingsListing, InWordsWithInternalNamesInBrackets)
+{
+    plat::test::TempRoot root;
+    const std::string printer = "Demo Roll Printer";
+    AddDemoPrinter(root, printer);
+    const std::string out
+        = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17 && echo DONE");
+    ASSERT_NE(out.find("DONE"), std::string::npos) << out;
+    for (const char* line :
+        { "printer: Demo Roll Printer, its settings as the printing preferences show them (language 17)\n",
+            "\nMedia source: Any source [mediaSource ANY]\n  choices: Any source, Roll 1, Roll 2, Manual feed\n",
+            "\nMedia type: Any media type [mediaType ANY]\n", "\nCopies: 1, from 1 to " })
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    std::istringstream in(out);
+    int settings = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::string words = line.substr(0, line.find(" ["));
+        EXPECT_EQ(words.find("text."), std::string::npos) << line;
+        EXPECT_EQ(words.find("icon."), std::string::npos) << line;
+        settings += line.find(": ") != std::string::npos && line.rfind("  ", 0) != 0 && line.back() == ']';
+    }
+    EXPECT_EQ(settings, CountTiles()) << out;
 }
 
 // The lines of the listing's tile NAME below its "tile" line.
@@ -174,8 +204,8 @@ TEST(UiHostSettings, ComposedTileShowsItsSummary)
     plat::test::TempRoot root;
     const std::string printer = "Demo Roll Printer";
     AddDemoPrinter(root, printer);
-    const std::string out
-        = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17 && echo DONE");
+    const std::string out = plat::test::CaptureShell(
+        "'" + kBin + "/qeluihost' settings --verbose '" + printer + "' --language 17 && echo DONE");
     ASSERT_NE(out.find("DONE"), std::string::npos) << out;
     const std::map<std::string, IconBlock> icons = IconTable();
     struct Row {
@@ -224,7 +254,7 @@ TEST(UiHostSettings, EveryShippedModelHasItsTexts)
                       + ".prn' --driver-name 'qelkpx2 " + model + "' --location '<O>HOSTNAME=localhost<' >/dev/null"),
             0);
         const std::string out = plat::test::CaptureShell(
-            "'" + kBin + "/qeluihost' settings 'P " + model + "' --language 17 && echo DONE");
+            "'" + kBin + "/qeluihost' settings --verbose 'P " + model + "' --language 17 && echo DONE");
         ASSERT_NE(out.find("DONE"), std::string::npos) << out;
         EXPECT_EQ(out.find("\"\""), std::string::npos) << "a text is empty:\n" << out;
         EXPECT_EQ(out.find("(no strategy)"), std::string::npos) << out;
