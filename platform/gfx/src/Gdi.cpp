@@ -862,29 +862,6 @@ int IntersectClipRect(HDC h, int left, int top, int right, int bottom) noexcept
     return IsRectEmpty(&out) ? NULLREGION : SIMPLEREGION;
 }
 
-int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) noexcept
-{
-    DC* dc = DcOf(h);
-    if (!dc)
-        return ERROR_REGION;
-    // Rectangular clips only: an excluded band that spans one side cuts it off; anything else
-    // leaves the clip as it is.
-    RECT x = ToSurface(*dc, RECT { left, top, right, bottom });
-    RECT& c = dc->state.clip;
-    if (x.top <= c.top && x.bottom >= c.bottom) {
-        if (x.left <= c.left && x.right > c.left)
-            c.left = std::min(x.right, c.right);
-        else if (x.right >= c.right && x.left < c.right)
-            c.right = std::max(x.left, c.left);
-    } else if (x.left <= c.left && x.right >= c.right) {
-        if (x.top <= c.top && x.bottom > c.top)
-            c.top = std::min(x.bottom, c.bottom);
-        else if (x.bottom >= c.bottom && x.top < c.bottom)
-            c.bottom = std::max(x.top, c.top);
-    }
-    return IsRectEmpty(&c) ? NULLREGION : SIMPLEREGION;
-}
-
 int GetClipBox(HDC h, RECT* rect) noexcept
 {
     DC* dc = DcOf(h);

@@ -80,7 +80,6 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) noexcept;
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) noexcept;
 BOOL GetViewportOrgEx(HDC dc, POINT* origin) noexcept;
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) noexcept;
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) noexcept;
 int GetClipBox(HDC dc, RECT* rect) noexcept;
 int GetDeviceCaps(HDC dc, int index) noexcept;
 
