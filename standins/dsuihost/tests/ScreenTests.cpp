@@ -188,8 +188,9 @@ TEST_F(HostWindowsOnTheScreen, EveryWindowOpensInsideScreensOfOtherSizes)
         fs::create_directories(dir);
         plat::test::VirtualDisplay xvfb(dir.string(), size + "x24");
         ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll((dir / "xvfb.log").string());
-        if (panel)
+        if (panel) {
             ASSERT_TRUE(xvfb.PublishWorkArea(work.left, work.top, work.right - work.left, work.bottom - work.top));
+        }
         for (const Program& program : programs) {
             SCOPED_TRACE(std::string(program.name) + " on " + dir.filename().string());
             std::string file = program.name;
@@ -238,10 +239,12 @@ TEST_F(HostWindowsOnTheScreen, EveryWindowOpensInsideScreensOfOtherSizes)
                         << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
                 }
             }
-            if (program.across)
+            if (program.across) {
                 EXPECT_LE(std::abs(2 * top.x + top.width - (work.left + work.right)), 1) << top.x << " " << top.width;
-            if (program.upAndDown)
+            }
+            if (program.upAndDown) {
                 EXPECT_LE(std::abs(2 * top.y + top.height - (work.top + work.bottom)), 1) << top.y << " " << top.height;
+            }
         }
     }
 }

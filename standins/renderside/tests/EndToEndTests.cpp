@@ -1179,8 +1179,9 @@ TEST_P(EndToEndUnreachable, JobPrintsUnvalidatedAndTheLogSaysSo)
         "The accounting documents of \"" + std::string(row.address)
             + "\" cannot be read: the printer cannot be reached"))
         << log;
-    if (row.peer != HostilePeer::Kind::Nobody)
+    if (row.peer != HostilePeer::Kind::Nobody) {
         EXPECT_GT(peer.Connections(), 0) << "the printer was not asked";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, EndToEndUnreachable,

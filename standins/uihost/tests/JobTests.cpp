@@ -248,8 +248,9 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
         const int tallest = paper.sheet ? outline[3] : plot[3];
         EXPECT_GE(tallest, 205) << preview;
         EXPECT_LE(tallest, 212) << preview;
-        if (!paper.sheet)
+        if (!paper.sheet) {
             EXPECT_NEAR(plot[3] - 1, 1117.6 * scale, 2.0) << "the plot across, " << preview;
+        }
     }
 }
 
