@@ -61,17 +61,17 @@ int Render(const plat::Args& args)
     pdlhost::Script script;
     std::string error;
     if (!pdlhost::parseScript(text.str(), dir, script, error)) {
-        // Without -o the file is a script: a page file given so is said to be one.
+        // Without -o the one file is a script of host commands: a page file given so is said to be one.
         const standin::PageKind kind = standin::DetectPageKindOfFile(scriptFile);
         if (!kind.emulation.empty())
             std::fprintf(stderr,
-                "qelpdlrender: %s seems to be %s, read as a script because no -o PAGE was given; "
-                "qelpdlrender -o page.png %s renders it\n",
+                "qelpdlrender: %s seems to be %s, not a script of host commands (without -o the one file "
+                "given is such a script); qelpdlrender -o page.png %s renders it\n",
                 scriptFile.c_str(), kind.what.c_str(), scriptFile.c_str());
         else
             std::fprintf(stderr,
-                "qelpdlrender: %s: %s (read as a script because no -o PAGE was given; a page file is rendered by "
-                "qelpdlrender -o page.png %s)\n",
+                "qelpdlrender: %s: %s (without -o the one file given is a script of host commands; a page file "
+                "is rendered by qelpdlrender -o page.png %s)\n",
                 scriptFile.c_str(), error.c_str(), scriptFile.c_str());
         return plat::ExitUsage;
     }

@@ -100,10 +100,10 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "-o p.png " + plot + " " + plot, 1, "page 2 not written: a PNG holds one page" },
         // Without -o the file is read as a script.
         { plot, 2,
-            "frame.plt seems to be an HP-GL/2 plot, read as a script because no -o PAGE was given; "
-            "qelpdlrender -o page.png " },
+            "frame.plt seems to be an HP-GL/2 plot, not a script of host commands (without -o the one file given "
+            "is such a script); qelpdlrender -o page.png " },
         { "notes.txt", 2,
-            "notes.txt: line 1: unknown command (read as a script because no -o PAGE was given; a "
+            "notes.txt: line 1: unknown command (without -o the one file given is a script of host commands; a "
             "page file is rendered by qelpdlrender -o page.png notes.txt)" },
         // The pages' folder is looked at before the rendering.
         { "-o no-such/p%d.png " + plot, 1,
