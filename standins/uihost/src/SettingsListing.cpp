@@ -47,6 +47,20 @@ std::wstring OneLine(const std::wstring& text)
     return line;
 }
 
+// The text keys of a setting's values: page sizes are paper formats and take the media sizes'.
+std::wstring ValuePrefix(const std::wstring& name)
+{
+    return name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".";
+}
+
+// A setting's value as the model writes it (a Pivtray name its text).
+std::wstring ValueText(SettingStrategy& strategy)
+{
+    if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(&strategy))
+        return pivtray->GetText();
+    return strategy.ValueToText(strategy.GetComputedValue());
+}
+
 class Listing {
 public:
     Listing(Model& model, ResourceManager& resources) : m_model(model), m_resources(resources) {}
@@ -75,13 +89,8 @@ public:
             return;
         }
         auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy);
-        const std::wstring valuePrefix
-            = (name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".");
-        std::wstring valueText;
-        if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy))
-            valueText = pivtray->GetText();
-        else
-            valueText = strategy->ValueToText(strategy->GetComputedValue());
+        const std::wstring valuePrefix = ValuePrefix(name);
+        const std::wstring valueText = ValueText(*strategy);
         if (discrete) {
             std::printf("%s: %s [%s %s]\n", title.c_str(), Words(valuePrefix + valueText, valueText).c_str(),
                 U(name).c_str(), U(valueText).c_str());
@@ -105,10 +114,7 @@ public:
     // A composed tile as a user reads it: its title and its summary (or the not-applicable text).
     void ComposedInWords(const std::wstring& name, const LtXmlLib20::CstringCol& members)
     {
-        bool applicable = false;
-        for (const std::wstring& member : members)
-            if (SettingStrategy* strategy = m_model.GetStrategy(member))
-                applicable = m_model.IsSettingApplicable(strategy) || applicable;
+        const bool applicable = AnyApplicable(members);
         const std::string title = Words(L"text." + name, name);
         if (!applicable) {
             std::printf("%s: %s [%s]\n", title.c_str(),
@@ -130,13 +136,8 @@ public:
         }
         auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy);
         // Page sizes are paper formats: their texts are those of the media sizes.
-        const std::wstring valuePrefix
-            = (name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".");
-        std::wstring valueText;
-        if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy))
-            valueText = pivtray->GetText();
-        else
-            valueText = strategy->ValueToText(strategy->GetComputedValue());
+        const std::wstring valuePrefix = ValuePrefix(name);
+        const std::wstring valueText = ValueText(*strategy);
         // Discrete values show the text of their key; numbers and texts show themselves.
         if (discrete)
             std::printf("%svalue: %s %s\n", indent, U(valueText).c_str(), Text(valuePrefix + valueText).c_str());
@@ -163,10 +164,7 @@ public:
     void Composed(const std::wstring& name, const LtXmlLib20::CstringCol& members)
     {
         std::printf("  title: %s\n", Text(L"text." + name).c_str());
-        bool applicable = false;
-        for (const std::wstring& member : members)
-            if (SettingStrategy* strategy = m_model.GetStrategy(member))
-                applicable = m_model.IsSettingApplicable(strategy) || applicable;
+        const bool applicable = AnyApplicable(members);
         if (!applicable) {
             const std::wstring icon = L"icon.qjtSetting.NOT_APPLICABLE";
             std::printf("  value: %s\n", Text(L"text.qjtSetting.NOT_APPLICABLE").c_str());
@@ -209,6 +207,16 @@ public:
     }
 
 private:
+    // Whether any setting of a composed tile applies.
+    bool AnyApplicable(const LtXmlLib20::CstringCol& members)
+    {
+        for (const std::wstring& member : members)
+            if (SettingStrategy* strategy = m_model.GetStrategy(member);
+                strategy && m_model.IsSettingApplicable(strategy))
+                return true;
+        return false;
+    }
+
     Model& m_model;
     ResourceManager& m_resources;
 };
@@ -316,10 +324,7 @@ std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, 
             = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         PrintSettingsModel model(config, settings);
         for (const auto& [name, strategy] : model.GetStrategies()) {
-            if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy.get()))
-                values[name] = pivtray->GetText();
-            else
-                values[name] = strategy->ValueToText(strategy->GetComputedValue());
+            values[name] = ValueText(*strategy);
         }
     });
     return values;
@@ -346,8 +351,7 @@ std::vector<std::string> DescribeChanges(const std::wstring& printer, const std:
                 // Discrete values show their texts (page sizes those of the media sizes); numbers
                 // and free texts show themselves.
                 const bool discrete = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name)) != nullptr;
-                const std::wstring prefix
-                    = name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".";
+                const std::wstring prefix = ValuePrefix(name);
                 const auto shown = [&](const std::wstring& value) {
                     const std::wstring text = discrete ? resources.Text((prefix + value).c_str()) : std::wstring();
                     return text.empty() || text == value ? U(value) : U(OneLine(text));

@@ -3,6 +3,7 @@
 #include "device/Media.h"
 #include "plat/Text.h"
 #include "settings/IPrinterConfig.h"
+#include "units/ConversionService.h"
 
 using strategy_detail::Computes;
 using strategy_detail::RemoveFirst;
@@ -36,21 +37,8 @@ std::vector<int> RotationStrategy::GetAllowedValues()
 
 int TextStrategy::Hash(const wchar_t* text)
 {
-    // The data model's text hash (HashWideString), which its image-preset queries compare with
-    // the stamp text: the 64-bit hash-combine step over the UTF-16 units from seed 0.
-    constexpr std::uint64_t m = 0xC6A4A7935BD1E995ULL;
-    std::uint64_t h = 0;
-    if (text) {
-        for (char16_t unit : plat::ToUtf16(text)) {
-            std::uint64_t k = static_cast<std::uint64_t>(unit) * m;
-            k ^= k >> 47;
-            k *= m;
-            h ^= k;
-            h *= m;
-            h += 0xE6546B64ULL;
-        }
-    }
-    return static_cast<int>(static_cast<std::uint32_t>(h));
+    // The data model's text hash, which its image-preset queries compare with the stamp text.
+    return HashWideString(text);
 }
 
 // ---- printer-reported entries ----
