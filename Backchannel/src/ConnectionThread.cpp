@@ -174,6 +174,8 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
         }
     }
 
+    // The reason beside a failed exchange's code; none for a success or a cancelled call.
+    result->exchangeFailure = code != 8 && code != 6 && object->Handler() ? object->Handler()->ExchangeFailure() : 0;
     LOG(L"Attempt access to ConnectionCS - Destruction of the conneciton object ON GOING");
     {
         std::lock_guard lock(cs);

@@ -60,6 +60,8 @@ struct DxrpContext {
     std::string hostHeader; // without brackets
     std::string pending;    // reply bytes not handed out yet
     std::string received;   // bytes read from the stream but not consumed yet
+    std::uint64_t answered { 0 }; // bytes the peer has sent, over every connection of the context
+    bool serverError { false }; // the last response read whole was a 500
     const plat::net::CancelToken* cancel { nullptr };
 };
 
@@ -81,6 +83,7 @@ Deadline Within(const DxrpContext& ctx, std::chrono::milliseconds duration)
 void StartExchange(DxrpContext& ctx)
 {
     ctx.exchange = Within(ctx, std::chrono::seconds(ctx.waitSeconds)).At();
+    ctx.serverError = false;
 }
 
 Deadline Wait(const DxrpContext& ctx)
@@ -114,6 +117,7 @@ int FeedTls(DxrpContext& ctx, const Deadline& deadline, IoStatus* status = nullp
         *status = received == IoStatus::Ok && got == 0 ? IoStatus::Closed : received;
     if (received != IoStatus::Ok || got == 0)
         return -12;
+    ctx.answered += got;
     return BIO_write(ctx.tls->fromNetwork, block, static_cast<int>(got)) == static_cast<int>(got) ? 0 : -31;
 }
 
@@ -281,6 +285,7 @@ int ReceiveMore(DxrpContext& ctx)
         if (ctx.socket.Receive(block, sizeof block, got, Wait(ctx), ctx.cancel) != IoStatus::Ok || got == 0)
             return -12;
         ctx.received.append(block, got);
+        ctx.answered += got;
         return 0;
     }
     const Deadline deadline = Wait(ctx);
@@ -645,6 +650,7 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
             Disconnect(*ctx);
             return bodyCode;
         }
+        ctx->serverError = head.code == -1;
         if (head.code != 101)
             return head.code;
         if (redirects >= kRedirectLimit)
@@ -656,6 +662,10 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
         Disconnect(*ctx);
     }
 }
+
+std::uint64_t DxrpAnswered(const DxrpContext* ctx) { return ctx ? ctx->answered : 0; }
+
+bool DxrpServerError(const DxrpContext* ctx) { return ctx && ctx->serverError; }
 
 int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more)
 {
@@ -687,6 +697,7 @@ int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more)
             Disconnect(*ctx);
             return code;
         }
+        ctx->serverError = head.code == -1;
         if (head.code != 0)
             return head.code;
         ctx->pending = std::move(body);

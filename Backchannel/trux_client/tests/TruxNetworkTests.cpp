@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -564,7 +565,9 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 
 // A status or paper-type list that cannot be had or read fails the call with 1 (offline) and
 // leaves no catalog, whatever the operations after it answer; a printer that
-// answers them well gives 8 with both.
+// answers them well gives 8 with both. The failure's reason is an answer that could not be
+// read, and no command is sent more often than to the well-behaved printer: such an answer is
+// not asked for again.
 TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
 {
     using Hostile = standin::TruxPrinter::Hostile;
@@ -592,6 +595,7 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
         { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, 1, false },
     };
     int n = 110;
+    std::map<std::string, long> wellBehaved; // commands per operation
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto printer = Printer(n);
@@ -605,8 +609,57 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
         host.resize(128);
         EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
         EXPECT_EQ(records.result.mediaCount > 0, row.catalog) << records.result.mediaCount;
+        EXPECT_EQ(records.result.exchangeFailure, row.code == 8 ? 0 : BACKCHANNEL_FAILURE_UNREADABLE_ANSWER);
+        const auto ops = printer->Operations();
+        if (row.mode == Hostile::None) {
+            for (const auto& op : ops)
+                ++wellBehaved[op];
+        } else {
+            EXPECT_LE(std::count(ops.begin(), ops.end(), std::string(row.operation)), wellBehaved[row.operation]);
+        }
         FreeBackchannelResult(&records.result);
     }
+}
+
+// Nobody listening: the call fails with 1 and its reason is that nobody answered.
+TEST_F(TruxNetwork, NothingListeningIsNoAnswer)
+{
+    bccomtest::Records records;
+    records.request.useTrux = 1;
+    records.request.timeoutMs = 10000;
+    records.request.dataFlags = 127;
+    std::u16string host = u"127.0.0.124";
+    host.resize(128);
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 1);
+    EXPECT_EQ(records.result.exchangeFailure, BACKCHANNEL_FAILURE_NO_ANSWER);
+    FreeBackchannelResult(&records.result);
+}
+
+// A server error (500) is a reply, not an answer that cannot be read: the command is sent again
+// once, and a printer that then answers gives the whole call with its status.
+TEST_F(TruxNetwork, AServerErrorIsAskedAgainOnce)
+{
+    using Hostile = standin::TruxPrinter::Hostile;
+    std::map<std::string, long> sent[2]; // commands per operation: well-behaved, one 500
+    for (int k = 0; k < 2; ++k) {
+        auto printer = Printer(131 + k);
+        if (k == 1)
+            printer->SetHostile(Hostile::ServerErrorOnce, "GetStatus", 1);
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.timeoutMs = 10000;
+        records.request.dataFlags = 127;
+        std::u16string host = u"127.0.0." + plat::ToUtf16(std::to_wstring(131 + k));
+        host.resize(128);
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8) << k;
+        EXPECT_EQ(records.result.exchangeFailure, 0) << k;
+        EXPECT_GT(records.result.mediaCount, 0) << k;
+        for (const auto& op : printer->Operations())
+            ++sent[k][op];
+        FreeBackchannelResult(&records.result);
+    }
+    EXPECT_EQ(sent[1]["GetStatus"], sent[0]["GetStatus"] + 1);
+    EXPECT_EQ(sent[1]["GetCapability"], sent[0]["GetCapability"]);
 }
 
 // Redirects are followed up to five in a row: a printer that redirects every POST to itself

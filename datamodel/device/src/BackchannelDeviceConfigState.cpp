@@ -339,6 +339,11 @@ void BackchannelConnection::connect(DynamicDeviceConfig& config)
     // Entries of an earlier answer do not stay beside the new ones.
     config.printerStatus().statusEntries.clear();
     config.printerStatus().connectionState = ConnectionStateForResult(code);
+    const bool unreadable
+        = service.result() && service.result()->exchangeFailure == BACKCHANNEL_FAILURE_UNREADABLE_ANSWER;
+    config.printerStatus().exchangeFailure = code == BACKCHANNEL_SUCCESS ? 0
+        : unreadable                                                     ? BACKCHANNEL_FAILURE_UNREADABLE_ANSWER
+                                                                         : BACKCHANNEL_FAILURE_NO_ANSWER;
     if (code != BACKCHANNEL_SUCCESS || !service.result())
         throw BackchannelConnectionFailed();
 

@@ -64,8 +64,9 @@ std::wstring NoHostnameStrategy::GetStatusText(const PrinterConditions&, Resourc
 
 std::wstring PrinterStatusNotAvailableStrategy::GetStatusText(const PrinterConditions&, ResourceManager& resources)
 {
-    return ComposeStatusText(
-        resources.Text(L"text.general.noPrinterInfoStatus.unreachable"), resources.Text(L"text.general.noPrinterInfo"));
+    const wchar_t* key = m_exchangeFailure == 2 ? L"text.general.noPrinterInfoStatus.unreadable"
+                                                : L"text.general.noPrinterInfoStatus.unreachable";
+    return ComposeStatusText(resources.Text(key), resources.Text(L"text.general.noPrinterInfo"));
 }
 
 std::wstring PrinterStatusAvailableStrategy::GetStatusText(
@@ -124,13 +125,14 @@ std::wstring PrinterStatusAvailableStrategy::GetSecurityIcon(vexa::IPrinterConfi
     return L"";
 }
 
-PrinterInfoPaneContentStrategy* CreatePrinterInfoPaneContentStrategy(const std::wstring& hostName, int printerState)
+PrinterInfoPaneContentStrategy* CreatePrinterInfoPaneContentStrategy(
+    const std::wstring& hostName, int printerState, int exchangeFailure)
 {
     if (hostName.empty())
         return new NoHostnameStrategy(hostName, printerState);
     if (printerState != 0)
         return new PrinterStatusAvailableStrategy(hostName, printerState);
-    return new PrinterStatusNotAvailableStrategy(hostName, 0);
+    return new PrinterStatusNotAvailableStrategy(hostName, 0, exchangeFailure);
 }
 
 void DestroyPrinterInfoPaneContentStrategy(PrinterInfoPaneContentStrategy* strategy) { delete strategy; }
@@ -150,8 +152,8 @@ PrinterInfoTexts ComputePrinterInfoTexts(vexa::IPrinterConfig* config, ResourceM
     const vexa::IPrinterStatus* status = config->GetPrinterStatus();
     static const PrinterConditions none;
     const PrinterConditions& conditions = status ? status->getStatusEntries() : none;
-    PrinterInfoPaneContentStrategy* strategy
-        = CreatePrinterInfoPaneContentStrategy(PrinterHostName(config), status ? status->getPrinterState() : 0);
+    PrinterInfoPaneContentStrategy* strategy = CreatePrinterInfoPaneContentStrategy(
+        PrinterHostName(config), status ? status->getPrinterState() : 0, status ? status->getExchangeFailure() : 0);
     try {
         texts.status = strategy->GetStatusText(conditions, resources);
         texts.toner = strategy->GetTonerIcon(conditions, resources);

@@ -50,10 +50,18 @@ public:
     std::wstring GetStatusText(const PrinterConditions& conditions, ResourceManager& resources) override;
 };
 
+// Names why there is no state: nobody answered, or the printer's answer could not be read
+// (exchange failure 2 of the printer status).
 class PrinterStatusNotAvailableStrategy final : public PrinterInfoPaneContentStrategy {
 public:
-    using PrinterInfoPaneContentStrategy::PrinterInfoPaneContentStrategy;
+    PrinterStatusNotAvailableStrategy(std::wstring hostName, int printerState, int exchangeFailure = 0)
+        : PrinterInfoPaneContentStrategy(std::move(hostName), printerState), m_exchangeFailure(exchangeFailure)
+    {
+    }
     std::wstring GetStatusText(const PrinterConditions& conditions, ResourceManager& resources) override;
+
+private:
+    int m_exchangeFailure { 0 };
 };
 
 class PrinterStatusAvailableStrategy final : public PrinterInfoPaneContentStrategy {
@@ -67,8 +75,9 @@ public:
 };
 
 // No host name: NoHostnameStrategy; a reported state: PrinterStatusAvailableStrategy; else
-// PrinterStatusNotAvailableStrategy. The caller owns the result.
-PrinterInfoPaneContentStrategy* CreatePrinterInfoPaneContentStrategy(const std::wstring& hostName, int printerState);
+// PrinterStatusNotAvailableStrategy, which names the exchange failure. The caller owns the result.
+PrinterInfoPaneContentStrategy* CreatePrinterInfoPaneContentStrategy(
+    const std::wstring& hostName, int printerState, int exchangeFailure = 0);
 void DestroyPrinterInfoPaneContentStrategy(PrinterInfoPaneContentStrategy* strategy);
 
 // The five texts of the pane, in the order status text, ink icon, roll icon, state icon,
@@ -91,7 +100,6 @@ public:
     }
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
     void SetHostName(std::wstring host) { m_hostName = std::move(host); }
-    void SetAddress(std::wstring address) { m_address = std::move(address); }
 
 private:
     Model* m_model { nullptr };

@@ -35,8 +35,9 @@ public:
     virtual std::int32_t GetPrintSystemConfiguration(std::int32_t*) { return 8; }
     virtual std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t*) { return 8; }
     virtual std::int32_t GetMediaCatalog(BackchannelMedia***) { return 8; }
-    virtual std::int32_t GetAllConfiguration(BackchannelResult*) { return 8; }
     virtual std::int32_t GetDefaultStampingConfiguration(std::int32_t*) { return 8; }
+    // Why the last operation failed, BACKCHANNEL_FAILURE_*; 0 when the handler cannot tell.
+    virtual std::int32_t ExchangeFailure() const { return 0; }
 
     void SetExpectedModel(std::int32_t model) { m_expectedModel = model; }
     void SetLanguageCode(std::int32_t code) { m_languageCode = code; }

@@ -28,6 +28,11 @@ public:
     // 1 when the status or ink exchange failed or its reply was not one (what was read stays).
     std::int32_t GetPrinterStatus(std::int32_t* block) override;
     std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override;
+    // A printer that sent anything answered: its failure is an answer that could not be read.
+    std::int32_t ExchangeFailure() const override
+    {
+        return printerManager.printerAnswered() ? BACKCHANNEL_FAILURE_UNREADABLE_ANSWER : BACKCHANNEL_FAILURE_NO_ANSWER;
+    }
     std::int32_t GetMediaCatalog(BackchannelMedia*** block) override;
 
     bool initMediaCatalog();

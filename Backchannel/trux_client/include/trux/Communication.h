@@ -44,6 +44,9 @@ public:
     // No wait, pause or retry of an exchange goes past `steadyMs` (steady-clock milliseconds;
     // 0: none). Takes effect at the next openConnection.
     void setDeadline(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
+    // Whether the printer has sent any bytes to this object's connections: a failure after it
+    // is an answer that could not be read, not a printer that did not answer.
+    bool answered() const;
 
 private:
     bool stopped() const;
@@ -58,6 +61,7 @@ private:
     std::int64_t m_deadlineMs { 0 };
     const plat::net::CancelToken* m_cancel { nullptr };
     const std::atomic<int>* m_interrupted { nullptr };
+    bool m_answered { false };
 };
 
 } // namespace CComm

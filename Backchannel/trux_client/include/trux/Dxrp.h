@@ -32,3 +32,7 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length);
 // `length`: capacity on entry, bytes delivered on return; `more` 1 when bytes of the same
 // reply remain (the next call hands them out without a request).
 int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more);
+// Bytes the peer has sent on the context so far (plain or encrypted), whatever became of them.
+std::uint64_t DxrpAnswered(const DxrpContext* ctx);
+// The last response read whole was a server error (500, code -1); false after any other.
+bool DxrpServerError(const DxrpContext* ctx);

@@ -25,6 +25,8 @@ public:
     void setStop(const plat::net::CancelToken* cancel, const std::atomic<int>* interrupted);
     // No exchange waits past `steadyMs` (steady-clock milliseconds; 0: none).
     void setDeadline(std::int64_t steadyMs) { m_communication.setDeadline(steadyMs); }
+    // Whether the printer has sent bytes to any request of this manager.
+    bool printerAnswered() const { return m_communication.answered(); }
 
     void requestPrinterInfo();
     void requestPrinterStatusInfo();

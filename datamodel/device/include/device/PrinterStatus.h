@@ -15,6 +15,9 @@ public:
     virtual bool getHandlerFlag() const = 0;
     virtual const StatusEntries& getStatusEntries() const = 0;
     virtual ~IPrinterStatus() = default;
+    // Why the last connection failed: 0 it did not, 1 nobody answered, 2 the printer answered
+    // but its answer could not be read.
+    virtual std::int32_t getExchangeFailure() const = 0;
 };
 
 class PrinterStatus : public IPrinterStatus {
@@ -24,6 +27,7 @@ public:
     std::int32_t getSslState() const override { return sslState; }
     bool getHandlerFlag() const override { return handlerFlag; }
     const StatusEntries& getStatusEntries() const override { return statusEntries; }
+    std::int32_t getExchangeFailure() const override { return exchangeFailure; }
 
     void addStatus(std::int32_t statusClass, std::int32_t code) { statusEntries.emplace(statusClass, code); }
 
@@ -32,6 +36,7 @@ public:
     StatusEntries statusEntries;
     std::int32_t sslState { 2 };
     bool handlerFlag { false };
+    std::int32_t exchangeFailure { 0 };
 };
 
 class IFeedPreference {

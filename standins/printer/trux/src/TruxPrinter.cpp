@@ -504,6 +504,16 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
             havePending = false;
             continue;
         }
+        if (hostile == Hostile::ServerErrorOnce) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_hostile = Hostile::None;
+            }
+            if (!connection.Write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"))
+                return;
+            havePending = false;
+            continue;
+        }
         if (hostile == Hostile::Reset) {
             const linger reset { 1, 0 };
             ::setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

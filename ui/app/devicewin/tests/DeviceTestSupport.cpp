@@ -48,6 +48,7 @@ const std::vector<std::pair<std::string, std::string>>& Texts()
         { "text.narration.noPreserveBorder", "Drop the border" },
         { "text.general.noPrinterInfo", "No printer information" },
         { "text.general.noPrinterInfoStatus.unreachable", "unreachable" },
+        { "text.general.noPrinterInfoStatus.unreadable", "answer could not be read" },
         { "text.general.printerstatus.1", "needs attention" },
         { "text.general.printerstatus.2", "ready" },
         { "text.general.printerInfo.doorOpen", "A door is open" },
@@ -127,8 +128,14 @@ plat::HMODULE DataModelLibrary()
         fs::create_directories(folder);
         for (const char* name : { "qelkpx2dm.so" })
             fs::copy_file(fs::path(QEL_BIN_DIR) / name, folder / name, fs::copy_options::overwrite_existing);
+#ifdef QEL_DEVICE_TEST_NETWORK
+        // The real back channel, which asks the printer stand-ins on loopback.
+        for (const char* name : { "qelkpx2bccom.so", "qelkpx2bcnet.so" })
+            fs::copy_file(fs::path(QEL_BIN_DIR) / name, folder / name, fs::copy_options::overwrite_existing);
+#else
         fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", folder / "qelkpx2bccom.so",
                       fs::copy_options::overwrite_existing);
+#endif
         const std::wstring path = plat::FromUtf8((folder / "qelkpx2dm.dll").string());
         return plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     }();

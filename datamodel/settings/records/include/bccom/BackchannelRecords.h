@@ -155,13 +155,19 @@ struct BackchannelResult {
     std::int32_t padding9;
     std::uint8_t dataModelReserved[208];
     std::int32_t stampingStatus;   // left alone by the data model's start values and RemoteDelete
-    std::int32_t padding10;
+    std::int32_t exchangeFailure; // why a failed call failed: BACKCHANNEL_FAILURE_*, 0 when unknown
 };
 
 // Result code of BackchannelConnection: success.
 #define BACKCHANNEL_SUCCESS 8
 // Bad arguments (an empty host among them).
 #define BACKCHANNEL_BAD_ARGUMENTS 6
+
+// Reasons of a failed call beside its result code (exchangeFailure): nobody answered (refused,
+// unreachable, timed out); the printer answered, but its answer could not be read (cut, reset
+// mid-answer, malformed, too large).
+#define BACKCHANNEL_FAILURE_NO_ANSWER 1
+#define BACKCHANNEL_FAILURE_UNREADABLE_ANSWER 2
 
 typedef std::int32_t (*BackchannelConnectionFunction)(char16_t* host, BackchannelRequest* request,
     BackchannelResult* result);
@@ -296,6 +302,7 @@ inline void SetBackchannelResultDefaults(BackchannelResult* result)
     result->feederCount = 0;
     result->mediaCatalog = nullptr;
     result->mediaCount = 0;
+    result->exchangeFailure = 0;
 }
 
 // A medium the back-channel library allocated (new), with its attribute texts (new[]) and

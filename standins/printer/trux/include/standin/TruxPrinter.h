@@ -53,6 +53,7 @@ public:
         Oversize, // the reply is padded to 24 MB (or the hostile size), streamed in 64 KiB chunks
         Short, // the reply's Content-Length is half of it; the whole reply is sent
         NoContent, // every GET after the POST is answered 204
+        ServerErrorOnce, // the GET of the reply is answered 500 once; the command sent again is answered
     };
     // How commands of `operation` ("GetCapability", "GetStatus", ...) are answered, from the
     // command after the first `spared` ones of that operation on.
