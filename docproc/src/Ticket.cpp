@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "docproc/Logger.h"
+#include "settings/ModelGroups.h"
 #include "trux/CTRUXTicketGenerator.h"
 
 const std::uint8_t* CBuffer::GetData()
@@ -40,8 +41,4 @@ void ReleaseTicketGenerator(ITicketGenerator* generator)
     delete generator;
 }
 
-std::int32_t TicketGeneratorCode(int printerModel)
-{
-    const auto model = static_cast<std::uint32_t>(printerModel);
-    return (model - 48u <= 2u || model - 54u <= 15u) ? 1 : 0;
-}
+std::int32_t TicketGeneratorCode(int printerModel) { return vexa::IsCommandProtocolModel(printerModel) ? 1 : 0; }

@@ -197,7 +197,7 @@ const PropertiesMapping::ModelTable& PropertiesMapping::tableFor(std::int32_t pr
 {
     if (vexa::IsCommandProtocolPhotoModel(printerModel))
         return m_table1;
-    if (printerModel >= 60 && printerModel <= 63)
+    if (vexa::IsCommandProtocolLineModel(printerModel))
         return m_table2;
     return m_empty;
 }

@@ -100,7 +100,7 @@ ImageQualityDynamicSettingsHelper::PrintContent ImageQualityDynamicSettingsHelpe
 {
     PrintContent chosen = contents.back();
     const int m = m_printerModel;
-    if (m >= 60 && m <= 63 && Contains(contents, E::PRINT_CONTENT_ENUM_LINES_TEXT))
+    if (vexa::IsCommandProtocolLineModel(m) && Contains(contents, E::PRINT_CONTENT_ENUM_LINES_TEXT))
         chosen = E::PRINT_CONTENT_ENUM_LINES_TEXT;
     const bool photoModel = vexa::IsCommandProtocolPhotoModel(m);
     if (photoModel && Contains(contents, E::PRINT_CONTENT_ENUM_PHOTO))

@@ -14,6 +14,7 @@
 #include "roots/IPageSettings.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 #include "trux/CTRUXTicket.h"
 #include "trux/TRUXTables.h"
 #include "units/CustomPageSize.h"
@@ -188,7 +189,7 @@ std::unique_ptr<TRUXHeaderCommand> CTRUXTicket::BuildPageConfiguration(IDocument
     command->Add("borderlessprint", "OFF");
     command->Add("cutting_type", cut == 2 || cut < 0 || cut > 3 ? "none" : "cut");
     command->Add("cutspeed", "auto");
-    if (model >= 60 && model <= 63)
+    if (vexa::IsCommandProtocolLineModel(model))
         command->Add("outputbin",
             deposit == 0 ? (source == kManualFeed ? "auto" : "outputbin_p1") : deposit == 8 ? "outputbin_p2" : "auto");
     return command;

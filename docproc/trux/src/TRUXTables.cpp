@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "settings/ModelGroups.h"
+
 namespace trux {
 
 namespace {
@@ -63,10 +65,6 @@ constexpr SizeLimits kWide48 { 20320, 111800, 20320, 160000, 20320, 20000000 };
 constexpr SizeLimits kNarrow54 { 15240, 61000, 20320, 213360, 10160, 30000000 };
 constexpr SizeLimits kMiddle54 { 15240, 91700, 20320, 213360, 10160, 30000000 };
 constexpr SizeLimits kWide54 { 15240, 111800, 20320, 213360, 10160, 30000000 };
-// Models 48 to 69 in order.
-constexpr std::array<const SizeLimits*, 22> kModelLimits = { &kNarrow48, &kMiddle48, &kWide48, &kNarrow48,
-    &kMiddle48, &kWide48, &kNarrow54, &kMiddle54, &kWide54, &kNarrow54, &kMiddle54, &kWide54, &kMiddle48,
-    &kMiddle48, &kMiddle48, &kMiddle48, &kNarrow54, &kMiddle54, &kWide54, &kNarrow54, &kMiddle54, &kWide54 };
 
 } // namespace
 
@@ -105,9 +103,23 @@ std::string_view PrintQualityText(std::int32_t qualityMode)
 
 const SizeLimits* ModelSizeLimits(std::int32_t printerModel)
 {
-    if (printerModel < 48 || printerModel > 69)
+    switch (vexa::ModelRow(printerModel).sizeLimits) {
+    case vexa::CommandSizeLimits::None:
         return nullptr;
-    return kModelLimits[static_cast<std::size_t>(printerModel - 48)];
+    case vexa::CommandSizeLimits::Narrow48:
+        return &kNarrow48;
+    case vexa::CommandSizeLimits::Middle48:
+        return &kMiddle48;
+    case vexa::CommandSizeLimits::Wide48:
+        return &kWide48;
+    case vexa::CommandSizeLimits::Narrow54:
+        return &kNarrow54;
+    case vexa::CommandSizeLimits::Middle54:
+        return &kMiddle54;
+    case vexa::CommandSizeLimits::Wide54:
+        return &kWide54;
+    }
+    return nullptr;
 }
 
 } // namespace trux

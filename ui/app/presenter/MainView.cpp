@@ -110,9 +110,8 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
     std::wstring host = HostName(model);
     const int naming = model->GetPivtrayNaming();
     const wchar_t* linkKey = naming != 0 ? L"text.general.vtq.link" : L"text.general.pivtrayNaming.NOT_APPLICABLE";
-    vexa::IPrinterConfig* config = model->GetSettings();
     std::wstring status;
-    if (config && config->HasBackchannel())
+    if (model->HasBackchannel())
         status = Text(host.empty() ? L"text.general.vtq.nolink" : linkKey);
     else
         status = Text(L"text.general.backChannelNotSupported");

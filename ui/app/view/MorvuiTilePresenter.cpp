@@ -302,7 +302,7 @@ std::wstring ComposedRules::ScaleText(int factor) const
     std::wostringstream out;
     out << std::fixed << std::setprecision(precision) << static_cast<float>(factor) / 1000.0f;
     std::wstring text = out.str();
-    if (text.size() > 1 && text.compare(text.size() - 2, 2, L".0") == 0)
+    if (StringEndsWith(text, L".0"))
         text.erase(text.size() - 2);
     return LocalizeDecimalSeparator(text, Language());
 }
@@ -359,7 +359,7 @@ std::wstring ComposedRules::ScalingTitle(bool softProof) const
         }
     }
     std::wstring title = out.str();
-    if (title.size() > 2 && title.compare(title.size() - 3, 3, L".0%") == 0)
+    if (StringEndsWith(title, L".0%"))
         title.erase(title.size() - 3, 2);
     return LocalizeDecimalSeparator(title, Language());
 }

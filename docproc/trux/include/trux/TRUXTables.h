@@ -22,7 +22,7 @@ struct SizeLimits {
     std::uint32_t lengthMin;
     std::uint32_t lengthMax;
 };
-// The size limits of a printer model in units of 10 micrometres; null outside 48 to 69.
+// The size limits of a printer model in units of 10 micrometres; null for a model without limits.
 const SizeLimits* ModelSizeLimits(std::int32_t printerModel);
 
 } // namespace trux
