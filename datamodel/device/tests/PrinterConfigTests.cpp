@@ -43,7 +43,7 @@ TEST_P(PrinterModelTest, IsCreatedAndAnswersItsMediaQueries)
     EXPECT_EQ(config.HasBackchannel(), c.backchannel);
     EXPECT_FALSE(config.GetSupportedMediaSizes(0).empty());
     EXPECT_FALSE(config.GetSupportedMediaTypes().empty());
-    EXPECT_TRUE(config.HasPageSizeEntries(0) || config.HasPageSizeEntries(2));
+    EXPECT_TRUE(!config.GetPageSizeEntries(0).empty() || !config.GetPageSizeEntries(2).empty());
     EXPECT_EQ(config.GetAccountingConfig(), nullptr);
     // From the document alone: the manual feed, whose medium is "any".
     EXPECT_EQ(config.GetMediaSizesForMediaType(0, 0), c.manualFeed ? Ids { 0 } : Ids {});
@@ -123,8 +123,6 @@ TEST_F(PrinterModelTest, FallbackFinisherNeedsTheCdt)
     InstallBackchannel();
     PrinterConfig config(AddModelPrinter(L"QW7000").c_str(), nullptr, true, false, false);
     EXPECT_EQ(config.GetFallbackFinisherOnFoldOff(), 0); // TDT, as the document says
-    EXPECT_TRUE(config.IsWidthFoldable(914400));
-    EXPECT_FALSE(config.IsWidthFoldable(914401));
 }
 
 // The finisher flags that place a folded packet's top: the folder-kind flag (a folder of kind 3
@@ -204,7 +202,11 @@ TEST_F(PrinterModelTest, PageSizeFilterIsStoredAndReadUpToTheFirstBadField)
     TaggedRegistryValue stored(L"PageSizeFilter");
     ReadTaggedValue(printer.c_str(), nullptr, stored);
     EXPECT_EQ(stored.GetPackedText().rfind(L"<PSF_ISOA>1</PSF_ISOA><PSF_ISOB>0</PSF_ISOB>", 0), 0u);
-    EXPECT_EQ(CountTaggedElements(stored.GetPackedText()), 11);
+    const std::wstring packed = stored.GetPackedText();
+    std::size_t closing = 0;
+    for (std::size_t at = packed.find(L"</"); at != std::wstring::npos; at = packed.find(L"</", at + 2))
+        ++closing;
+    EXPECT_EQ(closing, 11u);
     for (int group = 0; group <= 10; ++group)
         EXPECT_EQ(user.GetPageSizeFilter().IsAdmitted(group), wanted.IsAdmitted(group)) << group;
 

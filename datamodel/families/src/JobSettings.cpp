@@ -3,6 +3,7 @@
 #include "device/PivtrayConfig.h"
 #include "device/PrinterConfig.h"
 #include "families/JobDevMode.h"
+#include "plat/User.h"
 #include "registry/RegistryService.h"
 #include "registry/TaggedRegistryValue.h"
 #include "settings/JobLayoutSwitchSettings.h"
@@ -31,6 +32,16 @@ std::wstring StoredGivenName(const PrinterConfig& config)
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// The user principal name of the calling thread; empty when the user has none.
+std::wstring PrincipalName()
+{
+    wchar_t buffer[260] = {};
+    plat::ULONG size = 260;
+    if (!plat::GetUserNameExW(plat::NameUserPrincipal, buffer, &size))
+        return {};
+    return std::wstring(buffer, size);
 }
 
 } // namespace
@@ -78,8 +89,9 @@ void JobSettings::build(const PlotDevMode& dm)
         m_config->GetUserConfig()->SetDestination(static_cast<int>(dm.destination));
 
         const std::wstring user = PrinterConfig::getUserName();
-        // The platform has no principal names: the fully qualified name is the user name.
-        const std::wstring qualified = user;
+        // The principal name, or the user name when there is none.
+        const std::wstring principal = PrincipalName();
+        const std::wstring qualified = principal.empty() ? user : principal;
         store("loggedUser", std::make_unique<LoggedUser>(user.c_str(), user.c_str()));
         store("fullyQualifiedLoggedUser", std::make_unique<LoggedUser>(qualified.c_str(), qualified.c_str()));
         const std::wstring given = StoredGivenName(*m_config);

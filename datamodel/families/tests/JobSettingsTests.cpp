@@ -15,6 +15,7 @@
 #include "modeltest/DevModeHeader.h"
 #include "modeltest/ModelTest.h"
 #include "plat/Text.h"
+#include "plat/test/ScopedEnv.h"
 #include "registry/TaggedRegistryValue.h"
 
 using namespace vexa;
@@ -143,6 +144,29 @@ TEST_P(JobModelTest, FlagsCountOnlyAsOneAndUnknownNamesGiveTheUser)
     EXPECT_EQ(std::wstring(job.getFullyQualifiedGivenName()->getDefaultValue()),
         std::wstring(job.getFullyQualifiedLoggedUser()->getComputedValue()));
     EXPECT_EQ(job.getPrinterModel(), 70);
+}
+
+// The fully qualified user is the principal name; without one it is the user name. The logged
+// user stays the user name either way.
+TEST_P(JobModelTest, FullyQualifiedUserIsThePrincipalName)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    const PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+    struct Row {
+        const char* principal; // "": the platform has none for the user
+        std::wstring qualified;
+    } rows[] = {
+        { "jane.doe@example.org", L"jane.doe@example.org" },
+        { "", PrinterConfig::getUserName() },
+    };
+    for (const auto& r : rows) {
+        testing_support::ScopedEnv principal("QEL_PLATFORM_PRINCIPAL", r.principal);
+        JobSettings job(config, dm);
+        EXPECT_EQ(std::wstring(job.getFullyQualifiedLoggedUser()->getComputedValue()), r.qualified) << r.principal;
+        EXPECT_EQ(std::wstring(job.getFullyQualifiedLoggedUser()->getDefaultValue()), r.qualified) << r.principal;
+        EXPECT_EQ(std::wstring(job.getLoggedUser()->getComputedValue()), PrinterConfig::getUserName());
+        EXPECT_EQ(std::wstring(job.getFullyQualifiedGivenName()->getDefaultValue()), r.qualified) << r.principal;
+    }
 }
 
 TEST_P(JobModelTest, FuzzedDevModesStayWithinTheRules)

@@ -69,21 +69,12 @@ BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, wchar_t* buffer, ULONG* size)
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE_;
     }
-    std::wstring principal;
-    if (auto configured = GetEnv(L"QEL_PLATFORM_PRINCIPAL")) {
-        if (configured->empty()) {
-            SetLastError(ERROR_NONE_MAPPED);
-            return FALSE_;
-        }
-        principal = *configured;
-    } else {
-        auto name = LoginName();
-        if (!name) {
-            SetLastError(ERROR_NONE_MAPPED);
-            return FALSE_;
-        }
-        principal = *name + L"@localhost";
+    const auto configured = GetEnv(L"QEL_PLATFORM_PRINCIPAL");
+    if (!configured || configured->empty()) {
+        SetLastError(ERROR_NONE_MAPPED);
+        return FALSE_;
     }
+    const std::wstring& principal = *configured;
     const auto needed = static_cast<ULONG>(principal.size() + 1);
     if (!buffer || *size < needed) {
         *size = needed;

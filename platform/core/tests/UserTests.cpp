@@ -48,37 +48,29 @@ TEST(PlatUser, LoginNameFromTheEnvironment)
     struct Row {
         const char* setting; // null: unset
         std::wstring name;
-        std::wstring principal;
     } rows[] = {
-        {nullptr, login, login + L"@localhost"},
-        {"tester", L"tester", L"tester@localhost"},
-        {"", login, login + L"@localhost"}, // empty: the effective user's
+        { nullptr, login }, { "tester", L"tester" }, { "", login }, // empty: the effective user's
     };
     for (const auto& r : rows) {
         ScopedEnv user("QEL_PLATFORM_USER", r.setting);
-        ScopedEnv principal("QEL_PLATFORM_PRINCIPAL", nullptr);
         wchar_t buffer[260] = {};
         DWORD size = 260;
         ASSERT_TRUE(GetUserNameW(buffer, &size)) << (r.setting ? r.setting : "(unset)");
         EXPECT_EQ(std::wstring(buffer), r.name);
-        ULONG length = 260;
-        ASSERT_TRUE(GetUserNameExW(NameUserPrincipal, buffer, &length));
-        EXPECT_EQ(std::wstring(buffer), r.principal);
     }
 }
 
 TEST(PlatUser, PrincipalNameBranches)
 {
-    const std::wstring login = LoginFromTool();
     struct Row {
         const char* setting; // null: unset
         bool ok;
         std::wstring principal;
         LONG error;
     } rows[] = {
-        {nullptr, true, login + L"@localhost", ERROR_SUCCESS},
-        {"jane.doe@example.org", true, L"jane.doe@example.org", ERROR_SUCCESS},
-        {"", false, L"", ERROR_NONE_MAPPED},
+        { nullptr, false, L"", ERROR_NONE_MAPPED },
+        { "jane.doe@example.org", true, L"jane.doe@example.org", ERROR_SUCCESS },
+        { "", false, L"", ERROR_NONE_MAPPED },
     };
     for (const auto& r : rows) {
         ScopedEnv principal("QEL_PLATFORM_PRINCIPAL", r.setting);

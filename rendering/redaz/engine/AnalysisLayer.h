@@ -65,7 +65,6 @@ public:
     void setScaleFactors(float, float) override { }
     void setScalingMethod(uint8_t) override { }
     uint32_t translate(int32_t, int32_t) override { return 0; }
-    void compactAfterOverflow() override { }
     uint32_t addBox(const DlBox&, uint8_t) override { return 0; }
     uint32_t setPenColour(const uint8_t (&)[12]) override { return 0; }
     uint32_t setDrawMode(uint8_t) override { return 0; }
@@ -85,7 +84,6 @@ public:
     std::string elementText() override { return {}; }
     DlBox boundingBox() override { return {}; }
     int32_t elementCount() override { return 0; }
-    void setBoundingBoxCallback(DlBoxCallback, void*) override { }
     int renderStrip(uint8_t*, int32_t, int32_t, int32_t, int32_t, int) override { return 0; }
 
 private:
@@ -123,7 +121,6 @@ public:
     // A raster block: its rectangle counts as ink whatever its pixels.
     uint32_t drawImage(const RasterImageRecord& image);
     void getClippedInkBox(IntRect& r) const { m_box.GetClippedBox(r); }
-    void getInkBox(IntRect& r) const { m_box.GetBox(r); }
     void resetInkBox() { m_box.ResetBox(); }
     Vurn& vurn() { return m_vurn; }
     // While held, clip-window changes do not reach the box.
@@ -155,10 +152,6 @@ public:
     void clipWindow(bool on, float x0, float y0, float x1, float y1) override;
     void lineAttributes(int end, int join, float miterLimit) override;
     void drawMode(int mode, int operation) override;
-    // The engine's raster input measures RTL rasters itself.
-    void rasterBegin() override { }
-    void rasterRow(int, const uint8_t*, size_t) override { }
-    void rasterEnd() override { }
     // Labels are never drawn in the analysis (LB is accepted without effect); the symbols of SM
     // are, in the font the defaults give.
     void setFont(const HPFontRecord& font) override;

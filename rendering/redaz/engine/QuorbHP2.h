@@ -81,7 +81,12 @@ private:
         std::uint32_t drawImage(const RasterImageRecord& image) override { return m_owner.m_layer.drawImage(image); }
         std::uint32_t beginPlot() override { return m_owner.runEmpty('B', 'P'); }
         std::uint32_t initialize() override { return m_owner.runEmpty('I', 'N'); }
-        void refreshDrawMode(std::uint8_t) override { }
+        // The logical operation stored while in RTL becomes the merge operation of the drawing mode.
+        void refreshDrawMode(std::uint8_t operation) override
+        {
+            m_owner.setMergeOperation(operation);
+            m_owner.applyDrawMode();
+        }
 
     private:
         HP2Interpreter& m_owner;

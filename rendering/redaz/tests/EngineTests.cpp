@@ -147,6 +147,29 @@ TEST_F(EngineTest, AnalysedPages)
     }
 }
 
+// The logical operation given in RTL reaches the drawing mode when RTL is left: a white pen
+// counts as ink in draw mode 0 (operation 32) and is dropped in draw mode 6 (operation 204).
+TEST_F(EngineTest, LeavingRtlTakesTheLogicalOperation)
+{
+    const std::string white = "SP0;PW0;PA100,100;PD200,200;";
+    const std::string rtl = "IN;PS4000,4000;\x1b%1A\x1b*l";
+    struct Row {
+        const char* name;
+        std::string page;
+        std::uint8_t inked;
+    } rows[] = {
+        { "operation 32", rtl + "32O\x1b%0B" + white, 1 },
+        { "operation 204 after MC1,32", "IN;PS4000,4000;MC1,32;\x1b%1A\x1b*l204O\x1b%0B" + white, 0 },
+        { "MC1,32 alone", "IN;PS4000,4000;MC1,32;" + white, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Analysis a = Analyse(row.page);
+        EXPECT_EQ(a.run, 1u);
+        EXPECT_EQ(a.page.hasInkedArea, row.inked);
+    }
+}
+
 // Result words of the RIP's own command behaviours on an empty page.
 TEST_F(EngineTest, CommandResults)
 {

@@ -9,6 +9,7 @@
 #include "windows/DialogHost.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
+#include "view/MorvuiTilePresenter.h"
 
 const qelan::Item* FindSelectedItem(const qelan::ItemList& items)
 {
@@ -82,14 +83,9 @@ int DestinationComboboxCallback::Execute(
 
 qelan::ItemList DestinationComboboxCallback::BuildNameItems() const
 {
-    qelan::ItemList items;
     auto* strategy
         = m_model ? dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(ui_const::kPivtrayName)) : nullptr;
     if (!strategy)
-        return items;
-    const std::wstring current = strategy->GetText();
-    int id = 0;
-    for (const std::wstring& name : strategy->GetAllowedTexts())
-        items.emplace_back(id++, 0, name, name == current);
-    return items;
+        return {};
+    return BuildPivtrayNameItems(strategy->GetAllowedTexts(), strategy->GetText());
 }

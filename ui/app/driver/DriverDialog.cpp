@@ -26,7 +26,7 @@ std::wstring Factor(float value)
     wchar_t text[64] = {};
     std::swprintf(text, std::size(text), L"%.1f", static_cast<double>(value));
     std::wstring result = text;
-    if (result.size() > 1 && result.ends_with(L".0"))
+    if (StringEndsWith(result, L".0"))
         result.resize(result.size() - 2);
     return result;
 }

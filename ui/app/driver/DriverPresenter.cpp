@@ -12,7 +12,6 @@
 #include "model/CustomPageSizeConfig.h"
 #include "model/Model.h"
 #include "model/SettingStrategy.h"
-#include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -28,7 +27,6 @@ namespace {
 std::atomic<DriverPresenter::CustomPageSizesOpener> g_customPageSizes { nullptr };
 
 const wchar_t* const kSource = L"DriverPresenter";
-constexpr int kFirstPresetListItem = 9000;
 
 const wchar_t* LegendPositionKey(int position, bool enabled)
 {
@@ -74,7 +72,8 @@ DriverPresenter::~DriverPresenter()
 {
     StopStatusUpdate();
     DeleteSubPresenters();
-    m_presetList.reset();
+    // The preset list works on the dialog, which goes before the base.
+    m_windowPresenter.reset();
 }
 
 std::wstring DriverPresenter::Text(const std::wstring& key) const
@@ -232,9 +231,7 @@ void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, cons
         UiLog::Write(0, kSource, L"Preset model information could not be retrieved");
         return;
     }
-    m_presetList.reset();
-    m_presetList = std::make_shared<PresetList>(
-        presetSettingName, presenter->GetEntries(), this, &m_dialog, event, kFirstPresetListItem);
+    ShowPresetList(presetSettingName, presenter->GetEntries(), event);
 }
 
 void DriverPresenter::RefreshAllTiles()

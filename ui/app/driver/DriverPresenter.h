@@ -92,5 +92,4 @@ private:
     std::unique_ptr<PageSetupChangeCallback> m_pageSetupChange;
     SoftProofModeCallback m_softProofMode { this, ui_const::kSoftProofMode };
     std::unique_ptr<OptionsSubMenu> m_optionsSubMenu;
-    std::shared_ptr<void> m_presetList;
 };

@@ -427,7 +427,8 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
         File(std::make_unique<FoldingStrategy>(ui_const::kFolding, Traits(kFinishing, false, true),
             finishing->getMediaDeposit(), finishing->getFoldProgram(), defaults,
             m_printerConfig && m_printerConfig->GetConnectOption2()));
-        if (vexa::IFoldDetails* fold = finishing->getFoldDetails()) {
+        if (HasFoldDetails(finishing)) {
+            vexa::IFoldDetails* fold = finishing->getFoldDetails();
             File(std::make_unique<FoldMethodStrategy>(ui_const::kFoldMethod, Traits(kFinishing, true, false),
                 &fold->getFoldMethod(), FoldMethodStrategy::Options { L"DRAWING_METHOD_ENUM", true, 4 }, defaults));
             File(std::make_unique<FoldOptionStrategy>(ui_const::kFoldOption, Traits(kFinishing, true, false),
@@ -474,12 +475,6 @@ int Model::IsPivtrayNamingEnabled() const
     if (vexa::IsCommandProtocolModel(code) || m_printerConfig->GetDeviceState() == 3)
         return 0;
     return m_printerConfig->GetPivtrayNaming();
-}
-
-void Model::RefreshPrinterStatus(int first, int second, int third)
-{
-    if (m_printerConfig)
-        m_printerConfig->RefreshStatus(first, second, third);
 }
 
 void Model::ConfigureMediaTypeHandling()

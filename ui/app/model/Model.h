@@ -141,9 +141,6 @@ public:
     // The Pivtray name the job settings held when the job family was read: what an emptied name
     // goes back to.
     const std::wstring& GetInitialPivtrayName() const { return m_initialPivtrayName; }
-    // Passes the request on to the printer configuration; the caller reads the media sources
-    // again.
-    void RefreshPrinterStatus(int first, int second, int third);
     // The observers of the dependency handler that can tell a listener of their changes.
     std::vector<vexa::ISettingChangeNotifier*> GetSettingChangeNotifiers();
     // Applies the named preset of a preset setting (a custom preset's name, or the name of a

@@ -26,7 +26,6 @@ public:
     void Process(Anchor anchor);
     // The changed setting or one of its dependants has the name.
     bool Concerns(const std::wstring& name) const { return m_check.Concerns(name); }
-    const Changes& GetChanges() const { return m_check.GetAffected(); }
     SettingStrategy* GetChangedSetting() const { return m_changed; }
     PresetModel* GetPreset() const { return m_preset; }
 

@@ -326,10 +326,14 @@ bool MorvuiPresenter::IsAccountingDownloadRunning() const
     return accounting && accounting->IsDownloading();
 }
 
-// The printer configuration's interface keeps no connect options and no user-configuration flag
-// for stamping: both read as not set.
-int MorvuiPresenter::GetConnectOption1() const { return 0; }
-int MorvuiPresenter::GetConnectOption2() const { return 0; }
+int MorvuiPresenter::GetConnectOption2() const
+{
+    vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
+    return config && config->GetConnectOption2() ? 1 : 0;
+}
+
+// The printer configuration's interface keeps no user-configuration flag for stamping: it reads
+// as not set.
 bool MorvuiPresenter::GetUserConfigValue() const { return false; }
 
 bool MorvuiPresenter::IsExpanded() const { return m_dialog->IsExpanded(); }

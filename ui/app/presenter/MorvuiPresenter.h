@@ -142,7 +142,6 @@ public:
     bool HasAccountingInfo() const;
     bool IsAccountingComplete() const;
     bool IsAccountingDownloadRunning() const;
-    int GetConnectOption1() const;
     int GetConnectOption2() const override;
     bool GetUserConfigValue() const;
     bool IsExpanded() const;
@@ -179,9 +178,7 @@ public:
     void CreateChangeHandler(const std::wstring& name, const std::map<SettingStrategy*, int>& changes, Anchor anchor);
     void VerifyDependencies(const std::wstring& name) override;
     void UpdateTileAndComposite(const std::wstring& name);
-    void UpdateLayoutTiles();
     void UpdateStampingTile();
-    void ReloadAllTiles(Model* model);
     void RefreshPresetOf(const std::wstring& name);
     void RefreshPresetTile(const std::wstring& group) override;
     void SyncPresetModel(const std::wstring& presetName, bool reset, bool apply);
@@ -222,11 +219,10 @@ public:
     void ShowUserName(std::wstring name);
 
     // The names the contradiction check uses: the preset card of a setting's preset group is
-    // brought up to date, an overruled setting's tile is marked, a restore is done (the pending
-    // change handler reports the commit through OnChangesApplied afterwards).
+    // brought up to date, an overruled setting's tile is marked (the pending change handler
+    // reports the commit through OnChangesApplied afterwards).
     void SyncPresetOfSetting(const std::wstring& name) override { RefreshPresetOf(name); }
     void HighlightTile(const std::wstring& name) override { MarkTileFirstItem(name); }
-    void OnValuesRestored() override { }
 
     // Texts and icons of the model's language.
     std::wstring Text(const std::wstring& key) const;

@@ -11,7 +11,8 @@ qel_test(qelui_presenter_tests THREADED
     ${CMAKE_CURRENT_LIST_DIR}/../windows/tests/WindowTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../presetui/tests/PresetUiFixture.cpp
   LIBS qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_presenter qelplat_store_testsupport qelplat_store
-  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file qelkpx2ui)
+  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file qelkpx2ui
+    qelkpx2bccom_standin)
 target_include_directories(qelui_presenter_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests
   ${CMAKE_SOURCE_DIR}/ui/toolkit/tests ${CMAKE_CURRENT_LIST_DIR}/../windows/tests
   ${CMAKE_CURRENT_LIST_DIR}/../presetui/tests)

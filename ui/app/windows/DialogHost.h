@@ -52,9 +52,8 @@ public:
 
     // The contradiction check's calls: the dependency rules of a changed setting run, the preset
     // card of a setting's preset group is brought up to date, an overruled setting's tile is
-    // marked, the values the check put back are restored.
+    // marked.
     virtual void VerifyDependencies(const std::wstring& name) = 0;
     virtual void SyncPresetOfSetting(const std::wstring& name) = 0;
     virtual void HighlightTile(const std::wstring& name) = 0;
-    virtual void OnValuesRestored() = 0;
 };

@@ -48,7 +48,6 @@ public:
     IntList GetSupportedMediaTypes();
     IntList GetSupportedOrientations();
     const IntList& GetPageSizeEntries(int formatGroup) const override;
-    bool HasPageSizeEntries(int formatGroup) const { return !GetPageSizeEntries(formatGroup).empty(); }
 
     // Media lists over all feeders; the Loaded variants over loaded feeders (state 1) only.
     const IntList& GetMediaSizesForDynamicMediaType(const IMedia* media, int flags) override;
@@ -109,7 +108,6 @@ public:
     }
     bool GetTDTAbility() const override { return dynamicConfig().getTDTAbility(); }
     bool GetFoldAbility() const override { return dynamicConfig().getFoldAbility(); }
-    bool HasNoFoldPrograms() const { return dynamicConfig().getFoldPrograms().empty(); }
     IntList GetOptionalFinishers() const;
     IntList GetOptionalFoldDeposits() const;
     IntList GetOptionalBindingElements() const;
@@ -120,14 +118,11 @@ public:
     bool FindFormatByWidth(int widthInMicrons, int& formatId) const override;
     bool IsLegendAvailable() const override { return dynamicConfig().isLegendSupported(); }
     bool GetFolderKindFlag() const override { return dynamicConfig().isFolderVarnfoldType(); }
-    bool GetFolderModelFlag() const { return dynamicConfig().isFolderSecondKind(); }
     bool GetFolderFlagA() const override { return GetFolderKindFlag(); }
     bool GetFolderFlagB() const override { return IsLegendAvailable(); }
     bool HasBackchannel() const override { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
     bool GetNonEmptyFeederSeen() const override { return m_device.getNonStandardFeederSeen(); }
-    bool IsWidthFoldable(int widthMicrons) const { return m_device.fixedDeviceConfig().isWidthPrintable(widthMicrons); }
     IPropertiesMapping* GetPropertiesMapping() const override { return PropertiesMapping::instance(); }
-    const IInkSettings* GetInkSettings() const { return &dynamicConfig().getInkSettings(); }
 
     DeviceConfig& deviceConfig() { return m_device; }
     std::uint32_t getLinesThickeningThreshold() const { return m_linesThickeningThreshold; }

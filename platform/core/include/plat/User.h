@@ -21,8 +21,8 @@ enum EXTENDED_NAME_FORMAT : INT {
 };
 
 // GetUserNameExW for NameUserPrincipal. The principal is QEL_PLATFORM_PRINCIPAL when it is set
-// to a value; set but empty, the user has no principal and the call fails with
-// ERROR_NONE_MAPPED; unset, it is the login name followed by "@localhost". On success `size`
+// to a value; unset or empty, the user has no principal (a machine outside a domain) and the call
+// fails with ERROR_NONE_MAPPED. On success `size`
 // becomes the length without the terminating zero; with too little room: FALSE, ERROR_MORE_DATA
 // and `size` set to the size needed including the zero. Other formats: ERROR_NOT_SUPPORTED.
 BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, wchar_t* buffer, ULONG* size);

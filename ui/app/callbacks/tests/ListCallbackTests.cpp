@@ -58,7 +58,6 @@ public:
     void VerifyDependencies(const std::wstring&) override { }
     void SyncPresetOfSetting(const std::wstring&) override { }
     void HighlightTile(const std::wstring&) override { }
-    void OnValuesRestored() override { }
 
     struct Change {
         std::wstring name;

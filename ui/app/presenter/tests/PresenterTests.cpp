@@ -28,13 +28,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,8 +86,13 @@ public:
 
 class PresenterTest : public ::testing::Test {
 protected:
-    explicit PresenterTest(const wchar_t* printerModel = L"QW7000")
-        : m_printer(printerModel), m_ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so")
+    // With a host, the printer is connected through the back-channel stand-in, which answers from
+    // the fixture printers of QEL_BCCOM_STANDIN_FIXTURES.
+    explicit PresenterTest(const wchar_t* printerModel = L"QW7000", const wchar_t* host = nullptr)
+        : m_printerHolder(host ? std::make_unique<ui_test::DataModelPrinter>(printerModel, host)
+                               : std::make_unique<ui_test::DataModelPrinter>(printerModel))
+        , m_printer(*m_printerHolder)
+        , m_ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so")
     {
         plat::ui::UseVirtualClock(1000);
         plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
@@ -115,7 +124,8 @@ protected:
 
     EmptyCallback m_ok;
     EmptyCallback m_cancel;
-    ui_test::DataModelPrinter m_printer;
+    std::unique_ptr<ui_test::DataModelPrinter> m_printerHolder;
+    ui_test::DataModelPrinter& m_printer;
     plat::ScopedLibrary m_ui;
     vexa::IPrintSettings* m_settings { nullptr };
     std::unique_ptr<PrintSettingsModel> m_model;
@@ -579,6 +589,64 @@ TEST_F(PresenterTest, StoppingTheStatusUpdateServesOrSkipsItsSend)
             false, nullptr, nullptr, 17);
     }
 }
+
+// The connect option the dialog's rules ask the presenter for is the printer configuration's
+// second one, waiting for the accounting download: on a printer with a folder, while the folding
+// tile shows no folding, the delivery rule moves a delivery of 1 to 0 with the option set and
+// leaves it without.
+class ConnectOptionPresenterTest : public PresenterTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The stand-in's printer "foldertop": a folder with two fold programs and a top tray.
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-presenter-fixtures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "foldertop.printer")
+            << "finishing=0,0,0,0,1,1\nfoldProgram=DIN fold\n"
+               "foldProgram=AFNOR fold\n"
+               "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+               "feeder=1,1,1,1,0,1,plain\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    static inline std::filesystem::path s_fixtures;
+
+    ConnectOptionPresenterTest() : PresenterTest(L"QW7000", L"foldertop")
+    {
+        m_model.reset();
+        m_printer.RecreateConfig(GetParam(), GetParam());
+        m_settings = m_printer.NewSettings();
+        m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
+    }
+};
+
+TEST_P(ConnectOptionPresenterTest, DeliveryRuleFollowsTheSecondConnectOption)
+{
+    ASSERT_EQ(m_printer.Config()->GetConnectOption2(), GetParam());
+    auto presenter = MakePresenter();
+    auto* delivery = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"outputDelivery"));
+    ASSERT_NE(delivery, nullptr);
+    const std::vector<int> supported = delivery->GetSupportedValues();
+    ASSERT_NE(std::find(supported.begin(), supported.end(), 0), supported.end());
+    ASSERT_NE(std::find(supported.begin(), supported.end(), 1), supported.end());
+    MorvuiTile* folding = presenter->FindTile(L"folding");
+    ASSERT_NE(folding, nullptr);
+    const ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
+    ASSERT_NE(texts, nullptr);
+    const std::wstring noFold[] = { texts->Text(L"text.folding.0"), texts->Text(L"text.folding.list.noFold") };
+    ASSERT_TRUE(folding->GetText() == noFold[0] || folding->GetText() == noFold[1]) << plat::ToUtf8(folding->GetText());
+
+    delivery->SetValue(1);
+    ASSERT_EQ(delivery->GetValue(), 1);
+    presenter->VerifyDependencies(L"outputDelivery");
+    EXPECT_EQ(delivery->GetValue(), GetParam() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitForAccounting, ConnectOptionPresenterTest, ::testing::Bool());
 
 // A printer whose resolution reports its special value: the presenter listens to the observer of
 // state 1 and refreshes the quality tile when it calls.

@@ -14,17 +14,16 @@ namespace {
 struct WarningRow {
     std::int32_t kind;
     unsigned bit;
-    const wchar_t* textKey;
 };
 
 // Priority order: the first row whose bit is set names the page's warning.
 constexpr WarningRow kWarnings[] = {
-    { kWarningEmptyPage, 2, L"text.general.warning.emptyPage" },
-    { kWarningClipped, 1, L"text.general.warning.clipped" },
-    { kWarningScaleOutOfRange, 4, L"text.general.warning.scaleOOR" },
-    { kWarningMediaRequestType, 16, L"text.general.warning.mediaRequestType" },
-    { kWarningMediaRequestSize, 8, L"text.general.warning.mediaRequestSize" },
-    { kWarningLegendNotOnTop, 32, L"text.general.warning.legendNotOnTop" },
+    { kWarningEmptyPage, 2 },
+    { kWarningClipped, 1 },
+    { kWarningScaleOutOfRange, 4 },
+    { kWarningMediaRequestType, 16 },
+    { kWarningMediaRequestSize, 8 },
+    { kWarningLegendNotOnTop, 32 },
 };
 
 const WarningRow* RowOf(std::int32_t kind)
@@ -43,12 +42,6 @@ unsigned ProofWarningBit(std::int32_t kind)
 {
     const WarningRow* row = RowOf(kind);
     return row ? row->bit : 0;
-}
-
-const wchar_t* ProofWarningTextKey(std::int32_t kind)
-{
-    const WarningRow* row = RowOf(kind);
-    return row ? row->textKey : nullptr;
 }
 
 AutobehaviourManager::AutobehaviourManager()

@@ -25,8 +25,6 @@ enum ProofWarningKind : std::int32_t {
 
 // The bit a kind has in the page's warning set; 0 for kWarningNone and any other value.
 unsigned ProofWarningBit(std::int32_t kind);
-// The text key the window shows for a kind; null for kWarningNone and any other value.
-const wchar_t* ProofWarningTextKey(std::int32_t kind);
 
 class AutobehaviourManager {
 public:

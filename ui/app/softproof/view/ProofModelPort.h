@@ -57,11 +57,11 @@ public:
     // The thumbnail file of a page (empty until registered); throws MorvuiException for a page
     // that never arrived.
     virtual std::wstring GetThumbnailPath(std::uint32_t page) = 0;
+    // Navigation by page number, whatever the order of arrival: the smallest number, the
+    // number before or after `page` (the page itself at either end), the largest; 0 without
+    // pages.
+    virtual std::uint32_t GetFirstPageNumber() = 0;
+    virtual std::uint32_t GetPreviousPageNumber(std::uint32_t page) = 0;
+    virtual std::uint32_t GetNextPageNumber(std::uint32_t page) = 0;
+    virtual std::uint32_t GetLastPageNumber() = 0;
 };
-
-// Navigation over the pages as they stand: the first, the one before or after `page` in the
-// order of arrival (the page itself at either end), the last; 0 without pages.
-std::uint32_t FirstPage(ProofPagesPort& pages);
-std::uint32_t PreviousPage(ProofPagesPort& pages, std::uint32_t page);
-std::uint32_t NextPage(ProofPagesPort& pages, std::uint32_t page);
-std::uint32_t LastPage(ProofPagesPort& pages);

@@ -4,11 +4,11 @@
 #include "accounting/IAccountingConfig.h"
 #include "windows/HelpCallback.h"
 #include "core/MorvuiException.h"
+#include "callbacks/DisplayReady.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "model/Model.h"
 #include "model/SettingStrategy.h"
-#include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -22,7 +22,6 @@ namespace {
 
 constexpr const wchar_t* kSource = L"Soft Proof Presenter";
 constexpr const wchar_t* kChangeSource = L"SoftProofPresenter";
-constexpr int kFirstPresetListItem = 9000;
 
 std::wstring PrinterModelKey(Model& model)
 {
@@ -78,11 +77,7 @@ SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort
     UiLog::Write(3, kSource, L"Creating Soft Proof Presenter");
     BuildMainView(m_model, &m_dialog, this);
     CreateSpecificContent();
-    UiLog::Write(3, L"MorvuiDisplayReadyCallback",
-        L"Tell the display gateway that ZWK is ready for displaying the dialog. From this point on, it is safe to "
-        L"close ZWK, not before.");
-    if (ready)
-        ready();
+    NotifyDisplayReady(ready);
 }
 
 // In job mode, completion not required: its state is the job's accounting values.
@@ -110,7 +105,8 @@ SoftProofPresenter::~SoftProofPresenter()
     m_stopping = true;
     StopStatusUpdate();
     DeleteSubPresenters();
-    m_presetList.reset();
+    // The preset list works on the dialog, which goes before the base.
+    m_windowPresenter.reset();
 }
 
 std::wstring SoftProofPresenter::Text(const wchar_t* key) const
@@ -189,28 +185,28 @@ void SoftProofPresenter::Stop()
 
 void SoftProofPresenter::GoFirst()
 {
-    const std::uint32_t page = FirstPage(m_pages);
+    const std::uint32_t page = m_pages.GetFirstPageNumber();
     SelectPage(page);
     UpdateNavigation(page);
 }
 
 void SoftProofPresenter::GoPrevious()
 {
-    const std::uint32_t page = PreviousPage(m_pages, m_proofModel.GetCurrentPage());
+    const std::uint32_t page = m_pages.GetPreviousPageNumber(m_proofModel.GetCurrentPage());
     SelectPage(page);
     UpdateNavigation(page);
 }
 
 void SoftProofPresenter::GoNext()
 {
-    const std::uint32_t page = NextPage(m_pages, m_proofModel.GetCurrentPage());
+    const std::uint32_t page = m_pages.GetNextPageNumber(m_proofModel.GetCurrentPage());
     SelectPage(page);
     UpdateNavigation(page);
 }
 
 void SoftProofPresenter::GoLast()
 {
-    const std::uint32_t page = LastPage(m_pages);
+    const std::uint32_t page = m_pages.GetLastPageNumber();
     SelectPage(page);
     UpdateNavigation(page);
 }
@@ -424,9 +420,7 @@ void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, c
         UiLog::Write(0, kChangeSource, L"Preset model information could not be retrieved");
         return;
     }
-    m_presetList.reset();
-    m_presetList = std::make_shared<PresetList>(
-        presetSettingName, presenter->GetListEntries(), this, &m_dialog, event, kFirstPresetListItem);
+    ShowPresetList(presetSettingName, presenter->GetListEntries(), event);
 }
 
 void SoftProofPresenter::OnSettingUpdated(const std::wstring&) { OnSettingWindowApplied(); }

@@ -109,5 +109,4 @@ private:
     std::mutex m_previewMutex;
     std::atomic<std::thread::id> m_previewOwner {}; // the thread drawing the preview, if any
     std::chrono::milliseconds m_previewWait { 2000 };
-    std::shared_ptr<void> m_presetList;
 };

@@ -1,6 +1,5 @@
 qelui_dialog_library(qelui_proofview FOLDERS softproof/view
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ProofModelPort.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoftProofDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoftProofPresenter.cpp
   LIBS qelui_accounting qelui_driver

@@ -61,7 +61,6 @@ public:
     void VerifyDependencies(const std::wstring& name) override;
     void SyncPresetOfSetting(const std::wstring&) override { }
     void HighlightTile(const std::wstring& name) override;
-    void OnValuesRestored() override { }
 
     // A discrete tile under the name; the toggle stays the test's.
     FakeToggle& Tile(const std::wstring& name, bool enabled = true, std::wstring text = L"");

@@ -26,7 +26,6 @@ public:
     // Runs until a command or an error answers something other than 0 and 0x100, or the input
     // ends (1).
     virtual std::uint32_t decode();
-    virtual std::uint32_t reset();
 
     Mode mode() const { return m_mode; }
     // Label characters beyond the token buffer, counted and dropped.

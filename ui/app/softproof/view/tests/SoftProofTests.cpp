@@ -34,6 +34,7 @@
 #include "presetui/PresetPresenter.h"
 #include "SampleDialog.h"
 #include "core/MorvuiException.h"
+#include "softproof/model/PagesManager.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
@@ -53,7 +54,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Pages as the gateway's pages manager holds them; the thumbnails that were read, in order.
+// Pages as the gateway's pages manager holds them (its navigation is the manager's); the
+// thumbnails that were read, in order.
 class FakePages final : public ProofPagesPort {
 public:
     std::uint32_t GetStartPage() override { return start; }
@@ -77,11 +79,22 @@ public:
         }
         throw MorvuiException("no such page");
     }
+    std::uint32_t GetFirstPageNumber() override { return Any() ? m_manager.GetFirstPageNumber() : 0; }
+    std::uint32_t GetPreviousPageNumber(std::uint32_t page) override
+    {
+        return Any() ? m_manager.GetPreviousPageNumber(page) : 0;
+    }
+    std::uint32_t GetNextPageNumber(std::uint32_t page) override
+    {
+        return Any() ? m_manager.GetNextPageNumber(page) : 0;
+    }
+    std::uint32_t GetLastPageNumber() override { return m_manager.GetLastPageNumber(); }
 
     void Add(std::uint32_t number, std::wstring path = L"")
     {
         std::lock_guard lock(m_lock);
         m_pages.emplace_back(number, std::move(path));
+        m_manager.AddPage(number);
     }
     std::vector<std::uint32_t> Composed()
     {
@@ -93,8 +106,11 @@ public:
     std::atomic<bool> complete { false };
 
 private:
+    bool Any() const { return m_manager.GetPageCount() != 0; }
+
     std::mutex m_lock;
     std::vector<std::pair<std::uint32_t, std::wstring>> m_pages;
+    PagesManager m_manager;
     std::vector<std::uint32_t> composed;
 };
 
@@ -220,9 +236,13 @@ protected:
 
     void AddPages(int count)
     {
-        static const char* colours[] = { "#c03030", "#30a040", "#3050c0" };
         for (int page = 1; page <= count; ++page)
-            m_pages.Add(page, WriteThumbnail(m_thumbs, page, colours[(page - 1) % 3]).wstring());
+            AddPage(page);
+    }
+    void AddPage(int page)
+    {
+        static const char* colours[] = { "#c03030", "#30a040", "#3050c0" };
+        m_pages.Add(page, WriteThumbnail(m_thumbs, page, colours[(page - 1) % 3]).wstring());
     }
     void Make(bool withAccounting = false)
     {
@@ -349,6 +369,31 @@ TEST_F(SoftProofTest, GoButtonsMoveAmongThePagesInTheirOrder)
         EXPECT_EQ(m_proof->GetCurrentPage(), step.page);
         EXPECT_EQ(Dialog().GetShownPage(), static_cast<int>(step.page));
         EXPECT_EQ(m_pages.Composed().back(), step.page) << "the preview shows the page selected";
+    }
+}
+
+// Pages that arrived out of order are visited by their numbers.
+TEST_F(SoftProofTest, GoButtonsFollowThePageNumbersWhateverTheOrderOfArrival)
+{
+    for (int page : { 3, 1, 2 })
+        AddPage(page);
+    m_pages.complete = true;
+    Make();
+    struct Step {
+        void (SoftProofPresenter::*go)();
+        std::uint32_t page;
+    };
+    const Step steps[] = {
+        { &SoftProofPresenter::GoNext, 2 },
+        { &SoftProofPresenter::GoNext, 3 },
+        { &SoftProofPresenter::GoFirst, 1 },
+        { &SoftProofPresenter::GoLast, 3 },
+        { &SoftProofPresenter::GoPrevious, 2 },
+    };
+    for (const Step& step : steps) {
+        (m_presenter.get()->*step.go)();
+        EXPECT_EQ(m_proof->GetCurrentPage(), step.page);
+        EXPECT_EQ(Dialog().GetShownPage(), static_cast<int>(step.page));
     }
 }
 
