@@ -103,13 +103,6 @@ Profile Profile::open(const std::string& path)
     return p;
 }
 
-Profile Profile::srgb()
-{
-    Profile p;
-    p.m_handle = own(cmsCreate_sRGBProfile());
-    return p;
-}
-
 bool Profile::isValid() const
 {
     if (!m_handle)

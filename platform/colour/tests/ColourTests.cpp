@@ -51,7 +51,6 @@ TEST(Colour, ProfilesOpenAndReportTheirSpaces)
         EXPECT_EQ(p.space(), c.space) << c.path;
         EXPECT_FALSE(p.isDeviceLink()) << c.path;
     }
-    EXPECT_EQ(Profile::srgb().format(false), PixelFormat::Rgb8);
 }
 
 // sRGB to the CMYK printer profile, for each intent, against transicc on the same profiles.

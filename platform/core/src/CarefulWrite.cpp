@@ -147,9 +147,4 @@ WriteOutcome WriteSecretFile(const std::filesystem::path& path, const void* data
         [&](const WriteChunk& write) { return write(static_cast<const unsigned char*>(data), size); });
 }
 
-WriteOutcome WriteSecretFile(const std::filesystem::path& path, const std::function<bool(const WriteChunk& write)>& fill)
-{
-    return ReplaceFileCarefully(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, fill);
-}
-
 } // namespace plat

@@ -21,6 +21,7 @@ using plat::WriteChunk;
 using plat::WriteOutcome;
 
 namespace {
+constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
 std::string Read(const fs::path& path)
 {
@@ -112,7 +113,7 @@ TEST_F(CarefulWrite, SecretIsTheOwnersAloneAtEveryMoment)
         }
         const std::string secret(100000, 's');
         int seen = 0;
-        const WriteOutcome outcome = plat::WriteSecretFile(target, [&](const WriteChunk& write) {
+        const WriteOutcome outcome = plat::ReplaceFileCarefully(target, kOwnerOnly, [&](const WriteChunk& write) {
             for (std::size_t at = 0; at < secret.size(); at += 30000) {
                 if (!write(reinterpret_cast<const unsigned char*>(secret.data()) + at,
                         std::min<std::size_t>(30000, secret.size() - at)))
@@ -184,15 +185,16 @@ TEST_F(CarefulWrite, FailuresLeaveTheOldFileWhole)
             oldHandler = std::signal(SIGXFSZ, SIG_IGN);
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         }
-        const WriteOutcome outcome = plat::WriteSecretFile(folder / row.target, [&](const WriteChunk& write) {
-            for (std::size_t at = 0; at < big.size(); at += 8192) {
-                if (!write(reinterpret_cast<const unsigned char*>(big.data()) + at, 8192))
-                    return false;
-                if (row.stop)
-                    return false;
-            }
-            return true;
-        });
+        const WriteOutcome outcome
+            = plat::ReplaceFileCarefully(folder / row.target, kOwnerOnly, [&](const WriteChunk& write) {
+                  for (std::size_t at = 0; at < big.size(); at += 8192) {
+                      if (!write(reinterpret_cast<const unsigned char*>(big.data()) + at, 8192))
+                          return false;
+                      if (row.stop)
+                          return false;
+                  }
+                  return true;
+              });
         if (saved) {
             ::setrlimit(RLIMIT_FSIZE, &*saved);
             std::signal(SIGXFSZ, oldHandler);

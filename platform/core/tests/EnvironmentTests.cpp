@@ -23,45 +23,6 @@ TEST(PlatEnvironment, AbsentIsNotEmpty)
     EXPECT_FALSE(GetEnv(L"A=B").has_value());
 }
 
-TEST(PlatEnvironment, Win32SizeRules)
-{
-    ScopedEnv absent("QEL_TEST_ENV_ABSENT", nullptr);
-    ScopedEnv empty("QEL_TEST_ENV_EMPTY", "");
-    ScopedEnv value("QEL_TEST_ENV_VALUE", "abcd");
-
-    struct Row {
-        const wchar_t* name;
-        DWORD size;
-        DWORD result;
-        LONG error;
-        const wchar_t* text; // null: buffer untouched
-    } rows[] = {
-        {L"QEL_TEST_ENV_VALUE", 5, 4, ERROR_SUCCESS, L"abcd"},
-        {L"QEL_TEST_ENV_VALUE", 4, 5, ERROR_SUCCESS, nullptr},  // no room for the zero: size needed
-        {L"QEL_TEST_ENV_VALUE", 0, 5, ERROR_SUCCESS, nullptr},
-        {L"QEL_TEST_ENV_EMPTY", 5, 0, ERROR_SUCCESS, L""},
-        {L"QEL_TEST_ENV_ABSENT", 5, 0, ERROR_ENVVAR_NOT_FOUND, nullptr},
-    };
-    for (const auto& r : rows) {
-        wchar_t buffer[8] = {L'#', L'#', L'#', L'#', L'#', L'#', L'#', 0};
-        SetLastError(12345);
-        EXPECT_EQ(GetEnvironmentVariableW(r.name, buffer, r.size), r.result) << r.name << " " << r.size;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(r.error)) << r.name;
-        EXPECT_EQ(std::wstring(buffer), r.text ? std::wstring(r.text) : std::wstring(L"#######")) << r.name;
-    }
-}
-
-TEST(PlatEnvironment, SetAndRemove)
-{
-    ScopedEnv guard("QEL_TEST_ENV_SET", nullptr);
-    ASSERT_TRUE(SetEnvironmentVariableW(L"QEL_TEST_ENV_SET", L"x\u00E9"));
-    EXPECT_EQ(GetEnv(L"QEL_TEST_ENV_SET"), std::optional<std::wstring>(L"x\u00E9"));
-    ASSERT_TRUE(SetEnvironmentVariableW(L"QEL_TEST_ENV_SET", nullptr));
-    EXPECT_FALSE(GetEnv(L"QEL_TEST_ENV_SET").has_value());
-    EXPECT_FALSE(SetEnvironmentVariableW(L"BAD=NAME", L"1"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-}
-
 // The root: QEL_PLATFORM_ROOT, else the user's data folder of XDG_DATA_HOME when that is an
 // absolute path (a relative one is ignored), else ~/.local/share.
 TEST(PlatEnvironment, PlatformRootPath)

@@ -102,13 +102,6 @@ std::string PinnedFontConfig()
     return s;
 }
 
-bool WritePinnedFontConfig(const std::string& path)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << PinnedFontConfig();
-    return static_cast<bool>(out.flush());
-}
-
 std::string ResolveFamily(const std::string& family)
 {
     FcConfig* c = SharedConfig();

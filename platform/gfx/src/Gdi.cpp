@@ -519,14 +519,6 @@ int MulDiv(int number, int numerator, int denominator) noexcept
     return static_cast<int>(r);
 }
 
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) noexcept
-{
-    if (!rect)
-        return FALSE_;
-    *rect = RECT { left, top, right, bottom };
-    return TRUE_;
-}
-BOOL SetRectEmpty(RECT* rect) noexcept { return SetRect(rect, 0, 0, 0, 0); }
 BOOL IsRectEmpty(const RECT* rect) noexcept
 {
     return !rect || rect->right <= rect->left || rect->bottom <= rect->top ? TRUE_ : FALSE_;
@@ -751,25 +743,6 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) noexcept
     return HandleOf(old);
 }
 
-HGDIOBJ GetCurrentObject(HDC handle, UINT type) noexcept
-{
-    DC* dc = DcOf(handle);
-    if (!dc)
-        return nullptr;
-    switch (type) {
-    case OBJ_PEN:
-        return HandleOf(dc->state.pen);
-    case OBJ_BRUSH:
-        return HandleOf(dc->state.brush);
-    case OBJ_FONT:
-        return HandleOf(dc->state.font);
-    case OBJ_BITMAP:
-        return HandleOf(dc->state.bitmap);
-    default:
-        return nullptr;
-    }
-}
-
 BOOL DeleteObject(HGDIOBJ object) noexcept
 {
     GdiObject* o = ObjectOf(object);
@@ -792,20 +765,10 @@ COLORREF SetTextColor(HDC h, COLORREF c) noexcept
     DC* dc = DcOf(h);
     return dc ? std::exchange(dc->state.textColor, c & 0xFFFFFF) : CLR_INVALID;
 }
-COLORREF GetTextColor(HDC h) noexcept
-{
-    DC* dc = DcOf(h);
-    return dc ? dc->state.textColor : CLR_INVALID;
-}
 COLORREF SetBkColor(HDC h, COLORREF c) noexcept
 {
     DC* dc = DcOf(h);
     return dc ? std::exchange(dc->state.bkColor, c & 0xFFFFFF) : CLR_INVALID;
-}
-COLORREF GetBkColor(HDC h) noexcept
-{
-    DC* dc = DcOf(h);
-    return dc ? dc->state.bkColor : CLR_INVALID;
 }
 int SetBkMode(HDC h, int mode) noexcept
 {
@@ -832,14 +795,6 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) noexcept
         return FALSE_;
     return SetViewportOrgEx(h, dc->state.viewport.x + dx, dc->state.viewport.y + dy, old);
 }
-BOOL GetViewportOrgEx(HDC h, POINT* origin) noexcept
-{
-    DC* dc = DcOf(h);
-    if (!dc || !origin)
-        return FALSE_;
-    *origin = dc->state.viewport;
-    return TRUE_;
-}
 
 namespace {
 // Logical rectangle to surface coordinates (the clip is kept in surface coordinates).
@@ -860,16 +815,6 @@ int IntersectClipRect(HDC h, int left, int top, int right, int bottom) noexcept
     IntersectRect(&out, &dc->state.clip, &r);
     dc->state.clip = out;
     return IsRectEmpty(&out) ? NULLREGION : SIMPLEREGION;
-}
-
-int GetClipBox(HDC h, RECT* rect) noexcept
-{
-    DC* dc = DcOf(h);
-    if (!dc || !rect)
-        return ERROR_REGION;
-    *rect = dc->state.clip;
-    OffsetRect(rect, -(dc->origin.x + dc->state.viewport.x), -(dc->origin.y + dc->state.viewport.y));
-    return IsRectEmpty(rect) ? NULLREGION : SIMPLEREGION;
 }
 
 int GetDeviceCaps(HDC h, int index) noexcept
@@ -1150,19 +1095,6 @@ BOOL LineTo(HDC h, int x, int y) noexcept
     return TRUE_;
 }
 
-BOOL Polyline(HDC h, const POINT* points, int count) noexcept
-{
-    if (!points || count < 2)
-        return FALSE_;
-    POINT saved {};
-    if (!MoveToEx(h, points[0].x, points[0].y, &saved))
-        return FALSE_;
-    for (int i = 1; i < count; ++i)
-        LineTo(h, points[i].x, points[i].y);
-    MoveToEx(h, saved.x, saved.y, nullptr);
-    return TRUE_;
-}
-
 BOOL Polygon(HDC h, const POINT* points, int count) noexcept
 {
     if (!points || count < 2)
@@ -1289,19 +1221,6 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     return Blit(DcOf(dest), x, y, width, height, DcOf(source), srcX, srcY, srcWidth, srcHeight, rop, 1.0, false);
 }
 
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) noexcept
-{
-    return Blit(DcOf(dc), x, y, width, height, nullptr, 0, 0, 0, 0, rop, 1.0, false);
-}
-
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
-                int srcHeight, BLENDFUNCTION blend) noexcept
-{
-    // Sources with AC_SRC_ALPHA are premultiplied, as Cairo's are.
-    return Blit(DcOf(dest), x, y, width, height, DcOf(source), srcX, srcY, srcWidth, srcHeight, SRCCOPY,
-                blend.SourceConstantAlpha / 255.0, (blend.AlphaFormat & AC_SRC_ALPHA) != 0 || blend.SourceConstantAlpha < 255);
-}
-
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH background, UINT) noexcept
 {
     GdiObject* o = ObjectOf(icon);
@@ -1338,29 +1257,6 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) noexcept
     } catch (...) {
         return nullptr;
     }
-}
-
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, const wchar_t* faceName) noexcept
-{
-    LOGFONTW lf {};
-    lf.lfHeight = height;
-    lf.lfWidth = width;
-    lf.lfEscapement = escapement;
-    lf.lfOrientation = orientation;
-    lf.lfWeight = weight;
-    lf.lfItalic = static_cast<BYTE>(italic);
-    lf.lfUnderline = static_cast<BYTE>(underline);
-    lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
-    lf.lfCharSet = static_cast<BYTE>(charSet);
-    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
-    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
-    lf.lfQuality = static_cast<BYTE>(quality);
-    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    if (faceName)
-        std::wcsncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
-    return CreateFontIndirectW(&lf);
 }
 
 namespace {
@@ -1481,13 +1377,6 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const wcha
     } catch (...) {
         return FALSE_;
     }
-}
-
-BOOL TextOutW(HDC h, int x, int y, const wchar_t* text, int length) noexcept
-{
-    if (!text || length < 0)
-        return FALSE_;
-    return ExtTextOutW(h, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
 }
 
 int DrawTextW(HDC h, const wchar_t* text, int length, RECT* rect, UINT format) noexcept
@@ -1640,12 +1529,6 @@ int SetStretchBltMode(HDC h, int mode) noexcept
     if (!dc || mode < BLACKONWHITE || mode > 4)
         return 0;
     return std::exchange(dc->stretchMode, mode);
-}
-
-int GetStretchBltMode(HDC h) noexcept
-{
-    DC* dc = DcOf(h);
-    return dc ? dc->stretchMode : 0;
 }
 
 int StretchDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,

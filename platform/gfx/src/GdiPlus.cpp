@@ -367,18 +367,6 @@ void GdiplusShutdown(std::uintptr_t token)
         --g_startups;
 }
 
-const StringFormat* StringFormat::GenericDefault()
-{
-    static StringFormat f;
-    return &f;
-}
-
-const StringFormat* StringFormat::GenericTypographic()
-{
-    static StringFormat f(StringFormatFlagsNoClip | 0x4 /* FitBlackBox */ | StringFormatFlagsLineLimit);
-    return &f;
-}
-
 FontFamily::FontFamily(const wchar_t* name)
     : m_name(name ? name : L"")
 {
@@ -738,38 +726,6 @@ Status Bitmap::GetHICON(HICON* icon) const
     return *icon ? Ok : Set(OutOfMemory);
 }
 
-Status Bitmap::LockBits(const Rect* rect, UINT, PixelFormat format, BitmapData* data)
-{
-    if (!data || (format != PixelFormat32bppARGB && format != PixelFormat32bppRGB) || !m_locked.empty())
-        return Set(!data ? InvalidParameter : WrongState);
-    Rect r = rect ? *rect : Rect(0, 0, m_width, m_height);
-    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || r.X + r.Width > m_width || r.Y + r.Height > m_height)
-        return Set(InvalidParameter);
-    m_lockRect = r;
-    m_locked.resize(static_cast<std::size_t>(r.Width) * r.Height);
-    for (int row = 0; row < r.Height; ++row)
-        std::copy_n(&m_pixels[static_cast<std::size_t>(r.Y + row) * m_width + r.X], r.Width,
-                    &m_locked[static_cast<std::size_t>(row) * r.Width]);
-    data->Width = static_cast<UINT>(r.Width);
-    data->Height = static_cast<UINT>(r.Height);
-    data->Stride = r.Width * 4;
-    data->PixelFormat_ = format;
-    data->Scan0 = m_locked.data();
-    return Ok;
-}
-
-Status Bitmap::UnlockBits(BitmapData* data)
-{
-    if (!data || m_locked.empty())
-        return Set(WrongState);
-    const Rect& r = m_lockRect;
-    for (int row = 0; row < r.Height; ++row)
-        std::copy_n(&m_locked[static_cast<std::size_t>(row) * r.Width], r.Width,
-                    &m_pixels[static_cast<std::size_t>(r.Y + row) * m_width + r.X]);
-    m_locked.clear();
-    return Ok;
-}
-
 // Where a Graphics draws: a DC's surface (premultiplied already) or an image (straight
 // pixels, premultiplied for the time of one drawing call).
 struct Graphics::Target {
@@ -802,11 +758,6 @@ Graphics::Graphics(Image* image)
 }
 
 Graphics::~Graphics() = default;
-
-REAL Graphics::GetDpiX() const
-{
-    return static_cast<REAL>(gfx::ScreenDpi());
-}
 
 namespace {
 
@@ -907,25 +858,6 @@ Status Graphics::TranslateTransform(REAL dx, REAL dy)
 {
     m_dx += dx;
     m_dy += dy;
-    return Valid() ? Ok : Set(InvalidParameter);
-}
-
-Status Graphics::ResetTransform()
-{
-    m_dx = m_dy = 0;
-    return Valid() ? Ok : Set(InvalidParameter);
-}
-
-Status Graphics::SetClip(const RectF& rect)
-{
-    m_clipped = true;
-    m_clip = rect;
-    return Valid() ? Ok : Set(InvalidParameter);
-}
-
-Status Graphics::ResetClip()
-{
-    m_clipped = false;
     return Valid() ? Ok : Set(InvalidParameter);
 }
 
@@ -1036,21 +968,6 @@ Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count
         cairo_line_to(*d, points[i].X, points[i].Y);
     cairo_close_path(*d);
     cairo_fill(*d);
-    return Ok;
-}
-
-Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count)
-{
-    if (!pen || !points || count < 2)
-        return Set(InvalidParameter);
-    const Reach reach = ReachOf(points, count, StrokeMargin(*pen));
-    QEL_DRAWING(Antialiased(m_smoothing), &reach);
-    SetPen(*d, *pen);
-    cairo_move_to(*d, points[0].X + 0.5, points[0].Y + 0.5);
-    for (INT i = 1; i < count; ++i)
-        cairo_line_to(*d, points[i].X + 0.5, points[i].Y + 0.5);
-    cairo_close_path(*d);
-    cairo_stroke(*d);
     return Ok;
 }
 
@@ -1279,21 +1196,6 @@ Status GdipCreateBitmapFromStream(IStream* stream, Bitmap** bitmap)
     return Ok;
 }
 
-Status GdipLoadImageFromFile(const wchar_t* path, Image** image)
-{
-    if (!image)
-        return InvalidParameter;
-    auto* b = new Bitmap(path);
-    Status s = b->GetLastStatus();
-    if (s != Ok) {
-        delete b;
-        *image = nullptr;
-        return s;
-    }
-    *image = b;
-    return Ok;
-}
-
 Status GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat format, Bitmap* source, Bitmap** clone)
 {
     if (!source || !clone)
@@ -1318,11 +1220,6 @@ Status GdipMeasureString(Graphics* graphics, const wchar_t* text, INT length, co
     if (!graphics || !layout)
         return InvalidParameter;
     return graphics->MeasureString(text, length, font, *layout, format, box, fitted, lines);
-}
-
-Status GdipGetLogFontW(Font* font, Graphics* graphics, LOGFONTW* logFont)
-{
-    return font ? font->GetLogFontW(graphics, logFont) : InvalidParameter;
 }
 
 Status GdipGetImageEncodersSize(UINT* count, UINT* size)

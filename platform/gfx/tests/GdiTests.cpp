@@ -252,7 +252,7 @@ std::vector<COLORREF> TextPixels()
     std::wcscpy(lf.lfFaceName, L"Tahoma");
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(m.dc, font);
-    TextOutW(m.dc, 2, 2, L"Plot \u00c5g 42", 10);
+    ExtTextOutW(m.dc, 2, 2, 0, nullptr, L"Plot \u00c5g 42", 10, nullptr);
     SelectObject(m.dc, old);
     DeleteObject(font);
     std::vector<COLORREF> pixels;

@@ -323,15 +323,4 @@ DWORD WaitForInputIdle(HANDLE process, DWORD) noexcept
     return ProcessStateOf(process) ? 0 : WAIT_FAILED;
 }
 
-DWORD GetProcessId(HANDLE process) noexcept
-{
-    auto state = ProcessStateOf(process);
-    return state ? static_cast<DWORD>(state->pid) : 0;
-}
-
-DWORD GetCurrentProcessId() noexcept
-{
-    return static_cast<DWORD>(::getpid());
-}
-
 } // namespace plat

@@ -151,16 +151,6 @@ BOOL SetEvent(HANDLE event) noexcept
     return TRUE_;
 }
 
-BOOL ResetEvent(HANDLE event) noexcept
-{
-    auto e = LookupAs<EventObject>(event, ObjectKind::Event, EVENT_MODIFY_STATE);
-    if (!e || !e->Lock())
-        return FALSE_;
-    e->Block().signaled = 0;
-    e->Unlock();
-    return TRUE_;
-}
-
 HANDLE CreateSemaphoreW(LONG initialCount, LONG maximumCount, const wchar_t* name) noexcept
 {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {

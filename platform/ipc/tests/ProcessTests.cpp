@@ -51,7 +51,6 @@ TEST(IpcProcess, ArgumentsPassUnchangedAndTheFolderIsSet)
     ASSERT_TRUE(CreateProcessW(PeerPath().c_str(), args, CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS,
                                FromUtf8(folder.string()).c_str(), &pi));
     EXPECT_NE(pi.dwProcessId, 0u);
-    EXPECT_EQ(GetProcessId(pi.hProcess), pi.dwProcessId);
     EXPECT_EQ(WaitForInputIdle(pi.hProcess, INFINITE), 0u);
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
     DWORD code = 1;

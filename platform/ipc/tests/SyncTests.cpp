@@ -158,8 +158,6 @@ TEST(IpcEvent, AutoResetWakesOneWaitManualResetStaysSet)
         ASSERT_TRUE(SetEvent(e.get()));
         EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_OBJECT_0);
         EXPECT_EQ(WaitForSingleObject(e.get(), 0), r.secondWait);
-        ASSERT_TRUE(ResetEvent(e.get()));
-        EXPECT_EQ(WaitForSingleObject(e.get(), 0), kTimeout);
     }
 }
 

@@ -29,12 +29,6 @@ struct DialogHookAccess {
     static void Hook(HWND window, void* context) { static_cast<CWnd*>(context)->SubclassWindow(window); }
 };
 
-void RegisterDialogTemplate(UINT id, const DialogTemplate& dialogTemplate)
-{
-    std::lock_guard lock(g_templatesMutex);
-    Templates()[id] = std::make_unique<DialogTemplate>(dialogTemplate);
-}
-
 const DialogTemplate* FindDialogTemplate(UINT id)
 {
     std::lock_guard lock(g_templatesMutex);
@@ -168,14 +162,6 @@ BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
 ON_MESSAGE(WM_CTLCOLORDLG, OnDialogColor)
 END_MESSAGE_MAP()
 
-void CDialogEx::SetBackgroundColor(COLORREF color, bool repaint)
-{
-    m_background.DeleteObject();
-    m_background.CreateSolidBrush(color);
-    if (repaint && m_hWnd)
-        Invalidate();
-}
-
 LRESULT CDialogEx::OnDialogColor(WPARAM wParam, LPARAM lParam)
 {
     if (m_background.m_hObject)
@@ -230,48 +216,6 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
     dx->m_failed = true;
 }
 
-void DDX_Check(CDataExchange* dx, int id, int& value)
-{
-    HWND h = dx->PrepareCtrl(id);
-    if (!h)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = static_cast<int>(SendMessageW(h, BM_GETCHECK, 0, 0));
-    else
-        SendMessageW(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-}
-
-void DDX_Radio(CDataExchange* dx, int id, int& value)
-{
-    HWND first = dx->PrepareCtrl(id);
-    if (!first)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = -1;
-    int index = 0;
-    for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT), ++index) {
-        if (h != first && (GetWindowLongPtrW(h, GWL_STYLE) & WS_GROUP))
-            break;
-        if (dx->m_bSaveAndValidate) {
-            if (SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                value = index;
-        } else {
-            SendMessageW(h, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
-        }
-    }
-}
-
-void DDX_CBIndex(CDataExchange* dx, int id, int& value)
-{
-    HWND h = dx->PrepareCtrl(id);
-    if (!h)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0));
-    else
-        SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
-}
-
 CFileDialog::CFileDialog(bool open, const wchar_t* defaultExtension, const wchar_t* fileName, DWORD, const wchar_t*,
                          CWnd* parent)
     : m_open(open)
@@ -292,19 +236,6 @@ INT_PTR CFileDialog::DoModal()
         path += L"." + m_defaultExtension;
     m_path = path;
     return IDOK;
-}
-
-std::wstring CFileDialog::GetFileName() const
-{
-    auto slash = m_path.find_last_of(L'/');
-    return slash == std::wstring::npos ? m_path : m_path.substr(slash + 1);
-}
-
-std::wstring CFileDialog::GetFileExt() const
-{
-    std::wstring name = GetFileName();
-    auto dot = name.find_last_of(L'.');
-    return dot == std::wstring::npos ? L"" : name.substr(dot + 1);
 }
 
 } // namespace plat::mfc

@@ -213,7 +213,6 @@ bool CVSListBox::SelectItem(int index)
         return false;
     m_selected = index;
     Refill();
-    OnSelectionChanged();
     return true;
 }
 
@@ -298,10 +297,8 @@ LRESULT CVSListBox::OnListNotify(WPARAM, LPARAM lParam)
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr && hdr->hwndFrom == m_list.m_hWnd && hdr->code == LVN_ITEMCHANGED) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if ((nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED) && nm->iItem != m_selected) {
+        if ((nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
             m_selected = nm->iItem;
-            OnSelectionChanged();
-        }
     }
     return 0;
 }

@@ -163,14 +163,6 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd* parent)
     return parent && SubclassWindow(::plat::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
 }
 
-HWND CWnd::UnsubclassWindow()
-{
-    if (m_superProc)
-        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_superProc));
-    m_superProc = nullptr;
-    return Detach();
-}
-
 bool CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& r,
                     CWnd* parent, UINT id, void* param)
 {
@@ -209,7 +201,6 @@ LRESULT CWnd::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_NCDESTROY && wnd->m_hWnd == window) {
         wnd->m_superProc = nullptr;
         wnd->Detach();
-        wnd->PostNcDestroy();
     }
     return r;
 }
@@ -372,11 +363,6 @@ bool ModifyLong(HWND h, int index, DWORD remove, DWORD add, UINT flags)
 }
 } // namespace
 
-bool CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
-{
-    return ModifyLong(m_hWnd, GWL_STYLE, remove, add, flags);
-}
-
 bool CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
 {
     return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
@@ -410,19 +396,6 @@ bool WalkPreTranslate(MSG* message)
     return false;
 }
 
-int RunMessageLoop()
-{
-    MSG m;
-    BOOL r;
-    while ((r = GetMessageW(&m, nullptr, 0, 0)) > 0) {
-        if (!WalkPreTranslate(&m)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    }
-    return r == 0 ? static_cast<int>(m.wParam) : -1;
-}
-
 CMenu* CMenu::FromHandle(HMENU menu)
 {
     if (!menu)
@@ -442,17 +415,6 @@ bool CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* re
 }
 
 // ---------------------------------------------------------------- GDI classes
-
-bool CFont::CreatePointFont(int pointSize, const wchar_t* face, CDC* dc)
-{
-    LOGFONTW lf {};
-    int dpi = ::plat::GetDeviceCaps(dc ? dc->m_hDC : nullptr, LOGPIXELSY);
-    lf.lfHeight = -MulDiv(pointSize, dpi, 720);
-    lf.lfWeight = FW_NORMAL;
-    if (face)
-        std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&lf);
-}
 
 bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
@@ -515,13 +477,6 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     CGdiObject* raw = w.get();
     wrappers.push_back(std::move(w));
     return raw;
-}
-
-void CDC::FillSolidRect(const RECT* r, COLORREF color)
-{
-    COLORREF old = ::plat::SetBkColor(m_hDC, color);
-    ::plat::ExtTextOutW(m_hDC, 0, 0, ETO_OPAQUE, r, nullptr, 0, nullptr);
-    ::plat::SetBkColor(m_hDC, old);
 }
 
 CPaintDC::CPaintDC(CWnd* wnd)

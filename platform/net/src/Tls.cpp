@@ -153,35 +153,6 @@ std::unique_ptr<TlsSession> TlsSession::Connect(Socket socket, const TlsOptions&
     return session;
 }
 
-IoStatus TlsSession::SendAll(const void* data, std::size_t size, const Deadline& deadline, const CancelToken* cancel)
-{
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        int result = 0;
-        const int chunk = size > 0x40000000 ? 0x40000000 : static_cast<int>(size);
-        const IoStatus status = Drive(*m_state, deadline, cancel,
-                                      [&] { return SSL_write(m_state->ssl, bytes, chunk); }, result);
-        if (status != IoStatus::Ok)
-            return status;
-        bytes += result;
-        size -= static_cast<std::size_t>(result);
-    }
-    return IoStatus::Ok;
-}
-
-IoStatus TlsSession::Receive(void* data, std::size_t size, std::size_t& received, const Deadline& deadline,
-                             const CancelToken* cancel)
-{
-    received = 0;
-    int result = 0;
-    const int chunk = size > 0x40000000 ? 0x40000000 : static_cast<int>(size);
-    const IoStatus status = Drive(*m_state, deadline, cancel, [&] { return SSL_read(m_state->ssl, data, chunk); },
-                                  result);
-    if (status == IoStatus::Ok)
-        received = static_cast<std::size_t>(result);
-    return status;
-}
-
 std::string TlsSession::PeerCertificatePem() const
 {
     X509* certificate = SSL_get1_peer_certificate(m_state->ssl);

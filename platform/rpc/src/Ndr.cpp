@@ -45,11 +45,6 @@ public:
         std::uint32_t lo = U16();
         return lo | (static_cast<std::uint32_t>(U16()) << 16);
     }
-    std::uint8_t U8()
-    {
-        if (Left() < 1) { m_ok = false; return 0; }
-        return m_b[m_pos++];
-    }
     void Raw(std::uint8_t* p, std::size_t n)
     {
         if (Left() < n) { m_ok = false; return; }

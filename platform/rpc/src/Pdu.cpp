@@ -58,7 +58,6 @@ public:
     }
     void Skip(std::size_t n) { if (Need(n)) m_pos += n; }
     void Align(std::size_t n) { Skip((n - m_pos % n) % n); }
-    std::span<const std::uint8_t> Rest() const { return m_ok ? m_b.subspan(m_pos) : std::span<const std::uint8_t> {}; }
 
 private:
     std::span<const std::uint8_t> m_b;

@@ -349,8 +349,10 @@ LONG RecordFailure(JobId id, LONG error)
 LONG FinishDocument(OpenDocument& document)
 {
     std::lock_guard lock(document.mutex);
+    // A file system that runs out of room only when the data reach it says so here: the job's
+    // error is then "disk full", as for a failed write.
     if (::fdatasync(document.fd) != 0)
-        return RecordFailure(document.id, ErrorFromErrno(errno));
+        return RecordFailure(document.id, store::WriteErrorFromErrno(errno));
     struct stat info {};
     if (::fstat(document.fd, &info) != 0)
         return ErrorFromErrno(errno);
@@ -567,16 +569,6 @@ struct Descriptor {
     }
     int fd { -1 };
 };
-
-// Deletes the printer's jobs whose writer is gone. A store that cannot be written leaves them
-// for a later look.
-void RemoveDeadJobs(store::PrinterId printer)
-{
-    store::InTransaction(Transaction::Kind::Write, [&](Database& db) {
-        store::RemoveDeadJobs(db, printer);
-        return ERROR_SUCCESS;
-    });
-}
 
 // Opens the data of a job that is not being written, for reading.
 LONG OpenJobData(DWORD jobId, int& fd)
@@ -801,37 +793,6 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* jobInfo, DWORD comm
                 store::RemoveJob(db, row->id);
             return ERROR_SUCCESS;
         });
-    }));
-}
-
-BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, BYTE* buffer, DWORD bufferSize,
-    DWORD* needed, DWORD* returned)
-{
-    return Report(Guarded([&]() -> LONG {
-        if (!needed || !returned)
-            return ERROR_INVALID_PARAMETER;
-        *returned = 0;
-        auto handle = store::LookupPrinter(printer);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
-        std::size_t recordSize = JobRecordSize(level);
-        if (recordSize == 0)
-            return ERROR_INVALID_LEVEL;
-        RemoveDeadJobs(handle->id);
-        std::vector<JobRow> rows;
-        LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-            rows = store::LoadJobs(db, handle->id);
-            return ERROR_SUCCESS;
-        });
-        if (status != ERROR_SUCCESS)
-            return status;
-        std::vector<JobView> items;
-        for (std::size_t i = firstJob; i < rows.size() && items.size() < count; ++i)
-            items.push_back(MakeView(std::move(rows[i])));
-        status = store::FillRecords(items, level, recordSize, JobRecord, buffer, bufferSize, needed);
-        if (status == ERROR_SUCCESS)
-            *returned = static_cast<DWORD>(items.size());
-        return status;
     }));
 }
 

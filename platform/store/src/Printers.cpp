@@ -348,18 +348,6 @@ std::optional<PrinterInfo> FindPrinter(std::wstring_view name)
     return printer;
 }
 
-std::vector<DriverInfo> ListPrinterDrivers()
-{
-    std::vector<DriverInfo> drivers;
-    Guarded([&] {
-        return store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-            drivers = store::LoadDrivers(db, std::nullopt);
-            return ERROR_SUCCESS;
-        });
-    });
-    return drivers;
-}
-
 std::optional<DriverInfo> FindPrinterDriver(std::wstring_view name, std::wstring_view environment)
 {
     std::optional<DriverInfo> driver;

@@ -644,7 +644,7 @@ TEST_F(JobTest, RefusesWhatTheSpoolerRefuses)
     const std::wstring spoolFile = FromUtf8((SpoolFolder() / "job-00000009.spl").string());
     const std::wstring viaLink = FromUtf8((m_out / "spool-link" / "x.spl").string());
     const std::wstring store = FromUtf8(StorePath().string());
-    DWORD needed = 0, returned = 0, written = 0;
+    DWORD needed = 0, written = 0;
     char byte = 0;
 
     struct Case {
@@ -684,8 +684,6 @@ TEST_F(JobTest, RefusesWhatTheSpoolerRefuses)
             ERROR_INVALID_PARAMETER },
         { "level 1 without record", [&] { return SetJobW(other, otherJob, 1, nullptr, 0) != 0; },
             ERROR_INVALID_PARAMETER },
-        { "enumerate unknown handle",
-            [&] { return EnumJobsW(bogus, 0, 10, 1, nullptr, 0, &needed, &returned) != 0; }, ERROR_INVALID_HANDLE },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -708,8 +706,8 @@ TEST_F(JobTest, RefusesWhatTheSpoolerRefuses)
         ClosePrinter(h);
 }
 
-// ClosePrinter ends a document still open; EnumJobsW lists a printer's jobs in queue order.
-TEST_F(JobTest, CloseEndsTheDocumentAndTheQueueKeepsItsOrder)
+// ClosePrinter ends a document still open; removing a printer removes its jobs.
+TEST_F(JobTest, CloseEndsTheDocumentAndRemovingThePrinterRemovesItsJobs)
 {
     ASSERT_EQ(AddPrinter(L"Other", L"FILE:"), ERROR_SUCCESS);
     HANDLE other = Open(L"Other");
@@ -722,27 +720,7 @@ TEST_F(JobTest, CloseEndsTheDocumentAndTheQueueKeepsItsOrder)
     EXPECT_EQ(Slurp(m_out / "second.prn"), "22");
     EXPECT_EQ(FindJob(second)->state, JobState::Printed);
 
-    printer = Open(L"Plotter");
-    DWORD third = Print(printer, L"third", "333");
-    DWORD needed = 0, returned = 0;
-    EXPECT_FALSE(EnumJobsW(printer, 1, 10, 1, nullptr, 0, &needed, &returned));
-    EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    std::vector<BYTE> block(needed);
-    ASSERT_TRUE(EnumJobsW(printer, 1, 10, 1, block.data(), needed, &needed, &returned));
-    ASSERT_EQ(returned, 2u);
-    auto* jobs = reinterpret_cast<JOB_INFO_1W*>(block.data());
-    EXPECT_EQ(jobs[0].JobId, second);
-    EXPECT_EQ(jobs[0].Position, 2u);
-    EXPECT_EQ(Str(jobs[0].pDocument), L"second");
-    EXPECT_EQ(jobs[1].JobId, third);
-    EXPECT_EQ(jobs[1].Position, 3u);
-    EXPECT_TRUE(EnumJobsW(printer, 0, 1, 2, nullptr, 0, &needed, &returned) == FALSE_);
-    block.assign(needed, 0);
-    ASSERT_TRUE(EnumJobsW(printer, 0, 1, 2, block.data(), needed, &needed, &returned));
-    ASSERT_EQ(returned, 1u);
-    EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(block.data())->JobId, first);
     EXPECT_NE(elsewhere, first);
-    ClosePrinter(printer);
 
     // Removing a printer removes its jobs.
     ASSERT_EQ(RemovePrinter(L"Plotter"), ERROR_SUCCESS);

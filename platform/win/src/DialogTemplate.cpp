@@ -263,12 +263,6 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) noexcept
     return TRUE_;
 }
 
-LONG GetDialogBaseUnits() noexcept
-{
-    Units u = MeasureUnits(DefaultControlFont());
-    return static_cast<LONG>((u.x & 0xFFFF) | (u.y << 16));
-}
-
 LRESULT DefDlgProcW(HWND h, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (DLGPROC proc = DialogProcOf(h); proc && message != WM_NCCREATE) {
@@ -383,19 +377,6 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     } catch (...) {
         return nullptr;
     }
-}
-
-INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
-                              LPARAM param) noexcept
-{
-    HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
-    HWND h = CreateDialogFromTemplate(instance, t, owner, proc, param);
-    if (!h)
-        return -1;
-    INT_PTR result = RunModalLoop(h, owner);
-    if (IsWindow(h))
-        DestroyWindow(h);
-    return result;
 }
 
 } // namespace plat

@@ -401,20 +401,6 @@ SHORT GetAsyncKeyState(int virtualKey) noexcept
     return static_cast<SHORT>(GetKeyState(virtualKey) & 0x8000);
 }
 
-BOOL GetKeyboardState(BYTE* state) noexcept
-{
-    if (!state)
-        return FALSE_;
-    std::lock_guard lock(Sys().mutex);
-    std::copy(std::begin(Sys().keys), std::end(Sys().keys), state);
-    return TRUE_;
-}
-
-void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) noexcept
-{
-    ui::Key(virtualKey, !(flags & KEYEVENTF_KEYUP));
-}
-
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept
 {
     if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT))
@@ -512,23 +498,6 @@ HWND WindowFromPoint(POINT point) noexcept
     }
     (void)swallowed;
     return nullptr;
-}
-
-HWND ChildWindowFromPoint(HWND parent, POINT point) noexcept
-{
-    std::lock_guard lock(Sys().mutex);
-    auto p = FindLocked(parent);
-    if (!p)
-        return nullptr;
-    RECT client { 0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top };
-    if (!PtInRect(&client, point))
-        return nullptr;
-    for (HWND c : p->children) {
-        auto cw = FindLocked(c);
-        if (cw && PtInRect(&cw->rect, point))
-            return c;
-    }
-    return parent;
 }
 
 BOOL TranslateMessage(const MSG* message) noexcept

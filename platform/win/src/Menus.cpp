@@ -143,17 +143,6 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const wchar_t* text) noexc
     }
 }
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) noexcept
-{
-    std::lock_guard lock(All().mutex);
-    Menu* m = FindLocked(menu);
-    MenuItem* i = ItemLocked(menu, position, flags);
-    if (!m || !i)
-        return FALSE_;
-    m->items.erase(m->items.begin() + (i - m->items.data()));
-    return TRUE_;
-}
-
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) noexcept
 {
     std::lock_guard lock(All().mutex);
@@ -162,17 +151,6 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) noexcept
         return -1;
     BOOL previous = static_cast<BOOL>(i->flags & (MF_GRAYED | MF_DISABLED));
     i->flags = (i->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    return previous;
-}
-
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) noexcept
-{
-    std::lock_guard lock(All().mutex);
-    MenuItem* i = ItemLocked(menu, item, flags);
-    if (!i)
-        return static_cast<DWORD>(-1);
-    DWORD previous = i->flags & MF_CHECKED;
-    i->flags = (i->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return previous;
 }
 
@@ -188,13 +166,6 @@ int GetMenuItemCount(HMENU menu) noexcept
     std::lock_guard lock(All().mutex);
     Menu* m = FindLocked(menu);
     return m ? static_cast<int>(m->items.size()) : -1;
-}
-
-UINT GetMenuItemID(HMENU menu, int position) noexcept
-{
-    std::lock_guard lock(All().mutex);
-    MenuItem* i = position < 0 ? nullptr : ItemLocked(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    return i && !(i->flags & (MF_POPUP | MF_SEPARATOR)) ? static_cast<UINT>(i->id) : static_cast<UINT>(-1);
 }
 
 HMENU GetSystemMenu(HWND window, BOOL revert) noexcept

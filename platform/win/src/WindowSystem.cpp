@@ -924,11 +924,6 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
     return proc ? proc(window, message, wParam, lParam) : 0;
 }
 
-BOOL InSendMessage() noexcept
-{
-    return CurrentThread()->sendDepth > 0 ? TRUE_ : FALSE_;
-}
-
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) noexcept
 {
     auto w = Find(window);
@@ -1037,31 +1032,6 @@ BOOL IsChild(HWND parent, HWND window) noexcept
         w = FindLocked(w->parent);
     }
     return FALSE_;
-}
-
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam) noexcept
-{
-    if (!callback)
-        return FALSE_;
-    std::vector<HWND> all;
-    {
-        std::lock_guard lock(Sys().mutex);
-        std::vector<HWND> stack;
-        if (auto p = FindLocked(parent))
-            stack.assign(p->children.rbegin(), p->children.rend());
-        while (!stack.empty()) {
-            HWND h = stack.back();
-            stack.pop_back();
-            all.push_back(h);
-            if (auto c = FindLocked(h))
-                for (auto it = c->children.rbegin(); it != c->children.rend(); ++it)
-                    stack.push_back(*it);
-        }
-    }
-    for (HWND h : all)
-        if (IsWindow(h) && !callback(h, lParam))
-            break;
-    return TRUE_;
 }
 
 HWND GetDlgItem(HWND dialog, int id) noexcept
@@ -1214,26 +1184,6 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) noexcept
 LONG GetWindowLongW(HWND window, int index) noexcept
 {
     return static_cast<LONG>(GetWindowLongPtrW(window, index));
-}
-
-LONG SetWindowLongW(HWND window, int index, LONG value) noexcept
-{
-    if (index == GWL_STYLE || index == GWL_EXSTYLE)
-        return static_cast<LONG>(SetWindowLongPtrW(window, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
-    return static_cast<LONG>(SetWindowLongPtrW(window, index, value));
-}
-
-ULONG_PTR GetClassLongPtrW(HWND window, int index) noexcept
-{
-    std::lock_guard lock(Sys().mutex);
-    auto w = FindLocked(window);
-    if (!w)
-        return 0;
-    if (index == GCLP_HBRBACKGROUND)
-        return reinterpret_cast<ULONG_PTR>(w->cls.hbrBackground);
-    if (index == GCLP_HCURSOR)
-        return reinterpret_cast<ULONG_PTR>(w->cls.hCursor);
-    return 0;
 }
 
 ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) noexcept
@@ -1508,10 +1458,6 @@ BOOL EnableWindow(HWND window, BOOL enable) noexcept
 }
 
 BOOL IsIconic(HWND) noexcept { return FALSE_; }
-BOOL IsZoomed(HWND window) noexcept
-{
-    return (GetWindowLongPtrW(window, GWL_STYLE) & WS_MAXIMIZE) ? TRUE_ : FALSE_;
-}
 
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags) noexcept
 {
@@ -1523,21 +1469,6 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
     w->layerAlpha = alpha;
     w->layerFlags = flags;
     InvalidateLocked(*w, nullptr, false);
-    return TRUE_;
-}
-
-BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags) noexcept
-{
-    std::lock_guard lock(Sys().mutex);
-    auto w = FindLocked(window);
-    if (!w || !(w->exStyle & WS_EX_LAYERED))
-        return FALSE_;
-    if (key)
-        *key = w->layerKey;
-    if (alpha)
-        *alpha = w->layerAlpha;
-    if (flags)
-        *flags = w->layerFlags;
     return TRUE_;
 }
 
@@ -1575,17 +1506,6 @@ BOOL ValidateRect(HWND window, const RECT* rect) noexcept
         w->erase = false;
     }
     return TRUE_;
-}
-
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) noexcept
-{
-    std::lock_guard lock(Sys().mutex);
-    auto w = FindLocked(window);
-    if (!w)
-        return FALSE_;
-    if (rect)
-        *rect = w->update;
-    return IsRectEmpty(&w->update) ? FALSE_ : TRUE_;
 }
 
 BOOL UpdateWindow(HWND window) noexcept
@@ -1782,16 +1702,6 @@ BOOL KillTimer(HWND window, UINT_PTR id) noexcept
     return n ? TRUE_ : FALSE_;
 }
 
-DWORD GetTickCount() noexcept
-{
-    return static_cast<DWORD>(Now());
-}
-
-DWORD GetMessageTime() noexcept
-{
-    return static_cast<DWORD>(Now());
-}
-
 } // namespace plat
 
 namespace plat::ui {
@@ -1818,11 +1728,6 @@ void AdvanceClock(std::uint64_t milliseconds)
 {
     win::g_virtualNow += milliseconds;
     win::WakeAllThreads();
-}
-
-std::uint64_t NowMs()
-{
-    return win::Now();
 }
 
 } // namespace plat::ui

@@ -187,13 +187,6 @@ CInstanceMonitor::~CInstanceMonitor()
     MonitorAdd(m_className, -1);
 }
 
-long CInstanceMonitor::GetLiveCount(const wchar_t* className)
-{
-    std::lock_guard<std::mutex> lock(MonitorMutex());
-    auto it = MonitorCounts().find(className ? className : L"");
-    return it == MonitorCounts().end() ? 0 : it->second;
-}
-
 long CInstanceMonitor::GetTotalLiveCount()
 {
     std::lock_guard<std::mutex> lock(MonitorMutex());

@@ -553,14 +553,6 @@ CXmlCollectionBase& CXmlCollectionBase::operator=(const CXmlCollectionBase& othe
     return *this;
 }
 
-bool CXmlCollectionBase::IsValidCount(const CSerializationContext& context) const
-{
-    if (context.GetIgnoreInvalidCollectionCounts())
-        return true;
-    const int count = GetCount();
-    return !(m_maxOccurs != -1 && count > m_maxOccurs) && count >= m_minOccurs;
-}
-
 void CXmlCollectionBase::ValidateCount(const CSerializationContext& context) const
 {
     if (context.GetIgnoreInvalidCollectionCounts())
@@ -572,17 +564,6 @@ void CXmlCollectionBase::ValidateCount(const CSerializationContext& context) con
     if (count < m_minOccurs)
         throw CLtValidationException(FormatString(L"The Minimum number of [%s] elements allowed in this collection is %d",
             GetElementName().c_str(), m_minOccurs));
-}
-
-void CXmlCollectionBase::RegisterEventSink(IEventSink* sink)
-{
-    if (sink && std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end())
-        m_sinks.push_back(sink);
-}
-
-void CXmlCollectionBase::UnregisterEventSink(IEventSink* sink)
-{
-    m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
 }
 
 void CXmlCollectionBase::FireOnCollectionChange()
@@ -850,12 +831,6 @@ std::wstring CClassfactoryBase::GetElementTypeNamespaceUri(const CXmlElement& el
         throw CLtValidationException(FormatString(L"The prefix [%s] of the type [%s] is not declared.", prefix.c_str(),
             local.c_str()));
     return uri;
-}
-
-bool CClassfactoryBase::DoesElementNameMatch(const CXmlElement& element, const std::wstring& name,
-    const std::wstring& namespaceUri, const CSerializationContext&)
-{
-    return element.GetLocalName() == name && element.GetNamespaceUri() == namespaceUri;
 }
 
 } // namespace LtXmlLib20

@@ -24,7 +24,6 @@ public:
     Profile() = default;
     // A profile read from a file; empty when missing or unreadable. The name is used as given.
     static Profile open(const std::string& path);
-    static Profile srgb();
 
     explicit operator bool() const { return m_handle != nullptr; }
     // Opened, and holds the tables to serve as a source, a destination or a device link.

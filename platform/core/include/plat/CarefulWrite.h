@@ -32,8 +32,4 @@ WriteOutcome ReplaceFileCarefully(const std::filesystem::path& path, std::filesy
 // when the outcome is not Written.
 WriteOutcome WriteSecretFile(const std::filesystem::path& path, const void* data, std::size_t size);
 
-// The same with the bytes handed over in pieces: `fill` passes them to `write` in order and
-// returns false to give up (Stopped).
-WriteOutcome WriteSecretFile(const std::filesystem::path& path, const std::function<bool(const WriteChunk& write)>& fill);
-
 } // namespace plat

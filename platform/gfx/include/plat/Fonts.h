@@ -9,8 +9,6 @@ namespace plat::gfx {
 // The fontconfig configuration text of the set (fonts.conf syntax), for tools such as
 // pango-view run under the same fonts (FONTCONFIG_FILE).
 std::string PinnedFontConfig();
-// Writes the configuration to `path`; false on failure.
-bool WritePinnedFontConfig(const std::string& path);
 // Every face the set maps `family` to, first the one used; for tests.
 std::string ResolveFamily(const std::string& family);
 

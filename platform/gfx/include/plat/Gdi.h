@@ -53,8 +53,6 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 int MulDiv(int number, int numerator, int denominator) noexcept;
 
 // Rectangles.
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) noexcept;
-BOOL SetRectEmpty(RECT* rect) noexcept;
 BOOL IsRectEmpty(const RECT* rect) noexcept;
 BOOL PtInRect(const RECT* rect, POINT point) noexcept;
 BOOL OffsetRect(RECT* rect, int dx, int dy) noexcept;
@@ -69,18 +67,13 @@ BOOL DeleteDC(HDC dc) noexcept;
 int SaveDC(HDC dc) noexcept;
 BOOL RestoreDC(HDC dc, int saved) noexcept;
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) noexcept;
-HGDIOBJ GetCurrentObject(HDC dc, UINT type) noexcept;
 BOOL DeleteObject(HGDIOBJ object) noexcept;
 COLORREF SetTextColor(HDC dc, COLORREF color) noexcept;
-COLORREF GetTextColor(HDC dc) noexcept;
 COLORREF SetBkColor(HDC dc, COLORREF color) noexcept;
-COLORREF GetBkColor(HDC dc) noexcept;
 int SetBkMode(HDC dc, int mode) noexcept;
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) noexcept;
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) noexcept;
-BOOL GetViewportOrgEx(HDC dc, POINT* origin) noexcept;
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) noexcept;
-int GetClipBox(HDC dc, RECT* rect) noexcept;
 int GetDeviceCaps(HDC dc, int index) noexcept;
 
 inline constexpr int TRANSPARENT = 1;
@@ -165,7 +158,6 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) noexcept;
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) noexcept;
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old) noexcept;
 BOOL LineTo(HDC dc, int x, int y) noexcept;
-BOOL Polyline(HDC dc, const POINT* points, int count) noexcept;
 BOOL Polygon(HDC dc, const POINT* points, int count) noexcept;
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) noexcept;
 COLORREF GetPixel(HDC dc, int x, int y) noexcept;
@@ -179,8 +171,7 @@ inline constexpr DWORD BLACKNESS = 0x00000042;
 inline constexpr DWORD WHITENESS = 0x00FF0062;
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int srcX, int srcY, DWORD rop) noexcept;
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) noexcept;
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) noexcept;
+    int srcHeight, DWORD rop) noexcept;
 struct BLENDFUNCTION {
     BYTE BlendOp { 0 };
     BYTE BlendFlags { 0 };
@@ -189,8 +180,6 @@ struct BLENDFUNCTION {
 };
 inline constexpr BYTE AC_SRC_OVER = 0;
 inline constexpr BYTE AC_SRC_ALPHA = 1;
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
-                int srcHeight, BLENDFUNCTION blend) noexcept;
 
 // Icons: 32-bit premultiplied ARGB bitmaps (as GDI+ GetHICON makes them), drawn with their
 // alpha; cx/cy 0 draw the icon's own size.
@@ -232,12 +221,8 @@ struct TEXTMETRICW {
 };
 // lfHeight < 0: character height in device units; > 0: cell height; 0: the default size.
 HFONT CreateFontIndirectW(const LOGFONTW* font) noexcept;
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, const wchar_t* faceName) noexcept;
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) noexcept;
 BOOL GetTextExtentPoint32W(HDC dc, const wchar_t* text, int length, SIZE* size) noexcept;
-BOOL TextOutW(HDC dc, int x, int y, const wchar_t* text, int length) noexcept;
 inline constexpr UINT ETO_OPAQUE = 0x0002;
 inline constexpr UINT ETO_CLIPPED = 0x0004;
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const wchar_t* text, UINT length,
@@ -286,7 +271,6 @@ int ExtEscape(HDC dc, int escape, int inSize, const char* in, int outSize, char*
 int DeviceCapabilitiesW(const wchar_t* device, const wchar_t* port, WORD capability, void* output,
                         const DEVMODEW* devmode) noexcept;
 int SetStretchBltMode(HDC dc, int mode) noexcept;
-int GetStretchBltMode(HDC dc) noexcept;
 // DIBs of 1, 8, 24 or 32 bits per pixel (colour tables for 1 and 8), top-down or bottom-up;
 // stretching samples the nearest source pixel. SRCCOPY, SRCAND and SRCPAINT.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,

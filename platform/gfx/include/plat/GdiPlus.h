@@ -80,7 +80,6 @@ public:
     BYTE GetR() const { return static_cast<BYTE>(m_argb >> 16); }
     BYTE GetG() const { return static_cast<BYTE>(m_argb >> 8); }
     BYTE GetB() const { return static_cast<BYTE>(m_argb); }
-    COLORREF ToCOLORREF() const { return RGB(GetR(), GetG(), GetB()); }
     void SetFromCOLORREF(COLORREF c) { m_argb = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 private:
@@ -186,12 +185,7 @@ protected:
 
 class StringFormat : public GdiplusBase {
 public:
-    explicit StringFormat(INT flags = 0)
-        : m_flags(flags)
-    {
-    }
-    static const StringFormat* GenericDefault();
-    static const StringFormat* GenericTypographic();
+    explicit StringFormat(INT flags = 0) : m_flags(flags) { }
     Status SetAlignment(StringAlignment a) { return m_alignment = a, Ok; }
     Status SetLineAlignment(StringAlignment a) { return m_lineAlignment = a, Ok; }
     Status SetFormatFlags(INT flags) { return m_flags = flags, Ok; }
@@ -373,8 +367,6 @@ public:
     // A new HICON (a bitmap handle of the icon's pixels over `background`); DeleteObject frees it.
     Status GetHICON(HICON* icon) const;
     Status GetHBITMAP(const Color& background, HBITMAP* bitmap) const;
-    Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
-    Status UnlockBits(BitmapData* data);
 
 private:
     Bitmap() = default;
@@ -395,10 +387,6 @@ public:
     TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status SetInterpolationMode(InterpolationMode mode) { return Valid() ? (m_interpolation = mode, Ok) : Set(InvalidParameter); }
     Status TranslateTransform(REAL dx, REAL dy);
-    Status ResetTransform();
-    Status SetClip(const RectF& rect);
-    Status SetClip(const Rect& rect) { return SetClip(RectF(REAL(rect.X), REAL(rect.Y), REAL(rect.Width), REAL(rect.Height))); }
-    Status ResetClip();
     Status Clear(const Color& color);
     Status FillRectangle(const Brush* brush, const RectF& rect);
     Status FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height);
@@ -413,7 +401,6 @@ public:
     Status FillEllipse(const Brush* brush, const RectF& rect);
     Status DrawEllipse(const Pen* pen, const RectF& rect);
     Status FillPolygon(const Brush* brush, const PointF* points, INT count);
-    Status DrawPolygon(const Pen* pen, const PointF* points, INT count);
     Status DrawImage(Image* image, INT x, INT y);
     Status DrawImage(Image* image, const Rect& dest);
     Status DrawImage(Image* image, const RectF& dest);
@@ -429,8 +416,6 @@ public:
                          const StringFormat* format, RectF* box, INT* fitted = nullptr, INT* lines = nullptr) const;
     Status MeasureString(const wchar_t* text, INT length, const Font* font, const PointF& origin, RectF* box) const;
     HDC GetHDC() const { return m_dc; }
-    REAL GetDpiX() const;
-    REAL GetDpiY() const { return GetDpiX(); }
     struct Target;
 
 private:
@@ -449,16 +434,14 @@ private:
 
 // The flat calls the user interface makes by name.
 Gdiplus::Status GdipCreateBitmapFromStream(IStream* stream, Gdiplus::Bitmap** bitmap);
-Gdiplus::Status GdipLoadImageFromFile(const wchar_t* path, Gdiplus::Image** image);
 Gdiplus::Status GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, Gdiplus::PixelFormat format,
                                      Gdiplus::Bitmap* source, Gdiplus::Bitmap** clone);
 Gdiplus::Status GdipCreateHICONFromBitmap(Gdiplus::Bitmap* bitmap, HICON* icon);
 Gdiplus::Status GdipSaveImageToFile(Gdiplus::Image* image, const wchar_t* path, const Gdiplus::CLSID* encoder,
                                     const void* parameters);
 Gdiplus::Status GdipMeasureString(Gdiplus::Graphics* graphics, const wchar_t* text, INT length,
-                                  const Gdiplus::Font* font, const Gdiplus::RectF* layout,
-                                  const Gdiplus::StringFormat* format, Gdiplus::RectF* box, INT* fitted, INT* lines);
-Gdiplus::Status GdipGetLogFontW(Gdiplus::Font* font, Gdiplus::Graphics* graphics, LOGFONTW* logFont);
+    const Gdiplus::Font* font, const Gdiplus::RectF* layout, const Gdiplus::StringFormat* format, Gdiplus::RectF* box,
+    INT* fitted, INT* lines);
 Gdiplus::Status GdipGetImageEncodersSize(UINT* count, UINT* size);
 Gdiplus::Status GdipGetImageEncoders(UINT count, UINT size, Gdiplus::ImageCodecInfo* encoders);
 

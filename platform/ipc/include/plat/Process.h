@@ -37,7 +37,5 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) noexcept;
 BOOL TerminateProcess(HANDLE process, UINT exitCode) noexcept;
 // There is no input to be idle for: 0 at once for a process handle.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) noexcept;
-DWORD GetProcessId(HANDLE process) noexcept;
-DWORD GetCurrentProcessId() noexcept;
 
 } // namespace plat

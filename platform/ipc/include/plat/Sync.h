@@ -35,11 +35,10 @@ inline constexpr DWORD SEMAPHORE_ALL_ACCESS = 0x001F0003;
 inline constexpr DWORD MUTEX_MODIFY_STATE = 0x0001;
 inline constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
 
-// Events. Waiting needs SYNCHRONIZE, SetEvent/ResetEvent need EVENT_MODIFY_STATE.
+// Events. Waiting needs SYNCHRONIZE, SetEvent needs EVENT_MODIFY_STATE.
 HANDLE CreateEventW(BOOL manualReset, BOOL initialState, const wchar_t* name) noexcept;
 HANDLE OpenEventW(DWORD desiredAccess, BOOL inheritHandle, const wchar_t* name) noexcept;
 BOOL SetEvent(HANDLE event) noexcept;
-BOOL ResetEvent(HANDLE event) noexcept;
 
 // Semaphores: 0 <= initialCount <= maximumCount, maximumCount > 0 (else ERROR_INVALID_PARAMETER).
 // ReleaseSemaphore past the maximum fails with ERROR_TOO_MANY_POSTS and changes nothing.

@@ -121,9 +121,6 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* buffer, DWORD buffe
 // give ERROR_NOT_SUPPORTED. Only the job's owner, or an administrator through a handle with
 // PRINTER_ACCESS_ADMINISTER, may change a job (else ERROR_ACCESS_DENIED).
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* jobInfo, DWORD command);
-// The printer's jobs in queue order, from position firstJob (0 based), at most count of them.
-BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, BYTE* buffer, DWORD bufferSize,
-    DWORD* needed, DWORD* returned);
 
 // Typed forms.
 
@@ -169,7 +166,7 @@ std::filesystem::path SpoolFolder();
 
 // Every job of the root, or of one printer, by id. An unfinished job whose writer is gone (its
 // process ended without ending or aborting the document) is deleted with its data instead: here,
-// in EnumJobsW and when a process first opens the store. It is never delivered.
+// and when a process first opens the store. It is never delivered.
 std::vector<JobInfo> ListJobs(std::optional<std::wstring_view> printerName = std::nullopt);
 std::optional<JobInfo> FindJob(DWORD jobId);
 // Deletes a job with its files: the owner or an administrator. ERROR_INVALID_PARAMETER for an

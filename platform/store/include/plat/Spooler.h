@@ -212,7 +212,6 @@ std::optional<PrinterInfo> FindPrinter(std::wstring_view name);
 // shared printer on its server too), else "no printer named "NAME" (qelplat printer list names
 // the printers)" or, when opening fails for another reason, "cannot open printer "NAME": WHY".
 std::string PrinterNotOpenedMessage(std::wstring_view name);
-std::vector<DriverInfo> ListPrinterDrivers();
 std::optional<DriverInfo> FindPrinterDriver(std::wstring_view name, std::wstring_view environment = DefaultEnvironment);
 
 // The printer and driver of an open handle (server name as the handle was opened).

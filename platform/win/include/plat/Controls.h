@@ -120,11 +120,8 @@ struct DialogTemplate {
 bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate& out);
 
 // Creates the dialog (class "#32770", WM_SETFONT to each control, WM_INITDIALOG with `param`).
-HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent, DLGPROC proc,
-                              LPARAM param) noexcept;
-// Modal: runs the dialog until EndDialog, its owner disabled meanwhile.
-INT_PTR DialogBoxFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent, DLGPROC proc,
-                              LPARAM param) noexcept;
+HWND CreateDialogFromTemplate(
+    HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent, DLGPROC proc, LPARAM param) noexcept;
 
 } // namespace plat
 

@@ -38,7 +38,6 @@ ScreenConfig CurrentScreen();
 void UseVirtualClock(std::uint64_t startMs = 0);
 void UseRealClock();
 void AdvanceClock(std::uint64_t milliseconds);
-std::uint64_t NowMs();
 
 // Runs the calling thread's messages (with IsDialogMessageW for dialogs) until none is left,
 // WM_PAINT and due timers included. Returns the number handled.

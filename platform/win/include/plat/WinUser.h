@@ -344,7 +344,6 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 BOOL TranslateMessage(const MSG* message) noexcept;
 BOOL IsDialogMessageW(HWND dialog, MSG* message) noexcept;
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) noexcept;
-BOOL InSendMessage() noexcept;
 
 // Tree and z-order.
 HWND GetParent(HWND window) noexcept;
@@ -353,7 +352,6 @@ HWND GetAncestor(HWND window, UINT flags) noexcept;
 HWND GetWindow(HWND window, UINT command) noexcept;
 HWND GetTopWindow(HWND window) noexcept;
 BOOL IsChild(HWND parent, HWND window) noexcept;
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lParam) noexcept;
 HWND GetDlgItem(HWND dialog, int id) noexcept;
 int GetDlgCtrlID(HWND window) noexcept;
 HWND GetDesktopWindow() noexcept;
@@ -368,8 +366,6 @@ int GetClassNameW(HWND window, wchar_t* buffer, int capacity) noexcept;
 LONG_PTR GetWindowLongPtrW(HWND window, int index) noexcept;
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) noexcept;
 LONG GetWindowLongW(HWND window, int index) noexcept;
-LONG SetWindowLongW(HWND window, int index, LONG value) noexcept;
-ULONG_PTR GetClassLongPtrW(HWND window, int index) noexcept;
 ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) noexcept;
 BOOL SetPropW(HWND window, const wchar_t* name, HANDLE data) noexcept;
 HANDLE GetPropW(HWND window, const wchar_t* name) noexcept;
@@ -385,20 +381,16 @@ BOOL ScreenToClient(HWND window, POINT* point) noexcept;
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) noexcept;
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) noexcept;
 HWND WindowFromPoint(POINT point) noexcept;
-HWND ChildWindowFromPoint(HWND parent, POINT point) noexcept;
 BOOL IsWindowVisible(HWND window) noexcept;
 BOOL IsWindowEnabled(HWND window) noexcept;
 BOOL EnableWindow(HWND window, BOOL enable) noexcept;
 BOOL IsIconic(HWND window) noexcept;
-BOOL IsZoomed(HWND window) noexcept;
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags) noexcept;
-BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags) noexcept;
 
 // Painting. Invalidating a window invalidates its children under the same area; WM_PAINT
 // comes, parents before children, when the queue holds no posted message.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) noexcept;
 BOOL ValidateRect(HWND window, const RECT* rect) noexcept;
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) noexcept;
 BOOL UpdateWindow(HWND window) noexcept;
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) noexcept;
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) noexcept;
@@ -410,8 +402,6 @@ int ReleaseDC(HWND window, HDC dc) noexcept;
 // Timers, on the window system's clock (virtual in tests, plat/UiDriver.h).
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) noexcept;
 BOOL KillTimer(HWND window, UINT_PTR id) noexcept;
-DWORD GetTickCount() noexcept;
-DWORD GetMessageTime() noexcept;
 
 // Focus, capture, activation, keyboard and mouse state.
 HWND SetFocus(HWND window) noexcept;
@@ -427,10 +417,8 @@ inline constexpr DWORD ASFW_ANY = 0xFFFFFFFF;
 BOOL AllowSetForegroundWindow(DWORD processId) noexcept;
 SHORT GetKeyState(int virtualKey) noexcept;
 SHORT GetAsyncKeyState(int virtualKey) noexcept;
-BOOL GetKeyboardState(BYTE* state) noexcept;
 inline constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
 inline constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
-void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extra) noexcept;
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept;
 BOOL GetCursorPos(POINT* point) noexcept;
 BOOL SetCursorPos(int x, int y) noexcept;
@@ -638,7 +626,6 @@ inline constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>((l >> 16
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) noexcept;
 BOOL MapDialogRect(HWND dialog, RECT* rect) noexcept;
-LONG GetDialogBaseUnits() noexcept;
 
 } // namespace plat
 
@@ -664,13 +651,10 @@ HMENU CreateMenu() noexcept;
 HMENU CreatePopupMenu() noexcept;
 BOOL DestroyMenu(HMENU menu) noexcept;
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const wchar_t* text) noexcept;
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) noexcept;
 // Returns the previous state (MF_GRAYED/MF_DISABLED bits), -1 when there is no such item.
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) noexcept;
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) noexcept;
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) noexcept;
 int GetMenuItemCount(HMENU menu) noexcept;
-UINT GetMenuItemID(HMENU menu, int position) noexcept;
 // The window's system menu (restore, move, size, minimise, maximise, close); `revert` resets it.
 HMENU GetSystemMenu(HWND window, BOOL revert) noexcept;
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect) noexcept;

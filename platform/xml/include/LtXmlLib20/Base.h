@@ -120,7 +120,6 @@ public:
     CInstanceMonitor(const CInstanceMonitor& other);
     CInstanceMonitor& operator=(const CInstanceMonitor&) { return *this; }
     virtual ~CInstanceMonitor();
-    static long GetLiveCount(const wchar_t* className);
     static long GetTotalLiveCount();
 
 private:
@@ -161,8 +160,11 @@ public:
         if (old) old->Release();
     }
     // Takes over a reference the caller already holds.
-    void Attach(T* p) { Reset(); m_p = p; }
-    T* Detach() { T* p = m_p; m_p = nullptr; return p; }
+    void Attach(T* p)
+    {
+        Reset();
+        m_p = p;
+    }
 
     T* Ptr() const { return m_p; }
     T* operator->() const

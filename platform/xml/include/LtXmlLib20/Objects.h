@@ -185,7 +185,6 @@ public:
     // Throws CLtValidationException when the count is outside the limits,
     // unless the context ignores invalid collection counts.
     virtual void ValidateCount(const CSerializationContext& context) const;
-    virtual bool IsValidCount(const CSerializationContext& context) const;
     // Whether the element is one of this collection's items (by default: the
     // collection's element name and namespace).
     virtual bool TakesElement(const CXmlElement& element) const { return DoesElementMatch(element); }
@@ -195,9 +194,7 @@ public:
     int GetMinOccurs() const { return m_minOccurs; }
     int GetMaxOccurs() const { return m_maxOccurs; }
 
-    void OnEvent(CXmlObjectBase*, MsgType, void*) override {}
-    void RegisterEventSink(IEventSink* sink);
-    void UnregisterEventSink(IEventSink* sink);
+    void OnEvent(CXmlObjectBase*, MsgType, void*) override { }
 
 protected:
     CXmlCollectionBase(const std::wstring& elementName, const std::wstring& namespaceUri, int minOccurs, int maxOccurs);
@@ -536,8 +533,6 @@ public:
     static std::wstring GetElementType(const CXmlElement& element);
     // The namespace URI of the element's xsi:type ("" when it has none or no prefix binding).
     static std::wstring GetElementTypeNamespaceUri(const CXmlElement& element);
-    static bool DoesElementNameMatch(const CXmlElement& element, const std::wstring& name,
-        const std::wstring& namespaceUri, const CSerializationContext& context);
 
     CClassfactoryBase() = default;
     CClassfactoryBase(const CClassfactoryBase&) = default;

@@ -29,7 +29,6 @@ public:
     const std::wstring& GetQualifiedName() const { return m_qualifiedName; }
     // The character data directly inside the element, pieces joined.
     const std::wstring& GetText() const { return m_text; }
-    bool HasText() const { return !m_text.empty(); }
     const CXmlElement* GetFirstChildElement() const { return m_children.empty() ? nullptr : m_children.front().get(); }
     const CXmlElement* GetNextSiblingElement() const { return m_next; }
     const CXmlElement* GetParentElement() const { return m_parent; }
@@ -93,7 +92,6 @@ public:
     void SetMixedContent();
     // The whole document, with an XML declaration when asked for.
     std::wstring GetXml(bool withDeclaration) const;
-    int GetDepth() const { return static_cast<int>(m_stack.size()); }
 
 private:
     struct Open {

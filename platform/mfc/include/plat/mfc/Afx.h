@@ -12,13 +12,6 @@ class CObject;
 struct CRuntimeClass {
     const char* m_lpszClassName;
     const CRuntimeClass* m_pBaseClass;
-    bool IsDerivedFrom(const CRuntimeClass* base) const
-    {
-        for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
-            if (c == base)
-                return true;
-        return false;
-    }
 };
 
 #define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
@@ -35,7 +28,6 @@ public:
     virtual ~CObject() = default;
     static const CRuntimeClass classCObject;
     virtual const CRuntimeClass* GetRuntimeClass() const { return &classCObject; }
-    bool IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
 };
 
 class CPoint : public POINT {
@@ -70,15 +62,8 @@ public:
     CPoint BottomRight() const { return CPoint(right, bottom); }
     CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
     bool IsRectEmpty() const { return right <= left || bottom <= top; }
-    bool PtInRect(POINT p) const { return ::plat::PtInRect(this, p) != 0; }
     void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
     void SetRectEmpty() { left = top = right = bottom = 0; }
-    void OffsetRect(int dx, int dy) { ::plat::OffsetRect(this, dx, dy); }
-    void OffsetRect(POINT p) { ::plat::OffsetRect(this, p.x, p.y); }
-    void InflateRect(int dx, int dy) { ::plat::InflateRect(this, dx, dy); }
-    void DeflateRect(int dx, int dy) { ::plat::InflateRect(this, -dx, -dy); }
-    bool IntersectRect(const RECT* a, const RECT* b) { return ::plat::IntersectRect(this, a, b) != 0; }
-    bool UnionRect(const RECT* a, const RECT* b) { return ::plat::UnionRect(this, a, b) != 0; }
     bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
     operator RECT*() { return this; }
     operator const RECT*() const { return this; }

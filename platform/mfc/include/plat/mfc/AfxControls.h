@@ -16,8 +16,6 @@ public:
     void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
     UINT GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
     void SetState(bool pushed) { SendMessage(BM_SETSTATE, pushed); }
-    HBITMAP SetBitmap(HBITMAP bitmap) { return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap))); }
-    void SetButtonStyle(UINT style, bool redraw = true) { SendMessage(BM_SETSTYLE, style, redraw); }
     // Owner-drawn buttons draw here (reflected WM_DRAWITEM).
     virtual void DrawItem(DRAWITEMSTRUCT*) {}
 };
@@ -42,7 +40,6 @@ public:
     {
         return CWnd::Create(WC_STATIC, text, style, rect, parent, id);
     }
-    HBITMAP SetBitmap(HBITMAP bitmap) { return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap))); }
 };
 
 class CEdit : public CWnd {
@@ -59,29 +56,35 @@ public:
     void SetLimitText(UINT limit) { SendMessage(EM_SETLIMITTEXT, limit); }
     void ReplaceSel(const wchar_t* text) { SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text)); }
     bool SetReadOnly(bool readOnly = true) { return SendMessage(EM_SETREADONLY, readOnly) != 0; }
-    void SetPasswordChar(wchar_t c) { SendMessage(EM_SETPASSWORDCHAR, c); }
 };
 
 class CListBox : public CWnd {
 public:
-    int AddString(const wchar_t* text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-    int InsertString(int index, const wchar_t* text) { return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text))); }
+    int AddString(const wchar_t* text)
+    {
+        return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+    }
     int DeleteString(UINT index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
     int SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
     std::wstring GetText(int index) const;
-    DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index))); }
-    int SetItemData(int index, DWORD_PTR data) { return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data))); }
+    DWORD_PTR GetItemData(int index) const
+    {
+        return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
+    }
 };
 
 class CComboBox : public CWnd {
 public:
     bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_COMBOBOX, L"", style, rect, parent, id); }
     int AddString(const wchar_t* text) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-    int InsertString(int index, const wchar_t* text) { return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text))); }
-    int DeleteString(UINT index) { return static_cast<int>(SendMessage(CB_DELETESTRING, index)); }
+    int InsertString(int index, const wchar_t* text)
+    {
+        return static_cast<int>(
+            SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
@@ -90,18 +93,13 @@ public:
     DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index))); }
     int SetItemData(int index, DWORD_PTR data) { return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data))); }
     void ShowDropDown(bool show = true) { SendMessage(CB_SHOWDROPDOWN, show); }
-    bool GetDroppedState() const { return SendMessage(CB_GETDROPPEDSTATE) != 0; }
-    int FindStringExact(int start, const wchar_t* text) const { return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text))); }
 };
 
 class CSliderCtrl : public CWnd {
 public:
     bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(TRACKBAR_CLASSW, L"", style, rect, parent, id); }
     void SetRange(int min, int max, bool redraw = false) { SendMessage(TBM_SETRANGE, redraw, MAKELPARAM(min, max)); }
-    void SetRangeMin(int min) { SendMessage(TBM_SETRANGEMIN, 0, min); }
-    void SetRangeMax(int max) { SendMessage(TBM_SETRANGEMAX, 0, max); }
     int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
-    void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE_, pos); }
     void SetTicFreq(int freq) { SendMessage(TBM_SETTICFREQ, static_cast<WPARAM>(freq)); }
     int SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size)); }
     int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
@@ -109,12 +107,10 @@ public:
 
 class CSpinButtonCtrl : public CWnd {
 public:
-    bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(UPDOWN_CLASSW, L"", style, rect, parent, id); }
-    void SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
-    int SetPos32(int pos) { return static_cast<int>(SendMessage(UDM_SETPOS32, 0, pos)); }
-    int GetPos32() const { return static_cast<int>(SendMessage(UDM_GETPOS32)); }
-    CWnd* SetBuddy(CWnd* buddy) { return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->m_hWnd : nullptr)))); }
-    CWnd* GetBuddy() const { return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY))); }
+    bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+    {
+        return CWnd::Create(UPDOWN_CLASSW, L"", style, rect, parent, id);
+    }
 };
 
 class CScrollBar : public CWnd {
@@ -132,7 +128,6 @@ public:
 
 class CHeaderCtrl : public CWnd {
 public:
-    int GetItemCount() const { return static_cast<int>(SendMessage(HDM_GETITEMCOUNT)); }
     bool GetItemRect(int index, RECT* rect) const { return SendMessage(HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)) != 0; }
     bool GetItem(int index, HDITEMW* item) const { return SendMessage(HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0; }
     bool SetItem(int index, HDITEMW* item) { return SendMessage(HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0; }
@@ -169,28 +164,8 @@ public:
         item.pszText = const_cast<wchar_t*>(text);
         return SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) != 0;
     }
-    std::wstring GetItemText(int index, int subItem) const
-    {
-        wchar_t buffer[520] {};
-        LVITEMW item;
-        item.iSubItem = subItem;
-        item.pszText = buffer;
-        item.cchTextMax = 520;
-        SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        return buffer;
-    }
-    bool SetItemData(int index, DWORD_PTR data)
-    {
-        LVITEMW item;
-        item.mask = LVIF_PARAM;
-        item.iItem = index;
-        item.lParam = static_cast<LPARAM>(data);
-        return SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
-    }
     int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
     bool DeleteAllItems() { return SendMessage(LVM_DELETEALLITEMS) != 0; }
-    int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
-    int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
     bool EnsureVisible(int index, bool partialOk) { return SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk) != 0; }
     bool GetItemRect(int index, RECT* rect, UINT) const { return SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)) != 0; }
     int HitTest(LVHITTESTINFO* info) const { return static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info))); }

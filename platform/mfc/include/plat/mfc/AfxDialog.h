@@ -9,7 +9,6 @@
 namespace plat::mfc {
 
 // Dialog templates by resource id, as the resources of a module hold them.
-void RegisterDialogTemplate(UINT id, const DialogTemplate& dialogTemplate);
 const DialogTemplate* FindDialogTemplate(UINT id);
 
 // The module whose resources the dialogs of this thread draw on (icons named by their
@@ -48,9 +47,6 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 void DDX_Text(CDataExchange* dx, int id, std::wstring& value);
 // A number: a field that holds none fails the exchange (and says so).
 void DDX_Text(CDataExchange* dx, int id, int& value);
-void DDX_Check(CDataExchange* dx, int id, int& value);
-void DDX_Radio(CDataExchange* dx, int id, int& value);
-void DDX_CBIndex(CDataExchange* dx, int id, int& value);
 
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
@@ -88,7 +84,6 @@ private:
 class CDialogEx : public CDialog {
 public:
     using CDialog::CDialog;
-    void SetBackgroundColor(COLORREF color, bool repaint = true);
 
 protected:
     LRESULT OnDialogColor(WPARAM wParam, LPARAM lParam);
@@ -103,8 +98,6 @@ public:
                 DWORD flags = 0, const wchar_t* filter = nullptr, CWnd* parent = nullptr);
     INT_PTR DoModal() override;
     std::wstring GetPathName() const { return m_path; }
-    std::wstring GetFileName() const;
-    std::wstring GetFileExt() const;
     bool IsOpen() const { return m_open; }
 
 private:

@@ -27,7 +27,6 @@ public:
         m_hObject = object;
         return true;
     }
-    HGDIOBJ Detach() { return std::exchange(m_hObject, nullptr); }
     bool DeleteObject()
     {
         if (!m_hObject)
@@ -55,10 +54,6 @@ public:
 
 class CFont : public CGdiObject {
 public:
-    bool CreateFontIndirect(const LOGFONTW* font) { return Attach(::plat::CreateFontIndirectW(font)); }
-    // `pointSize` in tenths of a point, at the screen's DPI.
-    bool CreatePointFont(int pointSize, const wchar_t* face, class CDC* dc = nullptr);
-    int GetLogFont(LOGFONTW* font) const { return ::plat::GetObjectW(m_hObject, sizeof(LOGFONTW), font); }
 };
 
 class CBitmap : public CGdiObject {
@@ -85,23 +80,14 @@ public:
     CPen* SelectObject(CPen* pen) { return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(pen))); }
     CBrush* SelectObject(CBrush* brush) { return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(brush))); }
     CFont* SelectObject(CFont* font) { return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(font))); }
-    CBitmap* SelectObject(CBitmap* bitmap) { return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(bitmap))); }
-    HGDIOBJ SelectStockObject(int index) { return ::plat::SelectObject(m_hDC, GetStockObject(index)); }
+    CBitmap* SelectObject(CBitmap* bitmap)
+    {
+        return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(bitmap)));
+    }
 
-    COLORREF SetTextColor(COLORREF c) { return ::plat::SetTextColor(m_hDC, c); }
-    COLORREF SetBkColor(COLORREF c) { return ::plat::SetBkColor(m_hDC, c); }
     int SetBkMode(int mode) { return ::plat::SetBkMode(m_hDC, mode); }
-    int SaveDC() { return ::plat::SaveDC(m_hDC); }
-    bool RestoreDC(int saved) { return ::plat::RestoreDC(m_hDC, saved) != 0; }
     int IntersectClipRect(const RECT* r) { return ::plat::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     void FillRect(const RECT* r, CBrush* brush) { ::plat::FillRect(m_hDC, r, static_cast<HBRUSH>(brush->m_hObject)); }
-    void FillSolidRect(const RECT* r, COLORREF color);
-    void FillSolidRect(int x, int y, int w, int h, COLORREF color)
-    {
-        RECT r { x, y, x + w, y + h };
-        FillSolidRect(&r, color);
-    }
-    void FrameRect(const RECT* r, CBrush* brush) { ::plat::FrameRect(m_hDC, r, static_cast<HBRUSH>(brush->m_hObject)); }
     bool Rectangle(const RECT* r) { return ::plat::Rectangle(m_hDC, r->left, r->top, r->right, r->bottom) != 0; }
     bool Rectangle(int l, int t, int r, int b) { return ::plat::Rectangle(m_hDC, l, t, r, b) != 0; }
     CPoint MoveTo(int x, int y)
@@ -111,21 +97,6 @@ public:
         return CPoint(old);
     }
     bool LineTo(int x, int y) { return ::plat::LineTo(m_hDC, x, y) != 0; }
-    int DrawText(const std::wstring& text, RECT* r, UINT format)
-    {
-        return ::plat::DrawTextW(m_hDC, text.c_str(), static_cast<int>(text.size()), r, format);
-    }
-    bool TextOut(int x, int y, const std::wstring& text)
-    {
-        return ::plat::TextOutW(m_hDC, x, y, text.c_str(), static_cast<int>(text.size())) != 0;
-    }
-    CSize GetTextExtent(const std::wstring& text) const
-    {
-        SIZE s {};
-        ::plat::GetTextExtentPoint32W(m_hDC, text.c_str(), static_cast<int>(text.size()), &s);
-        return CSize(s);
-    }
-    bool GetTextMetrics(TEXTMETRICW* tm) const { return ::plat::GetTextMetricsW(m_hDC, tm) != 0; }
     bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
     {
         return ::plat::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, rop) != 0;

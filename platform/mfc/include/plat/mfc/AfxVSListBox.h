@@ -50,8 +50,7 @@ public:
     virtual void OnAfterAddItem(int) {}
     virtual void OnAfterRenameItem(int) {}
     virtual void OnAfterMoveItemUp(int) {}
-    virtual void OnAfterMoveItemDown(int) {}
-    virtual void OnSelectionChanged() {}
+    virtual void OnAfterMoveItemDown(int) { }
 
     void PreSubclassWindow() override;
     // The button commands and the in-place edit's end; public for the message map thunks.

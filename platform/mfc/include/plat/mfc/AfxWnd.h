@@ -172,13 +172,12 @@ public:
         m_owned = true;
         return true;
     }
-    HMENU Detach() { return std::exchange(m_hMenu, nullptr); }
     bool DestroyMenu() { return m_hMenu && ::plat::DestroyMenu(std::exchange(m_hMenu, nullptr)) != 0; }
-    bool AppendMenu(UINT flags, UINT_PTR id = 0, const wchar_t* text = nullptr) { return ::plat::AppendMenuW(m_hMenu, flags, id, text) != 0; }
-    UINT EnableMenuItem(UINT item, UINT flags) { return static_cast<UINT>(::plat::EnableMenuItem(m_hMenu, item, flags)); }
-    UINT CheckMenuItem(UINT item, UINT flags) { return ::plat::CheckMenuItem(m_hMenu, item, flags); }
+    UINT EnableMenuItem(UINT item, UINT flags)
+    {
+        return static_cast<UINT>(::plat::EnableMenuItem(m_hMenu, item, flags));
+    }
     UINT GetMenuState(UINT item, UINT flags) const { return ::plat::GetMenuState(m_hMenu, item, flags); }
-    int GetMenuItemCount() const { return ::plat::GetMenuItemCount(m_hMenu); }
     bool TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect = nullptr);
 
 private:
@@ -212,7 +211,6 @@ public:
     // Takes over a window made elsewhere (its procedure becomes this object's).
     bool SubclassWindow(HWND window);
     bool SubclassDlgItem(UINT id, CWnd* parent);
-    HWND UnsubclassWindow();
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -223,7 +221,6 @@ public:
     virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     // A notification from a child goes to the child first (reflection).
     virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    virtual void PostNcDestroy() {}
     // The accessible name: the window text unless replaced.
     virtual std::wstring GetAccessibleName() const { return GetWindowText(); }
     virtual HBRUSH OnCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
@@ -246,10 +243,6 @@ public:
     void Invalidate(bool erase = true) { ::plat::InvalidateRect(m_hWnd, nullptr, erase); }
     void InvalidateRect(const RECT* r, bool erase = true) { ::plat::InvalidateRect(m_hWnd, r, erase); }
     void UpdateWindow() { ::plat::UpdateWindow(m_hWnd); }
-    bool RedrawWindow(const RECT* r = nullptr, HRGN region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
-    {
-        return ::plat::RedrawWindow(m_hWnd, r, region, flags) != 0;
-    }
     void SetWindowText(const std::wstring& text) { ::plat::SetWindowTextW(m_hWnd, text.c_str()); }
     std::wstring GetWindowText() const;
     void GetWindowText(std::wstring& text) const { text = GetWindowText(); }
@@ -266,11 +259,7 @@ public:
     bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::plat::PostMessageW(m_hWnd, message, wParam, lParam) != 0; }
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::plat::SetTimer(m_hWnd, id, elapse, proc); }
     bool KillTimer(UINT_PTR id) { return ::plat::KillTimer(m_hWnd, id) != 0; }
-    void SetFont(CFont* font, bool redraw = true) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw); }
-    HFONT GetFontHandle() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
     DWORD GetStyle() const { return static_cast<DWORD>(::plat::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
-    DWORD GetExStyle() const { return static_cast<DWORD>(::plat::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
-    bool ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
     bool ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
@@ -287,8 +276,5 @@ private:
     bool AttachForCreate(HWND window);
     friend struct CreateHookAccess;
 };
-
-// Runs the thread's messages with PreTranslateMessage until WM_QUIT; returns its code.
-int RunMessageLoop();
 
 } // namespace plat::mfc

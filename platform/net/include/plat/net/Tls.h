@@ -36,9 +36,6 @@ public:
                                                const Deadline& deadline, const CancelToken* cancel,
                                                std::string& error);
 
-    IoStatus SendAll(const void* data, std::size_t size, const Deadline& deadline, const CancelToken* cancel);
-    IoStatus Receive(void* data, std::size_t size, std::size_t& received, const Deadline& deadline,
-                     const CancelToken* cancel);
     // The peer's certificate in PEM, empty when none.
     std::string PeerCertificatePem() const;
 
