@@ -281,6 +281,6 @@ TEST(Field, RememberedValues)
     project->CommitValue();
     project->RestoreValue();
     EXPECT_TRUE(notes->IsEmpty());
-    EXPECT_EQ(&project->FindField(L"notes"), notes);
-    EXPECT_THROW(project->FindField(L"Notes"), FieldNotFound);
+    EXPECT_EQ(project->FindFieldOrNull(L"notes"), notes);
+    EXPECT_EQ(project->FindFieldOrNull(L"Notes"), nullptr);
 }

@@ -37,11 +37,6 @@ Ptr<dm::COriginal> Original(Document& document)
     return Need(Editable(document)->GetOriginal());
 }
 
-Ptr<dm::CMedia> Media(Document& document)
-{
-    return Need(Editable(document)->GetMedia());
-}
-
 Ptr<dm::CLayout> Layout(Document& document)
 {
     return Need(Editable(document)->GetLayout());
@@ -63,18 +58,6 @@ std::unique_ptr<S> FromCollection(const Ptr<Element>& element, T initial)
 {
     const Ptr<Element> e = Need(element);
     return std::make_unique<S>(initial, e->GetDefaultValue(), e->GetSupportedValue());
-}
-
-// A discrete setting from its element's default and supported values handed over as a list.
-template <class S, class Element, class T>
-std::unique_ptr<S> FromList(const Ptr<Element>& element, T initial)
-{
-    const Ptr<Element> e = Need(element);
-    const auto values = e->GetSupportedValue();
-    std::vector<T> list;
-    if (values)
-        list.assign(values->begin(), values->end());
-    return std::make_unique<S>(initial, e->GetDefaultValue(), std::move(list));
 }
 
 template <class S, class T>
@@ -194,26 +177,6 @@ std::unique_ptr<Cut> MakeCut(Document& document, E::CUT_METHOD_ENUM initialMetho
     const auto length = Need(layout->GetCutLengthInMicrons());
     return std::make_unique<Cut>(initialMethod, method->GetDefaultValue(), method->GetSupportedValue(), initialLength,
         length->GetDefaultValue(), length->GetMinValue(), length->GetMaxValue());
-}
-
-std::unique_ptr<MediaSource> MakeMediaSource(Document& document, E::MEDIA_SOURCE_ENUM initial)
-{
-    return FromCollection<MediaSource>(Media(document)->GetMediaSource(), initial);
-}
-
-std::unique_ptr<MediaType> MakeMediaType(Document& document, E::MEDIA_TYPE_ENUM initial)
-{
-    return FromList<MediaType>(Media(document)->GetMediaTypeID(), initial);
-}
-
-std::unique_ptr<MediaSize> MakeMediaSize(Document& document, E::FORMAT_ID_ENUM initial)
-{
-    return FromList<MediaSize>(Media(document)->GetMediaSizeID(), initial);
-}
-
-std::unique_ptr<MediaDeposit> MakeMediaDeposit(Document& document, E::MEDIA_DEPOSIT_ENUM initial)
-{
-    return FromList<MediaDeposit>(Finishing(document)->GetMediaDeposit(), initial);
 }
 
 std::unique_ptr<ExplicitAlignment> MakeExplicitAlignment(Document& document, E::ALIGNMENT_ENUM initial)
@@ -362,11 +325,6 @@ std::unique_ptr<UsePrinterDefaults> MakeUsePrinterDefaults(Document& document, b
 std::unique_ptr<UseDefaultMirror> MakeUseDefaultMirror(Document& document, bool initial)
 {
     return FromCollection<UseDefaultMirror>(Layout(document)->GetMirrorEnabled(), initial);
-}
-
-std::unique_ptr<UseDefaultPackageSize> MakeUseDefaultPackageSize(Document& document, bool initial)
-{
-    return FromCollection<UseDefaultPackageSize>(Finishing(document)->GetUseDefaultPackageSize(), initial);
 }
 
 std::unique_ptr<LegendPosition> MakeLegendPosition(Document& document, E::LEGEND_POSITION_ENUM initial)

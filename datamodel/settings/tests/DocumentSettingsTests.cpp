@@ -150,10 +150,11 @@ std::vector<Row> Rows()
         NUMERIC_ROW(Copies, "workflow/copies"),
         BOOL_ROW(TicketGeneration, "workflow/ticketGeneration"),
         BOOL_ROW(UsePrinterDefaults, "workflow/usePrinterDefaults"),
-        Row { "Destination", "workflow/destination", [](Document& d) {
-                 auto s = MakeDestination(d, E::DESTINATION_ENUM_INBOX_PLUS_PRINT, 2);
-                 return Enumeration(*s, &E::DESTINATION_ENUMToString);
-             } },
+        Row { "Destination", "workflow/destination",
+            [](Document& d) {
+                auto s = MakeDestination(d, E::DESTINATION_ENUM_INBOX_PLUS_PRINT, 2);
+                return Enumeration(*s, &E::DESTINATION_ENUMToString);
+            } },
         ENUM_ROW(SoftProofMode, "workflow/softProofMode", SOFT_PROOF_MODE_ENUM),
         ENUM_ROW(PageOrientation, "original/orientation", ORIENTATION_ENUM),
         ENUM_ROW(ScalingPageOrientation, "original/scalingOrientation", ORIENTATION_ENUM),
@@ -163,19 +164,17 @@ std::vector<Row> Rows()
         BOOL_ROW(LineThickening, "original/linesThickening"),
         BOOL_ROW(FullRasterMode, "original/fullRasterMode"),
         ENUM_ROW(LegendPosition, "original/legendPosition", LEGEND_POSITION_ENUM),
-        ENUM_ROW(MediaSize, "media/mediaSizeID", FORMAT_ID_ENUM),
-        ENUM_ROW(MediaType, "media/mediaTypeID", MEDIA_TYPE_ENUM),
-        ENUM_ROW(MediaSource, "media/mediaSource", MEDIA_SOURCE_ENUM),
         ENUM_ROW(Rotation, "layout/rotation", ROTATION_ENUM),
         BOOL_ROW(Extra180rotation, "layout/extra180Rotation"),
         ENUM_ROW(AutomaticRotationBehavior, "layout/automaticRotationBehavior", AUTOMATIC_ROTATION_BEHAVIOR_ENUM),
         BOOL_ROW(Mirror, "layout/mirror"),
         BOOL_ROW(UseDefaultMirror, "layout/mirrorEnabled"),
         ENUM_ROW(ScaleStrategy, "layout/scaleStrategy", SCALE_STRATEGY_ENUM),
-        Row { "ScaleX", "layout/xScalePercentage", [](Document& d) {
-                 auto s = MakeScaleX(d, 100.0f);
-                 return Numeric(*s);
-             } },
+        Row { "ScaleX", "layout/xScalePercentage",
+            [](Document& d) {
+                auto s = MakeScaleX(d, 100.0f);
+                return Numeric(*s);
+            } },
         Row { "ExplicitAlignment", "layout/alignment",
             [](Document& d) {
                 auto s = MakeExplicitAlignment(d, E::ALIGNMENT_ENUM_TOP);
@@ -183,48 +182,56 @@ std::vector<Row> Rows()
             },
             L"CENTER" },
         BOOL_ROW(AlignmentEnabled, "layout/alignmentEnabled"),
-        Row { "ShiftH", "layout/horizontalShiftInMicrons", [](Document& d) {
-                 auto s = MakeShiftH(d, 0);
-                 return Special(*s, d.GetEditableSettings()->GetLayout()->GetHorizontalShiftInMicrons());
-             } },
-        Row { "ShiftV", "layout/verticalShiftInMicrons", [](Document& d) {
-                 auto s = MakeShiftV(d, 0);
-                 return Special(*s, d.GetEditableSettings()->GetLayout()->GetVerticalShiftInMicrons());
-             } },
+        Row { "ShiftH", "layout/horizontalShiftInMicrons",
+            [](Document& d) {
+                auto s = MakeShiftH(d, 0);
+                return Special(*s, d.GetEditableSettings()->GetLayout()->GetHorizontalShiftInMicrons());
+            } },
+        Row { "ShiftV", "layout/verticalShiftInMicrons",
+            [](Document& d) {
+                auto s = MakeShiftV(d, 0);
+                return Special(*s, d.GetEditableSettings()->GetLayout()->GetVerticalShiftInMicrons());
+            } },
         BOOL_ROW(ShiftEnabled, "layout/shiftEnabled"),
-        Row { "Cut (method)", "layout/cutMethod", [](Document& d) {
-                 auto s = MakeCut(d, E::CUT_METHOD_ENUM_STANDARD, 0);
-                 return Enumeration(*s, &E::CUT_METHOD_ENUMToString);
-             } },
-        Row { "Cut (length)", "layout/cutLengthInMicrons", [](Document& d) {
-                 auto s = MakeCut(d, E::CUT_METHOD_ENUM_STANDARD, 0);
-                 return Numeric(*s->getCutLength());
-             } },
-        Row { "LeadingEdge", "layout/leadingEdgeInMicrons", [](Document& d) {
-                 auto s = MakeLeadingEdge(d, 0);
-                 return Special(*s, d.GetEditableSettings()->GetLayout()->GetLeadingEdgeInMicrons());
-             } },
+        Row { "Cut (method)", "layout/cutMethod",
+            [](Document& d) {
+                auto s = MakeCut(d, E::CUT_METHOD_ENUM_STANDARD, 0);
+                return Enumeration(*s, &E::CUT_METHOD_ENUMToString);
+            } },
+        Row { "Cut (length)", "layout/cutLengthInMicrons",
+            [](Document& d) {
+                auto s = MakeCut(d, E::CUT_METHOD_ENUM_STANDARD, 0);
+                return Numeric(*s->getCutLength());
+            } },
+        Row { "LeadingEdge", "layout/leadingEdgeInMicrons",
+            [](Document& d) {
+                auto s = MakeLeadingEdge(d, 0);
+                return Special(*s, d.GetEditableSettings()->GetLayout()->GetLeadingEdgeInMicrons());
+            } },
         BOOL_ROW(LeadingEdgeEnabled, "layout/leadingEdgeEnabled"),
-        Row { "TrailingEdge", "layout/trailingEdgeInMicrons", [](Document& d) {
-                 auto s = MakeTrailingEdge(d, 0);
-                 return Special(*s, d.GetEditableSettings()->GetLayout()->GetTrailingEdgeInMicrons());
-             } },
+        Row { "TrailingEdge", "layout/trailingEdgeInMicrons",
+            [](Document& d) {
+                auto s = MakeTrailingEdge(d, 0);
+                return Special(*s, d.GetEditableSettings()->GetLayout()->GetTrailingEdgeInMicrons());
+            } },
         BOOL_ROW(TrailingEdgeEnabled, "layout/trailingEdgeEnabled"),
-        Row { "Resolution", "image/resolutionInDpi", [](Document& d) {
-                 auto s = MakeResolution(d, E::RES_ENUM_RES_AUTO);
-                 Observed o = Enumeration(*s, &E::RES_ENUMToString);
-                 o.special = s->getSpecialValue();
-                 o.documentSpecial = d.GetEditableSettings()->GetImage()->GetResolutionInDpi()->GetSpecialValue();
-                 return o;
-             } },
+        Row { "Resolution", "image/resolutionInDpi",
+            [](Document& d) {
+                auto s = MakeResolution(d, E::RES_ENUM_RES_AUTO);
+                Observed o = Enumeration(*s, &E::RES_ENUMToString);
+                o.special = s->getSpecialValue();
+                o.documentSpecial = d.GetEditableSettings()->GetImage()->GetResolutionInDpi()->GetSpecialValue();
+                return o;
+            } },
         ENUM_ROW(ColorMode, "image/colorMode", COLOR_MODE_ENUM),
-        Row { "PrintContent", "image/printContent", [](Document& d) {
-                 auto s = MakePrintContent(d, static_cast<E::PRINT_CONTENT_ENUM>(0));
-                 Observed o = Enumeration(*s, &E::PRINT_CONTENT_ENUMToString);
-                 o.special = s->getSpecialValue();
-                 o.documentSpecial = d.GetEditableSettings()->GetImage()->GetPrintContent()->GetSpecialValue();
-                 return o;
-             } },
+        Row { "PrintContent", "image/printContent",
+            [](Document& d) {
+                auto s = MakePrintContent(d, static_cast<E::PRINT_CONTENT_ENUM>(0));
+                Observed o = Enumeration(*s, &E::PRINT_CONTENT_ENUMToString);
+                o.special = s->getSpecialValue();
+                o.documentSpecial = d.GetEditableSettings()->GetImage()->GetPrintContent()->GetSpecialValue();
+                return o;
+            } },
         ENUM_ROW(QualityMode, "image/printQuality", PRINT_QUALITY_ENUM),
         ENUM_ROW(ColorFeel, "image/colorFeel", COLOR_FEEL_ENUM),
         ENUM_ROW(RenderingIntent, "image/renderingIntent", RENDERING_INTENT_ENUM),
@@ -237,12 +244,11 @@ std::vector<Row> Rows()
         ENUM_ROW(StampPosition, "image/stampPosition", STAMP_POSITION_ENUM),
         ENUM_ROW(StampLocation, "image/stampLocation", STAMP_LOCATION_ENUM),
         ENUM_ROW(StampBehavior, "image/stampBehavior", STAMP_BEHAVIOR_ENUM),
-        ENUM_ROW(MediaDeposit, "finishing/mediaDeposit", MEDIA_DEPOSIT_ENUM),
-        Row { "folderAssistant", "finishing/OFAOption", [](Document& d) {
-                 auto s = MakeFolderAssistant(d, E::YES_NO_NA_ENUM_NOT_APPLICABLE);
-                 return Enumeration(*s, &E::YES_NO_NA_ENUMToString);
-             } },
-        BOOL_ROW(UseDefaultPackageSize, "finishing/useDefaultPackageSize"),
+        Row { "folderAssistant", "finishing/OFAOption",
+            [](Document& d) {
+                auto s = MakeFolderAssistant(d, E::YES_NO_NA_ENUM_NOT_APPLICABLE);
+                return Enumeration(*s, &E::YES_NO_NA_ENUMToString);
+            } },
         FoldRow("FoldMethod", "finishing/drawingMethod",
             [](vexa::FoldDetails& g) { return Enumeration(g.getFoldMethod(), &E::DRAWING_METHOD_ENUMToString); }),
         FoldRow("FoldOption", "finishing/foldDirection",

@@ -42,7 +42,7 @@ static_assert(offsetof(DeviceSettingsPage, itemCount) + sizeof(std::uint32_t) ==
 
 // Writes text into a field of 260 units: at most 259 units and a zero, cut
 // before a surrogate pair that would not fit whole.
-void CopyPageText(const std::wstring_view text, char16_t (&field)[PageTextUnits]);
+void CopyPageText(std::wstring_view text, char16_t (&field)[PageTextUnits]);
 
 } // namespace dsui
 

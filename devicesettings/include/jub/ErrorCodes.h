@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace vexa {
-class IAccountingConfig;
 class IPrinterStatus;
 } // namespace vexa
 
@@ -58,6 +57,5 @@ std::vector<std::wstring> furtherAdviceKeys(std::int32_t code);
 MORVO_ERROR errorFromPrinterStatusCode(std::int32_t status);
 MORVO_ERROR errorFromAccountingState(std::int32_t state);
 MORVO_ERROR errorFromPrinterStatus(const vexa::IPrinterStatus& status);
-MORVO_ERROR errorFromAccountingConfig(const vexa::IAccountingConfig& config);
 
 } // namespace jub

@@ -8,6 +8,5 @@ public:
 
     // Per-user first, then shared; raises RegistryOperationFailure.
     std::int32_t GetUnits();
-    std::int32_t GetSharedUnits();
     void SetSharedUnits(std::int32_t units);
 };

@@ -48,13 +48,6 @@ std::unique_ptr<Destination> MakeDestination(Document& document, E::DESTINATION_
 std::unique_ptr<ShiftH> MakeShiftH(Document& document, int initial);
 std::unique_ptr<Cut> MakeCut(Document& document, E::CUT_METHOD_ENUM initialMethod, int initialLength);
 
-// Media. The media type, media size and media deposit allow the element's supported values;
-// a family that narrows them to the printer builds the classes with its own list.
-std::unique_ptr<MediaSource> MakeMediaSource(Document& document, E::MEDIA_SOURCE_ENUM initial);
-std::unique_ptr<MediaType> MakeMediaType(Document& document, E::MEDIA_TYPE_ENUM initial);
-std::unique_ptr<MediaSize> MakeMediaSize(Document& document, E::FORMAT_ID_ENUM initial);
-std::unique_ptr<MediaDeposit> MakeMediaDeposit(Document& document, E::MEDIA_DEPOSIT_ENUM initial);
-
 // Page, layout and print content.
 std::unique_ptr<ExplicitAlignment> MakeExplicitAlignment(Document& document, E::ALIGNMENT_ENUM initial);
 std::unique_ptr<Extra180rotation> MakeExtra180rotation(Document& document, bool initial);
@@ -93,7 +86,6 @@ std::unique_ptr<ShiftEnabled> MakeShiftEnabled(Document& document, bool initial)
 // Printer-default switches and the legend position.
 std::unique_ptr<UsePrinterDefaults> MakeUsePrinterDefaults(Document& document, bool initial);
 std::unique_ptr<UseDefaultMirror> MakeUseDefaultMirror(Document& document, bool initial);
-std::unique_ptr<UseDefaultPackageSize> MakeUseDefaultPackageSize(Document& document, bool initial);
 std::unique_ptr<LegendPosition> MakeLegendPosition(Document& document, E::LEGEND_POSITION_ENUM initial);
 
 // Stamp.
