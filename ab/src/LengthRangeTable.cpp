@@ -44,10 +44,4 @@ std::int32_t LengthRangeTable::LookupKeyed(std::int32_t key, std::int32_t value)
     return -1;
 }
 
-void LengthRangeTable::Clear()
-{
-    m_ranges.Clear();
-    m_keyedRanges.Clear();
-}
-
 } // namespace ab

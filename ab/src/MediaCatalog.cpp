@@ -53,23 +53,7 @@ bool MediaCatalog::AddSheet(std::int32_t width, std::int32_t length, const Media
     return true;
 }
 
-bool MediaCatalog::AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key)
-{
-    if (a <= 0 || b <= 0 || key.key3 <= 0 || (orientation != code::kWide && orientation != code::kTall))
-        return false;
-    std::int32_t width = b;
-    std::int32_t length = a;
-    if (a != b) {
-        width = orientation == code::kTall ? std::min(a, b) : std::max(a, b);
-        length = orientation == code::kTall ? std::max(a, b) : std::min(a, b);
-    }
-    m_entries.Append({ width, length, length, key, MediaEntry::kSheet, LengthAllowed(length) });
-    return true;
-}
-
 void MediaCatalog::SetSizeRules(SizeRuleTable&& table) { m_sizeRules = std::move(table); }
-
-void MediaCatalog::ClearSizeRules() { m_sizeRules.Clear(); }
 
 void MediaCatalog::SetLengthRanges(LengthRangeTable&& table)
 {
@@ -78,13 +62,6 @@ void MediaCatalog::SetLengthRanges(LengthRangeTable&& table)
         RestoreEntries();
     m_rangesEnabled = true;
     m_lengthRanges = std::move(table);
-}
-
-void MediaCatalog::ClearLengthRanges()
-{
-    RestoreEntries();
-    m_rangesEnabled = false;
-    m_lengthRanges.Clear();
 }
 
 bool MediaCatalog::ApplyLengthRanges(std::int32_t mediaSourceKind, std::int32_t option)

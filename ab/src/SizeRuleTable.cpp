@@ -73,13 +73,6 @@ bool SizeRuleTable::Insert(GrowArray<SizeRule>& list, const SizeRule& rule, bool
     return true;
 }
 
-void SizeRuleTable::Clear()
-{
-    m_groupedRules.Clear();
-    m_plainRules.Clear();
-    m_openRules.Clear();
-}
-
 std::int32_t SizeRuleTable::Rule(double length, std::int32_t lengthRangeOption, std::int32_t mediaSourceKind,
     std::int32_t group, bool xAxis) const
 {

@@ -91,23 +91,10 @@ TEST(AbMediaCatalog, RefusesBadEntriesAndMargins)
     EXPECT_FALSE(c.AddRoll(0, kKey));
     EXPECT_FALSE(c.AddRoll(914, { 0, 0, 0 }));
     EXPECT_FALSE(c.AddSheet(600, 0, kKey));
-    EXPECT_FALSE(c.AddOrientedSheet(600, 800, 87, kKey));
     EXPECT_FALSE(c.SetDeviceMargins({ 0, -1, 0, 0 }, true));
     EXPECT_FALSE(c.SetDeviceMargins({ 0, 0, std::nan(""), 0 }, true));
     EXPECT_TRUE(c.Entries().Empty());
     EXPECT_TRUE(c.HasNoUsableEntry());
-}
-
-TEST(AbMediaCatalog, OrientedSheets)
-{
-    MediaCatalog c;
-    c.SetLengthRange(1, 10000);
-    ASSERT_TRUE(c.AddOrientedSheet(600, 800, 88, kKey));
-    ASSERT_TRUE(c.AddOrientedSheet(600, 800, 89, kKey));
-    EXPECT_EQ(c.Entries()[0].width, 800);
-    EXPECT_EQ(c.Entries()[0].maxLength, 600);
-    EXPECT_EQ(c.Entries()[1].width, 600);
-    EXPECT_EQ(c.Entries()[1].maxLength, 800);
 }
 
 TEST(AbMediaCatalog, Queries)
@@ -172,25 +159,6 @@ TEST(AbMediaCatalog, AppliesAndRestoresLengthRanges)
     c.RestoreEntries();
     EXPECT_EQ(c.Entries()[0].maxLength, 5000);
     EXPECT_TRUE(c.Entries()[3].usable);
-}
-
-// Handing in ranges a second time, or clearing them, before they were ever applied
-// keeps the media.
-TEST(AbMediaCatalog, RangesNeverAppliedDoNotLoseEntries)
-{
-    LayoutCalculator calc;
-    calc.SetLengthRange(100, 5000);
-    calc.AddRoll(914, { 0, 0, 65 });
-    ASSERT_TRUE(calc.AddLengthRange(65, 65, 800));
-    ASSERT_TRUE(calc.AddLengthRange(66, 70, 900));
-    EXPECT_EQ(calc.GetMediaCatalog()->Entries().Count(), 1);
-    EXPECT_EQ(calc.GetMediaCatalog()->CopyLengthRanges().Ranges().Count(), 2);
-
-    MediaCatalog c;
-    c.SetLengthRange(100, 5000);
-    c.AddRoll(914, kKey);
-    c.ClearLengthRanges();
-    EXPECT_EQ(c.Entries().Count(), 1);
 }
 
 TEST(AbSizeList, StoresPairsTurnedAndOnce)

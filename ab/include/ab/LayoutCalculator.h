@@ -57,23 +57,6 @@ public:
     bool ResetMediaCatalog();
     bool ResetSizeList();
 
-    // The tables the module leaves empty.
-    bool SetTallPageDirection2(std::int32_t code);
-    bool SetWidePageDirection2(std::int32_t code);
-    bool SetCutTolerance(double tolerance);
-    bool SetRuleTolerance(std::int32_t tolerance);
-    bool SetSizeTolerance(double tolerance);
-    bool SetCornerRequest(std::int32_t code);
-    bool AddLengthRange(std::int32_t low, std::int32_t high, std::int32_t limit);
-    bool AddKeyedLengthRange(std::int32_t key, std::int32_t low, std::int32_t high, std::int32_t limit);
-    bool AddSizeRule(std::int32_t key, std::int32_t valueY, std::int32_t valueX, std::int32_t group, std::int32_t option);
-    bool AddCutEntry(std::int32_t width, std::int32_t length, std::int32_t portraitCorner, std::int32_t landscapeCorner,
-        std::int32_t key, std::int32_t group, std::int32_t option);
-    bool AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key);
-    bool ResetCutTable();
-    bool ResetSizeRules();
-    bool ResetLengthRanges();
-
     // Runs the calculation flow; true when every step succeeded.
     bool Calculate();
 
@@ -117,8 +100,6 @@ private:
     DeviceAlignment m_deviceAlignment;
     std::unique_ptr<SizeList> m_sizeList;
     std::unique_ptr<CutTable> m_cutTable;
-    std::unique_ptr<SizeRuleTable> m_sizeRuleStaging;
-    std::unique_ptr<LengthRangeTable> m_lengthRangeStaging;
     ImageSize m_imageSize;
     CorrectedSize m_correctedSize;
     MediaCalculator m_mediaCalculator;

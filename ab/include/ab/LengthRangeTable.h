@@ -30,7 +30,6 @@ public:
     std::int32_t Lookup(std::int32_t value) const;
     std::int32_t LookupKeyed(std::int32_t key, std::int32_t value) const;
 
-    void Clear();
     const GrowArray<LengthRange>& Ranges() const { return m_ranges; }
     const GrowArray<KeyedLengthRange>& KeyedRanges() const { return m_keyedRanges; }
 

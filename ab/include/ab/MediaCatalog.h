@@ -21,13 +21,9 @@ public:
     bool SetLengthRange(std::int32_t shortest, std::int32_t longest);
     bool AddRoll(std::int32_t width, const MediaKey& key);
     bool AddSheet(std::int32_t width, std::int32_t length, const MediaKey& key);
-    // Orientation 89 puts the smaller side across, 88 the larger.
-    bool AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key);
 
     void SetSizeRules(SizeRuleTable&& table);
-    void ClearSizeRules();
     void SetLengthRanges(LengthRangeTable&& table);
-    void ClearLengthRanges();
 
     // Used by the media calculator on its own copy.
     bool ApplyLengthRanges(std::int32_t mediaSourceKind, std::int32_t option);

@@ -18,7 +18,6 @@ public:
     bool Holds(std::int32_t a, std::int32_t b) const;
 
     const GrowArray<SizePair>& Pairs() const { return m_pairs; }
-    void Clear() { m_pairs.Clear(); }
 
 private:
     GrowArray<SizePair> m_pairs;

@@ -22,7 +22,6 @@ public:
     bool AddRule(std::int32_t key, std::int32_t valueY, std::int32_t valueX, std::int32_t group, std::int32_t option);
     void SetTolerance(std::int32_t value) { m_tolerance = value; }
     std::int32_t GetTolerance() const { return m_tolerance; }
-    void Clear();
 
     // valueX / valueY of the rule that matches the length, or the "no match" answer.
     std::int32_t RuleX(double length, std::int32_t lengthRangeOption, std::int32_t mediaSourceKind, std::int32_t group) const;
