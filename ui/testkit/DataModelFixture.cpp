@@ -130,6 +130,7 @@ void DataModelPrinter::Load(const std::wstring& printer, bool connect)
     m_object = getClass(printer.c_str());
     if (!m_object)
         throw std::runtime_error("no data-model object");
+    m_connect = connect;
     m_config = m_object->CreatePrinterConfig(connect, false, connect, false);
 }
 
@@ -139,6 +140,12 @@ DataModelPrinter::~DataModelPrinter()
         m_object->Release();
     if (m_library)
         plat::FreeLibrary(m_library);
+}
+
+vexa::IPrinterConfig* DataModelPrinter::RecreateConfig(bool connectAccounting, bool waitForAccounting)
+{
+    m_config = m_object->CreatePrinterConfig(m_connect, connectAccounting, m_connect, waitForAccounting);
+    return m_config;
 }
 
 vexa::IPrintSettings* DataModelPrinter::NewSettings() const

@@ -38,6 +38,9 @@ public:
     DataModelPrinter& operator=(const DataModelPrinter&) = delete;
 
     vexa::IPrinterConfig* Config() const { return m_config; }
+    // A printer configuration in place of the first, made with the given accounting connect
+    // options and the first one's device connection; settings made before it go with the old one.
+    vexa::IPrinterConfig* RecreateConfig(bool connectAccounting, bool waitForAccounting);
     // New print settings from the default DEVMODE.
     vexa::IPrintSettings* NewSettings() const;
     // Print settings read from DEVMODE bytes the settings wrote.
@@ -59,6 +62,7 @@ private:
     plat::HMODULE m_library { nullptr };
     vexa::IDataModel* m_object { nullptr };
     vexa::IPrinterConfig* m_config { nullptr };
+    bool m_connect { false };
     std::vector<std::uint8_t> m_defaults;
 };
 

@@ -15,7 +15,6 @@ namespace qelan {
 class IDialog;
 class IDialogComponent;
 class IAlertAreaDialogComponent;
-class ISettingsDialog;
 } // namespace qelan
 
 class HelpCallback;
@@ -59,7 +58,6 @@ public:
     void Destroy();
     void DestroyTopLevel();
 
-    qelan::ISettingsDialog* GetSettingsDialog() const { return m_frame->Dialog(); }
     qelan::IDialogComponent* GetComponent(const std::wstring& name) const;
     const std::wstring& GetHeaderText() const { return m_header.text; }
     int GetStatus(const std::wstring& name) const;

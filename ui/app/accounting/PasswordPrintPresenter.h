@@ -19,7 +19,6 @@ namespace qelan {
 class IDialog;
 class IEditBoxDialogComponent;
 class IAlertAreaDialogComponent;
-class ISettingsDialog;
 } // namespace qelan
 
 class HelpCallback;
@@ -88,7 +87,6 @@ public:
     void Destroy();
     void DestroyTopLevel();
 
-    qelan::ISettingsDialog* GetSettingsDialog() const { return m_frame->Dialog(); }
     qelan::IEditBoxDialogComponent* GetPasswordBox() const { return m_passwordBox; }
     const std::wstring& GetWarningText() const { return m_warning; }
     bool IsOkEnabled() const { return m_okEnabled; }

@@ -74,8 +74,18 @@ public:
     }
     bool IsDocumentComplete() override { return m_pages.IsDocumentComplete(); }
     std::wstring GetThumbnailPath(std::uint32_t page) override { return m_pages.GetPage(page).GetThumbnailPath(); }
+    // Without pages every target is 0, which selects nothing.
+    std::uint32_t GetFirstPageNumber() override { return Any() ? m_pages.GetFirstPageNumber() : 0; }
+    std::uint32_t GetPreviousPageNumber(std::uint32_t page) override
+    {
+        return Any() ? m_pages.GetPreviousPageNumber(page) : 0;
+    }
+    std::uint32_t GetNextPageNumber(std::uint32_t page) override { return Any() ? m_pages.GetNextPageNumber(page) : 0; }
+    std::uint32_t GetLastPageNumber() override { return m_pages.GetLastPageNumber(); }
 
 private:
+    bool Any() const { return m_pages.GetPageCount() != 0; }
+
     PagesManager& m_pages;
 };
 

@@ -563,12 +563,6 @@ void MorvuiDialog::SetCommandHandler(std::function<void(const std::string&)>& ha
     handler = nullptr;
 }
 
-void MorvuiDialog::SendCommand(const char* command)
-{
-    if (auto* dialog = dynamic_cast<qelan::MainDialog*>(m_mainDialog))
-        plat::SendMessageW(dialog->m_hWnd, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
-}
-
 plat::HWND MorvuiDialog::GetWindowHandle() const
 {
     auto* dialog = dynamic_cast<qelan::MainDialog*>(m_mainDialog);

@@ -86,10 +86,10 @@ public:
     void UpdateAccountingStatus(bool available, bool complete, bool downloading);
     void SetUserName(const std::wstring& userName);
 
-    // The handler runs on the dialog's thread; SendCommand waits until it has run, so the
-    // command needs to live only until the call returns. `handler` is emptied.
+    // The handler runs on the dialog's thread for a WM_USER sent to its window with the address
+    // of the command; the sender waits, so the command needs to live only until the send
+    // returns. `handler` is emptied.
     void SetCommandHandler(std::function<void(const std::string&)>& handler);
-    void SendCommand(const char* command);
     // The main dialog's window, null while it has none. Read only on the dialog's thread, which
     // clears it as the window closes; a thread that sends commands keeps its own copy of the
     // handle, and the platform refuses a send once the window is gone.

@@ -231,7 +231,6 @@ void ContradictionCheck::RestorePreviousValues()
         strategy->RestorePrevious();
         m_presenter->SyncPresetOfSetting(strategy->GetSettingName());
     }
-    m_presenter->OnValuesRestored();
 }
 
 void ContradictionCheck::Run(const qelan::ActionEvent& anchor)

@@ -115,7 +115,6 @@ public:
     plat::Gdiplus::Image* GetImage() override;
     void Render() override;
     const std::wstring& GetPath() const { return m_path; }
-    void SetPath(std::wstring path) { m_path = std::move(path); }
 
 private:
     std::wstring m_path;

@@ -77,7 +77,7 @@ bool TileButtonControl::CreateTile(const std::wstring& title, plat::POINT topLef
     RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(144), topLeft.y + ScaleY(53) };
     bool created = BaseButtonControl::Create(r, parent, id);
     PlaceRect(r);
-    m_title = title;
+    SetTitle(title);
     m_value = item.text;
     m_iconId = item.values.empty() ? 0 : item.values[0];
     RebuildWindowText();

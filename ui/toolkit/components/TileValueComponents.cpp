@@ -50,7 +50,7 @@ void CheckBoxComponent::SetValue(ItemList items)
 void CheckBoxComponent::SyncCheckMark()
 {
     if (m_control)
-        m_control->SetChecked(GetCheckBoxState(m_items) != 1);
+        m_control->SetChecked(IsCheckBoxUnchecked(m_items));
 }
 
 std::wstring CheckBoxComponent::GetLabelText() const

@@ -208,7 +208,6 @@ public:
     void SetChecked(bool checked);
     bool IsChecked() const { return m_checked; }
     int MeasureTextWidth();
-    int GetRequiredWidth();
     RECT GetFocusRect() override;
     void LoadSkin() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }

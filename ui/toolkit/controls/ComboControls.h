@@ -149,8 +149,6 @@ public:
     void SetItems(const ItemList& items) override;
     void SetSelectedItem(const Item& item) override;
     Item GetSelectedItem() override;
-    void SetHighlighted(bool on) { SetStateFlag3(on); }
-    void SetFrameHighlighted(bool on) { SetStateFlag4(on); }
 
 protected:
     plat::DWORD ComboStyles() const override;

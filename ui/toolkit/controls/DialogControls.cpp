@@ -188,7 +188,6 @@ int DialogControl::GetLabelColumnExtent() { return m_labelColumnWidth + ScaleX(4
 int DialogControl::GetValueColumnExtent() { return m_valueColumnWidth + ScaleX(8) + ScaleX(14); }
 int DialogControl::GetIconHeight() { return ScaleX(12) + 12; }
 int DialogControl::GetIconWidth() { return ScaleX(12) + 12; }
-int DialogControl::GetLabelHeight() { return ScaleX(23); }
 int DialogControl::GetIconLeft() { return ScaleX(16); }
 int DialogControl::GetIconAreaWidth() { return 1 + (ScaleX(12) + 12) + ScaleX(16); }
 int DialogControl::GetTextLeftPad() { return ScaleX(4); }
@@ -337,19 +336,6 @@ int AlertAreaDialogControl::GetPreferredHeight()
     int n = static_cast<int>(WrapFormattedText(m_label, g, m_font.get(), ScaleX(400) - ScaleX(45) - 8).size());
     int height = ScaleY(10) + n * ScaleY(16);
     return std::max(height, ScaleY(45) + ScaleY(24));
-}
-
-int AlertAreaDialogControl::GetAlertPreferredWidth()
-{
-    Gp::Graphics* g = Graphics();
-    int width = 0;
-    if (m_font && !m_label.empty() && g) {
-        Gp::RectF box;
-        g->MeasureString(m_label.c_str(), static_cast<plat::INT>(m_label.size()), m_font.get(), Gp::RectF(0, 0, 0, 0),
-                         nullptr, &box);
-        width = static_cast<int>(box.Width + 1);
-    }
-    return width + (m_indented ? 30 : 0);
 }
 
 // Group header.

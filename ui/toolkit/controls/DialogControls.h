@@ -62,7 +62,6 @@ public:
     virtual int GetValueColumnExtent();
     virtual int GetIconHeight();
     virtual int GetIconWidth();
-    virtual int GetLabelHeight();
     virtual int GetIconTop() { return m_iconLowered ? 8 : 3; }
     virtual int GetIconLeft();
     virtual int GetIconAreaWidth();
@@ -78,7 +77,6 @@ public:
     void SetType(int type) { m_type = type; }
     int GetState() const { return m_state; }
     const std::wstring& GetLabelText() const { return m_label; }
-    InfoIconControl* InfoIcon() const { return m_infoIcon.get(); }
 
     void Draw() override;
     void LoadSkin() override;
@@ -122,7 +120,6 @@ public:
     int GetIconLeft() override;
     int GetTextLeftPad() override { return 25; }
     int GetPreferredHeight();
-    int GetAlertPreferredWidth();
     void Draw() override;
     void LoadSkin() override;
 };

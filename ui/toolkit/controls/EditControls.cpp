@@ -122,14 +122,6 @@ bool BaseEditControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UI
 
 bool BaseEditControl::IsTextEmpty() const { return !Exists() || plat::GetWindowTextLengthW(m_hWnd) == 0; }
 
-RECT BaseEditControl::GetFrameRect()
-{
-    RECT r { 0, 0, 0, 0 };
-    if (Exists())
-        plat::GetWindowRect(m_hWnd, &r);
-    return RECT { r.left - 1, r.top - 1, r.right + 1, r.bottom + 1 };
-}
-
 void BaseEditControl::SetTextColorState(bool enabled) { m_currentText = enabled ? m_enabledText : m_disabledText; }
 
 void BaseEditControl::SetEnabled(bool enabled)
@@ -464,7 +456,6 @@ void EditControl::Draw()
                       static_cast<Gp::REAL>(client.cy));
         g->DrawString(m_label.c_str(), static_cast<plat::INT>(m_label.size()), m_labelFont.get(), box, &format, &brush);
     }
-    DrawOverlay(g);
 }
 
 // ---------------------------------------------------------------- kinds

@@ -35,9 +35,7 @@ public:
 
     virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id);
     virtual void SetEnabled(bool enabled);
-    virtual RECT GetFrameRect();
     virtual bool Commit(int reason) = 0;
-    virtual void DrawOverlay(Gp::Graphics*) { }
 
     bool IsTextEmpty() const;
     bool IsMouseOver() const { return m_mouseState == 0; }

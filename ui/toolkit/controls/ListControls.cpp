@@ -193,16 +193,6 @@ plat::COLORREF ListBoxControl::GetTopLineColor(bool selected, bool hot, bool pre
 
 plat::COLORREF ListBoxControl::GetBottomLineColor(bool, bool) { return m_separator; }
 
-void ListBoxControl::DrawFocusFrame(plat::HDC dc, RECT r, bool draw)
-{
-    if (!draw || !IsKeyboardMode())
-        return;
-    RECT f { r.left + 1, r.top + 1, r.right - 1, r.bottom - 2 };
-    plat::HBRUSH brush = plat::CreateSolidBrush(Skin()->GetColor(118, 1, m_mouseState));
-    plat::FrameRect(dc, &f, brush);
-    plat::DeleteObject(brush);
-}
-
 void ListBoxControl::DrawIcons(plat::HDC dc, const RECT& cell, int itemId, bool, bool enabled)
 {
     if (!m_items)

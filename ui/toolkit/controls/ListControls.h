@@ -31,7 +31,6 @@ public:
                    ListDeleteRequest deleteRequest, const ItemList* items, int itemHeight);
     ~ListBoxControl() override;
 
-    virtual void DrawFocusFrame(plat::HDC dc, RECT r, bool draw);
     virtual float GetVisibleRowCount() { return 5.5f; }
     virtual RECT GetIconRect(const RECT& row);
     virtual RECT GetTextRect(const RECT& row, const RECT& icon);

@@ -74,12 +74,6 @@ void BaseStaticControl::SetEnabled(bool enable)
     }
 }
 
-void BaseStaticControl::PostSetEnabled(bool enable)
-{
-    if (m_hWnd && plat::IsWindow(m_hWnd))
-        PostMessage(kMsgEnable, enable ? 1 : 0);
-}
-
 void BaseStaticControl::PostSetVisible(bool visible)
 {
     if (m_hWnd && plat::IsWindow(m_hWnd))

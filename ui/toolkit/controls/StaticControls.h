@@ -23,7 +23,6 @@ public:
     virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id);
     virtual void ClearComposition() { }
     virtual void SetEnabled(bool enable);
-    void PostSetEnabled(bool enable);
     void PostSetVisible(bool visible) override;
     void PostRedraw();
     // Producer side of the handshake: clears under the paint lock, then acknowledges.

@@ -86,7 +86,6 @@ public:
     ~StaticInfoHeaderControl() override;
     bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
     void SetHeaderRect(const RECT& rect) override { SetRect(rect); }
-    RECT GetTextRect() { return TextRectFor(m_rect); }
     void LoadSkin() override { }
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }

@@ -110,28 +110,6 @@ bool COXLayoutManager::SetSideRule(IDraw* drawable, int sides, int kind, int off
     return true;
 }
 
-bool COXLayoutManager::RemoveLayoutItem(IDraw* drawable)
-{
-    if (!drawable)
-        return false;
-    int id = drawable->GetId();
-    std::size_t at = m_items.size();
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        for (const SideRule& rule : m_items[i]->sides)
-            if (rule.base && rule.base->GetId() == id)
-                return false;
-        if (m_items[i]->id == id && at == m_items.size())
-            at = i;
-    }
-    if (at == m_items.size())
-        return false;
-    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(at));
-    m_index.clear();
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_index.emplace(m_items[i]->id, i);
-    return true;
-}
-
 int COXLayoutManager::ResolveSide(LayoutItem& item, int side)
 {
     SideRule& rule = item.sides[side];

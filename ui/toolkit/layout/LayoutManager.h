@@ -40,7 +40,6 @@ public:
     bool IsBound() const { return m_window != nullptr; }
     void SetProportionBase(int base);
     bool SetSideRule(IDraw* drawable, int sides, int kind, int offset, IDraw* base);
-    bool RemoveLayoutItem(IDraw* drawable);
     virtual bool RefreshLayout();
     virtual bool ApplyContainerSize(int width, int height);
 

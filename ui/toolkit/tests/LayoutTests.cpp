@@ -92,10 +92,6 @@ TEST_F(ToolkitLayout, EdgesFollowContainerAndBases)
     // The vertical edges of a are reused, not read again from its moved bounds.
     ASSERT_TRUE(layout.ApplyContainerSize(301, 200));
     EXPECT_EQ(a.GetRect()->top, 25);
-    // a is a base of b: it cannot go.
-    EXPECT_FALSE(layout.RemoveLayoutItem(&a));
-    EXPECT_TRUE(layout.RemoveLayoutItem(&b));
-    EXPECT_FALSE(layout.RemoveLayoutItem(&b));
 }
 
 TEST_F(ToolkitLayout, CyclesAndSizesOutOfRangeMoveNothing)

@@ -16,7 +16,6 @@ class CGraphicsManager;
 
 class IAboutDialog : public IDialog {
 public:
-    virtual void CloseAnyPopup() = 0;
     // 0 for IDOK, 1 for IDCANCEL, 2 otherwise.
     virtual int ShowModal() = 0;
     // From any thread.
@@ -41,7 +40,6 @@ public:
 
     // IAboutDialog
     bool ExchangeFramePainting(bool on) override;
-    void CloseAnyPopup() override { }
     int ShowModal() override;
     void Close() override { CloseFromAnyThread(); }
 

@@ -39,7 +39,6 @@ public:
     virtual bool IsFocusable() = 0;
     virtual void SetKeyboardMode(bool on) = 0;
     virtual bool IsKeyboardMode() = 0;
-    virtual bool QueryNavigationFlag() { return false; }
 
 protected:
     ~INavigate() = default;

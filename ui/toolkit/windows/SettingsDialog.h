@@ -301,7 +301,6 @@ public:
     PaneComponent* ContentPane() const { return m_contentPane; }
     PaneComponent* ButtonPane() const { return m_buttonPane; }
     SettingsDialogLayoutManager* LayoutManager() const { return m_layout.get(); }
-    Drawable* RootDrawable() const { return m_root.get(); }
 
 protected:
     int Request(ItemsActionCallback* callback);

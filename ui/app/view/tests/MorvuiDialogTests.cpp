@@ -13,6 +13,7 @@
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "plat/UiDriver.h"
 #include "plat/Window.h"
+#include "plat/WinUser.h"
 #include "toolkit/windows/MainDialog.h"
 
 #include <atomic>
@@ -294,9 +295,11 @@ TEST_F(MorvuiDialogTest, CommandsFromAnotherThreadRunOnTheDialogsThread)
     std::atomic<bool> sent { false };
     std::thread sender;
     Run(*dialog, [&] {
-        sender = std::thread([&] {
+        // The sender keeps its own copy of the handle, as the presenter's status update does.
+        const plat::HWND window = dialog->GetWindowHandle();
+        sender = std::thread([&, window] {
             std::string command = "updateAccountingStatus";
-            dialog->SendCommand(command.c_str());
+            plat::SendMessageW(window, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command.c_str()), 0);
             command.assign(command.size(), 'x'); // the dialog is done with it
             sent = true;
         });
