@@ -49,7 +49,7 @@ void BM_GdiDibSection(benchmark::State& state)
             FillRect(dc, &r, brush);
             MoveToEx(dc, x, y + 20, nullptr);
             LineTo(dc, x + 40, y + 24);
-            TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+            ExtTextOutW(dc, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
             if (i % 5 == 0)
                 BitBlt(dc, x + 30, y, 16, 16, dc, x, y, SRCCOPY); // within the one bitmap
         }

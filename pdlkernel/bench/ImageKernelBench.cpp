@@ -51,7 +51,7 @@ void mergeSpans(benchmark::State& state, int planes, int rop)
     uint32_t line = 0;
     for (auto _ : state) {
         for (const Span& s : spans()) {
-            c.span(line * kBytesPerLine, line, s.x, s.count);
+            c.mergeSpan(c, line * kBytesPerLine, line, s.x, s.count);
             pixels += s.count;
             line = (line + 1) % kLines;
         }

@@ -78,7 +78,8 @@ void BM_A0Page(benchmark::State& state)
             g.planes[0] = strip.data();
             t.attach(g);
             std::fill(strip.begin(), strip.end(), 0);
-            r.renderStrip(t);
+            for (int32_t i = 0; i < int32_t(scene.elements.size()); ++i)
+                r.renderElement(i, scene.elements[i], t);
             benchmark::DoNotOptimize(strip.data());
             ++strips;
             if (counting) {

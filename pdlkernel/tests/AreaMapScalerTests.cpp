@@ -482,8 +482,10 @@ TEST(AreaMapScaler, FixedRatioGroupsEqualTheGeneralRule)
             EXPECT_EQ(1, complete);
         }
         EXPECT_EQ(outputs[0], outputs[1]) << "ratio " << index;
-        int32_t in0 = 0, out0 = 0;
-        AreaMapFastRatio::countsOf(index, in0, out0);
+        AreaMapFastRatio ratios;
+        AreaMapTables lineTable, pixelTable;
+        ASSERT_TRUE(ratios.apply(index, lineTable, pixelTable));
+        const int32_t in0 = ratios.inputCount, out0 = ratios.outputCount;
         const Image expect = reference(im, { static_cast<uint64_t>(out0), static_cast<uint64_t>(in0) },
             { static_cast<uint64_t>(out0), static_cast<uint64_t>(in0) });
         ASSERT_EQ(expect.lines, outLines);

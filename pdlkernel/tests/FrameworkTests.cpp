@@ -149,7 +149,7 @@ TEST(PtrOf, SelfAssignmentKeepsTheCountAndEmptyThrows)
         PtrOf<Probe> p(static_cast<Probe*>(c));
         p.assign(p.raw());
         PtrOf<Probe> q(p);
-        q.assignFrom(p);
+        q = p;
         EXPECT_EQ(c->AddRef(), 3);
         c->Release();
         q.release();

@@ -35,25 +35,27 @@ TEST(ParameterList, GettersConvertAsTheTypeAllows)
         double value;
     };
     const Row rows[] = {
-        { 0, "int", 0, 3 }, { 1, "int", 0, -3 }, { 2, "trunc", 0, -2 }, { 3, "float", 0, -3.0 },
-        { 4, "int", 0, -1 }, { 4, "float", 0, 4294967296.0 }, { 2, "utrunc", 0, 4294967294.0 },
-        { 5, "int", ParameterList::kWrongType, 0 }, { 6, "float", ParameterList::kWrongType, 0 },
+        { 0, "int", 0, 3 },
+        { 1, "int", 0, -3 },
+        { 2, "trunc", 0, -2 },
+        { 3, "float", 0, -3.0 },
+        { 4, "int", 0, -1 },
+        { 4, "float", 0, 4294967296.0 },
+        { 5, "int", ParameterList::kWrongType, 0 },
+        { 6, "float", ParameterList::kWrongType, 0 },
         { 7, "int", ParameterList::kMissing, 0 },
     };
     for (const Row& r : rows) {
         int32_t iv = 0;
         float fv = 0;
-        uint32_t uv = 0;
         uint32_t s = 0;
         double got = 0;
         if (!std::strcmp(r.getter, "int"))
             s = list.getInt(r.index, iv), got = iv;
         else if (!std::strcmp(r.getter, "trunc"))
             s = list.getIntTruncated(r.index, iv), got = iv;
-        else if (!std::strcmp(r.getter, "float"))
-            s = list.getFloat(r.index, fv), got = fv;
         else
-            s = list.getUnsignedTruncated(r.index, uv), got = uv;
+            s = list.getFloat(r.index, fv), got = fv;
         EXPECT_EQ(s, r.status) << r.index << " " << r.getter;
         if (s == 0) {
             EXPECT_EQ(got, r.value) << r.index << " " << r.getter;
@@ -104,8 +106,10 @@ TEST(OutputMessage, PostsFillTheRecord)
     EXPECT_EQ(record.payloadWord(0), 1);
     EXPECT_EQ(record.payloadWord(1), -1);
     EXPECT_EQ(m.postOrientation(2, 63), 0x100u);
-    EXPECT_EQ(record.payloadHalf(0), 2);
-    EXPECT_EQ(record.payloadHalf(1), 63);
+    int16_t halves[2] {};
+    std::memcpy(halves, record.payload(), sizeof halves);
+    EXPECT_EQ(halves[0], 2);
+    EXPECT_EQ(halves[1], 63);
     EXPECT_EQ(m.postDisplayListDenied(), 0x2000u);
     EXPECT_EQ(record.code, 171);
 

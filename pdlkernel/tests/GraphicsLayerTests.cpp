@@ -289,12 +289,6 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 return v.fillRectangle({ 3, 2 });
             },
             "polygon k=1 c=255,0,0 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1\npath w=0.025,0.025 c=255,0,0 M 1,1 M 1,1\n" },
-        { "relative edged rectangle",
-            [](Vurn& v) {
-                v.moveTo({ 1, 1 });
-                return v.edgeRectangleRelative({ 2, 1 });
-            },
-            "path w=0.025,0.025 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
         { "edged wedge",
             [](Vurn& v) {
                 v.moveTo({ 10, 10 });
@@ -306,7 +300,8 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 v.moveTo({ 10, 10 });
                 return v.fillWedge(2, 0, 400, 90);
             },
-            "polygon k=1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\npath w=0.025,0.025 c=255,0,0 M 10,10 M 10,10\n" },
+            "polygon k=1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\npath w=0.025,0.025 c=255,0,0 "
+            "M 10,10 M 10,10\n" },
         { "three-point arc, counter-clockwise",
             [](Vurn& v) {
                 v.moveTo({ 12, 10 });
@@ -314,13 +309,6 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 return v.arcThreePoint({ 10, 12 }, { 8, 10 }, 90);
             },
             "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,12 D 8,10\n" },
-        { "three-point arc, clockwise and relative",
-            [](Vurn& v) {
-                v.moveTo({ 12, 10 });
-                v.lowerPen();
-                return v.arcThreePointRelative({ -2, -2 }, { -4, 0 }, 90);
-            },
-            "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
         { "three points collinear, the end on the start: a circle about the middle",
             [](Vurn& v) {
                 v.moveTo({ 10, 10 });
@@ -340,7 +328,8 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 v.fillRecord().spacing = 2;
                 return v.fillFigure();
             },
-            "pattern 0 8x8\npolygon k=2 c=0,0,0 M 0,0 D 4,0 D 4,4 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
+            "pattern 0 8x8\npolygon k=2 c=0,0,0 M 0,0 D 4,0 D 4,4 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0 M "
+            "0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
     };
     for (const Row& row : rows) {
         makeVurn();
@@ -380,13 +369,6 @@ TEST_F(Figures, ImmediateFiguresGiveElements)
                 return v.curve({ 0, 3 }, { 3, 3 }, { 3, 0 });
             },
             0, "path w=0.025,0.025 c=255,0,0 M 0,0 D 0.777778,2 D 2.22222,2 D 3,0\n" },
-        { "relative curve",
-            [](Vurn& v) {
-                v.moveTo({ 10, 10 });
-                v.lowerPen();
-                return v.curveRelative({ 0, 3 }, { 3, 3 }, { 3, 0 });
-            },
-            0, "path w=0.025,0.025 c=255,0,0 M 10,10 D 10.7778,12 D 12.2222,12 D 13,10\n" },
         { "three points collinear, middle inside: two draws",
             [](Vurn& v) {
                 v.moveTo({ 0, 0 });
@@ -478,8 +460,6 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     vurn->popAttributes();
     vurn->popAttributes();
     EXPECT_EQ(vurn->popAttributes(), deferred::kOutOfRange);
-    EXPECT_EQ(vurn->setChordTolerance(0), deferred::kOutOfRange);
-    EXPECT_EQ(vurn->setChordTolerance(-1), deferred::kOutOfRange);
     // Deviation chords: a deviation larger than the radius is refused.
     vurn->setChord(0, 5);
     vurn->lowerPen();
@@ -515,18 +495,15 @@ TEST_F(GraphicsLayer, RelativeAndPhysicalMovesAndDraws)
     layer->drawRelative({ 1, 0 }); // through the physical matrix: 2 device units
     EXPECT_EQ(layer->userPoint().x, 3.0f);
     layer->moveRelative({ 0, 1 });
-    layer->lineToRelative({ 4, 3 }); // relative flag off: absolute
     layer->setRelative(1);
     layer->plot({ 1, 0 });
-    layer->moveToPhysical({ 1, 1 });
-    layer->drawOffsetSegment({ 1, 0 }, { 0, 1 });
     layer->flushPath();
-    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 3,1 M 3,3 D 4,3 D 5,3 M 2,2 M 1,2 D 2,3 M 2,2\n");
+    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 3,1 M 3,3 D 4,3\n");
     // Equal matrices: a relative move is a move by user units.
     layer->setPhysicalMatrix(AffinMatrix {});
     layer->moveRelative({ 1, 1 });
-    EXPECT_EQ(layer->userPoint().x, 3.0f);
-    EXPECT_EQ(layer->userPoint().y, 3.0f);
+    EXPECT_EQ(layer->userPoint().x, 5.0f);
+    EXPECT_EQ(layer->userPoint().y, 4.0f);
 }
 
 TEST_F(GraphicsLayer, OptionsReachTheDisplayList)
@@ -792,7 +769,6 @@ TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
 {
     makeTables(1);
     vurn->enterPolygonMode();
-    EXPECT_EQ(vurn->drawToCurrentPoint(), 0u);
     vurn->lineTo({ 3, 3 });
     EXPECT_EQ(vurn->polygonBuffer().vertexCount(), 2u);
     EXPECT_EQ(vurn->pathCount(), 0);

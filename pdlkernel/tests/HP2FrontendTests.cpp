@@ -102,12 +102,16 @@ public:
     }
     void drawMode(int m, int o) override { log << "DM" << m << "," << o << " "; }
     void lineAttributes(int e, int j, float m) override { log << "LA" << e << "," << j << "," << m << " "; }
-    void rasterBegin() override { log << "rb "; }
-    void rasterRow(int m, const uint8_t* d, size_t n) override
+    // A decoded band: its first row, rows, width, and the bytes of its first plane in hex.
+    uint32_t rasterBand(const RtlBand& b) override
     {
-        log << "row" << m << ":" << std::string(reinterpret_cast<const char*>(d), n) << " ";
+        log << "band" << (b.first ? "*" : "") << b.firstRow << "+" << b.rows << "w" << b.sourceWidth << ":";
+        static const char digits[] = "0123456789abcdef";
+        for (int32_t i = 0; b.bits && i < b.rows * b.bytesPerRow; ++i)
+            log << digits[b.bits[i] >> 4] << digits[b.bits[i] & 15];
+        log << " ";
+        return 0;
     }
-    void rasterEnd() override { log << "re "; }
     uint32_t rtlCharacter(const RtlCharacter& c) override
     {
         log << "T" << char(c.code) << ":" << c.fontId << "," << c.selectedFont << " ";
@@ -422,12 +426,16 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
 TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
 {
     const std::string page = "@PJL SET RESOLUTION=300\n@PJL ENTER LANGUAGE=HPGL2\nIN;SP1;PW0.3;PA10,20;PD30,40,50,60;"
-                             "LBlabel text\x03PE<=" + packed({ 100, 200 }) + packed({ 5, -5, 7, 9 }) + ";CI25;RR5,5;"
-                             "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
+                             "LBlabel text\x03PE<="
+        + packed({ 100, 200 }) + packed({ 5, -5, 7, 9 })
+        + ";CI25;RR5,5;"
+          "\x1b%0A\x1b*b0M\x1b*r32S\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
-        "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
+        "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 "
+        "DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 "
+        "L112,204 "
+        "C112,204,25 F112,204,117,209 band*0+2w32:6162636431320000 M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
 }
@@ -481,7 +489,8 @@ TEST(HP2Decoder, PrologueAndEscapes)
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
     EXPECT_EQ(r.log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
-    EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
+    EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r16S\x1b*r1A\x1b*b0m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log,
+        "band*0+2w16:61625600 M1,1 ");
     // Short sections are commands too.
     EXPECT_EQ(run("PA1,2;").log, "M1,2 ");
 }
@@ -500,9 +509,11 @@ TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
         { kPad + "\x1b%0A\x1b*v6W" + std::string("\x00\x01\x08\x08\x08\x08", 6) + "PA5,5;", "reply154:1 M5,5 " },
         // After an escape E the chain waits for escapes; the commands that follow are reported
         // once and drawn, also when they are still in the prologue's bytes.
-        { "\x1b" "EPA5,5;PD6,6;PU;", "reply154:0 M5,5 L6,6 " },
+        { "\x1b"
+          "EPA5,5;PD6,6;PU;",
+            "reply154:0 M5,5 L6,6 " },
         // Sequences of their own are not stray.
-        { kPad + "\x1b%0A\x1b*r1A\x1b*rC\x1b%0BPA5,5;", "rb re M5,5 " },
+        { kPad + "\x1b%0A\x1b*r1A\x1b*rC\x1b%0BPA5,5;", "M5,5 " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -618,7 +629,7 @@ TEST(HP2Decoder, NegativeMotionAndDeviceResolution)
     EXPECT_EQ(interp.rtl().resolution(), 100);
     feed("\x1b*t0R");
     EXPECT_EQ(interp.rtl().resolution(), 1016);
-    EXPECT_EQ(feed("\x1b*r1A\x1b&a0N"), "rb re ");
+    EXPECT_EQ(feed("\x1b*r1A\x1b&a0N"), "");
     EXPECT_TRUE(interp.negativeMotion());
     feed("\x1b&a2N");
     EXPECT_TRUE(interp.negativeMotion());

@@ -52,7 +52,7 @@ TEST(ImageWindow, FromParameterAndScaleFactors)
     for (uint32_t i = 0; i < 4; ++i)
         p->SetInteger(i, values[i]);
     const ImageWindow w = windowFromParameter(p);
-    EXPECT_EQ(w.origin(), std::make_pair(300, 16));
+    EXPECT_EQ(std::make_pair(w.ySpan().first(), w.xSpan().first()), std::make_pair(300, 16));
     EXPECT_EQ(w.end(), std::make_pair(399, 2015));
     EXPECT_THROW(windowFromParameter(PtrOf<IParameter>()), CBA_NullObject);
 

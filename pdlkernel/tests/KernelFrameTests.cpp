@@ -1152,6 +1152,20 @@ TEST(FrameInkMode, FromTheHostsRequest)
             << c.request << " " << c.rasterContent;
 }
 
+namespace {
+
+// The levels a section's cells give the frame's ink reduction, through a converter of its own.
+void frameInkLevels(const HalftoneSet& set, int32_t mode, uint8_t levels[4])
+{
+    PtrOf<CBA_IBase> part;
+    ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
+    std::vector<uint16_t> storage(4 * 256);
+    uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
+    ASSERT_EQ(QzPdlFrameAdministrator::frameInkTables(part.raw(), set, mode, tables, nullptr, levels), 0u);
+}
+
+} // namespace
+
 // Each ink's level comes from its own cell of the section (four planes: cells 4-7 are C, M, Y, K;
 // three planes: cells 1-3 C, M, Y with the mono cell for K), as the share of the cell that its
 // full level inks; shared cells give every ink the first one's; without cells nothing is reduced.
@@ -1179,13 +1193,13 @@ TEST(FrameInkLevels, EachInkFromItsOwnCell)
     for (const Case& c : cases) {
         set.sharedCells = c.shared;
         uint8_t levels[4] {};
-        QzPdlFrameAdministrator::frameInkLevels(set, c.mode, levels);
+        frameInkLevels(set, c.mode, levels);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(levels[i], level(c.cells[i])) << "mode " << c.mode << " shared " << c.shared << " ink " << i;
     }
     HalftoneSet none {};
     uint8_t levels[4] {};
-    QzPdlFrameAdministrator::frameInkLevels(none, 2, levels);
+    frameInkLevels(none, 2, levels);
     EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
 }
 
@@ -1226,7 +1240,7 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
         uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
         uint8_t levels[4] {}, reduction[4] {};
         ASSERT_EQ(QzPdlFrameAdministrator::frameInkTables(part.raw(), set, c.mode, tables, translation.data(), levels), 0u);
-        QzPdlFrameAdministrator::frameInkLevels(set, c.mode, reduction);
+        frameInkLevels(set, c.mode, reduction);
         EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(reduction, reduction + 4));
         auto* converter = static_cast<QZ_C_ColorConverter*>(interfaceCast<QZ_I_ColorConverter>(part).raw());
         EXPECT_EQ(converter->pixelTranslation(), translation.data());

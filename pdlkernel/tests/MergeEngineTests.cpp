@@ -354,11 +354,12 @@ TEST(MergeEngine, EveryPainterEqualsTheReferenceModel)
                                     if (rect) {
                                         for (uint32_t l = 1; l < 5; ++l)
                                             refSpan(ce, l * bpl, static_cast<uint32_t>(dest.originLine) + l, x, r.count);
-                                        cg.rect(bpl, static_cast<uint32_t>(dest.originLine) + 1,
+                                        cg.mergeRect(cg, bpl, static_cast<uint32_t>(dest.originLine) + 1,
                                             static_cast<uint32_t>(dest.originLine) + 5, x, r.count);
                                     } else {
                                         refSpan(ce, 2 * bpl, static_cast<uint32_t>(dest.originLine) + 2, x, r.count);
-                                        cg.span(2 * bpl, static_cast<uint32_t>(dest.originLine) + 2, x, r.count);
+                                        cg.mergeSpan(
+                                            cg, 2 * bpl, static_cast<uint32_t>(dest.originLine) + 2, x, r.count);
                                     }
                                     ++compared;
                                     if (expect.data != got.data) {
@@ -458,7 +459,7 @@ TEST(MergeEngine, SettersAcceptAndRefuse)
     uint8_t* g[1] = { grey.data() };
     uint8_t* r[1] = { rgb.data() };
     uint8_t* b[1] = { bits.data() };
-    c.span(0, 0, 0, 10); // the empty painter
+    c.mergeSpan(c, 0, 0, 0, 10); // the empty painter
     ASSERT_EQ(1, c.setDestination(g, 1, 0, 1, 64, 64, 8, FormatGrey8));
     EXPECT_EQ(0, c.setRopCode(16));
     EXPECT_EQ(12, c.ropCode);
@@ -510,11 +511,11 @@ TEST(MergeEngine, SinglePixelsOfTwoPainters)
     ASSERT_EQ(1, c.setDestination(p, 1, MergeContext::packOrigin(64, 0), 1, 128, 16, 1, FormatBilevel));
     ASSERT_EQ(1, c.setRopCode(12));
     EXPECT_STREQ("fillInk1", c.painterName());
-    c.span(0, 0, 67, 2);
+    c.mergeSpan(c, 0, 0, 67, 2);
     EXPECT_EQ(0x18, line[0]);
     // 70 pixels from a word boundary: two whole words and 6 pixels of a third.
     std::fill(line.begin(), line.end(), 0);
-    c.span(0, 0, 64, 70);
+    c.mergeSpan(c, 0, 0, 64, 70);
     EXPECT_EQ(std::vector<uint8_t>({ 255, 255, 255, 255, 255, 255, 255, 255, 0xFC, 0, 0, 0, 0, 0, 0, 0 }), line);
 
     // minColor24 with (100, 150, 200) on (120, 120, 250).
@@ -525,7 +526,7 @@ TEST(MergeEngine, SinglePixelsOfTwoPainters)
     ASSERT_EQ(1, c.setRopCode(8));
     ASSERT_EQ(1, c.setSourceColor(100, 150, 200));
     EXPECT_STREQ("minColor24", c.painterName());
-    c.span(0, 0, 0, 1);
+    c.mergeSpan(c, 0, 0, 0, 1);
     EXPECT_EQ(100, px[0]);
     EXPECT_EQ(120, px[1]);
     EXPECT_EQ(200, px[2]);

@@ -58,7 +58,6 @@ public:
         if (m_ptr)
             m_ptr->AddRef();
     }
-    void assignFrom(const PtrOf& other) { assign(other.m_ptr); }
 
     I* get() const
     {
@@ -66,7 +65,6 @@ public:
             throw CBA_NullObject();
         return m_ptr;
     }
-    const I* getConst() const { return get(); }
     I* operator->() const { return get(); }
     I& operator*() const { return *get(); }
     I* raw() const { return m_ptr; }

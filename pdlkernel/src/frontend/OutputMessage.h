@@ -32,12 +32,6 @@ struct QzMessageRecord {
         std::memcpy(&v, payload() + 4 * i, sizeof v);
         return v;
     }
-    int16_t payloadHalf(int i) const
-    {
-        int16_t v = 0;
-        std::memcpy(&v, payload() + 2 * i, sizeof v);
-        return v;
-    }
     // Every item's first value 1 and second 0.
     void resetItems();
 

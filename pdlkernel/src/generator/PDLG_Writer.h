@@ -100,8 +100,6 @@ protected:
 
 class PDLG_PageWriter : public PDLG_Writer {
 public:
-    virtual uint32_t pageOperation1() { return 0; }
-    virtual uint32_t pageOperation2() { return 0; }
     void setPage(const QZ_PageGeometry& page) { m_page = page; }
     QZ_PageGeometry pageGeometry() const { return m_page; }
 

@@ -183,8 +183,6 @@ uint32_t Vurn::resendState()
     return r | setRect(m_pageRect[0], m_pageRect[1], m_pageRect[2], m_pageRect[3]);
 }
 
-uint32_t Vurn::drawToCurrentPoint() { return m_polygonMode ? 0 : lineTo(m_userPoint); }
-
 uint32_t Vurn::closeVertex()
 {
     if (m_polygonMode && m_polygon.state() == 0)
@@ -276,27 +274,6 @@ uint32_t Vurn::definePatternKey(const std::vector<uint8_t>& key, uint16_t number
         [&] { return m_displayList->defineBytePattern(key.data() + 10, width, height, key[6], transparent, number); });
 }
 
-uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])
-{
-    uint32_t r = 0;
-    for (int i = 0; i < 3; ++i)
-        if (patterns[i])
-            r |= definePattern(*patterns[i], numbers[i]);
-    return r;
-}
-
-uint32_t Vurn::placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f)
-{
-    return draining([&] { return option(113, { { a, b, c, d, wholeImage, f } }); },
-        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
-}
-
-uint32_t Vurn::placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d)
-{
-    return draining([&] { return option(124, { { a, b, wholeImage, d } }); },
-        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
-}
-
 uint32_t Vurn::moveTo(const FloatPoint& user)
 {
     if (!m_polygonMode)
@@ -351,14 +328,6 @@ uint32_t Vurn::popAttributes()
     if (m_attributeCount == 0)
         return deferred::kOutOfRange;
     return setAttributeRecord(m_attributes[--m_attributeCount]);
-}
-
-uint32_t Vurn::setChordTolerance(float v)
-{
-    if (!(v > 0))
-        return deferred::kOutOfRange;
-    m_chordValue = v;
-    return 0;
 }
 
 uint32_t Vurn::enterPolygonMode()
@@ -480,13 +449,6 @@ uint32_t Vurn::rectangle(const FloatPoint& c, bool filled)
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 
-uint32_t Vurn::arcRelative(const FloatPoint& offset, float sweep, float chord) { return arc(offsetPoint(offset), sweep, chord); }
-
-uint32_t Vurn::arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord)
-{
-    return arcThreePoint(offsetPoint(middle), offsetPoint(end), chord);
-}
-
 uint32_t Vurn::arcThreePoint(const FloatPoint& p1, const FloatPoint& p2, float chord)
 {
     const FloatPoint p0 = m_userPoint;
@@ -558,11 +520,6 @@ uint32_t Vurn::wedge(float radius, float start, float sweep, float chord, bool f
     q |= pushPoint(centre);
     q |= pushPoint(startPoint);
     return (q & deferred::kOutOfRange) ? deferred::kOutOfRange : (q | deferred::kPending);
-}
-
-uint32_t Vurn::curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)
-{
-    return curve(offsetPoint(p1), offsetPoint(p2), offsetPoint(p3));
 }
 
 uint32_t Vurn::curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)

@@ -61,7 +61,6 @@ public:
     uint32_t setPen(PenState* pen, uint16_t number) override { return selectPen(pen, number); }
     // Pens from the host's table (pen-table mode 0) or the record given.
     uint32_t selectPen(PenState* pen, uint16_t number);
-    uint32_t drawToCurrentPoint() override;
     uint32_t polygonPenUp() override { return closeVertex(); }
     uint32_t closeVertex();
 
@@ -81,11 +80,6 @@ public:
     // the transparent value or colour); numbers are shared with the one-bit patterns.
     uint16_t fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
         const uint8_t (&transparent)[3], uint32_t& status);
-    uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
-    // Raster placement; a refused call is repeated after the drain, preceded by operation 27
-    // (whole image) or 26 (with the fourth argument).
-    uint32_t placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f);
-    uint32_t placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d);
     // Operations passed on unchanged: 10, 110, 116, 131, 139, 143, 144, 145, 146, 172.
     uint32_t forward(uint16_t number, const DlOption& args) { return option(number, args); }
     // 1 bit per pixel to one byte per pixel (value for 1, 0 for 0). 2 and the capacity set to
@@ -99,18 +93,13 @@ public:
     uint32_t leavePolygonMode();
     uint32_t arc(const FloatPoint& centre, float sweep, float chord);
     uint32_t circle(float radius, float chord);
-    uint32_t arcRelative(const FloatPoint& centreOffset, float sweep, float chord);
     uint32_t arcThreePoint(const FloatPoint& middle, const FloatPoint& end, float chord);
-    uint32_t arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord);
     uint32_t edgeRectangle(const FloatPoint& corner) { return rectangle(corner, false); }
     uint32_t fillRectangle(const FloatPoint& corner) { return rectangle(corner, true); }
-    uint32_t edgeRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), false); }
-    uint32_t fillRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), true); }
     uint32_t edgeWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, false); }
     uint32_t fillWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, true); }
     // Cubic curve from the current point through two control points to the end point.
     uint32_t curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
-    uint32_t curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
     uint32_t edgePolygon();
     uint32_t fillFigure() { return fill(false); }
     uint32_t fillPolygon() { return fill(true); }
@@ -125,25 +114,19 @@ public:
 
     // 0, or 0x40000 when the point stack is full or empty.
     uint32_t pushPoint(const FloatPoint& p);
-    uint32_t addPoint(const FloatPoint& p) { return pushPoint(p); }
     uint32_t addCurrentPoint() { return pushPoint(m_userPoint); }
     uint32_t moveToPopped();
     uint32_t lineToPopped();
-    uint32_t popMoveTo() { return moveToPopped(); }
-    uint32_t popLineTo() { return lineToPopped(); }
     // The line-type records the front-ends save and restore: 0, or 0x40000 when the stack of
     // three is full or empty.
     uint32_t pushAttributes(const LineTypeState& record);
     uint32_t popAttributes();
-    // v > 0: 0; otherwise 0x40000 and nothing stored.
-    uint32_t setChordTolerance(float v);
     uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
 
 private:
     uint32_t applyPenRecord();
     uint32_t applyTablePen(uint16_t number);
     uint32_t sendPenWidth();
-    FloatPoint offsetPoint(const FloatPoint& v) const { return { m_userPoint.x + v.x, m_userPoint.y + v.y }; }
     uint32_t rectangle(const FloatPoint& corner, bool filled);
     uint32_t wedge(float radius, float start, float sweep, float chord, bool filled);
     uint32_t fill(bool hpgl2Rules);

@@ -10,8 +10,6 @@ public:
     static constexpr int MaxPlanes = 7;
 
     virtual ~HalftonerBase() = default;
-    // Every halftoner answers 0 here.
-    virtual int reserved() { return 0; }
     virtual int initialise(int mode, const uint16_t* const* inkingTables, uint8_t inkingInkCount, uint16_t sampleCount,
         const uint8_t* const* matrices, uint8_t matrixInks, uint16_t matrixHeight, uint16_t matrixWidth)
         = 0;

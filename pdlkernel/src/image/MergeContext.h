@@ -80,15 +80,6 @@ public:
         return (static_cast<uint64_t>(static_cast<uint32_t>(pixel)) << 32) | static_cast<uint32_t>(line);
     }
 
-    void span(uint32_t lineByteOffset, uint32_t line, int32_t x, uint32_t count)
-    {
-        mergeSpan(*this, lineByteOffset, line, x, count);
-    }
-    void rect(uint32_t firstLineByteOffset, uint32_t firstLine, uint32_t endLine, int32_t x, uint32_t count)
-    {
-        mergeRect(*this, firstLineByteOffset, firstLine, endLine, x, count);
-    }
-
     // Which painter family member the slots hold ("none" for the empty painter); for tests and
     // diagnostics.
     const char* painterName() const { return m_painterName; }

@@ -36,17 +36,6 @@ bool selectProfile(int32_t mode, const void* list, ProfileEntryAt entryAt, int32
     return true;
 }
 
-bool selectProfile(int32_t mode, const ProfileEntry* const* entries, int32_t count, bool taken, CmmSettings& current)
-{
-    const ProfileEntryAt at = [](const void* list, int32_t i, ProfileEntry& out) {
-        const ProfileEntry* e = static_cast<const ProfileEntry* const*>(list)[i];
-        if (e)
-            out = *e;
-        return e != nullptr;
-    };
-    return selectProfile(mode, entries, at, count, taken, current);
-}
-
 int applyCmmSettings(IParameterSet& set, const CmmSettings& s)
 {
     PtrOf<IParameter> p;

@@ -35,9 +35,8 @@ struct ProfileEntry {
 // Mode 1 takes the first entry of kind 0; mode 2 the first of kind 2 while the frame is set up
 // and the first of kind 1 once the display list has taken it (`taken`). At most `count` entries
 // are looked at; null entries are skipped. A match replaces `current` and answers true; no match,
-// no list or another mode sets only its module to 0.
-bool selectProfile(int32_t mode, const ProfileEntry* const* entries, int32_t count, bool taken, CmmSettings& current);
-// The same over a list read entry by entry: entryAt answers false for a null entry.
+// no list or another mode sets only its module to 0. The list is read entry by entry: entryAt
+// answers false for a null entry.
 using ProfileEntryAt = bool (*)(const void* list, int32_t index, ProfileEntry& out);
 bool selectProfile(int32_t mode, const void* list, ProfileEntryAt entryAt, int32_t count, bool taken, CmmSettings& current);
 

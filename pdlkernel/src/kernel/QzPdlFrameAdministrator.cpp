@@ -1109,14 +1109,6 @@ uint32_t QzPdlFrameAdministrator::frameInkTables(CBA_IBase* converter, const Hal
     return 0;
 }
 
-void QzPdlFrameAdministrator::frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4])
-{
-    PtrOf<CBA_IBase> converter = newInkConverter();
-    std::vector<uint16_t> storage(4 * 256);
-    uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
-    frameInkTables(converter.raw(), set, colourMode, tables, nullptr, levels);
-}
-
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
 {
     if (request == 0)

@@ -62,10 +62,6 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
-    // The four ink levels of a frame in colour mode 0-2, K (or grey), C, M, Y: the part of each
-    // ink's own cell that its full level inks (the ink generator's coverage ratio, 255 all of
-    // it); all 255 with the built-in cell.
-    static void frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4]);
     // The frame's ink tables on its colour converter (colour mode 0-2): planes C, M, Y and K (or
     // grey), each from the cell the frame halftones it with, sized by the frame's primary cell;
     // then the four tables and the pixel translation table (257 bytes, or null) are handed over.

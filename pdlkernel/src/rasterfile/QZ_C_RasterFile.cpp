@@ -439,13 +439,6 @@ std::string QZ_C_RasterFile::text(const char* name)
     return textOf(*m_parameters, name);
 }
 
-uint32_t QZ_C_RasterFile::number(const char* name)
-{
-    if (!m_parameters)
-        throw BasicError_OutOfRange();
-    return numberOf(*m_parameters, name);
-}
-
 void QZ_C_RasterFile::SetStream(std::iostream* stream)
 {
     if (!m_ownedFile)

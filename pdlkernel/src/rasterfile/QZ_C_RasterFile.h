@@ -108,7 +108,6 @@ private:
     void open();
     bool reading();
     std::string text(const char* name);
-    uint32_t number(const char* name);
 
     PtrOf<IParameterSet> m_parameters;
     ParameterSet* m_set { nullptr };

@@ -43,15 +43,6 @@ void EdgePool::give(EdgeNode* node)
     ++m_freeCount;
 }
 
-void EdgePool::giveList(EdgeNode* head)
-{
-    while (head) {
-        EdgeNode* next = head->next;
-        give(head);
-        head = next;
-    }
-}
-
 void makeEdge(EdgeNode& e, const Segment& s, int8_t direction)
 {
     e.line = s.line0;

@@ -30,7 +30,6 @@ public:
     // Null when empty.
     EdgeNode* take();
     void give(EdgeNode* node);
-    void giveList(EdgeNode* head);
     int32_t freeCount() const { return m_freeCount; }
 
 private:

@@ -63,14 +63,6 @@ bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elemen
     return true;
 }
 
-int Rasterizer::renderStrip(StripTarget& target)
-{
-    int result = 0;
-    for (int32_t i = 0; i < m_count && m_elements && m_state; ++i)
-        result |= renderElement(i, m_elements[i], target);
-    return result;
-}
-
 namespace {
 
 // The joints of one contour: between each two segments of non-zero length, and where a closed

@@ -65,11 +65,9 @@ public:
     // table stretched by it; 1 keeps the pen discs as they are.
     void setPenAspect(float aspect);
 
-    // Renders the target's rows of the prepared elements. 0, or 2 when an element found too few
-    // edge nodes (it is left out of this strip).
-    int renderStrip(StripTarget& target);
-    // The same for element `index` of the frame, handed again for every strip (its points may
-    // live elsewhere between strips; they must be the same points).
+    // Renders the target's rows of element `index` of the frame, handed again for every strip (its
+    // points may live elsewhere between strips; they must be the same points). 0, or 2 when it
+    // found too few edge nodes (it is left out of this strip).
     int renderElement(int32_t index, const RasterElement& e, StripTarget& target);
     // True when element `index`, as an earlier strip found it, draws nothing in the target's rows
     // (renderElement would leave them alone): its ink need not be made ready.

@@ -501,16 +501,6 @@ void SubsamplingDuplication::enlargeLineOr(const uint8_t* source, uint8_t* targe
     scaleLine(Step::EnlargeFloatOr, Merge::Or, 1, &source, &target);
 }
 
-void SubsamplingDuplication::enlargeLineRop(const uint8_t* source, uint8_t* target)
-{
-    scaleLine(Step::EnlargeFloat, Merge::Rop, 1, &source, &target);
-}
-
-void SubsamplingDuplication::enlargeLineRopWhereInk(const uint8_t* source, uint8_t* target)
-{
-    scaleLine(Step::EnlargeFixed, Merge::RopWhereInk, 1, &source, &target);
-}
-
 void SubsamplingDuplication::reduceLineReplace(const uint8_t* source, uint8_t* target)
 {
     scaleLine(Step::ReduceFloat, Merge::Replace, 1, &source, &target);
@@ -553,14 +543,6 @@ void SubsamplingDuplication::enlargeLineRurorInk3(const uint8_t* s1, const uint8
     const uint8_t* sources[4] { s1, s2, s3, nullptr };
     uint8_t* targets[4] { t1, t2, t3, nullptr };
     scaleLine(Step::EnlargeFixed, Merge::PaintInk, 3, sources, targets);
-}
-
-void SubsamplingDuplication::enlargeLineRopWhereInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3,
-    uint8_t* t1, uint8_t* t2, uint8_t* t3)
-{
-    const uint8_t* sources[4] { s1, s2, s3, nullptr };
-    uint8_t* targets[4] { t1, t2, t3, nullptr };
-    scaleLine(Step::EnlargeFixed, Merge::RopWhereInk3, 3, sources, targets);
 }
 
 void SubsamplingDuplication::reduceLineRurorBlack(const uint8_t* source, uint8_t* const targets[4])

@@ -36,21 +36,13 @@ public:
     virtual void buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit);
     void buildEnlargementTable(int patterns, uint8_t topBit, uint8_t lastBit);
 
-    void enlargeLineRop(const uint8_t* source, uint8_t* target);
-    void enlargeLineRopWhereInk(const uint8_t* source, uint8_t* target);
-    void enlargeLineRurorInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2,
-        uint8_t* t3);
-    void enlargeLineRopWhereInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2,
-        uint8_t* t3);
+    void enlargeLineRurorInk3(
+        const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2, uint8_t* t3);
     // Virtual, so that a subclass's reduction serves this driver too.
     virtual void reduceLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]);
     void enlargeLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]);
     virtual void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
     void enlargeLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
-
-    // The vertical-only bodies: every target line an unscaled copy of the source row it maps to.
-    void scaleLinesVerticallyAligned() { scaleLinesVertically(); }
-    void scaleLinesVerticallyShifted() { scaleLinesVertically(); }
 
 protected:
     // How the source pixel of each target pixel is found.

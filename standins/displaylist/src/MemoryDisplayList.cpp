@@ -115,8 +115,6 @@ uint32_t MemoryDisplayList::addBox(const DlBox& in, uint8_t ink)
     char line[96];
     std::snprintf(line, sizeof line, "box %d,%d,%d,%d %d\n", box.x0, box.y0, box.x1, box.y1, int(ink));
     m_order += line;
-    if (m_boxCallback)
-        m_boxCallback(m_boxContext, box);
     return 0;
 }
 
@@ -441,14 +439,6 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     ++m_changes;
     // The element's text line is written when the text is asked for: a mark keeps its place.
     m_order += kPathMark;
-    if (m_boxCallback) {
-        const float* pts = pathPoints(e);
-        for (uint16_t i = 0; i < count; ++i) {
-            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
-                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
-            m_boxCallback(m_boxContext, b);
-        }
-    }
     return 0;
 }
 
@@ -797,8 +787,6 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     char line[128];
     std::snprintf(line, sizeof line, "image %dx%d at %d,%d size %dx%d\n", srcWidth, srcHeight, x, y, width, height);
     m_order += line;
-    if (m_boxCallback)
-        m_boxCallback(m_boxContext, DlBox { x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1 });
     return 0;
 }
 

@@ -45,7 +45,6 @@ public:
     void setScaleFactors(float x, float y) override { m_scaleX = x, m_scaleY = y; }
     void setScalingMethod(uint8_t method) override { m_scalingMethod = method; }
     uint32_t translate(int32_t x, int32_t y) override;
-    void compactAfterOverflow() override { }
 
     uint32_t addBox(const DlBox& box, uint8_t ink) override;
     uint32_t addPath(const DlPath& path) override;
@@ -105,11 +104,6 @@ public:
     void visitImageBands(DlImageVisitor visit, void* context) override;
     DlBox boundingBox() override;
     int32_t elementCount() override { return m_elementCount; }
-    void setBoundingBoxCallback(DlBoxCallback callback, void* context) override
-    {
-        m_boxCallback = callback;
-        m_boxContext = context;
-    }
     int renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
         int bitsPerPixel) override;
 
@@ -282,8 +276,6 @@ private:
     template <class G> void growByPoints(G&& grow) const;
     // The box of a path point under a matrix.
     static DlBox pointBox(const Affine& m, float px, float py);
-    DlBoxCallback m_boxCallback { nullptr };
-    void* m_boxContext { nullptr };
     DlAllocate m_allocate { nullptr };
     DlFree m_free { nullptr };
     const uint8_t* m_translation { nullptr };

@@ -278,15 +278,3 @@ void CCPatterns::releaseUserPatterns()
     for (size_t u = 0; u < m_user.size(); ++u)
         m_user[u] = CCPattern {}, m_userComplete[u] = false;
 }
-
-CCPattern CCPatterns::penPattern(int p) const
-{
-    const CCPenDefinition& d = m_pens[size_t(p)];
-    if (d.black)
-        return lookUp(d.black);
-    CCPattern out = blank(8);
-    for (uint16_t i : { d.cyan, d.magenta, d.yellow })
-        if (i)
-            out = merge(out, lookUp(i));
-    return out;
-}

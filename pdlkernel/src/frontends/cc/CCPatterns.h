@@ -48,9 +48,6 @@ public:
 
     CCPenDefinition& pen(int p) { return m_pens[size_t(p)]; }
     const CCPenDefinition& pen(int p) const { return m_pens[size_t(p)]; }
-    // The single pattern that stands for a pen on a 1-bit page: its black pattern, else the
-    // union of its three colour patterns.
-    CCPattern penPattern(int p) const;
 
     // The first 64 positions of the dot order (row, column), for the tests.
     static const uint8_t (&dotOrderStart())[20][2];

@@ -37,19 +37,14 @@ public:
     virtual int32_t lineAttributeFlag() const = 0;
     virtual float penWidth() const = 0;
     virtual float scalingPointDistance() const = 0; // |P1 P2| in relative units
-    virtual bool penSetForPatterns() const = 0;
     // Graphics layer.
-    virtual uint32_t updateLabelPosition() = 0;
     virtual uint32_t setLineEndJoin(int32_t end, int32_t join) = 0;
     virtual uint32_t setLabelMode(int32_t mode, int32_t row) = 0;
     virtual uint32_t setFillType(const FillTypeState& fill) = 0; // copies the record, re-applies the pen
-    virtual uint32_t selectPattern(int32_t index, int32_t ownColours) = 0;
     // Output message 153 with the mode; its answer is the command's result.
     virtual uint32_t postLabelModeMessage(int32_t mode) = 0;
     // Label drawing.
-    virtual bool labelFontAvailable() = 0; // selects the selected font, else the standard one
     virtual uint32_t beginLabelTransform() = 0;
-    virtual void endLabelTransform() = 0;
     virtual float measureLine(const TokenBuffer& line) = 0;
     virtual FloatPoint labelTransform(const FloatPoint& v) const = 0; // direction and character size
     virtual float labelDirection() const = 0;                         // radians

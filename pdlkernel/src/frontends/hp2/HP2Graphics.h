@@ -129,10 +129,6 @@ public:
     virtual void lineAttributes(int end, int join, float miterLimit) = 0;
     // How ink combines: the draw mode and the raster operation byte.
     virtual void drawMode(int mode, int operation) = 0;
-    // RTL raster: rows as received (compression method given), between begin and end.
-    virtual void rasterBegin() = 0;
-    virtual void rasterRow(int method, const uint8_t* data, size_t size) = 0;
-    virtual void rasterEnd() = 0;
     // Labels in the stroke fonts: drawn from the pen position, which they move.
     virtual void setFont(const HPFontRecord& font) = 0;
     virtual void setLabelLayout(const HPLabelLayout& layout) = 0;

@@ -138,10 +138,7 @@ uint32_t HP2Interpreter::resetByEscapeE()
 {
     // A raster in progress ends before the page state is reset.
     m_rtl.reset();
-    if (m_rasterActive) {
-        m_graphics.rasterEnd();
-        m_rasterActive = false;
-    }
+    m_rasterActive = false;
     ParameterList none;
     const uint32_t status = initialize(none);
     m_compression = 0;
@@ -1794,10 +1791,7 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     m_rtl.setDeviceResolution(static_cast<int32_t>(std::lround(25.4f / std::fmax(m_pixelSize[0], m_pixelSize[1]))));
     if (c.group == '&' && c.letter == 'a' && c.parameter == 'N') {
         if (value == 0 || value == 1) {
-            if (m_rasterActive) {
-                m_graphics.rasterEnd();
-                m_rasterActive = false;
-            }
+            m_rasterActive = false;
             const uint32_t status = m_rtl.end();
             m_negativeMotion = value == 0;
             return status;
@@ -1846,7 +1840,6 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         return 0;
     }
     if (c.group == '%' && m_rasterActive) {
-        m_graphics.rasterEnd();
         m_rasterActive = false;
         m_rtl.end();
     }
@@ -1866,8 +1859,6 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
-            if (!m_rasterActive)
-                m_graphics.rasterBegin();
             m_rasterActive = true;
             // The page's extent for a scaled raster without a destination size, taken as the
             // cursor exchange takes it.
@@ -1876,8 +1867,6 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit,
                 m_hardClip[3] * kPerPlotterUnit, !m_inRtl);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
-            if (m_rasterActive)
-                m_graphics.rasterEnd();
             m_rasterActive = false;
             m_rtl.end();
         } else if (c.parameter == 'U' && (value == 1 || value == 3 || value == -3 || value == -4)) {
@@ -1893,17 +1882,14 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             m_rowTooLong = false;
             m_dataKind = kRow;
             if (!m_rasterActive) {
-                m_graphics.rasterBegin();
                 m_rasterActive = true;
                 constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
                 m_rtl.begin(0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit, m_hardClip[3] * kPerPlotterUnit,
                     !m_inRtl);
             }
             m_rowLastPlane = c.parameter == 'W';
-            if (value <= 0) {
-                m_graphics.rasterRow(m_compression, nullptr, 0);
+            if (value <= 0)
                 m_rtl.rowData(nullptr, 0, m_rowLastPlane);
-            }
         }
     } else if (c.group == '*' && c.letter == 'v') {
         const int clamped = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
@@ -1982,9 +1968,7 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
         if (last) {
             if (m_rowTooLong)
                 status = kRange;
-            else
-            {
-                m_graphics.rasterRow(m_compression, m_row.data(), m_row.size());
+            else {
                 status |= m_rtl.rowData(m_row.data(), m_row.size(), m_rowLastPlane);
                 m_pageBlank = m_pageBlank && m_rtl.sourceWidth() == 0;
             }
@@ -2013,8 +1997,6 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
 
 uint32_t HP2Interpreter::escapeFinish()
 {
-    if (m_rasterActive)
-        m_graphics.rasterEnd();
     m_rasterActive = false;
     return m_rtl.end();
 }

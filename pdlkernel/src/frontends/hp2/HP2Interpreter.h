@@ -158,8 +158,6 @@ private:
     int32_t lineAttributeFlag() const override { return m_lineAttributesSupported; }
     float penWidth() const override { return m_penWidth; }
     float scalingPointDistance() const override;
-    bool penSetForPatterns() const override { return false; }
-    uint32_t updateLabelPosition() override { return 0; }
     uint32_t setLineEndJoin(int32_t end, int32_t join) override
     {
         m_graphics.lineAttributes(end, join, m_labelState.miterLimit);
@@ -171,9 +169,7 @@ private:
     void applyPenLineEnds();
     uint32_t setLabelMode(int32_t mode, int32_t) override { return m_twoByteLabelsOn = mode == 1, 0; }
     uint32_t setFillType(const FillTypeState& fill) override;
-    uint32_t selectPattern(int32_t, int32_t) override { return 0; }
     uint32_t postLabelModeMessage(int32_t mode) override;
-    bool labelFontAvailable() override { return true; }
     // Each label's lines return to where it began.
     uint32_t beginLabelTransform() override
     {
@@ -181,7 +177,6 @@ private:
         m_graphics.currentPoint(m_labelStart[0], m_labelStart[1]);
         return 0;
     }
-    void endLabelTransform() override { }
     float measureLine(const TokenBuffer& line) override;
     FloatPoint labelTransform(const FloatPoint& v) const override;
     float labelDirection() const override { return m_direction; }

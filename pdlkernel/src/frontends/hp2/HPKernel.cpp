@@ -73,13 +73,6 @@ void FillPattern::setIndex(int x, int y, uint16_t v)
         indices[i] = v;
 }
 
-void FillPattern::setColour(int x, int y, const uint8_t (&rgb)[3])
-{
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    if (x >= 0 && y >= 0 && x < width && y < height && i + 2 < colours.size())
-        std::copy(rgb, rgb + 3, colours.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
 HPKernel::HPKernel(HP2Graphics& graphics, HPHost* host)
     : m_graphics(graphics)
     , m_host(host)

@@ -82,7 +82,6 @@ struct FillPattern {
     void setSize(int w, int h);
     void reset();
     void setIndex(int x, int y, uint16_t v);
-    void setColour(int x, int y, const uint8_t (&rgb)[3]);
 };
 
 class HPKernel {

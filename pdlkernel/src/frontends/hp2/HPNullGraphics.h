@@ -26,9 +26,6 @@ public:
     void clipWindow(bool, float, float, float, float) override { }
     void lineAttributes(int, int, float) override { }
     void drawMode(int, int) override { }
-    void rasterBegin() override { }
-    void rasterRow(int, const uint8_t*, size_t) override { }
-    void rasterEnd() override { }
     void saveLabelStart() override { }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override { m_x += dx, m_y += dy; }

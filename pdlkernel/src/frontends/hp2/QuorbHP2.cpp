@@ -219,9 +219,6 @@ public:
     {
         m_status |= m_vurn.setDrawMode(static_cast<uint8_t>(mode)) | m_vurn.setDlOption109(static_cast<uint8_t>(operation));
     }
-    void rasterBegin() override { }
-    void rasterRow(int, const uint8_t*, size_t) override { }
-    void rasterEnd() override { }
     void setFont(const HPFontRecord& f) override { m_labels.setFont(hpFontRecord(f)); }
     void setLabelLayout(const HPLabelLayout& l) override { m_labels.setLabelLayout(hpLabelLayout(l)); }
     uint32_t drawLabel(const char* text, size_t size) override

@@ -27,6 +27,18 @@ const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
 const std::string kWide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
 const std::string kCmyk = QEL_TEST_CMYK_PROFILE;
 
+// Selection over an array of entries, read one by one as the kernel reads its render call's list.
+bool selectFrom(int32_t mode, const ProfileEntry* const* entries, int32_t count, bool taken, CmmSettings& current)
+{
+    const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, ProfileEntry& out) {
+        const ProfileEntry* e = static_cast<const ProfileEntry* const*>(list)[i];
+        if (e)
+            out = *e;
+        return e != nullptr;
+    };
+    return qz::imaging::selectProfile(mode, entries, at, count, taken, current);
+}
+
 TEST(ProfileSelection, PicksByModeAndKind)
 {
     const ProfileEntry k0 { 0, "in0", nullptr, "out0", nullptr, 1, 2, 3 };
@@ -57,7 +69,7 @@ TEST(ProfileSelection, PicksByModeAndKind)
         s.inputRgb = "earlier";
         s.intent = 9;
         s.module = 5;
-        const bool picked = qz::imaging::selectProfile(c.mode, c.list.empty() ? nullptr : c.list.data(), c.count, c.taken, s);
+        const bool picked = selectFrom(c.mode, c.list.empty() ? nullptr : c.list.data(), c.count, c.taken, s);
         EXPECT_EQ(picked, c.input != nullptr) << c.what;
         if (c.input) {
             EXPECT_EQ(s.inputRgb, c.input) << c.what;
@@ -69,7 +81,7 @@ TEST(ProfileSelection, PicksByModeAndKind)
         }
     }
     CmmSettings s;
-    ASSERT_TRUE(qz::imaging::selectProfile(1, std::vector<const ProfileEntry*> { &k0 }.data(), 1, false, s));
+    ASSERT_TRUE(selectFrom(1, std::vector<const ProfileEntry*> { &k0 }.data(), 1, false, s));
     EXPECT_EQ(s, (CmmSettings { "in0", "", "out0", "", 1, 2, 3 }));
 }
 

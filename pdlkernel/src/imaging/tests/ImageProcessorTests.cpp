@@ -104,11 +104,11 @@ struct Caller {
 };
 
 struct Processor {
+    GreyColourStage::Installed stage;
     PtrOf<QZ_I_ImageProcessor> api;
     QZ_C_ImageProcessor* raw { nullptr };
     Processor()
     {
-        GreyColourStage::install();
         PtrOf<CBA_IBase> part;
         EXPECT_EQ(1, QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part));
         api = interfaceCast<QZ_I_ImageProcessor>(part);

@@ -1,5 +1,6 @@
 #pragma once
 // An in-memory image element and a simple colour stage for the pipeline's tests.
+#include "colour/QZ_C_ColorConverter.h"
 #include "colour/QZ_I_ColorConverter.h"
 #include "framework/CBA_BaseComponent.h"
 #include "framework/Parameter.h"
@@ -125,7 +126,17 @@ public:
         held->QueryInterface(interfaceId, out);
         return 1;
     }
-    static void install() { registerComponentFactory(QZ_I_ColorConverter::converterClassId(), &CreateInstance); }
+    // Stands in for the kernel's colour converter while it lives; the kernel's comes back after,
+    // so that later tests of the program convert with the real one.
+    struct Installed {
+        Installed() { registerComponentFactory(QZ_I_ColorConverter::converterClassId(), &CreateInstance); }
+        ~Installed()
+        {
+            registerComponentFactory(QZ_I_ColorConverter::converterClassId(), &QZ_C_ColorConverter::CreateInstance);
+        }
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+    };
     static GreyColourStage*& last()
     {
         static GreyColourStage* l = nullptr;

@@ -173,7 +173,7 @@ TEST(SourceBandReaderTest, BudgetLinesPerReadAndBandFlags)
 
 TEST(ImageProcessorPoolTest, OneProcessorPerImageUntilReleased)
 {
-    GreyColourStage::install();
+    GreyColourStage::Installed stage;
     ImageProcessorPool pool;
     int a = 0, b = 0;
     PtrOf<QZ_I_ImageProcessor> first, again;

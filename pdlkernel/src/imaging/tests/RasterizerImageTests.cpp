@@ -31,12 +31,12 @@ public:
 };
 
 struct Fixture {
+    GreyColourStage::Installed stage;
     std::vector<uint8_t> matrix = std::vector<uint8_t>(64, 0);
     FakeDisplayList dl;
     RasterizerImageSetUp setUp;
     Fixture()
     {
-        GreyColourStage::install();
         PtrOf<CBA_IBase> part;
         createComponent(QZ_I_ColorConverter::converterClassId(), QZ_I_ColorConverter::iid(), part);
         setUp.colourConverter = interfaceCast<QZ_I_ColorConverter>(part);

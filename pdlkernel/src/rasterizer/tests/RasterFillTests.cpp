@@ -4,6 +4,7 @@
 #include "rasterizer/PatternTiles.h"
 #include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
+#include "rasterizer/tests/StripPage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace qz::raster;
+using qz::raster::test::renderElements;
 
 namespace {
 
@@ -276,7 +278,7 @@ struct ColourPage {
             for (int p = 0; p < 4; ++p)
                 g.planes[p] = planes[p].empty() ? nullptr : planes[p].data() + size_t(first) * size_t(lineBytes);
             ASSERT_TRUE(t.attach(g));
-            r.renderStrip(t);
+            renderElements(r, elements.data(), int32_t(elements.size()), t);
             r.finishStrip(t);
         }
     }

@@ -20,8 +20,19 @@
 
 using namespace qz::raster;
 using qz::raster::test::Page;
+using qz::raster::test::renderElements;
 
 namespace {
+
+// Hands every node of a list back to its pool.
+void giveBack(EdgePool& pool, EdgeNode* head)
+{
+    while (head) {
+        EdgeNode* next = head->next;
+        pool.give(head);
+        head = next;
+    }
+}
 
 struct Pool {
     std::vector<uint64_t> memory = std::vector<uint64_t>(1 << 16);
@@ -44,7 +55,7 @@ void fillPolygon(Page& page, const std::vector<std::vector<int32_t>>& contours, 
     ASSERT_TRUE(buildPolygonEdges(points.data(), counts.data(), int32_t(counts.size()), clip, p.pool, head));
     StripTarget t = page.strip(0, page.rows);
     head = fillEdgeTable(head, page.rows - 1, modes, t, p.pool);
-    p.pool.giveList(head);
+    giveBack(p.pool, head);
     EXPECT_EQ(p.pool.freeCount(), 1000);
 }
 
@@ -143,7 +154,7 @@ TEST(EdgeTable, FlatEdgesOnOneStartKeepTheLonger)
     EXPECT_EQ(head->next, nullptr);
     EXPECT_EQ(head->step, int64_t(9) << 15);
     EXPECT_EQ(p.pool.freeCount(), 7);
-    p.pool.giveList(head);
+    giveBack(p.pool, head);
 }
 
 TEST(EdgeTable, SquareUnderBothRulesAndSpanModes)
@@ -184,7 +195,7 @@ TEST(EdgeTable, FillStopsAtTheBandAndContinues)
         EdgeNode* h2 = nullptr;
         ASSERT_TRUE(buildPolygonEdges(pts, counts, 1, ClipRect { 0, 0, 100, 64 }, q.pool, h2));
         StripTarget t = whole.strip(0, 100);
-        q.pool.giveList(fillEdgeTable(h2, 99, FillModes { 1, 0 }, t, q.pool));
+        giveBack(q.pool, fillEdgeTable(h2, 99, FillModes { 1, 0 }, t, q.pool));
     }
     for (int32_t first = 0; first < 100; first += 30) {
         StripTarget t = split.strip(first, std::min(30, 100 - first));
@@ -486,7 +497,7 @@ Page renderInStrips(const Scene& s, int32_t width, int32_t rows, int32_t stripRo
         ClipRect { 0, 0, rows - 1, width - 1 }, 4000));
     for (int32_t first = 0; first < rows; first += stripRows) {
         StripTarget t = page.strip(first, std::min(stripRows, rows - first));
-        EXPECT_EQ(r.renderStrip(t), 0);
+        EXPECT_EQ(renderElements(r, s.elements.data(), int32_t(s.elements.size()), t), 0);
     }
     return page;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Test pages of the rasterizer: a 1-bit page whose strips are targets of any height.
+#include "rasterizer/Rasterizer.h"
 #include "rasterizer/StripTarget.h"
 
 #include <gtest/gtest.h>
@@ -58,5 +59,15 @@ struct Page {
         return n;
     }
 };
+
+// Renders the target's rows of a prepared frame's elements one by one, as the kernel does: 0, or
+// 2 when an element found too few edge nodes.
+inline int renderElements(Rasterizer& r, const RasterElement* elements, int32_t count, StripTarget& target)
+{
+    int result = 0;
+    for (int32_t i = 0; i < count; ++i)
+        result |= r.renderElement(i, elements[i], target);
+    return result;
+}
 
 } // namespace qz::raster::test

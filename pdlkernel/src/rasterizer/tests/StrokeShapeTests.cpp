@@ -14,6 +14,7 @@
 
 using namespace qz::raster;
 using qz::raster::test::Page;
+using qz::raster::test::renderElements;
 
 namespace {
 
@@ -44,7 +45,7 @@ void render(Page& page, const std::vector<Line>& lines, int32_t stripRows)
         ClipRect { 0, 0, page.rows - 1, page.width - 1 }, 64));
     for (int32_t first = 0; first < page.rows; first += stripRows) {
         StripTarget t = page.strip(first, std::min(stripRows, page.rows - first));
-        EXPECT_EQ(r.renderStrip(t), 0);
+        EXPECT_EQ(renderElements(r, elements.data(), int32_t(elements.size()), t), 0);
     }
 }
 
@@ -324,7 +325,7 @@ TEST(StrokeShapes, RoundPensFollowThePenAspect)
         ASSERT_TRUE(rasterizer.prepare(memory.data(), memory.size() * 8, &e, 1, ClipRect { 0, 0, 63, 63 }, 64));
         rasterizer.setPenAspect(r.aspect);
         StripTarget t = page.strip(0, 64);
-        EXPECT_EQ(rasterizer.renderStrip(t), 0);
+        EXPECT_EQ(renderElements(rasterizer, &e, 1, t), 0);
         for (int32_t row = 48; row <= 52; ++row)
             EXPECT_EQ(page.runs(row), r.runs[size_t(row - 48)]) << "row " << row;
         EXPECT_EQ(page.runs(47), "");

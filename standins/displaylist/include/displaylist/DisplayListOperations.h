@@ -106,7 +106,7 @@ constexpr Operation kOperations[] = {
     { 151, "colourContent", "setOption" },
     { 152, "halftoneMode", "setOption" },
     { 153, "option153", "setOption" },
-    { 154, "boundingBoxCallback", "setBoundingBoxCallback" },
+    { 154, "boundingBoxCallback", nullptr },
     { 157, "rasterizerStart", nullptr },
     { 158, "renderResult", nullptr },
     { 160, "smallBand", "setOption" },

@@ -41,7 +41,6 @@ struct DlOption {
 
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
-using DlBoxCallback = void (*)(void* context, const DlBox& box);
 // A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
 // `counts` points per contour; `fill` 0 an outline drawn with the pen (low 16 bits its extent in
 // lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
@@ -158,7 +157,6 @@ public:
     virtual void setScaleFactors(float x, float y) = 0;
     virtual void setScalingMethod(uint8_t method) = 0;
     virtual uint32_t translate(int32_t x, int32_t y) = 0;
-    virtual void compactAfterOverflow() = 0;
 
     // Drawing: a filled box (both corners inside) of ink 0..255 in page coordinates. 0 or kDlDrain.
     virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;
@@ -233,8 +231,6 @@ public:
     // Union of the element boxes after the transformations, cut to the clip; x1 < x0 when empty.
     virtual DlBox boundingBox() = 0;
     virtual int32_t elementCount() = 0;
-    // Called with the box of every element as it is added.
-    virtual void setBoundingBoxCallback(DlBoxCallback callback, void* context) = 0;
     // Readback: lines [firstLine, firstLine + lines) of the frame, line = x, pixel = y after the
     // transformations. 1-bit planes (ink sets the bit, bit 7 first) or 8-bit grey (ink 255 - value).
     virtual int renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
