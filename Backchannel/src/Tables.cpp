@@ -155,14 +155,6 @@ std::int32_t RollSizeIndexByName(const std::wstring& name)
     return 0;
 }
 
-std::int32_t RollSizeIndexByControllerId(std::int32_t id)
-{
-    for (const RollMediaSize& row : RollMediaSizes)
-        if (row.controllerId == id)
-            return row.sizeIndex;
-    return 0;
-}
-
 std::int32_t ModelCodeForName(const std::wstring& name)
 {
     for (const ModelName& model : ModelNames)

@@ -85,11 +85,6 @@ std::int32_t UnitIndex(std::int32_t reportedType)
     return -1;
 }
 
-std::int32_t ReportedUnitType(std::int32_t index)
-{
-    return index >= 0 && index < 20 ? Units()[static_cast<std::size_t>(index)].reportedType : -1;
-}
-
 namespace {
 
 // Reads `n` properties of one unit; values present where their status is 0.

@@ -168,11 +168,10 @@ std::int32_t GetProperties(std::uint32_t session, int cls, const std::vector<std
                            const std::int32_t* ids, int objects, int selector, void** values, std::int32_t* statuses);
 std::int32_t SetProperties(std::uint32_t session, int cls, const std::vector<std::int32_t>& indexValues, int n,
                            const std::int32_t* ids, int objects, void** values, std::int32_t* statuses);
-// The device-unit table: the device index of a reported unit type (-1 when none), the
-// reported type of an index; and one value of a unit by its code.
+// The device-unit table: the device index of a reported unit type (-1 when none); and one
+// value of a unit by its code.
 void BuildDeviceUnitTable(); // VrtInit fills it the first time
 std::int32_t UnitIndex(std::int32_t reportedType);
-std::int32_t ReportedUnitType(std::int32_t index);
 std::int32_t GetDeviceInfoValue(std::uint32_t session, std::int32_t unitType, std::int32_t code, void* value);
 std::int32_t GetCodeList(std::uint32_t session, int cls, int index, std::int32_t* count, std::int32_t* first,
                          std::int32_t* second);

@@ -60,8 +60,6 @@ public:
         delete n;
         return item;
     }
-    T RemoveHead() { return m_head ? Remove(m_head) : T {}; }
-    T RemoveTail() { return m_tail ? Remove(m_tail) : T {}; }
     void RemoveAll()
     {
         while (m_head)

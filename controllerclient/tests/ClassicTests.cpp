@@ -78,7 +78,6 @@ TEST(VrtListType, KeepsOrderAcrossInsertsAndRemovals)
 {
     vrt::VrtList<int> list;
     EXPECT_TRUE(list.Empty());
-    EXPECT_EQ(list.RemoveHead(), 0); // nothing there: the empty item
     EXPECT_EQ(list.InsertAfter(nullptr, 2), 0); // into an empty list: the only node
     EXPECT_EQ(list.Append(4), 0);
     EXPECT_EQ(list.InsertBefore(list.Head(), 1), 0);
@@ -89,8 +88,8 @@ TEST(VrtListType, KeepsOrderAcrossInsertsAndRemovals)
         seen.push_back(x);
     EXPECT_EQ(seen, (std::vector<int> { 1, 2, 3, 35, 4 }));
     EXPECT_EQ(list.Remove(list.Find([](int x) { return x == 35; })), 35);
-    EXPECT_EQ(list.RemoveTail(), 4);
-    EXPECT_EQ(list.RemoveHead(), 1);
+    EXPECT_EQ(list.Remove(list.Tail()), 4);
+    EXPECT_EQ(list.Remove(list.Head()), 1);
     EXPECT_EQ(list.Count(), 2u);
     EXPECT_EQ(list.Head()->item, 2);
     EXPECT_EQ(list.Tail()->item, 3);

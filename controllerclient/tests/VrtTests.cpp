@@ -373,13 +373,21 @@ TEST_F(Vrt, WritesCutTextsToTheirIdsLimit)
 
 TEST(VrtUnits, TableReportsTheFixedTypes)
 {
-    std::vector<std::int32_t> reported;
-    for (std::int32_t i = 0; i < 20; ++i)
-        reported.push_back(vrt::ReportedUnitType(i));
-    EXPECT_EQ(reported, (std::vector<std::int32_t> { 800, 801, 803, 803, 802, 9023, 804, 804, 804, 805, 805, 806, 806, 806,
-                                                     9020, 9020, 0, 0, 0, 0 }));
-    EXPECT_EQ(vrt::UnitIndex(802), 4);
-    EXPECT_EQ(vrt::UnitIndex(9023), 5);
+    // Each reported type gives the first index that reports it.
+    const std::pair<std::int32_t, std::int32_t> rows[] = {
+        { 800, 0 },
+        { 801, 1 },
+        { 803, 2 },
+        { 802, 4 },
+        { 9023, 5 },
+        { 804, 6 },
+        { 805, 9 },
+        { 806, 11 },
+        { 9020, 14 },
+        { 807, -1 },
+    };
+    for (const auto& [type, index] : rows)
+        EXPECT_EQ(vrt::UnitIndex(type), index) << type;
 }
 
 TEST_F(Vrt, UnitValuesByTypeAndCode)

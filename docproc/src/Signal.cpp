@@ -29,12 +29,6 @@ void Signal::Wait() const
     m_changed.wait(lock, [this] { return m_released; });
 }
 
-bool Signal::WaitFor(std::chrono::milliseconds time) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, time, [this] { return m_released; });
-}
-
 void PageCounter::Post()
 {
     std::lock_guard lock(m_mutex);
@@ -58,12 +52,6 @@ bool PageCounter::TakeFor(std::chrono::milliseconds time)
         return false;
     --m_count;
     return true;
-}
-
-std::uint32_t PageCounter::Count() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_count;
 }
 
 } // namespace docproc

@@ -74,7 +74,6 @@ public:
     IClientSession* openClientSession(const char* version, const char* locale) override;
     IClientSession* openClientSession() override;
     void closeClientSession(IClientSession* session) override;
-    std::size_t sessionCount() const { return m_sessions.size(); }
 
 private:
     IClientSession* send(const std::wstring* version, const std::wstring* locale);
@@ -82,17 +81,6 @@ private:
 };
 
 class PrinterMonitoringService;
-
-class SystemStatus final : public ISystemStatus {
-public:
-    SystemStatus(std::wstring state, std::wstring reason) : m_state(std::move(state)), m_reason(std::move(reason)) { }
-    const wchar_t* getSystemState() override { return m_state.c_str(); }
-    const wchar_t* getSystemStoppingReason() override { return m_reason.c_str(); }
-
-private:
-    std::wstring m_state;
-    std::wstring m_reason;
-};
 
 class Version final : public IVersion {
 public:
@@ -114,14 +102,12 @@ public:
     ~ImageSystem();
     IClientSessionService* getClientSessionService() override;
     IPrinterMonitoringService* getPrinterMonitoringService() override;
-    ISystemStatus* getSystemStatus() override { return m_status.get(); }
     IVersion* getVersion() override { return &m_version; }
 
 private:
     void addService(const std::wstring& name);
     std::wstring m_host;
     std::map<std::wstring, std::unique_ptr<Service>> m_services;
-    std::unique_ptr<SystemStatus> m_status;
     Version m_version { "1.0", "1.0" };
 };
 

@@ -39,8 +39,6 @@ TEST(BccomTables, LookupsAreExactWithTheirDefaults)
     struct Roll { const wchar_t* name; std::int32_t index; };
     for (const Roll& row : { Roll { L"iso-a3-roll", 4 }, Roll { L"poster-a0-roll", 39 }, Roll { L"no-roll", 0 }, Roll { L"", 31 } })
         EXPECT_EQ(RollSizeIndexByName(row.name), row.index) << row.index;
-    for (auto [id, index] : { std::pair { 1234, 5 }, { 1359, 39 }, { 1235, 0 }, { -1, 27 } })
-        EXPECT_EQ(RollSizeIndexByControllerId(id), index) << id;
     for (int model : { 0, 1, 3, 5, 7, 10, 11, 12, 15, 29, 78 })
         EXPECT_FALSE(IsSupportedModel(model)) << model;
     int supported = 0;

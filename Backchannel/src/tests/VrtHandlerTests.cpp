@@ -118,7 +118,13 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     ASSERT_EQ(handler.OpenConnection(), 8);
     EXPECT_EQ(handler.GetPrinterModel(), 35);
 
-    EXPECT_EQ(handler.GetAllConfiguration(&result), 8);
+    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+    EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
+    EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 8);
+    EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&result.jobSettingsValue), 8);
+    EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+    EXPECT_EQ(handler.GetDefaultStampingConfiguration(&result.stampingStatus), 8);
     EXPECT_EQ(result.rollFeederCount, 2);
     EXPECT_EQ(result.sheetFeederCount, 1);
     EXPECT_EQ(result.manualFeederCount, 0);

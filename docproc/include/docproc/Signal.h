@@ -20,8 +20,6 @@ public:
     void Take();
     bool Test() const;
     void Wait() const;
-    // True when released within the time.
-    bool WaitFor(std::chrono::milliseconds time) const;
 
 private:
     mutable std::mutex m_mutex;
@@ -37,7 +35,6 @@ public:
     bool TryTake();
     // Takes one, waiting up to the time for it.
     bool TakeFor(std::chrono::milliseconds time);
-    std::uint32_t Count() const;
 
 private:
     mutable std::mutex m_mutex;

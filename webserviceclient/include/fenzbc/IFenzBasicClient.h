@@ -35,12 +35,6 @@ public:
     virtual void closeClientSession(IClientSession* session) = 0;
 };
 
-class ISystemStatus {
-public:
-    virtual const wchar_t* getSystemState() = 0;
-    virtual const wchar_t* getSystemStoppingReason() = 0;
-};
-
 class IVersion {
 public:
     virtual const char* getCurrentInterfaceVersion() = 0;
@@ -51,7 +45,6 @@ public:
 // --- model: units, finishing, delivering, supplies, sheets
 class IFoldProgram {
 public:
-    virtual const wchar_t* getFoldProgramName() = 0;
     virtual std::int32_t getFoldLegendPosition() = 0;
 };
 
@@ -64,13 +57,7 @@ public:
 class IFinisherDescription {
 public:
     virtual const wchar_t* getFinisherType() = 0;
-    virtual const wchar_t* getFinisherName() = 0;
-    virtual const wchar_t* getFinisherInfo() = 0;
-    virtual const wchar_t* getFinisherLocation() = 0;
     virtual const wchar_t* getFinisherModel() = 0;
-    virtual const wchar_t* getFinisherMakeAndModel() = 0;
-    virtual const wchar_t* getFinisherVersion() = 0;
-    virtual const wchar_t* getFinisherKey() = 0;
 };
 
 class IFinisher {
@@ -106,7 +93,6 @@ public:
 
 class IMediaSupplyDescription {
 public:
-    virtual const wchar_t* getMediaSupplyName() = 0;
     virtual const wchar_t* getMediaSupplyKey() = 0;
 };
 
@@ -131,7 +117,6 @@ public:
     virtual const wchar_t* getMediaSizeName() = 0;
     virtual std::int32_t getMediaWidth() = 0;
     virtual std::int32_t getMediaHeight() = 0;
-    virtual const wchar_t* getMediaSeries() = 0;
     virtual const wchar_t* getMediaSizeKey() = 0;
 };
 
@@ -165,8 +150,6 @@ public:
 class IPrinterProcessingSupported {
 public:
     virtual const std::vector<IJobWorkflow*>& getJobWorkflows() = 0;
-    virtual bool isPrinterQueueSupported(const wchar_t* usage) = 0;
-    virtual bool isJobRepositorySupported(const wchar_t* usage) = 0;
 };
 
 class IPrinter {
@@ -263,7 +246,6 @@ class IRollSizeDescription {
 public:
     virtual const wchar_t* getMediaSizeName() = 0;
     virtual std::int32_t getMediaWidth() = 0;
-    virtual const wchar_t* getMediaSeries() = 0;
     virtual const wchar_t* getMediaSizeKey() = 0;
     virtual ~IRollSizeDescription() = default;
 };
@@ -305,7 +287,6 @@ class IImageSystem {
 public:
     virtual IClientSessionService* getClientSessionService() = 0;
     virtual IPrinterMonitoringService* getPrinterMonitoringService() = 0;
-    virtual ISystemStatus* getSystemStatus() = 0;
     virtual IVersion* getVersion() = 0;
 };
 

@@ -30,7 +30,6 @@ bool IsSupportedModel(std::int32_t model);
 std::wstring TruxLanguageWord(std::int32_t languageCode);
 std::string FenzLocale(std::int32_t languageCode);
 std::int32_t RollSizeIndexByName(const std::wstring& name);
-std::int32_t RollSizeIndexByControllerId(std::int32_t id);
 // The model names of the product's printers and the model code each reports.
 std::int32_t ModelCodeForName(const std::wstring& name);
 // The controller model that exists in two variants, told apart by the name of its type-803

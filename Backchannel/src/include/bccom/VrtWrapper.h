@@ -1,6 +1,6 @@
 #pragma once
 // The controller client library, loaded at run time by path: PDLL holds the loaded library,
-// VrtWrapper resolves each of the sixteen exports by name on first use. A missing library or
+// VrtWrapper resolves each export it forwards to by name on first use. A missing library or
 // export makes the call answer 2; nothing is thrown.
 #include <cstdint>
 #include <string>
@@ -45,9 +45,8 @@ public:
     virtual std::int32_t VrtGetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t n, const std::int32_t* ids,
                                         void** values, std::int32_t* statuses) = 0;
     virtual std::int32_t VrtGetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t n,
-                                          const std::int32_t* ids, void** values, std::int32_t* statuses) = 0;
-    virtual std::int32_t VrtGetLangInfo(std::uint32_t session, std::int32_t index, std::int32_t n, const std::int32_t* ids,
-                                        void** values, std::int32_t* statuses) = 0;
+        const std::int32_t* ids, void** values, std::int32_t* statuses)
+        = 0;
     virtual std::int32_t VrtGetJobDefInfo(std::uint32_t session, std::int32_t kind, std::int32_t n,
                                           const std::int32_t* ids, void** values, std::int32_t* statuses) = 0;
     virtual std::int32_t VrtGetDeviceErrors(std::uint32_t session, std::int32_t device, std::int32_t* count,
@@ -76,9 +75,7 @@ public:
     std::int32_t VrtGetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t n, const std::int32_t* ids,
                                 void** values, std::int32_t* statuses) override;
     std::int32_t VrtGetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t n, const std::int32_t* ids,
-                                  void** values, std::int32_t* statuses) override;
-    std::int32_t VrtGetLangInfo(std::uint32_t session, std::int32_t index, std::int32_t n, const std::int32_t* ids,
-                                void** values, std::int32_t* statuses) override;
+        void** values, std::int32_t* statuses) override;
     std::int32_t VrtGetJobDefInfo(std::uint32_t session, std::int32_t kind, std::int32_t n, const std::int32_t* ids,
                                   void** values, std::int32_t* statuses) override;
     std::int32_t VrtGetDeviceErrors(std::uint32_t session, std::int32_t device, std::int32_t* count, std::int32_t* codes,
