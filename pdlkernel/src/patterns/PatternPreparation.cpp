@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <mutex>
 
 namespace qz::patterns {
 
@@ -78,27 +80,90 @@ void reduceInk(BitTile& tile, uint8_t inkLevel, int inkMode)
 
 uint8_t greyInk(uint8_t c, uint8_t m, uint8_t y) { return raster::darknessOf(uint8_t(255 - c), uint8_t(255 - m), uint8_t(255 - y)); }
 
+namespace {
+
+// The bitmaps of a table that levelThresholds reads: those after bitmap 0 up to the first missing
+// or of another size.
+int32_t usedLevels(const raster::LevelBitmap* levels, int32_t count)
+{
+    if (!levels || count < 2 || levels[0].width == 0 || levels[0].height == 0)
+        return 0;
+    int32_t k = 1;
+    while (k < count && levels[k].data && levels[k].width == levels[0].width && levels[k].height == levels[0].height)
+        ++k;
+    return k;
+}
+
+bool pixelOf(const raster::LevelBitmap& b, uint32_t x, uint32_t y)
+{
+    return (b.data[size_t(y) * b.bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
+}
+
+} // namespace
+
 std::vector<uint8_t> levelThresholds(const raster::LevelBitmap* levels, int32_t count)
 {
     if (!levels || count < 2 || levels[0].width == 0 || levels[0].height == 0)
         return {};
     const uint32_t w = levels[0].width, h = levels[0].height, cells = w * h;
+    const int32_t used = usedLevels(levels, count);
     std::vector<uint8_t> t(cells, 255);
     std::vector<bool> seen(cells, false);
-    for (int32_t k = 1; k < count; ++k) {
+    uint32_t unseen = cells;
+    for (int32_t k = 1; k < used && unseen > 0; ++k) {
         const raster::LevelBitmap& b = levels[k];
-        if (!b.data || b.width != w || b.height != h)
-            break;
         uint32_t ones = 0;
-        for (uint32_t i = 0; i < cells; ++i)
-            ones += (b.data[size_t(i / w) * b.bytesPerRow + (i % w) / 8] >> (7 - i % w % 8)) & 1;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                ones += pixelOf(b, x, y);
         const uint32_t coverage = (ones * 255 + cells / 2) / cells;
         const uint8_t threshold = uint8_t(coverage > 0 ? std::min<uint32_t>(coverage - 1, 254) : 0);
-        for (uint32_t i = 0; i < cells; ++i)
-            if (!seen[i] && ((b.data[size_t(i / w) * b.bytesPerRow + (i % w) / 8] >> (7 - i % w % 8)) & 1))
-                seen[i] = true, t[i] = threshold;
+        for (uint32_t y = 0, i = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x, ++i)
+                if (!seen[i] && pixelOf(b, x, y))
+                    seen[i] = true, t[i] = threshold, --unseen;
     }
     return t;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> screenThresholds(const raster::LevelBitmap* levels, int32_t count)
+{
+    const int32_t used = usedLevels(levels, count);
+    if (used < 2)
+        return nullptr;
+    // The screen: the cell's size and the pixels of the bitmaps read (padding bits left out).
+    const uint32_t w = levels[0].width, h = levels[0].height, rowBytes = (w + 7) / 8;
+    std::vector<uint8_t> key(4);
+    key[0] = uint8_t(w >> 8), key[1] = uint8_t(w), key[2] = uint8_t(h >> 8), key[3] = uint8_t(h);
+    key.reserve(4 + size_t(used - 1) * h * rowBytes);
+    const uint8_t lastMask = uint8_t(0xFF << (rowBytes * 8 - w));
+    for (int32_t k = 1; k < used; ++k)
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* row = levels[k].data + size_t(y) * levels[k].bytesPerRow;
+            key.insert(key.end(), row, row + rowBytes);
+            key.back() &= lastMask;
+        }
+    struct Entry {
+        std::vector<uint8_t> key;
+        std::shared_ptr<const std::vector<uint8_t>> thresholds;
+    };
+    static std::mutex mutex;
+    static std::list<Entry> screens; // most recently used first
+    constexpr size_t kScreensKept = 8;
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = screens.begin(); it != screens.end(); ++it)
+            if (it->key == key) {
+                screens.splice(screens.begin(), screens, it);
+                return it->thresholds;
+            }
+    }
+    auto thresholds = std::make_shared<const std::vector<uint8_t>>(levelThresholds(levels, used));
+    std::lock_guard lock(mutex);
+    screens.push_front(Entry { std::move(key), thresholds });
+    if (screens.size() > kScreensKept)
+        screens.pop_back();
+    return thresholds;
 }
 
 FramePatterns::FramePatterns() = default;
@@ -112,15 +177,32 @@ void FramePatterns::setup(const FrameSetup& setup)
     m_planeViews.clear();
     m_conversionFailed = false;
     for (auto& t : m_thresholds)
-        t.clear();
+        t.reset();
+    m_thresholdsTaken = false;
     m_baseWidth = m_baseHeight = 32;
     if (setup.colourMode >= 0 && setup.colourMode <= 2 && setup.levels[0] && setup.levelCount >= 2) {
         // The tiles repeat with the cell: its sides raised to multiples of 32.
         m_baseWidth = raster::tileBase(setup.levels[0][0].width);
         m_baseHeight = raster::tileBase(setup.levels[0][0].height);
-        for (int p = 0; p < 3; ++p)
-            m_thresholds[p] = levelThresholds(setup.levels[p] ? setup.levels[p] : setup.levels[0], setup.levelCount);
     }
+}
+
+bool FramePatterns::thresholds()
+{
+    if (!m_thresholdsTaken) {
+        m_thresholdsTaken = true;
+        const FrameSetup& s = m_setup;
+        if (s.colourMode >= 0 && s.colourMode <= 2 && s.levels[0] && s.levelCount >= 2)
+            for (int p = 0; p < 3; ++p) {
+                const raster::LevelBitmap* levels = s.levels[p] ? s.levels[p] : s.levels[0];
+                // Planes sharing a table share its matrix.
+                int q = 0;
+                while (q < p && (s.levels[q] ? s.levels[q] : s.levels[0]) != levels)
+                    ++q;
+                m_thresholds[p] = q < p ? m_thresholds[q] : screenThresholds(levels, s.levelCount);
+            }
+    }
+    return m_thresholds[0] && !m_thresholds[0]->empty();
 }
 
 const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
@@ -142,7 +224,7 @@ const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
         p->drawable = prepareContone(s, *p);
     else if (mode >= 0 && mode <= 2 && s.components == 0)
         p->drawable = prepareHalftoned(s, *p);
-    else if (mode >= 0 && mode <= 2 && !m_thresholds[0].empty())
+    else if (mode >= 0 && mode <= 2 && thresholds())
         p->drawable = prepareColour(s, *p);
     slot = std::move(p);
     return slot->drawable ? &slot->view : nullptr;
@@ -206,8 +288,8 @@ void FramePatterns::scalePlanes(int pixelType, const uint8_t* const* planes, con
     for (int p = 0; p < tileCount; ++p)
         out[p] = scaleTile(tiles[p]);
     // Matrix 0 serves black and single planes, 1 to 3 the planes C, M, Y.
-    const uint8_t* const thresholds[4]
-        = { m_thresholds[0].data(), m_thresholds[0].data(), m_thresholds[1].data(), m_thresholds[2].data() };
+    const auto matrix = [this](int p) { return m_thresholds[p] ? m_thresholds[p]->data() : nullptr; };
+    const uint8_t* const thresholds[4] = { matrix(0), matrix(0), matrix(1), matrix(2) };
     m_scaler.scaleScreened(pixelType, planes, s.width, s.height, m_setup.factors.v, m_setup.factors.h, out, tileCount,
         thresholds, m_setup.levels[0][0].width, m_setup.levels[0][0].height);
 }

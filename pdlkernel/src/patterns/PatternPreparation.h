@@ -55,6 +55,11 @@ uint8_t greyInk(uint8_t c, uint8_t m, uint8_t y);
 // sets the pixels whose threshold is below v.
 std::vector<uint8_t> levelThresholds(const raster::LevelBitmap* levels, int32_t count);
 
+// The threshold matrix of a level-bitmap table as levelThresholds makes it, built once per screen:
+// tables of the same bitmaps (whatever their buffers) share one matrix, kept for the process
+// (the most recently used screens, up to a few). Null where levelThresholds gives none.
+std::shared_ptr<const std::vector<uint8_t>> screenThresholds(const raster::LevelBitmap* levels, int32_t count);
+
 class FramePatterns {
 public:
     FramePatterns();
@@ -89,9 +94,14 @@ private:
     void scalePlanes(int pixelType, const uint8_t* const* planes, const PatternSource& s, raster::BitTile* tiles,
         int tileCount);
 
+    // The frame's threshold matrices, taken from the screen's on the first pattern that screens
+    // (a frame without such patterns never builds them); false when the frame has none.
+    bool thresholds();
+
     FrameSetup m_setup;
     uint16_t m_baseWidth { 32 }, m_baseHeight { 32 };
-    std::vector<uint8_t> m_thresholds[3];
+    std::shared_ptr<const std::vector<uint8_t>> m_thresholds[3];
+    bool m_thresholdsTaken { false };
     PatternScaler m_scaler;
     PatternInks m_inks;
     bool m_conversionFailed { false };

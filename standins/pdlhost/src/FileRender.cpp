@@ -13,8 +13,8 @@
 #include <streambuf>
 
 #include "kernel/include/QzLanguages.h"
+#include "PageImages.h"
 #include "pdlhost/ScriptedHost.h"
-#include "plat/GdiSurface.h"
 #include "standin/PageKind.h"
 
 namespace pdlhost {
@@ -135,13 +135,8 @@ std::string NamingTheFile(const std::string& line, const std::vector<std::string
 
 bool WritePng(const GreyImage& image, const std::string& path)
 {
-    plat::gfx::Surface surface(image.width, image.height);
-    std::uint32_t* pixels = surface.Pixels();
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const std::uint32_t grey = image.pixels[i];
-        pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
-    }
-    return plat::gfx::SavePng(surface, path);
+    pdlhost::IPageImages* images = pdlhost::pageImages();
+    return images && images->writeGreyPng(path, image.pixels.data(), image.width, image.height);
 }
 
 // "WxH" of two positive numbers.

@@ -3,9 +3,8 @@
 #include "BandStore.h"
 #include "G4Tiff.h"
 #include "HeapSizing.h"
+#include "PageImages.h"
 #include "kernel/include/QzLanguages.h"
-#include "plat/Imaging.h"
-
 
 #include <algorithm>
 #include <utility>
@@ -1206,14 +1205,11 @@ void ScriptedHost::writePage()
         bool written = false;
         if (tiffOutput() && m_script.colorMode != 0) {
             // Colour strips: an RGB page (C, M, Y take away red, green, blue; K all three).
-            plat::imaging::Image image;
-            image.width = m_pageWidth;
-            image.height = m_pageLines;
-            image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
             const size_t pixels = size_t(m_pageWidth) * size_t(m_pageLines);
-            for (size_t i = 0; i < pixels && m_colourPage.size() == pixels * 3; ++i)
-                std::copy_n(m_colourPage.begin() + long(i * 3), 3, image.rgba.begin() + long(i * 4));
-            written = plat::imaging::WriteTiff(name, image);
+            if (m_colourPage.size() != pixels * 3)
+                m_colourPage.assign(pixels * 3, 255);
+            IPageImages* images = pageImages();
+            written = images && images->writeRgbTiff(name, m_colourPage.data(), m_pageWidth, m_pageLines);
         } else if (tiffOutput()) {
             bool ok = m_streamed;
             if (!m_streamed) {

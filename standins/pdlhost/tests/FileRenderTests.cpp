@@ -65,6 +65,44 @@ TEST_F(FileRender, RendersAHandWrittenPlotToAPreview)
         "  Image Width: 1240 Image Length: 1753\n");
 }
 
+// The libraries of PNG previews and colour TIFF pages (Cairo, libtiff) are loaded, through the
+// module beside the program, only by a run that writes such a page; the text-shaping libraries by
+// none. Without the module such a page fails, named, and a PBM page is still written.
+TEST_F(FileRender, LoadsTheImageLibrariesOnlyForPagesThatNeedThem)
+{
+    const std::string plot = Quote(kFiles + "frame.plt");
+    // The libraries the loader opens (LD_DEBUG=files, on standard error) for one page.
+    auto loaded = [&](const std::string& arguments) {
+        return plat::test::CaptureShell("cd " + Quote(m_root.path().string()) + " && LD_DEBUG=files " + kProgram
+            + " --resolution 100 " + arguments + " " + plot
+            + " 2>&1 >/dev/null | grep -o "
+              "'file=lib\\(cairo\\|tiff\\|pango[a-z0-9.-]*\\|harfbuzz\\|fontconfig\\)\\.so[.0-9]*' | sort -u | tr "
+              "'\\n' ' '");
+    };
+    ASSERT_EQ(Run("--resolution 100 -o frame.pbm " + plot).status, 0);
+    EXPECT_EQ(loaded("-o frame.pbm"), "");
+    EXPECT_EQ(loaded("-o frame.tif"), "");
+    const std::string forPng = loaded("-o frame.png");
+    EXPECT_NE(forPng.find("file=libcairo.so.2 "), std::string::npos) << forPng;
+    EXPECT_NE(forPng.find("file=libtiff.so.6 "), std::string::npos) << forPng;
+    EXPECT_EQ(forPng.find("pango"), std::string::npos) << forPng;
+    EXPECT_EQ(forPng.find("harfbuzz"), std::string::npos) << forPng;
+
+    const fs::path alone = m_root.path() / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(kProgram, alone / "qelpdlrender");
+    const auto png = plat::test::RunShellCaptured(
+        "cd " + Quote(m_root.path().string()) + " && alone/qelpdlrender --resolution 100 -o lone.png " + plot);
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.err.find("cannot load " + (alone / "qelpdlrender_images.so").string()), std::string::npos) << png.err;
+    EXPECT_NE(png.err.find("page 1 could not be written to lone.png"), std::string::npos) << png.err;
+    EXPECT_FALSE(fs::exists(Path("lone.png")));
+    const auto pbm = plat::test::RunShellCaptured(
+        "cd " + Quote(m_root.path().string()) + " && alone/qelpdlrender --resolution 100 -o lone.pbm " + plot);
+    EXPECT_EQ(pbm.status, 0) << pbm.err;
+    EXPECT_EQ(plat::test::CaptureShell("pnmfile " + Quote(Path("lone.pbm")) + " | cut -f2"), "PBM raw, 826 by 1169\n");
+}
+
 // What the file form refuses, and how: the message names the word or the file at fault.
 TEST_F(FileRender, RefusesWhatItCannotRender)
 {

@@ -50,6 +50,39 @@ TEST(PatternPreparation, ThresholdsFollowTheLevelBitmaps)
     EXPECT_TRUE(qz::patterns::levelThresholds(cell.levels.data(), 1).empty());
 }
 
+// A screen's matrix is built once: the same bitmaps in other buffers, or with other padding bits,
+// get the matrix made first; another screen gets its own.
+TEST(PatternPreparation, ThresholdsAreBuiltOncePerScreen)
+{
+    const Cell cell;
+    const auto first = qz::patterns::screenThresholds(cell.levels.data(), 17);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, qz::patterns::levelThresholds(cell.levels.data(), 17));
+
+    Cell copy;
+    for (auto& row : copy.rows)
+        for (uint8_t& byte : row)
+            byte |= 0x0F; // the padding bits right of the 4-pixel rows
+    const auto again = qz::patterns::screenThresholds(copy.levels.data(), 17);
+    EXPECT_EQ(again.get(), first.get());
+
+    // Another order of the same cell, and the same order on fewer levels.
+    std::vector<int> reversed(kOrder, kOrder + 16);
+    std::reverse(reversed.begin(), reversed.end());
+    const SyntheticCell other(4, reversed, 1);
+    const auto otherMatrix = qz::patterns::screenThresholds(other.levels.data(), 17);
+    ASSERT_TRUE(otherMatrix);
+    EXPECT_NE(otherMatrix.get(), first.get());
+    EXPECT_EQ(*otherMatrix, qz::patterns::levelThresholds(other.levels.data(), 17));
+    const auto fewer = qz::patterns::screenThresholds(cell.levels.data(), 9);
+    ASSERT_TRUE(fewer);
+    EXPECT_EQ(*fewer, qz::patterns::levelThresholds(cell.levels.data(), 9));
+    EXPECT_NE(*fewer, *first);
+
+    EXPECT_FALSE(qz::patterns::screenThresholds(cell.levels.data(), 1));
+    EXPECT_FALSE(qz::patterns::screenThresholds(nullptr, 17));
+}
+
 TEST(PatternPreparation, ScaledOneBitPatternsKeepTheirInk)
 {
     const Cell cell;

@@ -1,0 +1,29 @@
+#pragma once
+// Page images written through libraries only some pages need: grey PNG previews (Cairo) and RGB
+// TIFF pages (libtiff). They live in the module qelpdlrender_images.so beside the host's code,
+// loaded on the first such page, so that a run writing PBM or group 4 TIFF pages never loads
+// them.
+#include <cstdint>
+#include <string>
+
+namespace pdlhost {
+
+// What the module exports (qelpdlrender_page_images).
+class IPageImages {
+public:
+    // An 8-bit grey image (rows top-down, width x height bytes) as an opaque PNG.
+    virtual bool writeGreyPng(const std::string& path, const std::uint8_t* grey, int width, int height) = 0;
+    // R, G, B bytes per pixel (rows top-down) as one TIFF page of RGBA samples, LZW compressed.
+    virtual bool writeRgbTiff(const std::string& path, const std::uint8_t* rgb, int width, int height) = 0;
+
+protected:
+    ~IPageImages() = default;
+};
+
+// The module's writers, loaded on the first call and kept for the process; null (after one line
+// on standard error naming the module and the loader's reason) when the module cannot be loaded.
+IPageImages* pageImages();
+
+} // namespace pdlhost
+
+extern "C" pdlhost::IPageImages* qelpdlrender_page_images();
