@@ -1224,12 +1224,10 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
         bool turned = false;
         // Raster-only pages draw top down, as the swap raster is written.
         if ((rotation || mirror) && split && swap && QzPdlRdl::rasterOnlyClass(link.languageCode()) == 1) {
-            // The display list keeps the page unturned (scaling and conversion only); the swap
-            // area turns the rasterised page.
-            tagQZ_PDL_TRANSFORMATION flat = *tr;
-            flat.rotation = 0;
-            flat.symmetry = 0;
-            link.setTransformations(flat, width);
+            // The request is checked and remembered whole; once the swap area takes the page the
+            // display list keeps it unturned (scaling and conversion only) and the swap area
+            // turns the rasterised page.
+            link.setTransformations(*tr, width);
             if (m_swap.link != &link)
                 endSwap();
             if (!m_swap.active) {
@@ -1252,9 +1250,10 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
                     m_pil->pilReportError(0x4000);
                 }
             }
+            // Without the swap area each frame stays turned on its own, as without one.
             turned = m_swap.active;
-            if (!turned)
-                link.setTransformations(*tr, width); // each frame turned on its own, as without a swap area
+            if (turned)
+                link.reapplyForPostProcessing(true);
         } else {
             link.setTransformations(*tr, width);
         }
