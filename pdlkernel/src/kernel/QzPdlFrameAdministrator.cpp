@@ -372,6 +372,9 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     float maxScale = 1.0f;
     int32_t rasterKind = 0;
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
+    // The list takes the box the frame is offered with.
+    if (IDisplayList* list = m_link->displayList())
+        list->autoShiftBox(box);
     // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
     m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
     if (!m_swap.active) {
