@@ -246,7 +246,7 @@ TEST(Generator, RasterFileOrderWritesATiff)
             ASSERT_EQ(page.addImage(image), 0u) << row;
         }
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.endDocument(), 0u);
+        ASSERT_EQ(g.finishDocument(), 0u);
     }
     const auto [s, info] = run("tiffinfo -D " + dir + "/band.tif");
     EXPECT_EQ(s, 0) << info;
@@ -297,7 +297,7 @@ TEST(Generator, TiffResolutionIsTheImages)
             image.setLines(16, 16 * 8, const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
             ASSERT_EQ(page.addImage(image), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.endDocument(), 0u);
+            ASSERT_EQ(g.finishDocument(), 0u);
         }
         const auto [s, dump] = run("tiffdump " + dir + "/r.tif");
         EXPECT_NE(dump.find(row.xTag), std::string::npos) << dump;

@@ -1024,6 +1024,14 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
     EXPECT_EQ(link.requests().conversionX, 2.0f); // exchanged for the odd turn
     EXPECT_EQ(link.requests().conversionY, 1.0f);
     EXPECT_EQ(link.requests().ratio, 2.0f);
+    // The next frame of the page, transformed the same way: converted along the same axes, and the
+    // factors stay exchanged once.
+    link.setTransformations(tr, 0);
+    link.reapplyForPostProcessing(true);
+    EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 199, 199 }));
+    EXPECT_EQ(link.requests().conversionX, 2.0f);
+    EXPECT_EQ(link.requests().conversionY, 1.0f);
+    EXPECT_EQ(link.requests().ratio, 2.0f);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(Fifo, CapacityRingAndClear)
     EXPECT_EQ(ring.isEmpty(), 1);
 }
 
-TEST(InkPalette, LimitsScalingAndGrey)
+TEST(InkPalette, LimitsAndGrey)
 {
     InkPalette p;
     EXPECT_EQ(p.setSize(256), 0u);
@@ -50,17 +50,6 @@ TEST(InkPalette, LimitsScalingAndGrey)
     EXPECT_EQ(p.setEntry(7, 0, 0, 0), 0u);
     EXPECT_EQ(p.grey(7), 0);
     EXPECT_EQ(p.inverseGrey(7), 255);
-
-    InkPalette scaled;
-    scaled.setSize(4);
-    scaled.setDirectMode(0);
-    scaled.setLimits(0, 0, 1000);
-    scaled.setNegate(1, 1);
-    scaled.setLimits(1, -100, 0);
-    scaled.setEntry(0, 500, 50, 255);
-    EXPECT_EQ(scaled.entry(0)[0], 127); // 500 * 255 / 1000
-    EXPECT_EQ(scaled.entry(0)[1], 127); // -50 scaled from -100..0
-    EXPECT_EQ(scaled.entry(0)[2], 255);
 }
 
 } // namespace

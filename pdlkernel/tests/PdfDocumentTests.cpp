@@ -531,7 +531,7 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
         }
         if (pageResult == 0)
             pageResult = page.endPage();
-        ASSERT_EQ(g.endDocument(), 0u);
+        ASSERT_EQ(g.finishDocument(), 0u);
     }
     EXPECT_EQ(pageResult, c.result);
     if (c.result)
@@ -571,7 +571,7 @@ TEST(PdfDocument, NeedsARealStream)
     set(g, QZ_Attribute("Language", int32_t(1)));
     EXPECT_EQ(g.beginDocument(nullptr), 1u);
     EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
-    EXPECT_EQ(g.endDocument(), 0u);
+    EXPECT_EQ(g.finishDocument(), 0u);
 }
 
 } // namespace
@@ -682,7 +682,7 @@ TEST(PdfDocument, HeightAnnouncedAsZeroIsTheRowsWritten)
             ASSERT_EQ(image.image()->endStream(), 0u);
             ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.endDocument(), 0u);
+            ASSERT_EQ(g.finishDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;

@@ -156,7 +156,7 @@ TEST(PdfLayout, PagesTree)
                 ASSERT_EQ(page.beginPage(), 0u);
                 ASSERT_EQ(page.endPage(), 0u);
             }
-            ASSERT_EQ(g.endDocument(), 0u);
+            ASSERT_EQ(g.finishDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;
@@ -227,7 +227,7 @@ TEST(PdfWriters, ShapesTextAndImages)
         image.setLines(s.height, s.height * s.width, raster.planes[0].data(), nullptr, nullptr, nullptr);
         ASSERT_EQ(page.addImage(image), 0u);
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.endDocument(), 0u);
+        ASSERT_EQ(g.finishDocument(), 0u);
     }
     const std::string text = readText(pdf);
     EXPECT_TRUE(contains(text, "(a\\(b\\)\\\\c) Tj\n"));
@@ -353,7 +353,7 @@ TEST(PdfLayout, OneSubsectionForManyObjects)
             ASSERT_EQ(page.beginPage(), 0u);
             ASSERT_EQ(page.endPage(), 0u);
         }
-        ASSERT_EQ(g.endDocument(), 0u);
+        ASSERT_EQ(g.finishDocument(), 0u);
     }
     const std::string text = readText(pdf);
     const size_t xref = text.rfind("\nxref\n");

@@ -152,12 +152,12 @@ int fromPalette(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out, int inks
     if (!described(in, inks == 3 ? ModeCmy : ModeCmyk, inks, 1)
         || !bitsView(in, inks, in.GetLines(), in.GetPixelsPerLine(), s))
         return 0;
-    const PaletteColour* palette = inks == 3 ? g.cmyPalette() : g.cmykPalette();
+    const InkPalette& palette = inks == 3 ? g.cmyPalette() : g.cmykPalette();
     return fromSource(in, out, outMode, outComponents, [&](int i, int x, uint8_t* v) {
         int index = 0;
         for (int k = 0; k < inks; ++k)
             index |= s.at(i, x, k) << k;
-        colour(palette[index], v);
+        colour(palette, uint32_t(index), v);
     });
 }
 
@@ -270,32 +270,38 @@ int cmy3ToCmyk4(InkGenerator&, IRasterBuffer& in, IRasterBuffer& out)
 
 int cmy3ToGrey(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)
 {
-    return fromPalette(g, in, out, 3, ModeGrey, 1, [](const PaletteColour& p, uint8_t* v) { v[0] = uint8_t(255 - p.luminance); });
+    return fromPalette(
+        g, in, out, 3, ModeGrey, 1, [](const InkPalette& p, uint32_t i, uint8_t* v) { v[0] = p.inverseGrey(i); });
 }
 
 int cmy3ToGreyMinIsBlack(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)
 {
-    return fromPalette(g, in, out, 3, ModeGrey, 1, [](const PaletteColour& p, uint8_t* v) { v[0] = p.luminance; });
+    return fromPalette(
+        g, in, out, 3, ModeGrey, 1, [](const InkPalette& p, uint32_t i, uint8_t* v) { v[0] = p.grey(i); });
 }
 
 int cmy3ToRgb24(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)
 {
-    return fromPalette(g, in, out, 3, ModeRgb, 3, [](const PaletteColour& p, uint8_t* v) { v[0] = p.r, v[1] = p.g, v[2] = p.b; });
+    return fromPalette(
+        g, in, out, 3, ModeRgb, 3, [](const InkPalette& p, uint32_t i, uint8_t* v) { std::memcpy(v, p.entry(i), 3); });
 }
 
 int cmyk4ToGrey(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)
 {
-    return fromPalette(g, in, out, 4, ModeGrey, 1, [](const PaletteColour& p, uint8_t* v) { v[0] = uint8_t(255 - p.luminance); });
+    return fromPalette(
+        g, in, out, 4, ModeGrey, 1, [](const InkPalette& p, uint32_t i, uint8_t* v) { v[0] = p.inverseGrey(i); });
 }
 
 int cmyk4ToGreyMinIsBlack(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)
 {
-    return fromPalette(g, in, out, 4, ModeGrey, 1, [](const PaletteColour& p, uint8_t* v) { v[0] = p.luminance; });
+    return fromPalette(
+        g, in, out, 4, ModeGrey, 1, [](const InkPalette& p, uint32_t i, uint8_t* v) { v[0] = p.grey(i); });
 }
 
 int cmyk4ToRgb24(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)
 {
-    return fromPalette(g, in, out, 4, ModeRgb, 3, [](const PaletteColour& p, uint8_t* v) { v[0] = p.r, v[1] = p.g, v[2] = p.b; });
+    return fromPalette(
+        g, in, out, 4, ModeRgb, 3, [](const InkPalette& p, uint32_t i, uint8_t* v) { std::memcpy(v, p.entry(i), 3); });
 }
 
 int cmy24ToCmyk32(InkGenerator& g, IRasterBuffer& in, IRasterBuffer& out)

@@ -46,14 +46,6 @@ int InkGenerator::setInkingFunctions(uint16_t** functions, uint8_t inkCount, uin
     return 1;
 }
 
-int InkGenerator::setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber)
-{
-    m_secondary = functions;
-    m_inkCount = inkCount;
-    m_samples = samplesNumber;
-    return 1;
-}
-
 int InkGenerator::setBlackInkUsage(uint8_t* table, uint8_t underColorRemovalRate)
 {
     m_blackUsage = table;
@@ -163,25 +155,27 @@ uint8_t InkGenerator::computeCorrectedInkingFunctions(const uint16_t* inc0, uint
 
 void InkGenerator::buildPalettes()
 {
-    for (int index = 0; index < 16; ++index) {
-        const bool k = index & 8;
-        const uint8_t r = (index & 1) || k ? 0 : 255, g = (index & 2) || k ? 0 : 255, b = (index & 4) || k ? 0 : 255;
-        const PaletteColour colour { r, g, b, static_cast<uint8_t>((77 * r + 150 * g + 29 * b) >> 8) };
-        m_cmyk[index] = colour;
+    m_cmy.setSize(8);
+    m_cmyk.setSize(16);
+    for (uint32_t index = 0; index < 16; ++index) {
+        // Black from entry 7 on: all three of C, M and Y, or K.
+        const bool k = index >= 7;
+        const int16_t r = (index & 1) || k ? 0 : 255, g = (index & 2) || k ? 0 : 255, b = (index & 4) || k ? 0 : 255;
+        m_cmyk.setEntry(index, r, g, b);
         if (index < 8)
-            m_cmy[index] = colour;
+            m_cmy.setEntry(index, r, g, b);
     }
     m_palettesPending = false;
 }
 
-const PaletteColour* InkGenerator::cmyPalette()
+const InkPalette& InkGenerator::cmyPalette()
 {
     if (m_palettesPending)
         buildPalettes();
     return m_cmy;
 }
 
-const PaletteColour* InkGenerator::cmykPalette()
+const InkPalette& InkGenerator::cmykPalette()
 {
     if (m_palettesPending)
         buildPalettes();

@@ -2,6 +2,8 @@
 // Ink generation: 8-bit CMY to 8-bit CMYK through per-ink linearisation, black-ink usage and
 // under-colour removal; the corrected inking functions of the rasterizer; the palettes of the
 // 1-bit conversions.
+#include "output/InkPalette.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,11 +16,6 @@ struct InkTables {
     Table black {}; // black ink laid
     Table removal {}; // amount taken from C, M and Y
     Table cyanOut {}, magentaOut {}, yellowOut {};
-};
-
-// One colour of a 1-bit ink combination, with its luminance (77 R + 150 G + 29 B) >> 8.
-struct PaletteColour {
-    uint8_t r, g, b, luminance;
 };
 
 class InkGenerator {
@@ -42,10 +39,8 @@ public:
 
     // Settings: the caller's storage is kept, not copied.
     int setInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber);
-    int setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber);
     int setBlackInkUsage(uint8_t* table, uint8_t underColorRemovalRate);
     uint16_t** inkingFunctions() const { return m_functions; }
-    uint16_t** secondaryInkingFunctions() const { return m_secondary; }
     uint8_t inkCount() const { return m_inkCount; }
     uint16_t samplesNumber() const { return m_samples; }
     uint8_t* blackInkUsageTable() const { return m_blackUsage; }
@@ -65,9 +60,10 @@ public:
     const uint8_t* inkRatios() const { return m_ratios; }
     uint16_t* const* correctedInkingFunctions() { return m_normalizedRefs; }
 
-    // Colours of the 8 CMY and 16 CMYK combinations (bit 0 C, 1 M, 2 Y, 3 K); filled at first use.
-    const PaletteColour* cmyPalette();
-    const PaletteColour* cmykPalette();
+    // Colours of the 8 CMY and 16 CMYK combinations (bit 0 C, 1 M, 2 Y, 3 K) with their grey
+    // levels; filled at first use.
+    const InkPalette& cmyPalette();
+    const InkPalette& cmykPalette();
 
 private:
     uint8_t correctInkingFunction(int ink, const uint16_t* inc, uint16_t* out, uint16_t limitA, uint16_t limitB);
@@ -75,7 +71,6 @@ private:
 
     InkTables m_tables;
     uint16_t** m_functions { nullptr };
-    uint16_t** m_secondary { nullptr };
     uint8_t m_inkCount { 4 };
     uint16_t m_samples { 0 };
     uint8_t* m_blackUsage { nullptr };
@@ -86,6 +81,6 @@ private:
     uint8_t m_ratios[4] {};
     std::array<std::array<uint16_t, 256>, 4> m_normalized {};
     uint16_t* m_normalizedRefs[4];
-    PaletteColour m_cmy[8] {};
-    PaletteColour m_cmyk[16] {};
+    InkPalette m_cmy;
+    InkPalette m_cmyk;
 };

@@ -197,7 +197,7 @@ uint32_t QZ_PDLGenerator::beginBufferedDocument(std::ostream* stream)
     return 0;
 }
 
-uint32_t QZ_PDLGenerator::endDocument()
+uint32_t QZ_PDLGenerator::finishDocument()
 {
     m_state = kIdle;
     uint32_t r = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The generator: document attributes, the writer family of the selected Language (TIFF here),
-// and the document's life from beginDocument to endDocument.
+// and the document's life from beginDocument to finishDocument.
 #include "generator/AttributeTable.h"
 #include "generator/TiffWriter.h"
 
@@ -22,9 +22,8 @@ public:
     // 0; 8 without a Language; 1 when the family cannot be created (only TIFF is built); else the
     // preparation step's status.
     uint32_t beginDocument(std::ostream* stream);
-    uint32_t endDocument();
-    // The kernel frame's name for ending a generated document: the same as endDocument.
-    uint32_t finishDocument() { return endDocument(); }
+    // Finishes the document (the TIFF writer's status, 0 without one) and releases the writers.
+    uint32_t finishDocument();
     void releaseWriters();
 
     // The process-wide generator that pages without one are bound to (always detached).

@@ -10,7 +10,11 @@
 namespace qz::raster {
 
 OneBitImageBands::OneBitImageBands() = default;
-OneBitImageBands::~OneBitImageBands() = default;
+OneBitImageBands::~OneBitImageBands()
+{
+    if (m_scalor)
+        m_scalor->releaseResources();
+}
 
 bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error)
 {

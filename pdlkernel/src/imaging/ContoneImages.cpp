@@ -5,6 +5,7 @@
 #include "imaging/ComponentFactories.h"
 #include "imaging/ImagingInterfaces.h"
 #include "imaging/QZ_C_ImageProcessor.h"
+#include "imaging/RasterBoundingBoxComputer.h"
 #include "imaging/RasterizerImageSetUp.h"
 
 #include <algorithm>
@@ -163,7 +164,8 @@ public:
     int32_t transformQuery(const ImageElementAttributes&, int32_t) override { return 0; }
     void mapRectangle(const void*, int32_t*) override { }
     void clipRectangle(const void*, int32_t*) override { }
-    void registerBoxComputer(IRasterBoundingBoxComputer*) override { }
+    void registerBoxComputer(IRasterBoundingBoxComputer* computer) override { boxes = computer; }
+    IRasterBoundingBoxComputer* boxes { nullptr };
 };
 
 struct ContoneImages::Image {
@@ -255,6 +257,8 @@ void ContoneImages::clear()
         m_setUp->pool.clearProcessors();
     m_images.clear();
     m_setUp.reset();
+    m_list->boxes = nullptr;
+    m_boxes.reset();
 }
 
 void ContoneImages::setColour(const CmmSettings& cmm, const HalftoneSet* cells, const uint8_t* inkGeneration)
@@ -328,6 +332,7 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         return 0;
     if (!m_setUp) {
         m_setUp = std::make_unique<RasterizerImageSetUp>();
+        m_boxes = std::make_unique<RasterBoundingBoxComputer>();
         PtrOf<CBA_IBase> part;
         if (m_inkConverter)
             queryAs(*m_inkConverter, QZ_I_ColorConverter::iid(), m_setUp->colourConverter);
@@ -375,7 +380,7 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     if (!m_setUp->colourConverter)
         return 0x800;
     m_list->mode = b.scalingMethod;
-    m_setUp->displayList = m_list.get();
+    attachDisplayList(*m_setUp, *m_boxes, m_list.get());
     std::unique_ptr<Image>& slot = m_images[b.element];
     if (!slot) {
         slot = std::make_unique<Image>();
@@ -468,13 +473,11 @@ void ContoneImages::findBlankWindow(Image& image, const ContoneStrip& strip)
     if (m_setUp->settings.cmmModule != 0 || m_blackUsage[0] != 0
         || (strip.mode <= 2 && m_setUp->settings.halftoningMethod != 2))
         return;
-    PtrOf<CBA_IBase> part;
-    if (createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part) != 1)
+    if (!m_list->boxes)
         return;
-    PtrOf<QZ_I_ImageProcessor> probe = interfaceCast<QZ_I_ImageProcessor>(part);
     int32_t firstPixel = 0, firstLine = 0, endPixel = 0, endLine = 0;
     const char* algorithm = scalingAlgorithmName(m_list->scalingMode());
-    if (!probe || probe->computeImageArea(image.source, algorithm, firstPixel, firstLine, endPixel, endLine) != 1)
+    if (m_list->boxes->imageBox(image.source, firstPixel, firstLine, endPixel, endLine, algorithm) != 0)
         return;
     const ContoneBand& b = image.raw->first;
     image.left = std::max({ firstPixel, b.pixel0, 0 });

@@ -9,6 +9,7 @@
 #include <vector>
 
 class RasterizerImageSetUp;
+class RasterBoundingBoxComputer;
 class RasterProcessor;
 class ImageDisplayList;
 class CBA_IBase;
@@ -74,10 +75,13 @@ private:
     struct Image;
     // Where the image's lines of no ink may be painted without the pipeline.
     void findBlankWindow(Image& image, const ContoneStrip& strip);
-    // What the image set-up asks a display list: the frame's scaling mode.
+    // What the image set-up asks a display list: the frame's scaling mode; it keeps the box
+    // computer registered with it.
     class FrameList;
     std::unique_ptr<FrameList> m_list;
     std::unique_ptr<RasterizerImageSetUp> m_setUp;
+    // Registered with the frame list when it is attached; asked for the images' device boxes.
+    std::unique_ptr<RasterBoundingBoxComputer> m_boxes;
     std::map<const void*, std::unique_ptr<Image>> m_images;
     uint64_t m_frame { ~uint64_t(0) };
     int32_t m_mode { -1 }, m_nextLine { 0 }, m_width { -1 };

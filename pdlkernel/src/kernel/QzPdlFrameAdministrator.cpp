@@ -372,6 +372,9 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     float maxScale = 1.0f;
     int32_t rasterKind = 0;
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
+    // The list takes the box the frame is offered with.
+    if (IDisplayList* list = m_link->displayList())
+        list->autoShiftBox(box);
     // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
     m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
     if (!m_swap.active) {
@@ -1224,12 +1227,10 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
         bool turned = false;
         // Raster-only pages draw top down, as the swap raster is written.
         if ((rotation || mirror) && split && swap && QzPdlRdl::rasterOnlyClass(link.languageCode()) == 1) {
-            // The display list keeps the page unturned (scaling and conversion only); the swap
-            // area turns the rasterised page.
-            tagQZ_PDL_TRANSFORMATION flat = *tr;
-            flat.rotation = 0;
-            flat.symmetry = 0;
-            link.setTransformations(flat, width);
+            // The request is checked and remembered whole; once the swap area takes the page the
+            // display list keeps it unturned (scaling and conversion only) and the swap area
+            // turns the rasterised page.
+            link.setTransformations(*tr, width);
             if (m_swap.link != &link)
                 endSwap();
             if (!m_swap.active) {
@@ -1252,9 +1253,10 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
                     m_pil->pilReportError(0x4000);
                 }
             }
+            // Without the swap area each frame stays turned on its own, as without one.
             turned = m_swap.active;
-            if (!turned)
-                link.setTransformations(*tr, width); // each frame turned on its own, as without a swap area
+            if (turned)
+                link.reapplyForPostProcessing(true);
         } else {
             link.setTransformations(*tr, width);
         }

@@ -448,15 +448,21 @@ uint32_t QzPdlRdl::reapplyForPostProcessing(bool on)
     uint32_t status = m_list->undo();
     if (notNeutral(m_requests.scaleX) || notNeutral(m_requests.scaleY))
         status |= applyScaling(allowed, m_requests.scaleX, m_requests.scaleY, m_requests.lineWidthScaling);
-    if (notNeutral(m_requests.conversionX) || notNeutral(m_requests.conversionY))
-        status |= applyConversion(m_requests.conversionX, m_requests.conversionY);
+    // The list is converted along its own axes: factors exchanged by an earlier call are taken
+    // back for it, so that every frame of the page is converted alike.
+    const bool exchanged = m_conversionExchanged;
+    const float cx = exchanged ? m_requests.conversionY : m_requests.conversionX;
+    const float cy = exchanged ? m_requests.conversionX : m_requests.conversionY;
+    if (notNeutral(cx) || notNeutral(cy))
+        status |= applyConversion(cx, cy);
     const int32_t rotation = m_requests.rotation;
     m_requests.symmetry = 0, m_requests.rotation = 0;
     m_orientation = 0, m_mirror = 0;
-    if (on && (rotation == 1 || rotation == 3)) {
+    if (on && (rotation == 1 || rotation == 3) && !exchanged) {
         std::swap(m_requests.conversionX, m_requests.conversionY);
         if (m_requests.ratio != 0)
             m_requests.ratio = 1 / m_requests.ratio;
+        m_conversionExchanged = true;
     }
     return status;
 }

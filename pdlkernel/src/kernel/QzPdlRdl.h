@@ -43,7 +43,7 @@ public:
     uint32_t setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width);
     // Before a page's frames are turned after rasterisation: only the remembered scaling and
     // resolution conversion stay; with post-processing on, an odd remembered rotation exchanges
-    // the conversion factors and inverts their ratio.
+    // the remembered conversion factors (once per page) and inverts their ratio.
     uint32_t reapplyForPostProcessing(bool on);
     // The requests remembered for re-application (the first non-neutral one of each kind).
     struct Requests {
@@ -95,6 +95,7 @@ private:
     int m_textRotation { -1 }; // quarter turns applied; -1 before the first frame
     DlBox m_textShift;
     Requests m_requests;
+    bool m_conversionExchanged { false }; // by reapplyForPostProcessing for an odd turn
     int32_t m_orientation { 0 }, m_mirror { 0 };
     bool m_orientationTaken { false };
     int32_t m_outputWidth { 0 }, m_outputHeight { 0 };

@@ -8,17 +8,6 @@ uint32_t InkPalette::setSize(uint32_t n)
     return 0;
 }
 
-void InkPalette::setLimits(int c, int32_t lower, int32_t upper)
-{
-    m_lower[c] = lower;
-    m_upper[c] = upper;
-}
-
-void InkPalette::setNegate(int c, int32_t negate)
-{
-    m_negate[c] = negate;
-}
-
 uint8_t InkPalette::component(int c, int16_t value) const
 {
     int32_t v = value;

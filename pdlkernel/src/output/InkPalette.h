@@ -18,10 +18,6 @@ public:
     uint32_t flag(uint32_t index) const { return m_flags[index]; }
     uint16_t size() const { return m_size; }
 
-    void setDirectMode(int32_t direct) { m_directMode = direct; }
-    void setLimits(int component, int32_t lower, int32_t upper);
-    void setNegate(int component, int32_t negate);
-
 private:
     uint8_t component(int c, int16_t v) const;
 

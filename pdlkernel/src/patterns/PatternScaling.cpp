@@ -9,7 +9,7 @@ PatternScaler::PatternScaler()
 {
 }
 
-PatternScaler::~PatternScaler() = default;
+PatternScaler::~PatternScaler() { m_scalor->releaseResources(); }
 
 bool PatternScaler::scaleBilevel(const ScaleTile& source, const ScaleTile& tile, float v, float h)
 {

@@ -1,7 +1,10 @@
 #include "rasterizer/PatternTiles.h"
 
+#include "rasterizer/RasterOps.h"
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qz::raster {
 
@@ -77,10 +80,22 @@ bool tilePattern(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t
         return false;
     tile.width = uint16_t(width * across);
     tile.height = uint16_t(height * down);
-    const size_t patternBytes = width / 8;
-    for (uint32_t r = 0; r < height; ++r)
-        for (uint32_t k = 0; k < across; ++k)
-            std::memcpy(tile.data + size_t(r) * tile.bytesPerRow + k * patternBytes, pattern + r * patternBytes, patternBytes);
+    const size_t patternBytes = width / 8, rowBytes = size_t(tile.width) / 8;
+    // The rows widened to a multiple of 32 pixels, 64 at a time (the widened width is at most four
+    // times the pattern's), each then repeated across the tile.
+    std::vector<uint8_t> scratch(width % 32 == 0 ? 0 : 4 * patternBytes * 64);
+    for (uint32_t first = 0; first < height; first += 64) {
+        PatternTile wide;
+        if (!expandPatternTile(pattern + first * patternBytes, width, uint16_t(std::min<uint32_t>(64, height - first)),
+                scratch.data(), scratch.size(), wide))
+            return false;
+        for (uint32_t r = 0; r < wide.height; ++r) {
+            uint8_t* out = tile.data + size_t(first + r) * tile.bytesPerRow;
+            const uint8_t* in = wide.data + size_t(r) * wide.bytesPerRow;
+            for (size_t done = 0; done < rowBytes; done += wide.bytesPerRow)
+                std::memcpy(out + done, in, std::min<size_t>(wide.bytesPerRow, rowBytes - done));
+        }
+    }
     repeatDown(tile, height);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,30 @@ TEST(InkGeneration, TablesAreReadWhereTheRuleSays)
     };
     for (const auto& row : rows)
         EXPECT_EQ(inksOf(converter, row.c, row.m, row.y), row.out) << row.c << "," << row.m << "," << row.y;
+}
+
+// The 1-bit combinations: white, the primaries and secondaries, then black from all three inks
+// (entry 7) and from every combination with K.
+TEST(InkGeneration, PalettesHoldTheInkCombinations)
+{
+    InkGenerator g;
+    const InkPalette& cmy = g.cmyPalette();
+    const InkPalette& cmyk = g.cmykPalette();
+    ASSERT_EQ(cmy.size(), 8);
+    ASSERT_EQ(cmyk.size(), 16);
+    const uint8_t colours[8][3] = { { 255, 255, 255 }, { 0, 255, 255 }, { 255, 0, 255 }, { 0, 0, 255 }, { 255, 255, 0 },
+        { 0, 255, 0 }, { 255, 0, 0 }, { 0, 0, 0 } };
+    for (uint32_t i = 0; i < 16; ++i) {
+        const uint8_t* want = colours[i < 8 ? i : 7];
+        const int grey = (77 * want[0] + 150 * want[1] + 29 * want[2]) >> 8;
+        for (const InkPalette* p : { &cmy, &cmyk }) {
+            if (i >= p->size())
+                continue;
+            EXPECT_EQ(std::vector<uint8_t>(p->entry(i), p->entry(i) + 3), std::vector<uint8_t>(want, want + 3)) << i;
+            EXPECT_EQ(p->grey(i), grey) << i;
+            EXPECT_EQ(p->inverseGrey(i), 255 - grey) << i;
+        }
+    }
 }
 
 } // namespace

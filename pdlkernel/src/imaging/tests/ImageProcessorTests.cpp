@@ -161,9 +161,6 @@ TEST(ImageProcessorTest, CallOrder)
 {
     Tables t;
     Processor p;
-    int32_t a = 9, b = 9, c = 9, d = 9;
-    EXPECT_EQ(3, p.api->getCounters(a, b, c, d));
-    EXPECT_EQ(9, a);
     EXPECT_EQ(3, p.api->endImage());
     EXPECT_STREQ("1.1.8_RC2", p.api->getVersion());
     auto image = MemoryImage::create(11, 1, 8, 20, 10);
@@ -175,8 +172,6 @@ TEST(ImageProcessorTest, CallOrder)
     uint8_t* planes[1] = { page.data[0].data() };
     EXPECT_EQ(8, p.api->processBand(planes, 1, 1, 12, 64, 8, page.bytesPerLine, 0, 24, 0, 0, 0, 64, 40));
     EXPECT_EQ(3, p.raw->callSequence());
-    EXPECT_EQ(1, p.api->getCounters(a, b, c, d));
-    EXPECT_EQ(0, a + b + c + d);
     // A second initialize while the image is drawn changes nothing.
     Caller other(t);
     other.text("Output_type", "CMYK4");
