@@ -1,8 +1,10 @@
 #include "codec/LZWDecompressor.h"
 
+#include "codec/CodecHolder.h"
 #include "codec/Predictor.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qz {
 
@@ -165,10 +167,9 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
     return result;
 }
 
-SW_ImageDecompressor::SW_ImageDecompressor()
-{
-    m_params = { 1, 1, 1, 1 };
-}
+SW_ImageDecompressor::SW_ImageDecompressor() : m_holder(new (std::nothrow) CodecHolder()) { m_params = { 1, 1, 1, 1 }; }
+
+SW_ImageDecompressor::~SW_ImageDecompressor() = default;
 
 uint32_t SW_ImageDecompressor::setParameters(uint32_t predictor, uint32_t colors, uint32_t bitsPerComponent,
     uint32_t earlyChange)
@@ -180,11 +181,12 @@ uint32_t SW_ImageDecompressor::setParameters(uint32_t predictor, uint32_t colors
 uint32_t SW_ImageDecompressor::startBlock(int32_t blockBytes, int32_t blockLines)
 {
     HwSwDecompressor::startBlock(blockBytes, blockLines);
-    m_active = m_decoder.configure(bytesPerLine(), m_params) == 0;
-    if (m_active)
-        m_decoder.start();
-    else
-        m_status |= kDataError;
+    // The holder configures and starts the decoder of type 1 (LZW).
+    const uint32_t r = m_holder ? m_holder->createLZWDecoder(bytesPerLine(), 0, 1, m_params) : 16;
+    m_active = r == 0;
+    // 16: no memory for the decoder; else parameters it does not take.
+    if (!m_active)
+        m_status |= r == 16 ? kFatal : kDataError;
     return m_status;
 }
 
@@ -194,7 +196,7 @@ uint32_t SW_ImageDecompressor::decode()
     if (!m_active)
         return m_status;
     size_t consumed = 0, produced = 0;
-    const uint32_t r = m_decoder.decode(m_in, m_inputCount, m_out, m_room, consumed, produced);
+    const uint32_t r = m_holder->decoder()->decode(m_in, m_inputCount, m_out, m_room, consumed, produced);
     m_in += consumed;
     m_inputCount -= static_cast<uint32_t>(consumed);
     m_blockBytes -= static_cast<int32_t>(consumed);

@@ -2,8 +2,11 @@
 #include "codec/HwSwDecompressor.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace qz {
+
+class CodecHolder;
 
 struct LZWParams {
     uint32_t predictor { 1 };
@@ -48,10 +51,12 @@ private:
     bool m_end { false };
 };
 
-// Decompression code 9: LZW rows into the bound image, predictor undone row by row.
+// Decompression code 9: LZW rows into the bound image, predictor undone row by row. The decoder
+// is held by a codec holder, made anew for each block.
 class SW_ImageDecompressor : public HwSwDecompressor {
 public:
     SW_ImageDecompressor();
+    ~SW_ImageDecompressor() override;
     uint32_t startBlock(int32_t blockBytes, int32_t blockLines) override;
     uint32_t setParameters(uint32_t predictor, uint32_t colors, uint32_t bitsPerComponent,
         uint32_t earlyChange) override;
@@ -59,7 +64,7 @@ public:
 
 private:
     LZWParams m_params;
-    LZWDecoder m_decoder;
+    std::unique_ptr<CodecHolder> m_holder;
     bool m_active { false };
 };
 

@@ -1,5 +1,6 @@
 #include "jfifholder/JfifReaderHolder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -28,6 +29,12 @@ void JfifReaderHolder::release()
     m_state = kIdle;
 }
 
+void JfifReaderHolder::noteCorruptData()
+{
+    if (m_reader && !*m_corrupt)
+        std::snprintf(m_corrupt, sizeof m_corrupt, "%s", m_reader->corruptData());
+}
+
 uint32_t JfifReaderHolder::bind(JFIFReader* reader)
 {
     if (!reader)
@@ -46,6 +53,7 @@ uint32_t JfifReaderHolder::readHeader(const uint8_t* data, uint32_t& length, uin
         return kOutOfOrder;
     uint32_t r = 0;
     if (!m_reader) {
+        *m_corrupt = 0;
         m_client = JpegClient();
         m_client.exif = &m_exif;
         std::memset(&m_record, 0, sizeof m_record);
@@ -73,22 +81,23 @@ uint32_t JfifReaderHolder::imageInfo(ImageInfo& out, int32_t& progressive)
         return kOutOfOrder;
     static const int32_t codes[6] = { -1, 0, 1, 3, 2, 4 };
     const int space = int(m_record.jpeg_color_space);
-    if (space < 1 || space > 5)
-        return 4;
     out.width = int32_t(m_record.image_width);
     out.height = int32_t(m_record.image_height);
-    out.colourCode = codes[space];
+    out.colourCode = space >= 1 && space <= 5 ? codes[space] : -1;
     const int transform = m_record.saw_Adobe_marker ? m_record.Adobe_transform : 0;
     out.transform = transform == 1 || transform == 2 ? transform : 0;
     out.xDensity = m_record.X_density;
     out.yDensity = m_record.Y_density;
+    out.densityUnit = m_record.density_unit;
     const int64_t bytes = int64_t(m_record.num_components) * int64_t(m_record.image_width);
     out.bytesPerLine = bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
+    out.components = m_record.num_components;
+    out.arithmetic = m_record.arith_code ? 1 : 0;
     progressive = m_record.progressive_mode ? 1 : 0;
-    return 0;
+    return out.colourCode < 0 ? 4 : 0;
 }
 
-uint32_t JfifReaderHolder::startDecoding(const DecodeOptions& o, bool progressiveRequest)
+uint32_t JfifReaderHolder::startDecoding(const DecodeOptions& o, bool progressiveRequest, const WorkMemory& work)
 {
     if (!(m_state & kHeaderRead) || !m_reader)
         return kOutOfOrder;
@@ -103,8 +112,14 @@ uint32_t JfifReaderHolder::startDecoding(const DecodeOptions& o, bool progressiv
     if (r == 0)
         r = m_reader->setup(o.convert, o.extraBytes, o.buffered, o.rowsPerCall, workSize);
     if (r == 0) {
-        m_work.reset(new (std::nothrow) uint8_t[workSize]);
-        r = m_work ? m_reader->start(m_work.get(), workSize) : jpegcode::kArenaExhausted;
+        void* block = nullptr;
+        if (work) {
+            block = work(workSize);
+        } else {
+            m_work.reset(new (std::nothrow) uint8_t[workSize]);
+            block = m_work.get();
+        }
+        r = block ? m_reader->start(block, workSize) : jpegcode::kArenaExhausted;
     }
     if (r == 0)
         m_state = kDecoding;
@@ -115,10 +130,10 @@ uint32_t JfifReaderHolder::startDecoding(const DecodeOptions& o, bool progressiv
 
 uint32_t JfifReaderHolder::requestLines(uint32_t rows, void* buffer)
 {
-    if (!(m_state & kDecoding) || !m_reader)
+    if (!(m_state & (kDecoding | kLinesRequested | kAllData)) || !m_reader)
         return kOutOfOrder;
     const uint32_t r = m_reader->setOutput(rows, buffer);
-    if (r == 0)
+    if (r == 0 && m_state != kAllData)
         m_state = kLinesRequested;
     else if (r == jpegcode::kArenaExhausted || r == jpegcode::kLibraryError)
         release();
@@ -130,6 +145,7 @@ uint32_t JfifReaderHolder::feed(const uint8_t* data, uint32_t& length, uint32_t&
     if (!(m_state & kLinesRequested) || !m_reader)
         return kOutOfOrder;
     const uint32_t r = m_reader->decode(data, length, rowsOut);
+    noteCorruptData();
     if (r == 4 || r == jpegcode::kArenaExhausted || r == jpegcode::kLibraryError)
         release();
     else if (r == jpegcode::kComplete)
@@ -143,6 +159,7 @@ uint32_t JfifReaderHolder::finish(uint32_t& rowsOut)
     if (!(m_state & kAllData) || !m_reader)
         return kOutOfOrder;
     const uint32_t r = m_reader->finish(rowsOut);
+    noteCorruptData();
     if (r == jpegcode::kDone || r == 4 || r == jpegcode::kArenaExhausted || r == jpegcode::kLibraryError)
         release();
     return r;

@@ -5,6 +5,7 @@
 #include "frontends/jfif/JfifReaders.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class JfifReaderHolder {
@@ -17,7 +18,10 @@ public:
         int32_t colourCode { 0 }; // 0 grey, 1 RGB, 2 CMYK, 3 YCbCr, 4 YCCK
         int32_t transform { 0 }; // the Adobe transform: 1, 2, else 0
         int32_t xDensity { 0 }, yDensity { 0 };
+        int32_t densityUnit { 0 }; // 0 none (an aspect ratio), 1 inches, 2 centimetres
         int32_t bytesPerLine { 0 };
+        int32_t components { 0 };
+        int32_t arithmetic { 0 }; // 1: arithmetic entropy coding (the library cannot wait for data in it)
     };
     // How rows are decoded (the reader's set-up values).
     struct DecodeOptions {
@@ -36,14 +40,19 @@ public:
     // consumed); scan tags are copied into scanTags (scanTagSize: in its size, out the bytes
     // copied). 0 (state 4), 2 more data, 4, 16 or 512 (the reader is dropped).
     uint32_t readHeader(const uint8_t* data, uint32_t& length, uint8_t* scanTags, uint32_t& scanTagSize);
-    // 0, or 4 for a colour space outside the table; needs the header.
+    // 0, or 4 for a colour space outside the table (the rest is filled in); needs the header.
     uint32_t imageInfo(ImageInfo& out, int32_t& progressive);
+    // The reader's work memory: a block of the size asked for that stays valid until the image
+    // ends, or null when it cannot be had.
+    using WorkMemory = std::function<void*(uint32_t size)>;
     // With progressiveRequest a progressive file is read by the progressive reader (a baseline
     // one keeps the header's reader); without it by the reader that hands one plane per
-    // component. 0 (state 8); 4, 16, 512 reset.
-    uint32_t startDecoding(const DecodeOptions& options, bool progressiveRequest);
+    // component. The work memory comes from `work` when given (its owner frees it after the
+    // image), else from the heap. 0 (state 8); 4, 16, 512 reset; 16 also when `work` gives none.
+    uint32_t startDecoding(const DecodeOptions& options, bool progressiveRequest, const WorkMemory& work = {});
     // Where the next rows go: `rows` rows of the image's row size (plus the extra bytes), or for
-    // the plane reader an array of one plane pointer per component. 0 (state 0x20); 16, 512 reset.
+    // the plane reader an array of one plane pointer per component. 0 (state 0x20, or 0x40 kept
+    // for the rows finish hands); 16, 512 reset. Asked again for each new band.
     uint32_t requestLines(uint32_t rows, void* buffer);
     // Decodes from the bytes given; rowsOut the rows in the buffer. 256 when the image is
     // complete (state 0x40); 4, 16, 512 reset.
@@ -57,10 +66,19 @@ public:
 
     int32_t state() const { return m_state; }
     bool hasReader() const { return m_reader != nullptr; }
+    // Components of a decoded row, once decoding has started (0 before).
+    int32_t outputComponents() const
+    {
+        return m_state & (kDecoding | kLinesRequested | kAllData) ? m_record.out_color_components : 0;
+    }
+    // The library's first corrupt-data warning for the image, kept when the reader is dropped;
+    // empty while there is none.
+    const char* corruptData() const { return m_corrupt; }
 
 private:
     void drop();
     uint32_t bind(JFIFReader* reader);
+    void noteCorruptData();
 
     int32_t m_state { kIdle };
     JFIFReader* m_reader { nullptr };
@@ -70,4 +88,5 @@ private:
     ExifReader m_exif;
     alignas(JpegArena::kAlign) uint8_t m_headerArena[16384];
     std::unique_ptr<uint8_t[]> m_work;
+    char m_corrupt[JMSG_LENGTH_MAX] {};
 };

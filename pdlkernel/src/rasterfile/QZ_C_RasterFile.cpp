@@ -303,15 +303,21 @@ int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int first
     if (r != 1)
         return r;
     std::vector<uint8_t> line(size_t(planeRow) * m_planes);
-    for (int l = 0; l < lines; ++l) {
+    rasterfile::Raster1b destination { target.GetData(), firstColumn, firstLine, columns, lines,
+        static_cast<int32_t>(targetRow * m_planes) };
+    // The region still missing: each stored row fills its part and is taken off it.
+    int32_t x = firstColumn, y = firstLine, width = columns, rows = lines;
+    while (rows > 0 && width > 0) {
         std::fill(line.begin(), line.end(), 0);
-        if (!unpackRow(static_cast<uint32_t>(firstLine + l), line.data(), planeRow))
+        if (!unpackRow(static_cast<uint32_t>(y), line.data(), planeRow))
             return 0;
-        const rasterfile::Raster1b source { line.data(), 0, firstLine + l, static_cast<int32_t>(m_width), 1,
+        const rasterfile::Raster1b source { line.data(), 0, y, static_cast<int32_t>(m_width), 1,
             static_cast<int32_t>(planeRow * m_planes) };
-        rasterfile::Raster1b destination { target.GetData() + size_t(l) * targetRow * m_planes, firstColumn,
-            firstLine + l, columns, 1, static_cast<int32_t>(targetRow * m_planes) };
+        const rasterfile::Overlap copied = rasterfile::overlap(source, destination);
+        if (copied.rows <= 0 || copied.width <= 0)
+            return 0;
         rasterfile::copyOverlap(source, destination, static_cast<int>(m_planes));
+        rasterfile::shrinkRegion(copied, x, y, width, rows);
     }
     target.SetFormatCode(pixelType());
     target.SetPosition(firstColumn, firstLine);

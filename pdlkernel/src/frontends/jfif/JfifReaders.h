@@ -131,38 +131,3 @@ struct JpegImageInfo {
     bool progressive { false };
     bool arithmetic { false }; // arithmetic entropy coding: the library cannot suspend inside it
 };
-
-// The library record of one image, the arena of its header phase, and the reader that decodes it.
-class JpegImageDecoder {
-public:
-    static constexpr uint32_t kHeaderArena = 16384;
-
-    JpegImageDecoder();
-    ~JpegImageDecoder();
-    JpegImageDecoder(const JpegImageDecoder&) = delete;
-    JpegImageDecoder& operator=(const JpegImageDecoder&) = delete;
-
-    // 0, 2 more input, 16, 512; 4 when the library record could not be made.
-    uint32_t readHeader(const uint8_t* data, uint32_t& length, uint8_t* scanTags, uint32_t& scanTagSize);
-    JpegImageInfo info() const;
-    // Picks the reader for interleaved or planar rows; answers the work size.
-    uint32_t setup(bool planar, int32_t convert, uint16_t extraBytes, int32_t buffered, uint32_t rowsPerCall,
-        uint32_t& workSize);
-    uint32_t start(void* work, uint32_t size);
-    uint32_t setOutput(uint32_t rows, void* buffer);
-    uint32_t decode(const uint8_t* data, uint32_t& length, uint32_t& rowsOut);
-    uint32_t finish(uint32_t& rowsOut);
-    JFIFReader* reader() { return m_reader; }
-    // The library's first corrupt-data warning for the image; empty while there is none.
-    const char* corruptData() const { return m_reader ? m_reader->corruptData() : ""; }
-
-private:
-    uint32_t create();
-
-    jpeg_decompress_struct m_record;
-    bool m_created { false };
-    JpegClient m_client;
-    ExifReader m_exif;
-    JFIFReader* m_reader { nullptr };
-    alignas(JpegArena::kAlign) uint8_t m_headerArena[kHeaderArena];
-};

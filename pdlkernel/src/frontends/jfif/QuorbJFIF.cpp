@@ -2,6 +2,7 @@
 #include "kernel/KernelMessages.h"
 
 #include "frontends/jfif/JfifReaders.h"
+#include "jfifholder/JfifReaderHolder.h"
 #include "graphics/VurnLight.h"
 
 #include <algorithm>
@@ -251,7 +252,7 @@ private:
             deallocate(block);
             m_headerBuffer = nullptr;
         }
-        m_decoder.reset();
+        m_holder.reset();
         m_processor.reset();
         m_convert = Convert::None;
         m_state = &QuorbJFIF::findImage;
@@ -318,10 +319,10 @@ private:
             resetAndSkip();
             return qzstep::kWrongKind;
         }
-        m_decoder.reset(new (std::nothrow) JpegImageDecoder());
+        m_holder.reset(new (std::nothrow) JfifReaderHolder());
         if (!m_headerBuffer)
             m_headerBuffer = static_cast<uint8_t*>(allocate(int32_t(kHeaderBuffer)));
-        if (!m_decoder || !m_headerBuffer) {
+        if (!m_holder || !m_headerBuffer) {
             reset();
             return 4;
         }
@@ -334,7 +335,7 @@ private:
     {
         for (;;) {
             uint32_t length = static_cast<uint32_t>(m_window.size()), tagBytes = kHeaderBuffer;
-            const uint32_t r = m_decoder->readHeader(m_window.data(), length, m_headerBuffer, tagBytes);
+            const uint32_t r = m_holder->readHeader(m_window.data(), length, m_headerBuffer, tagBytes);
             drop(length);
             if (r == jpegcode::kMoreInput) {
                 if (fillWindow() > 0)
@@ -415,7 +416,17 @@ private:
     // 3. Start of decompression, pipeline, first band.
     uint32_t startImage()
     {
-        m_info = m_decoder->info();
+        JfifReaderHolder::ImageInfo image;
+        int32_t progressive = 0;
+        m_holder->imageInfo(image, progressive);
+        m_info = JpegImageInfo {};
+        m_info.lines = uint32_t(image.height);
+        m_info.width = uint32_t(image.width);
+        m_info.colourSpace = image.colourCode;
+        m_info.density = JpegDensity { uint8_t(image.densityUnit), uint16_t(image.xDensity), uint16_t(image.yDensity) };
+        m_info.components = image.components;
+        m_info.progressive = progressive != 0;
+        m_info.arithmetic = image.arithmetic != 0;
         computeScale();
         // The page is as wide as the image's lines and as long as its columns, as a TIFF's: the x
         // density scales the width, the y density the lines.
@@ -429,19 +440,27 @@ private:
             reset();
             return r;
         }
+        // Planar layouts take the reader that hands one plane per component.
         const bool planar = m_a.layout == 0 || m_a.layout == 5;
+        bool workAsked = false;
         uint32_t workSize = 0;
-        uint32_t r = m_decoder->setup(planar, 1, 0, 0, 16, workSize);
-        if (r == jpegcode::kArenaExhausted || workSize > 0x7FFFFFFF) {
+        uint32_t r = m_holder->startDecoding({ 1, 0, 0, 16 }, !planar, [&](uint32_t size) -> void* {
+            workAsked = true;
+            workSize = size;
+            if (size > 0x7FFFFFFF)
+                return nullptr;
+            m_work = allocate(static_cast<int32_t>(size));
+            return m_work;
+        });
+        if (r != 0 && !workAsked) { // the reader's set-up
+            reset();
+            return r == jpegcode::kArenaExhausted ? 4 : 1024;
+        }
+        if (r != 0 && workSize > 0x7FFFFFFF) {
             reset();
             return 4;
         }
-        if (r != 0) {
-            reset();
-            return 1024;
-        }
-        m_work = allocate(static_cast<int32_t>(workSize));
-        if (!m_work) {
+        if (r != 0 && !m_work) {
             // What the image needs and what the heap holds, in megabytes rounded up.
             const int32_t available = availableMemory();
             qz::message(1, "JPEG: %s of %u x %u needs %u MB, the heap holds %d MB (set 'heap' in the script)",
@@ -450,8 +469,7 @@ private:
             reset();
             return 4;
         }
-        r = m_decoder->start(m_work, workSize);
-        if (r != 0) {
+        if (r != 0) { // the reader's start
             resetAndSkip();
             return r == jpegcode::kArenaExhausted ? 4 : qzstep::kWrongKind;
         }
@@ -478,7 +496,7 @@ private:
         const uint32_t left = m_info.lines - m_linesDelivered;
         if (left == 0)
             return 0;
-        const uint32_t comps = static_cast<uint32_t>(m_decoder->reader()->record().out_color_components);
+        const uint32_t comps = static_cast<uint32_t>(m_holder->outputComponents());
         const bool planar = m_a.layout == 0 || m_a.layout == 5;
         const uint64_t lineBytes = planar ? uint64_t(m_info.width) : uint64_t(m_info.width) * comps;
         int32_t budget = kDefaultBudget;
@@ -527,7 +545,8 @@ private:
         }
         if (m_placeLayout == 2 || m_placeLayout == 3)
             option(133, budget);
-        const uint32_t r = planar ? m_decoder->setOutput(m_a.bandLines, m_a.planes) : m_decoder->setOutput(m_a.bandLines, m_a.planes[0]);
+        const uint32_t r = planar ? m_holder->requestLines(m_a.bandLines, m_a.planes)
+                                  : m_holder->requestLines(m_a.bandLines, m_a.planes[0]);
         if (r != 0) {
             resetAndSkip();
             return 1024;
@@ -671,9 +690,9 @@ private:
         }
         for (;;) {
             uint32_t length = static_cast<uint32_t>(m_window.size()), rows = 0;
-            const uint32_t r = m_decoder->decode(m_window.data(), length, rows);
+            const uint32_t r = m_holder->feed(m_window.data(), length, rows);
             drop(length);
-            if (*m_decoder->corruptData())
+            if (*m_holder->corruptData())
                 return corrupted();
             if (r == jpegcode::kBufferFull || r == jpegcode::kComplete) {
                 m_linesDelivered += rows;
@@ -698,7 +717,7 @@ private:
     // the library's words; the rest of the image is skipped.
     uint32_t corrupted()
     {
-        qz::message(1, "JPEG: the image data is damaged (%s)", m_decoder->corruptData());
+        qz::message(1, "JPEG: the image data is damaged (%s)", m_holder->corruptData());
         resetAndSkip();
         return qzstep::kImageCorrupted;
     }
@@ -707,8 +726,8 @@ private:
     uint32_t finish()
     {
         uint32_t rows = 0;
-        const uint32_t r = m_decoder->finish(rows);
-        if (*m_decoder->corruptData())
+        const uint32_t r = m_holder->finish(rows);
+        if (*m_holder->corruptData())
             return corrupted();
         m_linesDelivered += rows;
         uint32_t flags = takeBand(rows);
@@ -766,7 +785,7 @@ private:
     size_t m_ask { 4096 };
     uint8_t* m_headerBuffer { nullptr };
     void* m_work { nullptr };
-    std::unique_ptr<JpegImageDecoder> m_decoder;
+    std::unique_ptr<JfifReaderHolder> m_holder;
     std::unique_ptr<RasterProcessor> m_processor;
     JpegImageInfo m_info;
     float m_scaleX { 1 }, m_scaleY { 1 };

@@ -34,6 +34,28 @@ void RasterSink::bandBudget(uint32_t budget, bool again)
         note(133, intptr_t(budget));
 }
 
+void RasterSink::sourceResolution(float x, float y)
+{
+    if (!m_list)
+        return;
+    DlOption o;
+    if (x > 0) {
+        o.values[0] = x;
+        m_list->setOption(171, o);
+    }
+    if (y > 0) {
+        o.values[0] = y;
+        m_list->setOption(173, o);
+    }
+}
+
+void RasterSink::orientationCodes(uint16_t rotation, uint16_t mirror)
+{
+    m_orientationCodes[0] = rotation;
+    m_orientationCodes[1] = mirror;
+    m_layer.setDlOption153(m_orientationCodes);
+}
+
 void RasterSink::drain()
 {
     m_automate.invokeCallback();

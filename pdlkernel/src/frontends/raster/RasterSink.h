@@ -34,6 +34,8 @@ public:
     void bandBudget(uint32_t budget, bool again) override;
     void bilevelImage() override { note(150, 1); }
     void announceImage() override { note(125, 1); }
+    void sourceResolution(float x, float y) override;
+    void orientationCodes(uint16_t rotation, uint16_t mirror) override;
     void drain() override;
     void turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, uint32_t length) override;
 
@@ -44,6 +46,8 @@ private:
     VurnLight m_layer;
     IDisplayList* m_list { nullptr };
     BandTurner m_turner;
+    // The codes operation 153 points at: they stay valid while the list may read them.
+    uint16_t m_orientationCodes[2] {};
 };
 
 } // namespace raster

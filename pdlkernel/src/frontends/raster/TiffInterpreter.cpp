@@ -383,6 +383,8 @@ int TiffInterpreter::beginImage()
         || (m_photometric == 5 && b == 16);
     m_reshapedSamples = m_photometric <= 1 ? 1 : m_samples;
     m_sink.bandBudget(m_settings.bandBudget, true);
+    if (!m_direct && (m_rotation || m_mirror))
+        m_sink.orientationCodes(m_rotation, m_mirror);
     const uint32_t rowBytes = (m_settings.colourPlotRendering && m_band.pixelType == 2) ? m_unitColumns : m_band.bytesPerRow;
     if (m_settings.bandBudget < rowBytes || rowBytes == 0)
         return reject(kRowTooLarge);
@@ -522,6 +524,15 @@ uint32_t TiffInterpreter::expectedImageSize()
         size = across * ((bits * m_tileWidth + 7) / 8) * down * m_tileLength;
     }
     return uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
+}
+
+void TiffInterpreter::applyResolution()
+{
+    const float unit = m_resolutionUnit == 3 ? 2.54f : 1.0f;
+    const float x = m_xRes[0] && m_xRes[1] ? float(m_xRes[0]) / float(m_xRes[1]) * unit : 0.0f;
+    const float y = m_yRes[0] && m_yRes[1] ? float(m_yRes[0]) / float(m_yRes[1]) * unit : 0.0f;
+    if (x > 0 || y > 0)
+        m_sink.sourceResolution(x, y);
 }
 
 void TiffInterpreter::fillPageRecord(uint32_t* record)
@@ -793,18 +804,20 @@ void TiffInterpreter::undoPredictor16(uint8_t* row) const
 
 bool TiffInterpreter::blankRows(uint32_t rows)
 {
+    // The decompressor writes them into a fresh binding of the decoded rows; a row it left half
+    // done is not kept.
     while (rows > 0 && !m_aborted) {
         if (!m_bandActive && !allocateBand())
             return false;
-        const uint32_t n = std::min(rows, m_bandCapacity - m_band.rows);
-        std::memset(m_decoded.data(), 0, size_t(n) * m_decodedBpl);
-        m_bindTaken = 0;
-        if (!convertRows(n))
+        bindOutput();
+        const uint32_t before = m_unitDone;
+        m_codec->skipLines(std::min(rows, m_bindRows));
+        if (!takeRows())
             return false;
-        m_unitDone += n;
-        rows -= n;
-        if (m_band.rows >= m_bandCapacity && !drawBand())
-            return false;
+        const uint32_t n = m_unitDone - before;
+        if (n == 0)
+            break;
+        rows -= std::min(rows, n);
     }
     return !m_aborted;
 }

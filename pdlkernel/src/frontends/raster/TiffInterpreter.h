@@ -55,6 +55,10 @@ public:
     virtual void bandBudget(uint32_t, bool /*again*/) { }
     virtual void bilevelImage() { }
     virtual void announceImage() { }
+    // The image's source resolution in dots per inch, each axis when it is known (0: not sent).
+    virtual void sourceResolution(float /*x*/, float /*y*/) { }
+    // The rotation and mirror codes of the image being begun, when either is set.
+    virtual void orientationCodes(uint16_t /*rotation*/, uint16_t /*mirror*/) { }
     // Band memory was refused: the display list is drained so that the planes can be taken again.
     virtual void drain() { }
     // The orientation of the image about to be drawn: its bands come out turned and mirrored.
@@ -176,6 +180,7 @@ protected:
     void fillPageRecord(uint32_t* record) override;
     int isIndexPass() override { return m_sink.isIndexPass() ? 1 : 0; }
     void fileRefused(const char* reason) override { m_rejectReason = reason; }
+    void applyResolution() override;
 
 private:
     enum class Convert { Copy1, HalftoneGrey, ExpandGrey, RgbGrey1, RgbGrey8, RgbCmy1, RgbCmy8, IndexGrey1, IndexGrey8,

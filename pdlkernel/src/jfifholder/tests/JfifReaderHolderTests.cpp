@@ -33,9 +33,10 @@ struct Feeder {
     void drop(uint32_t n) { window.erase(window.begin(), window.begin() + n); }
 };
 
-// Decodes one image through the holder; rows come back interleaved. 0, or the failing answer.
+// Decodes one image through the holder; rows come back interleaved, each band of three rows in
+// buffers asked for anew. The work memory comes from `work` when given. 0, or the failing answer.
 uint32_t decode(JfifReaderHolder& h, const std::vector<uint8_t>& file, size_t block, bool progressiveRequest,
-    JfifReaderHolder::ImageInfo& info, std::vector<uint8_t>& rows)
+    JfifReaderHolder::ImageInfo& info, std::vector<uint8_t>& rows, const JfifReaderHolder::WorkMemory& work = {})
 {
     Feeder f { file, block, {} };
     f.more();
@@ -52,20 +53,33 @@ uint32_t decode(JfifReaderHolder& h, const std::vector<uint8_t>& file, size_t bl
     if (const uint32_t r = h.imageInfo(info, progressive))
         return r;
     const bool planar = !progressiveRequest;
-    if (const uint32_t r = h.startDecoding({ 1, 0, 0, 4 }, progressiveRequest))
+    if (const uint32_t r = h.startDecoding({ 1, 0, 0, 4 }, progressiveRequest, work))
         return r;
     const uint32_t comps = info.colourCode == 0 ? 1 : 3, width = uint32_t(info.width), bandRows = 3;
-    std::vector<uint8_t> band(size_t(width) * comps * bandRows);
+    EXPECT_EQ(h.outputComponents(), int32_t(comps));
+    std::vector<uint8_t> band;
     std::vector<uint8_t*> planes(comps);
-    for (uint32_t j = 0; j < comps; ++j)
-        planes[j] = band.data() + size_t(j) * width * bandRows;
-    if (const uint32_t r = h.requestLines(bandRows, planar ? static_cast<void*>(planes.data()) : band.data()))
+    // A new band: fresh buffers, garbage in them, handed to the reader.
+    auto request = [&]() {
+        band.assign(size_t(width) * comps * bandRows, 0xA5);
+        for (uint32_t j = 0; j < comps; ++j)
+            planes[j] = band.data() + size_t(j) * width * bandRows;
+        return h.requestLines(bandRows, planar ? static_cast<void*>(planes.data()) : band.data());
+    };
+    if (const uint32_t r = request())
         return r;
+    uint32_t filled = 0;
     auto take = [&](uint32_t n) {
         for (uint32_t y = 0; y < n; ++y)
             for (uint32_t x = 0; x < width; ++x)
                 for (uint32_t j = 0; j < comps; ++j)
-                    rows.push_back(planar ? planes[j][size_t(y) * width + x] : band[(size_t(y) * width + x) * comps + j]);
+                    rows.push_back(planar ? planes[j][size_t(filled + y) * width + x]
+                                          : band[(size_t(filled + y) * width + x) * comps + j]);
+        filled += n;
+        if (filled == bandRows && rows.size() < size_t(width) * comps * uint32_t(info.height)) {
+            filled = 0;
+            EXPECT_EQ(request(), 0u);
+        }
     };
     for (;;) {
         uint32_t len = uint32_t(f.window.size()), n = 0;
@@ -172,6 +186,22 @@ TEST_F(JfifHolder, OperationsOutOfOrderAreRefusedAndErrorsReset)
     std::vector<uint8_t> decoded;
     EXPECT_EQ(decode(h, good, 4096, true, info, decoded), 0u);
     EXPECT_EQ(decoded.size(), size_t(61) * 37 * 3);
+
+    // Work memory the caller gives: the size the reader asks for; none resets the holder.
+    uint32_t asked = 0;
+    std::vector<uint8_t> memory;
+    const JfifReaderHolder::WorkMemory give = [&](uint32_t size) -> void* {
+        asked = size;
+        memory.assign(size, 0);
+        return memory.data();
+    };
+    decoded.clear();
+    EXPECT_EQ(decode(h, good, 4096, false, info, decoded, give), 0u);
+    EXPECT_GT(asked, 0u);
+    EXPECT_EQ(decoded.size(), size_t(61) * 37 * 3);
+    EXPECT_EQ(decode(h, good, 4096, false, info, decoded, [](uint32_t) -> void* { return nullptr; }), 16u);
+    EXPECT_EQ(h.state(), JfifReaderHolder::kIdle);
+    EXPECT_FALSE(h.hasReader());
 
     // Decoding options the reader refuses (no rows per call) reset the holder.
     len = uint32_t(good.size());

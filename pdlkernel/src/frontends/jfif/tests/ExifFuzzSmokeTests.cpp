@@ -2,6 +2,7 @@
 // headers carrying them; the libFuzzer target explores further.
 #include "frontends/jfif/ExifReader.h"
 #include "frontends/jfif/JfifReaders.h"
+#include "jfifholder/JfifReaderHolder.h"
 #include "frontends/jfif/tests/JpegTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(ExifFuzzSmoke, MutatedSegmentsInsideHeadersEndCleanly)
         std::vector<uint8_t> file = soi;
         file.insert(file.end(), seg.begin(), seg.end());
         file.insert(file.end(), { 0xFF, 0xD9 });
-        JpegImageDecoder decoder;
+        JfifReaderHolder decoder;
         std::vector<uint8_t> window;
         uint32_t r = 2;
         for (size_t fed = 0; fed < file.size() && r == 2;) {

@@ -37,4 +37,40 @@ TEST(JfifCmyk, AdobeCmykJpegsPrintAsTheirPixels)
     }
 }
 
+// A JPEG of many bands (each band a handful of its lines within the host's budget), baseline and
+// progressive, prints as the pixels djpeg decodes from it, put in a TIFF.
+TEST(JfifBands, ImagesOfManyBandsPrintAsTheirPixels)
+{
+    plat::test::TempRoot root;
+    const std::string dir = root.path().string();
+    ASSERT_EQ(plat::test::RunShell("convert -size 1400x500 plasma:fractal -seed 7 " + dir + "/picture.ppm"), 0);
+    for (const char* interlace : { "None", "Plane" }) {
+        SCOPED_TRACE(interlace);
+        ASSERT_EQ(plat::test::RunShell("convert " + dir + "/picture.ppm -interlace " + interlace
+                      + " -quality 85 -density 150 -units PixelsPerInch " + dir + "/in.jpg"),
+            0);
+        ASSERT_EQ(plat::test::RunShell("djpeg -pnm " + dir + "/in.jpg > " + dir + "/decoded.ppm && convert " + dir
+                      + "/decoded.ppm -density 150 -units PixelsPerInch -compress none " + dir + "/in.tif"),
+            0);
+        for (int mode : { 0, 2 }) {
+            SCOPED_TRACE(mode);
+            auto render = [&](const std::string& file, int emulation) {
+                std::ofstream(dir + "/script.txt")
+                    << "strip 64\ncolor-supported 4\ncolor-mode " << mode << "\noutput " << dir << "/" << file
+                    << "-%d.tif\nsection emulation=" << emulation << " resolution=150 color=" << mode
+                    << " dither=0\ndata-file " << dir << "/" << file << "\n";
+                return hostrender::runScript(root.path());
+            };
+            ASSERT_EQ(render("in.jpg", 15), 0);
+            ASSERT_EQ(render("in.tif", 7), 0);
+            EXPECT_EQ(plat::test::CaptureShell(
+                          "compare -metric AE '" + dir + "/in.jpg-1.tif[0]' '" + dir + "/in.tif-1.tif[0]' null: 2>&1"),
+                "0");
+            const double mean = std::stod(hostrender::magick(dir + "/in.jpg-1.tif[0]", "%[fx:mean]"));
+            EXPECT_GT(mean, 0.1);
+            EXPECT_LT(mean, 0.9);
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // adapters' arena and suspending source, the EXIF resolution and the scan-tag segment.
 #include "frontends/jfif/ExifReader.h"
 #include "frontends/jfif/JfifReaders.h"
+#include "jfifholder/JfifReaderHolder.h"
 #include "frontends/jfif/tests/JpegTestFiles.h"
 
 #include "plat/test/TempRoot.h"
@@ -26,12 +27,12 @@ struct Decoded {
     std::vector<uint8_t> scanTags;
 };
 
-// Drives a decoder the way the front-end does: every call gets the bytes not consumed yet and
-// `block` new ones; rows are taken when the band buffer is full or the image ends.
+// Drives a reader holder the way the front-end does: every call gets the bytes not consumed yet
+// and `block` new ones; rows are taken when the band buffer is full or the image ends.
 Decoded decode(const std::vector<uint8_t>& file, size_t block, bool planar, uint32_t bandRows = 5)
 {
     Decoded d;
-    JpegImageDecoder decoder;
+    JfifReaderHolder decoder;
     std::vector<uint8_t> window;
     size_t fed = 0;
     auto more = [&] {
@@ -60,22 +61,25 @@ Decoded decode(const std::vector<uint8_t>& file, size_t block, bool planar, uint
             return d;
         }
     }
-    d.info = decoder.info();
-    uint32_t work = 0;
-    if ((d.status = decoder.setup(planar, 1, 0, 0, 4, work)) != 0)
+    JfifReaderHolder::ImageInfo info;
+    int32_t progressive = 0;
+    decoder.imageInfo(info, progressive);
+    d.info.width = uint32_t(info.width);
+    d.info.lines = uint32_t(info.height);
+    d.info.density = JpegDensity { uint8_t(info.densityUnit), uint16_t(info.xDensity), uint16_t(info.yDensity) };
+    if ((d.status = decoder.startDecoding({ 1, 0, 0, 4 }, !planar)) != 0)
         return d;
-    std::vector<uint8_t> arena(work);
-    if ((d.status = decoder.start(arena.data(), work)) != 0)
-        return d;
-    const uint32_t comps = decoder.reader()->record().out_color_components;
-    const uint32_t width = decoder.reader()->record().output_width;
+    const uint32_t comps = uint32_t(decoder.outputComponents());
+    const uint32_t width = d.info.width;
     d.components = comps;
     const size_t rowBytes = size_t(width) * comps;
     std::vector<uint8_t> band(rowBytes * bandRows);
     std::vector<uint8_t*> planes(comps);
     for (uint32_t j = 0; j < comps; ++j)
         planes[j] = band.data() + size_t(j) * width * bandRows;
-    if ((d.status = planar ? decoder.setOutput(bandRows, planes.data()) : decoder.setOutput(bandRows, band.data())) != 0)
+    if ((d.status
+            = planar ? decoder.requestLines(bandRows, planes.data()) : decoder.requestLines(bandRows, band.data()))
+        != 0)
         return d;
     auto take = [&](uint32_t rows) {
         for (uint32_t y = 0; y < rows; ++y)
@@ -85,7 +89,7 @@ Decoded decode(const std::vector<uint8_t>& file, size_t block, bool planar, uint
     };
     for (;;) {
         uint32_t len = static_cast<uint32_t>(window.size()), rows = 0;
-        const uint32_t r = decoder.decode(window.data(), len, rows);
+        const uint32_t r = decoder.feed(window.data(), len, rows);
         drop(len);
         if (r == 8) {
             take(rows);
@@ -218,28 +222,26 @@ TEST_F(JpegReader, BufferedProgressiveDeliversPassesThenTheFinalImage)
     // A sequential image refuses buffered mode.
     {
         const std::vector<uint8_t> seq = readBytes(make("s.jpg", "cjpeg"));
-        JpegImageDecoder decoder;
-        uint32_t len = static_cast<uint32_t>(seq.size()), tags = 0, work = 0;
+        JfifReaderHolder decoder;
+        uint32_t len = static_cast<uint32_t>(seq.size()), tags = 0;
         ASSERT_EQ(decoder.readHeader(seq.data(), len, nullptr, tags), 0u);
-        EXPECT_EQ(decoder.setup(false, 1, 0, 1, 4, work), 32u);
+        EXPECT_EQ(decoder.startDecoding({ 1, 0, 1, 4 }, true), 32u);
     }
-    JpegImageDecoder decoder;
+    JfifReaderHolder decoder;
     std::vector<uint8_t> window(bytes.begin(), bytes.begin() + 700);
     size_t fed = 700;
-    uint32_t len = static_cast<uint32_t>(window.size()), tags = 0, work = 0;
+    uint32_t len = static_cast<uint32_t>(window.size()), tags = 0;
     ASSERT_EQ(decoder.readHeader(window.data(), len, nullptr, tags), 0u);
     window.erase(window.begin(), window.begin() + len);
-    ASSERT_EQ(decoder.setup(false, 1, 0, 1, 4, work), 0u);
-    std::vector<uint8_t> arena(work);
-    ASSERT_EQ(decoder.start(arena.data(), work), 0u);
+    ASSERT_EQ(decoder.startDecoding({ 1, 0, 1, 4 }, true), 0u);
     const size_t rowBytes = size_t(reference.width) * 3;
     std::vector<uint8_t> image(rowBytes * reference.height);
-    ASSERT_EQ(decoder.setOutput(reference.height + 50, image.data()), 0u); // limited to the height
+    ASSERT_EQ(decoder.requestLines(reference.height + 50, image.data()), 0u); // limited to the height
     int passes = 0;
     for (int guard = 0; guard < 10000; ++guard) {
         uint32_t rows = 0;
         len = static_cast<uint32_t>(window.size());
-        const uint32_t r = decoder.decode(window.data(), len, rows);
+        const uint32_t r = decoder.feed(window.data(), len, rows);
         window.erase(window.begin(), window.begin() + len);
         if (r == 0) {
             ++passes;
@@ -275,14 +277,34 @@ TEST_F(JpegReader, FailuresComeBackAsCodes)
     const Decoded d = decode(bad, 64, false);
     EXPECT_TRUE(d.status == 0 || d.status == 512) << d.status;
 
-    JpegImageDecoder decoder;
-    uint32_t len = static_cast<uint32_t>(good.size()), tags = 0, work = 0;
+    JfifReaderHolder decoder;
+    uint32_t len = static_cast<uint32_t>(good.size()), tags = 0;
     ASSERT_EQ(decoder.readHeader(good.data(), len, nullptr, tags), 0u);
-    EXPECT_EQ(decoder.setup(false, 1, 0, 0, 0, work), 32u); // no rows per call
-    ASSERT_EQ(decoder.setup(false, 1, 0, 0, 4, work), 0u);
-    std::vector<uint8_t> arena(work);
-    EXPECT_EQ(decoder.start(arena.data(), work - 1), 32u);
-    EXPECT_EQ(decoder.setOutput(0, arena.data()), 32u);
+    JfifReaderHolder::ImageInfo info;
+    int32_t progressive = 0;
+    ASSERT_EQ(decoder.imageInfo(info, progressive), 0u);
+    // A work block smaller than the reader asks for is refused.
+    {
+        JFIFReader reader;
+        jpeg_decompress_struct record {};
+        JpegClient client;
+        record.client_data = &client;
+        reader.attach(&record, &client);
+        alignas(JpegArena::kAlign) static uint8_t headerArena[16384];
+        ASSERT_EQ(reader.createRecord(headerArena, sizeof headerArena), 0u);
+        uint32_t l = static_cast<uint32_t>(good.size()), t = 0, work = 0;
+        ASSERT_EQ(reader.readHeader(good.data(), l, nullptr, t), 0u);
+        ASSERT_EQ(reader.setup(1, 0, 0, 4, work), 0u);
+        std::vector<uint8_t> arena(work);
+        EXPECT_EQ(reader.start(arena.data(), work - 1), 32u);
+        jpeg_destroy_decompress(&record);
+    }
+    EXPECT_EQ(decoder.startDecoding({ 1, 0, 0, 0 }, true), 32u); // no rows per call
+    len = static_cast<uint32_t>(good.size());
+    ASSERT_EQ(decoder.readHeader(good.data(), len, nullptr, tags), 0u);
+    ASSERT_EQ(decoder.startDecoding({ 1, 0, 0, 4 }, true), 0u);
+    uint8_t byte = 0;
+    EXPECT_EQ(decoder.requestLines(0, &byte), 32u);
 }
 
 TEST(JpegAdapters, ArenaRoundsAlignsAndJumpsWhenExhausted)

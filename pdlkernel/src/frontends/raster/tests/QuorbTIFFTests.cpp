@@ -1,0 +1,188 @@
+// The TIFF automate over our display list, on files that libtiff's tools and ImageMagick write:
+// what the display list hears of an image's source resolution and orientation.
+#include "frontends/raster/QuorbRaster.h"
+#include "frontends/raster/tests/RasterTestSupport.h"
+#include "support/AutomateSection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace rtest;
+namespace fs = std::filesystem;
+
+struct Host {
+    IDisplayList* list { nullptr };
+    int32_t supportOrientation { 0 };
+};
+
+uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
+{
+    const auto* h = static_cast<Host*>(user);
+    switch (r->code) {
+    case 19:
+    case 20:
+        r->setWord(1, 300);
+        return 0;
+    case 8:
+        for (int i = 1; i <= 4; ++i)
+            r->setFloatWord(i, i == 3 ? 297.0f : i == 4 ? 210.0f : 0.0f);
+        return 0;
+    case 25:
+        r->setWord(1, 32000);
+        return 0;
+    case 43:
+        r->setWord(1, 0);
+        return 0;
+    case 45:
+        r->setWord(1, h->supportOrientation);
+        return 0;
+    default:
+        return 0x1000000;
+    }
+}
+
+uint32_t drainList(void* user) { return static_cast<Host*>(user)->list->compact() ? 0 : 0x80000; }
+
+// The whole section at once; the end when it is used up.
+class WholeInput final : public QzInputStream {
+public:
+    explicit WholeInput(std::vector<uint8_t> data) : m_data(std::move(data)) { }
+    int getByte(uint8_t& b) override
+    {
+        if (m_pos >= m_data.size())
+            return 1;
+        b = m_data[m_pos++];
+        return 0;
+    }
+    int32_t available(int32_t n) override
+    {
+        return m_pos < m_data.size() ? int32_t(std::min<size_t>(size_t(n), m_data.size() - m_pos)) : -1;
+    }
+    int pushBack(int32_t) override { return 1; }
+
+private:
+    std::vector<uint8_t> m_data;
+    size_t m_pos { 0 };
+};
+
+struct Outcome {
+    bool hasX { false }, hasY { false }, hasCodes { false };
+    float resolutionX { 0 }, resolutionY { 0 };
+    uint16_t codes[2] {};
+    std::vector<std::pair<int32_t, int32_t>> sizes; // message 158
+    uint32_t results { 0 };
+};
+
+class QuorbTIFFTest : public ::testing::Test {
+protected:
+    // Runs a section through the automate.
+    Outcome run(const fs::path& file, int32_t supportOrientation = 0)
+    {
+        Outcome out;
+        automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
+        EXPECT_EQ(heap.created, 1);
+        Host host;
+        host.list = heap.list;
+        host.supportOrientation = supportOrientation;
+        WholeInput input(readBytes(file.string()));
+        QzMessageRecord record;
+        std::unique_ptr<QuorbAutomate> automate(createQuorbTIFF(heap.args(&input, answer, &record, &host, drainList)));
+        EXPECT_EQ(automate->checkIntegrity(), 0u);
+        automate->setDisplayList(host.list);
+        automate->notify(69, 0, 0);
+        std::vector<int32_t> messages;
+        for (int guard = 0; guard < 100000; ++guard) {
+            const uint32_t r = automate->step();
+            out.results |= r;
+            automatetest::notePosted(r, record, messages, out.sizes);
+            if (r & 0x1)
+                break;
+        }
+        DlOption o;
+        if ((out.hasX = host.list->lastOption(171, o)))
+            out.resolutionX = o.values[0];
+        if ((out.hasY = host.list->lastOption(173, o)))
+            out.resolutionY = o.values[0];
+        // The codes are read while the automate that keeps them lives.
+        if ((out.hasCodes = host.list->lastOption(153, o)) && o.words[0])
+            std::memcpy(out.codes, reinterpret_cast<const void*>(o.words[0]), sizeof out.codes);
+        automate->notify(70, 0, 0);
+        return out;
+    }
+
+    plat::test::TempRoot root;
+};
+
+// Source resolutions as dots per inch, centimetres converted; a file without resolution tags
+// tells the display list nothing.
+TEST_F(QuorbTIFFTest, SourceResolutionGoesToTheDisplayList)
+{
+    struct Row {
+        const char* name;
+        const char* density; // convert's -density and -units, empty: none
+        bool present;
+        float x, y;
+    };
+    const Row rows[] = {
+        { "inches", "-density 150x200 -units PixelsPerInch", true, 150.0f, 200.0f },
+        { "centimetres", "-density 40x60 -units PixelsPerCentimeter", true, 101.6f, 152.4f },
+        { "none", "", false, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        const fs::path made = root.path() / "made.tif", file = root.path() / (std::string(row.name) + ".tif");
+        sh(std::string("convert -size 64x40 gradient:white-black -depth 8 ") + row.density + " -compress none "
+            + q(made));
+        // tiffcp writes the file the kernel reads, its resolution tags only when they are given.
+        sh("tiffcp -c lzw " + q(made) + " " + q(file));
+        if (!row.present)
+            sh("tiffset -u 282 " + q(file) + " && tiffset -u 283 " + q(file) + " && tiffset -u 296 " + q(file));
+        const std::string info = sh("tiffinfo " + q(file));
+        EXPECT_EQ(info.find("Resolution:") != std::string::npos, row.present) << row.name << ": " << info;
+        const Outcome out = run(file);
+        ASSERT_EQ(out.sizes.size(), 1u) << row.name;
+        EXPECT_EQ(out.hasX, row.present) << row.name;
+        EXPECT_EQ(out.hasY, row.present) << row.name;
+        EXPECT_NEAR(out.resolutionX, row.x, 0.01) << row.name;
+        EXPECT_NEAR(out.resolutionY, row.y, 0.01) << row.name;
+    }
+}
+
+// With orientation supported, a turned or mirrored image hands its rotation and mirror codes
+// to the display list; upright, or without the support, nothing.
+TEST_F(QuorbTIFFTest, OrientationCodesGoToTheDisplayList)
+{
+    const fs::path made = root.path() / "made.tif";
+    sh("convert -size 48x32 pattern:checkerboard -monochrome -type bilevel -depth 1 " + q(made));
+    struct Row {
+        int orientation;
+        int32_t support;
+        bool present;
+        uint16_t rotation, mirror;
+    };
+    const Row rows[] = {
+        { 1, 1, false, 0, 0 },
+        { 2, 1, true, 2, 63 },
+        { 3, 1, true, 2, 0 },
+        { 6, 1, true, 3, 0 },
+        { 8, 1, true, 1, 0 },
+        { 8, 0, false, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        const std::string what
+            = "orientation " + std::to_string(row.orientation) + " support " + std::to_string(row.support);
+        const fs::path file = root.path() / "turned.tif";
+        sh("tiffcp -c g4 " + q(made) + " " + q(file));
+        sh("tiffset -s 274 " + std::to_string(row.orientation) + " " + q(file));
+        const Outcome out = run(file, row.support);
+        ASSERT_EQ(out.sizes.size(), 1u) << what;
+        EXPECT_EQ(out.hasCodes, row.present) << what;
+        EXPECT_EQ(out.codes[0], row.rotation) << what;
+        EXPECT_EQ(out.codes[1], row.mirror) << what;
+    }
+}
+
+} // namespace
