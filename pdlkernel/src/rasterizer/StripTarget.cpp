@@ -9,6 +9,7 @@ namespace qz::raster {
 bool StripTarget::attach(const Geometry& g)
 {
     m_g = Geometry {};
+    updateClip();
     const int planes = g.colourMode == 1 ? 3 : (g.colourMode == 2 ? 4 : 1);
     const int bitsPerPixel = g.colourMode == 3 ? 8 : (g.colourMode == 4 ? 24 : 1);
     if (g.colourMode < 0 || g.colourMode > 4 || g.width < 0 || g.rows < 1 || g.lineBytes < 0
@@ -18,8 +19,32 @@ bool StripTarget::attach(const Geometry& g)
         if (!g.planes[p])
             return false;
     m_g = g;
+    updateClip();
     setBlack();
     return true;
+}
+
+void StripTarget::updateClip()
+{
+    m_clip = Clip { m_g.firstRow, lastRow(), 0, int64_t(m_g.width) - 1 };
+    if (!m_windowed)
+        return;
+    m_clip.row0 = std::max(m_clip.row0, m_window.row0);
+    m_clip.row1 = std::min(m_clip.row1, m_window.row1);
+    m_clip.column0 = std::max(m_clip.column0, m_window.column0);
+    m_clip.column1 = std::min(m_clip.column1, m_window.column1);
+}
+
+void StripTarget::chooseSpanRoutine()
+{
+    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask) || generalRop())
+        m_span = SpanRoutine::kRect;
+    else if (m_pattern)
+        m_span = SpanRoutine::kOpaque;
+    else if (!(m_planeMask & 1))
+        m_span = SpanRoutine::kNone;
+    else
+        m_span = m_tiled && m_tiles[0].data ? SpanRoutine::kTileBits : SpanRoutine::kBits;
 }
 
 void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3])
@@ -29,12 +54,14 @@ void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3
     std::memcpy(m_rgb, rgb, 3);
     m_tiled = false;
     m_pattern = nullptr;
+    chooseSpanRoutine();
 }
 
 void StripTarget::setRasterOperation(uint8_t code, bool transparentWhite)
 {
     m_rop = uint8_t(code & 15);
     m_ropTransparent = transparentWhite;
+    chooseSpanRoutine();
 }
 
 void StripTarget::ropRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
@@ -142,6 +169,7 @@ void StripTarget::setTiles(const Tile (&tiles)[4])
             m_tiles[p] = Tile {};
         m_tiled = m_tiled || m_tiles[p].data;
     }
+    chooseSpanRoutine();
 }
 
 bool StripTarget::tileBit(const Tile& t, int64_t row, int64_t column)
@@ -375,6 +403,7 @@ void StripTarget::setBlack()
     m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
     m_tiled = false;
     m_pattern = nullptr;
+    chooseSpanRoutine();
 }
 
 void StripTarget::setPattern(const PatternView& view)
@@ -405,6 +434,7 @@ void StripTarget::setPattern(const PatternView& view)
         m_expandedOf[p] = -1;
         m_rowPhase[p] = RowPhase {};
     }
+    chooseSpanRoutine();
 }
 
 void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
@@ -496,6 +526,18 @@ void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
         replaceExpandedSpan<true, true>(line, nullptr, 1, 0, tileRow, e->period, j, c0, c1);
 }
 
+[[gnu::always_inline]] inline bool StripTarget::opaqueInWord(int64_t row, size_t offset, int64_t c0, int64_t c1)
+{
+    uint8_t* line = m_g.planes[0] + offset;
+    if (!m_tiles[0].data)
+        return replaceInWord<false>(line, m_g.lineBytes, nullptr, 0, c0, c1);
+    if (m_expandedOf[0] < 0)
+        return false;
+    const Expanded& e = m_expanded[m_expandedOf[0]];
+    const uint8_t* tileRow = e.rows.data() + size_t(rowPhase(0, row)) * e.stride;
+    return replaceInWord<true>(line, m_g.lineBytes, tileRow, bytePhase(e, c0 >> 3), c0, c1);
+}
+
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
     // Columns c0 .. c1 inclusive: in one word when they lie in the 8 bytes from c0's byte and
@@ -520,11 +562,11 @@ void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 
 void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)
 {
-    if (!m_g.planes[0] || count <= 0 || (m_windowed && !clipToWindow(row0, row1, column, count)))
+    if (!m_g.planes[0] || count <= 0)
         return;
-    row0 = std::max<int64_t>(row0, m_g.firstRow);
-    row1 = std::min<int64_t>(row1, lastRow());
-    const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
+    row0 = std::max(row0, m_clip.row0);
+    row1 = std::min(row1, m_clip.row1);
+    const int64_t c0 = std::max(column, m_clip.column0), c1 = std::min(column + count - 1, m_clip.column1);
     if (row0 > row1 || c0 > c1)
         return;
     if (m_gathering) {
@@ -532,9 +574,10 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
             gather(r, c0, c1);
         return;
     }
+    const bool general = generalRop();
     for (int64_t r = row0; r <= row1; ++r) {
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
-        if (generalRop()) {
+        if (general) {
             ropRow(r, offset, c0, c1);
             continue;
         }
@@ -583,17 +626,34 @@ void StripTarget::beginUnion()
     m_gathering = true;
 }
 
-inline void StripTarget::paintGathered(int64_t row, int64_t c0, int64_t c1)
+[[gnu::always_inline]] inline void StripTarget::paintRow(int64_t row, int64_t c0, int64_t c1)
 {
-    // A gathered span lies in the strip's rows and columns: one 1-bit plane goes straight to
-    // its row (paintSpan without the clipping), the other modes through mergeRect.
-    if (m_g.colourMode == 0 && (!m_pattern || m_solidMask) && !generalRop()) {
-        const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
-        if (m_pattern)
+    const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    switch (m_span) {
+    case SpanRoutine::kBits:
+        bits(m_g.planes[0] + offset, c0, c1);
+        break;
+    case SpanRoutine::kTileBits:
+        tileBits(m_g.planes[0] + offset, row, c0, c1, 0);
+        break;
+    case SpanRoutine::kOpaque:
+        // An opaque pattern replaces every column whatever the ink's planes.
+        if (!opaqueInWord(row, offset, c0, c1))
             opaqueRow(row, offset, c0, c1);
-        else if (m_planeMask & 1)
-            (m_tiled && m_tiles[0].data) ? tileBits(m_g.planes[0] + offset, row, c0, c1, 0)
-                                         : bits(m_g.planes[0] + offset, c0, c1);
+        break;
+    case SpanRoutine::kNone:
+    case SpanRoutine::kRect:
+        break;
+    }
+}
+
+// Out of line: replaceGathered, called for every span that starts a row's union, stays small.
+[[gnu::noinline]] void StripTarget::paintGathered(int64_t row, int64_t c0, int64_t c1)
+{
+    // A gathered span lies in the clipped rows and columns: one 1-bit plane goes straight to
+    // its row (paintSpan without the clipping), the other modes through mergeRect.
+    if (m_span != SpanRoutine::kRect) {
+        paintRow(row, c0, c1);
         return;
     }
     const bool gathering = m_gathering;
@@ -616,40 +676,30 @@ void StripTarget::endUnion()
 
 void StripTarget::replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1)
 {
-    if (g.c0 > g.c1) {
-        if (m_gatheredFirst > m_gatheredLast)
-            m_gatheredFirst = m_gatheredLast = row;
-        m_gatheredFirst = std::min(m_gatheredFirst, row);
-        m_gatheredLast = std::max(m_gatheredLast, row);
-    } else {
-        paintGathered(row, g.c0, g.c1);
-    }
+    const Gathered held = g;
     g.c0 = c0, g.c1 = c1;
+    if (held.c0 <= held.c1) {
+        paintGathered(row, held.c0, held.c1);
+        return;
+    }
+    if (m_gatheredFirst > m_gatheredLast)
+        m_gatheredFirst = m_gatheredLast = row;
+    m_gatheredFirst = std::min(m_gatheredFirst, row);
+    m_gatheredLast = std::max(m_gatheredLast, row);
 }
 
 void StripTarget::paintSpan(int64_t row, int64_t column, int64_t count)
 {
-    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask) || generalRop()) {
+    if (m_span == SpanRoutine::kRect) {
         mergeRect(row, row, column, count);
         return;
     }
-    // One 1-bit plane, most spans of a page: mergeRect's row without its loops. An opaque
-    // pattern replaces every column whatever the ink's planes.
-    if (!m_g.planes[0] || count <= 0 || row < m_g.firstRow || row > lastRow() || !(m_pattern || (m_planeMask & 1)))
+    // One 1-bit plane, most spans of a page: mergeRect's row without its loops.
+    if (!m_g.planes[0] || count <= 0 || row < m_clip.row0 || row > m_clip.row1)
         return;
-    const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
-    if (c0 > c1)
-        return;
-    const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
-    uint8_t* line = m_g.planes[0] + offset;
-    if (m_pattern) {
-        opaqueRow(row, offset, c0, c1);
-        return;
-    }
-    if (m_tiled && m_tiles[0].data)
-        tileBits(line, row, c0, c1, 0);
-    else
-        bits(line, c0, c1);
+    const int64_t c0 = std::max(column, m_clip.column0), c1 = std::min(column + count - 1, m_clip.column1);
+    if (c0 <= c1)
+        paintRow(row, c0, c1);
 }
 
 } // namespace qz::raster

@@ -69,15 +69,13 @@ public:
 
     void mergeSpan(int64_t row, int64_t column, int64_t count)
     {
-        if (m_windowed && !clipToWindow(row, row, column, count))
-            return;
         if (!m_gathering) {
             paintSpan(row, column, count);
             return;
         }
-        const int64_t c0 = column > 0 ? column : 0, last = int64_t(m_g.width) - 1;
-        const int64_t c1 = column + count - 1 < last ? column + count - 1 : last;
-        if (m_g.planes[0] && count > 0 && row >= m_g.firstRow && row <= lastRow() && c0 <= c1)
+        const int64_t c0 = column > m_clip.column0 ? column : m_clip.column0;
+        const int64_t c1 = column + count - 1 < m_clip.column1 ? column + count - 1 : m_clip.column1;
+        if (count > 0 && row >= m_clip.row0 && row <= m_clip.row1 && c0 <= c1)
             gather(row, c0, c1);
     }
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
@@ -88,8 +86,13 @@ public:
     {
         m_window = { row0, row1, column0, column1 };
         m_windowed = true;
+        updateClip();
     }
-    void clearWindow() { m_windowed = false; }
+    void clearWindow()
+    {
+        m_windowed = false;
+        updateClip();
+    }
 
     // Between beginUnion and endUnion the spans and rectangles of one ink are gathered row by
     // row: spans that overlap or touch the one a row holds join it, another replaces it after
@@ -128,22 +131,29 @@ private:
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
     // patternRow of the one-plane mode under a mask of set bits only.
     void opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
+    // opaqueRow of a span in one word of a widened tile row (most spans), inline; false leaves
+    // the span to opaqueRow.
+    bool opaqueInWord(int64_t row, size_t offset, int64_t c0, int64_t c1);
     // A row painted under a raster operation other than 8 and 12.
     bool generalRop() const { return m_rop != 8 && m_rop != 12; }
     void ropRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
     uint8_t m_rop { 8 };
     bool m_ropTransparent { true };
 
-    // The part of rows row0..row1 and of the span in the window; false when nothing is left.
-    bool clipToWindow(int64_t& row0, int64_t& row1, int64_t& column, int64_t& count) const
-    {
-        row0 = row0 > m_window.row0 ? row0 : m_window.row0;
-        row1 = row1 < m_window.row1 ? row1 : m_window.row1;
-        const int64_t c0 = column > m_window.column0 ? column : m_window.column0;
-        const int64_t c1 = column + count - 1 < m_window.column1 ? column + count - 1 : m_window.column1;
-        column = c0, count = c1 - c0 + 1;
-        return row0 <= row1 && count > 0;
-    }
+    // How a span of the current ink and raster operation is painted, chosen when they change:
+    // the one-plane mode's rows directly (kNone when the ink leaves plane 0 alone), the other
+    // modes and operations through mergeRect.
+    enum class SpanRoutine : uint8_t { kNone, kBits, kTileBits, kOpaque, kRect };
+    void chooseSpanRoutine();
+    SpanRoutine m_span { SpanRoutine::kNone };
+
+    // The rows and columns spans and rectangles paint: the strip's, inside the window when one
+    // is set, so a span is clipped once for both. Empty while no strip is attached.
+    struct Clip {
+        int64_t row0 { 0 }, row1 { -1 }, column0 { 0 }, column1 { -1 };
+    };
+    void updateClip();
+    Clip m_clip;
 
     Geometry m_g;
     struct Window {
@@ -187,6 +197,8 @@ private:
     void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1);
     // mergeSpan straight into the strip.
     void paintSpan(int64_t row, int64_t column, int64_t count);
+    // Columns c0 .. c1 of a row inside the clip by the span routine (not kRect).
+    void paintRow(int64_t row, int64_t c0, int64_t c1);
     // A gathered span painted (it lies in the strip; not gathered again).
     void paintGathered(int64_t row, int64_t c0, int64_t c1);
     bool m_gathering { false };

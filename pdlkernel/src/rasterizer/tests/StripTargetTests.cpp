@@ -416,3 +416,237 @@ TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
         EXPECT_EQ(all[0], one[0]) << ink.name << " after the union";
     }
 }
+
+namespace {
+
+// The inks of the window and span-routine cases: one colour mode and how its pixels are inked.
+struct WindowInk {
+    const char* name;
+    int mode;
+    int kind; // 0 solid, 1 tiled, 2 opaque pattern (mask of set bits), 3 pattern under a mask, 4 contone
+    uint8_t planeMask;
+};
+
+// A strip of noise in one mode with its own target, painted through the ink of a row.
+struct InkedStrip {
+    static constexpr int32_t kWidth = 301, kRows = 10, kFirst = 10;
+    int mode;
+    int planes;
+    int channels;
+    int32_t lineBytes;
+    std::vector<uint8_t> bits[4];
+    StripTarget target;
+    TileData fullMask { 8, 1, 1 }, mask { 13, 3, 2 }, tile { 21, 5, 3 }, other { 6, 2, 4 };
+    std::vector<uint8_t> contone = Bytes { 5 }.take(size_t(7 * 3) * 3);
+    StripTarget::PatternView view;
+    StripTarget::Tile tiles[4];
+
+    explicit InkedStrip(int m)
+        : mode(m)
+        , planes(m == 1 ? 3 : (m == 2 ? 4 : 1))
+        , channels(m == 3 ? 1 : (m == 4 ? 3 : 0))
+        , lineBytes(channels ? kWidth * channels : (kWidth + 7) / 8)
+    {
+        for (int p = 0; p < planes; ++p)
+            bits[p] = Bytes { uint64_t(p + 7) }.take(size_t(lineBytes) * kRows);
+        std::fill(fullMask.bits.begin(), fullMask.bits.end(), uint8_t(0xFF));
+        view.planes[0] = tile.tile(), view.planes[2] = other.tile(), view.planes[3] = tile.tile();
+        view.contone = contone.data(), view.contoneWidth = 7, view.contoneHeight = 3;
+        view.contoneBytesPerRow = 7 * channels, view.contoneChannels = channels;
+        tiles[0] = tile.tile(), tiles[1] = other.tile(), tiles[3] = tile.tile();
+    }
+    bool attach()
+    {
+        StripTarget::Geometry g;
+        g.colourMode = mode, g.width = kWidth, g.lineBytes = lineBytes, g.firstRow = kFirst, g.rows = kRows;
+        for (int p = 0; p < planes; ++p)
+            g.planes[p] = bits[p].data();
+        return target.attach(g);
+    }
+    void ink(const WindowInk& k)
+    {
+        target.setInk(k.planeMask, 40, { 10, 20, 30 });
+        if (k.kind == 1)
+            target.setTiles(tiles);
+        if (k.kind >= 2) {
+            view.mask = (k.kind == 2 ? fullMask : mask).tile();
+            target.setPattern(view);
+        }
+    }
+    // Pixel (row, column) of plane or channel p: a bit of the one-bit planes, a byte of the others.
+    int at(int p, int64_t row, int64_t column) const
+    {
+        const size_t line = size_t(row - kFirst) * size_t(lineBytes);
+        if (channels)
+            return bits[0][line + size_t(column) * size_t(channels) + size_t(p)];
+        return (bits[p][line + size_t(column / 8)] >> (7 - column % 8)) & 1;
+    }
+    int values() const { return channels ? channels : planes; }
+};
+
+constexpr WindowInk kWindowInks[] = {
+    { "bilevel solid", 0, 0, 1 },
+    { "bilevel ink off plane 0", 0, 0, 2 },
+    { "bilevel tiled", 0, 1, 1 },
+    { "bilevel opaque", 0, 2, 1 },
+    { "bilevel masked", 0, 3, 1 },
+    { "CMY solid", 1, 0, 5 },
+    { "CMYK tiled", 2, 1, 15 },
+    { "CMYK opaque", 2, 2, 15 },
+    { "grey tiled", 3, 1, 1 },
+    { "grey contone", 3, 4, 1 },
+    { "RGB solid", 4, 0, 1 },
+    { "RGB contone", 4, 4, 1 },
+};
+
+struct SpanOp {
+    int64_t row0, row1, column, count;
+};
+// Spans that touch, overlap and lie apart in a row, past both ends of the line, an empty span,
+// rows out of the strip and rectangles across it.
+constexpr SpanOp kWindowOps[]
+    = { { 12, 12, 5, 10 }, { 12, 12, 15, 4 }, { 12, 12, 40, 5 }, { 12, 12, 0, 8 }, { 11, 11, 290, 30 },
+          { 11, 11, -10, 15 }, { 9, 9, 0, 10 }, { 20, 20, 0, 10 }, { 13, 13, 100, 1 }, { 13, 13, 102, 3 },
+          { 15, 15, 60, 0 }, { 14, 14, 70, 10 }, { 14, 14, 90, 10 }, { 14, 14, 78, 14 }, { 8, 22, 50, 20 },
+          { 19, 19, 200, 101 }, { 10, 10, 299, 2 }, { 12, 12, 44, 100 }, { 16, 18, -5, 400 }, { 17, 17, 130, 64 } };
+
+void paint(StripTarget& t, const SpanOp& op)
+{
+    if (op.row0 == op.row1)
+        t.mergeSpan(op.row0, op.column, op.count);
+    else
+        t.mergeRect(op.row0, op.row1, op.column, op.count);
+}
+
+} // namespace
+
+// A window keeps spans and rectangles to its rows and columns: the strip painted under it is the
+// strip painted without it inside the window and the strip as it was outside, for every kind of
+// ink, several raster operations, spans painted directly and gathered in a union, and windows
+// inside the strip, reaching past it, empty, set before the strip is attached (a window lasts
+// across strips) and cleared again.
+TEST(StripTargetWindow, PaintsTheStripUnpaintedOnlyInsideIt)
+{
+    struct Window {
+        const char* name;
+        int64_t row0, row1, column0, column1;
+        bool beforeAttach, cleared;
+    };
+    const Window windows[] = {
+        { "inside", 12, 16, 7, 150, false, false },
+        { "one pixel", 14, 14, 80, 80, false, false },
+        { "past the strip", 0, 13, 120, 1000, false, false },
+        { "beyond the page", -100, 1000, -100, 1000, false, false },
+        { "empty rows", 15, 14, 0, 300, false, false },
+        { "empty columns", 10, 19, 60, 59, false, false },
+        { "below the strip", 20, 30, 0, 300, false, false },
+        { "set before attach", 11, 17, 95, 210, true, false },
+        { "set and cleared", 12, 13, 10, 20, false, true },
+    };
+    const uint8_t operations[] = { 12, 8, 6, 3 };
+    for (const WindowInk& ink : kWindowInks)
+        for (uint8_t rop : operations)
+            for (bool gathered : { false, true }) {
+                // A union paints each gathered span once: only where painting again changes
+                // nothing do the spans and the union agree, windowed or not.
+                if (gathered && rop != 12 && rop != 8)
+                    continue;
+                for (const Window& w : windows) {
+                    InkedStrip plain(ink.mode), windowed(ink.mode);
+                    const InkedStrip original(ink.mode);
+                    if (w.beforeAttach)
+                        windowed.target.setWindow(w.row0, w.row1, w.column0, w.column1);
+                    ASSERT_TRUE(plain.attach());
+                    ASSERT_TRUE(windowed.attach());
+                    if (!w.beforeAttach)
+                        windowed.target.setWindow(w.row0, w.row1, w.column0, w.column1);
+                    if (w.cleared)
+                        windowed.target.clearWindow();
+                    for (InkedStrip* s : { &plain, &windowed }) {
+                        s->ink(ink);
+                        s->target.setRasterOperation(rop, ink.kind != 2);
+                        if (gathered)
+                            s->target.beginUnion();
+                        for (const SpanOp& op : kWindowOps)
+                            paint(s->target, op);
+                        if (gathered)
+                            s->target.endUnion();
+                    }
+                    std::string difference;
+                    for (int64_t r = InkedStrip::kFirst;
+                         r < InkedStrip::kFirst + InkedStrip::kRows && difference.empty(); ++r)
+                        for (int64_t c = 0; c < InkedStrip::kWidth && difference.empty(); ++c) {
+                            const bool inside
+                                = w.cleared || (r >= w.row0 && r <= w.row1 && c >= w.column0 && c <= w.column1);
+                            for (int p = 0; p < plain.values(); ++p)
+                                if (windowed.at(p, r, c) != (inside ? plain : original).at(p, r, c))
+                                    difference = "row " + std::to_string(r) + " column " + std::to_string(c) + " value "
+                                        + std::to_string(p);
+                        }
+                    EXPECT_EQ(difference, "") << ink.name << ", operation " << int(rop)
+                                              << (gathered ? ", gathered" : "") << ", window " << w.name;
+                }
+            }
+}
+
+// However the ink, pattern and raster operation change one after the other, a span paints what a
+// rectangle of one row paints.
+TEST(StripTargetWindow, SpansFollowEveryChangeOfInkAndOperation)
+{
+    enum Step { kInk, kInkOffPlane0, kBlack, kTiles, kOpaque, kMasked, kCopy, kAdd, kXor, kNothing };
+    const Step steps[] = { kInk, kXor, kTiles, kCopy, kOpaque, kXor, kAdd, kMasked, kInkOffPlane0, kXor, kBlack,
+        kNothing, kTiles, kInk, kCopy, kOpaque, kInkOffPlane0, kAdd, kBlack };
+    for (int mode : { 0, 2, 3 }) {
+        InkedStrip spans(mode), rects(mode);
+        ASSERT_TRUE(spans.attach());
+        ASSERT_TRUE(rects.attach());
+        int k = 0;
+        for (Step step : steps) {
+            for (InkedStrip* s : { &spans, &rects }) {
+                const uint8_t all = mode == 2 ? 15 : 1;
+                switch (step) {
+                case kInk:
+                    s->ink({ "", mode, 0, all });
+                    break;
+                case kInkOffPlane0:
+                    s->ink({ "", mode, 0, uint8_t(all & ~1) });
+                    break;
+                case kBlack:
+                    s->target.setBlack();
+                    break;
+                case kTiles:
+                    s->ink({ "", mode, 1, all });
+                    break;
+                case kOpaque:
+                    s->ink({ "", mode, mode == 3 ? 4 : 2, all });
+                    break;
+                case kMasked:
+                    s->ink({ "", mode, 3, all });
+                    break;
+                case kCopy:
+                case kAdd:
+                case kXor:
+                case kNothing:
+                    s->target.setRasterOperation(
+                        step == kCopy ? 12 : (step == kAdd ? 8 : (step == kXor ? 6 : 10)), true);
+                    break;
+                }
+            }
+            // Fresh noise for each step, so no step finds the pixels as the one before left them.
+            for (int p = 0; p < spans.planes; ++p) {
+                const std::vector<uint8_t> noise = Bytes { uint64_t(100 * k + p) }.take(spans.bits[p].size());
+                std::copy(noise.begin(), noise.end(), spans.bits[p].begin());
+                std::copy(noise.begin(), noise.end(), rects.bits[p].begin());
+            }
+            for (const SpanOp& op : kWindowOps) {
+                if (op.row0 != op.row1)
+                    continue;
+                spans.target.mergeSpan(op.row0, op.column, op.count);
+                rects.target.mergeRect(op.row0, op.row0, op.column, op.count);
+            }
+            for (int p = 0; p < spans.planes; ++p)
+                ASSERT_EQ(spans.bits[p], rects.bits[p]) << "mode " << mode << ", step " << k << ", plane " << p;
+            ++k;
+        }
+    }
+}

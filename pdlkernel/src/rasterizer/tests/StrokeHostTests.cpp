@@ -120,3 +120,43 @@ TEST(StrokeHost, DotsTakeTheirLineEnds)
         EXPECT_EQ(inkNear(p, 3000, 3000, 45, -5, 50, 5), 0.0);
     }
 }
+
+// Under an input window a page keeps only what the same page without the window draws inside
+// it: fills, thin and wide strokes and a wide circle crossing each of the window's edges, the
+// parts above and below it too (none of them may end up on the window's edge rows), in strips of
+// any height.
+TEST(StrokeHost, InputWindowKeepsThePageOutsideItWhite)
+{
+    const std::string drawing = "SP1;PA2000,3300;WG600,0,360;PW1.5;PA2000,900;CI500;PW3;PU300,1500;PD3700,2500;PU;"
+                                "PW0;PU200,3800;PD3800,200;PU;PA500,2000;RA1500,2600;PG;";
+    plat::test::TempRoot root;
+    int status = 0;
+    const std::string section = "emulation=hpgl2 resolution=100";
+    hostrender::renderSection(root.path(), "page.plt", "IN;PS4000,4000;" + drawing, section, status);
+    ASSERT_EQ(status, 0);
+    const auto whole = rowsOf(root.path() / "page-1.pbm");
+    ASSERT_GT(whole.size(), 300u);
+    // The window's pixels at 100 dpi, rows counted from the top.
+    const int x0 = int(1000 / 10.16), x1 = int(3000 / 10.16);
+    const int y0 = int(whole.size()) - 1 - x1, y1 = int(whole.size()) - 1 - x0;
+    for (int strip : { 256, 7 }) {
+        hostrender::renderSection(
+            root.path(), "page.plt", "IN;PS4000,4000;IW1000,1000,3000,3000;" + drawing, section, status, strip);
+        ASSERT_EQ(status, 0);
+        const auto windowed = rowsOf(root.path() / "page-1.pbm");
+        ASSERT_EQ(windowed.size(), whole.size());
+        int inked = 0;
+        std::string fault;
+        for (int y = 0; y < int(whole.size()) && fault.empty(); ++y)
+            for (int x = 0; x < int(whole[size_t(y)].size()) && fault.empty(); ++x) {
+                const bool ink = windowed[size_t(y)][size_t(x)] == '1', was = whole[size_t(y)][size_t(x)] == '1';
+                const bool inside = x >= x0 + 2 && x <= x1 - 2 && y >= y0 + 2 && y <= y1 - 2;
+                const bool outside = x < x0 - 2 || x > x1 + 2 || y < y0 - 2 || y > y1 + 2;
+                inked += ink;
+                if ((ink && !was) || (inside && ink != was) || (outside && ink))
+                    fault = "pixel " + std::to_string(x) + "," + std::to_string(y) + (ink ? " inked" : " white");
+            }
+        EXPECT_EQ(fault, "") << strip << "-line strips";
+        EXPECT_GT(inked, 5000) << strip << "-line strips";
+    }
+}
