@@ -2,6 +2,7 @@
 // learns of the media and the plot size, and the host's answer to a digitize request.
 #include "frontend/OutputMessage.h"
 #include "frontends/hp2/QuorbHP2.h"
+#include "graphics/RasterProcessor.h"
 
 #include "support/AutomateSection.h"
 
@@ -47,6 +48,10 @@ struct Host {
     IDisplayList* list { nullptr };
     // The default limits in millimetres: length, then width across the page.
     float length { 297 }, width { 210 };
+    // A colour page (request 0) of three inks (the halftone description, request 32), images
+    // halftoned while they are read (request 43); none of them answered when unset.
+    bool colour { false };
+    HalftoneSet halftone {};
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
@@ -59,6 +64,16 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         return 0;
     case 8:
         r->setFloatWord(1, 0), r->setFloatWord(2, 0), r->setFloatWord(3, h->length), r->setFloatWord(4, h->width);
+        return 0;
+    case 0:
+    case 32:
+    case 43:
+        if (!h->colour)
+            return 0x1000000;
+        if (r->code == 32)
+            r->setPointer(&h->halftone);
+        else
+            r->setWord(1, r->code == 0 ? 2 : 1);
         return 0;
     default:
         return 0x1000000;
@@ -213,6 +228,50 @@ TEST_F(QuorbHP2Test, TheHostsAnswerToDigitizeRecordsThePenAndClearsTheRequest)
         EXPECT_EQ(statusByte & 4, 0);
         ASSERT_EQ(point.size(), 3u);
         EXPECT_EQ(point[0], row.flag);
+    }
+}
+
+TEST_F(QuorbHP2Test, IndexedRastersOnAThreeInkPageAreHalftonedAsTheyAreRead)
+{
+    host.colour = true;
+    host.halftone.sharedCells = 1;
+    host.halftone.outputType = 1;
+    for (const HalftoneCell*& c : host.halftone.cells)
+        c = &RasterProcessor::builtInCell();
+    // Eight colours of three planes (the default ones, or entry 1 a light grey); two rows of 8
+    // pixels, entries 1 and 6 in turn. One-bit bands of C, M and Y, not ink amounts.
+    std::string rows;
+    for (int y = 0; y < 2; ++y)
+        rows += std::string("\x1b*b1V\xaa\x1b*b1V\x55\x1b*b1W\x55", 18);
+    struct Row {
+        const char* name;
+        const char* palette;
+        int bits; // of the image's bands
+    };
+    const Row cases[] = {
+        { "the default palette", "", 1 },
+        { "another palette", "\x1b*v200a200b200c1I", 1 },
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto automate = create();
+        ASSERT_TRUE(automate);
+        feed(*automate,
+            "IN;SP1;PA0,0;PU0,0;" + std::string("\x1b%0A\x1b*v6W\x00\x00\x03\x08\x08\x08", 15) + row.palette
+                + "\x1b*r8S\x1b*r2T\x1b*r1A\x1b*b0M" + rows + "\x1b*rC\x1b%0B");
+        struct Seen {
+            int bands { 0 }, bits { 0 }, components { 0 };
+        } seen;
+        heap.list->visitImageBands(
+            [](void* context, const DlImageBand& b) {
+                auto* s = static_cast<Seen*>(context);
+                if (s->bands++ == 0)
+                    s->bits = b.bits, s->components = b.components;
+            },
+            &seen);
+        ASSERT_GE(seen.bands, 1);
+        EXPECT_EQ(seen.bits, row.bits);
+        EXPECT_EQ(seen.components, 3);
     }
 }
 
