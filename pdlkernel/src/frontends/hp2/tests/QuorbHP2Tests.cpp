@@ -1,7 +1,9 @@
 // The HP-GL/2 automate over our display list in the test's own process: what the display list
-// learns of the media and the plot size, and the host's answer to a digitize request.
+// learns of the media and the plot size, and the host's answer to a digitize request (the HP-GL
+// automate's too).
 #include "frontend/OutputMessage.h"
 #include "frontends/hp2/QuorbHP2.h"
+#include "frontends/hpgl/QuorbHP.h"
 #include "graphics/RasterProcessor.h"
 
 #include "support/AutomateSection.h"
@@ -90,9 +92,9 @@ protected:
         host.list = heap.list;
     }
 
-    std::unique_ptr<QuorbAutomate> create()
+    std::unique_ptr<QuorbAutomate> create(QuorbAutomate* (*factory)(const QzAutomateArgs&) = createQuorbHP2)
     {
-        std::unique_ptr<QuorbAutomate> a(createQuorbHP2(heap.args(&input, answer, &record, &host, drainList)));
+        std::unique_ptr<QuorbAutomate> a(factory(heap.args(&input, answer, &record, &host, drainList)));
         if (a)
             a->setDisplayList(heap.list);
         return a;
@@ -211,16 +213,20 @@ TEST_F(QuorbHP2Test, TheHostsAnswerToDigitizeRecordsThePenAndClearsTheRequest)
 {
     struct Row {
         const char* name;
+        QuorbAutomate* (*factory)(const QzAutomateArgs&);
         const char* commands;
         int flag; // OD's first value: the pen was down when the point was given
     };
     const Row rows[] = {
-        { "pen up", "IN;PA100,100;DP;OS;OD;", 0 },
-        { "pen down", "IN;PA100,100;PD;DP;OS;OD;", 1 },
+        { "pen up", createQuorbHP2, "IN;PA100,100;DP;OS;OD;", 0 },
+        { "pen down", createQuorbHP2, "IN;PA100,100;PD;DP;OS;OD;", 1 },
+        { "HP-GL, pen up", createQuorbHP, "IN;PA100,100;DP;OS;OD;", 0 },
+        { "HP-GL, pen down", createQuorbHP, "IN;PA100,100;PD;DP;OS;OD;", 1 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto automate = create();
+        statusByte = -1, point.clear();
+        auto automate = create(row.factory);
         ASSERT_TRUE(automate);
         const std::vector<int32_t> messages = feed(*automate, row.commands);
         ASSERT_NE(std::find(messages.begin(), messages.end(), 104), messages.end());
