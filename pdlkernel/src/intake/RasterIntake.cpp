@@ -227,8 +227,9 @@ uint32_t RasterIntake::rgbDelta(const uint8_t* data, size_t size, RowSink& sink)
 
 uint32_t RasterIntake::halvark(const uint8_t* data, size_t size, RowSink& sink)
 {
+    // No data: no line.
     if (size == 0)
-        return kCorrupt;
+        return 0;
     if (!m_halvark) {
         m_halvark = std::make_unique<Halvark>();
         m_halvark->decompressor.assign(HalvarkDecompressor::create("Halvark"));
