@@ -651,15 +651,21 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             { { 0xF0, 0 }, { 0xCC, 0 }, { 0xAA, 0 }, { 0x0F, 0 } }, 4, { 0xCC, 0, 0xAA, 0, 0x0F, 0, 0xF0, 0 } },
         { "three planes of red, green, blue", 2, RasterProcessor::Cmy, 1, { simple3 }, {},
             { { 0xF0, 0xFF }, { 0xCC, 0xFF }, { 0xAA, 0xFF } }, 3, { 0x0F, 0, 0x33, 0, 0x55, 0 } },
-        { "black and white stays bit by bit", 0, RasterProcessor::Grey, 1, {}, {}, { { 0xA5, 0x3C } }, 2, { 0xA5, 0x3C } },
+        { "black and white stays bit by bit", 0, RasterProcessor::Grey, 1, {}, {}, { { 0xA5, 0x3C } }, 2,
+            { 0xA5, 0x3C } },
         { "grey entry halftoned", 0, RasterProcessor::Grey, 1, {}, { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0xFF } }, 2, {} },
         { "grey entry for a contone host", 0, RasterProcessor::Grey, 0, {}, { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 1,
             { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
         { "scaled raster in contone", 0, RasterProcessor::Grey, 1, { command('r', 'T', 1), command('t', 'H', 100) },
-            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 1, { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
-        { "24-bit pixels as grey ink", 0, RasterProcessor::Grey, 1, {}, { 0, 3, 0, 8, 8, 8 },
-            { Bytes(48, 0) }, 1, Bytes(16, 255) },
-        { "grey entry on a colour page: C, M, Y amounts", 2, RasterProcessor::Cmy, 1, {}, { 0, 0, 1, 8, 8, 8 },
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 1,
+            { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "24-bit pixels as grey ink", 0, RasterProcessor::Grey, 1, {}, { 0, 3, 0, 8, 8, 8 }, { Bytes(48, 0) }, 1,
+            Bytes(16, 255) },
+        { "grey entry on a colour page for a contone host: C, M, Y amounts", 2, RasterProcessor::Cmy, 0, {},
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 0, {} },
+        { "grey entry on a three-ink page, halftoned: C, M, Y screened", 2, RasterProcessor::Cmy, 1, {},
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 3, {} },
+        { "grey entry on a four-ink page: C, M, Y amounts", 2, RasterProcessor::Cmyk, 1, {}, { 0, 0, 1, 8, 8, 8 },
             { { 0xFF, 0x00 } }, 0, {} },
     };
     for (const Case& c : cases) {
@@ -700,6 +706,15 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             const int inked = std::popcount(graphics.planes[0][0]) + std::popcount(graphics.planes[0][1]);
             EXPECT_GT(inked, 2);
             EXPECT_LT(inked, 14);
+        } else if (c.pixelType == 3) {
+            // Half ink in each of C, M, Y: the screen inks some of the first eight pixels, not
+            // all, and none of the white last eight.
+            for (int k = 0; k < 3; ++k) {
+                const int inked = std::popcount(graphics.planes[0][size_t(2 * k)]);
+                EXPECT_GT(inked, 1) << k;
+                EXPECT_LT(inked, 7) << k;
+                EXPECT_EQ(graphics.planes[0][size_t(2 * k + 1)], 0) << k;
+            }
         } else {
             // Grey 128 as C, M, Y ink amounts of 127.
             ASSERT_EQ(graphics.planes[0].size(), 48u);

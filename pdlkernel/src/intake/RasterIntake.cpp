@@ -1,8 +1,10 @@
 #include "intake/RasterIntake.h"
 
-#include "codec/HalvarkCodec.h"
+#include "codec/CodecHolder.h"
 #include "codec/HwSwDecompressor.h"
-#include "codec/RGBDeltaRowDecompressor.h"
+#include "component/HalvarkComponents.h"
+#include "framework/KernelRasterBuffer.h"
+#include "framework/RawBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +18,18 @@ constexpr int kDecoderCode[9] = { 0, 2, 3, 4, 0, 0, 5, 6, 7 };
 // Rows decoded per pass of the fax methods.
 constexpr uint32_t kFaxRows = 64;
 } // namespace
+
+// The decompressor, the row it writes (one line over the intake's row) and the data it reads.
+struct RasterIntake::Halvark {
+    PtrOf<I_QZ_Decompressor> decompressor;
+    KernelRasterBuffer row;
+    PtrOf<IBuffer> input;
+    ~Halvark()
+    {
+        if (decompressor)
+            decompressor->Terminate();
+    }
+};
 
 RasterIntake::RasterIntake() = default;
 RasterIntake::~RasterIntake() = default;
@@ -35,8 +49,7 @@ uint32_t RasterIntake::start(uint32_t width, int planes, int bitsPerPixel, int m
     m_requestedPlanes = planes;
     m_requestedBits = bitsPerPixel;
     m_rgb.reset();
-    m_halvark8.reset();
-    m_halvark24.reset();
+    m_halvark.reset();
     m_method = -1;
     return setMethod(method);
 }
@@ -198,14 +211,15 @@ uint32_t RasterIntake::ccitt(const uint8_t* data, size_t size, RowSink& sink)
 uint32_t RasterIntake::rgbDelta(const uint8_t* data, size_t size, RowSink& sink)
 {
     if (!m_rgb) {
-        m_rgb = std::make_unique<RGBDeltaRowDecompressor>();
+        m_rgb = std::make_unique<CodecHolder>();
         uint32_t work = 0;
-        if (m_rgb->configure(m_width, work) != 0)
+        // Row mode 2: one compressed row at a time.
+        if (m_rgb->createRGBDeltaRowDecoder(m_width, 0, 2, work) != 0)
             return m_rgb.reset(), kCorrupt;
         m_rgbSeed.assign(work, 0);
-        m_rgb->setWorkMemory(m_rgbSeed.data(), work);
+        m_rgb->setDecodeWorkMemory(m_rgbSeed.data(), work);
     }
-    m_rgb->setOutput(m_rows[0].data(), uint32_t(m_rowBytes));
+    m_rgb->setDecodeOutput(m_rows[0].data(), uint32_t(m_rowBytes));
     uint32_t consumed = 0, produced = 0;
     const uint32_t r = m_rgb->decodeBuffer(data, uint32_t(std::min<size_t>(size, UINT32_MAX / 2)), consumed, produced);
     return (r & RGBDeltaRowDecompressor::kFormatError ? kCorrupt : 0) | emit(sink);
@@ -213,28 +227,44 @@ uint32_t RasterIntake::rgbDelta(const uint8_t* data, size_t size, RowSink& sink)
 
 uint32_t RasterIntake::halvark(const uint8_t* data, size_t size, RowSink& sink)
 {
-    uint32_t status = 0;
-    size_t at = 0;
-    while (at < size) {
-        size_t used = 0;
-        int r;
-        if (m_bits == 8) {
-            if (!m_halvark8)
-                m_halvark8 = std::make_unique<halvark::LineDecoder<false>>(m_width);
-            r = m_halvark8->decodeLine(data + at, size - at, used, m_rows[0].data());
-        } else {
-            if (!m_halvark24)
-                m_halvark24 = std::make_unique<halvark::LineDecoder<true>>(m_width);
-            r = m_halvark24->decodeLine(data + at, size - at, used, m_rows[0].data());
-        }
-        if (r == halvark::LineDecoder<true>::kNeedInput || used == 0)
-            return status | kCorrupt;
-        at += used;
-        status |= emit(sink);
-        if (r != 0)
-            return status | kCorrupt;
+    // No data: no line.
+    if (size == 0)
+        return 0;
+    if (!m_halvark) {
+        m_halvark = std::make_unique<Halvark>();
+        m_halvark->decompressor.assign(HalvarkDecompressor::create("Halvark"));
+        if (!m_halvark->decompressor)
+            return m_halvark.reset(), kCorrupt;
     }
-    return status;
+    Halvark& h = *m_halvark;
+    // One line over the row: 24-bit RGB (colour mode 1) or 8-bit grey (11).
+    const int components = m_bits == 8 ? 1 : 3;
+    h.row.fill(m_rows[0].data(), 1, components, 8, int(m_width), int(m_rowBytes), 1);
+    h.row.SetFormatCode(m_bits == 8 ? 11 : 1);
+    h.input.assign(RawBuffer::create());
+    if (!h.input || h.input->Allocate(uint32_t(std::min<size_t>(size, UINT32_MAX / 2))) == 0)
+        return kNoMemory;
+    std::memcpy(h.input->GetAddress(), data, h.input->GetAbsoluteSize());
+    h.input->SetFilledSize(h.input->GetAbsoluteSize());
+    if (h.decompressor->SetInputBuffer(h.input) != 0)
+        return kCorrupt;
+    uint32_t status = 0, used = 0;
+    for (;;) {
+        if (h.decompressor->SetOutput(PtrOf<IRasterBuffer>(&h.row)) != 0)
+            return status | kCorrupt;
+        uint32_t consumed = 0, lines = 0;
+        const int r = h.decompressor->Decompress(consumed, lines);
+        used += consumed;
+        if (lines > 0)
+            status |= emit(sink);
+        // A line decoded (2) and more data: the next line; the data used up (1) between
+        // lines: done; anything else, or a line the data ends inside, is corrupt.
+        if (r == 0x02 && used < h.input->GetFilledSize())
+            continue;
+        if (r == 0x02 || (r == 0x01 && used == h.input->GetFilledSize()))
+            return status;
+        return status | kCorrupt;
+    }
 }
 
 uint32_t RasterIntake::blankRows(uint32_t rows, RowSink& sink)
@@ -251,9 +281,12 @@ void RasterIntake::end()
 {
     clearRows();
     m_plane = 0;
+    if (m_rgb) {
+        uint32_t produced = 0;
+        m_rgb->finishDecoding(produced);
+    }
     m_rgb.reset();
-    m_halvark8.reset();
-    m_halvark24.reset();
+    m_halvark.reset();
 }
 
 } // namespace qz::intake

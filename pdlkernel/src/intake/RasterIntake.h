@@ -7,11 +7,8 @@
 #include <vector>
 
 namespace qz {
+class CodecHolder;
 class HwSwDecompressor;
-class RGBDeltaRowDecompressor;
-namespace halvark {
-template <bool Rgb> class LineDecoder;
-}
 } // namespace qz
 
 namespace qz::intake {
@@ -74,10 +71,12 @@ private:
     int m_plane { 0 };
     std::vector<std::vector<uint8_t>> m_rows;
     std::unique_ptr<HwSwDecompressor> m_decoders[8];
-    std::unique_ptr<RGBDeltaRowDecompressor> m_rgb;
+    // Method 10: the RGB delta-row decoder in its holder, and its seed row.
+    std::unique_ptr<CodecHolder> m_rgb;
     std::vector<uint8_t> m_rgbSeed;
-    std::unique_ptr<halvark::LineDecoder<false>> m_halvark8;
-    std::unique_ptr<halvark::LineDecoder<true>> m_halvark24;
+    // Method 44: the Halvark decompressor component writing into the row.
+    struct Halvark;
+    std::unique_ptr<Halvark> m_halvark;
     std::vector<uint8_t> m_block;
 };
 

@@ -149,6 +149,8 @@ uint32_t AnalysisLayer::setPageArea(const FloatRect& r) { return m_vurn.setRect(
 
 uint32_t AnalysisLayer::setPlotClip(const FloatRect& r) { return m_vurn.flushPath() | m_box.SetPlotClip(r); }
 
+uint32_t AnalysisLayer::resetPlotClip() { return m_vurn.flushPath() | m_box.ResetPlotClip(); }
+
 uint32_t AnalysisLayer::resetInputWindow() { return m_vurn.flushPath() | m_box.ResetInputWindow(); }
 
 uint32_t AnalysisLayer::drawImage(const RasterImageRecord& image)

@@ -115,6 +115,8 @@ public:
     // Device state set by the engine (device pixels); each flushes the pending path first.
     uint32_t setPageArea(const FloatRect& r);
     uint32_t setPlotClip(const FloatRect& r);
+    // No plot size: nothing clips but the input window.
+    uint32_t resetPlotClip();
     uint32_t resetInputWindow();
     FloatRect pageRect() const { return m_list.pageRect(); }
     ::FloatPoint devicePoint() const { return m_vurn.devicePoint(); }

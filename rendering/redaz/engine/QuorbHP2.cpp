@@ -272,7 +272,8 @@ uint32_t HP2Interpreter::plotSize(ParameterList& p)
         m_window = deviceWindow();
         m_frameStart = 0;
         m_frameEnd = m_window.x1;
-        status |= applyWindow();
+        // Without a size the page is back to no plot size, as before any PS: no plot clip.
+        status |= p.count() == 0 ? m_layer.setPageArea(m_window) | m_layer.resetPlotClip() : applyWindow();
     }
     return status | m_layer.resetInputWindow();
 }

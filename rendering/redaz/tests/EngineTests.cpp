@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "RecordingInterpreter.h"
 #include "engine/QuorbHP2.h"
@@ -144,6 +145,28 @@ TEST_F(EngineTest, AnalysedPages)
         EXPECT_EQ(r.inkedY1, c.expected.box[3]);
         EXPECT_EQ(r.hasInkedArea, c.expected.inked);
         EXPECT_EQ(r.flag2, c.expected.inked ? 0 : 1);
+    }
+}
+
+// The plot size clips what is drawn; PS without a size returns the page to none, as on a page
+// without PS. The second stroke, drawn with another pen, lies wholly below and left of the page:
+// a plot size clips it away, without one only the page area cuts the box, at the page's corner.
+TEST_F(EngineTest, PlotSizeClip)
+{
+    const std::string strokes = "SP1;PW0;PA100,100;PD200,200;PU;SP2;PW0;PA-5000,-5000;PD-4000,-4000;";
+    const PageCase cases[] = {
+        { "a plot size", "IN;PS4000,4000;" + strokes, { 2363, 2363, { 59, 59, 119, 119 }, 1 } },
+        { "no PS", "IN;" + strokes, { 0, 0, { 0, 0, 119, 119 }, 1 } },
+        { "PS without a size after one", "IN;PS4000,4000;PS;" + strokes, { 0, 0, { 0, 0, 119, 119 }, 1 } },
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageAnalysisResult r = Analyse(c.page).page;
+        EXPECT_EQ(r.widthInDots, c.expected.width);
+        EXPECT_EQ(r.heightInDots, c.expected.height);
+        EXPECT_EQ((std::vector<std::int32_t> { r.inkedX0, r.inkedY0, r.inkedX1, r.inkedY1 }),
+            (std::vector<std::int32_t> { c.expected.box[0], c.expected.box[1], c.expected.box[2], c.expected.box[3] }));
+        EXPECT_EQ(r.hasInkedArea, c.expected.inked);
     }
 }
 

@@ -175,6 +175,8 @@ public:
     // The page in device pixels (across device x, along device y) once the plot size made it;
     // the matrices set afterwards place device y = 0 on the page's lower edge.
     virtual void plotPage(float, float) { }
+    // The rectangle the plot size gives in device pixels (x0, y0, x1, y1), or none (null).
+    virtual void plotSizeRect(const float*) { }
 
 protected:
     ~HP2Graphics() = default;

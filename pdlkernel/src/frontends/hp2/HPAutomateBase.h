@@ -30,6 +30,7 @@ protected:
         const float widthMm = limits[3] > 0 ? limits[3] : 210.0f;
         m_length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         m_width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
+        m_layer = &vurn;
         vurn.initialise();
         // The output type decides how opaque figures are cleared.
         vurn.setupRasterProcessor();
@@ -118,7 +119,18 @@ protected:
     uint32_t patternRotation(int32_t& out) override { return wordRequest(51, out); }
     uint32_t ditherAtInterpretation(int32_t& out) override { return getRasterDitheringAtInterpretation(out); }
     uint32_t nativeResolution(int32_t& out) override { return getNativeResolution(out); }
+    // The digitized point of DP (request 18, answer words 2 and 3).
+    uint32_t digitizedPoint(float& x, float& y) override
+    {
+        const uint32_t s = request(18);
+        if (s == 0)
+            x = m_request.floatWord(2), y = m_request.floatWord(3);
+        return s;
+    }
+    uint32_t longMedia(int on) override { return m_layer ? m_layer->setDlWord(130, on) : 0; }
 
+    // The graphics layer of the page, once set up.
+    Vurn* m_layer { nullptr };
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };
     // The next step announces the page size (a new frame begins).

@@ -323,6 +323,8 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
     float w = m_plotRect[2] - m_plotRect[0], h = m_plotRect[3] - m_plotRect[1];
     const float length = static_cast<float>(m_plotSize[0]), width = static_cast<float>(m_plotSize[1]);
     sizeX = sizeY = 0;
+    if (length == 0)
+        m_graphics.plotSizeRect(nullptr);
     if (length != 0) {
         w = m_mediaRect[2] - m_mediaRect[0], h = m_mediaRect[3] - m_mediaRect[1];
         const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
@@ -331,11 +333,17 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
         sizeX = turned ? wd : l;
         sizeY = turned ? l : wd;
         if (m_psType == 0) {
+            // The plot size as given, before the media cuts it; an axis without a size keeps
+            // the media's extent.
+            const float rect[4] = { m_plotRect[0], m_plotRect[1], m_plotRect[0] + (sizeX != 0 ? sizeX : w),
+                m_plotRect[1] + (sizeY != 0 ? sizeY : h) };
+            m_graphics.plotSizeRect(rect);
             if (sizeX != 0 && (m_clipPlotSize != 1 || sizeX < w))
                 w = sizeX;
             if (sizeY != 0 && (m_clipPlotSize != 1 || sizeY < h))
                 h = sizeY;
         } else {
+            m_graphics.plotSizeRect(nullptr);
             if (sizeX != 0)
                 w = sizeX;
             if (sizeY != 0)

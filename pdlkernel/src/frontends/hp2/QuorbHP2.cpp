@@ -169,6 +169,10 @@ public:
     }
     void anchor(float x, float y) override { m_status |= m_vurn.setAnchorPoint({ x, y }); }
     void pageRect(const float (&r)[4]) override { m_status |= m_vurn.setRect(r[0], r[1], r[2], r[3]); }
+    void plotSizeRect(const float* r) override
+    {
+        m_status |= r ? m_vurn.setDlRect118(r[0], r[1], r[2], r[3]) : m_vurn.clearDlRect118();
+    }
     void selectPen(int pen) override
     {
         m_pen = static_cast<size_t>(pen) % m_pens.size();
@@ -506,7 +510,11 @@ public:
 
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
     int32_t hasRasterContent() override { return 0; }
-    uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+    // A new display list learns whether the media is long.
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        return m_vurn.attachDisplayList(list) | m_vurn.setDlWord(130, m_interpreter.longMedia() ? 1 : 0);
+    }
     int32_t commandBytes() const override { return int32_t(m_decoder.commandBytes()); }
     int32_t bytesHeld() const override { return m_decoder.bytesHeld(); }
 
@@ -545,6 +553,11 @@ public:
                 return m_interpreter.applyHostSetting(event) | m_graphics.take();
         if (event == 78 && m_started)
             return m_interpreter.fusionChanged() | m_graphics.take();
+        // The host's answer to DP.
+        if (event == 71) {
+            m_interpreter.readDigitizedPoint();
+            return 0;
+        }
         if (event != 70)
             return 0;
         m_decoder.finish();

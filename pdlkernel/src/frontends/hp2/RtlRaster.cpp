@@ -214,6 +214,7 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     // the raster is scaled or the host takes contone images (24-bit rows always go on in
     // contone), by luminance where there is no raster processor.
     m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits);
+    const bool contone = bits == 24 || (m_scaling && !m_direct) || colours.ditherAtInterpretation() == 0;
     m_outPlanes = 1;
     m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
     if (m_colour && colours.simpleColour() && planes >= 3 && m_processor) {
@@ -228,6 +229,13 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
             m_convert = Convert::ReorderPlanes, m_pixelType = 4, m_outPlanes = 4;
         }
         m_graphics.rtlPatternOption(150, 1, 0);
+    } else if (m_colour && !contone && bits == 1 && !m_direct && m_processor
+        && m_processor->mode() == RasterProcessor::Cmy) {
+        // Halftoned here on a three-ink page: the eight colours of the default palette are the
+        // index bits themselves, any other palette is screened index by index.
+        m_convert = palette.isDefaultRgb8() ? Convert::InvertPlanes : Convert::IndexedCmy;
+        m_pixelType = 3, m_outPlanes = 3;
+        m_graphics.rtlPatternOption(150, 1, 0);
     } else if (m_colour) {
         m_convert = Convert::ColourAmounts, m_pixelType = 0, m_outPlanes = 3;
     } else if (planes == 1 && bits == 1 && palette.classify() == 0) {
@@ -236,7 +244,6 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
         m_convert = Convert::Luminance, m_pixelType = 2;
     } else {
         m_convert = Convert::Grey;
-        const bool contone = bits == 24 || (m_scaling && !m_direct) || colours.ditherAtInterpretation() == 0;
         m_pixelType = contone ? 1 : 2;
     }
     if (m_pixelType == 2)
@@ -477,6 +484,11 @@ void RtlRaster::planesRow(const uint8_t* const* planes, int planeCount, uint8_t*
     case Convert::CopyPlanes: m_processor->copyBitPlanes(n, src, dst); break;
     case Convert::InvertPlanes: m_processor->invertRgbBitPlanes(n, src, dst); break;
     case Convert::FoldBlack: m_processor->foldBlackBitPlanes(n, src, dst); break;
+    case Convert::IndexedCmy:
+        // The halftone phase follows the raster's rows.
+        dst.yOffset = uint32_t(m_rowsDone);
+        m_processor->indexedPlanesToCmy1(*m_table, n, src, dst);
+        break;
     default: m_processor->reorderBitPlanes(n, src, dst); break;
     }
 }

@@ -97,7 +97,17 @@ private:
     // palette, C, M, Y amounts of each pixel, grey ink through the raster processor's kernels
     // (halftoned into one bit, or 8-bit), or one-bit ink by luminance (no raster processor).
     // Simple-colour planes on colour pages go on as one-bit C, M, Y (and K) planes.
-    enum class Convert : uint8_t { Bilevel, ColourAmounts, Grey, Luminance, CopyPlanes, InvertPlanes, FoldBlack, ReorderPlanes };
+    enum class Convert : uint8_t {
+        Bilevel,
+        ColourAmounts,
+        Grey,
+        Luminance,
+        CopyPlanes,
+        InvertPlanes,
+        FoldBlack,
+        ReorderPlanes,
+        IndexedCmy,
+    };
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
     // Grey ink of one decoded row into the band row `out` through the kernels.
     void greyRow(const uint8_t* const* planes, int planeCount, int bits, uint8_t* out);

@@ -57,6 +57,11 @@ public:
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics->take();
+        // The host's answer to DP.
+        if (event == 71) {
+            m_interpreter.readDigitizedPoint();
+            return 0;
+        }
         if (event != 70)
             return 0;
         m_decoder.finish();

@@ -223,9 +223,31 @@ TEST(RasterIntake, ColourMethods)
         intake.transfer(first.data(), first.size(), true, sink);
         intake.transfer(rest.data(), rest.size(), true, sink);
         EXPECT_EQ(sink.rows, lines);
-        // A cut line is reported as corrupt.
+        // A cut line is reported as corrupt; a row command without data gives no row.
         intake.start(width, 1, 24, 44);
         EXPECT_NE(intake.transfer(first.data(), first.size() - 1, true, sink) & qz::intake::RasterIntake::kCorrupt, 0u);
+        const size_t before = sink.rows.size();
+        EXPECT_EQ(intake.transfer(nullptr, 0, true, sink), 0u);
+        EXPECT_EQ(sink.rows.size(), before);
+    }
+    // Method 44 at 8 bits per pixel: grey lines.
+    {
+        const uint32_t width = 21;
+        Rows lines(2, std::vector<uint8_t>(width));
+        for (size_t y = 0; y < lines.size(); ++y)
+            for (size_t i = 0; i < width; ++i)
+                lines[y][i] = uint8_t(i < 7 ? 255 : 29 * (y + i));
+        qz::Halvark8bCompressor coder(width);
+        std::vector<uint8_t> coded;
+        for (const auto& l : lines)
+            coder.compressLine(l.data(), coded);
+        qz::intake::RasterIntake intake;
+        Collect sink;
+        intake.start(width, 1, 8, 44);
+        sink.bytes = intake.rowBytes();
+        ASSERT_EQ(sink.bytes, size_t(width));
+        EXPECT_EQ(intake.transfer(coded.data(), coded.size(), true, sink), 0u);
+        EXPECT_EQ(sink.rows, lines);
     }
 }
 

@@ -1,0 +1,284 @@
+// The HP-GL/2 automate over our display list in the test's own process: what the display list
+// learns of the media and the plot size, and the host's answer to a digitize request (the HP-GL
+// automate's too).
+#include "frontend/OutputMessage.h"
+#include "frontends/hp2/QuorbHP2.h"
+#include "frontends/hpgl/QuorbHP.h"
+#include "graphics/RasterProcessor.h"
+
+#include "support/AutomateSection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The section's bytes; more may be added between steps.
+class MemoryInput final : public QzInputStream {
+public:
+    void add(const std::string& text) { m_data.insert(m_data.end(), text.begin(), text.end()); }
+    bool drained() const { return m_pos == m_data.size(); }
+    int getByte(uint8_t& b) override
+    {
+        if (m_pos >= m_data.size())
+            return 1;
+        b = m_data[m_pos++];
+        return 0;
+    }
+    int32_t available(int32_t n) override
+    {
+        return m_pos < m_data.size() ? static_cast<int32_t>(std::min<size_t>(size_t(n), m_data.size() - m_pos)) : 0;
+    }
+    int pushBack(int32_t count) override
+    {
+        if (count < 0 || size_t(count) > m_pos)
+            return 1;
+        m_pos -= size_t(count);
+        return 0;
+    }
+
+private:
+    std::vector<uint8_t> m_data;
+    size_t m_pos { 0 };
+};
+
+struct Host {
+    IDisplayList* list { nullptr };
+    // The default limits in millimetres: length, then width across the page.
+    float length { 297 }, width { 210 };
+    // A colour page (request 0) of three inks (the halftone description, request 32), images
+    // halftoned while they are read (request 43); none of them answered when unset.
+    bool colour { false };
+    HalftoneSet halftone {};
+};
+
+uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
+{
+    auto* h = static_cast<Host*>(user);
+    switch (r->code) {
+    case 19:
+    case 20:
+        r->setWord(1, 300);
+        return 0;
+    case 8:
+        r->setFloatWord(1, 0), r->setFloatWord(2, 0), r->setFloatWord(3, h->length), r->setFloatWord(4, h->width);
+        return 0;
+    case 0:
+    case 32:
+    case 43:
+        if (!h->colour)
+            return 0x1000000;
+        if (r->code == 32)
+            r->setPointer(&h->halftone);
+        else
+            r->setWord(1, r->code == 0 ? 2 : 1);
+        return 0;
+    default:
+        return 0x1000000;
+    }
+}
+
+uint32_t drainList(void* user) { return static_cast<Host*>(user)->list->compact() ? 0 : 0x80000; }
+
+class QuorbHP2Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(heap.created, 1);
+        host.list = heap.list;
+    }
+
+    std::unique_ptr<QuorbAutomate> create(QuorbAutomate* (*factory)(const QzAutomateArgs&) = createQuorbHP2)
+    {
+        std::unique_ptr<QuorbAutomate> a(factory(heap.args(&input, answer, &record, &host, drainList)));
+        if (a)
+            a->setDisplayList(heap.list);
+        return a;
+    }
+
+    // Adds the bytes and steps until they are read; a digitize request (message 104) is answered
+    // with event 71, as the kernel does. Answers the messages posted.
+    std::vector<int32_t> feed(QuorbAutomate& automate, const std::string& bytes)
+    {
+        input.add(bytes);
+        std::vector<int32_t> messages;
+        int idle = 0;
+        for (int guard = 0; guard < 1000; ++guard) {
+            const uint32_t r = automate.step();
+            if (r & 0x100) {
+                messages.push_back(record.code);
+                if (record.code == 106)
+                    point.assign({ record.payloadWord(0), record.payloadWord(1), record.payloadWord(2) });
+                if (record.code == 101)
+                    statusByte = record.payload()[0];
+                if (record.code == 104)
+                    automate.notify(71, 0, 0);
+            }
+            // Every byte read and carried out (the step after the last byte may still carry out
+            // the last command), or a failed command.
+            idle = (r & qzstep::kMoreInput) && input.drained() ? idle + 1 : 0;
+            if (idle == 2 || (r & qzstep::kErrorMask))
+                break;
+        }
+        return messages;
+    }
+
+    DlOption option(uint16_t number)
+    {
+        DlOption o {};
+        EXPECT_TRUE(heap.list->lastOption(number, o)) << number;
+        return o;
+    }
+
+    automatetest::ListHeap heap { 64 << 20, 32 << 20, 48 << 20 };
+    Host host;
+    MemoryInput input;
+    QzMessageRecord record;
+    std::vector<int32_t> point;
+    int statusByte { -1 };
+};
+
+TEST_F(QuorbHP2Test, LongMediaIsToldToTheDisplayListAndToEveryNewOne)
+{
+    struct Row {
+        const char* name;
+        float length, width;
+        intptr_t expected;
+    };
+    // The kernel's x runs across the page: media wider than twice its length is long.
+    const Row rows[] = {
+        { "A4 portrait", 297, 210, 0 },
+        { "a roll three times as wide as long", 100, 300, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.length = row.length, host.width = row.width;
+        // A value no road sends: what the automate sends replaces it.
+        DlOption mark {};
+        mark.words[0] = 42;
+        heap.list->setOption(130, mark);
+        auto automate = create();
+        ASSERT_TRUE(automate);
+        EXPECT_EQ(option(130).words[0], 0);
+        feed(*automate, "IN;");
+        EXPECT_EQ(option(130).words[0], row.expected);
+        heap.list->setOption(130, mark);
+        automate->setDisplayList(heap.list);
+        EXPECT_EQ(option(130).words[0], row.expected);
+    }
+}
+
+TEST_F(QuorbHP2Test, PlotSizeSetsTheDisplayListsPlotRectangleAndPsWithoutOneClearsIt)
+{
+    auto automate = create();
+    ASSERT_TRUE(automate);
+    // More than the 16 bytes the decoder holds back to look for a prologue.
+    feed(*automate, "IN;SP1;PA0,0;PU0,0;");
+    DlOption none {};
+    EXPECT_FALSE(heap.list->lastOption(118, none)) << "no plot size yet";
+    // 4000 by 2000 plotter units are 100 by 50 mm: 1181.1 by 590.55 pixels at 300 dpi, from the
+    // media's corner, the length across the page.
+    struct Row {
+        const char* name;
+        const char* commands;
+        float rect[4];
+    };
+    const float a4Length = 297 / 25.4f * 300;
+    const Row rows[] = {
+        { "length and width", "PS4000,2000;", { 0, 0, 1181.1f, 590.55f } },
+        // Larger than the media: the rectangle keeps the size the command gave.
+        { "larger than the media", "PS40000,20000;", { 0, 0, 11811.0f, 5905.5f } },
+        // No width: the media's extent on that axis.
+        { "a length only", "PS4000;", { 0, 0, 1181.1f, a4Length } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        feed(*automate, row.commands);
+        const DlOption o = option(118);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(o.values[i], row.rect[i], 0.5f) << i;
+    }
+    DlOption mark {};
+    mark.words[0] = 42;
+    heap.list->setOption(177, mark);
+    feed(*automate, "PS;");
+    EXPECT_EQ(option(177).words[0], 0) << "PS without a size clears the rectangle";
+}
+
+TEST_F(QuorbHP2Test, TheHostsAnswerToDigitizeRecordsThePenAndClearsTheRequest)
+{
+    struct Row {
+        const char* name;
+        QuorbAutomate* (*factory)(const QzAutomateArgs&);
+        const char* commands;
+        int flag; // OD's first value: the pen was down when the point was given
+    };
+    const Row rows[] = {
+        { "pen up", createQuorbHP2, "IN;PA100,100;DP;OS;OD;", 0 },
+        { "pen down", createQuorbHP2, "IN;PA100,100;PD;DP;OS;OD;", 1 },
+        { "HP-GL, pen up", createQuorbHP, "IN;PA100,100;DP;OS;OD;", 0 },
+        { "HP-GL, pen down", createQuorbHP, "IN;PA100,100;PD;DP;OS;OD;", 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        statusByte = -1, point.clear();
+        auto automate = create(row.factory);
+        ASSERT_TRUE(automate);
+        const std::vector<int32_t> messages = feed(*automate, row.commands);
+        ASSERT_NE(std::find(messages.begin(), messages.end(), 104), messages.end());
+        // The status byte no longer asks for a point (bit 2): the host gave it.
+        EXPECT_EQ(statusByte & 4, 0);
+        ASSERT_EQ(point.size(), 3u);
+        EXPECT_EQ(point[0], row.flag);
+    }
+}
+
+TEST_F(QuorbHP2Test, IndexedRastersOnAThreeInkPageAreHalftonedAsTheyAreRead)
+{
+    host.colour = true;
+    host.halftone.sharedCells = 1;
+    host.halftone.outputType = 1;
+    for (const HalftoneCell*& c : host.halftone.cells)
+        c = &RasterProcessor::builtInCell();
+    // Eight colours of three planes (the default ones, or entry 1 a light grey); two rows of 8
+    // pixels, entries 1 and 6 in turn. One-bit bands of C, M and Y, not ink amounts.
+    std::string rows;
+    for (int y = 0; y < 2; ++y)
+        rows += std::string("\x1b*b1V\xaa\x1b*b1V\x55\x1b*b1W\x55", 18);
+    struct Row {
+        const char* name;
+        const char* palette;
+        int bits; // of the image's bands
+    };
+    const Row cases[] = {
+        { "the default palette", "", 1 },
+        { "another palette", "\x1b*v200a200b200c1I", 1 },
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto automate = create();
+        ASSERT_TRUE(automate);
+        feed(*automate,
+            "IN;SP1;PA0,0;PU0,0;" + std::string("\x1b%0A\x1b*v6W\x00\x00\x03\x08\x08\x08", 15) + row.palette
+                + "\x1b*r8S\x1b*r2T\x1b*r1A\x1b*b0M" + rows + "\x1b*rC\x1b%0B");
+        struct Seen {
+            int bands { 0 }, bits { 0 }, components { 0 };
+        } seen;
+        heap.list->visitImageBands(
+            [](void* context, const DlImageBand& b) {
+                auto* s = static_cast<Seen*>(context);
+                if (s->bands++ == 0)
+                    s->bits = b.bits, s->components = b.components;
+            },
+            &seen);
+        ASSERT_GE(seen.bands, 1);
+        EXPECT_EQ(seen.bits, row.bits);
+        EXPECT_EQ(seen.components, 3);
+    }
+}
+
+} // namespace
