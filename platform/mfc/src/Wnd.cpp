@@ -368,22 +368,6 @@ bool CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
     return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
-CDC* CWnd::GetDC()
-{
-    auto* dc = new CDC;
-    dc->Attach(::plat::GetDC(m_hWnd));
-    return dc;
-}
-
-int CWnd::ReleaseDC(CDC* dc)
-{
-    if (!dc)
-        return 0;
-    int r = ::plat::ReleaseDC(m_hWnd, dc->Detach());
-    delete dc;
-    return r;
-}
-
 // Offers a message to the objects from its window up to its top-level window.
 bool WalkPreTranslate(MSG* message)
 {
@@ -409,17 +393,7 @@ CMenu* CMenu::FromHandle(HMENU menu)
     return slot.get();
 }
 
-bool CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect)
-{
-    return ::plat::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect) != 0;
-}
-
 // ---------------------------------------------------------------- GDI classes
-
-bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
-{
-    return Attach(::plat::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
-}
 
 CDC::~CDC()
 {

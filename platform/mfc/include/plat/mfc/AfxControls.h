@@ -122,7 +122,6 @@ public:
         info->fMask = mask;
         return ::plat::GetScrollInfo(m_hWnd, SB_CTL, info) != 0;
     }
-    int GetScrollPos() const { return ::plat::GetScrollPos(m_hWnd, SB_CTL); }
     int SetScrollPos(int pos, bool redraw = true) { return ::plat::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
 };
 
