@@ -551,15 +551,4 @@ std::wstring CListBox::GetText(int index) const
     return s;
 }
 
-std::wstring CComboBox::GetLBText(int index) const
-{
-    auto n = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
-    if (n < 0)
-        return {};
-    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
-    SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<std::size_t>(n));
-    return s;
-}
-
 } // namespace plat::mfc

@@ -58,7 +58,6 @@ public:
 
 class CBitmap : public CGdiObject {
 public:
-    int GetBitmap(BITMAP* bitmap) const { return ::plat::GetObjectW(m_hObject, sizeof(BITMAP), bitmap); }
 };
 
 class CDC : public CObject {

@@ -176,7 +176,6 @@ public:
     {
         return static_cast<UINT>(::plat::EnableMenuItem(m_hMenu, item, flags));
     }
-    UINT GetMenuState(UINT item, UINT flags) const { return ::plat::GetMenuState(m_hMenu, item, flags); }
 
 private:
     bool m_owned { false };
@@ -241,7 +240,6 @@ public:
     void Invalidate(bool erase = true) { ::plat::InvalidateRect(m_hWnd, nullptr, erase); }
     void SetWindowText(const std::wstring& text) { ::plat::SetWindowTextW(m_hWnd, text.c_str()); }
     std::wstring GetWindowText() const;
-    void GetWindowText(std::wstring& text) const { text = GetWindowText(); }
     bool EnableWindow(bool enable = true) { return ::plat::EnableWindow(m_hWnd, enable) != 0; }
     bool IsWindowEnabled() const { return ::plat::IsWindowEnabled(m_hWnd) != 0; }
     bool IsWindowVisible() const { return ::plat::IsWindowVisible(m_hWnd) != 0; }
