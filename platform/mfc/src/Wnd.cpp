@@ -416,15 +416,6 @@ CDC* CDC::FromHandle(HDC dc)
     return slot.get();
 }
 
-bool CDC::Attach(HDC dc)
-{
-    if (!dc)
-        return false;
-    m_hDC = dc;
-    m_owned = true;
-    return true;
-}
-
 bool CDC::DeleteDC()
 {
     if (!m_hDC)
@@ -432,25 +423,6 @@ bool CDC::DeleteDC()
     ::plat::DeleteDC(std::exchange(m_hDC, nullptr));
     m_owned = false;
     return true;
-}
-
-CGdiObject* CDC::SelectObject(CGdiObject* object)
-{
-    if (!object)
-        return nullptr;
-    HGDIOBJ old = ::plat::SelectObject(m_hDC, object->m_hObject);
-    if (!old)
-        return nullptr;
-    // The previous object as a wrapper that does not own it.
-    thread_local std::vector<std::unique_ptr<CGdiObject>> wrappers;
-    if (wrappers.size() > 64)
-        wrappers.clear();
-    auto w = std::make_unique<CGdiObject>();
-    w->m_hObject = old;
-    w->m_owned = false;
-    CGdiObject* raw = w.get();
-    wrappers.push_back(std::move(w));
-    return raw;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd)

@@ -68,11 +68,8 @@ public:
     HDC GetSafeHdc() const { return this ? m_hDC : nullptr; }
     operator HDC() const { return m_hDC; }
     static CDC* FromHandle(HDC dc);
-    bool Attach(HDC dc);
-    HDC Detach() { return std::exchange(m_hDC, nullptr); }
     bool DeleteDC();
 
-    CGdiObject* SelectObject(CGdiObject* object);
     HGDIOBJ SelectObject(HGDIOBJ object) { return ::plat::SelectObject(m_hDC, object); }
 
     CPoint MoveTo(int x, int y)

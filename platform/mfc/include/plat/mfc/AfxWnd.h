@@ -163,14 +163,6 @@ public:
     HMENU m_hMenu { nullptr };
     // A wrapper of a menu that belongs to someone else (the system menu); lives with the thread.
     static CMenu* FromHandle(HMENU menu);
-    bool Attach(HMENU menu)
-    {
-        if (!menu || m_hMenu)
-            return false;
-        m_hMenu = menu;
-        m_owned = true;
-        return true;
-    }
     bool DestroyMenu() { return m_hMenu && ::plat::DestroyMenu(std::exchange(m_hMenu, nullptr)) != 0; }
     UINT EnableMenuItem(UINT item, UINT flags)
     {
