@@ -441,21 +441,6 @@ REAL Font::PixelSize() const
     return m_unit == UnitPoint ? m_size * static_cast<REAL>(gfx::ScreenDpi()) / 72.0f : m_size;
 }
 
-REAL Font::GetHeight(REAL) const
-{
-    if (!m_description)
-        return 0;
-    PangoFont* f = pango_font_map_load_font(gfx::detail::ThreadFontMap(), gfx::detail::ThreadContext(),
-                                            static_cast<PangoFontDescription*>(m_description));
-    if (!f)
-        return PixelSize();
-    PangoFontMetrics* m = pango_font_get_metrics(f, nullptr);
-    REAL h = static_cast<REAL>(pango_font_metrics_get_height(m)) / PANGO_SCALE;
-    pango_font_metrics_unref(m);
-    g_object_unref(f);
-    return h;
-}
-
 Status Font::GetLogFontW(const Graphics*, LOGFONTW* lf) const
 {
     if (!lf || !m_description)
@@ -1139,12 +1124,6 @@ Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, c
 Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, const PointF& origin, const Brush* brush)
 {
     return DrawString(text, length, font, RectF(origin.X, origin.Y, 0, 0), nullptr, brush);
-}
-
-Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, const PointF& origin,
-                            const StringFormat* format, const Brush* brush)
-{
-    return DrawString(text, length, font, RectF(origin.X, origin.Y, 0, 0), format, brush);
 }
 
 Status Graphics::MeasureString(const wchar_t* text, INT length, const Font* font, const RectF& layout,

@@ -450,7 +450,7 @@ TEST(GfxGdiPlus, StringFormatsWrapTrimTurnAndUnderlinePrefixes)
     SolidBrush black(Color(255, 0, 0, 0));
     auto inkUnderP = [&](const StringFormat* f) {
         g.Clear(Color(255, 255, 255, 255));
-        g.DrawString(L"&Print", -1, &font, PointF { 0, 0 }, f, &black);
+        g.DrawString(L"&Print", -1, &font, RectF(0, 0, 0, 0), f, &black);
         int ink = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 8; ++x) {

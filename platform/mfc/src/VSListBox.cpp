@@ -194,28 +194,6 @@ std::wstring CVSListBox::GetItemText(int index) const
     return index >= 0 && index < GetCount() ? m_items[static_cast<std::size_t>(index)].text : std::wstring();
 }
 
-void CVSListBox::SetItemText(int index, const std::wstring& text)
-{
-    if (index < 0 || index >= GetCount())
-        return;
-    m_items[static_cast<std::size_t>(index)].text = text;
-    Refill();
-}
-
-DWORD_PTR CVSListBox::GetItemData(int index) const
-{
-    return index >= 0 && index < GetCount() ? m_items[static_cast<std::size_t>(index)].data : 0;
-}
-
-bool CVSListBox::SelectItem(int index)
-{
-    if (index < -1 || index >= GetCount())
-        return false;
-    m_selected = index;
-    Refill();
-    return true;
-}
-
 bool CVSListBox::EditItem(int index)
 {
     if (index < 0 || index >= GetCount() || !m_edit || !m_edit->m_hWnd)

@@ -368,22 +368,6 @@ bool CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
     return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
-CDC* CWnd::GetDC()
-{
-    auto* dc = new CDC;
-    dc->Attach(::plat::GetDC(m_hWnd));
-    return dc;
-}
-
-int CWnd::ReleaseDC(CDC* dc)
-{
-    if (!dc)
-        return 0;
-    int r = ::plat::ReleaseDC(m_hWnd, dc->Detach());
-    delete dc;
-    return r;
-}
-
 // Offers a message to the objects from its window up to its top-level window.
 bool WalkPreTranslate(MSG* message)
 {
@@ -409,17 +393,7 @@ CMenu* CMenu::FromHandle(HMENU menu)
     return slot.get();
 }
 
-bool CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect)
-{
-    return ::plat::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect) != 0;
-}
-
 // ---------------------------------------------------------------- GDI classes
-
-bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
-{
-    return Attach(::plat::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
-}
 
 CDC::~CDC()
 {
@@ -442,15 +416,6 @@ CDC* CDC::FromHandle(HDC dc)
     return slot.get();
 }
 
-bool CDC::Attach(HDC dc)
-{
-    if (!dc)
-        return false;
-    m_hDC = dc;
-    m_owned = true;
-    return true;
-}
-
 bool CDC::DeleteDC()
 {
     if (!m_hDC)
@@ -458,25 +423,6 @@ bool CDC::DeleteDC()
     ::plat::DeleteDC(std::exchange(m_hDC, nullptr));
     m_owned = false;
     return true;
-}
-
-CGdiObject* CDC::SelectObject(CGdiObject* object)
-{
-    if (!object)
-        return nullptr;
-    HGDIOBJ old = ::plat::SelectObject(m_hDC, object->m_hObject);
-    if (!old)
-        return nullptr;
-    // The previous object as a wrapper that does not own it.
-    thread_local std::vector<std::unique_ptr<CGdiObject>> wrappers;
-    if (wrappers.size() > 64)
-        wrappers.clear();
-    auto w = std::make_unique<CGdiObject>();
-    w->m_hObject = old;
-    w->m_owned = false;
-    CGdiObject* raw = w.get();
-    wrappers.push_back(std::move(w));
-    return raw;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd)
@@ -573,17 +519,6 @@ std::wstring CListBox::GetText(int index) const
         return {};
     std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
     SendMessage(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<std::size_t>(n));
-    return s;
-}
-
-std::wstring CComboBox::GetLBText(int index) const
-{
-    auto n = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
-    if (n < 0)
-        return {};
-    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
-    SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
     s.resize(static_cast<std::size_t>(n));
     return s;
 }

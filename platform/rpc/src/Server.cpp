@@ -218,7 +218,6 @@ bool Server::Handle(net::Socket& socket, std::vector<std::uint8_t>& stub, std::u
             }
         }
     }
-    ++m_calls;
     if (m_silent)
         return true;
     if (fault) {

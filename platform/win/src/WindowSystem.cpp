@@ -943,21 +943,6 @@ HWND GetParent(HWND window) noexcept
     return w->parent ? w->parent : w->owner;
 }
 
-HWND SetParent(HWND window, HWND parent) noexcept
-{
-    std::lock_guard lock(Sys().mutex);
-    auto w = FindLocked(window);
-    auto p = FindLocked(parent);
-    if (!w || (parent && !p) || !w->parent)
-        return nullptr;
-    HWND old = w->parent;
-    Unlink(Sys(), *w);
-    w->parent = parent;
-    p->children.insert(p->children.begin(), window);
-    InvalidateLocked(*p, nullptr, true);
-    return old;
-}
-
 HWND GetAncestor(HWND window, UINT flags) noexcept
 {
     std::lock_guard lock(Sys().mutex);

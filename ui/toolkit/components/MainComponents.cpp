@@ -1289,15 +1289,6 @@ StyledInfoAreaComponent::StyledInfoAreaComponent(IDoubleBuffer* buffer, CNavigat
 {
 }
 
-void StyledInfoAreaComponent::SetItem(const Item& item)
-{
-    m_item = item;
-    if (m_control)
-        m_control->SetItem(item);
-    if (m_button)
-        m_button->SetItem(item);
-}
-
 void StyledInfoAreaComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_control || m_button)

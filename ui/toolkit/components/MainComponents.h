@@ -53,10 +53,7 @@ public:
 };
 
 // The main dialog's information panel: an icon beside wrapped formatted text.
-class IStyledInfoArea : public virtual IWidget {
-public:
-    virtual void SetItem(const Item& item) = 0;
-};
+class IStyledInfoArea : public virtual IWidget { };
 
 // A 144 x 53 tile: a header strip with the title, an icon at the left and the current value in
 // up to two lines. With an information text of its owner, an information icon shows in the
@@ -414,8 +411,7 @@ private:
 class StyledInfoAreaComponent : public Component, public IStyledInfoArea {
 public:
     StyledInfoAreaComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                            const Item& item, int style, ItemsActionCallback* click = nullptr);
-    void SetItem(const Item& item) override;
+        const Item& item, int style, ItemsActionCallback* click = nullptr);
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     bool TakeFocus(INavigate* from, int direction) override;

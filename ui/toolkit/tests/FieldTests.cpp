@@ -209,7 +209,8 @@ TEST_F(ToolkitFields, LimitAndEmptyFields)
     ASSERT_TRUE(text.Create(RECT { 10, 40, 200, 64 }, &host, 6));
     plat::SetFocus(text.m_hWnd);
     plat::ui::TypeText(std::wstring(300, L'a'));
-    text.ReplaceSel(std::wstring(10, L'b').c_str()); // pasted text is cut too
+    std::wstring pasted(10, L'b');
+    text.SendMessage(plat::EM_REPLACESEL, 0, reinterpret_cast<plat::LPARAM>(pasted.c_str())); // pasted text is cut too
     PumpModal();
     EXPECT_EQ(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit));
 }
@@ -709,7 +710,10 @@ TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
     combo.SetItems(items);
     std::vector<std::wstring> shown;
     for (int row = 0; row < combo.GetCount(); ++row) {
-        shown.push_back(combo.GetLBText(row));
+        std::wstring text(static_cast<std::size_t>(combo.SendMessage(plat::CB_GETLBTEXTLEN, row)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(combo.SendMessage(
+            plat::CB_GETLBTEXT, static_cast<plat::WPARAM>(row), reinterpret_cast<plat::LPARAM>(text.data()))));
+        shown.push_back(text);
         EXPECT_EQ(items.at(combo.GetItemData(row)).text, shown.back()) << row; // each row knows its own item
     }
     EXPECT_EQ(shown, (std::vector<std::wstring> { L"A4", L"A4", L"A4 long", L"B4 long", L"C" }));

@@ -300,7 +300,6 @@ public:
     CNavigationManager* NavigationManager() const { return m_navigation.get(); }
     PaneComponent* ContentPane() const { return m_contentPane; }
     PaneComponent* ButtonPane() const { return m_buttonPane; }
-    SettingsDialogLayoutManager* LayoutManager() const { return m_layout.get(); }
 
 protected:
     int Request(ItemsActionCallback* callback);

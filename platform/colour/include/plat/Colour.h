@@ -36,8 +36,6 @@ public:
     // The 8-bit layout of a side (None for spaces without an 8-bit layout).
     PixelFormat format(bool output) const;
 
-    void* handle() const { return m_handle.get(); }
-
 private:
     friend class Transform;
     std::shared_ptr<void> m_handle;

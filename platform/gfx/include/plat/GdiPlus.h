@@ -228,8 +228,6 @@ public:
     REAL GetSize() const { return m_size; }
     INT GetStyle() const { return m_style; }
     Unit GetUnit() const { return m_unit; }
-    // The line spacing in pixels.
-    REAL GetHeight(REAL dpi = 96) const;
     Status GetLogFontW(const class Graphics* graphics, LOGFONTW* logFont) const;
     Font* Clone() const;
     // Pango's description of the font at 96 dpi pixels; for this library.
@@ -260,7 +258,6 @@ public:
     {
     }
     Status SetColor(const Color& color) { return m_color = color, Ok; }
-    Status GetColor(Color* color) const { return color ? (*color = m_color, Ok) : Set(InvalidParameter); }
     Color At(REAL, REAL) const override { return m_color; }
     bool IsSolid() const override { return true; }
 
@@ -409,8 +406,6 @@ public:
     Status DrawString(const wchar_t* text, INT length, const Font* font, const RectF& layout, const StringFormat* format,
                       const Brush* brush);
     Status DrawString(const wchar_t* text, INT length, const Font* font, const PointF& origin, const Brush* brush);
-    Status DrawString(const wchar_t* text, INT length, const Font* font, const PointF& origin, const StringFormat* format,
-                      const Brush* brush);
     // Layout (0, 0, 0, 0): unbounded. `fitted` and `lines` may be null.
     Status MeasureString(const wchar_t* text, INT length, const Font* font, const RectF& layout,
                          const StringFormat* format, RectF* box, INT* fitted = nullptr, INT* lines = nullptr) const;

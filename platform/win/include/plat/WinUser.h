@@ -347,7 +347,6 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) noexcept;
 
 // Tree and z-order.
 HWND GetParent(HWND window) noexcept;
-HWND SetParent(HWND window, HWND parent) noexcept;
 HWND GetAncestor(HWND window, UINT flags) noexcept;
 HWND GetWindow(HWND window, UINT command) noexcept;
 HWND GetTopWindow(HWND window) noexcept;

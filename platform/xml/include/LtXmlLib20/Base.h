@@ -159,12 +159,6 @@ public:
         m_p = p;
         if (old) old->Release();
     }
-    // Takes over a reference the caller already holds.
-    void Attach(T* p)
-    {
-        Reset();
-        m_p = p;
-    }
 
     T* Ptr() const { return m_p; }
     T* operator->() const

@@ -14,8 +14,6 @@ public:
     }
     int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
     void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
-    UINT GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
-    void SetState(bool pushed) { SendMessage(BM_SETSTATE, pushed); }
     // Owner-drawn buttons draw here (reflected WM_DRAWITEM).
     virtual void DrawItem(DRAWITEMSTRUCT*) {}
 };
@@ -54,7 +52,6 @@ public:
         end = static_cast<int>(e);
     }
     void SetLimitText(UINT limit) { SendMessage(EM_SETLIMITTEXT, limit); }
-    void ReplaceSel(const wchar_t* text) { SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text)); }
     bool SetReadOnly(bool readOnly = true) { return SendMessage(EM_SETREADONLY, readOnly) != 0; }
 };
 
@@ -68,12 +65,7 @@ public:
     void ResetContent() { SendMessage(LB_RESETCONTENT); }
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
-    int SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
     std::wstring GetText(int index) const;
-    DWORD_PTR GetItemData(int index) const
-    {
-        return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
-    }
 };
 
 class CComboBox : public CWnd {
@@ -89,7 +81,6 @@ public:
     int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
     int SetCurSel(int index) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index))); }
-    std::wstring GetLBText(int index) const;
     DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index))); }
     int SetItemData(int index, DWORD_PTR data) { return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data))); }
     void ShowDropDown(bool show = true) { SendMessage(CB_SHOWDROPDOWN, show); }
@@ -101,7 +92,6 @@ public:
     void SetRange(int min, int max, bool redraw = false) { SendMessage(TBM_SETRANGE, redraw, MAKELPARAM(min, max)); }
     int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
     void SetTicFreq(int freq) { SendMessage(TBM_SETTICFREQ, static_cast<WPARAM>(freq)); }
-    int SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size)); }
     int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
 };
 
@@ -122,15 +112,11 @@ public:
         info->fMask = mask;
         return ::plat::GetScrollInfo(m_hWnd, SB_CTL, info) != 0;
     }
-    int GetScrollPos() const { return ::plat::GetScrollPos(m_hWnd, SB_CTL); }
     int SetScrollPos(int pos, bool redraw = true) { return ::plat::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
 };
 
 class CHeaderCtrl : public CWnd {
 public:
-    bool GetItemRect(int index, RECT* rect) const { return SendMessage(HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)) != 0; }
-    bool GetItem(int index, HDITEMW* item) const { return SendMessage(HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0; }
-    bool SetItem(int index, HDITEMW* item) { return SendMessage(HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0; }
 };
 
 // The list view in report mode.

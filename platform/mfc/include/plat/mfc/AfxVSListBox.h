@@ -39,10 +39,7 @@ public:
     bool RemoveItem(int index); // without any notification
     int GetCount() const { return static_cast<int>(m_items.size()); }
     std::wstring GetItemText(int index) const;
-    void SetItemText(int index, const std::wstring& text);
-    DWORD_PTR GetItemData(int index) const;
     int GetSelItem() const { return m_selected; }
-    bool SelectItem(int index);
     bool EditItem(int index);
 
     // Notifications: a removal is done only when OnBeforeRemoveItem answers true.

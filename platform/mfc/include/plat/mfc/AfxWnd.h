@@ -163,22 +163,11 @@ public:
     HMENU m_hMenu { nullptr };
     // A wrapper of a menu that belongs to someone else (the system menu); lives with the thread.
     static CMenu* FromHandle(HMENU menu);
-    bool CreatePopupMenu() { return Attach(::plat::CreatePopupMenu()); }
-    bool Attach(HMENU menu)
-    {
-        if (!menu || m_hMenu)
-            return false;
-        m_hMenu = menu;
-        m_owned = true;
-        return true;
-    }
     bool DestroyMenu() { return m_hMenu && ::plat::DestroyMenu(std::exchange(m_hMenu, nullptr)) != 0; }
     UINT EnableMenuItem(UINT item, UINT flags)
     {
         return static_cast<UINT>(::plat::EnableMenuItem(m_hMenu, item, flags));
     }
-    UINT GetMenuState(UINT item, UINT flags) const { return ::plat::GetMenuState(m_hMenu, item, flags); }
-    bool TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect = nullptr);
 
 private:
     bool m_owned { false };
@@ -241,17 +230,12 @@ public:
     void ScreenToClient(POINT* p) const { ::plat::ScreenToClient(m_hWnd, p); }
     void ScreenToClient(RECT* r) const;
     void Invalidate(bool erase = true) { ::plat::InvalidateRect(m_hWnd, nullptr, erase); }
-    void InvalidateRect(const RECT* r, bool erase = true) { ::plat::InvalidateRect(m_hWnd, r, erase); }
-    void UpdateWindow() { ::plat::UpdateWindow(m_hWnd); }
     void SetWindowText(const std::wstring& text) { ::plat::SetWindowTextW(m_hWnd, text.c_str()); }
     std::wstring GetWindowText() const;
-    void GetWindowText(std::wstring& text) const { text = GetWindowText(); }
     bool EnableWindow(bool enable = true) { return ::plat::EnableWindow(m_hWnd, enable) != 0; }
     bool IsWindowEnabled() const { return ::plat::IsWindowEnabled(m_hWnd) != 0; }
     bool IsWindowVisible() const { return ::plat::IsWindowVisible(m_hWnd) != 0; }
     CWnd* SetFocus() { return FromHandle(::plat::SetFocus(m_hWnd)); }
-    static CWnd* GetFocus() { return FromHandle(::plat::GetFocus()); }
-    CWnd* SetCapture() { return FromHandle(::plat::SetCapture(m_hWnd)); }
     CWnd* GetParent() const { return FromHandle(::plat::GetParent(m_hWnd)); }
     CWnd* GetDlgItem(int id) const { return FromHandle(::plat::GetDlgItem(m_hWnd, id)); }
     int GetDlgCtrlID() const { return ::plat::GetDlgCtrlID(m_hWnd); }
@@ -261,8 +245,6 @@ public:
     bool KillTimer(UINT_PTR id) { return ::plat::KillTimer(m_hWnd, id) != 0; }
     DWORD GetStyle() const { return static_cast<DWORD>(::plat::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
     bool ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
-    CDC* GetDC();
-    int ReleaseDC(CDC* dc);
     CMenu* GetSystemMenu(bool revert) const { return CMenu::FromHandle(::plat::GetSystemMenu(m_hWnd, revert)); }
 
     // The window procedure of every window with an object.

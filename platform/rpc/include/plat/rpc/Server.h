@@ -52,8 +52,6 @@ public:
     void Start();
     // Ends every connection and joins every thread.
     void Stop();
-    // Requests answered so far (all connections).
-    std::uint32_t Calls() const { return m_calls.load(); }
 
 private:
     void AcceptLoop();
@@ -74,7 +72,6 @@ private:
     std::thread m_acceptThread;
     std::mutex m_mutex;
     std::list<std::thread> m_threads;
-    std::atomic<std::uint32_t> m_calls { 0 };
     std::function<void(bool, std::span<const std::uint8_t>)> m_tap;
     std::mutex m_tapMutex;
 };
