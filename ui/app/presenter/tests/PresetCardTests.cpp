@@ -11,6 +11,7 @@
 #include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "toolkit/components/ListComponents.h"
+#include "toolkit/components/MainComponents.h"
 #include "toolkit/controls/ListControls.h"
 #include "plat/Text.h"
 #include "plat/test/Background.h"
@@ -301,6 +302,28 @@ TEST_F(PresetCards, SavingFromTheCardAndDeletingFromTheList)
     qelan::ChangeEvent<qelan::ItemList> none { {}, {}, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &none), 0);
     EXPECT_TRUE(presenter->applied.empty());
+}
+
+// A card the presenter disables and refreshes shows the not-applicable text without pictures in
+// the disabled look, though its preset could be saved.
+TEST_F(PresetCards, ARefreshedDisabledCardKeepsItsDisabledLook)
+{
+    RunDialog([&] {
+        qelan::test::PumpModal();
+        PresetCard& image = Card(L"imagePreset");
+        ASSERT_TRUE(presenter->FindSubPresenter(L"imagePreset")->CanSaveCustomPreset());
+        auto* component = dynamic_cast<qelan::PresetCardComponent*>(image.GetComponent());
+        ASSERT_NE(component, nullptr);
+        ASSERT_NE(component->GetControl(), nullptr);
+        image.SetEnabled(false);
+        presenter->RefreshPresetTile(L"imagePreset");
+        qelan::test::PumpModal();
+        EXPECT_EQ(component->GetControl()->GetDrawState(), 4);
+        EXPECT_EQ(image.GetCaption(), presenter->GetNotApplicableText());
+        EXPECT_TRUE(CardIcons(L"imagePreset").empty());
+        const plat::RECT band = CardBand();
+        ExpectPicture(Main().m_hWnd, m_root.tmp().string(), "preset_cards_disabled_96", &band);
+    });
 }
 
 TEST_F(PresetCards, ADisabledCardShowsNotApplicableAndACardWithoutIdHasNoWidget)
