@@ -82,7 +82,6 @@ void PresetCard::Update(const std::wstring& caption, const std::vector<std::uint
 {
     if (!m_component)
         return;
-    m_component->SetValue({ CardItem(1, icons, caption) });
-    m_component->SetSelected(saveable);
+    m_component->SetItem(CardItem(1, icons, caption), 5);
     m_component->SetRenameEnabled(saveable);
 }

@@ -56,15 +56,14 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
     auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(ui_const::kMediaType));
     if (!types)
         return kCustomMediaType;
-    for (const DynamicValue& entry : types->GetDynamicValues()) {
-        if (entry.name != name)
+    // The first reported medium of that name whose base type is a media type; a base type that
+    // is none counts as CUSTOM and the walk goes on.
+    for (const auto& [id, base] : types->GetDynamicMediaTypeBases()) {
+        const vexa::IMedia* media = types->FindDynamicEntry(id);
+        if (!media || !media->getName() || media->getName() != name)
             continue;
-        const vexa::IMedia* media = types->FindDynamicEntry(entry.id);
-        if (!media)
-            continue;
-        const int value = EnumerationValue(L"MEDIA_TYPE_ENUM", media->getQjtName() ? media->getQjtName() : L"");
-        if (value >= 0)
-            return value;
+        if (static_cast<int>(base) != kCustomMediaType)
+            return static_cast<int>(base);
     }
     UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type " + name);
     return kCustomMediaType;

@@ -632,8 +632,12 @@ void PresetCardControl::SetItem(const Item& item, int state)
     m_description = item.text;
     m_imageIds = item.values;
     RebuildWindowText();
-    m_drawState = state;
     m_dirty = 1;
+    if (m_drawState == 0 || m_drawState == 4) {
+        Redraw(); // a disabled look keeps its state
+        return;
+    }
+    m_drawState = state;
     Redraw();
     if (state == 2)
         StartRevertTimer(5);
@@ -642,13 +646,6 @@ void PresetCardControl::SetItem(const Item& item, int state)
 void PresetCardControl::SetImageAreaVisible(bool visible)
 {
     m_imageVisible = visible;
-    Redraw();
-}
-
-void PresetCardControl::SetSelectedLook(bool selected)
-{
-    m_selected = selected;
-    m_dirty = 1;
     Redraw();
 }
 
@@ -840,10 +837,6 @@ void PresetCardControl::Draw()
         if (m_saveIcon)
             g->DrawImage(m_saveIcon.get(), Gp::Rect(x0 + 4, y0 + 4, S, S2));
     }
-    if (m_selected) {
-        Gp::Pen frame(Gp::Color(Skin()->GetGdiplusColor(118, 1, 2)), 2.0f);
-        g->DrawRectangle(&frame, L, top, W - 1, Y - top - 1);
-    }
     DrawFocusFrame(g);
 }
 
@@ -875,11 +868,12 @@ void PresetCardComponent::SetTitle(const std::wstring& title)
         m_control->SetCard(m_title, m_item, m_imageId);
 }
 
-void PresetCardComponent::SetSelected(bool selected)
+void PresetCardComponent::SetItem(const Item& item, int state)
 {
-    m_selected = selected;
+    m_item = item;
+    m_state = state;
     if (m_control)
-        m_control->SetSelectedLook(selected);
+        m_control->SetItem(m_item, m_state);
 }
 
 void PresetCardComponent::SetRenameEnabled(bool enabled)
@@ -887,6 +881,12 @@ void PresetCardComponent::SetRenameEnabled(bool enabled)
     m_renameEnabled = enabled && m_name;
     if (m_control)
         m_control->SetSaveAvailable(m_renameEnabled);
+}
+
+void PresetCardComponent::OnEnabledChanged()
+{
+    if (m_control)
+        m_control->SetEnabled(IsEnabled());
 }
 
 void PresetCardComponent::SetImageAreaVisible(bool visible)
@@ -908,7 +908,6 @@ void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_control->BaseButtonControl::Create(r, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_control->SetImageAreaVisible(m_imageVisible);
     m_control->SetCard(m_title, m_item, m_imageId);
-    m_control->SetSelectedLook(m_selected);
     m_control->SetSaveAvailable(m_renameEnabled);
     m_parentWindow = parentWindow;
 }

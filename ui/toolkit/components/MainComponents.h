@@ -28,7 +28,9 @@ using ExpandCollapseCallback = ICallback<bool, ChangeEvent<bool>>;
 class IPresetCard : public IStatefulWidget<ItemList> {
 public:
     virtual void SetTitle(const std::wstring& title) = 0;
-    virtual void SetSelected(bool selected) = 0;
+    // The item's text and pictures with `state` as the card's draw state (2 falls back to 5
+    // after five seconds); a disabled card keeps its disabled look.
+    virtual void SetItem(const Item& item, int state) = 0;
     // Whether the card offers its save button and Ctrl+S; without a name callback it never does.
     virtual void SetRenameEnabled(bool enabled) = 0;
 };
@@ -233,11 +235,10 @@ public:
     void SetCard(const std::wstring& title, const Item& item, int imageId);
     void SetTitle(const std::wstring& title);
     // The item's text and pictures with `state` as draw state; state 2 falls back to 5 after five
-    // seconds.
+    // seconds. In a disabled look (0, 4) only the item changes.
     void SetItem(const Item& item, int state);
     void SetImageAreaVisible(bool visible);
     bool IsImageAreaVisible() const { return m_imageVisible; }
-    void SetSelectedLook(bool selected);
     void SetSaveAvailable(bool available);
     bool IsSaveAvailable() const { return m_saveAvailable; }
     // While the name box covers the bottom band, clicks there are not card clicks.
@@ -275,7 +276,6 @@ private:
     std::unique_ptr<Gp::Font> m_titleFont, m_descriptionFont;
     std::unique_ptr<Gp::Bitmap> m_saveIcon;
     Gp::RectF m_descriptionBox;
-    bool m_selected { false };
     bool m_saveAvailable { false };
     bool m_ignoreBottomClicks { false };
     std::function<void()> m_save;
@@ -293,13 +293,15 @@ public:
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
-    void SetSelected(bool selected) override;
+    void SetItem(const Item& item, int state) override;
     void SetRenameEnabled(bool enabled) override;
     void SetImageAreaVisible(bool visible) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     void ApplyVisibility() override;
     void OnControlRedrawn() override;
+    // The card takes the widget's enabled state, with its disabled look.
+    void OnEnabledChanged() override;
     int GetControlId() override { return m_id * 256 + 6; }
     PresetCardControl* GetControl() const { return m_control; }
     TemplateEditControl* NameBox() const { return m_nameBox; }
@@ -320,7 +322,7 @@ private:
     ItemsActionCallback* m_callback { nullptr };
     PresetNameCallback* m_name { nullptr };
     plat::HWND m_parentWindow { nullptr };
-    bool m_selected { false };
+    int m_state { 5 };
     bool m_renameEnabled { false };
     bool m_imageVisible { true };
 };

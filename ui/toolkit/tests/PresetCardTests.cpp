@@ -166,6 +166,12 @@ TEST_F(ToolkitPresetCard, SaveStateAndTheCardRule)
     plat::ui::AdvanceClock(5000);
     plat::ui::PumpUntilIdle();
     EXPECT_EQ(card->GetDrawState(), 5);
+    // A disabled card takes a new item but keeps its disabled look.
+    card->SetStateFlag3(false);
+    card->SetEnabled(false);
+    card->SetItem(Item(0, 0, L"Not applicable"), 5);
+    EXPECT_EQ(card->GetDrawState(), 4);
+    EXPECT_EQ(card->GetWindowText(), L"Standard\r\nNot applicable");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "PresetUiFixture.h"
@@ -11,10 +12,12 @@
 #include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "toolkit/components/ListComponents.h"
+#include "toolkit/components/MainComponents.h"
 #include "toolkit/controls/ListControls.h"
 #include "plat/Text.h"
 #include "plat/test/Background.h"
 #include "presenter/MorvuiPresenter.h"
+#include "model/Strategies.h"
 #include "presetui/PresetCard.h"
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
@@ -115,7 +118,7 @@ protected:
     {
         ToolkitTest::SetUp();
         qelan::test::UseScreenDpi(96);
-        ui = std::make_unique<PresetUi>(Printer());
+        ui = std::make_unique<PresetUi>(Printer(), false, Host());
         dialog = std::make_unique<MorvuiDialog>(
             L"Presets", L"", L"", 0, &ok, nullptr, &cancel, false, false, &help, nullptr, kEnglish);
         presenter = std::make_unique<CardPresenter>(&ui->model(), dialog.get());
@@ -128,6 +131,8 @@ protected:
         ToolkitTest::TearDown();
     }
     virtual const wchar_t* Printer() const { return L"QW7000"; }
+    // The fixture printer of the back-channel stand-in the printer is connected to; none when empty.
+    virtual const wchar_t* Host() const { return L""; }
     qelan::MainDialog& Main() { return *dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog()); }
     int RunDialog(std::function<void()> script)
     {
@@ -303,6 +308,28 @@ TEST_F(PresetCards, SavingFromTheCardAndDeletingFromTheList)
     EXPECT_TRUE(presenter->applied.empty());
 }
 
+// A card the presenter disables and refreshes shows the not-applicable text without pictures in
+// the disabled look, though its preset could be saved.
+TEST_F(PresetCards, ARefreshedDisabledCardKeepsItsDisabledLook)
+{
+    RunDialog([&] {
+        qelan::test::PumpModal();
+        PresetCard& image = Card(L"imagePreset");
+        ASSERT_TRUE(presenter->FindSubPresenter(L"imagePreset")->CanSaveCustomPreset());
+        auto* component = dynamic_cast<qelan::PresetCardComponent*>(image.GetComponent());
+        ASSERT_NE(component, nullptr);
+        ASSERT_NE(component->GetControl(), nullptr);
+        image.SetEnabled(false);
+        presenter->RefreshPresetTile(L"imagePreset");
+        qelan::test::PumpModal();
+        EXPECT_EQ(component->GetControl()->GetDrawState(), 4);
+        EXPECT_EQ(image.GetCaption(), presenter->GetNotApplicableText());
+        EXPECT_TRUE(CardIcons(L"imagePreset").empty());
+        const plat::RECT band = CardBand();
+        ExpectPicture(Main().m_hWnd, m_root.tmp().string(), "preset_cards_disabled_96", &band);
+    });
+}
+
 TEST_F(PresetCards, ADisabledCardShowsNotApplicableAndACardWithoutIdHasNoWidget)
 {
     RunDialog([&] {
@@ -388,6 +415,50 @@ TEST_F(PresetCardsOnABaseTypePrinter, ANamedMediumWithoutBaseTypeStaysCustomAndI
     int warnings = -1;
     ChooseNamedMedium(*presenter, ui->model(), warnings);
     EXPECT_EQ(warnings, 1);
+}
+
+// The base-type printer connected to a printer that reports two media named "Glossy", the first
+// with a base type that is no media type, the second on a standard type, and a film.
+class PresetCardsOnAReportingBaseTypePrinter : public PresetCardsOnABaseTypePrinter {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-card-fixtures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "glossy.printer") << "media=odd|house-glossy|Glossy|54|0|1|A0|A0 roll|91440|0||\n"
+                                                        "media=std|PLAINPAPER_75G|Glossy|54|0|1|A0|A0 roll|91440|0||\n"
+                                                        "media=film|POLYESTER_3_5MIL|Film|54|0|1|A0|A0 roll|91440|0||\n"
+                                                        "catalog=odd\ncatalog=std\ncatalog=film\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    const wchar_t* Host() const override { return L"glossy"; }
+    static inline std::filesystem::path s_fixtures;
+};
+
+TEST_F(PresetCardsOnAReportingBaseTypePrinter, ANamedMediumTakesTheFirstStandardBaseTypeOfThatName)
+{
+    ASSERT_TRUE(ui->model().HasResolutionSpecialValue());
+    auto* types = dynamic_cast<MediaTypeStrategy*>(ui->model().GetStrategy(L"mediaType"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(
+        types->GetDynamicValues(), (std::vector<DynamicValue> { { 1, L"Glossy" }, { 2, L"Glossy" }, { 3, L"Film" } }));
+    const int plain = EnumerationValue(L"MEDIA_TYPE_ENUM", L"PLAINPAPER_75G");
+    ASSERT_GT(plain, 1);
+
+    presenter->Replace(L"mediaPreset", new NamedMedia(ui->model().FindPredefinedPreset(L"mediaPreset")));
+    PresetList list(L"mediaPreset", { 0, 1 }, presenter.get(), nullptr, nullptr, 9000);
+    LogLines log;
+    qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
+    EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
+    EXPECT_EQ(presenter->changes,
+        (std::vector<CardPresenter::Change> {
+            { L"mediaType", plain, 1, L"Glossy" }, { L"mediaSize", 2, 3, L"Banner" } }));
+    EXPECT_EQ(log.Count(L"Failed setting proper dynamic media type"), 0);
 }
 
 } // namespace

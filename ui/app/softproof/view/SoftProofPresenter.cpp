@@ -15,6 +15,7 @@
 #include "settings/DependencyHandler.h"
 #include "settings/IPrinterConfig.h"
 
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -379,6 +380,15 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
     }
     if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
         return;
+    // The families this one follows, as computed and as asked for, before the entry applies
+    // (copies: the presenter reuses its buffers).
+    const bool follows = presenter->ChecksFollowedPresets();
+    std::map<std::wstring, int> followedComputed;
+    std::map<std::wstring, int> followedValues;
+    if (follows) {
+        followedComputed = presenter->CollectFollowedComputedValues();
+        followedValues = presenter->CollectFollowedValues();
+    }
     if (presenter->IsDynamicEntry(presetId))
         m_model->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
             presenter->GetEntryDynamicValues(presetId), true);
@@ -390,20 +400,45 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         || presetSettingName == ui_const::kFinishingPreset;
     if (preview)
         m_proofModel.EvaluateWarnings();
-    bool differs = false;
-    for (const auto& [name, strategy] : m_model->GetStrategies()) {
-        const auto old = ids.find(name);
-        if (old == ids.end() || old->second == strategy->GetComputedValue())
-            continue;
-        differs = true;
+    const auto reevaluate = [&](const std::wstring& name, SettingStrategy& strategy) {
         if (presetSettingName == ui_const::kFinishingPreset || presetSettingName == ui_const::kMediaPreset) {
-            const std::wstring& family = strategy->GetPresetName();
+            const std::wstring& family = strategy.GetPresetName();
             if (family == ui_const::kFinishingPreset || family == ui_const::kMediaPreset)
                 VerifyDependencies(name);
             else
                 UpdateTileAndComposite(name);
         } else {
             UpdateTileAndComposite(name);
+        }
+    };
+    bool differs = false;
+    std::set<std::wstring> reevaluated;
+    for (const auto& [name, strategy] : m_model->GetStrategies()) {
+        const auto old = ids.find(name);
+        if (old == ids.end() || old->second == strategy->GetComputedValue())
+            continue;
+        differs = true;
+        reevaluated.insert(name);
+        reevaluate(name, *strategy);
+    }
+    if (follows) {
+        // A followed setting whose value moved, as computed or as asked for, is re-evaluated
+        // too (once).
+        const std::map<std::wstring, int>& computedAfter = presenter->CollectFollowedComputedValues();
+        const std::map<std::wstring, int>& valuesAfter = presenter->CollectFollowedValues();
+        for (const auto& [name, computed] : computedAfter) {
+            const auto computedBefore = followedComputed.find(name);
+            const auto valueBefore = followedValues.find(name);
+            const auto valueAfter = valuesAfter.find(name);
+            if (computedBefore == followedComputed.end() || valueBefore == followedValues.end()
+                || valueAfter == valuesAfter.end())
+                continue;
+            if (computedBefore->second == computed && valueBefore->second == valueAfter->second)
+                continue;
+            differs = true;
+            SettingStrategy* strategy = m_model->GetStrategy(name);
+            if (strategy && reevaluated.insert(name).second)
+                reevaluate(name, *strategy);
         }
     }
     if (preview) {

@@ -830,3 +830,48 @@ namespace {
 // The window folders' windows, registered as the gateway registers them before its first dialog.
 [[maybe_unused]] const bool kDialogWindows = (RegisterDialogWindows(), true);
 } // namespace
+
+// ---- presets ----
+
+// Choosing a preset on the window: the families seen on the page (media, layout, finishing)
+// re-evaluate the warnings and redraw the page on display when a setting moved; the others do
+// neither; the current entry applies nothing.
+TEST_F(SoftProofTest, ChoosingAPresetEvaluatesAndRedrawsOnlyForTheFamiliesSeenOnThePage)
+{
+    AddPages(2);
+    Make();
+    m_presenter->SelectPage(2);
+    struct Row {
+        const wchar_t* family;
+        bool seen;
+    };
+    const Row rows[]
+        = { { L"layoutPreset", true }, { L"mediaPreset", true }, { L"imagePreset", false }, { L"jobPreset", false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.family, row.family + wcslen(row.family)));
+        PresetPresenter* presets = m_presenter->FindSubPresenter(row.family);
+        ASSERT_NE(presets, nullptr);
+        int other = -1;
+        for (int id : presets->GetEntries())
+            if (other < 0 && !presets->IsEntrySelected(id) && presets->IsEntryValid(id))
+                other = id;
+        ASSERT_GE(other, 0);
+        const std::map<std::wstring, int> before = m_proof->GetValueIds();
+        const std::size_t composed = m_pages.Composed().size();
+        const int evaluations = m_proof->evaluations;
+        m_presenter->SelectPreset(row.family, other, nullptr);
+        EXPECT_TRUE(presets->IsEntrySelected(other));
+        const std::map<std::wstring, int> after = m_proof->GetValueIds();
+        EXPECT_NE(after, before) << "the entry changes a setting";
+        EXPECT_EQ(m_proof->evaluations, evaluations + (row.seen ? 1 : 0));
+        EXPECT_EQ(m_pages.Composed().size(), composed + (row.seen ? 1 : 0));
+        if (row.seen) {
+            EXPECT_EQ(m_pages.Composed().back(), 2u);
+        }
+        // Now current: choosing it again applies and evaluates nothing.
+        m_presenter->SelectPreset(row.family, other, nullptr);
+        EXPECT_EQ(m_proof->evaluations, evaluations + (row.seen ? 1 : 0));
+        EXPECT_EQ(m_pages.Composed().size(), composed + (row.seen ? 1 : 0));
+        EXPECT_EQ(m_proof->GetValueIds(), after);
+    }
+}
