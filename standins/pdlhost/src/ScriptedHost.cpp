@@ -676,11 +676,13 @@ void ScriptedHost::startSection()
     m_resolution = s.resolution > 0 ? s.resolution : 300;
     settings.inputtray = s.inputTray;
     settings.maximumPlotLength = s.maximumPlotLength;
-    // A section read from one regular file is seekable unless the script says otherwise (or asks
-    // for "no data yet" answers, which a seekable section never gets).
+    // A TIFF section read from one regular file is seekable unless the script says otherwise (or
+    // asks for "no data yet" answers, which a seekable section never gets): the reader then seeks
+    // to a directory after the data rather than holding the file.
+    const qz::Language* language = qz::languageByEmulation(s.emulation);
     m_randomAccess = s.randomAccess == 1
-        || (s.randomAccess < 0 && m_sectionFile >= 0 && S_ISREG(status.st_mode) && s.emptyReads == 0
-            && s.emptyReadsBetween == 0);
+        || (s.randomAccess < 0 && language && language->code == qz::kTiff && m_sectionFile >= 0
+            && S_ISREG(status.st_mode) && s.emptyReads == 0 && s.emptyReadsBetween == 0);
     if (m_randomAccess) {
         settings.is_random_access = 1;
         std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());

@@ -43,8 +43,9 @@ struct Section {
     // A section whose only data is one data file reads it from the file, never holding it whole.
     std::string dataFile;
     // 1: the section is seekable for the kernel (a file); it is never answered "no data yet". 0:
-    // it is read in blocks. -1 (not given): seekable when its data is one regular file and no
-    // "no data yet" answers are asked for, so a reader that seeks never holds the file whole.
+    // it is read in blocks. -1 (not given): a TIFF section is seekable when its data is one
+    // regular file and no "no data yet" answers are asked for, so its reader never holds the file
+    // whole.
     int32_t randomAccess { -1 };
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
