@@ -1049,8 +1049,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
             && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
             m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
                 size_t(std::max(lines, 0)), 255);
-        if (!kept && !m_streamed && !m_streamedColour
-            && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+        // (A one-bit page whose file cannot be made is not held either: it is reported unwritten.)
+        if (!kept && !streamable && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
             m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
         m_pageWidth = width;
         m_pageLines = lines;

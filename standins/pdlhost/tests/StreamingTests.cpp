@@ -223,3 +223,25 @@ TEST_F(Streaming, ColourPagesWrittenStripByStripAreTheWholePageWritersFiles)
 }
 
 } // namespace
+
+// A page whose file cannot be made (a folder has its name) is rendered without being held and
+// reported unwritten, one-bit and colour alike.
+TEST(StreamingFailure, APageWhoseFileCannotBeMadeIsReportedUnwritten)
+{
+    plat::test::TempRoot root;
+    const fs::path taken = root.path() / "page.tif";
+    fs::create_directories(taken / "inside");
+    for (const int mode : { 0, 4 }) {
+        SCOPED_TRACE("color-mode " + std::to_string(mode));
+        Write(root.path() / "script.txt",
+            "color-supported 4\ncolor-mode " + std::to_string(mode) + "\noutput " + taken.string()
+                + "\nsection emulation=hpgl2 resolution=100 width=210 length=297 color=4\n"
+                  "data IN;SP1;PA100,100;PD3000,4000;\n");
+        const auto run = plat::test::RunShellCaptured(
+            kProgram + " " + Quote((root.path() / "script.txt").string()) + " /dev/null");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("section 1: page 1 could not be written to " + taken.string()), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_directory(taken / "inside"));
+    }
+}
