@@ -86,10 +86,14 @@ void OneLinePbm(benchmark::State& state) { measure(state, { kProgram, "-o", "lin
 void OneLineA0Tiff(benchmark::State& state)
 {
     measure(state,
-        { kProgram, "--page-size", "A0", "--resolution", std::to_string(state.range(0)), "-o", "line.tif", "line.plt" });
+        { kProgram, "--page-size", "A0", "--resolution", std::to_string(state.range(0)), "-o", "line.tif",
+            "line.plt" });
 }
 
-void OneLinePreview(benchmark::State& state) { measure(state, { kProgram, "--fit", "800x800", "-o", "line.png", "line.plt" }); }
+void OneLinePreview(benchmark::State& state)
+{
+    measure(state, { kProgram, "--fit", "800x800", "-o", "line.png", "line.plt" });
+}
 
 void OneLineHp2xx(benchmark::State& state)
 {

@@ -4,9 +4,21 @@
 // loaded on the first such page, so that a run writing PBM or group 4 TIFF pages never loads
 // them.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pdlhost {
+
+// An RGB TIFF page written as its lines come: `height` lines in all, then finish(). A page
+// dropped unfinished is removed.
+class IRgbTiffPage {
+public:
+    virtual ~IRgbTiffPage() = default;
+    // `lines` rows of R, G, B bytes per pixel, top-down, following those already written.
+    virtual bool addLines(const std::uint8_t* rgb, int lines) = 0;
+    // True when every line was written and the file is complete.
+    virtual bool finish() = 0;
+};
 
 // What the module exports (qelpdlrender_page_images).
 class IPageImages {
@@ -15,6 +27,9 @@ public:
     virtual bool writeGreyPng(const std::string& path, const std::uint8_t* grey, int width, int height) = 0;
     // R, G, B bytes per pixel (rows top-down) as one TIFF page of RGBA samples, LZW compressed.
     virtual bool writeRgbTiff(const std::string& path, const std::uint8_t* rgb, int width, int height) = 0;
+    // The same page line by line, never held whole; the file's bytes are those of writeRgbTiff.
+    // Null when the file cannot be made.
+    virtual std::unique_ptr<IRgbTiffPage> openRgbTiff(const std::string& path, int width, int height) = 0;
 
 protected:
     ~IPageImages() = default;

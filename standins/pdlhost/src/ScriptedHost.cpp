@@ -649,9 +649,9 @@ void ScriptedHost::startSection()
     m_position = 0;
     closeSectionFile();
     m_sectionSize = s.data.size();
+    struct stat status { };
     if (!s.dataFile.empty()) {
         // A file that cannot be read now gives an empty section.
-        struct stat status {};
         m_sectionFile = ::open(s.dataFile.c_str(), O_RDONLY | O_CLOEXEC);
         m_sectionSize = m_sectionFile >= 0 && ::fstat(m_sectionFile, &status) == 0 ? size_t(status.st_size) : 0;
     }
@@ -676,7 +676,14 @@ void ScriptedHost::startSection()
     m_resolution = s.resolution > 0 ? s.resolution : 300;
     settings.inputtray = s.inputTray;
     settings.maximumPlotLength = s.maximumPlotLength;
-    if (s.randomAccess == 1) {
+    // A TIFF section read from one regular file is seekable unless the script says otherwise (or
+    // asks for "no data yet" answers, which a seekable section never gets): the reader then seeks
+    // to a directory after the data rather than holding the file.
+    const qz::Language* language = qz::languageByEmulation(s.emulation);
+    m_randomAccess = s.randomAccess == 1
+        || (s.randomAccess < 0 && language && language->code == qz::kTiff && m_sectionFile >= 0
+            && S_ISREG(status.st_mode) && s.emptyReads == 0 && s.emptyReadsBetween == 0);
+    if (m_randomAccess) {
         settings.is_random_access = 1;
         std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());
     }
@@ -793,7 +800,7 @@ int ScriptedHost::pilReadSectionData(void* buffer, int size)
 {
     if (!m_section || !buffer || size <= 0)
         return -1;
-    if (m_emptyLeft > 0 && m_section->randomAccess != 1) {
+    if (m_emptyLeft > 0 && !m_randomAccess) {
         --m_emptyLeft;
         note("read none");
         return 0;
@@ -969,14 +976,40 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         m_pageAllOffSheet = false;
         const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
-        // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
-        // a strip of every plane. A frame past the script's maxBufferBytes is not rendered.
+        // A page in partial frames keeps what its frames drew as strips in a band store, every
+        // plane as rendered; each later frame is drawn over them strip by strip (its strips are
+        // not cleared), so what it draws opaque replaces what lay under it, as in one frame, and
+        // the page is assembled only from the strips of its final frame.
+        const bool continuing = m_pagePartial;
+        if (!continuing) {
+            m_bands.reset();
+            if (frame.partial) {
+                m_bands = std::make_unique<BandStore>();
+                if (!m_bands->open()) {
+                    m_bands.reset();
+                    fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
+                }
+            }
+        }
+        const bool kept = m_bands && frame.partial; // strips go to the band store, not the page
+        const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
+        const int32_t lines = int32_t(frame.tag.image_height);
+        const bool colourTiff = m_script.colorMode != 0 && tiffOutput();
+        // A TIFF page with nothing of it held from earlier frames goes to its file strip by strip
+        // from its final frame: one-bit pages as group 4, colour pages as RGB.
+        const bool streamable = !frame.partial && !kept && tiffOutput() && !m_script.pageSink && m_page.empty()
+            && m_colourPage.empty() && lines > 0 && width > 0;
+        // What the frame would take in the host: the page unless it is streamed or kept in the
+        // band store (1-bit, and RGB for a colour TIFF), and a strip of every plane. A frame past
+        // the script's maxBufferBytes is not rendered.
         {
             const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
-            const uint64_t colour = m_script.colorMode != 0 && tiffOutput() ? w * h * 3 : 0;
+            const bool held = !kept && !streamable;
+            const uint64_t page = held && !colourTiff ? w / 8 * h : 0;
+            const uint64_t colour = held && colourTiff ? w * h * 3 : 0;
             const uint64_t strip = w * 4 * uint64_t(stripLines);
             const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
-            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > most || colour > most || strip > most) {
+            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || page > most || colour > most || strip > most) {
                 note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
                     (unsigned long long)h);
                 // The section cannot come to a page: it is aborted, once, rather than rendered
@@ -997,38 +1030,27 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 return;
             }
         }
-        // A page in partial frames keeps what its frames drew as strips in a band store, every
-        // plane as rendered; each later frame is drawn over them strip by strip (its strips are
-        // not cleared), so what it draws opaque replaces what lay under it, as in one frame, and
-        // the page is assembled only from the strips of its final frame.
-        const bool continuing = m_pagePartial;
         m_pagePartial = frame.partial;
-        if (!continuing) {
-            m_bands.reset();
-            if (frame.partial) {
-                m_bands = std::make_unique<BandStore>();
-                if (!m_bands->open()) {
-                    m_bands.reset();
-                    fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
-                }
-            }
-        }
         BandStore* const bands = m_bands.get();
-        const bool kept = bands && frame.partial; // strips go to the band store, not the page
-        const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
-        const int32_t lines = int32_t(frame.tag.image_height);
-        // Colour strips are also kept as a colour page, only when a TIFF file is written.
-        if (!kept && m_script.colorMode != 0 && tiffOutput()
+        const int32_t lineBytes = width / 8;
+        m_streamed = streamable && !colourTiff && openTiffFor(m_pages + 1)
+            && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
+        // A colour page whose file cannot be made is rendered, not held, and reported unwritten.
+        m_streamedColour = streamable && colourTiff;
+        m_rgbTiff.reset();
+        if (m_streamedColour) {
+            IPageImages* images = pageImages();
+            if (images)
+                m_rgbTiff = images->openRgbTiff(pagePath(m_pages + 1), width, lines);
+        }
+        // Other pages are assembled first (colour strips also as a colour page, only when a TIFF
+        // file is written).
+        if (!kept && !m_streamedColour && colourTiff
             && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
             m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
                 size_t(std::max(lines, 0)), 255);
-        const int32_t lineBytes = width / 8;
-        // A one-bit TIFF page goes to the file strip by strip from its final frame; other pages
-        // are assembled first.
-        m_streamed = !kept && tiffOutput() && m_script.colorMode == 0 && !m_script.pageSink && m_page.empty()
-            && lines > 0 && width > 0 && openTiffFor(m_pages + 1)
-            && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
-        if (!kept && !m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+        // (A one-bit page whose file cannot be made is not held either: it is reported unwritten.)
+        if (!kept && !streamable && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
             m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
         m_pageWidth = width;
         m_pageLines = lines;
@@ -1043,6 +1065,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
         for (int p = 0; p < planes; ++p)
             stripPlanes[p] = strip[size_t(p)].data();
         std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0);
+        // The RGB lines of a streamed colour page's strip.
+        std::vector<uint8_t> colourStrip(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0);
         for (int32_t first = 0; first < lines && width > 0; first += stripLines) {
             const int32_t count = std::min(stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
@@ -1080,15 +1104,31 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
                 continue;
             }
-            uint8_t* const target = m_streamed ? folded.data() : m_page.data() + size_t(first) * size_t(lineBytes);
+            // The one-bit lines (none for a streamed colour page) and the colour lines (none
+            // unless a colour TIFF is written).
+            uint8_t* const target = m_streamed ? folded.data()
+                : m_page.empty()               ? nullptr
+                                               : m_page.data() + size_t(first) * size_t(lineBytes);
+            uint8_t* const colourTarget = m_streamedColour ? colourStrip.data()
+                : m_colourPage.empty()                     ? nullptr
+                                                           : m_colourPage.data() + size_t(first) * size_t(width) * 3;
             if (m_streamed)
                 std::fill(folded.begin(), folded.end(), 0);
+            if (m_streamedColour)
+                std::fill(colourStrip.begin(), colourStrip.end(), 255);
             for (int32_t l = 0; l < count; ++l) {
-                uint8_t* out = target + size_t(l) * size_t(lineBytes);
+                uint8_t* out = target ? target + size_t(l) * size_t(lineBytes) : nullptr;
+                uint8_t* const colourLine = colourTarget ? colourTarget + size_t(l) * size_t(width) * 3 : nullptr;
                 const size_t at = size_t(l) * size_t(stripBytes);
                 if (mode == 0) {
-                    for (int32_t i = 0; i < lineBytes; ++i)
+                    for (int32_t i = 0; out && i < lineBytes; ++i)
                         out[i] |= strip[0][at + size_t(i)];
+                    continue;
+                }
+                // A streamed RGB strip starts white and nothing else darkens it: its lines are the
+                // rendered RGB lines.
+                if (mode == 4 && !out && m_streamedColour) {
+                    std::copy_n(strip[0].begin() + long(at), size_t(width) * 3, colourLine);
                     continue;
                 }
                 for (int32_t x = 0; x < width; ++x) {
@@ -1110,9 +1150,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     else
                         for (int p = 0; p < planes; ++p)
                             ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
-                    if (ink)
+                    if (ink && out)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                    if (m_colourPage.empty())
+                    if (!colourLine)
                         continue; // no colour page is written
                     // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
                     uint8_t rgb[3] { 255, 255, 255 };
@@ -1130,13 +1170,15 @@ void ScriptedHost::renderAndSecure(int32_t id)
                             if (bit(k))
                                 rgb[k] = 0;
                     }
-                    uint8_t* px = m_colourPage.data() + (size_t(first + l) * size_t(width) + size_t(x)) * 3;
+                    uint8_t* px = colourLine + size_t(x) * 3;
                     for (int k = 0; k < 3; ++k)
                         px[k] = std::min(px[k], rgb[k]);
                 }
             }
             if (m_streamed)
                 m_tiff->addLines(folded.data(), count, lineBytes);
+            if (m_rgbTiff)
+                m_rgbTiff->addLines(colourStrip.data(), count);
             m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
         }
         note("secured %d", id);
@@ -1203,7 +1245,9 @@ void ScriptedHost::writePage()
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         const std::string name = pagePath(m_pages);
         bool written = false;
-        if (tiffOutput() && m_script.colorMode != 0) {
+        if (m_streamedColour) {
+            written = m_rgbTiff && m_rgbTiff->finish();
+        } else if (tiffOutput() && m_script.colorMode != 0) {
             // Colour strips: an RGB page (C, M, Y take away red, green, blue; K all three).
             const size_t pixels = size_t(m_pageWidth) * size_t(m_pageLines);
             if (m_colourPage.size() != pixels * 3)
@@ -1229,6 +1273,8 @@ void ScriptedHost::writePage()
             fail("section %zu: page %d could not be written to %s", m_next, m_pages, name.c_str());
     }
     m_streamed = false;
+    m_streamedColour = false;
+    m_rgbTiff.reset();
     m_page.clear();
     m_page.shrink_to_fit();
     m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();

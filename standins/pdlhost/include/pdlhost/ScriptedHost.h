@@ -18,6 +18,7 @@ namespace pdlhost {
 
 class BandStore;
 class G4Tiff;
+class IRgbTiffPage;
 
 struct Transformation {
     bool set { false };
@@ -41,8 +42,11 @@ struct Section {
     std::string data;
     // A section whose only data is one data file reads it from the file, never holding it whole.
     std::string dataFile;
-    // 1: the section is seekable for the kernel (a file); it is never answered "no data yet".
-    int32_t randomAccess { 0 };
+    // 1: the section is seekable for the kernel (a file); it is never answered "no data yet". 0:
+    // it is read in blocks. -1 (not given): a TIFF section is seekable when its data is one
+    // regular file and no "no data yet" answers are asked for, so its reader never holds the file
+    // whole.
+    int32_t randomAccess { -1 };
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
@@ -122,6 +126,7 @@ struct Script {
     // INKED pixels (0: none).
     int32_t ditherCellMethod { 0 };
     // The most bytes the host takes for one page or strip buffer; a larger frame is not rendered.
+    // (A page written to its file strip by strip is not held: only its strips count.)
     uint64_t maxBufferBytes { uint64_t(1) << 30 };
 };
 
@@ -233,6 +238,7 @@ private:
     size_t m_position { 0 };
     size_t m_sectionSize { 0 };
     int m_sectionFile { -1 }; // the open data file of a file section
+    bool m_randomAccess { false }; // the section running is seekable for the kernel
     int32_t m_emptyLeft { 0 };
     int32_t m_blocks { 0 };
     bool m_abortSent { false };
@@ -263,6 +269,10 @@ private:
     // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
     std::unique_ptr<G4Tiff> m_tiff;
     bool m_streamed { false }; // the page went to the TIFF file strip by strip
+    // A colour TIFF page goes to its file strip by strip from its final frame (null: the file
+    // could not be made, the page is not written).
+    bool m_streamedColour { false };
+    std::unique_ptr<IRgbTiffPage> m_rgbTiff;
     bool tiffOutput() const;
     std::string pagePath(int page) const;
     bool openTiffFor(int page);

@@ -1,0 +1,247 @@
+// qelpdlrender's memory on large input and large pages: a TIFF whose directory follows its data
+// (as tiffcp writes it) is read where the kernel seeks, and an RGB page goes to its file strip by
+// strip, so neither grows the program with the file or the page. Peak memory is the child's
+// (wait4), above that of a small run of the same kind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "plat/Imaging.h"
+#include "plat/test/TempRoot.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(QEL_BIN_DIR) + "/qelpdlrender";
+
+struct ChildRun {
+    int status { -1 };
+    long peakKiB { 0 };
+};
+
+// The program with `arguments`, its output to /dev/null; its exit status and peak resident set.
+// A sanitizer's quarantine of freed blocks is kept small, so what is resident is what is in use.
+ChildRun RunProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!std::string(*e).starts_with("ASAN_OPTIONS="))
+            env.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(
+        std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=16");
+    std::vector<char*> envp, argv { const_cast<char*>(kProgram.c_str()) };
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        rusage usage {};
+        if (::wait4(pid, &status, 0, &usage) == pid) {
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            run.peakKiB = usage.ru_maxrss;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// An 8-bit grey TIFF of side x side pixels, uncompressed, one strip, its directory first; rows
+// darken from top to bottom.
+void WriteGreyTiff(const fs::path& path, std::uint32_t side)
+{
+    std::string head = "II*";
+    head += '\0';
+    auto u16 = [&](std::uint32_t v) { head += char(v & 0xFF), head += char(v >> 8 & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(8);
+    const struct {
+        std::uint16_t tag, type;
+        std::uint32_t value;
+    } entries[] = { { 256, 4, side }, { 257, 4, side }, { 258, 3, 8 }, { 259, 3, 1 }, { 262, 3, 1 },
+        { 273, 4, 8 + 2 + 8 * 12 + 4 }, { 277, 3, 1 }, { 278, 4, side }, { 279, 4, side * side } };
+    u16(std::uint32_t(std::size(entries)));
+    for (const auto& e : entries) {
+        u16(e.tag), u16(e.type), u32(1);
+        e.type == 3 ? (u16(e.value), u16(0)) : u32(e.value);
+    }
+    u32(0);
+    std::ofstream out(path, std::ios::binary);
+    out << head;
+    std::string row(side, '\0');
+    for (std::uint32_t y = 0; y < side; ++y) {
+        row.assign(side, char(std::uint64_t(y) * 255 / side));
+        out.write(row.data(), std::streamsize(row.size()));
+    }
+}
+
+class Streaming : public ::testing::Test {
+protected:
+    fs::path Path(const char* name) const { return m_root.path() / name; }
+    plat::test::TempRoot m_root;
+};
+
+// A TIFF of 150 MB that tiffcp wrote (its directory after the data) rendered by a script's
+// data-file section takes no more memory than a small one, and its page is the file form's.
+TEST_F(Streaming, ScriptFormReadsATiffWithItsDirectoryLastWhereTheKernelSeeks)
+{
+    struct Size {
+        const char* name;
+        std::uint32_t side;
+    };
+    long peak[2] {};
+    int i = 0;
+    for (const Size size : { Size { "small", 600 }, Size { "large", 12300 } }) {
+        SCOPED_TRACE(size.name);
+        const fs::path first = Path("first.tif"), last = Path("last.tif"), script = Path("script.txt");
+        WriteGreyTiff(first, size.side);
+        ASSERT_EQ(plat::test::RunShell("tiffcp " + Quote(first.string()) + " " + Quote(last.string())), 0);
+        fs::remove(first);
+        // (Only the header is read here: the program's peak memory includes what this process held
+        // before starting it.)
+        std::string head(8, '\0');
+        std::ifstream(last, std::ios::binary).read(head.data(), 8);
+        const std::uint32_t directory = std::uint8_t(head[4]) | std::uint32_t(std::uint8_t(head[5])) << 8
+            | std::uint32_t(std::uint8_t(head[6])) << 16 | std::uint32_t(std::uint8_t(head[7])) << 24;
+        ASSERT_GE(directory, std::uint64_t(size.side) * size.side) << "tiffcp wrote the directory before the data";
+
+        Write(script,
+            "output " + Path("page.tif").string() + "\nsection emulation=tiff resolution=300\ndata-file "
+                + last.string() + "\n");
+        const ChildRun run = RunProgram({ script.string(), Path("trace.txt").string() });
+        ASSERT_EQ(run.status, 0);
+        peak[i++] = run.peakKiB;
+        ASSERT_EQ(RunProgram({ "-o", Path("file.tif").string(), last.string() }).status, 0);
+        EXPECT_GT(fs::file_size(Path("page.tif")), 1000u);
+        EXPECT_EQ(
+            plat::test::RunShell("cmp -s " + Quote(Path("page.tif").string()) + " " + Quote(Path("file.tif").string())),
+            0)
+            << "the script's page differs from the file form's";
+        EXPECT_EQ(plat::test::CaptureShell("tiffinfo " + Quote(Path("page.tif").string()) + " | grep 'Image Width'"),
+            "  Image Width: " + std::to_string(size.side) + " Image Length: " + std::to_string(size.side) + "\n");
+        fs::remove(last);
+    }
+    // Held whole, the large file alone would be 150 MB more.
+    EXPECT_LT(peak[1] - peak[0], 32 * 1024) << "small " << peak[0] << " KiB, large " << peak[1] << " KiB";
+}
+
+// An RGB page at A0 and 600 dpi (1.6 GB of pixels) is written strip by strip: the run takes no
+// more memory than an A4 page at 100 dpi, and the page is there, whole.
+TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
+{
+    struct Page {
+        const char* name;
+        const char* keys;
+        const char* size;
+    };
+    long peak[2] {};
+    int i = 0;
+    for (const Page page : { Page { "A4", "resolution=100 width=210 length=297", "832 Image Length: 1169" },
+             Page { "A0", "resolution=600 width=841 length=1189", "19872 Image Length: 28086" } }) {
+        SCOPED_TRACE(page.name);
+        Write(Path("script.txt"),
+            "color-supported 4\ncolor-mode 4\noutput " + Path("page.tif").string() + "\nsection emulation=hpgl2 "
+                + page.keys + " color=4\ndata IN;SP1;PA100,100;PD30000,40000;SP2;PD1000,40000;\n");
+        const ChildRun run = RunProgram({ Path("script.txt").string(), Path("trace.txt").string() });
+        ASSERT_EQ(run.status, 0);
+        peak[i++] = run.peakKiB;
+        const std::string info = plat::test::CaptureShell("tiffinfo " + Quote(Path("page.tif").string()));
+        EXPECT_NE(info.find("Image Width: " + std::string(page.size)), std::string::npos) << info;
+        EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+        EXPECT_EQ(plat::test::RunShell("tiffinfo -D " + Quote(Path("page.tif").string()) + " >/dev/null 2>&1"), 0)
+            << "every strip of the page decodes";
+        fs::remove(Path("page.tif"));
+    }
+    EXPECT_LT(peak[1] - peak[0], 48 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+}
+
+// Colour pages of every strip colour mode, written as they are rendered, are the files the
+// whole-page writer makes of the same pixels; a page of each section, in a file of its own.
+TEST_F(Streaming, ColourPagesWrittenStripByStripAreTheWholePageWritersFiles)
+{
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE("color-mode " + std::to_string(mode));
+        Write(Path("script.txt"),
+            "color-supported 4\ncolor-mode " + std::to_string(mode) + "\nstrip 50\noutput "
+                + Path("page-%d.tif").string()
+                + "\nsection emulation=hpgl2 resolution=150 width=210 length=297 color=4\n"
+                  "data IN;SP1;PW1;PA100,100;PD3000,4000;SP2;PD1000,4000;SP3;PD5000,200;SP4;PD100,100;\n"
+                  "section emulation=hpgl2 resolution=100 color=4\ndata IN;SP3;PA10,10;PD3000,400;\n");
+        ASSERT_EQ(RunProgram({ Path("script.txt").string(), Path("trace.txt").string() }).status, 0);
+        for (const char* name : { "page-1.tif", "page-2.tif" }) {
+            SCOPED_TRACE(name);
+            const auto image = plat::imaging::ReadTiff(Path(name));
+            ASSERT_TRUE(image);
+            bool ink = false;
+            for (std::size_t p = 0; p < image->rgba.size() && !ink; p += 4)
+                ink = image->rgba[p] < 255 || image->rgba[p + 1] < 255 || image->rgba[p + 2] < 255;
+            EXPECT_TRUE(ink) << "the page has the plot";
+            ASSERT_TRUE(plat::imaging::WriteTiff(Path("whole.tif"), *image));
+            EXPECT_TRUE(ReadBytes(Path(name)) == ReadBytes(Path("whole.tif")));
+        }
+    }
+}
+
+} // namespace
+
+// A page whose file cannot be made (a folder has its name) is rendered without being held and
+// reported unwritten, one-bit and colour alike.
+TEST(StreamingFailure, APageWhoseFileCannotBeMadeIsReportedUnwritten)
+{
+    plat::test::TempRoot root;
+    const fs::path taken = root.path() / "page.tif";
+    fs::create_directories(taken / "inside");
+    for (const int mode : { 0, 4 }) {
+        SCOPED_TRACE("color-mode " + std::to_string(mode));
+        Write(root.path() / "script.txt",
+            "color-supported 4\ncolor-mode " + std::to_string(mode) + "\noutput " + taken.string()
+                + "\nsection emulation=hpgl2 resolution=100 width=210 length=297 color=4\n"
+                  "data IN;SP1;PA100,100;PD3000,4000;\n");
+        const auto run = plat::test::RunShellCaptured(
+            kProgram + " " + Quote((root.path() / "script.txt").string()) + " /dev/null");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("section 1: page 1 could not be written to " + taken.string()), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_directory(taken / "inside"));
+    }
+}
