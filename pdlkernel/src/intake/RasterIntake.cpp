@@ -19,11 +19,9 @@ constexpr int kDecoderCode[9] = { 0, 2, 3, 4, 0, 0, 5, 6, 7 };
 constexpr uint32_t kFaxRows = 64;
 } // namespace
 
-// The decompressor, the row it writes (one line over the intake's row) and the data it reads.
+// The decompressor, ended before it is released.
 struct RasterIntake::Halvark {
     PtrOf<I_QZ_Decompressor> decompressor;
-    KernelRasterBuffer row;
-    PtrOf<IBuffer> input;
     ~Halvark()
     {
         if (decompressor)
@@ -31,7 +29,10 @@ struct RasterIntake::Halvark {
     }
 };
 
-RasterIntake::RasterIntake() = default;
+RasterIntake::RasterIntake(KernelRawBuffer* input, KernelRasterBuffer* row) : m_halvarkInput(input), m_halvarkRow(row)
+{
+}
+
 RasterIntake::~RasterIntake() = default;
 
 void RasterIntake::geometry(int planes, int bits)
@@ -230,6 +231,8 @@ uint32_t RasterIntake::halvark(const uint8_t* data, size_t size, RowSink& sink)
     // No data: no line.
     if (size == 0)
         return 0;
+    if (!m_halvarkInput || !m_halvarkRow)
+        return kNoMemory;
     if (!m_halvark) {
         m_halvark = std::make_unique<Halvark>();
         m_halvark->decompressor.assign(HalvarkDecompressor::create("Halvark"));
@@ -239,18 +242,21 @@ uint32_t RasterIntake::halvark(const uint8_t* data, size_t size, RowSink& sink)
     Halvark& h = *m_halvark;
     // One line over the row: 24-bit RGB (colour mode 1) or 8-bit grey (11).
     const int components = m_bits == 8 ? 1 : 3;
-    h.row.fill(m_rows[0].data(), 1, components, 8, int(m_width), int(m_rowBytes), 1);
-    h.row.SetFormatCode(m_bits == 8 ? 11 : 1);
-    h.input.assign(RawBuffer::create());
-    if (!h.input || h.input->Allocate(uint32_t(std::min<size_t>(size, UINT32_MAX / 2))) == 0)
-        return kNoMemory;
-    std::memcpy(h.input->GetAddress(), data, h.input->GetAbsoluteSize());
-    h.input->SetFilledSize(h.input->GetAbsoluteSize());
-    if (h.decompressor->SetInputBuffer(h.input) != 0)
+    m_halvarkRow->fill(m_rows[0].data(), 1, components, 8, int(m_width), int(m_rowBytes), 1);
+    m_halvarkRow->SetFormatCode(m_bits == 8 ? 11 : 1);
+    // The input points at the transfer's own bytes (read only) while they are decoded, and at
+    // nothing once the transfer returns.
+    const uint32_t length = uint32_t(std::min<size_t>(size, UINT32_MAX / 2));
+    m_halvarkInput->SetBuffer(const_cast<uint8_t*>(data), length, length);
+    struct Unlend {
+        KernelRawBuffer* input;
+        ~Unlend() { input->SetBuffer(nullptr, 0, 0); }
+    } unlend { m_halvarkInput };
+    if (h.decompressor->SetInputBuffer(PtrOf<IBuffer>(m_halvarkInput)) != 0)
         return kCorrupt;
     uint32_t status = 0, used = 0;
     for (;;) {
-        if (h.decompressor->SetOutput(PtrOf<IRasterBuffer>(&h.row)) != 0)
+        if (h.decompressor->SetOutput(PtrOf<IRasterBuffer>(m_halvarkRow)) != 0)
             return status | kCorrupt;
         uint32_t consumed = 0, lines = 0;
         const int r = h.decompressor->Decompress(consumed, lines);
@@ -259,9 +265,9 @@ uint32_t RasterIntake::halvark(const uint8_t* data, size_t size, RowSink& sink)
             status |= emit(sink);
         // A line decoded (2) and more data: the next line; the data used up (1) between
         // lines: done; anything else, or a line the data ends inside, is corrupt.
-        if (r == 0x02 && used < h.input->GetFilledSize())
+        if (r == 0x02 && used < length)
             continue;
-        if (r == 0x02 || (r == 0x01 && used == h.input->GetFilledSize()))
+        if (r == 0x02 || (r == 0x01 && used == length))
             return status;
         return status | kCorrupt;
     }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+class KernelRasterBuffer;
+class KernelRawBuffer;
+
 namespace qz {
 class CodecHolder;
 class HwSwDecompressor;
@@ -28,7 +31,10 @@ public:
     static constexpr uint32_t kNoMemory = 0x4;
     static constexpr int kMaxPlanes = 8;
 
-    RasterIntake();
+    // Method 44 decodes through the owner's buffers: `input` is pointed at the data of each
+    // transfer while the decompressor reads it, `row` over the intake's row; without them
+    // method 44 decodes nothing (kNoMemory).
+    explicit RasterIntake(KernelRawBuffer* input = nullptr, KernelRasterBuffer* row = nullptr);
     ~RasterIntake();
     RasterIntake(const RasterIntake&) = delete;
     RasterIntake& operator=(const RasterIntake&) = delete;
@@ -75,6 +81,8 @@ private:
     std::unique_ptr<CodecHolder> m_rgb;
     std::vector<uint8_t> m_rgbSeed;
     // Method 44: the Halvark decompressor component writing into the row.
+    KernelRawBuffer* m_halvarkInput { nullptr };
+    KernelRasterBuffer* m_halvarkRow { nullptr };
     struct Halvark;
     std::unique_ptr<Halvark> m_halvark;
     std::vector<uint8_t> m_block;

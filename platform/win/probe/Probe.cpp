@@ -4,7 +4,9 @@
 #include "plat/UiDriver.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace plat;
@@ -94,6 +96,15 @@ INT_PTR ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const int answer = MessageBoxW(dialog, L"The settings of the roll printer have changed. Save them before closing?",
                                        L"Save settings", type);
         std::printf("box answered %d\n", answer);
+        std::fflush(stdout);
+        return TRUE_;
+    }
+    // QEL_PROBE_LINK=URL: OK opens the link and prints ShellExecuteW's answer.
+    if (const char* link = std::getenv("QEL_PROBE_LINK"); link && message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        const std::wstring url(link, link + std::strlen(link));
+        const auto code
+            = reinterpret_cast<std::uintptr_t>(ShellExecuteW(dialog, L"open", url.c_str(), nullptr, nullptr, 1));
+        std::printf("link answered %zu\n", static_cast<std::size_t>(code));
         std::fflush(stdout);
         return TRUE_;
     }

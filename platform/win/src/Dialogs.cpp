@@ -56,8 +56,9 @@ HWND ControlOf(HWND dialog, HWND window)
 // Mirrors a URL check a browser would pass: http or https, no spaces or controls.
 bool IsWebLink(const std::wstring& target)
 {
-    auto lower = FoldCase(target);
-    if (lower.rfind(L"http://", 0) != 0 && lower.rfind(L"https://", 0) != 0)
+    // FoldCase folds to capitals.
+    const auto folded = FoldCase(target);
+    if (folded.rfind(L"HTTP://", 0) != 0 && folded.rfind(L"HTTPS://", 0) != 0)
         return false;
     return std::none_of(target.begin(), target.end(), [](wchar_t c) { return c <= L' ' || c == 0x7F; });
 }

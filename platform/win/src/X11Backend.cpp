@@ -431,7 +431,8 @@ private:
 
 } // namespace
 
-// Chooses the backend from QEL_UI_BACKEND ("x11"; anything else: headless).
+// Chooses the backend from QEL_UI_BACKEND ("x11"; anything else: headless). On the X display
+// ShellExecuteW opens links for the person at it, unless QEL_UI_NO_LAUNCH is set (tests).
 void InstallBackendFromEnvironment()
 {
     const char* name = std::getenv("QEL_UI_BACKEND");
@@ -449,6 +450,8 @@ void InstallBackendFromEnvironment()
     }
     backend = b;
     SetBackend(b);
+    const char* noLaunch = std::getenv("QEL_UI_NO_LAUNCH");
+    ui::SetShellLaunch(!noLaunch || !*noLaunch);
 }
 
 } // namespace plat::win

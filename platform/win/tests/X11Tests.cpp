@@ -203,6 +203,39 @@ TEST(WinX11MessageBox, APersonsClickAnswersTheBox)
     EXPECT_NE(ReadAll(x.dir + "/x.log").find("box answered 7"), std::string::npos) << ReadAll(x.dir + "/x.log");
 }
 
+// On a display a link opened from the program reaches the system's launcher (here a stand-in
+// on PATH that notes its argument); the test display's environment keeps it shut.
+TEST(WinX11Shell, LinksReachTheLauncherUnlessSwitchedOff)
+{
+    if (DisplayToolsMissing())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    const struct Row {
+        const char* env;
+        bool opened;
+    } rows[] = {
+        { "QEL_UI_NO_LAUNCH= ", true }, { "", false }, // the display's own QEL_UI_NO_LAUNCH=1
+    };
+    for (const Row& row : rows) {
+        ProbeOnDisplay x;
+        const std::string bin = x.dir + "/bin", noted = x.dir + "/opened";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" << noted << "'\n";
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        x.extraEnv = std::string(row.env) + "QEL_PROBE_LINK=https://example.com/help PATH='" + bin + "':\"$PATH\" ";
+        std::string why;
+        ASSERT_TRUE(x.Start(96, "clickid 1\n", why)) << why;
+        ASSERT_TRUE(x.Finish());
+        const std::string log = ReadAll(x.dir + "/x.log");
+        EXPECT_NE(log.find("link answered 42\n"), std::string::npos) << row.env << log;
+        if (row.opened)
+            EXPECT_TRUE(
+                WaitFor([&] { return ReadAll(noted) == "https://example.com/help\n"; }, std::chrono::seconds(20)))
+                << ReadAll(noted);
+        else
+            EXPECT_FALSE(std::filesystem::exists(noted)) << ReadAll(noted);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, WinX11, ::testing::Values(96, 144));
 
 } // namespace

@@ -43,7 +43,7 @@ MorvuiPresenter::MorvuiPresenter(Model* model, MorvuiDialog* dialog, int mode)
     m_hyperlinkCallback = std::make_shared<HyperlinkCallback>(BuildPrinterLink());
     m_emptyCallback = std::make_shared<EmptyCallback>();
     m_printerInfoCallback = std::make_shared<PrinterInfoCallback>(model, this, BuildPrinterLink());
-    m_printerInkInfoCallback = std::make_shared<PrinterInkInfoCallback>(model, this);
+    m_printerInkInfoCallback = std::make_shared<PrinterInkInfoCallback>(model, this, dialog);
     m_accountingCallback = std::make_shared<AccountingCallback>(this);
     m_templatePresenter = std::make_shared<TemplatePresenter>(this, dialog, model, model->GetLanguage());
     m_mainHelpCallback = std::make_shared<HelpCallback>(model->GetLanguage(), ui_const::kHelpSoftProof);

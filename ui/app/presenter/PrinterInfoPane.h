@@ -7,9 +7,11 @@
 #include <map>
 #include <string>
 
+#include "plat/mfc/AfxWnd.h"
 #include "toolkit/components/Widget.h"
 
 class Model;
+class MorvuiDialog;
 class MorvuiPresenter;
 class ResourceManager;
 
@@ -111,12 +113,22 @@ private:
 // The ink details window, for printers spoken to through the web-service back channel.
 class PrinterInkInfoCallback final : public qelan::ItemsActionCallback {
 public:
-    PrinterInkInfoCallback(Model* model, MorvuiPresenter* presenter) : m_model(model), m_presenter(presenter) { }
+    PrinterInkInfoCallback(Model* model, MorvuiPresenter* presenter, MorvuiDialog* dialog)
+        : m_model(model), m_presenter(presenter), m_dialog(dialog)
+    {
+    }
+    ~PrinterInkInfoCallback() override { m_menu.DestroyMenu(); }
+    PrinterInkInfoCallback(const PrinterInkInfoCallback&) = delete;
+    PrinterInkInfoCallback& operator=(const PrinterInkInfoCallback&) = delete;
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+    // The callback's menu: a menu put in it is destroyed with the callback.
+    plat::mfc::CMenu& Menu() { return m_menu; }
 
 private:
     Model* m_model { nullptr };
     MorvuiPresenter* m_presenter { nullptr };
+    plat::mfc::CMenu m_menu;
+    MorvuiDialog* m_dialog { nullptr };
 };
 
 // The accounting entry of the information area: the accounting window of the presenter.

@@ -1,6 +1,8 @@
 #pragma once
 // Executes decoded HP-GL/2 commands by table slot and the RTL escapes of the same page, drawing
 // through the HP kernel's graphics seam in plotter units.
+#include "framework/KernelRasterBuffer.h"
+#include "framework/RawBuffer.h"
 #include "framework/TokenBuffer.h"
 #include "frontends/fonts/LabelCommands.h"
 #include "frontends/hp2/HP2Graphics.h"
@@ -271,7 +273,11 @@ private:
     bool m_simpleColour { false };
     int32_t m_component[3] {};
     std::vector<PaletteRecord> m_paletteStack;
-    RtlRaster m_rtl { m_graphics };
+    // The raster buffers of method 44: the decompressor's output over the intake's row, and
+    // its input pointed at each transfer's data. Before m_rtl, which lends them.
+    KernelRasterBuffer m_rasterBuffer;
+    PtrOf<KernelRawBuffer> m_rawBuffer { KernelRawBuffer::create() };
+    RtlRaster m_rtl { m_graphics, m_rawBuffer.raw(), &m_rasterBuffer };
     bool m_rowLastPlane { true };
     size_t m_patternAnnounced { 0 };
 };

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-RtlRaster::RtlRaster(HP2Graphics& graphics)
-    : m_graphics(graphics)
+RtlRaster::RtlRaster(HP2Graphics& graphics, KernelRawBuffer* input, KernelRasterBuffer* row)
+    : m_graphics(graphics), m_intake(input, row)
 {
 }
 

@@ -25,7 +25,8 @@ public:
     static constexpr double kUnit = 7200.0;
     static constexpr int32_t kBandRows = 256;
 
-    explicit RtlRaster(HP2Graphics& graphics);
+    // `input` and `row`: the interpreter's buffers that method 44 hands its decompressor.
+    RtlRaster(HP2Graphics& graphics, KernelRawBuffer* input, KernelRasterBuffer* row);
     ~RtlRaster();
     RtlRaster(const RtlRaster&) = delete;
     RtlRaster& operator=(const RtlRaster&) = delete;

@@ -3,6 +3,8 @@
 #include "CodecTestSupport.h"
 #include "codec/Compressor.h"
 #include "codec/HalvarkCodec.h"
+#include "framework/KernelRasterBuffer.h"
+#include "framework/RawBuffer.h"
 #include "intake/RasterIntake.h"
 
 #include <gtest/gtest.h>
@@ -216,13 +218,18 @@ TEST(RasterIntake, ColourMethods)
         coder.compressLine(lines[0].data(), first);
         coder.compressLine(lines[1].data(), rest);
         coder.compressLine(lines[2].data(), rest);
-        qz::intake::RasterIntake intake;
+        KernelRasterBuffer row;
+        PtrOf<KernelRawBuffer> input { KernelRawBuffer::create() };
+        qz::intake::RasterIntake intake(input.raw(), &row);
         Collect sink;
         intake.start(width, 1, 24, 44);
         sink.bytes = intake.rowBytes();
         intake.transfer(first.data(), first.size(), true, sink);
         intake.transfer(rest.data(), rest.size(), true, sink);
         EXPECT_EQ(sink.rows, lines);
+        // The decompressor read the transfer's own bytes, which the input does not keep.
+        EXPECT_EQ(input->GetAddress(), nullptr);
+        EXPECT_EQ(input->GetFilledSize(), 0u);
         // A cut line is reported as corrupt; a row command without data gives no row.
         intake.start(width, 1, 24, 44);
         EXPECT_NE(intake.transfer(first.data(), first.size() - 1, true, sink) & qz::intake::RasterIntake::kCorrupt, 0u);
@@ -241,7 +248,9 @@ TEST(RasterIntake, ColourMethods)
         std::vector<uint8_t> coded;
         for (const auto& l : lines)
             coder.compressLine(l.data(), coded);
-        qz::intake::RasterIntake intake;
+        KernelRasterBuffer row;
+        PtrOf<KernelRawBuffer> input { KernelRawBuffer::create() };
+        qz::intake::RasterIntake intake(input.raw(), &row);
         Collect sink;
         intake.start(width, 1, 8, 44);
         sink.bytes = intake.rowBytes();

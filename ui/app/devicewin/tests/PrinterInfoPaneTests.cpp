@@ -133,11 +133,11 @@ TEST_F(PrinterInfoPane, InkLinkOpensTheWindowOnlyForTheWebServiceProtocol)
 {
     {
         DeviceSetup setup(L"QW7000", L"");
-        PrinterInkInfoCallback callback(&setup.model, &setup.presenter);
+        PrinterInkInfoCallback callback(&setup.model, &setup.presenter, nullptr);
         EXPECT_EQ(callback.Execute(nullptr, nullptr), 0); // returns without a window
     }
     DeviceSetup setup(L"RCX700", L"attention");
-    PrinterInkInfoCallback callback(&setup.model, &setup.presenter);
+    PrinterInkInfoCallback callback(&setup.model, &setup.presenter, nullptr);
     bool shown = false;
     WithWindow([&] { EXPECT_EQ(callback.Execute(nullptr, nullptr), 0); },
                [&](plat::HWND window) {
@@ -145,6 +145,24 @@ TEST_F(PrinterInfoPane, InkLinkOpensTheWindowOnlyForTheWebServiceProtocol)
                    Click(window, plat::IDCANCEL);
                });
     EXPECT_TRUE(shown);
+}
+
+// The ink callback's menu goes with it; an empty one is no fault.
+TEST_F(PrinterInfoPane, InkCallbackDestroysItsMenu)
+{
+    DeviceSetup setup(L"RCX700", L"ready");
+    plat::HMENU menu = plat::CreatePopupMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(plat::AppendMenuW(menu, 0, 1, L"Ink"));
+    {
+        PrinterInkInfoCallback callback(&setup.model, &setup.presenter, nullptr);
+        callback.Menu().m_hMenu = menu;
+        EXPECT_EQ(plat::GetMenuItemCount(menu), 1);
+    }
+    EXPECT_EQ(plat::GetMenuItemCount(menu), -1) << "the menu outlived its callback";
+    {
+        PrinterInkInfoCallback empty(&setup.model, &setup.presenter, nullptr);
+    }
 }
 
 } // namespace

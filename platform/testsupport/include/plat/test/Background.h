@@ -75,8 +75,8 @@ struct VirtualDisplay {
             std::chrono::seconds(30));
     }
     bool ok() const { return number >= 0; }
-    // "DISPLAY=:N " to put before a shell command.
-    std::string env() const { return "DISPLAY=:" + std::to_string(number) + " "; }
+    // "DISPLAY=:N " to put before a shell command; programs shown there open no links.
+    std::string env() const { return "DISPLAY=:" + std::to_string(number) + " QEL_UI_NO_LAUNCH=1 "; }
     // Publishes a work area as a window manager does (_NET_WORKAREA on the root window, xprop);
     // a client stays connected meanwhile, so that the server does not reset and drop it. False
     // when it could not be read back within 10 s.
