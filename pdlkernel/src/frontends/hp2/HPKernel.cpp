@@ -333,8 +333,8 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
         sizeX = turned ? wd : l;
         sizeY = turned ? l : wd;
         if (m_psType == 0) {
-            // The plot size as given, before the media cuts it; an axis without a size keeps
-            // the media's extent.
+            // Rectangle 118 holds the plot size PS asked for, before it is cut to the media;
+            // an axis PS leaves at zero spans the media's whole extent.
             const float rect[4] = { m_plotRect[0], m_plotRect[1], m_plotRect[0] + (sizeX != 0 ? sizeX : w),
                 m_plotRect[1] + (sizeY != 0 ? sizeY : h) };
             m_graphics.plotSizeRect(rect);

@@ -215,7 +215,7 @@ TEST_F(QuorbHP2Test, TheHostsAnswerToDigitizeRecordsThePenAndClearsTheRequest)
         const char* name;
         QuorbAutomate* (*factory)(const QzAutomateArgs&);
         const char* commands;
-        int flag; // OD's first value: the pen was down when the point was given
+        int flag; // first value OD reports: 1 when the pen was down at the digitized point
     };
     const Row rows[] = {
         { "pen up", createQuorbHP2, "IN;PA100,100;DP;OS;OD;", 0 },
