@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
@@ -16,6 +17,7 @@
 #include "LtXmlLib20/Xml.h"
 #include "dm/CEnumerations.h"
 #include "foundation/LogClient.h"
+#include "plat/CarefulRead.h"
 #include "plat/Text.h"
 #include "registry/RegistryOperations.h"
 #include "settings/XmlManager.h"
@@ -412,15 +414,14 @@ void TemplateConfig::Export(const wchar_t* path)
 
 SettingsTree TemplateConfig::ReadTemplateFile(const wchar_t* path)
 {
+    // The file the user picked: a link is followed, a FIFO or a file over the bound reads as
+    // nothing (an archive error below).
     std::string text;
-    {
-        std::ifstream in(plat::ToUtf8(path ? path : L""), std::ios::binary);
-        if (in) {
-            text.resize(MaximumArchiveBytes + 1);
-            in.read(text.data(), static_cast<std::streamsize>(text.size()));
-            text.resize(static_cast<std::size_t>(in.gcount()));
-        }
-    }
+    std::vector<unsigned char> bytes;
+    if (path
+        && plat::ReadFileCarefully(plat::ToUtf8(path), { .maxBytes = MaximumArchiveBytes, .followLinks = true }, bytes)
+            == plat::ReadOutcome::Read)
+        text.assign(bytes.begin(), bytes.end());
     const std::wstring model = PrinterModelText();
     SettingsTree root;
     try {

@@ -2,7 +2,13 @@
 // with xmllint and read back with the archive library alone; hostile files refused.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <stdexcept>
 #include <vector>
 
@@ -340,6 +346,42 @@ TEST_F(TemplateConfigTest, ForeignAndHostileFilesAreRefused)
         store->Remove(L"ok");
     }
     EXPECT_FALSE(TemplateConfig::IsReadableArchive(std::string(TemplateConfig::MaximumArchiveBytes + 1, ' ')));
+}
+
+// The file picked for an import: a link is followed to its template file; a FIFO is refused
+// without waiting for a writer, which would hang the dialog.
+TEST_F(TemplateConfigTest, ImportFollowsALinkAndDoesNotWaitForAFifo)
+{
+    SettingsTree good;
+    good.put(L"printerModel", L"QW7000");
+    good.put_child(SettingsTree::path_type(L"templates.ok", L'.'), Settings(2));
+    const std::wstring target = File("good.xml");
+    WriteFile(plat::ToUtf8(target), TemplateConfig::WriteArchive(good));
+    const std::wstring link = File("link.xml");
+    devtest::fs::create_symlink(plat::ToUtf8(target), plat::ToUtf8(link));
+    auto store = Open();
+    store->Import(link.c_str(), false);
+    EXPECT_TRUE(store->Exists(L"ok"));
+    store->Remove(L"ok");
+
+    const std::wstring fifo = File("fifo.xml");
+    ASSERT_EQ(::mkfifo(plat::ToUtf8(fifo).c_str(), 0600), 0);
+    std::atomic<bool> returned { false }, waited { false };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A reader still blocked in open is let go by a writer that opens and closes.
+        const int fd = returned ? -1 : ::open(plat::ToUtf8(fifo).c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            waited = true;
+            ::close(fd);
+        }
+    });
+    store->Import(fifo.c_str(), false);
+    returned = true;
+    watchdog.join();
+    EXPECT_FALSE(waited);
+    EXPECT_TRUE(store->GetLocalTemplates().empty());
 }
 
 // Files an XML parser refuses never reach the archive library, which loops for ever on a

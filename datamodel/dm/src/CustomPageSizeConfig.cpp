@@ -6,9 +6,11 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "device/XmlManagerLock.h"
 #include "foundation/LogClient.h"
+#include "plat/CarefulRead.h"
 #include "plat/Text.h"
 #include "registry/RegistryCustomPaperService.h"
 #include "settings/XmlManager.h"
@@ -52,16 +54,12 @@ bool ReadBoundedFile(const wchar_t* path, std::string& bytes)
 {
     if (!path)
         return false;
-    const std::filesystem::path file(plat::ToUtf8(path));
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size == 0 || size > CustomPageSizeConfig::MaximumImportBytes)
+    std::vector<unsigned char> read;
+    if (plat::ReadFileCarefully(plat::ToUtf8(path),
+            { .maxBytes = CustomPageSizeConfig::MaximumImportBytes, .minBytes = 1, .followLinks = true }, read)
+        != plat::ReadOutcome::Read)
         return false;
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return false;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    bytes.assign(read.begin(), read.end());
     return true;
 }
 

@@ -1,12 +1,11 @@
 #include "units/LegacyCustomPaperFile.h"
 
+#include "plat/CarefulRead.h"
 #include "plat/Text.h"
 
 #include <boost/lexical_cast.hpp>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -44,16 +43,10 @@ void DescrambleBuffer(std::uint8_t* buffer, unsigned length)
 std::wstring ReadScrambledTextFile(const std::wstring& path)
 {
     try {
-        const std::filesystem::path file(plat::ToUtf8(path));
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(file, ec);
-        if (ec || size == 0 || size > kMaxFileBytes)
-            return {};
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return {};
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
-        if (!in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size())))
+        std::vector<std::uint8_t> buffer;
+        if (plat::ReadFileCarefully(
+                plat::ToUtf8(path), { .maxBytes = kMaxFileBytes, .minBytes = 1, .followLinks = true }, buffer)
+            != plat::ReadOutcome::Read)
             return {};
         DescrambleBuffer(buffer.data(), static_cast<unsigned>(buffer.size()));
         return plat::FromUtf16LeBytes(buffer.data(), buffer.size());

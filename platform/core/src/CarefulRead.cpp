@@ -25,7 +25,8 @@ ReadOutcome Read(const std::filesystem::path& path, const ReadRules& rules, std:
     const std::function<void(std::uint64_t size)>& begin,
     const std::function<bool(const unsigned char* data, std::size_t size)>& take)
 {
-    const OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const int links = rules.followLinks ? 0 : O_NOFOLLOW;
+    const OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | links | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return ReadOutcome::CannotOpen;
     struct stat info {};

@@ -34,6 +34,7 @@ TEST_F(CarefulRead, WhatIsReadAndWhatIsRefused)
     fs::create_symlink(plain, m_root.path() / "link");
     fs::create_directory(m_root.path() / "folder");
     ASSERT_EQ(::mkfifo((m_root.path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(m_root.path() / "fifo", m_root.path() / "fifolink");
     struct Row {
         const char* name;
         fs::path path;
@@ -48,6 +49,10 @@ TEST_F(CarefulRead, WhatIsReadAndWhatIsRefused)
         { "under the bound", plain, { .maxBytes = 20, .minBytes = 11 }, ReadOutcome::WrongSize, "" },
         { "missing", m_root.path() / "gone", { .maxBytes = 10 }, ReadOutcome::CannotOpen, "" },
         { "a link is not followed", m_root.path() / "link", { .maxBytes = 10 }, ReadOutcome::CannotOpen, "" },
+        { "a link followed when asked", m_root.path() / "link", { .maxBytes = 10, .followLinks = true },
+            ReadOutcome::Read, "0123456789" },
+        { "a link to a FIFO", m_root.path() / "fifolink", { .maxBytes = 10, .followLinks = true },
+            ReadOutcome::NotRegular, "" },
         { "a folder", m_root.path() / "folder", { .maxBytes = 10 }, ReadOutcome::NotRegular, "" },
         // Opened without waiting for a writer, then refused.
         { "a FIFO", m_root.path() / "fifo", { .maxBytes = 10 }, ReadOutcome::NotRegular, "" },

@@ -1,9 +1,9 @@
 #pragma once
 // Reading a file that other hands may have prepared (a page file, a DEVMODE file, a key or a
-// certificate file): opened without following a link and without waiting for a writer (a FIFO
-// opens and is refused), only a regular file within the size bounds is read, exactly the size it
-// had when it was opened (one that shrinks or grows meanwhile is Changed); interrupted and short
-// reads are carried on.
+// certificate file, a file the user picked): opened without following a link (unless the rules
+// say so) and without waiting for a writer (a FIFO opens and is refused), only a regular file
+// within the size bounds is read, exactly the size it had when it was opened (one that shrinks or
+// grows meanwhile is Changed); interrupted and short reads are carried on.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +30,9 @@ struct ReadRules {
     bool usersOwn { false };
     // The effective user's file, and no permission for group or others (a secret).
     bool ownerOnly { false };
+    // A link is followed to its target (a file the user picked); the target must still be a
+    // regular file within the bounds.
+    bool followLinks { false };
 };
 
 // The whole file into `bytes` (cleared first, and cleared again unless Read).
