@@ -39,6 +39,8 @@ struct Page {
     int resolution { 300 };
     // False: the page has no bitmap description.
     bool raster { true };
+    // True: rendering the page gives no control (the RIP refuses it).
+    bool refuses { false };
 };
 
 // Cuts a page into its tiles, row by row, filled with the pattern.

@@ -664,8 +664,8 @@ TEST_F(RasterFacades, PlainPagesRenderStraightThroughTheRip)
     EXPECT_TRUE(Logged(400, "[Porcelain] No rendering request given"));
 }
 
-// The facade's refusals, each with its line: a RIP page without a bitmap description, a sequential
-// stream, and every call after the framework's unrecoverable error.
+// The facade's refusals, each with its line: a RIP page without a bitmap description, a page the RIP
+// will not render, a sequential stream, and every call after the framework's unrecoverable error.
 TEST_F(RasterFacades, PorcelainRefusalsAreLogged)
 {
     // The facade's own lines, without the renderer's.
@@ -704,6 +704,25 @@ TEST_F(RasterFacades, PorcelainRefusalsAreLogged)
             EXPECT_TRUE(Logged(100, "Not supported mode")) << Dump();
             EXPECT_EQ(facade->CreateDocument("no-such-pdl", sequential), nullptr);
             stream->Discard();
+
+            // A page the RIP refuses to render: no control, no tile, the preview page says so.
+            {
+                PorcelainClient refusedClient;
+                porcelain::IDocument* refused = facade->CreateDocument("test-raster", path.c_str());
+                ASSERT_NE(refused, nullptr);
+                refused->SetProperty("refuse", "1");
+                quorb::processing::analysis::IAnalysisControl* analysis = refused->Analyze(&refusedClient, 17);
+                ASSERT_NE(analysis, nullptr);
+                EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+                analysis->Discard();
+                refused->Discard();
+                ASSERT_EQ(refusedClient.pages.size(), 1u);
+                m_logger->Clear();
+                EXPECT_EQ(refusedClient.pages[0]->Render(&tiles, new rendering_test::Request, 5), nullptr);
+                EXPECT_EQ(Logged(400, "[Porcelain] PorcelainPageForPreview::Render -- RipControl is NULL"), preview)
+                    << Dump();
+                EXPECT_EQ(tiles.tiles, 0);
+            }
 
             PorcelainClient rasterClient;
             const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", rasterClient);

@@ -44,7 +44,7 @@ public:
         if (world)
             world->Discard();
         auto* consumer = dynamic_cast<processing::rendering::ITileConsumer*>(tileConsumer);
-        if (!consumer) {
+        if (!consumer || m_page.refuses) {
             if (tileConsumer)
                 tileConsumer->Discard();
             return nullptr;
@@ -128,11 +128,13 @@ public:
         GetProperty("pages", pages);
         std::int32_t failAt = -1;
         GetProperty("fail", failAt);
-        // "raster" 0: pages without a bitmap description.
+        // "raster" 0: pages without a bitmap description; "refuse" 1: pages the RIP will not render.
         testrip::Page page = m_page;
-        std::int32_t raster = 1;
+        std::int32_t raster = 1, refuse = 0;
         GetProperty("raster", raster);
+        GetProperty("refuse", refuse);
         page.raster = raster != 0;
+        page.refuses = refuse != 0;
         return new (true) Analysis(page, pages, failAt, consumer, hint);
     }
 
