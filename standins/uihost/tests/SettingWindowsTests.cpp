@@ -57,6 +57,7 @@ const char* const kFirstFoldProgram = "clickid 154372\npump\nclickpart 25602 50 
 // An entry of the options menu, as a percentage of the height of the menu's list.
 std::string OptionsMenu(int entry) { return "clickid 1106\npump\nclickpart 25602 50 " + std::to_string(entry) + "\npump\n"; }
 constexpr int kRegionalSettings = 11;
+constexpr int kTemplates = 37;
 constexpr int kCustomPageSizes = 57;
 constexpr int kAdvancedOptions = 87;
 
@@ -172,45 +173,53 @@ struct WindowRow {
 };
 
 const WindowRow kWindowRows[] = {
-    { "stamping", "Stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n", { "stampingStamp Off -> On" } },
+    { "stamping", "Stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n",
+        { "stampingStamp Off -> On" } },
     // The next entry of a combo box: a click opens its list, Down and Enter choose.
-    { "cut_size", "Cut size", std::string(kShowMore) + "clickid 80388\npump\n", "clickid 2048258\npump\nkey 40\npump\nkey 13\npump\n",
-      { "cutMethod STANDARD -> SYNCHRO" } },
+    { "cut_size", "Cut size", std::string(kShowMore) + "clickid 80388\npump\n",
+        "clickid 2048258\npump\nkey 40\npump\nkey 13\npump\n", { "cutMethod STANDARD -> SYNCHRO" } },
     { "positioning", "Position", std::string(kShowMore) + "clickid 78596\npump\n", "clickid 8012\npump\n",
-      { "alignment CENTER -> TOP_LEFT" } },
+        { "alignment CENTER -> TOP_LEFT" } },
     // The demo printer offers one resolution and no print content: the next entry is the same
     // one, and its OK writes nothing.
     { "quality", "Print quality", std::string(kShowMore) + "clickid 103172\npump\n",
-      "clickid 2099458\npump\nkey 40\npump\nkey 13\npump\n", {} },
+        "clickid 2099458\npump\nkey 40\npump\nkey 13\npump\n", {} },
     // The colour modes of a grey-scale printer are a list: a click on an entry chooses it,
     // Escape leaves it.
     { "color_management", "Color mode", std::string(kShowMore) + "clickid 103940\npump\n", "",
-      { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 25602 50 75\npump\n" },
+        { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 25602 50 75\npump\n" },
     { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
-      { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
+        { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
     // Its OK also sets the soft-proof mode from the printer defaults and the folder assistant
     // (both off: always).
     { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
-      { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
+        { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
     // On a folder without fold programs the tile opens the folding window: folding on, the next
     // fold method. Folding sends the output to the printer's fall-back finisher (QW7000: TDT).
-    { "folding", "Folding", "clickid 154372\npump\n", "clickid 2048770\npump\nclickid 2048002\npump\nkey 40\npump\nkey 13\npump\n",
-      { "foldMethod DIN -> AFNOR", "folding 0 -> 1", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" }, kWindowCancel,
-      kWindowOk, "", standin_program::kFolderHost },
+    { "folding", "Folding", "clickid 154372\npump\n",
+        "clickid 2048770\npump\nclickid 2048002\npump\nkey 40\npump\nkey 13\npump\n",
+        { "foldMethod DIN -> AFNOR", "folding 0 -> 1", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" }, kWindowCancel,
+        kWindowOk, "", standin_program::kFolderHost },
     // The help menu's support window only shows links: its Close writes nothing.
     { "support", "Support", "clickid 1206\npump\nclickpart 25602 50 62\npump\n", "", {}, kWindowOk },
     // The legend link is enabled once a fold program is chosen (which also moves the output
     // delivery to the folder's finisher). The check box switches the legend on (bottom right),
     // the top left corner then takes it there.
     { "legend_position", "Legend position", std::string(kFirstFoldProgram) + "clickid 1105\npump\n",
-      "clickid 2329602\npump\nclickid 9101\npump\n",
-      { "folding 0 -> 1", "legendPosition DONT_CARE -> TOP_LEFT", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" },
-      kWindowCancel, kWindowOk, kFirstFoldProgram, standin_program::kFixedHost },
+        "clickid 2329602\npump\nclickid 9101\npump\n",
+        { "folding 0 -> 1", "legendPosition DONT_CARE -> TOP_LEFT", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" },
+        kWindowCancel, kWindowOk, kFirstFoldProgram, standin_program::kFixedHost },
+    // The template window of the options menu, with the template saved from the button's name
+    // box first: the table's name and shared columns, its Close the only button (the dialog's
+    // settings stay as they were).
+    { "templates", "Template",
+        std::string("clickpart 1209 97 50\npump\ntype Mine\nkey 13\npump\n") + OptionsMenu(kTemplates), "", {},
+        kWindowCancel, kWindowCancel },
     // The printer information pane opens the ink details of a printer spoken to through the web
     // service: what the back channel reports (the roll, nothing left on it). The window only
     // shows: its Close and Escape write nothing.
     { "ink_details", "Ink details", "await 1203\nclickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "",
-      standin_program::kFixedHost, "RCX700" },
+        standin_program::kFixedHost, "RCX700" },
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }

@@ -104,7 +104,7 @@ const std::vector<int>& ImagePresetPresenter::GetListEntries()
             m_listEntries.push_back(nextId);
             m_predefinedEntries[nextId++] = value;
         }
-        for (const auto& [name, valid] : m_presetModel->GetFilteredCustomPresets(filter)) {
+        for (const auto& [name, valid] : InNameOrder(m_presetModel->GetFilteredCustomPresets(filter))) {
             m_listEntries.push_back(nextId);
             m_customEntries[nextId++] = { name, valid };
         }

@@ -1,5 +1,6 @@
 #include "presetui/PresetList.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "core/UiLog.h"
@@ -115,8 +116,13 @@ PresetList::PresetList(const std::wstring& family, const std::vector<int>& entry
             m_entries.push_back(
                 new PresetListEntry { qelan::Item(itemId++, icon, caption, selected, deletable, enabled), entryId });
         }
-        m_selectCallback = new SelectPresetListEntryCallback(family, presenter, dialog, &m_entries, event);
-        m_deleteCallback = new DeletePresetListEntryCallback(family, presenter, &m_entries);
+        m_selectCallback
+            = new (std::nothrow) SelectPresetListEntryCallback(family, presenter, dialog, &m_entries, event);
+        m_deleteCallback = new (std::nothrow) DeletePresetListEntryCallback(family, presenter, &m_entries);
+        if (!m_selectCallback || !m_deleteCallback) {
+            UiLog::Write(3, L"PresetList", L"Preset list callbacks creation failed");
+            return;
+        }
         if (!dialog)
             return;
         std::vector<qelan::Item*> items;

@@ -1,9 +1,11 @@
 #include "presetui/PresetPresenter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/UiLog.h"
 #include "model/Model.h"
+#include "plat/Text.h"
 #include "presets/PresetModel.h"
 #include "resources/ResourceManager.h"
 
@@ -110,9 +112,21 @@ void PresetPresenter::AddPredefinedEntries(int& nextId)
 
 void PresetPresenter::AddDynamicEntries(int&) { }
 
+std::vector<std::pair<std::wstring, bool>> PresetPresenter::InNameOrder(const std::map<std::wstring, bool>& presets)
+{
+    std::vector<std::pair<std::u16string, std::pair<std::wstring, bool>>> keyed;
+    for (const auto& preset : presets)
+        keyed.emplace_back(plat::ToUtf16(preset.first), preset);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::wstring, bool>> ordered;
+    for (auto& [units, preset] : keyed)
+        ordered.push_back(std::move(preset));
+    return ordered;
+}
+
 void PresetPresenter::AddCustomEntries(int& nextId)
 {
-    for (const auto& [name, valid] : m_presetModel->GetCustomPresets()) {
+    for (const auto& [name, valid] : InNameOrder(m_presetModel->GetCustomPresets())) {
         if (!IsOffered([&, &name = name] { return m_presetModel->IsCustomPresetAvailable(name.c_str()); }))
             continue;
         m_entries.push_back(nextId);

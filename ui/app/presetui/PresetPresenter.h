@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/SettingStrategy.h"
@@ -87,6 +88,9 @@ protected:
     std::uint16_t Icon(const std::wstring& key) const;
     // The log source of the family's own failures.
     static void LogFailure(const wchar_t* source, const wchar_t* message);
+    // Custom presets (name, valid) in the order of their names' UTF-16 code units: a name beyond
+    // U+FFFF before one of U+E000 to U+FFFF.
+    static std::vector<std::pair<std::wstring, bool>> InNameOrder(const std::map<std::wstring, bool>& presets);
 
     std::wstring m_familyName;
     PresetModel* m_presetModel { nullptr };

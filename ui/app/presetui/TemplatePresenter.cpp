@@ -1,6 +1,8 @@
 #include "presetui/TemplatePresenter.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
@@ -8,6 +10,7 @@
 #include "toolkit/factory/WindowFactory.h"
 #include "model/Model.h"
 #include "plat/mfc/AfxDialog.h"
+#include "plat/Text.h"
 #include "presetui/PresetHost.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -125,7 +128,13 @@ const std::vector<TemplateEntry>& TemplateModel::GetTemplatesByName()
         return m_templatesByName;
     Names names = m_store->GetSharedTemplates();
     names.insert(m_store->GetLocalTemplates().begin(), m_store->GetLocalTemplates().end());
+    // In the order of their UTF-16 code units: a character beyond U+FFFF (a surrogate pair) sorts
+    // before U+E000 to U+FFFF, where the wide characters here would put it after them.
+    std::vector<std::pair<std::u16string, std::wstring>> ordered;
     for (const std::wstring& name : names)
+        ordered.emplace_back(plat::ToUtf16(name), name);
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto& [units, name] : ordered)
         m_templatesByName.emplace_back(m_store, name, m_store->IsShared(name.c_str()), false);
     return m_templatesByName;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "DataModelFixture.h"
@@ -161,6 +163,50 @@ TEST(PresetModels, AnOfferedPresetTheDataModelDoesNotKnowIsNotAvailable)
     bool available = true;
     EXPECT_NO_THROW(available = image->IsValueAvailable(4));
     EXPECT_FALSE(available);
+}
+
+// Each family snapshots the settings its presets are made of, and only those: the job family not
+// the copies, the image family not the raster, line or stamp-behaviour settings, the layout family
+// not the extra and automatic rotations, the finishing family not the printer-default package
+// size. A setting the printer does not have is not tracked.
+TEST(PresetModels, EachFamilyTracksTheSettingsOfItsPresets)
+{
+    const std::map<std::wstring, std::set<std::wstring>> tracked = {
+        { L"jobPreset", { L"collate", L"reverseOrder" } },
+        { L"mediaPreset", { L"mediaSize", L"mediaType", L"mediaSource" } },
+        { L"layoutPreset",
+            { L"usePrinterDefaults", L"rotation", L"scaleXCustom", L"scaleYCustom", L"alignment", L"alignmentEnabled",
+                L"cutMethod", L"cutLength", L"leadingStrip", L"leadingStripEnabled", L"trailingStrip",
+                L"trailingStripEnabled", L"shiftVertical", L"shiftHorizontal", L"shiftEnabled", L"scaleMode" } },
+        { L"imagePreset",
+            { L"resolution", L"printContent", L"printQuality", L"colorMode", L"colorFeel", L"RGBprofile",
+                L"renderingIntent", L"mirror", L"useDefaultMirror", L"stampingStamp", L"stampingFontName",
+                L"stampingFontSize", L"stampingFontColor", L"stampingLocation", L"stampingPosition",
+                L"stampingText" } },
+        { L"finishingPreset",
+            { L"outputDelivery", L"folding", L"foldMethod", L"foldOption", L"foldDeposit", L"binding", L"bindingEdge",
+                L"bindingEdgeForPunch", L"foldPackageWidth", L"foldPackageLength" } },
+    };
+    for (const wchar_t* printerModel : { L"QW7000", L"TC76" }) {
+        DataModelPrinter printer(printerModel);
+        PrintSettingsModel model(printer.Config(), printer.NewSettings());
+        for (const auto& [family, names] : tracked) {
+            SCOPED_TRACE(plat::ToUtf8(std::wstring(printerModel) + L" " + family));
+            PresetModel* presets = model.FindPredefinedPreset(family);
+            ASSERT_NE(presets, nullptr);
+            std::set<std::wstring> expected, seen;
+            for (const std::wstring& name : names)
+                if (model.GetStrategy(name))
+                    expected.insert(name);
+            for (const auto& [name, strategy] : presets->GetSettingStrategies()) {
+                if (!strategy)
+                    continue;
+                seen.insert(name);
+                EXPECT_EQ(strategy, model.GetStrategy(name)) << plat::ToUtf8(name) << ": the registered strategy";
+            }
+            EXPECT_EQ(seen, expected);
+        }
+    }
 }
 
 TEST(PresetModels, UnknownFamiliesAndTheCustomEntry)

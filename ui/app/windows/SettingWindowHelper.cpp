@@ -51,10 +51,7 @@ qelan::Item ItemOf(const DiscreteChoice* choice)
 
 qelan::Item SettingWindowHelper::EmptyItem()
 {
-    qelan::Item item(0, 0, L"");
-    item.action = true;
-    item.enabled = true;
-    return item;
+    return qelan::Item(0, 0, L"", false, false, true); // not selected, no delete mark, enabled
 }
 
 SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpTopic, const std::wstring& title,

@@ -116,7 +116,7 @@ public:
     void SetButtonItem(int id, const qelan::Item& item);
     void SetListRows(int id, const qelan::RowList& rows);
 
-    // The frame's empty item: id 0, value 0, no text.
+    // The frame's empty item: id 0, value 0, no text, not selected, no delete mark, enabled.
     static qelan::Item EmptyItem();
 
 private:

@@ -107,13 +107,17 @@ TEST_F(PresetRules, EntriesAreDenseAndCustomPresetsFollowInNameOrder)
     job.AddCustom(L"b", true);
     job.AddCustom(L"A", false);
     job.AddCustom(L"a", true);
+    // By UTF-16 code units a name beyond U+FFFF comes before one of U+E000 to U+FFFF.
+    job.AddCustom(L"\uFF5E", true);
+    job.AddCustom(L"\U0001F600", true);
     JobPresetPresenter presenter(&job, kEnglish);
-    EXPECT_EQ(presenter.GetEntries(), (std::vector<int> { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(presenter.GetEntries(), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6 }));
     std::vector<std::wstring> captions;
     for (int id : presenter.GetEntries())
         captions.push_back(presenter.GetEntryCaption(id));
-    EXPECT_EQ(captions, (std::vector<std::wstring> { PresetUi::Text(L"text.jobPreset.SORT_BY_SET"),
-                            PresetUi::Text(L"text.jobPreset.IKV_DEFAULT"), L"A", L"a", L"b" }));
+    EXPECT_EQ(captions,
+        (std::vector<std::wstring> { PresetUi::Text(L"text.jobPreset.SORT_BY_SET"),
+            PresetUi::Text(L"text.jobPreset.IKV_DEFAULT"), L"A", L"a", L"b", L"\U0001F600", L"\uFF5E" }));
     // An invalid custom preset is shown disabled but can be deleted; predefined ones cannot.
     EXPECT_FALSE(presenter.IsEntryValid(2));
     EXPECT_FALSE(presenter.IsEntryEnabled(2));

@@ -148,7 +148,12 @@ TEST_F(SettingWindowFrame, ControlIdsAndReadBack)
     EXPECT_EQ(frame.GetText(8300), L"297");
 
     // Operations on an id of another kind, or of no control, answer empty values.
-    EXPECT_EQ(frame.GetSelectedItem(8300), SettingWindowHelper::EmptyItem());
+    // The empty item: id 0, value 0, no text, not selected, no delete mark, enabled.
+    const qelan::Item none = frame.GetSelectedItem(8300);
+    EXPECT_EQ(none, qelan::Item(0, 0, L""));
+    EXPECT_FALSE(none.selected);
+    EXPECT_FALSE(none.action);
+    EXPECT_TRUE(none.enabled);
     EXPECT_EQ(frame.GetText(8200), L"");
     EXPECT_FALSE(frame.IsChecked(8200));
     EXPECT_EQ(frame.GetControl(4242), nullptr);

@@ -721,12 +721,21 @@ TEST_F(SoftProofTest, ImagePresetListOffersOnlyThePresetsThatFitTheStamp)
         const wchar_t* text;
         bool builtIn;
         std::vector<std::wstring> custom; // in name order
+        const wchar_t* other = nullptr; // a stamp setting moved off its saved value
     };
+    std::map<std::wstring, int> savedValues;
+    for (const wchar_t* name : { L"stampingFontName", L"stampingFontSize", L"stampingFontColor", L"stampingPosition" })
+        savedValues[name] = Value(name);
     const Row rows[] = {
         { "no stamp", 0, kInside, L"", true, { L"Inside", L"Plain" } },
         { "stamp inside the page", 1, kInside, L"Draft copy", true, { L"Inside", L"Plain" } },
         { "stamp outside the page", 1, kOutside, L"Draft copy", false, { L"Outside" } },
         { "stamp outside the page, other text", 1, kOutside, L"Other", false, {} },
+        // Each of the other stamp values, set otherwise than saved, leaves the outside preset out.
+        { "stamp outside the page, other font", 1, kOutside, L"Draft copy", false, {}, L"stampingFontName" },
+        { "stamp outside the page, other size", 1, kOutside, L"Draft copy", false, {}, L"stampingFontSize" },
+        { "stamp outside the page, other colour", 1, kOutside, L"Draft copy", false, {}, L"stampingFontColor" },
+        { "stamp outside the page, other position", 1, kOutside, L"Draft copy", false, {}, L"stampingPosition" },
     };
     auto& main = *dynamic_cast<qelan::MainDialog*>(Dialog().GetMainDialog());
     std::size_t next = 0;
@@ -737,7 +746,23 @@ TEST_F(SoftProofTest, ImagePresetListOffersOnlyThePresetsThatFitTheStamp)
         }
         const Row& row = rows[next++];
         SCOPED_TRACE(row.what);
+        for (const auto& [name, value] : savedValues)
+            m_model->UpdateSettingValue(name, value);
         stamp(row.on, row.location, row.text);
+        if (row.other) {
+            auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(row.other));
+            EXPECT_NE(strategy, nullptr);
+            if (!strategy)
+                return false;
+            const std::vector<int> allowed = strategy->GetAllowedValues();
+            const auto moved = std::find_if(
+                allowed.begin(), allowed.end(), [&](int value) { return value != savedValues[row.other]; });
+            EXPECT_NE(moved, allowed.end()) << "a second value";
+            if (moved == allowed.end())
+                return false;
+            m_model->UpdateSettingValue(row.other, *moved);
+            EXPECT_EQ(Value(row.other), *moved);
+        }
         // What a click on the image card runs: the card's callback.
         PresetCard* card = m_presenter->FindPresetCard(L"imagePreset");
         EXPECT_NE(card, nullptr);
