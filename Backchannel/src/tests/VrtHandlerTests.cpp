@@ -493,4 +493,27 @@ TEST(VrtThroughTheFrame, LostSessionBeforeTheFeederReadIsLoggedAsARetry)
              "TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered",
              "TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered" })
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    // Each attempt of a feed read makes its two requests, each logged as it is made, between the
+    // attempt's first two lines (three feeds).
+    const std::string opened
+        = "VrtGetFeedInfoRequest(int nAttributes, int * pAttributesID, AttributeType * pAttributeType) IN";
+    const std::string closedLine
+        = "VrtGetFeedInfoRequest(int nAttributes, int * pAttributesID, AttributeType * pAttributeType) OUT";
+    const std::string created = "AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) reequests created";
+    std::size_t at = 0, requests = 0, reads = 0;
+    while ((at = log.find("AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered", at))
+        != std::string::npos) {
+        ++reads;
+        const auto end = log.find(created, at);
+        ASSERT_NE(end, std::string::npos);
+        for (std::size_t p = log.find(opened, at); p != std::string::npos && p < end; p = log.find(opened, p + 1)) {
+            const auto closed = log.find(closedLine, p);
+            EXPECT_LT(closed, end) << "a request's construction ends before the requests are reported made";
+            ++requests;
+        }
+        at = end;
+    }
+    EXPECT_GE(reads, 3u);
+    EXPECT_EQ(requests, 2 * reads);
+    EXPECT_NE(log.find("Function=VrtGetFeedInfoRequest::VrtGetFeedInfoRequest"), std::string::npos);
 }
