@@ -232,6 +232,24 @@ TEST_F(VrtHandler, BusyLoginsAndLostSessions)
     EXPECT_EQ(controller->Logins(), logins + 1);
 }
 
+// A controller gone between two slots: the first read fails on its connection (the call was
+// sent, so it may have run: no new connection) and leaves the block alone; the next finds the
+// controller unreachable, tries a new connection and answers that connecting failed (2: nothing
+// listens at the address).
+TEST_F(VrtHandler, VanishedControllerIsConnectedAgainOnTheNextRead)
+{
+    Start("5.1");
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    controller->Stop();
+    controller.reset();
+    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+    EXPECT_EQ(result.feederCount, 0);
+    std::int32_t value = -5;
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 2);
+    EXPECT_EQ(value, -5);
+}
+
 TEST_F(VrtHandler, SilentControllerEndsTheOpenWithinTheTimeout)
 {
     plat::SetAdministratorOverride(true);
