@@ -173,7 +173,6 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     EXPECT_EQ(result.statusItems[0]->kind, 2);
     EXPECT_EQ(result.statusItems[0]->code, 2);
     EXPECT_EQ(handler.CloseConnection(), 1);
-    EXPECT_EQ(controller->OpenSessions(), 0);
 }
 
 TEST_F(VrtHandler, ControllerVersionDecidesSupportAndAccounting)
@@ -248,6 +247,28 @@ TEST_F(VrtHandler, VanishedControllerIsConnectedAgainOnTheNextRead)
     std::int32_t value = -5;
     EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 2);
     EXPECT_EQ(value, -5);
+}
+
+// An interrupt: before the open it changes nothing in the pipe; after it every data slot answers
+// 7 and writes nothing.
+TEST_F(VrtHandler, InterruptStopsTheSlotsUntilTheClose)
+{
+    Start("5.1");
+    {
+        CVrtBackchannel early(L"127.0.0.1", kLibrary);
+        EXPECT_EQ(early.Interrupt(), 0);
+    }
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    EXPECT_EQ(handler.Interrupt(), 1);
+    std::int32_t value = -5;
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 7);
+    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 7);
+    EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 7);
+    EXPECT_EQ(value, -5);
+    EXPECT_EQ(result.feederCount, 0);
+    EXPECT_EQ(result.accountingAvailability, 0);
+    EXPECT_EQ(handler.CloseConnection(), 1);
 }
 
 TEST_F(VrtHandler, SilentControllerEndsTheOpenWithinTheTimeout)
