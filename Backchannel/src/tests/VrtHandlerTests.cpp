@@ -111,6 +111,43 @@ TEST(VrtHandlerModels, TwoVariantModelByItsSecondDevice)
     }
 }
 
+// Models 16 and 21: the open answers 2 and the model is not set. Model 16 is served whatever its
+// version says, so its pipe stays open and the slots read; model 21 goes through the version test.
+TEST(VrtHandlerModels, ModelsThatAnswer2ToTheOpen)
+{
+    struct Row {
+        const char* name;
+        const char* version;
+        std::int32_t jobSettings; // -5: the slot could not read
+    } rows[] = { { "TVX50", "Unknown", 1 }, { "TVX50", "3.1", 1 }, { "TVX100", "5.1", 1 }, { "TVX100", "3.1", -5 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.version);
+        plat::test::TempRoot root;
+        std::string text = kController, error;
+        text.replace(text.find("CONTROLLER_VERSION"), 18, r.version);
+        text.replace(text.find("ACCOUNTING"), 10, "1");
+        text.replace(text.find("\"QW7000\""), 8, std::string("\"") + r.name + "\"");
+        auto f = standin::Fixture::Parse(text, error);
+        ASSERT_TRUE(f) << error;
+        standin::Controller controller(std::move(*f));
+        ASSERT_TRUE(controller.ListenTcp());
+        controller.Start();
+        setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+        {
+            CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+            EXPECT_EQ(handler.OpenConnection(), 2);
+            EXPECT_EQ(handler.GetPrinterModel(), 0);
+            std::int32_t value = -5;
+            handler.GetDefaultJobSettingsConfiguration(&value);
+            EXPECT_EQ(value, r.jobSettings);
+            handler.CloseConnection();
+        }
+        EXPECT_EQ(controller.OpenSessions(), 0);
+        unsetenv("Vrt_LocalRpc_Port");
+        controller.Stop();
+    }
+}
+
 TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
 {
     Start("8.6.1.0", 80);
