@@ -319,6 +319,58 @@ TEST_F(VrtHandler, InterruptStopsTheSlotsUntilTheClose)
     EXPECT_EQ(handler.CloseConnection(), 1);
 }
 
+// A controller without one of the devices or feeds a block is read from: that block stays as the
+// caller left it, and the slot still answers success.
+TEST(VrtHandlerBlocks, MissingDevicesLeaveTheirBlockAlone)
+{
+    // A device keeps its index and becomes one of a type nothing reads (899); feeds are removed.
+    const struct {
+        const char* line;
+        const char* block;
+    } rows[] = { { "device 4 806", "finishing" }, { "device 1 801", "status" }, { "feed ", "feeders" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        plat::test::TempRoot root;
+        std::string text = kController, error;
+        text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+        text.replace(text.find("ACCOUNTING"), 10, "1");
+        const std::string line = row.line;
+        for (std::size_t at; (at = text.find("\n" + line)) != std::string::npos;) {
+            if (line.starts_with("device"))
+                text.replace(at + 1 + line.size() - 3, 3, "899");
+            else
+                text.erase(at + 1, text.find('\n', at + 1) - at);
+        }
+        auto f = standin::Fixture::Parse(text, error);
+        ASSERT_TRUE(f) << error;
+        standin::Controller controller(std::move(*f));
+        ASSERT_TRUE(controller.ListenTcp());
+        controller.Start();
+        setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+        BackchannelResult result {};
+        for (auto& flag : result.finishingFlags)
+            flag = 77;
+        result.printerState = 77;
+        result.rollFeederCount = 77;
+        {
+            CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
+            EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            handler.CloseConnection();
+        }
+        const std::string block = row.block;
+        EXPECT_EQ(result.finishingFlags[0] == 77, block == "finishing");
+        EXPECT_EQ(result.printerState == 77, block == "status");
+        EXPECT_EQ(result.rollFeederCount == 77, block == "feeders");
+        EXPECT_EQ(result.statusItemCount == 0, block == "status");
+        FreeBackchannelResult(&result);
+        unsetenv("Vrt_LocalRpc_Port");
+        controller.Stop();
+    }
+}
+
 TEST_F(VrtHandler, SilentControllerEndsTheOpenWithinTheTimeout)
 {
     plat::SetAdministratorOverride(true);
