@@ -140,8 +140,9 @@ TEST_F(TruxNetwork, ExpectedModelAndLanguageOfTheCatalog)
         }
         ASSERT_EQ(result.mediaCount, row.catalog);
         EXPECT_EQ(result.feederCount, row.catalog ? 2 : 0);
-        if (row.firstName)
+        if (row.firstName) {
             EXPECT_EQ(Field(result.mediaCatalog[0]->mediaTypeName), row.firstName);
+        }
         FreeBackchannelResult(&result);
         PrinterRegistryStore::release();
     }
