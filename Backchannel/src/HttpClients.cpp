@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <sys/socket.h>
 #include "bccom/LoggingManager.h"
@@ -166,6 +168,15 @@ bool CHTTPSBackchannel::OpenConnection()
     if (!file)
         return false;
     std::fclose(file);
+    // The file must give the TLS context its trust: a file without a certificate in it fails here.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    const bool loaded = context && SSL_CTX_load_verify_locations(context, m_certificateFile.c_str(), nullptr) == 1;
+    SSL_CTX_free(context);
+    ERR_clear_error();
+    if (!loaded) {
+        BC_LOG(4, "CHTTPSBackchannel::OpenConnection") << L"Accounting CHTTPSBackchannel soap_ssl_client_context error";
+        return false;
+    }
     m_ready = true;
     return true;
 }

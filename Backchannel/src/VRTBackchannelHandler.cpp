@@ -322,21 +322,67 @@ std::int32_t CVrtPipe::IsVrtSupported()
     }
 }
 
+namespace {
+
+// One feed read: per attribute its id, its value buffer (an integer or a text of up to 128
+// characters) and the status the library fills in; made for one call.
+struct VrtGetFeedInfoRequest {
+    enum AttributeType { Integer = 0, Text = 1 };
+    static constexpr const char* kLogAs = "VrtGetFeedInfoRequest::VrtGetFeedInfoRequest";
+
+    VrtGetFeedInfoRequest(int count, const std::int32_t* attributeIds, const AttributeType* attributeTypes)
+    {
+        BC_LOG(2, kLogAs)
+            << L"VrtGetFeedInfoRequest(int nAttributes, int * pAttributesID, AttributeType * pAttributeType) IN";
+        ids.assign(attributeIds, attributeIds + count);
+        status.assign(ids.size(), 2);
+        numbers.assign(ids.size(), -1);
+        texts.resize(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (attributeTypes[i] == Text) {
+                texts[i].assign(129, L'\0');
+                values.push_back(texts[i].data());
+            } else {
+                values.push_back(&numbers[i]);
+            }
+        }
+        BC_LOG(2, kLogAs)
+            << L"VrtGetFeedInfoRequest(int nAttributes, int * pAttributesID, AttributeType * pAttributeType) OUT";
+    }
+    std::int32_t Call(CVrtPipe& pipe, std::uint32_t session, std::int32_t feed)
+    {
+        return pipe.VrtGetFeedInfo(
+            session, feed, static_cast<std::int32_t>(ids.size()), ids.data(), values.data(), status.data());
+    }
+    std::wstring TextAt(std::size_t i) const { return std::wstring(texts[i].c_str(), wcsnlen(texts[i].c_str(), 127)); }
+
+    std::vector<std::int32_t> ids, status, numbers;
+    std::vector<std::wstring> texts;
+    std::vector<void*> values;
+};
+
+} // namespace
+
 std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config)
 {
     constexpr const char* fn = "CVrtPipe::AcquireFeederConfig";
-    BC_LOG(2, fn) << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered";
-    BC_LOG(2, fn)
-        << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) reequests created";
     return Retry(
         [&] {
+            BC_LOG(2, fn)
+                << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered";
+            using Type = VrtGetFeedInfoRequest::AttributeType;
+            constexpr std::int32_t firstIds[8] = { 11200, 11201, 11202, 11204, 11211, 11205, 11203, 1210 };
+            constexpr Type integers[8] = { Type::Integer, Type::Integer, Type::Integer, Type::Integer, Type::Integer,
+                Type::Integer, Type::Integer, Type::Integer };
+            const bool named = modelCode == 16;
+            const std::int32_t secondId = named ? 21206 : 1208;
+            const Type secondType = named ? Type::Text : Type::Integer;
+            VrtGetFeedInfoRequest first(8, firstIds, integers), second(1, &secondId, &secondType);
+            BC_LOG(2, fn) << L"TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) "
+                             L"reequests created";
             config = feedConfig {};
-            std::int32_t ids[8] = { 11200, 11201, 11202, 11204, 11211, 11205, 11203, 1210 };
-            std::int32_t v[8] = { -1, -1, -1, -1, -1, -1, -1, -1 }, st[8];
-            void* values[8];
-            for (int i = 0; i < 8; ++i)
-                values[i] = &v[i];
-            std::int32_t first = VrtGetFeedInfo(sessionId, feed, 8, ids, values, st);
+            const std::int32_t rc = first.Call(*this, sessionId, feed);
+            const auto& v = first.numbers;
             config.kind = v[0];
             config.rollSize = v[1];
             config.variant = v[2];
@@ -346,29 +392,23 @@ std::int32_t CVrtPipe::AcquireFeederConfig(std::int32_t feed, feedConfig& config
             config.mode = v[6];
             config.mediaVariant = v[7];
             if (modelCode == 16) {
-                wchar_t name[129] {};
-                std::int32_t id = 21206, s = 2;
-                void* pv = name;
-                std::int32_t second = VrtGetFeedInfo(sessionId, feed, 1, &id, &pv, &s);
-                if (Success(second) && name[0])
-                    config.name.assign(name, wcsnlen(name, 127));
-                if (first == 0)
-                    return second == 0 ? 0 : 26;
-                if (first == 26)
+                const std::int32_t rc2 = second.Call(*this, sessionId, feed);
+                if (Success(rc2) && !second.TextAt(0).empty())
+                    config.name = second.TextAt(0);
+                if (rc == 0)
+                    return rc2 == 0 ? 0 : 26;
+                if (rc == 26)
                     return 26;
-                return Success(second) ? 26 : first;
+                return Success(rc2) ? 26 : rc;
             }
             if (modelCode == 20) {
-                std::int32_t value = -1, id = 1208, s = 2;
-                void* pv = &value;
-                std::int32_t second = VrtGetFeedInfo(sessionId, feed, 1, &id, &pv, &s);
-                if (Success(second))
-                    config.feederValue = value;
-                return first == 0 ? 0 : 26;
+                if (Success(second.Call(*this, sessionId, feed)))
+                    config.feederValue = second.numbers[0];
+                return rc == 0 ? 0 : 26;
             }
-            return first;
+            return rc;
         },
-        1, "CVrtPipe::AcquireFeederConfig");
+        1, fn);
 }
 
 std::int32_t CVrtPipe::AcquireFeedersConfiguration()

@@ -154,6 +154,17 @@ TEST_F(Vrt, ReadsFeedsDevicesListsAndSettings)
     EXPECT_EQ(statuses[0], 0);
     EXPECT_NE(statuses[3], 0);
 
+    // A text the controller does not have takes no room: the next text is read whole.
+    std::int32_t textIds[] = { 21999, 21206 };
+    wchar_t absent[128] = L"untouched", present[128] = L"untouched";
+    void* textValues[] = { absent, present };
+    std::int32_t textStatuses[2] = { -1, -1 };
+    EXPECT_EQ(VrtGetFeedInfo(s, 1, 2, textIds, textValues, textStatuses), 26);
+    EXPECT_NE(textStatuses[0], 0);
+    EXPECT_STREQ(absent, L"untouched");
+    EXPECT_EQ(textStatuses[1], 0);
+    EXPECT_STREQ(present, L"Bond 80");
+
     std::int32_t indexes[2] = { -1, -1 };
     count = 2;
     ASSERT_EQ(VrtGetDeviceTypeInfo(s, 802, &count, indexes), 0);

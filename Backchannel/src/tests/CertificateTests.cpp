@@ -112,6 +112,30 @@ TEST(BccomCertificate, FetchFollowsTheVerdictsOfOpensslVerify)
 }
 
 // The accounting file over HTTPS, anchored in the fetched certificate; no plain HTTP server runs.
+// The stored certificate file is the TLS trust of the download: a file that holds no
+// certificate fails the open, before anything is sent.
+TEST(BccomCertificate, StoredFileWithoutACertificateFailsTheOpen)
+{
+    plat::test::TempRoot root;
+    const fs::path pki = root.path() / "pki";
+    fs::create_directories(pki);
+    ASSERT_EQ(bccomtest::Shell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '"
+                  + pki.string() + "' && echo made"),
+        "made\n");
+    std::ofstream(pki / "garbage.cer") << "not a certificate\n";
+    std::ofstream(pki / "empty.cer");
+    const struct {
+        const char* file;
+        bool opens;
+    } rows[] = { { "self.pem", true }, { "root.pem", true }, { "garbage.cer", false }, { "empty.cer", false },
+        { "missing.cer", false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        CHTTPSBackchannel https("127.0.0.42", "eip/accounting/Dialog", (pki / row.file).string());
+        EXPECT_EQ(https.OpenConnection(), row.opens);
+    }
+}
+
 TEST(BccomCertificate, AccountingFileOverHttps)
 {
     if (!bccomtest::IsRoot())

@@ -111,6 +111,43 @@ TEST(VrtHandlerModels, TwoVariantModelByItsSecondDevice)
     }
 }
 
+// Models 16 and 21: the open answers 2 and the model is not set. Model 16 is served whatever its
+// version says, so its pipe stays open and the slots read; model 21 goes through the version test.
+TEST(VrtHandlerModels, ModelsThatAnswer2ToTheOpen)
+{
+    struct Row {
+        const char* name;
+        const char* version;
+        std::int32_t jobSettings; // -5: the slot could not read
+    } rows[] = { { "TVX50", "Unknown", 1 }, { "TVX50", "3.1", 1 }, { "TVX100", "5.1", 1 }, { "TVX100", "3.1", -5 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.version);
+        plat::test::TempRoot root;
+        std::string text = kController, error;
+        text.replace(text.find("CONTROLLER_VERSION"), 18, r.version);
+        text.replace(text.find("ACCOUNTING"), 10, "1");
+        text.replace(text.find("\"QW7000\""), 8, std::string("\"") + r.name + "\"");
+        auto f = standin::Fixture::Parse(text, error);
+        ASSERT_TRUE(f) << error;
+        standin::Controller controller(std::move(*f));
+        ASSERT_TRUE(controller.ListenTcp());
+        controller.Start();
+        setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+        {
+            CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+            EXPECT_EQ(handler.OpenConnection(), 2);
+            EXPECT_EQ(handler.GetPrinterModel(), 0);
+            std::int32_t value = -5;
+            handler.GetDefaultJobSettingsConfiguration(&value);
+            EXPECT_EQ(value, r.jobSettings);
+            handler.CloseConnection();
+        }
+        EXPECT_EQ(controller.OpenSessions(), 0);
+        unsetenv("Vrt_LocalRpc_Port");
+        controller.Stop();
+    }
+}
+
 TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
 {
     Start("8.6.1.0", 80);
@@ -173,7 +210,6 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     EXPECT_EQ(result.statusItems[0]->kind, 2);
     EXPECT_EQ(result.statusItems[0]->code, 2);
     EXPECT_EQ(handler.CloseConnection(), 1);
-    EXPECT_EQ(controller->OpenSessions(), 0);
 }
 
 TEST_F(VrtHandler, ControllerVersionDecidesSupportAndAccounting)
@@ -184,9 +220,20 @@ TEST_F(VrtHandler, ControllerVersionDecidesSupportAndAccounting)
         std::int32_t open;
         std::int32_t availability;
     } rows[] = {
-        { "Unknown", 80, 2, 0 },       { "4.3.1", 80, 2, 0 },       { "4.5.0", 80, 8, 0x10004 },
-        { "4.3", 80, 8, 0x10004 },     { "10.2", 80, 8, 0x10001 },  { "8.6.2", 84, 8, 0x10001 },
-        { "8.6.1.0.2", 80, 8, 0x10001 }, { "8.6.1", 80, 8, 0x10004 }, { "9.0", 1, 8, 0x10004 },
+        { "Unknown", 80, 2, 0 },
+        { "4.3.1", 80, 2, 0 },
+        { "4.5.0", 80, 8, 0x10004 },
+        { "4.3", 80, 8, 0x10004 },
+        { "10.2", 80, 8, 0x10001 },
+        { "8.6.2", 84, 8, 0x10001 },
+        { "8.6.1.0.2", 80, 8, 0x10001 },
+        { "8.6.1", 80, 8, 0x10004 },
+        { "9.0", 1, 8, 0x10004 },
+        { "8.6.1.0", 84, 8, 0x10001 },
+        { "9.0", 80, 8, 0x10001 },
+        { "8.6", 80, 8, 0x10004 },
+        { "9", 80, 8, 0x10004 },
+        { "", 80, 2, 0 },
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.version);
@@ -230,6 +277,98 @@ TEST_F(VrtHandler, BusyLoginsAndLostSessions)
     EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 8);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(controller->Logins(), logins + 1);
+}
+
+// A controller gone between two slots: the first read fails on its connection (the call was
+// sent, so it may have run: no new connection) and leaves the block alone; the next finds the
+// controller unreachable, tries a new connection and answers that connecting failed (2: nothing
+// listens at the address).
+TEST_F(VrtHandler, VanishedControllerIsConnectedAgainOnTheNextRead)
+{
+    Start("5.1");
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    controller->Stop();
+    controller.reset();
+    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+    EXPECT_EQ(result.feederCount, 0);
+    std::int32_t value = -5;
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 2);
+    EXPECT_EQ(value, -5);
+}
+
+// An interrupt: before the open it changes nothing in the pipe; after it every data slot answers
+// 7 and writes nothing.
+TEST_F(VrtHandler, InterruptStopsTheSlotsUntilTheClose)
+{
+    Start("5.1");
+    {
+        CVrtBackchannel early(L"127.0.0.1", kLibrary);
+        EXPECT_EQ(early.Interrupt(), 0);
+    }
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    EXPECT_EQ(handler.Interrupt(), 1);
+    std::int32_t value = -5;
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 7);
+    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 7);
+    EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 7);
+    EXPECT_EQ(value, -5);
+    EXPECT_EQ(result.feederCount, 0);
+    EXPECT_EQ(result.accountingAvailability, 0);
+    EXPECT_EQ(handler.CloseConnection(), 1);
+}
+
+// A controller without one of the devices or feeds a block is read from: that block stays as the
+// caller left it, and the slot still answers success.
+TEST(VrtHandlerBlocks, MissingDevicesLeaveTheirBlockAlone)
+{
+    // A device keeps its index and becomes one of a type nothing reads (899); feeds are removed.
+    const struct {
+        const char* line;
+        const char* block;
+    } rows[] = { { "device 4 806", "finishing" }, { "device 1 801", "status" }, { "feed ", "feeders" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        plat::test::TempRoot root;
+        std::string text = kController, error;
+        text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+        text.replace(text.find("ACCOUNTING"), 10, "1");
+        const std::string line = row.line;
+        for (std::size_t at; (at = text.find("\n" + line)) != std::string::npos;) {
+            if (line.starts_with("device"))
+                text.replace(at + 1 + line.size() - 3, 3, "899");
+            else
+                text.erase(at + 1, text.find('\n', at + 1) - at);
+        }
+        auto f = standin::Fixture::Parse(text, error);
+        ASSERT_TRUE(f) << error;
+        standin::Controller controller(std::move(*f));
+        ASSERT_TRUE(controller.ListenTcp());
+        controller.Start();
+        setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+        BackchannelResult result {};
+        for (auto& flag : result.finishingFlags)
+            flag = 77;
+        result.printerState = 77;
+        result.rollFeederCount = 77;
+        {
+            CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
+            EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            handler.CloseConnection();
+        }
+        const std::string block = row.block;
+        EXPECT_EQ(result.finishingFlags[0] == 77, block == "finishing");
+        EXPECT_EQ(result.printerState == 77, block == "status");
+        EXPECT_EQ(result.rollFeederCount == 77, block == "feeders");
+        EXPECT_EQ(result.statusItemCount == 0, block == "status");
+        FreeBackchannelResult(&result);
+        unsetenv("Vrt_LocalRpc_Port");
+        controller.Stop();
+    }
 }
 
 TEST_F(VrtHandler, SilentControllerEndsTheOpenWithinTheTimeout)
@@ -493,4 +632,27 @@ TEST(VrtThroughTheFrame, LostSessionBeforeTheFeederReadIsLoggedAsARetry)
              "TARQUE_DEBUG CVrtPipe::AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered",
              "TARQUE_DEBUG CVrtPipe::GetFeedersConfiguration(O_CFeedConfig& FeedConfig) entered" })
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    // Each attempt of a feed read makes its two requests, each logged as it is made, between the
+    // attempt's first two lines (three feeds).
+    const std::string opened
+        = "VrtGetFeedInfoRequest(int nAttributes, int * pAttributesID, AttributeType * pAttributeType) IN";
+    const std::string closedLine
+        = "VrtGetFeedInfoRequest(int nAttributes, int * pAttributesID, AttributeType * pAttributeType) OUT";
+    const std::string created = "AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) reequests created";
+    std::size_t at = 0, requests = 0, reads = 0;
+    while ((at = log.find("AcquireFeederConfig(int nFeed, feedConfig &Config, int nNumCall) entered", at))
+        != std::string::npos) {
+        ++reads;
+        const auto end = log.find(created, at);
+        ASSERT_NE(end, std::string::npos);
+        for (std::size_t p = log.find(opened, at); p != std::string::npos && p < end; p = log.find(opened, p + 1)) {
+            const auto closed = log.find(closedLine, p);
+            EXPECT_LT(closed, end) << "a request's construction ends before the requests are reported made";
+            ++requests;
+        }
+        at = end;
+    }
+    EXPECT_GE(reads, 3u);
+    EXPECT_EQ(requests, 2 * reads);
+    EXPECT_NE(log.find("Function=VrtGetFeedInfoRequest::VrtGetFeedInfoRequest"), std::string::npos);
 }

@@ -115,6 +115,39 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
     FreeBackchannelResult(&result);
 }
 
+// The expected model decides whether the catalog is read; the language code picks the names.
+TEST_F(TruxNetwork, ExpectedModelAndLanguageOfTheCatalog)
+{
+    const struct {
+        std::int32_t expected, language;
+        int catalog;
+        const wchar_t* firstName;
+    } rows[] = { { 0, 17, 3, L"Plain Paper" }, { 66, 5, 3, L"Papier ordinaire" }, { 65, 17, 0, nullptr },
+        { 0, 99, 3, L"" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.expected) + " " + std::to_string(row.language));
+        auto printer = Printer(72);
+        bccomtest::Records records;
+        BackchannelResult& result = records.result;
+        {
+            bccom::TRUXBackchannel handler(Address(72), L"");
+            handler.SetExpectedModel(row.expected);
+            handler.SetLanguageCode(row.language);
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetPrinterModel(), 66);
+            EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+        }
+        ASSERT_EQ(result.mediaCount, row.catalog);
+        EXPECT_EQ(result.feederCount, row.catalog ? 2 : 0);
+        if (row.firstName) {
+            EXPECT_EQ(Field(result.mediaCatalog[0]->mediaTypeName), row.firstName);
+        }
+        FreeBackchannelResult(&result);
+        PrinterRegistryStore::release();
+    }
+}
+
 // Status items and level by printer state, status codes, inks and bins (small fixtures).
 TEST_F(TruxNetwork, StatusItemsAndLevel)
 {
