@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ struct Script {
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
     bool timing { false };
     int32_t inkReduction { 0 }; // render_parms.ink_reduction of every strip
+    // Threads rendering the strips of a page (0: one per core the process may run on, at most
+    // kMaxThreads); 1 renders strip after strip on the kernel's thread.
+    int32_t threads { 0 };
+    static constexpr int32_t kMaxThreads = 16;
     // "dither-cell SIZE INKED": a dithering method (added to `halftoneCells`) selected in every
     // section without its own: a SIZE x SIZE cell whose levels ink one more pixel each up to
     // INKED pixels (0: none).
@@ -192,6 +197,8 @@ private:
     static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
     void renderAndSecure(int32_t id);
+    // The threads the pages are rendered with.
+    int32_t renderThreads() const;
     void writePage();
     // The page as a PBM file of the image's width.
     bool writePbm(const std::string& name) const;
@@ -209,6 +216,8 @@ private:
     Script m_script;
     QzPdlQuorb m_kernel;
     std::vector<std::string> m_trace;
+    // The kernel's messages and errors may come from the threads rendering strips.
+    mutable std::recursive_mutex m_hostLock;
     std::ostream* m_traceSink { nullptr };
     std::vector<std::string> m_failures;
     std::vector<std::string> m_warnings;
