@@ -792,6 +792,14 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     auto* v = static_cast<VectorStrip*>(context);
+    if (v->skip && fill == 0) {
+        // A polyline keeps nothing from strip to strip but its lines.
+        qz::raster::RasterElement e;
+        e.points = points, e.counts = counts, e.contours = contours;
+        e.pen = pen, e.join = stroke.join, e.miterLimit = stroke.miterLimit;
+        v->rasterizer->skipElement(index, e, v->first, v->last, v->width);
+        return linesOf(*v->rasterizer, index);
+    }
     if (!v->skip)
         renderImagesBefore(*v->images, index);
     // Most elements of a page miss most strips: their ink is not made ready.

@@ -1204,12 +1204,19 @@ void ScriptedHost::renderAndSecure(int32_t id)
             }
         }
         if (renderers >= 2) {
-            // Renderer w takes strips w, w + renderers, ... down the page, each into one of a
-            // ring of strip buffers; the strips go to the page in order from this thread. A strip
-            // starts once the one a ring's length before the strip above it is written, so the
-            // strip above (whose last line a group 4 strip is coded below) is still held.
+            // Each renderer takes the next strip not yet taken (so its own strips go down the page),
+            // into one of a ring of strip buffers; the strips go to the page in order from this
+            // thread. A strip starts once the one a ring's length before the strip above it is
+            // written, so the strip above (whose last line a group 4 strip is coded below) is
+            // still held. The ring: four strips a renderer and one, at most kStripsInFlightBytes of
+            // planes and one-bit lines (fewer renderers for wide strips); at least two renderers.
             const auto loopStart = std::chrono::steady_clock::now();
-            const int32_t ring = 2 * renderers + 1;
+            const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (m_streamed ? uint64_t(lineBytes) : 0)
+                                           + (m_streamedColour ? uint64_t(width) * 3 : 0))
+                * uint64_t(stripLines);
+            const int32_t ring = int32_t(std::clamp<uint64_t>(
+                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(4 * renderers + 1)));
+            renderers = std::min(renderers, ring - 1);
             std::vector<StripBuffers> slots(static_cast<size_t>(ring));
             for (StripBuffers& b : slots)
                 makeBuffers(b);
@@ -1221,10 +1228,15 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 const int32_t count = std::min(stripLines, lines - strip * stripLines);
                 return slots[size_t(strip % ring)].folded.data() + size_t(count - 1) * size_t(lineBytes);
             };
+            int32_t next = 0; // the next strip to take
             auto work = [&](int worker) {
-                for (int32_t s = worker; s < strips; s += renderers) {
+                for (;;) {
+                    int32_t s = 0;
                     {
                         std::unique_lock<std::mutex> hold(lock);
+                        if (next >= strips)
+                            return;
+                        s = next++;
                         changed.wait(hold, [&] { return s < written + ring - 1; });
                     }
                     StripBuffers& b = slots[size_t(s % ring)];
@@ -1280,6 +1292,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             for (std::thread& t : threads)
                 t.join();
             m_kernel.pdlCloseStripRenderers();
+            ++m_framesOnThreads;
             m_rasterizeSeconds
                 += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
             m_encodeSeconds += writing;

@@ -146,6 +146,8 @@ public:
     // Runs the kernel to its exit; the trace holds one line per event.
     void run();
     const std::vector<std::string>& trace() const { return m_trace; }
+    // Frames whose strips were rendered on several threads.
+    int framesOnThreads() const { return m_framesOnThreads; }
     // Each trace line is also written there as it happens (a long render shows its progress).
     void setTraceSink(std::ostream* sink) { m_traceSink = sink; }
     int pagesWritten() const { return m_pages; }
@@ -168,6 +170,8 @@ public:
 
     // The most bytes the host takes for one page or strip buffer unless the script says less.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
+    // The strip buffers of a page rendered on several threads, in all.
+    static constexpr uint64_t kStripsInFlightBytes = uint64_t(32) << 20;
 
     int pilSeekSectionData(long long offset, int origin) override;
     long long pilTellSectionData() override;
@@ -275,6 +279,7 @@ private:
     int m_pages { 0 };
     int32_t m_resolution { 300 };
     double m_rasterizeSeconds { 0 }, m_encodeSeconds { 0 };
+    int m_framesOnThreads { 0 };
     // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
     std::unique_ptr<G4Tiff> m_tiff;
     bool m_streamed { false }; // the page went to the TIFF file strip by strip
