@@ -1006,7 +1006,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         // The kernel's set-up first: the others are lent as much memory.
         m_main.cache = RasterCache {};
         if (!prepareRasterizer(m_main, *list, parms)) {
-            list->deleteVisitPass(std::exchange(m_main.pass, nullptr));
+            m_main.pass.reset();
             return 0;
         }
     }
@@ -1019,11 +1019,8 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
             st->memory.reset(new (std::nothrow)
                     std::max_align_t[(st->bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
             st->pass = st->memory ? list->newVisitPass() : nullptr;
-            if (!st->pass || !prepareRasterizer(*st, *list, parms)) {
-                if (st->pass)
-                    list->deleteVisitPass(st->pass);
+            if (!st->pass || !prepareRasterizer(*st, *list, parms))
                 break;
-            }
         }
         m_workers.push_back(std::move(st));
     }
@@ -1070,15 +1067,8 @@ void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FR
 
 void QzPdlFrameAdministrator::closeStripRenderers()
 {
-    if (m_workerList) {
-        for (auto& st : m_workers)
-            if (st->pass)
-                m_workerList->deleteVisitPass(st->pass);
-        if (m_main.pass)
-            m_workerList->deleteVisitPass(m_main.pass);
-    }
     m_workers.clear();
-    m_main.pass = nullptr;
+    m_main.pass.reset();
     // The kernel's own strips start their set-up again.
     m_main.cache = RasterCache {};
     m_workerList = nullptr;
@@ -1210,7 +1200,7 @@ void QzPdlFrameAdministrator::renderVectors(
     if (st.pass && st.cache.nextLine < rp.pa_org_y) {
         VectorStrip skip { &st.rasterizer, nullptr, 0, &images, &st.patterns, true, rp.pa_x_size, st.cache.nextLine,
             int64_t(rp.pa_org_y) - 1 };
-        list.visitVectorPathsInLines(st.pass, renderVector, &skip, int32_t(st.cache.nextLine), rp.pa_org_y - 1);
+        list.visitVectorPathsInLines(st.pass.get(), renderVector, &skip, int32_t(st.cache.nextLine), rp.pa_org_y - 1);
         st.cache.nextLine = rp.pa_org_y;
     }
     if (st.cache.nextLine != rp.pa_org_y)
@@ -1222,7 +1212,8 @@ void QzPdlFrameAdministrator::renderVectors(
         return;
     VectorStrip v { &st.rasterizer, &target, 0, &images, &st.patterns };
     if (st.pass)
-        list.visitVectorPathsInLines(st.pass, renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
+        list.visitVectorPathsInLines(
+            st.pass.get(), renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
     else
         list.visitVectorPathsInLines(renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
     st.rasterizer.finishStrip(target);

@@ -200,7 +200,7 @@ private:
         std::unique_ptr<std::max_align_t[]> memory;
         size_t bytes { 0 }; // of memory
         size_t lent { 0 }; // what the last set-up was lent
-        DlVisitPass* pass { nullptr };
+        std::shared_ptr<DlVisitPass> pass;
     };
     StripState m_main;
     // Contone images drawn through image processors, kept between strips of a frame.

@@ -298,15 +298,13 @@ void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* cont
     visitVectorPathsInLines(&m_pass, visit, context, first, last);
 }
 
-DlVisitPass* MemoryDisplayList::newVisitPass()
+std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
 {
     fillVisitCache();
-    auto* pass = new DlVisitPass;
+    auto pass = std::make_shared<DlVisitPass>();
     pass->lines.assign(m_visitCache.size(), DlLines {});
     return pass;
 }
-
-void MemoryDisplayList::deleteVisitPass(DlVisitPass* pass) { delete pass; }
 
 void MemoryDisplayList::visitVectorPathsInLines(
     DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)

@@ -67,8 +67,7 @@ public:
     int32_t vectorPathCount() override { return m_vectorCount; }
     void visitVectorPaths(DlVectorVisitor visit, void* context) override;
     void visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
-    DlVisitPass* newVisitPass() override;
-    void deleteVisitPass(DlVisitPass* pass) override;
+    std::shared_ptr<DlVisitPass> newVisitPass() override;
     void visitVectorPathsInLines(
         DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     uint32_t setPenWidth(float x, float y) override

@@ -25,8 +25,8 @@ std::string cadLines()
     for (int i = 0; i < 300; ++i) {
         const int x = 300 + (i * 733) % 7400, y = 300 + (i * 389) % 10200;
         s += "SP" + std::to_string(1 + i % 8) + ";PW" + std::to_string(0.1 + (i % 9) * 0.15).substr(0, 4) + ";PU"
-            + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 900) + "," + std::to_string(y + 40)
-            + "," + std::to_string(x + 500) + "," + std::to_string(y + 1300) + ";";
+            + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 900) + ","
+            + std::to_string(y + 40) + "," + std::to_string(x + 500) + "," + std::to_string(y + 1300) + ";";
         if (i % 7 == 0)
             s += "CI" + std::to_string(150 + i % 400) + ";";
         if (i % 11 == 0)
@@ -154,7 +154,8 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
         const std::string tif = bytes(std::string(c.name) + "-t1.tif"), pbm = bytes(std::string(c.name) + "-t1-1.pbm");
         ASSERT_TRUE(!c.tiff || tif.size() > 1000u);
         // A page with ink on it.
-        ASSERT_NE(pbm.find_first_not_of(std::string(1, '\0'), pbm.find('\n', pbm.find('\n') + 1) + 1), std::string::npos);
+        ASSERT_NE(
+            pbm.find_first_not_of(std::string(1, '\0'), pbm.find('\n', pbm.find('\n') + 1) + 1), std::string::npos);
         for (int threads : { 3, 4 }) {
             // One frame per output kind on several threads, or none.
             EXPECT_EQ(render(c, threads), c.parallel ? (c.tiff ? 2 : 1) : 0) << threads;
@@ -172,7 +173,8 @@ TEST_F(ThreadedStrips, GroupFourPageDecodesToThePbmPage)
     const std::string info = shell("tiffinfo -D joined-t4.tif");
     EXPECT_EQ(info.find("rror"), std::string::npos) << info;
     EXPECT_NE(info.find("Compression Scheme: CCITT Group 4"), std::string::npos) << info;
-    const std::string width = shell("tiffinfo joined-t4.tif | sed -n 's/.*Image Width: \\([0-9]*\\).*/\\1/p' | tr -d '\\n'");
+    const std::string width
+        = shell("tiffinfo joined-t4.tif | sed -n 's/.*Image Width: \\([0-9]*\\).*/\\1/p' | tr -d '\\n'");
     ASSERT_FALSE(width.empty());
     const std::string made = shell("tifftopnm joined-t4.tif > plain.pbm && pamcut -width " + width
         + " joined-t4-1.pbm > ref.pbm && cmp plain.pbm ref.pbm && echo same");

@@ -4,6 +4,7 @@
 #include "framework/IRasterBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct DlBox {
@@ -219,14 +220,15 @@ public:
     }
     // A visit of the strips of one pass held apart from the list's own, so passes on several
     // threads read the list at once (each pass on one thread, the list not changed meanwhile).
-    // Null when the list has none; made and ended on the thread that builds the list, which
+    // Null when the list has none; made and dropped on the thread that builds the list, which
     // also works out what the visits read.
-    virtual DlVisitPass* newVisitPass() { return nullptr; }
-    virtual void deleteVisitPass(DlVisitPass* /*pass*/) { }
-    // visitVectorPathsInLines through `pass` (from newVisitPass).
+    virtual std::shared_ptr<DlVisitPass> newVisitPass() { return nullptr; }
+    // visitVectorPathsInLines through `pass` (from newVisitPass; a list that makes passes visits
+    // through them, here the list's own pass is taken).
     virtual void visitVectorPathsInLines(
-        DlVisitPass* /*pass*/, DlStripVisitor /*visit*/, void* /*context*/, int32_t /*first*/, int32_t /*last*/)
+        DlVisitPass* /*pass*/, DlStripVisitor visit, void* context, int32_t first, int32_t last)
     {
+        visitVectorPathsInLines(visit, context, first, last);
     }
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
