@@ -71,9 +71,9 @@ struct VectorBuffer : std::streambuf {
 // The codec's group 4 coder started below a given line, its partial last byte handed out.
 class LinesCoder : public qz::CCITTG4Compressor {
 public:
-    bool start(const uint8_t* above, uint32_t width)
+    bool start(const uint8_t* above, uint32_t width, uint32_t trailingBytes)
     {
-        if (initOwnBuffers(qz::CompressorParams {}, { width, 0 }) != qz::kCodecOk)
+        if (initOwnBuffers(qz::CompressorParams {}, { width, trailingBytes }) != qz::kCodecOk)
             return false;
         if (above)
             qz::ccitt::lineChanges(above, width, m_ref);
@@ -94,17 +94,12 @@ bool codeG4Lines(
     out.bits = out.bitCount = 0;
     out.lines = 0;
     LinesCoder coder;
-    if (width <= 0 || count < 0 || !coder.start(above, uint32_t(width)))
-        return false;
     const size_t rowBytes = (size_t(width) + 7) / 8;
-    std::vector<uint8_t> packed;
-    if (size_t(lineBytes) != rowBytes) {
-        packed.resize(rowBytes * size_t(count));
-        for (int32_t l = 0; l < count; ++l)
-            std::memcpy(&packed[size_t(l) * rowBytes], data + size_t(l) * size_t(lineBytes), rowBytes);
-        data = packed.data();
-    }
-    MemoryBuffer in(data, rowBytes * size_t(count));
+    if (width <= 0 || count < 0 || size_t(lineBytes) < rowBytes
+        || !coder.start(above, uint32_t(width), uint32_t(size_t(lineBytes) - rowBytes)))
+        return false;
+    // Each line's bytes past the width are passed over as it is read.
+    MemoryBuffer in(data, size_t(lineBytes) * size_t(count));
     std::istream input(&in);
     VectorBuffer bytes(out.bytes);
     std::ostream output(&bytes);

@@ -1218,15 +1218,21 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(4 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
             std::vector<StripBuffers> slots(static_cast<size_t>(ring));
-            for (StripBuffers& b : slots)
+            // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
+            const bool fromPlane = m_streamed && mode == 0;
+            for (StripBuffers& b : slots) {
                 makeBuffers(b);
+                if (fromPlane)
+                    std::vector<uint8_t>().swap(b.folded);
+            }
+            auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
             std::mutex lock;
             std::condition_variable changed;
             int32_t written = 0;
             std::vector<uint8_t> done(size_t(strips), 0), folded(size_t(strips), 0), coded(size_t(strips), 1);
             auto lastLine = [&](int32_t strip) {
                 const int32_t count = std::min(stripLines, lines - strip * stripLines);
-                return slots[size_t(strip % ring)].folded.data() + size_t(count - 1) * size_t(lineBytes);
+                return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
             };
             int32_t next = 0; // the next strip to take
             auto work = [&](int worker) {
@@ -1244,7 +1250,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     bool ok = true;
                     try {
                         m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
-                        fold(b, first, count);
+                        if (!fromPlane)
+                            fold(b, first, count);
                         if (m_streamed) {
                             {
                                 std::unique_lock<std::mutex> hold(lock);
@@ -1253,8 +1260,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                                 if (s > 0)
                                     changed.wait(hold, [&] { return folded[size_t(s - 1)] != 0; });
                             }
-                            ok = codeG4Lines(s > 0 ? lastLine(s - 1) : nullptr, b.folded.data(), count, lineBytes,
-                                m_imageWidth, b.coded);
+                            ok = codeG4Lines(
+                                s > 0 ? lastLine(s - 1) : nullptr, bits(b), count, lineBytes, m_imageWidth, b.coded);
                         }
                     } catch (const std::exception&) {
                         ok = false;
