@@ -18,6 +18,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sched.h>
@@ -1235,6 +1236,34 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
             };
             int32_t next = 0; // the next strip to take
+            // Strip s with renderer `worker`: rendered, folded and coded.
+            auto renderOne = [&](int worker, int32_t s) {
+                StripBuffers& b = slots[size_t(s % ring)];
+                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
+                bool ok = true;
+                try {
+                    m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
+                    if (!fromPlane)
+                        fold(b, first, count);
+                    if (m_streamed) {
+                        {
+                            std::unique_lock<std::mutex> hold(lock);
+                            folded[size_t(s)] = 1;
+                            changed.notify_all();
+                            if (s > 0)
+                                changed.wait(hold, [&] { return folded[size_t(s - 1)] != 0; });
+                        }
+                        ok = codeG4Lines(
+                            s > 0 ? lastLine(s - 1) : nullptr, bits(b), count, lineBytes, m_imageWidth, b.coded);
+                    }
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+                const std::lock_guard<std::mutex> hold(lock);
+                coded[size_t(s)] = ok ? 1 : 0;
+                done[size_t(s)] = 1;
+                changed.notify_all();
+            };
             auto work = [&](int worker) {
                 for (;;) {
                     int32_t s = 0;
@@ -1245,38 +1274,22 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         s = next++;
                         changed.wait(hold, [&] { return s < written + ring - 1; });
                     }
-                    StripBuffers& b = slots[size_t(s % ring)];
-                    const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
-                    bool ok = true;
-                    try {
-                        m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
-                        if (!fromPlane)
-                            fold(b, first, count);
-                        if (m_streamed) {
-                            {
-                                std::unique_lock<std::mutex> hold(lock);
-                                folded[size_t(s)] = 1;
-                                changed.notify_all();
-                                if (s > 0)
-                                    changed.wait(hold, [&] { return folded[size_t(s - 1)] != 0; });
-                            }
-                            ok = codeG4Lines(
-                                s > 0 ? lastLine(s - 1) : nullptr, bits(b), count, lineBytes, m_imageWidth, b.coded);
-                        }
-                    } catch (const std::exception&) {
-                        ok = false;
-                    }
-                    const std::lock_guard<std::mutex> hold(lock);
-                    coded[size_t(s)] = ok ? 1 : 0;
-                    done[size_t(s)] = 1;
-                    changed.notify_all();
+                    renderOne(worker, s);
                 }
             };
             std::vector<std::thread> threads;
-            for (int w = 0; w < renderers; ++w)
-                threads.emplace_back(work, w);
+            try {
+                for (int w = 0; w < renderers; ++w)
+                    threads.emplace_back(work, w);
+            } catch (const std::system_error&) {
+                // The threads started take every strip; without any this thread renders them.
+            }
             double writing = 0;
             for (int32_t s = 0; s < strips; ++s) {
+                if (threads.empty()) {
+                    next = s + 1;
+                    renderOne(0, s);
+                }
                 {
                     std::unique_lock<std::mutex> hold(lock);
                     changed.wait(hold, [&] { return done[size_t(s)] != 0; });
