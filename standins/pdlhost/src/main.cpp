@@ -54,6 +54,8 @@ int Render(const plat::Args& args)
             throw plat::UsageError(std::string("--") + option + " renders files: give -o PAGE");
     if (args.positional.empty() || args.positional.size() > 2)
         throw plat::UsageError(args.positional.empty() ? "no script given" : "unexpected argument " + args.positional[2]);
+    const long long threads
+        = args.Option("threads") ? plat::ParseNumberArg("--threads", *args.Option("threads"), 0, 16) : -1;
     const std::string scriptFile = args.positional[0];
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {
@@ -82,8 +84,8 @@ int Render(const plat::Args& args)
                 scriptFile.c_str(), error.c_str(), scriptFile.c_str());
         return plat::ExitUsage;
     }
-    if (const auto threads = args.Option("threads"))
-        script.threads = static_cast<int32_t>(plat::ParseNumberArg("--threads", *threads, 0, 16));
+    if (threads >= 0)
+        script.threads = static_cast<int32_t>(threads);
     std::ofstream traceFile;
     if (args.positional.size() == 2) {
         traceFile.open(args.positional[1], std::ios::binary | std::ios::trunc);
