@@ -7,6 +7,10 @@
 // ratio of their CPU times (user + system, the child and what it waited for) reported.
 // Counters: pages/s, the split of our time (interpret, rasterize, encode) and the peak resident
 // memory of the rendering process. QEL_BENCH_PAIRS sets the number of pairs (3).
+// ThreadsSpeedup: the kernel page as a group 4 TIFF at 600 and 1200 dpi with its strips on one
+// thread and on QEL_BENCH_THREADS (4), the better wall time of two runs each, their ratio and
+// peak memory; the two pages must be the same bytes, with the page's ink. Run it pinned to as
+// many cores (`taskset -c 0-3`).
 #include "ChildRun.h"
 #include "PageCheck.h"
 
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +68,7 @@ constexpr InkAt kKernelPageInk { 0.3401, 0.3336 }, kSubsetPageInk { 0.3796, 0.37
 
 void pageInk(benchmark::State& state, int dpi, const fs::path& page, InkAt expected)
 {
+    // At 1200 dpi the 600 dpi share (the same pens and screens).
     const double ink = dpi == 300 ? expected.at300 : expected.at600;
     benchsupport::pageInBand(state, std::to_string(dpi), page.string(), ink * 0.9, ink * 1.1);
 }
@@ -73,11 +79,16 @@ struct Split {
 
 // Renders through qelpdlrender; the host's trace gives the split of its time. The section is A0
 // landscape, the page's own orientation, so the whole drawing is on the sheet.
-Run ours(const fs::path& input, int dpi, Split& split, bool hp2)
+Run ours(const fs::path& input, int dpi, Split& split, bool hp2, int threads = 1, const std::string& page = "")
 {
     Workspace& w = workspace();
     const fs::path script = w.dir / "script.txt", trace = w.dir / "trace.txt";
-    std::ofstream(script) << "timing\nstrip 256\nheap 268435456\noutput " << (w.dir / (hp2 ? "ours.tif" : "page.tif")).string()
+    std::ofstream(script) << "timing\nthreads " << threads << "\nstrip 256\nheap 268435456\noutput "
+                          << (w.dir
+                                 / (!page.empty() ? page
+                                         : hp2    ? "ours.tif"
+                                                  : "page.tif"))
+                                 .string()
                           << "\nsection emulation=5 pens=1 width=1189 length=841 resolution=" << dpi << "\ndata-file "
                           << input.string() << "\n";
     const Run r = run(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " " + trace.string() + " 2>/dev/null");
@@ -150,8 +161,54 @@ void Hp2xxSubsetRatio(benchmark::State& state)
     state.counters["hp2xx_rss_MB"] = theirs.maxRssMb;
 }
 
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void ThreadsSpeedup(benchmark::State& state)
+{
+    const int dpi = int(state.range(0));
+    const char* threadsText = std::getenv("QEL_BENCH_THREADS");
+    const int threads = std::clamp(threadsText ? std::atoi(threadsText) : 4, 2, 16);
+    Workspace& w = workspace();
+    Split split;
+    Run one, many;
+    double oneBest = 0, manyBest = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            one = ours(w.full, dpi, split, false, 1, "one.tif");
+            many = ours(w.full, dpi, split, false, threads, "many.tif");
+            if (one.status != 0 || many.status != 0)
+                break;
+            oneBest = k == 0 ? one.seconds : std::min(oneBest, one.seconds);
+            manyBest = k == 0 ? many.seconds : std::min(manyBest, many.seconds);
+            std::printf("  %d dpi run %d: 1 thread %.3f s, %d threads %.3f s\n", dpi, k + 1, one.seconds, threads,
+                many.seconds);
+        }
+        state.SetIterationTime(manyBest);
+    }
+    if (one.status != 0 || many.status != 0) {
+        state.SkipWithError("qelpdlrender failed");
+        return;
+    }
+    if (fileBytes(w.dir / "one.tif") != fileBytes(w.dir / "many.tif")) {
+        state.SkipWithError("the page on several threads is not the page on one");
+        return;
+    }
+    pageInk(state, dpi, w.dir / "many.tif", kKernelPageInk);
+    state.counters["threads"] = threads;
+    state.counters["one_thread_s"] = oneBest;
+    state.counters["threads_s"] = manyBest;
+    state.counters["speedup"] = manyBest > 0 ? oneBest / manyBest : 0;
+    state.counters["one_thread_rss_MB"] = one.maxRssMb;
+    state.counters["threads_rss_MB"] = many.maxRssMb;
+}
+
 BENCHMARK(PageToG4Tiff)->Arg(300)->Arg(600)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 BENCHMARK(Hp2xxSubsetRatio)->Arg(300)->Arg(600)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ThreadsSpeedup)->Arg(600)->Arg(1200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

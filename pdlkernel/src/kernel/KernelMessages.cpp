@@ -2,13 +2,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace qz {
 namespace {
 IMsgLog* g_log = nullptr;
+// Strips rendered on several threads report through one log, one message at a time.
+std::mutex g_sending;
 
 void send(int severity, const char* text)
 {
+    const std::lock_guard<std::mutex> lock(g_sending);
     if (g_log && severity >= 0 && severity <= 2)
         g_log->log(severity, 0, text, nullptr, 0);
 }

@@ -87,10 +87,14 @@ struct QzPdlFrameAdministrator::FrameInks {
     bool forImages { false };
 };
 
+QzPdlFrameAdministrator::StripState::StripState() = default;
+QzPdlFrameAdministrator::StripState::~StripState() = default;
+
 QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzPdlPostProcessTransfo>()) { }
 
 QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
 {
+    closeStripRenderers();
     m_interpreter.reset();
     while (m_head)
         remove(m_head->id);
@@ -175,7 +179,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
     m_rasterBuffer = m_core->allocate(m_rasterBufferSize);
     if (!m_rasterBuffer)
         m_rasterBufferSize = 0;
-    m_rasterCache = RasterCache {};
+    m_main.cache = RasterCache {};
 }
 
 void QzPdlFrameAdministrator::newLink()
@@ -770,6 +774,10 @@ struct VectorStrip {
     int result;
     ImageStrip* images;
     qz::patterns::FramePatterns* patterns;
+    // Passing over lines first .. last of a strip `width` pixels wide: nothing is drawn.
+    bool skip { false };
+    int32_t width { 0 };
+    int64_t first { 0 }, last { -1 };
 };
 // The lines the element may draw in from now on, as the rasterizer found them.
 DlLines linesOf(const qz::raster::Rasterizer& r, int32_t index)
@@ -784,9 +792,18 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     auto* v = static_cast<VectorStrip*>(context);
-    renderImagesBefore(*v->images, index);
+    if (v->skip && fill == 0) {
+        // A polyline keeps nothing from strip to strip but its lines.
+        qz::raster::RasterElement e;
+        e.points = points, e.counts = counts, e.contours = contours;
+        e.pen = pen, e.join = stroke.join, e.miterLimit = stroke.miterLimit;
+        v->rasterizer->skipElement(index, e, v->first, v->last, v->width);
+        return linesOf(*v->rasterizer, index);
+    }
+    if (!v->skip)
+        renderImagesBefore(*v->images, index);
     // Most elements of a page miss most strips: their ink is not made ready.
-    if (v->rasterizer->missesStrip(index, *v->target))
+    if (!v->skip && v->rasterizer->missesStrip(index, *v->target))
         return linesOf(*v->rasterizer, index);
     qz::raster::RasterElement e;
     e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
@@ -830,6 +847,10 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
             return DlLines {};
     }
     e.fill = &ink;
+    if (v->skip) {
+        v->rasterizer->skipElement(index, e, v->first, v->last, v->width);
+        return linesOf(*v->rasterizer, index);
+    }
     // An element drawn under a window (the HP-GL/2 input window) inks only inside it.
     if (stroke.windowed)
         v->target->setWindow(stroke.window.x0, stroke.window.x1, stroke.window.y0, stroke.window.y1);
@@ -865,9 +886,9 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                 for (int p = 0; p < planes; ++p)
                     std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0, planeBytes);
             }
-            if (!m_profiles)
-                m_profiles = std::make_unique<qz::imaging::VectorProfiles>();
-            selectProfiles(*m_profiles, parms, true);
+            if (!m_main.profiles)
+                m_main.profiles = std::make_unique<qz::imaging::VectorProfiles>();
+            selectProfiles(*m_main.profiles, parms, true);
             if (m_swap.active && frame->link == m_swap.link) {
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
@@ -914,11 +935,12 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
-    if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2)) && prepareRasterizer(*list, parms)) {
-        images.spanMask = &m_rasterizer.spanMask();
-        images.inkMode = m_rasterCache.inkMode;
-        if (m_rasterizer.colourResult() == 0)
-            images.colour = &m_rasterizer.colour();
+    if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
+        && prepareRasterizer(m_main, *list, parms)) {
+        images.spanMask = &m_main.rasterizer.spanMask();
+        images.inkMode = m_main.cache.inkMode;
+        if (m_main.rasterizer.colourResult() == 0)
+            images.colour = &m_main.rasterizer.colour();
     }
     if (!images.bands.empty()) {
         if (!m_contone)
@@ -932,19 +954,125 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         HalftoneCell halftoneCells[8] {};
         HalftoneSet set {};
         const bool cells = sectionCells(m_context, mode, halftoneCells, set);
-        m_contone->setColour(m_profiles ? m_profiles->settings() : qz::imaging::CmmSettings {}, cells ? &set : nullptr,
-            m_context.inkTable());
-        m_contone->setInkConverter(mode <= 2 && m_inks && m_inks->forImages ? m_inks->converter.raw() : nullptr);
+        m_contone->setColour(m_main.profiles ? m_main.profiles->settings() : qz::imaging::CmmSettings {},
+            cells ? &set : nullptr, m_context.inkTable());
+        m_contone->setInkConverter(
+            mode <= 2 && m_main.inks && m_main.inks->forImages ? m_main.inks->converter.raw() : nullptr);
         m_contone->beginStrip((uint64_t(uint32_t(frame.link->counter())) << 32) | uint32_t(parms.frame_id), cs);
         images.contone = m_contone.get();
     }
-    renderVectors(*list, parms, images);
+    renderVectors(m_main, *list, parms, images);
     renderImagesBefore(images, -1);
     qz::raster::StripTarget target;
     if (images.colouredBands && mode == 2 && attachStrip(target, rp))
-        m_rasterizer.finishStrip(target); // black of the coloured bands drawn after the vectors
-    if (m_rasterCache.valid && m_rasterCache.frame == parms.frame_id && m_rasterCache.nextLine == rp.pa_org_y)
-        m_rasterCache.nextLine += rp.pa_y_size;
+        m_main.rasterizer.finishStrip(target); // black of the coloured bands drawn after the vectors
+    if (m_main.cache.valid && m_main.cache.frame == parms.frame_id && m_main.cache.nextLine == rp.pa_org_y)
+        m_main.cache.nextLine += rp.pa_y_size;
+}
+
+int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, int count)
+{
+    closeStripRenderers();
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    Frame* frame = find(parms.frame_id);
+    const int32_t mode = rp.color_mode;
+    if (count < 1 || !frame || !frame->link || rp.pa_y_size < 1 || rp.pa_x_size < 0 || rp.pa_x_size % 32 != 0
+        || mode < 0 || mode > 4 || (m_swap.active && frame->link == m_swap.link))
+        return 0;
+    IDisplayList* list = frame->link->displayList();
+    if (!list)
+        return 0;
+    bool images = false;
+    list->visitImageBands([](void* any, const DlImageBand&) { *static_cast<bool*>(any) = true; }, &images);
+    if (images)
+        return 0;
+    // Colour profiles map colours through modules of their own: the one road.
+    if (!m_main.profiles)
+        m_main.profiles = std::make_unique<qz::imaging::VectorProfiles>();
+    selectProfiles(*m_main.profiles, parms, true);
+    qz::imaging::VectorProfiles setup;
+    selectProfiles(setup, parms, false);
+    if (m_main.profiles->active() || setup.active())
+        return 0;
+    list->setFrameNumber(frame->link->counter());
+    list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+    if (frame->final)
+        list->markFinal(1);
+    const bool vectors = list->vectorPathCount() > 0;
+    if (vectors) {
+        m_main.pass = list->newVisitPass();
+        if (!m_main.pass)
+            return 0;
+        // The kernel's set-up first: the others are lent as much memory.
+        m_main.cache = RasterCache {};
+        if (!prepareRasterizer(m_main, *list, parms)) {
+            m_main.pass.reset();
+            return 0;
+        }
+    }
+    m_workerList = list;
+    m_workerFrame = parms.frame_id;
+    for (int w = 1; w < count; ++w) {
+        auto st = std::make_unique<StripState>();
+        if (vectors) {
+            st->bytes = m_main.lent;
+            st->memory.reset(new (std::nothrow)
+                    std::max_align_t[(st->bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
+            st->pass = st->memory ? list->newVisitPass() : nullptr;
+            if (!st->pass || !prepareRasterizer(*st, *list, parms))
+                break;
+        }
+        m_workers.push_back(std::move(st));
+    }
+    return 1 + int(m_workers.size());
+}
+
+void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    if (worker < 0 || worker > int(m_workers.size()) || !m_workerList || parms.frame_id != m_workerFrame)
+        return;
+    StripState& st = worker == 0 ? m_main : *m_workers[size_t(worker - 1)];
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    const int32_t mode = rp.color_mode;
+    const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+    if (rp.pa_y_size < 1 || rp.pa_x_size < 0 || rp.pa_x_size % 32 != 0 || mode < 0 || mode > 4)
+        return;
+    const int64_t width = rp.pa_x_size;
+    const int32_t lineBytes
+        = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+    for (int p = 0; p < planes; ++p)
+        if (!rp.bitmap.address[p])
+            return;
+    if (rp.state == 1)
+        for (int p = 0; p < planes; ++p)
+            std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0,
+                size_t(lineBytes) * size_t(rp.pa_y_size));
+    IDisplayList& list = *m_workerList;
+    if (mode == 0 || mode == 3) {
+        list.renderStrip(static_cast<uint8_t*>(rp.bitmap.address[0]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+            rp.pa_y_size, mode == 3 ? 8 : 1);
+    } else if (mode == 1) {
+        for (int p = 0; p < 3; ++p)
+            list.renderStrip(
+                static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1);
+    } else if (mode == 2) {
+        list.renderStrip(
+            static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1);
+    }
+    ImageStrip images { &rp, lineBytes, mode, {}, 0 };
+    renderVectors(st, list, parms, images);
+    if (st.cache.valid && st.cache.nextLine == rp.pa_org_y)
+        st.cache.nextLine += rp.pa_y_size;
+}
+
+void QzPdlFrameAdministrator::closeStripRenderers()
+{
+    m_workers.clear();
+    m_main.pass.reset();
+    // The kernel's own strips start their set-up again.
+    m_main.cache = RasterCache {};
+    m_workerList = nullptr;
+    m_workerFrame = -1;
 }
 
 void QzPdlFrameAdministrator::endSwap()
@@ -1062,21 +1190,33 @@ uint32_t QzPdlFrameAdministrator::renderSwap(const Frame& frame, const QZ_PDL_RE
     return r;
 }
 
-void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms,
-    QzImageStrip& images)
+void QzPdlFrameAdministrator::renderVectors(
+    StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
-    if (list.vectorPathCount() == 0 || !m_rasterCache.valid || m_rasterCache.frame != parms.frame_id
-        || m_rasterCache.nextLine != rp.pa_org_y)
+    if (list.vectorPathCount() == 0 || !st.cache.valid || st.cache.frame != parms.frame_id)
         return;
-    if (!m_vectorTarget)
-        m_vectorTarget = std::make_unique<qz::raster::StripTarget>();
-    qz::raster::StripTarget& target = *m_vectorTarget;
+    // A strip renderer passes over the strips rendered by the others, as they left its elements.
+    if (st.pass && st.cache.nextLine < rp.pa_org_y) {
+        VectorStrip skip { &st.rasterizer, nullptr, 0, &images, &st.patterns, true, rp.pa_x_size, st.cache.nextLine,
+            int64_t(rp.pa_org_y) - 1 };
+        list.visitVectorPathsInLines(st.pass.get(), renderVector, &skip, int32_t(st.cache.nextLine), rp.pa_org_y - 1);
+        st.cache.nextLine = rp.pa_org_y;
+    }
+    if (st.cache.nextLine != rp.pa_org_y)
+        return;
+    if (!st.vectorTarget)
+        st.vectorTarget = std::make_unique<qz::raster::StripTarget>();
+    qz::raster::StripTarget& target = *st.vectorTarget;
     if (!attachStrip(target, rp))
         return;
-    VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };
-    list.visitVectorPathsInLines(renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
-    m_rasterizer.finishStrip(target);
+    VectorStrip v { &st.rasterizer, &target, 0, &images, &st.patterns };
+    if (st.pass)
+        list.visitVectorPathsInLines(
+            st.pass.get(), renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
+    else
+        list.visitVectorPathsInLines(renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
+    st.rasterizer.finishStrip(target);
 }
 
 namespace {
@@ -1119,11 +1259,12 @@ int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent
     return request == 1 || request == 2 ? request : 0;
 }
 
-bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+bool QzPdlFrameAdministrator::prepareRasterizer(
+    StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     const int32_t count = list.vectorPathCount();
-    RasterCache& c = m_rasterCache;
+    RasterCache& c = st.cache;
     // A change of strip height alone (a page's shorter last strip) keeps the set-up: preparing
     // again would restart the polygons that continue from the strip above.
     if (!(c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)) {
@@ -1138,21 +1279,22 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         sectionCells(m_context, rp.color_mode, halftoneCells, set);
         const auto& translation = m_context.pixelTranslation();
         qz::raster::ColourSetup colour { &set, rp.color_mode, translation.size() > 256 ? translation[256] : uint8_t(100) };
-        if (m_profiles && m_profiles->active())
-            colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = m_profiles.get();
+        if (st.profiles && st.profiles->active())
+            colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
         // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
         // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
         uint8_t inkLevels[4] { 255, 255, 255, 255 };
         if (rp.color_mode >= 0 && rp.color_mode <= 2) {
-            if (!m_inks)
-                m_inks = std::make_unique<FrameInks>();
-            if (!m_inks->converter)
-                m_inks->converter = newInkConverter();
-            uint16_t* const tables[4] = { m_inks->tables[0], m_inks->tables[1], m_inks->tables[2], m_inks->tables[3] };
-            const uint32_t r = frameInkTables(m_inks->converter.raw(), set, rp.color_mode, tables,
+            if (!st.inks)
+                st.inks = std::make_unique<FrameInks>();
+            if (!st.inks->converter)
+                st.inks->converter = newInkConverter();
+            uint16_t* const tables[4]
+                = { st.inks->tables[0], st.inks->tables[1], st.inks->tables[2], st.inks->tables[3] };
+            const uint32_t r = frameInkTables(st.inks->converter.raw(), set, rp.color_mode, tables,
                 translation.size() > 256 ? translation.data() : nullptr, inkLevels);
-            m_inks->forImages = r == 0 && qz::raster::frameCells(&set, rp.color_mode, false).cells[0]
-                != &RasterProcessor::builtInCell();
+            st.inks->forImages = r == 0
+                && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
             if (r != 0) {
                 qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
                 if (m_pil)
@@ -1162,7 +1304,10 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
             colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
         }
         const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
-        if (need > bytes) {
+        if (st.memory) {
+            // A strip renderer: its own memory, as much as the kernel's set-up was lent.
+            memory = st.memory.get(), bytes = st.bytes;
+        } else if (need > bytes) {
             if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {
                 if (m_elementBuffer)
                     m_core->free(m_elementBuffer);
@@ -1172,7 +1317,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
             if (m_elementBufferSize >= need)
                 memory = m_elementBuffer, bytes = m_elementBufferSize;
         }
-        if (!m_rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
+        st.lent = bytes;
+        if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             return false;
         }
@@ -1184,25 +1330,25 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
         ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
             haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
-        if (m_rasterizer.colourResult() == 0)
+        if (st.rasterizer.colourResult() == 0)
             for (int p = 0; p < 3; ++p)
-                ps.levels[p] = m_rasterizer.colour().planeLevels(p);
-        ps.levelCount = m_rasterizer.colour().levelCount();
+                ps.levels[p] = st.rasterizer.colour().planeLevels(p);
+        ps.levelCount = st.rasterizer.colour().levelCount();
         ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
         ps.inkMode = colour.inkMode;
         // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
         // with the one the display list takes the frame with.
-        if (!m_setupProfiles)
-            m_setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
-        selectProfiles(*m_setupProfiles, parms, false);
-        if (m_setupProfiles->active())
-            ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = m_setupProfiles.get();
+        if (!st.setupProfiles)
+            st.setupProfiles = std::make_unique<qz::imaging::VectorProfiles>();
+        selectProfiles(*st.setupProfiles, parms, false);
+        if (st.setupProfiles->active())
+            ps.mapRgb = &qz::imaging::VectorProfiles::mapRgb, ps.mapContext = st.setupProfiles.get();
         else
             ps.mapRgb = nullptr, ps.mapContext = nullptr;
-        m_patterns.setup(ps);
+        st.patterns.setup(ps);
         // Round pens: the pen table stretched for the list's pen aspect (operation 75).
         DlOption penAspect;
-        m_rasterizer.setPenAspect(list.lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
+        st.rasterizer.setPenAspect(list.lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
         c.valid = true;
         c.inkMode = colour.inkMode;
         c.frame = parms.frame_id;

@@ -49,6 +49,15 @@ public:
     void frameScheduled(int32_t id);
     void frameSecured(int32_t id);
     void renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    // The strips of one frame on the host's threads: up to `count` renderers set up here, on the
+    // kernel's thread, from the parameters of the frame's first strip. Each renders the strips
+    // handed to it down the page (passing over the others), into its own memory; renderers run
+    // at once on different threads, the display list only read. 0 when the frame takes the one
+    // road: image bands, the swap area, colour profiles, a list without separate visits.
+    int openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& first, int count);
+    // One strip with renderer `worker`, as renderFrame renders it (without pilFrameRendered).
+    void renderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    void closeStripRenderers();
     // A turn or mirror of a page flushed in partial frames goes through the swap area in `swap`
     // (when given): the frames are rasterised unturned into it and read back turned.
     void transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width, std::iostream* swap);
@@ -110,10 +119,12 @@ private:
     void newLink();
     // The vector elements of the strip, through the rasterizer, with the image bands in between
     // in the order they were added.
-    void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images);
+    struct StripState;
+    void renderVectors(
+        StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images);
     // The rasterizer's frame set-up (colours, ink-reduction mask, element state), kept between
     // the strips of a frame that follow each other; false when it could not be made.
-    bool prepareRasterizer(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    bool prepareRasterizer(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
 
     // The frame's drawing ORed into the strip's planes.
     void renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
@@ -168,20 +179,34 @@ private:
         int64_t nextLine { 0 };
         int32_t inkMode { 0 };
     };
-    RasterCache m_rasterCache;
-    qz::raster::Rasterizer m_rasterizer;
-    // The strip the vectors are drawn into, kept from strip to strip with its widened tiles.
-    std::unique_ptr<qz::raster::StripTarget> m_vectorTarget;
-    // The frame's fill patterns prepared for the output, kept between strips of a frame.
-    qz::patterns::FramePatterns m_patterns;
+    struct FrameInks;
+    // What the strips of a frame keep between them: the rasterizer's set-up, the strip target
+    // with its widened tiles, the frame's patterns prepared for the output, the colour profiles
+    // selected from the render call's list (for images and vector colours, and the set-up ones of
+    // the patterns: profile mode 2's kind-2 entry), the frame's colour converter and its ink
+    // tables (images of the frame are converted with them when the section's cells halftone it).
+    // The kernel's own in the kernel heap; a strip renderer's in memory of its own, with its own
+    // visit of the display list.
+    struct StripState {
+        StripState();
+        ~StripState();
+        RasterCache cache;
+        qz::raster::Rasterizer rasterizer;
+        std::unique_ptr<qz::raster::StripTarget> vectorTarget;
+        qz::patterns::FramePatterns patterns;
+        std::unique_ptr<qz::imaging::VectorProfiles> profiles;
+        std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;
+        std::unique_ptr<FrameInks> inks;
+        std::unique_ptr<std::max_align_t[]> memory;
+        size_t bytes { 0 }; // of memory
+        size_t lent { 0 }; // what the last set-up was lent
+        std::shared_ptr<DlVisitPass> pass;
+    };
+    StripState m_main;
     // Contone images drawn through image processors, kept between strips of a frame.
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
-    // The colour profiles selected from the render call's list, for images and vector colours.
-    std::unique_ptr<qz::imaging::VectorProfiles> m_profiles;
-    // The profiles the frame is set up with (its fill patterns): profile mode 2's kind-2 entry.
-    std::unique_ptr<qz::imaging::VectorProfiles> m_setupProfiles;
-    // The frame's colour converter and its ink tables, set up once per frame with the rasterizer;
-    // images of the frame are converted with them when the section's cells halftone it.
-    struct FrameInks;
-    std::unique_ptr<FrameInks> m_inks;
+    // The strip renderers of the frame being rendered on the host's threads (the first is m_main).
+    std::vector<std::unique_ptr<StripState>> m_workers;
+    int32_t m_workerFrame { -1 };
+    IDisplayList* m_workerList { nullptr };
 };

@@ -496,6 +496,32 @@ void QzPdlQuorb::pdlRenderFrameExtended(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED
     });
 }
 
+int QzPdlQuorb::pdlOpenStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& first, int count)
+{
+    int made = 0;
+    guarded("pdlOpenStripRenderers", [&] {
+        if (m_frameAdmin && !m_spy)
+            made = m_frameAdmin->openStripRenderers(first, count);
+    });
+    return made;
+}
+
+void QzPdlQuorb::pdlRenderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    guarded("pdlRenderStripWith", [&] {
+        if (m_frameAdmin)
+            m_frameAdmin->renderStripWith(worker, parms);
+    });
+}
+
+void QzPdlQuorb::pdlCloseStripRenderers()
+{
+    guarded("pdlCloseStripRenderers", [&] {
+        if (m_frameAdmin)
+            m_frameAdmin->closeStripRenderers();
+    });
+}
+
 void QzPdlQuorb::pdlTransformFrame(QZ_LONG frameId, const tagQZ_PDL_TRANSFORMATION* tr, QZ_LONG width, std::iostream* swapArea)
 {
     guarded("pdlTransformFrame", [&] {

@@ -166,6 +166,26 @@ EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool)
     return head;
 }
 
+namespace {
+// Steps the edges of line i to the next line and drops the finished ones.
+EdgeNode* stepLine(EdgeNode* head, int32_t i, EdgePool& pool)
+{
+    for (EdgeNode* n = head; n && n->line == i;) {
+        EdgeNode* next = n->next;
+        if (n->flat() || n->endLine <= i + 1) {
+            unlink(head, n);
+            pool.give(n);
+        } else {
+            n->line = i + 1;
+            n->position += n->step;
+        }
+        n = next;
+    }
+    sortLine(head, i + 1);
+    return head;
+}
+} // namespace
+
 EdgeNode* fillEdgeTable(EdgeNode* head, int64_t lastLine, const FillModes& modes, StripTarget& target, EdgePool& pool)
 {
     while (head) {
@@ -203,20 +223,15 @@ EdgeNode* fillEdgeTable(EdgeNode* head, int64_t lastLine, const FillModes& modes
                 }
             }
         }
-        // Step the line's edges; drop the finished ones.
-        for (EdgeNode* n = head; n && n->line == i;) {
-            EdgeNode* next = n->next;
-            if (n->flat() || n->endLine <= i + 1) {
-                unlink(head, n);
-                pool.give(n);
-            } else {
-                n->line = i + 1;
-                n->position += n->step;
-            }
-            n = next;
-        }
-        sortLine(head, i + 1);
+        head = stepLine(head, i, pool);
     }
+    return head;
+}
+
+EdgeNode* skipEdgeTable(EdgeNode* head, int64_t lastLine, EdgePool& pool)
+{
+    while (head && head->line <= lastLine)
+        head = stepLine(head, head->line, pool);
     return head;
 }
 

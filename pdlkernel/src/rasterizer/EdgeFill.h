@@ -49,6 +49,9 @@ void makeEdge(EdgeNode& e, const Segment& s, int8_t direction);
 // line and position keep only the longer (the one following on a tie).
 EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool);
 
+// Steps the edges through `lastLine` as fillEdgeTable does, filling nothing.
+EdgeNode* skipEdgeTable(EdgeNode* head, int64_t lastLine, EdgePool& pool);
+
 // Fills from the first edge's line through `lastLine`; returns the edges still to be filled,
 // stepped to the first unfilled line.
 EdgeNode* fillEdgeTable(EdgeNode* head, int64_t lastLine, const FillModes& modes, StripTarget& target,

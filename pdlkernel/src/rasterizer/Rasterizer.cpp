@@ -169,6 +169,61 @@ bool Rasterizer::drawLines(int32_t index, int64_t& first, int64_t& last) const
     return true;
 }
 
+void Rasterizer::bound(ElementState& s, const RasterElement& e)
+{
+    int64_t total = 0;
+    for (int32_t c = 0; c < e.contours; ++c)
+        total += std::max(e.counts[c], 0);
+    for (int64_t k = 0; k < total; ++k) {
+        const int32_t line = e.points[2 * k];
+        if (k == 0 || line < s.firstLine)
+            s.firstLine = line;
+        if (k == 0 || line > s.lastLine)
+            s.lastLine = line;
+    }
+    if (e.kind == RasterElement::kPolyline) {
+        // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
+        // times half the pen from its joint.
+        const int64_t wr = int64_t(e.pen & 0xFFFF);
+        int64_t reach = wr + 1;
+        if (e.join == kJoinMitered || e.join == kJoinMiteredBeveled || e.join == 0 || e.join > kJoinNone) {
+            const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;
+            reach += int64_t(std::min(std::ceil(limit * double(wr) / 2), 4e9));
+        }
+        s.reach = uint32_t(reach);
+    }
+    s.bounded = true;
+}
+
+bool Rasterizer::startPolygon(ElementState& s, const RasterElement& e, int64_t first, int32_t width)
+{
+    const ClipRect clip { int32_t(std::max<int64_t>(m_clip.minLine, first)), std::max(m_clip.minPixel, 0),
+        m_clip.maxLine == INT32_MAX ? INT32_MAX : m_clip.maxLine + 1, std::min(m_clip.maxPixel, width) };
+    if (clip.maxLine < clip.minLine || clip.maxPixel < clip.minPixel) {
+        s.started = true;
+        return true;
+    }
+    if (!buildPolygonEdges(e.points, e.counts, e.contours, clip, m_pool, s.edges))
+        return false;
+    s.started = true;
+    return true;
+}
+
+void Rasterizer::skipElement(int32_t index, const RasterElement& e, int64_t first, int64_t last, int32_t width)
+{
+    if (!m_state || index < 0 || index >= m_count)
+        return;
+    ElementState& s = m_state[index];
+    if (!s.bounded)
+        bound(s, e);
+    if (e.kind == RasterElement::kPolyline)
+        return;
+    if (!s.started && (s.firstLine > last || s.lastLine < first || !startPolygon(s, e, first, width)))
+        return;
+    if (s.edges)
+        s.edges = skipEdgeTable(s.edges, last, m_pool);
+}
+
 int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget& target)
 {
     if (!m_state || index < 0 || index >= m_count)
@@ -177,30 +232,8 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     const int64_t first = g.firstRow, last = target.lastRow();
     ElementState& s = m_state[index];
     // The element's ink is set only where it draws: most elements of a page miss a strip.
-    if (!s.bounded) {
-        int64_t total = 0;
-        for (int32_t c = 0; c < e.contours; ++c)
-            total += std::max(e.counts[c], 0);
-        for (int64_t k = 0; k < total; ++k) {
-            const int32_t line = e.points[2 * k];
-            if (k == 0 || line < s.firstLine)
-                s.firstLine = line;
-            if (k == 0 || line > s.lastLine)
-                s.lastLine = line;
-        }
-        if (e.kind == RasterElement::kPolyline) {
-            // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
-            // times half the pen from its joint.
-            const int64_t wr = int64_t(e.pen & 0xFFFF);
-            int64_t reach = wr + 1;
-            if (e.join == kJoinMitered || e.join == kJoinMiteredBeveled || e.join == 0 || e.join > kJoinNone) {
-                const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;
-                reach += int64_t(std::min(std::ceil(limit * double(wr) / 2), 4e9));
-            }
-            s.reach = uint32_t(reach);
-        }
-        s.bounded = true;
-    }
+    if (!s.bounded)
+        bound(s, e);
     {
         if (e.kind == RasterElement::kPolyline) {
             const int64_t reach = int64_t(s.reach);
@@ -241,15 +274,8 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
         if (!s.started) {
             if (s.firstLine > last || s.lastLine < first)
                 return 0;
-            const ClipRect clip { int32_t(std::max<int64_t>(m_clip.minLine, first)), std::max(m_clip.minPixel, 0),
-                m_clip.maxLine == INT32_MAX ? INT32_MAX : m_clip.maxLine + 1, std::min(m_clip.maxPixel, g.width) };
-            if (clip.maxLine < clip.minLine || clip.maxPixel < clip.minPixel) {
-                s.started = true;
-                return 0;
-            }
-            if (!buildPolygonEdges(e.points, e.counts, e.contours, clip, m_pool, s.edges))
+            if (!startPolygon(s, e, first, g.width))
                 return 2;
-            s.started = true;
         }
         if (s.edges) {
             m_colour.apply(target, e.fill);

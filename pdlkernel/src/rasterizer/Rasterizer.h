@@ -69,6 +69,10 @@ public:
     // points may live elsewhere between strips; they must be the same points). 0, or 2 when it
     // found too few edge nodes (it is left out of this strip).
     int renderElement(int32_t index, const RasterElement& e, StripTarget& target);
+    // Takes element `index` over the rows first .. last of a strip `width` pixels wide without
+    // drawing, leaving it as renderElement would for the strip after them: a renderer of every
+    // other strip of a frame passes over the strips between its own.
+    void skipElement(int32_t index, const RasterElement& e, int64_t first, int64_t last, int32_t width);
     // True when element `index`, as an earlier strip found it, draws nothing in the target's rows
     // (renderElement would leave them alone): its ink need not be made ready.
     bool missesStrip(int32_t index, const StripTarget& target) const;
@@ -85,6 +89,11 @@ private:
         uint32_t reach { 0 }; // rows a stroke reaches beyond its points (at most 4e9 + 65537)
         EdgeNode* edges { nullptr };
     };
+    // The element's lines and its stroke's reach, worked out the first time it is seen.
+    static void bound(ElementState& s, const RasterElement& e);
+    // A polygon's edges built the first time a strip from row `first` reaches it; false when
+    // the pool has too few nodes.
+    bool startPolygon(ElementState& s, const RasterElement& e, int64_t first, int32_t width);
 
     FrameArena m_arena;
     EdgePool m_pool;

@@ -177,7 +177,7 @@ void MemoryDisplayList::fillVisitCache()
     // The elements' points after the transformations are worked out once and kept for the
     // following strips until an element or a transformation is added.
     if (m_visitCache.empty() && m_paths) {
-        m_visitLines.clear();
+        m_pass.lines.clear();
         m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
         // Room for every contour and point at once: the entries are large and pages hold many.
         m_visitCache.reserve(m_heldContours);
@@ -275,8 +275,8 @@ void MemoryDisplayList::fillVisitCache()
             }
             m_visitPoints.resize(to);
         }
-        m_visitLines.assign(m_visitCache.size(), DlLines {});
-        m_liveFrom = INT64_MAX;
+        m_pass.lines.assign(m_visitCache.size(), DlLines {});
+        m_pass.liveFrom = INT64_MAX;
     }
 }
 
@@ -295,68 +295,85 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     fillVisitCache();
-    if (first < m_liveFrom || m_visitCache.empty()) {
-        m_visitLive.resize(m_visitCache.size());
-        std::iota(m_visitLive.begin(), m_visitLive.end(), 0);
-        m_visitPending.clear();
-        m_pendingNext = 0;
+    visitVectorPathsInLines(&m_pass, visit, context, first, last);
+}
+
+std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
+{
+    fillVisitCache();
+    auto pass = std::make_shared<DlVisitPass>();
+    pass->lines.assign(m_visitCache.size(), DlLines {});
+    return pass;
+}
+
+void MemoryDisplayList::visitVectorPathsInLines(
+    DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
+{
+    // The list's own pass fills the cache; another pass was made once it was filled.
+    if (!pass || pass->lines.size() != m_visitCache.size())
+        return;
+    DlVisitPass& p = *pass;
+    if (first < p.liveFrom || m_visitCache.empty()) {
+        p.live.resize(m_visitCache.size());
+        std::iota(p.live.begin(), p.live.end(), 0);
+        p.pending.clear();
+        p.pendingNext = 0;
     }
-    m_liveFrom = first;
+    p.liveFrom = first;
     // Most elements of a page miss most strips. The strips of a pass come down the page: an
     // element whose lines lie below the strip waits, in the order of its first line, until a
     // strip reaches it; one whose lines end above is left out of the rest of the pass.
     const auto byIndex = [](int32_t a, int32_t b) { return a < b; };
-    m_visitWoken.clear();
-    while (m_pendingNext < m_visitPending.size() && m_visitLines[size_t(m_visitPending[m_pendingNext])].first <= last)
-        m_visitWoken.push_back(m_visitPending[m_pendingNext++]);
-    if (!m_visitWoken.empty()) {
-        std::sort(m_visitWoken.begin(), m_visitWoken.end(), byIndex);
-        m_visitNow.clear();
-        std::merge(m_visitLive.begin(), m_visitLive.end(), m_visitWoken.begin(), m_visitWoken.end(),
-            std::back_inserter(m_visitNow), byIndex);
-        m_visitLive.swap(m_visitNow);
+    p.woken.clear();
+    while (p.pendingNext < p.pending.size() && p.lines[size_t(p.pending[p.pendingNext])].first <= last)
+        p.woken.push_back(p.pending[p.pendingNext++]);
+    if (!p.woken.empty()) {
+        std::sort(p.woken.begin(), p.woken.end(), byIndex);
+        p.now.clear();
+        std::merge(p.live.begin(), p.live.end(), p.woken.begin(), p.woken.end(), std::back_inserter(p.now), byIndex);
+        p.live.swap(p.now);
     }
     size_t kept = 0;
-    m_visitWoken.clear(); // now the elements found below the strip
-    for (const int32_t i : m_visitLive) {
-        const DlLines& lines = m_visitLines[size_t(i)];
+    p.woken.clear(); // now the elements found below the strip
+    for (const int32_t i : p.live) {
+        const DlLines& lines = p.lines[size_t(i)];
         const bool known = lines.first <= lines.last;
         if (known && lines.last < first)
             continue;
         if (known && lines.first > last)
-            m_visitWoken.push_back(i);
+            p.woken.push_back(i);
         else
-            m_visitLive[kept++] = i;
+            p.live[kept++] = i;
     }
-    m_visitLive.resize(kept);
-    if (!m_visitWoken.empty()) {
+    p.live.resize(kept);
+    if (!p.woken.empty()) {
         // Into the waiting ones, by first line and then by drawing order.
-        const auto byLine = [this](int32_t a, int32_t b) {
-            const int32_t la = m_visitLines[size_t(a)].first, lb = m_visitLines[size_t(b)].first;
+        const auto byLine = [&p](int32_t a, int32_t b) {
+            const int32_t la = p.lines[size_t(a)].first, lb = p.lines[size_t(b)].first;
             return la != lb ? la < lb : a < b;
         };
-        std::sort(m_visitWoken.begin(), m_visitWoken.end(), byLine);
-        m_visitNow.clear();
-        std::merge(m_visitPending.begin() + ptrdiff_t(m_pendingNext), m_visitPending.end(), m_visitWoken.begin(),
-            m_visitWoken.end(), std::back_inserter(m_visitNow), byLine);
-        m_visitPending.swap(m_visitNow);
-        m_pendingNext = 0;
+        std::sort(p.woken.begin(), p.woken.end(), byLine);
+        p.now.clear();
+        std::merge(p.pending.begin() + ptrdiff_t(p.pendingNext), p.pending.end(), p.woken.begin(), p.woken.end(),
+            std::back_inserter(p.now), byLine);
+        p.pending.swap(p.now);
+        p.pendingNext = 0;
     }
     // The elements of a strip lie scattered over the list: each one's entry and points are
     // fetched a few visits ahead.
-    const size_t n = m_visitLive.size();
+    const size_t n = p.live.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + 8 < n)
-            __builtin_prefetch(&m_visitCache[size_t(m_visitLive[k + 8])]);
+            __builtin_prefetch(&m_visitCache[size_t(p.live[k + 8])]);
         if (k + 4 < n) {
-            const VisitEntry& ahead = m_visitCache[size_t(m_visitLive[k + 4])];
+            const VisitEntry& ahead = m_visitCache[size_t(p.live[k + 4])];
             __builtin_prefetch(m_visitPoints.data() + ahead.points);
             __builtin_prefetch(m_visitCounts.data() + ahead.counts);
         }
-        const int32_t i = m_visitLive[k];
+        const int32_t i = p.live[k];
         const VisitEntry& v = m_visitCache[size_t(i)];
         if (!v.white)
-            m_visitLines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
+            p.lines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
                 v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
     }
 }

@@ -8,6 +8,21 @@
 #include <map>
 #include <vector>
 
+// The state of one pass of strip visits down the page.
+struct DlVisitPass {
+    // The lines each visited element may draw in, as its strip visitor last answered them.
+    std::vector<DlLines> lines;
+    // The strips of a pass from liveFrom down (a strip above it starts a new pass): the
+    // elements that may draw in the next strip, in drawing order; those whose lines lie below the
+    // strips so far, by first line (from pendingNext on); the elements whose lines end above
+    // a strip are in neither.
+    std::vector<int32_t> live;
+    std::vector<int32_t> pending;
+    size_t pendingNext { 0 };
+    std::vector<int32_t> woken, now; // scratch
+    int64_t liveFrom { INT64_MAX };
+};
+
 class MemoryDisplayList final : public IDisplayList {
 public:
     MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize);
@@ -52,6 +67,9 @@ public:
     int32_t vectorPathCount() override { return m_vectorCount; }
     void visitVectorPaths(DlVectorVisitor visit, void* context) override;
     void visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
+    std::shared_ptr<DlVisitPass> newVisitPass() override;
+    void visitVectorPathsInLines(
+        DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     uint32_t setPenWidth(float x, float y) override
     {
         m_penWidth[0] = x, m_penWidth[1] = y;
@@ -225,17 +243,7 @@ private:
     std::vector<int32_t> m_visitPoints, m_visitCounts;
     size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
-    // The lines each visited element may draw in, as its strip visitor last answered them.
-    std::vector<DlLines> m_visitLines;
-    // The strips of a pass from m_liveFrom down (a strip above it starts a new pass): the
-    // elements that may draw in the next strip, in drawing order; those whose lines lie below the
-    // strips so far, by first line (from m_pendingNext on); the elements whose lines end above
-    // a strip are in neither.
-    std::vector<int32_t> m_visitLive;
-    std::vector<int32_t> m_visitPending;
-    size_t m_pendingNext { 0 };
-    std::vector<int32_t> m_visitWoken, m_visitNow; // scratch
-    int64_t m_liveFrom { INT64_MAX };
+    DlVisitPass m_pass;
     // The visit cache filled (when empty) from the elements held.
     void fillVisitCache();
     const ImageElement* m_image { nullptr };

@@ -237,6 +237,8 @@ int RenderFiles(const plat::Args& args)
     const long long resolution
         = args.Option("resolution") ? plat::ParseNumberArg("--resolution", *args.Option("resolution"), 50, 2400) : 300;
     const long long stripLines = args.Option("strip") ? plat::ParseNumberArg("--strip", *args.Option("strip"), 1, 4096) : 256;
+    const long long threads
+        = args.Option("threads") ? plat::ParseNumberArg("--threads", *args.Option("threads"), 0, 16) : 0;
     int widthMm = 0, lengthMm = 0;
     if (const auto size = args.Option("page-size"); size && !ParsePageSize(*size, widthMm, lengthMm))
         throw plat::UsageError("--page-size " + *size + ": A0 to A4, or WIDTHxLENGTH in millimetres");
@@ -259,6 +261,7 @@ int RenderFiles(const plat::Args& args)
     // Each file as a section of the host's script, in its page language.
     std::ostringstream text;
     text << "strip " << stripLines << "\n";
+    text << "threads " << threads << "\n";
     if (tiff)
         text << "output " << output << "\n";
     // The folder the pages go to is there before anything is rendered.

@@ -1,5 +1,7 @@
 #include "G4Tiff.h"
 
+#include "codec/CcittCompressor.h"
+#include "codec/CcittLine.h"
 #include "codec/Compressor.h"
 
 #include <algorithm>
@@ -49,6 +51,65 @@ void le32(std::vector<uint8_t>& out, uint32_t v)
 }
 } // namespace
 
+namespace {
+// Coded bytes into a vector.
+struct VectorBuffer : std::streambuf {
+    explicit VectorBuffer(std::vector<uint8_t>& v) : out(v) { }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        out.insert(out.end(), s, s + n);
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            out.push_back(uint8_t(c));
+        return traits_type::not_eof(c);
+    }
+    std::vector<uint8_t>& out;
+};
+// The codec's group 4 coder started below a given line, its partial last byte handed out.
+class LinesCoder : public qz::CCITTG4Compressor {
+public:
+    bool start(const uint8_t* above, uint32_t width, uint32_t trailingBytes)
+    {
+        if (initOwnBuffers(qz::CompressorParams {}, { width, trailingBytes }) != qz::kCodecOk)
+            return false;
+        if (above)
+            qz::ccitt::lineChanges(above, width, m_ref);
+        return true;
+    }
+    void rest(uint32_t& bits, uint32_t& count) const
+    {
+        count = m_bits.count;
+        bits = count ? uint32_t(m_bits.acc & ((uint64_t(1) << count) - 1)) : 0;
+    }
+};
+} // namespace
+
+bool codeG4Lines(
+    const uint8_t* above, const uint8_t* data, int32_t count, int32_t lineBytes, int32_t width, G4Lines& out)
+{
+    out.bytes.clear();
+    out.bits = out.bitCount = 0;
+    out.lines = 0;
+    LinesCoder coder;
+    const size_t rowBytes = (size_t(width) + 7) / 8;
+    if (width <= 0 || count < 0 || size_t(lineBytes) < rowBytes
+        || !coder.start(above, uint32_t(width), uint32_t(size_t(lineBytes) - rowBytes)))
+        return false;
+    // Each line's bytes past the width are passed over as it is read.
+    MemoryBuffer in(data, size_t(lineBytes) * size_t(count));
+    std::istream input(&in);
+    VectorBuffer bytes(out.bytes);
+    std::ostream output(&bytes);
+    if (coder.compressLines(input, output, uint32_t(count)) != qz::kCodecOk)
+        return false;
+    coder.rest(out.bits, out.bitCount);
+    out.lines = count;
+    return true;
+}
+
 G4Tiff::G4Tiff() = default;
 G4Tiff::~G4Tiff() { close(); }
 
@@ -79,6 +140,8 @@ bool G4Tiff::beginPage(int32_t width, int32_t lines, int32_t resolution)
     if (!m_coder || m_coder->initOwnBuffers(params, { uint32_t(width), 0 }) != qz::kCodecOk)
         return m_ok = false;
     m_width = width, m_lines = lines, m_linesDone = 0, m_resolution = resolution > 0 ? resolution : 300;
+    m_coded = false;
+    m_carry = m_carryCount = 0;
     std::fseek(m_file, 0, SEEK_END);
     // Strips begin on a word boundary.
     if (std::ftell(m_file) & 1)
@@ -111,18 +174,80 @@ bool G4Tiff::addLines(const uint8_t* data, int32_t count, int32_t lineBytes)
     return m_ok;
 }
 
+bool G4Tiff::putBits(uint32_t bits, uint32_t count)
+{
+    uint64_t v = (uint64_t(m_carry) << count) | bits;
+    uint32_t n = m_carryCount + count;
+    uint8_t bytes[8];
+    size_t k = 0;
+    while (n >= 8) {
+        n -= 8;
+        bytes[k++] = uint8_t(v >> n);
+    }
+    m_carry = uint32_t(v & ((uint64_t(1) << n) - 1));
+    m_carryCount = n;
+    m_stripBytes += k;
+    return put(bytes, k);
+}
+
+bool G4Tiff::addCoded(const G4Lines& coded, const uint8_t* last, int32_t lineBytes)
+{
+    if (!m_coder || coded.lines <= 0 || coded.lines > m_lines - m_linesDone || (!m_coded && m_linesDone > 0))
+        return m_ok = false;
+    m_coded = true;
+    if (m_carryCount == 0) {
+        put(coded.bytes.data(), coded.bytes.size());
+    } else {
+        // Each byte moves right by the bits waiting before it.
+        m_shifted.resize(coded.bytes.size());
+        const uint32_t c = m_carryCount;
+        uint32_t carry = m_carry;
+        for (size_t i = 0; i < coded.bytes.size(); ++i) {
+            const uint32_t v = (carry << 8) | coded.bytes[i];
+            m_shifted[i] = uint8_t(v >> c);
+            carry = v & ((1u << c) - 1);
+        }
+        m_carry = carry;
+        put(m_shifted.data(), m_shifted.size());
+    }
+    m_stripBytes += coded.bytes.size();
+    putBits(coded.bits, coded.bitCount);
+    m_linesDone += coded.lines;
+    m_lastLine.assign(last, last + std::min<size_t>(size_t(lineBytes), (size_t(m_width) + 7) / 8));
+    return m_ok;
+}
+
 bool G4Tiff::endPage()
 {
     if (!m_coder)
         return false;
-    // Lines the page did not receive are white.
-    std::vector<uint8_t> blank((size_t(m_width) + 7) / 8, 0);
-    while (m_ok && m_linesDone < m_lines)
-        addLines(blank.data(), 1, int32_t(blank.size()));
-    FileBuffer out(m_file);
-    std::ostream output(&out);
-    m_ok = m_ok && m_coder->finish(&output) == qz::kCodecOk;
-    m_stripBytes += out.written;
+    if (m_coded) {
+        // Lines the page did not receive are white; then the end of the codes.
+        if (m_linesDone < m_lines) {
+            const size_t rowBytes = (size_t(m_width) + 7) / 8;
+            std::vector<uint8_t> blank(rowBytes * size_t(m_lines - m_linesDone), 0);
+            G4Lines rest;
+            m_lastLine.resize(rowBytes, 0);
+            if (!codeG4Lines(m_lastLine.data(), blank.data(), m_lines - m_linesDone, int32_t(rowBytes), m_width, rest)
+                || !addCoded(rest, blank.data(), int32_t(rowBytes)))
+                m_ok = false;
+        }
+        putBits(0x001, 12);
+        putBits(0x001, 12);
+        if (m_carryCount)
+            putBits(0, 8 - m_carryCount);
+        m_coded = false;
+        m_carry = m_carryCount = 0;
+    } else {
+        // Lines the page did not receive are white.
+        std::vector<uint8_t> blank((size_t(m_width) + 7) / 8, 0);
+        while (m_ok && m_linesDone < m_lines)
+            addLines(blank.data(), 1, int32_t(blank.size()));
+        FileBuffer out(m_file);
+        std::ostream output(&out);
+        m_ok = m_ok && m_coder->finish(&output) == qz::kCodecOk;
+        m_stripBytes += out.written;
+    }
     m_coder.reset();
     // The directory, then the resolution values it points at.
     if (std::ftell(m_file) & 1)

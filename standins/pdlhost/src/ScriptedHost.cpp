@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,10 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +231,9 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 cell.order.push_back(uint16_t(k));
             out.halftoneCells.push_back(std::move(cell));
             out.ditherCellMethod = int32_t(out.halftoneCells.size());
+        } else if (command == "threads") {
+            if (!(args >> out.threads) || out.threads < 0 || out.threads > Script::kMaxThreads)
+                return fail("threads N (0..16; 0: one per core)");
         } else if (command == "strip-width") {
             if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
                 return fail("strip-width PIXELS (1..284000)");
@@ -366,6 +373,7 @@ void ScriptedHost::closeSectionFile()
 
 void ScriptedHost::note(const char* format, ...)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_hostLock);
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -378,6 +386,7 @@ void ScriptedHost::note(const char* format, ...)
 
 void ScriptedHost::fail(const char* format, ...)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_hostLock);
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -847,6 +856,7 @@ int ScriptedHost::pilIsEndOfSectionReached() { return !m_section || m_position >
 
 void ScriptedHost::pilReportError(uint32_t error)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_hostLock);
     note("error 0x%x", error);
     m_sectionErrors |= error;
 }
@@ -896,6 +906,7 @@ void ScriptedHost::pilSectionAborted() { note("aborted"); }
 
 void ScriptedHost::log(int severity, int, const char* text, const void*, int)
 {
+    const std::lock_guard<std::recursive_mutex> hold(m_hostLock);
     note("message %d %s", severity, text ? text : "");
     if (m_section && severity == 2 && text && takeSkipMessage(text))
         return;
@@ -934,6 +945,19 @@ std::vector<uint8_t> regrown(const std::vector<uint8_t>& old, size_t oldLine, si
 }
 
 } // namespace
+
+int32_t ScriptedHost::renderThreads() const
+{
+    if (m_script.threads > 0)
+        return std::min(m_script.threads, Script::kMaxThreads);
+    int cores = 0;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    if (cores <= 0)
+        cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, int(Script::kMaxThreads));
+}
 
 void ScriptedHost::renderAndSecure(int32_t id)
 {
@@ -1060,19 +1084,24 @@ void ScriptedHost::renderAndSecure(int32_t id)
         const int32_t mode = m_script.colorMode;
         const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
-        std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
-        uint8_t* stripPlanes[4] {};
-        for (int p = 0; p < planes; ++p)
-            stripPlanes[p] = strip[size_t(p)].data();
-        std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0);
-        // The RGB lines of a streamed colour page's strip.
-        std::vector<uint8_t> colourStrip(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0);
-        for (int32_t first = 0; first < lines && width > 0; first += stripLines) {
-            const int32_t count = std::min(stripLines, lines - first);
+        // A strip's planes, and what becomes of it: the one-bit lines of a streamed page (and
+        // their group 4 codes when several threads render), the RGB lines of a streamed colour
+        // page.
+        struct StripBuffers {
+            std::vector<std::vector<uint8_t>> planes;
+            std::vector<uint8_t> folded, colour;
+            G4Lines coded;
+        };
+        auto makeBuffers = [&](StripBuffers& b) {
+            b.planes.assign(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
+            b.folded.assign(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
+            b.colour.assign(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0, 0);
+        };
+        auto stripParms = [&](StripBuffers& b, int32_t first, int32_t count) {
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
             rp.frame_id = id;
             for (int p = 0; p < planes; ++p)
-                rp.render_parms.bitmap.address[p] = strip[size_t(p)].data();
+                rp.render_parms.bitmap.address[p] = b.planes[size_t(p)].data();
             rp.render_parms.color_mode = mode;
             rp.render_parms.ink_reduction = m_script.inkReduction;
             rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
@@ -1081,41 +1110,26 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
-            if (bands) {
-                // Paper, then what the earlier frames drew on these lines.
-                rp.render_parms.state = 0;
-                for (int p = 0; p < planes; ++p)
-                    std::fill(strip[size_t(p)].begin(), strip[size_t(p)].end(), p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
-                if (!bands->load(first, stripPlanes, planes, count, stripBytes))
-                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
-            }
             rp.colorManagementStrategy = m_script.cmmStrategy;
             rp.nbCmms = int32_t(m_cmmEntries.size());
             rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
-            const auto rasterStart = std::chrono::steady_clock::now();
-            m_strip = { first, count, lines };
-            m_kernel.pdlRenderFrameExtended(rp);
-            m_strip = {};
-            const auto encodeStart = std::chrono::steady_clock::now();
-            m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
-            if (kept) {
-                if (!bands->put(first, stripPlanes, planes, count, stripBytes))
-                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
-                m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
-                continue;
-            }
-            // The one-bit lines (none for a streamed colour page) and the colour lines (none
-            // unless a colour TIFF is written).
-            uint8_t* const target = m_streamed ? folded.data()
+            return rp;
+        };
+        // The strip's one-bit lines (none for a streamed colour page) and colour lines (none
+        // unless a colour TIFF is written): into the page held, or the strip's own lines of a
+        // streamed page. Strips of different lines may be folded at once.
+        auto fold = [&](StripBuffers& b, int32_t first, int32_t count) {
+            const std::vector<std::vector<uint8_t>>& strip = b.planes;
+            uint8_t* const target = m_streamed ? b.folded.data()
                 : m_page.empty()               ? nullptr
                                                : m_page.data() + size_t(first) * size_t(lineBytes);
-            uint8_t* const colourTarget = m_streamedColour ? colourStrip.data()
+            uint8_t* const colourTarget = m_streamedColour ? b.colour.data()
                 : m_colourPage.empty()                     ? nullptr
                                                            : m_colourPage.data() + size_t(first) * size_t(width) * 3;
             if (m_streamed)
-                std::fill(folded.begin(), folded.end(), 0);
+                std::fill(b.folded.begin(), b.folded.end(), 0);
             if (m_streamedColour)
-                std::fill(colourStrip.begin(), colourStrip.end(), 255);
+                std::fill(b.colour.begin(), b.colour.end(), 255);
             for (int32_t l = 0; l < count; ++l) {
                 uint8_t* out = target ? target + size_t(l) * size_t(lineBytes) : nullptr;
                 uint8_t* const colourLine = colourTarget ? colourTarget + size_t(l) * size_t(width) * 3 : nullptr;
@@ -1175,10 +1189,172 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         px[k] = std::min(px[k], rgb[k]);
                 }
             }
+        };
+        // Several threads render a page that is neither kept in the band store nor one strip,
+        // when the kernel can render the frame so.
+        const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
+        int renderers = 0;
+        if (renderThreads() > 1 && !bands && strips > 1) {
+            StripBuffers first;
+            makeBuffers(first);
+            renderers = m_kernel.pdlOpenStripRenderers(
+                stripParms(first, 0, std::min(stripLines, lines)), std::min(renderThreads(), strips));
+            if (renderers < 2) {
+                m_kernel.pdlCloseStripRenderers();
+                renderers = 0;
+            }
+        }
+        if (renderers >= 2) {
+            // Each renderer takes the next strip not yet taken (so its own strips go down the page),
+            // into one of a ring of strip buffers; the strips go to the page in order from this
+            // thread. A strip starts once the one a ring's length before the strip above it is
+            // written, so the strip above (whose last line a group 4 strip is coded below) is
+            // still held. The ring: four strips a renderer and one, at most kStripsInFlightBytes of
+            // planes and one-bit lines (fewer renderers for wide strips); at least two renderers.
+            const auto loopStart = std::chrono::steady_clock::now();
+            const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (m_streamed ? uint64_t(lineBytes) : 0)
+                                           + (m_streamedColour ? uint64_t(width) * 3 : 0))
+                * uint64_t(stripLines);
+            const int32_t ring = int32_t(std::clamp<uint64_t>(
+                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(4 * renderers + 1)));
+            renderers = std::min(renderers, ring - 1);
+            std::vector<StripBuffers> slots(static_cast<size_t>(ring));
+            // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
+            const bool fromPlane = m_streamed && mode == 0;
+            for (StripBuffers& b : slots) {
+                makeBuffers(b);
+                if (fromPlane)
+                    std::vector<uint8_t>().swap(b.folded);
+            }
+            auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
+            std::mutex lock;
+            std::condition_variable changed;
+            int32_t written = 0;
+            std::vector<uint8_t> done(size_t(strips), 0), folded(size_t(strips), 0), coded(size_t(strips), 1);
+            auto lastLine = [&](int32_t strip) {
+                const int32_t count = std::min(stripLines, lines - strip * stripLines);
+                return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
+            };
+            int32_t next = 0; // the next strip to take
+            // Strip s with renderer `worker`: rendered, folded and coded.
+            auto renderOne = [&](int worker, int32_t s) {
+                StripBuffers& b = slots[size_t(s % ring)];
+                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
+                bool ok = true;
+                try {
+                    m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
+                    if (!fromPlane)
+                        fold(b, first, count);
+                    if (m_streamed) {
+                        {
+                            std::unique_lock<std::mutex> hold(lock);
+                            folded[size_t(s)] = 1;
+                            changed.notify_all();
+                            if (s > 0)
+                                changed.wait(hold, [&] { return folded[size_t(s - 1)] != 0; });
+                        }
+                        ok = codeG4Lines(
+                            s > 0 ? lastLine(s - 1) : nullptr, bits(b), count, lineBytes, m_imageWidth, b.coded);
+                    }
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+                const std::lock_guard<std::mutex> hold(lock);
+                coded[size_t(s)] = ok ? 1 : 0;
+                done[size_t(s)] = 1;
+                changed.notify_all();
+            };
+            auto work = [&](int worker) {
+                for (;;) {
+                    int32_t s = 0;
+                    {
+                        std::unique_lock<std::mutex> hold(lock);
+                        if (next >= strips)
+                            return;
+                        s = next++;
+                        changed.wait(hold, [&] { return s < written + ring - 1; });
+                    }
+                    renderOne(worker, s);
+                }
+            };
+            std::vector<std::thread> threads;
+            try {
+                for (int w = 0; w < renderers; ++w)
+                    threads.emplace_back(work, w);
+            } catch (const std::system_error&) {
+                // The threads started take every strip; without any this thread renders them.
+            }
+            double writing = 0;
+            for (int32_t s = 0; s < strips; ++s) {
+                if (threads.empty()) {
+                    next = s + 1;
+                    renderOne(0, s);
+                }
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return done[size_t(s)] != 0; });
+                }
+                const auto writeStart = std::chrono::steady_clock::now();
+                StripBuffers& b = slots[size_t(s % ring)];
+                const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
+                note("rendered %d (lines %d-%d of %d)", id, first, first + count - 1, lines);
+                if (!coded[size_t(s)])
+                    fail("section %zu: the strip at line %d could not be coded", m_next, first);
+                else if (m_streamed)
+                    m_tiff->addCoded(b.coded, lastLine(s), lineBytes);
+                if (m_rgbTiff)
+                    m_rgbTiff->addLines(b.colour.data(), count);
+                writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
+                const std::lock_guard<std::mutex> hold(lock);
+                written = s + 1;
+                changed.notify_all();
+            }
+            for (std::thread& t : threads)
+                t.join();
+            m_kernel.pdlCloseStripRenderers();
+            ++m_framesOnThreads;
+            m_rasterizeSeconds
+                += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
+            m_encodeSeconds += writing;
+        }
+        StripBuffers one;
+        makeBuffers(one);
+        for (int32_t first = 0; renderers < 2 && first < lines && width > 0; first += stripLines) {
+            const int32_t count = std::min(stripLines, lines - first);
+            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(one, first, count);
+            if (bands) {
+                // Paper, then what the earlier frames drew on these lines.
+                rp.render_parms.state = 0;
+                uint8_t* stripPlanes[4] {};
+                for (int p = 0; p < planes; ++p) {
+                    std::fill(one.planes[size_t(p)].begin(), one.planes[size_t(p)].end(),
+                        p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
+                    stripPlanes[p] = one.planes[size_t(p)].data();
+                }
+                if (!bands->load(first, stripPlanes, planes, count, stripBytes))
+                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
+            }
+            const auto rasterStart = std::chrono::steady_clock::now();
+            m_strip = { first, count, lines };
+            m_kernel.pdlRenderFrameExtended(rp);
+            m_strip = {};
+            const auto encodeStart = std::chrono::steady_clock::now();
+            m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
+            if (kept) {
+                uint8_t* stripPlanes[4] {};
+                for (int p = 0; p < planes; ++p)
+                    stripPlanes[p] = one.planes[size_t(p)].data();
+                if (!bands->put(first, stripPlanes, planes, count, stripBytes))
+                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
+                m_encodeSeconds
+                    += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+                continue;
+            }
+            fold(one, first, count);
             if (m_streamed)
-                m_tiff->addLines(folded.data(), count, lineBytes);
+                m_tiff->addLines(one.folded.data(), count, lineBytes);
             if (m_rgbTiff)
-                m_rgbTiff->addLines(colourStrip.data(), count);
+                m_rgbTiff->addLines(one.colour.data(), count);
             m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
         }
         note("secured %d", id);

@@ -27,16 +27,23 @@ const std::string kUsage
       "  its first bytes unless --emulation says it), one page after the other; a %d in PAGE numbers\n"
       "  the pages' files. Progress goes to standard error.\n"
       "  -o, --output PAGE        .png (a picture to look at), .tif (group 4) or .pbm\n"
-      "  --emulation E            " + qz::languageNames(" or ") + "\n"
+      "  --emulation E            "
+    + qz::languageNames(" or ")
+    + "\n"
       "  --resolution DPI         dots per inch (default 300)\n"
       "  --page-size A0..A4|WxL   the default page size of HP-GL/2 plots, in millimetres\n"
       "  --fit WxH                the PNG scaled down to fit W x H pixels\n"
       "  --scale F                the PNG scaled by F (above 0, at most 1)\n"
       "  --strip LINES            lines rendered at a time (default 256)\n"
+      "  --threads N              threads rendering a page's strips (default 0: one per core, at\n"
+      "                           most 16; 1 renders them one after the other)\n"
       "  --trace FILE             the host's trace of the rendering\n"
       "  The second form renders the sections of the script; the trace goes to TRACE (or standard\n"
       "  output) as the rendering goes. A section names its reader by number or as\n"
-      "  " + qz::languageNames(" or ") + " (section emulation=hpgl2 ...).";
+      "  "
+    + qz::languageNames(" or ")
+    + " (section emulation=hpgl2 ...); --threads N there\n"
+      "  overrides the script's threads line.";
 
 int Render(const plat::Args& args)
 {
@@ -47,6 +54,8 @@ int Render(const plat::Args& args)
             throw plat::UsageError(std::string("--") + option + " renders files: give -o PAGE");
     if (args.positional.empty() || args.positional.size() > 2)
         throw plat::UsageError(args.positional.empty() ? "no script given" : "unexpected argument " + args.positional[2]);
+    const long long threads
+        = args.Option("threads") ? plat::ParseNumberArg("--threads", *args.Option("threads"), 0, 16) : -1;
     const std::string scriptFile = args.positional[0];
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {
@@ -75,6 +84,8 @@ int Render(const plat::Args& args)
                 scriptFile.c_str(), error.c_str(), scriptFile.c_str());
         return plat::ExitUsage;
     }
+    if (threads >= 0)
+        script.threads = static_cast<int32_t>(threads);
     std::ofstream traceFile;
     if (args.positional.size() == 2) {
         traceFile.open(args.positional[1], std::ios::binary | std::ios::trunc);

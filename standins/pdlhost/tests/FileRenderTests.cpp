@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "--scale 2 -o p.png " + plot, 2, "--scale 2: a factor above 0, at most 1" },
         { "--fit 300x300 -o p.tif " + plot, 2, "--fit and --scale make a PNG preview" },
         { "--page-size B7 -o p.png " + plot, 2, "--page-size B7: A0 to A4" },
+        { "--threads 17 -o p.png " + plot, 2, "--threads 17: out of range (0 to 16)" },
+        { "--threads two x.script", 2, "--threads two: not a number (0 to 16)" },
         { "--resolution 300 x.script", 2, "--resolution renders files: give -o PAGE" },
         { "-o p.png", 2, "no page file given" },
         { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt" },
@@ -160,6 +163,33 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
     // Two plots with a %d: a page each.
     ASSERT_EQ(Run("--scale 0.1 -o p%d.png " + plot + " " + plot).status, 0);
     EXPECT_TRUE(fs::exists(Path("p1.png")) && fs::exists(Path("p2.png")));
+}
+
+// --threads through both forms of the command line: one thread and several write the same page.
+TEST_F(FileRender, ThreadsOptionWritesThePageOfOneThread)
+{
+    const std::string plot = Quote(kFiles + "frame.plt");
+    for (const char* threads : { "1", "4", "0" }) {
+        const auto run = Run(std::string("--threads ") + threads + " --strip 16 -o t" + threads + ".tif " + plot);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    // The script form: --threads overrides the script's line.
+    for (const char* name : { "one", "three" })
+        std::ofstream(Path((std::string(name) + ".txt").c_str()))
+            << "threads 1\nstrip 16\noutput " << name << ".tif\nsection emulation=hpgl2 pens=1\n"
+            << "data-file " << kFiles << "frame.plt\n";
+    ASSERT_EQ(Run("one.txt trace.txt").status, 0);
+    ASSERT_EQ(Run("--threads 3 three.txt trace.txt").status, 0);
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string one = bytes("t1.tif");
+    ASSERT_GT(one.size(), 1000u);
+    EXPECT_TRUE(bytes("t4.tif") == one);
+    EXPECT_TRUE(bytes("t0.tif") == one);
+    ASSERT_GT(bytes("one.tif").size(), 1000u);
+    EXPECT_TRUE(bytes("three.tif") == bytes("one.tif"));
 }
 
 // What a plot's drawing leaves on the page, said alike by the file form and the script form: a

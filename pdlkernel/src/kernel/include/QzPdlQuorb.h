@@ -25,6 +25,14 @@ public:
     void pdlFrameScheduled(QZ_LONG frameId);
     void pdlRenderFrame(const tagQZ_PDL_RENDER_FRAME_PARMS* parms);
     void pdlRenderFrameExtended(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    // A frame's strips on the host's threads (QzPdlFrameAdministrator::openStripRenderers): up to
+    // `count` renderers set up from the first strip's parameters, on the kernel's thread; 0 (or
+    // 1) when the frame is rendered strip by strip with pdlRenderFrameExtended. Renderer `worker`
+    // renders its strips down the page and renderers run at once; no pilFrameRendered is sent.
+    // Closed on the kernel's thread before the frame is secured.
+    int pdlOpenStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& first, int count);
+    void pdlRenderStripWith(int worker, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    void pdlCloseStripRenderers();
     void pdlTransformFrame(QZ_LONG frameId, const tagQZ_PDL_TRANSFORMATION* tr, QZ_LONG width, std::iostream* swapArea);
     void pdlFrameSecured(QZ_LONG frameId);
     void pdlAbortFrame(QZ_LONG frameId);

@@ -578,6 +578,40 @@ TEST(Rasterizer, ElementsLeftOutOfTheStripsTheirLinesMissGiveTheSamePage)
     EXPECT_GT(left, 0);
 }
 
+// Renderers that each draw some strips of a frame and pass over the others (skipElement) draw
+// those strips as one renderer of every strip does: polygons taller than a strip, their edges
+// stepped through the strips passed over, and wide pens crossing strip edges.
+TEST(Rasterizer, RenderersPassingOverOtherStripsDrawTheirOwnAsOne)
+{
+    Scene s = randomScene(31, 320, 600, 90);
+    const uint32_t pens[] = { 1, 5, 24 };
+    for (size_t i = 0; i < s.elements.size(); ++i)
+        s.elements[i].pen = pens[i % 3] | pens[i % 3] << 16;
+    const int32_t width = 320, rows = 600, stripRows = 16;
+    const Page whole = renderInStrips(s, width, rows, stripRows);
+    for (int renderers : { 2, 3, 5 }) {
+        Page page(width, rows);
+        std::vector<std::vector<uint64_t>> memory(
+            size_t(renderers), std::vector<uint64_t>(Rasterizer::memoryNeed(int32_t(s.elements.size()), 4000) / 8 + 1));
+        std::vector<Rasterizer> r(static_cast<size_t>(renderers));
+        std::vector<int64_t> next(static_cast<size_t>(renderers), 0);
+        for (int k = 0; k < renderers; ++k)
+            ASSERT_TRUE(r[size_t(k)].prepare(memory[size_t(k)].data(), memory[size_t(k)].size() * 8, nullptr,
+                int32_t(s.elements.size()), ClipRect { 0, 0, rows - 1, width - 1 }, 4000));
+        // Strip n goes to renderer (n * 7 / 3) % renderers: runs of one renderer and gaps of any length.
+        for (int32_t first = 0, n = 0; first < rows; first += stripRows, ++n) {
+            const size_t k = size_t((n * 7 / 3) % renderers);
+            if (next[k] < first)
+                for (size_t i = 0; i < s.elements.size(); ++i)
+                    r[k].skipElement(int32_t(i), s.elements[i], next[k], first - 1, width);
+            StripTarget t = page.strip(first, std::min(stripRows, rows - first));
+            EXPECT_EQ(renderElements(r[k], s.elements.data(), int32_t(s.elements.size()), t), 0);
+            next[k] = first + stripRows;
+        }
+        EXPECT_EQ(page.bits, whole.bits) << renderers;
+    }
+}
+
 TEST(Rasterizer, EveryContourOfAPolylineIsDrawn)
 {
     // Two strokes of one element, a lone point among them: the same page as three elements.

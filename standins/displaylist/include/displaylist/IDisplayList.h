@@ -4,6 +4,7 @@
 #include "framework/IRasterBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct DlBox {
@@ -123,6 +124,8 @@ struct DlLines {
 using DlStripVisitor = DlLines (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
     int32_t contours, uint8_t fill, uint32_t pen, const DlStroke& stroke);
 
+struct DlVisitPass;
+
 class IDisplayList {
 public:
     // Roles used by the kernel's display-list link.
@@ -214,6 +217,18 @@ public:
                 to->visit(to->context, index, points, counts, contours, fill, pen, stroke);
             },
             &forward);
+    }
+    // A visit of the strips of one pass held apart from the list's own, so passes on several
+    // threads read the list at once (each pass on one thread, the list not changed meanwhile).
+    // Null when the list has none; made and dropped on the thread that builds the list, which
+    // also works out what the visits read.
+    virtual std::shared_ptr<DlVisitPass> newVisitPass() { return nullptr; }
+    // visitVectorPathsInLines through `pass` (from newVisitPass; a list that makes passes visits
+    // through them, here the list's own pass is taken).
+    virtual void visitVectorPathsInLines(
+        DlVisitPass* /*pass*/, DlStripVisitor visit, void* context, int32_t first, int32_t last)
+    {
+        visitVectorPathsInLines(visit, context, first, last);
     }
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.

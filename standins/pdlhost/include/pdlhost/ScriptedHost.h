@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ struct Script {
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
     bool timing { false };
     int32_t inkReduction { 0 }; // render_parms.ink_reduction of every strip
+    // Threads rendering the strips of a page (0: one per core the process may run on, at most
+    // kMaxThreads); 1 renders strip after strip on the kernel's thread.
+    int32_t threads { 0 };
+    static constexpr int32_t kMaxThreads = 16;
     // "dither-cell SIZE INKED": a dithering method (added to `halftoneCells`) selected in every
     // section without its own: a SIZE x SIZE cell whose levels ink one more pixel each up to
     // INKED pixels (0: none).
@@ -141,6 +146,8 @@ public:
     // Runs the kernel to its exit; the trace holds one line per event.
     void run();
     const std::vector<std::string>& trace() const { return m_trace; }
+    // Frames whose strips were rendered on several threads.
+    int framesOnThreads() const { return m_framesOnThreads; }
     // Each trace line is also written there as it happens (a long render shows its progress).
     void setTraceSink(std::ostream* sink) { m_traceSink = sink; }
     int pagesWritten() const { return m_pages; }
@@ -163,6 +170,8 @@ public:
 
     // The most bytes the host takes for one page or strip buffer unless the script says less.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
+    // The strip buffers of a page rendered on several threads, in all.
+    static constexpr uint64_t kStripsInFlightBytes = uint64_t(32) << 20;
 
     int pilSeekSectionData(long long offset, int origin) override;
     long long pilTellSectionData() override;
@@ -192,6 +201,8 @@ private:
     static constexpr size_t kHeadBytes = 1 << 20; // a section's bytes read for its header
     void closeSectionFile();
     void renderAndSecure(int32_t id);
+    // The threads the pages are rendered with.
+    int32_t renderThreads() const;
     void writePage();
     // The page as a PBM file of the image's width.
     bool writePbm(const std::string& name) const;
@@ -209,6 +220,8 @@ private:
     Script m_script;
     QzPdlQuorb m_kernel;
     std::vector<std::string> m_trace;
+    // The kernel's messages and errors may come from the threads rendering strips.
+    mutable std::recursive_mutex m_hostLock;
     std::ostream* m_traceSink { nullptr };
     std::vector<std::string> m_failures;
     std::vector<std::string> m_warnings;
@@ -266,6 +279,7 @@ private:
     int m_pages { 0 };
     int32_t m_resolution { 300 };
     double m_rasterizeSeconds { 0 }, m_encodeSeconds { 0 };
+    int m_framesOnThreads { 0 };
     // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
     std::unique_ptr<G4Tiff> m_tiff;
     bool m_streamed { false }; // the page went to the TIFF file strip by strip

@@ -1,0 +1,184 @@
+// Pages whose strips are rendered on several threads against the same pages rendered strip after
+// strip on one: the files written are the same bytes, group 4 TIFF and PBM, and the TIFF decodes
+// (libtiff) to the PBM page. Short strips, so fills, wide pens and text cross many strip edges.
+#include "pdlhost/ScriptedHost.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kJob = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+                         "E\x1b%0B";
+const std::string kEnd = "PG;\x1b%-12345X@PJL EOJ\n";
+
+std::string cadLines()
+{
+    std::string s = "IN;";
+    for (int i = 0; i < 300; ++i) {
+        const int x = 300 + (i * 733) % 7400, y = 300 + (i * 389) % 10200;
+        s += "SP" + std::to_string(1 + i % 8) + ";PW" + std::to_string(0.1 + (i % 9) * 0.15).substr(0, 4) + ";PU"
+            + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 900) + ","
+            + std::to_string(y + 40) + "," + std::to_string(x + 500) + "," + std::to_string(y + 1300) + ";";
+        if (i % 7 == 0)
+            s += "CI" + std::to_string(150 + i % 400) + ";";
+        if (i % 11 == 0)
+            s += "EA" + std::to_string(x + 600) + "," + std::to_string(y + 800) + ";";
+    }
+    return s + "SP1;PW1.5;LA1,4,2,1;PU500,500;PD7000,9000,500,9500,7200,800;";
+}
+
+std::string fills()
+{
+    // Polygons taller than many strips (even-odd and nonzero), hatched and cross-hatched
+    // rectangles, a wedge and a star.
+    return "IN;SP1;PU1000,1000;PM0;PD6000,1500,7000,9000,2500,10000,1200,4000;PM1;PU3000,3000;"
+           "PD5000,3000,5000,7000,3000,7000;PM2;FP0;"
+           "PU1500,2000;PM0;PD6500,2500,4000,9500;PM2;FP1;"
+           "SP3;FT3,80,30;PU200,200;RA2500,3000;FT4,120,45;PU4500,6000;RA7500,10500;"
+           "SP2;FT1;PU4000,5000;WG2500,20,140;"
+           "SP4;PU2000,8000;PM0;PD6000,8600,2500,10600,4000,7000,5500,10600,2000,8000;PM2;FP0;EP;";
+}
+
+std::string rasterOps()
+{
+    // Opaque and merged fills over each other under several raster operations.
+    std::string s = "IN;TR0;";
+    const int ops[] = { 252, 6, 136, 238, 102, 168 };
+    for (int k = 0; k < 6; ++k) {
+        const int x = 500 + k * 1100;
+        s += "SP" + std::to_string(1 + k % 7) + ";MC1," + std::to_string(ops[k]) + ";PU" + std::to_string(x) + ",500;RA"
+            + std::to_string(x + 1500) + ",9000;MC0;SP1;FT3,60,45;PU" + std::to_string(x + 300) + ",2000;RA"
+            + std::to_string(x + 1200) + ",7000;FT1;";
+    }
+    return s;
+}
+
+std::string text()
+{
+    return "IN;SP1;SD1,21,2,1,4,40,5,0,6,3,7,5;PU600,9000;LBThreads render strips\x03;DI0,1;PU6000,600;"
+           "SI1.2,1.8;LBStrips down the page\x03;DI1,1;PU1500,1500;SI0.6,0.9;LBAt 45 degrees\x03;";
+}
+
+std::string rtlRaster()
+{
+    std::string image;
+    for (int y = 0; y < 300; ++y) {
+        std::string row(20, '\0');
+        for (int x = 0; x < 160; ++x)
+            if ((x * 3 + y * 5) % 17 < 6)
+                row[size_t(x / 8)] = char(row[size_t(x / 8)] | (0x80 >> (x % 8)));
+        image += "\x1b*b20W" + row;
+    }
+    return "IN;SP1;PA400,400;PD7000,400,7000,9000,400,400;PU;CI1500;\x1b%0A\x1b*t100R\x1b*r160S\x1b*r300T"
+           "\x1b*p100x200Y\x1b*r1A\x1b*b0M"
+        + image + "\x1b*rC\x1b%0BSP1;PA900,5000;PD6000,9500;";
+}
+
+struct Case {
+    const char* name;
+    std::string body;
+    std::string script; // lines before the section
+    std::string section; // keys of the section
+    bool parallel; // the frame's strips go to several threads
+    bool tiff { true }; // also a group 4 TIFF (colour strips would make an RGB one)
+};
+
+class ThreadedStrips : public ::testing::Test {
+protected:
+    // Renders the case with `threads` threads to NAME-tN.tif and NAME-tN-1.pbm; answers the frames
+    // rendered on several threads, -1 when the run failed.
+    int render(const Case& c, int threads)
+    {
+        const fs::path data = root.path() / (std::string(c.name) + ".plt");
+        std::ofstream(data, std::ios::binary) << kJob + c.body + kEnd;
+        int parallel = 0;
+        for (const char* kind : { ".tif", "-%d.pbm" }) {
+            if (!c.tiff && kind[1] == 't')
+                continue;
+            const std::string out = std::string(c.name) + "-t" + std::to_string(threads) + kind;
+            const std::string text = c.script + "threads " + std::to_string(threads) + "\nstrip 7\noutput "
+                + (root.path() / out).string() + "\nsection emulation=5 resolution=150 pens=1 " + c.section
+                + "\ndata-file " + data.string() + "\n";
+            pdlhost::Script script;
+            std::string error;
+            if (!pdlhost::parseScript(text, root.path().string(), script, error)) {
+                ADD_FAILURE() << error;
+                return -1;
+            }
+            pdlhost::ScriptedHost host(std::move(script));
+            host.run();
+            if (!host.failures().empty()) {
+                ADD_FAILURE() << c.name << ": " << host.failures().front();
+                return -1;
+            }
+            parallel += host.framesOnThreads();
+        }
+        return parallel;
+    }
+    std::string bytes(const std::string& name) const
+    {
+        std::ifstream in(root.path() / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string shell(const std::string& command) const
+    {
+        return plat::test::CaptureShell("cd " + root.path().string() + " && " + command + " 2>&1");
+    }
+
+    plat::test::TempRoot root;
+};
+
+TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
+{
+    const Case cases[] = {
+        { "cad", cadLines(), "", "", true },
+        { "fills", fills(), "", "", true },
+        { "rops", rasterOps(), "", "", true },
+        { "text", text(), "", "", true },
+        { "colour", fills() + rasterOps(), "color-mode 2\n", "", true, false },
+        { "rotated", cadLines() + fills(), "transform rotation=1 auto_shift=1\n", "", true },
+        // Image bands are drawn strip after strip on the kernel's thread.
+        { "rtl", rtlRaster(), "", "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(render(c, 1), 0);
+        const std::string tif = bytes(std::string(c.name) + "-t1.tif"), pbm = bytes(std::string(c.name) + "-t1-1.pbm");
+        ASSERT_TRUE(!c.tiff || tif.size() > 1000u);
+        // A page with ink on it.
+        ASSERT_NE(
+            pbm.find_first_not_of(std::string(1, '\0'), pbm.find('\n', pbm.find('\n') + 1) + 1), std::string::npos);
+        for (int threads : { 3, 4 }) {
+            // One frame per output kind on several threads, or none.
+            EXPECT_EQ(render(c, threads), c.parallel ? (c.tiff ? 2 : 1) : 0) << threads;
+            EXPECT_TRUE(bytes(std::string(c.name) + "-t" + std::to_string(threads) + ".tif") == tif) << threads;
+            EXPECT_TRUE(bytes(std::string(c.name) + "-t" + std::to_string(threads) + "-1.pbm") == pbm) << threads;
+        }
+    }
+}
+
+TEST_F(ThreadedStrips, GroupFourPageDecodesToThePbmPage)
+{
+    // The strips coded on their threads and joined at bit offsets decode (libtiff) to the page.
+    const Case c { "joined", cadLines() + fills() + text(), "", "", true };
+    ASSERT_EQ(render(c, 4), 2);
+    const std::string info = shell("tiffinfo -D joined-t4.tif");
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: CCITT Group 4"), std::string::npos) << info;
+    const std::string width
+        = shell("tiffinfo joined-t4.tif | sed -n 's/.*Image Width: \\([0-9]*\\).*/\\1/p' | tr -d '\\n'");
+    ASSERT_FALSE(width.empty());
+    const std::string made = shell("tifftopnm joined-t4.tif > plain.pbm && pamcut -width " + width
+        + " joined-t4-1.pbm > ref.pbm && cmp plain.pbm ref.pbm && echo same");
+    EXPECT_NE(made.find("same"), std::string::npos) << made;
+}
+
+} // namespace
