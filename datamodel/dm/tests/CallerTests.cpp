@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "devmode/DevMode.h"
+#include "plat/RemoteStore.h"
+#include "standin/PrintServer.h"
 #include "plat/test/TempRoot.h"
 
 namespace {
@@ -301,6 +303,22 @@ TEST_F(CallerTest, SharedPrinterFailuresNameTheServerAndTheReason)
             "no default DEVMODE for \"\\\\127.0.0.5\\Plotter\": the print server 127.0.0.5 " + std::string(row.said)))
             << m_output;
     }
+}
+
+// A print server answering every value read and its driver information with more data than
+// any such reply may carry: the data model's calls are refused as a broken answer, and the
+// caller names the server and that.
+TEST_F(CallerTest, SharedPrinterOversizingItsRepliesIsNamed)
+{
+    standin::PrintServer server(m_root.tmp() / "server", plat::remote::MaxFrameBytes - 65536);
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    const int status
+        = Command("QEL_PRINT_SERVER_PORT=" + std::to_string(server.Port()) + " " + Quote(kBin + "/qeldmcaller")
+            + " --printer '\\\\127.0.0.5\\Plotter' --devmode-out " + Quote((m_root.tmp() / "x.devmode").string()));
+    EXPECT_EQ(status, 1) << m_output;
+    EXPECT_TRUE(
+        Printed("qeldmcaller: Construction failure: the print server 127.0.0.5 broke off or garbled its answer"))
+        << m_output;
 }
 
 } // namespace

@@ -263,3 +263,48 @@ TEST(SharedPrinterWrites, AFailedWriteIsLogged)
         1)
         << all;
 }
+
+// A server answering every value read with the largest value there is: within one deadline's
+// time this process takes at most one frame's worth of its replies, the later reads fail at
+// once, unread; the next window takes replies again.
+TEST(PaddedServer, ASequenceOfLargestRepliesIsBoundedPerDeadline)
+{
+    plat::test::TempRoot local;
+    standin::PrintServer server(
+        local.path().parent_path() / (local.path().filename().string() + "-server"), plat::remote::MaxValueBytes);
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
+    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "3000");
+    ASSERT_EQ(plat::test::RunShell("QEL_PLATFORM_ROOT=" + Quote(local.path().string()) + " " + Quote(kBin + "/qelplat")
+                  + " init >/dev/null"),
+        0);
+    plat::HANDLE printer = nullptr;
+    ASSERT_TRUE(plat::OpenPrinterW(kShared, &printer, nullptr)) << plat::GetLastError();
+    const auto read = [printer] {
+        plat::DWORD type = 0, needed = 0;
+        const plat::LONG status = plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed);
+        if (status == plat::ERROR_MORE_DATA)
+            EXPECT_EQ(needed, plat::remote::MaxValueBytes);
+        return status;
+    };
+    std::size_t taken = 0;
+    for (int i = 0; i < 6; ++i) {
+        const plat::LONG status = read();
+        if (status == plat::ERROR_MORE_DATA)
+            ++taken;
+        else
+            EXPECT_EQ(status, plat::ERROR_UNEXP_NET_ERR) << i;
+    }
+    EXPECT_GE(taken, 1u);
+    EXPECT_LE(taken * plat::remote::MaxValueBytes, plat::remote::MaxFrameBytes);
+    // The data model's reads fail as for a broken server.
+    {
+        RegistryOperations operations(kShared);
+        plat::BYTE buffer[64];
+        plat::DWORD size = sizeof buffer;
+        EXPECT_THROW(operations.ReadShared(L"HostName", buffer, &size), RegistryOperationFailure);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(read(), plat::ERROR_MORE_DATA);
+    EXPECT_TRUE(plat::ClosePrinter(printer));
+}
