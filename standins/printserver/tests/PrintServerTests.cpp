@@ -221,19 +221,35 @@ TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
     plat::FreeLibrary(module);
 }
 
-// The child run of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: a write to
-// the shared printer while its server answers, then one after it stopped answering.
+// The child runs of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: writes to
+// the shared printer while its server answers and after it stopped answering (1); after it
+// stopped, with the printer open (2) and without it (3), so that the write test itself cannot
+// reach the server.
 TEST(SharedPrinterWrites, ChildRun)
 {
-    if (!std::getenv("QEL_SHARED_WRITE_CHILD"))
+    const char* child = std::getenv("QEL_SHARED_WRITE_CHILD");
+    if (!child)
         GTEST_SKIP() << "the child run of AFailedWriteIsLogged";
     const fs::path root = std::getenv("QEL_PLATFORM_ROOT");
     standin::PrintServer server(root.parent_path() / (root.filename().string() + "-server"));
     ASSERT_GT(server.Port(), 0) << "the print server did not start";
     ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
     ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "1000");
-    RegistryOperations operations(kShared);
     const plat::BYTE units[] = { 1, 0, 0, 0 };
+    if (std::string(child) == "3") {
+        server.Stop();
+        RegistryOperations operations(kShared);
+        EXPECT_THROW(
+            operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY), RegistryOperationFailure);
+        return;
+    }
+    RegistryOperations operations(kShared);
+    if (std::string(child) == "2") {
+        server.Stop();
+        operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY);
+        operations.WriteShared(L"StampBehavior", units, 1, nullptr, plat::REG_BINARY);
+        return;
+    }
     operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY);
     plat::BYTE read[4] = {};
     plat::DWORD size = sizeof read;
@@ -244,24 +260,40 @@ TEST(SharedPrinterWrites, ChildRun)
 }
 
 // A write of the shared printer's data that reaches neither the server's spooler nor its
-// registry is logged with the value and the printer; the one that arrived is not.
+// registry is logged with the value and the printer, also when the server was gone before the
+// write test could learn whether the user may write; a write that arrived is not.
 TEST(SharedPrinterWrites, AFailedWriteIsLogged)
 {
     if (std::getenv("QEL_SHARED_WRITE_CHILD"))
         GTEST_SKIP() << "the parent run";
-    plat::test::TempRoot root;
-    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
-    const std::vector<std::string> lines
-        = dmtest::ChildLogLines(root, "QEL_SHARED_WRITE_CHILD=1", "SharedPrinterWrites.ChildRun");
-    ASSERT_NE(lines, std::vector<std::string> { "<child failed>" });
-    const std::string expected = "The printer data value \"Units\" of \"\\\\127.0.0.5\\Plotter\" could not be written";
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                  [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
-        1)
-        << all;
+    const struct {
+        const char* child;
+        std::vector<std::string> values;
+    } rows[] = {
+        { "1", { "Units" } },
+        { "2", { "Units", "StampBehavior" } },
+        { "3", { "Units" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.child);
+        plat::test::TempRoot root;
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+        const std::vector<std::string> lines = dmtest::ChildLogLines(
+            root, std::string("QEL_SHARED_WRITE_CHILD=") + row.child, "SharedPrinterWrites.ChildRun");
+        ASSERT_NE(lines, std::vector<std::string> { "<child failed>" });
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        for (const std::string& value : row.values) {
+            const std::string expected
+                = "The printer data value \"" + value + "\" of \"\\\\127.0.0.5\\Plotter\" could not be written";
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
+                1)
+                << value << "\n"
+                << all;
+        }
+    }
 }
 
 // A server answering every value read with the largest value there is: within one deadline's
