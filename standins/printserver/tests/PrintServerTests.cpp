@@ -27,10 +27,12 @@
 #include "foundation/LogClient.h"
 #include "model/DataModel.h"
 #include "plat/Loader.h"
+#include "roots/IPrintSettings.h"
 #include "settings/IPrinterConfig.h"
 #include "standin/PrintServer.h"
 #include "registry/RegistryOperationFailure.h"
 #include "registry/RegistryOperations.h"
+#include "registry/RegistryStampBehaviorService.h"
 
 // The test program logs as the document processor when it runs as one (a child run of its own).
 QEL_LOG_CLIENT_MODULE_ID(10)
@@ -224,7 +226,7 @@ TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
 // The child runs of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: writes to
 // the shared printer while its server answers and after it stopped answering (1); after it
 // stopped, with the printer open (2) and without it (3), so that the write test itself cannot
-// reach the server.
+// reach the server; the data model's print settings written back after it stopped (4).
 TEST(SharedPrinterWrites, ChildRun)
 {
     const char* child = std::getenv("QEL_SHARED_WRITE_CHILD");
@@ -241,6 +243,36 @@ TEST(SharedPrinterWrites, ChildRun)
         RegistryOperations operations(kShared);
         EXPECT_THROW(
             operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY), RegistryOperationFailure);
+        // A service asked whether it may write the printer data is told no.
+        RegistryStampBehaviorService stamps(kShared, nullptr);
+        EXPECT_FALSE(stamps.CanWriteSharedData());
+        return;
+    }
+    if (std::string(child) == "4") {
+        // The data model's print settings written back after the server went: the DEVMODE is
+        // written, the printer data that goes with it is logged as not written.
+        using Convert
+            = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+        using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+        const std::wstring library = plat::FromUtf8(kBin + "/qelkpx2dm.dll");
+        plat::HMODULE module = plat::LoadLibraryExW(library.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+        ASSERT_NE(module, nullptr);
+        auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
+        auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
+        ASSERT_TRUE(convert && getClass);
+        std::vector<std::uint8_t> devMode(65536);
+        plat::LONG size = static_cast<plat::LONG>(devMode.size());
+        ASSERT_TRUE(convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
+        devMode.resize(static_cast<std::size_t>(size));
+        vexa::IDataModel* model = getClass(kShared);
+        ASSERT_NE(model, nullptr);
+        model->CreatePrinterConfig(false, false, false, false);
+        vexa::IPrintSettings* settings
+            = model->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        server.Stop();
+        EXPECT_NO_THROW(settings->ToDevMode(std::as_writable_bytes(std::span(devMode))));
+        model->Release();
+        plat::FreeLibrary(module);
         return;
     }
     RegistryOperations operations(kShared);
@@ -273,6 +305,7 @@ TEST(SharedPrinterWrites, AFailedWriteIsLogged)
         { "1", { "Units" } },
         { "2", { "Units", "StampBehavior" } },
         { "3", { "Units" } },
+        { "4", { "UserName", "StampBehavior", "StampSettings" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.child);
