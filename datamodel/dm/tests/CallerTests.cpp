@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "devmode/DevMode.h"
+#include "plat/RemoteStore.h"
+#include "standin/PrintServer.h"
 #include "plat/test/TempRoot.h"
 
 namespace {
@@ -299,6 +301,27 @@ TEST_F(CallerTest, SharedPrinterFailuresNameTheServerAndTheReason)
         EXPECT_EQ(status, 1) << m_output;
         EXPECT_TRUE(Printed(
             "no default DEVMODE for \"\\\\127.0.0.5\\Plotter\": the print server 127.0.0.5 " + std::string(row.said)))
+            << m_output;
+    }
+}
+
+// A print server answering every value read and its driver information with padded data: the
+// largest value, which the call takes but the server's share of replies per deadline does not
+// allow for long, or more than any such reply may carry. The data model's calls are refused as a
+// broken answer, and the caller names the server and that.
+TEST_F(CallerTest, SharedPrinterPaddingItsRepliesIsNamed)
+{
+    for (const std::size_t pad : { plat::remote::MaxValueBytes, plat::remote::MaxFrameBytes - 65536 }) {
+        SCOPED_TRACE(pad);
+        standin::PrintServer server(m_root.tmp() / "server", pad);
+        ASSERT_GT(server.Port(), 0) << "the print server did not start";
+        // A deadline long enough that the whole run lies within one window of the server's share.
+        const int status = Command("QEL_PRINT_SERVER_PORT=" + std::to_string(server.Port())
+            + " QEL_PRINT_SERVER_TIMEOUT_MS=60000 " + Quote(kBin + "/qeldmcaller")
+            + " --printer '\\\\127.0.0.5\\Plotter' --devmode-out " + Quote((m_root.tmp() / "x.devmode").string()));
+        EXPECT_EQ(status, 1) << m_output;
+        EXPECT_TRUE(
+            Printed("qeldmcaller: Construction failure: the print server 127.0.0.5 broke off or garbled its answer"))
             << m_output;
     }
 }

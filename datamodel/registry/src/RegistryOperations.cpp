@@ -143,8 +143,18 @@ void RegistryOperationsSharedValues::ReadShared(const wchar_t* valueName, BYTE* 
 void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const BYTE* data, DWORD size,
     const wchar_t* subkey, DWORD type)
 {
-    if (!CanWriteSharedData())
+    bool allowed = false;
+    try {
+        allowed = CanWriteSharedData();
+    } catch (const RegistryOperationFailure&) {
+        LogNotWritten(valueName);
+        throw;
+    }
+    if (!allowed) {
+        if (m_probeUnreached)
+            LogNotWritten(valueName);
         return;
+    }
     try {
         if (!m_printer && !m_printerName.empty())
             OpenPrinter(PRINTER_ALL_ACCESS);
@@ -164,8 +174,13 @@ void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const
         }
     } catch (const RegistryOperationFailure&) {
     }
-    // Written nowhere (a print server that no longer answers, a key that cannot be opened): the
-    // caller goes on, but the log says so.
+    LogNotWritten(valueName);
+}
+
+// Written nowhere (a print server that no longer answers, a key that cannot be opened): the
+// caller goes on, but the log says so.
+void RegistryOperationsSharedValues::LogNotWritten(const wchar_t* valueName) const
+{
     const std::wstring line = L"The printer data value \"" + std::wstring(valueName ? valueName : L"") + L"\" of \""
         + m_printerName + L"\" could not be written";
     LogClient::Log(vexa::GetLogger(), L"Registry", line.c_str(), 1);
@@ -216,22 +231,32 @@ bool RegistryOperationsSharedValues::CanWriteSharedData()
         if (auto known = cache.ProbeResult(cacheName))
             return *known;
     }
+    m_probeUnreached = false;
     if (!m_printer)
         OpenPrinter(PRINTER_ALL_ACCESS);
-    bool result = ProbeWrite();
+    const Probe probe = ProbeWrite();
+    if (probe == Probe::Unreached) {
+        m_probeUnreached = true;
+        return false;
+    }
+    const bool result = probe == Probe::Allowed;
     if (cacheable)
         cache.StoreProbeResult(cacheName, result);
     return result;
 }
 
-bool RegistryOperationsSharedValues::ProbeWrite()
+RegistryOperationsSharedValues::Probe RegistryOperationsSharedValues::ProbeWrite()
 {
     static constexpr const wchar_t* TestName = L"Test";
     const DWORD three = 3;
     BYTE data[4];
     std::memcpy(data, &three, sizeof data);
 
-    if (m_printer && SetPrinterDataW(m_printer, TestName, REG_DWORD, data, sizeof data) == ERROR_SUCCESS) {
+    const DWORD status
+        = m_printer ? SetPrinterDataW(m_printer, TestName, REG_DWORD, data, sizeof data) : ERROR_ACCESS_DENIED;
+    // Without an answer from the spooler a key that cannot be had says nothing about the rights.
+    const Probe keyless = status == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? Probe::Refused : Probe::Unreached;
+    if (status == static_cast<DWORD>(ERROR_SUCCESS)) {
         if (DeletePrinterDataW(m_printer, TestName) != static_cast<DWORD>(ERROR_SUCCESS)) {
             // Never leave the probe behind in the printer's data.
             try {
@@ -241,17 +266,19 @@ bool RegistryOperationsSharedValues::ProbeWrite()
             } catch (const RegistryOperationFailure&) {
             }
         }
-        return true;
+        return Probe::Allowed;
     }
     try {
         RegKey key = OpenPrinterKey(true, nullptr);
-        if (!key || RegSetValueExW(key.get(), TestName, 0, REG_DWORD, data, sizeof data) != ERROR_SUCCESS)
-            return false;
+        if (!key)
+            return keyless;
+        if (RegSetValueExW(key.get(), TestName, 0, REG_DWORD, data, sizeof data) != ERROR_SUCCESS)
+            return Probe::Refused;
         // Removed where it was written: the spooler may refuse this handle what the key allowed.
         RegDeleteValueW(key.get(), TestName);
-        return true;
+        return Probe::Allowed;
     } catch (const RegistryOperationFailure&) {
-        return false;
+        return keyless;
     }
 }
 

@@ -13,7 +13,15 @@ RegistryService::RegistryService(const wchar_t* printerName, HANDLE printer, con
 
 RegistryService::~RegistryService() = default;
 
-bool RegistryService::CanWriteSharedData() { return m_operations.CanWriteSharedData(); }
+bool RegistryService::CanWriteSharedData()
+{
+    // A printer that cannot be opened for the test (its print server gone) cannot be written now.
+    try {
+        return m_operations.CanWriteSharedData();
+    } catch (const RegistryOperationFailure&) {
+        return false;
+    }
+}
 
 std::uint8_t RegistryService::ReadByte()
 {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 
 #include "RegistryTree.h"
 #include "plat/Environment.h"
+#include "plat/ProcessWide.h"
 #include "plat/Registry.h"
 #include "plat/SpoolJobs.h"
 #include "plat/Spooler.h"
@@ -115,8 +118,51 @@ LONG ReceiveExactly(int fd, std::uint8_t* out, std::size_t size, Clock::time_poi
     return ERROR_SUCCESS;
 }
 
+// What the servers sent this process, whichever module called: per server, the reply bytes taken since its window
+// taken since its window began. A window lasts one call's deadline; each window takes at most
+// MaxFrameBytes, so that a server answering every call with its largest reply cannot make a
+// sequence of calls grow with it in time or memory.
+class ReplyBudget {
+public:
+    static ReplyBudget& Instance()
+    {
+        static ReplyBudget& budget = ProcessWide<ReplyBudget>("plat.store.remote-reply-budget");
+        return budget;
+    }
+
+    // Takes `bytes` for the server; false, taking nothing, when its window has no room left.
+    bool Take(const std::string& server, std::size_t bytes, Clock::duration window)
+    {
+        const auto now = Clock::now();
+        std::lock_guard lock(m_mutex);
+        Window& current = m_windows[server];
+        if (current.bytes == 0 || now - current.start >= window)
+            current = Window { now, 0 };
+        if (bytes > MaxFrameBytes - current.bytes)
+            return false;
+        current.bytes += bytes;
+        return true;
+    }
+
+private:
+    struct Window {
+        Clock::time_point start;
+        std::size_t bytes { 0 };
+    };
+    std::mutex m_mutex;
+    std::map<std::string, Window> m_windows;
+};
+
+// Where a frame may come from: no more than `limit` bytes, and, for a client, what its server's
+// window still allows.
+struct FrameBounds {
+    std::size_t limit { MaxFrameBytes };
+    const std::string* server { nullptr };
+    Clock::duration window {};
+};
+
 // One frame: its length first, bounded before anything is allocated.
-LONG ReceiveFrame(int fd, Message& message, Clock::time_point deadline)
+LONG ReceiveFrame(int fd, Message& message, Clock::time_point deadline, const FrameBounds& bounds = {})
 {
     std::uint8_t head[4];
     if (LONG status = ReceiveExactly(fd, head, sizeof head, deadline))
@@ -124,7 +170,9 @@ LONG ReceiveFrame(int fd, Message& message, Clock::time_point deadline)
     Reader reader { head, sizeof head };
     std::uint32_t length = 0;
     reader.U32(length);
-    if (length > MaxFrameBytes)
+    if (length > bounds.limit)
+        return ERROR_UNEXP_NET_ERR;
+    if (bounds.server && !ReplyBudget::Instance().Take(*bounds.server, std::size_t { length } + 4, bounds.window))
         return ERROR_UNEXP_NET_ERR;
     std::vector<std::uint8_t> body(length);
     if (LONG status = ReceiveExactly(fd, body.data(), body.size(), deadline))
@@ -366,6 +414,25 @@ bool Decode(const std::uint8_t* bytes, std::size_t size, Message& message)
     return true;
 }
 
+std::size_t MaxReplyBytes(std::uint32_t op)
+{
+    // The fixed fields, the text count and the data length; then every text at its longest.
+    constexpr std::size_t Texts = 24 + MaxTexts * (4 + 2 * MaxTextUnits);
+    // dmSize and dmDriverExtra are both 16-bit.
+    constexpr std::size_t MaxDevModeBytes = 2 * 0xFFFF;
+    switch (static_cast<Op>(op)) {
+    case Op::RegQuery:
+    case Op::RegEnumValue:
+    case Op::PrinterGetData:
+    case Op::DriverInfo:
+        return Texts + MaxValueBytes;
+    case Op::PrinterInfo:
+        return Texts + MaxDevModeBytes;
+    default:
+        return Texts;
+    }
+}
+
 std::wstring RemoteHost(std::wstring_view machine)
 {
     if (machine.size() >= 2 && machine[0] == L'\\' && machine[1] == L'\\')
@@ -377,8 +444,8 @@ std::wstring RemoteHost(std::wstring_view machine)
 
 LONG Call(const std::wstring& host, const Message& request, Message& reply)
 {
-    const auto deadline = Clock::now()
-        + std::chrono::milliseconds(Setting("QEL_PRINT_SERVER_TIMEOUT_MS", 10000, 1, 600000));
+    const std::chrono::milliseconds timeout(Setting("QEL_PRINT_SERVER_TIMEOUT_MS", 10000, 1, 600000));
+    const auto deadline = Clock::now() + timeout;
     const auto port = static_cast<std::uint16_t>(Setting("QEL_PRINT_SERVER_PORT", DefaultPrintServerPort, 1, 65535));
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -405,14 +472,15 @@ LONG Call(const std::wstring& host, const Message& request, Message& reply)
     }
     if (LONG status = SendFrame(fd, request, deadline))
         return status;
-    if (LONG status = ReceiveFrame(fd, reply, deadline))
+    const std::string server = ToUtf8(host) + ":" + std::to_string(port);
+    if (LONG status = ReceiveFrame(fd, reply, deadline, FrameBounds { MaxReplyBytes(request.op), &server, timeout }))
         return status;
     if (reply.op != request.op)
         return ERROR_UNEXP_NET_ERR;
     return static_cast<LONG>(reply.status);
 }
 
-void ServeConnection(int socket) noexcept
+void ServeConnection(int socket, const std::function<void(Message&)>& shape) noexcept
 {
     try {
         const auto deadline = Clock::now()
@@ -423,6 +491,8 @@ void ServeConnection(int socket) noexcept
         Message reply;
         reply.op = request.op;
         reply.status = static_cast<std::uint32_t>(Run(request, reply));
+        if (shape)
+            shape(reply);
         SendFrame(socket, reply, deadline);
     } catch (...) {
     }

@@ -186,6 +186,22 @@ std::string OpenFailure(const std::wstring& printer, plat::DWORD error)
     }
 }
 
+// Why the printer failed the data model, asked after the fact: its open, then, for a shared
+// printer, its driver information from the print server. Empty when both answer.
+std::string PrinterFailure(const std::wstring& printer)
+{
+    plat::PrinterHandle probe;
+    if (const plat::LONG opened = probe.Open(printer.c_str()); opened != plat::ERROR_SUCCESS)
+        return OpenFailure(printer, static_cast<plat::DWORD>(opened));
+    if (printer.compare(0, 2, L"\\\\") != 0)
+        return "";
+    plat::DWORD needed = 0;
+    if (plat::GetPrinterDriverW(probe.get(), nullptr, 2, nullptr, 0, &needed))
+        return "";
+    const plat::DWORD error = plat::GetLastError();
+    return error == static_cast<plat::DWORD>(plat::ERROR_INSUFFICIENT_BUFFER) ? "" : OpenFailure(printer, error);
+}
+
 struct Releaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }
 };
@@ -233,13 +249,8 @@ int Run(const Options& options)
         devMode.assign(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
         if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
-            // The export tells only that the default could not be had; the printer's own open
-            // says why.
-            plat::PrinterHandle probe;
-            const plat::LONG opened = probe.Open(options.printer.c_str());
-            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\""
-                      << (opened != plat::ERROR_SUCCESS ? OpenFailure(options.printer, static_cast<plat::DWORD>(opened))
-                                                        : std::string())
+            // The export tells only that the default could not be had; the printer says why.
+            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\"" << PrinterFailure(options.printer)
                       << "\n";
             return kFailure;
         }
@@ -285,7 +296,7 @@ int Run(const Options& options)
         std::cerr << "qeldmcaller: the printer does not allow " << options.copies << " copies\n";
         return kFailure;
     } catch (const std::exception& failure) {
-        std::cerr << "qeldmcaller: " << failure.what() << "\n";
+        std::cerr << "qeldmcaller: " << failure.what() << PrinterFailure(options.printer) << "\n";
         return kFailure;
     }
     if (object->GetUserData() != library.get()) {

@@ -27,10 +27,12 @@
 #include "foundation/LogClient.h"
 #include "model/DataModel.h"
 #include "plat/Loader.h"
+#include "roots/IPrintSettings.h"
 #include "settings/IPrinterConfig.h"
 #include "standin/PrintServer.h"
 #include "registry/RegistryOperationFailure.h"
 #include "registry/RegistryOperations.h"
+#include "registry/RegistryStampBehaviorService.h"
 
 // The test program logs as the document processor when it runs as one (a child run of its own).
 QEL_LOG_CLIENT_MODULE_ID(10)
@@ -221,19 +223,65 @@ TEST_F(SharedPrinter, TheDataModelTakesTheSharedPrinterForARemoteOne)
     plat::FreeLibrary(module);
 }
 
-// The child run of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: a write to
-// the shared printer while its server answers, then one after it stopped answering.
+// The child runs of SharedPrinterWrites.AFailedWriteIsLogged, on the parent's root: writes to
+// the shared printer while its server answers and after it stopped answering (1); after it
+// stopped, with the printer open (2) and without it (3), so that the write test itself cannot
+// reach the server; the data model's print settings written back after it stopped (4).
 TEST(SharedPrinterWrites, ChildRun)
 {
-    if (!std::getenv("QEL_SHARED_WRITE_CHILD"))
+    const char* child = std::getenv("QEL_SHARED_WRITE_CHILD");
+    if (!child)
         GTEST_SKIP() << "the child run of AFailedWriteIsLogged";
     const fs::path root = std::getenv("QEL_PLATFORM_ROOT");
     standin::PrintServer server(root.parent_path() / (root.filename().string() + "-server"));
     ASSERT_GT(server.Port(), 0) << "the print server did not start";
     ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
     ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "1000");
-    RegistryOperations operations(kShared);
     const plat::BYTE units[] = { 1, 0, 0, 0 };
+    if (std::string(child) == "3") {
+        server.Stop();
+        RegistryOperations operations(kShared);
+        EXPECT_THROW(
+            operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY), RegistryOperationFailure);
+        // A service asked whether it may write the printer data is told no.
+        RegistryStampBehaviorService stamps(kShared, nullptr);
+        EXPECT_FALSE(stamps.CanWriteSharedData());
+        return;
+    }
+    if (std::string(child) == "4") {
+        // The data model's print settings written back after the server went: the DEVMODE is
+        // written, the printer data that goes with it is logged as not written.
+        using Convert
+            = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+        using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+        const std::wstring library = plat::FromUtf8(kBin + "/qelkpx2dm.dll");
+        plat::HMODULE module = plat::LoadLibraryExW(library.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+        ASSERT_NE(module, nullptr);
+        auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(module, "XWBConvertDevMode"));
+        auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(module, "GetClass"));
+        ASSERT_TRUE(convert && getClass);
+        std::vector<std::uint8_t> devMode(65536);
+        plat::LONG size = static_cast<plat::LONG>(devMode.size());
+        ASSERT_TRUE(convert(kShared, nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4));
+        devMode.resize(static_cast<std::size_t>(size));
+        vexa::IDataModel* model = getClass(kShared);
+        ASSERT_NE(model, nullptr);
+        model->CreatePrinterConfig(false, false, false, false);
+        vexa::IPrintSettings* settings
+            = model->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        server.Stop();
+        EXPECT_NO_THROW(settings->ToDevMode(std::as_writable_bytes(std::span(devMode))));
+        model->Release();
+        plat::FreeLibrary(module);
+        return;
+    }
+    RegistryOperations operations(kShared);
+    if (std::string(child) == "2") {
+        server.Stop();
+        operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY);
+        operations.WriteShared(L"StampBehavior", units, 1, nullptr, plat::REG_BINARY);
+        return;
+    }
     operations.WriteShared(L"Units", units, sizeof units, nullptr, plat::REG_BINARY);
     plat::BYTE read[4] = {};
     plat::DWORD size = sizeof read;
@@ -244,22 +292,84 @@ TEST(SharedPrinterWrites, ChildRun)
 }
 
 // A write of the shared printer's data that reaches neither the server's spooler nor its
-// registry is logged with the value and the printer; the one that arrived is not.
+// registry is logged with the value and the printer, also when the server was gone before the
+// write test could learn whether the user may write; a write that arrived is not.
 TEST(SharedPrinterWrites, AFailedWriteIsLogged)
 {
     if (std::getenv("QEL_SHARED_WRITE_CHILD"))
         GTEST_SKIP() << "the parent run";
-    plat::test::TempRoot root;
-    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
-    const std::vector<std::string> lines
-        = dmtest::ChildLogLines(root, "QEL_SHARED_WRITE_CHILD=1", "SharedPrinterWrites.ChildRun");
-    ASSERT_NE(lines, std::vector<std::string> { "<child failed>" });
-    const std::string expected = "The printer data value \"Units\" of \"\\\\127.0.0.5\\Plotter\" could not be written";
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                  [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
-        1)
-        << all;
+    const struct {
+        const char* child;
+        std::vector<std::string> values;
+    } rows[] = {
+        { "1", { "Units" } },
+        { "2", { "Units", "StampBehavior" } },
+        { "3", { "Units" } },
+        { "4", { "UserName", "StampBehavior", "StampSettings" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.child);
+        plat::test::TempRoot root;
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+        const std::vector<std::string> lines = dmtest::ChildLogLines(
+            root, std::string("QEL_SHARED_WRITE_CHILD=") + row.child, "SharedPrinterWrites.ChildRun");
+        ASSERT_NE(lines, std::vector<std::string> { "<child failed>" });
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        for (const std::string& value : row.values) {
+            const std::string expected
+                = "The printer data value \"" + value + "\" of \"\\\\127.0.0.5\\Plotter\" could not be written";
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.find(expected) != std::string::npos; }),
+                1)
+                << value << "\n"
+                << all;
+        }
+    }
+}
+
+// A server answering every value read with the largest value there is: within one deadline's
+// time this process takes at most one frame's worth of its replies, the later reads fail at
+// once, unread; the next window takes replies again.
+TEST(PaddedServer, ASequenceOfLargestRepliesIsBoundedPerDeadline)
+{
+    plat::test::TempRoot local;
+    standin::PrintServer server(
+        local.path().parent_path() / (local.path().filename().string() + "-server"), plat::remote::MaxValueBytes);
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
+    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "3000");
+    ASSERT_EQ(plat::test::RunShell("QEL_PLATFORM_ROOT=" + Quote(local.path().string()) + " " + Quote(kBin + "/qelplat")
+                  + " init >/dev/null"),
+        0);
+    plat::HANDLE printer = nullptr;
+    ASSERT_TRUE(plat::OpenPrinterW(kShared, &printer, nullptr)) << plat::GetLastError();
+    const auto read = [printer] {
+        plat::DWORD type = 0, needed = 0;
+        const plat::LONG status = plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed);
+        if (status == plat::ERROR_MORE_DATA)
+            EXPECT_EQ(needed, plat::remote::MaxValueBytes);
+        return status;
+    };
+    std::size_t taken = 0;
+    for (int i = 0; i < 6; ++i) {
+        const plat::LONG status = read();
+        if (status == plat::ERROR_MORE_DATA)
+            ++taken;
+        else
+            EXPECT_EQ(status, plat::ERROR_UNEXP_NET_ERR) << i;
+    }
+    EXPECT_GE(taken, 1u);
+    EXPECT_LE(taken * plat::remote::MaxValueBytes, plat::remote::MaxFrameBytes);
+    // The data model's reads fail as for a broken server.
+    {
+        RegistryOperations operations(kShared);
+        plat::BYTE buffer[64];
+        plat::DWORD size = sizeof buffer;
+        EXPECT_THROW(operations.ReadShared(L"HostName", buffer, &size), RegistryOperationFailure);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(read(), plat::ERROR_MORE_DATA);
+    EXPECT_TRUE(plat::ClosePrinter(printer));
 }

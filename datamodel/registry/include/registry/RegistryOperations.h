@@ -65,12 +65,18 @@ private:
         bool remote { false };
     };
     bool QueryPrinterKeyPlace(PrinterKeyPlace& place);
-    bool ProbeWrite();
+    // Unreached: neither the spooler nor the printer's key answered (a print server that is
+    // gone), which says nothing about the user's rights and is not kept.
+    enum class Probe { Allowed, Refused, Unreached };
+    Probe ProbeWrite();
     void ClosePrinterIfOpenedHere();
+    void LogNotWritten(const wchar_t* valueName) const;
 
     plat::HANDLE m_printer { nullptr };
     std::wstring m_printerName;
     bool m_openedHere { false };
+    // The last write test reached neither the spooler nor the printer's key.
+    bool m_probeUnreached { false };
 };
 
 // The per-user key of the printer, opened on first need and kept.

@@ -12,6 +12,7 @@ public:
     RegistryService(const wchar_t* printerName, plat::HANDLE printer, const wchar_t* valueName);
     virtual ~RegistryService();
 
+    // False also when the printer cannot be opened for the write test.
     bool CanWriteSharedData();
 
     // The first byte of the value; a longer value reads as 0.

@@ -6,9 +6,13 @@
 //
 // The wire: one request and one reply per connection, each a frame (u32 length, then the
 // message), little-endian. Every call runs under one deadline (QEL_PRINT_SERVER_TIMEOUT_MS,
-// 10000 by default) and every frame is bounded (MaxFrameBytes). The host must be a numeric
-// address (no name is looked up); the port is QEL_PRINT_SERVER_PORT, 44515 by default.
+// 10000 by default) and every frame is bounded (MaxFrameBytes, less for a reply that can hold
+// no large data). A sequence of calls is bounded too: within one deadline's time a server may
+// send this process at most MaxFrameBytes of replies; a reply beyond that is refused unread
+// (ERROR_UNEXP_NET_ERR). The host must be a numeric address (no name is looked up); the port is
+// QEL_PRINT_SERVER_PORT, 44515 by default.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +33,8 @@ namespace remote {
 inline constexpr std::size_t MaxFrameBytes = 64u * 1024 * 1024 + 65536;
 inline constexpr std::size_t MaxTexts = 8;
 inline constexpr std::size_t MaxTextUnits = 32767;
+// The largest value a registry or a printer's data holds.
+inline constexpr std::size_t MaxValueBytes = 32u * 1024 * 1024;
 
 enum class Op : std::uint32_t {
     Hello = 1,
@@ -73,9 +79,13 @@ std::wstring RemoteHost(std::wstring_view machine);
 // passes, ERROR_UNEXP_NET_ERR when the connection breaks or the reply is malformed.
 LONG Call(const std::wstring& host, const Message& request, Message& reply);
 
+// The largest reply frame a call of `op` may receive: the texts plus the data the call carries
+// (a value, a DEVMODE, a driver's file list; none for the others).
+std::size_t MaxReplyBytes(std::uint32_t op);
+
 // The server side: reads one request from the connected socket, runs it on this process's
-// platform root and writes the reply. Never throws.
-void ServeConnection(int socket) noexcept;
+// platform root and writes the reply, after `shape` (when given) has seen it. Never throws.
+void ServeConnection(int socket, const std::function<void(Message&)>& shape = {}) noexcept;
 
 } // namespace remote
 } // namespace plat

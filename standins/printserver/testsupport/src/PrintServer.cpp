@@ -20,7 +20,7 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 } // namespace
 
-PrintServer::PrintServer(const fs::path& root) : m_root(root)
+PrintServer::PrintServer(const fs::path& root, std::size_t padReadsTo) : m_root(root)
 {
     const std::string bin = QEL_BIN_DIR;
     fs::create_directories(root);
@@ -47,13 +47,14 @@ PrintServer::PrintServer(const fs::path& root) : m_root(root)
     // Everything the child needs is made before the fork: it only redirects and executes.
     const std::string program = bin + "/qel_printserver_standin";
     const std::string rootSetting = "QEL_PLATFORM_ROOT=" + root.string();
+    const std::string pad = std::to_string(padReadsTo);
     m_pid = ::fork();
     if (m_pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
         ::execl("/usr/bin/env", "env", rootSetting.c_str(), program.c_str(), "--listen", "127.0.0.5", "--port", "0",
-            static_cast<char*>(nullptr));
+            padReadsTo ? "--pad-reads" : static_cast<char*>(nullptr), pad.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);

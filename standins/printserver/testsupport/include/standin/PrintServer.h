@@ -1,7 +1,9 @@
 #pragma once
 // The stand-in print server for tests: a root of its own at `root` with one printer "Plotter"
 // (a shipped model, its port a file in the root), served on 127.0.0.5 at a free port. The
-// caller points QEL_PRINT_SERVER_PORT at Port().
+// caller points QEL_PRINT_SERVER_PORT at Port(). With `padReadsTo` every value read from it and
+// every driver information comes with its data padded to that many bytes (--pad-reads).
+#include <cstddef>
 #include <filesystem>
 #include <sys/types.h>
 
@@ -9,7 +11,7 @@ namespace standin {
 
 class PrintServer {
 public:
-    explicit PrintServer(const std::filesystem::path& root);
+    explicit PrintServer(const std::filesystem::path& root, std::size_t padReadsTo = 0);
     ~PrintServer();
     PrintServer(const PrintServer&) = delete;
     PrintServer& operator=(const PrintServer&) = delete;
