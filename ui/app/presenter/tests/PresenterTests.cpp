@@ -340,7 +340,7 @@ TEST_F(PresenterTest, ChangeOfAnUnknownSettingIsLoggedAndIgnored)
     auto presenter = MakePresenter();
     presenter->HandleSettingChange(L"noSuchSetting", 1, nullptr);
     presenter->HandleTextSettingChange(L"noSuchSetting", L"x", nullptr);
-    EXPECT_TRUE(m_log.Has(L"Cannot retrieve the setting strategy of noSuchSetting"));
+    EXPECT_TRUE(m_log.Has(L"Cannot retrieve setting strategy (noSuchSetting)"));
     EXPECT_EQ(presenter->GetPendingChange(), nullptr);
     EXPECT_EQ(presenter->applied, 0);
 }
