@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -538,6 +541,82 @@ TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
     ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture: " << shot;
     EXPECT_NE(ReadFile(log).find("result: Cancel\n"), std::string::npos) << ReadFile(log);
+}
+
+// On an X display a click on the information area's Accounting tab, which lies on the header band
+// of the pane's own window, shows the accounting page and hides the printer page.
+TEST_F(PreferencesDialog, OnAnXDisplayAClickOnTheAccountingTabShowsItsPage)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    const std::string dir = m_root.tmp().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    const fs::path ready = m_root.path() / "ready";
+    const fs::path done = m_root.path() / "done";
+    const fs::path before = m_root.path() / "before.txt";
+    const fs::path after = m_root.path() / "after.txt";
+    const fs::path script = m_root.path() / "serve.script";
+    std::ofstream(script) << "dump " << before.string() << "\nserve " << ready.string() << " " << done.string()
+                          << "\npump\ndump " << after.string() << "\n"
+                          << kCancel;
+    const fs::path log = m_root.path() / "x.log";
+    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(kBin + "/qeluihost")
+        + " preferences " + Quote(kPrinter) + " --script " + Quote(script.string()) + " >" + Quote(log.string())
+        + " 2>&1");
+    plat::test::WaitFor([&] { return fs::exists(ready) || !shown.Running(); }, std::chrono::seconds(240));
+    ASSERT_TRUE(fs::exists(ready)) << ReadFile(log);
+    // The screen centre of the tiles' pane (id 22) places the pane's rectangle of the dump, and
+    // with it the tab, which lies in that pane.
+    const std::string tree = ReadFile(before);
+    int paneX = 0, paneY = 0;
+    bool found = false;
+    {
+        std::istringstream centres(ReadFile(ready));
+        for (int id = 0, x = 0, y = 0; centres >> id >> x >> y;)
+            if (id == 22) {
+                paneX = x;
+                paneY = y;
+                found = true;
+            }
+    }
+    ASSERT_TRUE(found) << ReadFile(ready);
+    struct Box {
+        int left, top, right, bottom;
+    };
+    const auto rectOf = [&](const std::regex& pattern, Box& r) {
+        std::smatch m;
+        if (!std::regex_search(tree, m, pattern))
+            return false;
+        r = { std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]) };
+        return true;
+    };
+    Box pane {}, tab {};
+    ASSERT_TRUE(rectOf(std::regex(R"(\n  Static 22 "" \((-?\d+),(-?\d+),(-?\d+),(-?\d+)\))"), pane)) << tree;
+    ASSERT_TRUE(rectOf(std::regex(R"(\n    Button \d+ "Accounting" \((-?\d+),(-?\d+),(-?\d+),(-?\d+)\))"), tab))
+        << tree;
+    const int left = paneX - (pane.left + pane.right) / 2, top = paneY - (pane.top + pane.bottom) / 2;
+    const int clickX = left + pane.left + (tab.left + tab.right) / 2;
+    const int clickY = top + pane.top + (tab.top + tab.bottom) / 2;
+    ASSERT_EQ(plat::test::RunShell(xvfb.env() + "xdotool mousemove " + std::to_string(clickX) + " "
+                  + std::to_string(clickY) + " click 1"),
+        0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::ofstream(done) << "done\n";
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
+    EXPECT_NE(ReadFile(log).find("result: Cancel\n"), std::string::npos) << ReadFile(log);
+    // Whether the line of a control in a dump says that it is hidden.
+    const auto hidden = [](const std::string& dump, const std::string& control) {
+        const std::size_t at = dump.find(control);
+        EXPECT_NE(at, std::string::npos) << control << " in " << dump;
+        const std::string line = at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+        return line.find(" hidden") != std::string::npos;
+    };
+    const std::string shownAfter = ReadFile(after);
+    EXPECT_FALSE(hidden(tree, "Button 1203 ")) << "the printer page comes first";
+    EXPECT_TRUE(hidden(tree, "Button 1207 "));
+    EXPECT_TRUE(hidden(shownAfter, "Button 1203 ")) << shownAfter;
+    EXPECT_FALSE(hidden(shownAfter, "Button 1207 ")) << shownAfter;
 }
 
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)

@@ -3,6 +3,7 @@
 #include "presenter/MorvuiPresenter.h"
 
 #include <functional>
+#include <new>
 
 #include "accounting/IAccountingConfig.h"
 #include "callbacks/HyperlinkCallback.h"
@@ -197,9 +198,13 @@ void MorvuiPresenter::LoadDiscreteTile(TileLoadContext& context, const ui::CQela
     }
     std::unique_ptr<qelan::ItemsActionCallback> callback;
     if (boolean)
-        callback = std::make_unique<BooleanTileCallback>(name, this);
+        callback.reset(new (std::nothrow) BooleanTileCallback(name, this));
     else
-        callback = std::make_unique<DiscreteTileCallback>(name, this);
+        callback.reset(new (std::nothrow) DiscreteTileCallback(name, this));
+    if (!callback) {
+        UiLog::Write(0, kSource, L"Discrete tile creation failed");
+        throw MorvuiException("Cannot create discrete tile call back");
+    }
     const bool applicable = m_model->IsSettingApplicable(strategy);
     std::wstring text;
     std::uint16_t icon = 0;
@@ -232,7 +237,11 @@ void MorvuiPresenter::LoadNumericTile(TileLoadContext& context, const ui::CQelan
         return;
     const std::wstring title = Text(L"text." + name);
     if (m_model->IsSettingApplicable(strategy)) {
-        auto callback = std::make_unique<SpinnerChange>(name, this);
+        std::unique_ptr<SpinnerChange> callback(new (std::nothrow) SpinnerChange(name, this));
+        if (!callback) {
+            UiLog::Write(0, kSource, L"Numeric tile creation failed");
+            throw MorvuiException("Cannot create numeric tile call back");
+        }
         const std::wstring narration = name == ui_const::kCopies ? Text(L"text.narration.nbCopiesButton") : L"";
         MorvuiTile* added = context.dialog->AddNumericTile(context.column, id, title, strategy->GetMinimum(),
             strategy->GetMaximum(), strategy->GetValue(), callback.get(), narration, true);

@@ -45,7 +45,7 @@ void MorvuiPresenter::HandleChange(const std::wstring& name, const std::function
 {
     SettingStrategy* strategy = m_model->GetStrategy(name);
     if (!strategy) {
-        UiLog::Write(1, kShortSource, L"Cannot retrieve the setting strategy of " + name);
+        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy (" + name + L")");
         return;
     }
     if (!m_model->IsSettingApplicable(strategy))

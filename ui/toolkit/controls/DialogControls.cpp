@@ -1,6 +1,8 @@
 #include "toolkit/controls/DialogControls.h"
 
 #include "toolkit/components/Component.h"
+#include "toolkit/components/Panes.h"
+#include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "toolkit/layout/PaneLayouts.h"
@@ -436,6 +438,21 @@ bool PaneControl::Create(int layoutKind, plat::POINT origin, plat::mfc::CWnd* pa
         m_layout->SetProportionBase(100000);
     }
     return created;
+}
+
+plat::LRESULT PaneControl::OnHitTest(plat::WPARAM, plat::LPARAM point)
+{
+    const plat::POINT screen { static_cast<short>(point & 0xFFFF), static_cast<short>((point >> 16) & 0xFFFF) };
+    if (const auto* pane = dynamic_cast<const PaneComponent*>(Owner()))
+        for (int index = 0; index < pane->GetHeaderCount(); ++index) {
+            const PaneHeaderTabControl* header = pane->GetHeader(index);
+            plat::HWND window = header ? header->ControlWindow() : nullptr;
+            RECT r {};
+            if (window && plat::IsWindowVisible(window) && plat::GetWindowRect(window, &r)
+                && plat::PtInRect(&r, screen))
+                return plat::HTTRANSPARENT;
+        }
+    return plat::HTCLIENT;
 }
 
 plat::LRESULT PaneControl::OnPressed(plat::WPARAM, plat::LPARAM)

@@ -166,8 +166,9 @@ protected:
     plat::LRESULT OnPressed(plat::WPARAM, plat::LPARAM);
     // The header band with its background strip from `stripLeft` and its tick line at `lineX`.
     void DrawHeaderBand(Gp::Graphics* g, int stripLeft, int lineX);
-    // The pane is no see-through static: the controls inside it take the mouse.
-    plat::LRESULT OnHitTest(plat::WPARAM, plat::LPARAM) { return plat::HTCLIENT; }
+    // The pane is no see-through static: the controls inside it take the mouse. Its header tabs
+    // are its siblings and lie on its header band, below it: the point goes through to them.
+    plat::LRESULT OnHitTest(plat::WPARAM, plat::LPARAM point);
 
     Gp::ARGB m_background { 0xFF000000 }, m_headerFill { 0xFF000000 }, m_headerLine { 0xFF000000 };
     int m_layoutKind { 1 };

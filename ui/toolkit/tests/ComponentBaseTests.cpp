@@ -3,10 +3,13 @@
 
 #include "toolkit/components/Component.h"
 #include "toolkit/components/Panes.h"
+#include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/layout/PaneLayouts.h"
 #include "toolkit/windows/Navigation.h"
 #include "toolkit/windows/SettingsDialog.h"
+
+#include "plat/UiDriver.h"
 
 #include <string>
 #include <vector>
@@ -133,6 +136,35 @@ TEST_F(ToolkitPaneTabs, TabsHeadersAndSelection)
     titled.Create(window, RECT { 0, 0, 0, 0 });
     EXPECT_EQ(plain.GetHeaderCount(), 0);
     EXPECT_EQ(titled.GetHeaderCount(), 1);
+}
+
+// The pane's window spans its header band: a click on a header tab's place reaches the tab, which
+// selects its page.
+TEST_F(ToolkitPaneTabs, ClickOnAHeaderSelectsItsTab)
+{
+    plat::HWND window = Plain(500, 400, 400, 300);
+    // The headers' parent is a pane's window, as in a dialog: it hands their clicks back to them.
+    PaneComponent outer(nullptr, nullptr, 30, nullptr, 1, nullptr);
+    outer.Create(window, RECT { 0, 0, 0, 0 });
+    outer.SetRect(RECT { 0, 0, 400, 300 });
+    PaneComponent pane(nullptr, nullptr, 40, nullptr, 3, nullptr);
+    pane.AddTab(L"Paper");
+    pane.AddTab(L"Layout");
+    pane.SetSelectedTabIndex(0);
+    pane.Create(outer.GetPaneControl()->m_hWnd, RECT { 0, 0, 0, 0 });
+    pane.SetRect(RECT { 0, 0, 300, 200 });
+    plat::ui::PumpUntilIdle();
+    for (int tab : { 1, 0 }) {
+        SCOPED_TRACE(tab);
+        plat::HWND header = pane.GetHeader(tab)->ControlWindow();
+        ASSERT_NE(header, nullptr);
+        plat::RECT r {};
+        plat::GetWindowRect(header, &r);
+        const plat::POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        plat::ui::Click(centre);
+        plat::ui::PumpUntilIdle();
+        EXPECT_EQ(pane.GetSelectedTabIndex(), tab);
+    }
 }
 
 TEST(ToolkitPaneHeaders, WidthsShareTheRow)

@@ -254,8 +254,9 @@ plat::POINT Centre(plat::HWND window)
     return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
 }
 
-// The accounting page of the information area, chosen by a click on its header, and its button
-// clicked at its centre: the accounting window opens over the dialog with the printer's fields.
+// The accounting page of the information area, chosen by a click on its header (no field is
+// required, so the printer page is shown first), and its button clicked at its centre: the
+// accounting window opens over the dialog with the printer's fields.
 TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
 {
     using F = vexa::IField;
@@ -266,14 +267,13 @@ TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
     ui_test::DataModelPrinter shipped(L"QW7000");
     plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
     shipped.Config()->GetUserConfig()->SetLanguage(17);
-    accounting_test::FakeConfig accounting(
-        { { L"task", F::TypeEnum, F::RequiredAlways, L"", { L"Design", L"Survey" } } });
+    accounting_test::FakeConfig accounting({ { L"task", F::TypeEnum, F::RequiredNo, L"", { L"Design", L"Survey" } } });
     AccountingPrinter printer(shipped.Config(), &accounting);
     DriverModel model(shipped.NewSettings(), &printer, 0);
     DriverPresenter presenter(&model, L"Printing preferences");
     DriverDialog& dialog = presenter.GetDriverDialog();
     std::string opened;
-    bool pageShown = false, hitsTheButton = false;
+    bool startsElsewhere = false, pageShown = false, hitsTheButton = false;
     const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
         [&](plat::HWND main) {
             plat::ui::PumpUntilIdle();
@@ -283,6 +283,7 @@ TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
             auto* pane = dynamic_cast<qelan::PaneComponent*>(button->GetParent()->GetParent());
             ASSERT_NE(pane, nullptr);
             const int page = dialog.GetAccountingPageIndex();
+            startsElsewhere = pane->GetSelectedTabIndex() != page;
             qelan::PaneHeaderTabControl* header = pane->GetHeader(page);
             ASSERT_TRUE(header && header->ControlWindow());
             plat::ui::Click(Centre(header->ControlWindow()));
@@ -299,6 +300,7 @@ TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
             plat::ui::PumpUntilIdle(); // the click, and the window it opens
         });
     EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(startsElsewhere);
     EXPECT_TRUE(pageShown);
     EXPECT_TRUE(hitsTheButton);
     EXPECT_NE(opened.find("Cap task"), std::string::npos) << opened;

@@ -192,6 +192,38 @@ TEST_F(PresenterTest, TilesFollowTheWindowsVisibility)
     EXPECT_NE(softProof->FindTile(L"mediaSource"), nullptr);
 }
 
+// The south-west pane of a definition of the test's own: a tile that names several settings is
+// the last one's; a string tile and a tile of an unknown type are logged and skipped; a tile of
+// the other window is skipped without a word.
+TEST_F(PresenterTest, TilesOfTheDefinitionByTypeVisibilityAndSettingNames)
+{
+    using E = ui::CEnumerations;
+    LtXmlLib20::CSmartPtr<ui::CUIDefinition> definition = m_model->GetUIDefinition();
+    ASSERT_TRUE(definition);
+    auto columns = definition->GetSouthWestTable()->GetColumn();
+    columns->Clear();
+    auto tiles = columns->Add()->GetTile();
+    const auto add = [&](int type, int visibility, std::initializer_list<const wchar_t*> names) {
+        auto tile = tiles->Add();
+        tile->SetType(static_cast<E::TileType>(type));
+        tile->SetVisibility(static_cast<E::Visibility>(visibility));
+        for (const wchar_t* name : names)
+            tile->GetSettingID()->Add(name);
+    };
+    add(E::TileType_DiscreteTile, 0, { L"mediaSource", L"mediaType" });
+    add(E::TileType_StringTile, 2, { L"mirror" });
+    add(7, 2, { L"rotation" });
+    add(E::TileType_DiscreteTile, 1, { L"reverseOrder" });
+    auto presenter = MakePresenter();
+    EXPECT_NE(presenter->FindTile(L"mediaType"), nullptr);
+    EXPECT_EQ(presenter->FindTile(L"mediaSource"), nullptr);
+    EXPECT_EQ(presenter->FindTile(L"mirror"), nullptr);
+    EXPECT_TRUE(m_log.Has(L"Adding string tile (not supported yet)"));
+    EXPECT_EQ(presenter->FindTile(L"rotation"), nullptr);
+    EXPECT_TRUE(m_log.Has(L"Cannot load tile of unknown type"));
+    EXPECT_EQ(presenter->FindTile(L"reverseOrder"), nullptr);
+}
+
 // Without ticket generation the ticket settings are not applicable: a numeric setting shows a
 // disabled discrete tile with the not-applicable text, and a change of its value behind the
 // dialog refreshes none of its tiles.
@@ -340,7 +372,7 @@ TEST_F(PresenterTest, ChangeOfAnUnknownSettingIsLoggedAndIgnored)
     auto presenter = MakePresenter();
     presenter->HandleSettingChange(L"noSuchSetting", 1, nullptr);
     presenter->HandleTextSettingChange(L"noSuchSetting", L"x", nullptr);
-    EXPECT_TRUE(m_log.Has(L"Cannot retrieve the setting strategy of noSuchSetting"));
+    EXPECT_TRUE(m_log.Has(L"Cannot retrieve setting strategy (noSuchSetting)"));
     EXPECT_EQ(presenter->GetPendingChange(), nullptr);
     EXPECT_EQ(presenter->applied, 0);
 }

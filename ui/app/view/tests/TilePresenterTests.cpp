@@ -259,8 +259,8 @@ TEST_P(TilePresenterTest, ComposedTilesSummariseTheirSettings)
     EXPECT_EQ(tiles.GetTileIcon(L"cutsize", false), 0);
     EXPECT_EQ(tiles.GetTileTitle(L"unknown", false), L"");
     EXPECT_EQ(log.Messages(L"MorvuiTilePresenter"),
-        (std::vector<std::wstring> { L"Cannot create tile icon for the composed setting cutsize",
-            L"Cannot create tile title for the composed setting unknown" }));
+        (std::vector<std::wstring> { L"Cannot create tile icon for provided composed setting (cutsize)",
+            L"Cannot create tile title for provided composed setting (unknown)" }));
 }
 
 // A custom cut length in the model's unit: whole millimetres, or inches with one decimal.
