@@ -109,6 +109,8 @@ protected:
     void solidStrokes(bool on);
     // A vector of the character cell along and across the label, in plotter units.
     FloatPoint labelVector(const FloatPoint& v) const { return labelTransform(v); }
+    // The input window of IW (plotter units).
+    const float* inputWindowRect() const { return m_window; }
 
 public:
 

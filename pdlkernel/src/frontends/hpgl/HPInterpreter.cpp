@@ -145,6 +145,22 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return tick(p, true);
     case code('Y', 'T'):
         return tick(p, false);
+    case code('O', 'A'):
+    case code('O', 'B'):
+    case code('O', 'C'):
+    case code('O', 'D'):
+    case code('O', 'E'):
+    case code('O', 'F'):
+    case code('O', 'G'):
+    case code('O', 'H'):
+    case code('O', 'I'):
+    case code('O', 'K'):
+    case code('O', 'O'):
+    case code('O', 'P'):
+    case code('O', 'S'):
+    case code('O', 'T'):
+    case code('O', 'W'):
+        return outputReply(key, p);
     case code('I', 'M'): {
         if (p.count() > 3)
             return kMissing;
@@ -363,6 +379,98 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
     TokenBuffer reply;
     reply.assign(text);
     return m_host ? 0x100 | m_host->reply(97, nullptr, 0, &reply) : 0x100;
+}
+
+uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
+{
+    auto whole = [](float v) { return static_cast<long>(std::lround(v)); };
+    char text[96] = {};
+    int32_t message = 123;
+    switch (key) {
+    case code('O', 'A'):
+        // The pen's position in plotter units.
+        message = 118;
+        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(m_x), whole(m_y), m_penDown ? 1 : 0);
+        break;
+    case code('O', 'B'):
+        std::snprintf(text, sizeof text, "OB");
+        break;
+    case code('O', 'C'): {
+        float ux = m_x, uy = m_y;
+        if (m_scalingOn && m_scaleFactor[0] != 0 && m_scaleFactor[1] != 0) {
+            ux = (m_x - m_p1p2[0]) / m_scaleFactor[0] + m_userWindow[0];
+            uy = (m_y - m_p1p2[1]) / m_scaleFactor[1] + m_userWindow[1];
+        }
+        message = 119;
+        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(ux), whole(uy), m_penDown ? 1 : 0);
+        break;
+    }
+    case code('O', 'D'):
+        message = 106;
+        std::snprintf(
+            text, sizeof text, "%ld,%ld,%ld", whole(m_digitized[0]), whole(m_digitized[1]), long(m_digitizedFlag));
+        m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
+        break;
+    case code('O', 'E'): {
+        // The error is reported only when the IM error mask lets it through.
+        const int e = m_errorNumber;
+        const bool shown = e >= 1 && e <= 8 && (m_masks[0] >> (e - 1) & 1) != 0;
+        message = 99;
+        std::snprintf(text, sizeof text, "%ld", shown ? long(e) : 0L);
+        m_errorNumber = 0;
+        m_masks[1] &= ~32;
+        break;
+    }
+    case code('O', 'F'):
+        message = 120, std::snprintf(text, sizeof text, "40,40");
+        break;
+    case code('O', 'G'):
+        std::snprintf(text, sizeof text, "0,0");
+        break;
+    case code('O', 'H'):
+        message = 114;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_hardClip[0]), whole(m_hardClip[1]),
+            whole(m_hardClip[2]), whole(m_hardClip[3]));
+        break;
+    case code('O', 'I'):
+        message = 117, std::snprintf(text, sizeof text, "7586B");
+        break;
+    case code('O', 'K'):
+        std::snprintf(text, sizeof text, "0");
+        break;
+    case code('O', 'O'):
+        message = 121, std::snprintf(text, sizeof text, "0,1,0,0,1,1,0,1");
+        break;
+    case code('O', 'P'):
+        message = 116;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_p1p2[0]), whole(m_p1p2[1]), whole(m_p1p2[2]),
+            whole(m_p1p2[3]));
+        break;
+    case code('O', 'S'): {
+        // The bit numbered by the status value itself selects it in the S mask.
+        const int s = m_statusByte;
+        const bool shown = s >= 1 && s <= 32 && (uint32_t(m_masks[1]) >> (s - 1) & 1) != 0;
+        message = 101;
+        std::snprintf(text, sizeof text, "%d", shown ? s : 0);
+        m_statusByte = 16;
+        break;
+    }
+    case code('O', 'T'):
+        std::snprintf(text, sizeof text, "-1,255");
+        break;
+    case code('O', 'W'): {
+        const float* w = inputWindowRect();
+        message = 122;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(w[0]), whole(w[1]), whole(w[2]), whole(w[3]));
+        break;
+    }
+    default:
+        return 0;
+    }
+    TokenBuffer reply;
+    reply.assign(text);
+    const uint32_t extra = key != code('O', 'O') && p.count() > 0 ? kMissing : 0;
+    return (m_host ? 0x100 | m_host->reply(message, nullptr, 0, &reply) : 0x100) | extra;
 }
 
 uint32_t HPInterpreter::beginPlotHPGL(const ParameterList& p)
