@@ -164,13 +164,18 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
     case code('I', 'M'): {
         if (p.count() > 3)
             return kMissing;
-        int32_t v[3] = { 223, 0, 0 };
-        for (int16_t i = 0; i < p.count(); ++i)
-            if (p.getInt(static_cast<uint16_t>(i), v[i]) != 0 || v[i] < 0 || v[i] > 255)
-                return kRange;
-        for (int i = 0; i < 3; ++i)
-            m_masks[i] = v[i];
-        return 0;
+        // A mask out of range is refused alone; the others are set.
+        constexpr int32_t kDefaults[3] = { 223, 0, 0 };
+        uint32_t status = 0;
+        for (int i = 0; i < 3; ++i) {
+            int32_t v = kDefaults[i];
+            if (i < p.count() && (p.getInt(static_cast<uint16_t>(i), v) != 0 || v < 0 || v > 255)) {
+                status |= kRange;
+                continue;
+            }
+            m_masks[i] = v;
+        }
+        return status;
     }
     default:
         break;

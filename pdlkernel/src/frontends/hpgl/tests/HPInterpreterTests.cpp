@@ -265,6 +265,8 @@ TEST(HPInterpreter, OutputCommandsReplyInText)
         { "IN;PA1,1,2;OE;", 99, "2" },
         // ... and held back by an E mask of 0.
         { "IN;IM0;PA1,1,2;OE;", 99, "0" },
+        // A mask of 256 or more is refused alone: the E mask of 0 still holds the error back.
+        { "IN;IM0,300;PA1,1,2;OE;", 99, "0" },
         // OS answers 0 when the S mask does not select the status.
         { "IN;OS;", 101, "0" },
     };
