@@ -140,10 +140,22 @@ uint32_t HP2Interpreter::resetByEscapeE()
     m_rtl.reset();
     m_rasterActive = false;
     ParameterList none;
-    const uint32_t status = initialize(none);
+    uint32_t status = initialize(none);
     m_compression = 0;
     m_dataKind = kNoData;
     resetRtlState();
+    // A page with drawing ends here.
+    return status | finishPage(0, false);
+}
+
+uint32_t HP2Interpreter::finishPage(int32_t value, bool always)
+{
+    if (m_pageBlank && !always)
+        return 0;
+    m_graphics.pageAdvance();
+    const uint32_t status = m_events ? m_events->pageFinished(value) : 0x100;
+    m_pageBlank = true;
+    restoreFirstFrame();
     return status;
 }
 
@@ -1856,6 +1868,10 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             status |= pensFromPalette();
         m_inRtl = false;
         m_rtl.leave();
+    } else if (c.group == '%' && c.parameter == 'X') {
+        // The universal exit ends a page with drawing.
+        m_rtl.setCursor(0, m_rtl.cursorY());
+        status |= finishPage(0, false);
     }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {

@@ -145,6 +145,11 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return tick(p, true);
     case code('Y', 'T'):
         return tick(p, false);
+    case code('A', 'F'):
+    case code('A', 'H'):
+    case code('N', 'R'):
+        // The page advances: this page ends, drawn or not.
+        return finishPage(1, true) | (p.count() >= 2 ? kMissing : 0);
     case code('O', 'A'):
     case code('O', 'B'):
     case code('O', 'C'):

@@ -146,6 +146,28 @@ TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
     EXPECT_LE(second.x1 - second.x0, 2);
 }
 
+// The page advances of HP-GL end the page as PG does: a horizontal line on page 1, a vertical
+// one on page 2.
+TEST_F(HPHost, AdvanceFullPageHalfPageAndNotReadyEndThePage)
+{
+    for (const char* advance : { "AF;", "AH;", "NR;" }) {
+        SCOPED_TRACE(advance);
+        for (int n = 1; n <= 3; ++n)
+            fs::remove(root.path() / ("page-" + std::to_string(n) + ".pbm"));
+        int status = -1;
+        render(std::string("IN;SP1;PA100,100;PD2000,100;PU;") + advance + "SP1;PA100,100;PD100,2000;PU;", status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(fs::exists(root.path() / "page-2.pbm"));
+        EXPECT_FALSE(fs::exists(root.path() / "page-3.pbm"));
+        const Box first = inkBox(readPbm(root.path() / "page-1.pbm"));
+        const Box second = inkBox(readPbm(root.path() / "page-2.pbm"));
+        EXPECT_NEAR(first.x1 - first.x0, 187, 3);
+        EXPECT_LE(first.y1 - first.y0, 2);
+        EXPECT_NEAR(second.y1 - second.y0, 187, 3);
+        EXPECT_LE(second.x1 - second.x0, 2);
+    }
+}
+
 TEST_F(HPHost, LabelsStandOnTheCurrentPoint)
 {
     // Capitals 1 cm high from (25, 25) mm: the ink starts at pixel 98 across and its baseline is

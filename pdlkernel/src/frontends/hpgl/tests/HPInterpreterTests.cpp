@@ -289,6 +289,25 @@ TEST(HPInterpreter, OutputCommandsReplyInText)
     EXPECT_EQ(f.command("OO", { 1 }), 0x100u);
 }
 
+// AF, AH and NR end the page with message 113, drawn or not, and leave it blank; two parameters
+// add 0x10000.
+TEST(HPInterpreter, PageAdvancesEndThePage)
+{
+    for (const char* advance : { "AF", "AH", "NR" }) {
+        SCOPED_TRACE(advance);
+        Fixture f;
+        f.run("IN;PA0,0;PD100,0;");
+        EXPECT_FALSE(f.interpreter.pageBlank());
+        EXPECT_EQ(f.command(advance), 0x100u);
+        ASSERT_FALSE(f.host.codes.empty());
+        EXPECT_EQ(f.host.codes.back(), 113);
+        EXPECT_TRUE(f.interpreter.pageBlank());
+        EXPECT_EQ(f.command(advance), 0x100u);
+        EXPECT_EQ(f.host.codes.back(), 113);
+        EXPECT_EQ(f.command(advance, { 1, 2 }), 0x10100u);
+    }
+}
+
 TEST(HPInterpreter, OutputLabelLengthOfTheBufferedLabel)
 {
     Fixture f;
