@@ -1868,7 +1868,7 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             status |= pensFromPalette();
         m_inRtl = false;
         m_rtl.leave();
-    } else if (c.group == '%' && c.parameter == 'X') {
+    } else if (c.group == '%' && c.parameter == 'X' && value == -12345) {
         // The universal exit ends a page with drawing.
         m_rtl.setCursor(0, m_rtl.cursorY());
         status |= finishPage(0, false);
