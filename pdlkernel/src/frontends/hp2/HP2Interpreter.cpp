@@ -1864,10 +1864,19 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         m_inRtl = true;
         m_rtl.enter();
     } else if (c.group == '%' && c.parameter == 'B') {
+        const bool wasInRtl = m_inRtl;
         if (m_inRtl && m_paletteMode == 1)
             status |= pensFromPalette();
         m_inRtl = false;
         m_rtl.leave();
+        // Escape % -1 B begins a new plot; a page with drawing ends there.
+        if (wasInRtl && value < 0) {
+            const bool drawn = !m_pageBlank;
+            Empty bp("BP");
+            status |= beginPlot(bp.list);
+            if (drawn)
+                status |= finishPage(0, true);
+        }
     } else if (c.group == '%' && c.parameter == 'X' && value == -12345) {
         // The universal exit ends a page with drawing.
         m_rtl.setCursor(0, m_rtl.cursorY());

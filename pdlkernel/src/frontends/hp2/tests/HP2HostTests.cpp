@@ -75,8 +75,8 @@ std::pair<int, int> inkExtent(const std::vector<std::string>& rows)
     return x0 < 0 ? std::make_pair(0, 0) : std::make_pair(x1 - x0 + 1, y1 - y0 + 1);
 }
 
-// Escape E and the universal exit end a page with drawing, as PG does; on a blank page they add
-// no page.
+// Escape E, the universal exit and a new plot begun on leaving RTL end a page with drawing, as
+// PG does; on a blank page they add no page.
 TEST_F(HP2Host, EscapeEAndTheUniversalExitEndADrawnPage)
 {
     struct Case {
@@ -94,6 +94,8 @@ TEST_F(HP2Host, EscapeEAndTheUniversalExitEndADrawnPage)
         { "escape E after PG",
             "PG;\x1b"
             "E\x1b%0B" },
+        // Leaving RTL with -1 begins a new plot.
+        { "escape % -1 B", "\x1b%0A\x1b%-1B" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
