@@ -148,6 +148,31 @@ uint32_t HP2Interpreter::resetByEscapeE()
     return status | finishPage(0, false);
 }
 
+uint32_t HP2Interpreter::userFillType(int type, const ParameterList& p)
+{
+    ParameterList hatch;
+    hatch.command = p.command;
+    hatch.addFloat(3);
+    for (int16_t i = 1; i < p.count(); ++i) {
+        float v = 0;
+        if (p.getFloat(static_cast<uint16_t>(i), v) != 0)
+            return kSyntax;
+        hatch.addFloat(v);
+    }
+    const uint32_t r = labelcommands::setFillType(m_labelState, *this, hatch);
+    if (r != 0)
+        return r;
+    m_labelState.fill.type = type;
+    return setFillType(m_labelState.fill);
+}
+
+uint32_t HP2Interpreter::setUserFill(const float* gaps, int count)
+{
+    m_graphics.userFill(gaps, count);
+    const int type = m_labelState.fill.type;
+    return type == 5 || type == 6 ? setFillType(m_labelState.fill) : 0;
+}
+
 uint32_t HP2Interpreter::finishPage(int32_t value, bool always)
 {
     if (m_pageBlank && !always)

@@ -145,6 +145,19 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return tick(p, true);
     case code('Y', 'T'):
         return tick(p, false);
+    case code('F', 'T'): {
+        // HP-GL's fill types 1 to 6; 5 and 6 are the lines of 3 cut by the UF gaps.
+        int32_t t = 1;
+        if (p.count() > 0 && p.getInt(0, t) != 0)
+            return kSyntax;
+        if (t < 1 || t > 6)
+            return kRange;
+        if (t >= 5)
+            return userFillType(t, p);
+        break;
+    }
+    case code('U', 'F'):
+        return userFillHPGL(p);
     case code('A', 'F'):
     case code('A', 'H'):
     case code('N', 'R'):
@@ -247,6 +260,7 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     status |= run("DV") | run("CT") | run("FT", { 3, 0, 0 }) | run("FT", { 4, 0, 0 }) | run("FT") | run("PA");
     m_defaultTicks = 1;
     m_tickLength[1] = 0;
+    status |= setUserFill(nullptr, 0);
     m_masks[0] = 223, m_masks[1] = m_masks[2] = 0;
     return status;
 }
@@ -389,6 +403,22 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
     TokenBuffer reply;
     reply.assign(text);
     return m_host ? 0x100 | m_host->reply(97, nullptr, 0, &reply) : 0x100;
+}
+
+uint32_t HPInterpreter::userFillHPGL(const ParameterList& p)
+{
+    // At most 20 gaps, none negative; gaps that sum to nothing leave the lines uncut.
+    float gaps[20] {};
+    const int count = std::min<int>(p.count(), 20);
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p.getFloat(static_cast<uint16_t>(i), gaps[i]) != 0)
+            return kSyntax;
+        if (!(gaps[i] >= 0))
+            return kRange;
+        sum += gaps[i];
+    }
+    return setUserFill(gaps, sum > 0 ? count : 0) | (p.count() > 20 ? kMissing : 0);
 }
 
 uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
