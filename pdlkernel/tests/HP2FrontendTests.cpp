@@ -283,10 +283,8 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "line type relative to the diagonal", "IP0,0,3000,4000;LT2,10;", "T2,12.5 " },
         { "circle", "PA5,5;CI7;", "M5,5 C5,5,7 " },
         { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
-        { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;",
-            "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP L9,9 " },
-        { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;",
-            "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
+        { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;", "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP L9,9 " },
+        { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;", "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
         { "arc through three points", "PA0,0;PD;AT10,10,20,0;RT5,5,10,0,2;", "M0,0 AT10,10>20,0,5 AT25,5>30,0,2 " },
         { "a chord too large: limited for deviations, the default for angles",
@@ -298,6 +296,9 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LA4,6,5 LB3,4:Hello L5,5 " },
         { "label terminator", "DT#;LBab;c#PD1,1;", "reply152:35 LA4,6,5 LB0,0:ab;c L1,1 " },
         { "label terminator kept", "DT@,0;LBx@", "reply152:64 LA4,6,5 LB0,0:x@ " },
+        // Two-byte labels: the terminator ends the label only after a 0 byte, as a pair's second byte.
+        { "two-byte label", std::string("LM1;LBAB\x03\x03\x00\x03PD5,5;", 18),
+            "reply153:1 LA4,6,5 LB0,0:AB\x03\x03 L5,5 " },
         { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
         { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
         // A move to the start, two drawn steps of 50, two moves of -50 back to the origin.

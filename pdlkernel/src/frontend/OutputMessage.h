@@ -93,6 +93,8 @@ public:
     uint32_t setReplyText(uint16_t item, const TokenBuffer& text);
     uint32_t postText96(const TokenBuffer& text) { return postText(96, text); }
     uint32_t postText97(const TokenBuffer& text) { return postText(97, text); }
+    // A text reply under any message code (the HP-GL output commands).
+    uint32_t postReplyText(int32_t code, const TokenBuffer& text) { return postText(code, text); }
     uint32_t setDocumentInfo(const QzDocumentInfo& info);
     uint32_t setImageInfo(int32_t photometric, int32_t bitsA, int32_t bitsB, int32_t value, int32_t count3,
         int32_t count4, const char* name1, const char* name2);

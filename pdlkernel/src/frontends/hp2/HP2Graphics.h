@@ -116,6 +116,8 @@ public:
     // The fill of polygons, rectangles and wedges: 1 and 2 solid, 3 parallel lines, 4 crossed
     // lines (spacing in plotter units, angle in degrees), 10 shading, 11 and 21 patterns.
     virtual void fillType(int type, float spacing, float angle) = 0;
+    // The gaps of the user-defined fills (types 5 and 6: lines at the spacing, cut by the gaps).
+    virtual void userFill(const float*, int) { }
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;
     virtual void penColour(int pen, uint8_t red, uint8_t green, uint8_t blue) = 0;

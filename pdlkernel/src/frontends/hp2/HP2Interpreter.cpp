@@ -140,10 +140,47 @@ uint32_t HP2Interpreter::resetByEscapeE()
     m_rtl.reset();
     m_rasterActive = false;
     ParameterList none;
-    const uint32_t status = initialize(none);
+    uint32_t status = initialize(none);
     m_compression = 0;
     m_dataKind = kNoData;
     resetRtlState();
+    // A page with drawing ends here.
+    return status | finishPage(0, false);
+}
+
+uint32_t HP2Interpreter::userFillType(int type, const ParameterList& p)
+{
+    ParameterList hatch;
+    hatch.command = p.command;
+    hatch.addFloat(3);
+    for (int16_t i = 1; i < p.count(); ++i) {
+        float v = 0;
+        if (p.getFloat(static_cast<uint16_t>(i), v) != 0)
+            return kSyntax;
+        hatch.addFloat(v);
+    }
+    const uint32_t r = labelcommands::setFillType(m_labelState, *this, hatch);
+    if (r != 0)
+        return r;
+    m_labelState.fill.type = type;
+    return setFillType(m_labelState.fill);
+}
+
+uint32_t HP2Interpreter::setUserFill(const float* gaps, int count)
+{
+    m_graphics.userFill(gaps, count);
+    const int type = m_labelState.fill.type;
+    return type == 5 || type == 6 ? setFillType(m_labelState.fill) : 0;
+}
+
+uint32_t HP2Interpreter::finishPage(int32_t value, bool always)
+{
+    if (m_pageBlank && !always)
+        return 0;
+    m_graphics.pageAdvance();
+    const uint32_t status = m_events ? m_events->pageFinished(value) : 0x100;
+    m_pageBlank = true;
+    restoreFirstFrame();
     return status;
 }
 
@@ -1852,10 +1889,23 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         m_inRtl = true;
         m_rtl.enter();
     } else if (c.group == '%' && c.parameter == 'B') {
+        const bool wasInRtl = m_inRtl;
         if (m_inRtl && m_paletteMode == 1)
             status |= pensFromPalette();
         m_inRtl = false;
         m_rtl.leave();
+        // Escape % -1 B begins a new plot; a page with drawing ends there.
+        if (wasInRtl && value < 0) {
+            const bool drawn = !m_pageBlank;
+            Empty bp("BP");
+            status |= beginPlot(bp.list);
+            if (drawn)
+                status |= finishPage(0, true);
+        }
+    } else if (c.group == '%' && c.parameter == 'X' && value == -12345) {
+        // The universal exit ends a page with drawing.
+        m_rtl.setCursor(0, m_rtl.cursorY());
+        status |= finishPage(0, false);
     }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {

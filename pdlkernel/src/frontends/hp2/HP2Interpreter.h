@@ -22,6 +22,13 @@ class HP2PageEvents : public HPHost {
 public:
     virtual uint32_t pageEnded() = 0;
     virtual uint32_t pageBoundary(uint32_t bytesSinceCommand) = 0;
+    // The page ends at once (escape E or the universal exit on a drawn page, HP-GL AF, AH, NR):
+    // message 113 with the value.
+    virtual uint32_t pageFinished(int32_t value)
+    {
+        const float v = static_cast<float>(value);
+        return reply(113, &v, 1, nullptr);
+    }
 
 protected:
     ~HP2PageEvents() = default;
@@ -109,6 +116,15 @@ protected:
     void solidStrokes(bool on);
     // A vector of the character cell along and across the label, in plotter units.
     FloatPoint labelVector(const FloatPoint& v) const { return labelTransform(v); }
+    // The user-defined fills of HP-GL (types 5 and 6): the lines of FT 3 with the spacing and
+    // angle of `p`, cut by the gaps of `setUserFill`.
+    uint32_t userFillType(int type, const ParameterList& p);
+    // The gaps of the user-defined fills; the fill in force takes them at once.
+    uint32_t setUserFill(const float* gaps, int count);
+    // Ends the page with message 113 (`value`); `always` also ends a blank one.
+    uint32_t finishPage(int32_t value, bool always);
+    // The input window of IW (plotter units).
+    const float* inputWindowRect() const { return m_window; }
 
 public:
 

@@ -48,6 +48,9 @@ protected:
     uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
     {
         auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
+        // HP-GL's output commands answer in text.
+        if (text && count == 0 && code != 96 && code != 97)
+            return postReplyText(code, *text);
         switch (code) {
         case 96:
             return postText96(*text);

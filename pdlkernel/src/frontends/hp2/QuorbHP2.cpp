@@ -143,12 +143,21 @@ public:
         m_status |= filled ? m_vurn.fillRectangle({ x1, y1 }) : m_vurn.edgeRectangle({ x1, y1 });
         m_status |= m_vurn.runDeferred() | m_vurn.moveTo({ x0, y0 });
     }
+    void userFill(const float* gaps, int count) override
+    {
+        m_userGapCount = static_cast<uint8_t>(std::clamp(count, 0, 20));
+        std::copy_n(gaps, m_userGapCount, m_userGaps);
+    }
     void fillType(int type, float spacing, float angle) override
     {
         FillRecord r;
         r.type = type;
         r.spacing = r.crossSpacing = spacing;
         r.angle = r.crossAngle = angle;
+        if (type == 5 || type == 6) {
+            r.gapCount = m_userGapCount;
+            std::copy_n(m_userGaps, m_userGapCount, r.gaps);
+        }
         r.colorModel = m_fillModel;
         std::memcpy(r.color, m_fillBytes, 4);
         m_status |= m_vurn.setFillTypeRecord(r);
@@ -474,6 +483,8 @@ private:
     }
 
     int32_t m_fillModel { 1 };
+    float m_userGaps[20] {};
+    uint8_t m_userGapCount { 0 };
     uint8_t m_fillBytes[4] { 255, 0, 0, 0 };
     bool m_screened { false };
     int32_t m_screenModel { 0 };
@@ -609,6 +620,11 @@ private:
     }
 
     uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
+    uint32_t pageFinished(int32_t value) override
+    {
+        m_newPage = true;
+        return m_vurn.flushPath() | postInt(value);
+    }
     uint32_t pageBoundary(uint32_t bytes) override
     {
         m_newPage = true;

@@ -145,16 +145,55 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return tick(p, true);
     case code('Y', 'T'):
         return tick(p, false);
+    case code('F', 'T'): {
+        // HP-GL's fill types 1 to 6; 5 and 6 are the lines of 3 cut by the UF gaps.
+        int32_t t = 1;
+        if (p.count() > 0 && p.getInt(0, t) != 0)
+            return kSyntax;
+        if (t < 1 || t > 6)
+            return kRange;
+        if (t >= 5)
+            return userFillType(t, p);
+        break;
+    }
+    case code('U', 'F'):
+        return userFillHPGL(p);
+    case code('A', 'F'):
+    case code('A', 'H'):
+    case code('N', 'R'):
+        // The page advances: this page ends, drawn or not.
+        return finishPage(1, true) | (p.count() >= 2 ? kMissing : 0);
+    case code('O', 'A'):
+    case code('O', 'B'):
+    case code('O', 'C'):
+    case code('O', 'D'):
+    case code('O', 'E'):
+    case code('O', 'F'):
+    case code('O', 'G'):
+    case code('O', 'H'):
+    case code('O', 'I'):
+    case code('O', 'K'):
+    case code('O', 'O'):
+    case code('O', 'P'):
+    case code('O', 'S'):
+    case code('O', 'T'):
+    case code('O', 'W'):
+        return outputReply(key, p);
     case code('I', 'M'): {
         if (p.count() > 3)
             return kMissing;
-        int32_t v[3] = { 223, 0, 0 };
-        for (int16_t i = 0; i < p.count(); ++i)
-            if (p.getInt(static_cast<uint16_t>(i), v[i]) != 0 || v[i] < 0 || v[i] > 255)
-                return kRange;
-        for (int i = 0; i < 3; ++i)
-            m_masks[i] = v[i];
-        return 0;
+        // A mask out of range is refused alone; the others are set.
+        constexpr int32_t kDefaults[3] = { 223, 0, 0 };
+        uint32_t status = 0;
+        for (int i = 0; i < 3; ++i) {
+            int32_t v = kDefaults[i];
+            if (i < p.count() && (p.getInt(static_cast<uint16_t>(i), v) != 0 || v < 0 || v > 255)) {
+                status |= kRange;
+                continue;
+            }
+            m_masks[i] = v;
+        }
+        return status;
     }
     default:
         break;
@@ -221,6 +260,7 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     status |= run("DV") | run("CT") | run("FT", { 3, 0, 0 }) | run("FT", { 4, 0, 0 }) | run("FT") | run("PA");
     m_defaultTicks = 1;
     m_tickLength[1] = 0;
+    status |= setUserFill(nullptr, 0);
     m_masks[0] = 223, m_masks[1] = m_masks[2] = 0;
     return status;
 }
@@ -363,6 +403,114 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
     TokenBuffer reply;
     reply.assign(text);
     return m_host ? 0x100 | m_host->reply(97, nullptr, 0, &reply) : 0x100;
+}
+
+uint32_t HPInterpreter::userFillHPGL(const ParameterList& p)
+{
+    // At most 20 gaps, none negative; gaps that sum to nothing leave the lines uncut.
+    float gaps[20] {};
+    const int count = std::min<int>(p.count(), 20);
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p.getFloat(static_cast<uint16_t>(i), gaps[i]) != 0)
+            return kSyntax;
+        if (!(gaps[i] >= 0))
+            return kRange;
+        sum += gaps[i];
+    }
+    return setUserFill(gaps, sum > 0 ? count : 0) | (p.count() > 20 ? kMissing : 0);
+}
+
+uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
+{
+    auto whole = [](float v) { return static_cast<long>(std::lround(v)); };
+    char text[96] = {};
+    int32_t message = 123;
+    switch (key) {
+    case code('O', 'A'):
+        // The pen's position in plotter units.
+        message = 118;
+        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(m_x), whole(m_y), m_penDown ? 1 : 0);
+        break;
+    case code('O', 'B'):
+        std::snprintf(text, sizeof text, "OB");
+        break;
+    case code('O', 'C'): {
+        float ux = m_x, uy = m_y;
+        if (m_scalingOn && m_scaleFactor[0] != 0 && m_scaleFactor[1] != 0) {
+            ux = (m_x - m_p1p2[0]) / m_scaleFactor[0] + m_userWindow[0];
+            uy = (m_y - m_p1p2[1]) / m_scaleFactor[1] + m_userWindow[1];
+        }
+        message = 119;
+        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(ux), whole(uy), m_penDown ? 1 : 0);
+        break;
+    }
+    case code('O', 'D'):
+        message = 106;
+        std::snprintf(
+            text, sizeof text, "%ld,%ld,%ld", whole(m_digitized[0]), whole(m_digitized[1]), long(m_digitizedFlag));
+        m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
+        break;
+    case code('O', 'E'): {
+        // The error is reported only when the IM error mask lets it through.
+        const int e = m_errorNumber;
+        const bool shown = e >= 1 && e <= 8 && (m_masks[0] >> (e - 1) & 1) != 0;
+        message = 99;
+        std::snprintf(text, sizeof text, "%ld", shown ? long(e) : 0L);
+        m_errorNumber = 0;
+        m_masks[1] &= ~32;
+        break;
+    }
+    case code('O', 'F'):
+        message = 120, std::snprintf(text, sizeof text, "40,40");
+        break;
+    case code('O', 'G'):
+        std::snprintf(text, sizeof text, "0,0");
+        break;
+    case code('O', 'H'):
+        message = 114;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_hardClip[0]), whole(m_hardClip[1]),
+            whole(m_hardClip[2]), whole(m_hardClip[3]));
+        break;
+    case code('O', 'I'):
+        message = 117, std::snprintf(text, sizeof text, "7586B");
+        break;
+    case code('O', 'K'):
+        std::snprintf(text, sizeof text, "0");
+        break;
+    case code('O', 'O'):
+        message = 121, std::snprintf(text, sizeof text, "0,1,0,0,1,1,0,1");
+        break;
+    case code('O', 'P'):
+        message = 116;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_p1p2[0]), whole(m_p1p2[1]), whole(m_p1p2[2]),
+            whole(m_p1p2[3]));
+        break;
+    case code('O', 'S'): {
+        // The bit numbered by the status value itself selects it in the S mask.
+        const int s = m_statusByte;
+        const bool shown = s >= 1 && s <= 32 && (uint32_t(m_masks[1]) >> (s - 1) & 1) != 0;
+        message = 101;
+        std::snprintf(text, sizeof text, "%d", shown ? s : 0);
+        m_statusByte = 16;
+        break;
+    }
+    case code('O', 'T'):
+        std::snprintf(text, sizeof text, "-1,255");
+        break;
+    case code('O', 'W'): {
+        const float* w = inputWindowRect();
+        message = 122;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(w[0]), whole(w[1]), whole(w[2]), whole(w[3]));
+        break;
+    }
+    default:
+        return 0;
+    }
+    TokenBuffer reply;
+    reply.assign(text);
+    const uint32_t extra = key != code('O', 'O') && p.count() > 0 ? kMissing : 0;
+    return (m_host ? 0x100 | m_host->reply(message, nullptr, 0, &reply) : 0x100) | extra;
 }
 
 uint32_t HPInterpreter::beginPlotHPGL(const ParameterList& p)

@@ -68,6 +68,9 @@ private:
     uint32_t run(const char* mnemonic, std::initializer_list<float> values = {});
     uint32_t runList(const char* mnemonic, ParameterList& list);
     uint32_t initialiseHPGL(const ParameterList& p);
+    uint32_t userFillHPGL(const ParameterList& p);
+    // The text replies of the output commands (OA ... OW); 0 when the key is none of them.
+    uint32_t outputReply(uint16_t key, const ParameterList& p);
     uint32_t defaultsHPGL(const ParameterList& p);
     uint32_t plotSizeOfMedia();
     uint32_t designate(const ParameterList& p, int slot);

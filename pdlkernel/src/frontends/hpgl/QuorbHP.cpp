@@ -111,6 +111,11 @@ private:
     }
 
     uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
+    uint32_t pageFinished(int32_t value) override
+    {
+        m_newPage = true;
+        return m_vurn.flushPath() | postInt(value);
+    }
     uint32_t pageBoundary(uint32_t bytes) override
     {
         m_newPage = true;

@@ -193,6 +193,15 @@ private:
         return m_displayList->setOption(number, o);
     }
 
+    uint32_t floatOption(uint16_t number, float value)
+    {
+        if (!m_displayList)
+            return 0;
+        DlOption o;
+        o.values[0] = value;
+        return m_displayList->setOption(number, o);
+    }
+
     uint32_t sendPageBox()
     {
         float limits[4] = { 0, 0, 0, 0 };
@@ -476,8 +485,9 @@ private:
         JpegDensity d = m_info.density;
         if (d.unit == 2)
             d.x = static_cast<uint16_t>(std::min(65535.0, d.x * 2.54)), d.y = static_cast<uint16_t>(std::min(65535.0, d.y * 2.54));
-        option(171, d.x);
-        option(173, d.y);
+        // Source resolutions in dots per inch, as floats like the TIFF reader's.
+        floatOption(171, float(d.x));
+        floatOption(173, float(d.y));
         m_vurn.setDrawMode(1);
         m_firstBand = true;
         m_bandTop = 0;

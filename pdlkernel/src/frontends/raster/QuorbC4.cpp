@@ -105,6 +105,7 @@ private:
         image.length = m_parsed.lines;
         image.tileWidth = image.tileLength = C4Header::kTileSide;
         image.resolutionX = image.resolutionY = C4Header::kResolution;
+        image.tellResolution = true;
         m_tile = 0;
         m_tileDone = 0;
         m_state = State::Tiles;

@@ -491,6 +491,8 @@ int TiffInterpreter::beginDirect(const DirectImage& image)
     if (image.resolutionX && image.resolutionY) {
         m_xRes[0] = image.resolutionX;
         m_yRes[0] = image.resolutionY;
+        if (image.tellResolution)
+            applyResolution();
     }
     m_rotation = image.rotation;
     m_mirror = image.mirror;

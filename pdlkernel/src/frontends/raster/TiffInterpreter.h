@@ -118,6 +118,7 @@ public:
         uint32_t compression { 4 };
         uint32_t tileWidth { 0 }, tileLength { 0 }; // 0: one strip
         uint32_t resolutionX { 0 }, resolutionY { 0 }; // dots per inch; 0 the device's
+        bool tellResolution { false }; // the display list is told the resolution (operations 171, 173)
         uint16_t rotation { 0 }, mirror { 0 };
         // Rows the data does not reach are drawn blank, or left out (a declared length then
         // costs nothing).

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -60,6 +61,60 @@ double ink(const std::vector<std::string>& rows, int x0, int y0, int x1, int y1)
 const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
                          "E\x1b%0B";
 const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
+
+// The extent of a page's ink: columns, then rows (0 when the page is blank).
+std::pair<int, int> inkExtent(const std::vector<std::string>& rows)
+{
+    int x0 = -1, x1 = -1, y0 = -1, y1 = -1;
+    for (int y = 0; y < int(rows.size()); ++y)
+        for (int x = 0; x < int(rows[size_t(y)].size()); ++x)
+            if (rows[size_t(y)][size_t(x)] == '1') {
+                x0 = x0 < 0 ? x : std::min(x0, x), x1 = std::max(x1, x);
+                y0 = y0 < 0 ? y : y0, y1 = y;
+            }
+    return x0 < 0 ? std::make_pair(0, 0) : std::make_pair(x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// Escape E, the universal exit and a new plot begun on leaving RTL end a page with drawing, as
+// PG does; on a blank page they add no page.
+TEST_F(HP2Host, EscapeEAndTheUniversalExitEndADrawnPage)
+{
+    struct Case {
+        const char* name;
+        std::string between;
+    };
+    const Case cases[] = {
+        { "PG", "PG;" },
+        { "escape E",
+            "\x1b"
+            "E\x1b%0B" },
+        { "universal exit, then escape E on the blank page",
+            "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+            "E\x1b%0B" },
+        { "escape E after PG",
+            "PG;\x1b"
+            "E\x1b%0B" },
+        // Leaving RTL with -1 begins a new plot.
+        { "escape % -1 B", "\x1b%0A\x1b%-1B" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 1; n <= 3; ++n)
+            fs::remove(root.path() / ("page-" + std::to_string(n) + ".pbm"));
+        int status = -1;
+        // One inch across, then one inch up.
+        render(
+            kPjl + "IN;SP1;PA1016,1016;PD2032,1016;" + c.between + "IN;SP1;PA1016,1016;PD1016,2032;PG;" + kEnd, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(fs::exists(root.path() / "page-2.pbm"));
+        EXPECT_FALSE(fs::exists(root.path() / "page-3.pbm"));
+        const auto across = inkExtent(page(1)), up = inkExtent(page(2));
+        EXPECT_NEAR(across.first, 100, 3);
+        EXPECT_LE(across.second, 3);
+        EXPECT_LE(up.first, 3);
+        EXPECT_NEAR(up.second, 100, 3);
+    }
+}
 
 TEST_F(HP2Host, PagesWithRasterBecomeFrames)
 {

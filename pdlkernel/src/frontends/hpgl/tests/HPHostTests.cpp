@@ -146,6 +146,57 @@ TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
     EXPECT_LE(second.x1 - second.x0, 2);
 }
 
+// The page advances of HP-GL end the page as PG does: a horizontal line on page 1, a vertical
+// one on page 2.
+TEST_F(HPHost, AdvanceFullPageHalfPageAndNotReadyEndThePage)
+{
+    for (const char* advance : { "AF;", "AH;", "NR;" }) {
+        SCOPED_TRACE(advance);
+        for (int n = 1; n <= 3; ++n)
+            fs::remove(root.path() / ("page-" + std::to_string(n) + ".pbm"));
+        int status = -1;
+        render(std::string("IN;SP1;PA100,100;PD2000,100;PU;") + advance + "SP1;PA100,100;PD100,2000;PU;", status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(fs::exists(root.path() / "page-2.pbm"));
+        EXPECT_FALSE(fs::exists(root.path() / "page-3.pbm"));
+        const Box first = inkBox(readPbm(root.path() / "page-1.pbm"));
+        const Box second = inkBox(readPbm(root.path() / "page-2.pbm"));
+        EXPECT_NEAR(first.x1 - first.x0, 187, 3);
+        EXPECT_LE(first.y1 - first.y0, 2);
+        EXPECT_NEAR(second.y1 - second.y0, 187, 3);
+        EXPECT_LE(second.x1 - second.x0, 2);
+    }
+}
+
+// The user-defined fills: FT 5 draws the lines of FT 3 cut by the UF gaps (1, 3: a second line a
+// quarter of the spacing after each), FT 6 without gaps the lines of FT 3.
+TEST_F(HPHost, UserDefinedFillsCutTheHatchLinesByTheirGaps)
+{
+    // The hatch lines a scan down the rectangle's middle column crosses.
+    auto lines = [&](const std::string& fill) {
+        int status = -1;
+        render("IN;SP1;PA1000,1000;" + fill + "RA3000,3000;PU;", status);
+        EXPECT_EQ(status, 0) << fill;
+        const Rows rows = readPbm(root.path() / "page-1.pbm");
+        const Box box = inkBox(rows);
+        const size_t x = size_t(box.x0 + box.x1) / 2;
+        int runs = 0;
+        bool inked = false;
+        for (int y = box.y0; y <= box.y1; ++y) {
+            const bool now = rows[size_t(y)][x] == '1';
+            runs += now && !inked;
+            inked = now;
+        }
+        return runs;
+    };
+    const int plain = lines("FT3,200,0;");
+    EXPECT_NEAR(plain, 10, 1);
+    EXPECT_EQ(lines("UF1,3;FT5,200,0;"), 2 * plain);
+    EXPECT_EQ(lines("FT6,200,0;"), plain);
+    // A negative gap is refused and the fill stays as it was.
+    EXPECT_EQ(lines("FT3,200,0;UF-1,3;"), plain);
+}
+
 TEST_F(HPHost, LabelsStandOnTheCurrentPoint)
 {
     // Capitals 1 cm high from (25, 25) mm: the ink starts at pixel 98 across and its baseline is

@@ -239,6 +239,75 @@ TEST(HPInterpreter, DesignatingSetsByNumber)
     }
 }
 
+// The output commands answer in text under their message codes; parameters add 0x10000, except
+// for OO.
+TEST(HPInterpreter, OutputCommandsReplyInText)
+{
+    struct Case {
+        const char* commands;
+        int32_t code;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "OI;", 117, "7586B" },
+        { "OF;", 120, "40,40" },
+        { "OO;", 121, "0,1,0,0,1,1,0,1" },
+        { "OB;", 123, "OB" },
+        { "OG;", 123, "0,0" },
+        { "OK;", 123, "0" },
+        { "OT;", 123, "-1,255" },
+        { "IN;PA100,200;OA;", 118, "100,200,0" },
+        { "IN;PA100,200;PD;OA;", 118, "100,200,1" },
+        { "IN;IP0,0,1000,1000;SC0,10,0,10;PA5,5;OC;", 119, "5,5,0" },
+        { "IN;IP0,0,1000,2000;OP;", 116, "0,0,1000,2000" },
+        { "IN;IW10,20,30,40;OW;", 122, "10,20,30,40" },
+        // A wrong number of parameters is error 2, let through by the default E mask...
+        { "IN;PA1,1,2;OE;", 99, "2" },
+        // ... and held back by an E mask of 0.
+        { "IN;IM0;PA1,1,2;OE;", 99, "0" },
+        // A mask of 256 or more is refused alone: the E mask of 0 still holds the error back.
+        { "IN;IM0,300;PA1,1,2;OE;", 99, "0" },
+        // OS answers 0 when the S mask does not select the status.
+        { "IN;OS;", 101, "0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        Fixture f;
+        f.run(c.commands);
+        ASSERT_FALSE(f.host.codes.empty());
+        EXPECT_EQ(f.host.codes.back(), c.code);
+        ASSERT_FALSE(f.host.texts.empty());
+        EXPECT_EQ(f.host.texts.back(), c.text);
+    }
+    Fixture f;
+    f.run("IN;PA1,1,2;");
+    EXPECT_EQ(f.command("OE"), 0x100u);
+    EXPECT_EQ(f.interpreter.errorNumber(), 0);
+    EXPECT_EQ(f.command("OS"), 0x100u);
+    EXPECT_EQ(f.interpreter.statusByte(), 16u);
+    EXPECT_EQ(f.command("OI", { 1 }), 0x10100u);
+    EXPECT_EQ(f.command("OO", { 1 }), 0x100u);
+}
+
+// AF, AH and NR end the page with message 113, drawn or not, and leave it blank; two parameters
+// add 0x10000.
+TEST(HPInterpreter, PageAdvancesEndThePage)
+{
+    for (const char* advance : { "AF", "AH", "NR" }) {
+        SCOPED_TRACE(advance);
+        Fixture f;
+        f.run("IN;PA0,0;PD100,0;");
+        EXPECT_FALSE(f.interpreter.pageBlank());
+        EXPECT_EQ(f.command(advance), 0x100u);
+        ASSERT_FALSE(f.host.codes.empty());
+        EXPECT_EQ(f.host.codes.back(), 113);
+        EXPECT_TRUE(f.interpreter.pageBlank());
+        EXPECT_EQ(f.command(advance), 0x100u);
+        EXPECT_EQ(f.host.codes.back(), 113);
+        EXPECT_EQ(f.command(advance, { 1, 2 }), 0x10100u);
+    }
+}
+
 TEST(HPInterpreter, OutputLabelLengthOfTheBufferedLabel)
 {
     Fixture f;

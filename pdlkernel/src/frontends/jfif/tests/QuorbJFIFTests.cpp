@@ -257,8 +257,10 @@ TEST_F(QuorbJFIFTest, DensityGivesScaleAndSourceResolution)
     std::vector<uint8_t> file = readBytes(jpeg("d.jpg", "cjpeg", 50, 40));
     file[13] = 2, file[14] = 0, file[15] = 100, file[16] = 0, file[17] = 50; // per centimetre
     const Outcome r = run(file, 4092);
-    EXPECT_EQ(r.resolutionX.words[0], 254);
-    EXPECT_EQ(r.resolutionY.words[0], 127);
+    // Truncated dots per inch, as floats.
+    EXPECT_EQ(r.resolutionX.values[0], 254.0f);
+    EXPECT_EQ(r.resolutionY.values[0], 127.0f);
+    EXPECT_EQ(r.resolutionX.words[0], 0);
     ASSERT_EQ(r.sizes.size(), 1u);
     // Width by the x density, lines by the y density.
     EXPECT_EQ(r.sizes[0], std::make_pair(int32_t(std::ceil(50 * (300 / 100.0 / 2.54))), int32_t(std::ceil(40 * (300 / 50.0 / 2.54)))));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -80,7 +81,8 @@ struct Outcome {
 class QuorbTIFFTest : public ::testing::Test {
 protected:
     // Runs a section through the automate.
-    Outcome run(const fs::path& file, int32_t supportOrientation = 0)
+    Outcome run(const fs::path& file, int32_t supportOrientation = 0,
+        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF)
     {
         Outcome out;
         automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
@@ -90,7 +92,7 @@ protected:
         host.supportOrientation = supportOrientation;
         WholeInput input(readBytes(file.string()));
         QzMessageRecord record;
-        std::unique_ptr<QuorbAutomate> automate(createQuorbTIFF(heap.args(&input, answer, &record, &host, drainList)));
+        std::unique_ptr<QuorbAutomate> automate(create(heap.args(&input, answer, &record, &host, drainList)));
         EXPECT_EQ(automate->checkIntegrity(), 0u);
         automate->setDisplayList(host.list);
         automate->notify(69, 0, 0);
@@ -149,6 +151,37 @@ TEST_F(QuorbTIFFTest, SourceResolutionGoesToTheDisplayList)
         EXPECT_NEAR(out.resolutionX, row.x, 0.01) << row.name;
         EXPECT_NEAR(out.resolutionY, row.y, 0.01) << row.name;
     }
+}
+
+// A C4 image is 200 dpi, and the display list is told so.
+TEST_F(QuorbTIFFTest, C4ImageTellsItsSourceResolution)
+{
+    // One tile of 512 x 512 pixels, stored uncompressed.
+    const uint32_t side = 512, tileBytes = side / 8 * side;
+    std::vector<uint8_t> image(128, 0);
+    auto le = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            image[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const uint32_t dataOffset = 128 + 4;
+    le(0, 128, 4);
+    le(4, side, 2);
+    le(6, side / 8, 2);
+    for (int i = 0; i < 4; ++i)
+        image[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+    image[12] = 1;
+    le(14, dataOffset + tileBytes, 4);
+    image.insert(image.end(), { 0, 0x80, uint8_t(tileBytes), uint8_t(tileBytes >> 8) });
+    image.resize(image.size() + tileBytes, 0x0F);
+    const fs::path file = root.path() / "one.c4";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    const Outcome out = run(file, 0, createQuorbC4);
+    ASSERT_EQ(out.sizes.size(), 1u);
+    EXPECT_TRUE(out.hasX);
+    EXPECT_TRUE(out.hasY);
+    EXPECT_FLOAT_EQ(out.resolutionX, 200.0f);
+    EXPECT_FLOAT_EQ(out.resolutionY, 200.0f);
 }
 
 // With orientation supported, a turned or mirrored image hands its rotation and mirror codes

@@ -346,6 +346,34 @@ TEST_F(RasterHost, C4TilesEqualTheSource)
     expectPages(3, 200, twice(image, "two.c4"), 2, source(pbm), "c4 page");
 }
 
+// A C4 tile whose data ends early is completed with blank lines: the rows it holds print, the
+// rest of the tile is white.
+TEST_F(RasterHost, TruncatedC4TileEndsInBlankLines)
+{
+    const uint32_t side = 512, held = 100, bytes = side / 8 * held;
+    std::vector<uint8_t> image(128, 0);
+    auto le = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            image[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const uint32_t dataOffset = 128 + 4;
+    le(0, 128, 4);
+    le(4, side, 2);
+    le(6, side / 8, 2);
+    for (int i = 0; i < 4; ++i)
+        image[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+    image[12] = 1;
+    le(14, dataOffset + bytes, 4);
+    // One tile stored uncompressed, 100 of its 512 rows present.
+    image.insert(image.end(), { 0, 0x80, uint8_t(bytes), uint8_t(bytes >> 8) });
+    image.resize(image.size() + bytes, 0xF0);
+    Pbm reference;
+    reference.width = side;
+    reference.height = held;
+    reference.rows.assign(bytes, 0xF0);
+    expectPages(3, 200, twice(image, "short.c4"), 2, reference, "short tile");
+}
+
 // Grey and RGB TIFFs with dithering at interpretation keep their tones in every colour mode:
 // halftoned where the strips are one-bit planes (modes 0-2), contone where they are grey or RGB
 // (modes 3, 4). Each quarter of rows is compared with the source's (ImageMagick's reading) on
