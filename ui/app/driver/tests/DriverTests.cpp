@@ -334,7 +334,7 @@ TEST_F(DriverTest, TypedPivtrayNamesStopAtTwentyCharacters)
 }
 
 // A confirmed name is written (at most 20 characters); an emptied one writes the name the job
-// had when the dialog opened, never an empty name.
+// had when the dialog opened, never an empty name; a name confirmed again as it was writes nothing.
 TEST_F(DriverTest, ConfirmedPivtrayNames)
 {
     Open(17);
@@ -352,6 +352,7 @@ TEST_F(DriverTest, ConfirmedPivtrayNames)
         { L"", L"Plans", initial },
         { std::wstring(25, L'n'), initial, std::wstring(20, L'n') },
         { L"", std::wstring(20, L'n'), initial },
+        { L"Plans", L"Plans", initial },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(plat::ToUtf8(row.confirmed) + " after " + plat::ToUtf8(row.before));
