@@ -12,6 +12,7 @@
 #include "dialogwindows/DialogWindows.h"
 #include "DataModelFixture.h"
 #include "FakeAccounting.h"
+#include "ControlFinder.h"
 #include "ScriptedModal.h"
 #include "WindowTestSupport.h"
 #include "UiTestSupport.h"
@@ -302,6 +303,63 @@ TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
     EXPECT_TRUE(pageShown);
     EXPECT_TRUE(hitsTheButton);
     EXPECT_NE(opened.find("Cap task"), std::string::npos) << opened;
+    ResourceManager::DestroyInstance();
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
+
+// The expanders open as the user left them; OK stores their state as the window was left and the
+// accounting values when the job generates a ticket; Cancel stores neither.
+TEST(DriverRun, OkStoresTheExpandStateAndTheAccountingValues)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ui_test::DataModelPrinter shipped(L"QW7000");
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+    vexa::IUserConfig* user = shipped.Config()->GetUserConfig();
+    user->SetLanguage(17);
+    struct Row {
+        bool ok;
+        int storedBefore;
+        bool expand;
+        int ticket;
+        int storedAfter;
+        int stores;
+    };
+    const Row rows[] = {
+        { true, 0, true, 1, 1, 1 },
+        { true, 1, false, 0, 0, 0 },
+        { false, 0, true, 1, 0, 0 },
+        { false, 1, false, 1, 1, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.ok ? "OK" : "Cancel") + (row.expand ? ", expanded" : ", collapsed") + ", ticket "
+            + std::to_string(row.ticket));
+        user->SetExpandCollapse(row.storedBefore);
+        accounting_test::FakeConfig accounting({});
+        AccountingPrinter printer(shipped.Config(), &accounting);
+        DriverModel model(shipped.NewSettings(), &printer, 0);
+        model.UpdateSettingValue(L"ticketGeneration", row.ticket);
+        ASSERT_EQ(model.GetStrategy(L"ticketGeneration")->GetComputedValue(), row.ticket);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        EXPECT_EQ(presenter.IsExpanded(), row.storedBefore == 1);
+        const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
+            [&](plat::HWND main) {
+                plat::ui::PumpUntilIdle();
+                if (row.expand)
+                    presenter.Expand();
+                else
+                    presenter.Collapse();
+                plat::ui::PumpUntilIdle();
+                EXPECT_TRUE(uitestkit::ClickControl(main, row.ok ? plat::IDOK : plat::IDCANCEL));
+                plat::ui::PumpUntilIdle();
+            });
+        EXPECT_EQ(answer, row.ok ? 0 : 1);
+        EXPECT_EQ(user->GetExpandCollapse(), row.storedAfter);
+        EXPECT_EQ(accounting.stores, row.stores);
+    }
     ResourceManager::DestroyInstance();
     qelan::CGraphicalResourceManager::Release();
     plat::ui::PumpUntilIdle();
