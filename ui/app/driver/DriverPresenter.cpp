@@ -441,7 +441,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
     try {
         if (formatId == kCustomPageSizeFormat) {
             if (name.empty()) {
-                UiLog::Write(1, kSource, L"Invalid custom page size name provided: \"" + name + L"\"");
+                UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
             } else {
                 vexa::IUserConfig* user = m_driverModel->GetPrinterConfig()->GetUserConfig();
                 vexa::ICustomPageSize* found = user ? user->GetCustomPageSizeConfig().GetCustomPageSize(name.c_str()) : nullptr;
@@ -461,7 +461,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
         HandleSettingChange(ui_const::kPageOrientation, orientation, nullptr);
         m_dialog.UpdatePageSetupButton(orientation == 0, FormatPageSetupText(orientation, formatId));
     } catch (const vexa::CustomPageSizeNotFound&) {
-        UiLog::Write(1, kSource, L"Invalid custom page size name provided: \"" + name + L"\"");
+        UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
     for (const wchar_t* name : { L"", L"No such size" }) {
         g_lines.clear();
         m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 1 - orientation, name);
-        EXPECT_TRUE(Logged(L"Invalid custom page size name provided: \"" + std::wstring(name) + L"\"")) << name;
+        EXPECT_TRUE(Logged(L"Invalid custom page size name provided!")) << name;
     }
     // A missing name is logged and the standard setting goes on; an unknown one stops.
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
