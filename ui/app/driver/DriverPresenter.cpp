@@ -181,7 +181,7 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
         UpdateTile(name, true, true);
 }
 
-void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor)
+void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor)
 {
     if (vexa::IDependencyHandler* handler = m_driverModel->GetDependencyHandler())
         handler->ClearMarks();
@@ -195,13 +195,17 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     std::map<std::wstring, int> before;
     for (const auto& [name, strategy] : m_driverModel->GetStrategies())
         before[name] = strategy->GetComputedValue();
-    if (presenter->IsDynamicEntry(presetId))
+    const bool dynamic = presenter->IsDynamicEntry(presetId);
+    if (dynamic)
         m_driverModel->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
             presenter->GetEntryDynamicValues(presetId), true);
     else
         m_driverModel->UpdatePredefinedPreset(
             presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
     RefreshPresetTile(presetSettingName);
+    // The settings the preset overruled are confirmed or restored by the user.
+    const Model::Changes changes = dynamic ? m_driverModel->GetChangedSettings() : m_driverModel->CollectChanges();
+    CreateChangeHandler(presetSettingName, changes, anchor);
     bool scaling = false;
     bool stamp = false;
     for (const auto& [name, strategy] : m_driverModel->GetStrategies()) {

@@ -39,6 +39,7 @@
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/controls/Control.h"
 #include "presetui/PresetPresenter.h"
+#include "presenter/DependentChangeHandler.h"
 #include "view/MorvuiTile.h"
 
 namespace {
@@ -421,6 +422,47 @@ TEST_F(DriverTest, ConfirmedPivtrayNames)
         EXPECT_EQ(combo.Execute(nullptr, &confirmed), 0);
         EXPECT_EQ(pivtray->GetText(), row.written);
     }
+}
+
+// A preset that changes settings hands the data model's changes to the contradiction check, with
+// the preset, not a setting, as their cause (headless, the check overrules nothing here).
+TEST_F(DriverTest, PresetChangesGoToTheContradictionCheck)
+{
+    Open(17);
+    const auto values = [&] {
+        std::map<std::wstring, int> all;
+        for (const auto& [name, strategy] : m_model->GetStrategies())
+            all[name] = strategy->GetComputedValue();
+        return all;
+    };
+    int checked = 0;
+    for (const wchar_t* family : { L"layoutPreset", L"mediaPreset", L"imagePreset" }) {
+        SCOPED_TRACE(plat::ToUtf8(family));
+        PresetPresenter* presets = m_presenter->FindSubPresenter(family);
+        ASSERT_NE(presets, nullptr);
+        const std::vector<int> entries = presets->GetEntries();
+        for (int id : entries) {
+            if (presets->IsEntrySelected(id) || !presets->IsEntryValid(id))
+                continue;
+            const std::map<std::wstring, int> before = values();
+            qelan::ActionEvent anchor;
+            m_presenter->SelectPreset(family, id, &anchor);
+            const std::map<std::wstring, int> after = values();
+            std::vector<std::wstring> changed;
+            for (const auto& [name, value] : after)
+                if (before.count(name) && before.at(name) != value)
+                    changed.push_back(name);
+            if (changed.empty())
+                continue;
+            const DependentChangeHandler* check = m_presenter->GetPendingChange();
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->GetPreset(), m_model->FindPredefinedPreset(family));
+            EXPECT_EQ(check->GetChangedSetting(), nullptr);
+            ++checked;
+            break;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // What a tile shows: its text and images, or its number.
