@@ -406,6 +406,53 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
     }
 }
 
+// The same contradiction reached through a preset: with the polyester film picked, the finishing
+// card's fold preset (its list: flat, DIN fold, AFNOR fold) cannot fold that medium. The warning
+// names the medium the preset overrules; OK keeps the fold (the output delivery follows it),
+// Cancel restores everything.
+TEST_F(PreferencesDialog, FoldPresetOverAMediumThatCannotBeFolded)
+{
+    const standin_program::Program program = standin_program::Install(m_root.path() / "folder");
+    const fs::path warning = m_root.path() / "warning.txt";
+    const std::string pick = std::string(kShowMore)
+        + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 25602 50 75\npump\n"
+        + "clickid 153606\npump\nclickpart 25602 50 50\npump\ndumpall " + warning.string() + "\n";
+    const struct {
+        const char* printer;
+        const char* answer; // the warning's OK or Cancel
+        std::vector<std::string> changes;
+    } rows[] = {
+        { "Fold preset OK", "clickid 1\npump\n",
+            { " [folding 0 -> 1]\n", " [outputDelivery LOWER_RECEIVING_TRAY -> TDT]\n" } },
+        { "Fold preset Cancel", "clickid 2\npump\n", {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.printer);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer)
+                      + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
+                      + standin_program::kFixedHost + " --type sz"),
+            0);
+        const fs::path file = m_root.path() / "preset.script";
+        std::ofstream(file) << pick << row.answer << kOk;
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string())
+            + " preferences " + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+        EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
+        const std::string box = ReadFile(warning);
+        EXPECT_EQ(box.rfind("#32770 0 \"Warning\"", 0), 0u) << box;
+        EXPECT_NE(box.find("The selected media cannot be folded.\\nPolyester film will be changed to Any media type."),
+            std::string::npos)
+            << box;
+        std::size_t changes = 0;
+        for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
+            ++changes;
+        EXPECT_EQ(changes, row.changes.size()) << out;
+        for (const std::string& change : row.changes)
+            EXPECT_NE(out.find(change), std::string::npos) << out;
+    }
+}
+
 // The user's store of custom media presets of the printer, as `qelplat reg list` shows it.
 std::string MediaPresetKey(const std::string& printer)
 {

@@ -181,7 +181,7 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
         UpdateTile(name, true, true);
 }
 
-void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor)
+void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor)
 {
     if (vexa::IDependencyHandler* handler = m_driverModel->GetDependencyHandler())
         handler->ClearMarks();
@@ -195,13 +195,17 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     std::map<std::wstring, int> before;
     for (const auto& [name, strategy] : m_driverModel->GetStrategies())
         before[name] = strategy->GetComputedValue();
-    if (presenter->IsDynamicEntry(presetId))
+    const bool dynamic = presenter->IsDynamicEntry(presetId);
+    if (dynamic)
         m_driverModel->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
             presenter->GetEntryDynamicValues(presetId), true);
     else
         m_driverModel->UpdatePredefinedPreset(
             presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
     RefreshPresetTile(presetSettingName);
+    // The settings the preset overruled are confirmed or restored by the user.
+    const Model::Changes changes = dynamic ? m_driverModel->GetChangedSettings() : m_driverModel->CollectChanges();
+    CreateChangeHandler(presetSettingName, changes, anchor);
     bool scaling = false;
     bool stamp = false;
     for (const auto& [name, strategy] : m_driverModel->GetStrategies()) {
@@ -441,7 +445,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
     try {
         if (formatId == kCustomPageSizeFormat) {
             if (name.empty()) {
-                UiLog::Write(1, kSource, L"Invalid custom page size name provided: \"" + name + L"\"");
+                UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
             } else {
                 vexa::IUserConfig* user = m_driverModel->GetPrinterConfig()->GetUserConfig();
                 vexa::ICustomPageSize* found = user ? user->GetCustomPageSizeConfig().GetCustomPageSize(name.c_str()) : nullptr;
@@ -461,7 +465,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
         HandleSettingChange(ui_const::kPageOrientation, orientation, nullptr);
         m_dialog.UpdatePageSetupButton(orientation == 0, FormatPageSetupText(orientation, formatId));
     } catch (const vexa::CustomPageSizeNotFound&) {
-        UiLog::Write(1, kSource, L"Invalid custom page size name provided: \"" + name + L"\"");
+        UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
     }
 }
 

@@ -64,6 +64,12 @@ int LegendPositionOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qe
     return 0;
 }
 
+int LegendPositionCancelAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
+{
+    UiLog::Write(3, L"LegendPositionCancelAction", L"Executing event");
+    return 0;
+}
+
 LegendPositionWindow::LegendPositionWindow(MorvuiPresenter* presenter, Model* model, const std::wstring& title,
                                            int initialValue, const qelan::ActionEvent& placement, int language)
     : m_texts(ResourceManager::GetInstance(language))
@@ -73,8 +79,7 @@ LegendPositionWindow::LegendPositionWindow(MorvuiPresenter* presenter, Model* mo
     , m_working(initialValue)
 {
     m_frame = std::make_unique<SettingWindowHelper>(language, ui_const::kHelpLegendPosition, title, placement,
-                                                    Icon(m_texts, L"icon.legendPosition.icon"), true, false, L"",
-                                                    &m_okAction);
+        Icon(m_texts, L"icon.legendPosition.icon"), true, false, L"", &m_okAction, &m_cancelAction);
     if (m_frame->GetWindow())
         BuildContent();
 }

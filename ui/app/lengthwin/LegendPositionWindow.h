@@ -43,6 +43,12 @@ private:
     LegendPositionWindow* m_window { nullptr };
 };
 
+// Cancel writes nothing; the action only says that it ran.
+class LegendPositionCancelAction final : public qelan::ItemsActionCallback {
+public:
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+};
+
 class LegendPositionWindow {
 public:
     enum ControlId {
@@ -87,6 +93,7 @@ private:
     int m_initial { 0 };
     int m_working { 0 };
     LegendPositionOKAction m_okAction { this };
+    LegendPositionCancelAction m_cancelAction;
     LegendPositionCheckboxCallback m_checkCallback { this };
     std::array<LegendPositionButtonCallback, 4> m_buttonCallbacks {
         LegendPositionButtonCallback { this, 2 }, LegendPositionButtonCallback { this, 3 },

@@ -72,6 +72,14 @@ public:
     Changes UpdateSettingValue(const std::wstring& name, const wchar_t* text);
     Changes UpdateSettingValues(const std::map<std::wstring, int>& values,
         const std::map<std::wstring, DynamicValue>& dynamicValues);
+    // The settings the last update changed, with the data model's marks; CollectChanges reads the
+    // dependency handler's marks again (after a predefined preset was applied).
+    const Changes& GetChangedSettings() const { return m_changedSettings; }
+    const Changes& CollectChanges()
+    {
+        CollectChangedSettings();
+        return m_changedSettings;
+    }
 
     // Lengths: microns inside, whole millimetres or inches with two decimals for the user.
     std::wstring FormatLength(int microns, int decimals) const;

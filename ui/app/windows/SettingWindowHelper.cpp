@@ -55,8 +55,8 @@ qelan::Item SettingWindowHelper::EmptyItem()
 }
 
 SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpTopic, const std::wstring& title,
-                                         const qelan::ActionEvent& anchor, int iconId, bool showIcon, bool closeOnly,
-                                         const std::wstring& okText, qelan::ItemsActionCallback* okAction)
+    const qelan::ActionEvent& anchor, int iconId, bool showIcon, bool closeOnly, const std::wstring& okText,
+    qelan::ItemsActionCallback* okAction, qelan::ItemsActionCallback* cancelAction)
     : m_language(language)
     , m_resources(ResourceManager::GetInstance(language))
     , m_helpCallback(std::make_unique<HelpCallback>(language, helpTopic))
@@ -67,7 +67,10 @@ SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpT
                                                   anchor.dialog);
     if (!m_window)
         return;
-    m_cancelAction = std::make_unique<DriverCancelAction>();
+    if (!cancelAction) {
+        m_cancelAction = std::make_unique<DriverCancelAction>();
+        cancelAction = m_cancelAction.get();
+    }
     if (!okAction) {
         m_okAction = std::make_unique<DriverOKAction>();
         okAction = m_okAction.get();
@@ -75,16 +78,16 @@ SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpT
     m_window->SetCaptionButtonVisible(kHelpButton, true);
     m_window->SetCaptionButtonCallback(kHelpButton, m_helpCallback.get());
     m_window->SetCaptionButtonVisible(kCloseButton, true);
-    m_window->SetCaptionButtonCallback(kCloseButton, m_cancelAction.get());
+    m_window->SetCaptionButtonCallback(kCloseButton, cancelAction);
     m_window->SetButtonBarVisible(true);
     if (closeOnly) {
-        m_window->AddButton(1, m_cancelAction.get(), kCancelPosition);
+        m_window->AddButton(1, cancelAction, kCancelPosition);
         if (qelan::IPushButton* close = m_window->GetButton(1))
             close->SetItem(qelan::Item(0, 0, Text(L"text.general.close")));
         return;
     }
     m_window->AddButton(0, okAction, kOkPosition);
-    m_window->AddButton(1, m_cancelAction.get(), kCancelPosition);
+    m_window->AddButton(1, cancelAction, kCancelPosition);
     if (qelan::IPushButton* ok = m_window->GetButton(0))
         ok->SetItem(qelan::Item(0, 0, okText.empty() ? Text(L"text.general.ok") : okText));
     if (qelan::IPushButton* cancel = m_window->GetButton(1))

@@ -46,10 +46,11 @@ public:
     // `anchor` places the window at the control that opened it (its dialog becomes the owner).
     // With `showIcon` the window shows the header icon `iconId`. `closeOnly` gives one Close
     // button instead of OK and Cancel. An empty `okText` shows the text of "text.general.ok";
-    // `okAction` (kept by the window, may be null) replaces the standard OK action.
+    // `okAction` and `cancelAction` (kept by the window, may be null) replace the standard OK and
+    // Cancel actions; the Cancel action also answers the close button.
     SettingWindowHelper(int language, const std::wstring& helpTopic, const std::wstring& title,
-                        const qelan::ActionEvent& anchor, int iconId, bool showIcon, bool closeOnly,
-                        const std::wstring& okText, qelan::ItemsActionCallback* okAction);
+        const qelan::ActionEvent& anchor, int iconId, bool showIcon, bool closeOnly, const std::wstring& okText,
+        qelan::ItemsActionCallback* okAction, qelan::ItemsActionCallback* cancelAction = nullptr);
     ~SettingWindowHelper();
     SettingWindowHelper(const SettingWindowHelper&) = delete;
     SettingWindowHelper& operator=(const SettingWindowHelper&) = delete;

@@ -12,6 +12,7 @@
 #include "dialogwindows/DialogWindows.h"
 #include "DataModelFixture.h"
 #include "FakeAccounting.h"
+#include "ControlFinder.h"
 #include "ScriptedModal.h"
 #include "WindowTestSupport.h"
 #include "UiTestSupport.h"
@@ -38,6 +39,7 @@
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/controls/Control.h"
 #include "presetui/PresetPresenter.h"
+#include "presenter/DependentChangeHandler.h"
 #include "view/MorvuiTile.h"
 
 namespace {
@@ -174,7 +176,7 @@ TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
     for (const wchar_t* name : { L"", L"No such size" }) {
         g_lines.clear();
         m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 1 - orientation, name);
-        EXPECT_TRUE(Logged(L"Invalid custom page size name provided: \"" + std::wstring(name) + L"\"")) << name;
+        EXPECT_TRUE(Logged(L"Invalid custom page size name provided!")) << name;
     }
     // A missing name is logged and the standard setting goes on; an unknown one stops.
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
@@ -309,6 +311,63 @@ TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
     plat::ui::PumpUntilIdle();
 }
 
+// The expanders open as the user left them; OK stores their state as the window was left and the
+// accounting values when the job generates a ticket; Cancel stores neither.
+TEST(DriverRun, OkStoresTheExpandStateAndTheAccountingValues)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ui_test::DataModelPrinter shipped(L"QW7000");
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+    vexa::IUserConfig* user = shipped.Config()->GetUserConfig();
+    user->SetLanguage(17);
+    struct Row {
+        bool ok;
+        int storedBefore;
+        bool expand;
+        int ticket;
+        int storedAfter;
+        int stores;
+    };
+    const Row rows[] = {
+        { true, 0, true, 1, 1, 1 },
+        { true, 1, false, 0, 0, 0 },
+        { false, 0, true, 1, 0, 0 },
+        { false, 1, false, 1, 1, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.ok ? "OK" : "Cancel") + (row.expand ? ", expanded" : ", collapsed") + ", ticket "
+            + std::to_string(row.ticket));
+        user->SetExpandCollapse(row.storedBefore);
+        accounting_test::FakeConfig accounting({});
+        AccountingPrinter printer(shipped.Config(), &accounting);
+        DriverModel model(shipped.NewSettings(), &printer, 0);
+        model.UpdateSettingValue(L"ticketGeneration", row.ticket);
+        ASSERT_EQ(model.GetStrategy(L"ticketGeneration")->GetComputedValue(), row.ticket);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        EXPECT_EQ(presenter.IsExpanded(), row.storedBefore == 1);
+        const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
+            [&](plat::HWND main) {
+                plat::ui::PumpUntilIdle();
+                if (row.expand)
+                    presenter.Expand();
+                else
+                    presenter.Collapse();
+                plat::ui::PumpUntilIdle();
+                EXPECT_TRUE(uitestkit::ClickControl(main, row.ok ? plat::IDOK : plat::IDCANCEL));
+                plat::ui::PumpUntilIdle();
+            });
+        EXPECT_EQ(answer, row.ok ? 0 : 1);
+        EXPECT_EQ(user->GetExpandCollapse(), row.storedAfter);
+        EXPECT_EQ(accounting.stores, row.stores);
+    }
+    ResourceManager::DestroyInstance();
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
+
 TEST(DestinationItems, SelectedOrFirst)
 {
     EXPECT_EQ(FindSelectedItem({}), nullptr);
@@ -336,7 +395,7 @@ TEST_F(DriverTest, TypedPivtrayNamesStopAtTwentyCharacters)
 }
 
 // A confirmed name is written (at most 20 characters); an emptied one writes the name the job
-// had when the dialog opened, never an empty name.
+// had when the dialog opened, never an empty name; a name confirmed again as it was writes nothing.
 TEST_F(DriverTest, ConfirmedPivtrayNames)
 {
     Open(17);
@@ -354,6 +413,7 @@ TEST_F(DriverTest, ConfirmedPivtrayNames)
         { L"", L"Plans", initial },
         { std::wstring(25, L'n'), initial, std::wstring(20, L'n') },
         { L"", std::wstring(20, L'n'), initial },
+        { L"Plans", L"Plans", initial },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(plat::ToUtf8(row.confirmed) + " after " + plat::ToUtf8(row.before));
@@ -364,6 +424,47 @@ TEST_F(DriverTest, ConfirmedPivtrayNames)
         EXPECT_EQ(combo.Execute(nullptr, &confirmed), 0);
         EXPECT_EQ(pivtray->GetText(), row.written);
     }
+}
+
+// A preset that changes settings hands the data model's changes to the contradiction check, with
+// the preset, not a setting, as their cause (headless, the check overrules nothing here).
+TEST_F(DriverTest, PresetChangesGoToTheContradictionCheck)
+{
+    Open(17);
+    const auto values = [&] {
+        std::map<std::wstring, int> all;
+        for (const auto& [name, strategy] : m_model->GetStrategies())
+            all[name] = strategy->GetComputedValue();
+        return all;
+    };
+    int checked = 0;
+    for (const wchar_t* family : { L"layoutPreset", L"mediaPreset", L"imagePreset" }) {
+        SCOPED_TRACE(plat::ToUtf8(family));
+        PresetPresenter* presets = m_presenter->FindSubPresenter(family);
+        ASSERT_NE(presets, nullptr);
+        const std::vector<int> entries = presets->GetEntries();
+        for (int id : entries) {
+            if (presets->IsEntrySelected(id) || !presets->IsEntryValid(id))
+                continue;
+            const std::map<std::wstring, int> before = values();
+            qelan::ActionEvent anchor;
+            m_presenter->SelectPreset(family, id, &anchor);
+            const std::map<std::wstring, int> after = values();
+            std::vector<std::wstring> changed;
+            for (const auto& [name, value] : after)
+                if (before.count(name) && before.at(name) != value)
+                    changed.push_back(name);
+            if (changed.empty())
+                continue;
+            const DependentChangeHandler* check = m_presenter->GetPendingChange();
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->GetPreset(), m_model->FindPredefinedPreset(family));
+            EXPECT_EQ(check->GetChangedSetting(), nullptr);
+            ++checked;
+            break;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // What a tile shows: its text and images, or its number.

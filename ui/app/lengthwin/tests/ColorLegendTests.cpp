@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LengthWindowSupport.h"
+#include "UiTestSupport.h"
 
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
@@ -172,6 +173,7 @@ TEST_F(ColorAndLegend, LegendCancelLeavesThePosition)
     Printer p(L"QW7000");
     p.Set(L"legendPosition", 3);
     const std::vector<std::uint8_t> before = p.DevMode();
+    ui_test::LogRecorder log;
     int result = RunLegend(p, [&](LegendPositionWindow&, plat::HWND w) {
         ExpectGolden(w, Dir(), "legend_position");
         Click(w, LegendPositionWindow::ButtonId(4));
@@ -179,6 +181,7 @@ TEST_F(ColorAndLegend, LegendCancelLeavesThePosition)
         Click(w, plat::IDCANCEL);
     });
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(log.Messages(L"LegendPositionCancelAction"), std::vector<std::wstring> { L"Executing event" });
     EXPECT_EQ(p.S(L"legendPosition")->GetValue(), 3);
     EXPECT_TRUE(p.DevMode() == before);
 }

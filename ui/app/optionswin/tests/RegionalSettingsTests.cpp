@@ -11,6 +11,7 @@
 
 #include "SampleDialog.h"
 #include "toolkit/controls/ComboControls.h"
+#include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
 #include "optionswin/RegionalSettingsPresenter.h"
@@ -303,12 +304,22 @@ TEST_F(RegionalSettings, LanguagesWithoutARowAndLanguagesOutOfRange)
         EXPECT_EQ(RegionalSettingsPresenter::LanguagePosition(language), position) << language;
     EXPECT_EQ(RegionalSettingsPresenter::kLanguageChoices[16].language, 17);
 
-    // A language out of range opens the window without the language box; OK leaves it stored.
+    // A language out of range opens the window without the language box, with a warning; OK
+    // leaves it stored.
     Fresh(25);
-    ui_test::LogRecorder log;
+    static std::vector<std::pair<int, std::wstring>> lines;
+    lines.clear();
+    UiLog recorder([](const wchar_t*, const wchar_t* message, plat::INT level) -> plat::ULONGLONG {
+        lines.emplace_back(level, message ? message : L"");
+        return 1;
+    });
+    UiLog* previous = UiLog::Replace(&recorder);
     auto window = Open();
+    UiLog::Replace(previous);
     EXPECT_EQ(window->Window().GetControl(kLanguage), nullptr);
-    EXPECT_TRUE(log.Has(L"Could not determine current language"));
+    const auto warned = std::find(lines.begin(), lines.end(),
+        std::pair<int, std::wstring>(UiLog::MapLevel(1), L"<MORVUI> Could not determine current language"));
+    EXPECT_NE(warned, lines.end());
     EXPECT_NE(window->Window().GetControl(kMillimetres), nullptr);
     window->Apply(0);
     EXPECT_EQ(p->User().GetLanguage(), 25);

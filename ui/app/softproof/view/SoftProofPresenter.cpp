@@ -30,6 +30,31 @@ std::wstring PrinterModelKey(Model& model)
     return config ? EnumerationText(L"PRINTER_MODEL_ENUM", config->GetPrinterModel()) : L"";
 }
 
+// Leaves out of a layout preset's changes each marked setting that ended where it was before the
+// preset (value, and text of a dynamic value), and each marked setting the snapshot does not hold.
+void DropUnchangedEntries(
+    Model::Changes& changes, const std::map<std::wstring, int>& ids, const std::map<std::wstring, std::wstring>& texts)
+{
+    for (auto entry = changes.begin(); entry != changes.end();) {
+        SettingStrategy* strategy = entry->first;
+        if (entry->second == 0 || !strategy) {
+            ++entry;
+            continue;
+        }
+        const std::wstring& name = strategy->GetSettingName();
+        const auto before = ids.find(name);
+        bool unchanged = before == ids.end();
+        if (!unchanged && strategy->GetComputedValue() == before->second) {
+            unchanged = true;
+            if (strategy->IsDynamicValue(before->second, false)) {
+                const auto text = texts.find(name);
+                unchanged = text != texts.end() && text->second == strategy->GetDynamicValue().name;
+            }
+        }
+        entry = unchanged ? changes.erase(entry) : std::next(entry);
+    }
+}
+
 // Whole numbers without decimals: 25 and 400, not 25.000.
 std::wstring Percent(int thousandths)
 {
@@ -367,7 +392,7 @@ void SoftProofPresenter::RefreshChangedTiles(
     }
 }
 
-void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor)
+void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor)
 {
     if (vexa::IDependencyHandler* handler = m_model->GetDependencyHandler())
         handler->ClearMarks();
@@ -389,7 +414,8 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         followedComputed = presenter->CollectFollowedComputedValues();
         followedValues = presenter->CollectFollowedValues();
     }
-    if (presenter->IsDynamicEntry(presetId))
+    const bool dynamic = presenter->IsDynamicEntry(presetId);
+    if (dynamic)
         m_model->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
             presenter->GetEntryDynamicValues(presetId), true);
     else
@@ -446,6 +472,11 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         if (differs)
             RefreshPreview(m_proofModel.GetCurrentPage(), false);
     }
+    // The settings the preset overruled are confirmed or restored by the user.
+    Model::Changes changes = dynamic ? m_model->GetChangedSettings() : m_model->CollectChanges();
+    if (presetSettingName == ui_const::kLayoutPreset)
+        DropUnchangedEntries(changes, ids, texts);
+    CreateChangeHandler(presetSettingName, changes, anchor);
 }
 
 void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)

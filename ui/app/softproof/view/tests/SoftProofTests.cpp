@@ -32,6 +32,7 @@
 #include "toolkit/windows/MainDialog.h"
 #include "presetui/PresetCard.h"
 #include "presetui/PresetPresenter.h"
+#include "presenter/DependentChangeHandler.h"
 #include "SampleDialog.h"
 #include "core/MorvuiException.h"
 #include "softproof/model/PagesManager.h"
@@ -888,6 +889,11 @@ TEST_F(SoftProofTest, ChoosingAPresetEvaluatesAndRedrawsOnlyForTheFamiliesSeenOn
         EXPECT_TRUE(presets->IsEntrySelected(other));
         const std::map<std::wstring, int> after = m_proof->GetValueIds();
         EXPECT_NE(after, before) << "the entry changes a setting";
+        // The preset's changes went to the contradiction check, the preset as their cause.
+        const DependentChangeHandler* check = m_presenter->GetPendingChange();
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->GetPreset(), m_model->FindPredefinedPreset(row.family));
+        EXPECT_EQ(check->GetChangedSetting(), nullptr);
         EXPECT_EQ(m_proof->evaluations, evaluations + (row.seen ? 1 : 0));
         EXPECT_EQ(m_pages.Composed().size(), composed + (row.seen ? 1 : 0));
         if (row.seen) {
