@@ -4,6 +4,7 @@
 #include "codec/Predictor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace qz {
@@ -41,42 +42,64 @@ void LZWDecoder::start()
     for (uint32_t i = 0; i < 256; ++i) {
         m_prefix[i] = 0;
         m_suffix[i] = static_cast<uint8_t>(i);
+        m_length[i] = 1;
     }
     clearTable();
     m_acc = 0;
     m_accBits = 0;
     m_stackCount = 0;
     m_rowFill = 0;
+    m_position = 0;
+    m_previousAt = 0;
     m_end = false;
 }
 
-bool LZWDecoder::readCode(const uint8_t*& in, const uint8_t* end, uint32_t& code)
+void LZWDecoder::undoRows(uint8_t* out, size_t produced)
 {
-    while (m_accBits < m_width) {
-        if (in == end)
-            return false;
-        m_acc = (m_acc << 8) | *in++;
-        m_accBits += 8;
-    }
-    m_accBits -= m_width;
-    code = (m_acc >> m_accBits) & ((1u << m_width) - 1);
-    m_acc &= (1u << m_accBits) - 1;
-    return true;
+    const uint64_t total = uint64_t(m_rowFill) + produced;
+    uint64_t rows = total / m_rowSize;
+    m_rowFill = static_cast<uint32_t>(total % m_rowSize);
+    if (m_params.predictor != 2)
+        return;
+    const uint32_t pixels = m_rowSize * 8 / (m_params.colors * m_params.bitsPerComponent);
+    for (uint8_t* rowEnd = out - m_rowFill; rows > 0; --rows, rowEnd -= m_rowSize)
+        predictorUndo(rowEnd - m_rowSize, pixels, m_params.colors, m_params.bitsPerComponent);
 }
 
-void LZWDecoder::emit(uint8_t*& out, uint8_t* outEnd, uint8_t* outStart)
+void LZWDecoder::emit(uint8_t*& out, uint8_t* outEnd)
 {
-    (void)outStart;
-    while (m_stackCount > 0 && out < outEnd) {
-        *out++ = m_stack[--m_stackCount];
-        if (++m_rowFill == m_rowSize) {
-            if (m_params.predictor == 2)
-                predictorUndo(out - m_rowSize, m_rowSize * 8 / (m_params.colors * m_params.bitsPerComponent),
-                    m_params.colors, m_params.bitsPerComponent);
-            m_rowFill = 0;
-        }
+    // The stack holds the string's last byte at the bottom.
+    const uint32_t n = std::min<uint32_t>(m_stackCount, static_cast<uint32_t>(outEnd - out));
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = m_stack[m_stackCount - 1 - i];
+    m_stackCount -= n;
+    out += n;
+}
+
+namespace {
+// Copies n bytes that end at or before dst (no overlap), exactly, without a call for short runs.
+inline void copyShort(uint8_t* dst, const uint8_t* src, uint32_t n)
+{
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (uint32_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    } else {
+        std::memcpy(dst, src, n);
     }
 }
+} // namespace
 
 uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
     size_t& produced)
@@ -85,18 +108,29 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
     const uint8_t* const inEnd = in + inLength;
     uint8_t* const outStart = out;
     uint8_t* const outEnd = out + outLength;
-    // With predictor 2 a row is undone in place when it completes, so rows must not be split
-    // between output buffers; the caller's buffers hold whole rows.
+    // With predictor 2 the rows completed by a call are undone in place when it returns, so rows
+    // must not be split between output buffers; the caller's buffers hold whole rows. Until then
+    // the call's output holds the decoded bytes, and a code whose string was written within it
+    // is copied from there; other strings are walked through the table.
+    const uint64_t base = m_position;
     uint32_t result = kOk;
+    if (m_stackCount)
+        emit(out, outEnd);
+    // The state lives in locals while decoding: the output is written through a byte pointer,
+    // which could otherwise alias every member.
+    uint32_t acc = m_acc, accBits = m_accBits, width = m_width, next = m_next;
+    int32_t previous = m_previous;
+    uint8_t previousFirst = m_previousFirst;
+    uint64_t previousAt = m_previousAt;
+    bool ended = m_end;
+    const uint32_t earlyChange = m_params.earlyChange;
+    bool held = m_stackCount != 0;
     while (true) {
-        if (m_stackCount) {
-            emit(out, outEnd, outStart);
-            if (m_stackCount) {
-                result = kOutputFull;
-                break;
-            }
+        if (held) {
+            result = kOutputFull;
+            break;
         }
-        if (m_end) {
+        if (ended) {
             result = kEnd;
             break;
         }
@@ -104,66 +138,128 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
             result = kOutputFull;
             break;
         }
-        uint32_t code;
-        if (!readCode(in, inEnd, code)) {
-            result = kNeedInput;
-            break;
+        if (accBits < width) {
+            if (inEnd - in >= 2) {
+                acc = (acc << 16) | (uint32_t(in[0]) << 8) | in[1];
+                in += 2;
+                accBits += 16;
+            } else {
+                while (accBits < width && in != inEnd) {
+                    acc = (acc << 8) | *in++;
+                    accBits += 8;
+                }
+                if (accBits < width) {
+                    result = kNeedInput;
+                    break;
+                }
+            }
         }
+        accBits -= width;
+        const uint32_t code = (acc >> accBits) & ((1u << width) - 1);
+        acc &= (1u << accBits) - 1;
         if (code == kClear) {
-            clearTable();
+            width = 9;
+            next = 258;
+            previous = -1;
             continue;
         }
         if (code == kEndOfInformation) {
-            m_end = true;
+            ended = true;
             continue;
         }
-        if (m_previous < 0) {
+        const uint64_t at = base + static_cast<uint64_t>(out - outStart);
+        if (previous < 0) {
             // First code after Clear (or at the start, which decodes as after a Clear).
             if (code > 255) {
                 result = kFormatError;
                 break;
             }
-            m_stack[m_stackCount++] = static_cast<uint8_t>(code);
-            m_previous = static_cast<int32_t>(code);
-            m_previousFirst = static_cast<uint8_t>(code);
+            *out++ = static_cast<uint8_t>(code);
+            previous = static_cast<int32_t>(code);
+            previousFirst = static_cast<uint8_t>(code);
+            previousAt = at;
             continue;
         }
         uint32_t c = code;
-        uint8_t tail = 0;
-        bool unknown = false;
-        if (code >= m_next) {
-            if (code > m_next) {
+        uint32_t length;
+        const bool unknown = code >= next;
+        if (unknown) {
+            if (code > next) {
                 result = kFormatError;
                 break;
             }
             // The previous string followed by its own first byte.
-            unknown = true;
-            tail = m_previousFirst;
-            c = static_cast<uint32_t>(m_previous);
+            c = static_cast<uint32_t>(previous);
+            length = m_length[c] + 1u;
+        } else {
+            length = m_length[c];
         }
-        uint32_t count = 0;
-        if (unknown)
-            m_stack[count++] = tail;
-        while (c > 255) {
-            m_stack[count++] = m_suffix[c];
-            c = m_prefix[c];
+        uint8_t first;
+        if (length <= static_cast<size_t>(outEnd - out)) {
+            const uint64_t from = c > 255 ? m_at[c] : 0;
+            if (c <= 255) {
+                *out = static_cast<uint8_t>(c);
+                first = static_cast<uint8_t>(c);
+            } else if (from >= base) {
+                // Written earlier in this call: copied from there.
+                const uint8_t* src = outStart + (from - base);
+                first = *src;
+                copyShort(out, src, m_length[c]);
+                if (!unknown)
+                    m_at[c] = at; // the later copy stays within reach of later calls
+            } else {
+                uint8_t* p = out + m_length[c] - 1;
+                while (c > 255) {
+                    *p-- = m_suffix[c];
+                    c = m_prefix[c];
+                }
+                *p = static_cast<uint8_t>(c);
+                first = static_cast<uint8_t>(c);
+            }
+            if (unknown)
+                out[length - 1] = previousFirst;
+            out += length;
+        } else {
+            uint32_t count = 0;
+            if (unknown)
+                m_stack[count++] = previousFirst;
+            while (c > 255) {
+                m_stack[count++] = m_suffix[c];
+                c = m_prefix[c];
+            }
+            m_stack[count++] = static_cast<uint8_t>(c);
+            first = static_cast<uint8_t>(c);
+            m_stackCount = count;
+            emit(out, outEnd);
+            held = m_stackCount != 0;
         }
-        m_stack[count++] = static_cast<uint8_t>(c);
-        const uint8_t first = static_cast<uint8_t>(c);
-        m_stackCount = count;
-        if (m_next < kTableSize - 1) {
-            m_prefix[m_next] = static_cast<uint16_t>(m_previous);
-            m_suffix[m_next] = first;
-            const uint32_t threshold = (1u << m_width) - 1 - m_params.earlyChange;
-            if (m_next == threshold && m_width < 12)
-                ++m_width;
-            ++m_next;
+        if (next < kTableSize - 1) {
+            // The previous string and this one's first byte lie one after the other in the output.
+            m_prefix[next] = static_cast<uint16_t>(previous);
+            m_suffix[next] = first;
+            m_length[next] = static_cast<uint16_t>(m_length[previous] + 1u);
+            m_at[next] = previousAt;
+            const uint32_t threshold = (1u << width) - 1 - earlyChange;
+            if (next == threshold && width < 12)
+                ++width;
+            ++next;
         }
-        m_previous = static_cast<int32_t>(code);
-        m_previousFirst = first;
+        previous = static_cast<int32_t>(code);
+        previousFirst = first;
+        previousAt = at;
     }
+    m_acc = acc;
+    m_accBits = accBits;
+    m_width = width;
+    m_next = next;
+    m_previous = previous;
+    m_previousFirst = previousFirst;
+    m_previousAt = previousAt;
+    m_end = ended;
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
+    m_position = base + produced;
+    undoRows(out, produced);
     return result;
 }
 
