@@ -292,12 +292,19 @@ void RasterProcessor::halftoneRows(const RasterBand& src, RasterBand& dst, int p
         for (int p = 0; p < planeCount; ++p)
             out[p] = dst.planes[p] ? dstRow(dst, p, i) : nullptr;
         const uint32_t column0 = dst.xOrigin + dst.xOffset;
-        for (uint32_t x = 0; x < pixels; ++x) {
-            unsigned inks[3] = {};
-            ink(in, x, inks);
+        // Eight pixels make each byte of the planes, written once.
+        for (uint32_t x = 0; x < pixels; x += 8) {
+            const uint32_t n = std::min<uint32_t>(8, pixels - x);
+            unsigned bits[3] = {};
+            for (uint32_t j = 0; j < n; ++j) {
+                unsigned inks[3] = {};
+                ink(in, x + j, inks);
+                for (int p = 0; p < planeCount; ++p)
+                    bits[p] |= unsigned(rows[p].dot(column0 + x + j, inks[p])) << (7 - j);
+            }
             for (int p = 0; p < planeCount; ++p)
-                if (out[p] && rows[p].dot(column0 + x, inks[p]))
-                    out[p][x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+                if (out[p] && bits[p])
+                    out[p][x >> 3] |= static_cast<uint8_t>(bits[p]);
         }
     }
 }
