@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -310,6 +314,88 @@ void RasterProcessor::halftoneRows(const RasterBand& src, RasterBand& dst, int p
 }
 
 namespace {
+#if defined(__SSE2__)
+// Bit order turned round: bit k of a byte becomes bit 7 - k.
+struct BitReversal {
+    uint8_t table[256];
+    constexpr BitReversal() : table()
+    {
+        for (int v = 0; v < 256; ++v) {
+            int r = 0;
+            for (int k = 0; k < 8; ++k)
+                r |= ((v >> k) & 1) << (7 - k);
+            table[v] = static_cast<uint8_t>(r);
+        }
+    }
+};
+constexpr BitReversal kReversed;
+
+// 8-bit grey rows against the threshold matrix, sixteen pixels at a time: a pixel gets a dot
+// where its ink (the sample, or 255 minus it when inverted) is above the matrix cell of its
+// column. The matrix is a power of two wide; each row's thresholds are laid out along the row
+// first. Answers false (nothing done) where this does not apply.
+// inkRow(i, scratch) answers row i's inks, made in scratch (room for the pixels) or not.
+template <class InkRow>
+bool halftoneInk8(
+    const RasterBand& src, RasterBand& dst, const DitherMatrix& m, uint32_t pixels, bool inverted, InkRow inkRow)
+{
+    if (!m.cells || !m.width || !m.height || (m.width & (m.width - 1u)) != 0)
+        return false;
+    std::vector<uint8_t> scratch(pixels);
+    // A source row may hold more pixels than the band's rows: the band's rows take what fits.
+    pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, uint64_t(dst.bytesPerRow) * 8));
+    if (!dst.planes[0] || pixels == 0)
+        return true;
+    const uint32_t mask = m.width - 1u, column0 = dst.xOrigin + dst.xOffset;
+    std::vector<uint8_t> thresholds(pixels + m.width);
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), all = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
+        const uint8_t* cells = m.cells + size_t(pageRow % m.height) * m.width;
+        // thresholds[x] = cells[(column0 + x) & mask]
+        for (uint32_t x = 0; x < pixels;) {
+            const uint32_t at = (column0 + x) & mask, n = std::min(m.width - at, pixels - x);
+            std::memcpy(thresholds.data() + x, cells + at, n);
+            x += n;
+        }
+        const uint8_t* in = inkRow(i, scratch.data());
+        const uint8_t* t = thresholds.data();
+        uint8_t* out = dstRow(dst, 0, i);
+        uint32_t x = 0;
+        for (; x + 16 <= pixels; x += 16) {
+            __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            if (inverted)
+                ink = _mm_xor_si128(ink, all);
+            const __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+            // Unsigned ink > cell as a signed comparison of both moved by 128.
+            const unsigned dots = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(ink, flip), _mm_xor_si128(cell, flip))));
+            out[x >> 3] |= kReversed.table[dots & 0xFF];
+            out[(x >> 3) + 1] |= kReversed.table[dots >> 8];
+        }
+        for (; x < pixels; ++x) {
+            const unsigned ink = inverted ? 255u - in[x] : in[x];
+            if (ink > t[x])
+                out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+        }
+    }
+    return true;
+}
+#else
+template <class InkRow>
+bool halftoneInk8(const RasterBand&, RasterBand&, const DitherMatrix&, uint32_t, bool, InkRow)
+{
+    return false;
+}
+#endif
+
+bool halftoneGrey8(const RasterBand& src, RasterBand& dst, const DitherMatrix& m, bool inverted)
+{
+    return halftoneInk8(src, dst, m, dst.width, inverted, [&src](uint32_t i, uint8_t*) { return row(src, 0, i); });
+}
+} // namespace
+
+namespace {
 
 template <class Px, int K> void interleavedKernel(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
 
@@ -339,6 +425,17 @@ struct RasterProcessorAccess {
                 }
             }
             return;
+        }
+        if (K == kGrey1 && Px::kBytes == 3) {
+            // 8-bit RGB: a row of grey inks, then the grey screen.
+            const auto greys = [&src, pixels](uint32_t i, uint8_t* scratch) {
+                const uint8_t* in = row(src, 0, i);
+                for (uint32_t x = 0; x < pixels; ++x)
+                    scratch[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+                return static_cast<const uint8_t*>(scratch);
+            };
+            if (halftoneInk8(src, dst, rp.planeMatrix(3), pixels, false, greys))
+                return;
         }
         auto ink = [](const uint8_t* in, uint32_t x, unsigned* inks) {
             const uint8_t* p = in + size_t(x) * Px::kBytes;
@@ -438,6 +535,10 @@ unsigned greySample(const uint8_t* in, uint32_t x, uint8_t bits)
 uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, RasterBand& dst)
 {
     clearRows(dst, 1, src.rows);
+    if (bits == 8 && halftoneGrey8(src, dst, planeMatrix(3), false)) {
+        m_kernelConverted = 1;
+        return 0;
+    }
     // Both sample sizes stop at the width: an odd 4-bit row's last low nibble is padding.
     const uint32_t pixels = dst.width;
     halftoneRows(src, dst, 1, pixels, [bits](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = greySample(in, x, bits); }, false);
@@ -448,6 +549,10 @@ uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, Rast
 uint32_t RasterProcessor::halftoneGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst)
 {
     clearRows(dst, 1, src.rows);
+    if (bits == 8 && halftoneGrey8(src, dst, planeMatrix(3), true)) {
+        m_kernelConverted = 1;
+        return 0;
+    }
     // Both sample sizes stop at the width: an odd 4-bit row's last low nibble is padding.
     const uint32_t pixels = dst.width;
     const unsigned top = bits == 4 ? 15 : 255;
