@@ -77,48 +77,70 @@ void LZWDecoder::emit(uint8_t*& out, uint8_t* outEnd)
 }
 
 namespace {
-// Copies n bytes that end at or before dst (no overlap), exactly, without a call for short runs.
-inline void copyShort(uint8_t* dst, const uint8_t* src, uint32_t n)
+// Copies n bytes that end at or before dst, sixteen at a time: up to fifteen bytes past dst + n
+// are written too (the window has room for them, and they are written again before they count).
+inline void copyOver(uint8_t* dst, const uint8_t* src, uint32_t n)
 {
-    if (n >= 8 && n <= 16) {
-        uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + n - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + n - 8, &b, 8);
-    } else if (n >= 4 && n < 8) {
-        uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + n - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + n - 4, &b, 4);
-    } else if (n < 4) {
-        for (uint32_t i = 0; i < n; ++i)
-            dst[i] = src[i];
-    } else {
-        std::memcpy(dst, src, n);
+    for (uint32_t i = 0; i < n; i += 16) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, src + i, 16);
+        std::memcpy(dst + i, chunk, 16);
     }
 }
+
+// Every byte value, each followed by fifteen more bytes to read: the strings of codes 0 to 255.
+struct ByteStrings {
+    uint8_t bytes[256 + 16];
+    constexpr ByteStrings() : bytes()
+    {
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = static_cast<uint8_t>(i);
+    }
+};
+constexpr ByteStrings kBytes;
 } // namespace
 
 uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
     size_t& produced)
 {
+    // Decoded window by window, each copied out when done. With predictor 2 the rows completed
+    // by a call are undone in place when it returns, so rows must not be split between output
+    // buffers; the caller's buffers hold whole rows.
+    consumed = 0;
+    produced = 0;
+    uint32_t result = kOk;
+    do {
+        const size_t room = std::min<size_t>(outLength - produced, kWindow);
+        size_t taken = 0, made = 0;
+        result = decodeChunk(in + consumed, inLength - consumed, m_window, room, taken, made);
+        std::memcpy(out + produced, m_window, made);
+        consumed += taken;
+        produced += made;
+    } while (result == kOutputFull && produced < outLength);
+    undoRows(out + produced, produced);
+    return result;
+}
+
+uint32_t LZWDecoder::decodeChunk(
+    const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced)
+{
     const uint8_t* const inStart = in;
     const uint8_t* const inEnd = in + inLength;
     uint8_t* const outStart = out;
     uint8_t* const outEnd = out + outLength;
-    // With predictor 2 the rows completed by a call are undone in place when it returns, so rows
-    // must not be split between output buffers; the caller's buffers hold whole rows. Until then
-    // the call's output holds the decoded bytes, and a code whose string was written within it
-    // is copied from there; other strings are walked through the table.
+    // The output is the window: a code whose string was written within it is copied from there,
+    // sixteen bytes at a time (the window has room past its end); other strings are walked
+    // through the table.
     const uint64_t base = m_position;
     uint32_t result = kOk;
     if (m_stackCount)
         emit(out, outEnd);
     // The state lives in locals while decoding: the output is written through a byte pointer,
     // which could otherwise alias every member.
-    uint32_t acc = m_acc, accBits = m_accBits, width = m_width, next = m_next;
+    // The code bits wait at the top of a 64-bit word, refilled from eight bytes at a time; the
+    // bytes not needed for the codes read are given back when the call returns.
+    uint32_t accBits = m_accBits, width = m_width, next = m_next;
+    uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
     int32_t previous = m_previous;
     uint8_t previousFirst = m_previousFirst;
     uint64_t previousAt = m_previousAt;
@@ -138,25 +160,25 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
             result = kOutputFull;
             break;
         }
-        if (accBits < width) {
-            if (inEnd - in >= 2) {
-                acc = (acc << 16) | (uint32_t(in[0]) << 8) | in[1];
-                in += 2;
-                accBits += 16;
-            } else {
-                while (accBits < width && in != inEnd) {
-                    acc = (acc << 8) | *in++;
-                    accBits += 8;
-                }
-                if (accBits < width) {
-                    result = kNeedInput;
-                    break;
-                }
+        if (inEnd - in >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in, 8);
+            acc |= __builtin_bswap64(word) >> accBits;
+            in += (63 - accBits) >> 3;
+            accBits |= 56;
+        } else {
+            while (accBits < width && in != inEnd) {
+                acc |= uint64_t(*in++) << (56 - accBits);
+                accBits += 8;
+            }
+            if (accBits < width) {
+                result = kNeedInput;
+                break;
             }
         }
+        const uint32_t code = static_cast<uint32_t>(acc >> (64 - width));
+        acc <<= width;
         accBits -= width;
-        const uint32_t code = (acc >> accBits) & ((1u << width) - 1);
-        acc &= (1u << accBits) - 1;
         if (code == kClear) {
             width = 9;
             next = 258;
@@ -196,17 +218,14 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
         }
         uint8_t first;
         if (length <= static_cast<size_t>(outEnd - out)) {
-            const uint64_t from = c > 255 ? m_at[c] : 0;
-            if (c <= 255) {
-                *out = static_cast<uint8_t>(c);
-                first = static_cast<uint8_t>(c);
-            } else if (from >= base) {
-                // Written earlier in this call: copied from there.
-                const uint8_t* src = outStart + (from - base);
+            const uint64_t from = m_at[c];
+            if (c <= 255 || from >= base) {
+                // A byte, or a string written earlier in this window: copied from there.
+                const uint8_t* src = c <= 255 ? kBytes.bytes + c : outStart + (from - base);
                 first = *src;
-                copyShort(out, src, m_length[c]);
+                copyOver(out, src, m_length[c]);
                 if (!unknown)
-                    m_at[c] = at; // the later copy stays within reach of later calls
+                    m_at[c] = at; // the later copy stays within reach of later windows
             } else {
                 uint8_t* p = out + m_length[c] - 1;
                 while (c > 255) {
@@ -248,7 +267,13 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
         previousFirst = first;
         previousAt = at;
     }
-    m_acc = acc;
+    if (result != kNeedInput) {
+        // Whole bytes read ahead go back (only bytes of this call's input).
+        const uint32_t back = std::min<uint32_t>(accBits >> 3, static_cast<uint32_t>(in - inStart));
+        in -= back;
+        accBits -= 8 * back;
+    }
+    m_acc = accBits ? static_cast<uint32_t>(acc >> (64 - accBits)) : 0;
     m_accBits = accBits;
     m_width = width;
     m_next = next;
@@ -259,7 +284,6 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
     m_position = base + produced;
-    undoRows(out, produced);
     return result;
 }
 

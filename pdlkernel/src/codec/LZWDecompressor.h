@@ -34,10 +34,14 @@ private:
     // Counts the bytes a call produced into rows; with predictor 2 each row completed (ending
     // before out) is undone.
     void undoRows(uint8_t* out, size_t produced);
+    // decode within one window of output.
+    uint32_t decodeChunk(
+        const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced);
     // Writes what fits of the held string.
     void emit(uint8_t*& out, uint8_t* outEnd);
 
     static constexpr uint32_t kTableSize = 4098;
+    static constexpr size_t kWindow = 65536;
     LZWParams m_params;
     uint32_t m_rowSize { 0 };
     uint32_t m_rowFill { 0 };
@@ -55,6 +59,7 @@ private:
     uint8_t m_previousFirst { 0 };
     uint64_t m_previousAt { 0 }; // where the previous code's string was written
     uint64_t m_position { 0 }; // bytes produced since start
+    uint8_t m_window[kWindow + 16] {}; // output decoded here first, with room for copies past its end
     bool m_end { false };
 };
 
