@@ -81,11 +81,14 @@ namespace {
 // are written too (the window has room for them, and they are written again before they count).
 inline void copyOver(uint8_t* dst, const uint8_t* src, uint32_t n)
 {
-    for (uint32_t i = 0; i < n; i += 16) {
-        uint8_t chunk[16];
-        std::memcpy(chunk, src + i, 16);
-        std::memcpy(dst + i, chunk, 16);
-    }
+    uint8_t chunk[16];
+    std::memcpy(chunk, src, 16);
+    std::memcpy(dst, chunk, 16);
+    if (n > 16) [[unlikely]]
+        for (uint32_t i = 16; i < n; i += 16) {
+            std::memcpy(chunk, src + i, 16);
+            std::memcpy(dst + i, chunk, 16);
+        }
 }
 
 // Every byte value, each followed by fifteen more bytes to read: the strings of codes 0 to 255.
@@ -130,32 +133,38 @@ uint32_t LZWDecoder::decodeChunk(
     uint8_t* const outEnd = out + outLength;
     // The output is the window: a code whose string was written within it is copied from there,
     // sixteen bytes at a time (the window has room past its end); other strings are walked
-    // through the table.
+    // through the table. Positions count the bytes produced since start; origin + position is
+    // the address of a position within this window.
     const uint64_t base = m_position;
-    uint32_t result = kOk;
-    if (m_stackCount)
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(outStart) - base;
+    if (m_stackCount) {
         emit(out, outEnd);
+        if (m_stackCount) {
+            consumed = 0;
+            produced = static_cast<size_t>(out - outStart);
+            m_position = base + produced;
+            return kOutputFull;
+        }
+    }
+    if (m_end) {
+        consumed = 0;
+        produced = static_cast<size_t>(out - outStart);
+        m_position = base + produced;
+        return kEnd;
+    }
     // The state lives in locals while decoding: the output is written through a byte pointer,
-    // which could otherwise alias every member.
-    // The code bits wait at the top of a 64-bit word, refilled from eight bytes at a time; the
-    // bytes not needed for the codes read are given back when the call returns.
+    // which could otherwise alias every member. The code bits wait at the top of a 64-bit word,
+    // refilled from eight bytes at a time; the bytes not needed for the codes read are given
+    // back when the call returns.
     uint32_t accBits = m_accBits, width = m_width, next = m_next;
     uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
     int32_t previous = m_previous;
     uint8_t previousFirst = m_previousFirst;
     uint64_t previousAt = m_previousAt;
-    bool ended = m_end;
     const uint32_t earlyChange = m_params.earlyChange;
-    bool held = m_stackCount != 0;
+    uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
+    uint32_t result = kOk;
     while (true) {
-        if (held) {
-            result = kOutputFull;
-            break;
-        }
-        if (ended) {
-            result = kEnd;
-            break;
-        }
         if (out == outEnd) {
             result = kOutputFull;
             break;
@@ -179,18 +188,20 @@ uint32_t LZWDecoder::decodeChunk(
         const uint32_t code = static_cast<uint32_t>(acc >> (64 - width));
         acc <<= width;
         accBits -= width;
-        if (code == kClear) {
+        if (code - kClear < 2) [[unlikely]] {
+            if (code == kEndOfInformation) {
+                m_end = true;
+                result = kEnd;
+                break;
+            }
             width = 9;
             next = 258;
+            widen = (1u << width) - 1 - earlyChange;
             previous = -1;
             continue;
         }
-        if (code == kEndOfInformation) {
-            ended = true;
-            continue;
-        }
-        const uint64_t at = base + static_cast<uint64_t>(out - outStart);
-        if (previous < 0) {
+        const uint64_t at = reinterpret_cast<uintptr_t>(out) - origin;
+        if (previous < 0) [[unlikely]] {
             // First code after Clear (or at the start, which decodes as after a Clear).
             if (code > 255) {
                 result = kFormatError;
@@ -202,32 +213,26 @@ uint32_t LZWDecoder::decodeChunk(
             previousAt = at;
             continue;
         }
-        uint32_t c = code;
-        uint32_t length;
-        const bool unknown = code >= next;
-        if (unknown) {
-            if (code > next) {
-                result = kFormatError;
-                break;
-            }
-            // The previous string followed by its own first byte.
-            c = static_cast<uint32_t>(previous);
-            length = m_length[c] + 1u;
-        } else {
-            length = m_length[c];
+        if (code > next) [[unlikely]] {
+            result = kFormatError;
+            break;
         }
+        // A code not yet in the table (the next one) is the previous string followed by its own
+        // first byte.
+        const bool unknown = code == next;
+        uint32_t c = unknown ? static_cast<uint32_t>(previous) : code;
+        const uint32_t known = m_length[c], length = known + unsigned(unknown);
         uint8_t first;
-        if (length <= static_cast<size_t>(outEnd - out)) {
+        if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
             const uint64_t from = m_at[c];
-            if (c <= 255 || from >= base) {
+            if (c <= 255 || from >= base) [[likely]] {
                 // A byte, or a string written earlier in this window: copied from there.
-                const uint8_t* src = c <= 255 ? kBytes.bytes + c : outStart + (from - base);
+                const uint8_t* src = c <= 255 ? kBytes.bytes + c : reinterpret_cast<const uint8_t*>(origin + from);
                 first = *src;
-                copyOver(out, src, m_length[c]);
-                if (!unknown)
-                    m_at[c] = at; // the later copy stays within reach of later windows
+                copyOver(out, src, known);
+                m_at[c] = at; // the later copy stays within reach of later windows
             } else {
-                uint8_t* p = out + m_length[c] - 1;
+                uint8_t* p = out + known - 1;
                 while (c > 255) {
                     *p-- = m_suffix[c];
                     c = m_prefix[c];
@@ -235,8 +240,9 @@ uint32_t LZWDecoder::decodeChunk(
                 *p = static_cast<uint8_t>(c);
                 first = static_cast<uint8_t>(c);
             }
-            if (unknown)
-                out[length - 1] = previousFirst;
+            // The unknown code's last byte; past a known string it is a byte of the window's
+            // room, written again by the next string.
+            out[known] = previousFirst;
             out += length;
         } else {
             uint32_t count = 0;
@@ -250,7 +256,6 @@ uint32_t LZWDecoder::decodeChunk(
             first = static_cast<uint8_t>(c);
             m_stackCount = count;
             emit(out, outEnd);
-            held = m_stackCount != 0;
         }
         if (next < kTableSize - 1) {
             // The previous string and this one's first byte lie one after the other in the output.
@@ -258,14 +263,19 @@ uint32_t LZWDecoder::decodeChunk(
             m_suffix[next] = first;
             m_length[next] = static_cast<uint16_t>(m_length[previous] + 1u);
             m_at[next] = previousAt;
-            const uint32_t threshold = (1u << width) - 1 - earlyChange;
-            if (next == threshold && width < 12)
+            if (next == widen && width < 12) {
                 ++width;
+                widen = (1u << width) - 1 - earlyChange;
+            }
             ++next;
         }
         previous = static_cast<int32_t>(code);
         previousFirst = first;
         previousAt = at;
+        if (m_stackCount) [[unlikely]] {
+            result = kOutputFull;
+            break;
+        }
     }
     if (result != kNeedInput) {
         // Whole bytes read ahead go back (only bytes of this call's input).
@@ -280,7 +290,6 @@ uint32_t LZWDecoder::decodeChunk(
     m_previous = previous;
     m_previousFirst = previousFirst;
     m_previousAt = previousAt;
-    m_end = ended;
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
     m_position = base + produced;

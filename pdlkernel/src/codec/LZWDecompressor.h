@@ -41,7 +41,7 @@ private:
     void emit(uint8_t*& out, uint8_t* outEnd);
 
     static constexpr uint32_t kTableSize = 4098;
-    static constexpr size_t kWindow = 65536;
+    static constexpr size_t kWindow = 16384;
     LZWParams m_params;
     uint32_t m_rowSize { 0 };
     uint32_t m_rowFill { 0 };

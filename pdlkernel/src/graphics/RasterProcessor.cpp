@@ -341,13 +341,17 @@ bool halftoneInk8(
 {
     if (!m.cells || !m.width || !m.height || (m.width & (m.width - 1u)) != 0)
         return false;
-    std::vector<uint8_t> scratch(pixels);
+    // Row buffers kept by the thread from call to call: a band's rows come in many calls.
+    thread_local std::vector<uint8_t> scratch, thresholds;
+    if (scratch.size() < pixels)
+        scratch.resize(pixels);
     // A source row may hold more pixels than the band's rows: the band's rows take what fits.
     pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, uint64_t(dst.bytesPerRow) * 8));
     if (!dst.planes[0] || pixels == 0)
         return true;
     const uint32_t mask = m.width - 1u, column0 = dst.xOrigin + dst.xOffset;
-    std::vector<uint8_t> thresholds(pixels + m.width);
+    if (thresholds.size() < size_t(pixels) + m.width)
+        thresholds.resize(size_t(pixels) + m.width);
     const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), all = _mm_set1_epi8(static_cast<char>(0xFF));
     for (uint32_t i = 0; i < src.rows; ++i) {
         const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
