@@ -334,6 +334,42 @@ constexpr BitReversal kReversed;
 // where its ink (the sample, or 255 minus it when inverted) is above the matrix cell of its
 // column. The matrix is a power of two wide; each row's thresholds are laid out along the row
 // first. Answers false (nothing done) where this does not apply.
+// Grey inks of n 8-bit RGB pixels (greyOf of each), sixteen at a time.
+void greyRow(const uint8_t* in, uint8_t* out, uint32_t n)
+{
+    uint32_t x = 0;
+    const __m128i zero = _mm_setzero_si128(), wr = _mm_set1_epi16(77), wg = _mm_set1_epi16(150),
+                  wb = _mm_set1_epi16(29), all = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; x + 16 <= n; x += 16) {
+        const uint8_t* p = in + 3 * size_t(x);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        // Samples apart by rounds of interleaving: after four, red, green and blue each lie in
+        // a register of their own.
+        const auto high = [](__m128i v) { return _mm_unpackhi_epi64(v, v); };
+        const __m128i t10 = _mm_unpacklo_epi8(a, high(b)), t11 = _mm_unpacklo_epi8(high(a), c),
+                      t12 = _mm_unpacklo_epi8(b, high(c));
+        const __m128i t20 = _mm_unpacklo_epi8(t10, high(t11)), t21 = _mm_unpacklo_epi8(high(t10), t12),
+                      t22 = _mm_unpacklo_epi8(t11, high(t12));
+        const __m128i t30 = _mm_unpacklo_epi8(t20, high(t21)), t31 = _mm_unpacklo_epi8(high(t20), t22),
+                      t32 = _mm_unpacklo_epi8(t21, high(t22));
+        const __m128i red = _mm_unpacklo_epi8(t30, high(t31)), green = _mm_unpacklo_epi8(high(t30), t32),
+                      blue = _mm_unpacklo_epi8(t31, high(t32));
+        // 77 r + 150 g + 29 b stays below 65,536 in sixteen bits.
+        auto weighted = [&](__m128i (*half)(__m128i, __m128i)) {
+            const __m128i sum = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(half(red, zero), wr), _mm_mullo_epi16(half(green, zero), wg)),
+                _mm_mullo_epi16(half(blue, zero), wb));
+            return _mm_srli_epi16(sum, 8);
+        };
+        const __m128i lum = _mm_packus_epi16(weighted(_mm_unpacklo_epi8), weighted(_mm_unpackhi_epi8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(lum, all));
+    }
+    for (; x < n; ++x)
+        out[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+}
+
 // inkRow(i, scratch) answers row i's inks, made in scratch (room for the pixels) or not.
 template <class InkRow>
 bool halftoneInk8(
@@ -386,6 +422,12 @@ bool halftoneInk8(
     return true;
 }
 #else
+void greyRow(const uint8_t* in, uint8_t* out, uint32_t n)
+{
+    for (uint32_t x = 0; x < n; ++x)
+        out[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+}
+
 template <class InkRow>
 bool halftoneInk8(const RasterBand&, RasterBand&, const DitherMatrix&, uint32_t, bool, InkRow)
 {
@@ -433,9 +475,7 @@ struct RasterProcessorAccess {
         if (K == kGrey1 && Px::kBytes == 3) {
             // 8-bit RGB: a row of grey inks, then the grey screen.
             const auto greys = [&src, pixels](uint32_t i, uint8_t* scratch) {
-                const uint8_t* in = row(src, 0, i);
-                for (uint32_t x = 0; x < pixels; ++x)
-                    scratch[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+                greyRow(row(src, 0, i), scratch, pixels);
                 return static_cast<const uint8_t*>(scratch);
             };
             if (halftoneInk8(src, dst, rp.planeMatrix(3), pixels, false, greys))
