@@ -49,7 +49,8 @@ void LZWDecoder::start()
     m_accBits = 0;
     m_stackCount = 0;
     m_rowFill = 0;
-    m_position = 0;
+    m_fill = 0;
+    m_windowBase = 0;
     m_previousAt = 0;
     m_end = false;
 }
@@ -106,17 +107,24 @@ constexpr ByteStrings kBytes;
 uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
     size_t& produced)
 {
-    // Decoded window by window, each copied out when done. With predictor 2 the rows completed
-    // by a call are undone in place when it returns, so rows must not be split between output
-    // buffers; the caller's buffers hold whole rows.
+    // Decoded into the window, which keeps what earlier calls wrote, and copied out. A full
+    // window keeps its last part and goes on. With predictor 2 the rows completed by a call are
+    // undone in place when it returns, so rows must not be split between output buffers; the
+    // caller's buffers hold whole rows.
     consumed = 0;
     produced = 0;
     uint32_t result = kOk;
     do {
-        const size_t room = std::min<size_t>(outLength - produced, kWindow);
+        if (m_fill == kWindow) {
+            std::memmove(m_window, m_window + kWindow - kHistory, kHistory);
+            m_windowBase += kWindow - kHistory;
+            m_fill = kHistory;
+        }
+        const size_t room = std::min<size_t>(outLength - produced, kWindow - m_fill);
         size_t taken = 0, made = 0;
-        result = decodeChunk(in + consumed, inLength - consumed, m_window, room, taken, made);
-        std::memcpy(out + produced, m_window, made);
+        result = decodeChunk(in + consumed, inLength - consumed, m_window + m_fill, room, taken, made);
+        std::memcpy(out + produced, m_window + m_fill, made);
+        m_fill += made;
         consumed += taken;
         produced += made;
     } while (result == kOutputFull && produced < outLength);
@@ -131,25 +139,23 @@ uint32_t LZWDecoder::decodeChunk(
     const uint8_t* const inEnd = in + inLength;
     uint8_t* const outStart = out;
     uint8_t* const outEnd = out + outLength;
-    // The output is the window: a code whose string was written within it is copied from there,
+    // The output lies in the window: a code whose string is in the window is copied from there,
     // sixteen bytes at a time (the window has room past its end); other strings are walked
     // through the table. Positions count the bytes produced since start; origin + position is
-    // the address of a position within this window.
-    const uint64_t base = m_position;
-    const uintptr_t origin = reinterpret_cast<uintptr_t>(outStart) - base;
+    // the address of a position within the window, which begins at position base.
+    const uint64_t base = m_windowBase;
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(m_window) - base;
     if (m_stackCount) {
         emit(out, outEnd);
         if (m_stackCount) {
             consumed = 0;
             produced = static_cast<size_t>(out - outStart);
-            m_position = base + produced;
             return kOutputFull;
         }
     }
     if (m_end) {
         consumed = 0;
         produced = static_cast<size_t>(out - outStart);
-        m_position = base + produced;
         return kEnd;
     }
     // The state lives in locals while decoding: the output is written through a byte pointer,
@@ -292,7 +298,6 @@ uint32_t LZWDecoder::decodeChunk(
     m_previousAt = previousAt;
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
-    m_position = base + produced;
     return result;
 }
 

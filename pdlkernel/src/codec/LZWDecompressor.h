@@ -41,7 +41,7 @@ private:
     void emit(uint8_t*& out, uint8_t* outEnd);
 
     static constexpr uint32_t kTableSize = 4098;
-    static constexpr size_t kWindow = 16384;
+    static constexpr size_t kWindow = 65536, kHistory = 16384;
     LZWParams m_params;
     uint32_t m_rowSize { 0 };
     uint32_t m_rowFill { 0 };
@@ -58,7 +58,8 @@ private:
     int32_t m_previous { -1 };
     uint8_t m_previousFirst { 0 };
     uint64_t m_previousAt { 0 }; // where the previous code's string was written
-    uint64_t m_position { 0 }; // bytes produced since start
+    uint64_t m_windowBase { 0 }; // bytes produced before the window's first
+    size_t m_fill { 0 }; // bytes of the window written
     uint8_t m_window[kWindow + 16] {}; // output decoded here first, with room for copies past its end
     bool m_end { false };
 };
