@@ -235,8 +235,9 @@ uint32_t LZWDecoder::decodeChunk(
                 // A byte, or a string written earlier in this window: copied from there.
                 const uint8_t* src = c <= 255 ? kBytes.bytes + c : reinterpret_cast<const uint8_t*>(origin + from);
                 first = *src;
+                // The string's first copy stays its source: a later one may have been written
+                // moments ago and not be ready to read.
                 copyOver(out, src, known);
-                m_at[c] = at; // the later copy stays within reach of later windows
             } else {
                 uint8_t* p = out + known - 1;
                 while (c > 255) {
