@@ -167,6 +167,7 @@ uint32_t LZWDecoder::decodeChunk(
     int32_t previous = m_previous;
     uint8_t previousFirst = m_previousFirst;
     uint64_t previousAt = m_previousAt;
+    uint32_t previousLength = previous >= 0 ? m_length[previous] : 0;
     const uint32_t earlyChange = m_params.earlyChange;
     uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
     uint32_t result = kOk;
@@ -217,6 +218,7 @@ uint32_t LZWDecoder::decodeChunk(
             previous = static_cast<int32_t>(code);
             previousFirst = static_cast<uint8_t>(code);
             previousAt = at;
+            previousLength = 1;
             continue;
         }
         if (code > next) [[unlikely]] {
@@ -268,7 +270,7 @@ uint32_t LZWDecoder::decodeChunk(
             // The previous string and this one's first byte lie one after the other in the output.
             m_prefix[next] = static_cast<uint16_t>(previous);
             m_suffix[next] = first;
-            m_length[next] = static_cast<uint16_t>(m_length[previous] + 1u);
+            m_length[next] = static_cast<uint16_t>(previousLength + 1u);
             m_at[next] = previousAt;
             if (next == widen && width < 12) {
                 ++width;
@@ -279,6 +281,7 @@ uint32_t LZWDecoder::decodeChunk(
         previous = static_cast<int32_t>(code);
         previousFirst = first;
         previousAt = at;
+        previousLength = length;
         if (m_stackCount) [[unlikely]] {
             result = kOutputFull;
             break;
