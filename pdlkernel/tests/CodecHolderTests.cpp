@@ -56,39 +56,41 @@ TEST(Predictor, UndoRows)
     EXPECT_EQ(back[0], 0xFF);
 }
 
-// Every pair of 1-4 components and 1, 2, 4 or 8 bits: undoing the differences is a running sum
-// per component modulo the sample size, samples packed most significant first; the padding bits
-// after the last sample stay as they were; each call starts afresh.
+// Every pair of 1-4 components and 1, 2, 4 or 8 bits, on a short and a longer row: undoing the
+// differences is a running sum per component modulo the sample size, samples packed most
+// significant first; the padding bits after the last sample stay as they were; each call starts
+// afresh.
 TEST(Predictor, EveryComponentCountAndDepth)
 {
     uint32_t seed = 17;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
-    for (uint32_t components = 1; components <= 4; ++components)
-        for (uint32_t bits : { 1u, 2u, 4u, 8u }) {
-            const uint32_t pixels = 13, samples = pixels * components, mask = (1u << bits) - 1;
-            const size_t bytes = (size_t(samples) * bits + 7) / 8;
-            std::vector<uint8_t> row(bytes);
-            for (uint8_t& b : row)
-                b = next();
-            auto sample = [&](const std::vector<uint8_t>& r, uint32_t i) {
-                const uint32_t bit = i * bits;
-                return (r[bit / 8] >> (8 - bits - bit % 8)) & mask;
-            };
-            std::vector<uint8_t> expected = row;
-            for (uint32_t i = components; i < samples; ++i) {
-                const uint32_t v = (sample(expected, i) + sample(expected, i - components)) & mask;
-                const uint32_t bit = i * bits, shift = 8 - bits - bit % 8;
-                expected[bit / 8] = static_cast<uint8_t>((expected[bit / 8] & ~(mask << shift)) | (v << shift));
+    for (uint32_t pixels : { 13u, 53u })
+        for (uint32_t components = 1; components <= 4; ++components)
+            for (uint32_t bits : { 1u, 2u, 4u, 8u }) {
+                const uint32_t samples = pixels * components, mask = (1u << bits) - 1;
+                const size_t bytes = (size_t(samples) * bits + 7) / 8;
+                std::vector<uint8_t> row(bytes);
+                for (uint8_t& b : row)
+                    b = next();
+                auto sample = [&](const std::vector<uint8_t>& r, uint32_t i) {
+                    const uint32_t bit = i * bits;
+                    return (r[bit / 8] >> (8 - bits - bit % 8)) & mask;
+                };
+                std::vector<uint8_t> expected = row;
+                for (uint32_t i = components; i < samples; ++i) {
+                    const uint32_t v = (sample(expected, i) + sample(expected, i - components)) & mask;
+                    const uint32_t bit = i * bits, shift = 8 - bits - bit % 8;
+                    expected[bit / 8] = static_cast<uint8_t>((expected[bit / 8] & ~(mask << shift)) | (v << shift));
+                }
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::vector<uint8_t> got = row;
+                    qz::predictorUndo(got.data(), pixels, components, bits);
+                    EXPECT_EQ(got, expected) << components << " components of " << bits << " bits, pass " << pass;
+                }
+                std::vector<uint8_t> back = expected;
+                qz::predictorDifference(back.data(), pixels, components, bits);
+                EXPECT_EQ(back, row) << components << " components of " << bits << " bits";
             }
-            for (int pass = 0; pass < 2; ++pass) {
-                std::vector<uint8_t> got = row;
-                qz::predictorUndo(got.data(), pixels, components, bits);
-                EXPECT_EQ(got, expected) << components << " components of " << bits << " bits, pass " << pass;
-            }
-            std::vector<uint8_t> back = expected;
-            qz::predictorDifference(back.data(), pixels, components, bits);
-            EXPECT_EQ(back, row) << components << " components of " << bits << " bits";
-        }
 }
 
 } // namespace

@@ -940,6 +940,45 @@ TEST(CcittDecoders, Pbmtog3DataDecodesToItsSource)
 
 namespace {
 
+// One LZW strip of RGB rows far longer than the decoder's output window, without and with the
+// predictor, decodes to what libtiff decodes whatever the pieces the input comes in (the decoder
+// reads ahead and gives back what it did not need).
+TEST(LineDecoders, LzwLongStripInAnyPieces)
+{
+    constexpr uint32_t width = 613, height = 150;
+    TiffImage image;
+    image.width = width;
+    image.height = height;
+    image.samplesPerPixel = 3;
+    image.bitsPerSample = 8;
+    image.photometric = 2;
+    std::mt19937 rng(4);
+    image.data.resize(size_t(width) * height * 3);
+    for (size_t i = 0; i < image.data.size(); ++i)
+        image.data[i]
+            = (i / 300) % 4 ? static_cast<uint8_t>((i / 3) % width / 3 + i % 3 * 40) : static_cast<uint8_t>(rng());
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", image);
+    for (uint32_t predictor : { 1u, 2u }) {
+        const std::string coding = predictor == 2 ? "lzw:2" : "lzw";
+        auto [s1, o1] = run("tiffcp -c " + coding + " -r 1000 " + dir + "/src.tif " + dir + "/coded.tif");
+        ASSERT_EQ(s1, 0) << o1;
+        auto [s2, o2] = run("tiffcp -c none -r 1000 " + dir + "/coded.tif " + dir + "/plain.tif");
+        ASSERT_EQ(s2, 0) << o2;
+        const TiffRead coded = readTiff(dir + "/coded.tif");
+        const TiffRead plain = readTiff(dir + "/plain.tif");
+        ASSERT_EQ(coded.pieces.size(), 1u);
+        ASSERT_EQ(plain.pieces.size(), 1u);
+        for (size_t chunk : { size_t(1), size_t(8), size_t(9), size_t(4093), coded.pieces[0].size() }) {
+            SCOPED_TRACE(coding + " in pieces of " + std::to_string(chunk));
+            const Decoded d = decodePiece(9, coded.pieces[0], width * 24, height, chunk, predictor, 3, 8);
+            EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u);
+            EXPECT_EQ(d.linesDone, height);
+            EXPECT_TRUE(d.pixels == plain.pieces[0]);
+        }
+    }
+}
+
 // Four-component rows with the TIFF predictor (CMYK and RGB with alpha, as ImageMagick writes
 // them) decode to what libtiff decodes.
 TEST(LineDecoders, LzwPredictorFourComponentsFromImageMagick)

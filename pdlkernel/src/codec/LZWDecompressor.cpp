@@ -4,6 +4,7 @@
 #include "codec/Predictor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace qz {
@@ -41,127 +42,264 @@ void LZWDecoder::start()
     for (uint32_t i = 0; i < 256; ++i) {
         m_prefix[i] = 0;
         m_suffix[i] = static_cast<uint8_t>(i);
+        m_length[i] = 1;
     }
     clearTable();
     m_acc = 0;
     m_accBits = 0;
     m_stackCount = 0;
     m_rowFill = 0;
+    m_fill = 0;
+    m_windowBase = 0;
+    m_previousAt = 0;
     m_end = false;
 }
 
-bool LZWDecoder::readCode(const uint8_t*& in, const uint8_t* end, uint32_t& code)
+void LZWDecoder::undoRows(uint8_t* out, size_t produced)
 {
-    while (m_accBits < m_width) {
-        if (in == end)
-            return false;
-        m_acc = (m_acc << 8) | *in++;
-        m_accBits += 8;
-    }
-    m_accBits -= m_width;
-    code = (m_acc >> m_accBits) & ((1u << m_width) - 1);
-    m_acc &= (1u << m_accBits) - 1;
-    return true;
+    const uint64_t total = uint64_t(m_rowFill) + produced;
+    uint64_t rows = total / m_rowSize;
+    m_rowFill = static_cast<uint32_t>(total % m_rowSize);
+    if (m_params.predictor != 2)
+        return;
+    const uint32_t pixels = m_rowSize * 8 / (m_params.colors * m_params.bitsPerComponent);
+    for (uint8_t* rowEnd = out - m_rowFill; rows > 0; --rows, rowEnd -= m_rowSize)
+        predictorUndo(rowEnd - m_rowSize, pixels, m_params.colors, m_params.bitsPerComponent);
 }
 
-void LZWDecoder::emit(uint8_t*& out, uint8_t* outEnd, uint8_t* outStart)
+void LZWDecoder::emit(uint8_t*& out, uint8_t* outEnd)
 {
-    (void)outStart;
-    while (m_stackCount > 0 && out < outEnd) {
-        *out++ = m_stack[--m_stackCount];
-        if (++m_rowFill == m_rowSize) {
-            if (m_params.predictor == 2)
-                predictorUndo(out - m_rowSize, m_rowSize * 8 / (m_params.colors * m_params.bitsPerComponent),
-                    m_params.colors, m_params.bitsPerComponent);
-            m_rowFill = 0;
-        }
-    }
+    // The stack holds the string's last byte at the bottom.
+    const uint32_t n = std::min<uint32_t>(m_stackCount, static_cast<uint32_t>(outEnd - out));
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = m_stack[m_stackCount - 1 - i];
+    m_stackCount -= n;
+    out += n;
 }
+
+namespace {
+// Copies n bytes that end at or before dst, sixteen at a time: up to fifteen bytes past dst + n
+// are written too (the window has room for them, and they are written again before they count).
+inline void copyOver(uint8_t* dst, const uint8_t* src, uint32_t n)
+{
+    uint8_t chunk[16];
+    std::memcpy(chunk, src, 16);
+    std::memcpy(dst, chunk, 16);
+    if (n > 16) [[unlikely]]
+        for (uint32_t i = 16; i < n; i += 16) {
+            std::memcpy(chunk, src + i, 16);
+            std::memcpy(dst + i, chunk, 16);
+        }
+}
+
+// Every byte value, each followed by fifteen more bytes to read: the strings of codes 0 to 255.
+struct ByteStrings {
+    uint8_t bytes[256 + 16];
+    constexpr ByteStrings() : bytes()
+    {
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = static_cast<uint8_t>(i);
+    }
+};
+constexpr ByteStrings kBytes;
+} // namespace
 
 uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
     size_t& produced)
+{
+    // Decoded into the window, which keeps what earlier calls wrote, and copied out. A full
+    // window keeps its last part and goes on. With predictor 2 the rows completed by a call are
+    // undone in place when it returns, so rows must not be split between output buffers; the
+    // caller's buffers hold whole rows.
+    consumed = 0;
+    produced = 0;
+    uint32_t result = kOk;
+    do {
+        if (m_fill == kWindow) {
+            std::memmove(m_window, m_window + kWindow - kHistory, kHistory);
+            m_windowBase += kWindow - kHistory;
+            m_fill = kHistory;
+        }
+        const size_t room = std::min<size_t>(outLength - produced, kWindow - m_fill);
+        size_t taken = 0, made = 0;
+        result = decodeChunk(in + consumed, inLength - consumed, m_window + m_fill, room, taken, made);
+        std::memcpy(out + produced, m_window + m_fill, made);
+        m_fill += made;
+        consumed += taken;
+        produced += made;
+    } while (result == kOutputFull && produced < outLength);
+    undoRows(out + produced, produced);
+    return result;
+}
+
+uint32_t LZWDecoder::decodeChunk(
+    const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced)
 {
     const uint8_t* const inStart = in;
     const uint8_t* const inEnd = in + inLength;
     uint8_t* const outStart = out;
     uint8_t* const outEnd = out + outLength;
-    // With predictor 2 a row is undone in place when it completes, so rows must not be split
-    // between output buffers; the caller's buffers hold whole rows.
+    // The output lies in the window: a code whose string is in the window is copied from there,
+    // sixteen bytes at a time (the window has room past its end); other strings are walked
+    // through the table. Positions count the bytes produced since start; origin + position is
+    // the address of a position within the window, which begins at position base.
+    const uint64_t base = m_windowBase;
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(m_window) - base;
+    if (m_stackCount) {
+        emit(out, outEnd);
+        if (m_stackCount) {
+            consumed = 0;
+            produced = static_cast<size_t>(out - outStart);
+            return kOutputFull;
+        }
+    }
+    if (m_end) {
+        consumed = 0;
+        produced = static_cast<size_t>(out - outStart);
+        return kEnd;
+    }
+    // The state lives in locals while decoding: the output is written through a byte pointer,
+    // which could otherwise alias every member. The code bits wait at the top of a 64-bit word,
+    // refilled from eight bytes at a time; the bytes not needed for the codes read are given
+    // back when the call returns.
+    uint32_t accBits = m_accBits, width = m_width, next = m_next;
+    uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
+    int32_t previous = m_previous;
+    uint8_t previousFirst = m_previousFirst;
+    uint64_t previousAt = m_previousAt;
+    uint32_t previousLength = previous >= 0 ? m_length[previous] : 0;
+    const uint32_t earlyChange = m_params.earlyChange;
+    uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
     uint32_t result = kOk;
     while (true) {
-        if (m_stackCount) {
-            emit(out, outEnd, outStart);
-            if (m_stackCount) {
-                result = kOutputFull;
-                break;
-            }
-        }
-        if (m_end) {
-            result = kEnd;
-            break;
-        }
         if (out == outEnd) {
             result = kOutputFull;
             break;
         }
-        uint32_t code;
-        if (!readCode(in, inEnd, code)) {
-            result = kNeedInput;
-            break;
+        if (inEnd - in >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in, 8);
+            acc |= __builtin_bswap64(word) >> accBits;
+            in += (63 - accBits) >> 3;
+            accBits |= 56;
+        } else {
+            while (accBits < width && in != inEnd) {
+                acc |= uint64_t(*in++) << (56 - accBits);
+                accBits += 8;
+            }
+            if (accBits < width) {
+                result = kNeedInput;
+                break;
+            }
         }
-        if (code == kClear) {
-            clearTable();
+        const uint32_t code = static_cast<uint32_t>(acc >> (64 - width));
+        acc <<= width;
+        accBits -= width;
+        if (code - kClear < 2) [[unlikely]] {
+            if (code == kEndOfInformation) {
+                m_end = true;
+                result = kEnd;
+                break;
+            }
+            width = 9;
+            next = 258;
+            widen = (1u << width) - 1 - earlyChange;
+            previous = -1;
             continue;
         }
-        if (code == kEndOfInformation) {
-            m_end = true;
-            continue;
-        }
-        if (m_previous < 0) {
+        const uint64_t at = reinterpret_cast<uintptr_t>(out) - origin;
+        if (previous < 0) [[unlikely]] {
             // First code after Clear (or at the start, which decodes as after a Clear).
             if (code > 255) {
                 result = kFormatError;
                 break;
             }
-            m_stack[m_stackCount++] = static_cast<uint8_t>(code);
-            m_previous = static_cast<int32_t>(code);
-            m_previousFirst = static_cast<uint8_t>(code);
+            *out++ = static_cast<uint8_t>(code);
+            previous = static_cast<int32_t>(code);
+            previousFirst = static_cast<uint8_t>(code);
+            previousAt = at;
+            previousLength = 1;
             continue;
         }
-        uint32_t c = code;
-        uint8_t tail = 0;
-        bool unknown = false;
-        if (code >= m_next) {
-            if (code > m_next) {
-                result = kFormatError;
-                break;
+        if (code > next) [[unlikely]] {
+            result = kFormatError;
+            break;
+        }
+        // A code not yet in the table (the next one) is the previous string followed by its own
+        // first byte.
+        const bool unknown = code == next;
+        uint32_t c = unknown ? static_cast<uint32_t>(previous) : code;
+        const uint32_t known = m_length[c], length = known + unsigned(unknown);
+        uint8_t first;
+        if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
+            const uint64_t from = m_at[c];
+            if (c <= 255 || from >= base) [[likely]] {
+                // A byte, or a string written earlier in this window: copied from there.
+                const uint8_t* src = c <= 255 ? kBytes.bytes + c : reinterpret_cast<const uint8_t*>(origin + from);
+                first = *src;
+                // The string's first copy stays its source: a later one may have been written
+                // moments ago and not be ready to read.
+                copyOver(out, src, known);
+            } else {
+                uint8_t* p = out + known - 1;
+                while (c > 255) {
+                    *p-- = m_suffix[c];
+                    c = m_prefix[c];
+                }
+                *p = static_cast<uint8_t>(c);
+                first = static_cast<uint8_t>(c);
             }
-            // The previous string followed by its own first byte.
-            unknown = true;
-            tail = m_previousFirst;
-            c = static_cast<uint32_t>(m_previous);
+            // The unknown code's last byte; past a known string it is a byte of the window's
+            // room, written again by the next string.
+            out[known] = previousFirst;
+            out += length;
+        } else {
+            uint32_t count = 0;
+            if (unknown)
+                m_stack[count++] = previousFirst;
+            while (c > 255) {
+                m_stack[count++] = m_suffix[c];
+                c = m_prefix[c];
+            }
+            m_stack[count++] = static_cast<uint8_t>(c);
+            first = static_cast<uint8_t>(c);
+            m_stackCount = count;
+            emit(out, outEnd);
         }
-        uint32_t count = 0;
-        if (unknown)
-            m_stack[count++] = tail;
-        while (c > 255) {
-            m_stack[count++] = m_suffix[c];
-            c = m_prefix[c];
+        if (next < kTableSize - 1) {
+            // The previous string and this one's first byte lie one after the other in the output.
+            m_prefix[next] = static_cast<uint16_t>(previous);
+            m_suffix[next] = first;
+            m_length[next] = static_cast<uint16_t>(previousLength + 1u);
+            m_at[next] = previousAt;
+            if (next == widen && width < 12) {
+                ++width;
+                widen = (1u << width) - 1 - earlyChange;
+            }
+            ++next;
         }
-        m_stack[count++] = static_cast<uint8_t>(c);
-        const uint8_t first = static_cast<uint8_t>(c);
-        m_stackCount = count;
-        if (m_next < kTableSize - 1) {
-            m_prefix[m_next] = static_cast<uint16_t>(m_previous);
-            m_suffix[m_next] = first;
-            const uint32_t threshold = (1u << m_width) - 1 - m_params.earlyChange;
-            if (m_next == threshold && m_width < 12)
-                ++m_width;
-            ++m_next;
+        previous = static_cast<int32_t>(code);
+        previousFirst = first;
+        previousAt = at;
+        previousLength = length;
+        if (m_stackCount) [[unlikely]] {
+            result = kOutputFull;
+            break;
         }
-        m_previous = static_cast<int32_t>(code);
-        m_previousFirst = first;
     }
+    if (result != kNeedInput) {
+        // Whole bytes read ahead go back (only bytes of this call's input).
+        const uint32_t back = std::min<uint32_t>(accBits >> 3, static_cast<uint32_t>(in - inStart));
+        in -= back;
+        accBits -= 8 * back;
+    }
+    m_acc = accBits ? static_cast<uint32_t>(acc >> (64 - accBits)) : 0;
+    m_accBits = accBits;
+    m_width = width;
+    m_next = next;
+    m_previous = previous;
+    m_previousFirst = previousFirst;
+    m_previousAt = previousAt;
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
     return result;

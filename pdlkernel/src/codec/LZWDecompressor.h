@@ -31,15 +31,24 @@ public:
 
 private:
     void clearTable();
-    bool readCode(const uint8_t*& in, const uint8_t* end, uint32_t& code);
-    void emit(uint8_t*& out, uint8_t* outEnd, uint8_t* outStart);
+    // Counts the bytes a call produced into rows; with predictor 2 each row completed (ending
+    // before out) is undone.
+    void undoRows(uint8_t* out, size_t produced);
+    // decode within one window of output.
+    uint32_t decodeChunk(
+        const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced);
+    // Writes what fits of the held string.
+    void emit(uint8_t*& out, uint8_t* outEnd);
 
     static constexpr uint32_t kTableSize = 4098;
+    static constexpr size_t kWindow = 65536, kHistory = 16384;
     LZWParams m_params;
     uint32_t m_rowSize { 0 };
     uint32_t m_rowFill { 0 };
     uint16_t m_prefix[kTableSize] {};
     uint8_t m_suffix[kTableSize] {};
+    uint16_t m_length[kTableSize] {}; // bytes of each code's string
+    uint64_t m_at[kTableSize] {}; // where each code's string was last written, in bytes produced
     uint8_t m_stack[kTableSize] {};
     uint32_t m_stackCount { 0 }; // bytes of a string still to write, top of stack first
     uint32_t m_acc { 0 };
@@ -48,6 +57,10 @@ private:
     uint32_t m_next { 258 };
     int32_t m_previous { -1 };
     uint8_t m_previousFirst { 0 };
+    uint64_t m_previousAt { 0 }; // where the previous code's string was written
+    uint64_t m_windowBase { 0 }; // bytes produced before the window's first
+    size_t m_fill { 0 }; // bytes of the window written
+    uint8_t m_window[kWindow + 16] {}; // output decoded here first, with room for copies past its end
     bool m_end { false };
 };
 

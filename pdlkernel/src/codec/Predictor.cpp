@@ -1,5 +1,9 @@
 #include "codec/Predictor.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qz {
 
 namespace {
@@ -17,6 +21,21 @@ void setSample(uint8_t* line, uint64_t index, uint32_t bits, uint32_t value)
     const uint32_t shift = static_cast<uint32_t>(8 - bits - (bit & 7));
     const uint8_t mask = static_cast<uint8_t>(((1u << bits) - 1) << shift);
     line[bit >> 3] = static_cast<uint8_t>((line[bit >> 3] & ~mask) | ((value << shift) & mask));
+}
+
+// Running sums of C interleaved 8-bit components from sample `from` (C of them) on, held in
+// registers rather than read back from the row; answers where whole pixels end.
+template <uint32_t C>
+uint64_t runningSums(uint8_t* line, uint64_t from, uint64_t samples)
+{
+    uint8_t sum[C];
+    for (uint32_t k = 0; k < C; ++k)
+        sum[k] = line[from - C + k];
+    uint64_t i = from;
+    for (; i + C <= samples; i += C)
+        for (uint32_t k = 0; k < C; ++k)
+            line[i + k] = sum[k] = static_cast<uint8_t>(sum[k] + line[i + k]);
+    return i;
 }
 
 } // namespace
@@ -39,7 +58,42 @@ void predictorUndo(uint8_t* line, uint32_t pixels, uint32_t components, uint32_t
     const uint64_t samples = uint64_t(pixels) * components;
     const uint32_t mask = (1u << bits) - 1;
     if (bits == 8) {
-        for (uint64_t i = components; i < samples; ++i)
+        uint64_t i = components;
+#if defined(__SSE2__)
+        if (components == 1 && samples >= 16) {
+            // A running sum sixteen bytes at a time: within a block by shifted additions, then
+            // the sum before the block added to every byte of it.
+            __m128i carry = _mm_setzero_si128();
+            for (i = 0; i + 16 <= samples; i += 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+                v = _mm_add_epi8(v, carry);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), v);
+                // The block's last byte in every byte.
+                __m128i last = _mm_srli_si128(v, 15);
+                last = _mm_unpacklo_epi8(last, last);
+                last = _mm_unpacklo_epi16(last, last);
+                carry = _mm_shuffle_epi32(last, 0);
+            }
+        }
+#endif
+        switch (components) {
+        case 2:
+            i = runningSums<2>(line, i, samples);
+            break;
+        case 3:
+            i = runningSums<3>(line, i, samples);
+            break;
+        case 4:
+            i = runningSums<4>(line, i, samples);
+            break;
+        default:
+            break;
+        }
+        for (; i < samples; ++i)
             line[i] = static_cast<uint8_t>(line[i] + line[i - components]);
         return;
     }

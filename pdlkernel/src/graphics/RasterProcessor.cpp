@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -292,15 +296,150 @@ void RasterProcessor::halftoneRows(const RasterBand& src, RasterBand& dst, int p
         for (int p = 0; p < planeCount; ++p)
             out[p] = dst.planes[p] ? dstRow(dst, p, i) : nullptr;
         const uint32_t column0 = dst.xOrigin + dst.xOffset;
-        for (uint32_t x = 0; x < pixels; ++x) {
-            unsigned inks[3] = {};
-            ink(in, x, inks);
+        // Eight pixels make each byte of the planes, written once.
+        for (uint32_t x = 0; x < pixels; x += 8) {
+            const uint32_t n = std::min<uint32_t>(8, pixels - x);
+            unsigned bits[3] = {};
+            for (uint32_t j = 0; j < n; ++j) {
+                unsigned inks[3] = {};
+                ink(in, x + j, inks);
+                for (int p = 0; p < planeCount; ++p)
+                    bits[p] |= unsigned(rows[p].dot(column0 + x + j, inks[p])) << (7 - j);
+            }
             for (int p = 0; p < planeCount; ++p)
-                if (out[p] && rows[p].dot(column0 + x, inks[p]))
-                    out[p][x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+                if (out[p] && bits[p])
+                    out[p][x >> 3] |= static_cast<uint8_t>(bits[p]);
         }
     }
 }
+
+namespace {
+#if defined(__SSE2__)
+// Bit order turned round: bit k of a byte becomes bit 7 - k.
+struct BitReversal {
+    uint8_t table[256];
+    constexpr BitReversal() : table()
+    {
+        for (int v = 0; v < 256; ++v) {
+            int r = 0;
+            for (int k = 0; k < 8; ++k)
+                r |= ((v >> k) & 1) << (7 - k);
+            table[v] = static_cast<uint8_t>(r);
+        }
+    }
+};
+constexpr BitReversal kReversed;
+
+// 8-bit grey rows against the threshold matrix, sixteen pixels at a time: a pixel gets a dot
+// where its ink (the sample, or 255 minus it when inverted) is above the matrix cell of its
+// column. The matrix is a power of two wide; each row's thresholds are laid out along the row
+// first. Answers false (nothing done) where this does not apply.
+// Grey inks of n 8-bit RGB pixels (greyOf of each), sixteen at a time.
+void greyRow(const uint8_t* in, uint8_t* out, uint32_t n)
+{
+    uint32_t x = 0;
+    const __m128i zero = _mm_setzero_si128(), wr = _mm_set1_epi16(77), wg = _mm_set1_epi16(150),
+                  wb = _mm_set1_epi16(29), all = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; x + 16 <= n; x += 16) {
+        const uint8_t* p = in + 3 * size_t(x);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        // Samples apart by rounds of interleaving: after four, red, green and blue each lie in
+        // a register of their own.
+        const auto high = [](__m128i v) { return _mm_unpackhi_epi64(v, v); };
+        const __m128i t10 = _mm_unpacklo_epi8(a, high(b)), t11 = _mm_unpacklo_epi8(high(a), c),
+                      t12 = _mm_unpacklo_epi8(b, high(c));
+        const __m128i t20 = _mm_unpacklo_epi8(t10, high(t11)), t21 = _mm_unpacklo_epi8(high(t10), t12),
+                      t22 = _mm_unpacklo_epi8(t11, high(t12));
+        const __m128i t30 = _mm_unpacklo_epi8(t20, high(t21)), t31 = _mm_unpacklo_epi8(high(t20), t22),
+                      t32 = _mm_unpacklo_epi8(t21, high(t22));
+        const __m128i red = _mm_unpacklo_epi8(t30, high(t31)), green = _mm_unpacklo_epi8(high(t30), t32),
+                      blue = _mm_unpacklo_epi8(t31, high(t32));
+        // 77 r + 150 g + 29 b stays below 65,536 in sixteen bits.
+        auto weighted = [&](__m128i (*half)(__m128i, __m128i)) {
+            const __m128i sum = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(half(red, zero), wr), _mm_mullo_epi16(half(green, zero), wg)),
+                _mm_mullo_epi16(half(blue, zero), wb));
+            return _mm_srli_epi16(sum, 8);
+        };
+        const __m128i lum = _mm_packus_epi16(weighted(_mm_unpacklo_epi8), weighted(_mm_unpackhi_epi8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(lum, all));
+    }
+    for (; x < n; ++x)
+        out[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+}
+
+// inkRow(i, scratch) answers row i's inks, made in scratch (room for the pixels) or not.
+template <class InkRow>
+bool halftoneInk8(
+    const RasterBand& src, RasterBand& dst, const DitherMatrix& m, uint32_t pixels, bool inverted, InkRow inkRow)
+{
+    if (!m.cells || !m.width || !m.height || (m.width & (m.width - 1u)) != 0)
+        return false;
+    // Row buffers kept by the thread from call to call: a band's rows come in many calls.
+    thread_local std::vector<uint8_t> scratch, thresholds;
+    if (scratch.size() < pixels)
+        scratch.resize(pixels);
+    // A source row may hold more pixels than the band's rows: the band's rows take what fits.
+    pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, uint64_t(dst.bytesPerRow) * 8));
+    if (!dst.planes[0] || pixels == 0)
+        return true;
+    const uint32_t mask = m.width - 1u, column0 = dst.xOrigin + dst.xOffset;
+    if (thresholds.size() < size_t(pixels) + m.width)
+        thresholds.resize(size_t(pixels) + m.width);
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), all = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
+        const uint8_t* cells = m.cells + size_t(pageRow % m.height) * m.width;
+        // thresholds[x] = cells[(column0 + x) & mask]
+        for (uint32_t x = 0; x < pixels;) {
+            const uint32_t at = (column0 + x) & mask, n = std::min(m.width - at, pixels - x);
+            std::memcpy(thresholds.data() + x, cells + at, n);
+            x += n;
+        }
+        const uint8_t* in = inkRow(i, scratch.data());
+        const uint8_t* t = thresholds.data();
+        uint8_t* out = dstRow(dst, 0, i);
+        uint32_t x = 0;
+        for (; x + 16 <= pixels; x += 16) {
+            __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            if (inverted)
+                ink = _mm_xor_si128(ink, all);
+            const __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+            // Unsigned ink > cell as a signed comparison of both moved by 128.
+            const unsigned dots = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(ink, flip), _mm_xor_si128(cell, flip))));
+            out[x >> 3] |= kReversed.table[dots & 0xFF];
+            out[(x >> 3) + 1] |= kReversed.table[dots >> 8];
+        }
+        for (; x < pixels; ++x) {
+            const unsigned ink = inverted ? 255u - in[x] : in[x];
+            if (ink > t[x])
+                out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+        }
+    }
+    return true;
+}
+#else
+void greyRow(const uint8_t* in, uint8_t* out, uint32_t n)
+{
+    for (uint32_t x = 0; x < n; ++x)
+        out[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+}
+
+template <class InkRow>
+bool halftoneInk8(const RasterBand&, RasterBand&, const DitherMatrix&, uint32_t, bool, InkRow)
+{
+    return false;
+}
+#endif
+
+bool halftoneGrey8(const RasterBand& src, RasterBand& dst, const DitherMatrix& m, bool inverted)
+{
+    return halftoneInk8(src, dst, m, dst.width, inverted, [&src](uint32_t i, uint8_t*) { return row(src, 0, i); });
+}
+} // namespace
 
 namespace {
 
@@ -332,6 +471,15 @@ struct RasterProcessorAccess {
                 }
             }
             return;
+        }
+        if (K == kGrey1 && Px::kBytes == 3) {
+            // 8-bit RGB: a row of grey inks, then the grey screen.
+            const auto greys = [&src, pixels](uint32_t i, uint8_t* scratch) {
+                greyRow(row(src, 0, i), scratch, pixels);
+                return static_cast<const uint8_t*>(scratch);
+            };
+            if (halftoneInk8(src, dst, rp.planeMatrix(3), pixels, false, greys))
+                return;
         }
         auto ink = [](const uint8_t* in, uint32_t x, unsigned* inks) {
             const uint8_t* p = in + size_t(x) * Px::kBytes;
@@ -431,6 +579,10 @@ unsigned greySample(const uint8_t* in, uint32_t x, uint8_t bits)
 uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, RasterBand& dst)
 {
     clearRows(dst, 1, src.rows);
+    if (bits == 8 && halftoneGrey8(src, dst, planeMatrix(3), false)) {
+        m_kernelConverted = 1;
+        return 0;
+    }
     // Both sample sizes stop at the width: an odd 4-bit row's last low nibble is padding.
     const uint32_t pixels = dst.width;
     halftoneRows(src, dst, 1, pixels, [bits](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = greySample(in, x, bits); }, false);
@@ -441,6 +593,10 @@ uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, Rast
 uint32_t RasterProcessor::halftoneGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst)
 {
     clearRows(dst, 1, src.rows);
+    if (bits == 8 && halftoneGrey8(src, dst, planeMatrix(3), true)) {
+        m_kernelConverted = 1;
+        return 0;
+    }
     // Both sample sizes stop at the width: an odd 4-bit row's last low nibble is padding.
     const uint32_t pixels = dst.width;
     const unsigned top = bits == 4 ? 15 : 255;
