@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,10 +112,14 @@ protected:
             const uint32_t r = automate.step();
             if (r & 0x100) {
                 messages.push_back(record.code);
-                if (record.code == 106)
+                if (record.code == 106) {
                     point.assign({ record.payloadWord(0), record.payloadWord(1), record.payloadWord(2) });
-                if (record.code == 101)
+                    pointText = replyText();
+                }
+                if (record.code == 101) {
                     statusByte = record.payload()[0];
+                    statusText = replyText();
+                }
                 if (record.code == 104)
                     automate.notify(71, 0, 0);
             }
@@ -138,8 +143,17 @@ protected:
     Host host;
     MemoryInput input;
     QzMessageRecord record;
+    // A text reply (HP-GL): its length in two bytes, then its characters.
+    std::string replyText()
+    {
+        uint16_t n = 0;
+        std::memcpy(&n, record.payload(), 2);
+        return std::string(reinterpret_cast<const char*>(record.payload()) + 2, std::min<uint16_t>(n, 200));
+    }
+
     std::vector<int32_t> point;
     int statusByte { -1 };
+    std::string pointText, statusText;
 };
 
 TEST_F(QuorbHP2Test, LongMediaIsToldToTheDisplayListAndToEveryNewOne)
@@ -215,25 +229,34 @@ TEST_F(QuorbHP2Test, TheHostsAnswerToDigitizeRecordsThePenAndClearsTheRequest)
         const char* name;
         QuorbAutomate* (*factory)(const QzAutomateArgs&);
         const char* commands;
-        int flag; // first value OD reports: 1 when the pen was down at the digitized point
+        int flag; // value OD reports last: 1 when the pen was down at the digitized point
+        bool text; // HP-GL answers OS and OD in text
     };
     const Row rows[] = {
-        { "pen up", createQuorbHP2, "IN;PA100,100;DP;OS;OD;", 0 },
-        { "pen down", createQuorbHP2, "IN;PA100,100;PD;DP;OS;OD;", 1 },
-        { "HP-GL, pen up", createQuorbHP, "IN;PA100,100;DP;OS;OD;", 0 },
-        { "HP-GL, pen down", createQuorbHP, "IN;PA100,100;PD;DP;OS;OD;", 1 },
+        { "pen up", createQuorbHP2, "IN;PA100,100;DP;OS;OD;", 0, false },
+        { "pen down", createQuorbHP2, "IN;PA100,100;PD;DP;OS;OD;", 1, false },
+        { "HP-GL, pen up", createQuorbHP, "IN;PA100,100;DP;OS;OD;", 0, true },
+        { "HP-GL, pen down", createQuorbHP, "IN;PA100,100;PD;DP;OS;OD;", 1, true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        statusByte = -1, point.clear();
+        statusByte = -1, point.clear(), pointText.clear(), statusText.clear();
         auto automate = create(row.factory);
         ASSERT_TRUE(automate);
         const std::vector<int32_t> messages = feed(*automate, row.commands);
         ASSERT_NE(std::find(messages.begin(), messages.end(), 104), messages.end());
-        // The status byte no longer asks for a point (bit 2): the host gave it.
-        EXPECT_EQ(statusByte & 4, 0);
-        ASSERT_EQ(point.size(), 3u);
-        EXPECT_EQ(point[0], row.flag);
+        // The status no longer asks for a point (bit 2): the host gave it.
+        if (row.text) {
+            ASSERT_FALSE(statusText.empty());
+            EXPECT_EQ(std::stoi(statusText) & 4, 0) << statusText;
+            const std::size_t comma = pointText.rfind(',');
+            ASSERT_NE(comma, std::string::npos) << pointText;
+            EXPECT_EQ(std::stoi(pointText.substr(comma + 1)), row.flag) << pointText;
+        } else {
+            EXPECT_EQ(statusByte & 4, 0);
+            ASSERT_EQ(point.size(), 3u);
+            EXPECT_EQ(point[0], row.flag);
+        }
     }
 }
 
