@@ -357,13 +357,16 @@ void greyRow(const uint8_t* in, uint8_t* out, uint32_t n)
         const __m128i red = _mm_unpacklo_epi8(t30, high(t31)), green = _mm_unpacklo_epi8(high(t30), t32),
                       blue = _mm_unpacklo_epi8(t31, high(t32));
         // 77 r + 150 g + 29 b stays below 65,536 in sixteen bits.
-        auto weighted = [&](__m128i (*half)(__m128i, __m128i)) {
+        // The halves are lambdas: an intrinsic has no address to pass.
+        auto weighted = [&](auto half) {
             const __m128i sum = _mm_add_epi16(
                 _mm_add_epi16(_mm_mullo_epi16(half(red, zero), wr), _mm_mullo_epi16(half(green, zero), wg)),
                 _mm_mullo_epi16(half(blue, zero), wb));
             return _mm_srli_epi16(sum, 8);
         };
-        const __m128i lum = _mm_packus_epi16(weighted(_mm_unpacklo_epi8), weighted(_mm_unpackhi_epi8));
+        const auto low = [](__m128i v, __m128i w) { return _mm_unpacklo_epi8(v, w); };
+        const auto upper = [](__m128i v, __m128i w) { return _mm_unpackhi_epi8(v, w); };
+        const __m128i lum = _mm_packus_epi16(weighted(low), weighted(upper));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(lum, all));
     }
     for (; x < n; ++x)

@@ -348,8 +348,9 @@ TEST(PaddedServer, ASequenceOfLargestRepliesIsBoundedPerDeadline)
     const auto read = [printer] {
         plat::DWORD type = 0, needed = 0;
         const plat::LONG status = plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed);
-        if (status == plat::ERROR_MORE_DATA)
+        if (status == plat::ERROR_MORE_DATA) {
             EXPECT_EQ(needed, plat::remote::MaxValueBytes);
+        }
         return status;
     };
     std::size_t taken = 0;
