@@ -87,6 +87,25 @@ TEST(PrinterDocuments, ValidLoadedAndWrittenBackUnchanged)
     EXPECT_EQ(plat::test::RunShell("xmllint --noout --nonet --schema " + Quote(kXsd) + written + " 2>/dev/null"), 0);
 }
 
+// A root that already holds one model's document and reads another keeps nothing of the first:
+// optional children, optional values and list items of the first read are gone.
+TEST(PrinterDocuments, ASecondReadIntoTheSameRootKeepsOnlyTheSecondDocument)
+{
+    const std::vector<fs::path> docs = ShippedDocuments();
+    ASSERT_GE(docs.size(), 2u);
+    for (const fs::path& second : docs) {
+        const std::wstring alone = Load(second)->ToXml();
+        for (const fs::path& first : docs) {
+            if (first == second)
+                continue;
+            SCOPED_TRACE(first.filename().string() + " then " + second.filename().string());
+            CSmartPtr<dm::CPrinterSettings> root = Load(first);
+            root->FromXmlFile(plat::FromUtf8(second.string()));
+            EXPECT_EQ(root->ToXml(), alone);
+        }
+    }
+}
+
 TEST(PrinterDocuments, CoverTheRangeOfModels)
 {
     std::set<int> protocols;
