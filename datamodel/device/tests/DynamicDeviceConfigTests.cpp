@@ -335,7 +335,9 @@ TEST_F(DynamicDeviceConfigTest, FolderFixtureCatalogueAndFinishers)
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->getWidth(), 914400);
     EXPECT_EQ(wide->getStandardCutLengths(), (std::vector<std::int32_t> { 1189000, 841000 }));
-    EXPECT_NE(config->findMediaSizeDescription(L"JIS_B0"), nullptr);
+    IDynamicMediaSizeDescription* jisB0 = config->findMediaSizeDescription(L"JIS_B0");
+    ASSERT_NE(jisB0, nullptr);
+    EXPECT_EQ(std::wstring(jisB0->getName()), L"text.mediaSize.JIS_B0");
 
     // The custom medium's properties reached the process-wide mapping.
     PropertiesMapping* mapping = PropertiesMapping::instance();
