@@ -371,9 +371,20 @@ TEST_F(DynamicDeviceConfigTest, NeverReachedPrinterKeepsTheDocumentValues)
     EXPECT_EQ(config->getLeftMargin(), 3000);
     EXPECT_EQ(std::wstring(config->getHostName()), L""); // never stored
     const std::wstring lines = capture.Joined();
-    for (const wchar_t* what : { L"the destination", L"the TDT ability", L"the feeders", L"the media type catalog",
-             L"the fold programs", L"the margins", L"the feed preference" })
-        EXPECT_NE(lines.find(std::wstring(L"cannot retrieve ") + what + L" on connect"), std::wstring::npos) << what;
+    // One line per value read, the belts under the stacker's text.
+    const wchar_t* steps[] = { L"the destination", L"the TDT ability", L"the Fold ability", L"the CDT ability",
+        L"the TwoTrayStacker ability", L"the TwoTrayStacker ability", L"the reinforce ability", L"the punch ability",
+        L"the feeders", L"the media type catalog", L"the media size catalog", L"the fold programs", L"the margins",
+        L"the feed preference" };
+    std::size_t from = 0;
+    for (const wchar_t* what : steps) {
+        const std::wstring line = std::wstring(L"\r\ncatch(RegistryOperationFailure& - RegistryDeviceConfigState: "
+                                               L"cannot retrieve ")
+            + what + L" on connect\r\n)";
+        const std::size_t at = lines.find(line, from);
+        ASSERT_NE(at, std::wstring::npos) << plat::ToUtf8(what);
+        from = at + line.size();
+    }
 }
 
 TEST_F(DynamicDeviceConfigTest, FailuresOfTheConnection)
