@@ -2,16 +2,12 @@
 
 #include <cstdlib>
 
-#include "foundation/LogClient.h"
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "plat/test/TestPrinter.h"
-
-// The test program stands for the data-model library.
-QEL_LOG_CLIENT_MODULE_ID(16)
 
 namespace devtest {
 
@@ -23,7 +19,9 @@ fs::path ModelDocument(const std::wstring& model)
 void DeviceTest::SetUp()
 {
     plat::SetAdministratorOverride(std::nullopt);
-    m_root.emplace();
+    // The child run of a log test works on its parent's root, where the parent reads the log.
+    if (!std::getenv(LogChildVariable))
+        m_root.emplace();
     ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
     const fs::path fixtures = fs::path(QEL_SOURCE_DIR) / "datamodel" / "device" / "tests" / "printers";
     ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
@@ -38,6 +36,14 @@ void DeviceTest::TearDown()
     m_root.reset();
 }
 
+fs::path DeviceTest::Root() const
+{
+    if (m_root)
+        return m_root->path();
+    const char* inherited = std::getenv("QEL_PLATFORM_ROOT");
+    return inherited ? fs::path(inherited) : fs::path();
+}
+
 std::wstring DeviceTest::AddPrinter(const fs::path& dataFile)
 {
     return plat::test::InstallTestPrinter(dataFile);
@@ -46,7 +52,7 @@ std::wstring DeviceTest::AddPrinter(const fs::path& dataFile)
 void DeviceTest::InstallBackchannel(bool withLibrary)
 {
     const fs::path bccom = fs::path(QEL_TEST_BIN_DIR) / "bccom";
-    const fs::path folder = m_root->path() / "drv";
+    const fs::path folder = Root() / "drv";
     fs::create_directories(folder);
     fs::copy_file(bccom / "placeholder" / "qelkpx2dm.so", folder / "qelkpx2dm.so");
     if (withLibrary)

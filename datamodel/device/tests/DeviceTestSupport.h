@@ -14,6 +14,9 @@ namespace devtest {
 
 namespace fs = std::filesystem;
 
+// Set in the environment of a log test's child run (dmtest::ChildLogLines).
+inline constexpr const char* LogChildVariable = "QEL_DEVICE_LOG_CHILD";
+
 // data/printers/<model>.xml
 fs::path ModelDocument(const std::wstring& model);
 
@@ -29,6 +32,9 @@ protected:
     // Copies the placeholder data model and, unless told otherwise, the stand-in into a folder
     // and loads the placeholder, so that the data model's binding finds the stand-in.
     void InstallBackchannel(bool withLibrary = true);
+
+    // The test's platform root: its own, or in a log test's child run the parent's.
+    fs::path Root() const;
 
     std::optional<plat::test::TempRoot> m_root;
     plat::HMODULE m_dataModel { nullptr };

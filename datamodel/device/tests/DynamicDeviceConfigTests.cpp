@@ -335,7 +335,9 @@ TEST_F(DynamicDeviceConfigTest, FolderFixtureCatalogueAndFinishers)
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->getWidth(), 914400);
     EXPECT_EQ(wide->getStandardCutLengths(), (std::vector<std::int32_t> { 1189000, 841000 }));
-    EXPECT_NE(config->findMediaSizeDescription(L"JIS_B0"), nullptr);
+    IDynamicMediaSizeDescription* jisB0 = config->findMediaSizeDescription(L"JIS_B0");
+    ASSERT_NE(jisB0, nullptr);
+    EXPECT_EQ(std::wstring(jisB0->getName()), L"text.mediaSize.JIS_B0");
 
     // The custom medium's properties reached the process-wide mapping.
     PropertiesMapping* mapping = PropertiesMapping::instance();
@@ -369,9 +371,20 @@ TEST_F(DynamicDeviceConfigTest, NeverReachedPrinterKeepsTheDocumentValues)
     EXPECT_EQ(config->getLeftMargin(), 3000);
     EXPECT_EQ(std::wstring(config->getHostName()), L""); // never stored
     const std::wstring lines = capture.Joined();
-    for (const wchar_t* what : { L"the destination", L"the TDT ability", L"the feeders", L"the media type catalog",
-             L"the fold programs", L"the margins", L"the feed preference" })
-        EXPECT_NE(lines.find(std::wstring(L"cannot retrieve ") + what + L" on connect"), std::wstring::npos) << what;
+    // One line per value read, the belts under the stacker's text.
+    const wchar_t* steps[] = { L"the destination", L"the TDT ability", L"the Fold ability", L"the CDT ability",
+        L"the TwoTrayStacker ability", L"the TwoTrayStacker ability", L"the reinforce ability", L"the punch ability",
+        L"the feeders", L"the media type catalog", L"the media size catalog", L"the fold programs", L"the margins",
+        L"the feed preference" };
+    std::size_t from = 0;
+    for (const wchar_t* what : steps) {
+        const std::wstring line = std::wstring(L"\r\ncatch(RegistryOperationFailure& - RegistryDeviceConfigState: "
+                                               L"cannot retrieve ")
+            + what + L" on connect\r\n)";
+        const std::size_t at = lines.find(line, from);
+        ASSERT_NE(at, std::wstring::npos) << plat::ToUtf8(what);
+        from = at + line.size();
+    }
 }
 
 TEST_F(DynamicDeviceConfigTest, FailuresOfTheConnection)

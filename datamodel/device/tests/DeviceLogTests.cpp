@@ -1,0 +1,84 @@
+// The log lines of a connection and of template files, written through the logging library: the
+// test program runs itself again under the document processor's name beside the logging library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "DeviceTestSupport.h"
+#include "device/DeviceConfig.h"
+#include "device/TemplateConfig.h"
+#include "dmtest/ChildLog.h"
+#include "foundation/LogClient.h"
+#include "plat/Text.h"
+
+// The test program stands for the document processor, whose log lines go to the log file.
+QEL_LOG_CLIENT_MODULE_ID(10)
+
+using namespace vexa;
+
+namespace {
+
+// What the child run does, on the parent's platform root.
+void ConnectAndRefuseTemplateFiles(const std::wstring& printer, const devtest::fs::path& root)
+{
+    DeviceConfig device(printer.c_str(), nullptr, true);
+    device.connect(L"folder", 17);
+
+    TemplateConfig templates(printer.c_str(), nullptr);
+    const devtest::fs::path folder = root / "files";
+    devtest::fs::create_directories(folder);
+    SettingsTree foreign;
+    foreign.put(L"printerModel", L"QW4000");
+    std::ofstream(folder / "foreign.xml", std::ios::binary) << TemplateConfig::WriteArchive(foreign);
+    std::ofstream(folder / "garbage.xml", std::ios::binary) << "<<<not an archive";
+    for (const char* name : { "foreign.xml", "garbage.xml" }) {
+        const std::wstring path = plat::FromUtf8((folder / name).string());
+        templates.Import(path.c_str(), false);
+    }
+    const std::wstring directory = plat::FromUtf8(folder.string());
+    templates.Export(directory.c_str()); // a folder cannot be written as a file
+}
+
+class DeviceLogTest : public devtest::DeviceTest { };
+
+} // namespace
+
+TEST_F(DeviceLogTest, ConnectionTimesAndRefusedTemplateFiles)
+{
+    if (std::getenv(devtest::LogChildVariable)) {
+        InstallBackchannel();
+        ConnectAndRefuseTemplateFiles(AddModelPrinter(L"QW7000"), Root());
+        return;
+    }
+    const std::vector<std::string> lines = dmtest::ChildLogLines(
+        *m_root, std::string(devtest::LogChildVariable) + "=1", "DeviceLogTest.ConnectionTimesAndRefusedTemplateFiles");
+
+    // In this order; other lines may come in between.
+    const std::vector<std::regex> expected {
+        std::regex(R"( <DataModel> BackchannelConnection::connect\(\) \(milliseconds\) time=\d+)"),
+        std::regex(R"( <DataModel> DeviceConfig::connect\(\) - m_dynamicDeviceConfig\.connect\(\) time=\d+)"),
+        std::regex(R"( <DataModel> DeviceConfig::connect\(\) - m_dynamicDeviceConfig\.store\(\) time=\d+)"),
+        std::regex(" <DataModel> cannot load local templates from registry"),
+        std::regex(" <DataModel> cannot load shared templates from registry"),
+        std::regex(" <DataModel> TemplateConfig: incorrect printer model"),
+        std::regex(" <DataModel> Template: the file cannot be imported"),
+        std::regex(" <DataModel> Templates: unSerialization error"),
+        std::regex(" <DataModel> TemplateConfig: unSerialization error"),
+        std::regex(" <DataModel> Template: the file cannot be imported"),
+        std::regex(" <DataModel> Templates: serialization error"),
+        std::regex(" <DataModel> Template: the file cannot be exported"),
+    };
+    std::size_t next = 0;
+    for (const std::string& line : lines) {
+        if (next < expected.size() && std::regex_match(line, expected[next]))
+            ++next;
+    }
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    EXPECT_EQ(next, expected.size()) << "missing from the " << next << "th expected line on\nlog:\n" << all;
+}
