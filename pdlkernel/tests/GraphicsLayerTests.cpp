@@ -264,6 +264,15 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 return v.circle(2, 90);
             },
             "path w=0.025,0.025 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\n" },
+        { "circle at the kept chord tolerance",
+            [](Vurn& v) {
+                EXPECT_EQ(v.setChord(1, 90), 0u);
+                EXPECT_EQ(v.setChord(1, 0), 0x40000u);
+                EXPECT_EQ(v.setChord(1, -3), 0x40000u);
+                v.moveTo({ 10, 10 });
+                return v.circle(2, 0);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\n" },
         { "arc with the pen down",
             [](Vurn& v) {
                 v.moveTo({ 12, 10 });

@@ -86,6 +86,8 @@ struct Layout {
     const char* organisation;
     uint32_t tile;
     uint32_t bandLines;
+    uint32_t width;
+    uint32_t stripHeight;
 };
 
 class RasterFileRoundTrip : public testing::TestWithParam<Layout> { };
@@ -94,7 +96,7 @@ class RasterFileRoundTrip : public testing::TestWithParam<Layout> { };
 TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
 {
     const Layout& l = GetParam();
-    const uint32_t width = 300, height = 200;
+    const uint32_t width = l.width, height = 200;
     const uint32_t planeRow = (width + 7) / 8;
     std::vector<std::vector<uint8_t>> planes;
     for (int k = 0; k < l.planes; ++k)
@@ -110,7 +112,7 @@ TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
     setText(*params, "Organization", l.organisation);
     setNumber(*params, "Width", width);
     setNumber(*params, "Height", height);
-    setNumber(*params, "StripHeight", 64);
+    setNumber(*params, "StripHeight", l.stripHeight);
     setNumber(*params, "TileWidth", l.tile);
     setNumber(*params, "TileHeight", l.tile);
     rasterFile->SetStream(&file);
@@ -189,9 +191,12 @@ TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
 }
 
 const Layout kLayouts[] = {
-    { "bilevel_strips", 1, "Stripped", 64, 50 },
-    { "three_planes_tiles128", 3, "Tiled", 128, 128 },
-    { "four_planes_tiles64", 4, "Tiled", 64, 30 },
+    { "bilevel_strips", 1, "Stripped", 64, 50, 300, 64 },
+    // 37 bytes a line in strips of 63 lines: every strip but the last ends on an odd offset.
+    { "bilevel_odd_strips", 1, "Stripped", 64, 50, 296, 63 },
+    { "three_planes_odd_strips", 3, "Stripped", 64, 40, 298, 7 },
+    { "three_planes_tiles128", 3, "Tiled", 128, 128, 300, 64 },
+    { "four_planes_tiles64", 4, "Tiled", 64, 30, 300, 64 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RasterFileRoundTrip, testing::ValuesIn(kLayouts),

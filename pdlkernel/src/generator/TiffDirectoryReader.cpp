@@ -31,7 +31,7 @@ uint32_t bandEncoding(const char* text)
 
 } // namespace
 
-int TiffDirectoryReader::readDirectory(TagTable& table, std::istream& in, int byteOrder)
+int TiffDirectoryReader::readDirectory(TagTable& table, std::istream& in, int byteOrder, Pieces* pieces)
 {
     table.fill(0);
     uint8_t countBytes[2];
@@ -52,6 +52,11 @@ int TiffDirectoryReader::readDirectory(TagTable& table, std::istream& in, int by
         if (tag < kFirstTag || tag > kLastTag)
             continue;
         uint32_t& slot = table[tag - kFirstTag];
+        if (pieces && (tag == 273 || tag == 324) && (type == 3 || type == 4)) {
+            PieceOffsets& p = tag == 273 ? pieces->strips : pieces->tiles;
+            p.count = n;
+            p.arrayOffset = n > 1 && type == 4 ? read32(field, byteOrder) : 0;
+        }
         if (n == 1 && (type == 1 || type == 3 || type == 4)) {
             slot = type == 1 ? field[0] : type == 3 ? read16(field, byteOrder) : read32(field, byteOrder);
         } else if (type == 4 && n > 1 && (tag == 273 || tag == 324)) {
@@ -77,6 +82,22 @@ int TiffDirectoryReader::readDirectory(TagTable& table, std::istream& in, int by
         }
     }
     return result;
+}
+
+int TiffDirectoryReader::pieceOffset(
+    const PieceOffsets& pieces, std::istream& in, int byteOrder, uint32_t index, uint32_t& offset)
+{
+    if (index >= pieces.count || pieces.arrayOffset == 0)
+        return 0;
+    uint8_t bytes[4];
+    in.clear();
+    in.seekg(std::streamoff(pieces.arrayOffset) + std::streamoff(index) * 4);
+    if (!in || !in.read(reinterpret_cast<char*>(bytes), 4)) {
+        in.clear();
+        return 0;
+    }
+    offset = read32(bytes, byteOrder);
+    return 1;
 }
 
 int TiffDirectoryReader::getTag(const TagTable& table, uint32_t tag, uint32_t& value)

@@ -106,7 +106,16 @@ public:
     // Runs the deferred stack until it is empty or answers anything but 0.
     uint32_t runDeferred();
 
-    void setChord(int32_t mode, float value) { m_chordMode = mode, m_chordValue = value; }
+    // Stores the mode and a tolerance above 0; any other tolerance is refused (0x40000) and the old
+    // one stays.
+    uint32_t setChord(int32_t mode, float value)
+    {
+        m_chordMode = mode;
+        if (!(value > 0))
+            return deferred::kOutOfRange;
+        m_chordValue = value;
+        return 0;
+    }
     FillRecord& fillRecord() { return m_fill; }
     PolygonBuffer& polygonBuffer() { return m_polygon; }
     bool polygonMode() const { return m_polygonMode != 0; }

@@ -218,6 +218,12 @@ public:
     std::istream* m_in { nullptr };
     uint32_t m_width { 0 }, m_height { 0 }, m_bits { 1 }, m_planes { 1 };
     uint32_t m_rowsPerStrip { 0 }, m_tileWidth { 0 }, m_tileLength { 0 }, m_first { 0 };
+    // The offsets of the strips (tiles): each piece is read where the file says it is, since a
+    // writer may pad between pieces. The last one looked up is kept.
+    qz::TiffDirectoryReader::PieceOffsets m_pieces;
+    int m_order { 1 };
+    uint32_t m_pieceIndex { 0 }, m_pieceOffset { 0 };
+    uint64_t pieceOffset(uint32_t index, uint64_t pieceBytes);
     uint32_t m_bandLines { 1 }, m_alignment { 8 };
     int m_interleaving { 2 };
     uint32_t m_next { 0 };
@@ -242,7 +248,9 @@ int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
     if (!in.seekg(ifd))
         return 0;
     qz::TiffDirectoryReader::TagTable table {};
-    if (!qz::TiffDirectoryReader::readDirectory(table, in, order) || !qz::TiffDirectoryReader::validateDirectory(table))
+    qz::TiffDirectoryReader::Pieces pieces;
+    if (!qz::TiffDirectoryReader::readDirectory(table, in, order, &pieces)
+        || !qz::TiffDirectoryReader::validateDirectory(table))
         return 0;
     auto tag = [&table](uint32_t t) {
         uint32_t v = 0;
@@ -257,6 +265,9 @@ int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
     m_tileWidth = tag(322);
     m_tileLength = tag(323);
     m_first = m_rowsPerStrip ? tag(273) : tag(324);
+    m_pieces = m_rowsPerStrip ? pieces.strips : pieces.tiles;
+    m_order = order;
+    m_pieceIndex = 0, m_pieceOffset = m_first;
     if (tag(259) > 1) // compressed data is not read back here
         return 0;
     m_bandLines = std::max<uint32_t>(1, numberOf(params, "StripHeight"));
@@ -324,12 +335,28 @@ int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int first
     return 1;
 }
 
+uint64_t TiffRasterFileReader::pieceOffset(uint32_t index, uint64_t pieceBytes)
+{
+    if (index == 0)
+        return m_first;
+    if (index == m_pieceIndex)
+        return m_pieceOffset;
+    uint32_t offset = 0;
+    // Without an array of offsets the pieces follow each other.
+    if (!qz::TiffDirectoryReader::pieceOffset(m_pieces, *m_in, m_order, index, offset))
+        return uint64_t(m_first) + uint64_t(index) * pieceBytes;
+    m_pieceIndex = index, m_pieceOffset = offset;
+    return offset;
+}
+
 bool TiffRasterFileReader::storedRow(uint32_t row, std::vector<uint8_t>& out)
 {
     const uint32_t rowBytes = (m_width * m_bits + 7) / 8;
     out.assign(rowBytes, 0);
     if (m_rowsPerStrip) {
-        m_in->seekg(std::streamoff(m_first) + std::streamoff(row) * rowBytes);
+        const uint32_t strip = row / m_rowsPerStrip;
+        m_in->seekg(std::streamoff(
+            pieceOffset(strip, uint64_t(m_rowsPerStrip) * rowBytes) + uint64_t(row % m_rowsPerStrip) * rowBytes));
         return static_cast<bool>(m_in->read(reinterpret_cast<char*>(out.data()), rowBytes));
     }
     const uint32_t across = (m_width + m_tileWidth - 1) / m_tileWidth;
@@ -337,7 +364,7 @@ bool TiffRasterFileReader::storedRow(uint32_t row, std::vector<uint8_t>& out)
     const uint64_t tileBytes = uint64_t(tileRow) * m_tileLength;
     for (uint32_t t = 0; t < across; ++t) {
         const uint64_t tile = uint64_t(row / m_tileLength) * across + t;
-        m_in->seekg(std::streamoff(m_first + tile * tileBytes + uint64_t(row % m_tileLength) * tileRow));
+        m_in->seekg(std::streamoff(pieceOffset(uint32_t(tile), tileBytes) + uint64_t(row % m_tileLength) * tileRow));
         const uint32_t at = t * tileRow;
         const uint32_t n = std::min(tileRow, rowBytes - at);
         if (!m_in->read(reinterpret_cast<char*>(out.data() + at), n))
