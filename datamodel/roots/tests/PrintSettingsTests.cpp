@@ -220,44 +220,55 @@ TEST_P(RootsPrintSettingsTest, TemplateSavedAndAppliedThroughTheStore)
 // printer's store and the page size.
 TEST_P(RootsPrintSettingsTest, TemplateKeepsACustomPageSizeNamedZero)
 {
-    PrinterConfig& config = OpenModel(GetParam());
-    TemplateConfig& templates = config.GetUserConfig()->GetTemplateConfig();
-    auto& sizes = config.GetUserConfig()->GetCustomPageSizeConfig();
-    PrintSettings settings(config, DefaultBytes());
-    IOriginalSettings& original = *settings.GetOriginalSettings();
+    using F = dm::CEnumerations;
     const double width = 420000;
     const double length = 594000;
-    sizes.Add(L"0", &width, &length);
-    original.refreshPageSizes();
-    IPageSize& page = *original.getPageSize();
-    const auto& allowed = page.getAllowedValues();
-    if (std::find(allowed.begin(), allowed.end(), dm::CEnumerations::FORMAT_ID_ENUM_CUSTOM) == allowed.end())
-        GTEST_SKIP() << "no custom page sizes on this model";
-    const auto standard = std::find_if(allowed.begin(), allowed.end(), [](auto format) {
-        return format != dm::CEnumerations::FORMAT_ID_ENUM_CUSTOM
-            && format != dm::CEnumerations::FORMAT_ID_ENUM_USER_DEFINED;
-    });
-    ASSERT_NE(standard, allowed.end());
-    const auto other = *standard;
-    page.setValue(dm::CEnumerations::FORMAT_ID_ENUM_CUSTOM);
-    ICustomPageSize& custom = *original.getCustomPageSize();
-    custom.SetName(L"0");
-    custom.SetWidth(width);
-    custom.SetLength(length);
-    templates.Save(L"Zero", false);
-    ASSERT_TRUE(templates.Exists(L"Zero"));
+    {
+        PrinterConfig& config = OpenModel(GetParam());
+        TemplateConfig& templates = config.GetUserConfig()->GetTemplateConfig();
+        auto& sizes = config.GetUserConfig()->GetCustomPageSizeConfig();
+        PrintSettings settings(config, DefaultBytes());
+        IOriginalSettings& original = *settings.GetOriginalSettings();
+        sizes.Add(L"0", &width, &length);
+        original.refreshPageSizes();
+        IPageSize& page = *original.getPageSize();
+        const auto& allowed = page.getAllowedValues();
+        if (std::find(allowed.begin(), allowed.end(), F::FORMAT_ID_ENUM_CUSTOM) == allowed.end())
+            GTEST_SKIP() << "no custom page sizes on this model";
+        const auto standard = std::find_if(allowed.begin(), allowed.end(),
+            [](auto format) { return format != F::FORMAT_ID_ENUM_CUSTOM && format != F::FORMAT_ID_ENUM_USER_DEFINED; });
+        ASSERT_NE(standard, allowed.end());
+        const auto other = *standard;
+        page.setValue(F::FORMAT_ID_ENUM_CUSTOM);
+        ICustomPageSize& custom = *original.getCustomPageSize();
+        custom.SetName(L"0");
+        custom.SetWidth(width);
+        custom.SetLength(length);
+        templates.Save(L"Zero", false);
+        ASSERT_TRUE(templates.Exists(L"Zero"));
 
-    page.setValue(other);
-    custom.SetName(L"");
-    sizes.DeleteLocal({ L"0" });
-    ASSERT_FALSE(sizes.Exists(L"0"));
-    templates.Apply(L"Zero");
-    EXPECT_EQ(page.getComputedValue(), dm::CEnumerations::FORMAT_ID_ENUM_CUSTOM);
-    EXPECT_STREQ(custom.GetName(), L"0");
-    EXPECT_EQ(custom.GetWidth(), width);
-    ASSERT_TRUE(sizes.Exists(L"0"));
-    EXPECT_EQ(sizes.GetCustomPageSize(L"0")->GetLength(), length);
-    EXPECT_STREQ(templates.GetMatchingTemplate(), L"Zero");
+        page.setValue(other);
+        custom.SetName(L"");
+        sizes.DeleteLocal({ L"0" });
+        ASSERT_FALSE(sizes.Exists(L"0"));
+        templates.Apply(L"Zero");
+        EXPECT_EQ(page.getComputedValue(), F::FORMAT_ID_ENUM_CUSTOM);
+        EXPECT_STREQ(custom.GetName(), L"0");
+        EXPECT_EQ(custom.GetWidth(), width);
+        ASSERT_TRUE(sizes.Exists(L"0"));
+        EXPECT_EQ(sizes.GetCustomPageSize(L"0")->GetLength(), length);
+        EXPECT_STREQ(templates.GetMatchingTemplate(), L"Zero");
+        sizes.DeleteLocal({ L"0" });
+    }
+
+    // The same from the stored templates, read again by another configuration of the printer.
+    PrinterConfig& again = ReopenModel();
+    ASSERT_FALSE(again.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"0"));
+    PrintSettings reread(again, DefaultBytes());
+    again.GetUserConfig()->GetTemplateConfig().Apply(L"Zero");
+    EXPECT_EQ(reread.GetOriginalSettings()->getPageSize()->getComputedValue(), F::FORMAT_ID_ENUM_CUSTOM);
+    EXPECT_STREQ(reread.GetOriginalSettings()->getCustomPageSize()->GetName(), L"0");
+    EXPECT_TRUE(again.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"0"));
 }
 
 TEST_P(RootsPrintSettingsTest, TemplateStoreNeverKeepsPrintSettingsThatWent)
