@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "RootsTestSupport.h"
@@ -13,6 +15,10 @@
 #include "families/JobSettings.h"
 #include "families/LayoutSettings.h"
 #include "families/OriginalSettings.h"
+#include "plat/Administrator.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "registry/RegistryStampBehaviorService.h"
 #include "roots/PrintSettings.h"
 
 using namespace vexa;
@@ -297,6 +303,54 @@ TEST_P(RootsPrintSettingsTest, TemplateStoreNeverKeepsPrintSettingsThatWent)
     EXPECT_THROW(PrintSettings(config, rootstest::ToBytes(rootstest::HeaderOnlyDevMode(), 100)),
         PrintSettingsConstructionFailure);
     EXPECT_STREQ(store.GetMatchingTemplate(), L"First");
+}
+
+// Writing the DEVMODE stores the stamp as the printer's for a user who may change the printer's
+// data, and stores nothing for one who may not.
+TEST_P(RootsPrintSettingsTest, DevModeWriteStoresThePrintersStampForAnAdministratorOnly)
+{
+    auto stored = [](const std::wstring& printer) {
+        std::optional<plat::BYTE> behavior;
+        std::optional<std::vector<plat::BYTE>> stamp;
+        plat::RegKey key;
+        if (key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer), plat::KEY_READ)
+            == plat::ERROR_SUCCESS) {
+            plat::DWORD type = 0;
+            std::vector<plat::BYTE> data;
+            if (key.QueryValue(L"StampBehavior", &type, data) == plat::ERROR_SUCCESS && !data.empty())
+                behavior = data[0];
+            if (key.QueryValue(L"StampSettings", &type, data) == plat::ERROR_SUCCESS)
+                stamp = data;
+        }
+        return std::pair { behavior, stamp };
+    };
+    for (const bool administrator : { true, false }) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        PrinterConfig& config = OpenModel(GetParam());
+        plat::SetAdministratorOverride(administrator);
+        PrintSettings settings(config, DefaultBytes());
+        IImageSettings& image = *settings.GetImageSettings();
+        ChooseOther(image.getStamp());
+        ChooseOther(image.getStampBehavior());
+        image.getStampText()->setValue(L"Office copy");
+        const auto before = stored(config.GetPrinterName());
+        std::vector<std::byte> bytes = DefaultBytes();
+        settings.ToDevMode(bytes);
+        plat::SetAdministratorOverride(std::nullopt);
+
+        if (!administrator) {
+            EXPECT_EQ(stored(config.GetPrinterName()), before);
+            continue;
+        }
+        RegistryStampBehaviorService service(config.GetPrinterName(), nullptr);
+        EXPECT_EQ(service.GetStampBehavior(), image.getStampBehavior()->getComputedValue());
+        StampRecord record;
+        service.ReadStampSettings(record);
+        EXPECT_STREQ(record.text, L"Office copy");
+        EXPECT_EQ(record.available, image.getStamp()->getComputedValue() ? 1 : 0);
+        EXPECT_EQ(record.content, image.getStampContent()->getComputedValue());
+        EXPECT_EQ(record.position, image.getStampPosition()->getComputedValue());
+    }
 }
 
 TEST_P(RootsPrintSettingsTest, FailedConstructionReleasesTheFamiliesBuilt)
