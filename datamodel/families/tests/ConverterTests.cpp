@@ -602,6 +602,39 @@ TEST_P(SixFamiliesTest, ShareOneDevMode)
     }
 }
 
+// A family tree without values (no "settings" child) keeps every family as it is, without an error.
+TEST_P(SixFamiliesTest, TreesWithoutValuesKeepEveryFamily)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    config.GetUserConfig()->SetPageSizeFilter(AllGroups());
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
+    header.resolutionInDpi = 999;
+    header.dmPublic.dmPaperSize = 265;
+    header.scalingPaperSize = 265;
+    header.dmPublic.dmCopies = 2;
+    Six six(config, header);
+    six.layout.resetToDefaults();
+    SetAllowed(six.job.getPageOrder(), 1);
+    SetAllowed(six.layout.getRotation(), 1);
+    SetAllowed(six.original.getPageSize(), 3);
+    SetAllowed(six.original.getPrintArea(), 1);
+    SetAllowed(six.image.getColorMode(), 1);
+    const std::vector<Tree> before = six.trees();
+    Tree other;
+    other.put(L"unread.key", L"1");
+    for (const Tree& empty : { Tree(), other }) {
+        EXPECT_NO_THROW(six.job.fromTree(empty));
+        EXPECT_NO_THROW(six.layout.fromTree(empty));
+        EXPECT_NO_THROW(six.media.fromTree(empty));
+        EXPECT_NO_THROW(six.original.fromTree(empty));
+        EXPECT_NO_THROW(six.image.fromTree(empty));
+        EXPECT_NO_THROW(six.finishing.fromTree(empty));
+        const std::vector<Tree> after = six.trees();
+        for (std::size_t f = 0; f < before.size(); ++f)
+            EXPECT_EQ(Text(after[f]), Text(before[f])) << "family " << f;
+    }
+}
+
 // Fuzzed DEVMODEs: whatever families can be built are written back without a fault, and the
 // DEVMODE they write builds the same families again.
 TEST_P(SixFamiliesTest, FuzzedDevModesWriteBackStable)

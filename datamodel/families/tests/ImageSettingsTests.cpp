@@ -14,7 +14,10 @@
 #include "modeltest/AllowedValues.h"
 #include "modeltest/DevModeHeader.h"
 #include "modeltest/ModelTest.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
 #include "plat/Text.h"
+#include "settings/ModelGroups.h"
 
 using namespace vexa;
 using modeltest::AllowedOrDefault;
@@ -205,6 +208,59 @@ TEST_F(ImageStampTest, TreeEncodingAndConditions)
     image.getStampText()->setValue(std::wstring(300, L's').c_str());
     Converter({ .image = &image }).toDevMode(dm);
     EXPECT_EQ(readTextField(dm.stampText), std::wstring(259, L's'));
+}
+
+// The printer's stored stamp: a user who may not change the printer's data gets it when it is
+// mandatory, or when it is optional and the job has no stamp (optional counts as none on the
+// command-protocol models); an administrator keeps the job's own stamp.
+TEST_F(ImageStampTest, StoredStampFollowsTheBehaviourAndTheUser)
+{
+    struct Row {
+        const char* what;
+        std::uint8_t behavior; // 0 none, 1 mandatory, 2 optional
+        bool administrator;
+        plat::DWORD jobStamp;
+        bool stored;
+        bool storedOnCommandProtocol;
+    };
+    const Row rows[] = {
+        { "mandatory", 1, false, 1, true, true },
+        { "optional, job without a stamp", 2, false, 0, true, false },
+        { "optional, job with a stamp", 2, false, 1, false, false },
+        { "mandatory for an administrator", 1, true, 0, false, false },
+        { "none", 0, false, 0, false, false },
+    };
+    const std::wstring stored = L"<StampAvailable>1</StampAvailable><StampText>Stored</StampText>";
+    for (const std::wstring& model : modeltest::ShippedModels()) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(plat::ToUtf8(model) + ", " + r.what);
+            PrinterConfig& config = OpenModel(model);
+            {
+                plat::SetAdministratorOverride(true);
+                plat::RegKey key;
+                ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(config.GetPrinterName()),
+                              plat::KEY_ALL_ACCESS),
+                    plat::ERROR_SUCCESS);
+                key.SetValue(L"StampBehavior", plat::REG_BINARY, &r.behavior, 1);
+                std::vector<unsigned char> bytes;
+                for (const wchar_t c : stored) {
+                    bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+                    bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+                }
+                key.SetValue(L"StampSettings", plat::REG_BINARY, bytes.data(), bytes.size());
+            }
+            plat::SetAdministratorOverride(r.administrator);
+            PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+            dm.resolutionInDpi = 999;
+            dm.stamp = r.jobStamp;
+            writeTextField(dm.stampText, L"Own");
+            const ImageSettings image(config, dm);
+            const bool expected
+                = IsCommandProtocolModel(config.GetPrinterModel()) ? r.storedOnCommandProtocol : r.stored;
+            EXPECT_EQ(std::wstring(image.getStampText()->getComputedValue()), expected ? L"Stored" : L"Own");
+            plat::SetAdministratorOverride(std::nullopt);
+        }
+    }
 }
 
 TEST_F(ImageStampTest, StampMarginIsWholeMillimetresAtLeastFive)

@@ -3,6 +3,9 @@
 // template store, reset, and construction failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "RootsTestSupport.h"
@@ -11,6 +14,11 @@
 #include "families/ImageSettings.h"
 #include "families/JobSettings.h"
 #include "families/LayoutSettings.h"
+#include "families/OriginalSettings.h"
+#include "plat/Administrator.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "registry/RegistryStampBehaviorService.h"
 #include "roots/PrintSettings.h"
 
 using namespace vexa;
@@ -214,6 +222,61 @@ TEST_P(RootsPrintSettingsTest, TemplateSavedAndAppliedThroughTheStore)
     EXPECT_TRUE(store.IsDefault());
 }
 
+// "0" is a name a user can give a custom page size; a template holding it brings it back into the
+// printer's store and the page size.
+TEST_P(RootsPrintSettingsTest, TemplateKeepsACustomPageSizeNamedZero)
+{
+    using F = dm::CEnumerations;
+    const double width = 420000;
+    const double length = 594000;
+    {
+        PrinterConfig& config = OpenModel(GetParam());
+        TemplateConfig& templates = config.GetUserConfig()->GetTemplateConfig();
+        auto& sizes = config.GetUserConfig()->GetCustomPageSizeConfig();
+        PrintSettings settings(config, DefaultBytes());
+        IOriginalSettings& original = *settings.GetOriginalSettings();
+        sizes.Add(L"0", &width, &length);
+        original.refreshPageSizes();
+        IPageSize& page = *original.getPageSize();
+        const auto& allowed = page.getAllowedValues();
+        if (std::find(allowed.begin(), allowed.end(), F::FORMAT_ID_ENUM_CUSTOM) == allowed.end())
+            GTEST_SKIP() << "no custom page sizes on this model";
+        const auto standard = std::find_if(allowed.begin(), allowed.end(),
+            [](auto format) { return format != F::FORMAT_ID_ENUM_CUSTOM && format != F::FORMAT_ID_ENUM_USER_DEFINED; });
+        ASSERT_NE(standard, allowed.end());
+        const auto other = *standard;
+        page.setValue(F::FORMAT_ID_ENUM_CUSTOM);
+        ICustomPageSize& custom = *original.getCustomPageSize();
+        custom.SetName(L"0");
+        custom.SetWidth(width);
+        custom.SetLength(length);
+        templates.Save(L"Zero", false);
+        ASSERT_TRUE(templates.Exists(L"Zero"));
+
+        page.setValue(other);
+        custom.SetName(L"");
+        sizes.DeleteLocal({ L"0" });
+        ASSERT_FALSE(sizes.Exists(L"0"));
+        templates.Apply(L"Zero");
+        EXPECT_EQ(page.getComputedValue(), F::FORMAT_ID_ENUM_CUSTOM);
+        EXPECT_STREQ(custom.GetName(), L"0");
+        EXPECT_EQ(custom.GetWidth(), width);
+        ASSERT_TRUE(sizes.Exists(L"0"));
+        EXPECT_EQ(sizes.GetCustomPageSize(L"0")->GetLength(), length);
+        EXPECT_STREQ(templates.GetMatchingTemplate(), L"Zero");
+        sizes.DeleteLocal({ L"0" });
+    }
+
+    // The same from the stored templates, read again by another configuration of the printer.
+    PrinterConfig& again = ReopenModel();
+    ASSERT_FALSE(again.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"0"));
+    PrintSettings reread(again, DefaultBytes());
+    again.GetUserConfig()->GetTemplateConfig().Apply(L"Zero");
+    EXPECT_EQ(reread.GetOriginalSettings()->getPageSize()->getComputedValue(), F::FORMAT_ID_ENUM_CUSTOM);
+    EXPECT_STREQ(reread.GetOriginalSettings()->getCustomPageSize()->GetName(), L"0");
+    EXPECT_TRUE(again.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"0"));
+}
+
 TEST_P(RootsPrintSettingsTest, TemplateStoreNeverKeepsPrintSettingsThatWent)
 {
     PrinterConfig& config = OpenModel(GetParam());
@@ -240,6 +303,54 @@ TEST_P(RootsPrintSettingsTest, TemplateStoreNeverKeepsPrintSettingsThatWent)
     EXPECT_THROW(PrintSettings(config, rootstest::ToBytes(rootstest::HeaderOnlyDevMode(), 100)),
         PrintSettingsConstructionFailure);
     EXPECT_STREQ(store.GetMatchingTemplate(), L"First");
+}
+
+// Writing the DEVMODE stores the stamp as the printer's for a user who may change the printer's
+// data, and stores nothing for one who may not.
+TEST_P(RootsPrintSettingsTest, DevModeWriteStoresThePrintersStampForAnAdministratorOnly)
+{
+    auto stored = [](const std::wstring& printer) {
+        std::optional<plat::BYTE> behavior;
+        std::optional<std::vector<plat::BYTE>> stamp;
+        plat::RegKey key;
+        if (key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer), plat::KEY_READ)
+            == plat::ERROR_SUCCESS) {
+            plat::DWORD type = 0;
+            std::vector<plat::BYTE> data;
+            if (key.QueryValue(L"StampBehavior", &type, data) == plat::ERROR_SUCCESS && !data.empty())
+                behavior = data[0];
+            if (key.QueryValue(L"StampSettings", &type, data) == plat::ERROR_SUCCESS)
+                stamp = data;
+        }
+        return std::pair { behavior, stamp };
+    };
+    for (const bool administrator : { true, false }) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        PrinterConfig& config = OpenModel(GetParam());
+        plat::SetAdministratorOverride(administrator);
+        PrintSettings settings(config, DefaultBytes());
+        IImageSettings& image = *settings.GetImageSettings();
+        ChooseOther(image.getStamp());
+        ChooseOther(image.getStampBehavior());
+        image.getStampText()->setValue(L"Office copy");
+        const auto before = stored(config.GetPrinterName());
+        std::vector<std::byte> bytes = DefaultBytes();
+        settings.ToDevMode(bytes);
+        plat::SetAdministratorOverride(std::nullopt);
+
+        if (!administrator) {
+            EXPECT_EQ(stored(config.GetPrinterName()), before);
+            continue;
+        }
+        RegistryStampBehaviorService service(config.GetPrinterName(), nullptr);
+        EXPECT_EQ(service.GetStampBehavior(), image.getStampBehavior()->getComputedValue());
+        StampRecord record;
+        service.ReadStampSettings(record);
+        EXPECT_STREQ(record.text, L"Office copy");
+        EXPECT_EQ(record.available, image.getStamp()->getComputedValue() ? 1 : 0);
+        EXPECT_EQ(record.content, image.getStampContent()->getComputedValue());
+        EXPECT_EQ(record.position, image.getStampPosition()->getComputedValue());
+    }
 }
 
 TEST_P(RootsPrintSettingsTest, FailedConstructionReleasesTheFamiliesBuilt)
