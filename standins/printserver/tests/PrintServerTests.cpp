@@ -339,7 +339,9 @@ TEST(PaddedServer, ASequenceOfLargestRepliesIsBoundedPerDeadline)
         local.path().parent_path() / (local.path().filename().string() + "-server"), plat::remote::MaxValueBytes);
     ASSERT_GT(server.Port(), 0) << "the print server did not start";
     ScopedEnv port("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str());
-    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "3000");
+    // A window long enough for every read of the sequence, even where one largest reply takes
+    // seconds to arrive (the sanitizers' builds).
+    ScopedEnv timeout("QEL_PRINT_SERVER_TIMEOUT_MS", "10000");
     ASSERT_EQ(plat::test::RunShell("QEL_PLATFORM_ROOT=" + Quote(local.path().string()) + " " + Quote(kBin + "/qelplat")
                   + " init >/dev/null"),
         0);
@@ -370,7 +372,7 @@ TEST(PaddedServer, ASequenceOfLargestRepliesIsBoundedPerDeadline)
         plat::DWORD size = sizeof buffer;
         EXPECT_THROW(operations.ReadShared(L"HostName", buffer, &size), RegistryOperationFailure);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10100));
     EXPECT_EQ(read(), plat::ERROR_MORE_DATA);
     EXPECT_TRUE(plat::ClosePrinter(printer));
 }
