@@ -466,6 +466,58 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
     }
 }
 
+// A shift moves the page the swap area turned, as pnmpad and pamcut move the turned page (what
+// leaves the page is cut), and the turn is not refused on the way.
+TEST_F(KernelHost, SplitPagesTurnedThroughTheSwapAreaTakeTheShift)
+{
+    const std::string page = rasterLikePage(false);
+    const HostRun plain
+        = run("scripted 13\nstrip 64\noutput " + file("plain-%d.pbm") + "\nsection emulation=3\n" + page);
+    ASSERT_EQ(count(plain.trace, "page 1 written"), 1);
+    struct Row {
+        int rotation, symmetry, lines, columns; // shift_x moves the lines, shift_y the columns
+    };
+    const Row rows[] = { { 1, 0, 100, 10 }, { 2, 1, 100, 10 }, { 3, 2, -7, 25 }, { 0, 2, 30, -5 } };
+    const char* turns[] = { "", "-r270", "-r180", "-r90" };
+    const char* mirrors[] = { "", "-tb", "-lr" };
+    for (const Row& row : rows) {
+        const std::string what = "rotation " + std::to_string(row.rotation) + " symmetry "
+            + std::to_string(row.symmetry) + " shift " + std::to_string(row.lines) + "," + std::to_string(row.columns);
+        const HostRun r = run("scripted 13\nheap 6360188\nstrip 64\ntransform rotation=" + std::to_string(row.rotation)
+            + " symmetry=" + std::to_string(row.symmetry) + " shift_x=" + std::to_string(row.lines) + " shift_y="
+            + std::to_string(row.columns) + "\noutput " + file("turned-%d.pbm") + "\nsection emulation=3\n" + page);
+        ASSERT_EQ(r.status, 0) << what;
+        ASSERT_GE(count(r.trace, "schedule"), 2) << what;
+        EXPECT_EQ(count(r.trace, "error"), 0) << what;
+        EXPECT_EQ(count(r.trace, "not allowed"), 0) << what;
+        std::string command = "cat " + file("plain-1.pbm");
+        if (row.symmetry)
+            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
+        if (row.rotation)
+            command += " | pnmflip " + std::string(turns[row.rotation]);
+        ASSERT_EQ(plat::test::RunShell(command + " > " + file("flipped.pbm")), 0);
+        int fw = 0, fh = 0;
+        readPbm(file("flipped.pbm"), fw, fh);
+        const auto pad = [](const char* side, int n) {
+            return " | pnmpad -white -" + std::string(side) + "=" + std::to_string(n);
+        };
+        const auto cut
+            = [](const char* side, int n) { return " | pamcut -" + std::string(side) + "=" + std::to_string(n); };
+        std::string shift = "cat " + file("flipped.pbm");
+        shift += row.lines >= 0 ? pad("top", row.lines) : cut("top", -row.lines) + pad("bottom", -row.lines);
+        shift += row.columns >= 0 ? pad("left", row.columns) : cut("left", -row.columns) + pad("right", -row.columns);
+        shift += " | pamcut -left=0 -top=0 -width=" + std::to_string(fw) + " -height=" + std::to_string(fh);
+        ASSERT_EQ(plat::test::RunShell(shift + " > " + file("expected.pbm")), 0) << what;
+        int ew = 0, eh = 0, gw = 0, gh = 0;
+        const auto expected = readPbm(file("expected.pbm"), ew, eh);
+        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
+        ASSERT_EQ(gh, eh) << what;
+        ASSERT_EQ(gw, ew) << what;
+        for (int y = 0; y < eh; ++y)
+            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+    }
+}
+
 TEST_F(KernelHost, SwapAreaFailuresAreReported)
 {
     struct Row {

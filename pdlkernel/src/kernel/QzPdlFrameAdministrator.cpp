@@ -1099,7 +1099,8 @@ uint32_t QzPdlFrameAdministrator::writeSwap(const Frame& frame, int mode, bool f
     } else if (mode != s.mode) {
         return QzPdlPostProcessTransfo::kFailed;
     }
-    if (frame.kept.x0 <= frame.kept.x1 && frame.kept.x0 < s.written) {
+    // Lines above the raster's first (a shifted page) are cut, not drawn late.
+    if (frame.kept.x0 <= frame.kept.x1 && std::max<int64_t>(frame.kept.x0, 0) < s.written && frame.kept.x1 >= 0) {
         // The swap raster is written once, top down: what a later frame draws above its last
         // batch cannot be added any more. Say so rather than hand over a page without it.
         qz::message(1, "QZ_PDL : frame %d draws from line %d, above line %d already in the swap area", int(frame.id),
@@ -1373,10 +1374,11 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
         bool turned = false;
         // Raster-only pages draw top down, as the swap raster is written.
         if ((rotation || mirror) && split && swap && QzPdlRdl::rasterOnlyClass(link.languageCode()) == 1) {
-            // The request is checked and remembered whole; once the swap area takes the page the
-            // display list keeps it unturned (scaling and conversion only) and the swap area
-            // turns the rasterised page.
-            link.setTransformations(*tr, width);
+            // The request is checked and remembered; the turn and mirror are the swap area's, so
+            // a display list that cannot turn does not refuse them. Once the swap area takes the
+            // page the display list keeps it unturned (scaling and conversion only) and the swap
+            // area turns the rasterised page.
+            link.setTransformations(*tr, width, true);
             if (m_swap.link != &link)
                 endSwap();
             if (!m_swap.active) {
@@ -1401,8 +1403,16 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
             }
             // Without the swap area each frame stays turned on its own, as without one.
             turned = m_swap.active;
-            if (turned)
+            if (turned) {
                 link.reapplyForPostProcessing(true);
+                // The shift moves the turned page: the unturned list moves back through the turn,
+                // and the frame's lines in the swap raster are where the list now draws them.
+                link.shiftTurnedRaster(tr->shift.x, tr->shift.y, m_swap.rotation, m_swap.mirror);
+                if (IDisplayList* list = link.displayList())
+                    frame->kept = list->boundingBox();
+            } else {
+                link.setTransformations(*tr, width);
+            }
         } else {
             link.setTransformations(*tr, width);
         }

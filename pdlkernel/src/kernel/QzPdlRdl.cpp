@@ -235,7 +235,7 @@ QzPdlRdl::Allowed QzPdlRdl::transformationsAllowed()
     a.autoShift = (m_partial && !m_pageBoxKept && m_language != qz::kText) ? 0 : 1;
     // An in-memory list that spilled and fills what its partition has left cannot turn.
     if (DisplayListFactory::getDisplayListType() == DISPLAY_LIST_MEMORY && m_list->hasOverflowed() && m_memory
-        && int64_t(m_list->size()) >= int64_t(m_memory->getAvailableSize(1)))
+        && int64_t(m_list->size()) + 4 >= int64_t(m_memory->getAvailableSize(1)))
         a.rotation = 0;
     if (m_list->hasRasterContent() == 1)
         a.rotation = 0;
@@ -260,7 +260,7 @@ QzPdlRdl::Allowed QzPdlRdl::transformationsAllowed()
     return a;
 }
 
-uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width)
+uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width, bool turnedAfter)
 {
     if (!m_list)
         return 0;
@@ -300,7 +300,7 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         status |= applyScaling(allowed, tr.scaling.x, tr.scaling.y, tr.lineWidthScaling);
     const bool areaMappingAsked = tr.scaling_method == 2 && allowed.areaMapping;
     const bool refuseTurns = m_language == qz::kHp2 && m_partial && areaMappingAsked;
-    if (tr.symmetry == 1 || tr.symmetry == 2) {
+    if ((tr.symmetry == 1 || tr.symmetry == 2) && !turnedAfter) {
         if (allowed.symmetry && !refuseTurns) {
             status |= m_list->mirror(tr.symmetry == 1 ? 63 : 0xFC00);
             m_pageBox = mirrored(m_pageBox, tr.symmetry == 1 ? 63 : 0xFC00);
@@ -308,7 +308,7 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
             qz::message(2, "QZ_PDL : symmetry is not allowed for this frame");
         }
     }
-    if (tr.rotation >= 1 && tr.rotation <= 3) {
+    if (tr.rotation >= 1 && tr.rotation <= 3 && !turnedAfter) {
         if (allowed.rotation && !refuseTurns) {
             status |= m_list->rotate(tr.rotation);
             m_pageBox = turned(m_pageBox, tr.rotation);
@@ -388,7 +388,9 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         m_requests.conversionX = rx, m_requests.conversionY = ry, m_requests.ratio = rx / ry;
     }
     const bool inForce = m_orientation || m_mirror || m_rasterRotation;
-    if (rasterOnlyClass(m_language) == 1 && inForce && tr.auto_shift == 0) {
+    if (turnedAfter) {
+        // The raster is shifted once it is turned (shiftTurnedRaster).
+    } else if (rasterOnlyClass(m_language) == 1 && inForce && tr.auto_shift == 0) {
         m_shiftX += tr.shift.x, m_shiftY += tr.shift.y;
         if (m_autoShiftDone) {
             status |= m_list->translate(m_shiftX, m_shiftY);
@@ -465,6 +467,23 @@ uint32_t QzPdlRdl::reapplyForPostProcessing(bool on)
         m_conversionExchanged = true;
     }
     return status;
+}
+
+uint32_t QzPdlRdl::shiftTurnedRaster(int32_t x, int32_t y, int rotation, int mirror)
+{
+    if (!m_list || (!x && !y))
+        return 0;
+    // Back through the turns ((x, y) -> (y, -x) each), then through the mirror.
+    int64_t dx = x, dy = y;
+    for (int i = 0; i < ((rotation % 4) + 4) % 4; ++i) {
+        const int64_t t = dx;
+        dx = -dy, dy = t;
+    }
+    if (mirror == 1)
+        dx = -dx;
+    else if (mirror == 2)
+        dy = -dy;
+    return m_list->translate(int32_t(dx), int32_t(dy));
 }
 
 uint32_t QzPdlRdl::applyTextOrientation(uint16_t rotationDegrees)

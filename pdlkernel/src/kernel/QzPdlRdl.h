@@ -40,11 +40,16 @@ public:
     bool final() const { return m_final; }
     uint8_t counter() const { return m_counter; }
     Allowed transformationsAllowed();
-    uint32_t setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width);
+    // turnedAfter: the page's turn and mirror are done on its raster afterwards (the swap area):
+    // they are remembered, not applied nor refused, and the shift is left to shiftTurnedRaster.
+    uint32_t setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width, bool turnedAfter = false);
     // Before a page's frames are turned after rasterisation: only the remembered scaling and
     // resolution conversion stay; with post-processing on, an odd remembered rotation exchanges
     // the remembered conversion factors (once per page) and inverts their ratio.
     uint32_t reapplyForPostProcessing(bool on);
+    // A shift of the turned raster (its lines, its columns) applied to the unturned display list:
+    // the raster is mirrored (1 across, 2 along) and then turned clockwise by quarter turns.
+    uint32_t shiftTurnedRaster(int32_t x, int32_t y, int rotation, int mirror);
     // The requests remembered for re-application (the first non-neutral one of each kind).
     struct Requests {
         float scaleX { 1 }, scaleY { 1 };
