@@ -267,6 +267,37 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(Row(0), "1 Unknown");
 }
 
+// The page's description of a printer read through the host: the roll and tray it reports and
+// the feed preference it reports (sheet then roll, roll then sheet; nothing for value 0).
+TEST_F(HostNameDialogTest, DescriptionShowsTheFeedPreferenceThePrinterReports)
+{
+    const fs::path fixtures = m_root->tmp() / "printers";
+    fs::create_directories(fixtures);
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    const std::string head = "Media sources:\r\n\t1 roll - 1 tray";
+    const std::string tail = "\r\n\r\nExternal finishers:\r\n\tUnknown\r\n"; // none reported
+    const struct {
+        const char* preference;
+        std::string shown;
+    } rows[] = {
+        { "2", "\r\n\r\nFeed preference:\r\n\tSheet first, then roll" },
+        { "1", "\r\n\r\nFeed preference:\r\n\tRoll first, then sheet" },
+        { "0", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.preference);
+        UsePrinter("RCX700"); // a new printer, no host yet
+        std::ofstream(fixtures / "roll-and-tray.printer")
+            << "printerState=2\nfeedPreference=" << row.preference
+            << "\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+               "media=sheet|sheet-80|Sheet paper|18|0|5|A4|A4 sheet|21000|29700||\n"
+               "feeder=1,1,1,0,0,1,plain\nfeeder=2,1,3,0,5,0,sheet\n";
+        Connect("type roll-and-tray\nclickid 1\n");
+        EXPECT_EQ(PageHost(), "roll-and-tray");
+        EXPECT_EQ(Row(2), "1 \r\n" + head + row.shown + tail);
+    }
+}
+
 // OnConfigureDlg: roll 1 given a medium, then Cancel: the printer's data stay as the binding's
 // reload stores them and the rows are refilled; the same edit with OK stores a loaded feeder.
 TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
