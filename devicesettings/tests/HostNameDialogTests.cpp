@@ -267,6 +267,25 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(Row(0), "1 Unknown");
 }
 
+// The title in the caller's buffer: cut to its capacity less one, always terminated; a
+// capacity below 1 or no buffer leaves it alone.
+TEST_F(HostNameDialogTest, TitleIsCutToTheCallersBuffer)
+{
+    const std::wstring full = L"Nastaven\u00ed za\u0159\u00edzen\u00ed";
+    const struct {
+        int length;
+        std::wstring expected;
+    } rows[] = { { 260, full }, { 19, full }, { 18, full.substr(0, 17) }, { 5, full.substr(0, 4) }, { 1, L"" },
+        { 0, L"unchanged" }, { -1, L"unchanged" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        wchar_t buffer[260] = L"unchanged";
+        GetDeviceSettingsTitle(m_handle, buffer, row.length);
+        EXPECT_EQ(std::wstring(buffer), row.expected);
+    }
+    GetDeviceSettingsTitle(m_handle, nullptr, 260);
+}
+
 // The page's description of a printer read through the host: the roll and tray it reports and
 // the feed preference it reports (sheet then roll, roll then sheet; nothing for value 0).
 TEST_F(HostNameDialogTest, DescriptionShowsTheFeedPreferenceThePrinterReports)
