@@ -507,4 +507,52 @@ TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGoldens)
     }
 }
 
+// On the display: in "Editable Settings" of a printer with a folder, xdotool clicks the first
+// fold program and then the list's remove button; the list keeps the second program alone (the
+// window's picture is kept beside the test's files as removed.png).
+TEST_F(HostNameDialogTest, ClickedFoldProgramIsRemovedOnAnXDisplay)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
+        != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    if (RanInChildOnDisplay(m_root->tmp().string(), "ClickedFoldProgramIsRemovedOnAnXDisplay"))
+        return;
+    UsePrinter("QW7000");
+    Connect("type folder\nclickid 1\n");
+    ASSERT_EQ(PageHost(), "folder");
+    const std::string dir = std::getenv("QEL_DSUI_X11_DIR");
+    g_action = [&](plat::HWND dialog) {
+        wchar_t title[256] {};
+        plat::GetWindowTextW(dialog, title, 256);
+        std::ofstream(dir + "/title") << plat::ToUtf8(title);
+    };
+    std::thread input([&] {
+        const auto centre = ServedCentres(dir);
+        const auto list = centre.find(1056);
+        if (list != centre.end()) {
+            // The list's own layout: entries from 20 pixels down, 16 a row; the remove button
+            // 20 pixels square at 216 from the left, on top; the list 276 x 83.
+            const int left = list->second.first - 138, top = list->second.second - 41;
+            plat::test::RunShell("xdotool mousemove " + std::to_string(left + 138) + " " + std::to_string(top + 28)
+                + " click 1 && sleep 0.3 && xdotool mousemove " + std::to_string(left + 226) + " "
+                + std::to_string(top + 10) + " click 1 && sleep 0.5");
+            const std::string title = plat::test::ReadAll(dir + "/title");
+            std::string wid = plat::test::CaptureShell("xdotool search --name '^" + title + "$' | head -1");
+            wid.erase(wid.find_last_not_of(" \n") + 1);
+            plat::test::RunShell("xwd -silent -id " + wid + " -out '" + dir + "/removed.xwd' && convert 'xwd:" + dir
+                + "/removed.xwd' '" + dir + "/removed.png'");
+        }
+        std::ofstream(dir + "/done") << "done\n";
+    });
+    g_script = "serve " + dir + "/ready " + dir + "/done\ndump " + dir + "/tree\nclickid 2\n";
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    DeviceSettingsPage* page = &m_page;
+    OnConfigureDlg(&page);
+    input.join();
+    g_action = {};
+    const std::string tree = plat::test::ReadAll(dir + "/tree");
+    EXPECT_NE(tree.find("rows=1"), std::string::npos) << tree;
+    std::fprintf(stderr, "picture: %s/removed.png\n", dir.c_str());
+}
+
 #endif
