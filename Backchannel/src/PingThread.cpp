@@ -42,7 +42,7 @@ plat::DWORD DownlevelPing(BackchannelThreadData& data)
     if (resolution.error != 0 || resolution.addresses.empty()) {
         LOG(L"hostname is not listed in the DNS table: fake hostname apparently");
         const int error = resolution.error != 0 ? resolution.error : 11004; // no IPv4 address: no data
-        return static_cast<plat::DWORD>(error == 11003 || error == 11004 ? 12 : PingCodeForResolveError(error, 8));
+        return static_cast<plat::DWORD>(DownlevelPingCodeForResolveError(error));
     }
     static constexpr std::array<std::uint8_t, 12> payload { 'Q', 'e', 'l', 'P', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0 };
     for (int attempt = 0; attempt < 4; ++attempt) {

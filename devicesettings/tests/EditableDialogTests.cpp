@@ -422,6 +422,37 @@ TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFold
     }
 }
 
+// The remove button removes the entry the user clicked (the first), once: the node lists the
+// second alone.
+TEST_F(EditableDialogTest, RemoveButtonRemovesTheClickedFoldProgramOnce)
+{
+    Connect(L"QW7000", L"folder");
+    std::vector<std::wstring> before;
+    for (const auto& [key, entry] : Tree().get_child(L"Config.FoldProgramConfig.FoldPrograms.FoldPrograms"))
+        before.push_back(entry.get<std::wstring>(L"name"));
+    ASSERT_EQ(before.size(), 2U);
+    plat::ui::ClearRecords();
+    Run("clickid 2\n", "", [&](plat::HWND dialog) {
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        plat::HWND entries = plat::GetDlgItem(list, 1);
+        plat::RECT row {};
+        ASSERT_TRUE(plat::SendMessageW(entries, plat::LVM_GETITEMRECT, 0, reinterpret_cast<plat::LPARAM>(&row)));
+        plat::POINT centre { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(entries, &centre);
+        plat::ui::Click(centre);
+        plat::ui::PumpUntilIdle();
+        plat::RECT button {};
+        plat::GetWindowRect(plat::GetDlgItem(list, 12), &button);
+        plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        plat::ui::PumpUntilIdle();
+    });
+    std::vector<std::wstring> names;
+    for (const auto& [key, entry] : Tree().get_child(L"Config.FoldProgramConfig.FoldPrograms.FoldPrograms"))
+        names.push_back(entry.get<std::wstring>(L"name"));
+    EXPECT_EQ(names, (std::vector<std::wstring> { before[1] }));
+    EXPECT_TRUE(plat::ui::ShownBoxes().empty());
+}
+
 namespace {
 
 // The colour of the picture file `png` at (x, y), "r,g,b" as ImageMagick reads it.

@@ -267,6 +267,56 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(Row(0), "1 Unknown");
 }
 
+// The title in the caller's buffer: cut to its capacity less one, always terminated; a
+// capacity below 1 or no buffer leaves it alone.
+TEST_F(HostNameDialogTest, TitleIsCutToTheCallersBuffer)
+{
+    const std::wstring full = L"Nastaven\u00ed za\u0159\u00edzen\u00ed";
+    const struct {
+        int length;
+        std::wstring expected;
+    } rows[] = { { 260, full }, { 19, full }, { 18, full.substr(0, 17) }, { 5, full.substr(0, 4) }, { 1, L"" },
+        { 0, L"unchanged" }, { -1, L"unchanged" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        wchar_t buffer[260] = L"unchanged";
+        GetDeviceSettingsTitle(m_handle, buffer, row.length);
+        EXPECT_EQ(std::wstring(buffer), row.expected);
+    }
+    GetDeviceSettingsTitle(m_handle, nullptr, 260);
+}
+
+// The page's description of a printer read through the host: the roll and tray it reports and
+// the feed preference it reports (sheet then roll, roll then sheet; nothing for value 0).
+TEST_F(HostNameDialogTest, DescriptionShowsTheFeedPreferenceThePrinterReports)
+{
+    const fs::path fixtures = m_root->tmp() / "printers";
+    fs::create_directories(fixtures);
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    const std::string head = "Media sources:\r\n\t1 roll - 1 tray";
+    const std::string tail = "\r\n\r\nExternal finishers:\r\n\tUnknown\r\n"; // none reported
+    const struct {
+        const char* preference;
+        std::string shown;
+    } rows[] = {
+        { "2", "\r\n\r\nFeed preference:\r\n\tSheet first, then roll" },
+        { "1", "\r\n\r\nFeed preference:\r\n\tRoll first, then sheet" },
+        { "0", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.preference);
+        UsePrinter("RCX700"); // a new printer, no host yet
+        std::ofstream(fixtures / "roll-and-tray.printer")
+            << "printerState=2\nfeedPreference=" << row.preference
+            << "\nmedia=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+               "media=sheet|sheet-80|Sheet paper|18|0|5|A4|A4 sheet|21000|29700||\n"
+               "feeder=1,1,1,0,0,1,plain\nfeeder=2,1,3,0,5,0,sheet\n";
+        Connect("type roll-and-tray\nclickid 1\n");
+        EXPECT_EQ(PageHost(), "roll-and-tray");
+        EXPECT_EQ(Row(2), "1 \r\n" + head + row.shown + tail);
+    }
+}
+
 // OnConfigureDlg: roll 1 given a medium, then Cancel: the printer's data stay as the binding's
 // reload stores them and the rows are refilled; the same edit with OK stores a loaded feeder.
 TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
@@ -455,6 +505,54 @@ TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGoldens)
         EXPECT_EQ(SameAsGolden(dir + "/own.png", golden), "0");
         EXPECT_NE(g_dump.find("#32770"), std::string::npos);
     }
+}
+
+// On the display: in "Editable Settings" of a printer with a folder, xdotool clicks the first
+// fold program and then the list's remove button; the list keeps the second program alone (the
+// window's picture is kept beside the test's files as removed.png).
+TEST_F(HostNameDialogTest, ClickedFoldProgramIsRemovedOnAnXDisplay)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
+        != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    if (RanInChildOnDisplay(m_root->tmp().string(), "ClickedFoldProgramIsRemovedOnAnXDisplay"))
+        return;
+    UsePrinter("QW7000");
+    Connect("type folder\nclickid 1\n");
+    ASSERT_EQ(PageHost(), "folder");
+    const std::string dir = std::getenv("QEL_DSUI_X11_DIR");
+    g_action = [&](plat::HWND dialog) {
+        wchar_t title[256] {};
+        plat::GetWindowTextW(dialog, title, 256);
+        std::ofstream(dir + "/title") << plat::ToUtf8(title);
+    };
+    std::thread input([&] {
+        const auto centre = ServedCentres(dir);
+        const auto list = centre.find(1056);
+        if (list != centre.end()) {
+            // The list's own layout: entries from 20 pixels down, 16 a row; the remove button
+            // 20 pixels square at 216 from the left, on top; the list 276 x 83.
+            const int left = list->second.first - 138, top = list->second.second - 41;
+            plat::test::RunShell("xdotool mousemove " + std::to_string(left + 138) + " " + std::to_string(top + 28)
+                + " click 1 && sleep 0.3 && xdotool mousemove " + std::to_string(left + 226) + " "
+                + std::to_string(top + 10) + " click 1 && sleep 0.5");
+            const std::string title = plat::test::ReadAll(dir + "/title");
+            std::string wid = plat::test::CaptureShell("xdotool search --name '^" + title + "$' | head -1");
+            wid.erase(wid.find_last_not_of(" \n") + 1);
+            plat::test::RunShell("xwd -silent -id " + wid + " -out '" + dir + "/removed.xwd' && convert 'xwd:" + dir
+                + "/removed.xwd' '" + dir + "/removed.png'");
+        }
+        std::ofstream(dir + "/done") << "done\n";
+    });
+    g_script = "serve " + dir + "/ready " + dir + "/done\ndump " + dir + "/tree\nclickid 2\n";
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    DeviceSettingsPage* page = &m_page;
+    OnConfigureDlg(&page);
+    input.join();
+    g_action = {};
+    const std::string tree = plat::test::ReadAll(dir + "/tree");
+    EXPECT_NE(tree.find("rows=1"), std::string::npos) << tree;
+    std::fprintf(stderr, "picture: %s/removed.png\n", dir.c_str());
 }
 
 #endif

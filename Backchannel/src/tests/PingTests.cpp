@@ -5,7 +5,9 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <vector>
 #include "BccomSupport.h"
+#include "bccom/CallData.h"
 #include "plat/Registry.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
@@ -185,4 +187,29 @@ TEST(BccomPing, SilentNameServerEndsTheCallWithinItsTimeOut)
         // The resolver alone would wait 2 x 5 s; a loaded machine may add to the 2 s.
         EXPECT_LT(std::stol(Field(output, "took")), 2000 + 3000) << output;
     }
+}
+
+// A failed name resolution's Windows Sockets error and the code each ping ends with: the
+// fall-back ping's own, and the ping library's (the same table, no answer for the rest).
+TEST(BccomPing, ResolveErrorsGiveTheirCodes)
+{
+    struct Row {
+        std::vector<int> errors;
+        int fallBack, library;
+    };
+    const Row rows[] = {
+        { { 11001 }, 0, 0 },
+        { { 11002 }, 12, 12 },
+        { { 11003, 11004 }, 12, 0 },
+        { { 10024, 10048, 10055, 10067, 10106, 8 }, 13, 13 },
+        { { 10050, 10051, 10052, 10053, 10065, 10091 }, 14, 14 },
+        { { 10061, 10064, 10101 }, 1, 1 },
+        { { 10060, 10013, 1, 0, -1 }, 8, 0 },
+    };
+    for (const Row& row : rows)
+        for (const int error : row.errors) {
+            SCOPED_TRACE(error);
+            EXPECT_EQ(bccom::DownlevelPingCodeForResolveError(error), row.fallBack);
+            EXPECT_EQ(bccom::PingCodeForResolveError(error, 0), row.library);
+        }
 }

@@ -62,7 +62,7 @@ ON_BN_CLICKED(kRemoveId, OnRemove)
 ON_BN_CLICKED(kUpId, OnUp)
 ON_BN_CLICKED(kDownId, OnDown)
 ON_MESSAGE(kEditDone, OnEditDone)
-ON_MESSAGE(WM_NOTIFY, OnListNotify)
+ON_NOTIFY(LVN_ITEMCHANGED, kListId, OnListItemChanged)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -270,15 +270,13 @@ LRESULT CVSListBox::OnEditDone(WPARAM commit, LPARAM)
     return 0;
 }
 
-LRESULT CVSListBox::OnListNotify(WPARAM, LPARAM lParam)
+// The entry the user selects (a click or the keyboard) is the one the buttons act on.
+void CVSListBox::OnListItemChanged(NMHDR* header, LRESULT* result)
 {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr && hdr->hwndFrom == m_list.m_hWnd && hdr->code == LVN_ITEMCHANGED) {
-        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if ((nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
-            m_selected = nm->iItem;
-    }
-    return 0;
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(header);
+    if (nm && (nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
+        m_selected = nm->iItem;
+    *result = 0;
 }
 
 } // namespace plat::mfc

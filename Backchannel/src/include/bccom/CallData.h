@@ -76,6 +76,13 @@ constexpr int PingCodeForResolveError(int wsa, int otherCode)
     }
 }
 
+// The fall-back ping's exit code for a failed name resolution: also 12 for no recovery and no
+// data, every unlisted error counting as answered (8).
+constexpr int DownlevelPingCodeForResolveError(int wsa)
+{
+    return wsa == 11003 || wsa == 11004 ? 12 : PingCodeForResolveError(wsa, 8);
+}
+
 std::wstring FormatThreadId(const wchar_t* prefix);
 
 } // namespace bccom

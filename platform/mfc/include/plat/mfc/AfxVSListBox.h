@@ -56,7 +56,7 @@ public:
     void OnUp();
     void OnDown();
     LRESULT OnEditDone(WPARAM commit, LPARAM);
-    LRESULT OnListNotify(WPARAM, LPARAM lParam);
+    void OnListItemChanged(NMHDR* header, LRESULT* result);
     void OnSize(UINT, int, int) { Layout(); }
 
 protected:
