@@ -346,7 +346,7 @@ std::vector<std::string> thinReference32(int32_t row0, int32_t row1, int32_t col
 
 } // namespace
 
-TEST(ThinLine, WorkedRowsAndTheReferenceModel)
+TEST(ThinLine, RowsOfAForwardFillAndSegmentsMatchTheReferenceModel)
 {
     {
         Page page(128, 16);
