@@ -74,6 +74,8 @@ ImageSystem::ImageSystem(const fenzDataSystem__ImagingSystem& element, const std
     if (auto version = ReadServerVersion(host))
         m_version = *version;
     const auto& status = *element.systemStatus;
+    m_status = std::make_unique<SystemStatus>(
+        status.systemState, status.systemStoppingReason ? *status.systemStoppingReason : std::wstring());
     const std::wstring& state = status.systemState;
     if ((state == L"Initializing" || state == L"Running" || state == L"Down") && element.services) {
         if (element.services->clientSessionManagementService)

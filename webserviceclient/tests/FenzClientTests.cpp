@@ -240,6 +240,7 @@ struct Printer {
     std::vector<std::string> reasons { "Shutdown", "MediaJam", "NoSuchReason" };
     std::string mode { "normal" };
     std::string keyChain { "self" }; // self, chain, expired
+    std::vector<std::pair<std::string, std::string>> system; // replacements in the system answer
 };
 
 class Standin {
@@ -300,7 +301,10 @@ public:
 private:
     static void Edit(const std::string& name, std::string& t, const Printer& p)
     {
-        if (name == "version") {
+        if (name == "getSystemElements") {
+            for (const auto& [from, to] : p.system)
+                Replace(t, from, to);
+        } else if (name == "version") {
             Replace(t, ">1.2<", ">" + p.current + "<");
             Replace(t, ">1.0<", ">" + p.minimum + "<");
         } else if (name == "getPrinterElements") {
@@ -486,6 +490,66 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
             EXPECT_EQ(result.printerState, row.level);
         }
         bccom.Free(result);
+    }
+}
+
+// The system answer decides the image system: its status, whether the version document is read,
+// and which services exist (only in the states Initializing, Running and Down).
+TEST(FenzRefresh, SystemAnswerDecidesStatusVersionAndServices)
+{
+    NEED_ROOT();
+    const std::string status = "<fenzDataSystem:systemStatus>";
+    const std::string running = "<fenzDataSystem:systemState>Running</fenzDataSystem:systemState>";
+    const std::string sessions = "<fenzDataSystem:clientSessionManagementService>";
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> system;
+        bool status, sessions, monitoring;
+        std::wstring state, reason;
+        const char* current;
+    };
+    const Row rows[] = {
+        { "running", {}, true, true, true, L"Running", L"", "1.3" },
+        { "down with a reason",
+            { { running,
+                "<fenzDataSystem:systemState>Down</fenzDataSystem:systemState>"
+                "<fenzDataSystem:systemStoppingReason>Service</fenzDataSystem:systemStoppingReason>" } },
+            true, true, true, L"Down", L"Service", "1.3" },
+        { "initializing", { { ">Running<", ">Initializing<" } }, true, true, true, L"Initializing", L"", "1.3" },
+        { "sleeping", { { ">Running<", ">Sleeping<" } }, true, false, false, L"Sleeping", L"", "1.3" },
+        { "running, lower case", { { ">Running<", ">running<" } }, true, false, false, L"running", L"", "1.3" },
+        { "monitoring only",
+            { { sessions, "<fenzDataSystem:other>" },
+                { "</fenzDataSystem:clientSessionManagementService>", "</fenzDataSystem:other>" } },
+            true, false, true, L"Running", L"", "1.3" },
+        // Without a status no version document is read and no service made.
+        { "no status",
+            { { status, "<fenzDataSystem:other>" }, { "</fenzDataSystem:systemStatus>", "</fenzDataSystem:other>" } },
+            false, false, false, L"", L"", "1.0" },
+    };
+    int n = 176;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.current = "1.3";
+        printer.system = row.system;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        const std::wstring host(standin.Address().begin(), standin.Address().end());
+        fenzbc::FenzBasicClient client(host);
+        fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->getVersion()->getCurrentInterfaceVersion(), row.current);
+        EXPECT_STREQ(image->getVersion()->getMinimumSupportedInterfaceVersion(), "1.0");
+        EXPECT_EQ(image->getClientSessionService() != nullptr, row.sessions);
+        EXPECT_EQ(image->getPrinterMonitoringService() != nullptr, row.monitoring);
+        fenzbc::ISystemStatus* systemStatus = image->getSystemStatus();
+        ASSERT_EQ(systemStatus != nullptr, row.status);
+        if (systemStatus) {
+            EXPECT_EQ(std::wstring(systemStatus->getSystemState()), row.state);
+            EXPECT_EQ(std::wstring(systemStatus->getSystemStoppingReason()), row.reason);
+        }
     }
 }
 

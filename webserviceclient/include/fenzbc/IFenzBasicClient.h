@@ -283,10 +283,18 @@ public:
     virtual IMarker* getMarker(IClientSession* session) = 0;
 };
 
+class ISystemStatus {
+public:
+    virtual const wchar_t* getSystemState() = 0;
+    virtual const wchar_t* getSystemStoppingReason() = 0;
+};
+
 class IImageSystem {
 public:
     virtual IClientSessionService* getClientSessionService() = 0;
     virtual IPrinterMonitoringService* getPrinterMonitoringService() = 0;
+    // Null when the system answer held no status.
+    virtual ISystemStatus* getSystemStatus() = 0;
     virtual IVersion* getVersion() = 0;
 };
 
