@@ -1,6 +1,6 @@
 // The web-service client and its back-channel handler: the client's rules in tables, then whole
 // refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
-// on 127.0.0.150-166 and 189-194.
+// on 127.0.0.150-166, 176-182, 189-194 and 200-205.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <spawn.h>
 #include <sstream>
@@ -490,6 +491,110 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
             EXPECT_EQ(result.printerState, row.level);
         }
         bccom.Free(result);
+    }
+}
+
+// The texts of the system request's log records (the TLS set-up's failure included), read from
+// the log file of a client loaded as the handler loads it: a fresh library, its own log.
+std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
+{
+    std::ifstream in(tmp / "qel_backchannel_kpx2.log", std::ios::binary);
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Function=fenzbc::SystemService::SystemService ") == std::string::npos
+            && line.find("soap_ssl_client_context error") == std::string::npos)
+            continue;
+        const auto at = line.find("ThreadId=");
+        std::string text = line.substr(line.find(' ', at) + 1);
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The system request as a printer sees it: TLS when a certificate is stored, one plain retry after
+// a TLS failure, the certificate removed, and the records that tell which case it was.
+TEST(FenzRefresh, SystemRequestTriesTlsOnceAndLogsEachAttempt)
+{
+    NEED_ROOT();
+    struct Row {
+        const char* name;
+        const char* keyChain; // the printer's key and certificates
+        const char* mode; // the stand-in's mode; "" for no printer at all
+        const char* stored; // the stored certificate: a file of the printer's PKI, "corrupt", or none
+        std::vector<std::string> records; // HTTP / HTTPS stand for the endpoints
+        bool image;
+        const wchar_t* ssl;
+    };
+    const std::string ok = "<SystemService> request ... done", failed = "<SystemService> request ... failed";
+    const std::string retry = "<SystemService> retry reinitialize to make request with no ssl ...";
+    // A record of a prefix and a text shows both, with the log's separator between them.
+    const std::string proxy2 = "proxy2.soap_endpoint_url= HTTP";
+    const Row rows[] = {
+        { "plain", "self", "normal", nullptr, { "HTTP", ok }, true, L"NO_SSL" },
+        { "tls accepted", "chain", "normal", "root.pem", { "HTTPS", "<SystemService> SSL request ... done" }, true,
+            L"SSL_ENABLED" },
+        { "tls refused, plain answers", "self", "normal", "leaf.pem",
+            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, ok }, true, L"SSL_DISABLED" },
+        { "tls refused, plain refused", "self", "fault", "leaf.pem",
+            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, failed }, false, L"SSL_DISABLED" },
+        { "no printer", "self", "", nullptr, { "HTTP", failed }, false, L"NO_SSL" },
+        // The set-up fails and removes the file: the record names the plain endpoint, the request
+        // still goes to the TLS one and fails, and there is no retry.
+        { "corrupt certificate", "self", "normal", "corrupt",
+            { "FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "HTTP", failed }, false,
+            L"SSL_DISABLED" },
+    };
+    int n = 200;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::test::TempRoot root;
+        fs::create_directories(root.tmp());
+        Printer printer;
+        printer.keyChain = row.keyChain;
+        printer.mode = *row.mode ? row.mode : "normal";
+        const int address = n++;
+        std::optional<Standin> standin;
+        standin.emplace(address, printer, root.path() / "printer");
+        ASSERT_TRUE(standin->Ready());
+        const std::string host = standin->Address();
+        const fs::path stored = root.tmp() / (host + "_certificate.cer");
+        if (row.stored && std::string(row.stored) == "corrupt")
+            std::ofstream(stored) << "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n";
+        else if (row.stored)
+            fs::copy_file(standin->Pki() / row.stored, stored);
+        if (!*row.mode)
+            standin.reset();
+
+        setenv("QEL_MORVO_LOG", "1", 1);
+        void* lib = ::dlopen((std::string(QEL_BIN_DIR) + "/qelkpx2fenzbc.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << ::dlerror();
+        auto create = reinterpret_cast<GetClassFromHandleFn>(::dlsym(lib, "GetClassFromHandle"));
+        ASSERT_NE(create, nullptr);
+        fenzbc::IFenzBasicClient* client = create(std::wstring(host.begin(), host.end()).c_str());
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->getSystemService()->getImageSystem() != nullptr, row.image);
+        EXPECT_STREQ(client->getSystemService()->getSslStateName(), row.ssl);
+        client->release();
+        ::dlclose(lib);
+        unsetenv("QEL_MORVO_LOG");
+
+        EXPECT_EQ(fs::exists(stored), std::wstring(row.ssl) == L"SSL_ENABLED");
+        std::vector<std::string> expected = row.records;
+        for (std::string& text : expected) {
+            for (const char* scheme : { "HTTPS", "HTTP" }) {
+                const auto at = text.find(scheme);
+                if (at != std::string::npos) {
+                    const std::string url = std::string(scheme) == "HTTPS"
+                        ? "https://" + host + ":443/eip/fenz/SystemService"
+                        : "http://" + host + "/eip/fenz/SystemService";
+                    text.replace(at, std::string(scheme).size(), url);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(SystemRequestRecords(root.tmp()), expected);
     }
 }
 
