@@ -45,6 +45,8 @@ std::unique_ptr<Version> ReadServerVersion(const std::wstring& host)
         if (const char* text = soap_http_get_body(soap, &length))
             body.assign(text, length);
         soap_end_recv(soap);
+    } else {
+        soap_print_fault(soap, stderr); // the one trace of a failed fetch
     }
     soap_closesock(soap);
     return std::make_unique<Version>(ParseVersionDocument(body));

@@ -494,6 +494,27 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
     }
 }
 
+// A printer without a version document: the defaults stay, and the failed fetch is told on the
+// standard error stream.
+TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.current = "1.3";
+    Standin standin(182, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    fs::remove(root.path() / "printer" / "fixtures" / "version.xml"); // the stand-in answers 404
+    testing::internal::CaptureStderr();
+    fenzbc::FenzBasicClient client(L"127.0.0.182");
+    const std::string err = testing::internal::GetCapturedStderr();
+    fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+    ASSERT_NE(image, nullptr);
+    EXPECT_STREQ(image->getVersion()->getCurrentInterfaceVersion(), "1.0");
+    EXPECT_STREQ(image->getVersion()->getMinimumSupportedInterfaceVersion(), "1.0");
+    EXPECT_NE(err.find("404"), std::string::npos) << err;
+}
+
 // The texts of the system request's log records (the TLS set-up's failure included), read from
 // the log file of a client loaded as the handler loads it: a fresh library, its own log.
 std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
