@@ -1,6 +1,6 @@
 // The web-service client and its back-channel handler: the client's rules in tables, then whole
 // refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
-// on 127.0.0.150-166, 176-182, 189-194 and 200-205.
+// on 127.0.0.150-166, 176-182, 189-194 and 200-208.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <optional>
+#include <regex>
 #include <sys/socket.h>
 #include <spawn.h>
 #include <sstream>
@@ -242,6 +243,7 @@ struct Printer {
     std::string mode { "normal" };
     std::string keyChain { "self" }; // self, chain, expired
     std::vector<std::pair<std::string, std::string>> system; // replacements in the system answer
+    std::string capture; // folder for the requests the printer receives
 };
 
 class Standin {
@@ -271,6 +273,10 @@ public:
         std::vector<std::string> args { std::string(QEL_TEST_BIN_DIR) + "/qel_fenz_standin", "--address", m_address, "--fixtures",
             fixtures.string(), "--mode", printer.mode, "--http-port", "80", "--https-port", "443", "--key",
             (dir / "server.pem").string(), "--ready", (dir / "ready").string() };
+        if (!printer.capture.empty()) {
+            args.push_back("--capture");
+            args.push_back(printer.capture);
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -491,6 +497,136 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
             EXPECT_EQ(result.printerState, row.level);
         }
         bccom.Free(result);
+    }
+}
+
+// The requests a printer receives, in order: (operation, body).
+std::vector<std::pair<std::string, std::string>> Captured(const fs::path& dir)
+{
+    std::map<int, std::pair<std::string, std::string>> byNumber;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".xml")
+            continue;
+        const auto dot = name.find('.');
+        std::stringstream body;
+        body << std::ifstream(entry.path()).rdbuf();
+        byNumber[std::stoi(name.substr(dot + 1))] = { name.substr(0, dot), body.str() };
+    }
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& [n, request] : byNumber)
+        out.push_back(request);
+    return out;
+}
+
+// The text of a request's element, "(absent)" without it.
+std::string ElementText(const std::string& body, const std::string& local)
+{
+    std::smatch m;
+    if (std::regex_search(body, m, std::regex(":" + local + ">([^<]*)</")))
+        return m[1];
+    if (std::regex_search(body, m, std::regex(":" + local + "/>")))
+        return "";
+    return "(absent)";
+}
+
+// Sessions and the monitoring caches as the printer sees them: what each open sends, that every
+// open is a new session, that closing tells the printer each time and keeps the session, and that
+// an element is asked for once per session handle and kind, a failed one again.
+TEST(FenzRefresh, SessionsAndMonitoringCacheAsThePrinterSeesThem)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.capture = (root.path() / "capture").string();
+    fs::create_directories(printer.capture);
+    Standin standin(206, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    fenzbc::FenzBasicClient client(L"127.0.0.206");
+    fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+    ASSERT_NE(image, nullptr);
+    fenzbc::IClientSessionService* sessions = image->getClientSessionService();
+    fenzbc::IPrinterMonitoringService* monitoring = image->getPrinterMonitoringService();
+    ASSERT_NE(sessions, nullptr);
+    ASSERT_NE(monitoring, nullptr);
+
+    struct Open {
+        const char *version, *locale;
+        bool bare; // the overload without arguments
+        std::string sentVersion, sentLocale;
+    };
+    const Open opens[] = {
+        { nullptr, nullptr, false, "1.2", "en-US" },
+        { "1.4", nullptr, false, "1.4", "en-US" },
+        { nullptr, "de-DE", false, "1.2", "de-DE" },
+        { "", nullptr, false, "", "en-US" },
+        { nullptr, nullptr, true, "(absent)", "(absent)" },
+    };
+    std::vector<fenzbc::IClientSession*> opened;
+    for (const Open& open : opens) {
+        fenzbc::IClientSession* session
+            = open.bare ? sessions->openClientSession() : sessions->openClientSession(open.version, open.locale);
+        ASSERT_NE(session, nullptr);
+        EXPECT_STREQ(session->getClientSessionHandle(), L"S-1001");
+        for (fenzbc::IClientSession* earlier : opened)
+            EXPECT_NE(session, earlier);
+        opened.push_back(session);
+    }
+    fenzbc::IFinishingUnits* units = monitoring->getFinishingUnits(opened[0]);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(monitoring->getFinishingUnits(opened[0]), units);
+    EXPECT_EQ(monitoring->getFinishingUnits(opened[1]), units); // the same handle shares the entry
+    sessions->closeClientSession(opened[0]);
+    sessions->closeClientSession(opened[0]);
+    EXPECT_STREQ(opened[0]->getClientSessionHandle(), L"S-1001");
+    EXPECT_EQ(monitoring->getFinishingUnits(opened[0]), units); // cached: no request
+    EXPECT_NE(monitoring->getMarker(opened[0]), nullptr); // not cached: asked with the closed handle
+
+    const auto requests = Captured(printer.capture);
+    std::vector<std::string> ops;
+    for (const auto& [op, body] : requests)
+        ops.push_back(op);
+    const std::vector<std::string> expected { "getSystemElements", "openClientSession", "openClientSession",
+        "openClientSession", "openClientSession", "openClientSession", "getFinishingElements", "closeClientSession",
+        "closeClientSession", "getMarkerElements" };
+    ASSERT_EQ(ops, expected);
+    for (std::size_t i = 0; i < std::size(opens); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ElementText(requests[1 + i].second, "clientInterfaceVersion"), opens[i].sentVersion);
+        EXPECT_EQ(ElementText(requests[1 + i].second, "localization"), opens[i].sentLocale);
+    }
+    for (std::size_t i = 6; i < requests.size(); ++i)
+        EXPECT_EQ(ElementText(requests[i].second, "clientSessionHandle"), "S-1001") << ops[i];
+}
+
+// A printer that answers faults: nothing is cached and every call asks again; a refused session
+// gives no session.
+TEST(FenzRefresh, FailedAnswersAreNotCached)
+{
+    NEED_ROOT();
+    for (const char* mode : { "fault", "refuse" }) {
+        SCOPED_TRACE(mode);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.mode = mode;
+        printer.capture = (root.path() / "capture").string();
+        fs::create_directories(printer.capture);
+        Standin standin(std::string(mode) == "fault" ? 207 : 208, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        const std::wstring host(standin.Address().begin(), standin.Address().end());
+        struct Session : fenzbc::IClientSession {
+            const wchar_t* getClientSessionHandle() override { return L"S-7"; }
+        } session;
+        fenzbc::PrinterMonitoringService monitoring(fenzbc::kPrinterMonitoringService, host);
+        fenzbc::ClientSessionService sessions(fenzbc::kClientSessionManagementService, host);
+        EXPECT_EQ(sessions.openClientSession("1.2", "en-US"), nullptr);
+        const bool fault = std::string(mode) == "fault";
+        EXPECT_EQ(monitoring.getPrinter(&session) == nullptr, fault);
+        EXPECT_EQ(monitoring.getPrinter(&session) == nullptr, fault);
+        std::size_t printerRequests = 0;
+        for (const auto& [op, body] : Captured(printer.capture))
+            printerRequests += op == "getPrinterElements";
+        EXPECT_EQ(printerRequests, fault ? 2u : 1u);
     }
 }
 
