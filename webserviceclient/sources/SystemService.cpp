@@ -79,7 +79,8 @@ ImageSystem::ImageSystem(const fenzDataSystem__ImagingSystem& element, const std
     m_status = std::make_unique<SystemStatus>(
         status.systemState, status.systemStoppingReason ? *status.systemStoppingReason : std::wstring());
     const std::wstring& state = status.systemState;
-    if ((state == L"Initializing" || state == L"Running" || state == L"Down") && element.services) {
+    if ((state == kSystemStateInitializing || state == kSystemStateRunning || state == kSystemStateDown)
+        && element.services) {
         if (element.services->clientSessionManagementService)
             addService(kClientSessionManagementService);
         if (element.services->printerMonitoringService)

@@ -1,6 +1,6 @@
 // The web-service client and its back-channel handler: the client's rules in tables, then whole
 // refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
-// on 127.0.0.150-166, 176-182, 189-194 and 200-208.
+// on 127.0.0.150-166, 176-182, 189-194 and 200-209.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -244,6 +244,7 @@ struct Printer {
     std::string keyChain { "self" }; // self, chain, expired
     std::vector<std::pair<std::string, std::string>> system; // replacements in the system answer
     std::string capture; // folder for the requests the printer receives
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> edits; // per answer, after the above
 };
 
 class Standin {
@@ -257,6 +258,9 @@ public:
             in << std::ifstream(entry.path()).rdbuf();
             std::string text = in.str();
             Edit(entry.path().stem().string(), text, printer);
+            if (const auto it = printer.edits.find(entry.path().stem().string()); it != printer.edits.end())
+                for (const auto& [from, to] : it->second)
+                    Replace(text, from, to);
             std::ofstream(fixtures / entry.path().filename()) << text;
         }
         const std::string pki = (dir / "pki").string();
@@ -628,6 +632,79 @@ TEST(FenzRefresh, FailedAnswersAreNotCached)
             printerRequests += op == "getPrinterElements";
         EXPECT_EQ(printerRequests, fault ? 2u : 1u);
     }
+}
+
+// Every text the model copies is offered in its own slot: the stand-in's answers carry each
+// element's name as its text. Fold programs: the first of one name wins; workflows: the first of
+// one value decides.
+TEST(FenzRefresh, ModelOffersEveryCopiedText)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.edits["getFinishingElements"] = { { "</fenzDataDevice:foldPrograms>",
+        "<fenzDataDevice:foldProgram><fenzDataDevice:foldProgramName>B</fenzDataDevice:foldProgramName>"
+        "<fenzDataDevice:foldProgramDirectives/></fenzDataDevice:foldProgram>"
+        "<fenzDataDevice:foldProgram><fenzDataDevice:foldProgramName>Z-fold</fenzDataDevice:foldProgramName>"
+        "<fenzDataDevice:foldProgramDirectives><fenzDataJob:setting name=\"FoldLegendPosition\" value=\"LeadingLeft\"/>"
+        "</fenzDataDevice:foldProgramDirectives></fenzDataDevice:foldProgram></fenzDataDevice:foldPrograms>" } };
+    printer.edits["getPrinterElements"]
+        = { { "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>",
+            "<fenzDataDevice:jobWorkflow usage=\"Optional\">PrinterQueue</fenzDataDevice:jobWorkflow>"
+            "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>" } };
+    Standin standin(209, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    fenzbc::FenzBasicClient client(L"127.0.0.209");
+    fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+    ASSERT_NE(image, nullptr);
+    fenzbc::IClientSession* session = image->getClientSessionService()->openClientSession("1.4", "en-US");
+    ASSERT_NE(session, nullptr);
+    fenzbc::IPrinterMonitoringService* monitoring = image->getPrinterMonitoringService();
+    auto text = [](const wchar_t* t) { return std::string(t, t + std::wcslen(t)); }; // ASCII texts
+
+    fenzbc::IFinishingUnits* finishing = monitoring->getFinishingUnits(session);
+    ASSERT_NE(finishing, nullptr);
+    ASSERT_NE(finishing->getUnit(1), nullptr);
+    fenzbc::IFinisherDescription* d = finishing->getUnit(1)->getFinisherDescription();
+    ASSERT_NE(d, nullptr);
+    const std::vector<std::string> texts { text(d->getFinisherType()), text(d->getFinisherName()),
+        text(d->getFinisherInfo()), text(d->getFinisherLocation()), text(d->getFinisherModel()),
+        text(d->getFinisherMakeAndModel()), text(d->getFinisherVersion()), text(d->getFinisherKey()) };
+    EXPECT_EQ(texts,
+        (std::vector<std::string> { "Folder", "finisherName", "finisherInfo", "finisherLocation", "qelfold2235",
+            "finisherMakeAndModel", "finisherVersion", "finisherKey" }));
+    fenzbc::IFinisherProcessingSupported* processing = finishing->getUnit(1)->getFinisherProcessingSupported();
+    ASSERT_NE(processing, nullptr);
+    EXPECT_EQ(processing->getFoldProgramNames(), (std::vector<std::wstring> { L"Z-fold", L"B" }));
+    ASSERT_NE(processing->getFoldProgram(L"Z-fold"), nullptr);
+    EXPECT_STREQ(processing->getFoldProgram(L"Z-fold")->getFoldProgramName(), L"Z-fold");
+    EXPECT_EQ(processing->getFoldProgram(L"Z-fold")->getFoldLegendPosition(), 4);
+    EXPECT_EQ(processing->getFoldProgram(L"B")->getFoldLegendPosition(), 0);
+    EXPECT_EQ(processing->getFoldProgram(L"z-fold"), nullptr);
+
+    fenzbc::IPrinter* model = monitoring->getPrinter(session);
+    ASSERT_NE(model, nullptr);
+    fenzbc::IPrinterProcessingSupported* workflows = model->getPrinterProcessingSupported();
+    ASSERT_NE(workflows, nullptr);
+    EXPECT_FALSE(workflows->isPrinterQueueSupported(L"Mandatory"));
+    EXPECT_TRUE(workflows->isPrinterQueueSupported(L"Optional"));
+    EXPECT_TRUE(workflows->isPrinterQueueSupported(nullptr));
+    EXPECT_FALSE(workflows->isJobRepositorySupported(nullptr));
+
+    fenzbc::IMediaCatalog* catalog = monitoring->getMediaCatalog(session);
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_NE(catalog->findRollSize(L"_9"), nullptr);
+    EXPECT_STREQ(catalog->findRollSize(L"_9")->getRollSizeDescription()->getMediaSeries(), L"mediaSeries");
+    ASSERT_NE(catalog->findSheetSize(L"_12"), nullptr);
+    EXPECT_STREQ(catalog->findSheetSize(L"_12")->getSheetSizeDescription()->getMediaSeries(), L"mediaSeries");
+    fenzbc::IMediaFeederUnits* feeders = monitoring->getMediaFeederUnits(session);
+    ASSERT_NE(feeders, nullptr);
+    ASSERT_NE(feeders->getUnit(1), nullptr);
+    ASSERT_NE(feeders->getUnit(1)->getMediaFeederStatus(), nullptr);
+    fenzbc::IMediaSupplyDescription* supply = feeders->getUnit(1)->getMediaFeederStatus()->getMediaSupplyDescription();
+    ASSERT_NE(supply, nullptr);
+    EXPECT_STREQ(supply->getMediaSupplyName(), L"mediaSupplyName");
+    EXPECT_STREQ(supply->getMediaSupplyKey(), L"mediaSupplyKey");
 }
 
 // A printer without a version document: the defaults stay, and the failed fetch is told on the
