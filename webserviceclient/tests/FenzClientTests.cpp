@@ -23,6 +23,7 @@
 #include "Model.h"
 #include "PrinterMonitoringService.h"
 #include "fenzsoap/FenzLimits.h"
+#include "soapH.h"
 #include "stdsoap2.h"
 #include "BccomLibrary.h"
 #include "BccomSupport.h"
@@ -146,6 +147,89 @@ TEST(FenzClientRules, ListsAndFoldLegend)
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"TrailingRight"), 4);
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"LeadingLeft"), 1);
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"trailingright"), 0);
+}
+
+// The catalog's lookups: the first match by exact key or identifier; a supply loaded from no roll
+// or sheet throws; counts as the printer reports them, units by index from 1.
+TEST(FenzModel, CatalogLookupsAndUnitLists)
+{
+    fenzDataResource__MediaSupplyDescription supplies[3];
+    const wchar_t* keys[] = { L"roll-a", L"roll-b", L"roll-b" };
+    fenzDataResource__ContinuousRoll rolls[3];
+    fenzDataResource__ContinuousRolls rollList;
+    for (int i = 0; i < 3; ++i) {
+        supplies[i].mediaSupplyKey = keys[i];
+        rolls[i].mediaSupplyDescription = &supplies[i];
+        rolls[i].mediaTypeRef = L"type-" + std::to_wstring(i);
+        rollList.continuousRoll.push_back(&rolls[i]);
+    }
+    rollList.continuousRoll.push_back(nullptr); // a nil entry
+    fenzDataResource__MediaTypeDescription typeDescription;
+    fenzDataResource__MediaType types[2];
+    fenzDataResource__MediaTypes typeList;
+    types[0].mediaTypeId = L"Bond";
+    types[1].mediaTypeId = L"Film";
+    for (auto& t : types) {
+        t.mediaTypeDescription = &typeDescription;
+        typeList.mediaType.push_back(&t);
+    }
+    fenzDataResource__MediaCatalog element;
+    element.continuousRolls = &rollList;
+    element.mediaTypes = &typeList;
+    fenzbc::MediaCatalog catalog(element);
+
+    EXPECT_EQ(catalog.getContinuousRolls().size(), 3u);
+    fenzbc::MediaSupplyDescription b(&supplies[1]), none(nullptr);
+    EXPECT_STREQ(catalog.findContinuousRoll(&b)->getMediaTypeRef(), L"type-1"); // the first of two
+    try {
+        catalog.findContinuousRoll(&none);
+        ADD_FAILURE() << "no roll has an empty key";
+    } catch (const fenzbc::IMediaCatalogException& e) {
+        EXPECT_STREQ(e.what(), "Invalid request");
+    }
+    EXPECT_THROW(catalog.findCutSheet(&b), fenzbc::IMediaCatalogException); // no cut sheets
+    EXPECT_EQ(catalog.getMediaTypeIds(), (std::vector<std::wstring> { L"Bond", L"Film" }));
+    ASSERT_NE(catalog.findMediaType(L"Film"), nullptr);
+    EXPECT_STREQ(catalog.findMediaType(L"Film")->getMediaTypeId(), L"Film");
+    EXPECT_EQ(catalog.findMediaType(L"film"), nullptr);
+    EXPECT_TRUE(catalog.getRollSizeIds().empty());
+    EXPECT_EQ(catalog.findRollSize(L"Bond"), nullptr);
+
+    // Feeders: a count above the units held; remaining supply -100 only when not reported.
+    int zero = 0;
+    fenzDataDevice__MediaFeederStatus reported, silent;
+    reported.remainingMediaSupply = &zero;
+    fenzDataDevice__MediaFeeder feeders[2];
+    feeders[0].unitNumber = 7;
+    feeders[0].mediaFeederStatus = &reported;
+    feeders[1].mediaFeederStatus = &silent;
+    fenzDataDevice__MediaFeederUnits feederList;
+    feederList.unitCount = 3;
+    feederList.mediaFeeder = { &feeders[0], &feeders[1] };
+    fenzbc::MediaFeederUnits units(feederList);
+    EXPECT_EQ(units.getUnitCount(), 3);
+    for (int index : { -1, 0, 3 })
+        EXPECT_EQ(units.getUnit(index), nullptr) << index;
+    ASSERT_NE(units.getUnit(1), nullptr);
+    EXPECT_EQ(units.getUnit(1)->getUnitNumber(), 7);
+    EXPECT_EQ(units.getUnit(1)->getMediaFeederStatus()->getRemainingMediaSupply(), 0);
+    EXPECT_EQ(units.getUnit(2)->getMediaFeederStatus()->getRemainingMediaSupply(), -100);
+    EXPECT_STREQ(units.getUnit(2)->getMediaFeederStatus()->getMediaFeedDirection(), L"");
+    EXPECT_EQ(units.getUnit(2)->getMediaFeederStatus()->getMediaSupplyDescription(), nullptr);
+    EXPECT_EQ(units.getUnit(2)->getMediaFeederDescription(), nullptr);
+
+    // Finishing: a finisher without description or processing keeps its number.
+    fenzDataDevice__Finisher bare;
+    bare.unitNumber = 2;
+    fenzDataDevice__FinishingUnits finisherList;
+    finisherList.unitCount = 1;
+    finisherList.finisher = { &bare };
+    fenzbc::FinishingUnits finishing(finisherList);
+    ASSERT_NE(finishing.getUnit(1), nullptr);
+    EXPECT_EQ(finishing.getUnit(1)->getUnitNumber(), 2);
+    EXPECT_EQ(finishing.getUnit(1)->getFinisherDescription(), nullptr);
+    EXPECT_EQ(finishing.getUnit(1)->getFinisherProcessingSupported(), nullptr);
+    EXPECT_EQ(finishing.getUnit(2), nullptr);
 }
 
 TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
