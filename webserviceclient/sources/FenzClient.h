@@ -93,6 +93,21 @@ private:
     std::string m_minimum;
 };
 
+// The system status of the system answer: its state and stopping reason (empty when absent).
+class SystemStatus final : public ISystemStatus {
+public:
+    SystemStatus(std::wstring state, std::wstring stoppingReason)
+        : m_state(std::move(state)), m_stoppingReason(std::move(stoppingReason))
+    {
+    }
+    const wchar_t* getSystemState() override { return m_state.c_str(); }
+    const wchar_t* getSystemStoppingReason() override { return m_stoppingReason.c_str(); }
+
+private:
+    std::wstring m_state;
+    std::wstring m_stoppingReason;
+};
+
 // Reads a version document: "1.0"/"1.0" unless it holds serverVersion with both children.
 Version ParseVersionDocument(const std::string& body);
 
@@ -102,12 +117,14 @@ public:
     ~ImageSystem();
     IClientSessionService* getClientSessionService() override;
     IPrinterMonitoringService* getPrinterMonitoringService() override;
+    ISystemStatus* getSystemStatus() override { return m_status.get(); }
     IVersion* getVersion() override { return &m_version; }
 
 private:
     void addService(const std::wstring& name);
     std::wstring m_host;
     std::map<std::wstring, std::unique_ptr<Service>> m_services;
+    std::unique_ptr<SystemStatus> m_status;
     Version m_version { "1.0", "1.0" };
 };
 

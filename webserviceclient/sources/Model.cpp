@@ -1,6 +1,8 @@
 #include "Model.h"
 #include "soapH.h"
 
+#include <cwchar>
+
 namespace fenzbc {
 namespace {
 
@@ -69,8 +71,19 @@ public:
                 }
     }
     const std::vector<IJobWorkflow*>& getJobWorkflows() override { return m_list; }
+    bool isPrinterQueueSupported(const wchar_t* usage) override { return Supported(kJobWorkflowPrinterQueue, usage); }
+    bool isJobRepositorySupported(const wchar_t* usage) override { return Supported(kJobWorkflowJobRepository, usage); }
 
 private:
+    // Only the first workflow of the value counts.
+    bool Supported(const wchar_t* value, const wchar_t* usage)
+    {
+        for (IJobWorkflow* w : m_list)
+            if (std::wcscmp(w->getJobWorkflowValue(), value) == 0)
+                return !usage || std::wcscmp(w->getJobWorkflowUsage(), usage) == 0;
+        return false;
+    }
+
     std::vector<std::unique_ptr<JobWorkflow>> m_owned;
     std::vector<IJobWorkflow*> m_list;
 };
@@ -197,7 +210,7 @@ private:
 // --- finishing and delivering
 class FoldProgram final : public IFoldProgram {
 public:
-    explicit FoldProgram(const fenzDataDevice__FoldProgram& e)
+    explicit FoldProgram(const fenzDataDevice__FoldProgram& e) : m_name(e.foldProgramName)
     {
         if (e.foldProgramDirectives)
             for (const auto* s : e.foldProgramDirectives->fenzDataJob__setting)
@@ -206,9 +219,11 @@ public:
                     break;
                 }
     }
+    const wchar_t* getFoldProgramName() override { return m_name.c_str(); }
     std::int32_t getFoldLegendPosition() override { return m_position; }
 
 private:
+    std::wstring m_name;
     std::int32_t m_position { 0 };
 };
 
@@ -238,14 +253,27 @@ private:
 class FinisherDescription final : public IFinisherDescription {
 public:
     explicit FinisherDescription(const fenzDataDevice__FinisherDescription& e)
-        : m_type(e.finisherType), m_model(e.finisherModel)
+        : m_type(e.finisherType)
+        , m_name(e.finisherName)
+        , m_info(e.finisherInfo)
+        , m_location(e.finisherLocation)
+        , m_model(e.finisherModel)
+        , m_makeAndModel(e.finisherMakeAndModel)
+        , m_version(e.finisherVersion)
+        , m_key(e.finisherKey)
     {
     }
     const wchar_t* getFinisherType() override { return m_type.c_str(); }
+    const wchar_t* getFinisherName() override { return m_name.c_str(); }
+    const wchar_t* getFinisherInfo() override { return m_info.c_str(); }
+    const wchar_t* getFinisherLocation() override { return m_location.c_str(); }
     const wchar_t* getFinisherModel() override { return m_model.c_str(); }
+    const wchar_t* getFinisherMakeAndModel() override { return m_makeAndModel.c_str(); }
+    const wchar_t* getFinisherVersion() override { return m_version.c_str(); }
+    const wchar_t* getFinisherKey() override { return m_key.c_str(); }
 
 private:
-    std::wstring m_type, m_model;
+    std::wstring m_type, m_name, m_info, m_location, m_model, m_makeAndModel, m_version, m_key;
 };
 
 class Finisher final : public IFinisher {
@@ -354,10 +382,11 @@ class RollSizeDescription final : public IRollSizeDescription {
 public:
     const wchar_t* getMediaSizeName() override { return name.c_str(); }
     std::int32_t getMediaWidth() override { return width; }
+    const wchar_t* getMediaSeries() override { return series.c_str(); }
     const wchar_t* getMediaSizeKey() override { return key.c_str(); }
     std::wstring name;
     std::int32_t width { 0 };
-    std::wstring key;
+    std::wstring series, key;
 };
 
 class RollSize final : public IRollSize {
@@ -367,6 +396,7 @@ public:
         if (const auto* d = e.rollSizeDescription) {
             m_description.name = d->mediaSizeName;
             m_description.width = d->mediaWidth;
+            m_description.series = d->mediaSeries;
             m_description.key = d->mediaSizeKey;
         }
     }
@@ -383,10 +413,11 @@ public:
     const wchar_t* getMediaSizeName() override { return name.c_str(); }
     std::int32_t getMediaWidth() override { return width; }
     std::int32_t getMediaHeight() override { return height; }
+    const wchar_t* getMediaSeries() override { return series.c_str(); }
     const wchar_t* getMediaSizeKey() override { return key.c_str(); }
     std::wstring name;
     std::int32_t width { 0 }, height { 0 };
-    std::wstring key;
+    std::wstring series, key;
 };
 
 class SheetSize final : public ISheetSize {
@@ -397,6 +428,7 @@ public:
             m_description.name = d->mediaSizeName;
             m_description.width = d->mediaWidth;
             m_description.height = d->mediaHeight;
+            m_description.series = d->mediaSeries;
             m_description.key = d->mediaSizeKey;
         }
     }
@@ -456,6 +488,7 @@ std::int32_t FoldLegendPosition(const std::wstring& value)
 MediaSupplyDescription::MediaSupplyDescription(const fenzDataResource__MediaSupplyDescription* e)
 {
     if (e) {
+        m_name = e->mediaSupplyName;
         m_key = e->mediaSupplyKey;
     }
 }

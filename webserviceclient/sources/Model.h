@@ -39,9 +39,11 @@ protected:
 class MediaSupplyDescription final : public IMediaSupplyDescription {
 public:
     explicit MediaSupplyDescription(const fenzDataResource__MediaSupplyDescription* element);
+    const wchar_t* getMediaSupplyName() override { return m_name.c_str(); }
     const wchar_t* getMediaSupplyKey() override { return m_key.c_str(); }
 
 private:
+    std::wstring m_name;
     std::wstring m_key;
 };
 

@@ -45,6 +45,8 @@ std::unique_ptr<Version> ReadServerVersion(const std::wstring& host)
         if (const char* text = soap_http_get_body(soap, &length))
             body.assign(text, length);
         soap_end_recv(soap);
+    } else {
+        soap_print_fault(soap, stderr); // the one trace of a failed fetch
     }
     soap_closesock(soap);
     return std::make_unique<Version>(ParseVersionDocument(body));
@@ -74,8 +76,11 @@ ImageSystem::ImageSystem(const fenzDataSystem__ImagingSystem& element, const std
     if (auto version = ReadServerVersion(host))
         m_version = *version;
     const auto& status = *element.systemStatus;
+    m_status = std::make_unique<SystemStatus>(
+        status.systemState, status.systemStoppingReason ? *status.systemStoppingReason : std::wstring());
     const std::wstring& state = status.systemState;
-    if ((state == L"Initializing" || state == L"Running" || state == L"Down") && element.services) {
+    if ((state == kSystemStateInitializing || state == kSystemStateRunning || state == kSystemStateDown)
+        && element.services) {
         if (element.services->clientSessionManagementService)
             addService(kClientSessionManagementService);
         if (element.services->printerMonitoringService)

@@ -1,6 +1,6 @@
 // The web-service client and its back-channel handler: the client's rules in tables, then whole
 // refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
-// on 127.0.0.150-166 and 189-194.
+// on 127.0.0.150-166, 176-182, 189-194 and 200-209.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
+#include <regex>
 #include <sys/socket.h>
 #include <spawn.h>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "Model.h"
 #include "PrinterMonitoringService.h"
 #include "fenzsoap/FenzLimits.h"
+#include "soapH.h"
 #include "stdsoap2.h"
 #include "BccomLibrary.h"
 #include "BccomSupport.h"
@@ -146,6 +149,89 @@ TEST(FenzClientRules, ListsAndFoldLegend)
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"trailingright"), 0);
 }
 
+// The catalog's lookups: the first match by exact key or identifier; a supply loaded from no roll
+// or sheet throws; counts as the printer reports them, units by index from 1.
+TEST(FenzModel, CatalogLookupsAndUnitLists)
+{
+    fenzDataResource__MediaSupplyDescription supplies[3];
+    const wchar_t* keys[] = { L"roll-a", L"roll-b", L"roll-b" };
+    fenzDataResource__ContinuousRoll rolls[3];
+    fenzDataResource__ContinuousRolls rollList;
+    for (int i = 0; i < 3; ++i) {
+        supplies[i].mediaSupplyKey = keys[i];
+        rolls[i].mediaSupplyDescription = &supplies[i];
+        rolls[i].mediaTypeRef = L"type-" + std::to_wstring(i);
+        rollList.continuousRoll.push_back(&rolls[i]);
+    }
+    rollList.continuousRoll.push_back(nullptr); // a nil entry
+    fenzDataResource__MediaTypeDescription typeDescription;
+    fenzDataResource__MediaType types[2];
+    fenzDataResource__MediaTypes typeList;
+    types[0].mediaTypeId = L"Bond";
+    types[1].mediaTypeId = L"Film";
+    for (auto& t : types) {
+        t.mediaTypeDescription = &typeDescription;
+        typeList.mediaType.push_back(&t);
+    }
+    fenzDataResource__MediaCatalog element;
+    element.continuousRolls = &rollList;
+    element.mediaTypes = &typeList;
+    fenzbc::MediaCatalog catalog(element);
+
+    EXPECT_EQ(catalog.getContinuousRolls().size(), 3u);
+    fenzbc::MediaSupplyDescription b(&supplies[1]), none(nullptr);
+    EXPECT_STREQ(catalog.findContinuousRoll(&b)->getMediaTypeRef(), L"type-1"); // the first of two
+    try {
+        catalog.findContinuousRoll(&none);
+        ADD_FAILURE() << "no roll has an empty key";
+    } catch (const fenzbc::IMediaCatalogException& e) {
+        EXPECT_STREQ(e.what(), "Invalid request");
+    }
+    EXPECT_THROW(catalog.findCutSheet(&b), fenzbc::IMediaCatalogException); // no cut sheets
+    EXPECT_EQ(catalog.getMediaTypeIds(), (std::vector<std::wstring> { L"Bond", L"Film" }));
+    ASSERT_NE(catalog.findMediaType(L"Film"), nullptr);
+    EXPECT_STREQ(catalog.findMediaType(L"Film")->getMediaTypeId(), L"Film");
+    EXPECT_EQ(catalog.findMediaType(L"film"), nullptr);
+    EXPECT_TRUE(catalog.getRollSizeIds().empty());
+    EXPECT_EQ(catalog.findRollSize(L"Bond"), nullptr);
+
+    // Feeders: a count above the units held; remaining supply -100 only when not reported.
+    int zero = 0;
+    fenzDataDevice__MediaFeederStatus reported, silent;
+    reported.remainingMediaSupply = &zero;
+    fenzDataDevice__MediaFeeder feeders[2];
+    feeders[0].unitNumber = 7;
+    feeders[0].mediaFeederStatus = &reported;
+    feeders[1].mediaFeederStatus = &silent;
+    fenzDataDevice__MediaFeederUnits feederList;
+    feederList.unitCount = 3;
+    feederList.mediaFeeder = { &feeders[0], &feeders[1] };
+    fenzbc::MediaFeederUnits units(feederList);
+    EXPECT_EQ(units.getUnitCount(), 3);
+    for (int index : { -1, 0, 3 })
+        EXPECT_EQ(units.getUnit(index), nullptr) << index;
+    ASSERT_NE(units.getUnit(1), nullptr);
+    EXPECT_EQ(units.getUnit(1)->getUnitNumber(), 7);
+    EXPECT_EQ(units.getUnit(1)->getMediaFeederStatus()->getRemainingMediaSupply(), 0);
+    EXPECT_EQ(units.getUnit(2)->getMediaFeederStatus()->getRemainingMediaSupply(), -100);
+    EXPECT_STREQ(units.getUnit(2)->getMediaFeederStatus()->getMediaFeedDirection(), L"");
+    EXPECT_EQ(units.getUnit(2)->getMediaFeederStatus()->getMediaSupplyDescription(), nullptr);
+    EXPECT_EQ(units.getUnit(2)->getMediaFeederDescription(), nullptr);
+
+    // Finishing: a finisher without description or processing keeps its number.
+    fenzDataDevice__Finisher bare;
+    bare.unitNumber = 2;
+    fenzDataDevice__FinishingUnits finisherList;
+    finisherList.unitCount = 1;
+    finisherList.finisher = { &bare };
+    fenzbc::FinishingUnits finishing(finisherList);
+    ASSERT_NE(finishing.getUnit(1), nullptr);
+    EXPECT_EQ(finishing.getUnit(1)->getUnitNumber(), 2);
+    EXPECT_EQ(finishing.getUnit(1)->getFinisherDescription(), nullptr);
+    EXPECT_EQ(finishing.getUnit(1)->getFinisherProcessingSupported(), nullptr);
+    EXPECT_EQ(finishing.getUnit(2), nullptr);
+}
+
 TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
 {
     plat::test::TempRoot root;
@@ -240,6 +326,9 @@ struct Printer {
     std::vector<std::string> reasons { "Shutdown", "MediaJam", "NoSuchReason" };
     std::string mode { "normal" };
     std::string keyChain { "self" }; // self, chain, expired
+    std::vector<std::pair<std::string, std::string>> system; // replacements in the system answer
+    std::string capture; // folder for the requests the printer receives
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> edits; // per answer, after the above
 };
 
 class Standin {
@@ -253,6 +342,9 @@ public:
             in << std::ifstream(entry.path()).rdbuf();
             std::string text = in.str();
             Edit(entry.path().stem().string(), text, printer);
+            if (const auto it = printer.edits.find(entry.path().stem().string()); it != printer.edits.end())
+                for (const auto& [from, to] : it->second)
+                    Replace(text, from, to);
             std::ofstream(fixtures / entry.path().filename()) << text;
         }
         const std::string pki = (dir / "pki").string();
@@ -269,6 +361,10 @@ public:
         std::vector<std::string> args { std::string(QEL_TEST_BIN_DIR) + "/qel_fenz_standin", "--address", m_address, "--fixtures",
             fixtures.string(), "--mode", printer.mode, "--http-port", "80", "--https-port", "443", "--key",
             (dir / "server.pem").string(), "--ready", (dir / "ready").string() };
+        if (!printer.capture.empty()) {
+            args.push_back("--capture");
+            args.push_back(printer.capture);
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -300,7 +396,10 @@ public:
 private:
     static void Edit(const std::string& name, std::string& t, const Printer& p)
     {
-        if (name == "version") {
+        if (name == "getSystemElements") {
+            for (const auto& [from, to] : p.system)
+                Replace(t, from, to);
+        } else if (name == "version") {
             Replace(t, ">1.2<", ">" + p.current + "<");
             Replace(t, ">1.0<", ">" + p.minimum + "<");
         } else if (name == "getPrinterElements") {
@@ -486,6 +585,394 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
             EXPECT_EQ(result.printerState, row.level);
         }
         bccom.Free(result);
+    }
+}
+
+// The requests a printer receives, in order: (operation, body).
+std::vector<std::pair<std::string, std::string>> Captured(const fs::path& dir)
+{
+    std::map<int, std::pair<std::string, std::string>> byNumber;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".xml")
+            continue;
+        const auto dot = name.find('.');
+        std::stringstream body;
+        body << std::ifstream(entry.path()).rdbuf();
+        byNumber[std::stoi(name.substr(dot + 1))] = { name.substr(0, dot), body.str() };
+    }
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& [n, request] : byNumber)
+        out.push_back(request);
+    return out;
+}
+
+// The text of a request's element, "(absent)" without it.
+std::string ElementText(const std::string& body, const std::string& local)
+{
+    std::smatch m;
+    if (std::regex_search(body, m, std::regex(":" + local + ">([^<]*)</")))
+        return m[1];
+    if (std::regex_search(body, m, std::regex(":" + local + "/>")))
+        return "";
+    return "(absent)";
+}
+
+// Sessions and the monitoring caches as the printer sees them: what each open sends, that every
+// open is a new session, that closing tells the printer each time and keeps the session, and that
+// an element is asked for once per session handle and kind, a failed one again.
+TEST(FenzRefresh, SessionsAndMonitoringCacheAsThePrinterSeesThem)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.capture = (root.path() / "capture").string();
+    fs::create_directories(printer.capture);
+    Standin standin(206, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    fenzbc::FenzBasicClient client(L"127.0.0.206");
+    fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+    ASSERT_NE(image, nullptr);
+    fenzbc::IClientSessionService* sessions = image->getClientSessionService();
+    fenzbc::IPrinterMonitoringService* monitoring = image->getPrinterMonitoringService();
+    ASSERT_NE(sessions, nullptr);
+    ASSERT_NE(monitoring, nullptr);
+
+    struct Open {
+        const char *version, *locale;
+        bool bare; // the overload without arguments
+        std::string sentVersion, sentLocale;
+    };
+    const Open opens[] = {
+        { nullptr, nullptr, false, "1.2", "en-US" },
+        { "1.4", nullptr, false, "1.4", "en-US" },
+        { nullptr, "de-DE", false, "1.2", "de-DE" },
+        { "", nullptr, false, "", "en-US" },
+        { nullptr, nullptr, true, "(absent)", "(absent)" },
+    };
+    std::vector<fenzbc::IClientSession*> opened;
+    for (const Open& open : opens) {
+        fenzbc::IClientSession* session
+            = open.bare ? sessions->openClientSession() : sessions->openClientSession(open.version, open.locale);
+        ASSERT_NE(session, nullptr);
+        EXPECT_STREQ(session->getClientSessionHandle(), L"S-1001");
+        for (fenzbc::IClientSession* earlier : opened)
+            EXPECT_NE(session, earlier);
+        opened.push_back(session);
+    }
+    fenzbc::IFinishingUnits* units = monitoring->getFinishingUnits(opened[0]);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(monitoring->getFinishingUnits(opened[0]), units);
+    EXPECT_EQ(monitoring->getFinishingUnits(opened[1]), units); // the same handle shares the entry
+    sessions->closeClientSession(opened[0]);
+    sessions->closeClientSession(opened[0]);
+    EXPECT_STREQ(opened[0]->getClientSessionHandle(), L"S-1001");
+    EXPECT_EQ(monitoring->getFinishingUnits(opened[0]), units); // cached: no request
+    EXPECT_NE(monitoring->getMarker(opened[0]), nullptr); // not cached: asked with the closed handle
+
+    const auto requests = Captured(printer.capture);
+    std::vector<std::string> ops;
+    for (const auto& [op, body] : requests)
+        ops.push_back(op);
+    const std::vector<std::string> expected { "getSystemElements", "openClientSession", "openClientSession",
+        "openClientSession", "openClientSession", "openClientSession", "getFinishingElements", "closeClientSession",
+        "closeClientSession", "getMarkerElements" };
+    ASSERT_EQ(ops, expected);
+    for (std::size_t i = 0; i < std::size(opens); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ElementText(requests[1 + i].second, "clientInterfaceVersion"), opens[i].sentVersion);
+        EXPECT_EQ(ElementText(requests[1 + i].second, "localization"), opens[i].sentLocale);
+    }
+    for (std::size_t i = 6; i < requests.size(); ++i)
+        EXPECT_EQ(ElementText(requests[i].second, "clientSessionHandle"), "S-1001") << ops[i];
+}
+
+// A printer that answers faults: nothing is cached and every call asks again; a refused session
+// gives no session.
+TEST(FenzRefresh, FailedAnswersAreNotCached)
+{
+    NEED_ROOT();
+    for (const char* mode : { "fault", "refuse" }) {
+        SCOPED_TRACE(mode);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.mode = mode;
+        printer.capture = (root.path() / "capture").string();
+        fs::create_directories(printer.capture);
+        Standin standin(std::string(mode) == "fault" ? 207 : 208, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        const std::wstring host(standin.Address().begin(), standin.Address().end());
+        struct Session : fenzbc::IClientSession {
+            const wchar_t* getClientSessionHandle() override { return L"S-7"; }
+        } session;
+        fenzbc::PrinterMonitoringService monitoring(fenzbc::kPrinterMonitoringService, host);
+        fenzbc::ClientSessionService sessions(fenzbc::kClientSessionManagementService, host);
+        EXPECT_EQ(sessions.openClientSession("1.2", "en-US"), nullptr);
+        const bool fault = std::string(mode) == "fault";
+        EXPECT_EQ(monitoring.getPrinter(&session) == nullptr, fault);
+        EXPECT_EQ(monitoring.getPrinter(&session) == nullptr, fault);
+        std::size_t printerRequests = 0;
+        for (const auto& [op, body] : Captured(printer.capture))
+            printerRequests += op == "getPrinterElements";
+        EXPECT_EQ(printerRequests, fault ? 2u : 1u);
+    }
+}
+
+// Every text the model copies is offered in its own slot: the stand-in's answers carry each
+// element's name as its text. Fold programs: the first of one name wins; workflows: the first of
+// one value decides.
+TEST(FenzRefresh, ModelOffersEveryCopiedText)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.edits["getFinishingElements"] = { { "</fenzDataDevice:foldPrograms>",
+        "<fenzDataDevice:foldProgram><fenzDataDevice:foldProgramName>B</fenzDataDevice:foldProgramName>"
+        "<fenzDataDevice:foldProgramDirectives/></fenzDataDevice:foldProgram>"
+        "<fenzDataDevice:foldProgram><fenzDataDevice:foldProgramName>Z-fold</fenzDataDevice:foldProgramName>"
+        "<fenzDataDevice:foldProgramDirectives><fenzDataJob:setting name=\"FoldLegendPosition\" value=\"LeadingLeft\"/>"
+        "</fenzDataDevice:foldProgramDirectives></fenzDataDevice:foldProgram></fenzDataDevice:foldPrograms>" } };
+    printer.edits["getPrinterElements"]
+        = { { "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>",
+            "<fenzDataDevice:jobWorkflow usage=\"Optional\">PrinterQueue</fenzDataDevice:jobWorkflow>"
+            "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>" } };
+    Standin standin(209, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    fenzbc::FenzBasicClient client(L"127.0.0.209");
+    fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+    ASSERT_NE(image, nullptr);
+    fenzbc::IClientSession* session = image->getClientSessionService()->openClientSession("1.4", "en-US");
+    ASSERT_NE(session, nullptr);
+    fenzbc::IPrinterMonitoringService* monitoring = image->getPrinterMonitoringService();
+    auto text = [](const wchar_t* t) { return std::string(t, t + std::wcslen(t)); }; // ASCII texts
+
+    fenzbc::IFinishingUnits* finishing = monitoring->getFinishingUnits(session);
+    ASSERT_NE(finishing, nullptr);
+    ASSERT_NE(finishing->getUnit(1), nullptr);
+    fenzbc::IFinisherDescription* d = finishing->getUnit(1)->getFinisherDescription();
+    ASSERT_NE(d, nullptr);
+    const std::vector<std::string> texts { text(d->getFinisherType()), text(d->getFinisherName()),
+        text(d->getFinisherInfo()), text(d->getFinisherLocation()), text(d->getFinisherModel()),
+        text(d->getFinisherMakeAndModel()), text(d->getFinisherVersion()), text(d->getFinisherKey()) };
+    EXPECT_EQ(texts,
+        (std::vector<std::string> { "Folder", "finisherName", "finisherInfo", "finisherLocation", "qelfold2235",
+            "finisherMakeAndModel", "finisherVersion", "finisherKey" }));
+    fenzbc::IFinisherProcessingSupported* processing = finishing->getUnit(1)->getFinisherProcessingSupported();
+    ASSERT_NE(processing, nullptr);
+    EXPECT_EQ(processing->getFoldProgramNames(), (std::vector<std::wstring> { L"Z-fold", L"B" }));
+    ASSERT_NE(processing->getFoldProgram(L"Z-fold"), nullptr);
+    EXPECT_STREQ(processing->getFoldProgram(L"Z-fold")->getFoldProgramName(), L"Z-fold");
+    EXPECT_EQ(processing->getFoldProgram(L"Z-fold")->getFoldLegendPosition(), 4);
+    EXPECT_EQ(processing->getFoldProgram(L"B")->getFoldLegendPosition(), 0);
+    EXPECT_EQ(processing->getFoldProgram(L"z-fold"), nullptr);
+
+    fenzbc::IPrinter* model = monitoring->getPrinter(session);
+    ASSERT_NE(model, nullptr);
+    fenzbc::IPrinterProcessingSupported* workflows = model->getPrinterProcessingSupported();
+    ASSERT_NE(workflows, nullptr);
+    EXPECT_FALSE(workflows->isPrinterQueueSupported(L"Mandatory"));
+    EXPECT_TRUE(workflows->isPrinterQueueSupported(L"Optional"));
+    EXPECT_TRUE(workflows->isPrinterQueueSupported(nullptr));
+    EXPECT_FALSE(workflows->isJobRepositorySupported(nullptr));
+
+    fenzbc::IMediaCatalog* catalog = monitoring->getMediaCatalog(session);
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_NE(catalog->findRollSize(L"_9"), nullptr);
+    EXPECT_STREQ(catalog->findRollSize(L"_9")->getRollSizeDescription()->getMediaSeries(), L"mediaSeries");
+    ASSERT_NE(catalog->findSheetSize(L"_12"), nullptr);
+    EXPECT_STREQ(catalog->findSheetSize(L"_12")->getSheetSizeDescription()->getMediaSeries(), L"mediaSeries");
+    fenzbc::IMediaFeederUnits* feeders = monitoring->getMediaFeederUnits(session);
+    ASSERT_NE(feeders, nullptr);
+    ASSERT_NE(feeders->getUnit(1), nullptr);
+    ASSERT_NE(feeders->getUnit(1)->getMediaFeederStatus(), nullptr);
+    fenzbc::IMediaSupplyDescription* supply = feeders->getUnit(1)->getMediaFeederStatus()->getMediaSupplyDescription();
+    ASSERT_NE(supply, nullptr);
+    EXPECT_STREQ(supply->getMediaSupplyName(), L"mediaSupplyName");
+    EXPECT_STREQ(supply->getMediaSupplyKey(), L"mediaSupplyKey");
+}
+
+// A printer without a version document: the defaults stay, and the failed fetch is told on the
+// standard error stream.
+TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.current = "1.3";
+    Standin standin(182, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    fs::remove(root.path() / "printer" / "fixtures" / "version.xml"); // the stand-in answers 404
+    testing::internal::CaptureStderr();
+    fenzbc::FenzBasicClient client(L"127.0.0.182");
+    const std::string err = testing::internal::GetCapturedStderr();
+    fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+    ASSERT_NE(image, nullptr);
+    EXPECT_STREQ(image->getVersion()->getCurrentInterfaceVersion(), "1.0");
+    EXPECT_STREQ(image->getVersion()->getMinimumSupportedInterfaceVersion(), "1.0");
+    EXPECT_NE(err.find("404"), std::string::npos) << err;
+}
+
+// The texts of the system request's log records (the TLS set-up's failure included), read from
+// the log file of a client loaded as the handler loads it: a fresh library, its own log.
+std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
+{
+    std::ifstream in(tmp / "qel_backchannel_kpx2.log", std::ios::binary);
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Function=fenzbc::SystemService::SystemService ") == std::string::npos
+            && line.find("soap_ssl_client_context error") == std::string::npos)
+            continue;
+        const auto at = line.find("ThreadId=");
+        std::string text = line.substr(line.find(' ', at) + 1);
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The system request as a printer sees it: TLS when a certificate is stored, one plain retry after
+// a TLS failure, the certificate removed, and the records that tell which case it was.
+TEST(FenzRefresh, SystemRequestTriesTlsOnceAndLogsEachAttempt)
+{
+    NEED_ROOT();
+    struct Row {
+        const char* name;
+        const char* keyChain; // the printer's key and certificates
+        const char* mode; // the stand-in's mode; "" for no printer at all
+        const char* stored; // the stored certificate: a file of the printer's PKI, "corrupt", or none
+        std::vector<std::string> records; // HTTP / HTTPS stand for the endpoints
+        bool image;
+        const wchar_t* ssl;
+    };
+    const std::string ok = "<SystemService> request ... done", failed = "<SystemService> request ... failed";
+    const std::string retry = "<SystemService> retry reinitialize to make request with no ssl ...";
+    // A record of a prefix and a text shows both, with the log's separator between them.
+    const std::string proxy2 = "proxy2.soap_endpoint_url= HTTP";
+    const Row rows[] = {
+        { "plain", "self", "normal", nullptr, { "HTTP", ok }, true, L"NO_SSL" },
+        { "tls accepted", "chain", "normal", "root.pem", { "HTTPS", "<SystemService> SSL request ... done" }, true,
+            L"SSL_ENABLED" },
+        { "tls refused, plain answers", "self", "normal", "leaf.pem",
+            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, ok }, true, L"SSL_DISABLED" },
+        { "tls refused, plain refused", "self", "fault", "leaf.pem",
+            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, failed }, false, L"SSL_DISABLED" },
+        { "no printer", "self", "", nullptr, { "HTTP", failed }, false, L"NO_SSL" },
+        // The set-up fails and removes the file: the record names the plain endpoint, the request
+        // still goes to the TLS one and fails, and there is no retry.
+        { "corrupt certificate", "self", "normal", "corrupt",
+            { "FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "HTTP", failed }, false,
+            L"SSL_DISABLED" },
+    };
+    int n = 200;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::test::TempRoot root;
+        fs::create_directories(root.tmp());
+        Printer printer;
+        printer.keyChain = row.keyChain;
+        printer.mode = *row.mode ? row.mode : "normal";
+        const int address = n++;
+        std::optional<Standin> standin;
+        standin.emplace(address, printer, root.path() / "printer");
+        ASSERT_TRUE(standin->Ready());
+        const std::string host = standin->Address();
+        const fs::path stored = root.tmp() / (host + "_certificate.cer");
+        if (row.stored && std::string(row.stored) == "corrupt")
+            std::ofstream(stored) << "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n";
+        else if (row.stored)
+            fs::copy_file(standin->Pki() / row.stored, stored);
+        if (!*row.mode)
+            standin.reset();
+
+        setenv("QEL_MORVO_LOG", "1", 1);
+        void* lib = ::dlopen((std::string(QEL_BIN_DIR) + "/qelkpx2fenzbc.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << ::dlerror();
+        auto create = reinterpret_cast<GetClassFromHandleFn>(::dlsym(lib, "GetClassFromHandle"));
+        ASSERT_NE(create, nullptr);
+        fenzbc::IFenzBasicClient* client = create(std::wstring(host.begin(), host.end()).c_str());
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->getSystemService()->getImageSystem() != nullptr, row.image);
+        EXPECT_STREQ(client->getSystemService()->getSslStateName(), row.ssl);
+        client->release();
+        ::dlclose(lib);
+        unsetenv("QEL_MORVO_LOG");
+
+        EXPECT_EQ(fs::exists(stored), std::wstring(row.ssl) == L"SSL_ENABLED");
+        std::vector<std::string> expected = row.records;
+        for (std::string& text : expected) {
+            for (const char* scheme : { "HTTPS", "HTTP" }) {
+                const auto at = text.find(scheme);
+                if (at != std::string::npos) {
+                    const std::string url = std::string(scheme) == "HTTPS"
+                        ? "https://" + host + ":443/eip/fenz/SystemService"
+                        : "http://" + host + "/eip/fenz/SystemService";
+                    text.replace(at, std::string(scheme).size(), url);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(SystemRequestRecords(root.tmp()), expected);
+    }
+}
+
+// The system answer decides the image system: its status, whether the version document is read,
+// and which services exist (only in the states Initializing, Running and Down).
+TEST(FenzRefresh, SystemAnswerDecidesStatusVersionAndServices)
+{
+    NEED_ROOT();
+    const std::string status = "<fenzDataSystem:systemStatus>";
+    const std::string running = "<fenzDataSystem:systemState>Running</fenzDataSystem:systemState>";
+    const std::string sessions = "<fenzDataSystem:clientSessionManagementService>";
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> system;
+        bool status, sessions, monitoring;
+        std::wstring state, reason;
+        const char* current;
+    };
+    const Row rows[] = {
+        { "running", {}, true, true, true, L"Running", L"", "1.3" },
+        { "down with a reason",
+            { { running,
+                "<fenzDataSystem:systemState>Down</fenzDataSystem:systemState>"
+                "<fenzDataSystem:systemStoppingReason>Service</fenzDataSystem:systemStoppingReason>" } },
+            true, true, true, L"Down", L"Service", "1.3" },
+        { "initializing", { { ">Running<", ">Initializing<" } }, true, true, true, L"Initializing", L"", "1.3" },
+        { "sleeping", { { ">Running<", ">Sleeping<" } }, true, false, false, L"Sleeping", L"", "1.3" },
+        { "running, lower case", { { ">Running<", ">running<" } }, true, false, false, L"running", L"", "1.3" },
+        { "monitoring only",
+            { { sessions, "<fenzDataSystem:other>" },
+                { "</fenzDataSystem:clientSessionManagementService>", "</fenzDataSystem:other>" } },
+            true, false, true, L"Running", L"", "1.3" },
+        // Without a status no version document is read and no service made.
+        { "no status",
+            { { status, "<fenzDataSystem:other>" }, { "</fenzDataSystem:systemStatus>", "</fenzDataSystem:other>" } },
+            false, false, false, L"", L"", "1.0" },
+    };
+    int n = 176;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.current = "1.3";
+        printer.system = row.system;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        const std::wstring host(standin.Address().begin(), standin.Address().end());
+        fenzbc::FenzBasicClient client(host);
+        fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->getVersion()->getCurrentInterfaceVersion(), row.current);
+        EXPECT_STREQ(image->getVersion()->getMinimumSupportedInterfaceVersion(), "1.0");
+        EXPECT_EQ(image->getClientSessionService() != nullptr, row.sessions);
+        EXPECT_EQ(image->getPrinterMonitoringService() != nullptr, row.monitoring);
+        fenzbc::ISystemStatus* systemStatus = image->getSystemStatus();
+        ASSERT_EQ(systemStatus != nullptr, row.status);
+        if (systemStatus) {
+            EXPECT_EQ(std::wstring(systemStatus->getSystemState()), row.state);
+            EXPECT_EQ(std::wstring(systemStatus->getSystemStoppingReason()), row.reason);
+        }
     }
 }
 

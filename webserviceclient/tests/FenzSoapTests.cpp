@@ -359,6 +359,71 @@ TEST(FenzAnswers, VerdictsInLaxAndStrictMode)
     }
 }
 
+// ---- Numbers, whitespace and lists of an answer (lax mode, as the client reads).
+
+TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
+{
+    auto feeders = [](const std::string& unitNumber, const std::string& remaining) {
+        return Http(200,
+            Envelope("<fenzServicesPrinterMonitoring:getMediaFeederElementsResponse>"
+                     "<fenzDataDevice:mediaFeederUnits unitCount=\"1\"><fenzDataDevice:mediaFeeder unitNumber=\""
+                + unitNumber
+                + "\"><fenzDataDevice:mediaFeederStatus><fenzDataDevice:mediaFeederState>Loaded"
+                  "</fenzDataDevice:mediaFeederState><fenzDataDevice:remainingMediaSupply>"
+                + remaining
+                + "</fenzDataDevice:remainingMediaSupply></fenzDataDevice:mediaFeederStatus>"
+                  "</fenzDataDevice:mediaFeeder></fenzDataDevice:mediaFeederUnits>"
+                  "</fenzServicesPrinterMonitoring:getMediaFeederElementsResponse>"));
+    };
+    struct Row {
+        const char *unitNumber, *remaining;
+        int error, number, supply;
+    };
+    const Row rows[] = {
+        { " 7 ", " 12 ", SOAP_OK, 7, 12 },
+        { "7", "12abc", SOAP_TYPE, 0, 0 },
+        { "7", "4294967296", SOAP_TYPE, 0, 0 },
+        { "7", "", SOAP_EMPTY, 0, 0 },
+        { "7a", "1", SOAP_TYPE, 0, 0 },
+        { "", "1", SOAP_EMPTY, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.unitNumber) + "/" + row.remaining);
+        Ctx ctx(feeders(row.unitNumber, row.remaining));
+        fenzServicesPrinterMonitoring__GetMediaFeederElementsResponse resp;
+        EXPECT_EQ(soap_recv___fenzServicesPrinterMonitoring__getMediaFeederElements(ctx.soap, resp), row.error);
+        if (row.error == SOAP_OK) {
+            ASSERT_NE(resp.fenzDataDevice__mediaFeederUnits, nullptr);
+            const auto* feeder = resp.fenzDataDevice__mediaFeederUnits->mediaFeeder.at(0);
+            EXPECT_EQ(feeder->unitNumber, row.number);
+            ASSERT_NE(feeder->mediaFeederStatus->remainingMediaSupply, nullptr);
+            EXPECT_EQ(*feeder->mediaFeederStatus->remainingMediaSupply, row.supply);
+        }
+    }
+
+    // A collapsing type (NMTOKEN) loses its trailing blanks and keeps one of each inner run (its
+    // pattern is not enforced); plain text stays as sent; state reasons interrupted by another
+    // element still land in one list.
+    Ctx ctx(Http(200,
+        Envelope(
+            "<fenzServicesPrinterMonitoring:getPrinterElementsResponse><fenzDataDevice:printer>"
+            "<fenzDataDevice:printerDescription><fenzDataDevice:printerName>  RCX  700 </fenzDataDevice:printerName>"
+            "<fenzDataDevice:printerModel>RCX \n  700 "
+            "</fenzDataDevice:printerModel></fenzDataDevice:printerDescription>"
+            "<fenzDataDevice:printerStatus><fenzDataDevice:printerStateReasons>"
+            "<fenzDataDevice:printerStateReason>MediaJam</fenzDataDevice:printerStateReason><fenzDataDevice:other/>"
+            "<fenzDataDevice:printerStateReason>DoorOpen</fenzDataDevice:printerStateReason>"
+            "</fenzDataDevice:printerStateReasons></fenzDataDevice:printerStatus>"
+            "</fenzDataDevice:printer></fenzServicesPrinterMonitoring:getPrinterElementsResponse>")));
+    fenzServicesPrinterMonitoring__GetPrinterElementsResponse printer;
+    ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, printer), SOAP_OK);
+    ASSERT_NE(printer.fenzDataDevice__printer, nullptr);
+    EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerName, L"  RCX  700 ");
+    EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerModel, L"RCX 700");
+    EXPECT_EQ(printer.fenzDataDevice__printer->printerStatus->printerStateReasons->printerStateReason,
+        (std::vector<std::wstring> { L"MediaJam", L"DoorOpen" }));
+}
+
 // ---- xsi:type picks the derived class where the base is expected.
 
 TEST(FenzAnswers, XsiTypeReadsTheDerivedClass)

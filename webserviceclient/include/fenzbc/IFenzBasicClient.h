@@ -45,6 +45,7 @@ public:
 // --- model: units, finishing, delivering, supplies, sheets
 class IFoldProgram {
 public:
+    virtual const wchar_t* getFoldProgramName() = 0;
     virtual std::int32_t getFoldLegendPosition() = 0;
 };
 
@@ -57,7 +58,13 @@ public:
 class IFinisherDescription {
 public:
     virtual const wchar_t* getFinisherType() = 0;
+    virtual const wchar_t* getFinisherName() = 0;
+    virtual const wchar_t* getFinisherInfo() = 0;
+    virtual const wchar_t* getFinisherLocation() = 0;
     virtual const wchar_t* getFinisherModel() = 0;
+    virtual const wchar_t* getFinisherMakeAndModel() = 0;
+    virtual const wchar_t* getFinisherVersion() = 0;
+    virtual const wchar_t* getFinisherKey() = 0;
 };
 
 class IFinisher {
@@ -93,6 +100,7 @@ public:
 
 class IMediaSupplyDescription {
 public:
+    virtual const wchar_t* getMediaSupplyName() = 0;
     virtual const wchar_t* getMediaSupplyKey() = 0;
 };
 
@@ -117,7 +125,9 @@ public:
     virtual const wchar_t* getMediaSizeName() = 0;
     virtual std::int32_t getMediaWidth() = 0;
     virtual std::int32_t getMediaHeight() = 0;
+    virtual const wchar_t* getMediaSeries() = 0;
     virtual const wchar_t* getMediaSizeKey() = 0;
+    virtual ~ISheetSizeDescription() = default;
 };
 
 class ISheetSize {
@@ -145,11 +155,16 @@ class IJobWorkflow {
 public:
     virtual const wchar_t* getJobWorkflowValue() = 0;
     virtual const wchar_t* getJobWorkflowUsage() = 0;
+    virtual ~IJobWorkflow() = default;
 };
 
 class IPrinterProcessingSupported {
 public:
     virtual const std::vector<IJobWorkflow*>& getJobWorkflows() = 0;
+    // Whether the first workflow of that value has the usage (any usage when null).
+    virtual bool isPrinterQueueSupported(const wchar_t* usage) = 0;
+    virtual bool isJobRepositorySupported(const wchar_t* usage) = 0;
+    virtual ~IPrinterProcessingSupported() = default;
 };
 
 class IPrinter {
@@ -246,6 +261,7 @@ class IRollSizeDescription {
 public:
     virtual const wchar_t* getMediaSizeName() = 0;
     virtual std::int32_t getMediaWidth() = 0;
+    virtual const wchar_t* getMediaSeries() = 0;
     virtual const wchar_t* getMediaSizeKey() = 0;
     virtual ~IRollSizeDescription() = default;
 };
@@ -283,10 +299,18 @@ public:
     virtual IMarker* getMarker(IClientSession* session) = 0;
 };
 
+class ISystemStatus {
+public:
+    virtual const wchar_t* getSystemState() = 0;
+    virtual const wchar_t* getSystemStoppingReason() = 0;
+};
+
 class IImageSystem {
 public:
     virtual IClientSessionService* getClientSessionService() = 0;
     virtual IPrinterMonitoringService* getPrinterMonitoringService() = 0;
+    // Null when the system answer held no status.
+    virtual ISystemStatus* getSystemStatus() = 0;
     virtual IVersion* getVersion() = 0;
 };
 
@@ -312,6 +336,87 @@ inline constexpr const wchar_t* kNoSsl = L"NO_SSL";
 inline constexpr const wchar_t* kClientSessionManagementService = L"ClientSessionManagementService";
 inline constexpr const wchar_t* kPrinterMonitoringService = L"PrinterMonitoringService";
 inline constexpr const wchar_t* kSystemService = L"SystemService";
+
+// Well-known values of the texts the model objects return (compared exactly).
+// Finisher types (finisherType).
+inline constexpr const wchar_t* kFinisherTypeFolder = L"Folder";
+inline constexpr const wchar_t* kFinisherTypeBinder = L"Binder";
+inline constexpr const wchar_t* kFinisherTypePuncher = L"Puncher";
+inline constexpr const wchar_t* kFinisherTypeStacker = L"Stacker";
+inline constexpr const wchar_t* kFinisherTypeStitcher = L"Stitcher";
+inline constexpr const wchar_t* kFinisherTypeTrimmer = L"Trimmer";
+// System states (systemState).
+inline constexpr const wchar_t* kSystemStateInitializing = L"Initializing";
+inline constexpr const wchar_t* kSystemStateRunning = L"Running";
+inline constexpr const wchar_t* kSystemStateDown = L"Down";
+inline constexpr const wchar_t* kSystemStateStopping = L"Stopping";
+inline constexpr const wchar_t* kSystemStateSleeping = L"Sleeping";
+inline constexpr const wchar_t* kSystemStateError = L"Error";
+inline constexpr const wchar_t* kSystemStateShuttingDown = L"ShuttingDown";
+inline constexpr const wchar_t* kSystemStateRebooting = L"Rebooting";
+inline constexpr const wchar_t* kSystemStateRebootingForUpgrade = L"RebootingForUpgrade";
+inline constexpr const wchar_t* kSystemStateGoingToSleep = L"GoingToSleep";
+inline constexpr const wchar_t* kSystemStateOther = L"Other";
+// Job workflows (jobWorkflow).
+inline constexpr const wchar_t* kJobWorkflowPrinterQueue = L"PrinterQueue";
+inline constexpr const wchar_t* kJobWorkflowJobRepository = L"JobRepository";
+// Job workflow usages (usage of jobWorkflow).
+inline constexpr const wchar_t* kJobWorkflowUsageMandatory = L"Mandatory";
+inline constexpr const wchar_t* kJobWorkflowUsageOptional = L"Optional";
+// Marker feeder states (markerFeederState).
+inline constexpr const wchar_t* kMarkerFeederStateNotPresent = L"NotPresent";
+inline constexpr const wchar_t* kMarkerFeederStateLoaded = L"Loaded";
+inline constexpr const wchar_t* kMarkerFeederStateEmpty = L"Empty";
+inline constexpr const wchar_t* kMarkerFeederStateAlmostEmpty = L"AlmostEmpty";
+// Marker supply colorants (markerSupplyColorant).
+inline constexpr const wchar_t* kColorantBlack = L"Black";
+inline constexpr const wchar_t* kColorantCyan = L"Cyan";
+inline constexpr const wchar_t* kColorantYellow = L"Yellow";
+inline constexpr const wchar_t* kColorantMagenta = L"Magenta";
+// Media feeder states (mediaFeederState).
+inline constexpr const wchar_t* kMediaFeederStateOpened = L"Opened";
+inline constexpr const wchar_t* kMediaFeederStateLoaded = L"Loaded";
+inline constexpr const wchar_t* kMediaFeederStateEmpty = L"Empty";
+inline constexpr const wchar_t* kMediaFeederStateNotPresent = L"NotPresent";
+// Media feed directions (mediaFeedDirection).
+inline constexpr const wchar_t* kFeedDirectionShortEdgeFirst = L"ShortEdgeFirst";
+inline constexpr const wchar_t* kFeedDirectionLongEdgeFirst = L"LongEdgeFirst";
+// Media feeder types (mediaFeederType).
+inline constexpr const wchar_t* kMediaFeederTypeContinuousRollFeeder = L"ContinuousRollFeeder";
+inline constexpr const wchar_t* kMediaFeederTypeCutSheetFeeder = L"CutSheetFeeder";
+// Output tray types (outputTrayType; the third is "CTD", not the schema's "CDT").
+inline constexpr const wchar_t* kOutputTrayTypeIRT = L"IRT";
+inline constexpr const wchar_t* kOutputTrayTypeTDT = L"TDT";
+inline constexpr const wchar_t* kOutputTrayTypeCTD = L"CTD";
+inline constexpr const wchar_t* kOutputTrayTypeExternalOutput = L"ExternalOutput";
+inline constexpr const wchar_t* kOutputTrayTypeCrossFoldOutput = L"CrossFoldOutput";
+inline constexpr const wchar_t* kOutputTrayTypeFanFoldOutput = L"FanFoldOutput";
+inline constexpr const wchar_t* kOutputTrayTypeOther = L"Other";
+// Printer states (printerState).
+inline constexpr const wchar_t* kPrinterStateIdle = L"Idle";
+inline constexpr const wchar_t* kPrinterStateProcessing = L"Processing";
+inline constexpr const wchar_t* kPrinterStateStopped = L"Stopped";
+// Printer state reasons (printerStateReason).
+inline constexpr const wchar_t* kPrinterStateReasonReady = L"Ready";
+inline constexpr const wchar_t* kPrinterStateReasonSleeping = L"Sleeping";
+inline constexpr const wchar_t* kPrinterStateReasonTransforming = L"Transforming";
+inline constexpr const wchar_t* kPrinterStateReasonPrinting = L"Printing";
+inline constexpr const wchar_t* kPrinterStateReasonDelivering = L"Delivering";
+inline constexpr const wchar_t* kPrinterStateReasonPaused = L"Paused";
+inline constexpr const wchar_t* kPrinterStateReasonShutdown = L"Shutdown";
+inline constexpr const wchar_t* kPrinterStateReasonMaintenance = L"Maintenance";
+inline constexpr const wchar_t* kPrinterStateReasonMediaNeeded = L"MediaNeeded";
+inline constexpr const wchar_t* kPrinterStateReasonMediaJam = L"MediaJam";
+inline constexpr const wchar_t* kPrinterStateReasonMarkerSupplyNeeded = L"MarkerSupplyNeeded";
+inline constexpr const wchar_t* kPrinterStateReasonMarkerWasteFull = L"MarkerWasteFull";
+inline constexpr const wchar_t* kPrinterStateReasonOutputAreaFull = L"OutputAreaFull";
+inline constexpr const wchar_t* kPrinterStateReasonDoorOpen = L"DoorOpen";
+inline constexpr const wchar_t* kPrinterStateReasonSpoolAreaFull = L"SpoolAreaFull";
+inline constexpr const wchar_t* kPrinterStateReasonOther = L"Other";
+inline constexpr const wchar_t* kPrinterStateReasonWarmingUp = L"WarmingUp";
+inline constexpr const wchar_t* kPrinterStateReasonMediaEmpty = L"MediaEmpty";
+inline constexpr const wchar_t* kPrinterStateReasonMarkerSupplyLow = L"MarkerSupplyLow";
+inline constexpr const wchar_t* kPrinterStateReasonMarkerSupplyEmpty = L"MarkerSupplyEmpty";
 
 } // namespace fenzbc
 
