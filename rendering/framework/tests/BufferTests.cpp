@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -172,6 +178,51 @@ TEST(QuorbBuffers, PutIntoProtectedStorageIsRefused)
         ::munmap(storage, page);
     }
     std::fclose(file);
+}
+
+// Where process_vm_writev is not allowed (a seccomp profile answering EPERM), writes still go
+// through the kernel: a protected page is refused, a writable one gets every byte. Runs in a child,
+// which exits 0 only when every case held and dies by the signal if a write reaches the page.
+TEST(QuorbBuffers, PutIntoProtectedStorageIsRefusedWithoutProcessVmWrite)
+{
+    const auto child = [] {
+        sock_filter program[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_process_vm_writev, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog filter { static_cast<unsigned short>(std::size(program)), program };
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+            ::_exit(2);
+        const long page = ::sysconf(_SC_PAGESIZE);
+        void* readOnly = ::mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (readOnly == MAP_FAILED)
+            ::_exit(3);
+        std::uint8_t bytes[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+        ByteBuffer target(readOnly, static_cast<std::uint64_t>(page));
+        target.Position(4);
+        int faults = 0;
+        try {
+            target.Put(bytes, 8);
+            ++faults;
+        } catch (const IInvalidOperationException& error) {
+            faults += std::strcmp(error.Message(), "Cannot write in protected buffer!") != 0;
+        }
+        faults += target.Position() != 4u;
+        std::vector<std::uint8_t> storage(3 * 4096 + 5);
+        ByteBuffer writable(storage.data(), storage.size());
+        std::vector<std::uint8_t> source(storage.size() - 2);
+        for (std::size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<std::uint8_t>(i * 7);
+        writable.Put(std::uint64_t { 0 }, std::uint8_t { 9 });
+        writable.Position(2);
+        writable.Put(source.data(), source.size());
+        faults += storage[0] != 9 || std::memcmp(storage.data() + 2, source.data(), source.size()) != 0;
+        faults += writable.Position() != storage.size();
+        ::_exit(faults == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 class CountingDeletor : public virtual deletion::IDeletor {
