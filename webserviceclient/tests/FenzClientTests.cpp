@@ -849,32 +849,37 @@ TEST(FenzRefresh, SystemRequestTriesTlsOnceAndLogsEachAttempt)
     const std::string retry = "<SystemService> retry reinitialize to make request with no ssl ...";
     // A record of a prefix and a text shows both, with the log's separator between them.
     const std::string proxy2 = "proxy2.soap_endpoint_url= HTTP";
+    // A TLS failure disables TLS for the rest of the process: the rows without it come first, so
+    // the states hold whether or not the library is unloaded between rows.
     const Row rows[] = {
         { "plain", "self", "normal", nullptr, { "HTTP", ok }, true, L"NO_SSL" },
+        { "no printer", "self", "", nullptr, { "HTTP", failed }, false, L"NO_SSL" },
         { "tls accepted", "chain", "normal", "root.pem", { "HTTPS", "<SystemService> SSL request ... done" }, true,
             L"SSL_ENABLED" },
         { "tls refused, plain answers", "self", "normal", "leaf.pem",
             { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, ok }, true, L"SSL_DISABLED" },
         { "tls refused, plain refused", "self", "fault", "leaf.pem",
             { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, failed }, false, L"SSL_DISABLED" },
-        { "no printer", "self", "", nullptr, { "HTTP", failed }, false, L"NO_SSL" },
         // The set-up fails and removes the file: the record names the plain endpoint, the request
         // still goes to the TLS one and fails, and there is no retry.
         { "corrupt certificate", "self", "normal", "corrupt",
             { "FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "HTTP", failed }, false,
             L"SSL_DISABLED" },
     };
+    // One root for every row: the client library may stay loaded between rows (a sanitizer's
+    // runtime can keep it), and its log keeps the temporary folder it found first.
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
     int n = 200;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        plat::test::TempRoot root;
-        fs::create_directories(root.tmp());
+        fs::remove(root.tmp() / "qel_backchannel_kpx2.log");
         Printer printer;
         printer.keyChain = row.keyChain;
         printer.mode = *row.mode ? row.mode : "normal";
         const int address = n++;
         std::optional<Standin> standin;
-        standin.emplace(address, printer, root.path() / "printer");
+        standin.emplace(address, printer, root.path() / ("printer" + std::to_string(address)));
         ASSERT_TRUE(standin->Ready());
         const std::string host = standin->Address();
         const fs::path stored = root.tmp() / (host + "_certificate.cer");
