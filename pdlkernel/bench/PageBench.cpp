@@ -34,20 +34,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Workspace {
-    fs::path dir;
+struct Workspace : benchsupport::BenchFolder {
     const fs::path full { QEL_CAD_KERNEL_PAGE }, subset { QEL_CAD_PAGE };
-    Workspace()
-    {
-        char pattern[] = "/tmp/qelpk-page-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    // QEL_BENCH_KEEP=1 keeps the renderings for a look.
-    ~Workspace()
-    {
-        if (!std::getenv("QEL_BENCH_KEEP"))
-            fs::remove_all(dir);
-    }
+    Workspace() : BenchFolder("qelpk-page-bench") { }
 };
 
 Workspace& workspace()

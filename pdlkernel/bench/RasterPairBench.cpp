@@ -34,24 +34,9 @@ namespace {
 using benchsupport::Run;
 using benchsupport::run;
 
-struct Workspace {
-    fs::path dir;
-    Workspace()
-    {
-        char pattern[] = "/tmp/qelpk-raster-pair-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    // QEL_BENCH_KEEP=1 keeps the files for a look.
-    ~Workspace()
-    {
-        if (!std::getenv("QEL_BENCH_KEEP"))
-            fs::remove_all(dir);
-    }
-};
-
-Workspace& workspace()
+benchsupport::BenchFolder& workspace()
 {
-    static Workspace w;
+    static benchsupport::BenchFolder w("qelpk-raster-pair");
     return w;
 }
 
@@ -177,51 +162,32 @@ struct Digest {
 Digest digestOf(std::FILE* in)
 {
     Digest d;
-    char magic[3] {};
-    long maxValue = 1;
-    auto number = [&](long& out) {
-        int c = std::fgetc(in);
-        while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#') {
-            if (c == '#')
-                while (c != '\n' && c != EOF)
-                    c = std::fgetc(in);
-            c = std::fgetc(in);
-        }
-        out = 0;
-        bool any = false;
-        for (; c >= '0' && c <= '9'; c = std::fgetc(in))
-            out = out * 10 + (c - '0'), any = true;
-        return any;
-    };
-    long w = 0, h = 0;
-    if (std::fread(magic, 1, 2, in) != 2 || magic[0] != 'P' || !number(w) || !number(h))
+    benchsupport::NetpbmHeader header;
+    if (!benchsupport::readNetpbmHeader(in, header))
         return d;
-    if (magic[1] != '4' && (!number(maxValue) || maxValue != 255))
-        return d;
-    const size_t rowBytes = magic[1] == '4' ? size_t(w + 7) / 8 : size_t(w) * (magic[1] == '6' ? 3 : 1);
+    const long w = header.width;
+    const size_t rowBytes = header.rowBytes();
     std::vector<uint8_t> row(rowBytes);
     uint64_t hash = 1469598103934665603ull;
-    for (long y = 0; y < h; ++y) {
+    for (long y = 0; y < header.height; ++y) {
         if (std::fread(row.data(), 1, rowBytes, in) != rowBytes)
             return d;
-        if (magic[1] == '4' && w % 8)
+        if (header.kind == '4' && w % 8)
             row.back() = uint8_t(row.back() & (0xFF << (8 - w % 8)));
         for (uint8_t b : row)
             hash = (hash ^ b) * 1099511628211ull;
     }
-    d.width = w, d.height = h, d.hash = hash;
+    d.width = w, d.height = header.height, d.hash = hash;
     return d;
 }
 
 Digest digestOfFile(const fs::path& file)
 {
-    const bool tiff = file.extension() == ".tif";
-    std::FILE* in = tiff ? popen(("tifftopnm -quiet '" + file.string() + "' 2>/dev/null").c_str(), "r")
-                         : std::fopen(file.c_str(), "rb");
-    if (!in)
+    const benchsupport::PageStream page = benchsupport::openPageStream(file.string());
+    if (!page.in)
         return {};
-    const Digest d = digestOf(in);
-    tiff ? pclose(in) : std::fclose(in);
+    const Digest d = digestOf(page.in);
+    benchsupport::closePageStream(page);
     return d;
 }
 
@@ -314,7 +280,7 @@ void RasterPair(benchmark::State& state, const Case& c)
             state.counters["skipped"] = 1;
             return;
         }
-    Workspace& w = workspace();
+    benchsupport::BenchFolder& w = workspace();
     const fs::path dir = w.dir / c.name;
     fs::create_directories(dir);
     const Picture& p = picture(c.source);
