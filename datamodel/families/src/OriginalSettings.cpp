@@ -1,6 +1,9 @@
 #include "families/OriginalSettings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +122,22 @@ bool IsBlank(const std::wstring& name)
 {
     return std::all_of(name.begin(), name.end(),
         [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); });
+}
+
+// The name a tree gives a user-defined size that has none: its width and length in millimetres,
+// to a tenth ("420 x 594 mm", "609.6 x 914.4 mm"). The printer's store takes no unnamed entry, so
+// a tree holding the size without a name could not be loaded again.
+std::wstring SizeName(double width, double length)
+{
+    auto millimetres = [](double micrometres) {
+        wchar_t text[32];
+        std::swprintf(text, std::size(text), L"%.1f", std::round(micrometres / 100.0) / 10.0);
+        std::wstring number(text);
+        if (number.size() > 2 && number.compare(number.size() - 2, 2, L".0") == 0)
+            number.resize(number.size() - 2);
+        return number;
+    };
+    return millimetres(width) + L" x " + millimetres(length) + L" mm";
 }
 
 // The entries a tree load writes to the custom page size store, as they were before: unless the
@@ -376,6 +395,8 @@ SettingsFamily::Tree OriginalSettings::toTree() const
         } else if (format == E::FORMAT_ID_ENUM_USER_DEFINED) {
             format = E::FORMAT_ID_ENUM_CUSTOM;
             size = { free->GetName(), free->GetWidth(), free->GetLength() };
+            if (IsBlank(size.name))
+                size.name = SizeName(size.width, size.length);
         }
     };
     TreeValues v;

@@ -635,6 +635,48 @@ TEST_F(OriginalRulesTest, ACustomPageSizeNamedZeroTravelsThroughATree)
     EXPECT_THROW(reader.fromTree(empty), ConstructionFailure);
 }
 
+// A user-defined size without a name (an application's own paper size) is named after its size in
+// a tree, so that the tree loads again and brings the size into the printer's store.
+TEST_F(OriginalRulesTest, AnUnnamedUserDefinedSizeIsNamedAfterItsSize)
+{
+    PrinterConfig& config = Open(L"QW7000", true);
+    ICustomPageSizeConfig& store = config.GetUserConfig()->GetCustomPageSizeConfig();
+    struct Row {
+        const char* what;
+        const wchar_t* formName;
+        std::int32_t width, length;
+        const wchar_t* name;
+    };
+    const Row rows[] = {
+        { "empty", L"", 420000, 594000, L"420 x 594 mm" },
+        { "blanks", L"  ", 420000, 594000, L"420 x 594 mm" },
+        { "tenths", L"", 609600, 914400, L"609.6 x 914.4 mm" },
+        { "rounded to a tenth", L"", 420049, 594051, L"420 x 594.1 mm" },
+        { "named", L"Poster", 420000, 594000, L"Poster" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        PlotDevMode dm = PaperDevMode(256, 265);
+        writeTextField(dm.dmPublic.dmFormName, r.formName);
+        dm.pageWidth = r.width;
+        dm.pageLength = r.length;
+        const OriginalSettings written(config, dm);
+        ASSERT_EQ(written.getPageSize()->getComputedValue(), E::FORMAT_ID_ENUM_USER_DEFINED);
+        const Tree tree = written.toTree();
+        EXPECT_EQ(tree.get<std::wstring>(L"settings.pageSizeID"), L"CUSTOM");
+        EXPECT_EQ(tree.get<std::wstring>(L"settings.customPageSize.name"), r.name);
+
+        OriginalSettings reader(config, PaperDevMode(265, 265));
+        ASSERT_NO_THROW(reader.fromTree(tree));
+        EXPECT_EQ(reader.getPageSize()->getComputedValue(), E::FORMAT_ID_ENUM_CUSTOM);
+        EXPECT_STREQ(reader.getCustomPageSize()->GetName(), r.name);
+        ASSERT_TRUE(store.Exists(r.name));
+        EXPECT_EQ(store.GetCustomPageSize(r.name)->GetWidth(), r.width);
+        EXPECT_EQ(store.GetCustomPageSize(r.name)->GetLength(), r.length);
+        store.DeleteLocal({ r.name });
+    }
+}
+
 // A value refused while the tree's values are set (here by an observer of the page size) fails
 // the load after the custom page sizes were written: they are taken back, a new entry deleted and
 // a changed one restored.
