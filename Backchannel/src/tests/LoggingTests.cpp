@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <vector>
 #include "BccomSupport.h"
 #include "bccom/LoggingManager.h"
 #include "plat/test/TempRoot.h"
@@ -54,4 +57,58 @@ TEST(BccomLogging, CallWritesItsLinesWhenAsked)
     EXPECT_NE(log.find(" ThreadId="), std::string::npos);
     EXPECT_NE(log.find("  --> i_BackchannelConnection /w TIMER::ENTERING \r\n"), std::string::npos) << log.substr(0, 400);
     EXPECT_NE(log.find("|--> _Th_2.0-BackchannelPingThread::Invoking DoPingIPV6 FAILED - Running downlevel PING"), std::string::npos);
+}
+
+// The levels each value of QEL_MORVO_LOG lets through, in a process of their own: level 1 never,
+// a copied sender once (when its last copy goes), and a statement without texts ends after the
+// thread id. With logging off no file is made.
+TEST(BccomLogging, LevelsWrittenForEachValue)
+{
+    struct Row {
+        const char* value; // nullptr: unset
+        std::vector<int> levels; // empty: no file
+    };
+    const Row rows[] = {
+        { nullptr, {} },
+        { "", {} },
+        { " 1", {} },
+        { "4", {} },
+        { "1", { 2, 4 } },
+        { "2", { 2, 4, 8 } },
+        { "3", { 2, 4, 8, 16, 32 } },
+    };
+    const std::string probe = (bccomtest::ProbePath().parent_path() / "qel_bccom_logprobe").string();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value ? std::string("\"") + row.value + "\"" : std::string("unset"));
+        plat::test::TempRoot root;
+        std::filesystem::create_directories(root.tmp());
+        std::string command = "env -u QEL_MORVO_LOG TMPDIR='" + root.tmp().string() + "' ";
+        if (row.value)
+            command += "QEL_MORVO_LOG='" + std::string(row.value) + "' ";
+        int status = -1;
+        bccomtest::Shell(command + "'" + probe + "'", &status);
+        ASSERT_EQ(status, 0);
+        const std::filesystem::path file = root.tmp() / "qel_backchannel_kpx2.log";
+        if (row.levels.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        for (int level : { 1, 2, 4, 8, 16, 32 }) {
+            const bool wanted = std::find(row.levels.begin(), row.levels.end(), level) != row.levels.end();
+            const std::string text = " level " + std::to_string(level) + " \r\n";
+            EXPECT_EQ(log.find(text) != std::string::npos, wanted) << "level " << level << "\n" << log;
+        }
+        const std::size_t copied = log.find(" Function=LogProbe::Copies ");
+        ASSERT_NE(copied, std::string::npos) << log;
+        EXPECT_EQ(log.find(" Function=LogProbe::Copies ", copied + 1), std::string::npos) << "one line for the copies";
+        const std::size_t empty = log.find(" Function=LogProbe::Empty ");
+        ASSERT_NE(empty, std::string::npos) << log;
+        const std::string emptyLine = log.substr(empty, log.find('\n', empty) - empty + 1);
+        EXPECT_TRUE(emptyLine.find(" ThreadId=") != std::string::npos && emptyLine.size() > 3
+            && emptyLine.compare(emptyLine.size() - 3, 3, " \r\n") == 0
+            && std::isdigit(static_cast<unsigned char>(emptyLine[emptyLine.size() - 4])))
+            << emptyLine;
+    }
 }
