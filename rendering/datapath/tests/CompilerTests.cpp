@@ -414,6 +414,42 @@ TEST(Literals, CallParserKindsAndValues)
     EXPECT_EQ(twice.size(), 2u);
 }
 
+// Keywords end where a name character would go on; each id and extern keyword has its spellings.
+TEST(Literals, KeywordSpellingsAndBoundaries)
+{
+    for (const char* id : { "class", "uuid", "dll", "clsid" }) {
+        Compiled c = compile(5, std::string("processor P { ") + id + " = \"x\"; function input() { return 1; } }");
+        ASSERT_TRUE(c.ok) << id << "\n" << c.output;
+        EXPECT_EQ(c.info.processor_list.at(0).id(), "x") << id;
+    }
+    for (const char* word : { "property", "parameter", "extern" }) {
+        Compiled c = compile(3, std::string("function main() { return ") + word + "(\"v\")[0]; }");
+        ASSERT_TRUE(c.ok) << word << "\n" << c.output;
+        externs_map externs { { "v", { std::string("read") } } };
+        VirtualMachineInterface* vm = CreateVirtualMachine(&c.info.code, 64);
+        operand_variant result = std::int32_t { 0 };
+        EXPECT_TRUE(vm->Execute(0, &externs, &result)) << word << ": " << vm->GetError();
+        EXPECT_EQ(shown(result), "string:read") << word;
+        DestroyVirtualMachine(vm);
+    }
+    struct Row {
+        const char* source;
+        bool ok;
+    } rows[] = {
+        { "function main() { var whilex = 1; var while_ = 2; return whilex + while_; }", true },
+        { "function main() { var integer = 1; var absolute = 2; return integer + absolute; }", true },
+        { "function main() { var while = 1; return while; }", false },
+        { "function main() { var clsid = 1; return clsid; }", false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(compile(3, row.source).ok, row.ok) << row.source;
+
+    // 0x with no hexadecimal digit: the report names the unsigned-integer rule.
+    Compiled hex = compile(3, "function main() { return 0x; }");
+    EXPECT_FALSE(hex.ok);
+    EXPECT_NE(hex.output.find("expecting <unsigned-integer>"), std::string::npos) << hex.output;
+}
+
 // The double rule agrees with strtod within one unit in the last place.
 TEST(Literals, DoublesAgreeWithStrtod)
 {
