@@ -207,8 +207,7 @@ TEST_P(VortelConfigs, ConfigurationOutcome)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
-    ::testing::Values(
-        ConfigCase { "Plain", "", "hp-gl2", true, true, {} },
+    ::testing::Values(ConfigCase { "Plain", "", "hp-gl2", true, true, {} },
         ConfigCase { "EnabledOnlyByYes", "vortel.config.facades.tessel.enabled = Yes\n", "hp-gl2", true, false,
             { { 100, "Vortel is not configured for tessel\nThrow NotSupported exception" } } },
         ConfigCase { "ProviderLibraryMissing", "vortel.config.ripproviders.redaz.path = /nowhere/qelplt_REDAZ.dll\n",
@@ -217,13 +216,31 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
                 { 400, "[VortelCORE::Configure] VortelLoader configuration failed" } } },
         ConfigCase { "NoRipForTheName", "vortel.config.pdls.hpgl2.name = pcl\n", "hp-gl2", false, true,
             { { 400, "[VortelCORE::Configure] PDLRouter configuration failed" } } },
-        ConfigCase { "PdlWithoutProvider", "vortel.config.pdls.other.name = x\n"
-                                           "vortel.config.facades.tessel.supportedpdls.b = other\n",
+        ConfigCase { "PdlWithoutProvider",
+            "vortel.config.pdls.other.name = x\n"
+            "vortel.config.facades.tessel.supportedpdls.b = other\n",
             "hp-gl2", false, false,
             { { 400, "Bad PDL creation: ripprovider" },
                 { 400, "[VortelCORE::Configure] Message: Bad PDL creation: ripprovider" } } },
         ConfigCase { "EnamelWithoutRenderer", "vortel.config.facades.enamel.enabled = yes\n", "hp-gl2", false, true,
-            { { 400, "Bad BitmapRenderer path: " }, { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } }),
+            { { 400, "Bad BitmapRenderer path: " },
+                { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } },
+        ConfigCase { "RendererLibraryMissing",
+            "vortel.config.facades.enamel.enabled = yes\n"
+            "vortel.config.facades.enamel.bitmaprenderer = /nowhere/qelplt_bitmaprenderer.so\n",
+            "hp-gl2", false, true,
+            { { 400,
+                  "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to load the renderer library "
+                  "/nowhere/qelplt_bitmaprenderer.so" },
+                { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } },
+        // A library that loads but has no renderer entry: the provider plug-in.
+        ConfigCase { "RendererEntryMissing",
+            "vortel.config.facades.enamel.enabled = yes\n"
+            "vortel.config.facades.enamel.bitmaprenderer = "
+                + kPlugIn.string() + "\n",
+            "hp-gl2", false, true,
+            { { 400, "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to create a bitmap renderer" },
+                { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } }),
     [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 // The optional client-properties file: problems are logged, configuration goes on.
