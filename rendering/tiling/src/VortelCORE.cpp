@@ -190,8 +190,6 @@ bool VortelCORE::Configure(const char* configPath, const char* clientPropertiesP
 {
     try {
         return ConfigureSteps(configPath, clientPropertiesPath);
-    } catch (const ISystemException& error) {
-        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Message: %s", error.Message());
     } catch (const IException& error) {
         QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Catch quorb::IException: %s", error.Message());
     } catch (...) {
@@ -247,9 +245,15 @@ bool VortelCORE::ConfigureSteps(const char* configPath, const char* clientProper
     } else if (void* create = LoadBitmapRendererFactory(m_configuration->bitmapRendererPath); !create) {
         QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Bitmap renderer instantiation error");
     } else {
-        m_decisionEngine = std::make_unique<rde::RenderingDecisionEngine>(m_configuration->decisionEngineConfigPath,
-            reinterpret_cast<dadiz::CreateBitmapRendererFunction>(create));
-        result = true;
+        // A system failure of the decision engine has a line of its own; any other failure of the
+        // configuration is caught by Configure.
+        try {
+            m_decisionEngine = std::make_unique<rde::RenderingDecisionEngine>(m_configuration->decisionEngineConfigPath,
+                reinterpret_cast<dadiz::CreateBitmapRendererFunction>(create));
+            result = true;
+        } catch (const ISystemException& error) {
+            QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Message: %s", error.Message());
+        }
     }
     if (result)
         RegisterUnrecoverableErrorHandler();

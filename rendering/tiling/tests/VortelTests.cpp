@@ -163,6 +163,11 @@ TEST_F(Vortel, ConfiguredOncePerLoad)
     // A file that cannot be read leaves the engine unconfigured; a good one configures it.
     IVortel* engine = m_vortel((m_folder / "missing.properties").c_str(), nullptr);
     EXPECT_TRUE(Logged(400, "[VortelCORE::Configure] config view not created from config file"));
+    // A file without engine keys: the configuration cannot be made.
+    EXPECT_EQ(m_vortel(Write("other.properties", "other.key = 1\n").c_str(), nullptr), engine);
+    EXPECT_TRUE(Logged(400, "VortelConfiguration creation failed"));
+    EXPECT_TRUE(Logged(400, "[VortelCORE::Configure] Catch quorb::IException: VortelConfiguration creation failed"))
+        << Dump();
     EXPECT_EQ(m_vortel(Config().c_str(), nullptr), engine);
     EXPECT_TRUE(Logged(100, "[VortelCORE::Configure] Not configure for Enamel"));
     ITessel* tessel = engine->Tessel();
@@ -221,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
             "vortel.config.facades.tessel.supportedpdls.b = other\n",
             "hp-gl2", false, false,
             { { 400, "Bad PDL creation: ripprovider" },
-                { 400, "[VortelCORE::Configure] Message: Bad PDL creation: ripprovider" } } },
+                { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad PDL creation: ripprovider" } } },
         ConfigCase { "EnamelWithoutRenderer", "vortel.config.facades.enamel.enabled = yes\n", "hp-gl2", false, true,
             { { 400, "Bad BitmapRenderer path: " },
                 { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } },
