@@ -238,6 +238,34 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
                   "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to load the renderer library "
                   "/nowhere/qelplt_bitmaprenderer.so" },
                 { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } },
+        // The last enabled facade (in key order) names the renderer; a disabled one is not asked.
+        ConfigCase { "LastEnabledRendererWins",
+            "vortel.config.facades.enamel.enabled = yes\n"
+            "vortel.config.facades.enamel.bitmaprenderer = /nowhere/e.so\n"
+            "vortel.config.facades.porcelain.enabled = yes\n"
+            "vortel.config.facades.porcelain.bitmaprenderer = /nowhere/p.so\n"
+            "vortel.config.facades.zzz.bitmaprenderer = /nowhere/z.so\n",
+            "hp-gl2", false, true,
+            { { 400,
+                  "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to load the renderer library "
+                  "/nowhere/p.so" },
+                { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } },
+        ConfigCase { "FacadeWithoutKeys", "vortel.config.facades.bare = 1\n", "hp-gl2", false, false,
+            { { 100, "Bad Facade barecreation" },
+                { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad Facade barecreation" } } },
+        ConfigCase { "ProviderWithoutKeys",
+            "vortel.config.facades.tessel.supportedpdls.b = two\n"
+            "vortel.config.pdls.two.name = two\n"
+            "vortel.config.pdls.two.ripprovider = none\n",
+            "hp-gl2", false, false,
+            { { 400, "Bad config reference passed to rip provider" },
+                { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad config value" } } },
+        ConfigCase { "ProviderWithoutPath",
+            "vortel.config.facades.tessel.supportedpdls.b = two\n"
+            "vortel.config.pdls.two.name = two\n"
+            "vortel.config.pdls.two.ripprovider = nopath\n"
+            "vortel.config.ripproviders.nopath.configpath = x\n",
+            "hp-gl2", false, false, { { 400, "Bad rip provider configuration: clsid is missing" } } },
         // A library that loads but has no renderer entry: the provider plug-in.
         ConfigCase { "RendererEntryMissing",
             "vortel.config.facades.enamel.enabled = yes\n"
@@ -259,6 +287,9 @@ TEST_F(Vortel, ClientPropertiesOnlyLogged)
     } rows[] = {
         { "Missing", nullptr, " not found or not readable" },
         { "NoKeys", "other.key = 1\n", " contains no valid information" },
+        { "TempNotWriteable", "vortel.directories.temp = /proc/none/temp\n",
+            "[VortelClientProperties::CreateClientPropertiesView] Error: temp root directory is not writeable "
+            "/proc/none/temp" },
         { "NoFonts", "vortel.directories.temp = @/made/temp\nvortel.resources.fonts.directory = /no/fonts\n",
             "[VortelClientProperties::CreateClientPropertiesView] Error: fonts directory is not found or not readable "
             "/no/fonts" },
@@ -280,7 +311,7 @@ TEST_F(Vortel, ClientPropertiesOnlyLogged)
         const std::string line = row.line[0] == '[' ? row.line : prefix + file.string() + row.line;
         EXPECT_TRUE(Logged(400, line)) << line << "\n" << Dump();
         EXPECT_NE(engine->Tessel(), nullptr);
-        if (row.text && std::string(row.text).find("temp") != std::string::npos) {
+        if (row.text && std::string(row.text).find("@/made/temp") != std::string::npos) {
             // The temp root is made, parents included.
             EXPECT_TRUE(fs::is_directory(m_folder / "made" / "temp"));
         }
