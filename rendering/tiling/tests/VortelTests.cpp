@@ -34,6 +34,7 @@ using namespace quorb::vortel;
 
 const fs::path kEngine = fs::path(QEL_BIN_DIR) / "qelkpx2packaging" / "qelplt_vortel.so";
 const fs::path kPlugIn = fs::path(QEL_TEST_BIN_DIR) / "tesselroad" / "qelkpx2packaging" / "qelplt_REDAZ.so";
+const fs::path kRendererLibrary = fs::path(QEL_BIN_DIR) / "qelplt_bitmaprenderer.so";
 constexpr std::uint64_t kHint = 305419896;
 
 // The client's consumer: keeps the inked area of the page it gets.
@@ -218,6 +219,12 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
         ConfigCase { "ProviderLibraryMissing", "vortel.config.ripproviders.redaz.path = /nowhere/qelplt_REDAZ.dll\n",
             "hp-gl2", false, true,
             { { 400, "[Container::Container] Poco was not able to load the container /nowhere/qelplt_REDAZ.dll" },
+                { 400,
+                    "[RipProvider::GetRipProvider] Fail to load container /nowhere/qelplt_REDAZ.dll. Exception "
+                    "message: "
+                    "[Container::Container] Error Poco: /nowhere/qelplt_REDAZ.so: cannot open shared object file: No "
+                    "such "
+                    "file or directory" },
                 { 400, "[VortelCORE::Configure] VortelLoader configuration failed" } } },
         ConfigCase { "NoRipForTheName", "vortel.config.pdls.hpgl2.name = pcl\n", "hp-gl2", false, true,
             { { 400, "[VortelCORE::Configure] PDLRouter configuration failed" } } },
@@ -238,6 +245,14 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
                   "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to load the renderer library "
                   "/nowhere/qelplt_bitmaprenderer.so" },
                 { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } },
+        // A provider library without the provider entry: the bitmap renderer.
+        ConfigCase { "ProviderEntryMissing",
+            "vortel.config.ripproviders.redaz.path = " + kRendererLibrary.string() + "\n", "hp-gl2", false, true,
+            { { 400, "[Container::Container] Poco was not able to create a rip provider" },
+                { 400, "[VortelCORE::Configure] VortelLoader configuration failed" } } },
+        ConfigCase { "ProviderPathEmpty", "vortel.config.ripproviders.redaz.path =\n", "hp-gl2", false, true,
+            { { 400, "[RipProvider::Load] Empty path" },
+                { 400, "[VortelCORE::Configure] VortelLoader configuration failed" } } },
         // The last enabled facade (in key order) names the renderer; a disabled one is not asked.
         ConfigCase { "LastEnabledRendererWins",
             "vortel.config.facades.enamel.enabled = yes\n"
@@ -664,6 +679,23 @@ TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
     EXPECT_EQ(plat::test::RunShell("tiffcmp '" + (m_folder / "reference.tif").string() + "' '"
                   + (m_folder / "rde" / "preview.tif").string() + "'"),
         0);
+}
+
+// A RIP that reads only file paths is given a file stream, and a file it cannot read: no document,
+// each with its line.
+TEST_F(RasterFacades, DocumentsTheRipCannotMake)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    const std::string page = Write("page.raster", "200 300 200 64 300");
+    m_logger->Clear();
+    auto* stream = new (true) quorb::io::BufferedInputFileStream(page.c_str(), 4096);
+    EXPECT_EQ(facade->CreateDocument("test-raster", *stream), nullptr);
+    stream->release();
+    EXPECT_TRUE(Logged(100, "Not supported rip capability")) << Dump();
+    m_logger->Clear();
+    EXPECT_EQ(facade->CreateDocument("test-raster", Write("bad.raster", "not a page").c_str()), nullptr);
+    EXPECT_TRUE(Logged(100, "dadiz rip implementation is not able to create a new document")) << Dump();
 }
 
 TEST_F(RasterFacades, RipErrorAndZeroResolution)
