@@ -49,6 +49,11 @@ IRenderingControl* EnamelPage::Render(processing::rendering::ITileConsumer* cons
 {
     if (HasUnrecoverableError()) {
         QEL_FRAMEWORK_LOG(400, "Enamel page rendering refused due to a QuorbFramework non recoverable error");
+        // The request and the world were handed over with the call, as for a page that renders.
+        if (request)
+            request->Discard();
+        if (output)
+            output->Discard();
         return nullptr;
     }
     rde::RenderingController* controller = nullptr;
@@ -92,6 +97,11 @@ IPage* EnamelFactory::CreateRasterPage(image::io::ITiledBitmapInputStream* strea
 {
     if (HasUnrecoverableError()) {
         QEL_FRAMEWORK_LOG(400, "Creating an Enamel Raster Page refused due to a QuorbFramework non recoverable error");
+        // The stream and the world were handed over with the call, as to a page that is made.
+        if (stream)
+            stream->Discard();
+        if (input)
+            input->Discard();
         return nullptr;
     }
     return new (true) EnamelPage(stream, input, m_engine);

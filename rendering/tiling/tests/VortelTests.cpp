@@ -906,3 +906,73 @@ TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
         SetUp();
     }
 }
+
+// After the framework's unrecoverable error every entry point of the marble and enamel facades
+// refuses with its own line and gives back what it was handed; nothing reaches the RIP or the
+// renderer.
+TEST_F(RasterFacades, MarbleAndEnamelRefuseAfterAnUnrecoverableError)
+{
+    auto fail = [] {
+        const auto handler = quorb::QuorbFramework().SetErrorHandler(nullptr);
+        quorb::QuorbFramework().SetErrorHandler(handler);
+        ASSERT_NE(handler, nullptr);
+        handler(quorb::SystemException("disk on fire"));
+    };
+    const std::string refused = " refused due to a QuorbFramework non recoverable error";
+    for (const bool forPostProcessing : { true, false }) {
+        SCOPED_TRACE(forPostProcessing ? "marble page for post processing" : "marble plain page");
+        IMarble* facade = Engine(forPostProcessing, "marble")->Marble();
+        ASSERT_NE(facade, nullptr) << Dump();
+        const std::string path = Write("page.raster", "120 90 120 32 150");
+        MarbleClient client;
+        marble::IDocument* document = facade->CreateDocument("test-raster", path.c_str());
+        ASSERT_NE(document, nullptr);
+        quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+        analysis->Discard();
+        ASSERT_EQ(client.pages.size(), 1u);
+        fail();
+        m_logger->Clear();
+        EXPECT_EQ(facade->CreateDocument("test-raster", path.c_str()), nullptr);
+        EXPECT_EQ(document->Analyze(&client, nullptr, 4), nullptr);
+        TileClient tiles;
+        EXPECT_EQ(client.pages[0]->Render(&tiles, new rendering_test::Request,
+                      new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), nullptr, 8),
+            nullptr);
+        EXPECT_EQ(client.pages[0]->Render(&tiles, new rendering_test::Request,
+                      new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), 8),
+            nullptr);
+        const std::string page = forPostProcessing ? "Marble page for preview rendering" : "Marble page rendering";
+        EXPECT_TRUE(Logged(400, "Creating a Marble document" + refused)) << Dump();
+        EXPECT_TRUE(Logged(400, "Marble document analysis" + refused)) << Dump();
+        EXPECT_TRUE(Logged(400, page + refused)) << Dump();
+        EXPECT_EQ(tiles.tiles, 0);
+        EXPECT_TRUE(tiles.events.empty());
+        document->Discard();
+        // The pages go before the engine that holds their code.
+        client.pages[0]->Discard();
+        client.pages.clear();
+        TearDown();
+        SetUp();
+    }
+
+    IEnamel* enamel = Engine(true, "enamel")->Enamel();
+    ASSERT_NE(enamel, nullptr) << Dump();
+    enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }),
+        new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8));
+    ASSERT_NE(page, nullptr);
+    fail();
+    m_logger->Clear();
+    EXPECT_EQ(enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }),
+                  new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8)),
+        nullptr);
+    TileClient tiles;
+    EXPECT_EQ(page->Render(&tiles, new rendering_test::Request,
+                  new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8), 3),
+        nullptr);
+    EXPECT_EQ(m_logger->Lines(),
+        (Lines { { 400, "Creating an Enamel Raster Page" + refused }, { 400, "Enamel page rendering" + refused } }));
+    EXPECT_EQ(tiles.tiles, 0);
+    page->Discard();
+}
