@@ -64,6 +64,37 @@ TEST(RenderingSettings, BareRequestGivesTheWorldsExternsOnly)
     settings->Discard();
 }
 
+// Parts that are there but empty: each says what it lacks and gives no extern.
+TEST(RenderingSettings, EmptyPartsAreLoggedAndGiveNoExterns)
+{
+    redaz_test::LogPipe log;
+    Geometry geometry; // no chain
+    Colour colour; // no transformation profile
+    auto* request = new (true) Request;
+    request->geometry = &geometry;
+    request->colour = &colour;
+    request->areaCount = 1; // and no area behind it
+    Profile noUrl;
+    Halftone halftone; // neither curves nor matrices
+    World input(300, image::pixel_format_preview_rgb24, 10, 10), output(600, image::pixel_format_undefined, 20, 20);
+    input.profile = &noUrl;
+    output.profile = &noUrl;
+    output.halftone = &halftone;
+    auto* settings = new (true) RenderingRequest(request, input, output, RdeConfig { "/res", "", "" });
+    for (const char* line :
+        { "No geometric transformations chain defined - default values will be applied", "No transfo profile defined",
+            "delete area requested, but the RR sent a null pointer", "No input profile URL defined",
+            "No output profile URL defined", "No transfer curves defined", "No halftoning matrices defined" })
+        EXPECT_TRUE(Logged(*log, 100, line)) << line;
+    const std::vector<std::string> values = AllSettings(*settings);
+    for (const char* prefix : { "geometrictransfo", "colortransfo.profile", "deleteArea.position", "input.profile",
+             "output.profile", "output.transfercurves", "output.matrices" })
+        for (const std::string& value : values)
+            EXPECT_NE(value.rfind(prefix, 0), 0u) << value;
+    EXPECT_NE(std::find(values.begin(), values.end(), "deleteArea.count=i:1"), values.end());
+    settings->Discard();
+}
+
 TEST(RenderingSettings, EveryPartOfTheRequestBecomesExterns)
 {
     redaz_test::LogPipe log;
