@@ -324,7 +324,19 @@ TEST_F(DecisionEngine, FailuresAreLoggedAndRefused)
         model->release();
     }
 
-    // Construction: a selector that cannot be read, a configuration that cannot be found.
+    // Construction: a selector that does not compile, one that cannot be read, a configuration
+    // that cannot be found.
+    WriteSelector("function getdatapath() { return ; }");
+    log->Clear();
+    try {
+        RenderingDecisionEngine engine(Config(), CreateRecording);
+        ADD_FAILURE();
+    } catch (const ISystemException& error) {
+        const std::string compile
+            = "[Code] Compilation of selector file " + (m_resources / "selector.dp").string() + " failed!";
+        EXPECT_TRUE(Logged(*log, 400, compile)) << compile;
+        EXPECT_NE(std::string(error.Message()).find(compile), std::string::npos) << error.Message();
+    }
     fs::remove(m_resources / "selector.dp");
     try {
         RenderingDecisionEngine engine(Config(), CreateRecording);
