@@ -1335,3 +1335,37 @@ TEST(BlackPixelConservation, ReplaceAcrossTargetLines)
         EXPECT_EQ(x == 3 || x == 5 ? 1 : 0, run.target.get(0, 1, x)) << x;
     }
 }
+
+// A target window clipped far into the line: the source window starts thousands of pixels into
+// its line, and the clipped run gives the same pixels as the whole run there. (Ratios whose groups
+// do not depend on the bit phase: at 1/3 or 3/4 a clipped start leaves the table path and groups
+// by the stepping.)
+TEST(BlackPixelConservation, WindowsFarIntoTheLineReadTheirOwnBytes)
+{
+    const Ratio horizontals[] = { { 1, 2 }, { 1, 4 }, { 2, 1 } };
+    for (const Ratio& h : horizontals)
+        for (int mode : { 0, 1 })
+            for (int clip : { 1100, 2049, 3001 }) {
+                std::mt19937 rng(static_cast<uint32_t>(clip));
+                BpcRun whole(3, 6400, 0, 0, 2, 2), clipped(3, 6400, 0, 0, 2, 2);
+                for (auto& b : whole.source.data[0])
+                    b = static_cast<uint8_t>(rng() % 5 == 0 ? rng() : 0);
+                clipped.source.data[0] = whole.source.data[0];
+                whole.run(2, 2, { 1, 1 }, h, mode);
+                RasterBlock in = clipped.source.block(2, 0, 0, 0, 0);
+                in.horizontalFactor = h.value();
+                RasterBlock out = clipped.target.block(2, 0, 0, 0, clip);
+                clipped.scalor.selectAlgorithm(
+                    2, 1.0f, h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr, nullptr);
+                clipped.scalor.setInputBuffer(&in);
+                clipped.scalor.setOutputBuffer(&out);
+                clipped.scalor.forwardParameters(nullptr);
+                const int end = 6400 * h.num / h.den;
+                int misses = 0, firstMiss = -1;
+                for (int y = 0; y < 3; ++y)
+                    for (int x = clip; x < end; ++x)
+                        if (whole.target.get(0, y, x) != clipped.target.get(0, y, x) && misses++ == 0)
+                            firstMiss = x;
+                EXPECT_EQ(0, misses) << name(h) << " mode " << mode << " clip " << clip << " first at " << firstMiss;
+            }
+}
