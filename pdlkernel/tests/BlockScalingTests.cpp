@@ -1369,3 +1369,47 @@ TEST(BlackPixelConservation, WindowsFarIntoTheLineReadTheirOwnBytes)
                 EXPECT_EQ(0, misses) << name(h) << " mode " << mode << " clip " << clip << " first at " << firstMiss;
             }
 }
+
+// Which source pixel each target pixel samples when the window starts at target pixel 3. Reducing
+// by 0.8 (x = 3.75): replace keeps the fraction of x (3, 5, 6, 7, 8, 10), OR drops it (3, 4, 5, 6,
+// 8, 9). Enlarging by 1.5 (x = 2): the truncated 20-bit step reaches whole positions a little
+// late (3 again at 4.0). One inked source pixel at a time shows where it lands.
+TEST(Sw8bScalor, SamplesKeepOrDropTheStartFraction)
+{
+    std::vector<uint8_t> zeros(4 * 4, 0);
+    DitherMatrixSet matrices;
+    matrices.shared = 0;
+    for (auto& m : matrices.matrix)
+        m = { 4, 4, zeros.data() };
+    struct Row {
+        int mode;
+        float factor;
+        std::vector<int> samples; // source pixel of target pixels 3, 4, ...
+    } const rows[] = { { 1, 0.8f, { 3, 5, 6, 7, 8, 10, 11, 12 } }, { 0, 0.8f, { 3, 4, 5, 6, 8, 9, 10, 11 } },
+        { 1, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } }, { 0, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } } };
+    for (const Row& r : rows)
+        for (int inked = 0; inked < 14; ++inked) {
+            std::vector<uint8_t> line(20, 0);
+            line[static_cast<size_t>(inked)] = 200;
+            RasterBlock in;
+            in.windowLines = 1;
+            in.windowPixels = 20;
+            in.stride = 20;
+            in.planeLayout = 1;
+            for (auto& p : in.plane)
+                p = line.data();
+            Bitmap target(1, 16, 0, 1);
+            RasterBlock out = target.block(2, 0, 0, 0, 3);
+            out.windowPixels = 8;
+            QZ_Scalor s;
+            s.setDitherMatrices(matrices);
+            s.selectAlgorithm(1, 1.0f, r.factor, 1, 3, static_cast<uint8_t>(r.mode), 0, 0, nullptr, nullptr);
+            s.setInputBuffer(&in);
+            s.setOutputBuffer(&out);
+            s.forwardParameters(nullptr);
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(r.samples[static_cast<size_t>(k)] == inked ? 1 : 0, target.get(0, 0, 3 + k))
+                    << "mode " << r.mode << " factor " << r.factor << " source pixel " << inked << " target pixel "
+                    << 3 + k;
+        }
+}
