@@ -1413,3 +1413,44 @@ TEST(Sw8bScalor, SamplesKeepOrDropTheStartFraction)
                     << 3 + k;
         }
 }
+
+// Paint mode under the checkerboard decides where to paint by the unthinned source: on an inked
+// target a cyan-only source clears the pixels the checkerboard removes from C (all four planes
+// take the thinned source there) instead of leaving the target's ink.
+TEST(InkReduction, PaintDecidesByTheUnthinnedSource)
+{
+    const Ratio factors[] = { { 1, 1 }, { 2, 1 }, { 1, 2 } };
+    for (int method : { 1, 2 })
+        for (const Ratio& v : factors)
+            for (const Ratio& h : factors)
+                for (int shifted = 0; shifted < 2; ++shifted) {
+                    if (method == 2 && v.num > v.den)
+                        continue;
+                    Bitmap source(8, 32, shifted ? 3 : 0, 4), target(24, 80, shifted ? 5 : 0, 4);
+                    std::fill(source.data[0].begin(), source.data[0].end(), 0xFF);
+                    for (auto& d : target.data)
+                        std::fill(d.begin(), d.end(), 0xFF);
+                    RasterBlock in = source.block(4, 0, 0, 0, 0);
+                    in.horizontalFactor = h.value();
+                    RasterBlock out = target.block(4, 0, 0, 0, 0);
+                    QZ_Scalor s;
+                    s.selectAlgorithm(4, v.value(), h.value(), method, 3, 2, 0, 1, nullptr, nullptr);
+                    s.setInputBuffer(&in);
+                    s.setOutputBuffer(&out);
+                    s.forwardParameters(nullptr);
+                    const int lines = 8 * v.num / v.den, pixels = 32 * h.num / h.den;
+                    int misses = 0;
+                    std::string first;
+                    for (int y = 0; y < lines; ++y)
+                        for (int x = 0; x < pixels; ++x)
+                            for (int p = 0; p < 4; ++p) {
+                                const int keep = (target.bitOffset + x + y) % 2 == 0;
+                                const int want = p == 0 ? keep : 0;
+                                if (target.get(p, y, x) != want && misses++ == 0)
+                                    first = " line " + std::to_string(y) + " pixel " + std::to_string(x) + " plane "
+                                        + std::to_string(p);
+                            }
+                    EXPECT_EQ(0, misses) << "method " << method << " v " << name(v) << " h " << name(h)
+                                         << (shifted ? " shifted" : "") << first;
+                }
+}
