@@ -1335,3 +1335,122 @@ TEST(BlackPixelConservation, ReplaceAcrossTargetLines)
         EXPECT_EQ(x == 3 || x == 5 ? 1 : 0, run.target.get(0, 1, x)) << x;
     }
 }
+
+// A target window clipped far into the line: the source window starts thousands of pixels into
+// its line, and the clipped run gives the same pixels as the whole run there. (Ratios whose groups
+// do not depend on the bit phase: at 1/3 or 3/4 a clipped start leaves the table path and groups
+// by the stepping.)
+TEST(BlackPixelConservation, WindowsFarIntoTheLineReadTheirOwnBytes)
+{
+    const Ratio horizontals[] = { { 1, 2 }, { 1, 4 }, { 2, 1 } };
+    for (const Ratio& h : horizontals)
+        for (int mode : { 0, 1 })
+            for (int clip : { 1100, 2049, 3001 }) {
+                std::mt19937 rng(static_cast<uint32_t>(clip));
+                BpcRun whole(3, 6400, 0, 0, 2, 2), clipped(3, 6400, 0, 0, 2, 2);
+                for (auto& b : whole.source.data[0])
+                    b = static_cast<uint8_t>(rng() % 5 == 0 ? rng() : 0);
+                clipped.source.data[0] = whole.source.data[0];
+                whole.run(2, 2, { 1, 1 }, h, mode);
+                RasterBlock in = clipped.source.block(2, 0, 0, 0, 0);
+                in.horizontalFactor = h.value();
+                RasterBlock out = clipped.target.block(2, 0, 0, 0, clip);
+                clipped.scalor.selectAlgorithm(
+                    2, 1.0f, h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr, nullptr);
+                clipped.scalor.setInputBuffer(&in);
+                clipped.scalor.setOutputBuffer(&out);
+                clipped.scalor.forwardParameters(nullptr);
+                const int end = 6400 * h.num / h.den;
+                int misses = 0, firstMiss = -1;
+                for (int y = 0; y < 3; ++y)
+                    for (int x = clip; x < end; ++x)
+                        if (whole.target.get(0, y, x) != clipped.target.get(0, y, x) && misses++ == 0)
+                            firstMiss = x;
+                EXPECT_EQ(0, misses) << name(h) << " mode " << mode << " clip " << clip << " first at " << firstMiss;
+            }
+}
+
+// Which source pixel each target pixel samples when the window starts at target pixel 3. Reducing
+// by 0.8 (x = 3.75): replace keeps the fraction of x (3, 5, 6, 7, 8, 10), OR drops it (3, 4, 5, 6,
+// 8, 9). Enlarging by 1.5 (x = 2): the truncated 20-bit step reaches whole positions a little
+// late (3 again at 4.0). One inked source pixel at a time shows where it lands.
+TEST(Sw8bScalor, SamplesKeepOrDropTheStartFraction)
+{
+    std::vector<uint8_t> zeros(4 * 4, 0);
+    DitherMatrixSet matrices;
+    matrices.shared = 0;
+    for (auto& m : matrices.matrix)
+        m = { 4, 4, zeros.data() };
+    struct Row {
+        int mode;
+        float factor;
+        std::vector<int> samples; // source pixel of target pixels 3, 4, ...
+    } const rows[] = { { 1, 0.8f, { 3, 5, 6, 7, 8, 10, 11, 12 } }, { 0, 0.8f, { 3, 4, 5, 6, 8, 9, 10, 11 } },
+        { 1, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } }, { 0, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } } };
+    for (const Row& r : rows)
+        for (int inked = 0; inked < 14; ++inked) {
+            std::vector<uint8_t> line(20, 0);
+            line[static_cast<size_t>(inked)] = 200;
+            RasterBlock in;
+            in.windowLines = 1;
+            in.windowPixels = 20;
+            in.stride = 20;
+            in.planeLayout = 1;
+            for (auto& p : in.plane)
+                p = line.data();
+            Bitmap target(1, 16, 0, 1);
+            RasterBlock out = target.block(2, 0, 0, 0, 3);
+            out.windowPixels = 8;
+            QZ_Scalor s;
+            s.setDitherMatrices(matrices);
+            s.selectAlgorithm(1, 1.0f, r.factor, 1, 3, static_cast<uint8_t>(r.mode), 0, 0, nullptr, nullptr);
+            s.setInputBuffer(&in);
+            s.setOutputBuffer(&out);
+            s.forwardParameters(nullptr);
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(r.samples[static_cast<size_t>(k)] == inked ? 1 : 0, target.get(0, 0, 3 + k))
+                    << "mode " << r.mode << " factor " << r.factor << " source pixel " << inked << " target pixel "
+                    << 3 + k;
+        }
+}
+
+// Paint mode under the checkerboard decides where to paint by the unthinned source: on an inked
+// target a cyan-only source clears the pixels the checkerboard removes from C (all four planes
+// take the thinned source there) instead of leaving the target's ink.
+TEST(InkReduction, PaintDecidesByTheUnthinnedSource)
+{
+    const Ratio factors[] = { { 1, 1 }, { 2, 1 }, { 1, 2 } };
+    for (int method : { 1, 2 })
+        for (const Ratio& v : factors)
+            for (const Ratio& h : factors)
+                for (int shifted = 0; shifted < 2; ++shifted) {
+                    if (method == 2 && v.num > v.den)
+                        continue;
+                    Bitmap source(8, 32, shifted ? 3 : 0, 4), target(24, 80, shifted ? 5 : 0, 4);
+                    std::fill(source.data[0].begin(), source.data[0].end(), 0xFF);
+                    for (auto& d : target.data)
+                        std::fill(d.begin(), d.end(), 0xFF);
+                    RasterBlock in = source.block(4, 0, 0, 0, 0);
+                    in.horizontalFactor = h.value();
+                    RasterBlock out = target.block(4, 0, 0, 0, 0);
+                    QZ_Scalor s;
+                    s.selectAlgorithm(4, v.value(), h.value(), method, 3, 2, 0, 1, nullptr, nullptr);
+                    s.setInputBuffer(&in);
+                    s.setOutputBuffer(&out);
+                    s.forwardParameters(nullptr);
+                    const int lines = 8 * v.num / v.den, pixels = 32 * h.num / h.den;
+                    int misses = 0;
+                    std::string first;
+                    for (int y = 0; y < lines; ++y)
+                        for (int x = 0; x < pixels; ++x)
+                            for (int p = 0; p < 4; ++p) {
+                                const int keep = (target.bitOffset + x + y) % 2 == 0;
+                                const int want = p == 0 ? keep : 0;
+                                if (target.get(p, y, x) != want && misses++ == 0)
+                                    first = " line " + std::to_string(y) + " pixel " + std::to_string(x) + " plane "
+                                        + std::to_string(p);
+                            }
+                    EXPECT_EQ(0, misses) << "method " << method << " v " << name(v) << " h " << name(h)
+                                         << (shifted ? " shifted" : "") << first;
+                }
+}

@@ -71,6 +71,16 @@ PtrOf<CBA_IBase> callParameters()
     return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
 }
 
+// Call parameters asking for the destination lines first..last (all pixels of a width-wide image).
+PtrOf<CBA_IBase> produce(int first, int last, int width, int lastWindow)
+{
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> held(set);
+    set->addParameter(ints("Buffer_Produce_Window", { first, 0, last, width - 1 }, 4));
+    set->addParameter(ints("Last_Produce_Window", { lastWindow }, 4));
+    return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
+}
+
 PtrOf<IRasterBuffer> greyBand(int lines, int pixels, int x, int y, int flags, const std::vector<uint8_t>& image,
     int imagePixels)
 {
@@ -201,6 +211,88 @@ TEST(ImageScalerComponent, BandsScaleLikeTheIndexRule)
                 ASSERT_EQ(image[static_cast<size_t>(sy * pixels + sx)], canvas[static_cast<size_t>(y * outPixels + x)])
                     << c.vertical << "x" << c.horizontal << " at " << y << "," << x;
             }
+    }
+}
+
+// Produce windows as the image processor asks for them: the band step checks where the input
+// starts, refuses lines already produced, and flags the first and the final output band.
+TEST(ImageScalerComponent, ProduceWindowsAndBandFlags)
+{
+    const int pixels = 8;
+    std::vector<uint8_t> image(static_cast<size_t>(40 * pixels));
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i / pixels);
+    const auto configured = [] {
+        Scaler s = makeScaler();
+        EXPECT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "Subsampling")));
+        EXPECT_EQ(1, s.parameters->SetParameter(number("Vert_scaling_factor", 0.5)));
+        return s;
+    };
+
+    // A single-band image: one output band flagged first and last (5).
+    {
+        Scaler s = configured();
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(
+            1u, s.processing->process(greyBand(4, pixels, 0, 0, 5, image, pixels), out, produce(0, 1, pixels, 1)));
+        EXPECT_EQ(5, out->GetState());
+        EXPECT_EQ(2, out->GetLines());
+        EXPECT_EQ(0, s.raw->state());
+    }
+    // Two bands: the first output band carries bit 0 only, the one holding the final line bit 2;
+    // asking again for lines already produced gives 0.
+    {
+        Scaler s = configured();
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(
+            1u, s.processing->process(greyBand(4, pixels, 0, 0, 1, image, pixels), out, produce(0, 1, pixels, 0)));
+        EXPECT_EQ(1, out->GetState());
+        EXPECT_EQ(2, out->GetLines());
+        PtrOf<IRasterBuffer> again;
+        EXPECT_EQ(
+            0u, s.processing->process(greyBand(4, pixels, 0, 4, 2, image, pixels), again, produce(0, 1, pixels, 0)));
+        ASSERT_EQ(
+            1u, s.processing->process(greyBand(4, pixels, 0, 4, 4, image, pixels), out, produce(2, 3, pixels, 1)));
+        EXPECT_EQ(4, out->GetState());
+        int x = 0, y = 0;
+        out->GetPosition(&x, &y);
+        EXPECT_EQ(2, y);
+        EXPECT_EQ(4, out->GetData()[0]); // destination line 2 is source line 4
+        EXPECT_EQ(0, s.raw->state());
+    }
+    // A first band that starts one line after the line the produce window needs: refused, and the
+    // state has moved on, so the next band is no longer checked as a first band.
+    {
+        Scaler s = configured();
+        PtrOf<IRasterBuffer> out;
+        EXPECT_EQ(
+            0u, s.processing->process(greyBand(4, pixels, 0, 1, 1, image, pixels), out, produce(0, 1, pixels, 0)));
+        EXPECT_EQ(2, s.raw->state());
+    }
+    // Output limited to two lines a band: result 9, and the next call continues from the retained
+    // copy even when it is handed an input without lines.
+    {
+        Scaler s = configured();
+        PtrOf<IParameterSet> limits(ParameterSet::create());
+        auto* ls = dynamic_cast<ParameterSet*>(limits.get());
+        ls->addParameter(ints("MaxNumberOfLines", { 2 }));
+        ls->addParameter(ints("MaxNumberOfPixelsPerLine", { 64 }));
+        ls->addParameter(ints("MaxNumberOfInks", { 1 }));
+        s.memory->GetRequiredMemory(limits);
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(
+            9u, s.processing->process(greyBand(8, pixels, 0, 0, 5, image, pixels), out, produce(0, 3, pixels, 1)));
+        EXPECT_EQ(2, out->GetLines());
+        EXPECT_EQ(3, s.raw->state());
+        PtrOf<IRasterBuffer> empty;
+        RasterBuffer::create(empty, 11, 0, 1, 8, pixels, 8, 1);
+        ASSERT_EQ(1u, s.processing->process(empty, out, produce(0, 3, pixels, 1)));
+        ASSERT_EQ(2, out->GetLines());
+        int x = 0, y = 0;
+        out->GetPosition(&x, &y);
+        EXPECT_EQ(2, y);
+        EXPECT_EQ(4, out->GetData()[0]); // destination line 2 is source line 4
+        EXPECT_EQ(4, out->GetState() & 4);
     }
 }
 

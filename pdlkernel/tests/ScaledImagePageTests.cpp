@@ -1,12 +1,14 @@
-// Contone TIFF images whose resolution differs from the page's, written by ImageMagick and
-// rendered by the stand-in host: the scaling component's area mapping gives the image box that
-// ImageMagick's pixel averaging (-scale) gives for the same size.
+// TIFF images whose resolution differs from the page's, written by ImageMagick and rendered by
+// the stand-in host: the scaling component's area mapping gives the image box that ImageMagick's
+// pixel averaging (-scale) gives for the same size; bilevel images scaled by the rasterizer give
+// the pages of their goldens.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,5 +103,50 @@ TEST(ScaledImagePages, AreaMappingAveragesLikeImageMagick)
         EXPECT_LE(most, row.most);
         EXPECT_LE(sum / double(want.size()), row.mean);
         fs::remove(page);
+    }
+}
+
+// A bilevel group 4 TIFF written by ImageMagick (a line, a square, two dots and a word at 600
+// dpi) on a 300 dpi page: subsampled, kept by black pixel conservation, and the same file read as
+// 150 dpi and enlarged. Each page is the picture a person opens, compared with its golden
+// (QEL_UPDATE_GOLDENS=1 writes them).
+TEST(ScaledImagePages, BilevelPagesMatchTheirGoldens)
+{
+    struct Row {
+        const char* name;
+        int method; // scaling_method: 0 subsampling, 1 black pixel conservation
+        int density; // the resolution the file is read at
+        const char* size;
+    } const rows[] = {
+        { "bilevel-600dpi-subsampled", 0, 600, "100 60" },
+        { "bilevel-600dpi-conserved", 1, 600, "100 60" },
+        { "bilevel-150dpi-enlarged", 0, 150, "400 240" },
+    };
+    plat::test::TempRoot root;
+    const std::string source = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/files/bilevel-600dpi.tif";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::path file = source;
+        if (row.density != 600) {
+            file = root.path() / (std::string(row.name) + ".tif");
+            ASSERT_EQ(plat::test::RunShell("convert " + q(source) + " -units PixelsPerInch -density "
+                          + std::to_string(row.density) + " -compress Group4 " + q(file)),
+                0);
+        }
+        const fs::path script = root.path() / (std::string(row.name) + ".txt");
+        std::ofstream(script) << "strip 13\ntransform scaling_method=" << row.method << "\noutput "
+                              << (root.path() / (std::string(row.name) + "-%d.pbm")).string()
+                              << "\nsection emulation=7 resolution=300\ndata-file " << file.string() << "\n";
+        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " /dev/null 2>"
+                      + q(root.path() / "stderr.txt")),
+            0);
+        const fs::path page = root.path() / (std::string(row.name) + "-1.pbm");
+        EXPECT_EQ(output("head -c 20 " + q(page) + " | sed -n 2p"), std::string(row.size) + "\n");
+        const fs::path png = root.path() / (std::string(row.name) + ".png");
+        ASSERT_EQ(plat::test::RunShell("convert " + q(page) + " " + q(png)), 0);
+        const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/golden/" + row.name + ".png";
+        if (std::getenv("QEL_UPDATE_GOLDENS"))
+            fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(output("compare -metric AE " + q(png) + " " + q(golden) + " null: 2>&1"), "0");
     }
 }

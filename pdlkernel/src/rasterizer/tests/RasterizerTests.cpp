@@ -126,6 +126,37 @@ TEST(SegmentClip, TurnPointsKeepTheOutlineClosed)
     }
 }
 
+// An invisible edge between opposite corner regions: the side test picks the corner the edge
+// passes, then the outline turns to the end's corner. Each pair of regions both ways round.
+TEST(SegmentClip, OppositeCornersTurnByTheSideTest)
+{
+    const ClipRect r { 10, 20, 50, 70 };
+    struct Row {
+        Segment s;
+        std::vector<int32_t> points;
+    } rows[] = {
+        { { 0, 0, 60, 1000 }, { 10, 70, 50, 70 } }, // above-left to below-right, passing above-right
+        { { 0, 0, 200, 75 }, { 50, 20, 50, 70 } }, // the same regions, passing below-left
+        { { 60, 0, 0, 1000 }, { 50, 70, 10, 70 } }, // below-left to above-right, passing below-right
+        { { 60, 0, -150, 75 }, { 10, 20, 10, 70 } }, // the same regions, passing above-left
+        { { 0, 1000, 60, 0 }, { 50, 70, 50, 20 } }, // above-right to below-left, passing below-right
+        { { -150, 75, 60, 0 }, { 10, 20, 50, 20 } }, // the same regions, passing above-left
+        { { 60, 1000, 0, 0 }, { 10, 70, 10, 20 } }, // below-right to above-left, passing above-right
+        { { 200, 75, 0, 0 }, { 50, 20, 10, 20 } }, // the same regions, passing below-left
+    };
+    for (const Row& row : rows) {
+        Segment clipped;
+        uint8_t code = 0;
+        ASSERT_EQ(0, clipSegment(row.s, clipped, code, r));
+        int32_t pts[3][2];
+        const int n = clipTurnPoints(0, code, row.s, clipped, r, pts);
+        std::vector<int32_t> got;
+        for (int i = 0; i < n; ++i)
+            got.push_back(pts[i][0]), got.push_back(pts[i][1]);
+        EXPECT_EQ(got, row.points) << row.s.line0 << "," << row.s.pixel0 << " - " << row.s.line1 << "," << row.s.pixel1;
+    }
+}
+
 TEST(EdgeTable, EdgesFromSegments)
 {
     EdgeNode e;
