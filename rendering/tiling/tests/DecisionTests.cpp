@@ -379,8 +379,13 @@ TEST_F(DecisionEngine, ControllerRefusals)
     EXPECT_TRUE(Logged(*log, 100, "[RenderingDecisionEngine::CreatePostProcessingManager] BitmapRenderer has NOT been configured "));
     manager->Discard();
 
-    // A controller its page still holds outlives the next decision.
     m_renderer.accept = true;
+    manager = engine.CreatePostProcessingManager(nullptr);
+    EXPECT_TRUE(Logged(
+        *log, 100, "[RenderingDecisionEngine::CreatePostProcessingManager] BitmapRenderer has been configured "));
+    manager->Discard();
+
+    // A controller its page still holds outlives the next decision.
     rde::RenderingController* first = engine.CreateController(model, new (true) Request, new (true) CountedWorld(&discards), index);
     rde::RenderingController* second = engine.CreateController(model, new (true) Request, new (true) CountedWorld(&discards), index);
     ASSERT_NE(first, nullptr);
