@@ -907,9 +907,9 @@ TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
     }
 }
 
-// After the framework's unrecoverable error every entry point of the marble and enamel facades
-// refuses with its own line and gives back what it was handed; nothing reaches the RIP or the
-// renderer.
+// The marble facade takes no streams. After the
+// framework's unrecoverable error every entry point of the marble and enamel facades refuses with
+// its own line and gives back what it was handed; nothing reaches the RIP or the renderer.
 TEST_F(RasterFacades, MarbleAndEnamelRefuseAfterAnUnrecoverableError)
 {
     auto fail = [] {
@@ -932,6 +932,20 @@ TEST_F(RasterFacades, MarbleAndEnamelRefuseAfterAnUnrecoverableError)
         EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
         analysis->Discard();
         ASSERT_EQ(client.pages.size(), 1u);
+
+        // Before the error: streams are not taken.
+        m_logger->Clear();
+        auto* stream = new (true) quorb::io::BufferedInputFileStream(path.c_str(), 4096);
+        EXPECT_EQ(facade->CreateDocument("test-raster", *stream), nullptr);
+        EXPECT_EQ(facade->CreateDocument("test-raster", static_cast<quorb::io::IInputStream&>(*stream)), nullptr);
+        stream->release();
+        EXPECT_TRUE(
+            Logged(400, "MarbleDocFactory::CreateDocument(jyq_char const* , io::IInputFileStream& ) is not supported"))
+            << Dump();
+        EXPECT_TRUE(
+            Logged(400, "MarbleDocFactory::CreateDocument(jyq_char const* , io::IInputStream& ) is not supported"))
+            << Dump();
+
         fail();
         m_logger->Clear();
         EXPECT_EQ(facade->CreateDocument("test-raster", path.c_str()), nullptr);
