@@ -340,3 +340,54 @@ TEST_F(ToolkitDialog, FirstShowActivatesWithoutChangingSettingsOrInjectingKeys)
 }
 
 } // namespace
+
+namespace {
+
+// A window that records what the base hands it and never shows itself.
+class BareWindow : public Window {
+public:
+    BareWindow() : Window(3009, 3005, L"Bare", nullptr)
+    {
+        m_borderWidth = 3;
+        m_captionHeight = 20;
+    }
+    bool Make() { return CreateIndirect(&m_template, nullptr); }
+    void RurorContent() override { calls.push_back('P'); }
+    bool PaintsFrameActive() override { return true; }
+    void RedrawFrame(int parts) override { calls.push_back(parts == kAllParts ? 'F' : 'f'); }
+    void OnClientResizing(const plat::RECT& r) override
+    {
+        calls.push_back('<');
+        client = r;
+    }
+    void OnClientResized(const plat::RECT&) override { calls.push_back('>'); }
+    std::string calls;
+    plat::RECT client {};
+};
+
+TEST_F(ToolkitDialog, WindowStaysHiddenUntilItShowsItselfAndOnlyASizeChangeLaysOut)
+{
+    BareWindow window;
+    ASSERT_TRUE(window.Make());
+    plat::HWND hwnd = window.m_hWnd;
+    plat::ShowWindow(hwnd, plat::SW_SHOW);
+    plat::SetWindowPos(hwnd, nullptr, 10, 10, 200, 100, plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+    EXPECT_FALSE(plat::IsWindowVisible(hwnd)) << "shown from outside before the window showed itself";
+
+    window.calls.clear();
+    plat::SetWindowPos(hwnd, nullptr, 40, 50, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+    EXPECT_EQ(window.calls.find_first_of("<>"), std::string::npos) << "a move alone lays nothing out: " << window.calls;
+    window.calls.clear();
+    plat::SetWindowPos(hwnd, nullptr, 40, 50, 300, 120, plat::SWP_NOZORDER);
+    EXPECT_NE(window.calls.find("<F>"), std::string::npos) << window.calls;
+    EXPECT_EQ(window.client.left, 43);
+    EXPECT_EQ(window.client.top, 73);
+    EXPECT_EQ(window.client.right, 337);
+    EXPECT_EQ(window.client.bottom, 167);
+
+    window.Show(true);
+    EXPECT_TRUE(plat::IsWindowVisible(hwnd));
+    window.DestroyWindow();
+}
+
+} // namespace
