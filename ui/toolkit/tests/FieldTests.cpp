@@ -1639,6 +1639,21 @@ namespace {
 class ToolkitDualPane : public ToolkitFields {
 };
 
+// A tooltip over the dialog switches its frame painting off and gives the old flag back
+// (Component::CreateTooltip and DestroyTooltip), as every settings dialog does.
+TEST_F(ToolkitDualPane, FramePaintingIsExchangedForATooltip)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    DualPaneSample sample;
+    IDialog* dialog = static_cast<ISettingsDialog*>(sample.dialog.get()); // what its components see
+    ASSERT_TRUE(sample.dialog->PaintsFrame());
+    EXPECT_TRUE(dialog->ExchangeFramePainting(false));
+    EXPECT_FALSE(sample.dialog->PaintsFrame());
+    EXPECT_FALSE(dialog->ExchangeFramePainting(false));
+    EXPECT_FALSE(dialog->ExchangeFramePainting(true));
+    EXPECT_TRUE(sample.dialog->PaintsFrame());
+}
+
 TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
 {
     for (int dpi : { 96, 144 }) {

@@ -432,7 +432,12 @@ public:
     {
         SettingsDialog::SetCaptionButtonCallback(button, callback);
     }
-    bool ExchangeFramePainting(bool) override { return m_paintsFrame; }
+    bool ExchangeFramePainting(bool on) override
+    {
+        bool previous = m_paintsFrame;
+        SetFramePainting(on);
+        return previous;
+    }
     void OnCloseButton() override { OnCancelRequest(); }
     void PopulateContent() override { }
     bool OnInitDialog() override;
