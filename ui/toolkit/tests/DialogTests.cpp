@@ -391,3 +391,53 @@ TEST_F(ToolkitDialog, WindowStaysHiddenUntilItShowsItselfAndOnlyASizeChangeLaysO
 }
 
 } // namespace
+
+namespace {
+
+// Enter clicks the focused button once and goes no further; a pointer that moves by at most
+// 2 pixels keeps the keyboard mode and one of 3 pixels ends it; disabling the focused button
+// hands the focus on as the Right key does.
+TEST_F(ToolkitDialog, ButtonKeysPointerMovesAndDisablingTheFocusedOne)
+{
+    sample->okCallback.answer = 1; // a veto keeps the dialog open
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        auto* okButton = dynamic_cast<PushButtonComponent*>(sample->dialog->GetButton(0));
+        ASSERT_NE(okButton, nullptr);
+        PushButtonControl* ok = okButton->GetControl();
+        ASSERT_EQ(plat::GetFocus(), ok->m_hWnd);
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        EXPECT_EQ(sample->okCallback.calls, 1);
+        EXPECT_EQ(sample->cancelCallback.calls, 0);
+
+        CNavigationManager* navigation = sample->dialog->NavigationManager();
+        const plat::POINT on = CentreOf(ok->m_hWnd);
+        plat::ui::MouseMove(on);
+        PumpModal();
+        plat::ui::PressKey(plat::VK_SHIFT); // any key turns the keyboard mode on
+        PumpModal();
+        ASSERT_TRUE(navigation->IsKeyboardMode());
+        struct Move {
+            int dx, dy;
+            bool keyboardMode;
+        } moves[] = { { 1, 1, true }, { -2, 0, true }, { 2, 1, false } };
+        plat::POINT at = on;
+        for (const Move& m : moves) {
+            at = plat::POINT { at.x + m.dx, at.y + m.dy };
+            plat::ui::MouseMove(at);
+            PumpModal();
+            EXPECT_EQ(navigation->IsKeyboardMode(), m.keyboardMode) << m.dx << "," << m.dy;
+        }
+
+        plat::SetFocus(ok->m_hWnd);
+        ok->SetEnabled(false);
+        PumpModal();
+        EXPECT_EQ(plat::GetDlgCtrlID(plat::GetFocus()), plat::IDCANCEL) << "Right from OK is Cancel";
+        sample->okCallback.answer = 0;
+        sample->dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(sample->okCallback.calls, 1);
+}
+
+} // namespace
