@@ -146,7 +146,7 @@ StackedSettingsDialog* MessageDialog(const std::wstring& title, const plat::RECT
 
 void AddMessage(StackedSettingsDialog* dialog, const std::wstring& message)
 {
-    Item item(42, 3022, message, false, true, true);
+    Item item(42, 3022, message);
     CreateAlertAreaDialogComponent(dialog->GetPane(7), 101, 42, item);
 }
 

@@ -340,3 +340,104 @@ TEST_F(ToolkitDialog, FirstShowActivatesWithoutChangingSettingsOrInjectingKeys)
 }
 
 } // namespace
+
+namespace {
+
+// A window that records what the base hands it and never shows itself.
+class BareWindow : public Window {
+public:
+    BareWindow() : Window(3009, 3005, L"Bare", nullptr)
+    {
+        m_borderWidth = 3;
+        m_captionHeight = 20;
+    }
+    bool Make() { return CreateIndirect(&m_template, nullptr); }
+    void RurorContent() override { calls.push_back('P'); }
+    bool PaintsFrameActive() override { return true; }
+    void RedrawFrame(int parts) override { calls.push_back(parts == kAllParts ? 'F' : 'f'); }
+    void OnClientResizing(const plat::RECT& r) override
+    {
+        calls.push_back('<');
+        client = r;
+    }
+    void OnClientResized(const plat::RECT&) override { calls.push_back('>'); }
+    std::string calls;
+    plat::RECT client {};
+};
+
+TEST_F(ToolkitDialog, WindowStaysHiddenUntilItShowsItselfAndOnlyASizeChangeLaysOut)
+{
+    BareWindow window;
+    ASSERT_TRUE(window.Make());
+    plat::HWND hwnd = window.m_hWnd;
+    plat::ShowWindow(hwnd, plat::SW_SHOW);
+    plat::SetWindowPos(hwnd, nullptr, 10, 10, 200, 100, plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+    EXPECT_FALSE(plat::IsWindowVisible(hwnd)) << "shown from outside before the window showed itself";
+
+    window.calls.clear();
+    plat::SetWindowPos(hwnd, nullptr, 40, 50, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+    EXPECT_EQ(window.calls.find_first_of("<>"), std::string::npos) << "a move alone lays nothing out: " << window.calls;
+    window.calls.clear();
+    plat::SetWindowPos(hwnd, nullptr, 40, 50, 300, 120, plat::SWP_NOZORDER);
+    EXPECT_NE(window.calls.find("<F>"), std::string::npos) << window.calls;
+    EXPECT_EQ(window.client.left, 43);
+    EXPECT_EQ(window.client.top, 73);
+    EXPECT_EQ(window.client.right, 337);
+    EXPECT_EQ(window.client.bottom, 167);
+
+    window.Show(true);
+    EXPECT_TRUE(plat::IsWindowVisible(hwnd));
+    window.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// Enter clicks the focused button once and goes no further; a pointer that moves by at most
+// 2 pixels keeps the keyboard mode and one of 3 pixels ends it; disabling the focused button
+// hands the focus on as the Right key does.
+TEST_F(ToolkitDialog, ButtonKeysPointerMovesAndDisablingTheFocusedOne)
+{
+    sample->okCallback.answer = 1; // a veto keeps the dialog open
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        auto* okButton = dynamic_cast<PushButtonComponent*>(sample->dialog->GetButton(0));
+        ASSERT_NE(okButton, nullptr);
+        PushButtonControl* ok = okButton->GetControl();
+        ASSERT_EQ(plat::GetFocus(), ok->m_hWnd);
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        EXPECT_EQ(sample->okCallback.calls, 1);
+        EXPECT_EQ(sample->cancelCallback.calls, 0);
+
+        CNavigationManager* navigation = sample->dialog->NavigationManager();
+        const plat::POINT on = CentreOf(ok->m_hWnd);
+        plat::ui::MouseMove(on);
+        PumpModal();
+        plat::ui::PressKey(plat::VK_SHIFT); // any key turns the keyboard mode on
+        PumpModal();
+        ASSERT_TRUE(navigation->IsKeyboardMode());
+        struct Move {
+            int dx, dy;
+            bool keyboardMode;
+        } moves[] = { { 1, 1, true }, { -2, 0, true }, { 2, 1, false } };
+        plat::POINT at = on;
+        for (const Move& m : moves) {
+            at = plat::POINT { at.x + m.dx, at.y + m.dy };
+            plat::ui::MouseMove(at);
+            PumpModal();
+            EXPECT_EQ(navigation->IsKeyboardMode(), m.keyboardMode) << m.dx << "," << m.dy;
+        }
+
+        plat::SetFocus(ok->m_hWnd);
+        ok->SetEnabled(false);
+        PumpModal();
+        EXPECT_EQ(plat::GetDlgCtrlID(plat::GetFocus()), plat::IDCANCEL) << "Right from OK is Cancel";
+        sample->okCallback.answer = 0;
+        sample->dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(sample->okCallback.calls, 1);
+}
+
+} // namespace

@@ -1639,6 +1639,60 @@ namespace {
 class ToolkitDualPane : public ToolkitFields {
 };
 
+// A tooltip over the dialog switches its frame painting off and gives the old flag back
+// (Component::CreateTooltip and DestroyTooltip), as every settings dialog does.
+TEST_F(ToolkitDualPane, FramePaintingIsExchangedForATooltip)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    DualPaneSample sample;
+    IDialog* dialog = static_cast<ISettingsDialog*>(sample.dialog.get()); // what its components see
+    ASSERT_TRUE(sample.dialog->PaintsFrame());
+    EXPECT_TRUE(dialog->ExchangeFramePainting(false));
+    EXPECT_FALSE(sample.dialog->PaintsFrame());
+    EXPECT_FALSE(dialog->ExchangeFramePainting(false));
+    EXPECT_FALSE(dialog->ExchangeFramePainting(true));
+    EXPECT_TRUE(sample.dialog->PaintsFrame());
+}
+
+// Escape is a Cancel request only while the dialog may close; Enter and F1 do nothing (its help
+// is the caption button).
+TEST_F(ToolkitDualPane, KeysAreTheSecondaryWindowsOnes)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    DualPaneSample sample;
+    DualPaneSettingsDialog& dialog = *sample.dialog;
+    ActionCallback help;
+    dialog.SetCaptionButtonCallback(1, &help);
+    sample.cancel.answer = 1; // a granted request would end the dialog
+    int result = RunModal(dialog, [&] {
+        PumpModal();
+        plat::SetFocus(dialog.m_hWnd);
+        struct Key {
+            plat::WPARAM key;
+            bool closable;
+            int cancels, ok, helps;
+        } keys[] = {
+            { plat::VK_ESCAPE, false, 0, 0, 0 },
+            { plat::VK_F1, true, 0, 0, 0 },
+            { plat::VK_RETURN, true, 0, 0, 0 },
+            { plat::VK_ESCAPE, true, 1, 0, 0 },
+        };
+        for (const Key& k : keys) {
+            dialog.SetClosable(k.closable);
+            plat::ui::PressKey(static_cast<int>(k.key));
+            PumpModal();
+            EXPECT_EQ(sample.cancel.calls, k.cancels) << "key " << k.key;
+            EXPECT_EQ(sample.ok.calls, k.ok) << "key " << k.key;
+            EXPECT_EQ(help.calls, k.helps) << "key " << k.key;
+        }
+        EXPECT_FALSE(dialog.IsEnding()) << "the Cancel callback vetoed";
+        sample.cancel.answer = 0;
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        PumpModal();
+    });
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
 {
     for (int dpi : { 96, 144 }) {

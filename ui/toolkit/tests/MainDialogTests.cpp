@@ -4,6 +4,7 @@
 #include "MainSample.h"
 #include "ToolkitFixtures.h"
 
+#include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/graphics/Dpi.h"
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace qelan {
 namespace {
@@ -479,6 +482,17 @@ TEST_F(ToolkitMainDialog, ErrorAndWarningDialogsRunModallyAndEndByTheirButtons)
             warning = CreateWarningDialog(L"Warning", L"Low ink.", plat::RECT {}, L"OK", &first, nullptr);
         auto* dialog = error ? dynamic_cast<SettingsDialog*>(error) : dynamic_cast<SettingsDialog*>(warning);
         ASSERT_NE(dialog, nullptr);
+        // The message: an alert area with id 42, the message icon 3022 and a plain item.
+        auto* message = dynamic_cast<AlertAreaDialogComponent*>(
+            test::ChildWithId(dynamic_cast<PaneComponent*>(dialog->GetPane(7)), 42));
+        ASSERT_NE(message, nullptr);
+        ItemList shown = message->GetValue();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].id, 42);
+        EXPECT_EQ(shown[0].values, (std::vector<std::uint16_t> { 3022 }));
+        EXPECT_EQ(shown[0].text, c.texts[0] == std::string("Low ink.") ? L"Low ink." : L"The printer is offline.");
+        EXPECT_EQ(std::make_tuple(shown[0].selected, shown[0].action, shown[0].enabled, shown[0].shown),
+            std::make_tuple(false, false, true, true));
         test::ActionCallback& ending = c.button == 0 ? first : second;
         test::RunModal(*dialog, [&] {
             test::PumpModal();

@@ -63,6 +63,52 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
     parent.DestroyWindow();
 }
 
+// The custom page sizes pane: a label column 200 pixels wide whose separator runs from the
+// header down the whole pane, with a gap of two rows under the header's bottom line; the lower
+// band of the header begins at the column's edge. A plain pane's line stands at x + 7 instead.
+TEST_F(ToolkitPaneControl, CustomPageSizesPaneSeparatesItsLabelColumn)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    ResetScreenDpi();
+    plat::mfc::CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(
+        0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 200 }, nullptr, 0));
+    const int x = 10, y = 5;
+    BitmapHost host(320, 120);
+    CustomPageSizesPaneControl pane(&host, nullptr, nullptr);
+    ASSERT_TRUE(pane.Create(11, plat::POINT { 0, 0 }, &parent, 111, 0));
+    pane.SetRect(RECT { x, y, 310, 115 });
+    pane.Draw();
+    const Gp::ARGB line = skin->GetGdiplusColor(51, 5, 2);
+    const Gp::ARGB band = skin->GetGdiplusColor(0x80000019, 5, 2);
+    const Gp::ARGB back = skin->GetGdiplusColor(0x80000002, 5, 2);
+    ASSERT_NE(line, band);
+    ASSERT_NE(line, back);
+    struct Pixel {
+        int dx, dy;
+        Gp::ARGB colour;
+        const char* what;
+    } pixels[] = {
+        { 199, 10, line, "separator in the header" },
+        { 199, 20, line, "header's bottom line" },
+        { 150, 20, line, "header's bottom line" },
+        { 199, 21, back, "gap under the header" },
+        { 199, 22, back, "gap under the header" },
+        { 199, 23, line, "separator below the header" },
+        { 199, 90, line, "separator down the pane" },
+        { 7, 10, band, "no plain-pane line at x + 7" },
+        { 198, 10, band, "header band" },
+        { 200, 10, band, "header band" },
+        { 200, 22, back, "lower band from the column's edge" },
+        { 250, 25, back, "lower band" },
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(host.At(x + p.dx, y + p.dy), p.colour) << p.what << " at " << p.dx << "," << p.dy;
+    pane.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 std::vector<plat::UINT> g_received;
 
 plat::LRESULT Recording(plat::HWND h, plat::UINT message, plat::WPARAM w, plat::LPARAM l)

@@ -220,6 +220,34 @@ TEST_F(ToolkitTextAndImage, PushButtonFamilyWidthsAndBorders)
     EXPECT_TRUE(SameRect(lines[1], RECT { 10, 39, 49, 39 }));
 }
 
+// The alert band's height follows its wrapped lines (at least the icon's 45 + 24), and its lines
+// are centred: three lines in a band 100 high begin 10 + (100 - 48 - 10) / 2 - 8 = 23 below the top.
+TEST_F(ToolkitTextAndImage, AlertAreaHeightAndFirstLine)
+{
+    ResetScreenDpi();
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    BitmapHost host(400, 140);
+    struct Row {
+        const wchar_t* text;
+        int height;
+    } rows[] = { { L"", 80 }, { L"Check the margins.", 69 }, { L"a<BR>b<BR>c<BR>d<BR>e", 90 } };
+    for (const Row& r : rows) {
+        AlertAreaDialogControl alert(&host, nullptr);
+        alert.LoadSkin();
+        alert.SetLabelText(r.text, false);
+        EXPECT_EQ(alert.GetPreferredHeight(), r.height) << std::wstring(r.text).size();
+    }
+    AlertAreaDialogControl alert(&host, nullptr);
+    alert.SetLabelText(L"First<BR>Second<BR>Third", false);
+    alert.SetRect(RECT { 0, 20, 400, 120 });
+    alert.Draw();
+    const Gp::ARGB background = host.At(300, 21);
+    EXPECT_FALSE(host.Painted(45, 20, 300, 23, background)) << "nothing above the first line";
+    EXPECT_TRUE(host.Painted(45, 20 + 23, 300, 16, background)) << "the first line";
+    EXPECT_TRUE(host.Painted(45, 20 + 23 + 32, 300, 16, background)) << "the third line";
+    EXPECT_FALSE(host.Painted(45, 20 + 23 + 48, 300, 100 - 23 - 48, background)) << "nothing below it";
+}
+
 TEST_F(ToolkitTextAndImage, StatusRowsPlaceTheirRuns)
 {
     BitmapHost host(400, 100);

@@ -415,8 +415,10 @@ private:
     int m_anchorWidth { 0 };
 };
 
-// Two stack panes side by side over a fixed OK and Cancel bar. The requests, caption buttons
-// and keys are the settings dialog's; the close button asks the Cancel callback.
+// Two stack panes side by side over a fixed OK and Cancel bar. The requests and caption buttons
+// are the settings dialog's; the close button asks the Cancel callback. Its keys are the
+// secondary window's: Escape is a Cancel request while the dialog may close, Enter does
+// nothing, and F1 is no key of its own.
 class DualPaneSettingsDialog : public SettingsDialog, public IDualPaneSettingsDialog {
 public:
     DualPaneSettingsDialog(int headerIconId, const std::wstring& title, const std::wstring& okText,
@@ -432,8 +434,14 @@ public:
     {
         SettingsDialog::SetCaptionButtonCallback(button, callback);
     }
-    bool ExchangeFramePainting(bool) override { return m_paintsFrame; }
+    bool ExchangeFramePainting(bool on) override
+    {
+        bool previous = m_paintsFrame;
+        SetFramePainting(on);
+        return previous;
+    }
     void OnCloseButton() override { OnCancelRequest(); }
+    bool PreTranslateMessage(plat::MSG* message) override { return SecondaryWindow::PreTranslateMessage(message); }
     void PopulateContent() override { }
     bool OnInitDialog() override;
     void OnClientResized(const plat::RECT& client) override;
