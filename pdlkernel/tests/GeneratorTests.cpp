@@ -108,25 +108,30 @@ TEST(Generator, DefaultsAndAttributeChecks)
     EXPECT_EQ(s.getString("SourceDocId"), "NONE");
     EXPECT_EQ(s.getString("ScanTagScannerManufacturer"), "Qel");
 
+    const std::string invalidValue = "Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_VALUE\n";
+    const std::string invalidType = "Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_TYPE\n";
     struct Row {
         QZ_Attribute attribute;
         uint32_t result;
         int32_t status;
+        std::string printed;
     };
     Row rows[] = {
-        { QZ_Attribute("Language", int32_t(7)), 64, QZ_ATTRIBUTE_INVALID_VALUE },
-        { QZ_Attribute("Language", int32_t(6)), 0, QZ_ATTRIBUTE_VALID },
-        { QZ_Attribute("Language", uint32_t(3)), 32, QZ_ATTRIBUTE_INVALID_TYPE },
-        { QZ_Attribute("language", int32_t(3)), 16, QZ_ATTRIBUTE_UNRECOGNISED },
-        { QZ_Attribute("ScanTagVersion", uint8_t(3)), 0, QZ_ATTRIBUTE_VALID },
-        { QZ_Attribute("ScanTagVersion", uint8_t(4)), 64, QZ_ATTRIBUTE_INVALID_VALUE },
+        { QZ_Attribute("Language", int32_t(7)), 64, QZ_ATTRIBUTE_INVALID_VALUE, invalidValue },
+        { QZ_Attribute("Language", int32_t(-1)), 64, QZ_ATTRIBUTE_INVALID_VALUE, invalidValue },
+        { QZ_Attribute("Language", int32_t(6)), 0, QZ_ATTRIBUTE_VALID, "" },
+        { QZ_Attribute("Language", uint32_t(3)), 32, QZ_ATTRIBUTE_INVALID_TYPE, invalidType },
+        { QZ_Attribute("language", int32_t(3)), 16, QZ_ATTRIBUTE_UNRECOGNISED, "" },
+        { QZ_Attribute("ScanTagVersion", uint8_t(3)), 0, QZ_ATTRIBUTE_VALID, "" },
+        { QZ_Attribute("ScanTagVersion", uint8_t(4)), 64, QZ_ATTRIBUTE_INVALID_VALUE, invalidValue },
     };
-    testing::internal::CaptureStdout();
     for (Row& row : rows) {
+        testing::internal::CaptureStdout();
         EXPECT_EQ(g.setAttribute(row.attribute), row.result) << row.attribute.name();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed) << row.attribute.name();
         EXPECT_EQ(row.attribute.status(), row.status) << row.attribute.name();
     }
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g.settings().getInt("ScanTagVersion"), 3);
     EXPECT_EQ(g.settings().getInt("Language"), 6);
     QZ_Attribute read("Language", int32_t(0));
     EXPECT_EQ(g.getAttribute(read), 0u);
@@ -135,6 +140,52 @@ TEST(Generator, DefaultsAndAttributeChecks)
     QZ_PDLGenerator none;
     std::ostringstream out;
     EXPECT_EQ(none.beginDocument(&out), 8u);
+    EXPECT_EQ(none.documentWriter(), nullptr);
+    EXPECT_EQ(none.state(), QZ_PDLGenerator::kIdle);
+}
+
+// Each language gets its own writer family; the raster families have no shape or text writer,
+// and a document begun after an ended one gets a fresh family.
+TEST(Generator, EachLanguageCreatesItsFamily)
+{
+    struct Row {
+        int32_t language;
+        bool shapesAndText;
+    };
+    for (const Row row :
+        { Row { 1, true }, Row { 2, true }, Row { 3, false }, Row { 4, false }, Row { 5, false }, Row { 6, false } }) {
+        SCOPED_TRACE(row.language);
+        QZ_PDLGenerator g;
+        QZ_Attribute language("Language", row.language);
+        ASSERT_EQ(g.setAttribute(language), 0u);
+        std::ostringstream out;
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kDocumentOpen);
+        const PDLG_DocumentWriter* first = g.documentWriter();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(g.pageWriter(), nullptr);
+        EXPECT_NE(g.imageWriter(), nullptr);
+        EXPECT_EQ(g.shapeWriter() != nullptr, row.shapesAndText);
+        EXPECT_EQ(g.textWriter() != nullptr, row.shapesAndText);
+        const std::type_info& family = typeid(*first);
+        // A document is open: a second begin is refused and keeps it.
+        EXPECT_NE(g.beginDocument(&out), 0u);
+        EXPECT_EQ(g.documentWriter(), first);
+
+        g.finishDocument();
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
+        EXPECT_EQ(g.documentWriter(), nullptr);
+        EXPECT_EQ(g.shapeWriter(), nullptr);
+        EXPECT_EQ(g.textWriter(), nullptr);
+        std::ostringstream again;
+        ASSERT_EQ(g.beginDocument(&again), 0u);
+        const PDLG_DocumentWriter* second = g.documentWriter();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(typeid(*second), family);
+        EXPECT_NE(g.pageWriter(), nullptr);
+        EXPECT_NE(g.imageWriter(), nullptr);
+        g.finishDocument();
+    }
 }
 
 TEST(Image, Validation)
