@@ -225,13 +225,34 @@ TEST(Image, Validation)
     ycc.setLines(1, 6, pixels, nullptr, nullptr, nullptr);
     EXPECT_EQ(ycc.validate(), 0u);
     EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 6), (std::vector<uint8_t> { 128, 128, 128, 178, 0, 0 }));
+    // A strip whose buffer is shorter than its pixels is refused, not converted past its end.
+    std::vector<uint8_t> shortStrip { 0, 128, 255, 0, 128 };
+    ycc.setLines(1, static_cast<uint32_t>(shortStrip.size()), shortStrip.data(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(ycc.validate(), 0x8000u);
+    EXPECT_EQ(shortStrip, (std::vector<uint8_t> { 0, 128, 255, 0, 128 }));
 
-    QZ_Attribute quality("JPEGQuality", uint8_t(4));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(image.setAttribute(quality), 64u);
-    testing::internal::GetCapturedStdout();
-    QZ_Attribute ok("JPEGQuality", uint8_t(95));
-    EXPECT_EQ(image.setAttribute(ok), 0u);
+    for (const uint8_t q : { uint8_t(4), uint8_t(96) }) {
+        QZ_Attribute quality("JPEGQuality", q);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(image.setAttribute(quality), 64u) << int(q);
+        testing::internal::GetCapturedStdout();
+    }
+    for (const uint8_t q : { uint8_t(5), uint8_t(95) }) {
+        QZ_Attribute ok("JPEGQuality", q);
+        EXPECT_EQ(image.setAttribute(ok), 0u) << int(q);
+    }
+
+    const QZ_Image fresh;
+    const AttributeTable& d = fresh.attributes();
+    EXPECT_EQ(d.getInt("ColorMode"), -1);
+    EXPECT_EQ(d.getInt("Interleaving"), -1);
+    EXPECT_EQ(d.getInt("CCITTK"), 1);
+    EXPECT_EQ(d.getInt("FlateLevel"), 6);
+    EXPECT_EQ(d.getInt("JPEGQuality"), 75);
+    EXPECT_TRUE(d.getBool("BlackIsOne"));
+    EXPECT_FALSE(d.getBool("XMirroring"));
+    EXPECT_EQ(d.getInt("Compression"), 0);
+    EXPECT_EQ(d.getDouble("XResolution"), 0.0);
 }
 
 TEST(Page, AttributesAndStates)
