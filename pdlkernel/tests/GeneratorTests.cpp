@@ -41,6 +41,11 @@ TEST(Attributes, ListsSharingAndReads)
 
     QZ_Attribute d("x", 2.5);
     EXPECT_THROW(d.getInt(), std::bad_alloc);
+    try {
+        d.getInt();
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "bad allocation");
+    }
     testing::internal::CaptureStdout();
     d.setStatus(QZ_ATTRIBUTE_INVALID_TYPE);
     d.setStatus(QZ_ATTRIBUTE_UNRECOGNISED);
@@ -84,6 +89,11 @@ TEST(Attributes, SharedValuesAndOddReads)
     odd.setValue(new QZ_AttributeValueT<float>(QZ_TYPE_DOUBLE, { 2.0f }));
     EXPECT_EQ(odd.getDouble(), 0.0);
     EXPECT_THROW(odd.getDoubles(), std::bad_cast);
+    try {
+        odd.getDoubles();
+    } catch (const std::bad_cast& e) {
+        EXPECT_STREQ(e.what(), "bad cast");
+    }
     QZ_Attribute empty("m", QZ_Matrix {});
     empty.setValue(new QZ_AttributeValueT<QZ_Matrix>(QZ_TYPE_MATRIX, {}));
     for (double v : empty.getMatrix().m)
