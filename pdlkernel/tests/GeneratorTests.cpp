@@ -339,6 +339,55 @@ TEST(Generator, RasterFileOrderWritesATiff)
     EXPECT_NE(dump.find("StripOffsets (273) LONG (4) 4<"), std::string::npos) << dump;
 }
 
+// The writers read their own copy of the document settings, taken at document and page begin: a
+// change between pages reaches the next page's directory, a change while a page is open waits.
+TEST(Generator, SettingsReachTheWritersAtPageBegin)
+{
+    const uint32_t width = 64, height = 8;
+    const std::vector<uint8_t> bits = bilevelPage(width, height, 5);
+    const std::string path = tempDir() + "/pages.tif";
+    {
+        std::ofstream out(path, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_AttributeList doc;
+        doc.addInt("Language", 3, true);
+        doc.addUChar("ScanTagVersion", 3, true);
+        doc.addString("Artist", "at the start", true);
+        ASSERT_EQ(g.setAttributes(doc), 0u);
+        QZ_Image image;
+        QZ_AttributeList img;
+        img.addUInt("Width", width, true);
+        img.addUInt("Length", height, true);
+        img.addUChar("Depth", 1, true);
+        img.addInt("Interleaving", 0, true);
+        img.addInt("ColorMode", 0, true);
+        ASSERT_EQ(image.setAttributes(img), 0u);
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        auto artist = [&](const char* name) {
+            QZ_Attribute a("Artist", std::string(name));
+            ASSERT_EQ(g.setAttribute(a), 0u);
+        };
+        for (const char* name : { "first page", "second page" }) {
+            artist(name);
+            ASSERT_EQ(page.beginPage(), 0u);
+            artist("while the page is open");
+            image.setLines(height, height * (width / 8), const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+        }
+        ASSERT_EQ(g.finishDocument(), 0u);
+    }
+    const auto [s, info] = run("tiffinfo " + path);
+    ASSERT_EQ(s, 0) << info;
+    const size_t first = info.find("Artist: first page");
+    const size_t second = info.find("Artist: second page");
+    EXPECT_NE(first, std::string::npos) << info;
+    EXPECT_NE(second, std::string::npos) << info;
+    EXPECT_LT(first, second) << info;
+    EXPECT_EQ(info.find("while the page is open"), std::string::npos) << info;
+}
+
 // The image's resolution reaches the TIFF directory, each value truncated; an image that gives
 // none keeps 300 dpi.
 TEST(Generator, TiffResolutionIsTheImages)
