@@ -41,6 +41,15 @@ TEST(CodecHolder, CreationRulesByTypeCode)
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(h.compress(nullptr, &out, 1), 5);
     EXPECT_EQ(h.createLZWDecoder(10, 0, 2, {}), 64u);
+
+    // An empty holder decodes nothing.
+    qz::CodecHolder none;
+    const uint8_t data[4] = { 1, 2, 3, 4 };
+    uint32_t consumed = 9, produced = 9;
+    EXPECT_EQ(none.decodeBuffer(data, sizeof data, consumed, produced), 128u);
+    EXPECT_EQ(consumed, 0u);
+    EXPECT_EQ(produced, 0u);
+    EXPECT_EQ(none.finishDecoding(produced), 128u);
 }
 
 TEST(Predictor, UndoRows)

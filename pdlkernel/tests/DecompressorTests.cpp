@@ -314,6 +314,34 @@ TEST(CcittDecoders, UncompressedModeInTwoDimensionalLines)
     }
 }
 
+// A strip that starts without its Clear code decodes as one that starts with it.
+TEST(LineDecoders, LzwStripWithoutTheFirstClearCode)
+{
+    const uint32_t width = 37, lines = 9;
+    std::vector<uint8_t> image(width * lines);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 7) % 5);
+    const auto coded = encode(qz::kCompressionLZW, params(1, 1, 8, 1, 4096), { width * 8, 0 }, image, lines);
+    ASSERT_GE(coded.size(), 3u);
+    ASSERT_EQ((uint32_t(coded[0]) << 1) | (coded[1] >> 7), 256u) << "the encoder starts with Clear";
+    // The same codes, the first 9 bits taken away.
+    std::vector<uint8_t> bare((coded.size() * 8 - 9 + 7) / 8, 0);
+    for (size_t bit = 9; bit < coded.size() * 8; ++bit)
+        if (coded[bit / 8] & (0x80 >> (bit % 8)))
+            bare[(bit - 9) / 8] |= static_cast<uint8_t>(0x80 >> ((bit - 9) % 8));
+    std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(9));
+    std::vector<uint8_t> out(image.size(), 0xEE);
+    qz::ImageDescriptor all { width * 8, 0, width, out.data() };
+    d->setParameters(1, 1, 8, 1);
+    d->setOutput(&all, lines);
+    d->startBlock(static_cast<int32_t>(bare.size()), static_cast<int32_t>(lines));
+    d->setInput(bare.data(), static_cast<uint32_t>(bare.size()));
+    const uint32_t status = d->decode();
+    EXPECT_EQ(status & qz::kDataError, 0u);
+    EXPECT_EQ(all.linesDone, lines);
+    EXPECT_TRUE(out == image);
+}
+
 // Both code-width rules: what the encoder writes with EarlyChange 0 or 1, the decoder reads with
 // the same setting (libtiff knows only 1), also across table clears and with predictor 2.
 TEST(LineDecoders, LzwEarlyChangeBothWays)

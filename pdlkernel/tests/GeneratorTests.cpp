@@ -41,6 +41,11 @@ TEST(Attributes, ListsSharingAndReads)
 
     QZ_Attribute d("x", 2.5);
     EXPECT_THROW(d.getInt(), std::bad_alloc);
+    try {
+        d.getInt();
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "bad allocation");
+    }
     testing::internal::CaptureStdout();
     d.setStatus(QZ_ATTRIBUTE_INVALID_TYPE);
     d.setStatus(QZ_ATTRIBUTE_UNRECOGNISED);
@@ -84,6 +89,11 @@ TEST(Attributes, SharedValuesAndOddReads)
     odd.setValue(new QZ_AttributeValueT<float>(QZ_TYPE_DOUBLE, { 2.0f }));
     EXPECT_EQ(odd.getDouble(), 0.0);
     EXPECT_THROW(odd.getDoubles(), std::bad_cast);
+    try {
+        odd.getDoubles();
+    } catch (const std::bad_cast& e) {
+        EXPECT_STREQ(e.what(), "bad cast");
+    }
     QZ_Attribute empty("m", QZ_Matrix {});
     empty.setValue(new QZ_AttributeValueT<QZ_Matrix>(QZ_TYPE_MATRIX, {}));
     for (double v : empty.getMatrix().m)
@@ -108,25 +118,30 @@ TEST(Generator, DefaultsAndAttributeChecks)
     EXPECT_EQ(s.getString("SourceDocId"), "NONE");
     EXPECT_EQ(s.getString("ScanTagScannerManufacturer"), "Qel");
 
+    const std::string invalidValue = "Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_VALUE\n";
+    const std::string invalidType = "Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_TYPE\n";
     struct Row {
         QZ_Attribute attribute;
         uint32_t result;
         int32_t status;
+        std::string printed;
     };
     Row rows[] = {
-        { QZ_Attribute("Language", int32_t(7)), 64, QZ_ATTRIBUTE_INVALID_VALUE },
-        { QZ_Attribute("Language", int32_t(6)), 0, QZ_ATTRIBUTE_VALID },
-        { QZ_Attribute("Language", uint32_t(3)), 32, QZ_ATTRIBUTE_INVALID_TYPE },
-        { QZ_Attribute("language", int32_t(3)), 16, QZ_ATTRIBUTE_UNRECOGNISED },
-        { QZ_Attribute("ScanTagVersion", uint8_t(3)), 0, QZ_ATTRIBUTE_VALID },
-        { QZ_Attribute("ScanTagVersion", uint8_t(4)), 64, QZ_ATTRIBUTE_INVALID_VALUE },
+        { QZ_Attribute("Language", int32_t(7)), 64, QZ_ATTRIBUTE_INVALID_VALUE, invalidValue },
+        { QZ_Attribute("Language", int32_t(-1)), 64, QZ_ATTRIBUTE_INVALID_VALUE, invalidValue },
+        { QZ_Attribute("Language", int32_t(6)), 0, QZ_ATTRIBUTE_VALID, "" },
+        { QZ_Attribute("Language", uint32_t(3)), 32, QZ_ATTRIBUTE_INVALID_TYPE, invalidType },
+        { QZ_Attribute("language", int32_t(3)), 16, QZ_ATTRIBUTE_UNRECOGNISED, "" },
+        { QZ_Attribute("ScanTagVersion", uint8_t(3)), 0, QZ_ATTRIBUTE_VALID, "" },
+        { QZ_Attribute("ScanTagVersion", uint8_t(4)), 64, QZ_ATTRIBUTE_INVALID_VALUE, invalidValue },
     };
-    testing::internal::CaptureStdout();
     for (Row& row : rows) {
+        testing::internal::CaptureStdout();
         EXPECT_EQ(g.setAttribute(row.attribute), row.result) << row.attribute.name();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed) << row.attribute.name();
         EXPECT_EQ(row.attribute.status(), row.status) << row.attribute.name();
     }
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g.settings().getInt("ScanTagVersion"), 3);
     EXPECT_EQ(g.settings().getInt("Language"), 6);
     QZ_Attribute read("Language", int32_t(0));
     EXPECT_EQ(g.getAttribute(read), 0u);
@@ -135,6 +150,52 @@ TEST(Generator, DefaultsAndAttributeChecks)
     QZ_PDLGenerator none;
     std::ostringstream out;
     EXPECT_EQ(none.beginDocument(&out), 8u);
+    EXPECT_EQ(none.documentWriter(), nullptr);
+    EXPECT_EQ(none.state(), QZ_PDLGenerator::kIdle);
+}
+
+// Each language gets its own writer family; the raster families have no shape or text writer,
+// and a document begun after an ended one gets a fresh family.
+TEST(Generator, EachLanguageCreatesItsFamily)
+{
+    struct Row {
+        int32_t language;
+        bool shapesAndText;
+    };
+    for (const Row row :
+        { Row { 1, true }, Row { 2, true }, Row { 3, false }, Row { 4, false }, Row { 5, false }, Row { 6, false } }) {
+        SCOPED_TRACE(row.language);
+        QZ_PDLGenerator g;
+        QZ_Attribute language("Language", row.language);
+        ASSERT_EQ(g.setAttribute(language), 0u);
+        std::ostringstream out;
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kDocumentOpen);
+        const PDLG_DocumentWriter* first = g.documentWriter();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(g.pageWriter(), nullptr);
+        EXPECT_NE(g.imageWriter(), nullptr);
+        EXPECT_EQ(g.shapeWriter() != nullptr, row.shapesAndText);
+        EXPECT_EQ(g.textWriter() != nullptr, row.shapesAndText);
+        const std::type_info& family = typeid(*first);
+        // A document is open: a second begin is refused and keeps it.
+        EXPECT_NE(g.beginDocument(&out), 0u);
+        EXPECT_EQ(g.documentWriter(), first);
+
+        g.finishDocument();
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
+        EXPECT_EQ(g.documentWriter(), nullptr);
+        EXPECT_EQ(g.shapeWriter(), nullptr);
+        EXPECT_EQ(g.textWriter(), nullptr);
+        std::ostringstream again;
+        ASSERT_EQ(g.beginDocument(&again), 0u);
+        const PDLG_DocumentWriter* second = g.documentWriter();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(typeid(*second), family);
+        EXPECT_NE(g.pageWriter(), nullptr);
+        EXPECT_NE(g.imageWriter(), nullptr);
+        g.finishDocument();
+    }
 }
 
 TEST(Image, Validation)
@@ -174,13 +235,34 @@ TEST(Image, Validation)
     ycc.setLines(1, 6, pixels, nullptr, nullptr, nullptr);
     EXPECT_EQ(ycc.validate(), 0u);
     EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 6), (std::vector<uint8_t> { 128, 128, 128, 178, 0, 0 }));
+    // A strip whose buffer is shorter than its pixels is refused, not converted past its end.
+    std::vector<uint8_t> shortStrip { 0, 128, 255, 0, 128 };
+    ycc.setLines(1, static_cast<uint32_t>(shortStrip.size()), shortStrip.data(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(ycc.validate(), 0x8000u);
+    EXPECT_EQ(shortStrip, (std::vector<uint8_t> { 0, 128, 255, 0, 128 }));
 
-    QZ_Attribute quality("JPEGQuality", uint8_t(4));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(image.setAttribute(quality), 64u);
-    testing::internal::GetCapturedStdout();
-    QZ_Attribute ok("JPEGQuality", uint8_t(95));
-    EXPECT_EQ(image.setAttribute(ok), 0u);
+    for (const uint8_t q : { uint8_t(4), uint8_t(96) }) {
+        QZ_Attribute quality("JPEGQuality", q);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(image.setAttribute(quality), 64u) << int(q);
+        testing::internal::GetCapturedStdout();
+    }
+    for (const uint8_t q : { uint8_t(5), uint8_t(95) }) {
+        QZ_Attribute ok("JPEGQuality", q);
+        EXPECT_EQ(image.setAttribute(ok), 0u) << int(q);
+    }
+
+    const QZ_Image fresh;
+    const AttributeTable& d = fresh.attributes();
+    EXPECT_EQ(d.getInt("ColorMode"), -1);
+    EXPECT_EQ(d.getInt("Interleaving"), -1);
+    EXPECT_EQ(d.getInt("CCITTK"), 1);
+    EXPECT_EQ(d.getInt("FlateLevel"), 6);
+    EXPECT_EQ(d.getInt("JPEGQuality"), 75);
+    EXPECT_TRUE(d.getBool("BlackIsOne"));
+    EXPECT_FALSE(d.getBool("XMirroring"));
+    EXPECT_EQ(d.getInt("Compression"), 0);
+    EXPECT_EQ(d.getDouble("XResolution"), 0.0);
 }
 
 TEST(Page, AttributesAndStates)
@@ -255,6 +337,55 @@ TEST(Generator, RasterFileOrderWritesATiff)
     EXPECT_NE(info.find("palette"), std::string::npos) << info;
     const auto [s2, dump] = run("tiffdump " + dir + "/band.tif");
     EXPECT_NE(dump.find("StripOffsets (273) LONG (4) 4<"), std::string::npos) << dump;
+}
+
+// The writers read their own copy of the document settings, taken at document and page begin: a
+// change between pages reaches the next page's directory, a change while a page is open waits.
+TEST(Generator, SettingsReachTheWritersAtPageBegin)
+{
+    const uint32_t width = 64, height = 8;
+    const std::vector<uint8_t> bits = bilevelPage(width, height, 5);
+    const std::string path = tempDir() + "/pages.tif";
+    {
+        std::ofstream out(path, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_AttributeList doc;
+        doc.addInt("Language", 3, true);
+        doc.addUChar("ScanTagVersion", 3, true);
+        doc.addString("Artist", "at the start", true);
+        ASSERT_EQ(g.setAttributes(doc), 0u);
+        QZ_Image image;
+        QZ_AttributeList img;
+        img.addUInt("Width", width, true);
+        img.addUInt("Length", height, true);
+        img.addUChar("Depth", 1, true);
+        img.addInt("Interleaving", 0, true);
+        img.addInt("ColorMode", 0, true);
+        ASSERT_EQ(image.setAttributes(img), 0u);
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        auto artist = [&](const char* name) {
+            QZ_Attribute a("Artist", std::string(name));
+            ASSERT_EQ(g.setAttribute(a), 0u);
+        };
+        for (const char* name : { "first page", "second page" }) {
+            artist(name);
+            ASSERT_EQ(page.beginPage(), 0u);
+            artist("while the page is open");
+            image.setLines(height, height * (width / 8), const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+        }
+        ASSERT_EQ(g.finishDocument(), 0u);
+    }
+    const auto [s, info] = run("tiffinfo " + path);
+    ASSERT_EQ(s, 0) << info;
+    const size_t first = info.find("Artist: first page");
+    const size_t second = info.find("Artist: second page");
+    EXPECT_NE(first, std::string::npos) << info;
+    EXPECT_NE(second, std::string::npos) << info;
+    EXPECT_LT(first, second) << info;
+    EXPECT_EQ(info.find("while the page is open"), std::string::npos) << info;
 }
 
 // The image's resolution reaches the TIFF directory, each value truncated; an image that gives

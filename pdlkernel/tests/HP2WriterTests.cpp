@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -269,14 +270,35 @@ TEST(HP2Writer, AdaptiveChoices)
     EXPECT_EQ(seen, "M2W9M3W0M2W2M2W9M3W0M2W2");
 }
 
-TEST(HP2Writer, UncompressedImageAfterCompressedOneAnnouncesNothing)
+// Readers keep a method across rasters: an uncompressed image after a compressed one announces
+// method 0, one after another uncompressed image (or first on the stream) announces nothing, and
+// a compressed image repeats its method.
+TEST(HP2Writer, EachImageAnnouncesAMethodThatDiffersFromTheLast)
 {
-    const Written w = writeDocument(2, {}, { bilevel(16, 2, 4), bilevel(16, 2, 0) });
-    const auto ts = transfers(w.bytes);
-    ASSERT_EQ(ts.size(), 5u);
-    EXPECT_EQ(ts[0].kind, 'M');
-    EXPECT_EQ(ts[3].kind, 'W');
-    EXPECT_EQ(ts[3].data.size(), 2u);
+    struct Row {
+        std::vector<int> codes;
+        const char* seen;
+    };
+    const Row rows[] = {
+        { { 0, 0 }, "WWWW" },
+        { { 4, 0 }, "M2WWM0WW" },
+        { { 4, 4 }, "M2WWM2WW" },
+        { { 8, 0, 0 }, "M3WWM0WWWW" },
+        { { 9, 0 }, "M2WM3WM0WW" },
+    };
+    for (const Row& row : rows) {
+        std::vector<ImageSpec> images;
+        for (int code : row.codes) {
+            ImageSpec s = bilevel(16, 2, code);
+            s.planes[0] = bytesOf({ 0x12, 0x34, 0x12, 0x34 });
+            images.push_back(s);
+        }
+        const Written w = writeDocument(2, {}, images);
+        std::string seen;
+        for (const Transfer& t : transfers(w.bytes))
+            seen += t.kind == 'M' ? "M" + std::to_string(t.value) : std::string(1, t.kind);
+        EXPECT_EQ(seen, row.seen) << row.codes.size() << " images, first " << row.codes[0];
+    }
 }
 
 TEST(HP2Writer, CmykPlanesWithBlackFromTheThreeInks)
@@ -344,3 +366,102 @@ TEST(HP2Writer, HalvarkImagesDecode)
 }
 
 } // namespace
+
+namespace {
+
+// A netpbm P4 page as rows of bits (1 ink).
+struct Bitmap {
+    int width { 0 }, height { 0 };
+    std::vector<uint8_t> bits;
+    bool ink(int x, int y) const
+    {
+        return bits[size_t(y) * size_t((width + 7) / 8) + size_t(x / 8)] & (0x80 >> (x % 8));
+    }
+};
+
+Bitmap readPbm(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    Bitmap b;
+    in >> magic >> b.width >> b.height;
+    in.get();
+    b.bits.resize(size_t((b.width + 7) / 8) * size_t(b.height));
+    in.read(reinterpret_cast<char*>(b.bits.data()), static_cast<std::streamsize>(b.bits.size()));
+    EXPECT_EQ(magic, "P4");
+    return b;
+}
+
+} // namespace
+
+// What a reader sees: the kernel renders the written file, and each image (PackBits, then
+// uncompressed, then delta row) shows its own pixels, in the order of its origins.
+TEST(HP2Writer, KernelRendersEachImagesPixels)
+{
+    const uint32_t width = 96, height = 40, stride = width / 8;
+    auto image = [&](int compression, double y, uint32_t seed) {
+        ImageSpec s = bilevel(width, height, compression);
+        s.planes[0] = bilevelPage(width, height, seed);
+        // A frame of ink makes the image's box the box of its ink.
+        for (uint32_t x = 0; x < stride; ++x)
+            s.planes[0][x] = s.planes[0][(height - 1) * stride + x] = 0xFF;
+        for (uint32_t r = 0; r < height; ++r) {
+            s.planes[0][r * stride] |= 0x80;
+            s.planes[0][r * stride + stride - 1] |= 0x01;
+        }
+        s.xOrigin = 0.5;
+        s.yOrigin = y;
+        return s;
+    };
+    const std::vector<ImageSpec> images { image(4, 0.5, 21), image(0, 1.0, 22), image(8, 1.5, 23) };
+    const Written w = writeDocument(2, PageSpec { 1.0, 2.5, 0, {} }, images);
+    for (uint32_t r : w.results)
+        ASSERT_EQ(r, 0u);
+    const std::string file = writeTemp("images.plt", w.bytes);
+    const std::string pbm = file + ".pbm";
+    const auto [status, log] = run(std::string(QEL_BIN_DIR) + "/qelpdlrender -o " + pbm + " " + file + " 2>&1");
+    ASSERT_EQ(status, 0) << log;
+    const Bitmap page = readPbm(pbm);
+    ASSERT_GT(page.width, 0);
+
+    // The images' boxes: runs of columns with ink, left to right.
+    std::vector<std::pair<int, int>> columns;
+    for (int x = 0; x < page.width; ++x) {
+        bool any = false;
+        for (int y = 0; y < page.height && !any; ++y)
+            any = page.ink(x, y);
+        if (!any)
+            continue;
+        if (!columns.empty() && columns.back().second == x - 1)
+            columns.back().second = x;
+        else
+            columns.push_back({ x, x });
+    }
+    ASSERT_EQ(columns.size(), images.size()) << log;
+    // Each image's pixels fill one of the boxes, whatever way the reader lays the page out.
+    std::vector<bool> used(columns.size(), false);
+    for (size_t k = 0; k < images.size(); ++k) {
+        SCOPED_TRACE("image " + std::to_string(k) + ", compression " + std::to_string(images[k].compression));
+        int fewest = int(width * height);
+        size_t best = 0;
+        for (size_t b = 0; b < columns.size(); ++b) {
+            const int x0 = columns[b].first;
+            ASSERT_EQ(columns[b].second - x0 + 1, int(width));
+            int y0 = 0;
+            while (y0 < page.height && !page.ink(x0, y0))
+                ++y0;
+            ASSERT_LE(y0 + int(height), page.height);
+            int wrong = 0;
+            for (uint32_t r = 0; r < height; ++r)
+                for (uint32_t c = 0; c < width; ++c) {
+                    const bool source = images[k].planes[0][r * stride + c / 8] & (0x80 >> (c % 8));
+                    wrong += page.ink(x0 + int(c), y0 + int(r)) != source;
+                }
+            if (wrong < fewest)
+                fewest = wrong, best = b;
+        }
+        EXPECT_EQ(fewest, 0) << "pixels differ in the best box";
+        EXPECT_FALSE(used[best]);
+        used[best] = true;
+    }
+}

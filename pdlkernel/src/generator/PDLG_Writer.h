@@ -66,9 +66,19 @@ public:
     double unitScale { 1.0 };
     double pageWidth { 0 };
     double pageHeight { 0 };
-    const AttributeTable* settings { nullptr }; // the generator's settings, refreshed at page begins
+    // The writer's own copy of the generator's settings, taken when the family is created and at
+    // every page begin; a change in the generator reaches the writer at the next of these.
+    const AttributeTable* settings { nullptr };
+    void takeSettings(const AttributeTable& from)
+    {
+        m_ownSettings = from;
+        settings = &m_ownSettings;
+    }
     PDLG_OutputBuffer* output { nullptr };
     PDLG_Matrix* pageMatrix { nullptr };
+
+private:
+    AttributeTable m_ownSettings;
 };
 
 class PDLG_DocumentWriter : public PDLG_Writer {

@@ -127,10 +127,22 @@ void QZ_Attribute::setStatus(int32_t status)
         std::fputs("Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_VALUE\n", stdout);
 }
 
+namespace {
+
+// The exceptions of a read of the wrong type or class, with the texts callers print.
+struct BadRead : std::bad_alloc {
+    const char* what() const noexcept override { return "bad allocation"; }
+};
+struct BadReadClass : std::bad_cast {
+    const char* what() const noexcept override { return "bad cast"; }
+};
+
+} // namespace
+
 template <class T> T QZ_Attribute::first(int32_t type) const
 {
     if (!m_value || m_value->type() != type)
-        throw std::bad_alloc();
+        throw BadRead();
     const auto* typed = dynamic_cast<const QZ_AttributeValueT<T>*>(m_value);
     if (!typed || typed->elements.empty())
         return T {};
@@ -144,7 +156,7 @@ int16_t QZ_Attribute::getShort() const { return first<int16_t>(QZ_TYPE_SHORT); }
 QZ_Matrix QZ_Attribute::getMatrix() const
 {
     if (!m_value || m_value->type() != QZ_TYPE_MATRIX)
-        throw std::bad_alloc();
+        throw BadRead();
     const auto* typed = dynamic_cast<const QZ_AttributeValueT<QZ_Matrix>*>(m_value);
     if (!typed || typed->elements.empty()) {
         QZ_Matrix zero;
@@ -163,10 +175,10 @@ std::string QZ_Attribute::getString() const { return first<std::string>(QZ_TYPE_
 std::vector<double> QZ_Attribute::getDoubles() const
 {
     if (!m_value || m_value->type() != QZ_TYPE_DOUBLE)
-        throw std::bad_alloc();
+        throw BadRead();
     const auto* typed = dynamic_cast<const QZ_AttributeValueT<double>*>(m_value);
     if (!typed)
-        throw std::bad_cast();
+        throw BadReadClass();
     return typed->elements;
 }
 

@@ -135,6 +135,9 @@ uint32_t QZ_Image::convertYCbCr()
     const uint32_t rows = a.getUInt("StripLength");
     const int interleaving = a.getInt("Interleaving");
     if (interleaving == 0) {
+        // Converted in place: the strip's buffer must hold every pixel.
+        if (uint64_t(width) * rows * 3 > a.getUInt("InputBufferLength"))
+            return 0x8000;
         uint8_t* p = m_planes[0];
         for (uint64_t i = 0; i < uint64_t(width) * rows; ++i, p += 3)
             ycbcrToRgb(p[0], p[1], p[2], p);

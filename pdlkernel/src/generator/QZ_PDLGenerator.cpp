@@ -84,48 +84,12 @@ QZ_PDLGenerator& QZ_PDLGenerator::defaultGenerator()
     return generator;
 }
 
-qz::TiffDocumentSettings QZ_PDLGenerator::tiffSettings() const
-{
-    const AttributeTable& s = m_settings;
-    qz::TiffDocumentSettings t;
-    // Any ByteOrder other than 0 and 1 reaches the writer, which refuses it.
-    t.byteOrder = static_cast<uint32_t>(s.getInt("ByteOrder"));
-    t.directoryAhead = s.getBool("ImageFileDirectoryAhead");
-    t.headerAtEnd = s.getBool("ImageFileHeaderAtEnd");
-    t.imageOrganization = static_cast<uint32_t>(s.getInt("ImageOrganization"));
-    t.stripLength = s.getUInt("StripLength");
-    t.tileWidth = s.getUInt("TileWidth");
-    t.tileLength = s.getUInt("TileLength");
-    t.dateYear = s.getInt("DateYear");
-    t.dateMonth = s.getInt("DateMonth");
-    t.dateDay = s.getInt("DateDay");
-    t.timeHour = s.getInt("TimeHour");
-    t.timeMinute = s.getInt("TimeMinute");
-    t.timeSecond = s.getInt("TimeSecond");
-    t.scanTagVersion = s.getInt("ScanTagVersion");
-    t.scannerManufacturer = s.getString("ScanTagScannerManufacturer");
-    t.scannerModel = s.getString("ScanTagScannerModel");
-    t.scannerVersion = s.getString("ScanTagScannerVersion");
-    t.targetPrinter = s.getString("ScanTagTargetPrinter");
-    t.artist = s.getString("Artist");
-    t.hostComputer = s.getString("HostComputer");
-    t.jobDescription = s.getString("ScanJobDescription");
-    t.applicationSelector = s.getString("ApplicationSelectorString");
-    t.identificationNumber = s.getString("IdentificationNumberString");
-    t.mediaMaterial = s.getString("ScanTagMediaMaterial");
-    t.halftoneMethod = s.getInt("ScanTagHalftoneMethod");
-    t.printerProfile = s.getInt("ScanTagPrinterProfile");
-    t.originalType = s.getInt("ScanTagOriginalType");
-    t.qualityMode = s.getInt("ScanTagQualityMode");
-    return t;
-}
-
 void QZ_PDLGenerator::copySettings()
 {
     for (PDLG_Writer* w : std::initializer_list<PDLG_Writer*> { m_document.get(), m_pageWriter.get(), m_imageWriter.get(),
              m_textWriter.get(), m_shapeWriter.get() })
         if (w)
-            w->settings = &m_settings;
+            w->takeSettings(m_settings);
 }
 
 uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
@@ -147,7 +111,7 @@ uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
     if (!tiff)
         return 1;
     m_document.reset(tiff);
-    if (const uint32_t r = tiff->prepareFile(tiffSettings(), *stream))
+    if (const uint32_t r = tiff->prepareFile(qz::tiffDocumentSettings(m_settings), *stream))
         return r;
     m_pageWriter.reset(new (std::nothrow) qz::PDLG_TIFFPageWriter());
     if (!m_pageWriter)

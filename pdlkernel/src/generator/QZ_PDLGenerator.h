@@ -41,7 +41,6 @@ public:
     void copySettings();
 
 private:
-    qz::TiffDocumentSettings tiffSettings() const;
     uint32_t beginPdfDocument(std::ostream* stream);
     // The finish of the HP-GL/2, Sun raster, CALS and JFIF families: a failing beginDocument of
     // the document writer is returned and the generator stays idle.

@@ -268,6 +268,53 @@ uint32_t PDLG_TIFFDocumentWriter::makeEven()
     return kTiffOk;
 }
 
+TiffDocumentSettings tiffDocumentSettings(const AttributeTable& s)
+{
+    TiffDocumentSettings t;
+    // Any ByteOrder other than 0 and 1 reaches the writer, which refuses it.
+    t.byteOrder = static_cast<uint32_t>(s.getInt("ByteOrder"));
+    t.directoryAhead = s.getBool("ImageFileDirectoryAhead");
+    t.headerAtEnd = s.getBool("ImageFileHeaderAtEnd");
+    t.imageOrganization = static_cast<uint32_t>(s.getInt("ImageOrganization"));
+    t.stripLength = s.getUInt("StripLength");
+    t.tileWidth = s.getUInt("TileWidth");
+    t.tileLength = s.getUInt("TileLength");
+    t.dateYear = s.getInt("DateYear");
+    t.dateMonth = s.getInt("DateMonth");
+    t.dateDay = s.getInt("DateDay");
+    t.timeHour = s.getInt("TimeHour");
+    t.timeMinute = s.getInt("TimeMinute");
+    t.timeSecond = s.getInt("TimeSecond");
+    t.scanTagVersion = s.getInt("ScanTagVersion");
+    t.scannerManufacturer = s.getString("ScanTagScannerManufacturer");
+    t.scannerModel = s.getString("ScanTagScannerModel");
+    t.scannerVersion = s.getString("ScanTagScannerVersion");
+    t.targetPrinter = s.getString("ScanTagTargetPrinter");
+    t.artist = s.getString("Artist");
+    t.hostComputer = s.getString("HostComputer");
+    t.jobDescription = s.getString("ScanJobDescription");
+    t.applicationSelector = s.getString("ApplicationSelectorString");
+    t.identificationNumber = s.getString("IdentificationNumberString");
+    t.mediaMaterial = s.getString("ScanTagMediaMaterial");
+    t.halftoneMethod = s.getInt("ScanTagHalftoneMethod");
+    t.printerProfile = s.getInt("ScanTagPrinterProfile");
+    t.originalType = s.getInt("ScanTagOriginalType");
+    t.qualityMode = s.getInt("ScanTagQualityMode");
+    return t;
+}
+
+uint32_t PDLG_TIFFDocumentWriter::beginPage(const QZ_PageGeometry&)
+{
+    if (!settings)
+        return 0;
+    const TiffDocumentSettings file = m_settings;
+    m_settings = tiffDocumentSettings(*settings);
+    m_settings.byteOrder = file.byteOrder;
+    m_settings.directoryAhead = file.directoryAhead;
+    m_settings.headerAtEnd = file.headerAtEnd;
+    return 0;
+}
+
 uint32_t PDLG_TIFFDocumentWriter::writeHeader()
 {
     Bytes h { m_settings.byteOrder == 1, {} };

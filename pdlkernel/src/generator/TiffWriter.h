@@ -64,6 +64,9 @@ enum TiffResult : uint32_t {
 class TiffIfdWriter;
 struct TiffIfd;
 
+// The TIFF writer's view of the document settings.
+TiffDocumentSettings tiffDocumentSettings(const AttributeTable& settings);
+
 class PDLG_TIFFDocumentWriter : public PDLG_DocumentWriter {
 public:
     PDLG_TIFFDocumentWriter();
@@ -72,7 +75,9 @@ public:
     // The frame's operations: TIFF writes straight to the caller's stream, so document and page
     // begin and end do nothing; the page matrix is the identity.
     uint32_t beginDocument(const AttributeTable&) override { return 0; }
-    uint32_t beginPage(const QZ_PageGeometry&) override { return 0; }
+    // Takes up the settings copied in at this page begin (the byte order and the file layout
+    // stay those of the file's start).
+    uint32_t beginPage(const QZ_PageGeometry&) override;
     uint32_t endPage() override { return 0; }
     uint32_t preparePage(const QZ_PageGeometry&) override { return prepareIdentityPage(); }
 

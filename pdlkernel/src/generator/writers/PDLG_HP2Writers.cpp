@@ -548,7 +548,8 @@ uint32_t PDLG_HP2ImageWriter::writeLines(QZ_Image& image, const QZ_CompressionSe
 uint32_t PDLG_HP2ImageWriter::endImage(QZ_Image&, const QZ_CompressionSettings&)
 {
     const uint32_t r = m_commands.write(esc("*rC")) | m_commands.write(esc("*p1P")) | m_commands.write(esc("%0B"));
-    m_code = 0;
+    // The code stays the one last announced: readers keep a method across rasters, so an
+    // uncompressed image after a compressed one announces method 0.
     if (m_compressing) {
         m_rows.finishAll();
         m_compressing = 0;
