@@ -2,7 +2,7 @@
 // fields): building it, opening it (laid out within the work area, its rows scrolling) and its
 // first paint on the headless window system, until it is cancelled. The fitted complexity says
 // how the time grows with the fields (it should be linear).
-#include "accounting/AccountingDialog.h"
+#include "accountingwin/AccountingDialog.h"
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"

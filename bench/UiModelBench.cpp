@@ -13,7 +13,7 @@
 
 #include "PrinterSettings.h"
 #include "ShippedPrinters.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/Loader.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "devmode/DevMode.h"
 #include "model/DataModel.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "plat/CommandLine.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"

@@ -4,7 +4,7 @@
 #include "callbacks/HyperlinkCallback.h"
 #include "core/UiLog.h"
 #include "toolkit/factory/WindowFactory.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "view/MorvuiDialog.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "accounting/AccountingWindows.h"
+#include "accountingwin/AccountingWindows.h"
 #include "callbacks/OptionsMenuWindows.h"
 #include "custompage/CustomPageWindows.h"
 #include "devicewin/DeviceWindows.h"

@@ -3,7 +3,7 @@
 // change edits in place.
 #include <cstdint>
 
-#include "model/Model.h"
+#include "uimodel/Model.h"
 
 class DriverModel final : public Model {
 public:

@@ -4,7 +4,7 @@
 #include "callbacks/SubMenuCallbacks.h"
 #include "core/UiLog.h"
 #include "driver/DriverPresenter.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"

@@ -2,7 +2,7 @@ qel_test(qelui_driver_tests THREADED
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/DriverTests.cpp
   LIBS qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_driver qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file qelkpx2ui)
-target_include_directories(qelui_driver_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../accounting/tests
+target_include_directories(qelui_driver_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../accountingwin/tests
   ${CMAKE_CURRENT_LIST_DIR}/../windows/tests)
 # The options menu beside the help menu on a headless main dialog, with the callbacks' test support;
 # the stamp folder's support window registered, the options menu's windows not, so that their

@@ -1,7 +1,7 @@
 #include "gateway/JobWindows.h"
 
-#include "accounting/AccountingPresenter.h"
-#include "accounting/PasswordPrintPresenter.h"
+#include "accountingwin/AccountingPresenter.h"
+#include "accountingwin/PasswordPrintPresenter.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "dialogwindows/DialogWindows.h"

@@ -8,7 +8,7 @@
 #include "toolkit/factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "view/DialogActions.h"
 
 PrintCancelledTexts BuildPrintCancelledTexts(int language, vexa::IPrinterConfig* printerConfig)

@@ -2,8 +2,8 @@
 
 #include "core/UiLog.h"
 #include "lengthwin/WindowFrame.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/UiLog.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 

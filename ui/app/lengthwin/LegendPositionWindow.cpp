@@ -6,7 +6,7 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "toolkit/factory/ComponentFactory.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 

@@ -7,7 +7,7 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
 
 namespace lengthwin {

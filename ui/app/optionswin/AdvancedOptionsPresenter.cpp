@@ -2,8 +2,8 @@
 
 #include "core/UiLog.h"
 #include "toolkit/factory/WindowFactory.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"

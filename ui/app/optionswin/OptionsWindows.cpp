@@ -2,7 +2,7 @@
 
 #include "callbacks/OptionsMenuWindows.h"
 #include "callbacks/SubMenuCallbacks.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
 #include "optionswin/RegionalSettingsPresenter.h"
 #include "resources/ResourceManager.h"

@@ -4,7 +4,7 @@
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "families/IOriginalSettings.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"

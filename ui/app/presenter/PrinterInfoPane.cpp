@@ -8,7 +8,7 @@
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
 #include "device/PrinterStatus.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/WinUser.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"

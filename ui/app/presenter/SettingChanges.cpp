@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/UiLog.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "presenter/DependentChangeHandler.h"
 #include "presetui/FinishingPresetPresenter.h"
 #include "presetui/LayoutPresetPresenter.h"

@@ -1,8 +1,8 @@
 #include "presetui/FinishingPresetPresenter.h"
 
-#include "model/Model.h"
-#include "model/Strategies.h"
-#include "presets/PresetModel.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
+#include "uimodel/PresetModel.h"
 #include "resources/UiConstants.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "model/Model.h"
-#include "model/Strategies.h"
-#include "presets/PresetModel.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
+#include "uimodel/PresetModel.h"
 #include "resources/UiConstants.h"
 
 namespace {

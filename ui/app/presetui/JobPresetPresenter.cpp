@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "presets/PresetModel.h"
+#include "uimodel/PresetModel.h"
 #include "resources/UiConstants.h"
 
 JobPresetPresenter::JobPresetPresenter(PresetModel* presetModel, int language)

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "model/Model.h"
-#include "presets/PresetModel.h"
+#include "uimodel/Model.h"
+#include "uimodel/PresetModel.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
 

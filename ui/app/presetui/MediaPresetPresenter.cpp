@@ -5,9 +5,9 @@
 
 #include "device/Feeder.h"
 #include "device/Media.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
-#include "presets/PresetModel.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
+#include "uimodel/PresetModel.h"
 #include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"

@@ -5,8 +5,8 @@
 
 #include "core/UiLog.h"
 #include "device/Media.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "presetui/PresetHost.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/UiConstants.h"

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "core/UiLog.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/Text.h"
-#include "presets/PresetModel.h"
+#include "uimodel/PresetModel.h"
 #include "resources/ResourceManager.h"
 
 namespace {

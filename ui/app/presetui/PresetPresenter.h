@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "settings/ModelGroups.h"
 
 class Model;

@@ -8,7 +8,7 @@
 #include "device/IUserConfig.h"
 #include "device/TemplateConfig.h"
 #include "toolkit/factory/WindowFactory.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/mfc/AfxDialog.h"
 #include "plat/Text.h"
 #include "presetui/PresetHost.h"

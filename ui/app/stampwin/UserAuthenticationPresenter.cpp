@@ -5,7 +5,7 @@
 #include "core/UiLog.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"

@@ -11,7 +11,7 @@
 
 #include "DataModelFixture.h"
 #include "device/Media.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "settings/Exceptions.h"
 #include "settings/FinishingSettingClasses.h"
 #include "settings/IPrinterConfig.h"

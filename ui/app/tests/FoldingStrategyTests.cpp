@@ -11,8 +11,8 @@
 #include "DataModelFixture.h"
 #include "device/Media.h"
 #include "families/IFinishingSettings.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "settings/Exceptions.h"
 

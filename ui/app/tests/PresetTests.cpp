@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "DataModelFixture.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "settings/Exceptions.h"
 #include "plat/Text.h"
 

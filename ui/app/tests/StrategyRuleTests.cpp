@@ -14,8 +14,8 @@
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
 #include "families/IMediaSettings.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "settings/Exceptions.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "DataModelFixture.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "settings/Exceptions.h"
 

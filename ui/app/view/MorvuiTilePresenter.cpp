@@ -1,8 +1,8 @@
 #include "view/MorvuiTilePresenter.h"
 
 #include "core/UiLog.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <climits>
 
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
 #include "units/CustomPageSize.h"
 #include "units/FormatService.h"

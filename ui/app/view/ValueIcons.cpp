@@ -1,7 +1,7 @@
 #include "view/ValueIcons.h"
 
 #include "device/Feeder.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "resources/ResourceManager.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "windows/DialogHost.h"
-#include "presets/PresetModel.h"
+#include "uimodel/PresetModel.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "view/MorvuiDialog.h"

@@ -4,8 +4,8 @@
 
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "windows/DialogHost.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"

@@ -11,7 +11,7 @@
 
 #include "CallbackTestSupport.h"
 #include "ScriptedModal.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"

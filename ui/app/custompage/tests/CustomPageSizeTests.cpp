@@ -32,7 +32,7 @@
 #include "families/IOriginalSettings.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "model/CustomPageSizeConfig.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "toolkit/windows/SettingsDialog.h"

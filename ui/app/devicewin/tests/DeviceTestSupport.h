@@ -10,7 +10,7 @@
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 #include "model/DataModel.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/Loader.h"
 #include "plat/test/TempRoot.h"
 #include "presenter/MorvuiPresenter.h"

@@ -15,7 +15,7 @@
 #include "devicewin/InkDetailsPresenter.h"
 #include "devicewin/PrintAreaWindow.h"
 #include "devicewin/QualityWindowPresenter.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"

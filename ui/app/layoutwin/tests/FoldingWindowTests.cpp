@@ -14,7 +14,7 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "layoutwin/FoldingPresenterCallback.h"
 #include "layoutwin/FoldingSecondaryWindowPresenter.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"

@@ -16,7 +16,7 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "layoutwin/ScalingWindowPresenter.h"
 #include "model/CustomPageSizeConfig.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"

@@ -10,7 +10,7 @@
 #include "DataModelFixture.h"
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "windows/SettingWindowHelper.h"
 

@@ -13,7 +13,7 @@
 #include "toolkit/components/AnnotatedComponents.h"
 #include "core/MorvuiException.h"
 #include "device/IUserConfig.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
 #include "optionswin/OptionsWindows.h"
 #include "plat/Text.h"

@@ -11,7 +11,7 @@
 #include "GoldenPicture.h"
 #include "SampleDialog.h"
 #include "device/IUserConfig.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "plat/Text.h"
 #include "ToolkitTestSupport.h"
 #include "plat/UiDriver.h"

@@ -13,7 +13,7 @@
 #include "toolkit/controls/ComboControls.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "optionswin/RegionalSettingsPresenter.h"
 #include "plat/Text.h"
 #include "ToolkitTestSupport.h"

@@ -18,7 +18,7 @@
 #include "layoutwin/ScalingWindowPresenter.h"
 #include "lengthwin/CutSizePresenter.h"
 #include "lengthwin/PositioningWindowPresenter.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "presenter/MorvuiPresenter.h"

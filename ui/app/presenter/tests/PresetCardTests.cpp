@@ -17,7 +17,7 @@
 #include "plat/Text.h"
 #include "plat/test/Background.h"
 #include "presenter/MorvuiPresenter.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "presetui/PresetCard.h"
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"

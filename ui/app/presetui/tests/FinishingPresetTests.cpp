@@ -8,8 +8,8 @@
 
 #include "PresetUiFixture.h"
 #include "plat/Text.h"
-#include "model/Strategies.h"
-#include "presets/PresetModel.h"
+#include "uimodel/Strategies.h"
+#include "uimodel/PresetModel.h"
 #include "presetui/FinishingPresetPresenter.h"
 
 namespace {

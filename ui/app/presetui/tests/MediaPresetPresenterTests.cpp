@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "PresetUiFixture.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "presetui/MediaPresetPresenter.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "settings/IPrinterConfig.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 
 namespace preset_test {
 

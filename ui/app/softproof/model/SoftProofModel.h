@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "softproof/model/AutobehaviourManager.h"
 
 namespace vexa {

@@ -1,7 +1,7 @@
 #include "softproof/preview/ThumbnailSettings.h"
 
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/UiConstants.h"
 #include "view/MorvuiTile.h"

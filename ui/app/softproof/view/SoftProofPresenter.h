@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "accounting/PasswordPrintPresenter.h"
+#include "accountingwin/PasswordPrintPresenter.h"
 #include "driver/DriverActions.h"
 #include "presenter/MorvuiPresenter.h"
 #include "softproof/view/ProofModelPort.h"

@@ -7,5 +7,5 @@ qel_test(qelui_softproof_view_tests THREADED
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_softproof_view_tests)
   target_include_directories(qelui_softproof_view_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests
-    ${CMAKE_CURRENT_LIST_DIR}/../../accounting/tests ${CMAKE_CURRENT_LIST_DIR}/../../windows/tests)
+    ${CMAKE_CURRENT_LIST_DIR}/../../accountingwin/tests ${CMAKE_CURRENT_LIST_DIR}/../../windows/tests)
 endif()

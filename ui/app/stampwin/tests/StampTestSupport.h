@@ -11,7 +11,7 @@
 #include "DataModelFixture.h"
 #include "ScriptedModal.h"
 #include "UiTestSupport.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "plat/WinUser.h"
 #include "presenter/MorvuiPresenter.h"
 

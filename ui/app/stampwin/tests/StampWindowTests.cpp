@@ -8,7 +8,7 @@
 
 #include "families/IJobSettings.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"

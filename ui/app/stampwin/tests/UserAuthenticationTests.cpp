@@ -7,7 +7,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"

@@ -4,8 +4,8 @@
 #include "ViewTestSupport.h"
 
 #include "DataModelFixture.h"
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "device/Feeder.h"
 #include "settings/Exceptions.h"

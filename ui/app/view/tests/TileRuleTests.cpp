@@ -2,8 +2,8 @@
 // printer-reported entries, and the composed rules whose inputs a printer's defaults rarely reach.
 #include "ViewTestSupport.h"
 
-#include "model/Model.h"
-#include "model/Strategies.h"
+#include "uimodel/Model.h"
+#include "uimodel/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiTilePresenter.h"
 

@@ -12,7 +12,7 @@
 #include "WindowTestSupport.h"
 
 #include "toolkit/graphics/GraphicalResourceManager.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"

@@ -8,7 +8,7 @@
 
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "plat/Text.h"
 #include "resources/ResourceManager.h"
 #include "windows/DependencyVerifier.h"

@@ -10,7 +10,7 @@
 #include "core/MorvuiException.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "resources/ResourceManager.h"
 #include "windows/ListWindowChoices.h"
 

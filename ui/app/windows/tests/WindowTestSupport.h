@@ -29,7 +29,7 @@ void ExpectPngGolden(const std::string& png, const std::string& name);
 #include <optional>
 
 #include "device/Media.h"
-#include "model/Model.h"
+#include "uimodel/Model.h"
 #include "settings/IPrinterConfig.h"
 
 namespace windows_test {

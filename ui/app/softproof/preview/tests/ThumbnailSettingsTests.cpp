@@ -6,8 +6,8 @@
 #include "softproof/preview/PagePreviewComposer.h"
 
 #include "DataModelFixture.h"
-#include "model/Model.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/Model.h"
+#include "uimodel/SettingStrategy.h"
 
 #include "device/Feeder.h"
 #include "settings/Exceptions.h"

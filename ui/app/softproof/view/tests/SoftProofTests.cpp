@@ -41,7 +41,7 @@
 #include "driver/DriverModel.h"
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
 #include "plat/Window.h"

@@ -23,7 +23,10 @@ struct FieldDefinition {
 
 class FakeField final : public vexa::IField {
 public:
-    explicit FakeField(FieldDefinition definition) : m_definition(std::move(definition)), m_caption(L"Cap " + m_definition.id) { }
+    explicit FakeField(FieldDefinition definition)
+        : m_definition(std::move(definition)), m_caption(L"Cap " + m_definition.id)
+    {
+    }
     const wchar_t* GetCaption() const override { return m_caption.c_str(); }
     const wchar_t* GetId() const override { return m_definition.id.c_str(); }
     int GetType() const override { return m_definition.type; }
@@ -41,7 +44,8 @@ public:
     {
         const std::wstring text = value ? value : L"";
         if (!text.empty() && !m_definition.choices.empty()
-            && std::find(m_definition.choices.begin(), m_definition.choices.end(), text) == m_definition.choices.end()) {
+            && std::find(m_definition.choices.begin(), m_definition.choices.end(), text)
+                == m_definition.choices.end()) {
             m_value.clear();
             throw vexa::InvalidCurrentValue();
         }

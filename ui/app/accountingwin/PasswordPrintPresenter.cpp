@@ -1,4 +1,4 @@
-#include "accounting/PasswordPrintPresenter.h"
+#include "accountingwin/PasswordPrintPresenter.h"
 
 #include <openssl/evp.h>
 
@@ -77,8 +77,8 @@ int PasswordPrintOkAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qel
     return m_presenter->StorePassword() ? 0 : 2;
 }
 
-int PasswordPrintEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>*,
-                                          qelan::ChangeEvent<std::wstring>* event)
+int PasswordPrintEditBoxCallback::Execute(
+    qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event)
 {
     if (!event || event->reason != 1)
         return 0;
@@ -96,8 +96,8 @@ int PasswordPrintAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan
 
 // ---- view ----
 
-PasswordPrintDialog::PasswordPrintDialog(qelan::IDialog* parent, const std::wstring& title,
-                                         qelan::ItemsActionCallback* okAction, int language)
+PasswordPrintDialog::PasswordPrintDialog(
+    qelan::IDialog* parent, const std::wstring& title, qelan::ItemsActionCallback* okAction, int language)
     : m_header(0, 0, title, false, false, true)
     , m_okAction(okAction)
     , m_title(title)
@@ -108,8 +108,8 @@ PasswordPrintDialog::PasswordPrintDialog(qelan::IDialog* parent, const std::wstr
     auto icon = [this](const wchar_t* key) { return m_texts ? m_texts->GetIconId(key) : std::uint16_t(0); };
     m_header.values = { icon(L"icon.general.infoHeaderIcon") };
     const int windowIcon = icon(L"icon.status.printer.ssl.enabled");
-    m_frame = std::make_unique<JobWindowFrame>(parent, title, windowIcon, windowIcon, m_header, kFirstControlId,
-                                               m_helpAction.get());
+    m_frame = std::make_unique<JobWindowFrame>(
+        parent, title, windowIcon, windowIcon, m_header, kFirstControlId, m_helpAction.get());
 }
 
 PasswordPrintDialog::~PasswordPrintDialog() { Destroy(); }
@@ -122,8 +122,8 @@ std::wstring PasswordPrintDialog::Text(const wchar_t* key) const
 void PasswordPrintDialog::AddPasswordBox(const std::wstring& label, qelan::TextChangedCallback* callback)
 {
     if (qelan::IPane* pane = m_frame->Content())
-        m_passwordBox
-            = qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, m_frame->NextId(), label, L"", callback);
+        m_passwordBox = qelan::CreatePasswordEditBoxDialogComponent(
+            pane, kStackPosition, m_frame->NextId(), label, L"", callback);
     if (!m_passwordBox) {
         UiLog::Write(1, kDialogSource, L"Could not create ZWK object");
         return;
@@ -175,7 +175,7 @@ void PasswordPrintDialog::UpdateWarnings(bool lengthOk, bool charactersOk)
 int PasswordPrintDialog::RunModal(bool inJob)
 {
     return m_frame->RunModal(m_okAction, Text(L"text.general.ok"),
-                             Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel"), m_okEnabled);
+        Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel"), m_okEnabled);
 }
 
 void PasswordPrintDialog::Dispose(unsigned waitMilliseconds)
@@ -196,11 +196,9 @@ void PasswordPrintDialog::DestroyTopLevel() { Destroy(); }
 
 // ---- presenter ----
 
-PasswordPrintPresenter::PasswordPrintPresenter(vexa::IPrinterConfig* config, const std::wstring& title,
-                                               qelan::IDialog* parent)
-    : m_okAction(this)
-    , m_view(parent, title, &m_okAction, LanguageOf(config))
-    , m_config(config)
+PasswordPrintPresenter::PasswordPrintPresenter(
+    vexa::IPrinterConfig* config, const std::wstring& title, qelan::IDialog* parent)
+    : m_okAction(this), m_view(parent, title, &m_okAction, LanguageOf(config)), m_config(config)
 {
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "accounting/JobWindowFrame.h"
+#include "accountingwin/JobWindowFrame.h"
 #include "toolkit/components/FieldComponents.h"
 #include "toolkit/components/Widget.h"
 
@@ -25,20 +25,20 @@ public:
     static constexpr int kFirstControlId = 1300;
 
     // With a parent the window is its child; without, a top-level window brought to the front.
-    AccountingDialog(qelan::IDialog* parent, const std::wstring& title, qelan::ItemsActionCallback* okAction,
-                     int language);
+    AccountingDialog(
+        qelan::IDialog* parent, const std::wstring& title, qelan::ItemsActionCallback* okAction, int language);
     ~AccountingDialog();
     AccountingDialog(const AccountingDialog&) = delete;
     AccountingDialog& operator=(const AccountingDialog&) = delete;
 
     void AddEditBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                    qelan::TextChangedCallback* callback);
+        qelan::TextChangedCallback* callback);
     void AddTextArea(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                     qelan::TextChangedCallback* callback);
+        qelan::TextChangedCallback* callback);
     void AddPasswordBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                        qelan::TextChangedCallback* callback);
+        qelan::TextChangedCallback* callback);
     void AddComboBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                     const std::vector<std::wstring>& values, qelan::ItemsChangedCallback* callback);
+        const std::vector<std::wstring>& values, qelan::ItemsChangedCallback* callback);
     void AddMargin();
 
     void SetEditText(const std::wstring& name, const std::wstring& text);
@@ -66,7 +66,7 @@ public:
 
 private:
     void AddTextRow(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                    qelan::TextChangedCallback* callback, int kind);
+        qelan::TextChangedCallback* callback, int kind);
     std::wstring Text(const wchar_t* key) const;
 
     qelan::Item m_header;

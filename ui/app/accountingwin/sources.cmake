@@ -1,5 +1,5 @@
 # The print password's digest: OpenSSL's crypto library.
-qelui_dialog_library(qelui_accounting FOLDERS accounting
+qelui_dialog_library(qelui_accounting FOLDERS accountingwin
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/WindowCloseGuard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JobWindowFrame.cpp

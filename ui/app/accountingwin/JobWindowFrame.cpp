@@ -1,4 +1,4 @@
-#include "accounting/JobWindowFrame.h"
+#include "accountingwin/JobWindowFrame.h"
 
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/Panes.h"
@@ -16,16 +16,15 @@ constexpr int kCaptionClose = 3;
 
 } // namespace
 
-JobWindowFrame::JobWindowFrame(qelan::IDialog* parent, const std::wstring& title, int windowIcon,
-                               int applicationIcon, const qelan::Item& header, int firstId,
-                               qelan::ItemsActionCallback* help)
+JobWindowFrame::JobWindowFrame(qelan::IDialog* parent, const std::wstring& title, int windowIcon, int applicationIcon,
+    const qelan::Item& header, int firstId, qelan::ItemsActionCallback* help)
     : m_nextId(firstId)
 {
     if (parent) {
         m_dialog = qelan::CreateStackedSettingsDialog(0, windowIcon, title, {}, {}, parent);
     } else {
-        m_dialog = qelan::CreateTopLevelStackedSettingsDialog(0, windowIcon, title, applicationIcon, title, {}, {},
-                                                              nullptr);
+        m_dialog
+            = qelan::CreateTopLevelStackedSettingsDialog(0, windowIcon, title, applicationIcon, title, {}, {}, nullptr);
         m_topLevel = true;
         if (m_dialog)
             m_dialog->RequestForeground();
@@ -55,8 +54,8 @@ void JobWindowFrame::SetHeader(const qelan::Item& header)
         m_headerArea->SetValue({ header });
 }
 
-int JobWindowFrame::RunModal(qelan::ItemsActionCallback* ok, const std::wstring& okText,
-                             const std::wstring& cancelText, bool okEnabled)
+int JobWindowFrame::RunModal(
+    qelan::ItemsActionCallback* ok, const std::wstring& okText, const std::wstring& cancelText, bool okEnabled)
 {
     if (!m_dialog)
         return 3;

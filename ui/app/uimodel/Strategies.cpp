@@ -1,4 +1,4 @@
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 
 #include "device/Media.h"
 #include "plat/Text.h"
@@ -45,7 +45,8 @@ int TextStrategy::Hash(const wchar_t* text)
 
 namespace {
 
-template <class Entry> std::wstring NameOf(const Entry* entry)
+template <class Entry>
+std::wstring NameOf(const Entry* entry)
 {
     const wchar_t* name = entry ? entry->getName() : nullptr;
     return name ? name : L"";
@@ -76,7 +77,8 @@ std::vector<DynamicValue> DynamicEntryStrategy<Entry, DynamicSetting>::GetDynami
     return out;
 }
 
-template <class Entry, class DynamicSetting> void DynamicEntryStrategy<Entry, DynamicSetting>::Build()
+template <class Entry, class DynamicSetting>
+void DynamicEntryStrategy<Entry, DynamicSetting>::Build()
 {
     if (!m_entriesBuilt)
         GetDynamicValues();
@@ -162,8 +164,10 @@ template class DynamicEntryStrategy<vexa::IFoldProgram, vexa::IFoldProgramSettin
 MediaSizeStrategy::MediaSizeStrategy(std::wstring name, const StrategyTraits& traits,
     vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* mediaSize, vexa::IDynamicMediaSize* dynamicMediaSize,
     const vexa::ISetting<bool>* usePrinterDefaults, const vexa::IPrinterConfig* printerConfig)
-    : DynamicEntryStrategy(std::move(name), traits, dynamicMediaSize), m_mediaSize(mediaSize),
-      m_usePrinterDefaults(usePrinterDefaults), m_printerConfig(printerConfig)
+    : DynamicEntryStrategy(std::move(name), traits, dynamicMediaSize)
+    , m_mediaSize(mediaSize)
+    , m_usePrinterDefaults(usePrinterDefaults)
+    , m_printerConfig(printerConfig)
 {
 }
 
@@ -270,8 +274,9 @@ void MediaSizeStrategy::SetDynamicValue(const DynamicValue& value)
 
 MediaTypeStrategy::MediaTypeStrategy(std::wstring name, const StrategyTraits& traits, vexa::IMediaType* mediaType,
     vexa::IDynamicMediaType* dynamicMediaType, vexa::IPrinterConfig* printerConfig)
-    : DynamicEntryStrategy(std::move(name), traits, dynamicMediaType), m_mediaType(mediaType),
-      m_printerConfig(printerConfig)
+    : DynamicEntryStrategy(std::move(name), traits, dynamicMediaType)
+    , m_mediaType(mediaType)
+    , m_printerConfig(printerConfig)
 {
 }
 
@@ -370,8 +375,10 @@ std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> MediaTypeStrategy::GetDynamicM
 FoldingStrategy::FoldingStrategy(std::wstring name, const StrategyTraits& traits,
     vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
     const vexa::ISetting<bool>* usePrinterDefaults, bool unrestrictedFoldOff)
-    : DynamicEntryStrategy(std::move(name), traits, foldProgram), m_mediaDeposit(mediaDeposit),
-      m_usePrinterDefaults(usePrinterDefaults), m_unrestrictedFoldOff(unrestrictedFoldOff)
+    : DynamicEntryStrategy(std::move(name), traits, foldProgram)
+    , m_mediaDeposit(mediaDeposit)
+    , m_usePrinterDefaults(usePrinterDefaults)
+    , m_unrestrictedFoldOff(unrestrictedFoldOff)
 {
 }
 
@@ -439,10 +446,14 @@ bool FoldingStrategy::SelectsDynamicValue(int value, bool)
 // ---- output delivery ----
 
 OutputDeliveryStrategy::OutputDeliveryStrategy(std::wstring name, const StrategyTraits& traits,
-    const vexa::IPrinterConfig* printerConfig, vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit,
-    vexa::IFoldProgramSetting* foldProgram, const vexa::ISetting<bool>* usePrinterDefaults)
-    : DiscreteSettingStrategy(std::move(name), traits), m_printerConfig(printerConfig), m_mediaDeposit(mediaDeposit),
-      m_foldProgram(foldProgram), m_usePrinterDefaults(usePrinterDefaults)
+    const vexa::IPrinterConfig* printerConfig,
+    vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
+    const vexa::ISetting<bool>* usePrinterDefaults)
+    : DiscreteSettingStrategy(std::move(name), traits)
+    , m_printerConfig(printerConfig)
+    , m_mediaDeposit(mediaDeposit)
+    , m_foldProgram(foldProgram)
+    , m_usePrinterDefaults(usePrinterDefaults)
 {
 }
 
@@ -457,10 +468,7 @@ int OutputDeliveryStrategy::GetValue() const
     return value == FoldingStrategy::kFolder ? GetPrinterDefaultOutput() : static_cast<int>(value);
 }
 
-int OutputDeliveryStrategy::GetComputedValue()
-{
-    return GetValue();
-}
+int OutputDeliveryStrategy::GetComputedValue() { return GetValue(); }
 
 int OutputDeliveryStrategy::GetUserValue()
 {

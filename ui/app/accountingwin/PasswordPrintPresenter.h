@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "accounting/JobWindowFrame.h"
-#include "accounting/WindowCloseGuard.h"
+#include "accountingwin/JobWindowFrame.h"
+#include "accountingwin/WindowCloseGuard.h"
 #include "toolkit/components/FieldComponents.h"
 #include "toolkit/components/Widget.h"
 
@@ -31,7 +31,8 @@ inline constexpr std::size_t kMinimumLength = 4;
 // The characters allowed besides a-z, A-Z and 0-9.
 inline constexpr wchar_t kSpecials[] = L"!@#$%^&*?-+~/\\,._`'\"=<>[]{}|():;\u00df";
 // The allowed characters as the user is shown them.
-inline constexpr wchar_t kAllowedText[] = L" [a - z] , [A - Z], [0 - 9] !@#$%^&* ? -+~/ \\, ._` ' \" =<>[]{}|():; \u00df ";
+inline constexpr wchar_t kAllowedText[]
+    = L" [a - z] , [A - Z], [0 - 9] !@#$%^&* ? -+~/ \\, ._` ' \" =<>[]{}|():; \u00df ";
 bool IsAllowed(wchar_t c);
 // SHA-512 over the low byte of every character, as 128 lowercase hexadecimal digits; false
 // when the digest cannot be computed.
@@ -72,8 +73,8 @@ class PasswordPrintDialog {
 public:
     static constexpr int kFirstControlId = 1500;
 
-    PasswordPrintDialog(qelan::IDialog* parent, const std::wstring& title, qelan::ItemsActionCallback* okAction,
-                        int language);
+    PasswordPrintDialog(
+        qelan::IDialog* parent, const std::wstring& title, qelan::ItemsActionCallback* okAction, int language);
     ~PasswordPrintDialog();
     PasswordPrintDialog(const PasswordPrintDialog&) = delete;
     PasswordPrintDialog& operator=(const PasswordPrintDialog&) = delete;

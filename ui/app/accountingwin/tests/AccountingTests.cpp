@@ -20,9 +20,9 @@
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 #include "accounting/AccountingExceptions.h"
-#include "accounting/AccountingPresenter.h"
+#include "accountingwin/AccountingPresenter.h"
 #include "accounting/IAccountingConfig.h"
-#include "accounting/PasswordPrintPresenter.h"
+#include "accountingwin/PasswordPrintPresenter.h"
 #include "FakeAccounting.h"
 #include "toolkit/components/DialogComponent.h"
 #include "device/IUserConfig.h"
@@ -42,7 +42,7 @@ namespace {
 
 using namespace accounting_test;
 namespace fs = std::filesystem;
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/accounting/tests/golden/";
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/accountingwin/tests/golden/";
 
 using F = vexa::IField;
 
@@ -144,8 +144,8 @@ class Accounting : public WindowTest {
 protected:
     std::unique_ptr<AccountingPresenter> Make(bool jobMode, bool completionRequired = false)
     {
-        auto presenter = std::make_unique<AccountingPresenter>(&config, jobMode, completionRequired, L"Accounting",
-                                                               0, nullptr, nullptr);
+        auto presenter = std::make_unique<AccountingPresenter>(
+            &config, jobMode, completionRequired, L"Accounting", 0, nullptr, nullptr);
         presenter->Build();
         return presenter;
     }
@@ -160,23 +160,26 @@ protected:
 TEST_F(Accounting, ConfigurationErrorIsCentredOnTheWindowItOpensFrom)
 {
     config.AddMissingRoot(L"ghost");
-    qelan::StackedSettingsDialog opener(0, 0, L"Preferences", 0, L"Preferences", plat::RECT {}, plat::RECT {}, nullptr,
-                                        true);
+    qelan::StackedSettingsDialog opener(
+        0, 0, L"Preferences", 0, L"Preferences", plat::RECT {}, plat::RECT {}, nullptr, true);
     opener.SetButtonBarVisible(true);
     plat::RECT openerRect {}, warningRect {};
     std::wstring title;
-    RunScripted([&] { return opener.ShowModal(); }, [&](plat::HWND active) {
-        plat::SetWindowPos(active, nullptr, 300, 250, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
-        plat::GetWindowRect(active, &openerRect);
-        uitestkit::ScriptedModal warning([&](plat::HWND box) {
-            plat::GetWindowRect(box, &warningRect);
-            title = plat::mfc::CWnd::FromHandle(box)->GetWindowText();
+    RunScripted([&] { return opener.ShowModal(); },
+        [&](plat::HWND active) {
+            plat::SetWindowPos(active, nullptr, 300, 250, 0, 0, plat::SWP_NOSIZE | plat::SWP_NOZORDER);
+            plat::GetWindowRect(active, &openerRect);
+            uitestkit::ScriptedModal warning([&](plat::HWND box) {
+                plat::GetWindowRect(box, &warningRect);
+                title = plat::mfc::CWnd::FromHandle(box)->GetWindowText();
+            });
+            AccountingPresenter presenter(&config, false, false, L"Accounting", 0, nullptr, &opener);
+            presenter.Build();
         });
-        AccountingPresenter presenter(&config, false, false, L"Accounting", 0, nullptr, &opener);
-        presenter.Build();
-    });
     EXPECT_EQ(title, L"Communication error");
-    const auto centre = [](const plat::RECT& r) { return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; };
+    const auto centre = [](const plat::RECT& r) {
+        return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    };
     ASSERT_GT(openerRect.right, openerRect.left);
     EXPECT_LE(std::abs(centre(warningRect).x - centre(openerRect).x), 1)
         << warningRect.left << "," << warningRect.top << " on " << openerRect.left << "," << openerRect.top;
@@ -191,10 +194,11 @@ TEST_F(Accounting, JobWindowWithoutOwnerIsCentredOnTheWorkArea)
     AccountingPresenter p(&config, true, false, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
     plat::RECT work {}, shown {};
     plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0);
-    RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-        Pump();
-        plat::GetWindowRect(window, &shown);
-    });
+    RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND window) {
+            Pump();
+            plat::GetWindowRect(window, &shown);
+        });
     ASSERT_GT(shown.right, shown.left);
     EXPECT_LE(std::abs((shown.left + shown.right) - (work.left + work.right)), 2)
         << shown.left << "," << shown.top << " in " << work.left << "," << work.top << "-" << work.right << ","
@@ -222,15 +226,15 @@ TEST_F(Accounting, DependentRowsWaitUntilTheirParentHoldsAnAcceptedValue)
     };
     const Step steps[] = {
         { L"project", L"Bridge", AccountingPresenter::MandatoryMissing, AccountingPresenter::Waiting,
-          AccountingPresenter::Accepted },
+            AccountingPresenter::Accepted },
         { L"task", L"Design", AccountingPresenter::Mandatory, AccountingPresenter::Accepted,
-          AccountingPresenter::Accepted },
+            AccountingPresenter::Accepted },
         // A refused parent value and an emptied parent: everything below waits again.
         { L"project", L"Harbour", AccountingPresenter::Waiting, AccountingPresenter::Waiting,
-          AccountingPresenter::Waiting },
+            AccountingPresenter::Waiting },
         // The task kept its value while it waited: it shows again, and its dependent follows.
         { L"project", L"Tunnel", AccountingPresenter::Mandatory, AccountingPresenter::Accepted,
-          AccountingPresenter::Accepted },
+            AccountingPresenter::Accepted },
         { L"project", L"", AccountingPresenter::Waiting, AccountingPresenter::Waiting, AccountingPresenter::Waiting },
     };
     for (const Step& s : steps) {
@@ -277,8 +281,8 @@ TEST_F(Accounting, AppliedValuesGiveTheStatusOfTheirRow)
         EXPECT_EQ(p.GetView().GetStatus(L"colour"), c.status);
         EXPECT_EQ(p.IsLastEntryRejected(), c.rejected);
         // A refused value leaves the field and its box empty.
-        const bool refused = c.status == AccountingPresenter::MandatoryInvalid
-            || c.status == AccountingPresenter::OptionalInvalid;
+        const bool refused
+            = c.status == AccountingPresenter::MandatoryInvalid || c.status == AccountingPresenter::OptionalInvalid;
         EXPECT_EQ(std::wstring(one.Find(L"colour")->GetCurrentValue()), refused ? L"" : c.value);
         auto* box = dynamic_cast<qelan::IStatefulWidget<std::wstring>*>(p.GetView().GetComponent(L"colour"));
         ASSERT_NE(box, nullptr);
@@ -312,7 +316,8 @@ TEST_F(Accounting, EditBoxHandsOverTextsUpTo255CharactersOnLeaving)
 TEST_F(Accounting, ListRowsApplyTheEntryPicked)
 {
     auto p = Make(true);
-    AccountingComboBoxCallback callback(p.get(), L"project", AccountingComboBoxCallback::Entries({ L"Bridge", L"Tunnel" }));
+    AccountingComboBoxCallback callback(
+        p.get(), L"project", AccountingComboBoxCallback::Entries({ L"Bridge", L"Tunnel" }));
     qelan::ChangeEvent<qelan::ItemList> pick { {}, { qelan::Item(2, 0, L"Tunnel", true) } };
     EXPECT_EQ(callback.Execute(nullptr, &pick), 0);
     EXPECT_STREQ(config.Find(L"project")->GetCurrentValue(), L"Tunnel");
@@ -358,7 +363,7 @@ TEST_F(Accounting, UnsupportedTypeGetsNoRow)
     EXPECT_EQ(p.GetView().GetComponent(L"odd"), nullptr);
     EXPECT_NE(p.GetView().GetComponent(L"ref"), nullptr);
     EXPECT_EQ(log.Messages(L"AccountingPresenter"),
-              std::vector<std::wstring> { L"Unsupported field type - field not created." });
+        std::vector<std::wstring> { L"Unsupported field type - field not created." });
     EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting is complete.");
 }
 
@@ -367,17 +372,19 @@ TEST_F(Accounting, JobOkStoresTheValuesAndCancelStoresNothing)
     for (bool ok : { true, false }) {
         FakeConfig one(ChainFields());
         AccountingPresenter p(&one, true, true, L"Accounting - Job", 0, nullptr, nullptr);
-        const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-            p.ApplyFieldValue(L"project", L"Bridge");
-            p.ApplyFieldValue(L"task", L"Survey");
-            if (ok)
-                PressOk(window);
-        });
+        const int result = RunScripted([&] { return p.RunInJob(); },
+            [&](plat::HWND window) {
+                p.ApplyFieldValue(L"project", L"Bridge");
+                p.ApplyFieldValue(L"task", L"Survey");
+                if (ok)
+                    PressOk(window);
+            });
         EXPECT_EQ(result, ok ? 0 : 1);
         EXPECT_EQ(one.stores, ok ? 1 : 0);
         if (ok) {
-            EXPECT_EQ(one.stored, (std::map<std::wstring, std::wstring> {
-                                      { L"project", L"Bridge" }, { L"task", L"Survey" }, { L"note", L"" }, { L"pin", L"" } }));
+            EXPECT_EQ(one.stored,
+                (std::map<std::wstring, std::wstring> {
+                    { L"project", L"Bridge" }, { L"task", L"Survey" }, { L"note", L"" }, { L"pin", L"" } }));
         }
     }
 }
@@ -385,13 +392,14 @@ TEST_F(Accounting, JobOkStoresTheValuesAndCancelStoresNothing)
 TEST_F(Accounting, OkWaitsForMandatoryFieldsWhenCompletionIsRequired)
 {
     AccountingPresenter p(&config, true, true, L"Accounting", 0, nullptr, nullptr);
-    int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-        PressOk(window); // refused: the task is missing
-        EXPECT_TRUE(plat::IsWindowVisible(window));
-        p.ApplyFieldValue(L"project", L"Tunnel");
-        p.ApplyFieldValue(L"task", L"Design");
-        PressOk(window);
-    });
+    int result = RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND window) {
+            PressOk(window); // refused: the task is missing
+            EXPECT_TRUE(plat::IsWindowVisible(window));
+            p.ApplyFieldValue(L"project", L"Tunnel");
+            p.ApplyFieldValue(L"task", L"Design");
+            PressOk(window);
+        });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(config.stores, 1);
 }
@@ -407,13 +415,15 @@ TEST_F(Accounting, UnreadableAccountingRefusesOkAndSaysWhy)
         unreadable.downloadStatus = 1;
         AccountingPresenter p(&unreadable, true, completionRequired, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
         bool stayed = false;
-        const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-            EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting configuration of the printer cannot be retrieved.");
-            if (completionRequired)
-                ExpectGolden(window, "accounting_unreadable");
-            PressOk(window);
-            stayed = plat::IsWindowVisible(window);
-        });
+        const int result = RunScripted([&] { return p.RunInJob(); },
+            [&](plat::HWND window) {
+                EXPECT_EQ(
+                    p.GetView().GetHeaderText(), L"The accounting configuration of the printer cannot be retrieved.");
+                if (completionRequired)
+                    ExpectGolden(window, "accounting_unreadable");
+                PressOk(window);
+                stayed = plat::IsWindowVisible(window);
+            });
         EXPECT_TRUE(stayed);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(unreadable.stores, 0);
@@ -421,10 +431,11 @@ TEST_F(Accounting, UnreadableAccountingRefusesOkAndSaysWhy)
     // Read after all: the usual header, and OK goes.
     FakeConfig read({});
     AccountingPresenter p(&read, true, true, L"Accounting", 0, nullptr, nullptr);
-    const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-        EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting is complete.");
-        PressOk(window);
-    });
+    const int result = RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND window) {
+            EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting is complete.");
+            PressOk(window);
+        });
     EXPECT_EQ(result, 0);
 }
 
@@ -440,14 +451,15 @@ TEST_F(Accounting, CloseRequestFromAnotherThreadEndsTheRunningWindowAsCancel)
 {
     AccountingPresenter p(&config, true, true, L"Accounting", 0, nullptr, nullptr);
     std::thread closer;
-    const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND) {
-        closer = std::thread([&] { p.Stop(); });
-        // The window's thread serves the close while the script waits for the request.
-        for (int i = 0; i < 200 && closer.joinable(); ++i) {
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    const int result = RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND) {
+            closer = std::thread([&] { p.Stop(); });
+            // The window's thread serves the close while the script waits for the request.
+            for (int i = 0; i < 200 && closer.joinable(); ++i) {
+                Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
     closer.join();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(config.stores, 0);
@@ -462,7 +474,6 @@ TEST_F(Accounting, WindowPicture)
     AccountingPresenter p(&one, true, true, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
     RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) { ExpectGolden(window, "accounting_job"); });
 }
-
 
 // A field's row lies inside the window's client area.
 bool Shown(AccountingPresenter& p, const wchar_t* name, plat::HWND window)
@@ -490,60 +501,61 @@ TEST_F(Accounting, ManyFieldsScrollInsideTheWorkArea)
     plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0);
     plat::RECT shown {}, ok {};
     bool firstShown = false, lastHiddenAtFirst = false, lastShownAfterPaging = false;
-    RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-        Pump();
-        plat::GetWindowRect(window, &shown);
-        if (plat::HWND button = FindControl(window, plat::IDOK))
-            plat::GetWindowRect(button, &ok);
-        firstShown = Shown(p, L"field0", window);
-        lastHiddenAtFirst = !Shown(p, L"field119", window);
-        // The rows' scroll bar: a visible bar at the right of the rows, over their height, whose
-        // page is shorter than its range. Clicks on it below its thumb, as a user pages down, bring
-        // the last field into view and the thumb to the end.
-        auto* first = dynamic_cast<qelan::Component*>(p.GetView().GetComponent(L"field0"));
-        ASSERT_NE(first, nullptr);
-        const plat::RECT row = *first->GetRect();
-        std::vector<plat::HWND> todo { window };
-        plat::HWND bar = nullptr;
-        plat::RECT place {};
-        while (!todo.empty() && !bar) {
-            plat::HWND h = todo.back();
-            todo.pop_back();
-            for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-                todo.push_back(c);
-                wchar_t name[32] {};
-                plat::GetClassNameW(c, name, 32);
-                if (std::wstring(name) != L"ScrollBar" || !plat::IsWindowVisible(c))
-                    continue;
-                plat::RECT r {};
-                plat::GetWindowRect(c, &r);
-                plat::MapWindowPoints(nullptr, window, reinterpret_cast<plat::POINT*>(&r), 2);
-                if (r.left >= row.right - 1 && r.top <= row.top && r.bottom >= row.bottom) {
-                    bar = c;
-                    place = r;
+    RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND window) {
+            Pump();
+            plat::GetWindowRect(window, &shown);
+            if (plat::HWND button = FindControl(window, plat::IDOK))
+                plat::GetWindowRect(button, &ok);
+            firstShown = Shown(p, L"field0", window);
+            lastHiddenAtFirst = !Shown(p, L"field119", window);
+            // The rows' scroll bar: a visible bar at the right of the rows, over their height, whose
+            // page is shorter than its range. Clicks on it below its thumb, as a user pages down, bring
+            // the last field into view and the thumb to the end.
+            auto* first = dynamic_cast<qelan::Component*>(p.GetView().GetComponent(L"field0"));
+            ASSERT_NE(first, nullptr);
+            const plat::RECT row = *first->GetRect();
+            std::vector<plat::HWND> todo { window };
+            plat::HWND bar = nullptr;
+            plat::RECT place {};
+            while (!todo.empty() && !bar) {
+                plat::HWND h = todo.back();
+                todo.pop_back();
+                for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+                    todo.push_back(c);
+                    wchar_t name[32] {};
+                    plat::GetClassNameW(c, name, 32);
+                    if (std::wstring(name) != L"ScrollBar" || !plat::IsWindowVisible(c))
+                        continue;
+                    plat::RECT r {};
+                    plat::GetWindowRect(c, &r);
+                    plat::MapWindowPoints(nullptr, window, reinterpret_cast<plat::POINT*>(&r), 2);
+                    if (r.left >= row.right - 1 && r.top <= row.top && r.bottom >= row.bottom) {
+                        bar = c;
+                        place = r;
+                    }
                 }
             }
-        }
-        ASSERT_NE(bar, nullptr) << "no scroll bar beside the rows at (" << row.left << "," << row.top << ","
-                                << row.right << "," << row.bottom << ")";
-        plat::SCROLLINFO info {};
-        info.cbSize = sizeof info;
-        info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS;
-        ASSERT_TRUE(plat::GetScrollInfo(bar, plat::SB_CTL, &info));
-        ASSERT_LT(static_cast<int>(info.nPage), info.nMax - info.nMin + 1);
-        EXPECT_EQ(info.nPos, info.nMin);
-        const int thick = place.right - place.left;
-        plat::POINT below { (place.left + place.right) / 2, place.bottom - thick - 2 };
-        plat::ClientToScreen(window, &below);
-        for (int i = 0; i < 60 && plat::GetScrollPos(bar, plat::SB_CTL) < info.nMax - static_cast<int>(info.nPage) + 1;
-             ++i) {
-            plat::ui::Click(below);
-            Pump();
-        }
-        EXPECT_EQ(plat::GetScrollPos(bar, plat::SB_CTL), info.nMax - static_cast<int>(info.nPage) + 1);
-        lastShownAfterPaging = Shown(p, L"field119", window);
-        ExpectGolden(window, "accounting_many_fields");
-    });
+            ASSERT_NE(bar, nullptr) << "no scroll bar beside the rows at (" << row.left << "," << row.top << ","
+                                    << row.right << "," << row.bottom << ")";
+            plat::SCROLLINFO info {};
+            info.cbSize = sizeof info;
+            info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS;
+            ASSERT_TRUE(plat::GetScrollInfo(bar, plat::SB_CTL, &info));
+            ASSERT_LT(static_cast<int>(info.nPage), info.nMax - info.nMin + 1);
+            EXPECT_EQ(info.nPos, info.nMin);
+            const int thick = place.right - place.left;
+            plat::POINT below { (place.left + place.right) / 2, place.bottom - thick - 2 };
+            plat::ClientToScreen(window, &below);
+            for (int i = 0;
+                 i < 60 && plat::GetScrollPos(bar, plat::SB_CTL) < info.nMax - static_cast<int>(info.nPage) + 1; ++i) {
+                plat::ui::Click(below);
+                Pump();
+            }
+            EXPECT_EQ(plat::GetScrollPos(bar, plat::SB_CTL), info.nMax - static_cast<int>(info.nPage) + 1);
+            lastShownAfterPaging = Shown(p, L"field119", window);
+            ExpectGolden(window, "accounting_many_fields");
+        });
     EXPECT_GE(shown.top, work.top);
     EXPECT_LE(shown.bottom, work.bottom) << "the window is " << shown.bottom - shown.top << " px high";
     EXPECT_GT(ok.bottom, ok.top);
@@ -585,8 +597,8 @@ std::string Sha512sum(const std::string& utf8)
     plat::test::TempRoot scratch;
     const fs::path file = fs::temp_directory_path() / ("qel_pw_" + std::to_string(::getpid()));
     std::ofstream(file, std::ios::binary) << utf8;
-    std::string out = plat::test::CaptureShell("printf %s \"$(cat '" + file.string()
-                                               + "')\" | iconv -f UTF-8 -t ISO-8859-1 | sha512sum");
+    std::string out = plat::test::CaptureShell(
+        "printf %s \"$(cat '" + file.string() + "')\" | iconv -f UTF-8 -t ISO-8859-1 | sha512sum");
     fs::remove(file);
     return out.substr(0, out.find(' '));
 }
@@ -614,8 +626,9 @@ TEST_F(PasswordPrint, AbcGivesTheStandardVector)
     PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
     const auto [ok, digest] = p.HashPassword(L"abc");
     ASSERT_TRUE(ok);
-    EXPECT_EQ(digest, L"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-                      L"2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+    EXPECT_EQ(digest,
+        L"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+        L"2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
 }
 
 TEST_F(PasswordPrint, RulesDriveTheWarningsAndTheOkButton)
@@ -625,8 +638,12 @@ TEST_F(PasswordPrint, RulesDriveTheWarningsAndTheOkButton)
         bool lengthOk, charactersOk;
     };
     const Case cases[] = {
-        { L"", false, true },          { L"ab1", false, true },      { L"ab1#", true, true },
-        { L"ab 1", true, false },      { L"a b", false, false },     { L"\u00dfoo\"\\", true, true },
+        { L"", false, true },
+        { L"ab1", false, true },
+        { L"ab1#", true, true },
+        { L"ab 1", true, false },
+        { L"a b", false, false },
+        { L"\u00dfoo\"\\", true, true },
         { L"caf\u00e9", true, false },
     };
     const std::wstring warning1 = L"At least 4 characters.";
@@ -673,13 +690,14 @@ TEST_F(PasswordPrint, JobRunOkStoresCancelDoesNot)
     for (bool ok : { true, false }) {
         User()->SetPasswordDigest(L"");
         PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
-        const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-            PasswordPrintEditBoxCallback typing(&p);
-            qelan::ChangeEvent<std::wstring> event { L"", L"secret", 1 };
-            typing.Execute(nullptr, &event);
-            if (ok)
-                PressOk(window);
-        });
+        const int result = RunScripted([&] { return p.RunInJob(); },
+            [&](plat::HWND window) {
+                PasswordPrintEditBoxCallback typing(&p);
+                qelan::ChangeEvent<std::wstring> event { L"", L"secret", 1 };
+                typing.Execute(nullptr, &event);
+                if (ok)
+                    PressOk(window);
+            });
         EXPECT_EQ(result, ok ? 0 : 1);
         EXPECT_EQ(User()->GetPasswordDigest().size(), ok ? 128u : 0u);
     }
@@ -688,10 +706,11 @@ TEST_F(PasswordPrint, JobRunOkStoresCancelDoesNot)
 TEST_F(PasswordPrint, WindowPicture)
 {
     PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
-    RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
-        p.OnPasswordChanged(L"a b");
-        ExpectGolden(window, "password_print_warnings");
-    });
+    RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND window) {
+            p.OnPasswordChanged(L"a b");
+            ExpectGolden(window, "password_print_warnings");
+        });
 }
 
 } // namespace

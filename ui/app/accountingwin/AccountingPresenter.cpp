@@ -1,4 +1,4 @@
-#include "accounting/AccountingPresenter.h"
+#include "accountingwin/AccountingPresenter.h"
 
 #include <exception>
 
@@ -14,7 +14,7 @@
 // ---- callbacks ----
 
 AccountingOKAction::AccountingOKAction(vexa::IAccountingConfig* config, int language, bool completionRequired,
-                                       AccountingPresenter* presenter, MorvuiPresenter* opener)
+    AccountingPresenter* presenter, MorvuiPresenter* opener)
     : m_config(config)
     , m_language(language)
     , m_completionRequired(completionRequired)
@@ -45,8 +45,7 @@ int AccountingOKAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan:
 }
 
 AccountingEditBoxCallback::AccountingEditBoxCallback(AccountingPresenter* presenter, std::wstring name)
-    : m_presenter(presenter)
-    , m_name(std::move(name))
+    : m_presenter(presenter), m_name(std::move(name))
 {
 }
 
@@ -63,11 +62,9 @@ int AccountingEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>*, qe
     return 0;
 }
 
-AccountingComboBoxCallback::AccountingComboBoxCallback(AccountingPresenter* presenter, std::wstring name,
-                                                       qelan::ItemList entries)
-    : m_entries(std::move(entries))
-    , m_name(std::move(name))
-    , m_presenter(presenter)
+AccountingComboBoxCallback::AccountingComboBoxCallback(
+    AccountingPresenter* presenter, std::wstring name, qelan::ItemList entries)
+    : m_entries(std::move(entries)), m_name(std::move(name)), m_presenter(presenter)
 {
 }
 
@@ -87,8 +84,8 @@ void AccountingComboBoxCallback::ReplaceEntries(qelan::ItemList entries)
     m_remembered = -1;
 }
 
-int AccountingComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
-                                        qelan::ChangeEvent<qelan::ItemList>* event)
+int AccountingComboBoxCallback::Execute(
+    qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
 {
     UiLog::Write(3, L"AccountingComboBoxCallback", L"Executing event");
     if (event && !event->newValue.empty()) {
@@ -99,7 +96,7 @@ int AccountingComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*
     }
     if (m_remembered < 0) {
         UiLog::Write(1, L"AccountingComboCallback",
-                     L"Could not retrieve selected value. Behaviour beyond this point is undefined!");
+            L"Could not retrieve selected value. Behaviour beyond this point is undefined!");
         return 2;
     }
     m_presenter->ApplyFieldValue(m_name, m_entries[static_cast<std::size_t>(m_remembered)].text);
@@ -109,8 +106,7 @@ int AccountingComboBoxCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*
 // ---- presenter ----
 
 AccountingPresenter::AccountingPresenter(vexa::IAccountingConfig* config, bool jobMode, bool completionRequired,
-                                         const std::wstring& title, int language, MorvuiPresenter* opener,
-                                         qelan::IDialog* parent)
+    const std::wstring& title, int language, MorvuiPresenter* opener, qelan::IDialog* parent)
     : m_config(config)
     , m_okAction(config, language, completionRequired, this, opener)
     , m_view(std::make_unique<AccountingDialog>(parent, title, &m_okAction, language))
@@ -209,9 +205,11 @@ void AccountingPresenter::Build()
     m_built = true;
     BuildFields();
     if (IsUnreadable()) {
-        UiLog::Write(1, L"AccountingPresenter", L"The accounting of the printer could not be read: the job cannot be accounted");
+        UiLog::Write(
+            1, L"AccountingPresenter", L"The accounting of the printer could not be read: the job cannot be accounted");
         // The text names the printer's host, which the window does not know: the gap closes.
-        std::wstring text = ResourceManager::FormatText(Text(L"text.general.error.cannotRetrieveAccountingConfiguration"), { L"" });
+        std::wstring text
+            = ResourceManager::FormatText(Text(L"text.general.error.cannotRetrieveAccountingConfiguration"), { L"" });
         for (std::size_t gap; (gap = text.find(L"  ")) != std::wstring::npos;)
             text.erase(gap, 1);
         m_view->SetHeaderText(text);
@@ -252,7 +250,8 @@ void AccountingPresenter::CreateFieldWidget(vexa::IField* field)
             m_view->AddPasswordBox(name, field->GetCaption(), field->GetCurrentValue(), callback);
     } else if (type == vexa::IField::TypeEnum) {
         const std::vector<std::wstring> values = field->GetEnumValues();
-        auto callback = std::make_unique<AccountingComboBoxCallback>(this, name, AccountingComboBoxCallback::Entries(values));
+        auto callback
+            = std::make_unique<AccountingComboBoxCallback>(this, name, AccountingComboBoxCallback::Entries(values));
         auto* raw = callback.get();
         m_listCallbacks[name] = std::move(callback);
         m_view->AddComboBox(name, field->GetCaption(), field->GetCurrentValue(), values, raw);
@@ -345,8 +344,8 @@ void AccountingPresenter::ShowConfigurationError()
     const std::wstring message = Text(L"text.warning.accountingConfigCorrupted") + L"<BR/><BR/>"
         + Text(L"text.warning.contactQelTallyHubAdmin");
     DriverOKAction ok;
-    qelan::IWarningDialog* warning = qelan::CreateWarningDialog(Text(L"text.general.error.communicationError"), message,
-                                                                {}, Text(L"text.general.ok"), &ok, m_parent);
+    qelan::IWarningDialog* warning = qelan::CreateWarningDialog(
+        Text(L"text.general.error.communicationError"), message, {}, Text(L"text.general.ok"), &ok, m_parent);
     if (!warning)
         return;
     warning->ShowModal();

@@ -1,4 +1,4 @@
-#include "presets/PresetModel.h"
+#include "uimodel/PresetModel.h"
 
 std::map<std::wstring, int> PresetModel::GetComputedValues()
 {

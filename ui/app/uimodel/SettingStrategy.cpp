@@ -1,4 +1,4 @@
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 
 #include <cwchar>
 #include <map>

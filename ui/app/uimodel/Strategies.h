@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dm/CEnumerations.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 #include "settings/Cut.h"
 #include "settings/DiscreteSetting.h"
 #include "settings/FinishingSettingClasses.h"
@@ -32,10 +32,7 @@ inline void RemoveFirst(std::vector<int>& values, int value)
         values.erase(it);
 }
 
-inline bool Computes(const vexa::ISetting<bool>* setting)
-{
-    return setting && setting->getComputedValue();
-}
+inline bool Computes(const vexa::ISetting<bool>* setting) { return setting && setting->getComputedValue(); }
 
 } // namespace strategy_detail
 
@@ -49,10 +46,12 @@ public:
         bool ownDefault { false };
         int removeUnlessDefaults { -1 };
     };
-    EnumStrategy(std::wstring name, const StrategyTraits& traits, vexa::IDiscreteSetting<E>* setting,
-        Options options, const vexa::ISetting<bool>* usePrinterDefaults = nullptr)
-        : DiscreteSettingStrategy(std::move(name), traits), m_setting(setting), m_options(options),
-          m_usePrinterDefaults(usePrinterDefaults)
+    EnumStrategy(std::wstring name, const StrategyTraits& traits, vexa::IDiscreteSetting<E>* setting, Options options,
+        const vexa::ISetting<bool>* usePrinterDefaults = nullptr)
+        : DiscreteSettingStrategy(std::move(name), traits)
+        , m_setting(setting)
+        , m_options(options)
+        , m_usePrinterDefaults(usePrinterDefaults)
     {
     }
 
@@ -159,15 +158,15 @@ public:
 };
 
 // Named classes: the registry's and the callers' names for the kinds above.
-#define QEL_ENUM_STRATEGY(Name, Enum)                                                                   \
-    class Name final : public EnumStrategy<dm::CEnumerations::Enum> {                                   \
-    public:                                                                                            \
-        using EnumStrategy::EnumStrategy;                                                              \
+#define QEL_ENUM_STRATEGY(Name, Enum)                                                                                  \
+    class Name final : public EnumStrategy<dm::CEnumerations::Enum> {                                                  \
+    public:                                                                                                            \
+        using EnumStrategy::EnumStrategy;                                                                              \
     };
-#define QEL_BOOL_STRATEGY(Name)                                                                         \
-    class Name final : public BoolStrategy {                                                           \
-    public:                                                                                            \
-        using BoolStrategy::BoolStrategy;                                                              \
+#define QEL_BOOL_STRATEGY(Name)                                                                                        \
+    class Name final : public BoolStrategy {                                                                           \
+    public:                                                                                                            \
+        using BoolStrategy::BoolStrategy;                                                                              \
     };
 
 QEL_ENUM_STRATEGY(ReverseOrderStrategy, PAGEORDER_ENUM)
@@ -241,8 +240,8 @@ public:
 
 class ResolutionStrategy final : public EnumStrategy<dm::CEnumerations::RES_ENUM>, public SpecialValueBehaviorStrategy {
 public:
-    ResolutionStrategy(std::wstring name, const StrategyTraits& traits, vexa::IDiscreteSetting<dm::CEnumerations::RES_ENUM>* setting,
-        const vexa::ISpecialValueSetting* special)
+    ResolutionStrategy(std::wstring name, const StrategyTraits& traits,
+        vexa::IDiscreteSetting<dm::CEnumerations::RES_ENUM>* setting, const vexa::ISpecialValueSetting* special)
         : EnumStrategy(std::move(name), traits, setting, { L"RES_ENUM" }), m_special(special)
     {
     }
@@ -256,21 +255,21 @@ class CopiesStrategy final : public IntNumericStrategy<NumericSettingStrategy, v
 public:
     using IntNumericStrategy::IntNumericStrategy;
 };
-#define QEL_INT_STRATEGY(Name)                                                                          \
-    class Name final : public IntNumericStrategy<NumericSettingStrategy, vexa::INumericSetting<int>> { \
-    public:                                                                                            \
-        using IntNumericStrategy::IntNumericStrategy;                                                  \
+#define QEL_INT_STRATEGY(Name)                                                                                         \
+    class Name final : public IntNumericStrategy<NumericSettingStrategy, vexa::INumericSetting<int>> {                 \
+    public:                                                                                                            \
+        using IntNumericStrategy::IntNumericStrategy;                                                                  \
     };
 QEL_INT_STRATEGY(BindingEdgeValueStrategy)
 QEL_INT_STRATEGY(BindingEdgeForPunchValueStrategy)
 QEL_INT_STRATEGY(PackageWidthStrategy)
 QEL_INT_STRATEGY(PackageLengthStrategy)
 #undef QEL_INT_STRATEGY
-#define QEL_ENHANCED_INT_STRATEGY(Name)                                                                 \
-    class Name final                                                                                   \
-        : public Enhanced<IntNumericStrategy<EnhancedNumericSettingStrategy, vexa::IEnhancedNumericSetting<int>>> { \
-    public:                                                                                            \
-        using Enhanced::Enhanced;                                                                      \
+#define QEL_ENHANCED_INT_STRATEGY(Name)                                                                                \
+    class Name final                                                                                                   \
+        : public Enhanced<IntNumericStrategy<EnhancedNumericSettingStrategy, vexa::IEnhancedNumericSetting<int>>> {    \
+    public:                                                                                                            \
+        using Enhanced::Enhanced;                                                                                      \
     };
 QEL_ENHANCED_INT_STRATEGY(HorizontalShiftStrategy)
 QEL_ENHANCED_INT_STRATEGY(VerticalShiftStrategy)
@@ -323,7 +322,7 @@ public:
     int GetUserValue() override { return Hash(m_setting->getValue()); }
     void RestorePreviousValue() override { m_setting->restorePrevious(); }
     void SetTextValue(const wchar_t* text) override { m_setting->setValue(text); }
-    void SetValue(int) override {}
+    void SetValue(int) override { }
     std::wstring ValueToText(int) override { return GetValue(); }
     std::wstring GetValue() const
     {
@@ -354,7 +353,7 @@ public:
     int GetPreviousValue() override { return 0; }
     int GetUserValue() override { return 0; }
     void RestorePreviousValue() override { m_setting->restorePrevious(); }
-    void SetValue(int) override {}
+    void SetValue(int) override { }
     std::wstring ValueToText(int) override { return {}; }
     std::wstring GetText() const { return m_setting->getComputedValue(); }
     std::vector<std::wstring> GetAllowedTexts() const { return m_setting->getAllowedValues(); }
@@ -460,8 +459,9 @@ private:
 class FoldingStrategy final : public DynamicEntryStrategy<vexa::IFoldProgram, vexa::IFoldProgramSetting> {
 public:
     FoldingStrategy(std::wstring name, const StrategyTraits& traits,
-        vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
-        const vexa::ISetting<bool>* usePrinterDefaults, bool unrestrictedFoldOff);
+        vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit,
+        vexa::IFoldProgramSetting* foldProgram, const vexa::ISetting<bool>* usePrinterDefaults,
+        bool unrestrictedFoldOff);
     int GetComputedValue() override;
     int GetPreviousValue() override { return static_cast<int>(m_mediaDeposit->getPreviousValue()); }
     int GetUserValue() override { return m_mediaDeposit->getValue() == kFolder ? 1 : 0; }
@@ -489,8 +489,8 @@ private:
 class OutputDeliveryStrategy final : public DiscreteSettingStrategy {
 public:
     OutputDeliveryStrategy(std::wstring name, const StrategyTraits& traits, const vexa::IPrinterConfig* printerConfig,
-        vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
-        const vexa::ISetting<bool>* usePrinterDefaults);
+        vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit,
+        vexa::IFoldProgramSetting* foldProgram, const vexa::ISetting<bool>* usePrinterDefaults);
     int GetComputedValue() override;
     int GetPreviousValue() override { return static_cast<int>(m_mediaDeposit->getPreviousValue()); }
     int GetUserValue() override;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "definition/XMLManager.h"
-#include "model/SettingStrategy.h"
-#include "presets/PresetModel.h"
+#include "uimodel/SettingStrategy.h"
+#include "uimodel/PresetModel.h"
 
 namespace vexa {
 class IPrinterConfig;
@@ -67,11 +67,11 @@ public:
 
     using Changes = std::map<SettingStrategy*, int>;
     Changes UpdateSettingValue(const std::wstring& name, int value);
-    Changes UpdateSettingValue(const std::wstring& name, int value, const DynamicValue& newValue,
-        const DynamicValue& oldValue);
+    Changes UpdateSettingValue(
+        const std::wstring& name, int value, const DynamicValue& newValue, const DynamicValue& oldValue);
     Changes UpdateSettingValue(const std::wstring& name, const wchar_t* text);
-    Changes UpdateSettingValues(const std::map<std::wstring, int>& values,
-        const std::map<std::wstring, DynamicValue>& dynamicValues);
+    Changes UpdateSettingValues(
+        const std::map<std::wstring, int>& values, const std::map<std::wstring, DynamicValue>& dynamicValues);
     // The settings the last update changed, with the data model's marks; CollectChanges reads the
     // dependency handler's marks again (after a predefined preset was applied).
     const Changes& GetChangedSettings() const { return m_changedSettings; }
@@ -127,8 +127,8 @@ public:
     bool IsResolutionUndefined() const { return m_resolutionHasSpecialValue; }
     std::vector<std::wstring> GetTileSettingNames(const std::wstring& name) const { return GetComposedSettings(name); }
     std::wstring GetCompositeName(const std::wstring& name) const { return GetComposedSettingId(name); }
-    Changes ApplySettingValue(const std::wstring& name, int value, const DynamicValue& companion1,
-        const DynamicValue& companion2)
+    Changes ApplySettingValue(
+        const std::wstring& name, int value, const DynamicValue& companion1, const DynamicValue& companion2)
     {
         return UpdateSettingValue(name, value, companion1, companion2);
     }

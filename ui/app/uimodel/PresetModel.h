@@ -13,14 +13,14 @@
 #include "device/Preset.h"
 #include "presets/ImagePreset.h"
 #include "dm/CEnumerations.h"
-#include "model/SettingStrategy.h"
+#include "uimodel/SettingStrategy.h"
 
 class PresetModel {
 public:
     using Strategies = std::map<std::wstring, SettingStrategy*>;
     using Filter = std::array<int, 13>;
 
-    explicit PresetModel(Strategies strategies) : m_settingStrategies(std::move(strategies)) {}
+    explicit PresetModel(Strategies strategies) : m_settingStrategies(std::move(strategies)) { }
     virtual ~PresetModel() = default;
     PresetModel(const PresetModel&) = delete;
     PresetModel& operator=(const PresetModel&) = delete;
@@ -69,8 +69,11 @@ class FamilyPresetModel : public PresetModel {
 public:
     FamilyPresetModel(vexa::IPresetSetting<E>* presetSetting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults, const wchar_t* enumeration, int customValue)
-        : PresetModel(std::move(strategies)), m_presetSetting(presetSetting), m_usePrinterDefaults(usePrinterDefaults),
-          m_enumeration(enumeration), m_customValue(customValue)
+        : PresetModel(std::move(strategies))
+        , m_presetSetting(presetSetting)
+        , m_usePrinterDefaults(usePrinterDefaults)
+        , m_enumeration(enumeration)
+        , m_customValue(customValue)
     {
         for (E id : presetSetting->getAllowedValues())
             m_supportedValues.push_back(static_cast<int>(id));
@@ -126,8 +129,8 @@ public:
         try {
             return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
         } catch (const std::exception& e) {
-            UiLog::Write(2, L"Morvui Presets", L"Preset " + std::to_wstring(id) + L" is not available: "
-                    + UiLog::NarrowText(e.what()));
+            UiLog::Write(2, L"Morvui Presets",
+                L"Preset " + std::to_wstring(id) + L" is not available: " + UiLog::NarrowText(e.what()));
             return false;
         }
     }
@@ -231,8 +234,8 @@ public:
     FinishingPresetModel(vexa::IPresetSetting<Id>* setting, vexa::ISetting<vexa::IFoldProgram*>* foldProgramSetting,
         const std::vector<vexa::IFoldProgram*>& foldPrograms, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2),
-          m_foldProgramSetting(foldProgramSetting)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2)
+        , m_foldProgramSetting(foldProgramSetting)
     {
         int number = 1;
         for (vexa::IFoldProgram* program : foldPrograms) {

@@ -46,7 +46,7 @@ public:
     virtual int GetDefaultValue() { return 0; }
     virtual void RestorePreviousValue() = 0;
     virtual int GetUserValue() = 0;
-    virtual void SetTextValue(const wchar_t*) {}
+    virtual void SetTextValue(const wchar_t*) { }
     virtual void SetValue(int value) = 0;
     virtual std::wstring ValueToText(int value) = 0;
     // ValueToText without the error: nothing for a value the strategy has no text for.

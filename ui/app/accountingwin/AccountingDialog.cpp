@@ -1,4 +1,4 @@
-#include "accounting/AccountingDialog.h"
+#include "accountingwin/AccountingDialog.h"
 
 #include "windows/HelpCallback.h"
 #include "toolkit/components/DialogComponent.h"
@@ -19,8 +19,8 @@ const wchar_t kSource[] = L"AccountingDialog";
 
 } // namespace
 
-AccountingDialog::AccountingDialog(qelan::IDialog* parent, const std::wstring& title,
-                                   qelan::ItemsActionCallback* okAction, int language)
+AccountingDialog::AccountingDialog(
+    qelan::IDialog* parent, const std::wstring& title, qelan::ItemsActionCallback* okAction, int language)
     : m_header(0, 0, L"The accounting is complete.\nAll necessary fields are correctly filled.", false, false, true)
     , m_okAction(okAction)
     , m_title(title)
@@ -31,8 +31,7 @@ AccountingDialog::AccountingDialog(qelan::IDialog* parent, const std::wstring& t
     auto icon = [this](const wchar_t* key) { return m_texts ? m_texts->GetIconId(key) : std::uint16_t(0); };
     m_header.values = { icon(L"icon.general.infoHeaderIcon") };
     m_frame = std::make_unique<JobWindowFrame>(parent, title, icon(L"icon.accounting.window"),
-                                               icon(L"icon.application.icon"), m_header, kFirstControlId,
-                                               m_helpAction.get());
+        icon(L"icon.application.icon"), m_header, kFirstControlId, m_helpAction.get());
 }
 
 AccountingDialog::~AccountingDialog() { Destroy(); }
@@ -50,14 +49,15 @@ qelan::ItemList AccountingDialog::ListItems(const std::wstring& value, const std
 }
 
 void AccountingDialog::AddTextRow(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                                  qelan::TextChangedCallback* callback, int kind)
+    qelan::TextChangedCallback* callback, int kind)
 {
     qelan::IPane* pane = m_frame->Content();
     const int id = m_frame->NextId();
     qelan::IEditBoxDialogComponent* box = nullptr;
     if (pane)
-        box = kind == 3 ? qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback)
-                        : qelan::CreateEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback, kind);
+        box = kind == 3
+            ? qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback)
+            : qelan::CreateEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback, kind);
     if (!box) {
         UiLog::Write(1, kSource, L"Could not create ZWK object");
         return;
@@ -67,25 +67,25 @@ void AccountingDialog::AddTextRow(const std::wstring& name, const std::wstring& 
 }
 
 void AccountingDialog::AddEditBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                                  qelan::TextChangedCallback* callback)
+    qelan::TextChangedCallback* callback)
 {
     AddTextRow(name, caption, value, callback, 0);
 }
 
 void AccountingDialog::AddTextArea(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                                   qelan::TextChangedCallback* callback)
+    qelan::TextChangedCallback* callback)
 {
     AddTextRow(name, caption, value, callback, 1);
 }
 
-void AccountingDialog::AddPasswordBox(const std::wstring& name, const std::wstring& caption,
-                                      const std::wstring& value, qelan::TextChangedCallback* callback)
+void AccountingDialog::AddPasswordBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
+    qelan::TextChangedCallback* callback)
 {
     AddTextRow(name, caption, value, callback, 3);
 }
 
 void AccountingDialog::AddComboBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
-                                   const std::vector<std::wstring>& values, qelan::ItemsChangedCallback* callback)
+    const std::vector<std::wstring>& values, qelan::ItemsChangedCallback* callback)
 {
     qelan::IPane* pane = m_frame->Content();
     qelan::IComboBoxDialogComponent* list = nullptr;
@@ -147,8 +147,8 @@ void AccountingDialog::SetFieldMessage(const std::wstring& name, const std::wstr
     }
 }
 
-void AccountingDialog::SetEnumList(const std::wstring& name, const std::wstring& value,
-                                   const std::vector<std::wstring>& values)
+void AccountingDialog::SetEnumList(
+    const std::wstring& name, const std::wstring& value, const std::vector<std::wstring>& values)
 {
     if (auto* list = dynamic_cast<qelan::IComboBoxDialogComponent*>(GetComponent(name)))
         list->SetItems(ListItems(value, values));
@@ -165,8 +165,8 @@ void AccountingDialog::SetFieldStatus(const std::wstring& name, int code)
         component->SetInfoText(Text(L"text.general.accounting.tooltip.mandatory"));
     } else if (code == 4 || code == 5) {
         component->SetInfoText(Text(L"text.general.accounting.tooltip.invalid") + L"\n"
-                               + Text(L"text.general.accounting.tooltip.contactAdmin") + L"\n"
-                               + Text(L"text.general.accounting.tooltip.checkCAPS"));
+            + Text(L"text.general.accounting.tooltip.contactAdmin") + L"\n"
+            + Text(L"text.general.accounting.tooltip.checkCAPS"));
     }
 }
 
@@ -184,8 +184,8 @@ void AccountingDialog::SetHeaderText(const std::wstring& text)
 
 int AccountingDialog::RunModal(bool inJob)
 {
-    return m_frame->RunModal(m_okAction, Text(L"text.general.ok"),
-                             Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel"));
+    return m_frame->RunModal(
+        m_okAction, Text(L"text.general.ok"), Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel"));
 }
 
 void AccountingDialog::Dispose(unsigned waitMilliseconds)

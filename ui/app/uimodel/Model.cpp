@@ -1,4 +1,4 @@
-#include "model/Model.h"
+#include "uimodel/Model.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +18,7 @@
 #include "families/ILayoutSettings.h"
 #include "families/IMediaSettings.h"
 #include "families/IOriginalSettings.h"
-#include "model/Strategies.h"
+#include "uimodel/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/UiConstants.h"
 #include "roots/IPrintSettings.h"
@@ -65,10 +65,7 @@ Model::Model(vexa::IPrinterConfig* printerConfig) : m_printerConfig(printerConfi
         }
 }
 
-Model::~Model()
-{
-    ReleaseStrategies();
-}
+Model::~Model() { ReleaseStrategies(); }
 
 void Model::ReleaseStrategies()
 {
@@ -151,7 +148,8 @@ bool Model::ApplyPreset(const std::wstring& presetSetting, const std::wstring& p
         model->SetCustomPresetName(presetName);
     } else {
         const std::vector<int> ids = model->GetSupportedValues();
-        const auto named = std::find_if(ids.begin(), ids.end(), [&](int id) { return model->ValueToName(id) == presetName; });
+        const auto named
+            = std::find_if(ids.begin(), ids.end(), [&](int id) { return model->ValueToName(id) == presetName; });
         if (named == ids.end()) {
             UiLog::Write(1, kSource, L"Cannot apply the requested preset: " + presetName);
             return false;
@@ -223,14 +221,14 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
             DocBoxDestinationStrategy::Options { L"DESTINATION_ENUM" }));
         File(std::make_unique<PivtrayNameStrategy>(
             ui_const::kPivtrayName, Traits(kJob, false, false), job->getPivtraySetting()));
-        File(std::make_unique<TicketGenerationStrategy>(ui_const::kTicketGeneration, Traits(kNone, false, true, false),
-            job->getTicketGeneration(), true));
+        File(std::make_unique<TicketGenerationStrategy>(
+            ui_const::kTicketGeneration, Traits(kNone, false, true, false), job->getTicketGeneration(), true));
         File(std::make_unique<UsePrinterDefaultsStrategy>(
             ui_const::kUsePrinterDefaults, Traits(kNone, false, true, false), job->getUsePrinterDefaults(), true));
-        File(std::make_unique<FullyQualifiedGivenUserNameStrategy>(ui_const::kFullyQualifiedGivenUserName,
-            Traits(kNone, true, false), job->getFullyQualifiedGivenName()));
-        File(std::make_unique<PrioritizeAccountingStrategy>(ui_const::kPiroritizeAccount, Traits(kNone, false, true),
-            job->getPrioritizeAccounting(), true));
+        File(std::make_unique<FullyQualifiedGivenUserNameStrategy>(
+            ui_const::kFullyQualifiedGivenUserName, Traits(kNone, true, false), job->getFullyQualifiedGivenName()));
+        File(std::make_unique<PrioritizeAccountingStrategy>(
+            ui_const::kPiroritizeAccount, Traits(kNone, false, true), job->getPrioritizeAccounting(), true));
         File(std::make_unique<FolderAssistantStrategy>(ui_const::kFolderAssistantSetting, Traits(kNone, false, true),
             job->getFolderAssistant(), FolderAssistantStrategy::Options { L"YES_NO_NA_ENUM" }));
         auto preset = std::make_unique<JobPresetModel>(job->getJobPreset(),
@@ -288,17 +286,17 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
         alignment.allowedWithFolderAssistant = true;
         File(std::make_unique<AlignmentStrategy>(ui_const::kAlignment, alignment, layout->getExplicitAlignment(),
             AlignmentStrategy::Options { L"ALIGNMENT_ENUM" }));
-        File(std::make_unique<AlignmentEnabledStrategy>(ui_const::kAlignmentEnabled, Traits(kLayout, true, true),
-            layout->getAlignmentEnabled(), false));
+        File(std::make_unique<AlignmentEnabledStrategy>(
+            ui_const::kAlignmentEnabled, Traits(kLayout, true, true), layout->getAlignmentEnabled(), false));
         File(std::make_unique<CutMethodStrategy>(ui_const::kCutMethod, Traits(kLayout, true, true), layout->getCut(),
             CutMethodStrategy::Options { L"CUT_METHOD_ENUM", true, 3 }, defaults));
         File(std::make_unique<CutLengthStrategy>(ui_const::kCutLength, Traits(kLayout, true, true), layout->getCut()));
         File(std::make_unique<LeadingStripStrategy>(
             ui_const::kLeadingStrip, Traits(kLayout, true, true), layout->getLeadingEdge(), false));
-        File(std::make_unique<LeadingStripEnabledStrategy>(ui_const::kLeadingStripEnabled, Traits(kLayout, true, true),
-            layout->getLeadingEdgeEnabled(), false));
-        File(std::make_unique<TrailingStripStrategy>(ui_const::kTrailingStrip, Traits(kLayout, true, true),
-            layout->getTrailingEdge(), false));
+        File(std::make_unique<LeadingStripEnabledStrategy>(
+            ui_const::kLeadingStripEnabled, Traits(kLayout, true, true), layout->getLeadingEdgeEnabled(), false));
+        File(std::make_unique<TrailingStripStrategy>(
+            ui_const::kTrailingStrip, Traits(kLayout, true, true), layout->getTrailingEdge(), false));
         File(std::make_unique<TrailingStripEnabledStrategy>(
             ui_const::kTrailingStripEnabled, Traits(kLayout, true, true), layout->getTrailingEdgeEnabled(), false));
         File(std::make_unique<VerticalShiftStrategy>(
@@ -309,8 +307,8 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
             ui_const::kShiftEnabled, Traits(kLayout, true, true), layout->getShiftEnabled(), false));
         File(std::make_unique<ScaleModeStrategy>(ui_const::kScaleMode, Traits(kLayout, true, true),
             layout->getScaleStrategy(), ScaleModeStrategy::Options { L"SCALE_STRATEGY_ENUM", true, 3 }, defaults));
-        File(std::make_unique<Extra180RotationStrategy>(ui_const::kExtra180Rotation, Traits(kNone, false, true),
-            layout->getExtra180rotation(), true));
+        File(std::make_unique<Extra180RotationStrategy>(
+            ui_const::kExtra180Rotation, Traits(kNone, false, true), layout->getExtra180rotation(), true));
         File(std::make_unique<AutomaticRotationBehaviorStrategy>(ui_const::kAutomaticRotationBehavior,
             Traits(kNone, false, true), layout->getAutomaticRotationBehavior(),
             AutomaticRotationBehaviorStrategy::Options { L"AUTOMATIC_ROTATION_BEHAVIOR_ENUM" }));
@@ -338,10 +336,10 @@ void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* ima
             image->getPrintContent(), PrintContentStrategy::Options { L"PRINT_CONTENT_ENUM", true, 8 }, defaults));
         File(std::make_unique<PrintQualityStrategy>(ui_const::kPrintQuality, Traits(kImage, true, false),
             image->getQualityMode(), PrintQualityStrategy::Options { L"PRINT_QUALITY_ENUM", true, 34 }, defaults));
-        File(std::make_unique<FullRasterModeStrategy>(ui_const::kFullRasterMode, Traits(kNone, false, false, false),
-            image->getFullRasterMode(), true));
-        File(std::make_unique<LineThickeningStrategy>(ui_const::kLineThickening, Traits(kNone, false, true, false),
-            image->getLineThickening(), true));
+        File(std::make_unique<FullRasterModeStrategy>(
+            ui_const::kFullRasterMode, Traits(kNone, false, false, false), image->getFullRasterMode(), true));
+        File(std::make_unique<LineThickeningStrategy>(
+            ui_const::kLineThickening, Traits(kNone, false, true, false), image->getLineThickening(), true));
         File(std::make_unique<ColorModeStrategy>(ui_const::kColorMode, Traits(kImage, false, false, false),
             image->getColorMode(), ColorModeStrategy::Options { L"COLOR_MODE_ENUM" }));
         File(std::make_unique<ColorFeelStrategy>(ui_const::kColorFeel, Traits(kImage, false, false),
@@ -352,8 +350,8 @@ void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* ima
             image->getRenderingIntent(), RenderingIntentStrategy::Options { L"RENDERING_INTENT_ENUM" }));
         File(std::make_unique<MirrorStrategy>(
             ui_const::kMirror, Traits(kImage, false, true), image->getMirror(), false));
-        File(std::make_unique<UseDefaultMirrorStrategy>(ui_const::kUseDefaultMirror, Traits(kImage, false, true),
-            image->getUseDefaultMirror(), false));
+        File(std::make_unique<UseDefaultMirrorStrategy>(
+            ui_const::kUseDefaultMirror, Traits(kImage, false, true), image->getUseDefaultMirror(), false));
         auto* special = dynamic_cast<SpecialValueBehaviorStrategy*>(GetStrategy(ui_const::kResolution));
         m_resolutionHasSpecialValue = special && special->GetSpecialValue() == -1;
         const StrategyTraits stamp = Traits(kImage, true, false);
@@ -398,8 +396,8 @@ void Model::InitOriginalSettings(vexa::IOriginalSettings* original)
         File(std::make_unique<ScalingPageOrientationStrategy>(ui_const::kScalingPageOrientation,
             Traits(kNone, false, true, false), original->getScalingPageOrientation(),
             ScalingPageOrientationStrategy::Options { L"ORIENTATION_ENUM" }));
-        File(std::make_unique<MarginsStrategy>(ui_const::kMargins, Traits(kNone, false, false, false),
-            original->getApplyMarginsInApplication(), true));
+        File(std::make_unique<MarginsStrategy>(
+            ui_const::kMargins, Traits(kNone, false, false, false), original->getApplyMarginsInApplication(), true));
         StrategyTraits legend = Traits(kFinishing, true, false);
         legend.restrictedByFolderAssistant = true;
         legend.ignoresPrinterDefaults = false;
@@ -412,10 +410,7 @@ void Model::InitOriginalSettings(vexa::IOriginalSettings* original)
     }
 }
 
-bool Model::HasFoldDetails(vexa::IFinishingSettings* finishing)
-{
-    return finishing->getFoldDetails() != nullptr;
-}
+bool Model::HasFoldDetails(vexa::IFinishingSettings* finishing) { return finishing->getFoldDetails() != nullptr; }
 
 void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing)
 {
@@ -438,12 +433,12 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
             try {
                 File(std::make_unique<BindingStrategy>(ui_const::kBinding, Traits(kFinishing, true, false),
                     &fold->getBinding(), BindingStrategy::Options { L"BINDING_ENUM", true, 4 }, defaults));
-                File(std::make_unique<BindingEdgeValueStrategy>(ui_const::kBindingEdge, Traits(kFinishing, true, true),
-                    &fold->getBindingEdge(), true));
+                File(std::make_unique<BindingEdgeValueStrategy>(
+                    ui_const::kBindingEdge, Traits(kFinishing, true, true), &fold->getBindingEdge(), true));
                 File(std::make_unique<BindingEdgeForPunchValueStrategy>(ui_const::kBindingEdgeForPunch,
                     Traits(kFinishing, true, true), &fold->getBindingEdgeForPunch(), false));
-                File(std::make_unique<PackageWidthStrategy>(ui_const::kFoldPackageWidth, Traits(kFinishing, true, true),
-                    &fold->getFoldPacketWidth(), false));
+                File(std::make_unique<PackageWidthStrategy>(
+                    ui_const::kFoldPackageWidth, Traits(kFinishing, true, true), &fold->getFoldPacketWidth(), false));
                 File(std::make_unique<PackageLengthStrategy>(
                     ui_const::kFoldPackageLength, Traits(kFinishing, true, true), &fold->getFoldPacketLength(), false));
                 File(std::make_unique<DefaultPackageSizeStrategy>(ui_const::kPrinterDefaultFoldPackageSize,
@@ -510,7 +505,8 @@ std::vector<std::wstring> Model::GetComposedSettings(const std::wstring& compose
 {
     std::vector<std::wstring> result;
     if (m_uiDefinition)
-        for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *m_uiDefinition->GetSouthWestTable()->GetColumn())
+        for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column :
+            *m_uiDefinition->GetSouthWestTable()->GetColumn())
             for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile())
                 if (tile->GetType() == ui::CEnumerations::TileType_ComposedTile
                     && tile->GetComposedSettingID() == composedId)
@@ -578,8 +574,8 @@ Model::Changes Model::UpdateSettingValue(const std::wstring& name, int value)
     });
 }
 
-Model::Changes Model::UpdateSettingValue(const std::wstring& name, int value, const DynamicValue& newValue,
-    const DynamicValue& oldValue)
+Model::Changes Model::UpdateSettingValue(
+    const std::wstring& name, int value, const DynamicValue& newValue, const DynamicValue& oldValue)
 {
     return Update(name, std::to_wstring(value), [&](SettingStrategy* strategy) {
         try {
@@ -620,8 +616,8 @@ Model::Changes Model::UpdateSettingValue(const std::wstring& name, const wchar_t
     });
 }
 
-Model::Changes Model::UpdateSettingValues(const std::map<std::wstring, int>& values,
-    const std::map<std::wstring, DynamicValue>& dynamicValues)
+Model::Changes Model::UpdateSettingValues(
+    const std::map<std::wstring, int>& values, const std::map<std::wstring, DynamicValue>& dynamicValues)
 {
     vexa::IDependencyHandler* handler = GetDependencyHandler();
     if (handler)
@@ -736,10 +732,7 @@ PrintSettingsModel::PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa
     ConfigureMediaTypeHandling();
 }
 
-vexa::IDependencyHandler* PrintSettingsModel::GetDependencyHandler()
-{
-    return m_settings->GetDependencyHandler();
-}
+vexa::IDependencyHandler* PrintSettingsModel::GetDependencyHandler() { return m_settings->GetDependencyHandler(); }
 
 void PrintSettingsModel::ApplyDefaultTemplate()
 {
@@ -759,10 +752,7 @@ long long Round(double value)
     return std::llround(value); // halves away from zero
 }
 
-double Inches(int microns)
-{
-    return static_cast<double>(Round(microns / 254.0)) / 100.0;
-}
+double Inches(int microns) { return static_cast<double>(Round(microns / 254.0)) / 100.0; }
 
 } // namespace
 
@@ -806,10 +796,7 @@ int Model::ParseLength(const std::wstring& text) const
 
 namespace {
 
-vexa::IUserConfig* User(vexa::IPrinterConfig* config)
-{
-    return config ? config->GetUserConfig() : nullptr;
-}
+vexa::IUserConfig* User(vexa::IPrinterConfig* config) { return config ? config->GetUserConfig() : nullptr; }
 
 } // namespace
 
@@ -894,10 +881,7 @@ unsigned Model::GetQJTUserNameConvention() const
     return m_printerConfig ? m_printerConfig->GetQJTUserNameConvention() : 0;
 }
 
-bool Model::HasBackchannel() const
-{
-    return m_printerConfig && m_printerConfig->HasBackchannel();
-}
+bool Model::HasBackchannel() const { return m_printerConfig && m_printerConfig->HasBackchannel(); }
 
 std::wstring Model::GetFullyQualifiedUserName() const
 {

@@ -19,7 +19,7 @@ class JobWindowFrame {
 public:
     // `help` stays the caller's; `header` is shown in the band. Ids start at `firstId`.
     JobWindowFrame(qelan::IDialog* parent, const std::wstring& title, int windowIcon, int applicationIcon,
-                   const qelan::Item& header, int firstId, qelan::ItemsActionCallback* help);
+        const qelan::Item& header, int firstId, qelan::ItemsActionCallback* help);
     ~JobWindowFrame();
     JobWindowFrame(const JobWindowFrame&) = delete;
     JobWindowFrame& operator=(const JobWindowFrame&) = delete;
@@ -33,7 +33,7 @@ public:
     void SetHeader(const qelan::Item& header);
     // 0 OK, 1 cancel, 3 any other end or no window.
     int RunModal(qelan::ItemsActionCallback* ok, const std::wstring& okText, const std::wstring& cancelText,
-                 bool okEnabled = true);
+        bool okEnabled = true);
     // From another thread: false when the window did not come up within the time.
     bool Close(unsigned waitMilliseconds);
     void Destroy();

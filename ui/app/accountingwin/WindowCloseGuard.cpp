@@ -1,4 +1,4 @@
-#include "accounting/WindowCloseGuard.h"
+#include "accountingwin/WindowCloseGuard.h"
 
 bool WindowCloseGuard::BeginRun()
 {

@@ -1,7 +1,7 @@
-#include "accounting/AccountingWindows.h"
+#include "accountingwin/AccountingWindows.h"
 
-#include "accounting/AccountingPresenter.h"
-#include "accounting/PasswordPrintPresenter.h"
+#include "accountingwin/AccountingPresenter.h"
+#include "accountingwin/PasswordPrintPresenter.h"
 #include "windows/WindowOpeners.h"
 
 void RegisterAccountingWindows(WindowOpeners& openers)

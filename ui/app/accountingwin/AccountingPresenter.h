@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "accounting/AccountingDialog.h"
-#include "accounting/WindowCloseGuard.h"
+#include "accountingwin/AccountingDialog.h"
+#include "accountingwin/WindowCloseGuard.h"
 #include "toolkit/components/Widget.h"
 
 namespace vexa {
@@ -27,7 +27,7 @@ class MorvuiPresenter;
 class AccountingOKAction final : public qelan::ItemsActionCallback {
 public:
     AccountingOKAction(vexa::IAccountingConfig* config, int language, bool completionRequired,
-                       AccountingPresenter* presenter, MorvuiPresenter* opener);
+        AccountingPresenter* presenter, MorvuiPresenter* opener);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
 
 private:
@@ -70,11 +70,18 @@ private:
 class AccountingPresenter {
 public:
     // Field status codes handed to the rows.
-    enum Status { Accepted = 0, ReadOnly = 1, MandatoryMissing = 3, MandatoryInvalid = 4, OptionalInvalid = 5,
-                  Waiting = 6, Mandatory = 7 };
+    enum Status {
+        Accepted = 0,
+        ReadOnly = 1,
+        MandatoryMissing = 3,
+        MandatoryInvalid = 4,
+        OptionalInvalid = 5,
+        Waiting = 6,
+        Mandatory = 7
+    };
 
     AccountingPresenter(vexa::IAccountingConfig* config, bool jobMode, bool completionRequired,
-                        const std::wstring& title, int language, MorvuiPresenter* opener, qelan::IDialog* parent);
+        const std::wstring& title, int language, MorvuiPresenter* opener, qelan::IDialog* parent);
     ~AccountingPresenter();
     AccountingPresenter(const AccountingPresenter&) = delete;
     AccountingPresenter& operator=(const AccountingPresenter&) = delete;
