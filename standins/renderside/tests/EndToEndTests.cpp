@@ -955,6 +955,17 @@ std::string RollDefaults(const char* margin)
         + margin + " mm\nSize auto\n";
 }
 
+// The output block lines of a QW7000 page as the layout decisions left it: the media lines, the
+// zoom, the cut line and the turn; a sheet (manual feed) has no feed, cut or strip lines.
+std::string LaidOut(
+    const std::string& media, const char* zoom, const std::string& cut, const char* rotate, bool roll = true)
+{
+    return "ColorMode monochrome\n" + media + (roll ? "MediaFeed size exact\n" : "")
+        + "MediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\nZoom " + zoom + " " + zoom + "\n" + cut
+        + "Rotate " + rotate + "\nAdjustShift center\nAdjustShift 0 0 mm\n"
+        + (roll ? "AddStrip leading 0 mm trailing 0 mm\n" : "") + "Mirror off\nIncludedMargins 5 mm\nSize auto\n";
+}
+
 // The output block lines of the top-tray printers' defaults: the colour lines, the shift and the
 // margin line differ by model.
 std::string TopTrayDefaults(const char* colour, const char* shift, const char* margins)
@@ -1024,12 +1035,11 @@ TEST_P(EndToEndTicket, FramedTicketAndPagesReachThePrinter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
-    ::testing::Values(
-        TicketCase { "QW7000", "QW7000", {}, {},
-            TwoPageTicket("2.1",
-                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
-                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
-                RollDefaults("5")) },
+    ::testing::Values(TicketCase { "QW7000", "QW7000", {}, {},
+                          TwoPageTicket("2.1",
+                              "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                              "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                              RollDefaults("5")) },
         // Copies travel in the ticket (the pages are written once), back to front by position.
         TicketCase { "QW7000CollatedBackToFront", "QW7000",
             { "--copies", "3", "--collate", "yes", "--page-order", "back" }, { "--order", "back" },
@@ -1053,6 +1063,49 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                 "MediaFeed size exact\nMediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\n"
                 "Zoom 100.0 100.0\nRotate 270\nAdjustShift center\nAdjustShift 0 0 mm\n"
                 "AddStrip leading 0 mm trailing 0 mm\nMirror off\nIncludedMargins 3 mm\nSize boundingbox\n") },
+        // The layout decisions through the job: a standard cut of an A1 page from a roll source cuts
+        // at the sheet's length (a roll source takes the cut method as the automatic one does).
+        TicketCase { "QW7000StandardCutA1OnARoll", "QW7000",
+            { "--cut", "standard", "--media-source", "roll2", "--media-size", "4" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A1\n", "100.0", "CutMethod 841 mm\n", "0")) },
+        // The rotation asked for is the one the printer is told.
+        TicketCase { "QW7000ExplicitRotation", "QW7000",
+            { "--cut", "standard", "--rotation", "90", "--media-size", "4" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A1\n", "100.0", "CutMethod 841 mm\n", "90")) },
+        // An A2 page: cut at the A2 length.
+        TicketCase { "QW7000StandardCutA2", "QW7000", { "--cut", "standard", "--media-size", "5" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A2\n", "100.0", "CutMethod 594 mm\n", "0")) },
+        // The A0 drawing scaled to the width of the A3 medium: 297 / 841.
+        TicketCase { "QW7000ScaleToMediaWidth", "QW7000",
+            { "--cut", "standard", "--scale", "media-width", "--media-size", "6" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A3\n", "35.3", "CutMethod 420 mm\n", "0")) },
+        // Scaled to the scaling size (A4 by default: 210 / 841), which is turned across the A3 roll
+        // and cut at the A4 width.
+        TicketCase { "QW7000ScaleToMediaSize", "QW7000",
+            { "--cut", "standard", "--scale", "media-size", "--media-size", "6" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A3\n", "25.0", "CutMethod 210 mm\n", "90")) },
+        // A manual-feed sheet whatever the cut method: no feed, cut or strip lines.
+        TicketCase { "QW7000ManualFeed", "QW7000",
+            { "--cut", "synchro", "--media-source", "manual", "--media-size", "4" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource manual\nMediaSize width A1\n", "100.0", "", "0", false)) },
         // The top-tray printers: an A0 roll cut to the sheet length, delivered to the top tray.
         TicketCase { "QW4000", "QW4000", {}, {},
             TwoPageTicket("2.0",
