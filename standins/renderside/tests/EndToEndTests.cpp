@@ -983,6 +983,26 @@ constexpr const char* kTopTrayPrinter = "finishing=0,0,0,0,0,1\n"
                                         "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
                                         "feeder=1,1,1,1,0,1,plain\n";
 
+constexpr const char* kRollAndTrayPrinter = "finishing=0,0,0,0,0,1\n"
+                                            "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+                                            "media=sheet|sheet-80|Sheet paper|54|0|4|A3|A3 sheet|29700|42000||\n"
+                                            "feeder=1,1,1,1,0,1,plain\n"
+                                            "feeder=2,0,1,0,5,0,sheet\n";
+
+constexpr const char* kRcx700Job = "JobName \"Plan\"\nAccountInformation\r\nJobType automatic\nUserName \"%U\"\n"
+                                   "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n";
+
+// The output block lines of an RCX700 page on the A3 sheet of tray 1, turned by `rotate`.
+std::string Rcx700Tray(const char* rotate)
+{
+    return std::string(
+               "ColorMode color\nColorSimulation none\nColorMode RGB profile sRGB\nColorMode CMYK profile none\n"
+               "ColorRenderingIntent perceptual\nQuality normal\nMediaSource tray 1\nMediaSize width A3\n"
+               "MediaFeed size exact\nMediaDeposit stacker 1\nFold off\nReinforce off\nPunch off\n"
+               "Zoom 100.0 100.0\nRotate ")
+        + rotate + "\nAdjustShift center\nAdjustShift 0 0 mm\nMirror off\nIncludedMargins 3 mm\nSize auto\n";
+}
+
 class EndToEndTicket : public EndToEnd, public ::testing::WithParamInterface<TicketCase> { };
 
 // A text job-ticket printer gets the framed UTF-16LE ticket before its pages: decoded with iconv it
@@ -1119,7 +1139,14 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                 TopTrayDefaults("ColorMode color\nColorSimulation none\nColorMode RGB profile sRGB\n"
                                 "ColorMode CMYK profile none\nColorRenderingIntent perceptual\nQuality normal\n",
                     "center", "IncludedMargins 3 mm\n")),
-            nullptr, kTopTrayPrinter }),
+            nullptr, kTopTrayPrinter },
+        // A tray named by the media source: its sheet, no cut line; the model's automatic turn
+        // (media saving) turns the A3 page on the A3 sheet, an explicit 0 keeps it upright.
+        TicketCase { "RCX700TrayAutomaticTurn", "RCX700", { "--media-source", "tray1", "--media-size", "6" }, {},
+            TwoPageTicket("3.0", kRcx700Job, Rcx700Tray("90")), nullptr, kRollAndTrayPrinter },
+        TicketCase { "RCX700TrayExplicitTurn", "RCX700",
+            { "--media-source", "tray1", "--media-size", "6", "--rotation", "0" }, {},
+            TwoPageTicket("3.0", kRcx700Job, Rcx700Tray("0")), nullptr, kRollAndTrayPrinter }),
     [](const ::testing::TestParamInfo<TicketCase>& info) { return std::string(info.param.name); });
 
 // --- A printer that cannot be reached ----------------------------------------------------------
