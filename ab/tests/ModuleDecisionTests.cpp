@@ -187,6 +187,16 @@ std::vector<Row> Rows()
                 .mediaType = kRcxPaper,
                 .cutLength = 420000,
                 .strategies = "AnyLoadedRoll/ExplicitRotation/ExplicitScale/StandardCut" } },
+        // With empty feeders left out, the empty A0 roll is no candidate: the A1 page goes
+        // upright onto the A1 roll instead of across the A0.
+        { .name = "EmptyRollPassedOverWhenExcluded",
+            .feeders = { EmptyRoll(1, F::FORMAT_ID_ENUM_A0), Roll(2, F::FORMAT_ID_ENUM_A1) },
+            .excludeEmptyFeeders = true,
+            .expect = { .media = kA1Piece,
+                .mediaSize = F::FORMAT_ID_ENUM_A1,
+                .mediaType = kPlain,
+                .cutLength = 841000,
+                .strategies = "AnyLoadedRoll/AutoRotationForMediaSaving/ExplicitScale/StandardCut" } },
         // An explicit size with a tray loaded: the roll of that width wins over the A3 sheet.
         { .name = "ExplicitRollBesideATray",
             .model = L"RCX700",

@@ -168,7 +168,11 @@ constexpr int kRcxPaper = E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER;
 
 inline FeederSpec Roll(int source, int format, int type = kPlain) { return { 0, source, format, 0, 0, 0, 1, type }; }
 inline FeederSpec Tray(int source, int format, int type = kRcxPaper) { return { 1, source, format, 0, 0, 0, 1, type }; }
-// A tray that holds no sheets (feeder state 3); its medium is the one last loaded.
+// A roll or a tray that holds no media (feeder state 3); its medium is the one last loaded.
+inline FeederSpec EmptyRoll(int source, int format, int type = kPlain)
+{
+    return { 0, source, format, 0, 0, 0, 3, type };
+}
 inline FeederSpec EmptyTray(int source, int format, int type = kRcxPaper)
 {
     return { 1, source, format, 0, 0, 0, 3, type };
