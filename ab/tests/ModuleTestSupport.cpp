@@ -74,6 +74,7 @@ Scenario BuildScenario(const Row& r)
     s.config = OpenPrinter(r.model);
     vexa::PrinterConfig& config = *s.config;
     LoadFeeders(config, r.feeders, r.feedPreference);
+    config.GetUserConfig()->SetExcludeEmptyFeeders(r.excludeEmptyFeeders);
     vexa::DynamicDeviceConfig& dynamic = *config.GetDynamicDeviceConfig();
     dynamic.setLegendSupported(r.legendFolder);
     dynamic.setFoldAbility(true);

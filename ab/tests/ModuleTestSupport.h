@@ -142,6 +142,7 @@ struct Row {
     const wchar_t* model { L"QW7000" };
     std::vector<FeederSpec> feeders;
     int feedPreference { 0 };
+    bool excludeEmptyFeeders { false }; // the user's choice to leave empty feeders out
     Page page {};
     int source { E::MEDIA_SOURCE_ENUM_ANY };
     int mediaSize { E::FORMAT_ID_ENUM_ANY_LOADED };
@@ -167,6 +168,15 @@ constexpr int kRcxPaper = E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER;
 
 inline FeederSpec Roll(int source, int format, int type = kPlain) { return { 0, source, format, 0, 0, 0, 1, type }; }
 inline FeederSpec Tray(int source, int format, int type = kRcxPaper) { return { 1, source, format, 0, 0, 0, 1, type }; }
+// A roll or a tray that holds no media (feeder state 3); its medium is the one last loaded.
+inline FeederSpec EmptyRoll(int source, int format, int type = kPlain)
+{
+    return { 0, source, format, 0, 0, 0, 3, type };
+}
+inline FeederSpec EmptyTray(int source, int format, int type = kRcxPaper)
+{
+    return { 1, source, format, 0, 0, 0, 3, type };
+}
 inline FeederSpec Manual() { return { 2, E::MEDIA_SOURCE_ENUM_MANUAL_FEED, E::FORMAT_ID_ENUM_A3, 0, 0, 0, 1, kPlain }; }
 
 // Rolls of A0 and A1, as most rows load them.

@@ -2,11 +2,13 @@
 // stand-in on a loopback address.
 #include <gtest/gtest.h>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "AccountingTestSupport.h"
 #include "accounting/AccountConnection.h"
 #include "accounting/AccountLogicConfig.h"
+#include "accounting/AccountingExceptions.h"
 #include "plat/Text.h"
 #include "standin/PrinterStandin.h"
 
@@ -25,26 +27,76 @@ public:
 
 } // namespace
 
-TEST_F(AccountingTest, DownloadThroughTheRealBackChannelLibrary)
+struct KindCase {
+    const char* name;
+    std::unique_ptr<AccountConnection> (*make)();
+    const char* path; // where the printer serves the document
+    const char* fixture; // the document it serves
+    int flag;
+};
+
+void PrintTo(const KindCase& row, std::ostream* out) { *out << row.name; }
+
+class RealLibraryDownload : public AccountingTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the printer's web server listens on port 80 of a loopback address: run as root";
+        AccountingTest::SetUp();
+        Install();
+        for (const char* library : { "qelkpx2bccom.so", "qelkpx2bcnet.so" })
+            fs::copy_file(fs::path(QEL_BIN_DIR) / library, folder() / library, fs::copy_options::overwrite_existing);
+    }
+};
+
+// Each kind asks the printer for its own document and stores the bytes under the printer's
+// unique id and its flag; an answer that is no document (404, an unknown path) leaves no new
+// file, sets the download status and throws.
+TEST_P(RealLibraryDownload, EachKindFetchesItsDocumentFromThePrinter)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the printer's web server listens on port 80 of a loopback address: run as root";
-    Install();
-    for (const char* library : { "qelkpx2bccom.so", "qelkpx2bcnet.so" })
-        fs::copy_file(fs::path(QEL_BIN_DIR) / library, folder() / library, fs::copy_options::overwrite_existing);
+    const KindCase& row = GetParam();
     standin::PrinterStandin printerStandin("127.0.0.51");
     std::string error;
     ASSERT_TRUE(printerStandin.ServeHttp(80, error)) << error;
-    std::ifstream in(kFixtures / "console-configuration.xml", std::ios::binary);
+    std::ifstream in(kFixtures / row.fixture, std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), {});
-    printerStandin.SetFile("/eip/accounting/Configuration", { document, "Sun, 06 Nov 1994 08:49:37 GMT" });
+    ASSERT_FALSE(document.empty());
+    printerStandin.SetFile(row.path, { document, "Sun, 06 Nov 1994 08:49:37 GMT" });
 
-    AccountConsoleConfigurationConnection connection;
+    std::unique_ptr<AccountConnection> connection = row.make();
+    ASSERT_EQ(connection->GetRequestFlag(), row.flag);
     RealHostConfig config(printer(), L"127.0.0.51");
-    config.SetDownloadStatus(connection.GetRequestFlag(), 1);
-    connection.Download(config, printer().c_str(), nullptr);
+    config.SetDownloadStatus(row.flag, 1);
+    connection->Download(config, printer().c_str(), nullptr);
     EXPECT_EQ(config.GetDownloadStatus(), 0);
     EXPECT_EQ(printerStandin.Requests(), 1);
-    std::ifstream stored(plat::ToUtf8(connection.GetAccountFilePath()), std::ios::binary);
+    const fs::path expected = tmp() / (plat::ToUtf8(kUniqueId) + "_" + std::to_string(row.flag) + "_ac.qelkpx2");
+    EXPECT_EQ(plat::ToUtf8(connection->GetAccountFilePath()), expected.string());
+    std::ifstream stored(expected, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(stored)), {}), document);
+
+    // The same printer without the document: 404.
+    standin::PrinterStandin emptyPrinter("127.0.0.52");
+    ASSERT_TRUE(emptyPrinter.ServeHttp(80, error)) << error;
+    std::unique_ptr<AccountConnection> second = row.make();
+    RealHostConfig missing(printer(), L"127.0.0.52");
+    missing.SetDownloadStatus(row.flag, 0);
+    EXPECT_THROW(second->Download(missing, printer().c_str(), nullptr), InvalidAccountFileException);
+    EXPECT_EQ(missing.GetDownloadStatus(), 1);
+    EXPECT_EQ(emptyPrinter.Requests(), 1);
+    std::ifstream kept(expected, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), document);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RealLibraryDownload,
+    ::testing::Values(
+        KindCase { "AccountLogic", [] { return std::unique_ptr<AccountConnection>(new AccountLogicConnection); },
+            "/servlet/ALDownloadFields", "accountlogic.xml", 128 },
+        KindCase { "ConsoleConfiguration",
+            [] { return std::unique_ptr<AccountConnection>(new AccountConsoleConfigurationConnection); },
+            "/eip/accounting/Configuration", "console-configuration.xml", 1024 },
+        KindCase { "ConsoleDialog",
+            [] { return std::unique_ptr<AccountConnection>(new AccountConsoleDialogConnection); },
+            "/eip/accounting/Dialog", "console-dialog.xml", 2048 }),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });

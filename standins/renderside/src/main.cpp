@@ -22,6 +22,7 @@
 #include "devmode/DevMode.h"
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
 #include "families/IOriginalSettings.h"
 #include "model/DataModel.h"
 #include "plat/Handle.h"
@@ -69,6 +70,10 @@ struct Options {
     std::optional<bool> ticketGeneration;
     std::optional<int> cut; // 0 standard, 1 synchro, 2 custom
     std::optional<bool> inkedArea;
+    std::optional<int> rotation; // the rotation setting's value, 0 to 8
+    std::optional<int> scale; // 0 custom, 1 to the media width, 2 to the media size
+    std::optional<int> mediaSource; // 0 any, 1 to 6 a roll, 7 manual feed, 8 to 10 a tray
+    std::optional<int> mediaSize; // a format id
     Fault fault { Fault::None };
     std::uint32_t crashAfterPage { 0 };
     int timeoutSeconds { 60 };
@@ -88,6 +93,9 @@ const char* const kUsage
       "  --copies N  --collate yes|no  --page-order front|back\n"
       "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
       "  --cut standard|synchro|custom  --print-area full|inked\n"
+      "  --rotation 0|90|180|270|auto|short-edge|long-edge|media-saving|productive\n"
+      "  --scale custom|media-width|media-size  --media-source any|roll1..roll6|manual|tray1..tray3\n"
+      "  --media-size FORMAT-ID\n"
       "                           settings written into the job's DEVMODE\n"
       "  --timeout SECONDS        longest wait for the processor (default 60)\n"
       "  --page-delay MS          pause before each page after the first (default 0)\n"
@@ -113,9 +121,11 @@ const char* const kTestUsage = "qelrenderside --printer NAME [options] --fault F
                                "  --fault no-close           no close message; the rendering job is deleted instead\n"
                                "  --fault crash-after-page=K the program kills itself after posting page K";
 
-const char* const kOptions = "printer= job-name= output= sheet-set accounting-first devmode= copies= collate= "
-                             "page-order= soft-proof= ticket-generation= cut= print-area= fault= timeout= "
-                             "page-delay= processor= library= help-test";
+const char* const kOptions
+    = "printer= job-name= output= sheet-set accounting-first devmode= copies= collate= "
+      "page-order= soft-proof= ticket-generation= cut= print-area= rotation= scale= media-source= "
+      "media-size= fault= timeout= "
+      "page-delay= processor= library= help-test";
 
 // The index of the option's value among the words it takes; UsageError naming it otherwise.
 std::optional<int> Choice(const plat::Args& args, const std::string& name, std::initializer_list<const char*> words)
@@ -196,6 +206,13 @@ Options Parse(const plat::Args& args)
     options.cut = Choice(args, "cut", { "standard", "synchro", "custom" });
     if (auto inked = Choice(args, "print-area", { "full", "inked" }))
         options.inkedArea = *inked == 1;
+    options.rotation = Choice(
+        args, "rotation", { "0", "90", "180", "270", "auto", "short-edge", "long-edge", "media-saving", "productive" });
+    options.scale = Choice(args, "scale", { "custom", "media-width", "media-size" });
+    options.mediaSource = Choice(args, "media-source",
+        { "any", "roll1", "roll2", "roll3", "roll4", "roll5", "roll6", "manual", "tray1", "tray2", "tray3" });
+    if (auto size = args.Option("media-size"))
+        options.mediaSize = static_cast<int>(plat::ParseNumberArg("--media-size", *size, 0, 200));
     if (auto fault = args.Option("fault"))
         options.fault = ParseFault(*fault, options.crashAfterPage);
     if (auto delay = args.Option("page-delay"))
@@ -265,7 +282,8 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
         }
     }
     if (!options.copies && !options.collate && !options.backToFront && !options.softProof && !options.ticketGeneration
-        && !options.cut && !options.inkedArea)
+        && !options.cut && !options.inkedArea && !options.rotation && !options.scale && !options.mediaSource
+        && !options.mediaSize)
         return devMode;
     std::unique_ptr<vexa::IDataModel, DataModelReleaser> object(getClass(options.printer.c_str()));
     if (!object) {
@@ -301,6 +319,16 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
         if (options.inkedArea)
             settings->GetOriginalSettings()->getPrintArea()->setValue(
                 *options.inkedArea ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
+        if (options.rotation)
+            settings->GetLayoutSettings()->getRotation()->setValue(static_cast<E::ROTATION_ENUM>(*options.rotation));
+        if (options.scale)
+            settings->GetLayoutSettings()->getScaleStrategy()->setValue(
+                static_cast<E::SCALE_STRATEGY_ENUM>(*options.scale));
+        if (options.mediaSource)
+            settings->GetMediaSettings()->getMediaSource()->setValue(
+                static_cast<E::MEDIA_SOURCE_ENUM>(*options.mediaSource));
+        if (options.mediaSize)
+            settings->GetMediaSettings()->getMediaSize()->setValue(static_cast<E::FORMAT_ID_ENUM>(*options.mediaSize));
         if (devMode.size() < devmode::kTotalSize)
             devMode.resize(devmode::kTotalSize, 0);
         settings->ToDevMode(std::as_writable_bytes(std::span(devMode)));

@@ -955,6 +955,17 @@ std::string RollDefaults(const char* margin)
         + margin + " mm\nSize auto\n";
 }
 
+// The output block lines of a QW7000 page as the layout decisions left it: the media lines, the
+// zoom, the cut line and the turn; a sheet (manual feed) has no feed, cut or strip lines.
+std::string LaidOut(
+    const std::string& media, const char* zoom, const std::string& cut, const char* rotate, bool roll = true)
+{
+    return "ColorMode monochrome\n" + media + (roll ? "MediaFeed size exact\n" : "")
+        + "MediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\nZoom " + zoom + " " + zoom + "\n" + cut
+        + "Rotate " + rotate + "\nAdjustShift center\nAdjustShift 0 0 mm\n"
+        + (roll ? "AddStrip leading 0 mm trailing 0 mm\n" : "") + "Mirror off\nIncludedMargins 5 mm\nSize auto\n";
+}
+
 // The output block lines of the top-tray printers' defaults: the colour lines, the shift and the
 // margin line differ by model.
 std::string TopTrayDefaults(const char* colour, const char* shift, const char* margins)
@@ -971,6 +982,26 @@ std::string TopTrayDefaults(const char* colour, const char* shift, const char* m
 constexpr const char* kTopTrayPrinter = "finishing=0,0,0,0,0,1\n"
                                         "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
                                         "feeder=1,1,1,1,0,1,plain\n";
+
+constexpr const char* kRollAndTrayPrinter = "finishing=0,0,0,0,0,1\n"
+                                            "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+                                            "media=sheet|sheet-80|Sheet paper|54|0|4|A3|A3 sheet|29700|42000||\n"
+                                            "feeder=1,1,1,1,0,1,plain\n"
+                                            "feeder=2,0,1,0,5,0,sheet\n";
+
+constexpr const char* kRcx700Job = "JobName \"Plan\"\nAccountInformation\r\nJobType automatic\nUserName \"%U\"\n"
+                                   "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n";
+
+// The output block lines of an RCX700 page on the A3 sheet of tray 1, turned by `rotate`.
+std::string Rcx700Tray(const char* rotate)
+{
+    return std::string(
+               "ColorMode color\nColorSimulation none\nColorMode RGB profile sRGB\nColorMode CMYK profile none\n"
+               "ColorRenderingIntent perceptual\nQuality normal\nMediaSource tray 1\nMediaSize width A3\n"
+               "MediaFeed size exact\nMediaDeposit stacker 1\nFold off\nReinforce off\nPunch off\n"
+               "Zoom 100.0 100.0\nRotate ")
+        + rotate + "\nAdjustShift center\nAdjustShift 0 0 mm\nMirror off\nIncludedMargins 3 mm\nSize auto\n";
+}
 
 class EndToEndTicket : public EndToEnd, public ::testing::WithParamInterface<TicketCase> { };
 
@@ -1024,12 +1055,11 @@ TEST_P(EndToEndTicket, FramedTicketAndPagesReachThePrinter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
-    ::testing::Values(
-        TicketCase { "QW7000", "QW7000", {}, {},
-            TwoPageTicket("2.1",
-                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
-                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
-                RollDefaults("5")) },
+    ::testing::Values(TicketCase { "QW7000", "QW7000", {}, {},
+                          TwoPageTicket("2.1",
+                              "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                              "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                              RollDefaults("5")) },
         // Copies travel in the ticket (the pages are written once), back to front by position.
         TicketCase { "QW7000CollatedBackToFront", "QW7000",
             { "--copies", "3", "--collate", "yes", "--page-order", "back" }, { "--order", "back" },
@@ -1053,6 +1083,49 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                 "MediaFeed size exact\nMediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\n"
                 "Zoom 100.0 100.0\nRotate 270\nAdjustShift center\nAdjustShift 0 0 mm\n"
                 "AddStrip leading 0 mm trailing 0 mm\nMirror off\nIncludedMargins 3 mm\nSize boundingbox\n") },
+        // The layout decisions through the job: a standard cut of an A1 page from a roll source cuts
+        // at the sheet's length (a roll source takes the cut method as the automatic one does).
+        TicketCase { "QW7000StandardCutA1OnARoll", "QW7000",
+            { "--cut", "standard", "--media-source", "roll2", "--media-size", "4" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A1\n", "100.0", "CutMethod 841 mm\n", "0")) },
+        // The rotation asked for is the one the printer is told.
+        TicketCase { "QW7000ExplicitRotation", "QW7000",
+            { "--cut", "standard", "--rotation", "90", "--media-size", "4" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A1\n", "100.0", "CutMethod 841 mm\n", "90")) },
+        // An A2 page: cut at the A2 length.
+        TicketCase { "QW7000StandardCutA2", "QW7000", { "--cut", "standard", "--media-size", "5" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A2\n", "100.0", "CutMethod 594 mm\n", "0")) },
+        // The A0 drawing scaled to the width of the A3 medium: 297 / 841.
+        TicketCase { "QW7000ScaleToMediaWidth", "QW7000",
+            { "--cut", "standard", "--scale", "media-width", "--media-size", "6" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A3\n", "35.3", "CutMethod 420 mm\n", "0")) },
+        // Scaled to the scaling size (A4 by default: 210 / 841), which is turned across the A3 roll
+        // and cut at the A4 width.
+        TicketCase { "QW7000ScaleToMediaSize", "QW7000",
+            { "--cut", "standard", "--scale", "media-size", "--media-size", "6" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource auto\nMediaSize width A3\n", "25.0", "CutMethod 210 mm\n", "90")) },
+        // A manual-feed sheet whatever the cut method: no feed, cut or strip lines.
+        TicketCase { "QW7000ManualFeed", "QW7000",
+            { "--cut", "synchro", "--media-source", "manual", "--media-size", "4" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                LaidOut("MediaSource manual\nMediaSize width A1\n", "100.0", "", "0", false)) },
         // The top-tray printers: an A0 roll cut to the sheet length, delivered to the top tray.
         TicketCase { "QW4000", "QW4000", {}, {},
             TwoPageTicket("2.0",
@@ -1066,7 +1139,14 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                 TopTrayDefaults("ColorMode color\nColorSimulation none\nColorMode RGB profile sRGB\n"
                                 "ColorMode CMYK profile none\nColorRenderingIntent perceptual\nQuality normal\n",
                     "center", "IncludedMargins 3 mm\n")),
-            nullptr, kTopTrayPrinter }),
+            nullptr, kTopTrayPrinter },
+        // A tray named by the media source: its sheet, no cut line; the model's automatic turn
+        // (media saving) turns the A3 page on the A3 sheet, an explicit 0 keeps it upright.
+        TicketCase { "RCX700TrayAutomaticTurn", "RCX700", { "--media-source", "tray1", "--media-size", "6" }, {},
+            TwoPageTicket("3.0", kRcx700Job, Rcx700Tray("90")), nullptr, kRollAndTrayPrinter },
+        TicketCase { "RCX700TrayExplicitTurn", "RCX700",
+            { "--media-source", "tray1", "--media-size", "6", "--rotation", "0" }, {},
+            TwoPageTicket("3.0", kRcx700Job, Rcx700Tray("0")), nullptr, kRollAndTrayPrinter }),
     [](const ::testing::TestParamInfo<TicketCase>& info) { return std::string(info.param.name); });
 
 // --- A printer that cannot be reached ----------------------------------------------------------
