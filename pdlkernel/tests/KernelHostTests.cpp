@@ -601,3 +601,67 @@ TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
 }
 
 } // namespace
+
+namespace {
+
+// TIFF pages as ImageMagick and tiffcp write them, turned and mirrored by the kernel: the page is
+// tifftopnm's picture as pnmflip turns it, whole, whether it comes in one frame or in several
+// (a tall page the kernel splits goes through the swap area).
+TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
+{
+    const std::string small = file("small.tif"), tall = file("tall.tif"), lzw = file("tall-lzw.tif");
+    ASSERT_EQ(plat::test::RunShell("convert -size 400x240 xc:white -fill black -draw 'rectangle 0,0 59,39' -draw "
+                                   "'rectangle 0,0 399,3' -draw 'rectangle 0,0 3,239' -draw 'circle 300,180 330,180' "
+                                   "-monochrome -compress Group4 "
+                  + small),
+        0);
+    ASSERT_EQ(plat::test::RunShell("convert -size 600x4000 xc:white -fill black -draw 'rectangle 0,0 199,99' -draw "
+                                   "'rectangle 0,0 599,7' -draw 'rectangle 0,0 7,3999' -draw "
+                                   "'circle 400,3000 500,3000' -draw 'rectangle 300,1000 500,1400' -monochrome "
+                                   "-compress Group4 "
+                  + tall + " && tiffcp -c lzw -r 64 " + tall + " " + lzw),
+        0);
+    struct Row {
+        std::string tiff, heap; // heap: empty for the host's default
+        int rotation, symmetry;
+        bool split; // the kernel flushes the page in partial frames
+    };
+    // A heap a little above the least the kernel takes: the tall page does not fit one frame.
+    const std::string split = "heap 6600000\n";
+    std::vector<Row> rows;
+    for (int rotation = 0; rotation < 4; ++rotation)
+        for (int symmetry = 0; symmetry < 3; ++symmetry)
+            if (rotation || symmetry)
+                rows.push_back({ small, "", rotation, symmetry, false });
+    rows.insert(rows.end(),
+        { { tall, split, 1, 0, true }, { tall, split, 3, 1, true }, { lzw, split, 2, 2, true },
+            { lzw, split, 1, 2, true }, { tall, "heap 60000000\n", 1, 0, false } });
+    const char* turns[] = { "", "-r270", "-r180", "-r90" };
+    const char* mirrors[] = { "", "-tb", "-lr" };
+    for (const Row& row : rows) {
+        const std::string what = row.tiff + " rotation " + std::to_string(row.rotation) + " symmetry "
+            + std::to_string(row.symmetry) + (row.split ? " split" : "");
+        const HostRun r = run(row.heap + "strip 256\ntransform rotation=" + std::to_string(row.rotation)
+            + " symmetry=" + std::to_string(row.symmetry) + "\noutput " + file("turned-%d.pbm")
+            + "\nsection emulation=tiff\ndata-file " + row.tiff + "\n");
+        ASSERT_EQ(r.status, 0) << what;
+        EXPECT_EQ(count(r.trace, "schedule"), row.split ? 2 : 1) << what;
+        EXPECT_EQ(count(r.trace, "error"), 0) << what;
+        EXPECT_EQ(count(r.trace, "page 1 written"), 1) << what;
+        std::string command = "tifftopnm " + row.tiff + " 2>/dev/null";
+        if (row.symmetry)
+            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
+        if (row.rotation)
+            command += " | pnmflip " + std::string(turns[row.rotation]);
+        ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0) << what;
+        int ew = 0, eh = 0, gw = 0, gh = 0;
+        const auto expected = readPbm(file("expected.pbm"), ew, eh);
+        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
+        ASSERT_EQ(gw, ew) << what;
+        ASSERT_EQ(gh, eh) << what;
+        for (int y = 0; y < eh; ++y)
+            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+    }
+}
+
+} // namespace

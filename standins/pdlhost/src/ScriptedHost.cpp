@@ -963,7 +963,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
 {
     auto it = std::find_if(m_listed.begin(), m_listed.end(), [&](const Offered& o) { return o.id == id; });
     if (it != m_listed.end()) {
-        const Offered frame = *it;
+        Offered frame = *it;
         m_listed.erase(it);
         const Transformation& transformation
             = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
@@ -977,6 +977,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 swap = m_swap.get();
             }
             m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
+            // A page the display list turned a quarter is as wide as it was long (the swap area
+            // offers its turned size itself).
+            if (!swap && (tr.rotation == 1 || tr.rotation == 3))
+                std::swap(frame.tag.image_width, frame.tag.image_height);
         }
         // The kernel's word on the drawing off the page, unless the transformation moved the
         // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
