@@ -600,6 +600,62 @@ TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
     }
 }
 
+// The basic render call takes its inline profile as an entry of scope 0 under strategy 1: its
+// page is the extended call's with that one entry, colour as transicc converts it, and the spy
+// log names the call the host made.
+TEST(RenderCalls, BasicCallIsTheExtendedCallWithOneEntryOfScopeZero)
+{
+    const std::string srgb = "/usr/share/color/icc/sRGB.icc",
+                      wide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    std::istringstream out(
+        plat::test::CaptureShell("echo '255 255 0' | transicc -n -t1 -i" + srgb + " -o" + wide + " 2>/dev/null"));
+    std::string converted;
+    for (double v; out >> v;)
+        converted += (converted.empty() ? "" : ",") + std::to_string(int(std::lround(v)));
+    ASSERT_FALSE(converted.empty());
+    const std::string toWide = "cmm 0 module=1 intent=1 quality=2 in-rgb=" + srgb + " out-rgb=" + wide + "\n";
+    const std::string body = "section emulation=0 resolution=300\ndata page 64 64\ndata colour 255 255 0\n"
+                             "data polygon evenodd 0 0 0 64 64 64 64 0\ndata endpage\n";
+    const struct {
+        const char* what;
+        std::string setup, flat;
+    } rows[] = {
+        { "extended, strategy 1", "cmm-strategy 1\n" + toWide, converted },
+        { "basic", "render-call basic\n" + toWide, converted },
+        // The inline entry replaces the strategy the extended call would be given.
+        { "basic, strategy 0 set for the extended call", "render-call basic\ncmm-strategy 0\n" + toWide, converted },
+        { "basic without a profile", "render-call basic\n", "255,255,0" },
+    };
+    plat::test::TempRoot root;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string page = (root.path() / "page-%d.tif").string();
+        std::string trace;
+        ASSERT_EQ(hostrender::runScript(root.path(),
+                      "scripted 7\ncolor-supported 4\nstrip 16\ncolor-mode 4\noutput " + page + "\n" + row.setup + body,
+                      trace),
+            0)
+            << trace;
+        EXPECT_EQ(hostrender::pixel((root.path() / "page-1.tif").string(), 4, 4), row.flat);
+    }
+    // The spy log: the basic call with its own record, its fields under parmsPtr.
+    const std::string script = (root.path() / "basic.txt").string(), log = (root.path() / "spy.log").string();
+    std::ofstream(script) << "scripted 7\nstrip 16\nrender-call basic\noutput "
+            + (root.path() / "spied-%d.pbm").string()
+            + "\nsection emulation=0\ndata page 32 32\ndata box 0 0 7 31\ndata endpage\n";
+    ASSERT_EQ(plat::test::RunShell("QZ_PDLNQZ_SPYLOG_FILE=" + log + " " + std::string(QEL_BIN_DIR) + "/qelpdlrender "
+                  + script + " " + (root.path() / "trace.txt").string()),
+        0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    EXPECT_NE(s.find("\n\n[QzPdlQuorb::pdlRenderFrame] "), std::string::npos);
+    EXPECT_NE(s.find("  [QZ_INT32]        [IN]    parmsPtr->render_parms.pa_y_size = 16\n"), std::string::npos);
+    EXPECT_NE(s.find("[IN]    parmsPtr->cmmParms.cmmModule = 0\n"), std::string::npos);
+    EXPECT_EQ(s.find("pdlRenderFrameExtended"), std::string::npos);
+}
+
 } // namespace
 
 namespace {
