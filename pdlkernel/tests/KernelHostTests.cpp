@@ -600,6 +600,33 @@ TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
     }
 }
 
+// A heap below what the kernel's budget needs still starts the kernel: the shortfall is told in
+// four messages, in order, before the first section, and the kernel goes on to serve it.
+TEST_F(KernelHost, SmallHeapTellsTheShortfallAndStillStarts)
+{
+    const HostRun r = run(std::string("heap 6000000\n") + kTwoPages);
+    const auto messages = only(r.trace,
+        { "message 0 ", "message 1 Minimal", "message 1 Memory size", "message 1 Please", "section 1",
+            "end of section" });
+    ASSERT_GE(messages.size(), 6u);
+    EXPECT_EQ(messages[0].rfind("message 1 Minimal memory size for interpretation: ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("message 1 Memory size for rendering: ", 0), 0u) << messages[1];
+    EXPECT_EQ(messages[2].rfind("message 1 Please, adds ", 0), 0u) << messages[2];
+    EXPECT_EQ(messages[3], "message 0 Error, initialization failed because there is not enough memory in PDL heap");
+    EXPECT_EQ(messages[4], "section 1");
+    EXPECT_EQ(count(r.trace, "end of section"), 1);
+    // The shortfall is what the two needs take beyond the display list's budget: a heap larger by
+    // it gives no shortfall.
+    const std::string please = messages[2].substr(std::string("message 1 Please, adds ").size());
+    const long more = std::stol(please.substr(0, please.find(' ')));
+    ASSERT_GT(more, 0);
+    const HostRun enough = run("heap " + std::to_string(6000000 + more) + "\n" + kTwoPages);
+    EXPECT_EQ(count(enough.trace, "message 1 Please, adds"), 0);
+    EXPECT_EQ(count(enough.trace, "message 0 Error, initialization failed"), 0);
+    const HostRun short1 = run("heap " + std::to_string(6000000 + more - 1) + "\n" + kTwoPages);
+    EXPECT_EQ(count(short1.trace, "message 1 Please, adds 1 bytes in PDL heap"), 1);
+}
+
 // The basic render call takes its inline profile as an entry of scope 0 under strategy 1: its
 // page is the extended call's with that one entry, colour as transicc converts it, and the spy
 // log names the call the host made.
