@@ -764,17 +764,20 @@ TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
     struct Row {
         const char* what;
         int32_t language; // external code
-        float scale;
         int32_t symmetry, rotation, shiftX, shiftY;
-        std::vector<int> box; // bounding box of the page raster (0, 0)-(99, 49) afterwards
+        std::vector<int> box; // bounding box of the page raster afterwards
     };
-    // A quarter turn is (x, y) -> (y, -x); the corner adds the turned raster's extent - 1.
+    // A page 100 wide and 50 long: its 50 lines along x, its 100 columns along y, (0, 0)-(49, 99).
+    // A quarter turn is (x, y) -> (y, -x); an axis carried below 0 starts at its extent - 1.
     const Row rows[] = {
-        { "quarter turn", 7, 1, 0, 1, 0, 0, { 0, 0, 49, 99 } },
-        { "half turn and shift", 7, 1, 0, 2, 10, 5, { 10, 5, 109, 54 } },
-        { "three quarter turns", 7, 1, 0, 3, 0, 0, { 0, 0, 49, 99 } },
-        { "mirror of the second axis", 7, 1, 2, 0, 0, 0, { 0, 0, 99, 49 } },
-        { "vector page: the shift as given", 5, 1, 0, 1, 3, 4, { 3, -95, 52, 4 } },
+        { "quarter turn", 7, 0, 1, 0, 0, { 0, 0, 99, 49 } },
+        { "half turn and shift", 7, 0, 2, 10, 5, { 10, 5, 59, 104 } },
+        { "three quarter turns", 7, 0, 3, 0, 0, { 0, 0, 99, 49 } },
+        { "mirror of the second axis", 7, 2, 0, 0, 0, { 0, 0, 49, 99 } },
+        { "mirror of the first axis, then a quarter turn", 7, 1, 1, 0, 0, { 0, 0, 99, 49 } },
+        { "mirror of the second axis, then a quarter turn", 7, 2, 1, 0, 0, { 0, 0, 99, 49 } },
+        { "mirror of the first axis, then three quarter turns", 7, 1, 3, 2, 0, { 2, 0, 101, 49 } },
+        { "vector page: the shift as given", 5, 0, 1, 3, 4, { 3, -45, 102, 4 } },
     };
     for (const Row& row : rows) {
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
@@ -786,9 +789,9 @@ TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
         QzPdlRdl link(c, core.get());
         ASSERT_NE(link.displayList(), nullptr);
         link.setPageSize(100, 50);
-        link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+        link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
         tagQZ_PDL_TRANSFORMATION tr {};
-        tr.scaling = { row.scale, row.scale };
+        tr.scaling = { 1, 1 };
         tr.symmetry = row.symmetry, tr.rotation = row.rotation, tr.shift = { row.shiftX, row.shiftY };
         link.setTransformations(tr, 0);
         EXPECT_EQ(boxOf(link.displayList()->boundingBox()), row.box) << row.what;
@@ -805,17 +808,18 @@ TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
     c.selectLanguage(7, ctx, {});
     QzPdlRdl link(c, core.get());
     link.setPageSize(100, 50);
-    link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+    link.displayList()->addBox({ 0, 0, 49, 99 }, 255);
     tagQZ_PDL_TRANSFORMATION tr {};
     tr.scaling = { 2, 3 };
     tr.rotation = 1;
     tr.shift = { 7, 0 };
     link.setTransformations(tr, 0);
-    // Width 100 x 2 and length 50 x 3 exchanged by the turn; the second axis gains 200 - 1.
-    EXPECT_EQ(link.outputWidth(), 150);
-    EXPECT_EQ(link.outputHeight(), 200);
+    // 50 lines x 2 along x and 100 columns x 3 along y, exchanged by the turn; the second axis,
+    // carried below 0, gains 100 - 1.
+    EXPECT_EQ(link.outputWidth(), 300);
+    EXPECT_EQ(link.outputHeight(), 100);
     EXPECT_EQ(link.startCornerX(), 7);
-    EXPECT_EQ(link.startCornerY(), 199);
+    EXPECT_EQ(link.startCornerY(), 99);
 }
 
 // The host's scaling and halftoning methods as the frame allows them. Our display list offers

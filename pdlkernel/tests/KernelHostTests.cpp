@@ -600,4 +600,151 @@ TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
     }
 }
 
+// A heap below what the kernel's budget needs still starts the kernel: the shortfall is told in
+// four messages, in order, before the first section, and the kernel goes on to serve it.
+TEST_F(KernelHost, SmallHeapTellsTheShortfallAndStillStarts)
+{
+    const HostRun r = run(std::string("heap 6000000\n") + kTwoPages);
+    const auto messages = only(r.trace,
+        { "message 0 ", "message 1 Minimal", "message 1 Memory size", "message 1 Please", "section 1",
+            "end of section" });
+    ASSERT_GE(messages.size(), 6u);
+    EXPECT_EQ(messages[0].rfind("message 1 Minimal memory size for interpretation: ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("message 1 Memory size for rendering: ", 0), 0u) << messages[1];
+    EXPECT_EQ(messages[2].rfind("message 1 Please, adds ", 0), 0u) << messages[2];
+    EXPECT_EQ(messages[3], "message 0 Error, initialization failed because there is not enough memory in PDL heap");
+    EXPECT_EQ(messages[4], "section 1");
+    EXPECT_EQ(count(r.trace, "end of section"), 1);
+    // The shortfall is what the two needs take beyond the display list's budget: a heap larger by
+    // it gives no shortfall.
+    const std::string please = messages[2].substr(std::string("message 1 Please, adds ").size());
+    const long more = std::stol(please.substr(0, please.find(' ')));
+    ASSERT_GT(more, 0);
+    const HostRun enough = run("heap " + std::to_string(6000000 + more) + "\n" + kTwoPages);
+    EXPECT_EQ(count(enough.trace, "message 1 Please, adds"), 0);
+    EXPECT_EQ(count(enough.trace, "message 0 Error, initialization failed"), 0);
+    const HostRun short1 = run("heap " + std::to_string(6000000 + more - 1) + "\n" + kTwoPages);
+    EXPECT_EQ(count(short1.trace, "message 1 Please, adds 1 bytes in PDL heap"), 1);
+}
+
+// The basic render call takes its inline profile as an entry of scope 0 under strategy 1: its
+// page is the extended call's with that one entry, colour as transicc converts it, and the spy
+// log names the call the host made.
+TEST(RenderCalls, BasicCallIsTheExtendedCallWithOneEntryOfScopeZero)
+{
+    const std::string srgb = "/usr/share/color/icc/sRGB.icc",
+                      wide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    std::istringstream out(
+        plat::test::CaptureShell("echo '255 255 0' | transicc -n -t1 -i" + srgb + " -o" + wide + " 2>/dev/null"));
+    std::string converted;
+    for (double v; out >> v;)
+        converted += (converted.empty() ? "" : ",") + std::to_string(int(std::lround(v)));
+    ASSERT_FALSE(converted.empty());
+    const std::string toWide = "cmm 0 module=1 intent=1 quality=2 in-rgb=" + srgb + " out-rgb=" + wide + "\n";
+    const std::string body = "section emulation=0 resolution=300\ndata page 64 64\ndata colour 255 255 0\n"
+                             "data polygon evenodd 0 0 0 64 64 64 64 0\ndata endpage\n";
+    const struct {
+        const char* what;
+        std::string setup, flat;
+    } rows[] = {
+        { "extended, strategy 1", "cmm-strategy 1\n" + toWide, converted },
+        { "basic", "render-call basic\n" + toWide, converted },
+        // The inline entry replaces the strategy the extended call would be given.
+        { "basic, strategy 0 set for the extended call", "render-call basic\ncmm-strategy 0\n" + toWide, converted },
+        { "basic without a profile", "render-call basic\n", "255,255,0" },
+    };
+    plat::test::TempRoot root;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string page = (root.path() / "page-%d.tif").string();
+        std::string trace;
+        ASSERT_EQ(hostrender::runScript(root.path(),
+                      "scripted 7\ncolor-supported 4\nstrip 16\ncolor-mode 4\noutput " + page + "\n" + row.setup + body,
+                      trace),
+            0)
+            << trace;
+        EXPECT_EQ(hostrender::pixel((root.path() / "page-1.tif").string(), 4, 4), row.flat);
+    }
+    // The spy log: the basic call with its own record, its fields under parmsPtr.
+    const std::string script = (root.path() / "basic.txt").string(), log = (root.path() / "spy.log").string();
+    std::ofstream(script) << "scripted 7\nstrip 16\nrender-call basic\noutput "
+            + (root.path() / "spied-%d.pbm").string()
+            + "\nsection emulation=0\ndata page 32 32\ndata box 0 0 7 31\ndata endpage\n";
+    ASSERT_EQ(plat::test::RunShell("QZ_PDLNQZ_SPYLOG_FILE=" + log + " " + std::string(QEL_BIN_DIR) + "/qelpdlrender "
+                  + script + " " + (root.path() / "trace.txt").string()),
+        0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    EXPECT_NE(s.find("\n\n[QzPdlQuorb::pdlRenderFrame] "), std::string::npos);
+    EXPECT_NE(s.find("  [QZ_INT32]        [IN]    parmsPtr->render_parms.pa_y_size = 16\n"), std::string::npos);
+    EXPECT_NE(s.find("[IN]    parmsPtr->cmmParms.cmmModule = 0\n"), std::string::npos);
+    EXPECT_EQ(s.find("pdlRenderFrameExtended"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// TIFF pages as ImageMagick and tiffcp write them, turned and mirrored by the kernel: the page is
+// tifftopnm's picture as pnmflip turns it, whole, whether it comes in one frame or in several
+// (a tall page the kernel splits goes through the swap area).
+TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
+{
+    const std::string small = file("small.tif"), tall = file("tall.tif"), lzw = file("tall-lzw.tif");
+    ASSERT_EQ(plat::test::RunShell("convert -size 400x240 xc:white -fill black -draw 'rectangle 0,0 59,39' -draw "
+                                   "'rectangle 0,0 399,3' -draw 'rectangle 0,0 3,239' -draw 'circle 300,180 330,180' "
+                                   "-monochrome -compress Group4 "
+                  + small),
+        0);
+    ASSERT_EQ(plat::test::RunShell("convert -size 600x4000 xc:white -fill black -draw 'rectangle 0,0 199,99' -draw "
+                                   "'rectangle 0,0 599,7' -draw 'rectangle 0,0 7,3999' -draw "
+                                   "'circle 400,3000 500,3000' -draw 'rectangle 300,1000 500,1400' -monochrome "
+                                   "-compress Group4 "
+                  + tall + " && tiffcp -c lzw -r 64 " + tall + " " + lzw),
+        0);
+    struct Row {
+        std::string tiff, heap; // heap: empty for the host's default
+        int rotation, symmetry;
+        bool split; // the kernel flushes the page in partial frames
+    };
+    // A heap a little above the least the kernel takes: the tall page does not fit one frame.
+    const std::string split = "heap 6600000\n";
+    std::vector<Row> rows;
+    for (int rotation = 0; rotation < 4; ++rotation)
+        for (int symmetry = 0; symmetry < 3; ++symmetry)
+            if (rotation || symmetry)
+                rows.push_back({ small, "", rotation, symmetry, false });
+    rows.insert(rows.end(),
+        { { tall, split, 1, 0, true }, { tall, split, 3, 1, true }, { lzw, split, 2, 2, true },
+            { lzw, split, 1, 2, true }, { tall, "heap 60000000\n", 1, 0, false } });
+    const char* turns[] = { "", "-r270", "-r180", "-r90" };
+    const char* mirrors[] = { "", "-tb", "-lr" };
+    for (const Row& row : rows) {
+        const std::string what = row.tiff + " rotation " + std::to_string(row.rotation) + " symmetry "
+            + std::to_string(row.symmetry) + (row.split ? " split" : "");
+        const HostRun r = run(row.heap + "strip 256\ntransform rotation=" + std::to_string(row.rotation)
+            + " symmetry=" + std::to_string(row.symmetry) + "\noutput " + file("turned-%d.pbm")
+            + "\nsection emulation=tiff\ndata-file " + row.tiff + "\n");
+        ASSERT_EQ(r.status, 0) << what;
+        EXPECT_EQ(count(r.trace, "schedule"), row.split ? 2 : 1) << what;
+        EXPECT_EQ(count(r.trace, "error"), 0) << what;
+        EXPECT_EQ(count(r.trace, "page 1 written"), 1) << what;
+        std::string command = "tifftopnm " + row.tiff + " 2>/dev/null";
+        if (row.symmetry)
+            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
+        if (row.rotation)
+            command += " | pnmflip " + std::string(turns[row.rotation]);
+        ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0) << what;
+        int ew = 0, eh = 0, gw = 0, gh = 0;
+        const auto expected = readPbm(file("expected.pbm"), ew, eh);
+        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
+        ASSERT_EQ(gw, ew) << what;
+        ASSERT_EQ(gh, eh) << what;
+        for (int y = 0; y < eh; ++y)
+            ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+    }
+}
+
 } // namespace

@@ -163,17 +163,21 @@ TEST_P(TesselRoadAnalysis, InkedAreaInThePageSettings)
 INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
     ::testing::Values(
         // 2 × 1 inches at 600 dpi from (120, 60) dots: every length in micrometres.
-        AnalysisCase { "Inked", "size = 14032,19866\nink = 120,60,1320,660\n", 1, nullptr, { 50800, 25400, 5080, 2540 } },
+        AnalysisCase {
+            "Inked", "size = 14032,19866\nink = 120,60,1320,660\n", 1, nullptr, { 50800, 25400, 5080, 2540 } },
         // Whole micrometres stay whole (7200 dots are 304800 µm); fractions are cut (1199 dots).
         AnalysisCase { "Truncated", "size = 14032,19866\nink = 0,0,1199,7200\n", 1, nullptr, { 50757, 304800, 0, 0 } },
-        AnalysisCase { "PlotLength", "size = 14032,19866\nink = 19866,0,21066,19866\n", 1, nullptr, { 50800, 840994, 840994, 0 } },
+        AnalysisCase {
+            "PlotLength", "size = 14032,19866\nink = 19866,0,21066,19866\n", 1, nullptr, { 50800, 840994, 840994, 0 } },
         AnalysisCase { "OwnResolutions", "size = 100,100\nresolution = 300,1200\nink = 0,0,300,1200\n", 1, nullptr,
             { 25400, 25400, 0, 0 } },
         AnalysisCase { "NoInk", "size = 14032,19866\n", 1, nullptr, { 1000, 1000, 0, 0 } },
         AnalysisCase { "NoPlotSize", "size = 0,19866\nink = 0,0,1200,600\n", 1, nullptr, { 1000, 1000, 0, 0 } },
         // Ink of no width but some length: both sides become 1000, the offsets stay written.
-        AnalysisCase { "ZeroWidth", "size = 14032,19866\nink = 120,60,120,660\n", 1, nullptr, { 1000, 1000, 5080, 2540 } },
-        AnalysisCase { "ZeroLength", "size = 14032,19866\nink = 120,60,1320,60\n", 1, nullptr, { 1000, 1000, 5080, 2540 } },
+        AnalysisCase {
+            "ZeroWidth", "size = 14032,19866\nink = 120,60,120,660\n", 1, nullptr, { 1000, 1000, 5080, 2540 } },
+        AnalysisCase {
+            "ZeroLength", "size = 14032,19866\nink = 120,60,1320,60\n", 1, nullptr, { 1000, 1000, 5080, 2540 } },
         AnalysisCase { "Slow", "delay_ms = 200\nsteps = 5\nsize = 600,600\nink = 0,0,1200,600\n", 1, nullptr,
             { 50800, 25400, 0, 0 } },
         // A failed analysis is no 1 mm square to print.
@@ -181,12 +185,18 @@ INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
             { 0, 0, 0, 0 } },
         AnalysisCase { "Throw", "throw = 1\n", 1, "Page analysis failed.", { 0, 0, 0, 0 } },
         AnalysisCase { "UnknownPage", "size = 600,600\n", 7, "Invalid document.", { 0, 0, 0, 0 } },
-        AnalysisCase { "NoPageSettings", "size = 600,600\nink = 0,0,1200,600\n", 2, "Invalid page settings.", { 0, 0, 0, 0 } },
-        AnalysisCase { "MissingFile", nullptr, 1, "Ressources allocation failed during page analysis.", { 0, 0, 0, 0 } },
+        AnalysisCase {
+            "NoPageSettings", "size = 600,600\nink = 0,0,1200,600\n", 2, "Invalid page settings.", { 0, 0, 0, 0 } },
+        AnalysisCase {
+            "MissingFile", nullptr, 1, "Ressources allocation failed during page analysis.", { 0, 0, 0, 0 } },
         // An HP-GL/2 page analysed by the engine: 1,016 plotter units are one inch (600 dots); a
         // solid rectangle from (1, 1) to (3, 2) inches covers dots 600 to 1800 and 600 to 1200.
-        AnalysisCase { "HpglPage", "IN;PS20320,10160;SP1;PA1016,1016;RA3048,2032;", 1, nullptr,
-            { 25442, 50842, 25400, 25400 } }),
+        AnalysisCase {
+            "HpglPage", "IN;PS20320,10160;SP1;PA1016,1016;RA3048,2032;", 1, nullptr, { 25442, 50842, 25400, 25400 } },
+        // A page file shorter than the sixteen bytes that start the page data is analysed too
+        // (14 bytes, separators left out): a plot of 9 x 9 units (5.3 dots) that the line from
+        // (0, 0) to (9, 9) inks to its clip at dot 5 each way: 211 µm.
+        AnalysisCase { "ShortHpglPage", "PS9,9SP1PD9,9;", 1, nullptr, { 211, 211, 0, 0 } }),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 // The page settings' log lines, from the logging library's file.

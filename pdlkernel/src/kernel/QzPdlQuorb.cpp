@@ -431,14 +431,64 @@ void QzPdlQuorb::pdlFrameScheduled(QZ_LONG frameId)
     });
 }
 
+namespace {
+// A strip's render parameters in the spy log, under `record` ("&rp" or "parmsPtr").
+void logRenderParms(IFunctionCall& spy, const char* record, const QZ_RENDER_PARMS& r)
+{
+    char name[96];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(name, sizeof name, "%s->render_parms.bitmap.address[%d]", record, i);
+        spy.LogArgumentVoidPointer(name, r.bitmap.address[i], 0);
+    }
+    const struct {
+        const char* name;
+        int32_t value;
+    } fields[] = { { "color_mode", r.color_mode }, { "ink_reduction", r.ink_reduction }, { "pa_x_size", r.pa_x_size },
+        { "pa_y_size", r.pa_y_size }, { "pa_org_x", r.pa_org_x }, { "pa_org_y", r.pa_org_y },
+        { "image_min_x", r.image_min_x }, { "image_min_y", r.image_min_y }, { "image_max_x", r.image_max_x },
+        { "image_max_y", r.image_max_y }, { "tumble_min_x", r.tumble_min_x }, { "tumble_min_y", r.tumble_min_y },
+        { "tumble_max_x", r.tumble_max_x }, { "tumble_max_y", r.tumble_max_y }, { "tumble", r.tumble },
+        { "state", r.state } };
+    for (const auto& f : fields) {
+        std::snprintf(name, sizeof name, "%s->render_parms.%s", record, f.name);
+        spy.LogArgumentSignedLong(name, f.value, 0);
+    }
+}
+
+// Colour-management parameters in the spy log, under `prefix` ("&rp->cmms[0].cmmParms", ...).
+void logCmmParms(IFunctionCall& spy, const std::string& prefix, const QZ_CMM_PARMS& cp)
+{
+    const struct {
+        const char* field;
+        const char* text;
+    } profiles[] = { { "inputRGB24Profile", cp.inputRGB24Profile }, { "inputCMYK32Profile", cp.inputCMYK32Profile },
+        { "outputRGB24Profile", cp.outputRGB24Profile }, { "outputCMYK32Profile", cp.outputCMYK32Profile } };
+    for (const auto& pr : profiles)
+        spy.LogArgumentString((prefix + "." + pr.field).c_str(), pr.text, 0);
+    spy.LogArgumentEnum((prefix + ".intent").c_str(), cp.intent, 0);
+    spy.LogArgumentEnum((prefix + ".quality").c_str(), cp.quality, 0);
+    spy.LogArgumentEnum((prefix + ".cmmModule").c_str(), cp.cmmModule, 0);
+}
+} // namespace
+
 void QzPdlQuorb::pdlRenderFrame(const tagQZ_PDL_RENDER_FRAME_PARMS* parms)
 {
     guarded("pdlRenderFrame", [&] {
-        if (!parms)
+        QZ_SPY_CALL("pdlRenderFrame");
+        if (spy) {
+            spy->LogArgumentVoidPointer("parmsPtr", parms, 0);
+            if (parms) {
+                spy->LogArgumentSignedLong("parmsPtr->frame_id", parms->frame_id, 0);
+                logRenderParms(*spy, "parmsPtr", parms->render_parms);
+                logCmmParms(*spy, "parmsPtr->cmmParms", parms->cmmParms);
+            }
+        }
+        if (!parms || !m_frameAdmin)
             return;
+        // The inline colour-management parameters are one entry of scope 0, taken first.
         QZ_CMM_ENTRY entry { 0, parms->cmmParms };
-        QZ_PDL_RENDER_FRAME_PARMS_EXTENDED extended { parms->frame_id, parms->render_parms, 1, 1, &entry };
-        pdlRenderFrameExtended(extended);
+        const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED extended { parms->frame_id, parms->render_parms, 1, 1, &entry };
+        m_frameAdmin->renderFrame(extended);
     });
 }
 
@@ -447,48 +497,16 @@ void QzPdlQuorb::pdlRenderFrameExtended(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED
     guarded("pdlRenderFrameExtended", [&] {
         QZ_SPY_CALL("pdlRenderFrameExtended");
         if (spy) {
-            const QZ_RENDER_PARMS& r = rp.render_parms;
             spy->LogArgumentSignedLong("&rp->frame_id", rp.frame_id, 0);
-            for (int i = 0; i < 4; ++i) {
-                char name[64];
-                std::snprintf(name, sizeof name, "&rp->render_parms.bitmap.address[%d]", i);
-                spy->LogArgumentVoidPointer(name, r.bitmap.address[i], 0);
-            }
-            const struct {
-                const char* name;
-                int32_t value;
-            } fields[] = { { "&rp->render_parms.color_mode", r.color_mode },
-                { "&rp->render_parms.ink_reduction", r.ink_reduction }, { "&rp->render_parms.pa_x_size", r.pa_x_size },
-                { "&rp->render_parms.pa_y_size", r.pa_y_size }, { "&rp->render_parms.pa_org_x", r.pa_org_x },
-                { "&rp->render_parms.pa_org_y", r.pa_org_y }, { "&rp->render_parms.image_min_x", r.image_min_x },
-                { "&rp->render_parms.image_min_y", r.image_min_y }, { "&rp->render_parms.image_max_x", r.image_max_x },
-                { "&rp->render_parms.image_max_y", r.image_max_y }, { "&rp->render_parms.tumble_min_x", r.tumble_min_x },
-                { "&rp->render_parms.tumble_min_y", r.tumble_min_y }, { "&rp->render_parms.tumble_max_x", r.tumble_max_x },
-                { "&rp->render_parms.tumble_max_y", r.tumble_max_y }, { "&rp->render_parms.tumble", r.tumble },
-                { "&rp->render_parms.state", r.state }, { "&rp->colorManagementStrategy", rp.colorManagementStrategy },
-                { "&rp->nbCmms", rp.nbCmms } };
-            for (const auto& f : fields)
-                spy->LogArgumentSignedLong(f.name, f.value, 0);
+            logRenderParms(*spy, "&rp", rp.render_parms);
+            spy->LogArgumentSignedLong("&rp->colorManagementStrategy", rp.colorManagementStrategy, 0);
+            spy->LogArgumentSignedLong("&rp->nbCmms", rp.nbCmms, 0);
             for (int i = 0; rp.cmms && i < rp.nbCmms; ++i) {
                 char name[64];
                 std::snprintf(name, sizeof name, "&rp->cmms[%d].scope", i);
                 spy->LogArgumentEnum(name, rp.cmms[i].scope, 0);
-                const QZ_CMM_PARMS& cp = rp.cmms[i].cmmParms;
-                const struct {
-                    const char* field;
-                    const char* text;
-                } profiles[] = { { "inputRGB24Profile", cp.inputRGB24Profile }, { "inputCMYK32Profile", cp.inputCMYK32Profile },
-                    { "outputRGB24Profile", cp.outputRGB24Profile }, { "outputCMYK32Profile", cp.outputCMYK32Profile } };
-                for (const auto& pr : profiles) {
-                    std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.%s", i, pr.field);
-                    spy->LogArgumentString(name, pr.text, 0);
-                }
-                std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.intent", i);
-                spy->LogArgumentEnum(name, cp.intent, 0);
-                std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.quality", i);
-                spy->LogArgumentEnum(name, cp.quality, 0);
-                std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.cmmModule", i);
-                spy->LogArgumentEnum(name, cp.cmmModule, 0);
+                std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms", i);
+                logCmmParms(*spy, name, rp.cmms[i].cmmParms);
             }
         }
         if (m_frameAdmin)

@@ -424,21 +424,20 @@ uint32_t QzPdlRdl::applyConversion(float x, float y)
 
 void QzPdlRdl::computeStartCorner(int32_t shiftX, int32_t shiftY)
 {
-    const bool odd = m_orientation == 1 || m_orientation == 3;
-    const double w = double(m_pageWidth) * m_requests.scaleX, h = double(m_pageLength) * m_requests.scaleY;
-    m_outputWidth = int32_t(std::lround((odd ? h : w) * m_requests.conversionX));
-    m_outputHeight = int32_t(std::lround((odd ? w : h) * m_requests.conversionY));
-    m_startX = shiftX, m_startY = shiftY;
-    if (m_orientation == 1)
-        m_startY += m_outputHeight - 1;
-    else if (m_orientation == 2)
-        m_startX += m_outputWidth - 1, m_startY += m_outputHeight - 1;
-    else if (m_orientation == 3)
-        m_startX += m_outputWidth - 1;
-    if (m_mirror == 63)
-        m_startX += m_outputWidth - 1;
-    else if (m_mirror == 0xFC00)
-        m_startY += m_outputHeight - 1;
+    // The page raster's lines run along the list's x axis (the page length), its columns along y
+    // (the page width). It is scaled, mirrored, turned ((x, y) -> (y, -x) each) and converted in
+    // that order; an axis the mirror or the turns carried below 0 starts at its extent - 1.
+    double extentX = double(m_pageLength) * m_requests.scaleX, extentY = double(m_pageWidth) * m_requests.scaleY;
+    bool negativeX = m_mirror == 63, negativeY = m_mirror == 0xFC00;
+    for (int i = 0; i < ((m_orientation % 4) + 4) % 4; ++i) {
+        std::swap(extentX, extentY);
+        const bool wasX = negativeX;
+        negativeX = negativeY, negativeY = !wasX;
+    }
+    m_outputWidth = int32_t(std::lround(extentX * m_requests.conversionX));
+    m_outputHeight = int32_t(std::lround(extentY * m_requests.conversionY));
+    m_startX = shiftX + (negativeX ? m_outputWidth - 1 : 0);
+    m_startY = shiftY + (negativeY ? m_outputHeight - 1 : 0);
 }
 
 uint32_t QzPdlRdl::reapplyForPostProcessing(bool on)

@@ -200,6 +200,18 @@ std::uint32_t HP2Decoder::headerStep(HeaderLocals& h, bool& ended)
 {
     std::uint8_t b = 0;
     if (!readByte(b)) {
+        // A page shorter than the sixteen bytes that start it: its ordinary bytes are parsed
+        // (the page prints them), then the input ends.
+        const std::uint64_t position = m_input.Position();
+        if (h.count > 0 && position >= std::uint64_t(h.count)) {
+            m_input.Seek(
+                static_cast<std::int64_t>(position - std::uint64_t(h.count)), quorb::io::ISeekable::origin_begin);
+            h.count = 0;
+            m_pjlSkip = true;
+            m_mode = Mode::Command;
+            m_row = 0;
+            return h.remembered;
+        }
         ended = true;
         return kEndOfInput;
     }

@@ -64,10 +64,11 @@ struct PageCase {
 // pages draw with pen 1.
 const PageCase kPages[] = {
     { "empty file", "", {} },
-    { "first PG on an empty page ignored, second ends the page",
-        "IN;PG;SP1;PW0;PA100,100;PD200,200;PG;PA0,0;PD5,5;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "first PG on an empty page ignored, second ends the page", "IN;PG;SP1;PW0;PA100,100;PD200,200;PG;PA0,0;PD5,5;",
+        { 0, 0, { 59, 59, 119, 119 }, 1 } },
     { "BP then PG ends the page with nothing drawn", "BP;PG;SP1;PA0,0;PD5,5;", {} },
-    { "RP ends a page as PG does", "IN;SP1;PW0;PA100,100;PD200,200;RP;PA0,0;PD5,5;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "RP ends a page as PG does", "IN;SP1;PW0;PA100,100;PD200,200;RP;PA0,0;PD5,5;",
+        { 0, 0, { 59, 59, 119, 119 }, 1 } },
     { "PS after drawing sets both sizes", "IN;SP1;PW0;PA100,100;PD200,200;PS1000,2000;",
         { 1182, 591, { 59, 59, 119, 119 }, 1 } },
     { "PS with a length only", "IN;SP1;PW0;PA100,100;PD200,200;PS1000;", { 0, 591, { 59, 59, 119, 119 }, 1 } },
@@ -77,20 +78,25 @@ const PageCase kPages[] = {
     { "DT sets the label terminator", "IN;SP1;PW0;DT#;LBAB#PA100,100;PD200,200;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
     { "CP moves two cells across and one line up", "IN;SP1;PW0;PA1000,1000;CP2,1;PD;",
         { 0, 0, { 785, 794, 786, 795 }, 1 } },
-    { "output commands change nothing", "IN;SP1;PW0;PA100,100;PD200,200;OI;OS;OE;OH;OP;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "output commands change nothing", "IN;SP1;PW0;PA100,100;PD200,200;OI;OS;OE;OH;OP;",
+        { 0, 0, { 59, 59, 119, 119 }, 1 } },
     { "unknown and extra parameters do not stop the analysis", "IN;SP1;PW0;ZZ1,2;PA1,2,3;PA100,100;PD200,200;",
         { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    // Fewer bytes than the sixteen that start the page data: parsed all the same.
+    { "a page shorter than the header skip", "SP1;PW0;PD9,9;", { 0, 0, { 0, 0, 6, 6 }, 1 } },
     { "pen-up moves only", "IN;PS4000,4000;SP1;PA100,100;PU200,200;", { 2363, 2363, {}, 0 } },
     { "a dot with a five-pixel pen", "IN;SP1;PW0.21167;PA1000,1000;PD;", { 0, 0, { 589, 589, 594, 594 }, 1 } },
     { "a solid fill has no pen overhang", "IN;PS4000,4000;SP1;PA1000,1000;RA2000,2000;",
         { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
-    { "a white solid fill counts", "IN;PS4000,4000;PA1000,1000;RA2000,2000;", { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
-    { "a hatched fill measures its hatch lines with the pen",
-        "IN;PS4000,4000;SP1;FT3,100;PA1000,1000;RA2000,2000;", { 2363, 2363, { 587, 587, 1127, 1186 }, 1 } },
+    { "a white solid fill counts", "IN;PS4000,4000;PA1000,1000;RA2000,2000;",
+        { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
+    { "a hatched fill measures its hatch lines with the pen", "IN;PS4000,4000;SP1;FT3,100;PA1000,1000;RA2000,2000;",
+        { 2363, 2363, { 587, 587, 1127, 1186 }, 1 } },
     { "a circle", "IN;PS4000,4000;SP1;PW0;PA1000,1000;CI500;", { 2363, 2363, { 295, 295, 887, 887 }, 1 } },
-    { "strokes are clipped to the input window",
-        "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
-    { "a white pen leaves no ink where it is transparent", "IN;PS4000,4000;SP0;PW0;PA100,100;PD200,200;", { 2363, 2363, {}, 0 } },
+    { "strokes are clipped to the input window", "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;",
+        { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+    { "a white pen leaves no ink where it is transparent", "IN;PS4000,4000;SP0;PW0;PA100,100;PD200,200;",
+        { 2363, 2363, {}, 0 } },
     { "a white pen counts where it is opaque", "IN;PS4000,4000;TR0;SP0;PW0;PA100,100;PD200,200;",
         { 2363, 2363, { 59, 59, 119, 119 }, 1 } },
     { "ink wholly outside the page is no inked area", "IN;PS4000,4000;SP1;PW0;PA5000,5000;PD6000,6000;",
@@ -102,9 +108,11 @@ const PageCase kPages[] = {
     // Two rows of 16 pixels at 300 dpi: 4 device rows of 32 pixels, the box's image rectangle
     // reaching to the far corner inclusive.
     { "an RTL raster block counts by its rectangle",
-        "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B", { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
+        "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B",
+        { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
     { "strokes drawn before a window change keep the old window",
-        "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+        "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;",
+        { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
     // PS with a length only leaves the frame's 300 m as the width, so the plot is turned and its
     // origin lies at the far side of the frame: ink there still counts.
     { "PS with a length only before drawing", "IN;PS4000;SP1;PW0;PA100,100;PD200,200;",
@@ -123,8 +131,8 @@ const PageCase kPages[] = {
     // units long, hatched every 10 units and run again after each stray byte before it, is
     // measured without walking every hatch line.
     { "a hatched fill far past the page",
-        std::string("IN\1\1;PS4000,4000;PS;\377\377\377\377\3770") + std::string(7, '\0') + "MSP1;#FT3,10;RA1p0,300\201ggg0"
-            + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
+        std::string("IN\1\1;PS4000,4000;PS;\377\377\377\377\3770") + std::string(7, '\0')
+            + "MSP1;#FT3,10;RA1p0,300\201ggg0" + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
         { 0, 0, { 0, 0, 7086614, 182 }, 1 } },
 };
 

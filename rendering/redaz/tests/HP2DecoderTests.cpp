@@ -17,7 +17,7 @@ using namespace result;
 
 constexpr char ESC = 27;
 
-// Files shorter than the 16 bytes of the header skip are never parsed: pad them.
+// The rows' commands start after the 16 bytes of the header skip: pad them.
 std::string Padded(std::string text)
 {
     if (text.size() < 16)
@@ -211,10 +211,12 @@ TEST_F(DecoderTest, JobHeaderIsSkipped)
     // Parsing starts 16 bytes before 16 ordinary bytes: ordinary bytes before the commands count.
     const Decoded junk = Decode(std::string(1, ESC) + "%-12345X@PJL\n" + "ZZ;" + body);
     EXPECT_EQ(junk.log, expected);
-    // A page file shorter than 16 bytes is never parsed.
+    // A page file shorter than 16 bytes is parsed when its input ends, after a PJL header too.
     const Decoded shortFile = Decode("IN;PD1,1;");
-    EXPECT_TRUE(shortFile.log.empty());
+    EXPECT_EQ(shortFile.log, (Log { "IN", "PD 1,1" }));
     EXPECT_EQ(shortFile.run.last, kEndOfInput);
+    const Decoded shortAfterPjl = Decode(std::string(1, ESC) + "%-12345X@PJL ENTER LANGUAGE=HPGL2\nIN;PD1,1;");
+    EXPECT_EQ(shortAfterPjl.log, (Log { "IN", "PD 1,1" }));
     // ESC E in the header resets once per decode call; parsed again, it resets twice more.
     const std::string resets = std::string(1, ESC) + "E" + ESC + "E" + body;
     EXPECT_EQ(Decode(resets).resets, 3);

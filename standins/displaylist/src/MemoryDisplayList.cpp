@@ -646,10 +646,18 @@ DlBox MemoryDisplayList::boundingBox()
             growByPoints(grow);
         c = BoxCache { true, m_changes, m, m_clip, out };
     }
-    // Images count with their destination rectangle once a band of them is held.
+    // An image counts with the lines of its destination its held bands' rows cover, as they are
+    // drawn (line l shows source row (l - x) * rows / lines): a page split into frames band by band
+    // gives each frame its own lines.
     for (const ImageBandRecord& r : m_imageBands) {
         const ImageElement& e = *r.image;
-        grow(transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 }));
+        const int64_t lines = std::max(e.width, 1), height = std::max(e.srcHeight, 1);
+        const int64_t firstRow = std::clamp<int64_t>(r.firstRow, 0, height);
+        const int64_t endRow = std::clamp<int64_t>(int64_t(r.firstRow) + r.rows, firstRow, height);
+        const int64_t first = (firstRow * lines + height - 1) / height, end = (endRow * lines + height - 1) / height;
+        if (end <= first)
+            continue;
+        grow(transformed(DlBox { int32_t(e.x + first), e.y, int32_t(e.x + end - 1), e.y + std::max(e.height, 1) - 1 }));
     }
     return out;
 }

@@ -234,6 +234,11 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "threads") {
             if (!(args >> out.threads) || out.threads < 0 || out.threads > Script::kMaxThreads)
                 return fail("threads N (0..16; 0: one per core)");
+        } else if (command == "render-call") {
+            std::string form;
+            if (!(args >> form) || (form != "basic" && form != "extended"))
+                return fail("render-call basic|extended");
+            out.basicRenderCall = form == "basic";
         } else if (command == "strip-width") {
             if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
                 return fail("strip-width PIXELS (1..284000)");
@@ -963,7 +968,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
 {
     auto it = std::find_if(m_listed.begin(), m_listed.end(), [&](const Offered& o) { return o.id == id; });
     if (it != m_listed.end()) {
-        const Offered frame = *it;
+        Offered frame = *it;
         m_listed.erase(it);
         const Transformation& transformation
             = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
@@ -977,6 +982,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 swap = m_swap.get();
             }
             m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
+            // A page the display list turned a quarter is as wide as it was long (the swap area
+            // offers its turned size itself).
+            if (!swap && (tr.rotation == 1 || tr.rotation == 3))
+                std::swap(frame.tag.image_width, frame.tag.image_height);
         }
         // The kernel's word on the drawing off the page, unless the transformation moved the
         // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
@@ -1194,7 +1203,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
         // when the kernel can render the frame so.
         const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
         int renderers = 0;
-        if (renderThreads() > 1 && !bands && strips > 1) {
+        if (renderThreads() > 1 && !bands && strips > 1 && !m_script.basicRenderCall) {
             StripBuffers first;
             makeBuffers(first);
             renderers = m_kernel.pdlOpenStripRenderers(
@@ -1336,7 +1345,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
             }
             const auto rasterStart = std::chrono::steady_clock::now();
             m_strip = { first, count, lines };
-            m_kernel.pdlRenderFrameExtended(rp);
+            if (m_script.basicRenderCall) {
+                tagQZ_PDL_RENDER_FRAME_PARMS basic {};
+                basic.frame_id = rp.frame_id;
+                basic.render_parms = rp.render_parms;
+                if (!m_cmmEntries.empty())
+                    basic.cmmParms = m_cmmEntries.front().cmmParms;
+                m_kernel.pdlRenderFrame(&basic);
+            } else {
+                m_kernel.pdlRenderFrameExtended(rp);
+            }
             m_strip = {};
             const auto encodeStart = std::chrono::steady_clock::now();
             m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();

@@ -122,6 +122,9 @@ struct Script {
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
     bool timing { false };
     int32_t inkReduction { 0 }; // render_parms.ink_reduction of every strip
+    // "render-call basic": strips go through pdlRenderFrame (the first profile entry inline)
+    // instead of pdlRenderFrameExtended, one after the other.
+    bool basicRenderCall { false };
     // Threads rendering the strips of a page (0: one per core the process may run on, at most
     // kMaxThreads); 1 renders strip after strip on the kernel's thread.
     int32_t threads { 0 };
