@@ -1112,7 +1112,9 @@ void TemplateButtonComponent::SetItemText(const std::wstring& text)
 
 void TemplateButtonComponent::SetEnabledAsync(bool enabled)
 {
+    std::unique_lock<std::mutex> lock(m_createdLock);
     m_enabled = enabled;
+    m_createdSignal.wait(lock, [this] { return m_created; });
     if (m_button)
         m_button->PostSetEnabled(enabled);
 }
@@ -1142,6 +1144,11 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_button->SetRenameEnabled(m_renameEnabled);
     }
     m_parentWindow = parentWindow;
+    {
+        std::lock_guard<std::mutex> lock(m_createdLock);
+        m_created = true;
+    }
+    m_createdSignal.notify_all();
 }
 
 bool TemplateButtonComponent::MakeRenameBox()
@@ -1179,7 +1186,7 @@ void TemplateButtonComponent::OnClicked()
     if (!m_callback)
         return;
     ActionEvent event = ClickEvent(this, m_button ? m_button->m_hWnd : nullptr, static_cast<ITemplateButton*>(this));
-    m_callback->Execute(nullptr, &event);
+    m_callback->Execute(this, &event);
 }
 
 // Information area.

@@ -6,8 +6,10 @@
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/layout/MainLayouts.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qelan {
@@ -366,6 +368,10 @@ private:
     plat::HWND m_parentWindow { nullptr };
     bool m_renameEnabled { false };
     int m_buttonState { 5 };
+    // Set once Create has run; SetEnabledAsync waits for it so that its post reaches a window.
+    std::mutex m_createdLock;
+    std::condition_variable m_createdSignal;
+    bool m_created { false };
 };
 
 // The colours and font of an information area (style 1: the warning background), and its

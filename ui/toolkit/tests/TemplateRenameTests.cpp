@@ -12,7 +12,10 @@
 
 #include "plat/mfc/AfxWnd.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qelan {
@@ -151,6 +154,48 @@ TEST_F(ToolkitTemplateRename, ButtonFollowsTheComponentsEnabledFlag)
         EXPECT_EQ(plat::IsWindowEnabled(button->m_hWnd) != 0, s.enabled);
         EXPECT_EQ(button->GetDrawState(), s.drawState) << s.enabled;
     }
+}
+
+// A click left of the rename strip reaches the click callback with the button as its widget and
+// as the event's source.
+TEST_F(ToolkitTemplateRename, ClickCarriesTheButton)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    const RECT area { 10, 10, 230, 26 };
+    component.Create(host.m_hWnd, area);
+    component.SetRect(area);
+    plat::POINT at { 50, 18 };
+    plat::ClientToScreen(host.m_hWnd, &at);
+    plat::ui::Click(at);
+    PumpModal();
+    ASSERT_EQ(click.calls, 1);
+    EXPECT_EQ(click.lastWidget, static_cast<IStatefulWidget<ItemList>*>(&component));
+    EXPECT_EQ(click.lastEvent.source, static_cast<IWidget*>(&component));
+}
+
+// Enabling from another thread before the button exists waits for Create, then reaches the button.
+TEST_F(ToolkitTemplateRename, EnablingFromAnotherThreadWaitsForCreate)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    std::atomic<bool> returned { false };
+    std::thread presenter([&] {
+        component.SetEnabledAsync(false);
+        returned = true;
+    });
+    for (int i = 0; i < 40 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(returned) << "returned before the button existed";
+    component.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    presenter.join();
+    PumpModal();
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(component.IsEnabled());
+    EXPECT_FALSE(plat::IsWindowEnabled(button->m_hWnd));
 }
 
 } // namespace
