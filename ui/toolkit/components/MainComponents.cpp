@@ -1127,9 +1127,8 @@ void TemplateButtonComponent::SetFocus()
 
 void TemplateButtonComponent::SetState(int state)
 {
-    m_buttonState = state;
     if (m_button)
-        m_button->SetDrawState(state);
+        m_button->ShowDrawState(state);
 }
 
 void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)

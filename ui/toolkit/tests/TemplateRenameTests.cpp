@@ -77,6 +77,7 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     EXPECT_EQ(Text(*box->GetRect()), "11,11,229,25");
     EXPECT_EQ(button->GetRect()->left, button->GetRect()->right) << "the box takes the button's place";
     EXPECT_EQ(plat::GetFocus(), box->m_hWnd);
+    EXPECT_EQ(plat::GetDlgCtrlID(box->m_hWnd), 7 * 256 + 3);
 
     // A resize while renaming shows the button from left + 220 - 23 on.
     const RECT wider { 10, 10, 250, 26 };
@@ -196,6 +197,26 @@ TEST_F(ToolkitTemplateRename, EnablingFromAnotherThreadWaitsForCreate)
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(component.IsEnabled());
     EXPECT_FALSE(plat::IsWindowEnabled(button->m_hWnd));
+}
+
+// The draw state is the button's look only: a state given before the button exists is dropped, and
+// the disabled looks 0 and 4 leave the window enabled.
+TEST_F(ToolkitTemplateRename, StateIsTheButtonsLook)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    component.SetState(1);
+    EXPECT_EQ(component.GetState(), 5) << "no button";
+    component.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(component.GetState(), 5) << "the earlier state is not kept";
+    for (int state : { 1, 4, 0, 5 }) {
+        component.SetState(state);
+        EXPECT_EQ(component.GetState(), state);
+        EXPECT_TRUE(plat::IsWindowEnabled(button->m_hWnd)) << state;
+    }
 }
 
 } // namespace
