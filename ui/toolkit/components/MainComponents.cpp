@@ -1,4 +1,5 @@
 #include "toolkit/components/MainComponents.h"
+#include "toolkit/components/ButtonEvent.h"
 
 #include "toolkit/controls/EditControls.h"
 
@@ -1184,7 +1185,8 @@ void TemplateButtonComponent::OnClicked()
         EndRenaming();
     if (!m_callback)
         return;
-    ActionEvent event = ClickEvent(this, m_button ? m_button->m_hWnd : nullptr, static_cast<ITemplateButton*>(this));
+    ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
+    event.source = static_cast<ITemplateButton*>(this);
     m_callback->Execute(this, &event);
 }
 

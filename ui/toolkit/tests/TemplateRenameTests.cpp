@@ -158,22 +158,29 @@ TEST_F(ToolkitTemplateRename, ButtonFollowsTheComponentsEnabledFlag)
 }
 
 // A click left of the rename strip reaches the click callback with the button as its widget and
-// as the event's source.
+// as the event's source; the parent area starts 105 pixels below the parent's top.
 TEST_F(ToolkitTemplateRename, ClickCarriesTheButton)
 {
     test::ActionCallback click;
     NameCallback rename;
-    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    TemplateButtonComponent pane(nullptr, nullptr, 6, nullptr, nullptr, Item(), nullptr);
+    pane.SetRect(RECT { 0, 0, 400, 300 });
+    auto* component = new TemplateButtonComponent(nullptr, nullptr, 7, &pane, &click, Item(0, 0, L"Template"), &rename);
     const RECT area { 10, 10, 230, 26 };
-    component.Create(host.m_hWnd, area);
-    component.SetRect(area);
+    component->Create(host.m_hWnd, area);
+    component->SetRect(area);
     plat::POINT at { 50, 18 };
     plat::ClientToScreen(host.m_hWnd, &at);
     plat::ui::Click(at);
     PumpModal();
     ASSERT_EQ(click.calls, 1);
-    EXPECT_EQ(click.lastWidget, static_cast<IStatefulWidget<ItemList>*>(&component));
-    EXPECT_EQ(click.lastEvent.source, static_cast<IWidget*>(&component));
+    EXPECT_EQ(click.lastWidget, static_cast<IStatefulWidget<ItemList>*>(component));
+    EXPECT_EQ(click.lastEvent.source, static_cast<IWidget*>(component));
+    EXPECT_EQ(Text(click.lastEvent.parentArea), "0,105,400,300");
+    EXPECT_EQ(Text(click.lastEvent.componentRect), Text(area));
+    RECT screen {};
+    plat::GetWindowRect(component->GetControl()->m_hWnd, &screen);
+    EXPECT_EQ(Text(click.lastEvent.controlRect), Text(screen));
 }
 
 // Enabling from another thread before the button exists waits for Create, then reaches the button.
