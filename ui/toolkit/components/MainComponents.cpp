@@ -989,6 +989,7 @@ bool PresetCardComponent::OnNameCommitted(const std::wstring& text, int reason)
         return true;
     if (reason == kCommitFocusLost) {
         EndNaming(true);
+        Navigate(this, kUp);
         return true;
     }
     if (!m_name)
