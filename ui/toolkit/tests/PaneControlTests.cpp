@@ -63,8 +63,9 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
         const Gp::ARGB fill = skin->GetGdiplusColor(background, 5, 2);
         const Gp::ARGB band = skin->GetGdiplusColor(0x80000019, 5, 2);
         const std::string kind = "kind " + std::to_string(r.kind) + " style " + std::to_string(r.style);
-        if (r.kind == 6 && (r.style == 1 || r.style == 6))
+        if (r.kind == 6 && (r.style == 1 || r.style == 6)) {
             ASSERT_NE(fill, skin->GetGdiplusColor(0x80000003, 5, 2)) << kind << ": the skin must tell the styles apart";
+        }
         // The skin draws these styles' border in their background colour: only the fill tells them.
         if (r.style == 0) {
             ASSERT_NE(border, fill) << "the skin must tell the border from the background";
