@@ -1,4 +1,5 @@
 #include "toolkit/components/MainComponents.h"
+#include "toolkit/components/ButtonEvent.h"
 
 #include "toolkit/controls/EditControls.h"
 
@@ -988,6 +989,7 @@ bool PresetCardComponent::OnNameCommitted(const std::wstring& text, int reason)
         return true;
     if (reason == kCommitFocusLost) {
         EndNaming(true);
+        Navigate(this, kUp);
         return true;
     }
     if (!m_name)
@@ -1112,7 +1114,9 @@ void TemplateButtonComponent::SetItemText(const std::wstring& text)
 
 void TemplateButtonComponent::SetEnabledAsync(bool enabled)
 {
+    std::unique_lock<std::mutex> lock(m_createdLock);
     m_enabled = enabled;
+    m_createdSignal.wait(lock, [this] { return m_created; });
     if (m_button)
         m_button->PostSetEnabled(enabled);
 }
@@ -1125,9 +1129,8 @@ void TemplateButtonComponent::SetFocus()
 
 void TemplateButtonComponent::SetState(int state)
 {
-    m_buttonState = state;
     if (m_button)
-        m_button->SetDrawState(state);
+        m_button->ShowDrawState(state);
 }
 
 void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
@@ -1142,6 +1145,11 @@ void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_button->SetRenameEnabled(m_renameEnabled);
     }
     m_parentWindow = parentWindow;
+    {
+        std::lock_guard<std::mutex> lock(m_createdLock);
+        m_created = true;
+    }
+    m_createdSignal.notify_all();
 }
 
 bool TemplateButtonComponent::MakeRenameBox()
@@ -1178,8 +1186,9 @@ void TemplateButtonComponent::OnClicked()
         EndRenaming();
     if (!m_callback)
         return;
-    ActionEvent event = ClickEvent(this, m_button ? m_button->m_hWnd : nullptr, static_cast<ITemplateButton*>(this));
-    m_callback->Execute(nullptr, &event);
+    ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
+    event.source = static_cast<ITemplateButton*>(this);
+    m_callback->Execute(this, &event);
 }
 
 // Information area.

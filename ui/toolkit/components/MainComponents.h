@@ -6,8 +6,10 @@
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/layout/MainLayouts.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qelan {
@@ -52,6 +54,8 @@ public:
     virtual void SetRenameText(const std::wstring& text) = 0;
     // Whether the button offers renaming; without a name callback it never does.
     virtual void SetRenameEnabled(bool enabled) = 0;
+    // The button's draw state; 5 before it exists.
+    virtual int GetState() = 0;
 };
 
 // The main dialog's information panel: an icon beside wrapped formatted text.
@@ -338,6 +342,7 @@ public:
     void SetItem(const Item& item) override;
     void SetItemText(const std::wstring& text) override;
     void SetState(int state) override;
+    int GetState() override { return m_button ? m_button->GetDrawState() : 5; }
     void SetEnabledAsync(bool enabled) override;
     void SetFocus() override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
@@ -365,7 +370,10 @@ private:
     std::wstring m_renameText;
     plat::HWND m_parentWindow { nullptr };
     bool m_renameEnabled { false };
-    int m_buttonState { 5 };
+    // Set once Create has run; SetEnabledAsync waits for it so that its post reaches a window.
+    std::mutex m_createdLock;
+    std::condition_variable m_createdSignal;
+    bool m_created { false };
 };
 
 // The colours and font of an information area (style 1: the warning background), and its

@@ -97,6 +97,13 @@ void BaseButtonControl::SetDrawState(int state)
     Redraw();
 }
 
+void BaseButtonControl::ShowDrawState(int state)
+{
+    m_drawState = state;
+    m_dirty = 1;
+    Redraw();
+}
+
 void BaseButtonControl::SetEnabled(bool enabled)
 {
     plat::HWND focus = plat::GetFocus();

@@ -38,6 +38,8 @@ public:
     plat::HWND ControlWindow() const override { return m_hWnd; }
 
     void SetDrawState(int state);
+    // The look only: the window stays enabled or disabled as it is.
+    void ShowDrawState(int state);
     int GetDrawState() const { return m_drawState; }
     virtual void SetEnabled(bool enabled);
     void PostSetEnabled(bool enabled);

@@ -595,6 +595,7 @@ TableButtonsBackgroundControl::TableButtonsBackgroundControl(IDoubleBuffer* host
 TableButtonsBackgroundControl::~TableButtonsBackgroundControl() = default;
 
 int TableButtonsBackgroundControl::GetPictureWidth() { return m_picture ? ScaleX(150) : 0; }
+int TableButtonsBackgroundControl::GetPictureHeight() { return m_picture ? ScaleY(150) : 0; }
 
 bool TableButtonsBackgroundControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
 {

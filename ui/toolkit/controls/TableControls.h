@@ -123,6 +123,7 @@ public:
     TableButtonsBackgroundControl(IDoubleBuffer* host, Component* owner);
     ~TableButtonsBackgroundControl() override;
     virtual int GetPictureWidth();
+    virtual int GetPictureHeight();
     bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
     void SetImage(int imageId);
     bool HasPicture() const { return m_picture != nullptr; }

@@ -55,6 +55,8 @@ void TileBackgroundControl::SetItems(const ItemList& items)
 
 int TileBackgroundControl::GetCaptionHeight() const { return ScaleY(18); }
 
+std::wstring TileBackgroundControl::GetAccessibleName() const { return FirstText(m_items); }
+
 void TileBackgroundControl::LoadSkin()
 {
     m_fill = Opaque(Skin()->GetGdiplusColor(0x80000020u, m_drawState, m_mouseState));

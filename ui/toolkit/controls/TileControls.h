@@ -35,6 +35,8 @@ public:
     void OnClicked() override;
     void OnDoubleClicked() override;
     int GetFocusInset() override { return 1; }
+    // The caption: the first item's text.
+    std::wstring GetAccessibleName() const override;
     plat::POINT LastMousePoint() const { return m_lastClick; }
 
 private:

@@ -1,9 +1,11 @@
 // The annotated image's picture: skin images scaled to the screen and centred above the
 // caption band, larger ones drawn from the area's edge, the caption on one line.
+#include "ToolkitFixtures.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/controls/AnnotatedControls.h"
 #include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <memory>
 #include <string>
@@ -69,6 +71,38 @@ TEST_F(ToolkitAnnotatedPicture, ImagesScaleAndCentreAboveTheCaptionBand)
             picture.Draw(&g, RECT { 0, 0, r.areaWidth, r.areaHeight }, true, false, L"");
         }
         EXPECT_EQ(RedBox(canvas), r.box) << r.dpi << " dpi, image " << r.imageSide;
+    }
+}
+
+// The control draws what its last item holds: a new item's images replace the old ones at the
+// next redraw, an item without values leaves the image area bare, and a caption too long for the
+// width stays on one line in the caption band.
+TEST_F(ToolkitAnnotatedPicture, ControlShowsItsLastItem)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    BitmapHost host(100, 174);
+    AnnotatedImageStaticControl control(&host, nullptr);
+    control.SetRect(RECT { 0, 0, 100, 174 });
+    const std::wstring longCaption = L"Roll 1 holds plain paper of ninety grams and more";
+    struct Step {
+        Item item;
+        bool image;
+    } steps[] = {
+        { Item(0, 3100, L"Roll 1"), true },
+        { Item(0, 0, longCaption), false },
+        { Item(0, 3101, L"Roll 2"), true },
+    };
+    steps[1].item.values.clear();
+    for (const Step& step : steps) {
+        control.SetItem(step.item);
+        const Gp::ARGB background = control.Picture().background;
+        EXPECT_EQ(control.Picture().images.size(), step.item.values.size());
+        EXPECT_EQ(host.Painted(0, 0, 100, 174 - 40, background), step.image) << step.item.values.size();
+        EXPECT_TRUE(host.Painted(0, 174 - 40, 100, 40, background)) << "the caption is drawn";
+        if (!step.image) {
+            // One line at the band's bottom: the band's upper half stays bare.
+            EXPECT_FALSE(host.Painted(0, 174 - 40, 100, 16, background));
+        }
     }
 }
 

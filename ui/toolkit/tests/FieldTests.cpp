@@ -1601,9 +1601,22 @@ TEST_F(ToolkitTooltips, InfoIconShowsItsTextWhileThePointerRestsOnIt)
         plat::ui::AdvanceClock(1);
         PumpModal();
         EXPECT_EQ(icon.ShownTooltip(), tip);
+        icon.SetInfoText(L"Uses no toner."); // an open tooltip keeps its text
+        EXPECT_EQ(tip->Text(), text);
         plat::ui::MouseMove(plat::POINT { p.x + 100, p.y + 100 });
         PumpModal();
         EXPECT_EQ(icon.ShownTooltip(), nullptr);
+        // Back on the icon at another point: a new tooltip there, with the new text.
+        plat::POINT q { 12, 9 };
+        plat::ClientToScreen(icon.m_hWnd, &q);
+        plat::ui::MouseMove(q);
+        PumpModal();
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        ASSERT_NE(icon.ShownTooltip(), nullptr);
+        EXPECT_EQ(icon.ShownTooltip()->Text(), L"Uses no toner.");
+        plat::GetWindowRect(icon.ShownTooltip()->m_hWnd, &w);
+        EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(q.x + 3, q.y + 18 + 3));
     }
 }
 

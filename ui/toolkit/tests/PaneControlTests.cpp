@@ -29,33 +29,51 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
     struct Row {
         int kind;
         bool left, top, right, bottom, header;
+        int style { 0 };
     } rows[] = {
-        { 0, true, true, true, true, true },       { 1, false, false, false, true, false },
-        { 2, false, false, true, true, true },     { 3, true, false, false, true, true },
-        { 4, false, false, true, false, false },   { 5, true, true, false, false, true },
-        { 6, false, true, false, false, false },   { 7, false, false, false, false, false },
-        { 8, false, false, true, false, true },    { 9, true, false, false, false, true },
-        { 10, false, false, false, true, true },   { 11, true, true, true, true, true },
-        { 12, false, false, false, true, false },  { 13, false, false, false, true, false },
+        { 0, true, true, true, true, true },
+        { 1, false, false, false, true, false },
+        { 2, false, false, true, true, true },
+        { 3, true, false, false, true, true },
+        { 4, false, false, true, false, false },
+        { 5, true, true, false, false, true },
+        { 6, false, true, false, false, false },
+        { 7, false, false, false, false, false },
+        { 8, false, false, true, false, true },
+        { 9, true, false, false, false, true },
+        { 10, false, false, false, true, true },
+        { 11, true, true, true, true, true },
+        { 12, false, false, false, true, false },
+        { 13, false, false, false, true, false },
         { 14, true, true, true, true, true },
+        // Kind 6 takes its background and border by the dialog's style.
+        { 6, false, true, false, false, false, 1 },
+        { 6, false, true, false, false, false, 6 },
     };
     for (const Row& r : rows) {
         BitmapHost host(200, 100);
         PaneControl pane(&host, nullptr, nullptr);
-        ASSERT_TRUE(pane.Create(r.kind, plat::POINT { 0, 0 }, &parent, 100 + r.kind, 0));
+        ASSERT_TRUE(pane.Create(r.kind, plat::POINT { 0, 0 }, &parent, 100 + r.kind, r.style));
         pane.SetRect(RECT { 0, 0, 200, 100 });
         pane.Draw();
-        unsigned background = r.kind == 1 ? 0x80000009 : r.kind == 6 ? 0x80000003 : 0x80000002;
-        unsigned borderElement = r.kind == 1 ? 14 : r.kind == 6 ? 5 : 4;
+        const int look = r.kind == 1 ? 9 : r.kind != 6 ? 2 : r.style == 1 ? 4 : r.style == 6 ? 5 : 3;
+        unsigned background = 0x80000000u + static_cast<unsigned>(look);
+        unsigned borderElement = r.kind == 1 ? 14 : static_cast<unsigned>(look + 2);
         const Gp::ARGB border = skin->GetGdiplusColor(borderElement, 5, 2);
         const Gp::ARGB fill = skin->GetGdiplusColor(background, 5, 2);
         const Gp::ARGB band = skin->GetGdiplusColor(0x80000019, 5, 2);
-        ASSERT_NE(border, fill) << "the skin must tell the border from the background";
-        const std::string kind = "kind " + std::to_string(r.kind);
-        EXPECT_EQ(host.At(0, 60) == border, r.left) << kind;
-        EXPECT_EQ(host.At(100, 0) == border, r.top) << kind;
-        EXPECT_EQ(host.At(199, 60) == border, r.right) << kind;
-        EXPECT_EQ(host.At(100, 99) == border, r.bottom) << kind;
+        const std::string kind = "kind " + std::to_string(r.kind) + " style " + std::to_string(r.style);
+        if (r.kind == 6 && (r.style == 1 || r.style == 6)) {
+            ASSERT_NE(fill, skin->GetGdiplusColor(0x80000003, 5, 2)) << kind << ": the skin must tell the styles apart";
+        }
+        // The skin draws these styles' border in their background colour: only the fill tells them.
+        if (r.style == 0) {
+            ASSERT_NE(border, fill) << "the skin must tell the border from the background";
+            EXPECT_EQ(host.At(0, 60) == border, r.left) << kind;
+            EXPECT_EQ(host.At(100, 0) == border, r.top) << kind;
+            EXPECT_EQ(host.At(199, 60) == border, r.right) << kind;
+            EXPECT_EQ(host.At(100, 99) == border, r.bottom) << kind;
+        }
         EXPECT_EQ(host.At(100, 10) == band, r.header) << kind;
         EXPECT_EQ(host.At(100, 60), fill) << kind << ": the inside is the background";
         pane.DestroyWindow();

@@ -1,8 +1,11 @@
 // The preset card: its height with and without the image area, the description giving way to
 // the save button, the click hit test, Ctrl+S, the save state and the accessible name.
+#include "ToolkitFixtures.h"
+#include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/components/MainComponents.h"
+#include "toolkit/controls/EditControls.h"
 #include "toolkit/graphics/DoubleBuffer.h"
 #include "toolkit/graphics/Dpi.h"
 
@@ -11,6 +14,7 @@
 #include "plat/mfc/AfxWnd.h"
 
 #include <memory>
+#include <vector>
 
 using namespace qelan;
 using namespace qelan::test;
@@ -172,6 +176,57 @@ TEST_F(ToolkitPresetCard, SaveStateAndTheCardRule)
     card->SetItem(Item(0, 0, L"Not applicable"), 5);
     EXPECT_EQ(card->GetDrawState(), 4);
     EXPECT_EQ(card->GetWindowText(), L"Standard\r\nNot applicable");
+}
+
+// Naming a preset in the card's box: losing the focus closes the box without asking the name
+// callback and moves the focus up from the card, back to the card, whichever window took it.
+class NameRecorder : public PresetNameCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<std::wstring>* event) override
+    {
+        reasons.push_back(event->reason);
+        return 2; // the box stays
+    }
+    std::vector<int> reasons;
+};
+
+class ToolkitPresetNaming : public HostWindowTest<plat::mfc::CWnd, 400, 300> { };
+
+TEST_F(ToolkitPresetNaming, FocusLossClosesTheBoxAndMovesTheFocusUp)
+{
+    ActionCallback click;
+    NameRecorder name;
+    PresetCardComponent card(nullptr, nullptr, 7, nullptr, L"Standard", 3100, Item(0, 0, L"Everyday"), &click, &name);
+    const RECT area { 10, 10, 154, 79 };
+    card.Create(host.m_hWnd, area);
+    card.SetRect(area);
+    card.SetRenameEnabled(true);
+    ASSERT_NE(card.GetControl(), nullptr);
+    plat::HWND other = plat::CreateWindowExW(
+        0, L"Edit", L"", plat::WS_CHILD | plat::WS_VISIBLE, 10, 200, 100, 20, host.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (plat::HWND taker : { host.m_hWnd, other }) {
+        plat::SetFocus(card.GetControl()->m_hWnd);
+        plat::MSG key {};
+        key.hwnd = card.GetControl()->m_hWnd;
+        key.message = plat::WM_KEYDOWN;
+        key.wParam = 'S';
+        plat::ui::Key(plat::VK_CONTROL, true);
+        card.GetControl()->PreTranslateMessage(&key);
+        plat::ui::Key(plat::VK_CONTROL, false);
+        PumpModal();
+        ASSERT_NE(card.NameBox(), nullptr);
+        ASSERT_TRUE(card.NameBox()->IsVisible());
+        ASSERT_EQ(plat::GetFocus(), card.NameBox()->m_hWnd);
+        name.reasons.clear();
+        plat::SetFocus(taker);
+        PumpModal();
+        EXPECT_TRUE(name.reasons.empty()) << "focus loss is not offered";
+        EXPECT_FALSE(card.NameBox()->IsVisible());
+        EXPECT_EQ(plat::GetFocus(), card.GetControl()->m_hWnd)
+            << (taker == other ? "another control" : "the host") << " took it";
+    }
+    plat::DestroyWindow(other);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "toolkit/controls/DialogControls.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace qelan;
@@ -52,6 +53,33 @@ TEST_F(ToolkitRowLabel, LongLabelsMeasureAtMostTheMaximum)
     EXPECT_EQ(label.GetLabelWidth(), plain + 30) << "indented labels measure 30 wider";
     label.SetLabelText(L"", false);
     EXPECT_EQ(label.GetLabelWidth(), 0);
+}
+
+// The label's text colour follows the state at once: a disabled row (1) greys its label, every
+// other state keeps the normal colour (the system-colour skin tells the two apart).
+TEST_F(ToolkitRowLabel, LabelTextTakesTheStatesColour)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(2);
+    const Gp::ARGB normal = skin->GetGdiplusColor(21, 1, 2), disabled = skin->GetGdiplusColor(21, 4, 2);
+    ASSERT_NE(normal, disabled);
+    struct Row {
+        int state;
+        Gp::ARGB colour;
+    } rows[] = { { 0, normal }, { 1, disabled }, { 6, normal }, { 1, disabled }, { 5, normal } };
+    BitmapHost host(300, 40);
+    DialogControl label(&host, nullptr);
+    label.SetRect(RECT { 0, 0, 300, 40 });
+    label.SetLabelText(L"IIIIIIII HHHH", false);
+    for (const Row& r : rows) {
+        label.SetState(r.state);
+        // The text is smoothed: its darkest pixel is the text colour.
+        int darkest = 255;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 41; x < 41 + label.GetLabelWidth() + 4; ++x)
+                darkest = std::min(darkest, static_cast<int>((host.At(x, y) >> 16) & 0xFF));
+        EXPECT_NEAR(darkest, static_cast<int>((r.colour >> 16) & 0xFF), 8) << "state " << r.state;
+    }
 }
 
 } // namespace

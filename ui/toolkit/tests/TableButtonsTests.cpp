@@ -1,10 +1,12 @@
 // The arrow-key walk of a table of position buttons.
+#include "ToolkitFixtures.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/components/TableComponents.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
+#include "toolkit/controls/TableControls.h"
 #include "toolkit/windows/Navigation.h"
 #include "toolkit/windows/SettingsDialog.h"
 
@@ -69,6 +71,45 @@ TEST_F(ToolkitTableButtons, ClickReportsTheButtonAndItsRectangles)
                   std::make_tuple(screen.left, screen.bottom));
         dialog.OnCancelRequest();
     });
+}
+
+} // namespace
+
+namespace {
+
+class ToolkitTableBackground : public qelan::test::ToolkitTest { };
+
+// Without a picture the background paints nothing and measures 0 x 0; a picture of any size is
+// drawn at the rectangle's top left, exactly ScaleX(150) x ScaleY(150).
+TEST_F(ToolkitTableBackground, PictureIsDrawnAt150By150OrNotAtAll)
+{
+    using namespace qelan;
+    for (int dpi : { 96, 144 }) {
+        test::UseScreenDpi(dpi);
+        const int side = dpi == 96 ? 150 : 225;
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        test::BitmapHost host(300, 300);
+        TableButtonsBackgroundControl background(&host, nullptr);
+        background.SetRect(RECT { 20, 30, 290, 290 });
+        const Gp::ARGB blank = host.At(0, 0);
+        background.Draw();
+        EXPECT_EQ(background.GetPictureWidth(), 0);
+        EXPECT_EQ(background.GetPictureHeight(), 0);
+        EXPECT_FALSE(host.Painted(0, 0, 300, 300, blank)) << "nothing painted without a picture";
+        background.SetImage(3100);
+        ASSERT_TRUE(background.HasPicture());
+        EXPECT_EQ(background.GetPictureWidth(), side);
+        EXPECT_EQ(background.GetPictureHeight(), side);
+        background.Draw();
+        // The painted pixels fill the square at the top left, and nothing beside or below it.
+        int l = 300, t = 300, r = -1, b = -1;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (host.At(x, y) != blank)
+                    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
+        EXPECT_EQ(std::make_tuple(l, t, r, b), std::make_tuple(20, 30, 20 + side, 30 + side)) << dpi << " dpi";
+    }
+    test::UseScreenDpi(96);
 }
 
 } // namespace

@@ -12,7 +12,10 @@
 
 #include "plat/mfc/AfxWnd.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qelan {
@@ -74,6 +77,7 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     EXPECT_EQ(Text(*box->GetRect()), "11,11,229,25");
     EXPECT_EQ(button->GetRect()->left, button->GetRect()->right) << "the box takes the button's place";
     EXPECT_EQ(plat::GetFocus(), box->m_hWnd);
+    EXPECT_EQ(plat::GetDlgCtrlID(box->m_hWnd), 7 * 256 + 3);
 
     // A resize while renaming shows the button from left + 220 - 23 on.
     const RECT wider { 10, 10, 250, 26 };
@@ -150,6 +154,75 @@ TEST_F(ToolkitTemplateRename, ButtonFollowsTheComponentsEnabledFlag)
             component.SetEnabled(s.enabled);
         EXPECT_EQ(plat::IsWindowEnabled(button->m_hWnd) != 0, s.enabled);
         EXPECT_EQ(button->GetDrawState(), s.drawState) << s.enabled;
+    }
+}
+
+// A click left of the rename strip reaches the click callback with the button as its widget and
+// as the event's source; the parent area starts 105 pixels below the parent's top.
+TEST_F(ToolkitTemplateRename, ClickCarriesTheButton)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent pane(nullptr, nullptr, 6, nullptr, nullptr, Item(), nullptr);
+    pane.SetRect(RECT { 0, 0, 400, 300 });
+    auto* component = new TemplateButtonComponent(nullptr, nullptr, 7, &pane, &click, Item(0, 0, L"Template"), &rename);
+    const RECT area { 10, 10, 230, 26 };
+    component->Create(host.m_hWnd, area);
+    component->SetRect(area);
+    plat::POINT at { 50, 18 };
+    plat::ClientToScreen(host.m_hWnd, &at);
+    plat::ui::Click(at);
+    PumpModal();
+    ASSERT_EQ(click.calls, 1);
+    EXPECT_EQ(click.lastWidget, static_cast<IStatefulWidget<ItemList>*>(component));
+    EXPECT_EQ(click.lastEvent.source, static_cast<IWidget*>(component));
+    EXPECT_EQ(Text(click.lastEvent.parentArea), "0,105,400,300");
+    EXPECT_EQ(Text(click.lastEvent.componentRect), Text(area));
+    RECT screen {};
+    plat::GetWindowRect(component->GetControl()->m_hWnd, &screen);
+    EXPECT_EQ(Text(click.lastEvent.controlRect), Text(screen));
+}
+
+// Enabling from another thread before the button exists waits for Create, then reaches the button.
+TEST_F(ToolkitTemplateRename, EnablingFromAnotherThreadWaitsForCreate)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    std::atomic<bool> returned { false };
+    std::thread presenter([&] {
+        component.SetEnabledAsync(false);
+        returned = true;
+    });
+    for (int i = 0; i < 40 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(returned) << "returned before the button existed";
+    component.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    presenter.join();
+    PumpModal();
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(component.IsEnabled());
+    EXPECT_FALSE(plat::IsWindowEnabled(button->m_hWnd));
+}
+
+// The draw state is the button's look only: a state given before the button exists is dropped, and
+// the disabled looks 0 and 4 leave the window enabled.
+TEST_F(ToolkitTemplateRename, StateIsTheButtonsLook)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    component.SetState(1);
+    EXPECT_EQ(component.GetState(), 5) << "no button";
+    component.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(component.GetState(), 5) << "the earlier state is not kept";
+    for (int state : { 1, 4, 0, 5 }) {
+        component.SetState(state);
+        EXPECT_EQ(component.GetState(), state);
+        EXPECT_TRUE(plat::IsWindowEnabled(button->m_hWnd)) << state;
     }
 }
 

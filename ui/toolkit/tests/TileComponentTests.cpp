@@ -10,7 +10,10 @@
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/EditControls.h"
 #include "toolkit/controls/StaticControls.h"
+#include "toolkit/controls/TileControls.h"
 #include "toolkit/graphics/Dpi.h"
+
+#include "plat/UiDriver.h"
 
 #include <atomic>
 #include <thread>
@@ -318,6 +321,29 @@ TEST_F(ToolkitTiles, WarningTakesTextsAndAnchorFromAnotherThread)
         EXPECT_EQ(dismissed.calls, 1);
         EXPECT_TRUE(warning->IsVisible()) << "the bubble does not hide itself";
     });
+}
+
+// A screen reader's name query on the tile's window answers its caption, the first item's text;
+// a tile without items has an empty name.
+TEST_F(ToolkitTiles, TileWindowIsNamedByItsCaption)
+{
+    plat::mfc::CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(
+        0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 300, 200 }, nullptr, 0));
+    struct Row {
+        ItemList items;
+        std::wstring name;
+    } rows[] = { { { Item(0, 0, L"Roll 1"), Item(1, 0, L"Roll 2") }, L"Roll 1" }, { {}, L"" } };
+    for (const Row& r : rows) {
+        ContainerTileComponent t(nullptr, nullptr, 40, nullptr, r.items, nullptr);
+        t.Create(parent.m_hWnd, RECT { 10, 10, 160, 80 });
+        ASSERT_NE(t.GetControl(), nullptr);
+        std::wstring name = L"unset";
+        plat::SendMessageW(t.GetControl()->m_hWnd, plat::WM_GETOBJECT, reinterpret_cast<plat::WPARAM>(&name),
+            plat::ui::kAccessibleNameQuery);
+        EXPECT_EQ(name, r.name);
+    }
+    parent.DestroyWindow();
 }
 
 } // namespace
