@@ -141,6 +141,43 @@ TEST_F(DocprocJobRun, ACompleteJobIsDeliveredInPageOrderAndLeavesNoPageFile)
         3u);
 }
 
+// A job written to a file waits for the print permission (the semaphore "Global\DocProcessorPrint"
+// plus the unique id) before it is submitted, taking it when it is given, and is still submitted
+// when it is never given; a job to the printer's port does not ask for it.
+TEST_F(DocprocJobRun, AJobToAFileTakesThePrintPermissionFirstAndIsDeliveredWithout)
+{
+    struct Row {
+        const char* name;
+        bool toFile;
+        bool permissionGiven;
+        bool permissionLeft;
+    };
+    const Row rows[] = {
+        { "to a file, permission given: taken", true, true, false },
+        { "to a file, permission never given: delivered after the wait", true, false, false },
+        { "to the port: not asked", false, true, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::UniqueHandle permission(plat::CreateSemaphoreW(
+            row.permissionGiven ? 1 : 0, 1, (L"Global\\DocProcessorPrint" + UniqueId()).c_str()));
+        ASSERT_NE(permission.get(), nullptr);
+        const fs::path output = DataFolder() / "out.prn";
+        fs::remove(output);
+        Run({ { Step::Open }, { Step::Page, 1 }, { Step::Close, 16 } },
+            row.toFile ? plat::FromUtf8(output.string()) : std::wstring());
+        const auto jobs = PrintJobs();
+        ASSERT_FALSE(jobs.empty());
+        // The test printer's port names no file: a job to it stays spooled.
+        EXPECT_EQ(jobs.back().state, row.toFile ? plat::JobState::Printed : plat::JobState::Spooled);
+        if (row.toFile)
+            EXPECT_NE(ReadFile(output).find("<1>"), std::string::npos);
+        EXPECT_EQ(plat::WaitForSingleObject(permission.get(), 0) == plat::WAIT_OBJECT_0, row.permissionLeft);
+        for (const plat::JobInfo& job : jobs)
+            plat::DeleteJob(job.id);
+    }
+}
+
 struct FaultRow {
     const char* name;
     std::vector<Step> steps;
