@@ -11,6 +11,7 @@
 #include "plat/test/ScopedEnv.h"
 #include "device/IUserConfig.h"
 #include "docproc/ABModuleManager.h"
+#include "docproc/DocumentManager.h"
 #include "docproc/DocumentProcessorLogic.h"
 #include "docproc/Exceptions.h"
 #include "docproc/MotorMessagesGateway.h"
@@ -129,6 +130,41 @@ TEST_F(DocprocStrategy, ChoiceFollowsSoftProofModePrintAreaAccountingAndDisableM
         EXPECT_STREQ(strategy->Name(), row.strategy);
         EXPECT_EQ(user->GetAccountingWindowFlag(), row.request < 0 ? 9 : row.request);
     }
+}
+
+// The accounting window shown before processing asks for the accounting dialog only for a job the
+// accounting applies to, and only when accounting is enabled and needs the user.
+TEST_F(DocprocStrategy, TheAccountingDialogBeforeProcessingIsAskedForOnlyWhereAccountingApplies)
+{
+    const struct Row {
+        const char* name;
+        bool required, emptyField, markedField;
+        int status;
+        bool outputFile, sheetSet;
+        bool asked;
+    } rows[] = {
+        { "enabled, empty field", true, true, false, 0, false, false, true },
+        { "enabled, marked field", true, false, true, 0, false, false, true },
+        { "enabled, nothing to fill", true, false, false, 0, false, false, false },
+        { "disabled, fields to fill", false, true, true, 0, false, false, false },
+        { "enabled, empty field, output file", true, true, true, 0, true, false, false },
+        { "enabled, empty field, output file, sheet set", true, true, false, 0, true, true, true },
+        { "validates, unreadable", true, false, false, 1, false, false, true },
+        { "validates, unreadable, output file", true, false, false, 1, true, false, false },
+        { "not validated, unreadable", false, true, true, 1, false, false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        OpenDocument(1, row.outputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"", row.sheetSet);
+        m_accounting.required = row.required;
+        m_accounting.emptyField = row.emptyField;
+        m_accounting.markedField = row.markedField;
+        m_accounting.downloadStatus = row.status;
+        EXPECT_EQ(AccountingDialogBeforeProcessing(&m_accounting, m_document.get()), row.asked);
+    }
+    EXPECT_FALSE(AccountingDialogBeforeProcessing(nullptr, m_document.get()));
 }
 
 // Accounting whose documents could not be read (download status 1): where the printer validates
