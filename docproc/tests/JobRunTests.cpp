@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "DocprocTestSupport.h"
+#include "docproc/DocumentManager.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/MessagesHandler.h"
 #include "plat/Spooler.h"
 #include "plat/Sync.h"
@@ -176,6 +178,40 @@ TEST_F(DocprocJobRun, AJobToAFileTakesThePrintPermissionFirstAndIsDeliveredWitho
         for (const plat::JobInfo& job : jobs)
             plat::DeleteJob(job.id);
     }
+}
+
+// A page the document refuses (here one out of order, handed to the manager directly) makes the
+// complete close an abort: the pages that were taken are not delivered without it.
+TEST_F(DocprocJobRun, ACompleteCloseAfterARefusedPageDeliversNothing)
+{
+    m_jobId = StartRenderingJob();
+    ASSERT_NE(m_jobId, 0u);
+    WritePage(1, "<1>");
+    WritePage(3, "<3>");
+    const fs::path output = DataFolder() / "out.prn";
+    const std::wstring outputFile = plat::FromUtf8(output.string());
+    const std::wstring dataPath = plat::FromUtf8(DataFolder().string());
+    JobInformation job;
+    job.printerName = m_printer.c_str();
+    job.jobName = L"Job";
+    job.outputFile = outputFile.c_str();
+    job.jobId = m_jobId;
+    docproc::ResetJobOutcome();
+    {
+        DocumentManager manager(m_printer);
+        manager.OpenDocument(&job, UniqueId(), dataPath, false);
+        manager.AddPageToDocument(1);
+        manager.AddPageToDocument(3);
+        manager.CloseDocument(0);
+    }
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentManager::AddPageToDocument -> Cannot add page to the "
+                           L"document (invalid document settings or invalid page number). Page number is: 3"));
+    EXPECT_TRUE(m_log->Has(
+        L"DocumentProcessor|2|MotorMessagesGateway::AbortIsRequested -> An abort of the logic thread is requested."));
+    EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(docproc::CurrentJobOutcome().ending, docproc::JobEnding::Failed);
+    EXPECT_TRUE(LeftoverFiles().empty());
 }
 
 struct FaultRow {
