@@ -1,7 +1,9 @@
 // The choice of the logic strategy, and what the strategies do per page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <chrono>
 #include <optional>
@@ -281,6 +283,59 @@ TEST_F(DocprocStrategy, OnWarningOpensTheSoftProofAtTheFirstWarningWithTheEarlie
     for (const char* thumbnail : { "Thumbnail 1", "Thumbnail 2", "Thumbnail 3", "Thumbnail 4" })
         EXPECT_TRUE(m_components.trace->Has(thumbnail)) << thumbnail;
     EXPECT_LT(at("Thumbnail 3"), at("Thumbnail 1"));
+}
+
+// Each strategy opens its window with its own kind (the soft proof with accounting only where the
+// job is accounted) and analyses every page first in its inked-area form.
+TEST_F(DocprocStrategy, EachStrategyOpensItsWindowKindOnceAndAnalysesWhereInked)
+{
+    const struct Row {
+        const char* name;
+        std::function<std::unique_ptr<LogicStrategy>()> make;
+        const char* window;
+        bool analysed;
+    } rows[] = {
+        { "NoSoftProofAccounting", [] { return std::make_unique<NoSoftProofAccounting>(); }, "Open 0", false },
+        { "InkedAreaNoSoftProofAccounting", [] { return std::make_unique<InkedAreaNoSoftProofAccounting>(); }, "Open 0",
+            true },
+        { "SoftProofNoAccounting", [] { return std::make_unique<SoftProofNoAccounting>(); }, "Open 1", false },
+        { "InkedAreaSoftProofNoAccounting", [] { return std::make_unique<InkedAreaSoftProofNoAccounting>(); }, "Open 1",
+            true },
+        { "SoftProofAccounting", [] { return std::make_unique<SoftProofAccounting>(); }, "Open 2", false },
+        { "InkedAreaSoftProofAccounting", [] { return std::make_unique<InkedAreaSoftProofAccounting>(); }, "Open 2",
+            true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        OpenDocument(2, L"", false);
+        const std::size_t before = m_components.trace->Entries().size();
+        {
+            const std::unique_ptr<LogicStrategy> strategy = row.make();
+            EXPECT_STREQ(strategy->Name(), row.name);
+            strategy->ProcessPage(m_config.get(), m_document.get(), 1);
+            strategy->ProcessPage(m_config.get(), m_document.get(), 2);
+            strategy->DocumentComplete(2);
+            strategy->WaitForClosing();
+            EXPECT_TRUE(strategy->IsSubmissionAllowed());
+        }
+        const std::vector<std::string> all = m_components.trace->Entries();
+        const std::vector<std::string> entries(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const auto count = [&](const std::string& entry) { return std::count(entries.begin(), entries.end(), entry); };
+        EXPECT_EQ(count(row.window), 1);
+        EXPECT_EQ(count("Open 0") + count("Open 1") + count("Open 2") + count("Open 3"), 1);
+        EXPECT_EQ(count("AB 1") + count("AB 2"), 2);
+        bool analysedEveryPageFirst = true;
+        for (const char* page : { "1", "2" }) {
+            const std::string analysed = std::string("Analyse ") + page;
+            const auto analysis = std::find_if(entries.begin(), entries.end(),
+                [&](const std::string& entry) { return entry.rfind(analysed, 0) == 0; });
+            const auto decision = std::find(entries.begin(), entries.end(), std::string("AB ") + page);
+            analysedEveryPageFirst = analysedEveryPageFirst && analysis < decision;
+        }
+        EXPECT_EQ(analysedEveryPageFirst, row.analysed);
+    }
 }
 
 TEST_F(DocprocStrategy, AFailedAnalysisSkipsTheDecisionsClosesTheWindowAndPassesOn)
