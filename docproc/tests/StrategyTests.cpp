@@ -319,6 +319,8 @@ TEST_F(DocprocStrategy, EachStrategyOpensItsWindowKindOnceAndAnalysesWhereInked)
             strategy->DocumentComplete(2);
             strategy->WaitForClosing();
             EXPECT_TRUE(strategy->IsSubmissionAllowed());
+            // No window is open any more: closing asks nothing of the library and returns at once.
+            strategy->CloseWindows();
         }
         const std::vector<std::string> all = m_components.trace->Entries();
         const std::vector<std::string> entries(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -326,6 +328,7 @@ TEST_F(DocprocStrategy, EachStrategyOpensItsWindowKindOnceAndAnalysesWhereInked)
         EXPECT_EQ(count(row.window), 1);
         EXPECT_EQ(count("Open 0") + count("Open 1") + count("Open 2") + count("Open 3"), 1);
         EXPECT_EQ(count("AB 1") + count("AB 2"), 2);
+        EXPECT_EQ(count("Signal"), 0);
         bool analysedEveryPageFirst = true;
         for (const char* page : { "1", "2" }) {
             const std::string analysed = std::string("Analyse ") + page;
