@@ -172,8 +172,9 @@ TEST_F(DocprocJobRun, AJobToAFileTakesThePrintPermissionFirstAndIsDeliveredWitho
         ASSERT_FALSE(jobs.empty());
         // The test printer's port names no file: a job to it stays spooled.
         EXPECT_EQ(jobs.back().state, row.toFile ? plat::JobState::Printed : plat::JobState::Spooled);
-        if (row.toFile)
+        if (row.toFile) {
             EXPECT_NE(ReadFile(output).find("<1>"), std::string::npos);
+        }
         EXPECT_EQ(plat::WaitForSingleObject(permission.get(), 0) == plat::WAIT_OBJECT_0, row.permissionLeft);
         for (const plat::JobInfo& job : jobs)
             plat::DeleteJob(job.id);
