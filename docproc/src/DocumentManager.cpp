@@ -27,6 +27,15 @@ void Error(const wchar_t* message)
 
 } // namespace
 
+bool AccountingDialogBeforeProcessing(vexa::IAccountingConfig* accounting, IDocument* document)
+{
+    if (!accounting || !accounting->IsAccountingRequired())
+        return false;
+    const bool unreadable = vexa::JobAccountingOf(accounting) == vexa::JobAccounting::Unreadable;
+    return (unreadable || accounting->IsAlwaysRequiredFieldEmpty() || accounting->HasClearFields())
+        && AccountingApplies(document);
+}
+
 DocumentManager::DocumentManager(const std::wstring& printerName)
 {
     m_dataModel = docproc::CreateComponent<vexa::IDataModel>(module_id::DataModel, m_dataModelModule,
@@ -131,12 +140,7 @@ void DocumentManager::RunAccountingBeforeProcessing()
     if (!m_accountingBeforeProcessing)
         return;
     try {
-        vexa::IAccountingConfig* accounting = m_printerConfig->GetAccountingConfig();
-        const vexa::JobAccounting state = vexa::JobAccountingOf(accounting);
-        const bool request = accounting && accounting->IsAccountingRequired()
-            && (state == vexa::JobAccounting::Unreadable || accounting->IsAlwaysRequiredFieldEmpty()
-                || accounting->HasClearFields())
-            && AccountingApplies(m_document.get());
+        const bool request = AccountingDialogBeforeProcessing(m_printerConfig->GetAccountingConfig(), m_document.get());
         if (vexa::IUserConfig* user = m_printerConfig->GetUserConfig())
             user->SetAccountingWindowFlag(request ? 1 : 0);
         NoSoftProofAccountingBeforeUI strategy;

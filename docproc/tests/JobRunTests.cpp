@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "DocprocTestSupport.h"
+#include "docproc/DocumentManager.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/MessagesHandler.h"
 #include "plat/Spooler.h"
 #include "plat/Sync.h"
@@ -139,6 +141,78 @@ TEST_F(DocprocJobRun, ACompleteJobIsDeliveredInPageOrderAndLeavesNoPageFile)
         + plat::FromUtf8(PagePath(3, page_file::ThumbnailGl).string())));
     EXPECT_EQ(m_components.trace->Count("AB 1") + m_components.trace->Count("AB 2") + m_components.trace->Count("AB 3"),
         3u);
+}
+
+// A job written to a file waits for the print permission (the semaphore "Global\DocProcessorPrint"
+// plus the unique id) before it is submitted, taking it when it is given, and is still submitted
+// when it is never given; a job to the printer's port does not ask for it.
+TEST_F(DocprocJobRun, AJobToAFileTakesThePrintPermissionFirstAndIsDeliveredWithout)
+{
+    struct Row {
+        const char* name;
+        bool toFile;
+        bool permissionGiven;
+        bool permissionLeft;
+    };
+    const Row rows[] = {
+        { "to a file, permission given: taken", true, true, false },
+        { "to a file, permission never given: delivered after the wait", true, false, false },
+        { "to the port: not asked", false, true, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::UniqueHandle permission(plat::CreateSemaphoreW(
+            row.permissionGiven ? 1 : 0, 1, (L"Global\\DocProcessorPrint" + UniqueId()).c_str()));
+        ASSERT_NE(permission.get(), nullptr);
+        const fs::path output = DataFolder() / "out.prn";
+        fs::remove(output);
+        Run({ { Step::Open }, { Step::Page, 1 }, { Step::Close, 16 } },
+            row.toFile ? plat::FromUtf8(output.string()) : std::wstring());
+        const auto jobs = PrintJobs();
+        ASSERT_FALSE(jobs.empty());
+        // The test printer's port names no file: a job to it stays spooled.
+        EXPECT_EQ(jobs.back().state, row.toFile ? plat::JobState::Printed : plat::JobState::Spooled);
+        if (row.toFile) {
+            EXPECT_NE(ReadFile(output).find("<1>"), std::string::npos);
+        }
+        EXPECT_EQ(plat::WaitForSingleObject(permission.get(), 0) == plat::WAIT_OBJECT_0, row.permissionLeft);
+        for (const plat::JobInfo& job : jobs)
+            plat::DeleteJob(job.id);
+    }
+}
+
+// A page the document refuses (here one out of order, handed to the manager directly) makes the
+// complete close an abort: the pages that were taken are not delivered without it.
+TEST_F(DocprocJobRun, ACompleteCloseAfterARefusedPageDeliversNothing)
+{
+    m_jobId = StartRenderingJob();
+    ASSERT_NE(m_jobId, 0u);
+    WritePage(1, "<1>");
+    WritePage(3, "<3>");
+    const fs::path output = DataFolder() / "out.prn";
+    const std::wstring outputFile = plat::FromUtf8(output.string());
+    const std::wstring dataPath = plat::FromUtf8(DataFolder().string());
+    JobInformation job;
+    job.printerName = m_printer.c_str();
+    job.jobName = L"Job";
+    job.outputFile = outputFile.c_str();
+    job.jobId = m_jobId;
+    docproc::ResetJobOutcome();
+    {
+        DocumentManager manager(m_printer);
+        manager.OpenDocument(&job, UniqueId(), dataPath, false);
+        manager.AddPageToDocument(1);
+        manager.AddPageToDocument(3);
+        manager.CloseDocument(0);
+    }
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentManager::AddPageToDocument -> Cannot add page to the "
+                           L"document (invalid document settings or invalid page number). Page number is: 3"));
+    EXPECT_TRUE(m_log->Has(
+        L"DocumentProcessor|2|MotorMessagesGateway::AbortIsRequested -> An abort of the logic thread is requested."));
+    EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(docproc::CurrentJobOutcome().ending, docproc::JobEnding::Failed);
+    EXPECT_TRUE(LeftoverFiles().empty());
 }
 
 struct FaultRow {

@@ -1,7 +1,9 @@
 // The choice of the logic strategy, and what the strategies do per page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <chrono>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "plat/test/ScopedEnv.h"
 #include "device/IUserConfig.h"
 #include "docproc/ABModuleManager.h"
+#include "docproc/DocumentManager.h"
 #include "docproc/DocumentProcessorLogic.h"
 #include "docproc/Exceptions.h"
 #include "docproc/MotorMessagesGateway.h"
@@ -131,6 +134,41 @@ TEST_F(DocprocStrategy, ChoiceFollowsSoftProofModePrintAreaAccountingAndDisableM
     }
 }
 
+// The accounting window shown before processing asks for the accounting dialog only for a job the
+// accounting applies to, and only when accounting is enabled and needs the user.
+TEST_F(DocprocStrategy, TheAccountingDialogBeforeProcessingIsAskedForOnlyWhereAccountingApplies)
+{
+    const struct Row {
+        const char* name;
+        bool required, emptyField, markedField;
+        int status;
+        bool outputFile, sheetSet;
+        bool asked;
+    } rows[] = {
+        { "enabled, empty field", true, true, false, 0, false, false, true },
+        { "enabled, marked field", true, false, true, 0, false, false, true },
+        { "enabled, nothing to fill", true, false, false, 0, false, false, false },
+        { "disabled, fields to fill", false, true, true, 0, false, false, false },
+        { "enabled, empty field, output file", true, true, true, 0, true, false, false },
+        { "enabled, empty field, output file, sheet set", true, true, false, 0, true, true, true },
+        { "validates, unreadable", true, false, false, 1, false, false, true },
+        { "validates, unreadable, output file", true, false, false, 1, true, false, false },
+        { "not validated, unreadable", false, true, true, 1, false, false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        OpenDocument(1, row.outputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"", row.sheetSet);
+        m_accounting.required = row.required;
+        m_accounting.emptyField = row.emptyField;
+        m_accounting.markedField = row.markedField;
+        m_accounting.downloadStatus = row.status;
+        EXPECT_EQ(AccountingDialogBeforeProcessing(&m_accounting, m_document.get()), row.asked);
+    }
+    EXPECT_FALSE(AccountingDialogBeforeProcessing(nullptr, m_document.get()));
+}
+
 // Accounting whose documents could not be read (download status 1): where the printer validates
 // jobs the accounting window is asked for in every mode that has windows and the job is refused
 // where none can open; where nothing says it validates, the job goes on and the log says so.
@@ -245,6 +283,62 @@ TEST_F(DocprocStrategy, OnWarningOpensTheSoftProofAtTheFirstWarningWithTheEarlie
     for (const char* thumbnail : { "Thumbnail 1", "Thumbnail 2", "Thumbnail 3", "Thumbnail 4" })
         EXPECT_TRUE(m_components.trace->Has(thumbnail)) << thumbnail;
     EXPECT_LT(at("Thumbnail 3"), at("Thumbnail 1"));
+}
+
+// Each strategy opens its window with its own kind (the soft proof with accounting only where the
+// job is accounted) and analyses every page first in its inked-area form.
+TEST_F(DocprocStrategy, EachStrategyOpensItsWindowKindOnceAndAnalysesWhereInked)
+{
+    const struct Row {
+        const char* name;
+        std::function<std::unique_ptr<LogicStrategy>()> make;
+        const char* window;
+        bool analysed;
+    } rows[] = {
+        { "NoSoftProofAccounting", [] { return std::make_unique<NoSoftProofAccounting>(); }, "Open 0", false },
+        { "InkedAreaNoSoftProofAccounting", [] { return std::make_unique<InkedAreaNoSoftProofAccounting>(); }, "Open 0",
+            true },
+        { "SoftProofNoAccounting", [] { return std::make_unique<SoftProofNoAccounting>(); }, "Open 1", false },
+        { "InkedAreaSoftProofNoAccounting", [] { return std::make_unique<InkedAreaSoftProofNoAccounting>(); }, "Open 1",
+            true },
+        { "SoftProofAccounting", [] { return std::make_unique<SoftProofAccounting>(); }, "Open 2", false },
+        { "InkedAreaSoftProofAccounting", [] { return std::make_unique<InkedAreaSoftProofAccounting>(); }, "Open 2",
+            true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        OpenDocument(2, L"", false);
+        const std::size_t before = m_components.trace->Entries().size();
+        {
+            const std::unique_ptr<LogicStrategy> strategy = row.make();
+            EXPECT_STREQ(strategy->Name(), row.name);
+            strategy->ProcessPage(m_config.get(), m_document.get(), 1);
+            strategy->ProcessPage(m_config.get(), m_document.get(), 2);
+            strategy->DocumentComplete(2);
+            strategy->WaitForClosing();
+            EXPECT_TRUE(strategy->IsSubmissionAllowed());
+            // No window is open any more: closing asks nothing of the library and returns at once.
+            strategy->CloseWindows();
+        }
+        const std::vector<std::string> all = m_components.trace->Entries();
+        const std::vector<std::string> entries(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const auto count = [&](const std::string& entry) { return std::count(entries.begin(), entries.end(), entry); };
+        EXPECT_EQ(count(row.window), 1);
+        EXPECT_EQ(count("Open 0") + count("Open 1") + count("Open 2") + count("Open 3"), 1);
+        EXPECT_EQ(count("AB 1") + count("AB 2"), 2);
+        EXPECT_EQ(count("Signal"), 0);
+        bool analysedEveryPageFirst = true;
+        for (const char* page : { "1", "2" }) {
+            const std::string analysed = std::string("Analyse ") + page;
+            const auto analysis = std::find_if(entries.begin(), entries.end(),
+                [&](const std::string& entry) { return entry.rfind(analysed, 0) == 0; });
+            const auto decision = std::find(entries.begin(), entries.end(), std::string("AB ") + page);
+            analysedEveryPageFirst = analysedEveryPageFirst && analysis < decision;
+        }
+        EXPECT_EQ(analysedEveryPageFirst, row.analysed);
+    }
 }
 
 TEST_F(DocprocStrategy, AFailedAnalysisSkipsTheDecisionsClosesTheWindowAndPassesOn)

@@ -159,8 +159,22 @@ TEST_F(CapsTest, PaperListsPerModel)
         for (plat::DWORD i = 0; i < resolutions; ++i)
             EXPECT_EQ(dpi[2 * i], dpi[2 * i + 1]);
         EXPECT_GE(m_caps(printer.get(), nullptr, 18, nullptr, nullptr), 1u);
+        // The extents are the smallest and the largest width and length of the paper sizes.
+        plat::LONG minWidth = sizes[0], minLength = sizes[1], maxWidth = sizes[0], maxLength = sizes[1];
+        for (plat::DWORD i = 1; i < count; ++i) {
+            minWidth = std::min(minWidth, sizes[2 * i]);
+            maxWidth = std::max(maxWidth, sizes[2 * i]);
+            minLength = std::min(minLength, sizes[2 * i + 1]);
+            maxLength = std::max(maxLength, sizes[2 * i + 1]);
+        }
+        const auto points = [](plat::DWORD packed) {
+            return std::pair<plat::LONG, plat::LONG>(
+                static_cast<std::int16_t>(packed & 0xFFFF), static_cast<std::int16_t>(packed >> 16));
+        };
+        const plat::DWORD minExtent = m_caps(printer.get(), nullptr, 4, nullptr, nullptr);
         const plat::DWORD maxExtent = m_caps(printer.get(), nullptr, 5, nullptr, nullptr);
-        EXPECT_GT(maxExtent & 0xFFFF, 0u);
+        EXPECT_EQ(points(minExtent), std::make_pair(minWidth, minLength == 0 ? 182 : minLength));
+        EXPECT_EQ(points(maxExtent), std::make_pair(maxWidth, maxLength > 0 && maxLength < 32768 ? maxLength : 32767));
     }
     EXPECT_GT(compared, 5);
 }

@@ -12,9 +12,15 @@
 #include "plat/Loader.h"
 
 namespace vexa {
+class IAccountingConfig;
 class IDataModel;
 class IPrinterConfig;
 } // namespace vexa
+
+// Whether the accounting dialog is asked for with the window shown before processing: accounting
+// is enabled and a field is empty or marked (or, where the printer validates jobs, its accounting
+// could not be read), and the job is one the accounting applies to (no output file, or a sheet set).
+bool AccountingDialogBeforeProcessing(vexa::IAccountingConfig* accounting, IDocument* document);
 
 class IDocumentManager {
 public:
