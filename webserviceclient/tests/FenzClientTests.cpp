@@ -791,6 +791,74 @@ TEST(FenzRefresh, ModelOffersEveryCopiedText)
     EXPECT_STREQ(supply->getMediaSupplyKey(), L"mediaSupplyKey");
 }
 
+// A printer that pads its identifiers and model texts (collapsing types): the client reads them
+// without the blanks, the back channel recognises the model, and the session handle goes back to
+// the printer as the printer meant it.
+Printer PaddingPrinter()
+{
+    Printer printer;
+    printer.edits["getPrinterElements"] = { { ">RCX700<", "> RCX700 <" } };
+    printer.edits["openClientSession"] = { { ">S-1001<", ">\n  S-1001\t<" } };
+    printer.edits["getFinishingElements"] = { { ">qelfold2235<", ">  qelfold2235<" } };
+    printer.edits["getMediaCatalogElements"]
+        = { { ">bond80<", ">\t bond80 <" }, { "mediaTypeRef>_7<", "mediaTypeRef>  _7 <" } };
+    return printer;
+}
+
+TEST(FenzRefresh, PaddedIdentifiersReadWithoutTheBlanks)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer = PaddingPrinter();
+    printer.capture = (root.path() / "capture").string();
+    fs::create_directories(printer.capture);
+    Standin standin(210, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    {
+        fenzbc::FenzBasicClient client(L"127.0.0.210");
+        fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+        ASSERT_NE(image, nullptr);
+        fenzbc::IClientSession* session = image->getClientSessionService()->openClientSession("1.4", "en-US");
+        ASSERT_NE(session, nullptr);
+        EXPECT_STREQ(session->getClientSessionHandle(), L"S-1001");
+        fenzbc::IPrinterMonitoringService* monitoring = image->getPrinterMonitoringService();
+        fenzbc::IPrinter* model = monitoring->getPrinter(session);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->getPrinterDescription(), nullptr);
+        EXPECT_STREQ(model->getPrinterDescription()->getPrinterModel(), L"RCX700");
+        fenzbc::IFinishingUnits* finishing = monitoring->getFinishingUnits(session);
+        ASSERT_NE(finishing, nullptr);
+        ASSERT_NE(finishing->getUnit(1), nullptr);
+        EXPECT_STREQ(finishing->getUnit(1)->getFinisherDescription()->getFinisherModel(), L"qelfold2235");
+        fenzbc::IMediaCatalog* catalog = monitoring->getMediaCatalog(session);
+        ASSERT_NE(catalog, nullptr);
+        ASSERT_FALSE(catalog->getContinuousRolls().empty());
+        const wchar_t* typeRef = catalog->getContinuousRolls().front()->getMediaTypeRef();
+        EXPECT_STREQ(typeRef, L"_7");
+        ASSERT_NE(catalog->findMediaType(typeRef), nullptr);
+        EXPECT_STREQ(catalog->findMediaType(typeRef)->getMediaTypeDescription()->getMediaTypeKey(), L"bond80");
+    }
+    for (const auto& [op, body] : Captured(printer.capture))
+        if (op != "getSystemElements" && op != "openClientSession")
+            EXPECT_EQ(ElementText(body, "clientSessionHandle"), "S-1001") << op;
+}
+
+// The printer model a user sees comes from the back channel's table: the padded text still names it.
+TEST(FenzRefresh, PaddedPrinterModelIsRecognised)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Standin standin(211, PaddingPrinter(), root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    Bccom bccom;
+    ASSERT_TRUE(bccom.Loaded());
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    ASSERT_EQ(bccom.Call(standin.Address(), 127, result), 8);
+    EXPECT_EQ(result.printerModel, 40); // RCX700
+    bccom.Free(result);
+}
+
 // A printer without a version document: the defaults stay, and the failed fetch is told on the
 // standard error stream.
 TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)

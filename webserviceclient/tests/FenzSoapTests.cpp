@@ -424,6 +424,51 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
         (std::vector<std::wstring> { L"MediaJam", L"DoorOpen" }));
 }
 
+// ---- Collapsing types: every reader of one, padded as a printer pads its identifiers.
+
+TEST(FenzAnswers, CollapsingTextsLoseTheirPadding)
+{
+    using Reader = std::wstring* (*)(struct soap*, const char*, std::wstring*, const char*);
+    const std::pair<const char*, Reader> readers[] = {
+        { "NMTOKEN", soap_in_xsd__NMTOKEN },
+        { "ID", soap_in_xsd__ID },
+        { "IDREF", soap_in_xsd__IDREF },
+        { "IDREFS", soap_in_xsd__IDREFS },
+        { "language", soap_in_xsd__language },
+    };
+    const std::pair<const char*, const wchar_t*> texts[] = {
+        { " RCX700 ", L"RCX700" },
+        { "  RCX700", L"RCX700" },
+        { "RCX700\t ", L"RCX700" },
+        { "\n\t RCX \r\n 700\t", L"RCX 700" },
+        { "  _1  _2 ", L"_1 _2" },
+        { " a", L"a" },
+        { "   ", L"" },
+        { "", L"" },
+        { "&#32;S-1&#x9;<![CDATA[ 2 ]]>", L"S-1 2" },
+    };
+    for (const auto& [type, read] : readers) {
+        for (const auto& [text, expected] : texts) {
+            SCOPED_TRACE(std::string(type) + " [" + text + "]");
+            Ctx ctx(std::string("<a>") + text + "</a>");
+            ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+            std::wstring value = L"old";
+            ASSERT_NE(read(ctx.soap, "a", &value, nullptr), nullptr) << ctx.soap->error;
+            EXPECT_EQ(value, expected);
+        }
+    }
+
+    // Through a whole answer: the model and the session handle as a padding printer sends them.
+    Ctx ctx(Http(200,
+        Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse><fenzDataClient:clientSession>"
+                 "<fenzDataClient:clientSessionHandle>  S-1001 </fenzDataClient:clientSessionHandle>"
+                 "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
+    fenzServicesClientSessionManagement__OpenClientSessionResponse session;
+    ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, session), SOAP_OK);
+    ASSERT_NE(session.fenzDataClient__clientSession, nullptr);
+    EXPECT_EQ(session.fenzDataClient__clientSession->clientSessionHandle, L"S-1001");
+}
+
 // ---- xsi:type picks the derived class where the base is expected.
 
 TEST(FenzAnswers, XsiTypeReadsTheDerivedClass)
