@@ -277,6 +277,40 @@ TEST(FenzStandin, HttpsAndVersionDocument)
     EXPECT_NE(status, 0) << "unknown documents are 404";
 }
 
+// A given action goes out unchanged; a refused connection is the runtime's TCP error, with
+// nothing read into the response.
+TEST(FenzStandin, GivenActionAndRefusedConnection)
+{
+    QEL_NEED_ROOT();
+    Standin standin(174, "normal");
+    ASSERT_TRUE(standin.Ready());
+    {
+        Ctx c;
+        fenzServicesSystem__GetSystemElementsRequest req;
+        fenzServicesSystem__GetSystemElementsResponse resp;
+        ASSERT_EQ(soap_call___fenzServicesSystem__getSystemElements(
+                      c.soap, standin.Url("SystemService").c_str(), "urn:qel:action", &req, resp),
+            SOAP_OK);
+        EXPECT_NE(resp.fenzDataSystem__imagingSystem, nullptr);
+    }
+    const auto captured = standin.Captured();
+    ASSERT_EQ(captured.size(), 1u);
+    fs::path http = captured.front();
+    http.replace_extension(".http");
+    std::ifstream hin(http, std::ios::binary);
+    const std::string head((std::istreambuf_iterator<char>(hin)), std::istreambuf_iterator<char>());
+    EXPECT_NE(head.find("SOAPAction: \"urn:qel:action\""), std::string::npos) << head;
+
+    // Port 9 of the stand-in's address: nobody listens there.
+    Ctx c;
+    fenzServicesSystem__GetSystemElementsRequest req;
+    fenzServicesSystem__GetSystemElementsResponse resp;
+    const std::string closed = "http://127.0.0.174:9/eip/fenz/SystemService";
+    EXPECT_EQ(
+        soap_call___fenzServicesSystem__getSystemElements(c.soap, closed.c_str(), nullptr, &req, resp), SOAP_TCP_ERROR);
+    EXPECT_EQ(resp.fenzDataSystem__imagingSystem, nullptr);
+}
+
 // The stand-in's failure modes, as the stubs see them.
 TEST(FenzStandin, FailureModes)
 {
