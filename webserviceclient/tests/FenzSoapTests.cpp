@@ -198,6 +198,18 @@ TEST(FenzEnums, MatchIsExactAndPerEnumeration)
     EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "stopped", &p), SOAP_TYPE);
     clear();
     EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "2 ", &p), SOAP_TYPE);
+    // A number may carry blanks and a sign before it (strtol's rules).
+    for (const char* text : { " 1", "+1" }) {
+        p = fenzDataDevice__PrinterStateWKV {};
+        clear();
+        EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, text, &p), SOAP_OK) << text;
+        EXPECT_EQ(p, 1) << text;
+    }
+    // No text: the current error stays and nothing is stored.
+    ctx.soap->error = SOAP_TAG_MISMATCH;
+    p = static_cast<fenzDataDevice__PrinterStateWKV>(2);
+    EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, nullptr, &p), SOAP_TAG_MISMATCH);
+    EXPECT_EQ(p, 2);
     fenzDataJob__DocumentFormatWKV f {};
     clear();
     EXPECT_EQ(soap_s2fenzDataJob__DocumentFormatWKV(ctx.soap, "application/vnd.hp-HPGL2", &f), SOAP_OK);
