@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -479,6 +480,93 @@ TEST(FenzAnswers, CollapsingTextsLoseTheirPadding)
     ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, session), SOAP_OK);
     ASSERT_NE(session.fenzDataClient__clientSession, nullptr);
     EXPECT_EQ(session.fenzDataClient__clientSession->clientSessionHandle, L"S-1001");
+}
+
+// ---- The element dispatcher: an element typed by its xsi:type, by its type name or by its
+// element name, and the fault detail's unqualified tag.
+
+TEST(FenzDispatch, ElementsTypedByTypeOrName)
+{
+    const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    struct Row {
+        const char* what;
+        std::string element;
+        const char* tag;
+        int error;
+        int type;
+    };
+    const Row rows[] = {
+        { "string element by name", "<fenzDataDevice:printerState>Idle</fenzDataDevice:printerState>", nullptr, SOAP_OK,
+            SOAP_TYPE__fenzDataDevice__printerState },
+        { "xsi:type wins over the name",
+            "<fenzDataDevice:printerState" + xsi + " xsi:type=\"xsd:string\">Idle</fenzDataDevice:printerState>",
+            nullptr, SOAP_OK, SOAP_TYPE_std__wstring },
+        { "enumeration by xsi:type",
+            "<fenzDataDevice:printerState" + xsi
+                + " xsi:type=\"fenzDataDevice:PrinterStateWKV\">Stopped</fenzDataDevice:printerState>",
+            nullptr, SOAP_OK, SOAP_TYPE_fenzDataDevice__PrinterStateWKV },
+        { "enumeration refuses an unlisted text",
+            "<fenzDataDevice:printerState" + xsi
+                + " xsi:type=\"fenzDataDevice:PrinterStateWKV\">Busy</fenzDataDevice:printerState>",
+            nullptr, SOAP_TYPE, -1 },
+        { "class by its type name", "<fenzDataDevice:Printer/>", nullptr, SOAP_OK, SOAP_TYPE_fenzDataDevice__Printer },
+        { "qualified element under the fault tag",
+            "<fenzFaults:jobDownloadFaultInfo" + xsi + " xsi:type=\"fenzFaults:JobDownloadFaultInfo\"/>", "fault",
+            SOAP_TAG_MISMATCH, -1 },
+        { "unqualified fault element",
+            "<fault" + xsi
+                + " xsi:type=\"fenzFaults:JobDownloadFaultInfo\"><fenzFaults:jobDownloadFaultReason>Other"
+                  "</fenzFaults:jobDownloadFaultReason></fault>",
+            "fault", SOAP_OK, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo },
+        { "foreign namespace", "<x:printerState xmlns:x=\"urn:other\">Idle</x:printerState>", nullptr,
+            SOAP_TAG_MISMATCH, -1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx("<w" + NamespaceDecls() + ">" + row.element + "</w>");
+        ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+        ASSERT_EQ(soap_element_begin_in(ctx.soap, "w", 0, nullptr), SOAP_OK);
+        int type = -1;
+        void* read = soap_getelement(ctx.soap, row.tag, &type);
+        EXPECT_EQ(ctx.soap->error, row.error);
+        EXPECT_EQ(read != nullptr, row.error == SOAP_OK);
+        if (row.type >= 0)
+            EXPECT_EQ(type, row.type);
+        if (read && type == SOAP_TYPE_fenzDataDevice__PrinterStateWKV)
+            EXPECT_EQ(*static_cast<fenzDataDevice__PrinterStateWKV*>(read), 2);
+        if (read && type == SOAP_TYPE__fenzDataDevice__printerState)
+            EXPECT_EQ(*static_cast<std::wstring*>(read), L"Idle");
+        if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo)
+            EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(read)->jobDownloadFaultReason, L"Other");
+    }
+}
+
+TEST(FenzDispatch, PutElementWritesByTypeId)
+{
+    struct Row {
+        const char* what;
+        int type;
+        std::string expected;
+    };
+    const std::wstring text = L"Idle";
+    const Row rows[] = {
+        { "no type", 0, "" },
+        { "string element under its own name", SOAP_TYPE__fenzDataDevice__printerState,
+            "<fenzDataDevice:printerState>Idle</fenzDataDevice:printerState>" },
+        { "wide string with its xsi:type", SOAP_TYPE_std__wstring, "<t xsi:type=\"xsd:string\">Idle</t>" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx("");
+        std::ostringstream out;
+        ctx.soap->os = &out;
+        soap_begin_send(ctx.soap);
+        EXPECT_EQ(soap_putelement(ctx.soap, &text, "t", -1, row.type), SOAP_OK);
+        soap_end_send(ctx.soap);
+        // A lone element carries the XML declaration and the table's namespace declarations.
+        const std::regex declarations("<\\?xml[^>]*>\\n?| xmlns:[A-Za-z0-9-]+=\"[^\"]*\"");
+        EXPECT_EQ(std::regex_replace(out.str(), declarations, ""), row.expected);
+    }
 }
 
 // ---- xsi:type picks the derived class where the base is expected.
