@@ -569,6 +569,56 @@ TEST(FenzDispatch, PutElementWritesByTypeId)
     }
 }
 
+// ---- Writers: nil and absent members, empty strings, derived objects behind a base pointer.
+
+// The object as its writer puts it under the tag, without the declarations a lone element carries.
+template <class T>
+std::string Written(T& object, const char* tag)
+{
+    Ctx ctx("");
+    std::ostringstream out;
+    ctx.soap->os = &out;
+    soap_begin_send(ctx.soap);
+    EXPECT_EQ(object.soap_out(ctx.soap, tag, -1, ""), SOAP_OK);
+    soap_end_send(ctx.soap);
+    const std::regex declarations("<\\?xml[^>]*>\\n?| xmlns:[A-Za-z0-9-]+=\"[^\"]*\"");
+    return std::regex_replace(out.str(), declarations, "");
+}
+
+TEST(FenzWriters, NilAbsentAndEmptyMembers)
+{
+    // A required payload stands even when absent; an optional one is left out.
+    fenzServicesPrinterMonitoring__GetPrinterElementsResponse elements;
+    EXPECT_TRUE(std::regex_match(Written(elements, "r"), std::regex("<r><fenzDataDevice:printer[^>]*/></r>")))
+        << Written(elements, "r");
+    fenzServicesPrinterMonitoring__GetPrinterUpdatesResponse updates;
+    EXPECT_EQ(Written(updates, "r"), "<r></r>");
+    // An empty required string is an empty element (the runtime closes it at once).
+    fenzServicesClientSessionManagement__CloseClientSessionRequest close;
+    EXPECT_EQ(Written(close, "r"), "<r><fenzDataClient:clientSessionHandle/></r>");
+    fenzServicesSystem__GetSystemElementsRequest system;
+    EXPECT_EQ(Written(system, "r"), "<r></r>");
+}
+
+TEST(FenzWriters, DerivedObjectsWriteTheirOwnTypeAndSharedOnesTwice)
+{
+    fenzDataResource__MediaType plain;
+    fenzDataDevice__InstalledMediaType installed;
+    fenzDataResource__MediaTypes types;
+    types.mediaType = { &plain, &installed, nullptr, &plain };
+    const std::string text = Written(types, "t");
+    const std::regex opening("<fenzDataResource:mediaType[ >]");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), opening), std::sregex_iterator()), 3)
+        << text;
+    EXPECT_NE(
+        text.find("<fenzDataResource:mediaType xsi:type=\"fenzDataDevice:InstalledMediaType\""), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(" id=\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(" href=\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("<fenzDataResource:mediaType xsi:type=\"fenzDataResource:MediaType\""), std::string::npos)
+        << text;
+}
+
 // ---- xsi:type picks the derived class where the base is expected.
 
 TEST(FenzAnswers, XsiTypeReadsTheDerivedClass)
