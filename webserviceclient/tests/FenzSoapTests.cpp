@@ -265,89 +265,114 @@ std::vector<AnswerRow> AnswerRows()
     const std::string handle = "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>";
     return {
         { "complete session", Http(200, Envelope(kSessionOk)), SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) {
-              ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionClosingReason, nullptr);
-          } },
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionClosingReason, nullptr);
+            } },
         { "missing required handle", Http(200, Envelope(session(status))), SOAP_OK, SOAP_OCCURS,
-          [](const Session& r, struct soap*) {
-              ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
-          } },
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
+            } },
         { "members out of order", Http(200, Envelope(session(status + handle))), SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) {
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
-              EXPECT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
-          } },
-        { "unknown element", Http(200, Envelope(session(handle + "<fenzDataClient:newerMember>1</fenzDataClient:newerMember>"))),
-          SOAP_OK, SOAP_TAG_MISMATCH,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1"); } },
-        { "repeated single member", Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionHandle>S-2</fenzDataClient:clientSessionHandle>"))),
-          SOAP_OK, SOAP_TAG_MISMATCH,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1"); } },
-        { "nil session", Http(200, Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse>"
-                                            "<fenzDataClient:clientSession xsi:nil=\"true\"/>"
-                                            "</fenzServicesClientSessionManagement:openClientSessionResponse>")),
-          // Strict mode refuses the nil: an element reference cannot carry nillable in XML Schema, so
-          // the generated member is a required, non-nillable one.
-          SOAP_OK, SOAP_OCCURS, [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+                EXPECT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+            } },
+        { "unknown element",
+            Http(200, Envelope(session(handle + "<fenzDataClient:newerMember>1</fenzDataClient:newerMember>"))),
+            SOAP_OK, SOAP_TAG_MISMATCH,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "repeated single member",
+            Http(200,
+                Envelope(
+                    session(handle + "<fenzDataClient:clientSessionHandle>S-2</fenzDataClient:clientSessionHandle>"))),
+            SOAP_OK, SOAP_TAG_MISMATCH,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "nil session",
+            Http(200,
+                Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse>"
+                         "<fenzDataClient:clientSession xsi:nil=\"true\"/>"
+                         "</fenzServicesClientSessionManagement:openClientSessionResponse>")),
+            // The referenced global element is nillable: strict mode takes the nil as well.
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
         { "state outside the well-known values",
-          Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Bogus"
-                                              "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>"))),
-          SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) {
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Bogus");
-          } },
+            Http(200,
+                Envelope(session(handle
+                    + "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Bogus"
+                      "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>"))),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Bogus");
+            } },
         { "other prefixes for the same namespaces",
-          Http(200, "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:m=\""
-                        + std::string(namespaces[12].ns) + "\" xmlns:c=\"" + namespaces[5].ns
-                        + "\"><e:Body><m:openClientSessionResponse><c:clientSession><c:clientSessionHandle>S-9"
-                          "</c:clientSessionHandle></c:clientSession></m:openClientSessionResponse></e:Body></e:Envelope>"),
-          SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-9"); } },
+            Http(200,
+                "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:m=\""
+                    + std::string(namespaces[12].ns) + "\" xmlns:c=\"" + namespaces[5].ns
+                    + "\"><e:Body><m:openClientSessionResponse><c:clientSession><c:clientSessionHandle>S-9"
+                      "</c:clientSessionHandle></c:clientSession></m:openClientSessionResponse></e:Body></e:Envelope>"),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-9");
+            } },
         { "empty body counts as success", Http(200, Envelope("")), SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+            [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
         { "wrong element", Http(200, Envelope("<fenzServicesPrinterMonitoring:getMarkerElementsResponse/>")), 200, 200,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+            [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
         { "fault Server", Http(500, Envelope(Fault("SOAP-ENV:Server"))), SOAP_SVR_FAULT, SOAP_SVR_FAULT, nullptr },
         { "fault Client with session-denied detail",
-          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fenzFaults:sessionDeniedFaultInfo><fenzFaults:sessionDeniedFaultReason>"
-                                                      "NoSuchSession</fenzFaults:sessionDeniedFaultReason>"
-                                                      "</fenzFaults:sessionDeniedFaultInfo>"))),
-          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
-          [](const Session& r, struct soap* s) {
-              EXPECT_EQ(r.fenzDataClient__clientSession, nullptr);
-              ASSERT_NE(s->fault, nullptr);
-              ASSERT_NE(s->fault->detail, nullptr);
-              ASSERT_NE(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
-              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
-          } },
+            Http(500,
+                Envelope(Fault("SOAP-ENV:Client",
+                    "<fenzFaults:sessionDeniedFaultInfo><fenzFaults:sessionDeniedFaultReason>"
+                    "NoSuchSession</fenzFaults:sessionDeniedFaultReason>"
+                    "</fenzFaults:sessionDeniedFaultInfo>"))),
+            SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+            [](const Session& r, struct soap* s) {
+                EXPECT_EQ(r.fenzDataClient__clientSession, nullptr);
+                ASSERT_NE(s->fault, nullptr);
+                ASSERT_NE(s->fault->detail, nullptr);
+                ASSERT_NE(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+                EXPECT_EQ(
+                    s->fault->detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
+            } },
         { "fault detail: an unqualified \"fault\" element of a fault-info type",
-          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fault xsi:type=\"fenzFaults:JobDownloadFaultInfo\">"
-                                                      "<fenzFaults:jobDownloadFaultReason>JobNotFound"
-                                                      "</fenzFaults:jobDownloadFaultReason></fault>"))),
-          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
-          [](const Session&, struct soap* s) {
-              ASSERT_NE(s->fault, nullptr);
-              ASSERT_NE(s->fault->detail, nullptr);
-              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
-              ASSERT_EQ(s->fault->detail->__type, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo);
-              EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(s->fault->detail->fault)->jobDownloadFaultReason,
-                        L"JobNotFound");
-          } },
+            Http(500,
+                Envelope(Fault("SOAP-ENV:Client",
+                    "<fault xsi:type=\"fenzFaults:JobDownloadFaultInfo\">"
+                    "<fenzFaults:jobDownloadFaultReason>JobNotFound"
+                    "</fenzFaults:jobDownloadFaultReason></fault>"))),
+            SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+            [](const Session&, struct soap* s) {
+                ASSERT_NE(s->fault, nullptr);
+                ASSERT_NE(s->fault->detail, nullptr);
+                EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+                ASSERT_EQ(s->fault->detail->__type, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo);
+                EXPECT_EQ(
+                    static_cast<fenzFaults__JobDownloadFaultInfo*>(s->fault->detail->fault)->jobDownloadFaultReason,
+                    L"JobNotFound");
+            } },
         { "header entry that must be understood",
-          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket "
-                    "SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
+            Http(200,
+                "<SOAP-ENV:Envelope" + NamespaceDecls()
+                    + "><SOAP-ENV:Header><fenzDataClient:ticket "
+                      "SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
                     + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
-          SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
+            SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
         { "other header entries are skipped",
-          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket>x"
-                    "</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>" + kSessionOk
-                    + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
-          SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
+            Http(200,
+                "<SOAP-ENV:Envelope" + NamespaceDecls()
+                    + "><SOAP-ENV:Header><fenzDataClient:ticket>x"
+                      "</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
+                    + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
         { "fault with another code", Http(500, Envelope(Fault("fenzFaults:Other"))), SOAP_FAULT, SOAP_FAULT, nullptr },
         { "HTTP 404", Http(404, "not found"), 404, 404, nullptr },
         { "HTTP 500 without a fault", Http(500, "oops"), 500, 500, nullptr },
@@ -587,10 +612,15 @@ std::string Written(T& object, const char* tag)
 
 TEST(FenzWriters, NilAbsentAndEmptyMembers)
 {
-    // A required payload stands even when absent; an optional one is left out.
+    // A required payload stands as a nil element when absent; an optional one is left out.
     fenzServicesPrinterMonitoring__GetPrinterElementsResponse elements;
-    EXPECT_TRUE(std::regex_match(Written(elements, "r"), std::regex("<r><fenzDataDevice:printer[^>]*/></r>")))
-        << Written(elements, "r");
+    EXPECT_EQ(Written(elements, "r"), "<r><fenzDataDevice:printer xsi:nil=\"true\"/></r>");
+    // So do the nillable references inside a class.
+    fenzDataDevice__InstalledMediaType installed;
+    const std::string media = Written(installed, "m");
+    for (const char* nil : { "<fenzDataDevice:mediaTypeSource xsi:nil=\"true\"/>",
+             "<fenzDataDevice:mediaTypeStatus xsi:nil=\"true\"/>", "<ns1:mediaUsage xsi:nil=\"true\"/>" })
+        EXPECT_NE(media.find(nil), std::string::npos) << nil << " in " << media;
     fenzServicesPrinterMonitoring__GetPrinterUpdatesResponse updates;
     EXPECT_EQ(Written(updates, "r"), "<r></r>");
     // An empty required string is an empty element (the runtime closes it at once).
