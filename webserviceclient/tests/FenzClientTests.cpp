@@ -800,8 +800,8 @@ Printer PaddingPrinter()
     printer.edits["getPrinterElements"] = { { ">RCX700<", "> RCX700 <" } };
     printer.edits["openClientSession"] = { { ">S-1001<", ">\n  S-1001\t<" } };
     printer.edits["getFinishingElements"] = { { ">qelfold2235<", ">  qelfold2235<" } };
-    printer.edits["getMediaCatalogElements"]
-        = { { ">bond80<", ">\t bond80 <" }, { "mediaTypeRef>_7<", "mediaTypeRef>  _7 <" } };
+    printer.edits["getMediaCatalogElements"] = { { ">bond80<", ">\t bond80 <" },
+        { "mediaTypeRef>_7<", "mediaTypeRef>  _7 <" }, { "mediaTypeId=\"_7\"", "mediaTypeId=\" _7\t\"" } };
     return printer;
 }
 
