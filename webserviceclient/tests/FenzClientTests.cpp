@@ -1158,19 +1158,18 @@ std::string StoredText(const std::string& command)
 // connected at once (qelkpx2dm.so asks qelkpx2bccom.so with its refresh flags); the feeders, the
 // media catalogues and the margins it keeps of the refresh are read back from the printer's
 // shared data and its per-user key.
-TEST(FenzRefresh, ThroughTheDataModel)
+// A refresh through the preferences entry of qeluihost, as the data model stores it.
+void RefreshThroughTheDataModel(const Printer& printer, int n)
 {
-    NEED_ROOT();
     plat::test::TempRoot root;
     fs::create_directories(root.tmp());
-    Printer printer;
-    Standin standin(162, printer, root.path() / "printer");
+    Standin standin(n, printer, root.path() / "printer");
     ASSERT_TRUE(standin.Ready());
     const std::string bin = QEL_BIN_DIR;
     ASSERT_EQ(plat::test::RunShell(bin + "/qeluihost add-printer Plotter --data-file '" + QEL_SOURCE_DIR
                   + "/data/printers/RCX700.xml' > /dev/null"),
         0);
-    ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName 127.0.0.162 --type sz"), 0);
+    ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName " + standin.Address() + " --type sz"), 0);
     const fs::path trace = root.path() / "trace";
     std::ofstream(root.path() / "script") << "ui.driver = cancel\ntrace = " << trace.string() << "\n";
     // The dialog's answer comes from the script: the deliverables with the scripted gateway.
@@ -1207,6 +1206,24 @@ TEST(FenzRefresh, ThroughTheDataModel)
     // The printer's west, east, north and south margins (7, 9, 3, 5), as the data model keeps them.
     EXPECT_EQ(StoredText(bin + "/qelplat reg get " + user + "\\Margins' Margins"),
         "<Left>70</Left><Right>90</Right><Top>30</Top><Bottom>50</Bottom>");
+}
+
+TEST(FenzRefresh, ThroughTheDataModel)
+{
+    NEED_ROOT();
+    RefreshThroughTheDataModel(Printer {}, 162);
+}
+
+// A printer that pads the media keys: the data model stores them as the printer meant them.
+TEST(FenzRefresh, PaddedKeysThroughTheDataModel)
+{
+    NEED_ROOT();
+    Printer printer;
+    printer.edits["getMediaCatalogElements"]
+        = { { ">bond80<", ">\n bond80 <" }, { ">mediaSizeKey<", "> mediaSizeKey\t<" } };
+    printer.edits["getMediaFeederElements"]
+        = { { ">mediaTypeKey<", ">  mediaTypeKey<" }, { ">mediaSizeKey<", "> mediaSizeKey <" } };
+    RefreshThroughTheDataModel(printer, 212);
 }
 
 // Hostile printers: every call returns within its time-out and a second, with its code, and grows
