@@ -65,5 +65,13 @@ if(MODE STREQUAL "client")
     message(FATAL_ERROR "soapcpp2 wrote no collapsing text reader: update cmake/GenerateSoap.cmake")
   endif()
 endif()
+# The schema's enumerations are held as int: without a fixed type the compiler picks an unsigned
+# one, and a value outside the list (-1) would be written as 4294967295.
+file(READ ${OUT_DIR}/soapStub.h stub)
+string(REGEX REPLACE "\nenum ([A-Za-z_0-9]+) \\{\n" "\nenum \\1 : int {\n" fixed "${stub}")
+if(fixed STREQUAL stub)
+  message(FATAL_ERROR "soapcpp2 wrote no enumeration in soapStub.h: update cmake/GenerateSoap.cmake")
+endif()
+file(WRITE ${OUT_DIR}/soapStub.h "${fixed}")
 # Build rules track these outputs; touch them so an unchanged file does not re-run the step.
 file(TOUCH ${OUT_DIR}/fenz.h)

@@ -211,6 +211,12 @@ TEST(FenzEnums, MatchIsExactAndPerEnumeration)
     p = static_cast<fenzDataDevice__PrinterStateWKV>(2);
     EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, nullptr, &p), SOAP_TAG_MISMATCH);
     EXPECT_EQ(p, 2);
+    // A value outside the list is written as its signed number.
+    EXPECT_STREQ(
+        soap_fenzDataDevice__PrinterStateWKV2s(ctx.soap, static_cast<fenzDataDevice__PrinterStateWKV>(-1)), "-1");
+    EXPECT_STREQ(
+        soap_fenzDataDevice__PrinterStateReasonWKV2s(ctx.soap, static_cast<fenzDataDevice__PrinterStateReasonWKV>(28)),
+        "28");
     fenzDataJob__DocumentFormatWKV f {};
     clear();
     EXPECT_EQ(soap_s2fenzDataJob__DocumentFormatWKV(ctx.soap, "application/vnd.hp-HPGL2", &f), SOAP_OK);
