@@ -791,6 +791,74 @@ TEST(FenzRefresh, ModelOffersEveryCopiedText)
     EXPECT_STREQ(supply->getMediaSupplyKey(), L"mediaSupplyKey");
 }
 
+// A printer that pads its identifiers and model texts (collapsing types): the client reads them
+// without the blanks, the back channel recognises the model, and the session handle goes back to
+// the printer as the printer meant it.
+Printer PaddingPrinter()
+{
+    Printer printer;
+    printer.edits["getPrinterElements"] = { { ">RCX700<", "> RCX700 <" } };
+    printer.edits["openClientSession"] = { { ">S-1001<", ">\n  S-1001\t<" } };
+    printer.edits["getFinishingElements"] = { { ">qelfold2235<", ">  qelfold2235<" } };
+    printer.edits["getMediaCatalogElements"] = { { ">bond80<", ">\t bond80 <" },
+        { "mediaTypeRef>_7<", "mediaTypeRef>  _7 <" }, { "mediaTypeId=\"_7\"", "mediaTypeId=\" _7\t\"" } };
+    return printer;
+}
+
+TEST(FenzRefresh, PaddedIdentifiersReadWithoutTheBlanks)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer = PaddingPrinter();
+    printer.capture = (root.path() / "capture").string();
+    fs::create_directories(printer.capture);
+    Standin standin(210, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    {
+        fenzbc::FenzBasicClient client(L"127.0.0.210");
+        fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+        ASSERT_NE(image, nullptr);
+        fenzbc::IClientSession* session = image->getClientSessionService()->openClientSession("1.4", "en-US");
+        ASSERT_NE(session, nullptr);
+        EXPECT_STREQ(session->getClientSessionHandle(), L"S-1001");
+        fenzbc::IPrinterMonitoringService* monitoring = image->getPrinterMonitoringService();
+        fenzbc::IPrinter* model = monitoring->getPrinter(session);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->getPrinterDescription(), nullptr);
+        EXPECT_STREQ(model->getPrinterDescription()->getPrinterModel(), L"RCX700");
+        fenzbc::IFinishingUnits* finishing = monitoring->getFinishingUnits(session);
+        ASSERT_NE(finishing, nullptr);
+        ASSERT_NE(finishing->getUnit(1), nullptr);
+        EXPECT_STREQ(finishing->getUnit(1)->getFinisherDescription()->getFinisherModel(), L"qelfold2235");
+        fenzbc::IMediaCatalog* catalog = monitoring->getMediaCatalog(session);
+        ASSERT_NE(catalog, nullptr);
+        ASSERT_FALSE(catalog->getContinuousRolls().empty());
+        const wchar_t* typeRef = catalog->getContinuousRolls().front()->getMediaTypeRef();
+        EXPECT_STREQ(typeRef, L"_7");
+        ASSERT_NE(catalog->findMediaType(typeRef), nullptr);
+        EXPECT_STREQ(catalog->findMediaType(typeRef)->getMediaTypeDescription()->getMediaTypeKey(), L"bond80");
+    }
+    for (const auto& [op, body] : Captured(printer.capture))
+        if (op != "getSystemElements" && op != "openClientSession")
+            EXPECT_EQ(ElementText(body, "clientSessionHandle"), "S-1001") << op;
+}
+
+// The printer model a user sees comes from the back channel's table: the padded text still names it.
+TEST(FenzRefresh, PaddedPrinterModelIsRecognised)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Standin standin(211, PaddingPrinter(), root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    Bccom bccom;
+    ASSERT_TRUE(bccom.Loaded());
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    ASSERT_EQ(bccom.Call(standin.Address(), 127, result), 8);
+    EXPECT_EQ(result.printerModel, 40); // RCX700
+    bccom.Free(result);
+}
+
 // A printer without a version document: the defaults stay, and the failed fetch is told on the
 // standard error stream.
 TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)
@@ -1090,19 +1158,18 @@ std::string StoredText(const std::string& command)
 // connected at once (qelkpx2dm.so asks qelkpx2bccom.so with its refresh flags); the feeders, the
 // media catalogues and the margins it keeps of the refresh are read back from the printer's
 // shared data and its per-user key.
-TEST(FenzRefresh, ThroughTheDataModel)
+// A refresh through the preferences entry of qeluihost, as the data model stores it.
+void RefreshThroughTheDataModel(const Printer& printer, int n)
 {
-    NEED_ROOT();
     plat::test::TempRoot root;
     fs::create_directories(root.tmp());
-    Printer printer;
-    Standin standin(162, printer, root.path() / "printer");
+    Standin standin(n, printer, root.path() / "printer");
     ASSERT_TRUE(standin.Ready());
     const std::string bin = QEL_BIN_DIR;
     ASSERT_EQ(plat::test::RunShell(bin + "/qeluihost add-printer Plotter --data-file '" + QEL_SOURCE_DIR
                   + "/data/printers/RCX700.xml' > /dev/null"),
         0);
-    ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName 127.0.0.162 --type sz"), 0);
+    ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName " + standin.Address() + " --type sz"), 0);
     const fs::path trace = root.path() / "trace";
     std::ofstream(root.path() / "script") << "ui.driver = cancel\ntrace = " << trace.string() << "\n";
     // The dialog's answer comes from the script: the deliverables with the scripted gateway.
@@ -1139,6 +1206,24 @@ TEST(FenzRefresh, ThroughTheDataModel)
     // The printer's west, east, north and south margins (7, 9, 3, 5), as the data model keeps them.
     EXPECT_EQ(StoredText(bin + "/qelplat reg get " + user + "\\Margins' Margins"),
         "<Left>70</Left><Right>90</Right><Top>30</Top><Bottom>50</Bottom>");
+}
+
+TEST(FenzRefresh, ThroughTheDataModel)
+{
+    NEED_ROOT();
+    RefreshThroughTheDataModel(Printer {}, 162);
+}
+
+// A printer that pads the media keys: the data model stores them as the printer meant them.
+TEST(FenzRefresh, PaddedKeysThroughTheDataModel)
+{
+    NEED_ROOT();
+    Printer printer;
+    printer.edits["getMediaCatalogElements"]
+        = { { ">bond80<", ">\n bond80 <" }, { ">mediaSizeKey<", "> mediaSizeKey\t<" } };
+    printer.edits["getMediaFeederElements"]
+        = { { ">mediaTypeKey<", ">  mediaTypeKey<" }, { ">mediaSizeKey<", "> mediaSizeKey <" } };
+    RefreshThroughTheDataModel(printer, 212);
 }
 
 // Hostile printers: every call returns within its time-out and a second, with its code, and grows

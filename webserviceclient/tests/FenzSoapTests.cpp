@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,24 @@ TEST(FenzEnums, MatchIsExactAndPerEnumeration)
     EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "stopped", &p), SOAP_TYPE);
     clear();
     EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "2 ", &p), SOAP_TYPE);
+    // A number may carry blanks and a sign before it (strtol's rules).
+    for (const char* text : { " 1", "+1" }) {
+        p = fenzDataDevice__PrinterStateWKV {};
+        clear();
+        EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, text, &p), SOAP_OK) << text;
+        EXPECT_EQ(p, 1) << text;
+    }
+    // No text: the current error stays and nothing is stored.
+    ctx.soap->error = SOAP_TAG_MISMATCH;
+    p = static_cast<fenzDataDevice__PrinterStateWKV>(2);
+    EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, nullptr, &p), SOAP_TAG_MISMATCH);
+    EXPECT_EQ(p, 2);
+    // A value outside the list is written as its signed number.
+    EXPECT_STREQ(
+        soap_fenzDataDevice__PrinterStateWKV2s(ctx.soap, static_cast<fenzDataDevice__PrinterStateWKV>(-1)), "-1");
+    EXPECT_STREQ(
+        soap_fenzDataDevice__PrinterStateReasonWKV2s(ctx.soap, static_cast<fenzDataDevice__PrinterStateReasonWKV>(28)),
+        "28");
     fenzDataJob__DocumentFormatWKV f {};
     clear();
     EXPECT_EQ(soap_s2fenzDataJob__DocumentFormatWKV(ctx.soap, "application/vnd.hp-HPGL2", &f), SOAP_OK);
@@ -252,89 +271,114 @@ std::vector<AnswerRow> AnswerRows()
     const std::string handle = "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>";
     return {
         { "complete session", Http(200, Envelope(kSessionOk)), SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) {
-              ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionClosingReason, nullptr);
-          } },
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionClosingReason, nullptr);
+            } },
         { "missing required handle", Http(200, Envelope(session(status))), SOAP_OK, SOAP_OCCURS,
-          [](const Session& r, struct soap*) {
-              ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
-          } },
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
+            } },
         { "members out of order", Http(200, Envelope(session(status + handle))), SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) {
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
-              EXPECT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
-          } },
-        { "unknown element", Http(200, Envelope(session(handle + "<fenzDataClient:newerMember>1</fenzDataClient:newerMember>"))),
-          SOAP_OK, SOAP_TAG_MISMATCH,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1"); } },
-        { "repeated single member", Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionHandle>S-2</fenzDataClient:clientSessionHandle>"))),
-          SOAP_OK, SOAP_TAG_MISMATCH,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1"); } },
-        { "nil session", Http(200, Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse>"
-                                            "<fenzDataClient:clientSession xsi:nil=\"true\"/>"
-                                            "</fenzServicesClientSessionManagement:openClientSessionResponse>")),
-          // Strict mode refuses the nil: an element reference cannot carry nillable in XML Schema, so
-          // the generated member is a required, non-nillable one.
-          SOAP_OK, SOAP_OCCURS, [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+                EXPECT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+            } },
+        { "unknown element",
+            Http(200, Envelope(session(handle + "<fenzDataClient:newerMember>1</fenzDataClient:newerMember>"))),
+            SOAP_OK, SOAP_TAG_MISMATCH,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "repeated single member",
+            Http(200,
+                Envelope(
+                    session(handle + "<fenzDataClient:clientSessionHandle>S-2</fenzDataClient:clientSessionHandle>"))),
+            SOAP_OK, SOAP_TAG_MISMATCH,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "nil session",
+            Http(200,
+                Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse>"
+                         "<fenzDataClient:clientSession xsi:nil=\"true\"/>"
+                         "</fenzServicesClientSessionManagement:openClientSessionResponse>")),
+            // The referenced global element is nillable: strict mode takes the nil as well.
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
         { "state outside the well-known values",
-          Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Bogus"
-                                              "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>"))),
-          SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) {
-              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Bogus");
-          } },
+            Http(200,
+                Envelope(session(handle
+                    + "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Bogus"
+                      "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>"))),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Bogus");
+            } },
         { "other prefixes for the same namespaces",
-          Http(200, "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:m=\""
-                        + std::string(namespaces[12].ns) + "\" xmlns:c=\"" + namespaces[5].ns
-                        + "\"><e:Body><m:openClientSessionResponse><c:clientSession><c:clientSessionHandle>S-9"
-                          "</c:clientSessionHandle></c:clientSession></m:openClientSessionResponse></e:Body></e:Envelope>"),
-          SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-9"); } },
+            Http(200,
+                "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:m=\""
+                    + std::string(namespaces[12].ns) + "\" xmlns:c=\"" + namespaces[5].ns
+                    + "\"><e:Body><m:openClientSessionResponse><c:clientSession><c:clientSessionHandle>S-9"
+                      "</c:clientSessionHandle></c:clientSession></m:openClientSessionResponse></e:Body></e:Envelope>"),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-9");
+            } },
         { "empty body counts as success", Http(200, Envelope("")), SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+            [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
         { "wrong element", Http(200, Envelope("<fenzServicesPrinterMonitoring:getMarkerElementsResponse/>")), 200, 200,
-          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+            [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
         { "fault Server", Http(500, Envelope(Fault("SOAP-ENV:Server"))), SOAP_SVR_FAULT, SOAP_SVR_FAULT, nullptr },
         { "fault Client with session-denied detail",
-          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fenzFaults:sessionDeniedFaultInfo><fenzFaults:sessionDeniedFaultReason>"
-                                                      "NoSuchSession</fenzFaults:sessionDeniedFaultReason>"
-                                                      "</fenzFaults:sessionDeniedFaultInfo>"))),
-          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
-          [](const Session& r, struct soap* s) {
-              EXPECT_EQ(r.fenzDataClient__clientSession, nullptr);
-              ASSERT_NE(s->fault, nullptr);
-              ASSERT_NE(s->fault->detail, nullptr);
-              ASSERT_NE(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
-              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
-          } },
+            Http(500,
+                Envelope(Fault("SOAP-ENV:Client",
+                    "<fenzFaults:sessionDeniedFaultInfo><fenzFaults:sessionDeniedFaultReason>"
+                    "NoSuchSession</fenzFaults:sessionDeniedFaultReason>"
+                    "</fenzFaults:sessionDeniedFaultInfo>"))),
+            SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+            [](const Session& r, struct soap* s) {
+                EXPECT_EQ(r.fenzDataClient__clientSession, nullptr);
+                ASSERT_NE(s->fault, nullptr);
+                ASSERT_NE(s->fault->detail, nullptr);
+                ASSERT_NE(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+                EXPECT_EQ(
+                    s->fault->detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
+            } },
         { "fault detail: an unqualified \"fault\" element of a fault-info type",
-          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fault xsi:type=\"fenzFaults:JobDownloadFaultInfo\">"
-                                                      "<fenzFaults:jobDownloadFaultReason>JobNotFound"
-                                                      "</fenzFaults:jobDownloadFaultReason></fault>"))),
-          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
-          [](const Session&, struct soap* s) {
-              ASSERT_NE(s->fault, nullptr);
-              ASSERT_NE(s->fault->detail, nullptr);
-              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
-              ASSERT_EQ(s->fault->detail->__type, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo);
-              EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(s->fault->detail->fault)->jobDownloadFaultReason,
-                        L"JobNotFound");
-          } },
+            Http(500,
+                Envelope(Fault("SOAP-ENV:Client",
+                    "<fault xsi:type=\"fenzFaults:JobDownloadFaultInfo\">"
+                    "<fenzFaults:jobDownloadFaultReason>JobNotFound"
+                    "</fenzFaults:jobDownloadFaultReason></fault>"))),
+            SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+            [](const Session&, struct soap* s) {
+                ASSERT_NE(s->fault, nullptr);
+                ASSERT_NE(s->fault->detail, nullptr);
+                EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+                ASSERT_EQ(s->fault->detail->__type, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo);
+                EXPECT_EQ(
+                    static_cast<fenzFaults__JobDownloadFaultInfo*>(s->fault->detail->fault)->jobDownloadFaultReason,
+                    L"JobNotFound");
+            } },
         { "header entry that must be understood",
-          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket "
-                    "SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
+            Http(200,
+                "<SOAP-ENV:Envelope" + NamespaceDecls()
+                    + "><SOAP-ENV:Header><fenzDataClient:ticket "
+                      "SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
                     + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
-          SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
+            SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
         { "other header entries are skipped",
-          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket>x"
-                    "</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>" + kSessionOk
-                    + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
-          SOAP_OK, SOAP_OK,
-          [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
+            Http(200,
+                "<SOAP-ENV:Envelope" + NamespaceDecls()
+                    + "><SOAP-ENV:Header><fenzDataClient:ticket>x"
+                      "</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
+                    + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
         { "fault with another code", Http(500, Envelope(Fault("fenzFaults:Other"))), SOAP_FAULT, SOAP_FAULT, nullptr },
         { "HTTP 404", Http(404, "not found"), 404, 404, nullptr },
         { "HTTP 500 without a fault", Http(500, "oops"), 500, 500, nullptr },
@@ -422,6 +466,193 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
     EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerModel, L"RCX 700");
     EXPECT_EQ(printer.fenzDataDevice__printer->printerStatus->printerStateReasons->printerStateReason,
         (std::vector<std::wstring> { L"MediaJam", L"DoorOpen" }));
+}
+
+// ---- Collapsing types: every reader of one, padded as a printer pads its identifiers.
+
+TEST(FenzAnswers, CollapsingTextsLoseTheirPadding)
+{
+    using Reader = std::wstring* (*)(struct soap*, const char*, std::wstring*, const char*);
+    const std::pair<const char*, Reader> readers[] = {
+        { "NMTOKEN", soap_in_xsd__NMTOKEN },
+        { "ID", soap_in_xsd__ID },
+        { "IDREF", soap_in_xsd__IDREF },
+        { "IDREFS", soap_in_xsd__IDREFS },
+        { "language", soap_in_xsd__language },
+    };
+    const std::pair<const char*, const wchar_t*> texts[] = {
+        { " RCX700 ", L"RCX700" },
+        { "  RCX700", L"RCX700" },
+        { "RCX700\t ", L"RCX700" },
+        { "\n\t RCX \r\n 700\t", L"RCX 700" },
+        { "  _1  _2 ", L"_1 _2" },
+        { " a", L"a" },
+        { "   ", L"" },
+        { "", L"" },
+        { "&#32;S-1&#x9;<![CDATA[ 2 ]]>", L"S-1 2" },
+    };
+    for (const auto& [type, read] : readers) {
+        for (const auto& [text, expected] : texts) {
+            SCOPED_TRACE(std::string(type) + " [" + text + "]");
+            Ctx ctx(std::string("<a>") + text + "</a>");
+            ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+            std::wstring value = L"old";
+            ASSERT_NE(read(ctx.soap, "a", &value, nullptr), nullptr) << ctx.soap->error;
+            EXPECT_EQ(value, expected);
+        }
+    }
+
+    // Through a whole answer: the model and the session handle as a padding printer sends them.
+    Ctx ctx(Http(200,
+        Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse><fenzDataClient:clientSession>"
+                 "<fenzDataClient:clientSessionHandle>  S-1001 </fenzDataClient:clientSessionHandle>"
+                 "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
+    fenzServicesClientSessionManagement__OpenClientSessionResponse session;
+    ASSERT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, session), SOAP_OK);
+    ASSERT_NE(session.fenzDataClient__clientSession, nullptr);
+    EXPECT_EQ(session.fenzDataClient__clientSession->clientSessionHandle, L"S-1001");
+}
+
+// ---- The element dispatcher: an element typed by its xsi:type, by its type name or by its
+// element name, and the fault detail's unqualified tag.
+
+TEST(FenzDispatch, ElementsTypedByTypeOrName)
+{
+    const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    struct Row {
+        const char* what;
+        std::string element;
+        const char* tag;
+        int error;
+        int type;
+    };
+    const Row rows[] = {
+        { "string element by name", "<fenzDataDevice:printerState>Idle</fenzDataDevice:printerState>", nullptr, SOAP_OK,
+            SOAP_TYPE__fenzDataDevice__printerState },
+        { "xsi:type wins over the name",
+            "<fenzDataDevice:printerState" + xsi + " xsi:type=\"xsd:string\">Idle</fenzDataDevice:printerState>",
+            nullptr, SOAP_OK, SOAP_TYPE_std__wstring },
+        { "enumeration by xsi:type",
+            "<fenzDataDevice:printerState" + xsi
+                + " xsi:type=\"fenzDataDevice:PrinterStateWKV\">Stopped</fenzDataDevice:printerState>",
+            nullptr, SOAP_OK, SOAP_TYPE_fenzDataDevice__PrinterStateWKV },
+        { "enumeration refuses an unlisted text",
+            "<fenzDataDevice:printerState" + xsi
+                + " xsi:type=\"fenzDataDevice:PrinterStateWKV\">Busy</fenzDataDevice:printerState>",
+            nullptr, SOAP_TYPE, -1 },
+        { "class by its type name", "<fenzDataDevice:Printer/>", nullptr, SOAP_OK, SOAP_TYPE_fenzDataDevice__Printer },
+        { "qualified element under the fault tag",
+            "<fenzFaults:jobDownloadFaultInfo" + xsi + " xsi:type=\"fenzFaults:JobDownloadFaultInfo\"/>", "fault",
+            SOAP_TAG_MISMATCH, -1 },
+        { "unqualified fault element",
+            "<fault" + xsi
+                + " xsi:type=\"fenzFaults:JobDownloadFaultInfo\"><fenzFaults:jobDownloadFaultReason>Other"
+                  "</fenzFaults:jobDownloadFaultReason></fault>",
+            "fault", SOAP_OK, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo },
+        { "foreign namespace", "<x:printerState xmlns:x=\"urn:other\">Idle</x:printerState>", nullptr,
+            SOAP_TAG_MISMATCH, -1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx("<w" + NamespaceDecls() + ">" + row.element + "</w>");
+        ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+        ASSERT_EQ(soap_element_begin_in(ctx.soap, "w", 0, nullptr), SOAP_OK);
+        int type = -1;
+        void* read = soap_getelement(ctx.soap, row.tag, &type);
+        EXPECT_EQ(ctx.soap->error, row.error);
+        EXPECT_EQ(read != nullptr, row.error == SOAP_OK);
+        if (row.type >= 0)
+            EXPECT_EQ(type, row.type);
+        if (read && type == SOAP_TYPE_fenzDataDevice__PrinterStateWKV)
+            EXPECT_EQ(*static_cast<fenzDataDevice__PrinterStateWKV*>(read), 2);
+        if (read && type == SOAP_TYPE__fenzDataDevice__printerState)
+            EXPECT_EQ(*static_cast<std::wstring*>(read), L"Idle");
+        if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo)
+            EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(read)->jobDownloadFaultReason, L"Other");
+    }
+}
+
+TEST(FenzDispatch, PutElementWritesByTypeId)
+{
+    struct Row {
+        const char* what;
+        int type;
+        std::string expected;
+    };
+    const std::wstring text = L"Idle";
+    const Row rows[] = {
+        { "no type", 0, "" },
+        { "string element under its own name", SOAP_TYPE__fenzDataDevice__printerState,
+            "<fenzDataDevice:printerState>Idle</fenzDataDevice:printerState>" },
+        { "wide string with its xsi:type", SOAP_TYPE_std__wstring, "<t xsi:type=\"xsd:string\">Idle</t>" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx("");
+        std::ostringstream out;
+        ctx.soap->os = &out;
+        soap_begin_send(ctx.soap);
+        EXPECT_EQ(soap_putelement(ctx.soap, &text, "t", -1, row.type), SOAP_OK);
+        soap_end_send(ctx.soap);
+        // A lone element carries the XML declaration and the table's namespace declarations.
+        const std::regex declarations("<\\?xml[^>]*>\\n?| xmlns:[A-Za-z0-9-]+=\"[^\"]*\"");
+        EXPECT_EQ(std::regex_replace(out.str(), declarations, ""), row.expected);
+    }
+}
+
+// ---- Writers: nil and absent members, empty strings, derived objects behind a base pointer.
+
+// The object as its writer puts it under the tag, without the declarations a lone element carries.
+template <class T>
+std::string Written(T& object, const char* tag)
+{
+    Ctx ctx("");
+    std::ostringstream out;
+    ctx.soap->os = &out;
+    soap_begin_send(ctx.soap);
+    EXPECT_EQ(object.soap_out(ctx.soap, tag, -1, ""), SOAP_OK);
+    soap_end_send(ctx.soap);
+    const std::regex declarations("<\\?xml[^>]*>\\n?| xmlns:[A-Za-z0-9-]+=\"[^\"]*\"");
+    return std::regex_replace(out.str(), declarations, "");
+}
+
+TEST(FenzWriters, NilAbsentAndEmptyMembers)
+{
+    // A required payload stands as a nil element when absent; an optional one is left out.
+    fenzServicesPrinterMonitoring__GetPrinterElementsResponse elements;
+    EXPECT_EQ(Written(elements, "r"), "<r><fenzDataDevice:printer xsi:nil=\"true\"/></r>");
+    // So do the nillable references inside a class.
+    fenzDataDevice__InstalledMediaType installed;
+    const std::string media = Written(installed, "m");
+    for (const char* nil : { "<fenzDataDevice:mediaTypeSource xsi:nil=\"true\"/>",
+             "<fenzDataDevice:mediaTypeStatus xsi:nil=\"true\"/>", "<ns1:mediaUsage xsi:nil=\"true\"/>" })
+        EXPECT_NE(media.find(nil), std::string::npos) << nil << " in " << media;
+    fenzServicesPrinterMonitoring__GetPrinterUpdatesResponse updates;
+    EXPECT_EQ(Written(updates, "r"), "<r></r>");
+    // An empty required string is an empty element (the runtime closes it at once).
+    fenzServicesClientSessionManagement__CloseClientSessionRequest close;
+    EXPECT_EQ(Written(close, "r"), "<r><fenzDataClient:clientSessionHandle/></r>");
+    fenzServicesSystem__GetSystemElementsRequest system;
+    EXPECT_EQ(Written(system, "r"), "<r></r>");
+}
+
+TEST(FenzWriters, DerivedObjectsWriteTheirOwnTypeAndSharedOnesTwice)
+{
+    fenzDataResource__MediaType plain;
+    fenzDataDevice__InstalledMediaType installed;
+    fenzDataResource__MediaTypes types;
+    types.mediaType = { &plain, &installed, nullptr, &plain };
+    const std::string text = Written(types, "t");
+    const std::regex opening("<fenzDataResource:mediaType[ >]");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), opening), std::sregex_iterator()), 3)
+        << text;
+    EXPECT_NE(
+        text.find("<fenzDataResource:mediaType xsi:type=\"fenzDataDevice:InstalledMediaType\""), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(" id=\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(" href=\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("<fenzDataResource:mediaType xsi:type=\"fenzDataResource:MediaType\""), std::string::npos)
+        << text;
 }
 
 // ---- xsi:type picks the derived class where the base is expected.

@@ -277,6 +277,164 @@ TEST(FenzStandin, HttpsAndVersionDocument)
     EXPECT_NE(status, 0) << "unknown documents are 404";
 }
 
+// A given action goes out unchanged; a refused connection is the runtime's TCP error, with
+// nothing read into the response.
+TEST(FenzStandin, GivenActionAndRefusedConnection)
+{
+    QEL_NEED_ROOT();
+    Standin standin(174, "normal");
+    ASSERT_TRUE(standin.Ready());
+    {
+        Ctx c;
+        fenzServicesSystem__GetSystemElementsRequest req;
+        fenzServicesSystem__GetSystemElementsResponse resp;
+        ASSERT_EQ(soap_call___fenzServicesSystem__getSystemElements(
+                      c.soap, standin.Url("SystemService").c_str(), "urn:qel:action", &req, resp),
+            SOAP_OK);
+        EXPECT_NE(resp.fenzDataSystem__imagingSystem, nullptr);
+    }
+    const auto captured = standin.Captured();
+    ASSERT_EQ(captured.size(), 1u);
+    fs::path http = captured.front();
+    http.replace_extension(".http");
+    std::ifstream hin(http, std::ios::binary);
+    const std::string head((std::istreambuf_iterator<char>(hin)), std::istreambuf_iterator<char>());
+    EXPECT_NE(head.find("SOAPAction: \"urn:qel:action\""), std::string::npos) << head;
+
+    // Port 9 of the stand-in's address: nobody listens there.
+    Ctx c;
+    fenzServicesSystem__GetSystemElementsRequest req;
+    fenzServicesSystem__GetSystemElementsResponse resp;
+    const std::string closed = "http://127.0.0.174:9/eip/fenz/SystemService";
+    EXPECT_EQ(
+        soap_call___fenzServicesSystem__getSystemElements(c.soap, closed.c_str(), nullptr, &req, resp), SOAP_TCP_ERROR);
+    EXPECT_EQ(resp.fenzDataSystem__imagingSystem, nullptr);
+}
+
+// The exchange on the wire as Wireshark's HTTP dissector reads it: each request a POST to its
+// service with the default SOAP action and a Content-Length that is the body's length, each
+// answer likewise, and nothing the dissector finds fault with.
+std::string Unescaped(const std::string& field)
+{
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> Fields(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find('|') == std::string::npos)
+            continue; // tshark's own notes on the standard error stream
+        std::vector<std::string> row;
+        std::size_t from = 0;
+        for (std::size_t at; (at = line.find('|', from)) != std::string::npos; from = at + 1)
+            row.push_back(line.substr(from, at - from));
+        row.push_back(line.substr(from));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(FenzStandin, WireExchangeAsTsharkDissectsIt)
+{
+    QEL_NEED_ROOT();
+    if (RunCommand("command -v tshark").empty())
+        GTEST_SKIP() << "tshark is not installed";
+    Standin standin(176, "normal");
+    ASSERT_TRUE(standin.Ready());
+    const fs::path pcap = standin.Dir() / "wire.pcapng";
+    const fs::path log = standin.Dir() / "tshark.log";
+    const std::string capture
+        = "exec tshark -i lo -f 'host 127.0.0.176 and tcp port 80' -w '" + pcap.string() + "' 2>'" + log.string() + "'";
+    std::vector<std::string> args { "/bin/sh", "-c", capture };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t tshark = -1;
+    ASSERT_EQ(posix_spawn(&tshark, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    auto started = [&] {
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("Capturing on") != std::string::npos;
+    };
+    for (int i = 0; i < 200 && !started(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        Ctx c;
+        fenzServicesSystem__GetSystemElementsRequest req;
+        fenzServicesSystem__GetSystemElementsResponse resp;
+        EXPECT_EQ(soap_call___fenzServicesSystem__getSystemElements(
+                      c.soap, standin.Url("SystemService").c_str(), nullptr, &req, resp),
+            SOAP_OK);
+    }
+    {
+        Ctx c;
+        std::wstring version = L"1.2", lang = L"en-US";
+        fenzServicesClientSessionManagement__OpenClientSessionRequest req;
+        req.fenzDataClient__clientInterfaceVersion = &version;
+        req.fenzDataClient__localization = &lang;
+        fenzServicesClientSessionManagement__OpenClientSessionResponse resp;
+        EXPECT_EQ(soap_call___fenzServicesClientSessionManagement__openClientSession(
+                      c.soap, standin.Url("ClientSessionManagementService").c_str(), nullptr, &req, resp),
+            SOAP_OK);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(tshark, SIGINT);
+    waitpid(tshark, nullptr, 0);
+
+    const std::string read = "tshark -r '" + pcap.string() + "' -E separator='|' -T fields ";
+    const auto requests = Fields(RunCommand(read
+        + "-Y http.request -e http.request.method -e http.request.uri -e http.content_length "
+          "-e http.request.line -e http.file_data 2>/dev/null"));
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string expected[][3] = {
+        { "/eip/fenz/SystemService", "services/system/getSystemElements",
+            "<fenzServicesSystem:getSystemElementsRequest" },
+        { "/eip/fenz/ClientSessionManagementService", "services/client/session/management/openClientSession",
+            "<fenzServicesClientSessionManagement:openClientSessionRequest>" },
+    };
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(expected[i][0]);
+        const auto& row = requests[i];
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_EQ(row[0], "POST");
+        EXPECT_EQ(row[1], expected[i][0]);
+        const std::string body = Unescaped(row[4]);
+        EXPECT_EQ(row[2], std::to_string(body.size()));
+        EXPECT_NE(row[3].find("SOAPAction: \"http://schemas.fenz.example/ws/fenz/" + expected[i][1] + "\""),
+            std::string::npos)
+            << row[3];
+        EXPECT_NE(body.find(expected[i][2]), std::string::npos) << body;
+        EXPECT_EQ(body.find("SOAP-ENV:Header"), std::string::npos) << body;
+    }
+    const auto answers = Fields(RunCommand(
+        read + "-Y http.response -e http.response.code -e http.content_length -e http.file_data 2>/dev/null"));
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& row : answers) {
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_EQ(row[0], "200");
+        EXPECT_NE(row[2].find("Response>"), std::string::npos) << row[2];
+        EXPECT_EQ(row[1], std::to_string(Unescaped(row[2]).size()));
+    }
+    // The dissector's expert notes: no warning and no error about the exchange.
+    const std::string expert = RunCommand(read.substr(0, read.find(" -E")) + " -q -z expert,warn 2>/dev/null");
+    EXPECT_EQ(expert.find("Warnings ("), std::string::npos) << expert;
+    EXPECT_EQ(expert.find("Errors ("), std::string::npos) << expert;
+}
+
 // The stand-in's failure modes, as the stubs see them.
 TEST(FenzStandin, FailureModes)
 {

@@ -124,6 +124,23 @@ TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
     std::string output = bccomtest::Shell(InNamespace("ping -c 1 -W 1 192.0.2.2 >/dev/null; echo ping=$?; " + probe + " 192.0.2.2 0"));
     EXPECT_EQ(Field(output, "ping"), "1") << output;
     EXPECT_EQ(Field(output, "result"), "0") << output;
+    EXPECT_EQ(Field(output, "ipv4"), "192.0.2.2") << "written without an answer too: " << output;
+    // A silent IPv6 address (no zone wanted): 0, the host as given and no IPv4 text.
+    output = bccomtest::Shell(InNamespace("ip -6 addr add 2001:db8::1/64 dev v0 nodad && " + probe + " 2001:db8::2 0"));
+    EXPECT_EQ(Field(output, "result"), "0") << output;
+    EXPECT_EQ(Field(output, "host"), "2001:db8::2") << output;
+    EXPECT_EQ(Field(output, "ipv4"), "") << output;
+
+    // A name for a silent address (from a hosts file of the namespace): 1, the address written.
+    const fs::path hosts = root.path() / "hosts";
+    std::ofstream(hosts) << "192.0.2.2 silent-printer.example\n";
+    output = bccomtest::Shell("unshare --mount --net sh -c 'mount --bind \"" + hosts.string()
+        + "\" /etc/hosts && ip link set lo up && ip link add v0 type veth peer name v1 && ip addr add 192.0.2.1/24 dev "
+          "v0 "
+          "&& ip link set v0 up && ip link set v1 up && sleep 0.3 && "
+        + probe + " silent-printer.example 0'");
+    EXPECT_EQ(Field(output, "result"), "1") << output;
+    EXPECT_EQ(Field(output, "ipv4"), "192.0.2.2") << output;
 
     // A zone written after the address comes back as the zone.
     output = bccomtest::Shell(InNamespace(probe + " fe80::1%v0 0"));

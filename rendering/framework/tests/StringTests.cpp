@@ -92,6 +92,19 @@ TEST(QuorbStrings, ZeroUnitsInsideTheText)
     EXPECT_EQ(exact.Length(), 0u);
 }
 
+// Bytes of 16-bit units need not be aligned (a record read from a file at any offset); an odd
+// last byte is left out.
+TEST(QuorbStrings, SixteenBitUnitsFromUnalignedBytes)
+{
+    alignas(char16_t) unsigned char buffer[8] = { 0, 'h', 0, 'i', 0, 0xFF, 0 };
+    Utf16 s;
+    s.SetTo({ buffer + 1, 5 });
+    ASSERT_EQ(s.Length(), 2u);
+    EXPECT_EQ(s.Chars()[0], u'h');
+    EXPECT_EQ(s.Chars()[1], u'i');
+    EXPECT_EQ(s.Chars()[2], 0);
+}
+
 TEST(QuorbStrings, SelfConcatAndSelfAssignment)
 {
     Utf16 s(u"ab");
