@@ -366,6 +366,29 @@ TEST(ImageProcessorTest, RecipesChooseStagesAndRouteParameters)
     }
 }
 
+// A profile's path reaches the colour module whole, however deep its folder.
+TEST(ImageProcessorTest, LongProfilePathsReachTheConverter)
+{
+    Tables t;
+    GreyColourStage::last() = nullptr;
+    Processor p;
+    Caller caller(t);
+    caller.text("Output_type", "CMYK4");
+    caller.integer("Cmm_Module", 3);
+    const std::string folder = "/home/user/" + std::string(300, 'p') + "/";
+    caller.text("Input_RGB24_Profile", (folder + "in-rgb.icc").c_str());
+    caller.text("Output_CMYK32_Profile", (folder + "out-cmyk.icc").c_str());
+    caller.integer("Intent", 0);
+    caller.integer("Quality", 1);
+    auto image = MemoryImage::create(3, 3, 8, 20, 10);
+    ASSERT_EQ(1, p.api->initialize(image, caller.held));
+    EXPECT_EQ(26, p.raw->recipeRow());
+    GreyColourStage* conv = GreyColourStage::last();
+    ASSERT_TRUE(conv);
+    EXPECT_EQ(folder + "in-rgb.icc", conv->text("InputProfile"));
+    EXPECT_EQ(folder + "out-cmyk.icc", conv->text("OutputProfile"));
+}
+
 TEST(ImageProcessorTest, DeactivatedCmykProfileTurnsTheModuleOff)
 {
     Tables t;
