@@ -192,7 +192,8 @@ TEST(ImageProcessorTest, CallOrder)
 }
 
 // The transparency set up for the image reaches the merger of every band: white pixels leave a
-// bilevel page as it was, a grey band takes one grey only, and any other mode is refused.
+// bilevel page as it was, a grey band takes one grey only, an RGB band a colour or a grey, and
+// any other mode is refused.
 TEST(ImageProcessorTest, TransparencyReachesTheMerger)
 {
     struct Case {
@@ -209,6 +210,9 @@ TEST(ImageProcessorTest, TransparencyReachesTheMerger)
         { "an unknown mode is refused", "B&W", 12, 1, 2, {}, 4, true },
         { "one grey on a grey band", "GREY_MIN_IS_BLACK", 11, 8, 1, { 40, 40, 40 }, 6, false },
         { "three greys on a grey band are refused", "GREY_MIN_IS_BLACK", 11, 8, 1, { 40, 41, 40 }, 4, true },
+        { "a colour on an RGB band", "RGB24", 1, 24, 1, { 40, 80, 120 }, 6, false },
+        { "a grey colour on an RGB band", "RGB24", 1, 24, 1, { 40, 40, 40 }, 6, false },
+        { "white on an RGB band", "RGB24", 1, 24, 1, { 255, 255, 255 }, 6, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +229,7 @@ TEST(ImageProcessorTest, TransparencyReachesTheMerger)
         }
         auto image = MemoryImage::create(11, 1, 8, 16, 8); // white
         ASSERT_EQ(1, p.api->initialize(image, caller.held));
-        const int bytesPerLine = c.bits == 1 ? 4 : 16;
+        const int bytesPerLine = c.bits == 1 ? 4 : 16 * c.bits / 8;
         std::vector<uint8_t> band(static_cast<size_t>(bytesPerLine) * 8, 0xAA);
         uint8_t* planes[1] = { band.data() };
         EXPECT_EQ(c.result,
