@@ -598,9 +598,61 @@ TEST(RotatorMirrorComponent, ParametersAndBandOrder)
     EXPECT_EQ(4, flags.back());
     p.references->setBitmapReference({});
 
+    // A band refused for its format still moves the band state when its flags fit: the next
+    // first band is out of order.
+    struct Refused {
+        const char* name;
+        int mode, interleaving, components, bits;
+        uint32_t result;
+    } const refused[] = {
+        { "colour mode 14", 14, 1, 1, 8, 3 },
+        { "colour mode 14 and two components: the later test answers", 14, 1, 2, 8, 6 },
+        { "two components", 11, 1, 2, 8, 6 },
+        { "four bits", 11, 1, 1, 4, 7 },
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        Component k = makeComponent();
+        PtrOf<IRasterBuffer> b;
+        RasterBuffer::create(b, r.mode, 2, r.components, r.bits, 4, 8, r.interleaving);
+        ASSERT_TRUE(b);
+        b->SetState(1);
+        PtrOf<IRasterBuffer> o;
+        EXPECT_EQ(r.result, k.processing->process(b, o, {}));
+        EXPECT_FALSE(o);
+        EXPECT_EQ(2, k.raw->bandState());
+        EXPECT_EQ(5u, k.processing->process(bandWith(1), o, {}));
+    }
+
     PtrOf<QZ_I_RotatorMirror> version;
     queryAs(*c.processing, QZ_I_RotatorMirror::iid(), version);
     EXPECT_STREQ("1.0.8_RC2", version->getVersion());
+}
+
+// The bytes of one band of 8-bit samples before or after a quarter turn, whichever is larger.
+TEST(RotatorMirrorComponent, MemoryNeed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, uint32_t>> limits;
+        int need;
+    } const cases[] = {
+        { "no limits: 8 lines of 100000 pixels, one ink", {}, 800000 },
+        { "three lines of 100 pixels, two inks: the turned band is larger",
+            { { "MaxNumberOfLines", 3 }, { "MaxNumberOfPixelsPerLine", 100 }, { "MaxNumberOfInks", 2 } }, 800 },
+        { "100 lines of 3 pixels", { { "MaxNumberOfLines", 100 }, { "MaxNumberOfPixelsPerLine", 3 } }, 400 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Component k = makeComponent();
+        PtrOf<QZ_I_MemoryReceiver> receiver;
+        ASSERT_EQ(1, queryAs(*k.processing, QZ_I_MemoryReceiver::iid(), receiver));
+        PtrOf<IParameterSet> limits(ParameterSet::create());
+        auto* set = dynamic_cast<ParameterSet*>(limits.get());
+        for (auto [name, value] : c.limits)
+            set->addParameter(parameter(name, value));
+        EXPECT_EQ(c.need, receiver->GetRequiredMemory(limits));
+    }
 }
 
 } // namespace

@@ -391,26 +391,31 @@ int QZ_C_ColorConverter::moduleRoute(
         return r;
     if (!m_cmm->acceptsRaster(output))
         return 0;
-    PtrOf<IRasterBuffer> b = a;
-    if (a->GetFormatCode() == ModeCmy) {
-        IRasterBuffer& wb = *m_workB;
-        r = wb.SetGeometry(a->GetLines(), a->GetComponents(), a->GetBitsPerComponent(), a->GetPixelsPerLine(),
-            a->GetBytesPerLine(), 1);
-        if (r != 1)
-            return r;
-        copyBandState(*a, wb);
-        wb.SetFormatCode(ModeRgb);
-        r = direct::cmy24ToRgb24(m_inks, *a, wb);
-        if (r != 1)
-            return r;
-        b = m_workB;
-    }
-    r = m_cmm->translate(b, output);
-    if (r == 1 && lineInterleaved) {
-        r = direct::pixelToLineInterleaved(*output, *m_workA);
-        if (r == 1)
-            output = m_workA;
-    }
+    // From here on the output carries the band's flags, whatever the translation gives.
+    auto translate = [&]() {
+        PtrOf<IRasterBuffer> b = a;
+        if (a->GetFormatCode() == ModeCmy) {
+            IRasterBuffer& wb = *m_workB;
+            int t = wb.SetGeometry(a->GetLines(), a->GetComponents(), a->GetBitsPerComponent(), a->GetPixelsPerLine(),
+                a->GetBytesPerLine(), 1);
+            if (t != 1)
+                return t;
+            copyBandState(*a, wb);
+            wb.SetFormatCode(ModeRgb);
+            t = direct::cmy24ToRgb24(m_inks, *a, wb);
+            if (t != 1)
+                return t;
+            b = m_workB;
+        }
+        int t = m_cmm->translate(b, output);
+        if (t == 1 && lineInterleaved) {
+            t = direct::pixelToLineInterleaved(*output, *m_workA);
+            if (t == 1)
+                output = m_workA;
+        }
+        return t;
+    };
+    r = translate();
     m_lastBandFlags = output->GetState();
     return r;
 }

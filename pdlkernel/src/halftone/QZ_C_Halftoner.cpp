@@ -143,6 +143,7 @@ void QZ_C_Halftoner::reset()
 {
     for (Path& path : m_paths) {
         path.halftoner.reset();
+        path.resources.reset();
         path.state = 0;
     }
     dropResources();
@@ -220,9 +221,12 @@ int QZ_C_Halftoner::runPath(int mode, IRasterBuffer& band, IRasterBuffer& output
             return 0;
         path.halftoner = std::move(h);
         path.state = 1;
-        // The error-diffusion halftoners keep their own tables; the matrices stay referred to.
+        // The error-diffusion halftoners keep their own tables; the matrices stay referred to,
+        // held by this path until the reset.
         if (method != "MASKING")
             dropResources();
+        else
+            path.resources = std::move(m_resources);
     }
     if (path.state == 1) {
         if (path.halftoner->setUp(*m_parameters, band) != 1)

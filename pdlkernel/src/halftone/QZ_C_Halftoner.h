@@ -56,13 +56,16 @@ public:
     int inkReductionState() const { return m_paths[0].state; }
 
 private:
-    struct Path {
-        int state { 0 };
-        std::unique_ptr<HalftonerBase> halftoner;
-    };
     // Data read from the configuration, owned until the next load or reset.
     struct Resources {
         std::unique_ptr<QZ_HalftoneConfigHandler> handler;
+    };
+    struct Path {
+        int state { 0 };
+        // Matrices a masking halftoner refers to; held by its path, so that loading the other
+        // path's data cannot free them. Declared first: the halftoner goes before its data.
+        std::unique_ptr<Resources> resources;
+        std::unique_ptr<HalftonerBase> halftoner;
     };
 
     QZ_C_Halftoner();

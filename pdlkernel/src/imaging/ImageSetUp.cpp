@@ -87,15 +87,16 @@ int readInteger(IParameterSet& set, const char* name, int32_t& value)
     return r;
 }
 
-int readText(IParameterSet& set, const char* name, std::string& value)
+// Reads a text; with `capped`, a text longer than the stages take (a scaling algorithm or a
+// halftoning method name) becomes empty. Profile paths pass whole.
+int readText(IParameterSet& set, const char* name, std::string& value, bool capped = false)
 {
     PtrOf<IParameter> p;
     const int r = fetch(set, name, p);
     if (r == 1) {
         const char* s = p->GetCount() > 0 ? p->GetString(0) : nullptr;
         value = s ? s : "";
-        // Longer texts than the stages take become empty.
-        if (value.size() >= 256)
+        if (capped && value.size() >= 256)
             value.clear();
     }
     return r;
@@ -159,8 +160,12 @@ int32_t QZ_C_ImageProcessor::initialize(PtrOf<QZ_I_ImageElement> image, PtrOf<IP
         checkCallSequence(3);
         throw;
     }
-    if (status != 1)
+    if (status != 1) {
+        // A set-up that stopped before its probes still leaves the scaler without an image.
+        if (m_scaler.processing)
+            m_scaler.processing->reset();
         checkCallSequence(3);
+    }
     return status;
 }
 
@@ -260,7 +265,7 @@ int QZ_C_ImageProcessor::setUpHalftoner(IParameterSet& caller)
 {
     std::string method;
     // A caller set without a method cannot say which halftoner it wants: not found.
-    int status = readText(caller, "HalftoningMethodForHalftoning", method);
+    int status = readText(caller, "HalftoningMethodForHalftoning", method, true);
     if (status != 1)
         return status;
     forwardText(*m_halftonerParameters, "HalftoningMethodForHalftoning", method);
@@ -376,7 +381,7 @@ int QZ_C_ImageProcessor::setUpImage(PtrOf<QZ_I_ImageElement>& image, IParameterS
     const ProcessingRecipe& recipe = recipes[m_recipeRow];
 
     std::string algorithm;
-    status = readText(caller, "Scaling_algorithm", algorithm);
+    status = readText(caller, "Scaling_algorithm", algorithm, true);
     if (status != 1)
         return status;
     setUpScaler(m_scaler, algorithm, width, height, x0, y0, x1, y1);

@@ -271,7 +271,11 @@ int32_t QZ_C_ImageProcessor::processBand(uint8_t* const* planes, uint8_t planeCo
         else if (m_transparencyMode != 1)
             status = 4;
         else if (format == 1)
-            status = merger.setTransparentColor(m_transparencyColour[0], m_transparencyColour[1], m_transparencyColour[2]);
+            // The merger takes a grey only as a grey: as a colour it would refuse the image.
+            status = m_transparencyColour[0] == m_transparencyColour[1]
+                    && m_transparencyColour[1] == m_transparencyColour[2]
+                ? merger.setTransparentGrey(m_transparencyColour[0])
+                : merger.setTransparentColor(m_transparencyColour[0], m_transparencyColour[1], m_transparencyColour[2]);
         else if (format == 11)
             status = m_transparencyColour[0] == m_transparencyColour[1] && m_transparencyColour[1] == m_transparencyColour[2]
                 ? merger.setTransparentGrey(m_transparencyColour[0])

@@ -165,6 +165,28 @@ TEST(HalftoneComponentTest, MethodsByPath)
     }
 }
 
+// The two paths keep their data apart: setting up ink reduction on a 1-bit band leaves the
+// matrices of a masking page that is under way in place, and its page goes on as before.
+TEST(HalftoneComponentTest, InkReductionLeavesTheMaskingMatrices)
+{
+    auto draw = [](bool reduceBetween) {
+        Component c;
+        c.setText("HalftoningMethodForHalftoning", "MASKING");
+        std::string page;
+        PtrOf<IRasterBuffer> out;
+        EXPECT_EQ(1u, c.run(grey(0, 4, 1, 100), out));
+        page.append(reinterpret_cast<char*>(out->GetData()), static_cast<size_t>(out->GetLength()));
+        if (reduceBetween) {
+            PtrOf<IRasterBuffer> reduced;
+            EXPECT_EQ(1u, c.run(band1(12, 1, 0, 0, 2, 40, 5), reduced));
+        }
+        EXPECT_EQ(1u, c.run(grey(4, 4, 4, 100), out));
+        page.append(reinterpret_cast<char*>(out->GetData()), static_cast<size_t>(out->GetLength()));
+        return page;
+    };
+    EXPECT_EQ(draw(false), draw(true));
+}
+
 // Without tables the error-diffusion halftoners get the built-in inking functions
 // (f[j] = 256 (j + 1)): level 255 is full ink, a level just below half still lands under half.
 TEST(HalftoneComponentTest, BuiltInInkingFunctionsAndRepeatablePages)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -182,6 +183,92 @@ TEST(ImageProcessorTest, CallOrder)
     EXPECT_EQ(1, p.api->resume(image));
     EXPECT_EQ(1, p.api->endImage());
     EXPECT_EQ(1, p.raw->callSequence());
+    // Resuming without an image ends it.
+    ASSERT_EQ(1, p.api->initialize(image, caller.held));
+    EXPECT_EQ(8, p.api->processBand(planes, 1, 1, 12, 64, 8, page.bytesPerLine, 0, 24, 0, 0, 0, 64, 40));
+    EXPECT_EQ(1, p.api->suspend());
+    EXPECT_EQ(4, p.api->resume(nullptr));
+    EXPECT_EQ(1, p.raw->callSequence());
+}
+
+// The transparency set up for the image reaches the merger of every band: white pixels leave a
+// bilevel page as it was, a grey band takes one grey only, an RGB band a colour or a grey, and
+// any other mode is refused.
+TEST(ImageProcessorTest, TransparencyReachesTheMerger)
+{
+    struct Case {
+        const char* name;
+        const char* output;
+        int format, bits;
+        int mode;
+        std::vector<int32_t> colour;
+        int result;
+        bool pageKept;
+    } const cases[] = {
+        { "opaque white paints", "B&W", 12, 1, 0, {}, 6, false },
+        { "white is transparent on a bilevel band", "B&W", 12, 1, 1, { 0, 0, 0 }, 6, true },
+        { "an unknown mode is refused", "B&W", 12, 1, 2, {}, 4, true },
+        { "one grey on a grey band", "GREY_MIN_IS_BLACK", 11, 8, 1, { 40, 40, 40 }, 6, false },
+        { "three greys on a grey band are refused", "GREY_MIN_IS_BLACK", 11, 8, 1, { 40, 41, 40 }, 4, true },
+        { "a colour on an RGB band", "RGB24", 1, 24, 1, { 40, 80, 120 }, 6, false },
+        { "a grey colour on an RGB band", "RGB24", 1, 24, 1, { 40, 40, 40 }, 6, false },
+        { "white on an RGB band", "RGB24", 1, 24, 1, { 255, 255, 255 }, 6, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tables t;
+        Processor p;
+        Caller caller(t);
+        caller.text("Output_type", c.output);
+        caller.integer("Transparency_mode", c.mode);
+        if (!c.colour.empty()) {
+            caller.p->Init("Transparency_color", 3, 1);
+            for (uint32_t i = 0; i < 3; ++i)
+                caller.p->SetInteger(i, c.colour[i]);
+            caller.store();
+        }
+        auto image = MemoryImage::create(11, 1, 8, 16, 8); // white
+        ASSERT_EQ(1, p.api->initialize(image, caller.held));
+        const int bytesPerLine = c.bits == 1 ? 4 : 16 * c.bits / 8;
+        std::vector<uint8_t> band(static_cast<size_t>(bytesPerLine) * 8, 0xAA);
+        uint8_t* planes[1] = { band.data() };
+        EXPECT_EQ(c.result,
+            p.api->processBand(
+                planes, 1, static_cast<uint8_t>(c.bits), c.format, 16, 8, bytesPerLine, 0, 0, 1, 0, 0, 16, 8));
+        const bool kept = std::all_of(band.begin(), band.end(), [](uint8_t b) { return b == 0xAA; });
+        EXPECT_EQ(c.pageKept, kept);
+    }
+}
+
+// The area an image covers, asked before it is drawn: a source window whose end falls inside a
+// destination line, above the image's last line, leaves that line out.
+TEST(ImageProcessorTest, ComputedImageArea)
+{
+    struct Case {
+        const char* name;
+        int32_t windowBottom;
+        int32_t area[4];
+    } const cases[] = {
+        { "whole image", 10, { 0, 0, 40, 25 } },
+        { "upper half, ending inside line 12", 5, { 0, 0, 40, 12 } },
+        { "upper two fifths, ending on a line", 4, { 0, 0, 40, 10 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Processor p;
+        MemoryImage* m = nullptr;
+        auto image = MemoryImage::create(11, 1, 8, 20, 10, &m);
+        m->corners[2] = 40;
+        m->corners[3] = 25;
+        m->window[3] = c.windowBottom;
+        int32_t a[4] {};
+        EXPECT_EQ(1, p.api->computeImageArea(image, "AreaMapping", a[0], a[1], a[2], a[3]));
+        EXPECT_EQ((std::vector<int32_t>(c.area, c.area + 4)), (std::vector<int32_t>(a, a + 4)));
+        EXPECT_EQ(1, p.raw->callSequence());
+    }
+    Processor p;
+    int32_t a[4] {};
+    EXPECT_EQ(4, p.api->computeImageArea(nullptr, "AreaMapping", a[0], a[1], a[2], a[3]));
 }
 
 TEST(ImageProcessorTest, SetUpFailuresReturnToReady)
@@ -281,6 +368,29 @@ TEST(ImageProcessorTest, RecipesChooseStagesAndRouteParameters)
             EXPECT_EQ(nullptr, conv->inking);
         }
     }
+}
+
+// A profile's path reaches the colour module whole, however deep its folder.
+TEST(ImageProcessorTest, LongProfilePathsReachTheConverter)
+{
+    Tables t;
+    GreyColourStage::last() = nullptr;
+    Processor p;
+    Caller caller(t);
+    caller.text("Output_type", "CMYK4");
+    caller.integer("Cmm_Module", 3);
+    const std::string folder = "/home/user/" + std::string(300, 'p') + "/";
+    caller.text("Input_RGB24_Profile", (folder + "in-rgb.icc").c_str());
+    caller.text("Output_CMYK32_Profile", (folder + "out-cmyk.icc").c_str());
+    caller.integer("Intent", 0);
+    caller.integer("Quality", 1);
+    auto image = MemoryImage::create(3, 3, 8, 20, 10);
+    ASSERT_EQ(1, p.api->initialize(image, caller.held));
+    EXPECT_EQ(26, p.raw->recipeRow());
+    GreyColourStage* conv = GreyColourStage::last();
+    ASSERT_TRUE(conv);
+    EXPECT_EQ(folder + "in-rgb.icc", conv->text("InputProfile"));
+    EXPECT_EQ(folder + "out-cmyk.icc", conv->text("OutputProfile"));
 }
 
 TEST(ImageProcessorTest, DeactivatedCmykProfileTurnsTheModuleOff)

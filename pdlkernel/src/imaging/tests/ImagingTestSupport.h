@@ -44,10 +44,10 @@ public:
     }
     void getSourceWindow(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) override
     {
-        x0 = 0;
-        y0 = 0;
-        x1 = width;
-        y1 = height;
+        x0 = window[0];
+        y0 = window[1];
+        x1 = window[2];
+        y1 = window[3];
     }
     void getExtent(int32_t e[4]) override
     {
@@ -98,6 +98,7 @@ public:
 
     int mode, components, bits, width, height;
     int32_t corners[4] {};
+    int32_t window[4] {}; // the part of the source drawn, x1 and y1 exclusive
     std::vector<uint8_t> data; // per pixel, components in order
     int reads { 0 }, linesRead { 0 };
 
@@ -109,6 +110,8 @@ private:
         data.assign(static_cast<size_t>(w) * h * c, 0);
         corners[2] = w;
         corners[3] = h;
+        window[2] = w;
+        window[3] = h;
     }
 };
 

@@ -125,6 +125,11 @@ TEST(ProcessingPipelineTest, FailuresAndFinishedStages)
 TEST(SourceBandReaderTest, BudgetLinesPerReadAndBandFlags)
 {
     SourceBandReader r;
+    // Before an image and a window it reads nothing, and still answers its band.
+    PtrOf<IRasterBuffer> empty = r.readNextBand();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(0, empty->GetLines());
+    EXPECT_THROW(r.setSource(PtrOf<QZ_I_ImageElement>()), CBA_NullObject);
     ParameterSet* raw = ParameterSet::create();
     PtrOf<IParameterSet> none(raw);
     EXPECT_EQ(400000u, r.getMemoryNeed(*none));
@@ -196,6 +201,9 @@ TEST(ImageProcessorPoolTest, OneProcessorPerImageUntilReleased)
     EXPECT_EQ(1, pool.acquireProcessor(&a, again, state));
     // A new processor is given its memory limits: one line of 21,600 pixels and four inks.
     EXPECT_GT(ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>(again.raw())), 4 * 21600);
+    EXPECT_EQ(1190000, ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>()));
+    auto image = MemoryImage::create(11, 1, 8, 4, 4); // no memory receiver
+    EXPECT_EQ(0, ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>(static_cast<CBA_IBase*>(image.raw()))));
 }
 
 } // namespace
