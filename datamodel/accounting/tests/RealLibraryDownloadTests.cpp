@@ -33,6 +33,10 @@ struct KindCase {
     const char* path; // where the printer serves the document
     const char* fixture; // the document it serves
     int flag;
+    // The printer's address and that of a printer without the document: each case its own, as
+    // the cases run side by side.
+    const char* host;
+    const char* emptyHost;
 };
 
 void PrintTo(const KindCase& row, std::ostream* out) { *out << row.name; }
@@ -56,7 +60,7 @@ protected:
 TEST_P(RealLibraryDownload, EachKindFetchesItsDocumentFromThePrinter)
 {
     const KindCase& row = GetParam();
-    standin::PrinterStandin printerStandin("127.0.0.51");
+    standin::PrinterStandin printerStandin(row.host);
     std::string error;
     ASSERT_TRUE(printerStandin.ServeHttp(80, error)) << error;
     std::ifstream in(kFixtures / row.fixture, std::ios::binary);
@@ -66,7 +70,7 @@ TEST_P(RealLibraryDownload, EachKindFetchesItsDocumentFromThePrinter)
 
     std::unique_ptr<AccountConnection> connection = row.make();
     ASSERT_EQ(connection->GetRequestFlag(), row.flag);
-    RealHostConfig config(printer(), L"127.0.0.51");
+    RealHostConfig config(printer(), plat::FromUtf8(row.host).c_str());
     config.SetDownloadStatus(row.flag, 1);
     connection->Download(config, printer().c_str(), nullptr);
     EXPECT_EQ(config.GetDownloadStatus(), 0);
@@ -77,10 +81,10 @@ TEST_P(RealLibraryDownload, EachKindFetchesItsDocumentFromThePrinter)
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(stored)), {}), document);
 
     // The same printer without the document: 404.
-    standin::PrinterStandin emptyPrinter("127.0.0.52");
+    standin::PrinterStandin emptyPrinter(row.emptyHost);
     ASSERT_TRUE(emptyPrinter.ServeHttp(80, error)) << error;
     std::unique_ptr<AccountConnection> second = row.make();
-    RealHostConfig missing(printer(), L"127.0.0.52");
+    RealHostConfig missing(printer(), plat::FromUtf8(row.emptyHost).c_str());
     missing.SetDownloadStatus(row.flag, 0);
     EXPECT_THROW(second->Download(missing, printer().c_str(), nullptr), InvalidAccountFileException);
     EXPECT_EQ(missing.GetDownloadStatus(), 1);
@@ -92,11 +96,11 @@ TEST_P(RealLibraryDownload, EachKindFetchesItsDocumentFromThePrinter)
 INSTANTIATE_TEST_SUITE_P(Kinds, RealLibraryDownload,
     ::testing::Values(
         KindCase { "AccountLogic", [] { return std::unique_ptr<AccountConnection>(new AccountLogicConnection); },
-            "/servlet/ALDownloadFields", "accountlogic.xml", 128 },
+            "/servlet/ALDownloadFields", "accountlogic.xml", 128, "127.0.61.1", "127.0.61.2" },
         KindCase { "ConsoleConfiguration",
             [] { return std::unique_ptr<AccountConnection>(new AccountConsoleConfigurationConnection); },
-            "/eip/accounting/Configuration", "console-configuration.xml", 1024 },
+            "/eip/accounting/Configuration", "console-configuration.xml", 1024, "127.0.61.3", "127.0.61.4" },
         KindCase { "ConsoleDialog",
             [] { return std::unique_ptr<AccountConnection>(new AccountConsoleDialogConnection); },
-            "/eip/accounting/Dialog", "console-dialog.xml", 2048 }),
+            "/eip/accounting/Dialog", "console-dialog.xml", 2048, "127.0.61.5", "127.0.61.6" }),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
