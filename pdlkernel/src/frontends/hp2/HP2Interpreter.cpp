@@ -1880,7 +1880,10 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         m_rasterActive = false;
         m_rtl.end();
     }
-    if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
+    // Only a change of language exchanges the positions: escape % A inside RTL and escape % B
+    // outside it leave cursor and pen alone.
+    if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1)
+        && m_inRtl == (c.parameter == 'B'))
         exchangeCursor(c.parameter == 'A');
     uint32_t status = 0;
     if (c.group == '%' && c.parameter == 'A') {

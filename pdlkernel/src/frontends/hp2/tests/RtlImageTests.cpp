@@ -374,6 +374,40 @@ TEST_F(RtlImage, ImagesEnteredAtThePenStartWhereThePenDraws)
     }
 }
 
+// Escape % 1 A inside RTL keeps the cursor (the image goes below the blank raster sent before
+// it, not back to the pen), and escape % 1 B outside RTL keeps the pen (the cross is drawn where
+// a cross at the pen is).
+TEST_F(RtlImage, RepeatedLanguageSwitchesKeepCursorAndPen)
+{
+    const std::string at = "PA1016,9848;", cross = "PR-40,0;PD80,0;PU-40,-40;PD0,80;PU0,-40;";
+    auto raster = [](const std::string& rows) {
+        return "\x1b*t100R\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*r1A" + rows
+            + "\x1b*rC";
+    };
+    std::string blank = "\x1b*b0M";
+    for (int y = 0; y < kH; ++y)
+        blank += rowCommand(Bytes(kRowBytes, 0));
+    const std::string head = "\x1b"
+                             "E\x1b%0BIN;SP1;";
+    // Page 1: the pen's cross; page 2: escape % 1 B outside RTL, then the cross; page 3: the image
+    // entered twice.
+    const std::string file = kPjl + head + at + cross + "PG;" + head + at + "\x1b%1B" + cross + "PG;" + head + at
+        + "\x1b%1A" + raster(blank) + "\x1b%1A" + raster(rowsIn(0)) + "\x1b%0BPG;" + kEnd;
+    int width = 0;
+    const auto pages = render(file, width);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[1] == pages[0]) << "escape % 1 B outside RTL moved the pen";
+    // The pen is drawn at pixel 100, line 200; the image starts kH lines lower.
+    int wrong = 0;
+    for (size_t line = 0; line < pages[2].size(); ++line)
+        for (int pixel = 0; pixel < width; ++pixel) {
+            const bool got = (pages[2][line][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1;
+            const int x = pixel - 100, y = int(line) - 200 - kH;
+            wrong += got != (x >= 0 && y >= 0 && x < kW && y < kH && inkAt(x, y));
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)
 {
     // Relative moves in one sequence, a Y offset before the raster, a raster that sends more rows
