@@ -1994,12 +1994,11 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     return status;
 }
 
-// Modes 1 and 3 of entering and leaving RTL carry the position across: plotter x runs down the
-// page (the RTL rows), plotter y across it from the far edge of the width (the RTL columns).
+// Modes 1 and 3 of entering and leaving RTL carry the position across: the cursor sits where the
+// pen is drawn on the device (rows along its lines), whatever the plot's rotation, origin,
+// margins or mirror, and the pen comes back to the cursor's spot.
 void HP2Interpreter::exchangeCursor(bool toRtl)
 {
-    // The cursor sits where the pen is drawn on the device, whatever the plot's rotation,
-    // origin, margins or mirror.
     if (toRtl) {
         double column = 0, row = 0;
         if (m_graphics.rtlCursorAt(m_x, m_y, column, row))
