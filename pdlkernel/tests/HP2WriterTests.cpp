@@ -430,7 +430,8 @@ std::vector<std::pair<double, double>> inkCentres(const Bitmap& page)
 
 // What a reader sees: the kernel renders the written file, and each image (PackBits, then
 // uncompressed, then delta row) shows its own pixels with its first pixel where a cross drawn
-// at its origin's pen position is centred, on a tall page and on a wide one (plot turned).
+// at its origin's pen position is centred, on a tall page and on a wide one (plot turned). The
+// page transform is the identity, so the origins are plotter positions: x along the plot's length.
 TEST(HP2Writer, KernelRendersEachImagesPixels)
 {
     const uint32_t width = 96, height = 40, stride = width / 8;
