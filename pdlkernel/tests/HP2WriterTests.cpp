@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -394,74 +396,117 @@ Bitmap readPbm(const std::string& path)
 
 } // namespace
 
+// Ink pixels of a page grouped into spots: the centre of each spot's ink, in page order of
+// their first pixel.
+std::vector<std::pair<double, double>> inkCentres(const Bitmap& page)
+{
+    std::vector<int> seen(size_t(page.width) * size_t(page.height), 0);
+    std::vector<std::pair<double, double>> centres;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if (!page.ink(x, y) || seen[size_t(y) * size_t(page.width) + size_t(x)])
+                continue;
+            double sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo { { x, y } };
+            seen[size_t(y) * size_t(page.width) + size_t(x)] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px, sy += py, ++n;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= page.width || qy >= page.height || !page.ink(qx, qy))
+                            continue;
+                        int& s = seen[size_t(qy) * size_t(page.width) + size_t(qx)];
+                        if (!s)
+                            s = 1, todo.push_back({ qx, qy });
+                    }
+            }
+            centres.push_back({ sx / n, sy / n });
+        }
+    return centres;
+}
+
 // What a reader sees: the kernel renders the written file, and each image (PackBits, then
-// uncompressed, then delta row) shows its own pixels, in the order of its origins.
+// uncompressed, then delta row) shows its own pixels with its first pixel where a cross drawn
+// at its origin's pen position is centred, on a tall page and on a wide one (plot turned). The
+// page transform is the identity, so the origins are plotter positions: x along the plot's length.
 TEST(HP2Writer, KernelRendersEachImagesPixels)
 {
     const uint32_t width = 96, height = 40, stride = width / 8;
-    auto image = [&](int compression, double y, uint32_t seed) {
+    auto image = [&](int compression, double x, double y, uint32_t seed) {
         ImageSpec s = bilevel(width, height, compression);
         s.planes[0] = bilevelPage(width, height, seed);
-        // A frame of ink makes the image's box the box of its ink.
-        for (uint32_t x = 0; x < stride; ++x)
-            s.planes[0][x] = s.planes[0][(height - 1) * stride + x] = 0xFF;
-        for (uint32_t r = 0; r < height; ++r) {
-            s.planes[0][r * stride] |= 0x80;
-            s.planes[0][r * stride + stride - 1] |= 0x01;
-        }
-        s.xOrigin = 0.5;
+        s.xOrigin = x;
         s.yOrigin = y;
         return s;
     };
-    const std::vector<ImageSpec> images { image(4, 0.5, 21), image(0, 1.0, 22), image(8, 1.5, 23) };
-    const Written w = writeDocument(2, PageSpec { 1.0, 2.5, 0, {} }, images);
-    for (uint32_t r : w.results)
-        ASSERT_EQ(r, 0u);
-    const std::string file = writeTemp("images.plt", w.bytes);
-    const std::string pbm = file + ".pbm";
-    const auto [status, log] = run(std::string(QEL_BIN_DIR) + "/qelpdlrender -o " + pbm + " " + file + " 2>&1");
-    ASSERT_EQ(status, 0) << log;
-    const Bitmap page = readPbm(pbm);
-    ASSERT_GT(page.width, 0);
-
-    // The images' boxes: runs of columns with ink, left to right.
-    std::vector<std::pair<int, int>> columns;
-    for (int x = 0; x < page.width; ++x) {
-        bool any = false;
-        for (int y = 0; y < page.height && !any; ++y)
-            any = page.ink(x, y);
-        if (!any)
-            continue;
-        if (!columns.empty() && columns.back().second == x - 1)
-            columns.back().second = x;
-        else
-            columns.push_back({ x, x });
-    }
-    ASSERT_EQ(columns.size(), images.size()) << log;
-    // Each image's pixels fill one of the boxes, whatever way the reader lays the page out.
-    std::vector<bool> used(columns.size(), false);
-    for (size_t k = 0; k < images.size(); ++k) {
-        SCOPED_TRACE("image " + std::to_string(k) + ", compression " + std::to_string(images[k].compression));
-        int fewest = int(width * height);
-        size_t best = 0;
-        for (size_t b = 0; b < columns.size(); ++b) {
-            const int x0 = columns[b].first;
-            ASSERT_EQ(columns[b].second - x0 + 1, int(width));
-            int y0 = 0;
-            while (y0 < page.height && !page.ink(x0, y0))
-                ++y0;
-            ASSERT_LE(y0 + int(height), page.height);
-            int wrong = 0;
-            for (uint32_t r = 0; r < height; ++r)
-                for (uint32_t c = 0; c < width; ++c) {
-                    const bool source = images[k].planes[0][r * stride + c / 8] & (0x80 >> (c % 8));
-                    wrong += page.ink(x0 + int(c), y0 + int(r)) != source;
-                }
-            if (wrong < fewest)
-                fewest = wrong, best = b;
+    struct Case {
+        const char* name;
+        PageSpec page;
+        std::vector<ImageSpec> images;
+    };
+    const Case cases[] = {
+        { "tall page", PageSpec { 1.0, 2.5, 0, {} },
+            { image(4, 0.3, 0.4, 21), image(0, 1.1, 0.4, 22), image(8, 1.9, 0.5, 23) } },
+        { "wide page, turned plot", PageSpec { 2.5, 1.0, 0, {} },
+            { image(4, 0.3, 0.3, 24), image(0, 0.3, 1.1, 25), image(8, 0.4, 1.9, 26) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Written w = writeDocument(2, c.page, c.images);
+        for (uint32_t r : w.results)
+            ASSERT_EQ(r, 0u);
+        const bool turned = c.page.width > c.page.height;
+        EXPECT_EQ(w.bytes.find("RO90") != std::string::npos, turned);
+        auto render = [&](const std::string& bytes, const std::string& name) {
+            const std::string file = writeTemp(name, bytes);
+            const auto [status, log]
+                = run(std::string(QEL_BIN_DIR) + "/qelpdlrender -o " + file + ".pbm " + file + " 2>&1");
+            EXPECT_EQ(status, 0) << log;
+            return readPbm(file + ".pbm");
+        };
+        const Bitmap page = render(w.bytes, "images.plt");
+        ASSERT_GT(page.width, 0);
+        // Each image's RTL block, from entering RTL to the return to HP-GL/2.
+        std::vector<std::pair<size_t, size_t>> blocks;
+        const std::string enter = E + "%1A", leave = E + "*rC" + E + "*p1P" + E + "%0B";
+        for (size_t at = w.bytes.find(enter); at != std::string::npos; at = w.bytes.find(enter, at + 1)) {
+            const size_t end = w.bytes.find(leave, at);
+            ASSERT_NE(end, std::string::npos);
+            blocks.push_back({ at, end + leave.size() });
         }
-        EXPECT_EQ(fewest, 0) << "pixels differ in the best box";
-        EXPECT_FALSE(used[best]);
-        used[best] = true;
+        ASSERT_EQ(blocks.size(), c.images.size());
+        for (size_t k = 0; k < c.images.size(); ++k) {
+            SCOPED_TRACE("image " + std::to_string(k) + ", compression " + std::to_string(c.images[k].compression));
+            // The same file with this image's block a cross at the pen and the others left out.
+            std::string marks = w.bytes.substr(0, blocks[0].first);
+            for (size_t j = 0; j < blocks.size(); ++j) {
+                if (j == k)
+                    marks += "PR-60,0;PD120,0;PU-60,-60;PD0,120;PU0,-60;";
+                const size_t next = j + 1 < blocks.size() ? blocks[j + 1].first : w.bytes.size();
+                marks += w.bytes.substr(blocks[j].second, next - blocks[j].second);
+            }
+            const auto centres = inkCentres(render(marks, "marks.plt"));
+            ASSERT_EQ(centres.size(), 1u);
+            // The image's pixels from the cross's centre on, within a pixel of rounding.
+            int fewest = int(width * height);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x0 = int(std::lround(centres[0].first)) + dx,
+                              y0 = int(std::lround(centres[0].second)) + dy;
+                    int wrong = 0;
+                    for (uint32_t r = 0; r < height; ++r)
+                        for (uint32_t col = 0; col < width; ++col) {
+                            const int x = x0 + int(col), y = y0 + int(r);
+                            const bool source = c.images[k].planes[0][r * stride + col / 8] & (0x80 >> (col % 8));
+                            const bool got = x >= 0 && y >= 0 && x < page.width && y < page.height && page.ink(x, y);
+                            wrong += got != source;
+                        }
+                    fewest = std::min(fewest, wrong);
+                }
+            EXPECT_EQ(fewest, 0) << "pixels differ at the pen's position";
+        }
     }
 }

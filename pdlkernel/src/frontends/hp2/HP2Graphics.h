@@ -149,6 +149,10 @@ public:
     virtual void moveRelative(float dx, float dy) = 0;
     // The pen position in plotter units.
     virtual void currentPoint(float& x, float& y) = 0;
+    // The RTL cursor (column, row in RtlRaster units) on the device spot of a plotter point, where
+    // a raster placed at it starts, and the plotter point at a cursor; false without a device.
+    virtual bool rtlCursorAt(float, float, double&, double&) { return false; }
+    virtual bool plotterAtRtlCursor(double, double, float&, float&) { return false; }
     // Decoded raster bands; the first band of a raster has first set.
     virtual uint32_t rasterBand(const RtlBand&) { return 0; }
     // Bytes one band plane of an RTL raster may take (the host's image band budget).

@@ -1880,7 +1880,10 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         m_rasterActive = false;
         m_rtl.end();
     }
-    if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
+    // Only a change of language exchanges the positions: escape % A inside RTL and escape % B
+    // outside it leave cursor and pen alone.
+    if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1)
+        && m_inRtl == (c.parameter == 'B'))
         exchangeCursor(c.parameter == 'A');
     uint32_t status = 0;
     if (c.group == '%' && c.parameter == 'A') {
@@ -1910,12 +1913,11 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             m_rasterActive = true;
-            // The page's extent for a scaled raster without a destination size, taken as the
-            // cursor exchange takes it.
-            constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
-            // Outside RTL a raster without a width takes the room right of its start.
-            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit,
-                m_hardClip[3] * kPerPlotterUnit, !m_inRtl);
+            // The page's extent for a scaled raster without a destination size; outside RTL a
+            // raster without a width takes the room right of its start.
+            double roomX = 0, roomY = 0;
+            rtlRoom(roomX, roomY);
+            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, roomX, roomY, !m_inRtl);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
             m_rasterActive = false;
             m_rtl.end();
@@ -1933,9 +1935,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             m_dataKind = kRow;
             if (!m_rasterActive) {
                 m_rasterActive = true;
-                constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
-                m_rtl.begin(0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit, m_hardClip[3] * kPerPlotterUnit,
-                    !m_inRtl);
+                double roomX = 0, roomY = 0;
+                rtlRoom(roomX, roomY);
+                m_rtl.begin(0, *this, m_compression, roomX, roomY, !m_inRtl);
             }
             m_rowLastPlane = c.parameter == 'W';
             if (value <= 0)
@@ -1992,18 +1994,32 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     return status;
 }
 
-// Modes 1 and 3 of entering and leaving RTL carry the position across: plotter x runs down the
-// page (the RTL rows), plotter y across it from the far edge of the width (the RTL columns).
+// Modes 1 and 3 of entering and leaving RTL carry the position across: the cursor sits where the
+// pen is drawn on the device (rows along its lines), whatever the plot's rotation, origin,
+// margins or mirror, and the pen comes back to the cursor's spot.
 void HP2Interpreter::exchangeCursor(bool toRtl)
 {
-    constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
-    const double across = m_hardClip[2];
     if (toRtl) {
-        m_rtl.setCursor((across - m_y) * kPerPlotterUnit, m_x * kPerPlotterUnit);
-    } else {
-        m_x = float(m_rtl.cursorY() / kPerPlotterUnit);
-        m_y = float(across - m_rtl.cursorX() / kPerPlotterUnit);
+        double column = 0, row = 0;
+        if (m_graphics.rtlCursorAt(m_x, m_y, column, row))
+            m_rtl.setCursorAnywhere(column, row);
+    } else if (m_graphics.plotterAtRtlCursor(m_rtl.cursorX(), m_rtl.cursorY(), m_x, m_y)) {
         m_graphics.moveTo(m_x, m_y);
+    }
+}
+
+void HP2Interpreter::rtlRoom(double& x, double& y)
+{
+    // The hard clip's far sides in cursor units, taken as the cursor exchange takes them.
+    x = y = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double column = 0, row = 0;
+        if (!m_graphics.rtlCursorAt(m_hardClip[corner & 1 ? 2 : 0], m_hardClip[corner & 2 ? 3 : 1], column, row)) {
+            constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+            x = m_hardClip[2] * kPerPlotterUnit, y = m_hardClip[3] * kPerPlotterUnit;
+            return;
+        }
+        x = std::max(x, column), y = std::max(y, row);
     }
 }
 

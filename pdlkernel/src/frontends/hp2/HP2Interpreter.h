@@ -257,6 +257,7 @@ private:
     size_t m_configurationWanted { 0 };
     void applyConfiguration();
     void exchangeCursor(bool toRtl);
+    void rtlRoom(double& x, double& y);
     // Palette mode 1: the RTL palette from the pens on entering RTL, the pens from it on leaving.
     void paletteFromPens();
     uint32_t pensFromPalette();

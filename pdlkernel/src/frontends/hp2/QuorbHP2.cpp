@@ -296,6 +296,29 @@ public:
             m_status |= m_vurn.setDlWord(uint16_t(op), a);
     }
     RasterProcessor* rasterProcessor() override { return &m_vurn.rasterProcessor(); }
+    bool rtlCursorAt(float x, float y, double& column, double& row) override
+    {
+        if (m_resolution[0] <= 0 || m_resolution[1] <= 0)
+            return false;
+        FloatPoint device;
+        m_vurn.deviceMatrix().transformPoint({ x, y }, device);
+        row = double(device.x) * RtlRaster::kUnit / m_resolution[0];
+        column = double(device.y) * RtlRaster::kUnit / m_resolution[1];
+        return true;
+    }
+    bool plotterAtRtlCursor(double column, double row, float& x, float& y) override
+    {
+        if (m_resolution[0] <= 0 || m_resolution[1] <= 0)
+            return false;
+        AffinMatrix toPlotter;
+        m_vurn.deviceMatrix().inverse(toPlotter);
+        const FloatPoint device { float(row * m_resolution[0] / RtlRaster::kUnit),
+            float(column * m_resolution[1] / RtlRaster::kUnit) };
+        FloatPoint p;
+        toPlotter.transformPoint(device, p);
+        x = p.x, y = p.y;
+        return true;
+    }
     uint32_t rtlCharacter(const RtlCharacter& c) override
     {
         if (!c.bits || c.rows <= 0 || c.width <= 0)

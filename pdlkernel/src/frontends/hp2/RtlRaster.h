@@ -72,6 +72,8 @@ public:
     RtlPatterns& patterns() { return m_patterns; }
     const RtlPatterns& patterns() const { return m_patterns; }
     void setCursor(double x, double y) { m_x = std::clamp(x, 0.0, 1e9), m_y = std::clamp(y, 0.0, 1e9); }
+    // The cursor at the pen's spot, which may lie off the page: a raster there is clipped.
+    void setCursorAnywhere(double x, double y) { m_x = std::clamp(x, -1e9, 1e9), m_y = std::clamp(y, -1e9, 1e9); }
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
     int32_t resolution() const { return m_resolution; }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -195,11 +197,11 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
         up.cursor = "\x1b*p300x" + std::to_string(3 * (200 + kH - 1)) + "Y";
         pages.push_back(up);
     }
-    // Entering RTL in mode 1 takes the pen position: plotter x 2032 is line 200, plotter y
-    // 7384 on the 8400-unit width is pixel 100.
+    // Entering RTL in mode 1 takes the pen position: plotter (1016, 9848) is drawn at pixel 100,
+    // line 200 of the A4 page at 100 dpi.
     {
         Page pen { "cursor from the pen", rowsIn(0), "", 1, false };
-        pen.enter = "\x1b%0BPA2032,7384;\x1b%1A";
+        pen.enter = "\x1b%0BPA1016,9848;\x1b%1A";
         pen.cursor = "";
         pages.push_back(pen);
     }
@@ -273,6 +275,137 @@ TEST_F(RtlImage, OpeningsWithoutEscapeEPrintTheRows)
                 }
             EXPECT_EQ(wrong, 0);
         }
+}
+
+// The centre of each run of touching ink pixels of a page, as (pixel, line).
+std::vector<std::pair<double, double>> inkCentres(const std::vector<Bytes>& page, int width)
+{
+    const int height = int(page.size());
+    auto ink = [&](int x, int y) { return (page[size_t(y)][size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
+    std::vector<char> seen(size_t(width) * size_t(height), 0);
+    std::vector<std::pair<double, double>> centres;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!ink(x, y) || seen[size_t(y) * size_t(width) + size_t(x)])
+                continue;
+            double sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo { { x, y } };
+            seen[size_t(y) * size_t(width) + size_t(x)] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px, sy += py, ++n;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx >= 0 && qy >= 0 && qx < width && qy < height && ink(qx, qy)
+                            && !seen[size_t(qy) * size_t(width) + size_t(qx)]) {
+                            seen[size_t(qy) * size_t(width) + size_t(qx)] = 1;
+                            todo.push_back({ qx, qy });
+                        }
+                    }
+            }
+            centres.push_back({ sx / n, sy / n });
+        }
+    return centres;
+}
+
+// Two images entered at the pen (escape % 1 A) at different plotter x, on a plot as given and
+// turned by RO: each starts where a cross drawn at its pen position is centred, its rows as
+// sent; leaving with escape % 1 B puts the pen below the image's first column.
+TEST_F(RtlImage, ImagesEnteredAtThePenStartWhereThePenDraws)
+{
+    const std::pair<int, int> pens[] = { { 1016, 2032 }, { 4064, 3048 } };
+    const std::string cross = "PR-40,0;PD80,0;PU-40,-40;PD0,80;PU0,-40;";
+    const std::string blank = [] {
+        std::string s = "\x1b*b0M";
+        for (int y = 0; y < kH; ++y)
+            s += rowCommand(Bytes(kRowBytes, 0));
+        return s;
+    }();
+    for (const char* rotation : { "", "RO90;", "RO180;", "RO270;" }) {
+        SCOPED_TRACE(std::string("plot ") + (*rotation ? rotation : "as given"));
+        // Page 1 the images, page 2 a cross at each pen, page 3 a cross at the pen after each
+        // (blank) image is left.
+        auto raster = [&](const std::string& rows) {
+            return "\x1b%1A\x1b*t100R\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*r1A" + rows
+                + "\x1b*rC";
+        };
+        std::string images, crosses, after;
+        for (const auto& [x, y] : pens) {
+            const std::string at = "PA" + std::to_string(x) + "," + std::to_string(y) + ";";
+            images += at + raster(rowsIn(0)) + "\x1b%0B";
+            crosses += at + cross;
+            after += at + raster(blank) + "\x1b%1B" + cross;
+        }
+        const std::string head = "\x1b"
+                                 "E\x1b%0BIN;SP1;"
+            + std::string(rotation);
+        const std::string file = kPjl + head + images + "PG;" + head + crosses + "PG;" + head + after + "PG;" + kEnd;
+        int width = 0;
+        const auto pages = render(file, width);
+        ASSERT_EQ(pages.size(), 3u);
+        const auto at = inkCentres(pages[1], width), below = inkCentres(pages[2], width);
+        ASSERT_EQ(at.size(), 2u);
+        ASSERT_EQ(below.size(), 2u);
+        // The cross's centre (pixel, line) is the image's first pixel, within a pixel of rounding.
+        std::vector<bool> matched(at.size(), false);
+        for (size_t k = 0; k < at.size(); ++k) {
+            int fewest = kW * kH;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x0 = int(std::lround(at[k].first)) + dx, y0 = int(std::lround(at[k].second)) + dy;
+                    int wrong = 0;
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x) {
+                            const int px = x0 + x, line = y0 + y;
+                            const bool got = px >= 0 && line >= 0 && px < width && line < int(pages[0].size())
+                                && ((pages[0][size_t(line)][size_t(px >> 3)] >> (7 - (px & 7))) & 1);
+                            wrong += got != inkAt(x, y);
+                        }
+                    fewest = std::min(fewest, wrong);
+                }
+            EXPECT_EQ(fewest, 0) << "image at the cross (" << at[k].first << ", " << at[k].second << ")";
+            for (size_t j = 0; j < below.size(); ++j)
+                if (std::fabs(below[j].first - at[k].first) <= 1 && std::fabs(below[j].second - at[k].second - kH) <= 1)
+                    matched[k] = true;
+            EXPECT_TRUE(matched[k]) << "no cross below the image at (" << at[k].first << ", " << at[k].second << ")";
+        }
+    }
+}
+
+// Escape % 1 A inside RTL keeps the cursor (the image goes below the blank raster sent before
+// it, not back to the pen), and escape % 1 B outside RTL keeps the pen (the cross is drawn where
+// a cross at the pen is).
+TEST_F(RtlImage, RepeatedLanguageSwitchesKeepCursorAndPen)
+{
+    const std::string at = "PA1016,9848;", cross = "PR-40,0;PD80,0;PU-40,-40;PD0,80;PU0,-40;";
+    auto raster = [](const std::string& rows) {
+        return "\x1b*t100R\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*r1A" + rows
+            + "\x1b*rC";
+    };
+    std::string blank = "\x1b*b0M";
+    for (int y = 0; y < kH; ++y)
+        blank += rowCommand(Bytes(kRowBytes, 0));
+    const std::string head = "\x1b"
+                             "E\x1b%0BIN;SP1;";
+    // Page 1: the pen's cross; page 2: escape % 1 B outside RTL, then the cross; page 3: the image
+    // entered twice.
+    const std::string file = kPjl + head + at + cross + "PG;" + head + at + "\x1b%1B" + cross + "PG;" + head + at
+        + "\x1b%1A" + raster(blank) + "\x1b%1A" + raster(rowsIn(0)) + "\x1b%0BPG;" + kEnd;
+    int width = 0;
+    const auto pages = render(file, width);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[1] == pages[0]) << "escape % 1 B outside RTL moved the pen";
+    // The pen is drawn at pixel 100, line 200; the image starts kH lines lower.
+    int wrong = 0;
+    for (size_t line = 0; line < pages[2].size(); ++line)
+        for (int pixel = 0; pixel < width; ++pixel) {
+            const bool got = (pages[2][line][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1;
+            const int x = pixel - 100, y = int(line) - 200 - kH;
+            wrong += got != (x >= 0 && y >= 0 && x < kW && y < kH && inkAt(x, y));
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)
