@@ -172,21 +172,32 @@ TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
     EXPECT_EQ(y, height);
     EXPECT_EQ(read->GetWidth(), 0); // closed again after the last band
 
-    // A window read: 45 columns from column 13 of lines 70 to 79.
+    // Window reads: inside a strip or tile, across strips, tiles and rows of tiles, the narrow
+    // columns the swap area turns, the last pixel, the whole image; one read after the other.
     setText(*params, "OpenMode", "Read");
     setNumber(*params, "BitAlignment", 8);
     rasterFile->SetStream(&file);
+    struct Window {
+        int lines, column, line, columns;
+    };
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const Window windows[] = { { 10, 13, 70, 45 }, { 130, 50, 3, 100 }, { h, w - 8, 0, 8 }, { h, 61, 0, 8 },
+        { 1, w - 1, h - 1, 1 }, { h, 0, 0, w }, { 67, 127, 61, 3 } };
+    for (const Window& at : windows) {
+        PtrOf<IRasterBuffer> window;
+        RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
+        ASSERT_EQ(read->ReadLines(window, at.lines, at.column, at.line, at.columns), 1) << at.column << "," << at.line;
+        EXPECT_EQ(window->GetComponents(), l.planes);
+        const int windowRow = window->GetBytesPerLine() / l.planes;
+        for (int r = 0; r < at.lines; ++r)
+            for (int k = 0; k < l.planes; ++k)
+                for (int x = 0; x < at.columns; ++x)
+                    ASSERT_EQ(bitAt(window->GetData() + r * window->GetBytesPerLine() + k * windowRow, x),
+                        bitAt(planes[k].data() + (at.line + r) * planeRow, at.column + x))
+                        << at.column << "," << at.line << ": " << r << " " << k << " " << x;
+    }
     PtrOf<IRasterBuffer> window;
     RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
-    ASSERT_EQ(read->ReadLines(window, 10, 13, 70, 45), 1);
-    EXPECT_EQ(window->GetComponents(), l.planes);
-    const int windowRow = window->GetBytesPerLine() / l.planes;
-    for (int r = 0; r < 10; ++r)
-        for (int k = 0; k < l.planes; ++k)
-            for (int x = 0; x < 45; ++x)
-                ASSERT_EQ(bitAt(window->GetData() + r * window->GetBytesPerLine() + k * windowRow, x),
-                    bitAt(planes[k].data() + (70 + r) * planeRow, 13 + x))
-                    << r << " " << k << " " << x;
     EXPECT_EQ(read->ReadLines(window, 10, 290, 70, 45), 0); // leaves the image
 }
 
@@ -300,6 +311,23 @@ TEST(RasterFile, ReadsTiffcpTilesFromAFile)
         y += static_cast<uint32_t>(band->GetLines());
     }
     EXPECT_EQ(y, height);
+
+    // Windows of the file: across tiles, rows of tiles and the padded last tile.
+    setText(*params, "FileName", (dir + "/tiles.tif").c_str());
+    struct Window {
+        int lines, column, line, columns;
+    };
+    const Window windows[] = { { 300, 250, 0, 12 }, { 20, 500, 100, 100 }, { 300, 0, 0, 600 }, { 1, 599, 299, 1 } };
+    for (const Window& at : windows) {
+        PtrOf<IRasterBuffer> window;
+        RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
+        ASSERT_EQ(read->ReadLines(window, at.lines, at.column, at.line, at.columns), 1) << at.column << "," << at.line;
+        for (int r = 0; r < at.lines; ++r)
+            for (int x = 0; x < at.columns; ++x)
+                ASSERT_EQ(bitAt(window->GetData() + r * window->GetBytesPerLine(), x),
+                    bitAt(src.data.data() + uint32_t(at.line + r) * stride, at.column + x))
+                    << at.column << "," << at.line << ": " << r << " " << x;
+    }
 }
 
 } // namespace

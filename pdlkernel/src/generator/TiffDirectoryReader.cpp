@@ -84,22 +84,6 @@ int TiffDirectoryReader::readDirectory(TagTable& table, std::istream& in, int by
     return result;
 }
 
-int TiffDirectoryReader::pieceOffset(
-    const PieceOffsets& pieces, std::istream& in, int byteOrder, uint32_t index, uint32_t& offset)
-{
-    if (index >= pieces.count || pieces.arrayOffset == 0)
-        return 0;
-    uint8_t bytes[4];
-    in.clear();
-    in.seekg(std::streamoff(pieces.arrayOffset) + std::streamoff(index) * 4);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes), 4)) {
-        in.clear();
-        return 0;
-    }
-    offset = read32(bytes, byteOrder);
-    return 1;
-}
-
 int TiffDirectoryReader::getTag(const TagTable& table, uint32_t tag, uint32_t& value)
 {
     if (tag < kFirstTag || tag > kLastTag || table[tag - kFirstTag] == 0)

@@ -25,9 +25,6 @@ public:
     // The stream stands at the directory; byteOrder 0 "II", 1 "MM". 1 on success, 0 on a failed read
     // or seek (the table keeps what was stored before).
     static int readDirectory(TagTable& table, std::istream& in, int byteOrder, Pieces* pieces = nullptr);
-    // The offset of piece `index` (0-based) from the array; 0 when it cannot be read.
-    static int pieceOffset(
-        const PieceOffsets& pieces, std::istream& in, int byteOrder, uint32_t index, uint32_t& offset);
     // 1 and the value when the tag is in range and present.
     static int getTag(const TagTable& table, uint32_t tag, uint32_t& value);
     // 1 when the table describes a raster the raster-file component can read back.

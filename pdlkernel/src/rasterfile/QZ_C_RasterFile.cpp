@@ -8,6 +8,7 @@
 #include "rasterfile/RegionCopy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <istream>
@@ -209,8 +210,14 @@ public:
 
 private:
     uint32_t alignedRow() const { return (m_width + m_alignment - 1) / m_alignment * m_alignment / 8; }
-    bool storedRow(uint32_t row, std::vector<uint8_t>& out);
-    bool unpackRow(uint32_t line, uint8_t* out, uint32_t planeRow);
+    uint32_t storedRowBytes() const { return (m_width * m_bits + 7) / 8; }
+    // Rows [row, row + count) as stored, a row of storedRowBytes() after the other: of each row
+    // the bytes [first, end) (tiles wholly outside are not read), one read per strip or tile.
+    bool storedRows(uint32_t row, uint32_t count, uint32_t first, uint32_t end, uint8_t* out);
+    // Pixels [x0, x1) of a stored row into the line-interleaved planes of `out`.
+    void unpackRow(const uint8_t* stored, uint8_t* out, uint32_t planeRow, uint32_t x0, uint32_t x1) const;
+    void loadPieceOffsets(
+        const qz::TiffDirectoryReader::PieceOffsets& pieces, std::istream& in, int order, uint32_t pieceCount);
 
 public:
     int readWindow(IRasterBuffer& target, int lines, int firstColumn, int firstLine, int columns);
@@ -218,12 +225,12 @@ public:
     std::istream* m_in { nullptr };
     uint32_t m_width { 0 }, m_height { 0 }, m_bits { 1 }, m_planes { 1 };
     uint32_t m_rowsPerStrip { 0 }, m_tileWidth { 0 }, m_tileLength { 0 }, m_first { 0 };
-    // The offsets of the strips (tiles): each piece is read where the file says it is, since a
-    // writer may pad between pieces. The last one looked up is kept.
-    qz::TiffDirectoryReader::PieceOffsets m_pieces;
-    int m_order { 1 };
-    uint32_t m_pieceIndex { 0 }, m_pieceOffset { 0 };
-    uint64_t pieceOffset(uint32_t index, uint64_t pieceBytes);
+    // The offsets of the strips (tiles), read from the file's array once: each piece is read where
+    // the file says it is, since a writer may pad between pieces. Pieces past the array (or all
+    // but the first, without one) follow each other.
+    std::vector<uint32_t> m_offsets;
+    uint64_t pieceOffset(uint32_t index, uint64_t pieceBytes) const;
+    std::vector<uint8_t> m_piece;
     uint32_t m_bandLines { 1 }, m_alignment { 8 };
     int m_interleaving { 2 };
     uint32_t m_next { 0 };
@@ -265,11 +272,16 @@ int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
     m_tileWidth = tag(322);
     m_tileLength = tag(323);
     m_first = m_rowsPerStrip ? tag(273) : tag(324);
-    m_pieces = m_rowsPerStrip ? pieces.strips : pieces.tiles;
-    m_order = order;
-    m_pieceIndex = 0, m_pieceOffset = m_first;
     if (tag(259) > 1) // compressed data is not read back here
         return 0;
+    uint64_t count = 0;
+    if (m_rowsPerStrip)
+        count = (uint64_t(m_height) + m_rowsPerStrip - 1) / m_rowsPerStrip;
+    else
+        count = (uint64_t(m_width) + m_tileWidth - 1) / m_tileWidth
+            * ((uint64_t(m_height) + m_tileLength - 1) / m_tileLength);
+    loadPieceOffsets(m_rowsPerStrip ? pieces.strips : pieces.tiles, in, order,
+        static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX)));
     m_bandLines = std::max<uint32_t>(1, numberOf(params, "StripHeight"));
     const uint32_t bits = numberOf(params, "BitAlignment");
     m_alignment = std::max<uint32_t>(8, bits / 8 * 8);
@@ -279,25 +291,50 @@ int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
     return 1;
 }
 
-bool TiffRasterFileReader::unpackRow(uint32_t line, uint8_t* out, uint32_t planeRow)
+void TiffRasterFileReader::loadPieceOffsets(
+    const qz::TiffDirectoryReader::PieceOffsets& pieces, std::istream& in, int order, uint32_t pieceCount)
 {
-    std::vector<uint8_t> row;
-    if (!storedRow(line, row))
-        return false;
+    m_offsets.clear();
+    if (pieces.arrayOffset == 0)
+        return;
+    in.clear();
+    const std::streamoff size = in.seekg(0, std::ios::end) ? std::streamoff(in.tellg()) : -1;
+    in.clear();
+    if (size < 0 || pieces.arrayOffset >= static_cast<uint64_t>(size))
+        return;
+    // No more entries than the file holds: a count the file cannot back allocates nothing.
+    const uint64_t stored = (static_cast<uint64_t>(size) - pieces.arrayOffset) / 4;
+    const uint64_t n = std::min<uint64_t>({ pieces.count, pieceCount, stored });
+    std::vector<uint8_t> bytes(size_t(n) * 4);
+    in.seekg(std::streamoff(pieces.arrayOffset));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const size_t complete = in ? bytes.size() / 4 : static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())) / 4;
+    in.clear();
+    m_offsets.resize(complete);
+    for (size_t i = 0; i < complete; ++i) {
+        const uint8_t* b = bytes.data() + 4 * i;
+        m_offsets[i] = order ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                             : b[0] | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+}
+
+void TiffRasterFileReader::unpackRow(
+    const uint8_t* stored, uint8_t* out, uint32_t planeRow, uint32_t x0, uint32_t x1) const
+{
     if (m_planes == 1) {
-        std::memcpy(out, row.data(), row.size());
-        return true;
+        const uint32_t first = x0 / 8, end = std::min(storedRowBytes(), (x1 + 7) / 8);
+        std::memcpy(out + first, stored + first, end - first);
+        return;
     }
     // Nibble k*8 + c*4 + m*2 + y back into the ink planes.
-    for (uint32_t x = 0; x < m_width; ++x) {
-        const uint8_t nibble = static_cast<uint8_t>((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+    for (uint32_t x = x0; x < x1; ++x) {
+        const uint8_t nibble = static_cast<uint8_t>((stored[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
         const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
         const int bits[4] = { nibble & 4, nibble & 2, nibble & 1, nibble & 8 };
         for (uint32_t k = 0; k < m_planes; ++k)
             if (bits[k])
                 out[k * planeRow + x / 8] |= mask;
     }
-    return true;
 }
 
 int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int firstColumn, int firstLine, int columns)
@@ -316,12 +353,28 @@ int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int first
     std::vector<uint8_t> line(size_t(planeRow) * m_planes);
     rasterfile::Raster1b destination { target.GetData(), firstColumn, firstLine, columns, lines,
         static_cast<int32_t>(targetRow * m_planes) };
+    // Only the stored bytes of the window's columns are read, in runs of rows.
+    const uint32_t x0 = static_cast<uint32_t>(firstColumn), x1 = x0 + static_cast<uint32_t>(columns);
+    const uint32_t first = x0 * m_bits / 8, end = std::min(storedRowBytes(), (x1 * m_bits + 7) / 8);
+    const uint32_t rowBytes = storedRowBytes();
+    // A run is a strip or a row of tiles (a window's part of it), of at most some 4 MB.
+    const uint32_t run = std::max<uint32_t>(1,
+        std::min({ static_cast<uint32_t>(lines), m_rowsPerStrip ? m_rowsPerStrip : m_tileLength,
+            (4u << 20) / std::max<uint32_t>(1, rowBytes) }));
+    std::vector<uint8_t> stored(size_t(run) * rowBytes);
+    uint32_t runFirst = 0, runRows = 0;
     // The region still missing: each stored row fills its part and is taken off it.
     int32_t x = firstColumn, y = firstLine, width = columns, rows = lines;
     while (rows > 0 && width > 0) {
+        const uint32_t row = static_cast<uint32_t>(y);
+        if (row < runFirst || row >= runFirst + runRows) {
+            runFirst = row;
+            runRows = std::min(run, static_cast<uint32_t>(firstLine) + static_cast<uint32_t>(lines) - row);
+            if (!storedRows(runFirst, runRows, first, end, stored.data()))
+                return 0;
+        }
         std::fill(line.begin(), line.end(), 0);
-        if (!unpackRow(static_cast<uint32_t>(y), line.data(), planeRow))
-            return 0;
+        unpackRow(stored.data() + size_t(row - runFirst) * rowBytes, line.data(), planeRow, x0, x1);
         const rasterfile::Raster1b source { line.data(), 0, y, static_cast<int32_t>(m_width), 1,
             static_cast<int32_t>(planeRow * m_planes) };
         const rasterfile::Overlap copied = rasterfile::overlap(source, destination);
@@ -335,40 +388,58 @@ int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int first
     return 1;
 }
 
-uint64_t TiffRasterFileReader::pieceOffset(uint32_t index, uint64_t pieceBytes)
+uint64_t TiffRasterFileReader::pieceOffset(uint32_t index, uint64_t pieceBytes) const
 {
     if (index == 0)
         return m_first;
-    if (index == m_pieceIndex)
-        return m_pieceOffset;
-    uint32_t offset = 0;
-    // Without an array of offsets the pieces follow each other.
-    if (!qz::TiffDirectoryReader::pieceOffset(m_pieces, *m_in, m_order, index, offset))
-        return uint64_t(m_first) + uint64_t(index) * pieceBytes;
-    m_pieceIndex = index, m_pieceOffset = offset;
-    return offset;
+    if (index < m_offsets.size())
+        return m_offsets[index];
+    return uint64_t(m_first) + uint64_t(index) * pieceBytes;
 }
 
-bool TiffRasterFileReader::storedRow(uint32_t row, std::vector<uint8_t>& out)
+bool TiffRasterFileReader::storedRows(uint32_t row, uint32_t count, uint32_t first, uint32_t end, uint8_t* out)
 {
-    const uint32_t rowBytes = (m_width * m_bits + 7) / 8;
-    out.assign(rowBytes, 0);
+    const uint32_t rowBytes = storedRowBytes();
+    std::memset(out, 0, size_t(count) * rowBytes);
+    if (first >= end)
+        return true;
+    const auto readAt = [this](uint64_t at, uint8_t* to, uint64_t n) {
+        m_in->clear();
+        m_in->seekg(std::streamoff(at));
+        return static_cast<bool>(m_in->read(reinterpret_cast<char*>(to), std::streamsize(n)));
+    };
     if (m_rowsPerStrip) {
-        const uint32_t strip = row / m_rowsPerStrip;
-        m_in->seekg(std::streamoff(
-            pieceOffset(strip, uint64_t(m_rowsPerStrip) * rowBytes) + uint64_t(row % m_rowsPerStrip) * rowBytes));
-        return static_cast<bool>(m_in->read(reinterpret_cast<char*>(out.data()), rowBytes));
+        // The rows of a strip follow each other: one read for the run's rows in the strip.
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t r = row + done, strip = r / m_rowsPerStrip;
+            const uint32_t n = std::min(count - done, m_rowsPerStrip - r % m_rowsPerStrip);
+            const uint64_t at
+                = pieceOffset(strip, uint64_t(m_rowsPerStrip) * rowBytes) + uint64_t(r % m_rowsPerStrip) * rowBytes;
+            if (!readAt(at, out + size_t(done) * rowBytes, uint64_t(n) * rowBytes))
+                return false;
+            done += n;
+        }
+        return true;
     }
     const uint32_t across = (m_width + m_tileWidth - 1) / m_tileWidth;
     const uint32_t tileRow = m_tileWidth * m_bits / 8;
     const uint64_t tileBytes = uint64_t(tileRow) * m_tileLength;
-    for (uint32_t t = 0; t < across; ++t) {
-        const uint64_t tile = uint64_t(row / m_tileLength) * across + t;
-        m_in->seekg(std::streamoff(pieceOffset(uint32_t(tile), tileBytes) + uint64_t(row % m_tileLength) * tileRow));
-        const uint32_t at = t * tileRow;
-        const uint32_t n = std::min(tileRow, rowBytes - at);
-        if (!m_in->read(reinterpret_cast<char*>(out.data() + at), n))
-            return false;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t r = row + done, within = r % m_tileLength;
+        const uint32_t n = std::min(count - done, m_tileLength - within);
+        for (uint32_t t = first / tileRow; t < across && t * tileRow < end; ++t) {
+            const uint64_t tile = uint64_t(r / m_tileLength) * across + t;
+            const uint32_t at = t * tileRow;
+            const uint32_t bytes = std::min(tileRow, rowBytes - at);
+            // The tile's rows of the run in one read: whole tile rows, the last one up to its bytes.
+            m_piece.resize(size_t(n - 1) * tileRow + bytes);
+            if (!readAt(pieceOffset(uint32_t(tile), tileBytes) + uint64_t(within) * tileRow, m_piece.data(),
+                    m_piece.size()))
+                return false;
+            for (uint32_t k = 0; k < n; ++k)
+                std::memcpy(out + size_t(done + k) * rowBytes + at, m_piece.data() + size_t(k) * tileRow, bytes);
+        }
+        done += n;
     }
     return true;
 }
@@ -384,9 +455,12 @@ int TiffRasterFileReader::readBand(IRasterBuffer& buffer)
         return 0;
     uint8_t* data = buffer.GetData();
     std::memset(data, 0, size_t(lines) * planeRow * m_planes);
+    const uint32_t rowBytes = storedRowBytes();
+    std::vector<uint8_t> stored(size_t(lines) * rowBytes);
+    if (!storedRows(m_next, lines, 0, rowBytes, stored.data()))
+        return 0;
     for (uint32_t l = 0; l < lines; ++l)
-        if (!unpackRow(m_next + l, data + size_t(l) * planeRow * m_planes, planeRow))
-            return 0;
+        unpackRow(stored.data() + size_t(l) * rowBytes, data + size_t(l) * planeRow * m_planes, planeRow, 0, m_width);
     const bool first = m_next == 0;
     m_next += lines;
     const bool last = m_next >= m_height;
