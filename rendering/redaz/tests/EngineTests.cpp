@@ -178,6 +178,29 @@ TEST_F(EngineTest, PlotSizeClip)
     }
 }
 
+// A token buffer that cannot hold a number or a string is no syntax error: the run ends failed at
+// once, with the ink drawn before it left out of the record (the analyzer reads it only on 1).
+TEST_F(EngineTest, FullTokenBufferFailsTheRun)
+{
+    const std::string drawn = "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;";
+    const struct {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        { "a number", drawn + "PA" + std::string(600, '1') + ",0;PD300,300;PG;" },
+        { "a picture name", drawn + "BP1,\"" + std::string(600, 'x') + "\";PG;" },
+        { "before anything is drawn", "IN;PD" + std::string(513, '2') + ";" + drawn },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Analysis a = Analyse(c.page);
+        EXPECT_EQ(a.run, result::kBufferFull);
+        EXPECT_EQ(a.page.resolutionX, 0u);
+        EXPECT_EQ(a.page.hasInkedArea, 0);
+        EXPECT_EQ(a.page.inkedX1, 0);
+    }
+}
+
 // The logical operation given in RTL reaches the drawing mode when RTL is left: a white pen
 // counts as ink in draw mode 0 (operation 32) and is dropped in draw mode 6 (operation 204).
 TEST_F(EngineTest, LeavingRtlTakesTheLogicalOperation)
