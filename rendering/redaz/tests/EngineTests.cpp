@@ -92,6 +92,9 @@ const PageCase kPages[] = {
         { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
     { "a hatched fill measures its hatch lines with the pen", "IN;PS4000,4000;SP1;FT3,100;PA1000,1000;RA2000,2000;",
         { 2363, 2363, { 587, 587, 1127, 1186 }, 1 } },
+    // Opaque (TR0): the hatched figure's area is cleared first, so the polygon counts as well.
+    { "an opaque hatched fill adds its area", "IN;PS4000,4000;TR0;SP1;FT3,100;PA1000,1000;RA2000,2000;",
+        { 2363, 2363, { 587, 587, 1182, 1186 }, 1 } },
     { "a circle", "IN;PS4000,4000;SP1;PW0;PA1000,1000;CI500;", { 2363, 2363, { 295, 295, 887, 887 }, 1 } },
     { "strokes are clipped to the input window", "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;",
         { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
