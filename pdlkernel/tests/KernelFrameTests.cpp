@@ -1294,3 +1294,46 @@ TEST(FrameInkTables, Refusals)
         EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
     }
 }
+
+#include "halftone/QZ_C_Halftoner.h"
+#include "image/QZ_C_Merger.h"
+#include "image/QZ_C_RotatorMirror.h"
+#include "rasterfile/QZ_C_RasterFile.h"
+#include "scaling/QZ_C_ImageScaler.h"
+
+// Each image component's creation function makes only its own class: another class id answers 0
+// and leaves the smart pointer alone; its own id makes one component whose root interface it hands
+// back, and the caller then holds the only reference.
+TEST(ClassFactories, AnswerOnlyTheirOwnClass)
+{
+    using Factory = int (*)(const CBA_UUID&, const CBA_UUID&, PtrOf<CBA_IBase>&);
+    struct Row {
+        const char* name;
+        Factory create;
+        const char* classText;
+    };
+    const Row rows[] = {
+        { "colour converter", &QZ_C_ColorConverter::CreateInstance, "daeddac0-079d-11d7-90d1-00d0b77988b6" },
+        { "merger", &QZ_C_Merger::CreateInstance, "3b116d16-22a3-412f-917a-63a442ef5350" },
+        { "halftoner", &QZ_C_Halftoner::CreateInstance, "42571ec8-eaf2-4c1b-8a4d-ba508c53f693" },
+        { "image scaler", &QZ_C_ImageScaler::CreateInstance, "05161120-01f1-11d7-a08a-00025520cf60" },
+        { "raster file", &QZ_C_RasterFile::CreateInstance, "d1ccb7d9-b1e8-47ac-87ce-594b95cb1df9" },
+        { "rotator and mirror", &QZ_C_RotatorMirror::CreateInstance, "0faa312f-d5d0-4f54-b33c-cd156e6ef8da" },
+        { "image processor", &QZ_C_ImageProcessor::CreateInstance, "fcd6e80a-fcb5-40c2-9709-4a2781283133" },
+    };
+    for (const Row& own : rows) {
+        SCOPED_TRACE(own.name);
+        for (const Row& other : rows) {
+            if (&other == &own)
+                continue;
+            PtrOf<CBA_IBase> out;
+            EXPECT_EQ(own.create(CBA_UUID(other.classText), cba::iid_CBA_IBase(), out), 0) << other.name;
+            EXPECT_FALSE(out) << other.name;
+        }
+        PtrOf<CBA_IBase> out;
+        ASSERT_EQ(own.create(CBA_UUID(own.classText), cba::iid_CBA_IBase(), out), 1);
+        ASSERT_TRUE(out);
+        out->AddRef();
+        EXPECT_EQ(out->Release(), 1);
+    }
+}

@@ -160,6 +160,9 @@ TEST_P(TesselRoadAnalysis, InkedAreaInThePageSettings)
     Unload(manager);
 }
 
+// An HP-GL/2 page whose number overflows the engine's token buffer, after a drawn rectangle.
+const std::string kOverlongNumberPage = "IN;PS20320,10160;SP1;PA1016,1016;RA3048,2032;PA" + std::string(600, '7') + ";";
+
 INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
     ::testing::Values(
         // 2 × 1 inches at 600 dpi from (120, 60) dots: every length in micrometres.
@@ -196,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
         // A page file shorter than the sixteen bytes that start the page data is analysed too
         // (14 bytes, separators left out): a plot of 9 x 9 units (5.3 dots) that the line from
         // (0, 0) to (9, 9) inks to its clip at dot 5 each way: 211 µm.
-        AnalysisCase { "ShortHpglPage", "PS9,9SP1PD9,9;", 1, nullptr, { 211, 211, 0, 0 } }),
+        AnalysisCase { "ShortHpglPage", "PS9,9SP1PD9,9;", 1, nullptr, { 211, 211, 0, 0 } },
+        AnalysisCase {
+            "HpglTokenBufferFull", kOverlongNumberPage.c_str(), 1, "Page analysis failed.", { 0, 0, 0, 0 } }),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 // The page settings' log lines, from the logging library's file.

@@ -92,6 +92,9 @@ const PageCase kPages[] = {
         { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
     { "a hatched fill measures its hatch lines with the pen", "IN;PS4000,4000;SP1;FT3,100;PA1000,1000;RA2000,2000;",
         { 2363, 2363, { 587, 587, 1127, 1186 }, 1 } },
+    // Opaque (TR0): the hatched figure's area is cleared first, so the polygon counts as well.
+    { "an opaque hatched fill adds its area", "IN;PS4000,4000;TR0;SP1;FT3,100;PA1000,1000;RA2000,2000;",
+        { 2363, 2363, { 587, 587, 1182, 1186 }, 1 } },
     { "a circle", "IN;PS4000,4000;SP1;PW0;PA1000,1000;CI500;", { 2363, 2363, { 295, 295, 887, 887 }, 1 } },
     { "strokes are clipped to the input window", "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;",
         { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
@@ -175,6 +178,29 @@ TEST_F(EngineTest, PlotSizeClip)
         EXPECT_EQ((std::vector<std::int32_t> { r.inkedX0, r.inkedY0, r.inkedX1, r.inkedY1 }),
             (std::vector<std::int32_t> { c.expected.box[0], c.expected.box[1], c.expected.box[2], c.expected.box[3] }));
         EXPECT_EQ(r.hasInkedArea, c.expected.inked);
+    }
+}
+
+// A token buffer that cannot hold a number or a string is no syntax error: the run ends failed at
+// once, with the ink drawn before it left out of the record (the analyzer reads it only on 1).
+TEST_F(EngineTest, FullTokenBufferFailsTheRun)
+{
+    const std::string drawn = "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;";
+    const struct {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        { "a number", drawn + "PA" + std::string(600, '1') + ",0;PD300,300;PG;" },
+        { "a picture name", drawn + "BP1,\"" + std::string(600, 'x') + "\";PG;" },
+        { "before anything is drawn", "IN;PD" + std::string(513, '2') + ";" + drawn },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Analysis a = Analyse(c.page);
+        EXPECT_EQ(a.run, result::kBufferFull);
+        EXPECT_EQ(a.page.resolutionX, 0u);
+        EXPECT_EQ(a.page.hasInkedArea, 0);
+        EXPECT_EQ(a.page.inkedX1, 0);
     }
 }
 

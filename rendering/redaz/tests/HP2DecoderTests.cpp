@@ -90,6 +90,29 @@ TEST_F(DecoderTest, CommandsAndParameters)
     }
 }
 
+// Every mnemonic of the command table is found by the lookup and reaches the interpreter (PE,
+// LB, SM, DT and RP change the decoder's mode and have their own cases).
+TEST_F(DecoderTest, EveryMnemonicIsExecuted)
+{
+    const char* const names[] = { "ER", "RO", "SD", "FT", "BZ", "CO", "IR", "MG", "MT", "ES", "SR", "XA", "CP", "PM",
+        "OH", "DR", "IN", "FI", "SS", "XB", "PA", "DF", "LT", "AA", "RR", "BP", "ST", "CR", "PC", "IP", "RF", "CF",
+        "PP", "UL", "AC", "EW", "RT", "BR", "SV", "PD", "CT", "DI", "DV", "AD", "OP", "PR", "AR", "FN", "OD", "CI",
+        "PS", "NP", "WG", "OE", "PG", "LM", "DL", "EA", "AT", "FP", "OS", "LA", "PU", "MC", "VS", "NR", "SA", "WU",
+        "XE", "LO", "EC", "EP", "IW", "SB", "FR", "TD", "SI", "PW", "SL", "QL", "RA", "SC", "OI", "SP", "TR", "DC",
+        "DP" };
+    for (const char* name : names) {
+        const Decoded d = Decode(Padded(std::string(name) + ";"));
+        EXPECT_EQ(d.log, (Log { name })) << name;
+        EXPECT_TRUE(d.errors.empty()) << name;
+    }
+    // Lower case is the same command; a pair not in the table is unknown.
+    EXPECT_EQ(Decode(Padded("pa;")).log, (Log { "PA" }));
+    const Decoded unknown = Decode(Padded("PF;"));
+    EXPECT_TRUE(unknown.log.empty());
+    ASSERT_FALSE(unknown.errors.empty());
+    EXPECT_EQ(unknown.errors.front(), 1);
+}
+
 TEST_F(DecoderTest, ErrorsAreCountedAndReported)
 {
     const Decoded unknown = Decode(Padded("ZZ;"));
