@@ -864,6 +864,7 @@ void ScriptedHost::pilReportError(uint32_t error)
     const std::lock_guard<std::recursive_mutex> hold(m_hostLock);
     note("error 0x%x", error);
     m_sectionErrors |= error;
+    ++m_errorReports;
 }
 
 void ScriptedHost::pilScheduleFrame(const QZ_FRAME_TAG* t, int completionState, int)
@@ -981,10 +982,15 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     m_swap = openSwapFile();
                 swap = m_swap.get();
             }
+            const int32_t reports = m_errorReports;
             m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
-            // A page the display list turned a quarter is as wide as it was long (the swap area
-            // offers its turned size itself).
-            if (!swap && (tr.rotation == 1 || tr.rotation == 3))
+            // A page the display list turned a quarter is as wide as it was long. Only a raster
+            // page the kernel asks the swap area for is turned there, and offered at its turned
+            // size; a vector page is turned by its display list however many frames it takes,
+            // and so is a raster page the swap area cannot hold.
+            const bool swapTurned = swap && frame.tag.swap_area_required && m_errorReports == reports;
+            const int32_t quarters = ((tr.rotation % 4) + 4) % 4;
+            if (!swapTurned && quarters % 2 == 1)
                 std::swap(frame.tag.image_width, frame.tag.image_height);
         }
         // The kernel's word on the drawing off the page, unless the transformation moved the

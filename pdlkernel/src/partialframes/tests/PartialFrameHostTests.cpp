@@ -218,6 +218,14 @@ protected:
         for (const Rendered* r : { &one, &split })
             EXPECT_EQ(r->trace.find("message 1"), std::string::npos) << r->trace.substr(0, 2000);
         ASSERT_FALSE(one.rgb.empty());
+        EXPECT_NE(one.rgb.find_first_not_of('\xff'), std::string::npos) << "a blank page";
+        // A4 portrait turned a quarter is landscape: a 1-bit page as wide as it was long.
+        const std::string transform = c.transform;
+        if (transform.find("rotation=1") != std::string::npos || transform.find("rotation=3") != std::string::npos) {
+            EXPECT_GT(one.width, one.height);
+            if (c.mode == 0)
+                EXPECT_EQ(std::to_string(one.width) + "x" + std::to_string(one.height), "1169x826");
+        }
         EXPECT_EQ(one.pages, c.pages);
         EXPECT_EQ(split.pages, one.pages);
         EXPECT_EQ(differences(one, split), "") << "heap " << heap;
@@ -259,12 +267,17 @@ const FrameCase kPages[] = {
     { "Hp2TwoPagesMode3", Drawing::hp2Twice, 30000, kHp2, 3, 2, "" },
 };
 const FrameCase kTransformedPages[] = {
-    { "CcQuarterTurn", Drawing::cc, 30000, kCc0, 2, 1, "transform rotation=1" },
-    { "CcHalfTurn", Drawing::cc, 30000, kCc0, 0, 1, "transform rotation=2" },
-    { "CcMirrored", Drawing::cc, 30000, "emulation=0 resolution=100 color=4", 4, 1, "transform symmetry=1" },
+    // The turns and mirrors are shifted back onto the page (a page flushed in frames takes no
+    // automatic shift): the pages are compared by their ink, not as two blank pages.
+    { "CcQuarterTurn", Drawing::cc, 30000, kCc0, 2, 1, "transform rotation=1 shift_y=1169" },
+    { "CcQuarterTurnOneBit", Drawing::cc, 30000, kCc0, 0, 1, "transform rotation=1 shift_y=1169" },
+    { "CcHalfTurn", Drawing::cc, 30000, kCc0, 0, 1, "transform rotation=2 shift_x=1168 shift_y=800" },
+    { "CcMirrored", Drawing::cc, 30000, "emulation=0 resolution=100 color=4", 4, 1,
+        "transform symmetry=1 shift_x=1168" },
     { "CcScaled", Drawing::cc, 30000, "emulation=0 resolution=100 color=3", 3, 1, "transform sx=0.5 sy=0.75" },
-    { "Hp2ThreeQuarterTurn", Drawing::hp2, 30000, kHp2, 1, 1, "transform rotation=3" },
-    { "Hp2MirroredAndTurned", Drawing::hp2, 30000, kHp2, 2, 1, "transform symmetry=2 rotation=1" },
+    { "Hp2ThreeQuarterTurn", Drawing::hp2, 30000, kHp2, 1, 1, "transform rotation=3 shift_x=800" },
+    { "Hp2MirroredAndTurned", Drawing::hp2, 30000, kHp2, 2, 1,
+        "transform symmetry=2 rotation=1 shift_x=800 shift_y=1169" },
 };
 std::string caseName(const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; }
 INSTANTIATE_TEST_SUITE_P(Plots, PartialFrames, ::testing::ValuesIn(kPages), caseName);

@@ -238,6 +238,7 @@ private:
     // severity 0 or 1 and whether the script stopped it.
     int m_sectionFirstPage { 0 };
     uint32_t m_sectionErrors { 0 };
+    int32_t m_errorReports { 0 }; // errors the kernel reported, counted
     std::string m_sectionReason;
     bool m_sectionStopped { false };
     bool m_sectionFailed { false }; // a line for the section is in m_failures
