@@ -64,19 +64,12 @@ MorvuiPresenter::~MorvuiPresenter()
     UiLog::Write(3, kSource, L"Destructing the Morvui Presenter (including release of tile map and resource manager)");
     m_windowCallback.reset();
     m_windowPresenter.reset();
-    for (auto& [name, tile] : m_tiles)
-        delete tile;
     m_tiles.clear();
-    for (auto& [name, callback] : m_helpCallbacks)
-        delete callback;
     m_helpCallbacks.clear();
-    for (auto& [name, card] : m_presetCards)
-        delete card;
     m_presetCards.clear();
     DeleteSubPresenters();
     m_currentItem.reset();
-    delete m_pendingChange;
-    m_pendingChange = nullptr;
+    m_pendingChange.reset();
     m_helpMenuPresenter.reset();
     m_templatePresenter.reset();
     ResourceManager::DestroyInstance();
@@ -106,34 +99,31 @@ void MorvuiPresenter::CreateSubPresenters()
         if (!preset)
             continue;
         const std::wstring family = name;
-        PresetPresenter* presenter = nullptr;
+        std::unique_ptr<PresetPresenter> presenter;
         if (family == ui_const::kMediaPreset)
-            presenter = new MediaPresetPresenter(preset, language, m_model);
+            presenter = std::make_unique<MediaPresetPresenter>(preset, language, m_model);
         else if (family == ui_const::kLayoutPreset)
-            presenter = new LayoutPresetPresenter(preset, language, m_model);
+            presenter = std::make_unique<LayoutPresetPresenter>(preset, language, m_model);
         else if (family == ui_const::kImagePreset)
-            presenter = new ImagePresetPresenter(preset, language, m_model);
+            presenter = std::make_unique<ImagePresetPresenter>(preset, language, m_model);
         else if (family == ui_const::kFinishingPreset)
-            presenter = new FinishingPresetPresenter(preset, language, m_model);
+            presenter = std::make_unique<FinishingPresetPresenter>(preset, language, m_model);
         else
-            presenter = new JobPresetPresenter(preset, language);
-        delete m_subPresenters[family];
-        m_subPresenters[family] = presenter;
+            presenter = std::make_unique<JobPresetPresenter>(preset, language);
+        m_subPresenters[family] = std::move(presenter);
     }
 }
 
 void MorvuiPresenter::DeleteSubPresenters()
 {
-    for (auto& [name, presenter] : m_subPresenters) {
-        delete presenter;
-        presenter = nullptr;
-    }
+    for (auto& [name, presenter] : m_subPresenters)
+        presenter.reset();
 }
 
 PresetPresenter* MorvuiPresenter::FindSubPresenter(const std::wstring& name) const
 {
     auto it = m_subPresenters.find(name);
-    return it == m_subPresenters.end() ? nullptr : it->second;
+    return it == m_subPresenters.end() ? nullptr : it->second.get();
 }
 
 void MorvuiPresenter::CreatePresetCard(const std::wstring& name, short id, bool flag)
@@ -148,16 +138,15 @@ void MorvuiPresenter::CreatePresetCard(const std::wstring& name, short id, bool 
 
 void MorvuiPresenter::SetPresetCard(const std::wstring& name, PresetCard* card)
 {
-    PresetCard*& slot = m_presetCards[name];
-    if (slot != card)
-        delete slot;
-    slot = card;
+    std::unique_ptr<PresetCard>& slot = m_presetCards[name];
+    if (slot.get() != card)
+        slot.reset(card);
 }
 
 PresetCard* MorvuiPresenter::FindPresetCard(const std::wstring& name) const
 {
     auto it = m_presetCards.find(name);
-    return it == m_presetCards.end() ? nullptr : it->second;
+    return it == m_presetCards.end() ? nullptr : it->second.get();
 }
 
 bool MorvuiPresenter::DisablePresetCard(const std::wstring& name)
@@ -172,16 +161,15 @@ bool MorvuiPresenter::DisablePresetCard(const std::wstring& name)
 
 void MorvuiPresenter::AddTile(const std::wstring& name, MorvuiTile* tile)
 {
-    MorvuiTile*& slot = m_tiles[name];
-    if (slot != tile)
-        delete slot;
-    slot = tile;
+    std::unique_ptr<MorvuiTile>& slot = m_tiles[name];
+    if (slot.get() != tile)
+        slot.reset(tile);
 }
 
 MorvuiTile* MorvuiPresenter::FindTile(const std::wstring& name) const
 {
     auto it = m_tiles.find(name);
-    return it == m_tiles.end() ? nullptr : it->second;
+    return it == m_tiles.end() ? nullptr : it->second.get();
 }
 
 std::wstring MorvuiPresenter::ResolveTileAlias(const std::wstring& name) const

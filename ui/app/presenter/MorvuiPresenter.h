@@ -111,7 +111,7 @@ public:
     // Tiles. AddTile takes the tile over; a tile it replaces is deleted.
     void AddTile(const std::wstring& name, MorvuiTile* tile);
     MorvuiTile* FindTile(const std::wstring& name) const override;
-    const std::map<std::wstring, MorvuiTile*>& GetTiles() const { return m_tiles; }
+    const std::map<std::wstring, std::unique_ptr<MorvuiTile>>& GetTiles() const { return m_tiles; }
     // The tile that shows a setting ("cutSize" for "cutMethod"), else the name itself.
     std::wstring ResolveTileAlias(const std::wstring& name) const override;
     void MarkTileFirstItem(const std::wstring& name);
@@ -124,7 +124,7 @@ public:
     void SetLiveUpdate(bool on) { m_liveUpdate = on; }
     const std::map<std::wstring, int>& GetValueSnapshot() const { return m_valueSnapshot; }
     const std::map<std::wstring, std::wstring>& GetCompanionSnapshot() const { return m_companionSnapshot; }
-    DependentChangeHandler* GetPendingChange() const { return m_pendingChange; }
+    DependentChangeHandler* GetPendingChange() const { return m_pendingChange.get(); }
     TemplatePresenter* GetTemplatePresenter() const { return m_templatePresenter.get(); }
 
     // The main dialog's text commands: "updateAccountingStatus", "startUpdateThread".
@@ -246,17 +246,17 @@ protected:
     void HandleChange(const std::wstring& name, const std::function<bool(SettingStrategy&)>& differs,
         const std::function<void(bool presetBound)>& write);
 
-    std::map<std::wstring, PresetPresenter*> m_subPresenters;
+    std::map<std::wstring, std::unique_ptr<PresetPresenter>> m_subPresenters;
     std::map<std::wstring, int> m_valueSnapshot;
     std::map<std::wstring, std::wstring> m_companionSnapshot;
     bool m_liveUpdate { true };
-    DependentChangeHandler* m_pendingChange { nullptr };
-    std::map<std::wstring, MorvuiTile*> m_tiles;
+    std::unique_ptr<DependentChangeHandler> m_pendingChange;
+    std::map<std::wstring, std::unique_ptr<MorvuiTile>> m_tiles;
     Model* m_model { nullptr };
     MorvuiDialog* m_dialog { nullptr };
     std::map<std::wstring, std::wstring> m_tileAliases;
     std::unique_ptr<WindowCallback> m_windowCallback;
-    std::map<std::wstring, PresetCard*> m_presetCards;
+    std::map<std::wstring, std::unique_ptr<PresetCard>> m_presetCards;
     // The preset list presenter of the open preset list; its type is erased so that the owner
     // of the class can keep it in its own folder.
     std::shared_ptr<void> m_windowPresenter;
@@ -270,7 +270,7 @@ protected:
     std::shared_ptr<TemplatePresenter> m_templatePresenter;
     std::shared_ptr<HelpSubMenu> m_helpMenuPresenter;
     std::shared_ptr<HelpCallback> m_mainHelpCallback;
-    std::map<std::wstring, HelpCallback*> m_helpCallbacks;
+    std::map<std::wstring, std::unique_ptr<HelpCallback>> m_helpCallbacks;
     std::map<int, std::wstring> m_stateSettings;
     std::thread m_updateThread;
     std::atomic<bool> m_stopUpdate { false };

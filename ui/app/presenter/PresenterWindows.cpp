@@ -176,9 +176,9 @@ HelpCallback* MorvuiPresenter::GetHelpCallback(const std::wstring& settingName)
         std::wstring topic = XMLManager::FindHelpId(settingName, m_model->GetUIDefinition());
         if (topic.empty())
             return nullptr;
-        it = m_helpCallbacks.emplace(settingName, new HelpCallback(m_model->GetLanguage(), topic)).first;
+        it = m_helpCallbacks.emplace(settingName, std::make_unique<HelpCallback>(m_model->GetLanguage(), topic)).first;
     }
-    return it->second;
+    return it->second.get();
 }
 
 // ---- list windows ----

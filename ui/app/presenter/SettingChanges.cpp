@@ -110,14 +110,13 @@ void MorvuiPresenter::CreateChangeHandler(const std::wstring& name, const std::m
     Anchor anchor)
 {
     // The handler of the previous change goes first, whether or not a new one is made.
-    delete m_pendingChange;
-    m_pendingChange = nullptr;
+    m_pendingChange.reset();
     SettingStrategy* strategy = m_model->GetStrategy(name);
     PresetModel* preset = strategy ? nullptr : m_model->FindPredefinedPreset(name);
     if (!strategy && !preset)
         return;
-    m_pendingChange = new DependentChangeHandler(strategy, preset, this, m_dialog, m_model, changes,
-        m_model->GetLanguage());
+    m_pendingChange = std::make_unique<DependentChangeHandler>(
+        strategy, preset, this, m_dialog, m_model, changes, m_model->GetLanguage());
     m_pendingChange->Process(anchor);
 }
 

@@ -71,11 +71,7 @@ public:
         changes.push_back({ name, value, companionId, companionText ? companionText : L"" });
     }
     // Puts a presenter of the test's own in place of the family's.
-    void Replace(const std::wstring& family, PresetPresenter* presets)
-    {
-        delete m_subPresenters[family];
-        m_subPresenters[family] = presets;
-    }
+    void Replace(const std::wstring& family, PresetPresenter* presets) { m_subPresenters[family].reset(presets); }
 
     struct Change {
         std::wstring name;
