@@ -883,7 +883,8 @@ TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)
 }
 
 // The texts of the system request's log records (the TLS set-up's failure included), read from
-// the log file of a client loaded as the handler loads it: a fresh library, its own log.
+// the log file of a client loaded as the handler loads it: a fresh library, its own log, its own
+// component name.
 std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
 {
     std::ifstream in(tmp / "qel_backchannel_kpx2.log", std::ios::binary);
@@ -892,6 +893,7 @@ std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
         if (line.find("Function=fenzbc::SystemService::SystemService ") == std::string::npos
             && line.find("soap_ssl_client_context error") == std::string::npos)
             continue;
+        EXPECT_NE(line.find(" ModuleName=fenz_basic_client "), std::string::npos) << line;
         const auto at = line.find("ThreadId=");
         std::string text = line.substr(line.find(' ', at) + 1);
         while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
