@@ -37,11 +37,6 @@ class ResourceManager;
 class MorvuiPresenter;
 struct DynamicValue;
 
-namespace ui {
-class CQelanTile;
-class CQelanTableColumn;
-} // namespace ui
-
 namespace vexa {
 class IAccountingConfig;
 } // namespace vexa
@@ -50,14 +45,6 @@ class IAccountingConfig;
 class EmptyCallback final : public qelan::ItemsActionCallback {
 public:
     int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override { return 0; }
-};
-
-// What the tile builders need while they walk one table of the UI definition.
-struct TileLoadContext {
-    MorvuiDialog* dialog { nullptr };
-    Model* model { nullptr };
-    MorvuiPresenter* presenter { nullptr };
-    int column { 0 };
 };
 
 class MorvuiPresenter : public vexa::ISettingChangeNotifiable, public PresetHost {
@@ -151,18 +138,6 @@ public:
 
     // Main view and tile building.
     void BuildMainView(Model* model, MorvuiDialog* dialogArea, MorvuiPresenter* presenter);
-    void LoadColumn(TileLoadContext& context, const ui::CQelanTableColumn& column);
-    void LoadTile(TileLoadContext& context, const ui::CQelanTile& tile);
-    void LoadBooleanTile(TileLoadContext& context, const ui::CQelanTile& tile);
-    void LoadDiscreteTile(TileLoadContext& context, const ui::CQelanTile& tile, bool boolean);
-    void LoadNumericTile(TileLoadContext& context, const ui::CQelanTile& tile);
-    void LoadStringTile(TileLoadContext& context, const ui::CQelanTile& tile);
-    void LoadComposedTile(TileLoadContext& context, const ui::CQelanTile& tile);
-    void LoadDestinationTile(TileLoadContext& context, const std::wstring& composedName, int id,
-        const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>& members,
-        const std::wstring& narration);
-    void LoadFoldingTile(TileLoadContext& context, const std::wstring& composedName, int id, const std::wstring& title,
-        const qelan::Item& content, const std::map<std::wstring, std::wstring>& members);
     void GetPrinterInfoTexts(Model* model, std::wstring& text1, std::wstring& text2, std::wstring& text3,
         std::wstring& text4, std::wstring& text5);
     std::wstring BuildPrinterLink() const;
@@ -229,6 +204,8 @@ public:
     std::uint16_t Icon(const std::wstring& key) const;
 
 protected:
+    friend class TileBuilder; // reads TileValueText
+
     // The body of the status-update thread: waits for the accounting downloads, then sends
     // "updateAccountingStatus" to the dialog's window (its handle taken on the dialog's thread
     // when the thread started: the platform refuses a send to a window that is gone).
