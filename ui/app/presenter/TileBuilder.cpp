@@ -47,7 +47,7 @@ qelan::Item TileItem(const std::wstring& text, std::uint16_t icon)
 // A spinner change of a numeric tile, written through the presenter.
 class SpinnerChange final : public qelan::IntChangedCallback {
 public:
-    SpinnerChange(std::wstring name, MorvuiPresenter* presenter) : m_name(std::move(name)), m_presenter(presenter) {}
+    SpinnerChange(std::wstring name, MorvuiPresenter* presenter) : m_name(std::move(name)), m_presenter(presenter) { }
     int Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event) override
     {
         if (event)
@@ -145,8 +145,8 @@ void TileBuilder::LoadDiscreteTile(const ui::CQelanTile& tile, bool boolean)
         text = m_presenter.GetNotApplicableText();
         icon = m_presenter.Icon(kNotApplicableIcon);
     }
-    MorvuiTile* added = m_dialog->AddDiscreteTile(m_column, id, m_presenter.Text(L"text." + name),
-        TileItem(text, icon), callback.get(), applicable);
+    MorvuiTile* added = m_dialog->AddDiscreteTile(
+        m_column, id, m_presenter.Text(L"text." + name), TileItem(text, icon), callback.get(), applicable);
     if (!added)
         return;
     if (boolean)
@@ -172,7 +172,8 @@ void TileBuilder::LoadNumericTile(const ui::CQelanTile& tile)
             UiLog::Write(0, kSource, L"Numeric tile creation failed");
             throw MorvuiException("Cannot create numeric tile call back");
         }
-        const std::wstring narration = name == ui_const::kCopies ? m_presenter.Text(L"text.narration.nbCopiesButton") : L"";
+        const std::wstring narration
+            = name == ui_const::kCopies ? m_presenter.Text(L"text.narration.nbCopiesButton") : L"";
         MorvuiTile* added = m_dialog->AddNumericTile(m_column, id, title, strategy->GetMinimum(),
             strategy->GetMaximum(), strategy->GetValue(), callback.get(), narration, true);
         if (!added)
@@ -227,7 +228,8 @@ void TileBuilder::LoadComposedTile(const ui::CQelanTile& tile)
     if (composed == ui_const::kDocBoxDestination && m_model->GetPivtrayNaming() == 2) {
         if (anyApplicable) {
             LoadDestinationTile(composed, id, title, content, values,
-                m_presenter.Text(L"text.narration.pivtrayNameSetting") + L" " + m_presenter.Text(L"text.narration.pivtrayNameList"));
+                m_presenter.Text(L"text.narration.pivtrayNameSetting") + L" "
+                    + m_presenter.Text(L"text.narration.pivtrayNameList"));
             return;
         }
         enabled = false;
@@ -239,17 +241,16 @@ void TileBuilder::LoadComposedTile(const ui::CQelanTile& tile)
         return;
     }
     auto callback = std::make_unique<ComposedTileCallback>(composed, members, &m_presenter);
-    MorvuiTile* added = m_dialog->AddComposedTile(m_column, id, title, content, callback.get(),
-        composed == ui_const::kDocBoxDestination, enabled);
+    MorvuiTile* added = m_dialog->AddComposedTile(
+        m_column, id, title, content, callback.get(), composed == ui_const::kDocBoxDestination, enabled);
     if (!added)
         return;
     added->SetComposedCallback(callback.release());
     m_presenter.AddTile(composed, added);
 }
 
-void TileBuilder::LoadDestinationTile(const std::wstring& composedName, int id,
-    const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&,
-    const std::wstring& narration)
+void TileBuilder::LoadDestinationTile(const std::wstring& composedName, int id, const std::wstring& title,
+    const qelan::Item& content, const std::map<std::wstring, std::wstring>&, const std::wstring& narration)
 {
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
     auto first = std::make_unique<DestinationCheckboxCallback>(m_model, &m_presenter, title, resources, 0);
@@ -272,8 +273,8 @@ void TileBuilder::LoadDestinationTile(const std::wstring& composedName, int id,
     m_presenter.AddTile(composedName, added);
 }
 
-void TileBuilder::LoadFoldingTile(const std::wstring& composedName, int id,
-    const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&)
+void TileBuilder::LoadFoldingTile(const std::wstring& composedName, int id, const std::wstring& title,
+    const qelan::Item& content, const std::map<std::wstring, std::wstring>&)
 {
     // The folding tile's callback comes from its window's folder (layoutwin/).
     ComposedWindowTable::TileCallbackMaker make = MorvuiPresenter::ComposedWindows().FindTileCallback(composedName);
@@ -282,8 +283,8 @@ void TileBuilder::LoadFoldingTile(const std::wstring& composedName, int id,
         return;
     }
     std::unique_ptr<qelan::ItemsActionCallback> callback(make(m_dialog, m_model, &m_presenter));
-    MorvuiTile* added = m_dialog->AddComposedTile(m_column, id, title, content, callback.get(), false,
-        m_model->CheckTicketGeneration(true, false));
+    MorvuiTile* added = m_dialog->AddComposedTile(
+        m_column, id, title, content, callback.get(), false, m_model->CheckTicketGeneration(true, false));
     if (!added)
         return;
     added->SetComposedCallback(callback.release());

@@ -33,8 +33,7 @@ private:
     void LoadStringTile(const ui::CQelanTile& tile);
     void LoadComposedTile(const ui::CQelanTile& tile);
     void LoadDestinationTile(const std::wstring& composedName, int id, const std::wstring& title,
-        const qelan::Item& content, const std::map<std::wstring, std::wstring>& members,
-        const std::wstring& narration);
+        const qelan::Item& content, const std::map<std::wstring, std::wstring>& members, const std::wstring& narration);
     void LoadFoldingTile(const std::wstring& composedName, int id, const std::wstring& title,
         const qelan::Item& content, const std::map<std::wstring, std::wstring>& members);
 

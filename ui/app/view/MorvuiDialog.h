@@ -6,9 +6,13 @@
 #include "view/DialogActions.h"
 #include "view/MorvuiTile.h"
 
+#include "toolkit/components/ContainerTile.h"
+#include "toolkit/components/FieldComponents.h"
 #include "toolkit/components/LayoutButton.h"
 #include "toolkit/components/ListComponents.h"
+#include "toolkit/components/MainComponents.h"
 #include "toolkit/components/MenuButton.h"
+#include "toolkit/components/TileValueComponents.h"
 #include "toolkit/windows/SettingsDialog.h"
 
 #include <atomic>

@@ -1,5 +1,10 @@
 #include "view/MorvuiTile.h"
 
+#include "toolkit/components/ContainerTile.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/components/TileValueComponents.h"
+
 namespace {
 
 // The one-line value item of a tile: id 1, the value, not selected, then off, on, on.

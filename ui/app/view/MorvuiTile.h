@@ -2,14 +2,18 @@
 // The application-side handle of one tile of the main dialog: which toolkit component stands
 // behind it, of which kind it is, the widgets enabled and disabled with it, and the callbacks it
 // owns. The components belong to their toolkit panes and are never deleted here.
-#include "toolkit/components/ContainerTile.h"
-#include "toolkit/components/FieldComponents.h"
-#include "toolkit/components/MainComponents.h"
-#include "toolkit/components/TileValueComponents.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "toolkit/components/Widget.h"
+
+namespace qelan {
+class IContainerTile;
+class ISpinnerTile;
+class IStaticContent;
+class IToggleTile;
+} // namespace qelan
 
 // The tile callbacks are kept through the toolkit interfaces they implement, so that a tile can
 // own and delete any of them: NumericTileCallback (an integer change), DiscreteTileCallback,

@@ -19,7 +19,6 @@ class SeparatorControl;
 class BitmapButtonControl;
 class Tooltip;
 
-using IntChangedCallback = ICallback<int, ChangeEvent<int>>;
 using TextChangedCallback = ICallback<std::wstring, ChangeEvent<std::wstring>>;
 
 // The spinners' rule for a number read from the field: whether it fires, is reverted or waits.

@@ -129,5 +129,6 @@ public:
 using ItemList = std::vector<Item>;
 using ItemsChangedCallback = ICallback<ItemList, ChangeEvent<ItemList>>;
 using ItemsActionCallback = ICallback<ItemList, ActionEvent>;
+using IntChangedCallback = ICallback<int, ChangeEvent<int>>;
 
 } // namespace qelan

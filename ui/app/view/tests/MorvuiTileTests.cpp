@@ -1,6 +1,11 @@
 // The tile handle over small stand-in components: what each request becomes for each kind.
 #include "view/MorvuiTile.h"
 
+#include "toolkit/components/ContainerTile.h"
+#include "toolkit/components/FieldComponents.h"
+#include "toolkit/components/MainComponents.h"
+#include "toolkit/components/TileValueComponents.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "DataModelFixture.h"
 #include "WindowTestSupport.h"
+#include "toolkit/components/MainComponents.h"
 #include "view/MorvuiTile.h"
 #include "windows/DialogHost.h"
 
