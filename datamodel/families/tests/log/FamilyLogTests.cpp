@@ -67,21 +67,6 @@ void LoadRefused(Family& family, const wchar_t* key, const std::wstring& text)
     EXPECT_THROW(family.fromTree(tree), ConstructionFailure) << plat::ToUtf8(key);
 }
 
-// Installs a printer whose settings document is the model's with `from` replaced by `to`.
-std::unique_ptr<PrinterConfig> OpenChangedModel(
-    const std::wstring& name, const std::string& from, const std::string& to)
-{
-    std::ifstream in(modeltest::ModelDocument(L"QW4000"));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    const fs::path document = fs::temp_directory_path() / (plat::ToUtf8(name) + ".xml");
-    std::ofstream(document) << text;
-    EXPECT_EQ(modeltest::InstallPrinter(name, L"QEL Plotter Driver " + name, document), plat::ERROR_SUCCESS);
-    return modeltest::OpenConfig(name);
-}
-
 // What the child run does, on the parent's platform root.
 void LogEverything()
 {
@@ -98,6 +83,12 @@ void LogEverything()
     Tree words = job.toTree();
     words.put(L"settings.copies", L"abc");
     job.fromTree(words);
+    // Destinations of the earlier enumeration: the upgrade line, then the value that the
+    // printer refuses; a text of neither kind gives the line alone.
+    LoadRefused(job, L"settings.destination", L"PIVTRAY_LOGIN_NAME");
+    Tree somewhere = job.toTree();
+    somewhere.put(L"settings.destination", L"SOMEWHERE");
+    job.fromTree(somewhere);
 
     LayoutSettings layout(*config, header);
     LoadRefused(
@@ -123,9 +114,11 @@ void LogEverything()
 
     // A document whose page-order default is not among its values: the DEVMODE's page order
     // without a text is kept, and the tree writer cannot write it.
-    const auto badDefault = OpenChangedModel(L"Bad Default",
-        "<supportedValue>BACK_TO_FRONT</supportedValue>\n        <defaultValue>FRONT_TO_BACK</defaultValue>",
-        "<defaultValue>BACK_TO_FRONT</defaultValue>");
+    const modeltest::InstalledPrinter changed = modeltest::InstallChangedModel(L"QW4000",
+        { { "<supportedValue>BACK_TO_FRONT</supportedValue>\n        <defaultValue>FRONT_TO_BACK</defaultValue>",
+            "<defaultValue>BACK_TO_FRONT</defaultValue>" } });
+    ASSERT_EQ(changed.error, plat::ERROR_SUCCESS);
+    const std::unique_ptr<PrinterConfig> badDefault = modeltest::OpenConfig(changed.name);
     PlotDevMode unknownOrder = header;
     unknownOrder.pageOrder = 9;
     const JobSettings kept(*badDefault, unknownOrder);
@@ -145,7 +138,8 @@ TEST_F(FamilyLog, LinesThroughTheLoggingLibrary)
     }
     plat::test::TempRoot root;
     // The families' lines and the settings' own; the printer configuration's are left out.
-    static const std::regex kept("^ <DataModel> ([A-Za-z]+Settings[: ]|An invalid value).*");
+    static const std::regex kept("^ <DataModel(: JobSettings upgrade template done: for the )?> ([A-Za-z]+Settings[: "
+                                 "]|An invalid value|Unknown).*");
     std::string text;
     for (const std::string& line :
         dmtest::ChildLogLines(root, std::string(kChild) + "=1", "FamilyLog.LinesThroughTheLoggingLibrary"))
@@ -154,6 +148,11 @@ TEST_F(FamilyLog, LinesThroughTheLoggingLibrary)
     EXPECT_EQ(text,
         " <DataModel> jobSettings: load of job settings cannot be done.1\n"
         " <DataModel> JobSettings \"Unknown enumeration value for dm::CEnumerations::PAGEORDER_ENUM [SIDEWAYS]\n"
+        " <DataModel: JobSettings upgrade template done: for the > Unknown enumeration value for "
+        "dm::CEnumerations::DESTINATION_ENUM [PIVTRAY_LOGIN_NAME]\n"
+        " <DataModel> jobSettings: load of job settings cannot be done.1\n"
+        " <DataModel: JobSettings upgrade template done: for the > Unknown enumeration value for "
+        "dm::CEnumerations::DESTINATION_ENUM [SOMEWHERE]\n"
         " <DataModel> LayoutSettings: load of layout settings cannot be done.1\n"
         " <DataModel> LayoutSettings \"Unknown enumeration value for dm::CEnumerations::SCALE_STRATEGY_ENUM "
         "[SIDEWAYS]\n"
