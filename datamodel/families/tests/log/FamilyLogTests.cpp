@@ -26,6 +26,7 @@
 #include "modeltest/ShippedModels.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
+#include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 
 // The test program stands for the document processor, whose log lines go to the log file.
@@ -112,6 +113,13 @@ void LogEverything()
         finishing, L"settings.mediaDeposit", RefusedText(finishing.getMediaDeposit(), &E::MEDIA_DEPOSIT_ENUMToString));
     LoadRefused(finishing, L"settings.mediaDeposit", L"SIDEWAYS");
 
+    // A user name longer than the family's buffer: no logged user.
+    {
+        const std::string longName(300, 'u');
+        const testing_support::ScopedEnv user("QEL_PLATFORM_USER", longName.c_str());
+        EXPECT_THROW(JobSettings(*config, header), JobSettingsConstructionFailure);
+    }
+
     // A document whose page-order default is not among its values: the DEVMODE's page order
     // without a text is kept, and the tree writer cannot write it.
     const modeltest::InstalledPrinter changed = modeltest::InstallChangedModel(L"QW4000",
@@ -166,6 +174,7 @@ TEST_F(FamilyLog, LinesThroughTheLoggingLibrary)
         " <DataModel> FinishingSettings: load of finishing settings cannot be done.1\n"
         " <DataModel> FinishingSettings \"Unknown enumeration value for dm::CEnumerations::MEDIA_DEPOSIT_ENUM "
         "[SIDEWAYS]\n"
+        " <DataModel> JobSettings: the logged user cannot be retrieved.1\n"
         " <DataModel> An invalid value has been set.1\n"
         " <DataModel> JobSettings \"Unknown enumeration value for dm::CEnumerations::PAGEORDER_ENUM [9]\n");
 }
