@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/DynamicDeviceConfig.h"
 #include "device/PrinterConfig.h"
 #include "dmtest/ChildLog.h"
 #include "families/FamilyExceptions.h"
@@ -120,6 +121,16 @@ void LogEverything()
         EXPECT_THROW(JobSettings(*config, header), JobSettingsConstructionFailure);
     }
 
+    // A command-protocol model counts the catalog media that name a type.
+    {
+        const modeltest::InstalledPrinter tc52 = modeltest::InstallModel(L"TC52");
+        const std::unique_ptr<PrinterConfig> commandProtocol = modeltest::OpenConfig(tc52.name);
+        DynamicDeviceConfig& dynamic = commandProtocol->deviceConfig().dynamicDeviceConfig();
+        dynamic.addMedia(L"Paper 90", L"PAPER_90", true, false, {});
+        dynamic.addMedia(L"Photo gloss", L"qjt-photo-gloss", true, false, {});
+        const MediaSettings counted(*commandProtocol, header);
+    }
+
     // A document whose page-order default is not among its values: the DEVMODE's page order
     // without a text is kept, and the tree writer cannot write it.
     const modeltest::InstalledPrinter changed = modeltest::InstallChangedModel(L"QW4000",
@@ -175,6 +186,9 @@ TEST_F(FamilyLog, LinesThroughTheLoggingLibrary)
         " <DataModel> FinishingSettings \"Unknown enumeration value for dm::CEnumerations::MEDIA_DEPOSIT_ENUM "
         "[SIDEWAYS]\n"
         " <DataModel> JobSettings: the logged user cannot be retrieved.1\n"
+        " <DataModel> MediaSettings: Adding dynamic media types to filtered static ones.1\n"
+        // Nothing loaded: the DEVMODE's ANY_LOADED preset and the FROM_CATALOG default are not offered.
+        " <DataModel> An invalid value has been set.1\n"
         " <DataModel> An invalid value has been set.1\n"
         " <DataModel> JobSettings \"Unknown enumeration value for dm::CEnumerations::PAGEORDER_ENUM [9]\n");
 }
