@@ -13,6 +13,7 @@
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterConfig.h"
 #include "dmtest/ChildLog.h"
+#include "families/DevModeConversions.h"
 #include "families/FamilyExceptions.h"
 #include "foundation/LogClient.h"
 #include "families/FinishingSettings.h"
@@ -131,6 +132,14 @@ void LogEverything()
         const MediaSettings counted(*commandProtocol, header);
     }
 
+    // Values the DEVMODE conversions do not know.
+    EXPECT_THROW(convertDpiToResolution(123), ConvertPrintSettingToDevModeFailure);
+    EXPECT_THROW(convertResolution(77, 0), ConvertPrintSettingToDevModeFailure);
+    EXPECT_THROW(convertColorFeel(9), ConvertPrintSettingToDevModeFailure);
+    EXPECT_THROW(convertRenderingIntent(7), ConvertPrintSettingToDevModeFailure);
+    EXPECT_EQ(ConvertEnumQualityToMotorEnumQuality(99), 9);
+    EXPECT_EQ(ConvertMotorEnumQualityToEnumQuality(99), 4);
+
     // A document whose page-order default is not among its values: the DEVMODE's page order
     // without a text is kept, and the tree writer cannot write it.
     const modeltest::InstalledPrinter changed = modeltest::InstallChangedModel(L"QW4000",
@@ -157,12 +166,13 @@ TEST_F(FamilyLog, LinesThroughTheLoggingLibrary)
     }
     plat::test::TempRoot root;
     // The families' lines and the settings' own; the printer configuration's are left out.
+    static const std::regex conversions("^ <Data [Mm]odel( :: Converter :: [A-Za-z]+)?> .*");
     static const std::regex kept("^ <DataModel(: JobSettings upgrade template done: for the )?> ([A-Za-z]+Settings[: "
                                  "]|An invalid value|Unknown).*");
     std::string text;
     for (const std::string& line :
         dmtest::ChildLogLines(root, std::string(kChild) + "=1", "FamilyLog.LinesThroughTheLoggingLibrary"))
-        if (line == "<child failed>" || std::regex_match(line, kept))
+        if (line == "<child failed>" || std::regex_match(line, kept) || std::regex_match(line, conversions))
             text += line + "\n";
     EXPECT_EQ(text,
         " <DataModel> jobSettings: load of job settings cannot be done.1\n"
@@ -189,6 +199,15 @@ TEST_F(FamilyLog, LinesThroughTheLoggingLibrary)
         " <DataModel> MediaSettings: Adding dynamic media types to filtered static ones.1\n"
         // Nothing loaded: the DEVMODE's ANY_LOADED preset and the FROM_CATALOG default are not offered.
         " <DataModel> An invalid value has been set.1\n"
+        " <Data model> An Insupported resolution value as input123\n"
+        " <Data model> An unsupported resolution value as input77\n"
+        " <Data model> A not supported color feel value as input9\n"
+        " <Data model> An Insupported rendering intent value as input7\n"
+        " <Data Model :: Converter :: ConvertEnumQualityToMotorEnumQuality> An unsupported quality mode value as "
+        "input99\n"
+        // The number logged is the quality used, not the code.
+        " <Data Model :: Converter :: ConvertMotorEnumQualityToEnumQuality> An unsupported quality mode value as "
+        "input4\n"
         " <DataModel> An invalid value has been set.1\n"
         " <DataModel> JobSettings \"Unknown enumeration value for dm::CEnumerations::PAGEORDER_ENUM [9]\n");
 }
