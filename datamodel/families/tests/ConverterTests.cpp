@@ -602,6 +602,56 @@ TEST_P(SixFamiliesTest, ShareOneDevMode)
     }
 }
 
+// A DEVMODE written on one shipped model and read on another: every value the reading printer
+// offers is kept, the others fall back within its rules, and what it writes back reads back alike.
+TEST_P(SixFamiliesTest, ADevModeOfAnotherModelReadsWithinThisModelsRules)
+{
+    const modeltest::InstalledPrinter writer = modeltest::InstallModel(GetParam());
+    const std::unique_ptr<PrinterConfig> from = modeltest::OpenConfig(writer.name);
+    PlotDevMode header = modeltest::HeaderOnlyDevMode(modeltest::kAutomaticResolution);
+    header.dmPublic.dmCopies = 1;
+    for (const std::wstring& model : modeltest::ShippedModels()) {
+        SCOPED_TRACE(plat::ToUtf8(GetParam()) + " to " + plat::ToUtf8(model));
+        const modeltest::InstalledPrinter reader = modeltest::InstallModel(model);
+        const std::unique_ptr<PrinterConfig> to = modeltest::OpenConfig(reader.name);
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            std::vector<std::byte> bytes = modeltest::ToBytes(header);
+            {
+                Six six(*from, header);
+                SetAllowed(six.job.getPageOrder(), i);
+                SetAllowed(six.job.getDestination(), i);
+                SetAllowed(six.layout.getRotation(), i);
+                SetAllowed(six.image.getColorMode(), i);
+                SetAllowed(six.image.getQualityMode(), i + 1);
+                SetAllowed(six.media.getMediaSource(), i);
+                SetAllowed(six.finishing.getMediaDeposit(), i);
+                SetAllowed(six.original.getPageSize(), i + 3);
+                Converter(six.families(*from)).toDevMode(bytes);
+            }
+            std::vector<std::byte> again = bytes;
+            std::vector<Tree> trees;
+            {
+                const Six read(*to, std::span<const std::byte>(bytes));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.job.getPageOrder()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.job.getDestination()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.layout.getRotation()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.image.getColorMode()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.image.getQualityMode()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.media.getMediaSource()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.finishing.getMediaDeposit()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.original.getPageSize()));
+                Converter(read.families(*to)).toDevMode(again);
+                trees = read.trees();
+            }
+            const Six reread(*to, std::span<const std::byte>(again));
+            const std::vector<Tree> second = reread.trees();
+            for (std::size_t f = 0; f < trees.size(); ++f)
+                EXPECT_EQ(Text(second[f]), Text(trees[f])) << "family " << f;
+        }
+    }
+}
+
 // A family tree without values (no "settings" child) keeps every family as it is, without an error.
 TEST_P(SixFamiliesTest, TreesWithoutValuesKeepEveryFamily)
 {
