@@ -1,4 +1,5 @@
 // The printer configuration of every shipped printer model, and the user configuration.
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -259,6 +260,19 @@ TEST(PropertiesMappingTables, ModelTablesAndQualityDefaults)
     EXPECT_EQ(mapping.findResolutionForQuality(33), 5);
     EXPECT_EQ(mapping.findResolutionForQuality(32), 2);
     EXPECT_EQ(mapping.findResolutionForQuality(30), 4);
+    // Every media type and leaf of both tables: 77 media types and 330 leaves, 60 and 318.
+    for (const auto& [model, mediaTypes, leaves] : { std::tuple { 48, 77, 330 }, std::tuple { 60, 60, 318 } }) {
+        int types = 0;
+        int found = 0;
+        for (int mediaType = 0; mediaType < 400; ++mediaType) {
+            const List contents = mapping.getPrintContents(model, mediaType);
+            types += contents.empty() ? 0 : 1;
+            for (int content : contents)
+                found += static_cast<int>(mapping.getPrintQualities(model, mediaType, content).size());
+        }
+        EXPECT_EQ(types, mediaTypes) << model;
+        EXPECT_EQ(found, leaves) << model;
+    }
 
     mapping.addMediumMapping(L"m", { { L"photo", { { L"fine", L"1200" }, { L"draft", L"300" } } } });
     EXPECT_EQ(mapping.getResolutionsForMedium(0, L"m", 7, 30), (List { 4 }));
