@@ -1,4 +1,4 @@
-// The DEVMODE writer: page-size blocks, scale overrides, and all-or-nothing writing.
+// The DEVMODE writer: page-size blocks, scale overrides, the image fields, and all-or-nothing writing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -736,3 +736,101 @@ TEST_P(SixFamiliesTest, FuzzedDevModesWriteBackStable)
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, SixFamiliesTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
+
+namespace {
+
+template <class S, class T>
+bool Allows(const S* setting, T value)
+{
+    const auto& allowed = setting->getAllowedValues();
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+} // namespace
+
+// The image family's fields: the public resolution with the quality's fallback and the private one
+// without, the colour details only in colour, and the thickening threshold only without full raster.
+TEST_F(ConverterTest, ImageFieldsByColourResolutionAndThickening)
+{
+    using E = dm::CEnumerations;
+    PrinterConfig& config = OpenModel(L"TC52");
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
+    header.resolutionInDpi = 999;
+    ImageSettings image(config, header);
+    ASSERT_TRUE(Allows(image.getResolution(), E::RES_ENUM_RES_AUTO));
+    ASSERT_TRUE(Allows(image.getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE));
+    ASSERT_TRUE(Allows(image.getColorMode(), E::COLOR_MODE_ENUM_COLOR));
+
+    const auto written = [&](PlotDevMode dm) {
+        dm.colorFeel = 0x55;
+        dm.rgbInputProfile = 0x55;
+        dm.renderingIntent = 0x55;
+        Converter({ .image = &image }).toDevMode(dm);
+        return dm;
+    };
+    const struct {
+        E::RES_ENUM resolution;
+        E::PRINT_QUALITY_ENUM quality;
+        int publicDpi;
+        int privateDpi;
+    } resolutions[] = {
+        { E::RES_ENUM_RES_AUTO, E::PRINT_QUALITY_ENUM_QUALITY_ENHANCED, 600, 999 },
+        { E::RES_ENUM_RES_AUTO, E::PRINT_QUALITY_ENUM_ECONOMY_FAST, 300, 999 },
+        { E::RES_ENUM_RES_600dpi, E::PRINT_QUALITY_ENUM_ECONOMY_FAST, 600, 600 },
+        { E::RES_ENUM_RES_300dpi, E::PRINT_QUALITY_ENUM_QUALITY_ENHANCED, 300, 300 },
+    };
+    for (const auto& r : resolutions) {
+        image.getResolution()->setValue(r.resolution);
+        image.getQualityMode()->setValue(r.quality);
+        const PlotDevMode dm = written(header);
+        EXPECT_EQ(dm.dmPublic.dmPrintQuality, r.publicDpi) << r.resolution << "/" << r.quality;
+        EXPECT_EQ(dm.dmPublic.dmYResolution, r.publicDpi) << r.resolution << "/" << r.quality;
+        EXPECT_EQ(dm.resolutionInDpi, r.privateDpi) << r.resolution << "/" << r.quality;
+    }
+
+    image.getColorMode()->setValue(E::COLOR_MODE_ENUM_GRAYSCALE);
+    PlotDevMode dm = written(header);
+    EXPECT_EQ(dm.dmPublic.dmColor, 1);
+    EXPECT_EQ(dm.colorMode, static_cast<plat::DWORD>(E::COLOR_MODE_ENUM_GRAYSCALE));
+    EXPECT_EQ(dm.colorFeel, 0x55u);
+    EXPECT_EQ(dm.rgbInputProfile, 0x55u);
+    EXPECT_EQ(dm.renderingIntent, 0x55u);
+
+    image.getColorMode()->setValue(E::COLOR_MODE_ENUM_COLOR);
+    for (const auto profile : image.getRgbProfile()->getAllowedValues()) {
+        image.getRgbProfile()->setValue(profile);
+        dm = written(header);
+        EXPECT_EQ(dm.dmPublic.dmColor, 2);
+        EXPECT_EQ(dm.colorFeel, static_cast<plat::DWORD>(image.getColorFeel()->getComputedValue()));
+        EXPECT_EQ(dm.renderingIntent, static_cast<plat::DWORD>(image.getRenderingIntent()->getComputedValue()));
+        EXPECT_EQ(dm.rgbInputProfile, profile == E::RGB_PROFILE_ENUM_ADOBE_RGB ? 1u : 2u) << profile;
+    }
+
+    for (const auto stamp : image.getStamp()->getAllowedValues()) {
+        image.getStamp()->setValue(stamp);
+        dm = written(header);
+        EXPECT_EQ(dm.stamp, stamp ? 1u : 0u);
+        EXPECT_EQ(dm.stampSecondCopy, dm.stamp);
+    }
+
+    PrinterConfig& thickening = OpenModel(L"QW4000");
+    ASSERT_NE(thickening.getLinesThickeningThreshold(), 0u);
+    ImageSettings lines(thickening, header);
+    const struct {
+        bool thicken;
+        bool fullRaster;
+        bool threshold;
+    } cases[] = { { true, false, true }, { true, true, false }, { false, false, false } };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Allows(lines.getLineThickening(), c.thicken));
+        ASSERT_TRUE(Allows(lines.getFullRasterMode(), c.fullRaster));
+        lines.getLineThickening()->setValue(c.thicken);
+        lines.getFullRasterMode()->setValue(c.fullRaster);
+        PlotDevMode out = header;
+        out.linesThickeningThreshold = 0x55;
+        Converter({ .image = &lines, .config = &thickening }).toDevMode(out);
+        EXPECT_EQ(out.linesThickeningThreshold,
+            c.threshold ? static_cast<plat::LONG>(thickening.getLinesThickeningThreshold()) : 0)
+            << c.thicken << c.fullRaster;
+    }
+}
