@@ -10,6 +10,7 @@
 
 #include "DeviceTestSupport.h"
 #include "device/DeviceConfig.h"
+#include "device/PrinterConfig.h"
 #include "device/TemplateConfig.h"
 #include "dmtest/ChildLog.h"
 #include "foundation/LogClient.h"
@@ -81,4 +82,41 @@ TEST_F(DeviceLogTest, ConnectionTimesAndRefusedTemplateFiles)
     for (const std::string& line : lines)
         all += line + "\n";
     EXPECT_EQ(next, expected.size()) << "missing from the " << next << "th expected line on\nlog:\n" << all;
+}
+
+// The times that the printer configuration's connect writes, without a device connection and
+// without the accounting download: a command-protocol model never connects its accounting.
+TEST_F(DeviceLogTest, PrinterConnectionTimesByModel)
+{
+    if (std::getenv(devtest::LogChildVariable)) {
+        for (const wchar_t* model : { L"QW7000", L"TC52" }) {
+            PrinterConfig config(AddModelPrinter(model).c_str(), nullptr, false, false, false);
+            config.connect(L"");
+        }
+        return;
+    }
+    const std::vector<std::string> lines = dmtest::ChildLogLines(
+        *m_root, std::string(devtest::LogChildVariable) + "=1", "DeviceLogTest.PrinterConnectionTimesByModel");
+    static const std::regex connectLine(".*(PrinterConfig|DeviceConfig)::connect.*");
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+        if (line == "<child failed>" || std::regex_match(line, connectLine))
+            kept.push_back(line);
+    const std::vector<std::regex> expected {
+        // QW7000: a compliant accounting, connected (here: not asked to) for a ticket model.
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) time=\d+)"),
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) - new AccountingQTSCompliantConfig\(\)time=\d+)"),
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) - m_accountConfig->connect\(hostName\) time=\d+)"),
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) - m_accountConfig->connect\(\)time=\d+)"),
+        // TC52: the accounting configuration exists, its connection is skipped.
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) time=\d+)"),
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) - new AccountLogicConfig\(\)time=\d+)"),
+        std::regex(R"( <DataModel> PrinterConfig::connect\(\) - m_accountConfig->connect\(\)time=\d+)"),
+    };
+    std::string all;
+    for (const std::string& line : kept)
+        all += line + "\n";
+    ASSERT_EQ(kept.size(), expected.size()) << all;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(std::regex_match(kept[i], expected[i])) << i << ": " << kept[i];
 }

@@ -1,5 +1,10 @@
 // The printer configuration of every shipped printer model, and the user configuration.
+#include <tuple>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "DeviceTestSupport.h"
 #include "device/DeviceExceptions.h"
@@ -255,6 +260,19 @@ TEST(PropertiesMappingTables, ModelTablesAndQualityDefaults)
     EXPECT_EQ(mapping.findResolutionForQuality(33), 5);
     EXPECT_EQ(mapping.findResolutionForQuality(32), 2);
     EXPECT_EQ(mapping.findResolutionForQuality(30), 4);
+    // Every media type and leaf of both tables: 77 media types and 330 leaves, 60 and 318.
+    for (const auto& [model, mediaTypes, leaves] : { std::tuple { 48, 77, 330 }, std::tuple { 60, 60, 318 } }) {
+        int types = 0;
+        int found = 0;
+        for (int mediaType = 0; mediaType < 400; ++mediaType) {
+            const List contents = mapping.getPrintContents(model, mediaType);
+            types += contents.empty() ? 0 : 1;
+            for (int content : contents)
+                found += static_cast<int>(mapping.getPrintQualities(model, mediaType, content).size());
+        }
+        EXPECT_EQ(types, mediaTypes) << model;
+        EXPECT_EQ(found, leaves) << model;
+    }
 
     mapping.addMediumMapping(L"m", { { L"photo", { { L"fine", L"1200" }, { L"draft", L"300" } } } });
     EXPECT_EQ(mapping.getResolutionsForMedium(0, L"m", 7, 30), (List { 4 }));
@@ -265,4 +283,56 @@ TEST(PropertiesMappingTables, ModelTablesAndQualityDefaults)
     mapping.addMediumMapping(L"m", { { L"cad", { { L"fine", L"600" } } } });
     EXPECT_TRUE(mapping.getPrintQualitiesForMedium(L"m", 4).empty()); // the first mapping stays
     EXPECT_EQ(mapping.findResolutionForMedium(1, L"m", 7, 30), mapping.findResolutionForMedium(99, L"m", 7, 30));
+}
+
+// The standard page sizes of the original by format group, in document order; the custom and
+// user-defined sizes belong to none. Without a loaded or reported size the widest page is the
+// document's page width.
+TEST_F(PrinterModelTest, PageSizeGroupsAndTheWidestPageOfTheDocument)
+{
+    using E = dm::CEnumerations;
+    const devtest::fs::path shipped = devtest::ModelDocument(L"QW4000");
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t original = text.find("<original>");
+    const std::size_t open = text.find("<pageSizeID>", original);
+    const std::size_t close = text.find("</pageSizeID>", open);
+    ASSERT_NE(close, std::string::npos);
+    struct Row {
+        std::vector<const char*> offered;
+        std::map<int, Ids> groups;
+    };
+    const Row rows[] = {
+        { { "A2", "CUSTOM", "E", "A0", "USER_DEFINED", "D" },
+            { { 0, { E::FORMAT_ID_ENUM_A2, E::FORMAT_ID_ENUM_A0 } },
+                { 2, { E::FORMAT_ID_ENUM_E, E::FORMAT_ID_ENUM_D } } } },
+        { { "CUSTOM", "USER_DEFINED" }, {} },
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        std::string values;
+        for (const char* value : r.offered)
+            values += std::string("<supportedValue>") + value + "</supportedValue>";
+        std::string changed = text;
+        changed.replace(open, close - open, "<pageSizeID>" + values + "<defaultValue>CUSTOM</defaultValue>");
+        const devtest::fs::path file = Root() / ("groups" + std::to_string(++n) + ".xml");
+        std::ofstream(file, std::ios::binary) << changed;
+        const std::wstring printer = AddPrinter(file);
+        PrinterConfig config(printer.c_str(), nullptr, false, false, false);
+        for (int group = 0; group <= 10; ++group) {
+            const auto found = r.groups.find(group);
+            const Ids expected = found == r.groups.end() ? Ids {} : found->second;
+            EXPECT_EQ(config.GetPageSizeEntries(group), expected) << n << " group " << group;
+        }
+        // QW4000 lists the manual feed with "any" size alone: the document's page width.
+        const double page = config.deviceConfig()
+                                .fixedDeviceConfig()
+                                .getPrinterSettings()
+                                ->GetEditableSettings()
+                                ->GetOriginal()
+                                ->GetPageWidthInMicrons()
+                                ->GetMaxValue()
+            / 25400.0 * 72.0;
+        EXPECT_DOUBLE_EQ(config.GetMaxPageWidth(), page);
+    }
 }

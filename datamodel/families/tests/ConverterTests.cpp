@@ -1,4 +1,4 @@
-// The DEVMODE writer: page-size blocks, scale overrides, and all-or-nothing writing.
+// The DEVMODE writer: page-size blocks, scale overrides, the image fields, and all-or-nothing writing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -602,6 +602,56 @@ TEST_P(SixFamiliesTest, ShareOneDevMode)
     }
 }
 
+// A DEVMODE written on one shipped model and read on another: every value the reading printer
+// offers is kept, the others fall back within its rules, and what it writes back reads back alike.
+TEST_P(SixFamiliesTest, ADevModeOfAnotherModelReadsWithinThisModelsRules)
+{
+    const modeltest::InstalledPrinter writer = modeltest::InstallModel(GetParam());
+    const std::unique_ptr<PrinterConfig> from = modeltest::OpenConfig(writer.name);
+    PlotDevMode header = modeltest::HeaderOnlyDevMode(modeltest::kAutomaticResolution);
+    header.dmPublic.dmCopies = 1;
+    for (const std::wstring& model : modeltest::ShippedModels()) {
+        SCOPED_TRACE(plat::ToUtf8(GetParam()) + " to " + plat::ToUtf8(model));
+        const modeltest::InstalledPrinter reader = modeltest::InstallModel(model);
+        const std::unique_ptr<PrinterConfig> to = modeltest::OpenConfig(reader.name);
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            std::vector<std::byte> bytes = modeltest::ToBytes(header);
+            {
+                Six six(*from, header);
+                SetAllowed(six.job.getPageOrder(), i);
+                SetAllowed(six.job.getDestination(), i);
+                SetAllowed(six.layout.getRotation(), i);
+                SetAllowed(six.image.getColorMode(), i);
+                SetAllowed(six.image.getQualityMode(), i + 1);
+                SetAllowed(six.media.getMediaSource(), i);
+                SetAllowed(six.finishing.getMediaDeposit(), i);
+                SetAllowed(six.original.getPageSize(), i + 3);
+                Converter(six.families(*from)).toDevMode(bytes);
+            }
+            std::vector<std::byte> again = bytes;
+            std::vector<Tree> trees;
+            {
+                const Six read(*to, std::span<const std::byte>(bytes));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.job.getPageOrder()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.job.getDestination()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.layout.getRotation()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.image.getColorMode()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.image.getQualityMode()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.media.getMediaSource()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.finishing.getMediaDeposit()));
+                EXPECT_TRUE(modeltest::AllowedOrDefault(read.original.getPageSize()));
+                Converter(read.families(*to)).toDevMode(again);
+                trees = read.trees();
+            }
+            const Six reread(*to, std::span<const std::byte>(again));
+            const std::vector<Tree> second = reread.trees();
+            for (std::size_t f = 0; f < trees.size(); ++f)
+                EXPECT_EQ(Text(second[f]), Text(trees[f])) << "family " << f;
+        }
+    }
+}
+
 // A family tree without values (no "settings" child) keeps every family as it is, without an error.
 TEST_P(SixFamiliesTest, TreesWithoutValuesKeepEveryFamily)
 {
@@ -686,3 +736,101 @@ TEST_P(SixFamiliesTest, FuzzedDevModesWriteBackStable)
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, SixFamiliesTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
+
+namespace {
+
+template <class S, class T>
+bool Allows(const S* setting, T value)
+{
+    const auto& allowed = setting->getAllowedValues();
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
+
+} // namespace
+
+// The image family's fields: the public resolution with the quality's fallback and the private one
+// without, the colour details only in colour, and the thickening threshold only without full raster.
+TEST_F(ConverterTest, ImageFieldsByColourResolutionAndThickening)
+{
+    using E = dm::CEnumerations;
+    PrinterConfig& config = OpenModel(L"TC52");
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
+    header.resolutionInDpi = 999;
+    ImageSettings image(config, header);
+    ASSERT_TRUE(Allows(image.getResolution(), E::RES_ENUM_RES_AUTO));
+    ASSERT_TRUE(Allows(image.getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE));
+    ASSERT_TRUE(Allows(image.getColorMode(), E::COLOR_MODE_ENUM_COLOR));
+
+    const auto written = [&](PlotDevMode dm) {
+        dm.colorFeel = 0x55;
+        dm.rgbInputProfile = 0x55;
+        dm.renderingIntent = 0x55;
+        Converter({ .image = &image }).toDevMode(dm);
+        return dm;
+    };
+    const struct {
+        E::RES_ENUM resolution;
+        E::PRINT_QUALITY_ENUM quality;
+        int publicDpi;
+        int privateDpi;
+    } resolutions[] = {
+        { E::RES_ENUM_RES_AUTO, E::PRINT_QUALITY_ENUM_QUALITY_ENHANCED, 600, 999 },
+        { E::RES_ENUM_RES_AUTO, E::PRINT_QUALITY_ENUM_ECONOMY_FAST, 300, 999 },
+        { E::RES_ENUM_RES_600dpi, E::PRINT_QUALITY_ENUM_ECONOMY_FAST, 600, 600 },
+        { E::RES_ENUM_RES_300dpi, E::PRINT_QUALITY_ENUM_QUALITY_ENHANCED, 300, 300 },
+    };
+    for (const auto& r : resolutions) {
+        image.getResolution()->setValue(r.resolution);
+        image.getQualityMode()->setValue(r.quality);
+        const PlotDevMode dm = written(header);
+        EXPECT_EQ(dm.dmPublic.dmPrintQuality, r.publicDpi) << r.resolution << "/" << r.quality;
+        EXPECT_EQ(dm.dmPublic.dmYResolution, r.publicDpi) << r.resolution << "/" << r.quality;
+        EXPECT_EQ(dm.resolutionInDpi, r.privateDpi) << r.resolution << "/" << r.quality;
+    }
+
+    image.getColorMode()->setValue(E::COLOR_MODE_ENUM_GRAYSCALE);
+    PlotDevMode dm = written(header);
+    EXPECT_EQ(dm.dmPublic.dmColor, 1);
+    EXPECT_EQ(dm.colorMode, static_cast<plat::DWORD>(E::COLOR_MODE_ENUM_GRAYSCALE));
+    EXPECT_EQ(dm.colorFeel, 0x55u);
+    EXPECT_EQ(dm.rgbInputProfile, 0x55u);
+    EXPECT_EQ(dm.renderingIntent, 0x55u);
+
+    image.getColorMode()->setValue(E::COLOR_MODE_ENUM_COLOR);
+    for (const auto profile : image.getRgbProfile()->getAllowedValues()) {
+        image.getRgbProfile()->setValue(profile);
+        dm = written(header);
+        EXPECT_EQ(dm.dmPublic.dmColor, 2);
+        EXPECT_EQ(dm.colorFeel, static_cast<plat::DWORD>(image.getColorFeel()->getComputedValue()));
+        EXPECT_EQ(dm.renderingIntent, static_cast<plat::DWORD>(image.getRenderingIntent()->getComputedValue()));
+        EXPECT_EQ(dm.rgbInputProfile, profile == E::RGB_PROFILE_ENUM_ADOBE_RGB ? 1u : 2u) << profile;
+    }
+
+    for (const auto stamp : image.getStamp()->getAllowedValues()) {
+        image.getStamp()->setValue(stamp);
+        dm = written(header);
+        EXPECT_EQ(dm.stamp, stamp ? 1u : 0u);
+        EXPECT_EQ(dm.stampSecondCopy, dm.stamp);
+    }
+
+    PrinterConfig& thickening = OpenModel(L"QW4000");
+    ASSERT_NE(thickening.getLinesThickeningThreshold(), 0u);
+    ImageSettings lines(thickening, header);
+    const struct {
+        bool thicken;
+        bool fullRaster;
+        bool threshold;
+    } cases[] = { { true, false, true }, { true, true, false }, { false, false, false } };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Allows(lines.getLineThickening(), c.thicken));
+        ASSERT_TRUE(Allows(lines.getFullRasterMode(), c.fullRaster));
+        lines.getLineThickening()->setValue(c.thicken);
+        lines.getFullRasterMode()->setValue(c.fullRaster);
+        PlotDevMode out = header;
+        out.linesThickeningThreshold = 0x55;
+        Converter({ .image = &lines, .config = &thickening }).toDevMode(out);
+        EXPECT_EQ(out.linesThickeningThreshold,
+            c.threshold ? static_cast<plat::LONG>(thickening.getLinesThickeningThreshold()) : 0)
+            << c.thicken << c.fullRaster;
+    }
+}

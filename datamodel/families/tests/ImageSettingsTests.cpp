@@ -204,6 +204,15 @@ TEST_F(ImageStampTest, TreeEncodingAndConditions)
         EXPECT_EQ(tree.get<std::wstring>(L"settings.stampText"), L"");
         EXPECT_FALSE(tree.get_optional<std::wstring>(L"settings.stampFontName"));
     }
+    // A tree without the text keeps the current one as it is (it is no tree encoding).
+    image.fromTree(Tree());
+    EXPECT_STREQ(image.getStampText()->getComputedValue(), L"\u00c4");
+    Tree textOnly;
+    textOnly.put(L"settings.stampText", std::wstring { wchar_t(195), wchar_t(132) });
+    image.getStampText()->setValue(L"");
+    image.fromTree(textOnly);
+    EXPECT_STREQ(image.getStampText()->getComputedValue(), L"\u00c4");
+
     // A stamp text longer than the DEVMODE field is cut there, terminator kept.
     image.getStampText()->setValue(std::wstring(300, L's').c_str());
     Converter({ .image = &image }).toDevMode(dm);

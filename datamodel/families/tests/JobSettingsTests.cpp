@@ -252,6 +252,52 @@ TEST_F(JobTreeTest, StoredDestinationsFromTheEarlierEnumeration)
     EXPECT_THROW(job.fromTree(tree), ConstructionFailure);
 }
 
+// Each destination mode on a document that offers every destination (or all but the password
+// print): the default, the allowed values and the value a DEVMODE's destination ends as.
+TEST_F(JobTreeTest, DestinationModesOfTheDocument)
+{
+    using D = E::DESTINATION_ENUM;
+    const D plus = E::DESTINATION_ENUM_INBOX_PLUS_PRINT, inbox = E::DESTINATION_ENUM_INBOX_ONLY,
+            direct = E::DESTINATION_ENUM_DIRECTPRINT_ONLY, password = E::DESTINATION_ENUM_PASSWORD_PRINT;
+    struct Row {
+        const char* mode;
+        bool passwordOffered;
+        D fromDevMode;
+        D defaultValue;
+        std::vector<D> allowed;
+        D computed;
+    };
+    const Row rows[] = {
+        { "FORCE_TO_DIRECT_PRINT", true, password, plus, { plus, password }, plus },
+        { "FORCE_TO_DIRECT_PRINT", false, password, plus, { plus }, plus },
+        { "FORCE_TO_PIVTRAY", true, password, inbox, { inbox, password }, password },
+        { "FORCE_TO_PIVTRAY", true, plus, inbox, { inbox, password }, inbox },
+        { "FORCE_TO_PIVTRAY", false, password, inbox, { inbox }, inbox },
+        { "INBOX_DISABLED", true, plus, direct, { direct }, direct },
+        { "AS_IN_TICKET", true, inbox, plus, { plus, inbox, direct, password }, inbox },
+        { "AS_IN_TICKET", false, password, plus, { plus, inbox, direct }, plus },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.mode) + (r.passwordOffered ? " with" : " without") + " password print, "
+            + std::to_string(r.fromDevMode));
+        std::vector<modeltest::DocumentChange> changes { { "<destinationMode>AS_IN_TICKET<",
+            std::string("<destinationMode>") + r.mode + "<" } };
+        if (!r.passwordOffered)
+            changes.push_back({ "<supportedValue>PASSWORD_PRINT</supportedValue>", "" });
+        const modeltest::InstalledPrinter printer = modeltest::InstallChangedModel(L"QW7000", changes);
+        ASSERT_EQ(printer.error, plat::ERROR_SUCCESS);
+        const std::unique_ptr<PrinterConfig> config = modeltest::OpenConfig(printer.name);
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+        dm.destination = r.fromDevMode;
+        const JobSettings job(*config, dm);
+        EXPECT_EQ(job.getDestination()->getDefaultValue(), r.defaultValue);
+        EXPECT_EQ(job.getDestination()->getAllowedValues(), r.allowed);
+        EXPECT_EQ(job.getDestination()->getComputedValue(), r.computed);
+        // The user configuration hears the DEVMODE's destination, not the one the mode chose.
+        EXPECT_EQ(config->GetUserConfig()->GetDestination(), r.fromDevMode);
+    }
+}
+
 TEST_F(JobTreeTest, GivenNameIsStoredWithTheDevModeAndReadBack)
 {
     PrinterConfig& config = OpenModel(L"TC76");

@@ -15,6 +15,10 @@
 #include "modeltest/DevModeHeader.h"
 #include "modeltest/ModelTest.h"
 #include "plat/Text.h"
+#include "modeltest/ModelConfig.h"
+#include "modeltest/ShippedModels.h"
+#include "plat/test/TempRoot.h"
+#include "plat/Store.h"
 
 using namespace vexa;
 using modeltest::AllowedOrDefault;
@@ -202,6 +206,56 @@ protected:
 
     std::optional<LayoutSettings> m_layout;
 };
+
+// The Y scale by the special value of its element: -1 borrows the X scale's range, default and
+// DEVMODE value; another value, or none, keeps the Y scale's own. An element without a special
+// value is given 0 in the printer's document, as are the edges' elements that have none.
+TEST(LayoutDocumentTest, YScaleAndEdgesFollowTheSpecialValues)
+{
+    struct Row {
+        const char* special; // the Y-scale element's special value; null: none
+        int expectedSpecial;
+        float minimum, maximum, defaultValue, initial;
+    };
+    const Row rows[] = {
+        { "-1", -1, 10.0F, 1000.0F, 100.0F, 150.0F },
+        { "0", 0, 20.0F, 500.0F, 90.0F, 60.0F },
+        { "7", 7, 20.0F, 500.0F, 90.0F, 60.0F },
+        { nullptr, 0, 20.0F, 500.0F, 90.0F, 60.0F },
+    };
+    const std::string original = "<yScalePercentage>\n        <minValue>10</minValue>\n        "
+                                 "<maxValue>1000</maxValue>\n        <defaultValue>100</defaultValue>\n        "
+                                 "<specialValue>-1</specialValue>";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.special ? r.special : "none");
+        plat::test::TempRoot root;
+        ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+        std::string changed = "<yScalePercentage><minValue>20</minValue><maxValue>500</maxValue>"
+                              "<defaultValue>90</defaultValue>";
+        if (r.special)
+            changed += std::string("<specialValue>") + r.special + "</specialValue>";
+        const modeltest::InstalledPrinter printer
+            = modeltest::InstallChangedModel(L"QW7000", { { original, changed } });
+        ASSERT_EQ(printer.error, plat::ERROR_SUCCESS);
+        const std::unique_ptr<PrinterConfig> config = modeltest::OpenConfig(printer.name);
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+        dm.xScalePercentage = 150.0F;
+        dm.yScalePercentage = 60.0F;
+        const LayoutSettings layout(*config, dm);
+        const auto* y = layout.getScaleY();
+        EXPECT_EQ(y->getSpecialValue(), r.expectedSpecial);
+        EXPECT_EQ(y->getMinimum(), r.minimum);
+        EXPECT_EQ(y->getMaximum(), r.maximum);
+        EXPECT_EQ(y->getDefaultValue(), r.defaultValue);
+        EXPECT_EQ(y->getComputedValue(), r.initial);
+        EXPECT_EQ(layout.getLeadingEdge()->getSpecialValue(), 0);
+        const auto document = config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
+        const auto element = document->GetEditableSettings()->GetLayout();
+        EXPECT_EQ(element->GetYScalePercentage()->GetSpecialValue(), r.expectedSpecial);
+        EXPECT_EQ(element->GetLeadingEdgeInMicrons()->GetSpecialValue(), 0);
+        EXPECT_EQ(element->GetTrailingEdgeInMicrons()->GetSpecialValue(), 0);
+    }
+}
 
 TEST_F(LayoutTreeTest, TextsThatDoNotConvertReadAsTheCurrentValue)
 {

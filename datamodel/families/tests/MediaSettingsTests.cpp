@@ -274,6 +274,47 @@ TEST_F(MediaRulesTest, FeederMediumUnknownToTheCatalogGivesTheDefaultType)
     EXPECT_EQ(m.getDynamicMediaType()->getComputedValue(), nullptr);
 }
 
+// With a catalog of media and CUSTOM offered, the media types are ANY and CUSTOM; a
+// command-protocol model with an automatic resolution adds the catalog's media that name a type,
+// and a static type of the DEVMODE then needs a catalog medium of its name.
+TEST_F(MediaRulesTest, CatalogMediaThatNameATypeJoinTheTypesOfCommandProtocolModels)
+{
+    const std::vector<E::MEDIA_TYPE_ENUM> catalogTypes { E::MEDIA_TYPE_ENUM_ANY, E::MEDIA_TYPE_ENUM_CUSTOM,
+        E::MEDIA_TYPE_ENUM_PLAINPAPER_75_80G, E::MEDIA_TYPE_ENUM_PAPER_90 };
+    const std::vector<E::MEDIA_TYPE_ENUM> anyOrCustom { E::MEDIA_TYPE_ENUM_ANY, E::MEDIA_TYPE_ENUM_CUSTOM };
+    struct Row {
+        const wchar_t* model;
+        E::MEDIA_TYPE_ENUM fromDevMode;
+        std::vector<E::MEDIA_TYPE_ENUM> allowed;
+        E::MEDIA_TYPE_ENUM computed;
+        const wchar_t* medium; // the dynamic media type's job-ticket name; null: none
+    };
+    const std::vector<Row> rows {
+        { L"TC52", E::MEDIA_TYPE_ENUM_PAPER_90, catalogTypes, E::MEDIA_TYPE_ENUM_PAPER_90, L"PAPER_90" },
+        { L"TC52", E::MEDIA_TYPE_ENUM_VELLUM_20lb, catalogTypes, E::MEDIA_TYPE_ENUM_ANY, nullptr },
+        { L"TC52", E::MEDIA_TYPE_ENUM_ANY, catalogTypes, E::MEDIA_TYPE_ENUM_ANY, nullptr },
+        { L"QW4000", E::MEDIA_TYPE_ENUM_ANY, anyOrCustom, E::MEDIA_TYPE_ENUM_ANY, nullptr },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(plat::ToUtf8(r.model) + " " + plat::ToUtf8(E::MEDIA_TYPE_ENUMToString(r.fromDevMode)));
+        PrinterConfig& config = Open(r.model);
+        // Job-ticket names: a text of no type is chosen by name only.
+        Dynamic().addMedia(L"Paper 90", L"PAPER_90", true, false, {});
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+        dm.mediaTypeId = r.fromDevMode;
+        const MediaSettings m(config, dm);
+        EXPECT_EQ(m.getMediaType()->getAllowedValues(), r.allowed);
+        EXPECT_EQ(m.getMediaType()->getComputedValue(), r.computed);
+        const IMedia* medium = m.getDynamicMediaType()->getComputedValue();
+        if (r.medium) {
+            ASSERT_NE(medium, nullptr);
+            EXPECT_STREQ(medium->getQjtName(), r.medium);
+        } else {
+            EXPECT_EQ(medium, nullptr);
+        }
+    }
+}
+
 TEST_F(MediaRulesTest, NoLoadedSizesDropAnyLoaded)
 {
     PrinterConfig& config = Open();

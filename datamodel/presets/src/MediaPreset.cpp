@@ -95,8 +95,14 @@ bool feederServesMediaPreset(const IFeeder& feeder, const MediaPreset& p)
             && typeNameMatches);
     if (p.getMediaType() == E::MEDIA_TYPE_ENUM_CUSTOM)
         r = r && typeNameMatches;
-    if (p.getMediaSize() == E::FORMAT_ID_ENUM_CUSTOM)
-        r = r && pSize && SameName(pSize->getQjtName(), feeder.getMediaSizeQjtName());
+    // A size description without a name leaves the match as it is.
+    if (p.getMediaSize() == E::FORMAT_ID_ENUM_CUSTOM) {
+        const wchar_t* sizeName = pSize ? pSize->getQjtName() : nullptr;
+        if (!pSize)
+            r = false;
+        else if (sizeName && *sizeName)
+            r = r && SameName(sizeName, feeder.getMediaSizeQjtName());
+    }
     if (r)
         return true;
     return feeder.getMediaSize() == E::FORMAT_ID_ENUM_CUSTOM && p.getMediaSize() >= 3

@@ -317,3 +317,58 @@ TEST_F(MediaPresetTest, RestrictingTheAllowedValues)
     for (const auto& row : rows)
         EXPECT_EQ(restrictSupportedValues(row.values, row.reports, 0), row.expected);
 }
+
+TEST(FeederServesMediaPreset, TypeSizeNamesAndWidth)
+{
+    using T = E::MEDIA_TYPE_ENUM;
+    using S = E::FORMAT_ID_ENUM;
+    const T any = E::MEDIA_TYPE_ENUM_ANY;
+    const T custom = E::MEDIA_TYPE_ENUM_CUSTOM;
+    const T plain = static_cast<T>(2);
+    const S customSize = E::FORMAT_ID_ENUM_CUSTOM;
+    const std::optional<std::wstring> none;
+    const std::wstring film = L"FILM_75";
+    const std::wstring roll = L"ROLL_914";
+    const struct {
+        const char* what;
+        T presetType;
+        S presetSize;
+        std::optional<std::wstring> medium;
+        std::optional<std::wstring> sizeName;
+        T feederType;
+        S feederSize;
+        int feederWidth;
+        bool serves;
+    } cases[] = {
+        { "same type and size", any, E::FORMAT_ID_ENUM_A0, none, none, any, E::FORMAT_ID_ENUM_A0, 0, true },
+        { "another size", any, E::FORMAT_ID_ENUM_A1, none, none, any, E::FORMAT_ID_ENUM_A0, 0, false },
+        { "feeder's medium by name", plain, E::FORMAT_ID_ENUM_A0, film, none, custom, E::FORMAT_ID_ENUM_A0, 0, true },
+        { "no medium for a named feeder", plain, E::FORMAT_ID_ENUM_A0, none, none, custom, E::FORMAT_ID_ENUM_A0, 0,
+            false },
+        { "named medium, same name", custom, E::FORMAT_ID_ENUM_A0, film, none, custom, E::FORMAT_ID_ENUM_A0, 0, true },
+        { "named medium, other name", custom, E::FORMAT_ID_ENUM_A0, std::wstring(L"PAPER_90"), none, custom,
+            E::FORMAT_ID_ENUM_A0, 0, false },
+        { "named size, same name", any, customSize, none, roll, any, customSize, 0, true },
+        { "named size, other name", any, customSize, none, std::wstring(L"ROLL_610"), any, customSize, 0, false },
+        { "custom size without description", any, customSize, none, none, any, customSize, 0, false },
+        { "custom size, unnamed description", any, customSize, none, std::wstring(), any, customSize, 0, true },
+        { "standard size on a roll of its width", any, E::FORMAT_ID_ENUM_A0, none, none, any, customSize, 841000,
+            true },
+        { "standard size on a narrower roll", any, E::FORMAT_ID_ENUM_A0, none, none, any, customSize, 610000, false },
+        { "roll of its width, other type", plain, E::FORMAT_ID_ENUM_A0, none, none, any, customSize, 841000, false },
+        { "roll of its width, named medium", custom, E::FORMAT_ID_ENUM_A0, film, none, custom, customSize, 841000,
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feeder feeder(0, E::MEDIA_SOURCE_ENUM_ROLL_1);
+        feeder.setMediaType(c.feederType);
+        feeder.setMediaSize(c.feederSize);
+        feeder.setMediaQjtName(film);
+        feeder.setMediaSizeQjtName(roll);
+        feeder.setMediaSizeWidth(c.feederWidth);
+        const MediaPreset preset(L"p", E::MEDIA_PRESET_ENUM_CUSTOM, c.presetType, c.presetSize,
+            E::MEDIA_SOURCE_ENUM_ROLL_1, c.medium, c.sizeName);
+        EXPECT_EQ(feederServesMediaPreset(feeder, preset), c.serves);
+    }
+}

@@ -1,6 +1,8 @@
 #include "modeltest/ShippedModels.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "plat/Administrator.h"
@@ -40,12 +42,39 @@ plat::LONG InstallPrinter(const std::wstring& name, const std::wstring& driverNa
     return error;
 }
 
-InstalledPrinter InstallModel(const std::wstring& model)
+namespace {
+
+std::wstring NextNumber()
 {
     static std::atomic<int> counter { 0 };
-    const std::wstring number = std::to_wstring(++counter);
+    return std::to_wstring(++counter);
+}
+
+} // namespace
+
+InstalledPrinter InstallModel(const std::wstring& model)
+{
+    const std::wstring number = NextNumber();
     InstalledPrinter installed { L"Plotter " + number, plat::ERROR_SUCCESS };
     installed.error = InstallPrinter(installed.name, L"QEL Plotter Driver " + number, ModelDocument(model));
+    return installed;
+}
+
+InstalledPrinter InstallChangedModel(const std::wstring& model, const std::vector<DocumentChange>& changes)
+{
+    const std::wstring number = NextNumber();
+    InstalledPrinter installed { L"Plotter " + number, plat::ERROR_INVALID_DATA };
+    std::ifstream in(ModelDocument(model), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const DocumentChange& change : changes) {
+        const std::size_t at = text.find(change.from);
+        if (at == std::string::npos)
+            return installed;
+        text.replace(at, change.from.size(), change.to);
+    }
+    const fs::path document = fs::temp_directory_path() / ("model-" + plat::ToUtf8(number) + ".xml");
+    std::ofstream(document, std::ios::binary) << text;
+    installed.error = InstallPrinter(installed.name, L"QEL Plotter Driver " + number, document);
     return installed;
 }
 

@@ -28,4 +28,14 @@ struct InstalledPrinter {
 // (N counts the printers of the process).
 InstalledPrinter InstallModel(const std::wstring& model);
 
+// A text of a model's document and the text that replaces its first occurrence.
+struct DocumentChange {
+    std::string from;
+    std::string to;
+};
+
+// Installs "Plotter N" on a copy of the model's document in the temporary folder with the
+// changes made in order; error ERROR_INVALID_DATA when the document lacks a change's `from`.
+InstalledPrinter InstallChangedModel(const std::wstring& model, const std::vector<DocumentChange>& changes);
+
 } // namespace modeltest
