@@ -290,6 +290,13 @@ TEST(Frame, ClassChildrenTakeTheirPositionsName)
     CSmartPtr<dm::CVRTMediaTypeIDToMediaType> added = mapping->GetVRTMediaTypeIDToMediaType()->Add();
     EXPECT_EQ(mapping->GetVRTMediaTypeIDToMediaType()->GetCount(), 2);
     EXPECT_EQ(mapping->GetVRTMediaTypeIDToMediaType()->Item(1).Ptr(), added.Ptr());
+    // A pair nobody set holds the first value of each enumeration.
+    const std::wstring both = mapping->ToXml();
+    EXPECT_NE(both.find(L"<VRTMediaTypeIDToMediaType>\n    <VRTMediaTypeID>PLAINPAPER_WEIGHT_64_SPECIALTY_ANY"
+                        L"</VRTMediaTypeID>\n    <MediaTypeID>ANY</MediaTypeID>\n  </VRTMediaTypeIDToMediaType>\n"
+                        L"</VRTMediaTypeMapping>"),
+        std::wstring::npos)
+        << both;
 }
 
 TEST(Frame, CloneIsDeepAndCopyIsShallow)
