@@ -16,7 +16,8 @@ namespace {
 constexpr int kThreads = 8;
 
 // Runs `work(i)` on kThreads threads that start together.
-template <class Work> void RunTogether(Work work)
+template <class Work>
+void RunTogether(Work work)
 {
     std::atomic<int> waiting { kThreads };
     std::vector<std::thread> threads;
