@@ -43,11 +43,6 @@ std::vector<DocCase> Cases()
               "</VRTMediaTypeIDToMediaType><VRTMediaTypeIDToMediaType><VRTMediaTypeID>RECYCLED_70_80</VRTMediaTypeID>"
               "<MediaTypeID>RECYCLED_70_80</MediaTypeID></VRTMediaTypeIDToMediaType>"),
             true, nullptr },
-        { "mapping with a repeated VRT media type", Root("VRTMediaTypeMapping",
-              "<VRTMediaTypeIDToMediaType><VRTMediaTypeID>CUSTOM2</VRTMediaTypeID><MediaTypeID>CUSTOM</MediaTypeID>"
-              "</VRTMediaTypeIDToMediaType><VRTMediaTypeIDToMediaType><VRTMediaTypeID>CUSTOM2</VRTMediaTypeID>"
-              "<MediaTypeID>ANY</MediaTypeID></VRTMediaTypeIDToMediaType>"),
-            true, nullptr },
         { "yes/no list", Root("BooleanOrNASetting",
               "<supportedValue>YES</supportedValue><supportedValue>NO</supportedValue><defaultValue>NO</defaultValue>"),
             true, nullptr },

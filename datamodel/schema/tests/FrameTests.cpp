@@ -297,6 +297,19 @@ TEST(Frame, ClassChildrenTakeTheirPositionsName)
                         L"</VRTMediaTypeMapping>"),
         std::wstring::npos)
         << both;
+
+    // Pairs with the same VRT media type are all kept, in document order, and written back.
+    mapping->FromXml(L"<VRTMediaTypeMapping xmlns='" + kNs
+        + L"'><VRTMediaTypeIDToMediaType><VRTMediaTypeID>CUSTOM2</VRTMediaTypeID><MediaTypeID>CUSTOM</MediaTypeID>"
+          L"</VRTMediaTypeIDToMediaType><VRTMediaTypeIDToMediaType><VRTMediaTypeID>CUSTOM2</VRTMediaTypeID>"
+          L"<MediaTypeID>VELLUM</MediaTypeID></VRTMediaTypeIDToMediaType></VRTMediaTypeMapping>");
+    CSmartPtr<dm::CVRTMediaTypeIDToMediaTypeCol> pairs = mapping->GetVRTMediaTypeIDToMediaType();
+    ASSERT_EQ(pairs->GetCount(), 2);
+    EXPECT_EQ(pairs->Item(0)->GetMediaTypeID(), CEnumerations::MEDIA_TYPE_ENUM_CUSTOM);
+    EXPECT_EQ(pairs->Item(1)->GetMediaTypeID(), CEnumerations::MEDIA_TYPE_ENUM_VELLUM);
+    const std::wstring repeated = mapping->ToXml();
+    EXPECT_LT(repeated.find(L"<MediaTypeID>CUSTOM</MediaTypeID>"), repeated.find(L"<MediaTypeID>VELLUM</MediaTypeID>"))
+        << repeated;
 }
 
 TEST(Frame, CloneIsDeepAndCopyIsShallow)
