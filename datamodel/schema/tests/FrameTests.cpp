@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dm/Binding.h"
 
@@ -104,6 +106,64 @@ TEST(ValueLists, WritingChecksTheCounts)
     finishers->GetOptionalFinisher()->Add(static_cast<CEnumerations::MEDIA_DEPOSIT_ENUM>(12));
     EXPECT_EQ(MessageOf<CLtInvalidValueException>([&] { finishers->ToXml(); }),
         L"Unknown enumeration value for dm::CEnumerations::MEDIA_DEPOSIT_ENUM [12]");
+}
+
+// Copies and moves of a value list: the values are the list's own, the name, namespace and counts come along.
+TEST(ValueLists, CopiesAndMovesKeepTheirOwnValues)
+{
+    using Pos = CEnumerations::STAMP_POSITION_ENUM;
+    auto make = [](std::initializer_list<int> values) {
+        CSmartPtr<dm::CSTAMP_POSITION_ENUMCol> list = CClassFactory::CreateEnumCollection(
+            CClassFactory::ClsName_CSTAMP_POSITION_ENUMCol, L"supportedValue", kNs, 1, 3)
+                                                          .DynamicCast<dm::CSTAMP_POSITION_ENUMCol>();
+        for (int v : values)
+            list->Add(static_cast<Pos>(v));
+        return list;
+    };
+    auto values = [](const dm::CSTAMP_POSITION_ENUMCol& list) { return std::vector<int>(list.begin(), list.end()); };
+    auto sameFrame = [](const dm::CSTAMP_POSITION_ENUMCol& list) {
+        EXPECT_EQ(list.GetElementName(), L"supportedValue");
+        EXPECT_EQ(list.GetNamespace(), kNs);
+        EXPECT_EQ(list.GetMinOccurs(), 1);
+        EXPECT_EQ(list.GetMaxOccurs(), 3);
+    };
+
+    CSmartPtr<dm::CSTAMP_POSITION_ENUMCol> source = make({ 0, 1, 0 });
+    CSmartPtr<dm::CSTAMP_POSITION_ENUMCol> copy(new dm::CSTAMP_POSITION_ENUMCol(*source));
+    sameFrame(*copy);
+    copy->Add(static_cast<Pos>(2));
+    EXPECT_EQ(values(*source), (std::vector<int> { 0, 1, 0 }));
+    EXPECT_EQ(values(*copy), (std::vector<int> { 0, 1, 0, 2 }));
+
+    CSmartPtr<dm::CSTAMP_POSITION_ENUMCol> moved(new dm::CSTAMP_POSITION_ENUMCol(std::move(*copy)));
+    sameFrame(*moved);
+    EXPECT_EQ(values(*moved), (std::vector<int> { 0, 1, 0, 2 }));
+    EXPECT_EQ(copy->GetCount(), 0);
+
+    CSmartPtr<dm::CSTAMP_POSITION_ENUMCol> target
+        = CClassFactory::CreateEnumCollection(CClassFactory::ClsName_CSTAMP_POSITION_ENUMCol, L"other", L"urn:x", 0, -1)
+              .DynamicCast<dm::CSTAMP_POSITION_ENUMCol>();
+    target->Add(static_cast<Pos>(1));
+    *target = *source;
+    sameFrame(*target);
+    target->Remove(0);
+    EXPECT_EQ(values(*target), (std::vector<int> { 1, 0 }));
+    EXPECT_EQ(values(*source), (std::vector<int> { 0, 1, 0 }));
+
+    *target = std::move(*moved);
+    EXPECT_EQ(values(*target), (std::vector<int> { 0, 1, 0, 2 }));
+    EXPECT_EQ(moved->GetCount(), 0);
+    dm::CSTAMP_POSITION_ENUMCol& alias = *target;
+    *target = std::move(alias);
+    *target = alias;
+    EXPECT_EQ(values(*target), (std::vector<int> { 0, 1, 0, 2 }));
+    // The copy writes as its source does, items in order under the stored name.
+    EXPECT_EQ(MessageOf<CLtValidationException>([&] {
+        CSmartPtr<dm::CStampPositionSetting> setting = dm::CStampPositionSetting::CreateInstance(L"stampPosition");
+        *setting->GetSupportedValue() = *target;
+        setting->ToXml();
+    }),
+        L"The Maximum number of [supportedValue] elements allowed in this collection is 3");
 }
 
 TEST(ClassFactory, CreatesByIdAndRefusesOtherIds)
@@ -230,6 +290,26 @@ TEST(Frame, ClassChildrenTakeTheirPositionsName)
     CSmartPtr<dm::CVRTMediaTypeIDToMediaType> added = mapping->GetVRTMediaTypeIDToMediaType()->Add();
     EXPECT_EQ(mapping->GetVRTMediaTypeIDToMediaType()->GetCount(), 2);
     EXPECT_EQ(mapping->GetVRTMediaTypeIDToMediaType()->Item(1).Ptr(), added.Ptr());
+    // A pair nobody set holds the first value of each enumeration.
+    const std::wstring both = mapping->ToXml();
+    EXPECT_NE(both.find(L"<VRTMediaTypeIDToMediaType>\n    <VRTMediaTypeID>PLAINPAPER_WEIGHT_64_SPECIALTY_ANY"
+                        L"</VRTMediaTypeID>\n    <MediaTypeID>ANY</MediaTypeID>\n  </VRTMediaTypeIDToMediaType>\n"
+                        L"</VRTMediaTypeMapping>"),
+        std::wstring::npos)
+        << both;
+
+    // Pairs with the same VRT media type are all kept, in document order, and written back.
+    mapping->FromXml(L"<VRTMediaTypeMapping xmlns='" + kNs
+        + L"'><VRTMediaTypeIDToMediaType><VRTMediaTypeID>CUSTOM2</VRTMediaTypeID><MediaTypeID>CUSTOM</MediaTypeID>"
+          L"</VRTMediaTypeIDToMediaType><VRTMediaTypeIDToMediaType><VRTMediaTypeID>CUSTOM2</VRTMediaTypeID>"
+          L"<MediaTypeID>VELLUM</MediaTypeID></VRTMediaTypeIDToMediaType></VRTMediaTypeMapping>");
+    CSmartPtr<dm::CVRTMediaTypeIDToMediaTypeCol> pairs = mapping->GetVRTMediaTypeIDToMediaType();
+    ASSERT_EQ(pairs->GetCount(), 2);
+    EXPECT_EQ(pairs->Item(0)->GetMediaTypeID(), CEnumerations::MEDIA_TYPE_ENUM_CUSTOM);
+    EXPECT_EQ(pairs->Item(1)->GetMediaTypeID(), CEnumerations::MEDIA_TYPE_ENUM_VELLUM);
+    const std::wstring repeated = mapping->ToXml();
+    EXPECT_LT(repeated.find(L"<MediaTypeID>CUSTOM</MediaTypeID>"), repeated.find(L"<MediaTypeID>VELLUM</MediaTypeID>"))
+        << repeated;
 }
 
 TEST(Frame, CloneIsDeepAndCopyIsShallow)
@@ -253,6 +333,60 @@ TEST(Frame, CloneIsDeepAndCopyIsShallow)
     EXPECT_EQ(typed->GetElementName(), L"alignment");
     EXPECT_EQ(typed->GetSupportedValue()->Item(0), CEnumerations::ALIGNMENT_ENUM_TOP);
     EXPECT_NE(typed->GetSupportedValue().Ptr(), alignment->GetSupportedValue().Ptr());
+}
+
+// Copy construction and assignment share children and lists, copy the values, and drop what they replace.
+TEST(Frame, CopiesAndAssignmentsShareChildrenAndLists)
+{
+    CSmartPtr<dm::CStampPositionSetting> position = dm::CStampPositionSetting::CreateInstance(L"stampPosition");
+    position->GetSupportedValue()->Add(CEnumerations::STAMP_POSITION_ENUM_BOTTOM);
+    position->SetDefaultValue(CEnumerations::STAMP_POSITION_ENUM(1));
+    CSmartPtr<dm::CStampPositionSetting> copy(new dm::CStampPositionSetting(*position));
+    EXPECT_EQ(copy->GetElementName(), L"stampPosition");
+    EXPECT_EQ(copy->GetDefaultValue(), CEnumerations::STAMP_POSITION_ENUM(1));
+    copy->GetSupportedValue()->Add(CEnumerations::STAMP_POSITION_ENUM(1));
+    EXPECT_EQ(position->GetSupportedValue()->GetCount(), 2);
+
+    CSmartPtr<dm::CStampPositionSetting> assigned = dm::CStampPositionSetting::CreateInstance();
+    CSmartPtr<dm::CSTAMP_POSITION_ENUMCol> replaced = assigned->GetSupportedValue();
+    EXPECT_EQ(replaced->GetRefCount(), 2);
+    *assigned = *position;
+    EXPECT_EQ(replaced->GetRefCount(), 1);
+    EXPECT_EQ(assigned->GetElementName(), L"stampPosition");
+    EXPECT_EQ(assigned->GetSupportedValue().Ptr(), position->GetSupportedValue().Ptr());
+    EXPECT_EQ(assigned->GetDefaultValue(), CEnumerations::STAMP_POSITION_ENUM(1));
+    dm::CStampPositionSetting& self = *assigned;
+    *assigned = self;
+    EXPECT_EQ(assigned->GetSupportedValue()->GetCount(), 2);
+
+    CSmartPtr<dm::CEnhancedNumericSetting> edge = dm::CEnhancedNumericSetting::CreateInstance(L"leadingEdgeInMicrons");
+    edge->SetMaxValue(9);
+    edge->SetSpecialValue0(-1);
+    CSmartPtr<dm::CEnhancedNumericSetting> edgeCopy = dm::CEnhancedNumericSetting::CreateInstance();
+    *edgeCopy = *edge;
+    EXPECT_EQ(edgeCopy->GetMaxValue(), 9);
+    EXPECT_FALSE(edgeCopy->IsValidSpecialValue());
+    EXPECT_EQ(edgeCopy->GetSpecialValue0(), -1);
+
+    // A group: the copy shares every child, so a change made through it shows in the source.
+    CSmartPtr<dm::CLayout> layout = dm::CLayout::CreateInstance(L"layout");
+    CSmartPtr<dm::CLayout> shallow(new dm::CLayout(*layout));
+    shallow->GetRotation()->SetDefaultValue(CEnumerations::ROTATION_ENUM(2));
+    EXPECT_EQ(layout->GetRotation()->GetDefaultValue(), CEnumerations::ROTATION_ENUM(2));
+    CSmartPtr<dm::CLayout> other = dm::CLayout::CreateInstance(L"other");
+    CSmartPtr<dm::CRotationSetting> oldRotation = other->GetRotation();
+    *other = *layout;
+    EXPECT_EQ(oldRotation->GetRefCount(), 1);
+    EXPECT_EQ(other->GetElementName(), L"layout");
+    EXPECT_EQ(other->GetRotation().Ptr(), layout->GetRotation().Ptr());
+    EXPECT_EQ(other->GetTrailingEdgeEnabled().Ptr(), layout->GetTrailingEdgeEnabled().Ptr());
+    // Setting the child a parent already holds keeps it alive.
+    dm::CRotationSetting* held = layout->GetRotation().Ptr();
+    other = nullptr;
+    shallow = nullptr;
+    EXPECT_EQ(held->GetRefCount(), 1);
+    layout->SetRotation(held);
+    EXPECT_EQ(layout->GetRotation()->GetDefaultValue(), CEnumerations::ROTATION_ENUM(2));
 }
 
 TEST(Frame, SchemaDefaultOfAlignment)

@@ -276,3 +276,264 @@ TEST(SchemaTables, LayoutElementAndItsSettingTypes)
     }
     EXPECT_EQ(layout->GetAlignment()->GetDefaultValue(), CEnumerations::ALIGNMENT_ENUM_CENTER);
 }
+
+namespace {
+
+struct ChildRow {
+    const wchar_t* name;
+    int classId;
+    bool mandatory;
+};
+
+struct GroupRow {
+    int classId;
+    const wchar_t* element;
+    std::vector<ChildRow> children;
+};
+
+// The document root, the editable settings and six of their groups (the layout is above).
+const GroupRow kGroups[] = {
+    { 47, L"printerSettings", { { L"editableSettings", 12, true }, { L"fixedSettings", 16, true } } },
+    { 12, L"editableSettings",
+        { { L"sorting", 56, true }, { L"workflow", 64, true }, { L"original", 42, true }, { L"media", 27, true },
+            { L"layout", 24, true }, { L"image", 20, true }, { L"finishing", 14, true } } },
+    { 56, L"sorting", { { L"jobPresetID", 23, true }, { L"collate", 6, true }, { L"pageOrder", 43, true } } },
+    { 64, L"workflow",
+        { { L"copies", 35, true }, { L"ticketGeneration", 6, true }, { L"usePrinterDefaults", 6, true },
+            { L"destination", 10, true }, { L"softProofMode", 55, true }, { L"backchannelHTTPSMode", 5, true } } },
+    { 42, L"original",
+        { { L"pageSizeID", 44, true }, { L"scalingPageSizeID", 44, true }, { L"pageWidthInMicrons", 35, true },
+            { L"pageLengthInMicrons", 35, true }, { L"orientation", 41, true }, { L"scalingOrientation", 41, true },
+            { L"printArea", 45, true }, { L"applyMarginsInApplication", 6, true }, { L"preserveBorder", 5, true },
+            { L"linesThickening", 6, true }, { L"fullRasterMode", 6, true }, { L"legendPosition", 26, true } } },
+    { 27, L"media",
+        { { L"mediaPresetID", 29, true }, { L"mediaSizeID", 30, true }, { L"mediaTypeID", 32, true },
+            { L"mediaSource", 31, true } } },
+    { 20, L"image",
+        { { L"imagePresetID", 21, true }, { L"resolutionInDpi", 50, true }, { L"colorMode", 8, true },
+            { L"printContent", 46, true }, { L"printQuality", 48, true }, { L"colorFeel", 7, true },
+            { L"renderingIntent", 49, true }, { L"RGBInputProfile", 51, true }, { L"stamp", 6, true },
+            { L"stampContent", 58, true }, { L"stampFontName", 19, true }, { L"stampFontSize", 60, true },
+            { L"stampFontColor", 59, true }, { L"stampPosition", 62, true }, { L"stampLocation", 61, true },
+            { L"stampBehavior", 57, true } } },
+    { 14, L"finishing",
+        { { L"finishingPresetID", 15, true }, { L"mediaDeposit", 28, true }, { L"drawingMethod", 11, true },
+            { L"foldDirection", 18, true }, { L"backPanelOption", 3, true }, { L"foldDeposit", 17, true },
+            { L"binding", 4, true }, { L"bindingEdgeInMicrons", 35, true },
+            { L"bindingEdgeForPunchInMicrons", 35, false }, { L"foldPacketWidthInMicrons", 35, true },
+            { L"foldPacketLengthInMicrons", 35, true }, { L"OFAOption", 5, true },
+            { L"useDefaultPackageSize", 6, true } } },
+};
+
+struct EnumeratedTypeRow {
+    const wchar_t* typeName;
+    int classId;
+    int listId;
+    const wchar_t* initText; // the text of Init's default, value 0; null: not checked here
+    bool specialValue; // an optional "specialValue" after the default
+    int maxCount; // of the value list; -1: none
+};
+
+// The enumerated setting types outside the layout.
+const EnumeratedTypeRow kEnumeratedTypes[] = {
+    { L"BooleanOrNASetting", 5, 105, L"NOT_APPLICABLE", false, 2 },
+    { L"DestinationSetting", 10, 73, L"INBOX_PLUS_PRINT", false, -1 },
+    { L"SoftProofModeSetting", 55, 98, L"ALWAYS", false, -1 },
+    { L"JobPresetIDSetting", 23, 81, L"SORT_BY_SET", false, -1 },
+    { L"PageOrderSetting", 43, 89, L"FRONT_TO_BACK", false, -1 },
+    { L"PageSizeIDSetting", 44, 79, nullptr, false, -1 },
+    { L"OrientationSetting", 41, 88, nullptr, false, -1 },
+    { L"PrintAreaSetting", 45, 90, nullptr, false, -1 },
+    { L"LegendPositionSetting", 26, 83, nullptr, false, -1 },
+    { L"ImagePresetIDSetting", 21, 80, L"CUSTOM", false, -1 },
+    { L"ResolutionSetting", 50, 94, L"RES_AUTO", true, -1 },
+    { L"ColorModeSetting", 8, 71, L"COLOR", false, -1 },
+    { L"PrintContentSetting", 46, 91, L"NOT_APPLICABLE", true, -1 },
+    { L"PrintQualitySetting", 48, 92, L"NOT_APPLICABLE", false, -1 },
+    { L"ColorFeelSetting", 7, 70, L"NOT_APPLICABLE", false, -1 },
+    { L"RenderingIntentSetting", 49, 93, L"NOT_APPLICABLE", false, -1 },
+    { L"RGBInputProfileSetting", 51, 95, L"NOT_APPLICABLE", false, -1 },
+    { L"StampContentSetting", 58, 100, L"DRAFT", false, -1 },
+    { L"FontNameSetting", 19, 78, L"ARIAL", false, -1 },
+    { L"StampFontSizeSetting", 60, 102, L"10_PT", false, -1 },
+    { L"StampFontColorSetting", 59, 101, L"Black", false, -1 },
+    { L"StampPositionSetting", 62, 104, L"BOTTOM", false, -1 },
+    { L"StampLocationSetting", 61, 103, L"INSIDE_PAGE", false, -1 },
+    { L"StampBehaviorSetting", 57, 99, L"NONE", false, -1 },
+    { L"BackPanelOptionSetting", 3, 68, L"NOT_APPLICABLE", false, -1 },
+    { L"BindingSetting", 4, 69, L"NONE", false, -1 },
+    { L"DrawingMethodSetting", 11, 74, L"NOT_APPLICABLE", false, -1 },
+    { L"FinishingPresetIDSetting", 15, 75, L"TOP_DELIVERED", false, -1 },
+    { L"FoldDepositSetting", 17, 76, L"NOT_APPLICABLE", false, -1 },
+    { L"FoldDirectionSetting", 18, 77, L"NOT_APPLICABLE", false, -1 },
+    { L"MediaDepositSetting", 28, 84, L"TDT", false, -1 },
+    { L"MediaPresetIDSetting", 29, 85, L"ANY_LOADED", false, -1 },
+    { L"MediaSizeIDSetting", 30, 79, L"ANY", false, -1 },
+    { L"MediaTypeSetting", 32, 87, L"ANY", false, -1 },
+    { L"MediaSourceSetting", 31, 86, L"ANY", false, -1 },
+};
+
+CSmartPtr<CXmlObjectBase> Create(int classId, const wchar_t* name)
+{
+    return dm::CClassFactory::CreateClass(static_cast<dm::CClassFactory::dm_Classes>(classId), name);
+}
+
+// A primitive child: kind, item type, whitespace rule, default text; never nillable, never restricted.
+void ExpectPrimitive(const Info& info, Info::Kind kind, ItemType type, const wchar_t* schemaDefault)
+{
+    EXPECT_EQ(info.m_kind, kind);
+    EXPECT_EQ(info.m_namespace, kNs);
+    EXPECT_EQ(info.m_itemType, type);
+    EXPECT_EQ(info.m_whitespace, type == ItemType_string ? WhitespaceRule_Preserve : WhitespaceRule_Collapse);
+    EXPECT_FALSE(info.m_nillable);
+    EXPECT_EQ(info.m_hasDefault, schemaDefault != nullptr);
+    if (schemaDefault) {
+        EXPECT_EQ(info.m_default, schemaDefault);
+    }
+}
+
+} // namespace
+
+TEST(SchemaTables, GroupsAndTheirChildren)
+{
+    for (const GroupRow& group : kGroups) {
+        SCOPED_TRACE(plat::ToUtf8(group.element));
+        CSmartPtr<CXmlObjectBase> object = Create(group.classId, group.element);
+        ASSERT_TRUE(object);
+        auto& generated = dynamic_cast<CXmlGeneratedClass&>(*object);
+        const LtXmlLib20Data::CParentElementInfo* info = CGeneratedClassInspector::GetClassInfo(generated);
+        EXPECT_EQ(info->m_name, group.element);
+        EXPECT_FALSE(info->m_namedType);
+        EXPECT_EQ(info->m_groupType, 0);
+        EXPECT_EQ(info->m_textPropertyIndex, -1);
+        const std::vector<const Info*> children = ChildrenOf(*object);
+        ASSERT_EQ(children.size(), group.children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const ChildRow& row = group.children[i];
+            SCOPED_TRACE(plat::ToUtf8(row.name));
+            EXPECT_EQ(children[i]->m_name, row.name);
+            EXPECT_EQ(children[i]->m_namespace, kNs);
+            EXPECT_EQ(children[i]->m_propertyIndex, static_cast<int>(i + 1));
+            EXPECT_EQ(children[i]->m_kind, row.mandatory ? Info::ClsMnd : Info::ClsOpt);
+            EXPECT_EQ(children[i]->m_classId, row.classId);
+            EXPECT_EQ(children[i]->m_xmlElementType, 0);
+            // Init made the mandatory child, of the row's class and under the row's name; the optional one is absent.
+            LtVariant child;
+            CGeneratedClassInspector::AccessProperty(generated, static_cast<int>(i + 1), true, child);
+            CXmlObjectBase* made = child.GetXmlObject();
+            if (!row.mandatory) {
+                EXPECT_EQ(made, nullptr);
+                continue;
+            }
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->GetElementName(), row.name);
+            const CSmartPtr<CXmlObjectBase> ofId = Create(row.classId, row.name);
+            const auto& first = *made;
+            const auto& second = *ofId.Ptr();
+            EXPECT_EQ(typeid(first), typeid(second));
+        }
+        LtVariant none;
+        for (int bad : { 0, static_cast<int>(children.size()) + 1 }) {
+            try {
+                CGeneratedClassInspector::AccessProperty(generated, bad, true, none);
+                ADD_FAILURE() << bad;
+            } catch (const CLtException& e) {
+                EXPECT_EQ(e.GetMessageW(), L"Unknown Property Index");
+            }
+        }
+    }
+}
+
+TEST(SchemaTables, EnumeratedSettingTypes)
+{
+    for (const EnumeratedTypeRow& row : kEnumeratedTypes) {
+        SCOPED_TRACE(plat::ToUtf8(row.typeName));
+        CSmartPtr<CXmlObjectBase> setting = Create(row.classId, row.typeName);
+        ASSERT_TRUE(setting);
+        auto& generated = dynamic_cast<CXmlGeneratedClass&>(*setting);
+        const LtXmlLib20Data::CParentElementInfo* info = CGeneratedClassInspector::GetClassInfo(generated);
+        EXPECT_EQ(info->m_name, row.typeName);
+        EXPECT_TRUE(info->m_namedType);
+        EXPECT_TRUE(dynamic_cast<dm::ISetting*>(setting.Ptr()));
+        const std::vector<const Info*> parts = ChildrenOf(*setting);
+        ASSERT_EQ(parts.size(), row.specialValue ? 3u : 2u);
+        EXPECT_EQ(parts[0]->m_name, L"supportedValue");
+        EXPECT_EQ(parts[0]->m_kind, Info::EnumCol);
+        EXPECT_EQ(parts[1]->m_name, L"defaultValue");
+        EXPECT_EQ(parts[1]->m_kind, Info::EnumMnd);
+        EXPECT_FALSE(parts[1]->m_nillable);
+        EXPECT_FALSE(parts[1]->m_hasDefault);
+        ASSERT_NE(parts[1]->m_toString, nullptr);
+        ASSERT_NE(parts[1]->m_fromString, nullptr);
+        if (row.specialValue) {
+            EXPECT_EQ(parts[2]->m_name, L"specialValue");
+            EXPECT_EQ(parts[2]->m_propertyIndex, 3);
+            ExpectPrimitive(*parts[2], Info::PrimOpt, ItemType_i4, L"0");
+        }
+
+        // The value list: the class of the list id, empty, at least one value and at most the row's maximum.
+        LtVariant list;
+        CGeneratedClassInspector::AccessProperty(generated, 1, true, list);
+        CXmlCollectionBase* values = list.GetXmlCollection();
+        ASSERT_NE(values, nullptr);
+        const CSmartPtr<CXmlCollectionBase> ofId = dm::CClassFactory::CreateEnumCollection(
+            static_cast<dm::CClassFactory::dm_Classes>(row.listId), L"supportedValue", kNs, 1, -1);
+        {
+            const auto& first = *values;
+            const auto& second = *ofId.Ptr();
+            EXPECT_EQ(typeid(first), typeid(second));
+        }
+        EXPECT_EQ(values->GetCount(), 0);
+        EXPECT_EQ(values->GetElementName(), L"supportedValue");
+        EXPECT_EQ(values->GetNamespace(), kNs);
+        EXPECT_EQ(values->GetMinOccurs(), 1);
+        EXPECT_EQ(values->GetMaxOccurs(), row.maxCount);
+
+        // Init's default is value 0, and the default converts with the list's enumeration.
+        LtVariant value;
+        CGeneratedClassInspector::AccessProperty(generated, 2, true, value);
+        EXPECT_EQ(value.GetI4(), 0);
+        if (row.initText) {
+            EXPECT_STREQ(parts[1]->m_toString(0), row.initText);
+            EXPECT_EQ(parts[1]->m_fromString(row.initText), 0);
+        }
+        EXPECT_EQ(setting->GetElementName(), row.typeName);
+        EXPECT_EQ(dynamic_cast<dm::ISetting&>(*setting).Clone()->GetElementName(), row.typeName);
+    }
+}
+
+TEST(SchemaTables, ScalarSettingKinds)
+{
+    CSmartPtr<dm::CBooleanSetting> boolean = dm::CBooleanSetting::CreateInstance();
+    std::vector<const Info*> parts = ChildrenOf(*boolean);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->m_name, L"supportedValue");
+    EXPECT_EQ(parts[0]->m_kind, Info::PrimCol);
+    EXPECT_EQ(parts[1]->m_name, L"defaultValue");
+    ExpectPrimitive(*parts[1], Info::PrimMnd, ItemType_boolean, nullptr);
+    EXPECT_EQ(boolean->GetSupportedValue()->GetMinOccurs(), 1);
+    EXPECT_EQ(boolean->GetSupportedValue()->GetMaxOccurs(), 2);
+    EXPECT_EQ(boolean->GetSupportedValue()->GetElementName(), L"supportedValue");
+    EXPECT_EQ(boolean->GetSupportedValue()->GetCount(), 0);
+    EXPECT_FALSE(boolean->GetDefaultValue());
+
+    const wchar_t* const numeric[] = { L"minValue", L"maxValue", L"defaultValue", L"specialValue", L"specialValue0" };
+    for (bool enhanced : { false, true }) {
+        SCOPED_TRACE(enhanced);
+        CSmartPtr<CXmlObjectBase> setting = Create(enhanced ? 13 : 35, L"x");
+        parts = ChildrenOf(*setting);
+        ASSERT_EQ(parts.size(), enhanced ? 5u : 3u);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(parts[i]->m_name, numeric[i]);
+            EXPECT_EQ(parts[i]->m_propertyIndex, static_cast<int>(i + 1));
+            ExpectPrimitive(*parts[i], i < 3 ? Info::PrimMnd : Info::PrimOpt, ItemType_i4, i < 3 ? nullptr : L"0");
+        }
+    }
+
+    CSmartPtr<dm::CStringSetting> text = dm::CStringSetting::CreateInstance();
+    parts = ChildrenOf(*text);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->m_name, L"defaultValue");
+    ExpectPrimitive(*parts[0], Info::PrimMnd, ItemType_string, nullptr);
+}
