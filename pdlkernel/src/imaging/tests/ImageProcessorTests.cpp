@@ -3,6 +3,7 @@
 #include "imaging/ParameterAddress.h"
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "imaging/tests/ImagingTestSupport.h"
+#include "plat/test/TempRoot.h"
 #include "scaling/ImageProcessorPool.h"
 
 #include <gtest/gtest.h>
@@ -515,8 +516,8 @@ TEST(ImageProcessorTest, ScaledImageCoversItsDestination)
 }
 
 // Scaled twice in both directions and error-diffused, each ink keeps its density: the share of
-// dots per plane follows the source's mean level. With QEL_RENDER_DIR set, the page is also
-// written there as a colour PPM (cyan, magenta, yellow and black dots) for a person to look at.
+// dots per plane follows the source's mean level, and the printed page matches its golden
+// (QEL_UPDATE_GOLDENS=1 writes it).
 TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
 {
     Tables t;
@@ -550,9 +551,11 @@ TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
         const double expected = sum[k] / (w * h) / 255.0;
         EXPECT_NEAR(expected, dots / (4.0 * w * h), 0.01) << "plane " << k;
     }
-    if (const char* dir = std::getenv("QEL_RENDER_DIR")) {
-        const std::string path = std::string(dir) + "/imaging_cmyk4_page.ppm";
-        FILE* f = std::fopen(path.c_str(), "wb");
+    // The page as a person sees the print: cyan, magenta, yellow and black dots on white.
+    plat::test::TempRoot root;
+    const std::string ppm = (root.path() / "page.ppm").string(), png = (root.path() / "page.png").string();
+    {
+        FILE* f = std::fopen(ppm.c_str(), "wb");
         ASSERT_TRUE(f);
         std::fprintf(f, "P6\n%d %d\n255\n", 2 * w, 2 * h);
         for (int y = 0; y < 2 * h; ++y)
@@ -565,6 +568,12 @@ TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
             }
         std::fclose(f);
     }
+    ASSERT_EQ(plat::test::RunShell("convert '" + ppm + "' '" + png + "'"), 0);
+    const std::string golden
+        = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imaging/tests/golden/cmyk4-error-diffused.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        ASSERT_EQ(plat::test::RunShell("cp '" + png + "' '" + golden + "'"), 0);
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0");
 }
 
 } // namespace
