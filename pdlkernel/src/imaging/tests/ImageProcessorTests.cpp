@@ -371,6 +371,49 @@ TEST(ImageProcessorTest, RecipesChooseStagesAndRouteParameters)
     }
 }
 
+// The corners' order gives the image's turn: a quarter turn either way swaps the source's width
+// and height for the scaler, and the scaler sees the corners ordered.
+TEST(ImageProcessorTest, CornerOrderTurnsTheScalerSource)
+{
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+        std::vector<int> source, destination; // the scaler's windows: top, left, bottom, right
+    } const cases[] = {
+        { "upright", 5, 2, 45, 22, { 0, 0, 9, 19 }, { 2, 5, 21, 44 } },
+        { "90: lines upwards", 5, 42, 25, 2, { 0, 0, 19, 9 }, { 2, 5, 41, 24 } },
+        { "180: both reversed", 45, 22, 5, 2, { 0, 0, 9, 19 }, { 2, 5, 21, 44 } },
+        { "270: right to left", 25, 2, 5, 42, { 0, 0, 19, 9 }, { 2, 5, 41, 24 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tables t;
+        Processor p;
+        Caller caller(t);
+        MemoryImage* m = nullptr;
+        auto image = MemoryImage::create(11, 1, 8, 20, 10, &m);
+        m->corners[0] = c.x0;
+        m->corners[1] = c.y0;
+        m->corners[2] = c.x1;
+        m->corners[3] = c.y1;
+        ASSERT_EQ(1, p.api->initialize(image, caller.held));
+        ASSERT_EQ('S', p.raw->stageKind(p.raw->pipeline().stage(0)));
+        PtrOf<IParameterSet> scaler;
+        ASSERT_EQ(1, queryAs(*p.raw->pipeline().stage(0), IParameterSet::iid(), scaler));
+        auto window = [&](const char* name) {
+            PtrOf<IParameter> q;
+            Parameter::create(q);
+            EXPECT_EQ(1, scaler->GetParameter(name, q)) << name;
+            std::vector<int> v;
+            for (uint32_t i = 0; i < q->GetCount(); ++i)
+                v.push_back(q->GetInteger(i));
+            return v;
+        };
+        EXPECT_EQ(c.source, window("Src_Window"));
+        EXPECT_EQ(c.destination, window("Dest_Window"));
+    }
+}
+
 // A profile's path reaches the colour module whole, however deep its folder.
 TEST(ImageProcessorTest, LongProfilePathsReachTheConverter)
 {
