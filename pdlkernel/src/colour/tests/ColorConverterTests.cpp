@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,45 @@ TEST(ColorConverter, DeviceLinkThroughBothModules)
         PtrOf<IRasterBuffer> in = raster(ModeRgb, 3, 8, n, n * 3, 1, 1, rgb), out;
         ASSERT_EQ(c.process(in, out), 1u) << module;
         plat::test::ExpectNearTransicc(pixelsOf(*out, n), reference, "device link, module " + std::to_string(module));
+    }
+}
+
+// CMYK inks through a CMYK to CMYK transform (the image route of CMYK images under a colour
+// module) against transicc, which reads and prints inks in percent.
+TEST(ColorConverter, CmykInksThroughModulesMatchTransicc)
+{
+    Bytes inks;
+    for (int c = 0; c <= 255; c += 85)
+        for (int m = 0; m <= 255; m += 85)
+            for (int y = 0; y <= 255; y += 127)
+                for (int k : { 0, 100, 255 })
+                    inks.insert(inks.end(), { uint8_t(c), uint8_t(m), uint8_t(y), uint8_t(k) });
+    const int n = int(inks.size() / 4);
+    std::string lines;
+    for (size_t i = 0; i < inks.size(); i += 4)
+        for (int j = 0; j < 4; ++j)
+            lines += std::to_string(inks[i + j] / 2.55) + (j == 3 ? "\\n" : " ");
+    const struct {
+        int module, intent, icc;
+    } runs[] = { { 1, 0, 0 }, { 3, 0, 0 }, { 1, 2, 1 }, { 3, 2, 1 } };
+    for (const auto& run : runs) {
+        const std::string what = "module " + std::to_string(run.module) + " intent " + std::to_string(run.intent);
+        const std::string printed = plat::test::CaptureShell("printf '" + lines + "' | transicc -n -t"
+            + std::to_string(run.icc) + " -i" + kCmyk + " -o" + kCmyk + " 2>/dev/null");
+        std::vector<int> reference;
+        std::istringstream words(printed);
+        for (std::string w; words >> w;)
+            reference.push_back(int(std::lround(std::stod(w) * 2.55)));
+        Converter c;
+        c.set("CmmModule", run.module).set("InputProfile", kCmyk).set("OutputProfile", kCmyk).set("Intent", run.intent);
+        PtrOf<IRasterBuffer> in = raster(ModeCmyk, 4, 8, n, n * 4, 1, 1, inks), out;
+        in->SetState(5);
+        ASSERT_EQ(c.process(in, out), 1u) << what;
+        // Four-dimensional tables interpolate more coarsely than the RGB ones near full ink.
+        const Bytes ours = pixelsOf(*out, n);
+        ASSERT_EQ(ours.size(), reference.size()) << what;
+        for (size_t i = 0; i < ours.size(); ++i)
+            EXPECT_LE(std::abs(int(ours[i]) - reference[i]), 6) << what << " sample " << i / 4 << " ink " << i % 4;
     }
 }
 
