@@ -165,7 +165,8 @@ TEST(ImageProcessorTest, CallOrder)
     Processor p;
     EXPECT_EQ(3, p.api->endImage());
     EXPECT_STREQ("1.1.8_RC2", p.api->getVersion());
-    auto image = MemoryImage::create(11, 1, 8, 20, 10);
+    MemoryImage* m = nullptr;
+    auto image = MemoryImage::create(11, 1, 8, 20, 10, &m);
     Caller caller(t);
     ASSERT_EQ(1, p.api->initialize(image, caller.held));
     EXPECT_EQ(2, p.raw->callSequence());
@@ -173,6 +174,7 @@ TEST(ImageProcessorTest, CallOrder)
     Page page(64, 40, 1);
     uint8_t* planes[1] = { page.data[0].data() };
     EXPECT_EQ(8, p.api->processBand(planes, 1, 1, 12, 64, 8, page.bytesPerLine, 0, 24, 0, 0, 0, 64, 40));
+    EXPECT_EQ(0, m->linesRead);
     EXPECT_EQ(3, p.raw->callSequence());
     // A second initialize while the image is drawn changes nothing.
     Caller other(t);
