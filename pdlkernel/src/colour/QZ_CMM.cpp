@@ -38,13 +38,14 @@ bool QZ_CMM::acceptsRaster(PtrOf<IRasterBuffer> raster)
     return raster->GetBitsPerComponent() == 8 && (mode == ModeRgb || mode == ModeCmy || mode == ModeCmyk);
 }
 
-Transform QZ_CMM::openTransform(
-    const std::string& inputProfile, const std::string& outputProfile, int intent, Quality quality, size_t maxPath)
+Transform QZ_CMM::openTransform(const std::string& inputProfile, const std::string& outputProfile, int intent,
+    Quality quality, size_t maxPath, bool linkIntentAsIcc)
 {
     if (inputProfile.size() > maxPath || outputProfile.size() > maxPath)
         return {};
     if (outputProfile == kDeviceLinkProfile)
-        return Transform::deviceLink(Profile::open(inputProfile), intentOf(intent), quality);
+        return Transform::deviceLink(Profile::open(inputProfile),
+            linkIntentAsIcc && intent >= 0 && intent <= 3 ? static_cast<Intent>(intent) : intentOf(intent), quality);
     return Transform::create(Profile::open(inputProfile), Profile::open(outputProfile), intentOf(intent), quality);
 }
 

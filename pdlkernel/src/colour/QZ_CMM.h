@@ -37,9 +37,10 @@ protected:
 
     // The two profiles (or one device link) opened and the transform made; empty on any failure
     // or when a path is longer than maxPath. Intent codes: 0 perceptual, 1 saturation,
-    // 2 relative colorimetric, 3 absolute colorimetric.
+    // 2 relative colorimetric, 3 absolute colorimetric; with linkIntentAsIcc a device link takes
+    // the code in ICC numbering instead (0 perceptual, 1 relative, 2 saturation, 3 absolute).
     static plat::colour::Transform openTransform(const std::string& inputProfile, const std::string& outputProfile,
-        int intent, plat::colour::Quality quality, size_t maxPath);
+        int intent, plat::colour::Quality quality, size_t maxPath, bool linkIntentAsIcc = false);
     // The rasters' pixels through the transform in the given layouts.
     static int run(const plat::colour::Transform& t, plat::colour::PixelFormat sourceFormat, IRasterBuffer& source,
         plat::colour::PixelFormat destinationFormat, IRasterBuffer& destination);

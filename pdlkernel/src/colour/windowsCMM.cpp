@@ -40,7 +40,8 @@ PixelFormat formatOf(int mode)
 int windowsCMM::createTransform(
     const std::string& inputProfile, const std::string& outputProfile, int intent, uint8_t quality)
 {
-    transform() = openTransform(inputProfile, outputProfile, intent, qualityOf(quality), 260);
+    // A device link's multi-profile transform takes the intent code unchanged, as an ICC intent.
+    transform() = openTransform(inputProfile, outputProfile, intent, qualityOf(quality), 260, true);
     return transform() ? 1 : 0;
 }
 

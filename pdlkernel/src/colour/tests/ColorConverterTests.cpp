@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TransiccReference.h"
 #include "plat/test/TempRoot.h"
+
+#include <lcms2.h>
 
 namespace {
 
@@ -251,6 +255,111 @@ TEST(ColorConverter, DeviceLinkThroughBothModules)
         PtrOf<IRasterBuffer> in = raster(ModeRgb, 3, 8, n, n * 3, 1, 1, rgb), out;
         ASSERT_EQ(c.process(in, out), 1u) << module;
         plat::test::ExpectNearTransicc(pixelsOf(*out, n), reference, "device link, module " + std::to_string(module));
+    }
+}
+
+// CMYK inks through a CMYK to CMYK transform (the image route of CMYK images under a colour
+// module) against transicc, which reads and prints inks in percent.
+TEST(ColorConverter, CmykInksThroughModulesMatchTransicc)
+{
+    Bytes inks;
+    for (int c = 0; c <= 255; c += 85)
+        for (int m = 0; m <= 255; m += 85)
+            for (int y = 0; y <= 255; y += 127)
+                for (int k : { 0, 100, 255 })
+                    inks.insert(inks.end(), { uint8_t(c), uint8_t(m), uint8_t(y), uint8_t(k) });
+    const int n = int(inks.size() / 4);
+    std::string lines;
+    for (size_t i = 0; i < inks.size(); i += 4)
+        for (int j = 0; j < 4; ++j)
+            lines += std::to_string(inks[i + j] / 2.55) + (j == 3 ? "\\n" : " ");
+    const struct {
+        int module, intent, icc;
+    } runs[] = { { 1, 0, 0 }, { 3, 0, 0 }, { 1, 2, 1 }, { 3, 2, 1 } };
+    for (const auto& run : runs) {
+        const std::string what = "module " + std::to_string(run.module) + " intent " + std::to_string(run.intent);
+        const std::string printed = plat::test::CaptureShell("printf '" + lines + "' | transicc -n -t"
+            + std::to_string(run.icc) + " -i" + kCmyk + " -o" + kCmyk + " 2>/dev/null");
+        std::vector<int> reference;
+        std::istringstream words(printed);
+        for (std::string w; words >> w;)
+            reference.push_back(int(std::lround(std::stod(w) * 2.55)));
+        Converter c;
+        c.set("CmmModule", run.module).set("InputProfile", kCmyk).set("OutputProfile", kCmyk).set("Intent", run.intent);
+        PtrOf<IRasterBuffer> in = raster(ModeCmyk, 4, 8, n, n * 4, 1, 1, inks), out;
+        in->SetState(5);
+        ASSERT_EQ(c.process(in, out), 1u) << what;
+        // Four-dimensional tables interpolate more coarsely than the RGB ones near full ink.
+        const Bytes ours = pixelsOf(*out, n);
+        ASSERT_EQ(ours.size(), reference.size()) << what;
+        for (size_t i = 0; i < ours.size(); ++i)
+            EXPECT_LE(std::abs(int(ours[i]) - reference[i]), 6) << what << " sample " << i / 4 << " ink " << i % 4;
+    }
+}
+
+// An RGB to CMYK device link whose table differs per intent (A2B0, A2B1, A2B2): inks are the
+// inverted channels, after an identity, a darkening or a lightening curve.
+bool WriteIntentLink(const std::string& path)
+{
+    cmsHPROFILE link = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(link, 4.3);
+    cmsSetDeviceClass(link, cmsSigLinkClass);
+    cmsSetColorSpace(link, cmsSigRgbData);
+    cmsSetPCS(link, cmsSigCmykData);
+    const cmsTagSignature tags[] = { cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag };
+    const double gammas[] = { 1.0, 2.2, 0.45 };
+    auto invert = [](const cmsUInt16Number in[], cmsUInt16Number out[], void*) -> cmsInt32Number {
+        for (int k = 0; k < 3; ++k)
+            out[k] = cmsUInt16Number(65535 - in[k]);
+        out[3] = 0;
+        return 1;
+    };
+    bool ok = true;
+    for (int k = 0; k < 3; ++k) {
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, gammas[k]);
+        cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve* a[] = { curve, curve, curve };
+        cmsToneCurve* b[] = { linear, linear, linear, linear };
+        cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 9, 3, 4, nullptr);
+        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 4);
+        ok = ok && grid && cmsStageSampleCLut16bit(grid, invert, nullptr, 0)
+            && cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, a))
+            && cmsPipelineInsertStage(lut, cmsAT_END, grid)
+            && cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, b))
+            && cmsWriteTag(link, tags[k], lut);
+        cmsPipelineFree(lut);
+        cmsFreeToneCurve(curve);
+        cmsFreeToneCurve(linear);
+    }
+    ok = ok && cmsSaveProfileToFile(link, path.c_str());
+    cmsCloseProfile(link);
+    return ok;
+}
+
+// A device link's table by intent: the Windows module hands the code on as an ICC intent
+// (1 relative colorimetric), the kit's module maps it as for two profiles (1 saturation).
+TEST(ColorConverter, DeviceLinkIntentPerModule)
+{
+    plat::test::TempRoot root;
+    const std::string link = (root.path() / "intents.icc").string();
+    ASSERT_TRUE(WriteIntentLink(link));
+    const std::vector<uint8_t> rgb = plat::test::SampleRgb();
+    const int n = int(rgb.size() / 3);
+    std::vector<int> reference[3];
+    for (int icc = 0; icc < 3; ++icc)
+        reference[icc] = plat::test::Transicc("-l" + link, icc, rgb);
+    ASSERT_NE(reference[1], reference[2]);
+    const struct {
+        int module, intent, icc;
+    } runs[] = { { 1, 0, 0 }, { 1, 1, 1 }, { 1, 2, 2 }, { 3, 0, 0 }, { 3, 1, 2 }, { 3, 2, 1 } };
+    for (const auto& run : runs) {
+        const std::string what = "module " + std::to_string(run.module) + " intent " + std::to_string(run.intent);
+        Converter c;
+        c.set("CmmModule", run.module).set("InputProfile", link).set("OutputProfile", "device_link_profile");
+        c.set("Intent", run.intent);
+        PtrOf<IRasterBuffer> in = raster(ModeRgb, 3, 8, n, n * 3, 1, 1, rgb), out;
+        ASSERT_EQ(c.process(in, out), 1u) << what;
+        plat::test::ExpectNearTransicc(pixelsOf(*out, n), reference[run.icc], what);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/ParameterAddress.h"
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "imaging/tests/ImagingTestSupport.h"
+#include "plat/test/TempRoot.h"
 #include "scaling/ImageProcessorPool.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,8 @@ TEST(ImageProcessorTest, CallOrder)
     Processor p;
     EXPECT_EQ(3, p.api->endImage());
     EXPECT_STREQ("1.1.8_RC2", p.api->getVersion());
-    auto image = MemoryImage::create(11, 1, 8, 20, 10);
+    MemoryImage* m = nullptr;
+    auto image = MemoryImage::create(11, 1, 8, 20, 10, &m);
     Caller caller(t);
     ASSERT_EQ(1, p.api->initialize(image, caller.held));
     EXPECT_EQ(2, p.raw->callSequence());
@@ -172,6 +174,7 @@ TEST(ImageProcessorTest, CallOrder)
     Page page(64, 40, 1);
     uint8_t* planes[1] = { page.data[0].data() };
     EXPECT_EQ(8, p.api->processBand(planes, 1, 1, 12, 64, 8, page.bytesPerLine, 0, 24, 0, 0, 0, 64, 40));
+    EXPECT_EQ(0, m->linesRead);
     EXPECT_EQ(3, p.raw->callSequence());
     // A second initialize while the image is drawn changes nothing.
     Caller other(t);
@@ -370,6 +373,49 @@ TEST(ImageProcessorTest, RecipesChooseStagesAndRouteParameters)
     }
 }
 
+// The corners' order gives the image's turn: a quarter turn either way swaps the source's width
+// and height for the scaler, and the scaler sees the corners ordered.
+TEST(ImageProcessorTest, CornerOrderTurnsTheScalerSource)
+{
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+        std::vector<int> source, destination; // the scaler's windows: top, left, bottom, right
+    } const cases[] = {
+        { "upright", 5, 2, 45, 22, { 0, 0, 9, 19 }, { 2, 5, 21, 44 } },
+        { "90: lines upwards", 5, 42, 25, 2, { 0, 0, 19, 9 }, { 2, 5, 41, 24 } },
+        { "180: both reversed", 45, 22, 5, 2, { 0, 0, 9, 19 }, { 2, 5, 21, 44 } },
+        { "270: right to left", 25, 2, 5, 42, { 0, 0, 19, 9 }, { 2, 5, 41, 24 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tables t;
+        Processor p;
+        Caller caller(t);
+        MemoryImage* m = nullptr;
+        auto image = MemoryImage::create(11, 1, 8, 20, 10, &m);
+        m->corners[0] = c.x0;
+        m->corners[1] = c.y0;
+        m->corners[2] = c.x1;
+        m->corners[3] = c.y1;
+        ASSERT_EQ(1, p.api->initialize(image, caller.held));
+        ASSERT_EQ('S', p.raw->stageKind(p.raw->pipeline().stage(0)));
+        PtrOf<IParameterSet> scaler;
+        ASSERT_EQ(1, queryAs(*p.raw->pipeline().stage(0), IParameterSet::iid(), scaler));
+        auto window = [&](const char* name) {
+            PtrOf<IParameter> q;
+            Parameter::create(q);
+            EXPECT_EQ(1, scaler->GetParameter(name, q)) << name;
+            std::vector<int> v;
+            for (uint32_t i = 0; i < q->GetCount(); ++i)
+                v.push_back(q->GetInteger(i));
+            return v;
+        };
+        EXPECT_EQ(c.source, window("Src_Window"));
+        EXPECT_EQ(c.destination, window("Dest_Window"));
+    }
+}
+
 // A profile's path reaches the colour module whole, however deep its folder.
 TEST(ImageProcessorTest, LongProfilePathsReachTheConverter)
 {
@@ -515,8 +561,8 @@ TEST(ImageProcessorTest, ScaledImageCoversItsDestination)
 }
 
 // Scaled twice in both directions and error-diffused, each ink keeps its density: the share of
-// dots per plane follows the source's mean level. With QEL_RENDER_DIR set, the page is also
-// written there as a colour PPM (cyan, magenta, yellow and black dots) for a person to look at.
+// dots per plane follows the source's mean level, and the printed page matches its golden
+// (QEL_UPDATE_GOLDENS=1 writes it).
 TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
 {
     Tables t;
@@ -550,9 +596,11 @@ TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
         const double expected = sum[k] / (w * h) / 255.0;
         EXPECT_NEAR(expected, dots / (4.0 * w * h), 0.01) << "plane " << k;
     }
-    if (const char* dir = std::getenv("QEL_RENDER_DIR")) {
-        const std::string path = std::string(dir) + "/imaging_cmyk4_page.ppm";
-        FILE* f = std::fopen(path.c_str(), "wb");
+    // The page as a person sees the print: cyan, magenta, yellow and black dots on white.
+    plat::test::TempRoot root;
+    const std::string ppm = (root.path() / "page.ppm").string(), png = (root.path() / "page.png").string();
+    {
+        FILE* f = std::fopen(ppm.c_str(), "wb");
         ASSERT_TRUE(f);
         std::fprintf(f, "P6\n%d %d\n255\n", 2 * w, 2 * h);
         for (int y = 0; y < 2 * h; ++y)
@@ -565,6 +613,12 @@ TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
             }
         std::fclose(f);
     }
+    ASSERT_EQ(plat::test::RunShell("convert '" + ppm + "' '" + png + "'"), 0);
+    const std::string golden
+        = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imaging/tests/golden/cmyk4-error-diffused.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        ASSERT_EQ(plat::test::RunShell("cp '" + png + "' '" + golden + "'"), 0);
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0");
 }
 
 } // namespace
