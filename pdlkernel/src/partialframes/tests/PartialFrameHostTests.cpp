@@ -223,8 +223,9 @@ protected:
         const std::string transform = c.transform;
         if (transform.find("rotation=1") != std::string::npos || transform.find("rotation=3") != std::string::npos) {
             EXPECT_GT(one.width, one.height);
-            if (c.mode == 0)
+            if (c.mode == 0) {
                 EXPECT_EQ(std::to_string(one.width) + "x" + std::to_string(one.height), "1169x826");
+            }
         }
         EXPECT_EQ(one.pages, c.pages);
         EXPECT_EQ(split.pages, one.pages);
