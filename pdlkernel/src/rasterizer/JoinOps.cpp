@@ -80,9 +80,11 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
     }
     // Columns to pen-isotropic units and back.
     const double sx = double(wr) / double(wc);
-    const Vec j { double(jRow), double(jColumn) * sx };
-    const Vec d1 = j - Vec { double(aRow), double(aColumn) * sx };
-    const Vec d2 = Vec { double(bRow), double(bColumn) * sx } - j;
+    const Vec d1 { double(jRow - aRow), double(jColumn - aColumn) * sx };
+    const Vec d2 { double(bRow - jRow), double(bColumn - jColumn) * sx };
+    // The bodies of a pen of an even size lie half a pixel before their points (a row body of
+    // 10 rows at row r covers r - 5 to r + 4), and so does the join.
+    const Vec j { double(jRow) - (wr % 2 ? 0 : 0.5), (double(jColumn) - (wc % 2 ? 0 : 0.5)) * sx };
     const double l1 = length(d1), l2 = length(d2);
     if (l1 == 0 || l2 == 0)
         return;

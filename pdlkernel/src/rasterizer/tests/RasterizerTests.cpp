@@ -729,6 +729,32 @@ TEST(Rasterizer, JoinsFillTheOuterCornerOfThickPolylines)
     const Page mitered = renderInStrips(straight, 128, 128, 128);
     straight.elements[0].join = 6;
     EXPECT_EQ(mitered.bits, renderInStrips(straight, 128, 128, 128).bits);
+
+    // Pens of an even size: the bodies of the L (rows 15-24 along row 20, pixels 75-84 down
+    // pixel 80) lie half a pixel before the points, and so does every join. The full miter is
+    // the square corner of the two bodies, the other joins lie inside it.
+    for (const Row& row : rows) {
+        Scene scene;
+        scene.points = points;
+        scene.counts = counts;
+        RasterElement l;
+        l.kind = RasterElement::kPolyline;
+        l.points = scene.points.data();
+        l.counts = scene.counts.data();
+        l.contours = 1;
+        l.pen = 10 | 10u << 16;
+        l.join = row.join;
+        l.miterLimit = row.limit;
+        scene.elements.push_back(l);
+        const Page page = renderInStrips(scene, 128, 128, 128);
+        for (int32_t r = 0; r < 128; ++r)
+            EXPECT_FALSE(page.at(r, 85)) << row.name << ": right of the column body, row " << r;
+        for (int32_t p = 0; p < 128; ++p) {
+            EXPECT_FALSE(page.at(14, p)) << row.name << ": above the row body, pixel " << p;
+            EXPECT_FALSE(page.at(25, p) && p < 75) << row.name << ": below the row body, pixel " << p;
+        }
+        EXPECT_EQ(page.at(15, 84), row.tip) << row.name << ": the corner";
+    }
 }
 
 TEST(Rasterizer, TooLittleMemoryPreparesNothing)

@@ -126,6 +126,7 @@ TEST(CCPatterns, DownloadedPatternIsTurnedWhenComplete)
     CCPatterns p;
     const uint8_t firstRow[2] = { 0xFF, 0xFF };
     const uint8_t zero[2] = { 0, 0 };
+    const uint8_t zero32[4] = { 0, 0, 0, 0 };
     EXPECT_EQ(p.storePatternRow(100, 1, firstRow, 16), 0u);
     for (int n = 2; n <= 15; ++n)
         p.storePatternRow(100, n, zero, 16);
@@ -135,9 +136,21 @@ TEST(CCPatterns, DownloadedPatternIsTurnedWhenComplete)
     const CCPattern& d = p.lookUp(100);
     ASSERT_EQ(d.width, 16);
     EXPECT_EQ(inked(d), 16);
-    // The top row became a column.
+    // The top row became the first column, read upwards: the quarter turn of the rotators, pixel
+    // (row, column) to (15 - column, row).
     for (int r = 0; r < 16; ++r)
-        EXPECT_TRUE(d.bit(r, 0) || d.bit(r, 15)) << r;
+        EXPECT_TRUE(d.bit(r, 0)) << r;
+    CCPatterns q;
+    const uint8_t corner[4] = { 0x80, 0, 0, 0x01 }; // row 0: pixels 0 and 31
+    const uint8_t half[4] = { 0xFF, 0xFF, 0, 0 }; // row 1: pixels 0 to 15
+    q.storePatternRow(20, 1, corner, 32);
+    for (int n = 2; n <= 32; ++n)
+        q.storePatternRow(20, n, n == 2 ? half : zero32, 32);
+    const CCPattern& e = q.lookUp(20);
+    EXPECT_TRUE(e.bit(31, 0)); // from (0, 0)
+    EXPECT_TRUE(e.bit(0, 0)); // from (0, 31)
+    EXPECT_TRUE(e.bit(31, 1) && e.bit(16, 1) && !e.bit(15, 1)); // row 1's first 16 pixels
+    EXPECT_EQ(inked(e), 18);
     // Rows and sizes the pattern cannot hold are refused.
     EXPECT_EQ(p.storePatternRow(100, 17, zero, 16), 0x40000u);
     EXPECT_EQ(p.storePatternRow(100, 1, zero, 12), 0x40000u);

@@ -19,7 +19,7 @@ protected:
     // Renders one section; the trace lines and the pages written.
     // `head`: script lines before the section; `keys`: further section keys.
     std::vector<std::string> render(int emulation, int resolution, const fs::path& data, std::vector<Pbm>& pages,
-        const std::string& head = "", const std::string& keys = "")
+        const std::string& head = "", const std::string& keys = "", int exitStatus = 0)
     {
         const fs::path script = root.path() / "script.txt";
         std::ofstream(script) << head << "strip 100\noutput " << (root.path() / "page-%d.pbm").string()
@@ -28,7 +28,7 @@ protected:
         const fs::path trace = root.path() / "trace.txt";
         const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(trace)
             + " 2>" + q(root.path() / "stderr.txt"));
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, exitStatus);
         std::vector<std::string> lines;
         std::ifstream in(trace);
         for (std::string line; std::getline(in, line);)
@@ -306,6 +306,67 @@ TEST_F(RasterHost, CalsHeaderCarryingTiff)
     ASSERT_EQ(pages.size(), 2u);
     expectPage(pages[0], source(pbm), "tiff in cals");
     expectPage(pages[1], source(back), "cals after tiff");
+}
+
+// Header records of an ImageMagick CALS file rewritten: the orientation turns the page as the
+// pixel path and the line progression say (with orientation on), a density of 0 or 1 takes the
+// host's resolution, and a header of another raster type or without its keyword draws nothing.
+TEST_F(RasterHost, CalsHeaderRecordsDecideThePage)
+{
+    fs::path pbm;
+    bilevel(97, 61, 11, pbm);
+    const fs::path cals = root.path() / "x.cal";
+    sh("convert " + q(pbm) + " cals:" + q(cals));
+    const auto original = readBytes(cals.string());
+    struct Case {
+        const char* what;
+        int record;
+        const char* text;
+        int resolution;
+        const char* transform; // ImageMagick's operation on the source, "" for none; null: no page
+        double scale;
+    };
+    const Case cases[] = {
+        { "as written", 7, "rorient: 000,270", 200, "", 1 },
+        { "pixels upwards", 7, "rorient: 090,270", 200, "-rotate -90", 1 },
+        { "pixels upwards, lines leftwards", 7, "rorient: 090,090", 200, "-transverse", 1 },
+        { "upside down", 7, "rorient: 180,270", 200, "-rotate 180", 1 },
+        { "pixels downwards", 7, "rorient: 270,270", 200, "-rotate 90", 1 },
+        { "lines upwards", 7, "rorient: 000,090", 200, "-flip", 1 },
+        { "density 0", 9, "rdensty: 0", 400, "", 1 },
+        { "density 1", 9, "rdensty: 0001", 400, "", 1 },
+        { "density 100", 9, "rdensty: 0100", 200, "", 2 },
+        { "raster type 7", 6, "rtype: 7", 200, nullptr, 1 },
+        { "keyword broken", 0, "srcdoc id: NONE", 200, nullptr, 1 },
+    };
+    for (const Case& c : cases) {
+        auto bytes = original;
+        std::string record = c.text;
+        record.resize(128, ' ');
+        std::copy(record.begin(), record.end(), bytes.begin() + c.record * 128);
+        const fs::path file = root.path() / "case.cal";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::vector<Pbm> pages;
+        const auto trace = render(1, c.resolution, file, pages, "", " orientation=1", c.transform ? 0 : 1);
+        if (!c.transform) {
+            // The section ends with the status of a refused header.
+            EXPECT_TRUE(pages.empty()) << c.what;
+            EXPECT_NE(std::find_if(
+                          trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("error ", 0) == 0; }),
+                trace.end())
+                << c.what;
+            continue;
+        }
+        expectClean(trace);
+        ASSERT_EQ(pages.size(), 1u) << c.what;
+        const fs::path reference = root.path() / "reference.pbm";
+        sh("convert " + q(pbm) + " " + c.transform + (c.scale != 1 ? " -sample 200%" : "") + " " + q(reference));
+        const Pbm expected = source(reference);
+        EXPECT_EQ(pages[0].width, expected.width) << c.what;
+        EXPECT_EQ(pages[0].height, expected.height) << c.what;
+        expectPage(pages[0], expected, c.what);
+    }
 }
 
 // C4 images assembled from tiles that tiffcp coded (one tile stored uncompressed), two in a
