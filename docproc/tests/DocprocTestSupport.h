@@ -180,6 +180,7 @@ public:
     vexa::IUserConfig* GetUserConfig() override { return m_real->GetUserConfig(); }
     const wchar_t* GetPrinterName() const override { return m_real->GetPrinterName(); }
     vexa::IAccountingConfig* GetAccountingConfig() const override { return m_accounting; }
+    IntList GetSupportedMediaSizes(int filter) override { return m_real->GetSupportedMediaSizes(filter); }
 
     int model { -1 };
 

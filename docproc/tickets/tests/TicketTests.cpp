@@ -14,6 +14,7 @@
 #include "accounting/IField.h"
 #include "accounting/TicketEncoding.h"
 #include "device/IUserConfig.h"
+#include "device/Media.h"
 #include "docproc/DocumentSubmitter.h"
 #include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
@@ -490,6 +491,122 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
         }
         for (const std::string& line : row.absent)
             EXPECT_EQ(block.find(line), std::string::npos) << line;
+    }
+}
+
+// The media group of output block 1: the lines from the source line up to the finishing section.
+std::string MediaGroup(const std::string& text)
+{
+    const std::string block = text.substr(text.find("BeginOutput Page1"));
+    std::string group;
+    for (auto at = block.find("\nMediaSource"); at != std::string::npos && block.compare(at + 1, 5, "Media") == 0
+         && block.compare(at + 1, 12, "MediaDeposit") != 0;) {
+        const auto end = block.find('\n', at + 1);
+        group += block.substr(at + 1, end - at);
+        at = end;
+    }
+    return group;
+}
+
+// Media sizes by the model's size encoding (QW4000 by width, TC76 by orientation, QW7000 by width
+// and length), custom sizes and types from the printer's media, and the feed word from the lines
+// written.
+TEST_F(QjtTicket, MediaLinesFollowTheModelsSizeEncoding)
+{
+    static vexa::DynamicMediaSizeDescription roll595(L"r595", L"r595", 595000, {});
+    static vexa::DynamicMediaSizeDescription roll1000(L"r1000", L"r1000", 1000000, {});
+    static vexa::DynamicMediaSizeDescription roll500(L"r500", L"r500", 500000, { 707000 });
+    static vexa::DynamicMediaSizeDescription roll914(L"r914", L"r914", 914000, { 1200000 });
+    static vexa::Media glossy(L"Glossy 90", L"glossy", false, false, {});
+    auto custom = [](vexa::IPageSettings* p, vexa::IDynamicMediaSizeDescription* size) {
+        Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_CUSTOM);
+        Force(p->GetMediaSettings()->getDynamicMediaSize(), size);
+    };
+    // TC76 writes command documents; its automatic content and quality have no word in the text
+    // language.
+    auto standard = [](vexa::IPageSettings* p) {
+        Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_STANDARD);
+        Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_QUALITY);
+    };
+    auto tray = [](vexa::IPageSettings* p, int landscape) {
+        p->SetHasPageOrientation(true);
+        p->SetPageOrientation(landscape);
+    };
+    struct Row {
+        const char* name;
+        const wchar_t* model;
+        std::function<void(vexa::IPageSettings*, vexa::IDocumentSettings*)> set;
+        const char* group;
+    };
+    const Row rows[] = {
+        { "custom size named by the format of its width", L"QW4000", [&](auto* p, auto*) { custom(p, &roll595); },
+            "MediaSource auto\nMediaSize width A1\nMediaFeed size exact\n" },
+        { "custom size of no supported format", L"QW4000", [&](auto* p, auto*) { custom(p, &roll1000); },
+            "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\n" },
+        { "500 mm roll cut to 707 mm on a printer without B2", L"QW4000", [&](auto* p, auto*) { custom(p, &roll500); },
+            "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\n" },
+        { "custom size the printer did not report", L"QW4000", [&](auto* p, auto*) { custom(p, nullptr); },
+            "MediaSource auto\n" },
+        { "custom type by its reported name", L"QW4000",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_CUSTOM);
+                Force(p->GetMediaSettings()->getDynamicMediaType(), &glossy);
+            },
+            "MediaSource auto\nMediaType Glossy 90\nMediaFeed material exact\n" },
+        { "manual feed with size and type", L"QW4000",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_MANUAL_FEED);
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A2);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+            },
+            "MediaSource manual\nMediaSize width A2\nMediaType vellum\n" },
+        { "printer defaults with a type", L"QW4000",
+            [&](auto* p, auto* s) {
+                Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+            },
+            "MediaSource auto\nMediaSize auto\nMediaFeed size any\nMediaType vellum\nMediaFeed material exact\n" },
+        { "tray sheet in landscape", L"TC76",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A3);
+                standard(p);
+                tray(p, 1);
+            },
+            "MediaSource auto\nMediaSize A3 landscape\nMediaFeed size exact\n" },
+        { "roll page passes portrait", L"TC76",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A3);
+                standard(p);
+                p->SetPageOrientation(1);
+            },
+            "MediaSource auto\nMediaSize A3 portrait\nMediaFeed size exact\n" },
+        { "custom size by width and cut length", L"QW7000",
+            [&](auto* p, auto*) {
+                custom(p, &roll914);
+                Force(p->GetLayoutSettings()->getCut()->getCutLength(), 1200000);
+            },
+            "MediaSource auto\nMediaSize width 914 mm length 1200 mm\nMediaFeed size exact\n" },
+        { "custom size on a tray of a chosen source", L"QW7000",
+            [&](auto* p, auto*) {
+                custom(p, &roll914);
+                Force(p->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_ROLL_1);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+                tray(p, 0);
+            },
+            "MediaSource roll 1\nMediaType vellum\nMediaFeed material exact\n" },
+        { "custom size on a tray of any source", L"QW7000",
+            [&](auto* p, auto*) {
+                custom(p, &roll914);
+                Force(p->GetLayoutSettings()->getCut()->getCutLength(), 1200000);
+                tray(p, 0);
+            },
+            "MediaSource auto\nMediaSize width 914 mm length 1200 mm\nMediaFeed size exact\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        EXPECT_EQ(MediaGroup(PrintTicketText()), row.group);
     }
 }
 
