@@ -610,6 +610,102 @@ TEST_F(QjtTicket, MediaLinesFollowTheModelsSizeEncoding)
     }
 }
 
+// The colour group of output block 1: the lines after the block reference up to the media group.
+std::string ColourGroup(const std::string& text)
+{
+    const std::string block = text.substr(text.find("BeginOutput Page1"));
+    const auto start = block.find("\nColorMode") + 1;
+    return block.substr(start, block.find("\nMediaSource") + 1 - start);
+}
+
+// The colour lines of a colour page by its colour feel: the feel decides profile, CMYK and intent
+// except for enhanced colour, which takes the page's own; content and quality lines after them.
+TEST_F(QjtTicket, ColourLinesFollowTheColourFeel)
+{
+    using F = E::COLOR_FEEL_ENUM;
+    struct Row {
+        const char* name;
+        F feel;
+        E::RGB_PROFILE_ENUM profile;
+        E::RENDERING_INTENT_ENUM intent;
+        bool printerDefaults;
+        E::PRINT_CONTENT_ENUM content;
+        E::PRINT_QUALITY_ENUM quality;
+        const char* group;
+    };
+    const auto standard = E::PRINT_CONTENT_ENUM_STANDARD;
+    const auto quality = E::PRINT_QUALITY_ENUM_QUALITY;
+    const Row rows[] = {
+        { "no colour feel", F::COLOR_FEEL_ENUM_NONE, E::RGB_PROFILE_ENUM_SRGB, E::RENDERING_INTENT_ENUM_PERCEPTUAL,
+            false, standard, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile none\nColorMode CMYK profile none\n"
+            "ContentType standard\nQuality enhanced-\n" },
+        { "CAD colours", F::COLOR_FEEL_ENUM_QEL_CAD, E::RGB_PROFILE_ENUM_ADOBE_RGB, E::RENDERING_INTENT_ENUM_PERCEPTUAL,
+            false, standard, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile deviceRGB\n"
+            "ColorMode CMYK profile deviceCMYK\nColorRenderingIntent saturation\nContentType standard\n"
+            "Quality enhanced-\n" },
+        { "vivid colours", F::COLOR_FEEL_ENUM_QEL_SIMULATED_DEVICE_VIVID_COLORS, E::RGB_PROFILE_ENUM_ADOBE_RGB,
+            E::RENDERING_INTENT_ENUM_PERCEPTUAL, false, standard, quality,
+            "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\n"
+            "ColorMode CMYK profile deviceCMYK\nColorRenderingIntent saturation\nContentType standard\n"
+            "Quality enhanced-\n" },
+        { "enhanced colour takes the page's profile and intent", F::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR,
+            E::RGB_PROFILE_ENUM_ADOBE_RGB, E::RENDERING_INTENT_ENUM_REL_COLORIMETRIC, false,
+            E::PRINT_CONTENT_ENUM_LINES_TEXT_FINE_RASTER, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile AdobeRGB\nColorMode CMYK profile none\n"
+            "ColorRenderingIntent relcolorimetric\nContentType linestext\n"
+            "QualityCorrection DeviceEmulation RMX948\nQuality enhanced-\n" },
+        { "enhanced colour without a profile", F::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR,
+            E::RGB_PROFILE_ENUM_NOT_APPLICABLE, E::RENDERING_INTENT_ENUM_NOT_APPLICABLE, false, standard, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile none\nColorMode CMYK profile none\n"
+            "ContentType standard\nQuality enhanced-\n" },
+        { "printer's colour feel, content and quality", F::COLOR_FEEL_ENUM_PRINTER_DEFAULT, E::RGB_PROFILE_ENUM_SRGB,
+            E::RENDERING_INTENT_ENUM_PERCEPTUAL, true, E::PRINT_CONTENT_ENUM_PRINTER_DEFAULT,
+            E::PRINT_QUALITY_ENUM_PRINTER_DEFAULT, "ColorMode color\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, L"RCX700");
+        vexa::IImageSettings* image = Page(1)->GetImageSettings();
+        ASSERT_NO_THROW({
+            Force(Settings()->GetJobSettings()->getUsePrinterDefaults(), row.printerDefaults);
+            // With printer defaults the rotation line reads the stored rotation.
+            Page(1)->GetLayoutSettings()->getRotation()->setValue(E::ROTATION_ENUM_RO_0);
+            Force(image->getColorMode(), E::COLOR_MODE_ENUM_COLOR);
+            Force(image->getColorFeel(), row.feel);
+            Force(image->getRgbProfile(), row.profile);
+            Force(image->getRenderingIntent(), row.intent);
+            Force(image->getPrintContent(), row.content);
+            Force(image->getQualityMode(), row.quality);
+        });
+        EXPECT_EQ(ColourGroup(PrintTicketText()), row.group);
+    }
+}
+
+// The stamp line needs both the page's stamp and a stamp behaviour of page 1.
+TEST_F(QjtTicket, TheStampLineNeedsThePagesStampAndAStampBehaviour)
+{
+    struct Row {
+        E::STAMP_BEHAVIOR_ENUM behaviour;
+        bool stamp;
+        bool written;
+    };
+    for (const Row& row : { Row { E::STAMP_BEHAVIOR_ENUM_MANDATORY, false, false },
+             Row { E::STAMP_BEHAVIOR_ENUM_NONE, true, false }, Row { E::STAMP_BEHAVIOR_ENUM_OPTIONAL, true, true } }) {
+        SCOPED_TRACE(testing::Message() << row.behaviour << " " << row.stamp);
+        Reopen(1, L"QW4000");
+        ASSERT_NO_THROW({
+            Force(Page(1)->GetImageSettings()->getStampBehavior(), row.behaviour);
+            Force(Page(1)->GetImageSettings()->getStamp(), row.stamp);
+            Force(Page(1)->GetImageSettings()->getStampText(), L"approved");
+        });
+        const std::string text = PrintTicketText();
+        EXPECT_EQ(text.find("stamp text") != std::string::npos, row.written);
+        EXPECT_EQ(text.find('\r') != std::string::npos, row.written);
+    }
+}
+
 TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
 {
     Open(1, L"RCX700");
