@@ -24,6 +24,7 @@
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
 #include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
 #include "plat/Text.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
@@ -703,6 +704,83 @@ TEST_F(QjtTicket, TheStampLineNeedsThePagesStampAndAStampBehaviour)
         const std::string text = PrintTicketText();
         EXPECT_EQ(text.find("stamp text") != std::string::npos, row.written);
         EXPECT_EQ(text.find('\r') != std::string::npos, row.written);
+    }
+}
+
+// The layout lines a job with printer defaults gets, those a tray page goes without, and the
+// margins included in the image.
+TEST_F(QjtTicket, LayoutLinesFollowThePrinterDefaultsAndTheSheet)
+{
+    auto defaults = [](vexa::IPageSettings* p, vexa::IDocumentSettings* s, E::ROTATION_ENUM stored) {
+        Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+        Force(p->GetLayoutSettings()->getRotation(), stored);
+        p->GetLayoutSettings()->getRotation()->setValue(stored);
+    };
+    auto margins = [](vexa::IPageSettings* p, E::YES_NO_NA_ENUM preserve, bool applied, E::PRINT_AREA_ENUM area) {
+        Force(p->GetOriginalSettings()->getPreserveBorder(), preserve);
+        Force(p->GetOriginalSettings()->getApplyMarginsInApplication(), applied);
+        Force(p->GetOriginalSettings()->getPrintArea(), area);
+    };
+    static vexa::DynamicMediaSizeDescription roll914(L"r914", L"r914", 914000, {});
+    const BlockRow rows[] = {
+        { "defaults: standard cut, short edge first, fitted size", L"QW4000",
+            [&](auto* p, auto* s) {
+                defaults(p, s, E::ROTATION_ENUM_RO_SHORT_EDGE_FIRST);
+                Force(p->GetLayoutSettings()->getScaleStrategy(), E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE);
+                Force(p->GetLayoutSettings()->getCut(), E::CUT_METHOD_ENUM_STANDARD);
+                Force(p->GetLayoutSettings()->getLeadingEdgeEnabled(), false);
+                Force(p->GetLayoutSettings()->getTrailingEdgeEnabled(), true);
+            },
+            { "Zoom 100.0 100.0\nCutmethod standard\nRotate portrait\n", "AddStrip trailing 0 mm\nMirror off\n" }, {} },
+        { "defaults: the printer's scale, cut and rotation, no strips", L"QW4000",
+            [&](auto* p, auto* s) {
+                defaults(p, s, E::ROTATION_ENUM_RO_PRINTER_DEFAULT);
+                Force(p->GetLayoutSettings()->getScaleStrategy(), E::SCALE_STRATEGY_ENUM_SCALE_PRINTER_DEFAULT);
+                Force(p->GetLayoutSettings()->getCut(), E::CUT_METHOD_ENUM_CUT_METHOD_PRINTER_DEFAULT);
+                Force(p->GetLayoutSettings()->getLeadingEdgeEnabled(), false);
+                Force(p->GetLayoutSettings()->getTrailingEdgeEnabled(), false);
+            },
+            {}, { "Zoom", "Cut", "Rotate", "AddStrip" } },
+        { "defaults: productive rotation, custom cut", L"QW4000",
+            [&](auto* p, auto* s) {
+                defaults(p, s, E::ROTATION_ENUM_RO_PRODUCTIVE);
+                Force(p->GetLayoutSettings()->getCut(), E::CUT_METHOD_ENUM_CUSTOM);
+            },
+            { "CutMethod 594 mm\nAdjustRotate productive\n" }, {} },
+        { "tray page", L"QW4000", [](auto* p, auto*) { p->SetHasPageOrientation(true); },
+            { "Zoom 100.0 100.0\nRotate 0\n", "AdjustShift 0 0 mm\nMirror off\n" }, { "CutMethod", "AddStrip" } },
+        { "custom size by width and length", L"QW7000",
+            [](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_CUSTOM);
+                Force(p->GetMediaSettings()->getDynamicMediaSize(), &roll914);
+            },
+            { "Zoom 100.0 100.0\nRotate 0\n" }, { "CutMethod" } },
+        { "border kept, margins applied, full size", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NO, true, E::PRINT_AREA_ENUM_FULL_SIZE); },
+            { "Mirror off\nIncludedMargins 0 mm\nSize auto\n" }, {} },
+        { "border kept, margins not applied", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NO, false, E::PRINT_AREA_ENUM_FULL_SIZE); },
+            { "Mirror off\nIncludedMargins 5 mm\nSize auto\n" }, {} },
+        { "border kept, inked area", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NO, true, E::PRINT_AREA_ENUM_INKED_AREA); },
+            { "Mirror off\nIncludedMargins 5 mm\nSize boundingbox\n" }, {} },
+        { "border not kept", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_YES, false, E::PRINT_AREA_ENUM_INKED_AREA); },
+            { "Mirror off\nIncludedMargins 0 mm\nSize boundingbox\n" }, {} },
+        { "border not applicable", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NOT_APPLICABLE, false, E::PRINT_AREA_ENUM_FULL_SIZE); },
+            { "Mirror off\nSize auto\n" }, { "IncludedMargins" } },
+    };
+    for (const BlockRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        const std::string text = PrintTicketText();
+        const std::string block = text.substr(text.find("BeginOutput Page1"));
+        for (const std::string& lines : row.present)
+            EXPECT_NE(block.find("\n" + lines), std::string::npos) << lines << "\nin\n" << block;
+        for (const std::string& line : row.absent)
+            EXPECT_EQ(block.find("\n" + line), std::string::npos) << line << "\nin\n" << block;
     }
 }
 
