@@ -255,15 +255,20 @@ TEST_F(QjtTicket, JobLinesFollowTheirSettings)
                 s->GetJobSettings()->getCopies()->setValue(2);
                 s->GetJobSettings()->getCollate()->setValue(false);
             },
-            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate off\n" },
+            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate "
+            "off\n" },
         { "copies 3 collated", L"QW4000",
             [](auto* s, auto*) {
                 s->GetJobSettings()->getCopies()->setValue(3);
                 s->GetJobSettings()->getCollate()->setValue(true);
             },
-            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 3\nJobCollate on\n" },
-        { "inbox only", L"QW4000",
-            [](auto* s, auto*) { Force(s->GetJobSettings()->getDestination(), E::DESTINATION_ENUM_INBOX_ONLY); },
+            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 3\nJobCollate "
+            "on\n" },
+        { "inbox only: no digest even when there is one", L"QW4000",
+            [](auto* s, auto* c) {
+                Force(s->GetJobSettings()->getDestination(), E::DESTINATION_ENUM_INBOX_ONLY);
+                c->GetUserConfig()->SetPasswordDigest(std::wstring(128, L'f'));
+            },
             "JobName \"Job\"\nJobType interactive\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
         { "password print", L"QW4000",
             [](auto* s, auto* c) {
@@ -272,17 +277,20 @@ TEST_F(QjtTicket, JobLinesFollowTheirSettings)
             },
             "JobName \"Job\"\nJobType interactive " + std::string(128, 'f')
                 + "\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
-        { "path name: backslashes doubled", L"QW4000",
-            [](auto* s, auto*) { s->SetDocumentText(L"C:\\dir\\a.plt"); },
-            "JobName \"C:\\\\dir\\\\a.plt\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "path name: backslashes doubled", L"QW4000", [](auto* s, auto*) { s->SetDocumentText(L"C:\\dir\\a.plt"); },
+            "JobName \"C:\\\\dir\\\\a.plt\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "quote, percent and line breaks in the name", L"QW4000",
             [](auto* s, auto*) { s->SetDocumentText(L"a\"b%c\r\nJobCopies 99"); },
-            "JobName \"a\\\"b%cJobCopies 99\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+            "JobName \"a\\\"b%cJobCopies 99\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "non-BMP characters", L"QW4000", [&](auto* s, auto*) { s->SetDocumentText(nonBmp.c_str()); },
-            "JobName \"Plan \xF0\x9F\x97\xBA\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+            "JobName \"Plan \xF0\x9F\x97\xBA\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "Pivtray box name with a quote", L"RMX1050",
             [](auto* s, auto*) { Force(s->GetJobSettings()->getPivtraySetting(), L"box \"1\""); },
-            "JobName \"Job\"\nJobType automatic\nJobStore boxname \"box \\\"1\\\"\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+            "JobName \"Job\"\nJobType automatic\nJobStore boxname \"box \\\"1\\\"\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "Pivtray box name empty", L"RMX1050",
             [](auto* s, auto*) { Force(s->GetJobSettings()->getPivtraySetting(), L""); },
             "JobName \"Job\"\nJobType automatic\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
