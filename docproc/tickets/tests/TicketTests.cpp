@@ -857,6 +857,23 @@ TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
     EXPECT_EQ(lines.substr(0, embedded.size()), embedded);
 }
 
+// A field without a name keeps its value item; an item over the line length is continued after its
+// 200th character.
+TEST_F(QjtTicket, EmbeddedAccountingItemsWithoutNameOrOverLongAreKept)
+{
+    Open(1);
+    FieldAccounting accounting;
+    accounting.fields = { FakeField(L"", L"x", false), FakeField(L"Long", std::wstring(250, L'v'), false) };
+    accounting.all = { L"", L"Long" };
+    qjt::CQJTTicketGenerator generator;
+    ITicket* print = generator.CreateTicket(m_document.get(), ticket_kind::EmbeddedAccounting, &accounting, false);
+    ASSERT_NE(print, nullptr);
+    const std::string lines = JobLines(Iconv(Bytes(print->GetDocumentHeader()).substr(16), m_root->tmp()));
+    const std::string expected = "AccountInformation\n + accountValue \"x\"\n + accountKey \"Long\" accountValue \""
+        + std::string(167, 'v') + "\"\n+ \"" + std::string(83, 'v') + "\"\r\n";
+    EXPECT_NE(lines.find("\n" + expected), std::string::npos) << lines;
+}
+
 class QjtEncoding : public vexa::ITicketEncoding {
 public:
     int GetSettingMaxLength() const override { return 0; }
