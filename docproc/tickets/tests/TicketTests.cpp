@@ -360,7 +360,8 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
                 Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_PLAINPAPER_75_80G);
                 Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A1);
             },
-            { "MediaSource roll 1\nMediaSize width A1\nMediaType paper weight 75 gm2\nMediaFeed size exact material exact\n" },
+            { "MediaSource roll 1\nMediaSize width A1\nMediaType paper weight 75 gm2\nMediaFeed size exact material "
+              "exact\n" },
             {} },
         { "manual feed", L"QW4000",
             [](auto* p, auto*) {
@@ -408,12 +409,15 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
                 Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_STANDARD_FINE_RASTER);
                 Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_QUALITY);
             },
-            { "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\nColorMode CMYK profile deviceCMYK\n"
+            { "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\nColorMode CMYK profile "
+              "deviceCMYK\n"
               "ColorRenderingIntent perceptual\nContentType standard\nQualityCorrection DeviceEmulation RMX948\n"
               "Quality enhanced-\n" },
             {} },
         { "printer's default deposit", L"QW4000",
-            [](auto* p, auto*) { Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT); },
+            [](auto* p, auto*) {
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT);
+            },
             { "MediaSource auto\nZoom 100.0 100.0\n" }, { "MediaDeposit", "Fold", "Reinforce", "Punch" } },
         { "folder without a program", L"RMX1050",
             [](auto* p, auto* s) {
@@ -427,37 +431,80 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
         // that is not Ericsson's; the edge of the binding strip or of punching; a printer default
         // method or binding leaves both switches out.
         { "cross fold with reinforcement strip", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_REINFORCE_STRIP); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_REINFORCE_STRIP);
+            },
             { "Fold method standard edge 0 mm type second\nMediaDeposit stacker\nReinforce on\nPunch off\n" }, {} },
         { "fan fold with reinforcement strip", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD,
-                                     B::BINDING_ENUM_REINFORCE_STRIP); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD, B::BINDING_ENUM_REINFORCE_STRIP);
+            },
             { "Fold method standard edge 0 mm type first\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "cross fold with binding strip", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_AFNOR, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_BINDING_STRIP); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_AFNOR, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_BINDING_STRIP);
+            },
             { "Fold method afnor edge 20 mm type second\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "cross fold with punching", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold method standard %P type second\nMediaDeposit stacker\nReinforce off\nPunch on\n" }, {} },
         { "Ericsson cross fold with punching", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_ERICSSON, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_ERICSSON, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold method ericsson %P type second\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "fan fold with punching", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD,
-                                     B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD, B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold method standard %P type first\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "printer default binding", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_PRINTER_DEFAULT); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PRINTER_DEFAULT);
+            },
             { "Fold method standard type second\nMediaDeposit stacker\nZoom" }, { "edge", "Reinforce", "Punch" } },
         { "printer default method", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_PRINTER_DEFAULT,
-                                     O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(p, M::DRAWING_METHOD_ENUM_PRINTER_DEFAULT, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                    B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold On\nMediaDeposit stacker\nZoom" }, { "Reinforce", "Punch" } },
+        // A selected program, the built-in default included, leaves both switches out.
+        { "folder with the default program", L"RMX1050",
+            [](auto* p, auto*) {
+                static vexa::FoldProgram standard(L"95a162ff-4aef-4655-8ae6-4b749851cc5d");
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+                Force(p->GetFinishingSettings()->getFoldProgram(), &standard);
+            },
+            { "MediaSource auto\nFold on\nZoom" }, { "Reinforce", "Punch", "Fold name" } },
+        { "folder with a program of the printer", L"RMX1050",
+            [](auto* p, auto*) {
+                static vexa::FoldProgram program(L"Packet \"A4\"");
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+                Force(p->GetFinishingSettings()->getFoldProgram(), &program);
+            },
+            { "MediaSource auto\nFold name \"Packet \\\"A4\\\"\"\nZoom" }, { "Reinforce", "Punch" } },
+        { "fold details with a selected program", L"QW7000",
+            [](auto* p, auto*) {
+                static vexa::FoldProgram program(L"Packet");
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_REINFORCE_STRIP);
+                Force(p->GetFinishingSettings()->getFoldProgram(), &program);
+            },
+            { "Fold method standard edge 0 mm type second\nMediaDeposit stacker\nZoom" },
+            { "Reinforce", "Punch", "Fold name" } },
+        { "back output", L"QW7000",
+            [](auto* p, auto*) {
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
+            },
+            { "MediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\nZoom" }, {} },
         { "grey scale", L"RCX700",
             [](auto* p, auto*) { Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE); },
             { "ColorMode monochrome\n" }, { "ColorSimulation", "RGB profile" } },
@@ -789,6 +836,19 @@ TEST_F(QjtTicket, LayoutLinesFollowThePrinterDefaultsAndTheSheet)
             EXPECT_NE(block.find("\n" + lines), std::string::npos) << lines << "\nin\n" << block;
         for (const std::string& line : row.absent)
             EXPECT_EQ(block.find("\n" + line), std::string::npos) << line << "\nin\n" << block;
+    }
+}
+
+// A deposit the text language has no word for fails the ticket.
+TEST_F(QjtTicket, ARefusedDepositFailsTheTicket)
+{
+    for (const E::MEDIA_DEPOSIT_ENUM deposit : { E::MEDIA_DEPOSIT_ENUM_FDT, E::MEDIA_DEPOSIT_ENUM_AUTO }) {
+        SCOPED_TRACE(deposit);
+        Reopen(1, L"QW4000");
+        ASSERT_NO_THROW(Force(Page(1)->GetFinishingSettings()->getMediaDeposit(), deposit));
+        qjt::CQJTTicketGenerator generator;
+        EXPECT_THROW(generator.CreateTicket(m_document.get()), std::exception);
+        EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't generate media deposit setting"));
     }
 }
 
