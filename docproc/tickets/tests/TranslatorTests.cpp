@@ -242,6 +242,51 @@ TEST(QjtTranslator, StampStatementEscapesAndPlaces)
     EXPECT_EQ(log.Lines().size(), 1u);
 }
 
+// The words after the stamp text: font, size and colour by their tables, rotation, position and
+// shift by the position, the shift in whole margins.
+TEST(QjtTranslator, StampFontAndPlacementWords)
+{
+    const auto tail = [](int size, int color, int position, int font, int margin) {
+        const std::wstring line = CStampStatement(L"", L"a", L"u", size, color, position, font, margin).GetLineCrLf();
+        const std::wstring head = L"stamp text \n + \"\"\n+ ";
+        EXPECT_EQ(line.substr(0, head.size()), head);
+        return line.substr(head.size());
+    };
+    struct Row {
+        int position;
+        int margin;
+        const wchar_t* placement;
+    };
+    const Row positions[] = { { 0, 7, L"rotate 0 position ll shift 7 -7 mm" },
+        { 1, 7, L"rotate 0 position ul shift 7 7 mm" }, { 3, 7, L"rotate 0 position ur shift -7 7 mm" },
+        { 5, 7, L"rotate 0 position top shift 0 7 mm" }, { 6, 7, L"rotate 0 position bottom shift 0 -7 mm" },
+        { 8, 7, L"rotate 270 position right shift -7 0 mm" }, { 0, 0, L"rotate 0 position ll shift 0 0 mm" },
+        { 8, 0, L"rotate 270 position right shift 0 0 mm" }, { -1, 7, L"rotate 0  shift 0 0 mm" } };
+    for (const Row& row : positions)
+        EXPECT_EQ(tail(0, 0, row.position, 0, row.margin),
+            std::wstring(L"fontname \"arial\" size 10 pt color black fontstyle regular ") + row.placement + L"\r\n")
+            << row.position;
+    const wchar_t* const fonts[] = { L"arial", L"MS Gothic", L"simsun", L"gulim", L"Arial_WGL", L"Heisei_Kaku_Gothic",
+        L"Sung_Light_GB_18030", L"Hangul_Round_Gothic_Medium" };
+    for (int font = 0; font < 8; ++font) {
+        const std::wstring words
+            = std::wstring(L"fontname \"") + fonts[font] + L"\" size 1" + std::to_wstring(font) + L" pt ";
+        EXPECT_EQ(tail(font, 3, 4, font, 5).substr(0, words.size()), words) << font;
+    }
+    const wchar_t* const colors[] = { L"black", L"gray", L"darkgray", L"lightgray" };
+    for (int color = 0; color < 4; ++color)
+        EXPECT_NE(tail(8, color, 4, 0, 5).find(std::wstring(L" pt color ") + colors[color] + L" fontstyle"),
+            std::wstring::npos)
+            << color;
+
+    doctest::LogCapture log;
+    EXPECT_EQ(LineOf([] { return CStampStatement(L"", L"", L"", 0, 0, 0, 8, 5); }), L"!unsupported font name value");
+    EXPECT_EQ(LineOf([] { return CStampStatement(L"", L"", L"", 0, 4, 0, 0, 5); }), L"!unsupported font color value");
+    EXPECT_EQ(log.Lines(),
+        (std::vector<std::wstring> { L"Ticket generator|1|An unsupported font name value as input8",
+            L"Ticket generator|1|An unsupported font color value as input4" }));
+}
+
 TEST(QjtTranslator, StampTextIsWrappedOutsideEscapesAndFraming)
 {
     // Framed: line feed, blank, plus, blank, quote (5) + text + quote, line feed, plus, blank (4).
