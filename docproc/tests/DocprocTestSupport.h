@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -180,9 +181,14 @@ public:
     vexa::IUserConfig* GetUserConfig() override { return m_real->GetUserConfig(); }
     const wchar_t* GetPrinterName() const override { return m_real->GetPrinterName(); }
     vexa::IAccountingConfig* GetAccountingConfig() const override { return m_accounting; }
-    IntList GetSupportedMediaSizes(int filter) override { return m_real->GetSupportedMediaSizes(filter); }
+    IntList GetSupportedMediaSizes(int filter) override
+    {
+        return mediaSizes ? *mediaSizes : m_real->GetSupportedMediaSizes(filter);
+    }
 
     int model { -1 };
+    // When set, the printer's media sizes instead of the model's.
+    std::optional<IntList> mediaSizes;
 
 private:
     vexa::IPrinterConfig* m_real;

@@ -601,6 +601,14 @@ TEST_F(QjtTicket, MediaLinesFollowTheModelsSizeEncoding)
             "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\n" },
         { "500 mm roll cut to 707 mm on a printer without B2", L"QW4000", [&](auto* p, auto*) { custom(p, &roll500); },
             "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\n" },
+        // B2_700 needs 700 mm among the lengths; B2 matches the width when no other format does.
+        { "500 mm roll cut to 707 mm on a printer with B2", L"QW4000",
+            [&](auto* p, auto*) {
+                m_config->mediaSizes = vexa::IPrinterConfig::IntList { E::FORMAT_ID_ENUM_A0, E::FORMAT_ID_ENUM_B2_700,
+                    E::FORMAT_ID_ENUM_B2 };
+                custom(p, &roll500);
+            },
+            "MediaSource auto\nMediaSize width B2\nMediaFeed size exact\n" },
         { "custom size the printer did not report", L"QW4000", [&](auto* p, auto*) { custom(p, nullptr); },
             "MediaSource auto\n" },
         { "custom type by its reported name", L"QW4000",
