@@ -2,6 +2,7 @@
 // the framing, the ticket text decoded by iconv, the job lines, page and output blocks per setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -873,6 +874,82 @@ TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
              L"Ticket generator|1|Error, when generate output block", L"Ticket generator|1|Can't get generate settings",
              L"Ticket generator|1|Can't create the ticket" })
         EXPECT_TRUE(m_log->Has(line)) << plat::ToUtf8(line);
+}
+
+// A code the text language refuses fails the ticket: the statement's log line, then the line
+// writer's own, then the output block's.
+TEST_F(QjtTicket, ARefusedCodeIsLoggedByItsLineWriter)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* model;
+        std::function<void(vexa::IPageSettings*, vexa::IDocumentSettings*)> set;
+        const wchar_t* statement; // the statement's log line, or null when it logs none
+        const wchar_t* writer;
+    };
+    const Row rows[] = {
+        { "size without a name", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_440x594mm); },
+            L"An Insupported media size value as input50", L"Can't get current media size value from data model" },
+        { "type without a word", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_PLAIN_PAPER); },
+            L"An Insupported media type value as input 249", L"Can't get current media type value from data model" },
+        { "automatic content", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_AUTO); },
+            L"An Insupported content type value as input1", L"Can't get current content mode value from data model" },
+        { "fast quality", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_FAST); },
+            L"An unsupported quality mode value as input32", L"Can't get current quality mode value from data model" },
+        { "automatic rotation", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetLayoutSettings()->getRotation(), E::ROTATION_ENUM_RO_AUTO); },
+            L"An Insupported rotation value as input4", L"Can't get current rotation value from data model" },
+        { "automatic rotation stored, printer defaults", L"QW4000",
+            [](auto* p, auto* s) {
+                Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+                Force(p->GetLayoutSettings()->getRotation(), E::ROTATION_ENUM_RO_AUTO);
+                p->GetLayoutSettings()->getRotation()->setValue(E::ROTATION_ENUM_RO_AUTO);
+            },
+            L"An Insupported rotation value as input4", L"Can't get current rotation value from data model" },
+        { "alignment out of range", L"QW4000",
+            [](auto* p, auto*) {
+                Force(p->GetLayoutSettings()->getExplicitAlignment(), static_cast<E::ALIGNMENT_ENUM>(9));
+            },
+            L"An Insupported alignment method value as input9",
+            L"Can't get current alignment method value from data model" },
+        { "stamp colour out of range", L"QW4000",
+            [](auto* p, auto*) {
+                Force(p->GetImageSettings()->getStampBehavior(), E::STAMP_BEHAVIOR_ENUM_MANDATORY);
+                Force(p->GetImageSettings()->getStamp(), true);
+                Force(p->GetImageSettings()->getStampFontColor(), static_cast<E::STAMP_FONT_COLOR_ENUM>(4));
+            },
+            L"An unsupported font color value as input4", L"Can't get current stamp value from data model" },
+        { "colour feel out of range", L"RCX700",
+            [](auto* p, auto*) {
+                Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_COLOR);
+                Force(p->GetImageSettings()->getColorFeel(), static_cast<E::COLOR_FEEL_ENUM>(9));
+            },
+            L"An Insupported color simulation value as input = 9", L"Can't generate output block setting" },
+    };
+    const std::wstring source = L"Ticket generator|1|";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        const auto before = m_log->Lines().size();
+        qjt::CQJTTicketGenerator generator;
+        EXPECT_THROW(generator.CreateTicket(m_document.get()), std::exception);
+        const auto all = m_log->Lines();
+        std::vector<std::wstring> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        std::vector<std::wstring> expected;
+        if (row.statement)
+            expected.push_back(source + row.statement);
+        expected.push_back(source + row.writer);
+        expected.push_back(source + L"Error, when generate output block");
+        // Lines before it are those of the lines written before (a media feed of nothing logs one).
+        const auto first = std::find(lines.begin(), lines.end(), expected.front());
+        ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expected.size())) << plat::ToUtf8(expected.front());
+        EXPECT_EQ(std::vector<std::wstring>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    }
 }
 
 TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
