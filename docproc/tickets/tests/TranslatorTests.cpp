@@ -172,6 +172,40 @@ TEST(QjtTranslator, WordsDropsAndRefusals)
     }
 }
 
+// Every print quality and every format code: several qualities share a word, and the codes
+// without a word (0, 30 to 32, 34; the formats the language has no name for) are refused.
+TEST(QjtTranslator, QualityWordsAndSizeNamesForEveryCode)
+{
+    doctest::LogCapture log;
+    const wchar_t* const qualities[] = { nullptr, L"auto", L"draft", L"draft", L"normal", L"normal", L"enhanced",
+        L"draft", L"draft+", L"normal+", L"enhanced-", L"enhanced", L"normal", L"highspeed", L"draft", L"draft+",
+        L"normal", L"normal+", L"enhanced-", L"enhanced", L"highqual", L"highqual+", L"auto", L"draft", L"normal+",
+        L"enhanced", L"ips12fine", L"ips12coarse", L"ips6fine", L"ips6coarse", nullptr, nullptr, nullptr, L"highspeed",
+        nullptr, nullptr };
+    for (int code = 0; code < static_cast<int>(std::size(qualities)); ++code) {
+        const std::wstring expected = qualities[code] ? std::wstring(L"Quality ") + qualities[code] + L"\n"
+                                                      : std::wstring(L"!unsupported quality mode value");
+        EXPECT_EQ(LineOf([code] { return CQualityStatement(code); }), expected) << code;
+        if (!qualities[code])
+            EXPECT_EQ(log.Lines().back(),
+                L"Ticket generator|1|An unsupported quality mode value as input" + std::to_wstring(code));
+    }
+    const wchar_t* const sizes[] = { nullptr, nullptr, nullptr, L"A0", L"A1", L"A2", L"A3", L"A4", L"B0", L"700mm",
+        L"B1", L"500mm", L"B2", L"B3", nullptr, nullptr, nullptr, L"E", L"D", L"C", L"B", L"A", L"E+", L"D+", L"C+",
+        L"B+", L"A+", L"42inch", L"30inch", L"21inch", L"15inch", nullptr, nullptr, nullptr, nullptr, nullptr, L"900mm",
+        L"891mm", L"880mm", L"800mm", L"660mm", L"625mm", L"450mm", L"440mm", L"430 mm length 620 mm",
+        L"880 mm length 1210 mm", L"860 mm length 1210 mm", L"620 mm length 880 mm", L"460 mm length 620 mm",
+        L"440 mm length 620 mm", nullptr, L"310 mm length 440 mm", nullptr, nullptr, nullptr };
+    for (int code = 0; code < static_cast<int>(std::size(sizes)); ++code) {
+        const std::wstring expected = sizes[code] ? std::wstring(L"MediaSize width ") + sizes[code] + L"\n"
+                                                  : std::wstring(L"!Insupported media size value");
+        EXPECT_EQ(LineOf([code] { return CMediaWidthStatement(code); }), expected) << code;
+        if (!sizes[code])
+            EXPECT_EQ(log.Lines().back(),
+                L"Ticket generator|1|An Insupported media size value as input" + std::to_wstring(code));
+    }
+}
+
 TEST(QjtTranslator, MediaTypeWordsComeFromTheSchema)
 {
     EXPECT_EQ(MediaTypeWord(0), nullptr);
