@@ -156,6 +156,12 @@ TEST(QjtTranslator, WordsDropsAndRefusals)
         { [] { return CFoldNameStatement(L"prog \"7\""); }, L"Fold name \"prog \\\"7\\\"\"\n", nullptr },
         { [] { return CFoldNameStatement(L""); }, L"", nullptr },
         { [] { return CJobTypeStatement(1, L"abc"); }, L"JobType interactive\n", nullptr },
+        { [] { return CJobTypeStatement(0, L"abc"); }, L"JobType automatic\n", nullptr },
+        { [] { return CJobTypeStatement(2, L"abc"); }, L"JobType automatic\n", nullptr },
+        { [] { return CJobTypeStatement(3, L"ab12"); }, L"JobType interactive ab12\n", nullptr },
+        { [] { return CJobTypeStatement(3, L""); }, L"JobType interactive\n", nullptr },
+        { [] { return CJobTypeStatement(4, L""); }, L"!Insupported destination value",
+            L"Ticket generator|1|An Insupported destination value as input = 4" },
         { [] { return CJobTypeStatement(-1, L""); }, L"!Insupported destination value",
             L"Ticket generator|1|An Insupported destination value as input = 4294967295" },
     };
@@ -225,9 +231,11 @@ TEST(QjtTranslator, MediaTypeWordsComeFromTheSchema)
 
 TEST(QjtTranslator, FoldLines)
 {
+    doctest::LogCapture log;
     struct Row {
         std::function<CStatement()> make;
         const wchar_t* line;
+        const wchar_t* logged = nullptr; // the refusal's log line
     };
     const Row rows[] = {
         { [] { return CFoldLineStatement(1, 0, 1, 0, 210000, 0, 0, 0, 0); },
@@ -238,12 +246,21 @@ TEST(QjtTranslator, FoldLines)
             L"Fold method ericsson orientation portrait type first\n" },
         { [] { return CFoldLineStatement(4, 3, 0, 0, 0, 0, 0, 0, 9); }, L"Fold On\nAdjustRotate auto\n" },
         { [] { return CFoldLineStatement(1, 3, 1, 0, 210000, 0, 0, 0, 0); },
-            L"!Insupported fold orientation method value" },
-        { [] { return CFoldLineStatement(0, 1, 1, 0, 210000, 0, 0, 0, 0); }, L"!unsupported fold method value" },
-        { [] { return CFoldLineStatement(1, 0, 0, 0, 210000, 0, 0, 0, 0); }, L"!Insupported fold direction value" },
+            L"!Insupported fold orientation method value",
+            L"Ticket generator|1|An Insupported fold orientation value as input 3" },
+        { [] { return CFoldLineStatement(0, 1, 1, 0, 210000, 0, 0, 0, 0); }, L"!unsupported fold method value",
+            L"Ticket generator|1|An unsupported fold method value as input 0" },
+        { [] { return CFoldLineStatement(1, 0, 0, 0, 210000, 0, 0, 0, 0); }, L"!Insupported fold direction value",
+            L"Ticket generator|1|An Insupported fold direction value as input 0" },
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
+        const auto before = log.Lines().size();
         EXPECT_EQ(LineOf(row.make), row.line);
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), before + (row.logged ? 1 : 0)) << plat::ToUtf8(row.line);
+        if (row.logged)
+            EXPECT_EQ(lines.back(), row.logged);
+    }
 }
 
 TEST(QjtTranslator, StampStatementEscapesAndPlaces)
