@@ -236,6 +236,8 @@ protected:
     void TearDown() override;
 
     std::wstring m_model { L"TC52" };
+    // Text values of the printer's data written before the document reads its settings.
+    std::vector<std::pair<std::wstring, std::wstring>> m_printerTexts;
     FakeAccounting m_accounting;
     std::unique_ptr<vexa::DataModel> m_dataModel;
     std::unique_ptr<TestPrinterConfig> m_config;

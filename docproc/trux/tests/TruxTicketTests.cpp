@@ -662,6 +662,15 @@ TEST_F(TruxTicket, TheJobKeyIsThePrintersSetting)
     }
 }
 
+// The job description is the driver's version narrowed to the low byte of each code unit.
+TEST_F(TruxTicket, TheJobDescriptionKeepsTheLowByteOfEachUnit)
+{
+    m_printerTexts = { { L"DriverVersion", L"2.\u0141\u4E32b" } };
+    Open({ "<1>" });
+    ASSERT_EQ(std::wstring(m_document->GetDocumentSettings()->GetDriverVersion()), L"2.\u0141\u4E32b");
+    CTRUXTicket ticket(m_document.get());
+    EXPECT_EQ(Value(Documents(Bytes(ticket.GetDocumentHeader())).at(0), "job_description"), "2.A2b");
+}
 
 // The whole job as the submission writes it into a spool job with the real generator, read
 // back by the job checker: documents well-formed, each announced size followed by its page.
