@@ -192,9 +192,10 @@ TEST(QjtTranslator, QualityWordsAndSizeNamesForEveryCode)
         const std::wstring expected = qualities[code] ? std::wstring(L"Quality ") + qualities[code] + L"\n"
                                                       : std::wstring(L"!unsupported quality mode value");
         EXPECT_EQ(LineOf([code] { return CQualityStatement(code); }), expected) << code;
-        if (!qualities[code])
+        if (!qualities[code]) {
             EXPECT_EQ(log.Lines().back(),
                 L"Ticket generator|1|An unsupported quality mode value as input" + std::to_wstring(code));
+        }
     }
     const wchar_t* const sizes[] = { nullptr, nullptr, nullptr, L"A0", L"A1", L"A2", L"A3", L"A4", L"B0", L"700mm",
         L"B1", L"500mm", L"B2", L"B3", nullptr, nullptr, nullptr, L"E", L"D", L"C", L"B", L"A", L"E+", L"D+", L"C+",
@@ -206,9 +207,10 @@ TEST(QjtTranslator, QualityWordsAndSizeNamesForEveryCode)
         const std::wstring expected = sizes[code] ? std::wstring(L"MediaSize width ") + sizes[code] + L"\n"
                                                   : std::wstring(L"!Insupported media size value");
         EXPECT_EQ(LineOf([code] { return CMediaWidthStatement(code); }), expected) << code;
-        if (!sizes[code])
+        if (!sizes[code]) {
             EXPECT_EQ(log.Lines().back(),
                 L"Ticket generator|1|An Insupported media size value as input" + std::to_wstring(code));
+        }
     }
 }
 
@@ -258,8 +260,9 @@ TEST(QjtTranslator, FoldLines)
         EXPECT_EQ(LineOf(row.make), row.line);
         const auto lines = log.Lines();
         ASSERT_EQ(lines.size(), before + (row.logged ? 1 : 0)) << plat::ToUtf8(row.line);
-        if (row.logged)
+        if (row.logged) {
             EXPECT_EQ(lines.back(), row.logged);
+        }
     }
 }
 
