@@ -354,6 +354,16 @@ void DocumentTest::OpenDocument(const std::vector<std::string>& pages, const std
     int model)
 {
     InstallPrinter(m_model);
+    if (!m_printerTexts.empty()) {
+        plat::PrinterHandle printer;
+        ASSERT_EQ(printer.Open(m_printer, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+        for (const auto& [name, text] : m_printerTexts) {
+            const std::vector<std::uint8_t> bytes = plat::ToUtf16LeBytes(text.c_str(), true);
+            ASSERT_EQ(plat::SetPrinterDataW(printer.get(), name.c_str(), plat::REG_SZ, bytes.data(),
+                          static_cast<plat::DWORD>(bytes.size())),
+                plat::ERROR_SUCCESS);
+        }
+    }
     for (std::size_t i = 0; i < pages.size(); ++i)
         WritePage(static_cast<std::uint32_t>(i + 1), pages[i]);
     m_dataModel = std::make_unique<vexa::DataModel>(m_printer.c_str());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -180,8 +181,14 @@ public:
     vexa::IUserConfig* GetUserConfig() override { return m_real->GetUserConfig(); }
     const wchar_t* GetPrinterName() const override { return m_real->GetPrinterName(); }
     vexa::IAccountingConfig* GetAccountingConfig() const override { return m_accounting; }
+    IntList GetSupportedMediaSizes(int filter) override
+    {
+        return mediaSizes ? *mediaSizes : m_real->GetSupportedMediaSizes(filter);
+    }
 
     int model { -1 };
+    // When set, the printer's media sizes instead of the model's.
+    std::optional<IntList> mediaSizes;
 
 private:
     vexa::IPrinterConfig* m_real;
@@ -229,6 +236,8 @@ protected:
     void TearDown() override;
 
     std::wstring m_model { L"TC52" };
+    // Text values of the printer's data written before the document reads its settings.
+    std::vector<std::pair<std::wstring, std::wstring>> m_printerTexts;
     FakeAccounting m_accounting;
     std::unique_ptr<vexa::DataModel> m_dataModel;
     std::unique_ptr<TestPrinterConfig> m_config;

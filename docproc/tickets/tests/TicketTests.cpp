@@ -2,6 +2,7 @@
 // the framing, the ticket text decoded by iconv, the job lines, page and output blocks per setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "accounting/IField.h"
 #include "accounting/TicketEncoding.h"
 #include "device/IUserConfig.h"
+#include "device/Media.h"
 #include "docproc/DocumentSubmitter.h"
 #include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
@@ -23,6 +25,7 @@
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
 #include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
 #include "plat/Text.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
@@ -253,15 +256,20 @@ TEST_F(QjtTicket, JobLinesFollowTheirSettings)
                 s->GetJobSettings()->getCopies()->setValue(2);
                 s->GetJobSettings()->getCollate()->setValue(false);
             },
-            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate off\n" },
+            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate "
+            "off\n" },
         { "copies 3 collated", L"QW4000",
             [](auto* s, auto*) {
                 s->GetJobSettings()->getCopies()->setValue(3);
                 s->GetJobSettings()->getCollate()->setValue(true);
             },
-            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 3\nJobCollate on\n" },
-        { "inbox only", L"QW4000",
-            [](auto* s, auto*) { Force(s->GetJobSettings()->getDestination(), E::DESTINATION_ENUM_INBOX_ONLY); },
+            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 3\nJobCollate "
+            "on\n" },
+        { "inbox only: no digest even when there is one", L"QW4000",
+            [](auto* s, auto* c) {
+                Force(s->GetJobSettings()->getDestination(), E::DESTINATION_ENUM_INBOX_ONLY);
+                c->GetUserConfig()->SetPasswordDigest(std::wstring(128, L'f'));
+            },
             "JobName \"Job\"\nJobType interactive\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
         { "password print", L"QW4000",
             [](auto* s, auto* c) {
@@ -270,17 +278,20 @@ TEST_F(QjtTicket, JobLinesFollowTheirSettings)
             },
             "JobName \"Job\"\nJobType interactive " + std::string(128, 'f')
                 + "\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
-        { "path name: backslashes doubled", L"QW4000",
-            [](auto* s, auto*) { s->SetDocumentText(L"C:\\dir\\a.plt"); },
-            "JobName \"C:\\\\dir\\\\a.plt\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "path name: backslashes doubled", L"QW4000", [](auto* s, auto*) { s->SetDocumentText(L"C:\\dir\\a.plt"); },
+            "JobName \"C:\\\\dir\\\\a.plt\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "quote, percent and line breaks in the name", L"QW4000",
             [](auto* s, auto*) { s->SetDocumentText(L"a\"b%c\r\nJobCopies 99"); },
-            "JobName \"a\\\"b%cJobCopies 99\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+            "JobName \"a\\\"b%cJobCopies 99\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "non-BMP characters", L"QW4000", [&](auto* s, auto*) { s->SetDocumentText(nonBmp.c_str()); },
-            "JobName \"Plan \xF0\x9F\x97\xBA\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+            "JobName \"Plan \xF0\x9F\x97\xBA\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "Pivtray box name with a quote", L"RMX1050",
             [](auto* s, auto*) { Force(s->GetJobSettings()->getPivtraySetting(), L"box \"1\""); },
-            "JobName \"Job\"\nJobType automatic\nJobStore boxname \"box \\\"1\\\"\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+            "JobName \"Job\"\nJobType automatic\nJobStore boxname \"box \\\"1\\\"\"\nCreationAppl \"Qel Kpx "
+            "%V\"\nJobCopies 1\n" },
         { "Pivtray box name empty", L"RMX1050",
             [](auto* s, auto*) { Force(s->GetJobSettings()->getPivtraySetting(), L""); },
             "JobName \"Job\"\nJobType automatic\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
@@ -350,7 +361,8 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
                 Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_PLAINPAPER_75_80G);
                 Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A1);
             },
-            { "MediaSource roll 1\nMediaSize width A1\nMediaType paper weight 75 gm2\nMediaFeed size exact material exact\n" },
+            { "MediaSource roll 1\nMediaSize width A1\nMediaType paper weight 75 gm2\nMediaFeed size exact material "
+              "exact\n" },
             {} },
         { "manual feed", L"QW4000",
             [](auto* p, auto*) {
@@ -398,12 +410,15 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
                 Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_STANDARD_FINE_RASTER);
                 Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_QUALITY);
             },
-            { "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\nColorMode CMYK profile deviceCMYK\n"
+            { "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\nColorMode CMYK profile "
+              "deviceCMYK\n"
               "ColorRenderingIntent perceptual\nContentType standard\nQualityCorrection DeviceEmulation RMX948\n"
               "Quality enhanced-\n" },
             {} },
         { "printer's default deposit", L"QW4000",
-            [](auto* p, auto*) { Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT); },
+            [](auto* p, auto*) {
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT);
+            },
             { "MediaSource auto\nZoom 100.0 100.0\n" }, { "MediaDeposit", "Fold", "Reinforce", "Punch" } },
         { "folder without a program", L"RMX1050",
             [](auto* p, auto* s) {
@@ -417,37 +432,80 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
         // that is not Ericsson's; the edge of the binding strip or of punching; a printer default
         // method or binding leaves both switches out.
         { "cross fold with reinforcement strip", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_REINFORCE_STRIP); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_REINFORCE_STRIP);
+            },
             { "Fold method standard edge 0 mm type second\nMediaDeposit stacker\nReinforce on\nPunch off\n" }, {} },
         { "fan fold with reinforcement strip", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD,
-                                     B::BINDING_ENUM_REINFORCE_STRIP); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD, B::BINDING_ENUM_REINFORCE_STRIP);
+            },
             { "Fold method standard edge 0 mm type first\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "cross fold with binding strip", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_AFNOR, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_BINDING_STRIP); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_AFNOR, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_BINDING_STRIP);
+            },
             { "Fold method afnor edge 20 mm type second\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "cross fold with punching", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold method standard %P type second\nMediaDeposit stacker\nReinforce off\nPunch on\n" }, {} },
         { "Ericsson cross fold with punching", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_ERICSSON, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_ERICSSON, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold method ericsson %P type second\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "fan fold with punching", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD,
-                                     B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD, B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold method standard %P type first\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
         { "printer default binding", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
-                                     B::BINDING_ENUM_PRINTER_DEFAULT); },
+            [](auto* p, auto*) {
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PRINTER_DEFAULT);
+            },
             { "Fold method standard type second\nMediaDeposit stacker\nZoom" }, { "edge", "Reinforce", "Punch" } },
         { "printer default method", L"QW7000",
-            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_PRINTER_DEFAULT,
-                                     O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING); },
+            [](auto* p, auto*) {
+                FoldDetails(p, M::DRAWING_METHOD_ENUM_PRINTER_DEFAULT, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                    B::BINDING_ENUM_PUNCHING);
+            },
             { "Fold On\nMediaDeposit stacker\nZoom" }, { "Reinforce", "Punch" } },
+        // A selected program, the built-in default included, leaves both switches out.
+        { "folder with the default program", L"RMX1050",
+            [](auto* p, auto*) {
+                static vexa::FoldProgram standard(L"95a162ff-4aef-4655-8ae6-4b749851cc5d");
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+                Force(p->GetFinishingSettings()->getFoldProgram(), &standard);
+            },
+            { "MediaSource auto\nFold on\nZoom" }, { "Reinforce", "Punch", "Fold name" } },
+        { "folder with a program of the printer", L"RMX1050",
+            [](auto* p, auto*) {
+                static vexa::FoldProgram program(L"Packet \"A4\"");
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+                Force(p->GetFinishingSettings()->getFoldProgram(), &program);
+            },
+            { "MediaSource auto\nFold name \"Packet \\\"A4\\\"\"\nZoom" }, { "Reinforce", "Punch" } },
+        { "fold details with a selected program", L"QW7000",
+            [](auto* p, auto*) {
+                static vexa::FoldProgram program(L"Packet");
+                FoldDetails(
+                    p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_REINFORCE_STRIP);
+                Force(p->GetFinishingSettings()->getFoldProgram(), &program);
+            },
+            { "Fold method standard edge 0 mm type second\nMediaDeposit stacker\nZoom" },
+            { "Reinforce", "Punch", "Fold name" } },
+        { "back output", L"QW7000",
+            [](auto* p, auto*) {
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
+            },
+            { "MediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\nZoom" }, {} },
         { "grey scale", L"RCX700",
             [](auto* p, auto*) { Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE); },
             { "ColorMode monochrome\n" }, { "ColorSimulation", "RGB profile" } },
@@ -493,6 +551,316 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
     }
 }
 
+// The media group of output block 1: the lines from the source line up to the finishing section.
+std::string MediaGroup(const std::string& text)
+{
+    const std::string block = text.substr(text.find("BeginOutput Page1"));
+    std::string group;
+    for (auto at = block.find("\nMediaSource"); at != std::string::npos && block.compare(at + 1, 5, "Media") == 0
+         && block.compare(at + 1, 12, "MediaDeposit") != 0;) {
+        const auto end = block.find('\n', at + 1);
+        group += block.substr(at + 1, end - at);
+        at = end;
+    }
+    return group;
+}
+
+// Media sizes by the model's size encoding (QW4000 by width, TC76 by orientation, QW7000 by width
+// and length), custom sizes and types from the printer's media, and the feed word from the lines
+// written.
+TEST_F(QjtTicket, MediaLinesFollowTheModelsSizeEncoding)
+{
+    static vexa::DynamicMediaSizeDescription roll595(L"r595", L"r595", 595000, {});
+    static vexa::DynamicMediaSizeDescription roll1000(L"r1000", L"r1000", 1000000, {});
+    static vexa::DynamicMediaSizeDescription roll500(L"r500", L"r500", 500000, { 707000 });
+    static vexa::DynamicMediaSizeDescription roll914(L"r914", L"r914", 914000, { 1200000 });
+    static vexa::Media glossy(L"Glossy 90", L"glossy", false, false, {});
+    auto custom = [](vexa::IPageSettings* p, vexa::IDynamicMediaSizeDescription* size) {
+        Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_CUSTOM);
+        Force(p->GetMediaSettings()->getDynamicMediaSize(), size);
+    };
+    // TC76 writes command documents; its automatic content and quality have no word in the text
+    // language.
+    auto standard = [](vexa::IPageSettings* p) {
+        Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_STANDARD);
+        Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_QUALITY);
+    };
+    auto tray = [](vexa::IPageSettings* p, int landscape) {
+        p->SetHasPageOrientation(true);
+        p->SetPageOrientation(landscape);
+    };
+    struct Row {
+        const char* name;
+        const wchar_t* model;
+        std::function<void(vexa::IPageSettings*, vexa::IDocumentSettings*)> set;
+        const char* group;
+    };
+    const Row rows[] = {
+        { "custom size named by the format of its width", L"QW4000", [&](auto* p, auto*) { custom(p, &roll595); },
+            "MediaSource auto\nMediaSize width A1\nMediaFeed size exact\n" },
+        { "custom size of no supported format", L"QW4000", [&](auto* p, auto*) { custom(p, &roll1000); },
+            "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\n" },
+        { "500 mm roll cut to 707 mm on a printer without B2", L"QW4000", [&](auto* p, auto*) { custom(p, &roll500); },
+            "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\n" },
+        // B2_700 needs 700 mm among the lengths; B2 matches the width when no other format does.
+        { "500 mm roll cut to 707 mm on a printer with B2", L"QW4000",
+            [&](auto* p, auto*) {
+                m_config->mediaSizes = vexa::IPrinterConfig::IntList { E::FORMAT_ID_ENUM_A0, E::FORMAT_ID_ENUM_B2_700,
+                    E::FORMAT_ID_ENUM_B2 };
+                custom(p, &roll500);
+            },
+            "MediaSource auto\nMediaSize width B2\nMediaFeed size exact\n" },
+        { "custom size the printer did not report", L"QW4000", [&](auto* p, auto*) { custom(p, nullptr); },
+            "MediaSource auto\n" },
+        { "custom type by its reported name", L"QW4000",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_CUSTOM);
+                Force(p->GetMediaSettings()->getDynamicMediaType(), &glossy);
+            },
+            "MediaSource auto\nMediaType Glossy 90\nMediaFeed material exact\n" },
+        { "manual feed with size and type", L"QW4000",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_MANUAL_FEED);
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A2);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+            },
+            "MediaSource manual\nMediaSize width A2\nMediaType vellum\n" },
+        { "printer defaults with a type", L"QW4000",
+            [&](auto* p, auto* s) {
+                Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+            },
+            "MediaSource auto\nMediaSize auto\nMediaFeed size any\nMediaType vellum\nMediaFeed material exact\n" },
+        { "tray sheet in landscape", L"TC76",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A3);
+                standard(p);
+                tray(p, 1);
+            },
+            "MediaSource auto\nMediaSize A3 landscape\nMediaFeed size exact\n" },
+        { "roll page passes portrait", L"TC76",
+            [&](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A3);
+                standard(p);
+                p->SetPageOrientation(1);
+            },
+            "MediaSource auto\nMediaSize A3 portrait\nMediaFeed size exact\n" },
+        { "custom size by width and cut length", L"QW7000",
+            [&](auto* p, auto*) {
+                custom(p, &roll914);
+                Force(p->GetLayoutSettings()->getCut()->getCutLength(), 1200000);
+            },
+            "MediaSource auto\nMediaSize width 914 mm length 1200 mm\nMediaFeed size exact\n" },
+        { "custom size on a tray of a chosen source", L"QW7000",
+            [&](auto* p, auto*) {
+                custom(p, &roll914);
+                Force(p->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_ROLL_1);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+                tray(p, 0);
+            },
+            "MediaSource roll 1\nMediaType vellum\nMediaFeed material exact\n" },
+        { "custom size on a tray of any source", L"QW7000",
+            [&](auto* p, auto*) {
+                custom(p, &roll914);
+                Force(p->GetLayoutSettings()->getCut()->getCutLength(), 1200000);
+                tray(p, 0);
+            },
+            "MediaSource auto\nMediaSize width 914 mm length 1200 mm\nMediaFeed size exact\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        EXPECT_EQ(MediaGroup(PrintTicketText()), row.group);
+    }
+}
+
+// The colour group of output block 1: the lines after the block reference up to the media group.
+std::string ColourGroup(const std::string& text)
+{
+    const std::string block = text.substr(text.find("BeginOutput Page1"));
+    const auto start = block.find("\nColorMode") + 1;
+    return block.substr(start, block.find("\nMediaSource") + 1 - start);
+}
+
+// The colour lines of a colour page by its colour feel: the feel decides profile, CMYK and intent
+// except for enhanced colour, which takes the page's own; content and quality lines after them.
+TEST_F(QjtTicket, ColourLinesFollowTheColourFeel)
+{
+    using F = E::COLOR_FEEL_ENUM;
+    struct Row {
+        const char* name;
+        F feel;
+        E::RGB_PROFILE_ENUM profile;
+        E::RENDERING_INTENT_ENUM intent;
+        bool printerDefaults;
+        E::PRINT_CONTENT_ENUM content;
+        E::PRINT_QUALITY_ENUM quality;
+        const char* group;
+    };
+    const auto standard = E::PRINT_CONTENT_ENUM_STANDARD;
+    const auto quality = E::PRINT_QUALITY_ENUM_QUALITY;
+    const Row rows[] = {
+        { "no colour feel", F::COLOR_FEEL_ENUM_NONE, E::RGB_PROFILE_ENUM_SRGB, E::RENDERING_INTENT_ENUM_PERCEPTUAL,
+            false, standard, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile none\nColorMode CMYK profile none\n"
+            "ContentType standard\nQuality enhanced-\n" },
+        { "CAD colours", F::COLOR_FEEL_ENUM_QEL_CAD, E::RGB_PROFILE_ENUM_ADOBE_RGB, E::RENDERING_INTENT_ENUM_PERCEPTUAL,
+            false, standard, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile deviceRGB\n"
+            "ColorMode CMYK profile deviceCMYK\nColorRenderingIntent saturation\nContentType standard\n"
+            "Quality enhanced-\n" },
+        { "vivid colours", F::COLOR_FEEL_ENUM_QEL_SIMULATED_DEVICE_VIVID_COLORS, E::RGB_PROFILE_ENUM_ADOBE_RGB,
+            E::RENDERING_INTENT_ENUM_PERCEPTUAL, false, standard, quality,
+            "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\n"
+            "ColorMode CMYK profile deviceCMYK\nColorRenderingIntent saturation\nContentType standard\n"
+            "Quality enhanced-\n" },
+        { "enhanced colour takes the page's profile and intent", F::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR,
+            E::RGB_PROFILE_ENUM_ADOBE_RGB, E::RENDERING_INTENT_ENUM_REL_COLORIMETRIC, false,
+            E::PRINT_CONTENT_ENUM_LINES_TEXT_FINE_RASTER, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile AdobeRGB\nColorMode CMYK profile none\n"
+            "ColorRenderingIntent relcolorimetric\nContentType linestext\n"
+            "QualityCorrection DeviceEmulation RMX948\nQuality enhanced-\n" },
+        { "enhanced colour without a profile", F::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR,
+            E::RGB_PROFILE_ENUM_NOT_APPLICABLE, E::RENDERING_INTENT_ENUM_NOT_APPLICABLE, false, standard, quality,
+            "ColorMode color\nColorSimulation none\nColorMode RGB profile none\nColorMode CMYK profile none\n"
+            "ContentType standard\nQuality enhanced-\n" },
+        { "printer's colour feel, content and quality", F::COLOR_FEEL_ENUM_PRINTER_DEFAULT, E::RGB_PROFILE_ENUM_SRGB,
+            E::RENDERING_INTENT_ENUM_PERCEPTUAL, true, E::PRINT_CONTENT_ENUM_PRINTER_DEFAULT,
+            E::PRINT_QUALITY_ENUM_PRINTER_DEFAULT, "ColorMode color\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, L"RCX700");
+        vexa::IImageSettings* image = Page(1)->GetImageSettings();
+        ASSERT_NO_THROW({
+            Force(Settings()->GetJobSettings()->getUsePrinterDefaults(), row.printerDefaults);
+            // With printer defaults the rotation line reads the stored rotation.
+            Page(1)->GetLayoutSettings()->getRotation()->setValue(E::ROTATION_ENUM_RO_0);
+            Force(image->getColorMode(), E::COLOR_MODE_ENUM_COLOR);
+            Force(image->getColorFeel(), row.feel);
+            Force(image->getRgbProfile(), row.profile);
+            Force(image->getRenderingIntent(), row.intent);
+            Force(image->getPrintContent(), row.content);
+            Force(image->getQualityMode(), row.quality);
+        });
+        EXPECT_EQ(ColourGroup(PrintTicketText()), row.group);
+    }
+}
+
+// The stamp line needs both the page's stamp and a stamp behaviour of page 1.
+TEST_F(QjtTicket, TheStampLineNeedsThePagesStampAndAStampBehaviour)
+{
+    struct Row {
+        E::STAMP_BEHAVIOR_ENUM behaviour;
+        bool stamp;
+        bool written;
+    };
+    for (const Row& row : { Row { E::STAMP_BEHAVIOR_ENUM_MANDATORY, false, false },
+             Row { E::STAMP_BEHAVIOR_ENUM_NONE, true, false }, Row { E::STAMP_BEHAVIOR_ENUM_OPTIONAL, true, true } }) {
+        SCOPED_TRACE(testing::Message() << row.behaviour << " " << row.stamp);
+        Reopen(1, L"QW4000");
+        ASSERT_NO_THROW({
+            Force(Page(1)->GetImageSettings()->getStampBehavior(), row.behaviour);
+            Force(Page(1)->GetImageSettings()->getStamp(), row.stamp);
+            Force(Page(1)->GetImageSettings()->getStampText(), L"approved");
+        });
+        const std::string text = PrintTicketText();
+        EXPECT_EQ(text.find("stamp text") != std::string::npos, row.written);
+        EXPECT_EQ(text.find('\r') != std::string::npos, row.written);
+    }
+}
+
+// The layout lines a job with printer defaults gets, those a tray page goes without, and the
+// margins included in the image.
+TEST_F(QjtTicket, LayoutLinesFollowThePrinterDefaultsAndTheSheet)
+{
+    auto defaults = [](vexa::IPageSettings* p, vexa::IDocumentSettings* s, E::ROTATION_ENUM stored) {
+        Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+        Force(p->GetLayoutSettings()->getRotation(), stored);
+        p->GetLayoutSettings()->getRotation()->setValue(stored);
+    };
+    auto margins = [](vexa::IPageSettings* p, E::YES_NO_NA_ENUM preserve, bool applied, E::PRINT_AREA_ENUM area) {
+        Force(p->GetOriginalSettings()->getPreserveBorder(), preserve);
+        Force(p->GetOriginalSettings()->getApplyMarginsInApplication(), applied);
+        Force(p->GetOriginalSettings()->getPrintArea(), area);
+    };
+    static vexa::DynamicMediaSizeDescription roll914(L"r914", L"r914", 914000, {});
+    const BlockRow rows[] = {
+        { "defaults: standard cut, short edge first, fitted size", L"QW4000",
+            [&](auto* p, auto* s) {
+                defaults(p, s, E::ROTATION_ENUM_RO_SHORT_EDGE_FIRST);
+                Force(p->GetLayoutSettings()->getScaleStrategy(), E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE);
+                Force(p->GetLayoutSettings()->getCut(), E::CUT_METHOD_ENUM_STANDARD);
+                Force(p->GetLayoutSettings()->getLeadingEdgeEnabled(), false);
+                Force(p->GetLayoutSettings()->getTrailingEdgeEnabled(), true);
+            },
+            { "Zoom 100.0 100.0\nCutmethod standard\nRotate portrait\n", "AddStrip trailing 0 mm\nMirror off\n" }, {} },
+        { "defaults: the printer's scale, cut and rotation, no strips", L"QW4000",
+            [&](auto* p, auto* s) {
+                defaults(p, s, E::ROTATION_ENUM_RO_PRINTER_DEFAULT);
+                Force(p->GetLayoutSettings()->getScaleStrategy(), E::SCALE_STRATEGY_ENUM_SCALE_PRINTER_DEFAULT);
+                Force(p->GetLayoutSettings()->getCut(), E::CUT_METHOD_ENUM_CUT_METHOD_PRINTER_DEFAULT);
+                Force(p->GetLayoutSettings()->getLeadingEdgeEnabled(), false);
+                Force(p->GetLayoutSettings()->getTrailingEdgeEnabled(), false);
+            },
+            {}, { "Zoom", "Cut", "Rotate", "AddStrip" } },
+        { "defaults: productive rotation, custom cut", L"QW4000",
+            [&](auto* p, auto* s) {
+                defaults(p, s, E::ROTATION_ENUM_RO_PRODUCTIVE);
+                Force(p->GetLayoutSettings()->getCut(), E::CUT_METHOD_ENUM_CUSTOM);
+            },
+            { "CutMethod 594 mm\nAdjustRotate productive\n" }, {} },
+        { "tray page", L"QW4000", [](auto* p, auto*) { p->SetHasPageOrientation(true); },
+            { "Zoom 100.0 100.0\nRotate 0\n", "AdjustShift 0 0 mm\nMirror off\n" }, { "CutMethod", "AddStrip" } },
+        { "custom size by width and length", L"QW7000",
+            [](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_CUSTOM);
+                Force(p->GetMediaSettings()->getDynamicMediaSize(), &roll914);
+            },
+            { "Zoom 100.0 100.0\nRotate 0\n" }, { "CutMethod" } },
+        { "border kept, margins applied, full size", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NO, true, E::PRINT_AREA_ENUM_FULL_SIZE); },
+            { "Mirror off\nIncludedMargins 0 mm\nSize auto\n" }, {} },
+        { "border kept, margins not applied", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NO, false, E::PRINT_AREA_ENUM_FULL_SIZE); },
+            { "Mirror off\nIncludedMargins 5 mm\nSize auto\n" }, {} },
+        { "border kept, inked area", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NO, true, E::PRINT_AREA_ENUM_INKED_AREA); },
+            { "Mirror off\nIncludedMargins 5 mm\nSize boundingbox\n" }, {} },
+        { "border not kept", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_YES, false, E::PRINT_AREA_ENUM_INKED_AREA); },
+            { "Mirror off\nIncludedMargins 0 mm\nSize boundingbox\n" }, {} },
+        { "border not applicable", L"QW4000",
+            [&](auto* p, auto*) { margins(p, E::YES_NO_NA_ENUM_NOT_APPLICABLE, false, E::PRINT_AREA_ENUM_FULL_SIZE); },
+            { "Mirror off\nSize auto\n" }, { "IncludedMargins" } },
+    };
+    for (const BlockRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        const std::string text = PrintTicketText();
+        const std::string block = text.substr(text.find("BeginOutput Page1"));
+        for (const std::string& lines : row.present)
+            EXPECT_NE(block.find("\n" + lines), std::string::npos) << lines << "\nin\n" << block;
+        for (const std::string& line : row.absent)
+            EXPECT_EQ(block.find("\n" + line), std::string::npos) << line << "\nin\n" << block;
+    }
+}
+
+// A deposit the text language has no word for fails the ticket.
+TEST_F(QjtTicket, ARefusedDepositFailsTheTicket)
+{
+    for (const E::MEDIA_DEPOSIT_ENUM deposit : { E::MEDIA_DEPOSIT_ENUM_FDT, E::MEDIA_DEPOSIT_ENUM_AUTO }) {
+        SCOPED_TRACE(deposit);
+        Reopen(1, L"QW4000");
+        ASSERT_NO_THROW(Force(Page(1)->GetFinishingSettings()->getMediaDeposit(), deposit));
+        qjt::CQJTTicketGenerator generator;
+        EXPECT_THROW(generator.CreateTicket(m_document.get()), std::exception);
+        EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't generate media deposit setting"));
+    }
+}
+
 TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
 {
     Open(1, L"RCX700");
@@ -506,6 +874,82 @@ TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
              L"Ticket generator|1|Error, when generate output block", L"Ticket generator|1|Can't get generate settings",
              L"Ticket generator|1|Can't create the ticket" })
         EXPECT_TRUE(m_log->Has(line)) << plat::ToUtf8(line);
+}
+
+// A code the text language refuses fails the ticket: the statement's log line, then the line
+// writer's own, then the output block's.
+TEST_F(QjtTicket, ARefusedCodeIsLoggedByItsLineWriter)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* model;
+        std::function<void(vexa::IPageSettings*, vexa::IDocumentSettings*)> set;
+        const wchar_t* statement; // the statement's log line, or null when it logs none
+        const wchar_t* writer;
+    };
+    const Row rows[] = {
+        { "size without a name", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_440x594mm); },
+            L"An Insupported media size value as input50", L"Can't get current media size value from data model" },
+        { "type without a word", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_PLAIN_PAPER); },
+            L"An Insupported media type value as input 249", L"Can't get current media type value from data model" },
+        { "automatic content", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_AUTO); },
+            L"An Insupported content type value as input1", L"Can't get current content mode value from data model" },
+        { "fast quality", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_FAST); },
+            L"An unsupported quality mode value as input32", L"Can't get current quality mode value from data model" },
+        { "automatic rotation", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetLayoutSettings()->getRotation(), E::ROTATION_ENUM_RO_AUTO); },
+            L"An Insupported rotation value as input4", L"Can't get current rotation value from data model" },
+        { "automatic rotation stored, printer defaults", L"QW4000",
+            [](auto* p, auto* s) {
+                Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+                Force(p->GetLayoutSettings()->getRotation(), E::ROTATION_ENUM_RO_AUTO);
+                p->GetLayoutSettings()->getRotation()->setValue(E::ROTATION_ENUM_RO_AUTO);
+            },
+            L"An Insupported rotation value as input4", L"Can't get current rotation value from data model" },
+        { "alignment out of range", L"QW4000",
+            [](auto* p, auto*) {
+                Force(p->GetLayoutSettings()->getExplicitAlignment(), static_cast<E::ALIGNMENT_ENUM>(9));
+            },
+            L"An Insupported alignment method value as input9",
+            L"Can't get current alignment method value from data model" },
+        { "stamp colour out of range", L"QW4000",
+            [](auto* p, auto*) {
+                Force(p->GetImageSettings()->getStampBehavior(), E::STAMP_BEHAVIOR_ENUM_MANDATORY);
+                Force(p->GetImageSettings()->getStamp(), true);
+                Force(p->GetImageSettings()->getStampFontColor(), static_cast<E::STAMP_FONT_COLOR_ENUM>(4));
+            },
+            L"An unsupported font color value as input4", L"Can't get current stamp value from data model" },
+        { "colour feel out of range", L"RCX700",
+            [](auto* p, auto*) {
+                Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_COLOR);
+                Force(p->GetImageSettings()->getColorFeel(), static_cast<E::COLOR_FEEL_ENUM>(9));
+            },
+            L"An Insupported color simulation value as input = 9", L"Can't generate output block setting" },
+    };
+    const std::wstring source = L"Ticket generator|1|";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        const auto before = m_log->Lines().size();
+        qjt::CQJTTicketGenerator generator;
+        EXPECT_THROW(generator.CreateTicket(m_document.get()), std::exception);
+        const auto all = m_log->Lines();
+        std::vector<std::wstring> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        std::vector<std::wstring> expected;
+        if (row.statement)
+            expected.push_back(source + row.statement);
+        expected.push_back(source + row.writer);
+        expected.push_back(source + L"Error, when generate output block");
+        // Lines before it are those of the lines written before (a media feed of nothing logs one).
+        const auto first = std::find(lines.begin(), lines.end(), expected.front());
+        ASSERT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(expected.size())) << plat::ToUtf8(expected.front());
+        EXPECT_EQ(std::vector<std::wstring>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    }
 }
 
 TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
@@ -556,6 +1000,23 @@ TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
                                  "\"p<7>\"\n + accountKey \"Note\" accountValue \"say \\\"hi\\\"\"\r\nJobType automatic\n";
     const std::string lines = JobLines(Iconv(header.substr(16), m_root->tmp()));
     EXPECT_EQ(lines.substr(0, embedded.size()), embedded);
+}
+
+// A field without a name keeps its value item; an item over the line length is continued after its
+// 200th character.
+TEST_F(QjtTicket, EmbeddedAccountingItemsWithoutNameOrOverLongAreKept)
+{
+    Open(1);
+    FieldAccounting accounting;
+    accounting.fields = { FakeField(L"", L"x", false), FakeField(L"Long", std::wstring(250, L'v'), false) };
+    accounting.all = { L"", L"Long" };
+    qjt::CQJTTicketGenerator generator;
+    ITicket* print = generator.CreateTicket(m_document.get(), ticket_kind::EmbeddedAccounting, &accounting, false);
+    ASSERT_NE(print, nullptr);
+    const std::string lines = JobLines(Iconv(Bytes(print->GetDocumentHeader()).substr(16), m_root->tmp()));
+    const std::string expected = "AccountInformation\n + accountValue \"x\"\n + accountKey \"Long\" accountValue \""
+        + std::string(167, 'v') + "\"\n+ \"" + std::string(83, 'v') + "\"\r\n";
+    EXPECT_NE(lines.find("\n" + expected), std::string::npos) << lines;
 }
 
 class QjtEncoding : public vexa::ITicketEncoding {

@@ -254,6 +254,13 @@ TEST_F(TruxTicket, PageConfigurationsCarryTheSettingsInTheProtocolsTerms)
         { "portrait turned by 90", L"TC52", -1,
             [&](auto* s) { Force<E::ROTATION_ENUM>(layout(s)->getRotation(), E::ROTATION_ENUM(1)); },
             { { "papersize_custom_width", "118900" }, { "printarea_width", "118300" } } },
+        // The set rotation alone turns the page; the computed one stays 0.
+        { "long edge first", L"TC52", -1,
+            [&](auto* s) {
+                Force<E::ROTATION_ENUM>(layout(s)->getRotation(), E::ROTATION_ENUM(6), true);
+                Force<E::ROTATION_ENUM>(layout(s)->getRotation(), E::ROTATION_ENUM(0));
+            },
+            { { "papersize_custom_width", "118900" }, { "printarea_width", "118300" } } },
         { "half the width", L"TC52", -1, [&](auto* s) { layout(s)->getScaleX()->setComputedValue(50.0f); },
             { { "papersize_custom_width", "42050" }, { "printarea_width", "41450" } } },
         { "scale to the width of an A1 roll", L"TC52", -1,
@@ -269,6 +276,16 @@ TEST_F(TruxTicket, PageConfigurationsCarryTheSettingsInTheProtocolsTerms)
         { "custom size narrower than model 51", L"TC52", 51, [&](auto* s) { custom(s, 100000, 500000); },
             { { "papersize_custom_width", "20320" }, { "papersize_custom_height", "50000" },
                 { "printarea_width", "9400" }, { "printarea_height", "49400" } } },
+        // By hand the length is the page's own, held to the model's range for the manual feed.
+        { "custom size fed by hand on model 51", L"TC52", 51,
+            [&](auto* s) {
+                custom(s, 500000, 2500000);
+                s->GetLayoutSettings()->getCut()->getCutLength()->setComputedValue(1000000);
+                Force(media(s)->getMediaSource(), E::MEDIA_SOURCE_ENUM(7));
+            },
+            { { "inputbin", "inputbin_p1" }, { "papersize_custom_width", "50000" },
+                { "papersize_custom_height", "160000" }, { "printarea_width", "49400" },
+                { "printarea_height", "247700" } } },
         { "custom size on a model without limits", L"TC52", 70, [&](auto* s) { custom(s, 700000, 500000); },
             { { "papersize_custom_width", "" }, { "papersize_custom_height", "" }, { "printarea_width", "69400" },
                 { "printarea_height", "49400" } } },
@@ -302,13 +319,15 @@ TEST_F(TruxTicket, PageConfigurationsCarryTheSettingsInTheProtocolsTerms)
                 Force(image(s)->getColorMode(), E::COLOR_MODE_ENUM(2));
                 Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(7));
             },
-            { { "print_purpose", "cad" }, { "printcolormode", "monochrome" }, { "printcolormode_intent", "mono_bilevel" } } },
+            { { "print_purpose", "cad" }, { "printcolormode", "monochrome" },
+                { "printcolormode_intent", "mono_bilevel" } } },
         { "grey proof", L"TC52", -1,
             [&](auto* s) {
                 Force(image(s)->getColorMode(), E::COLOR_MODE_ENUM(1));
                 Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(2));
             },
-            { { "print_purpose", "proof" }, { "printcolormode", "monochrome" }, { "printcolormode_intent", "monochrome" } } },
+            { { "print_purpose", "proof" }, { "printcolormode", "monochrome" },
+                { "printcolormode_intent", "monochrome" } } },
         { "poster photo, fast draft", L"TC52", -1,
             [&](auto* s) {
                 Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(3));
@@ -643,6 +662,15 @@ TEST_F(TruxTicket, TheJobKeyIsThePrintersSetting)
     }
 }
 
+// The job description is the driver's version narrowed to the low byte of each code unit.
+TEST_F(TruxTicket, TheJobDescriptionKeepsTheLowByteOfEachUnit)
+{
+    m_printerTexts = { { L"DriverVersion", L"2.\u0141\u4E32b" } };
+    Open({ "<1>" });
+    ASSERT_EQ(std::wstring(m_document->GetDocumentSettings()->GetDriverVersion()), L"2.\u0141\u4E32b");
+    CTRUXTicket ticket(m_document.get());
+    EXPECT_EQ(Value(Documents(Bytes(ticket.GetDocumentHeader())).at(0), "job_description"), "2.A2b");
+}
 
 // The whole job as the submission writes it into a spool job with the real generator, read
 // back by the job checker: documents well-formed, each announced size followed by its page.
