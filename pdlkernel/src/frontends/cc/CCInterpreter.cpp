@@ -691,6 +691,17 @@ uint32_t CCInterpreter::endPlot()
     m_plotEnded = 1;
     m_plotMode = 0;
     uint32_t r = endFigure();
+    if (r & deferred::kPending) {
+        // The figure's queued outline and hatching belong to this plot's page: they run now,
+        // while the polygon is still there, and not after the page has ended.
+        r &= ~deferred::kPending;
+        for (;;) {
+            const uint32_t s = m_graphics.stack().step();
+            if (s & deferred::kFinished)
+                break;
+            r |= s & ~deferred::kPending;
+        }
+    }
     r |= m_graphics.flushPath();
     m_graphics.polygonBuffer().reset();
     m_graphics.markPageBlank();

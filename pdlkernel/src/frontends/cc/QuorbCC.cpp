@@ -80,6 +80,9 @@ public:
                 while (m_phase == 1 && step() == 0) { }
                 r &= ~kPending;
             }
+            // The section's end ends the plot: a figure still open is filled and outlined. No
+            // plot follows, so none is begun (its move to the origin would make a page).
+            r |= m_interpreter.endPlot() & ~kPending;
             m_vurn.polygonBuffer().reset();
             return r | m_vurn.flushPath();
         }

@@ -170,7 +170,9 @@ int TiffInterpreter::checkImage()
         default: break;
         }
         m_extraSamples = uint8_t(extra);
-        m_sink.rasterProcessor().setExtraSamples(uint8_t(extra));
+        // The kernels step over at most two extra samples; rows with more are cut to their
+        // colour samples first (reshaped), and the kernels see none.
+        m_sink.rasterProcessor().setExtraSamples(uint8_t(m_photometric == 2 && extra > 2 ? 0 : extra));
     } else {
         m_sink.rasterProcessor().setExtraSamples(0);
     }
@@ -208,7 +210,9 @@ int TiffInterpreter::checkImage()
         return reject(kInvalid);
     if (!m_samplesSeen)
         m_samples = m_bitsCount;
-    if (m_samples > 4 || m_samples == 0)
+    // RGB with extra samples (alpha and others) reads its three colour samples; other kinds take
+    // at most four samples.
+    if (m_samples == 0 || m_samples > (m_photometric == 2 ? kMaxRgbSamples : 4))
         return reject(kInvalid);
     for (uint32_t i = m_bitsCount; i < m_samples; ++i)
         m_bits[i] = m_bits[m_bitsCount - 1];
@@ -380,8 +384,8 @@ int TiffInterpreter::beginImage()
     const uint32_t b = m_bits[0];
     m_reshape = (m_photometric <= 1 && b != 1 && (b == 2 || b == 16 || m_samples > 1))
         || (m_photometric <= 1 && b == 4 && m_convert == Convert::HalftoneGrey) || (m_photometric == 2 && b == 4)
-        || (m_photometric == 5 && b == 16);
-    m_reshapedSamples = m_photometric <= 1 ? 1 : m_samples;
+        || (m_photometric == 5 && b == 16) || (m_photometric == 2 && m_samples > 5);
+    m_reshapedSamples = m_photometric <= 1 ? 1 : (m_photometric == 2 && m_samples > 5) ? 3 : m_samples;
     m_sink.bandBudget(m_settings.bandBudget, true);
     if (!m_direct && (m_rotation || m_mirror))
         m_sink.orientationCodes(m_rotation, m_mirror);

@@ -233,7 +233,10 @@ private:
     uint32_t m_subfileType { 1 };
     uint32_t m_width { 0 }, m_length { 0 };
     uint32_t m_bitsCount { 1 };
-    uint32_t m_bits[4] { 1, 0, 0, 0 };
+    // RGB may carry extra samples beyond the first four values read (the last value stands for
+    // the rest).
+    static constexpr uint32_t kMaxRgbSamples = 8;
+    uint32_t m_bits[kMaxRgbSamples] { 1, 0, 0, 0, 0, 0, 0, 0 };
     uint32_t m_compression { 1 };
     int m_photometricSeen { 0 };
     uint32_t m_photometric { 0 };

@@ -66,6 +66,43 @@ TEST(CCHost, EveryPlotBecomesAFrame)
     EXPECT_EQ(rest, expected);
 }
 
+// A figure still open when its plot ends, by command 1 or with the section, is ended with the
+// plot: filled and outlined as when a second command 92 closes it.
+TEST(CCHost, FigureOpenAtTheEndOfThePlotIsFilledAndOutlined)
+{
+    // Command 92 with fill index 1 opens a figure: a right triangle of 100 mm sides from
+    // (50, 50) mm.
+    enum End { kClosed, kCommand1, kSection };
+    const auto triangle = [](End end) {
+        Plot p;
+        p.delta(2000, 2000).bytes({ 14, 44, 0, 0, 1 }).bytes({ 2 }).delta(4000, 0).delta(0, 4000);
+        if (end == kClosed)
+            p.bytes({ 14, 44, 0, 0, 1 });
+        else if (end == kCommand1)
+            p.bytes({ 1, 2, 28, 15 });
+        return p.message();
+    };
+    std::vector<std::vector<int>> boxes;
+    for (End end : { kClosed, kCommand1, kSection }) {
+        SCOPED_TRACE(end);
+        plat::test::TempRoot root;
+        const auto r = pagerender::render(root, triangle(end), "emulation=0 resolution=100");
+        ASSERT_EQ(r.status, 0);
+        // One page: the figure's outline does not spill onto a second one.
+        ASSERT_EQ(r.pages.size(), 1u);
+        pagerender::keepPng(root, 1, "cc-figure-end-" + std::to_string(int(end)));
+        // A block inside the triangle near its right angle at (591, 972) is filled.
+        int ink = 0;
+        for (int y = 880; y < 944; ++y)
+            for (int x = 500; x < 564; ++x)
+                ink += r.pages[0].ink(x, y) ? 1 : 0;
+        EXPECT_EQ(ink, 64 * 64);
+        // The outline of pen width 2 reaches a pixel past the fill on every side.
+        boxes.push_back(r.pages[0].inkBox());
+        EXPECT_EQ(boxes.back(), boxes.front());
+    }
+}
+
 constexpr const char* kJapaneseFont = QEL_JAPANESE_FONT_FILE;
 
 // The ink box of `text` set by ImageMagick in the same font at an em of `pixels` (turned a

@@ -295,6 +295,39 @@ TEST_F(RealFiles, APackBitsRunPastItsStripIsSaid)
 
 // What the kernel does not read is refused with the reason the README names, and the section
 // fails.
+// RGB with more samples than colour and alpha, as libtiff's raw2tiff writes them (libtiff takes
+// the samples after the third as extra ones): the page shows the first three, in 8 and 16 bits.
+TEST_F(RealFiles, RgbWithFurtherExtraSamplesShowsItsColours)
+{
+    const uint32_t w = 181, h = 97;
+    const std::string rgb = sh("convert " + q(picture("rgb.png", "-depth 8")) + " -alpha off -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), size_t(w) * h * 3);
+    struct Case {
+        int samples;
+        bool wide; // 16-bit samples, written most significant byte first
+        const char* compression;
+    };
+    for (const Case& c : { Case { 5, false, "none" }, Case { 6, false, "lzw" }, Case { 6, true, "none" },
+             Case { 8, false, "packbits" }, Case { 7, true, "lzw" } }) {
+        SCOPED_TRACE(std::to_string(c.samples) + (c.wide ? " x 16 bits " : " x 8 bits ") + c.compression);
+        std::string raw;
+        for (size_t i = 0; i < size_t(w) * h; ++i)
+            for (int k = 0; k < c.samples; ++k) {
+                // Colour samples from the picture; the extra ones of values that would show.
+                const uint8_t v = k < 3 ? uint8_t(rgb[i * 3 + size_t(k)]) : uint8_t(37 * k + i);
+                raw += char(v);
+                if (c.wide)
+                    raw += char(k < 3 ? v : 0x5A); // a low byte that the page does not show
+            }
+        const fs::path rawFile = root.path() / "pixels.raw", out = root.path() / "case.tif";
+        std::ofstream(rawFile, std::ios::binary) << raw;
+        sh("raw2tiff -w " + std::to_string(w) + " -l " + std::to_string(h) + " -b " + std::to_string(c.samples) + " -d "
+            + (c.wide ? "short -M" : "byte") + " -p rgb -c " + c.compression + " " + q(rawFile) + " " + q(out)
+            + " 2>/dev/null");
+        expectPageAndScreen(out, 7, rgb, w, h);
+    }
+}
+
 TEST_F(RealFiles, RefusedTiffFormsNameTheirReason)
 {
     const fs::path rgb = picture("rgb.png", "-depth 8");
