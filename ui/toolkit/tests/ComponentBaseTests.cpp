@@ -378,3 +378,27 @@ TEST_F(ToolkitComponentTooltip, OpenedOnceAndTheFrameFlagGivenBack)
 }
 
 } // namespace
+
+namespace {
+
+// Choosing the tab already shown leaves its page alone: hiding and showing it again would take the
+// focus from the page's controls.
+TEST_F(ToolkitPaneTabs, ChoosingTheShownTabLeavesItsPageAlone)
+{
+    std::vector<std::string> log;
+    PaneComponent pane(nullptr, nullptr, 40, nullptr, 3, nullptr);
+    pane.AddTab(L"Paper");
+    pane.AddTab(L"Layout");
+    auto* page = dynamic_cast<PaneComponent*>(pane.GetTab(0));
+    ASSERT_NE(page, nullptr);
+    new Probe(page, log, "p");
+    pane.SelectTab(0);
+    log.clear();
+    pane.SelectTab(0);
+    EXPECT_EQ(Joined(log), "") << "the shown page was touched";
+    pane.SelectTab(1);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    EXPECT_EQ(Joined(log).rfind("p.SetVisible 0", 0), 0u) << Joined(log);
+}
+
+} // namespace
