@@ -1315,8 +1315,15 @@ TEST_F(ToolkitImages, ItemLayers)
     EXPECT_EQ(At(layer, 17, 17), 0xFF00FF00u);
     EXPECT_EQ(At(layer, 10, 15), 0xFFFF0000u); // the border lies inside the rectangle
     EXPECT_EQ(At(layer, 5, 5) >> 24, 0u);      // left of and above the item: transparent
+    // Border width 0: the thinnest pen draws a hairline on the edges, over a fill that covers it all.
     RectangleItem plain(RECT { 0, 0, 9, 9 }, 0xFF0000FF, 0xFFFF0000, 0);
-    EXPECT_EQ(At(plain.GetBitmap(), 0, 0), 0xFF0000FFu); // no border: the fill covers it all
+    struct Pixel {
+        int x, y;
+        Gp::ARGB colour;
+    } pixels[] = { { 0, 0, 0xFFFF0000u }, { 9, 5, 0xFFFF0000u }, { 5, 9, 0xFFFF0000u }, { 1, 1, 0xFF0000FFu },
+        { 8, 8, 0xFF0000FFu } };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(At(plain.GetBitmap(), p.x, p.y), p.colour) << p.x << "," << p.y;
 
     struct Line {
         int style;
