@@ -259,6 +259,12 @@ void PaneComponent::Navigate(INavigate* from, int direction)
         m_parent->Navigate(this, direction);
         return;
     }
+    if (from && from->IsTabGroupEnd()) {
+        if (direction == kTab)
+            direction = kLeaveTab;
+        else if (direction == kShiftTab)
+            direction = kLeaveShiftTab;
+    }
     if (m_navigation)
         m_navigation->Navigate(this, direction);
 }
