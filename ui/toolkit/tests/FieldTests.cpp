@@ -1287,6 +1287,26 @@ TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
+// A margin row's gap: 7 pixels for the narrow kind, 11 for every other kind, at any resolution;
+// a hidden margin takes no room. A table button without a grandparent has no pane to be relative to.
+TEST(ToolkitMargins, GapByKindAndNoneWhileHidden)
+{
+    struct Row {
+        int kind;
+        bool visible;
+        int height;
+    } rows[] = { { 1, true, 7 }, { 2, true, 11 }, { 0, true, 11 }, { 1, false, 0 }, { 2, false, 0 } };
+    for (const Row& r : rows) {
+        MarginDialogComponent margin(nullptr, nullptr, 5, nullptr, r.kind);
+        margin.SetVisibleFlag(r.visible);
+        EXPECT_EQ(margin.GetPreferredHeight(), r.height) << r.kind << (r.visible ? " shown" : " hidden");
+        EXPECT_EQ(margin.GetPreferredValueWidth(), 50);
+    }
+    BitmapButtonComponent orphan(nullptr, nullptr, 6, nullptr, Item(0, 3100, L""), nullptr);
+    RECT r = orphan.GetParentRect();
+    EXPECT_EQ(std::vector<long>({ r.left, r.top, r.right, r.bottom }), std::vector<long>({ 0, 0, 0, 0 }));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- composed images
