@@ -133,3 +133,43 @@ TEST_F(ToolkitRowLabel, RowHandsItsLabelDataToTheControlAtCreateAndAfter)
 }
 
 } // namespace
+
+namespace {
+
+// Heading rows: a header keeps the first of the items it is given and follows the row state; a
+// group header takes no room while hidden and shows its title without the indent a label may ask for.
+TEST_F(ToolkitRowLabel, HeaderAndGroupHeaderRows)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    HeaderDialogComponent header(nullptr, nullptr, 3, nullptr);
+    header.SetItems({ Item(4, 0, L"Paper"), Item(5, 0, L"Finish"), Item(6, 0, L"Colour") });
+    header.SetItems({});
+    EXPECT_EQ(header.GetItem(), Item(4, 0, L"Paper")) << "the first of three; an empty list keeps it";
+    struct Step {
+        int state;
+        bool enabled, flag3;
+    } steps[] = { { 3, true, true }, { 0, true, false }, { 1, false, false }, { 6, false, false }, { 0, true, false } };
+    for (const Step& s : steps) {
+        header.SetState(s.state);
+        EXPECT_EQ(header.IsEnabled(), s.enabled) << "state " << s.state;
+        EXPECT_EQ(header.Flag3(), s.flag3) << "state " << s.state;
+    }
+
+    BitmapHost host(300, 40);
+    plat::HWND window = Plain(0, 0, 300, 40);
+    GroupHeaderDialogComponent indented(&host, nullptr, 8, nullptr), plain(&host, nullptr, 9, nullptr);
+    indented.SetLabel(L"Contact", true);
+    plain.SetLabel(L"Contact", false);
+    indented.Create(window, RECT { 0, 0, 300, 40 });
+    plain.Create(window, RECT { 0, 0, 300, 40 });
+    ASSERT_TRUE(indented.LabelControl() && plain.LabelControl());
+    EXPECT_GT(plain.LabelControl()->GetLabelWidth(), 0);
+    EXPECT_EQ(indented.LabelControl()->GetLabelWidth(), plain.LabelControl()->GetLabelWidth()) << "no indent";
+    EXPECT_EQ(indented.GetPreferredHeight(), ScaleY(20));
+    indented.SetVisibleFlag(false);
+    EXPECT_EQ(indented.GetPreferredHeight(), 0);
+    indented.SetVisibleFlag(true);
+    EXPECT_EQ(indented.GetPreferredHeight(), ScaleY(20));
+}
+
+} // namespace
