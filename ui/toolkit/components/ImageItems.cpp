@@ -73,12 +73,11 @@ void RectangleItem::Render()
     Gp::Pen pen { Gp::Color(m_border), static_cast<Gp::REAL>(b) };
     Gp::REAL w = std::max<Gp::REAL>(pen.GetWidth(), 0);
     int h = static_cast<int>(w * 0.5f), k = static_cast<int>((w - 1) * 0.5f);
-    if (b > 0) {
-        g->DrawLine(&pen, r.left, r.top + h, r.right + h, r.top + h);
-        g->DrawLine(&pen, r.left + h, r.top, r.left + h, r.bottom + h);
-        g->DrawLine(&pen, r.left, r.bottom - k, r.right + h, r.bottom - k);
-        g->DrawLine(&pen, r.right - k, r.top, r.right - k, r.bottom + h);
-    }
+    // Width 0 is the thinnest pen: a hairline on the rectangle's own edges.
+    g->DrawLine(&pen, r.left, r.top + h, r.right + h, r.top + h);
+    g->DrawLine(&pen, r.left + h, r.top, r.left + h, r.bottom + h);
+    g->DrawLine(&pen, r.left, r.bottom - k, r.right + h, r.bottom - k);
+    g->DrawLine(&pen, r.right - k, r.top, r.right - k, r.bottom + h);
     DeleteGraphics(g);
 }
 

@@ -95,9 +95,10 @@ bool ListBoxComponent::OnDeleteRequest(const Item& item, int row)
     if (m_list && m_list->m_hWnd) {
         int top = static_cast<int>(m_list->SendMessage(plat::LB_GETTOPINDEX));
         int n = static_cast<int>(m_items.size());
-        plat::HWND popup = plat::GetParent(m_list->m_hWnd);
-        if (n <= 5 && GetPreferredHeight() + m_rect.top != m_rect.bottom && popup
-            && plat::GetDlgItem(popup, kPopupListId) == m_list->m_hWnd) {
+        // The pop-up is the window the list lives in, whether it brought the list box or the
+        // list made its own in the pop-up's pane.
+        plat::HWND popup = plat::GetAncestor(m_list->m_hWnd, plat::GA_ROOT);
+        if (n <= 5 && GetPreferredHeight() + m_rect.top != m_rect.bottom && popup && popup != m_list->m_hWnd) {
             RECT r {};
             plat::GetWindowRect(popup, &r);
             int shrink = n == 5 ? m_itemHeight / 2 : m_itemHeight;

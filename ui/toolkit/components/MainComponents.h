@@ -160,6 +160,7 @@ public:
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     int GetControlId() override { return m_id * 256 + 2; }
+    bool IsTabGroupEnd() override { return true; }
     ExpandCollapseButtonControl* GetControl() const { return m_control; }
     void OnClicked();
 

@@ -162,6 +162,8 @@ IPane* PaneComponent::GetTab(int index)
 
 void PaneComponent::SelectTab(int index)
 {
+    if (index == m_selectedTab)
+        return; // hiding and showing the page again would take its focus away
     if (PaneHeaderTabControl* old = GetHeader(m_selectedTab))
         old->SetSelectedLook(false);
     if (auto it = m_tabPanes.find(m_selectedTab); it != m_tabPanes.end())
@@ -172,6 +174,7 @@ void PaneComponent::SelectTab(int index)
         m_selectedTab = static_cast<short>(index);
         it->second->SetVisible(true);
     }
+    Redraw();
 }
 
 void PaneComponent::SetTabIcon(int index, int imageId)
@@ -256,6 +259,12 @@ void PaneComponent::Navigate(INavigate* from, int direction)
         m_parent->Navigate(this, direction);
         return;
     }
+    if (from && from->IsTabGroupEnd()) {
+        if (direction == kTab)
+            direction = kLeaveTab;
+        else if (direction == kShiftTab)
+            direction = kLeaveShiftTab;
+    }
     if (m_navigation)
         m_navigation->Navigate(this, direction);
 }
@@ -271,7 +280,40 @@ bool PaneComponent::TakeFocus(INavigate* from, int direction)
         return selected && m_selectedTab < static_cast<short>(m_headers.size())
             && selected->TakeFocus(nullptr, direction);
     }
-    return Component::TakeFocus(from, direction);
+    // Shift+Tab walks backwards here (a plain component walks its controls forwards for it), and
+    // the element that accepts reports itself: the pane tells the navigation manager nothing.
+    const bool backwards
+        = direction == kShiftTab || direction == kUp || direction == kLeft || direction == kLeaveShiftTab;
+    auto controlAt = std::find_if(
+        m_controls.begin(), m_controls.end(), [&](Control* c) { return static_cast<INavigate*>(c) == from; });
+    if (backwards) {
+        for (auto it = std::make_reverse_iterator(controlAt); it != m_controls.rend(); ++it)
+            if ((*it)->TakeFocus(from, direction))
+                return true;
+        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+            if ((*it)->TakeFocus(from, direction))
+                return true;
+        return false;
+    }
+    auto childAt = m_children.end();
+    if (controlAt != m_controls.end()) {
+        if (std::next(controlAt) == m_controls.end())
+            return false; // the last control
+        for (auto it = std::next(controlAt); it != m_controls.end(); ++it)
+            if ((*it)->TakeFocus(from, direction))
+                return true;
+        childAt = m_children.begin();
+    } else {
+        childAt = std::find_if(
+            m_children.begin(), m_children.end(), [&](Component* c) { return static_cast<INavigate*>(c) == from; });
+        if (childAt == m_children.end())
+            return false; // neither a control nor a child
+        ++childAt;
+    }
+    for (auto it = childAt; it != m_children.end(); ++it)
+        if ((*it)->TakeFocus(from, direction))
+            return true;
+    return false;
 }
 
 bool PaneComponent::MoveAmongHeaders(INavigate* from, int direction)

@@ -86,9 +86,12 @@ protected:
     int m_dialogStyle { 0 };
     ScrollBarControl* m_verticalBar { nullptr }; // owned through the control list
 
+    // Places the header tabs on the header row of `rect`.
+    virtual void PlaceHeaders(const RECT& rect);
+    const std::map<short, PaneHeaderTabControl*>& Headers() const { return m_headers; }
+
 private:
     void CreateHeaders(plat::HWND parentWindow, const RECT& area);
-    void PlaceHeaders(const RECT& rect);
     bool MoveAmongHeaders(INavigate* from, int direction);
     std::map<short, std::wstring> m_tabTitles;
     std::map<short, int> m_tabIcons;

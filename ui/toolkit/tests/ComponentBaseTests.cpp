@@ -3,14 +3,18 @@
 
 #include "toolkit/components/Component.h"
 #include "toolkit/components/Panes.h"
+#include "toolkit/controls/Control.h"
 #include "toolkit/controls/DialogControls.h"
+#include "toolkit/graphics/DoubleBuffer.h"
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/layout/PaneLayouts.h"
 #include "toolkit/windows/Navigation.h"
 #include "toolkit/windows/SettingsDialog.h"
+#include "toolkit/windows/Tooltip.h"
 
 #include "plat/UiDriver.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +184,221 @@ TEST(ToolkitPaneHeaders, WidthsShareTheRow)
     };
     for (const Row& r : rows)
         EXPECT_EQ(ShareWidths(r.widths, r.available), r.fitted) << r.available;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- widget state and ownership
+
+namespace {
+
+// Counts what reaches the off-screen buffer.
+class CountingBuffer : public IDoubleBuffer {
+public:
+    void Present(IDraw* root) override { presented.push_back(root); }
+    void SetDrawingEnabled(bool) override { }
+    plat::Gdiplus::Graphics* GetGraphics(IDraw*) override { return nullptr; }
+    void Resize(IDraw*) override { }
+    void SaveToPng(const std::wstring&) override { }
+    std::vector<IDraw*> presented;
+};
+
+class Recorder : public Component {
+public:
+    Recorder(IDoubleBuffer* buffer, Component* parent, std::vector<std::string>& log, std::string name,
+        IDialog* dialog = nullptr)
+        : Component(buffer, nullptr, 3, parent, dialog), m_log(log), m_name(std::move(name))
+    {
+    }
+    ~Recorder() override { m_log.push_back("~" + m_name); }
+    void Create(plat::HWND, const RECT&) override { m_log.push_back(m_name + ".Create"); }
+    void Draw() override
+    {
+        m_log.push_back(m_name + ".Draw");
+        Component::Draw();
+    }
+    void OnEnabledChanged() override { m_log.push_back(m_name + ".OnEnabledChanged"); }
+    void OnTextChanged() override
+    {
+        m_log.push_back(m_name + ".OnTextChanged");
+        Component::OnTextChanged();
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+// A windowless control that logs what its component hands it.
+class Probe : public Control {
+public:
+    Probe(Component* owner, std::vector<std::string>& log, std::string name)
+        : Control(nullptr, owner), m_log(log), m_name(std::move(name))
+    {
+    }
+    ~Probe() override { m_log.push_back("~" + m_name); }
+    void Draw() override { m_log.push_back(m_name + ".Draw"); }
+    void LoadSkin() override { }
+    void SetVisible(bool visible) override { m_log.push_back(m_name + ".SetVisible " + (visible ? "1" : "0")); }
+    void SetMouseState(int state) override { m_log.push_back(m_name + ".SetMouseState " + std::to_string(state)); }
+    void SetDirty(bool dirty) override { m_log.push_back(m_name + ".SetDirty " + (dirty ? "1" : "0")); }
+    void SetWidgetText(const std::wstring& text) override
+    {
+        m_log.push_back(m_name + ".SetText " + std::string(text.begin(), text.end()));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+std::string Joined(const std::vector<std::string>& log)
+{
+    std::string s;
+    for (const std::string& l : log)
+        s += (s.empty() ? "" : ", ") + l;
+    return s;
+}
+
+TEST(ToolkitComponentBase, WidgetChangesReachTheControlsAndTheScreen)
+{
+    std::vector<std::string> log;
+    CountingBuffer buffer;
+    Recorder pane(&buffer, nullptr, log, "pane");
+    auto* row = new Recorder(&buffer, &pane, log, "row");
+    new Probe(row, log, "c");
+    auto* inner = new Recorder(&buffer, row, log, "inner");
+    new Probe(inner, log, "d");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* expected;
+        std::size_t presents;
+    } steps[] = {
+        { "showing a shown component does nothing", [&] { row->SetVisible(true); }, "", 0 },
+        { "hiding: controls, children, then the parent repaints", [&] { row->SetVisible(false); },
+            "c.SetVisible 0, d.SetVisible 0, row.Draw, c.Draw, inner.Draw, d.Draw, pane.Draw, row.Draw, c.Draw, "
+            "inner.Draw, d.Draw",
+            2 },
+        { "enabling an enabled one still runs its hook", [&] { row->SetEnabled(true); }, "row.OnEnabledChanged", 0 },
+        { "a name runs no hook", [&] { row->SetName(L"Tray"); }, "", 0 },
+        { "text goes to the component's own controls", [&] { row->SetText(L"A4"); }, "row.OnTextChanged, c.SetText A4",
+            0 },
+        { "mouse state and a repaint mark for every control", [&] { row->SetMouseState(0); },
+            "c.SetMouseState 0, c.SetDirty 1", 0 },
+        { "creating pushes state and text after the controls", [&] { row->CreateAt(nullptr, RECT {}); },
+            "row.Create, row.OnEnabledChanged, row.OnTextChanged, c.SetText A4", 0 },
+    };
+    for (const Step& s : steps) {
+        log.clear();
+        buffer.presented.clear();
+        s.act();
+        EXPECT_EQ(Joined(log), s.expected) << s.what;
+        EXPECT_EQ(buffer.presented.size(), s.presents) << s.what;
+    }
+    EXPECT_EQ(row->GetMouseState(), 2) << "the component keeps its own mouse state";
+    EXPECT_EQ(row->GetName(), L"Tray");
+    EXPECT_FALSE(inner->IsVisible()) << "hiding recursed into the child";
+
+    log.clear();
+    delete row; // leaves the pane's child list
+    EXPECT_EQ(Joined(log), "~row, ~c, ~inner, ~d") << "controls before children";
+    EXPECT_TRUE(pane.Children().empty());
+}
+
+TEST(ToolkitComponentBase, ParentRectAndDialogWithAndWithoutATree)
+{
+    std::vector<std::string> log;
+    PlainDialog rootDialog, ownDialog;
+    Recorder root(nullptr, nullptr, log, "root", &rootDialog);
+    root.SetRect(RECT { 5, 6, 70, 80 });
+    auto* mid = new Recorder(nullptr, &root, log, "mid");
+    auto* leaf = new Recorder(nullptr, mid, log, "leaf");
+    auto* own = new Recorder(nullptr, mid, log, "own", &ownDialog);
+    Recorder alone(nullptr, nullptr, log, "alone");
+
+    EXPECT_EQ(leaf->GetDialog(), &rootDialog) << "the root's dialog";
+    EXPECT_EQ(own->GetDialog(), &ownDialog) << "its own first";
+    EXPECT_EQ(alone.GetDialog(), nullptr);
+    RECT r = mid->GetParentRect();
+    EXPECT_EQ(std::vector<long>({ r.left, r.top, r.right, r.bottom }), std::vector<long>({ 5, 6, 70, 80 }));
+    r = alone.GetParentRect();
+    EXPECT_EQ(std::vector<long>({ r.left, r.top, r.right, r.bottom }), std::vector<long>({ 0, 0, 0, 0 }));
+    r = *alone.GetRect();
+    EXPECT_EQ(std::vector<long>({ r.left, r.top, r.right, r.bottom }), std::vector<long>({ 0, 0, 10, 10 }));
+}
+
+// Records the frame-painting flag the dialog is given and answers the previous one.
+class FrameDialog : public IDialog {
+public:
+    bool ExchangeFramePainting(bool on) override
+    {
+        bool old = painting;
+        painting = on;
+        ++exchanges;
+        return old;
+    }
+    bool painting { true };
+    int exchanges { 0 };
+};
+
+class ToolkitComponentTooltip : public qelan::test::ToolkitTest { };
+
+TEST_F(ToolkitComponentTooltip, OpenedOnceAndTheFrameFlagGivenBack)
+{
+    std::vector<std::string> log;
+    for (bool before : { true, false }) {
+        FrameDialog dialog;
+        dialog.painting = before;
+        Recorder root(nullptr, nullptr, log, "root", &dialog);
+        auto* item = new Recorder(nullptr, &root, log, "item");
+
+        item->CreateTooltip(nullptr, plat::POINT { 30, 40 });
+        EXPECT_EQ(item->OpenTooltip(), nullptr) << "no name, no tooltip";
+        EXPECT_EQ(dialog.exchanges, 0);
+
+        item->SetName(L"Output tray");
+        item->CreateTooltip(nullptr, plat::POINT { 30, 40 });
+        Tooltip* open = item->OpenTooltip();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->Text(), L"Output tray");
+        EXPECT_TRUE(plat::IsWindow(open->m_hWnd));
+        EXPECT_FALSE(dialog.painting) << "the frame stops repainting while it is open";
+        item->CreateTooltip(nullptr, plat::POINT { 90, 90 });
+        EXPECT_EQ(item->OpenTooltip(), open) << "one at a time";
+        EXPECT_EQ(dialog.exchanges, 1);
+
+        item->DestroyTooltip();
+        EXPECT_EQ(item->OpenTooltip(), nullptr);
+        EXPECT_EQ(dialog.painting, before) << "the flag it had before";
+        item->DestroyTooltip();
+        EXPECT_EQ(dialog.exchanges, 2) << "nothing to close the second time";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Choosing the tab already shown leaves its page alone: hiding and showing it again would take the
+// focus from the page's controls.
+TEST_F(ToolkitPaneTabs, ChoosingTheShownTabLeavesItsPageAlone)
+{
+    std::vector<std::string> log;
+    PaneComponent pane(nullptr, nullptr, 40, nullptr, 3, nullptr);
+    pane.AddTab(L"Paper");
+    pane.AddTab(L"Layout");
+    auto* page = dynamic_cast<PaneComponent*>(pane.GetTab(0));
+    ASSERT_NE(page, nullptr);
+    new Probe(page, log, "p");
+    pane.SelectTab(0);
+    log.clear();
+    pane.SelectTab(0);
+    EXPECT_EQ(Joined(log), "") << "the shown page was touched";
+    pane.SelectTab(1);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    EXPECT_EQ(Joined(log).rfind("p.SetVisible 0", 0), 0u) << Joined(log);
 }
 
 } // namespace

@@ -1287,6 +1287,26 @@ TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
+// A margin row's gap: 7 pixels for the narrow kind, 11 for every other kind, at any resolution;
+// a hidden margin takes no room. A table button without a grandparent has no pane to be relative to.
+TEST(ToolkitMargins, GapByKindAndNoneWhileHidden)
+{
+    struct Row {
+        int kind;
+        bool visible;
+        int height;
+    } rows[] = { { 1, true, 7 }, { 2, true, 11 }, { 0, true, 11 }, { 1, false, 0 }, { 2, false, 0 } };
+    for (const Row& r : rows) {
+        MarginDialogComponent margin(nullptr, nullptr, 5, nullptr, r.kind);
+        margin.SetVisibleFlag(r.visible);
+        EXPECT_EQ(margin.GetPreferredHeight(), r.height) << r.kind << (r.visible ? " shown" : " hidden");
+        EXPECT_EQ(margin.GetPreferredValueWidth(), 50);
+    }
+    BitmapButtonComponent orphan(nullptr, nullptr, 6, nullptr, Item(0, 3100, L""), nullptr);
+    RECT r = orphan.GetParentRect();
+    EXPECT_EQ(std::vector<long>({ r.left, r.top, r.right, r.bottom }), std::vector<long>({ 0, 0, 0, 0 }));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- composed images
@@ -1315,8 +1335,15 @@ TEST_F(ToolkitImages, ItemLayers)
     EXPECT_EQ(At(layer, 17, 17), 0xFF00FF00u);
     EXPECT_EQ(At(layer, 10, 15), 0xFFFF0000u); // the border lies inside the rectangle
     EXPECT_EQ(At(layer, 5, 5) >> 24, 0u);      // left of and above the item: transparent
+    // Border width 0: the thinnest pen draws a hairline on the edges, over a fill that covers it all.
     RectangleItem plain(RECT { 0, 0, 9, 9 }, 0xFF0000FF, 0xFFFF0000, 0);
-    EXPECT_EQ(At(plain.GetBitmap(), 0, 0), 0xFF0000FFu); // no border: the fill covers it all
+    struct Pixel {
+        int x, y;
+        Gp::ARGB colour;
+    } pixels[] = { { 0, 0, 0xFFFF0000u }, { 9, 5, 0xFFFF0000u }, { 5, 9, 0xFFFF0000u }, { 1, 1, 0xFF0000FFu },
+        { 8, 8, 0xFF0000FFu } };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(At(plain.GetBitmap(), p.x, p.y), p.colour) << p.x << "," << p.y;
 
     struct Line {
         int style;

@@ -2,6 +2,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/components/Component.h"
+#include "toolkit/components/Panes.h"
 #include "toolkit/controls/Control.h"
 #include "toolkit/windows/Navigation.h"
 
@@ -92,6 +93,57 @@ TEST(ToolkitFocusWalk, ControlsThenChildrenSkippingHiddenOnes)
         EXPECT_EQ(log.empty() ? std::string() : log.back(), r.who) << r.what;
         EXPECT_LE(log.size(), 1u) << r.what << ": one element takes the focus";
     }
+}
+
+} // namespace
+
+namespace {
+
+// A pane walks Shift+Tab backwards, and the element that accepts reports itself: the pane tells
+// the navigation manager nothing.
+TEST(ToolkitFocusWalk, PaneWalksShiftTabBackwardsAndReportsNothing)
+{
+    std::vector<std::string> log;
+    std::vector<IDraw*> reported;
+    CNavigationManager navigation(nullptr);
+    navigation.SetScrollIntoView([&](IDraw* d) {
+        reported.push_back(d);
+        return true;
+    });
+    PaneComponent pane(nullptr, &navigation, 5, nullptr, 1, nullptr);
+    auto* p1 = new Spot(&pane, "p1", log);
+    auto* p2 = new Spot(&pane, "p2", log);
+    auto* x = new Node(&pane);
+    new Spot(x, "x1", log);
+    auto* y = new Node(&pane);
+    new Spot(y, "y1", log);
+    Node elsewhere(nullptr);
+    auto* outsider = new Spot(&elsewhere, "o", log);
+
+    struct Row {
+        const char* what;
+        INavigate* from;
+        int direction;
+        bool taken;
+        const char* who;
+    } rows[] = {
+        { "Shift+Tab from outside: the last control", outsider, kShiftTab, true, "p2" },
+        { "Shift+Tab leaving a group: backwards too", p2, kLeaveShiftTab, true, "p1" },
+        { "Shift+Tab before the first control: the children, which do not hold p1", p1, kShiftTab, false, "" },
+        { "Up before the first control: the last child walks backwards", p1, kUp, true, "y1" },
+        { "Tab from outside: nothing", outsider, kTab, false, "" },
+        { "Tab after the first control", p1, kTab, true, "p2" },
+        { "Tab after p2, the last control: nothing", p2, kTab, false, "" },
+        { "Right after child x: offered to y, which does not hold x", x, kRight, false, "" },
+        { "Down after the last child", y, kDown, false, "" },
+        { "direction 8", outsider, 8, false, "" },
+    };
+    for (const Row& r : rows) {
+        log.clear();
+        EXPECT_EQ(pane.TakeFocus(r.from, r.direction), r.taken) << r.what;
+        EXPECT_EQ(log.empty() ? std::string() : log.back(), r.who) << r.what;
+    }
+    EXPECT_TRUE(reported.empty()) << "the pane reported " << reported.size() << " elements";
 }
 
 } // namespace

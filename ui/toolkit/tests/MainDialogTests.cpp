@@ -564,3 +564,41 @@ TEST_F(ToolkitMainDialog, MainDialogAndTopLevelDialogsReleaseTheThreadsResources
 
 } // namespace
 } // namespace qelan
+
+namespace qelan {
+namespace {
+
+// The expand-collapse button ends the tables' tab group: Tab there leaves the tables for the
+// north-east region and the button bar, so the walk comes round to OK again instead of going back
+// and forth between the two tables.
+TEST_F(ToolkitMainDialog, TabLeavesTheTablesAtTheExpandButtonAndComesRound)
+{
+    auto walk = [&](bool shift) {
+        MainSample sample;
+        MainDialog& d = sample.Dialog();
+        std::vector<int> focused;
+        RunMainModal(d, [&] {
+            test::PumpModal();
+            focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+            for (int i = 0; i < 10; ++i) {
+                if (shift)
+                    plat::ui::Key(plat::VK_SHIFT, true);
+                plat::ui::PressKey(plat::VK_TAB);
+                test::PumpModal();
+                if (shift)
+                    plat::ui::Key(plat::VK_SHIFT, false);
+                focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+            }
+        });
+        return focused;
+    };
+    const int ok = 1, cancel = 2, help = 61, expand = 33 * 256 + 2;
+    const int cards[] = { 70 * 256 + 6, 71 * 256 + 6, 72 * 256 + 6, 73 * 256 + 6, 90 * 256 + 6 };
+    EXPECT_EQ(walk(false),
+        (std::vector<int> { ok, cancel, help, cards[0], cards[1], cards[2], cards[3], cards[4], expand, ok, cancel }));
+    // Shift+Tab from the button bar enters the tables at that same button, from the far end.
+    EXPECT_EQ(walk(true)[1], expand);
+}
+
+} // namespace
+} // namespace qelan

@@ -643,5 +643,55 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Tracing paper" }));
 }
 
+// A granted delete that leaves five rows or fewer in a settings list pop-up makes the pop-up
+// shorter: by half a row when five are left (the half row shown beyond five goes), by a whole row
+// below that.
+TEST_F(ToolkitMainInput, SettingsListPopupShrinksWithItsDeletedRows)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    ItemList entries;
+    for (int i = 0; i < 6; ++i)
+        entries.push_back(Item(i + 1, 0, L"Template " + std::to_wstring(i + 1), false, true));
+    std::vector<int> heights;
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT own = WindowRect(d.m_hWnd);
+        ActionEvent request;
+        request.parentArea = own;
+        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        d.OpenSettingsListPopup(1, IDialogHeaderProperties(Item(0, 0, L"Templates"), nullptr, nullptr), request,
+            nullptr, entries, &pick, nullptr, nullptr);
+        test::PumpModal();
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        auto* list = dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List());
+        ASSERT_TRUE(list && list->List());
+        heights.push_back(WindowRect(d.OpenPopup()->m_hWnd).bottom - WindowRect(d.OpenPopup()->m_hWnd).top);
+        for (int left : { 5, 4 }) {
+            plat::RECT r {};
+            list->List()->SendMessage(plat::LB_GETITEMRECT, 0, reinterpret_cast<plat::LPARAM>(&r));
+            RECT b = ListBoxControl::DeleteButtonRect(r);
+            plat::POINT p { (b.left + b.right) / 2, (b.top + b.bottom) / 2 };
+            plat::ClientToScreen(list->List()->m_hWnd, &p);
+            plat::ui::MouseMove(plat::POINT { p.x - 60, p.y });
+            test::PumpModal();
+            plat::ui::AdvanceClock(1000);
+            test::PumpModal();
+            ASSERT_TRUE(list->List()->DeleteButtonShown());
+            plat::ui::Click(p);
+            test::PumpModal();
+            ASSERT_EQ(list->GetValue().size(), static_cast<std::size_t>(left));
+            heights.push_back(WindowRect(d.OpenPopup()->m_hWnd).bottom - WindowRect(d.OpenPopup()->m_hWnd).top);
+        }
+        d.ClosePopup();
+    });
+    const int row = ScaleY(35);
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_EQ(heights[0] - heights[1], row / 2) << "five left";
+    EXPECT_EQ(heights[1] - heights[2], row) << "four left";
+}
+
 } // namespace
 } // namespace qelan

@@ -185,9 +185,12 @@ public:
     int Execute(IStatefulWidget<ItemList>*, ChangeEvent<std::wstring>* event) override
     {
         reasons.push_back(event->reason);
-        return 2; // the box stays
+        names.push_back(event->newValue);
+        return event->reason == kCommitEnter ? enterAnswer : 2; // 2: the box stays
     }
     std::vector<int> reasons;
+    std::vector<std::wstring> names;
+    int enterAnswer { 2 };
 };
 
 class ToolkitPresetNaming : public HostWindowTest<plat::mfc::CWnd, 400, 300> { };
@@ -227,6 +230,48 @@ TEST_F(ToolkitPresetNaming, FocusLossClosesTheBoxAndMovesTheFocusUp)
             << (taker == other ? "another control" : "the host") << " took it";
     }
     plat::DestroyWindow(other);
+}
+
+// Enter in the naming box asks the name callback: 0 closes the box and takes saving away, 1 closes
+// it and keeps saving on offer, any other answer keeps the box open with the typed name.
+TEST_F(ToolkitPresetNaming, EnterAnswerClosesOrKeepsTheBox)
+{
+    struct Row {
+        int answer;
+        bool boxOpen, saveOffered;
+    } rows[] = { { 0, false, false }, { 1, false, true }, { 2, true, true }, { 5, true, true } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answer);
+        ActionCallback click;
+        NameRecorder name;
+        name.enterAnswer = r.answer;
+        PresetCardComponent card(
+            nullptr, nullptr, 7, nullptr, L"Standard", 3100, Item(0, 0, L"Everyday"), &click, &name);
+        const RECT area { 10, 10, 154, 79 };
+        card.Create(host.m_hWnd, area);
+        card.SetRect(area);
+        card.SetRenameEnabled(true);
+        ASSERT_NE(card.GetControl(), nullptr);
+        plat::SetFocus(card.GetControl()->m_hWnd);
+        plat::MSG key {};
+        key.hwnd = card.GetControl()->m_hWnd;
+        key.message = plat::WM_KEYDOWN;
+        key.wParam = 'S';
+        plat::ui::Key(plat::VK_CONTROL, true);
+        card.GetControl()->PreTranslateMessage(&key);
+        plat::ui::Key(plat::VK_CONTROL, false);
+        PumpModal();
+        ASSERT_TRUE(card.NameBox() && card.NameBox()->IsVisible());
+        plat::ui::TypeText(L"Night");
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        ASSERT_FALSE(name.reasons.empty());
+        EXPECT_EQ(name.reasons.back(), kCommitEnter);
+        EXPECT_EQ(name.names.back(), L"Night");
+        EXPECT_EQ(card.NameBox()->IsVisible(), r.boxOpen);
+        EXPECT_EQ(card.GetControl()->IsSaveAvailable(), r.saveOffered);
+        EXPECT_TRUE(click.calls == 0) << "naming is not a click";
+    }
 }
 
 } // namespace

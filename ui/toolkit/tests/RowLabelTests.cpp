@@ -2,10 +2,12 @@
 // soon as the state changes, and the label width held to its maximum.
 #include "ToolkitFixtures.h"
 
+#include "toolkit/components/DialogComponent.h"
 #include "toolkit/controls/DialogControls.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace qelan;
 using namespace qelan::test;
@@ -80,6 +82,94 @@ TEST_F(ToolkitRowLabel, LabelTextTakesTheStatesColour)
                 darkest = std::min(darkest, static_cast<int>((host.At(x, y) >> 16) & 0xFF));
         EXPECT_NEAR(darkest, static_cast<int>((r.colour >> 16) & 0xFF), 8) << "state " << r.state;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A row kind that only records the states it is told.
+class StateRow : public DialogComponent {
+public:
+    StateRow(IDoubleBuffer* buffer, int id) : DialogComponent(buffer, nullptr, id, nullptr) { }
+    int GetPreferredValueWidth() override { return 0; }
+    void OnStateChanged(int state) override { told.push_back(state); }
+    std::vector<int> told;
+};
+
+// The label's data waits for the label control and reaches it at Create; state 6 disables the
+// kind without touching the label's state.
+TEST_F(ToolkitRowLabel, RowHandsItsLabelDataToTheControlAtCreateAndAfter)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    BitmapHost host(300, 40);
+    StateRow row(&host, 7);
+    EXPECT_EQ(row.GetControlId(), 7 * 256 + 2);
+    row.SetLabel(L"Copies", true);
+    row.SetState(3);
+    row.SetIcon(3100);
+    struct Answers {
+        int label, total, left;
+    } before { row.GetLabelWidth(), row.GetTotalWidth(), row.GetValueColumnLeft() };
+    EXPECT_EQ(std::vector<int>({ before.label, before.total, before.left }), std::vector<int>({ -1, -1, 0 }))
+        << "no label control yet";
+
+    plat::HWND window = Plain(0, 0, 300, 40);
+    row.Create(window, RECT { 0, 0, 300, 40 });
+    DialogControl* label = row.LabelControl();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(plat::GetDlgCtrlID(label->m_hWnd), 7 * 256 + 1);
+    EXPECT_EQ(label->GetLabelText(), L"Copies");
+    EXPECT_EQ(label->GetState(), 3);
+    EXPECT_GT(row.GetLabelWidth(), 30) << "measured, indented";
+
+    row.told.clear();
+    row.SetState(6);
+    EXPECT_EQ(row.told, std::vector<int>({ 1 })) << "the kind disables its controls";
+    EXPECT_EQ(row.GetStoredState(), 3);
+    EXPECT_EQ(label->GetState(), 3) << "the red marker stays";
+    row.SetLabel(L"Sets", false);
+    EXPECT_EQ(label->GetLabelText(), L"Sets") << "shown at once after Create";
+}
+
+} // namespace
+
+namespace {
+
+// Heading rows: a header keeps the first of the items it is given and follows the row state; a
+// group header takes no room while hidden and shows its title without the indent a label may ask for.
+TEST_F(ToolkitRowLabel, HeaderAndGroupHeaderRows)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    HeaderDialogComponent header(nullptr, nullptr, 3, nullptr);
+    header.SetItems({ Item(4, 0, L"Paper"), Item(5, 0, L"Finish"), Item(6, 0, L"Colour") });
+    header.SetItems({});
+    EXPECT_EQ(header.GetItem(), Item(4, 0, L"Paper")) << "the first of three; an empty list keeps it";
+    struct Step {
+        int state;
+        bool enabled, flag3;
+    } steps[] = { { 3, true, true }, { 0, true, false }, { 1, false, false }, { 6, false, false }, { 0, true, false } };
+    for (const Step& s : steps) {
+        header.SetState(s.state);
+        EXPECT_EQ(header.IsEnabled(), s.enabled) << "state " << s.state;
+        EXPECT_EQ(header.Flag3(), s.flag3) << "state " << s.state;
+    }
+
+    BitmapHost host(300, 40);
+    plat::HWND window = Plain(0, 0, 300, 40);
+    GroupHeaderDialogComponent indented(&host, nullptr, 8, nullptr), plain(&host, nullptr, 9, nullptr);
+    indented.SetLabel(L"Contact", true);
+    plain.SetLabel(L"Contact", false);
+    indented.Create(window, RECT { 0, 0, 300, 40 });
+    plain.Create(window, RECT { 0, 0, 300, 40 });
+    ASSERT_TRUE(indented.LabelControl() && plain.LabelControl());
+    EXPECT_GT(plain.LabelControl()->GetLabelWidth(), 0);
+    EXPECT_EQ(indented.LabelControl()->GetLabelWidth(), plain.LabelControl()->GetLabelWidth()) << "no indent";
+    EXPECT_EQ(indented.GetPreferredHeight(), ScaleY(20));
+    indented.SetVisibleFlag(false);
+    EXPECT_EQ(indented.GetPreferredHeight(), 0);
+    indented.SetVisibleFlag(true);
+    EXPECT_EQ(indented.GetPreferredHeight(), ScaleY(20));
 }
 
 } // namespace

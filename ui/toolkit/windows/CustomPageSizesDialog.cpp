@@ -2,6 +2,8 @@
 
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/PaneHeaderTab.h"
+#include "toolkit/graphics/Dpi.h"
 #include "toolkit/layout/PaneLayouts.h"
 
 #include "plat/mfc/AfxWnd.h"
@@ -25,6 +27,16 @@ void CustomPageSizesPaneComponent::CreatePaneControl(plat::HWND parentWindow, co
     m_paneControl->Create(m_layoutKind, plat::POINT { area.left, area.top }, plat::mfc::CWnd::FromHandle(parentWindow),
                           GetControlId(), m_dialogStyle);
     m_paneControl->SetTitle(m_title);
+}
+
+void CustomPageSizesPaneComponent::PlaceHeaders(const RECT& rect)
+{
+    const int top = rect.top + 3, bottom = rect.top + 3 + ScaleY(18) - 1;
+    int left = rect.left;
+    for (auto& [index, header] : Headers()) {
+        left += ScaleX(200);
+        header->SetRect(RECT { left, top, left + header->GetPreferredWidth(), bottom });
+    }
 }
 
 CustomPageSizesSecondaryDialog::CustomPageSizesSecondaryDialog(int iconId, const std::wstring& title,

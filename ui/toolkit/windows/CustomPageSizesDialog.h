@@ -17,6 +17,11 @@ public:
 
     CustomPageSizesPaneComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, IDialog* dialog);
     void CreatePaneControl(plat::HWND parentWindow, const RECT& area) override;
+
+protected:
+    // Each header sits 200 (scaled) right of the previous one's left edge, the first 200 right of
+    // the pane's left: over the size list, not over the entry fields.
+    void PlaceHeaders(const RECT& rect) override;
 };
 
 class CustomPageSizesSecondaryDialog : public SettingsDialog {

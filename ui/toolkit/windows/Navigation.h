@@ -39,6 +39,8 @@ public:
     virtual bool IsFocusable() = 0;
     virtual void SetKeyboardMode(bool on) = 0;
     virtual bool IsKeyboardMode() = 0;
+    // True for an element at which Tab and Shift+Tab leave the enclosing tab group.
+    virtual bool IsTabGroupEnd() { return false; }
 
 protected:
     ~INavigate() = default;
