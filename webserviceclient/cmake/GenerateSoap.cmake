@@ -64,6 +64,21 @@ if(MODE STREQUAL "client")
   if(rewritten EQUAL 0)
     message(FATAL_ERROR "soapcpp2 wrote no collapsing text reader: update cmake/GenerateSoap.cmake")
   endif()
+  # The readers pass the context's own identifier buffer, which the runtime copies onto itself:
+  # they use ours (fenzsoap/IdEnter.h), which passes a copy.
+  set(rewritten 0)
+  foreach(part ${parts})
+    file(READ ${part} text)
+    string(FIND "${text}" "soap_id_enter(soap, soap->id," at)
+    if(at GREATER -1)
+      string(REPLACE "soap_id_enter(soap, soap->id," "fenzsoap::EnterId(soap, soap->id," text "${text}")
+      file(WRITE ${part} "#include \"fenzsoap/IdEnter.h\"\n${text}")
+      math(EXPR rewritten "${rewritten} + 1")
+    endif()
+  endforeach()
+  if(rewritten EQUAL 0)
+    message(FATAL_ERROR "soapcpp2 wrote no identifier registration: update cmake/GenerateSoap.cmake")
+  endif()
 endif()
 # The schema's enumerations are held as int: without a fixed type the compiler picks an unsigned
 # one, and a value outside the list (-1) would be written as 4294967295.

@@ -379,6 +379,123 @@ std::vector<AnswerRow> AnswerRows()
                     + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
             SOAP_OK, SOAP_OK,
             [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
+        { "session without content: defaults, required handle missing",
+            Http(200,
+                Envelope(
+                    "<fenzServicesClientSessionManagement:openClientSessionResponse><fenzDataClient:clientSession/>"
+                    "</fenzServicesClientSessionManagement:openClientSessionResponse>")),
+            SOAP_OK, SOAP_OCCURS,
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+            } },
+        { "nil on an optional member that is not nillable",
+            // The pointer reader takes a nil in strict mode too: the member stays null.
+            Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionStatus xsi:nil=\"true\"/>"))), SOAP_OK,
+            SOAP_OK,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+            } },
+        { "nil text member reads empty",
+            Http(200, Envelope(session("<fenzDataClient:clientSessionHandle xsi:nil=\"true\"/>" + status))), SOAP_OK,
+            SOAP_OK,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
+                EXPECT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+            } },
+        { "unknown element skipped with its children",
+            Http(200,
+                Envelope(session(handle
+                    + "<fenzDataClient:newer><fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>"
+                      "Closing</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>"
+                      "</fenzDataClient:newer>"
+                    + status))),
+            SOAP_OK, SOAP_TAG_MISMATCH,
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
+            } },
+        { "unknown member that must be understood",
+            Http(200,
+                Envelope(session(
+                    handle + "<fenzDataClient:newer SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:newer>" + status))),
+            SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
+        { "envelope element where a member is expected",
+            Http(200, Envelope(session(handle + "<SOAP-ENV:Header/>" + status))), SOAP_TAG_MISMATCH, SOAP_TAG_MISMATCH,
+            nullptr },
+        { "xsi:type of a class that does not derive gives the declared class",
+            Http(200,
+                Envelope(session(handle
+                    + "<fenzDataClient:clientSessionStatus xsi:type=\"fenzDataClient:ClientSessionDescription\">"
+                      "<fenzDataClient:sessionState>Opened</fenzDataClient:sessionState>"
+                      "</fenzDataClient:clientSessionStatus>"))),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->soap_type(),
+                    SOAP_TYPE_fenzDataClient__ClientSessionStatus);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
+            } },
+        { "reference to a trailing independent element",
+            Http(200,
+                Envelope(session(handle + "<fenzDataClient:clientSessionStatus href=\"#s1\"/>")
+                    + "<fenzDataClient:clientSessionStatus id=\"s1\" xsi:type=\"fenzDataClient:ClientSessionStatus\">"
+                      "<fenzDataClient:sessionState>Closing</fenzDataClient:sessionState>"
+                      "</fenzDataClient:clientSessionStatus>")),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Closing");
+            } },
+        { "two elements with one identifier",
+            Http(200,
+                Envelope(session(handle + "<fenzDataClient:clientSessionStatus href=\"#s1\"/>")
+                    + "<fenzDataClient:clientSessionStatus id=\"s1\" xsi:type=\"fenzDataClient:ClientSessionStatus\">"
+                    + "<fenzDataClient:sessionState>Opened</fenzDataClient:sessionState></"
+                      "fenzDataClient:clientSessionStatus>"
+                    + "<fenzDataClient:clientSessionStatus id=\"s1\" xsi:type=\"fenzDataClient:ClientSessionStatus\">"
+                    + "<fenzDataClient:sessionState>Opened</fenzDataClient:sessionState></"
+                      "fenzDataClient:clientSessionStatus>")),
+            SOAP_DUPLICATE_ID, SOAP_DUPLICATE_ID, nullptr },
+        { "reference that no element resolves",
+            Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionStatus href=\"#nowhere\"/>"))),
+            SOAP_MISSING_ID, SOAP_MISSING_ID, nullptr },
+        { "reference to an element of another type",
+            Http(200,
+                Envelope(session(handle
+                    + "<fenzDataClient:x id=\"d1\" xsi:type=\"fenzDataClient:ClientSessionDescription\"/>"
+                    + "<fenzDataClient:clientSessionStatus href=\"#d1\"/>"))),
+            SOAP_HREF, SOAP_TAG_MISMATCH, nullptr },
+        { "SOAP 1.2 envelope",
+            Http(200,
+                "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\""
+                    + NamespaceDecls().substr(NamespaceDecls().find(" xmlns:SOAP-ENC")) + "><e:Body>" + kSessionOk
+                    + "</e:Body></e:Envelope>"),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap* s) {
+                EXPECT_EQ(s->version, 2);
+                ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "end tag of another element",
+            Http(
+                200, Envelope(session("<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionStatus>"))),
+            SOAP_OK, SOAP_SYNTAX_ERROR,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "end tag without a name", Http(200, Envelope(session("<fenzDataClient:clientSessionHandle>S-1</ >"))),
+            SOAP_OK, SOAP_SYNTAX_ERROR,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
+        { "text left over among the members", Http(200, Envelope(session(handle + "stray" + status))), SOAP_OK,
+            SOAP_END_TAG,
+            [](const Session& r, struct soap*) {
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+            } },
         { "fault with another code", Http(500, Envelope(Fault("fenzFaults:Other"))), SOAP_FAULT, SOAP_FAULT, nullptr },
         { "HTTP 404", Http(404, "not found"), 404, 404, nullptr },
         { "HTTP 500 without a fault", Http(500, "oops"), 500, 500, nullptr },
@@ -396,7 +513,9 @@ TEST(FenzAnswers, VerdictsInLaxAndStrictMode)
             EXPECT_EQ(rc, strict ? row.strictError : row.laxError);
             if (!strict && row.check)
                 row.check(resp, ctx.soap);
-            if (rc != SOAP_OK && !(row.check && !strict)) {
+            // Identifiers are checked at the end of the message, after the objects were read.
+            const bool endOfMessage = rc == SOAP_DUPLICATE_ID || rc == SOAP_MISSING_ID;
+            if (rc != SOAP_OK && !endOfMessage && !(row.check && !strict)) {
                 EXPECT_EQ(resp.fenzDataClient__clientSession, nullptr) << "a failed call leaves the defaults";
             }
         }
@@ -466,6 +585,89 @@ TEST(FenzAnswers, NumbersWhitespaceAndListRuns)
     EXPECT_EQ(printer.fenzDataDevice__printer->printerDescription->printerModel, L"RCX 700");
     EXPECT_EQ(printer.fenzDataDevice__printer->printerStatus->printerStateReasons->printerStateReason,
         (std::vector<std::wstring> { L"MediaJam", L"DoorOpen" }));
+}
+
+// ---- Value readers and the verdicts that only strict mode or a bound gives.
+
+TEST(FenzAnswers, ValueReadersNilTypesAndBounds)
+{
+    // Each reader reads <x ...>...</x>; the result is the error and the value read as text.
+    using Read = std::function<std::string(struct soap*)>;
+    // Each reader gets its declared type name, as the member loop hands it.
+    auto value = [](auto in, const char* typeName) -> Read {
+        return [in, typeName](struct soap* s) -> std::string {
+            auto* v = in(s, "x", nullptr, typeName);
+            if (!v)
+                return "";
+            std::ostringstream o;
+            o << +*v;
+            return o.str();
+        };
+    };
+    const Read readInt = value(soap_in_int, "xsd:int");
+    const Read readBool = value(soap_in_bool, "xsd:boolean");
+    const Read readTime = value(soap_in_dateTime, "xsd:dateTime");
+    const Read readByte = value(soap_in_byte, "xsd:byte");
+    const Read readState = value(soap_in_fenzDataDevice__PrinterStateWKV, "fenzDataDevice:PrinterStateWKV");
+    const Read readFeeder = [](struct soap* s) -> std::string {
+        auto* f = soap_in_fenzDataDevice__MediaFeeder(s, "x", nullptr, nullptr);
+        return f ? std::to_string(f->unitNumber) : "";
+    };
+    const Read readReasons = [](struct soap* s) -> std::string {
+        auto* r = soap_in_fenzDataDevice__PrinterStateReasons(s, "x", nullptr, nullptr);
+        return r ? std::to_string(r->printerStateReason.size()) : "";
+    };
+    const std::string reasons3 = std::string(3, ' ')
+        + "<fenzDataDevice:printerStateReason>Ready</fenzDataDevice:printerStateReason>"
+        + "<fenzDataDevice:printerStateReason>Printing</fenzDataDevice:printerStateReason>"
+        + "<fenzDataDevice:printerStateReason>Paused</fenzDataDevice:printerStateReason>";
+    const struct Row {
+        const char* what;
+        const Read* read;
+        std::string attrs, content;
+        bool strict;
+        int maxoccurs; // 0: the context's own
+        int error;
+        const char* value;
+    } rows[] = {
+        { "int nil, lax", &readInt, " xsi:nil=\"true\"", "", false, 0, SOAP_EMPTY, "" },
+        { "int nil, strict", &readInt, " xsi:nil=\"true\"", "", true, 0, SOAP_NULL, "" },
+        { "bool nil, strict", &readBool, " xsi:nil=\"true\"", "", true, 0, SOAP_NULL, "" },
+        { "time nil, strict", &readTime, " xsi:nil=\"true\"", "", true, 0, SOAP_NULL, "" },
+        { "int typed xsd:short", &readInt, " xsi:type=\"xsd:short\"", "-5", false, 0, SOAP_OK, "-5" },
+        { "int typed xsd:string", &readInt, " xsi:type=\"xsd:string\"", "5", false, 0, SOAP_TYPE, "" },
+        { "int of 2048 characters", &readInt, "", std::string(2047, '0') + "7", false, 0, SOAP_LENGTH, "" },
+        { "int of 2047 characters", &readInt, "", std::string(2046, '0') + "7", false, 0, SOAP_OK, "7" },
+        { "bool 1", &readBool, "", "1", false, 0, SOAP_OK, "1" },
+        { "bool 0 typed with another prefix's boolean", &readBool, " xsi:type=\"fenzDataCommon:boolean\"", "0", false,
+            0, SOAP_OK, "0" },
+        { "bool typed xsd:int", &readBool, " xsi:type=\"xsd:int\"", "true", false, 0, SOAP_TYPE, "" },
+        { "bool empty", &readBool, "", "", false, 0, SOAP_EMPTY, "" },
+        { "time padded", &readTime, "", " 2026-12-31T22:00:00Z ", false, 0, SOAP_OK, "1798754400" },
+        { "time typed xsd:int", &readTime, " xsi:type=\"xsd:int\"", "2026-12-31T22:00:00Z", false, 0, SOAP_TYPE, "" },
+        { "byte 127", &readByte, "", "127", false, 0, SOAP_OK, "127" },
+        { "byte -129", &readByte, "", "-129", false, 0, SOAP_TYPE, "" },
+        { "enumeration by name", &readState, "", "Stopped", false, 0, SOAP_OK, "2" },
+        { "enumeration typed by another type", &readState, " xsi:type=\"xsd:string\"", "Stopped", false, 0, SOAP_TYPE,
+            "" },
+        { "enumeration empty", &readState, "", "", false, 0, SOAP_EMPTY, "" },
+        { "required attribute missing, lax", &readFeeder, "", "", false, 0, SOAP_OK, "0" },
+        { "required attribute missing, strict", &readFeeder, "", "", true, 0, SOAP_REQUIRED, "" },
+        { "required attribute not a number", &readFeeder, " unitNumber=\"x\"", "", false, 0, SOAP_TYPE, "" },
+        { "list without entries", &readReasons, "", "", false, 0, SOAP_OK, "0" },
+        { "list of three", &readReasons, "", reasons3, false, 0, SOAP_OK, "3" },
+        { "list longer than maxoccurs", &readReasons, "", reasons3, false, 1, SOAP_OCCURS, "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx("<x" + NamespaceDecls() + row.attrs + ">" + row.content + "</x>", row.strict);
+        if (row.maxoccurs)
+            ctx.soap->maxoccurs = row.maxoccurs;
+        ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+        const std::string got = (*row.read)(ctx.soap);
+        EXPECT_EQ(got.empty() ? ctx.soap->error : SOAP_OK, row.error);
+        EXPECT_EQ(got, row.value);
+    }
 }
 
 // ---- Collapsing types: every reader of one, padded as a printer pads its identifiers.
