@@ -9,8 +9,7 @@ struct soap;
 
 namespace fenzsoap {
 
-void* EnterId(struct soap* soap, const char* id, void* p, int t, std::size_t n, const char* type,
-    const char* arrayType, void* (*finstantiate)(struct soap*, int, const char*, const char*, std::size_t*),
-    int (*fbase)(int, int));
+void* EnterId(struct soap* soap, const char* id, void* p, int t, std::size_t n, const char* type, const char* arrayType,
+    void* (*finstantiate)(struct soap*, int, const char*, const char*, std::size_t*), int (*fbase)(int, int));
 
 } // namespace fenzsoap
