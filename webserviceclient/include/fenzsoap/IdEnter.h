@@ -1,7 +1,7 @@
 #pragma once
 // The generated readers register an element's identifier with soap_id_enter(soap, soap->id, …);
-// the runtime copies the identifier back into soap->id with strncpy when it resolves a forward
-// reference, a copy onto itself that is undefined. The readers call this one instead
+// on a duplicate identifier the runtime copies the identifier back into soap->id with strncpy,
+// a copy onto itself that is undefined. The readers call this one instead
 // (cmake/GenerateSoap.cmake rewrites the calls): it hands the runtime a copy.
 #include <cstddef>
 
