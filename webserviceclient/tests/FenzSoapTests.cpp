@@ -449,6 +449,16 @@ std::vector<AnswerRow> AnswerRows()
                 ASSERT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
                 EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Closing");
             } },
+        { "trailing element typed by the reference that awaits it",
+            Http(200,
+                Envelope(session(handle + "<fenzDataClient:clientSessionStatus href=\"#s1\"/>")
+                    + "<fenzDataClient:clientSessionStatus id=\"s1\"><fenzDataClient:sessionState>Closing"
+                      "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>")),
+            SOAP_OK, SOAP_OK,
+            [](const Session& r, struct soap*) {
+                ASSERT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+                EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Closing");
+            } },
         { "two elements with one identifier",
             Http(200,
                 Envelope(session(handle + "<fenzDataClient:clientSessionStatus href=\"#s1\"/>")
@@ -753,6 +763,16 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
             "fault", SOAP_OK, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo },
         { "foreign namespace", "<x:printerState xmlns:x=\"urn:other\">Idle</x:printerState>", nullptr,
             SOAP_TAG_MISMATCH, -1 },
+        { "string element under any tag", "<fenzDataDevice:printerState>Idle</fenzDataDevice:printerState>", "fault",
+            SOAP_OK, SOAP_TYPE__fenzDataDevice__printerState },
+        { "element class by name",
+            "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>", nullptr,
+            SOAP_OK, SOAP_TYPE__fenzDataDevice__jobWorkflow },
+        { "discrete value read as NMTOKEN", "<ns1:DiscreteValue>  a \n b </ns1:DiscreteValue>", nullptr, SOAP_OK,
+            SOAP_TYPE_ns1__DiscreteValue },
+        { "numeric value read as int", "<ns1:NumericValue> 42 </ns1:NumericValue>", nullptr, SOAP_OK,
+            SOAP_TYPE_ns1__NumericValue },
+        { "nothing to read", "", nullptr, SOAP_NO_TAG, -1 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -769,6 +789,16 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
             EXPECT_EQ(*static_cast<fenzDataDevice__PrinterStateWKV*>(read), 2);
         if (read && type == SOAP_TYPE__fenzDataDevice__printerState)
             EXPECT_EQ(*static_cast<std::wstring*>(read), L"Idle");
+        if (read && type == SOAP_TYPE__fenzDataDevice__jobWorkflow) {
+            EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->usage, L"Mandatory");
+            EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->__item, L"PrinterQueue");
+        }
+        if (read && type == SOAP_TYPE_ns1__DiscreteValue)
+            EXPECT_EQ(*static_cast<std::wstring*>(read), L"a b");
+        if (read && type == SOAP_TYPE_ns1__NumericValue)
+            EXPECT_EQ(*static_cast<int*>(read), 42);
+        if (!read && row.type < 0 && row.error == SOAP_NO_TAG)
+            EXPECT_EQ(type, -1) << "no element leaves the type untouched";
         if (read && type == SOAP_TYPE_fenzFaults__JobDownloadFaultInfo)
             EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(read)->jobDownloadFaultReason, L"Other");
     }
@@ -778,15 +808,38 @@ TEST(FenzDispatch, PutElementWritesByTypeId)
 {
     struct Row {
         const char* what;
+        const void* object;
+        const char* tag;
         int type;
         std::string expected;
     };
     const std::wstring text = L"Idle";
+    _fenzDataDevice__jobWorkflow workflow;
+    workflow.__item = L"PrinterQueue";
+    workflow.usage = L"Mandatory";
+    fenzDataDevice__Printer printer;
+    fenzDataDevice__Printer* printerPointer = &printer;
+    const auto stopped = static_cast<fenzDataDevice__PrinterStateWKV>(2);
+    const int number = 7;
     const Row rows[] = {
-        { "no type", 0, "" },
-        { "string element under its own name", SOAP_TYPE__fenzDataDevice__printerState,
+        { "no type", &text, "t", 0, "" },
+        { "string element under its own name", &text, "t", SOAP_TYPE__fenzDataDevice__printerState,
             "<fenzDataDevice:printerState>Idle</fenzDataDevice:printerState>" },
-        { "wide string with its xsi:type", SOAP_TYPE_std__wstring, "<t xsi:type=\"xsd:string\">Idle</t>" },
+        { "wide string with its xsi:type", &text, "t", SOAP_TYPE_std__wstring, "<t xsi:type=\"xsd:string\">Idle</t>" },
+        { "element class under its own name", &workflow, "t", SOAP_TYPE__fenzDataDevice__jobWorkflow,
+            "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>" },
+        { "class with its type name", &printer, "t", SOAP_TYPE_fenzDataDevice__Printer,
+            "<t xsi:type=\"fenzDataDevice:Printer\"></t>" },
+        { "pointer with the pointed type's name", &printerPointer, "t", SOAP_TYPE_PointerTofenzDataDevice__Printer,
+            "<t xsi:type=\"fenzDataDevice:Printer\"></t>" },
+        { "enumeration with its type name", &stopped, "t", SOAP_TYPE_fenzDataDevice__PrinterStateWKV,
+            "<t xsi:type=\"fenzDataDevice:PrinterStateWKV\">Stopped</t>" },
+        { "numeric value with its type name", &number, "t", SOAP_TYPE_ns1__NumericValue,
+            "<t xsi:type=\"ns1:NumericValue\">7</t>" },
+        { "type without a case: an empty element", &text, "t",
+            SOAP_TYPE_std__vectorTemplateOfPointerTofenzDataCommon__KeyValuePair, "<t/>" },
+        { "type without a case and no tag", &text, nullptr,
+            SOAP_TYPE_std__vectorTemplateOfPointerTofenzDataCommon__KeyValuePair, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -794,7 +847,7 @@ TEST(FenzDispatch, PutElementWritesByTypeId)
         std::ostringstream out;
         ctx.soap->os = &out;
         soap_begin_send(ctx.soap);
-        EXPECT_EQ(soap_putelement(ctx.soap, &text, "t", -1, row.type), SOAP_OK);
+        EXPECT_EQ(soap_putelement(ctx.soap, row.object, row.tag, -1, row.type), SOAP_OK);
         soap_end_send(ctx.soap);
         // A lone element carries the XML declaration and the table's namespace declarations.
         const std::regex declarations("<\\?xml[^>]*>\\n?| xmlns:[A-Za-z0-9-]+=\"[^\"]*\"");
