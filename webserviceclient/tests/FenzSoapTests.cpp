@@ -42,6 +42,14 @@ std::string NamespaceDecls()
     return d;
 }
 
+const char* Uri(const char* prefix)
+{
+    for (const Namespace* ns = namespaces; ns->id; ++ns)
+        if (std::string(ns->id) == prefix)
+            return ns->ns;
+    return "";
+}
+
 std::string Envelope(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Body>" + body
@@ -321,7 +329,7 @@ std::vector<AnswerRow> AnswerRows()
         { "other prefixes for the same namespaces",
             Http(200,
                 "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:m=\""
-                    + std::string(namespaces[12].ns) + "\" xmlns:c=\"" + namespaces[5].ns
+                    + std::string(Uri("fenzServicesClientSessionManagement")) + "\" xmlns:c=\"" + Uri("fenzDataClient")
                     + "\"><e:Body><m:openClientSessionResponse><c:clientSession><c:clientSessionHandle>S-9"
                       "</c:clientSessionHandle></c:clientSession></m:openClientSessionResponse></e:Body></e:Envelope>"),
             SOAP_OK, SOAP_OK,
@@ -772,6 +780,10 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
             SOAP_TYPE_ns1__DiscreteValue },
         { "numeric value read as int", "<ns1:NumericValue> 42 </ns1:NumericValue>", nullptr, SOAP_OK,
             SOAP_TYPE_ns1__NumericValue },
+        { "binary data by xsi:type", "<b" + xsi + " xsi:type=\"xsd:base64Binary\">AQID</b>", nullptr, SOAP_OK,
+            SOAP_TYPE_xsd__base64Binary },
+        { "binary data refuses another xsi:type",
+            "<xsd:base64Binary" + xsi + " xsi:type=\"xsd:int\">AQID</xsd:base64Binary>", nullptr, SOAP_TYPE, -1 },
         { "nothing to read", "", nullptr, SOAP_NO_TAG, -1 },
     };
     for (const Row& row : rows) {
@@ -789,6 +801,11 @@ TEST(FenzDispatch, ElementsTypedByTypeOrName)
             EXPECT_EQ(*static_cast<fenzDataDevice__PrinterStateWKV*>(read), 2);
         if (read && type == SOAP_TYPE__fenzDataDevice__printerState)
             EXPECT_EQ(*static_cast<std::wstring*>(read), L"Idle");
+        if (read && type == SOAP_TYPE_xsd__base64Binary) {
+            const auto* binary = static_cast<xsd__base64Binary*>(read);
+            ASSERT_EQ(binary->__size, 3);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(binary->__ptr), 3), std::string("\1\2\3"));
+        }
         if (read && type == SOAP_TYPE__fenzDataDevice__jobWorkflow) {
             EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->usage, L"Mandatory");
             EXPECT_EQ(static_cast<_fenzDataDevice__jobWorkflow*>(read)->__item, L"PrinterQueue");
@@ -821,6 +838,10 @@ TEST(FenzDispatch, PutElementWritesByTypeId)
     fenzDataDevice__Printer* printerPointer = &printer;
     const auto stopped = static_cast<fenzDataDevice__PrinterStateWKV>(2);
     const int number = 7;
+    unsigned char bytes[] = { 1, 2, 3 };
+    xsd__base64Binary binary;
+    binary.__ptr = bytes;
+    binary.__size = 3;
     const Row rows[] = {
         { "no type", &text, "t", 0, "" },
         { "string element under its own name", &text, "t", SOAP_TYPE__fenzDataDevice__printerState,
@@ -836,6 +857,7 @@ TEST(FenzDispatch, PutElementWritesByTypeId)
             "<t xsi:type=\"fenzDataDevice:PrinterStateWKV\">Stopped</t>" },
         { "numeric value with its type name", &number, "t", SOAP_TYPE_ns1__NumericValue,
             "<t xsi:type=\"ns1:NumericValue\">7</t>" },
+        { "binary data", &binary, "t", SOAP_TYPE_xsd__base64Binary, "<t xsi:type=\"xsd:base64Binary\">AQID</t>" },
         { "type without a case: an empty element", &text, "t",
             SOAP_TYPE_std__vectorTemplateOfPointerTofenzDataCommon__KeyValuePair, "<t/>" },
         { "type without a case and no tag", &text, nullptr,
@@ -1069,6 +1091,437 @@ TEST(FenzAnswers, ContentLengthEndsTheAnswer)
             EXPECT_NE(error, SOAP_OK);
         }
     }
+}
+
+// ---- Allocators: counts, registration with the context and the derived class an xsi:type names.
+
+TEST(FenzInstantiate, CountsRegistrationAndDerivedTypes)
+{
+    struct Row {
+        const char* what;
+        int n;
+        const char* type;
+        bool withContext;
+        int made; // type id of what is made
+        bool registered; // a record for it heads the context's list
+        std::size_t size; // reported size
+    };
+    const Row rows[] = {
+        { "one object", -1, nullptr, true, SOAP_TYPE_fenzDataJob__Job, true, sizeof(fenzDataJob__Job) },
+        { "one unregistered object", -2, nullptr, true, SOAP_TYPE_fenzDataJob__Job, false, sizeof(fenzDataJob__Job) },
+        { "empty array", 0, nullptr, true, SOAP_TYPE_fenzDataJob__Job, true, 0 },
+        { "array of three", 3, nullptr, true, SOAP_TYPE_fenzDataJob__Job, true, 3 * sizeof(fenzDataJob__Job) },
+        { "derived class by xsi:type", -1, "fenzDataJob:ScanJob", true, SOAP_TYPE_fenzDataJob__ScanJob, true,
+            sizeof(fenzDataJob__ScanJob) },
+        { "the other derived class", -1, "fenzDataJob:PrintJob", true, SOAP_TYPE_fenzDataJob__PrintJob, true,
+            sizeof(fenzDataJob__PrintJob) },
+        { "the base's own name", -1, "fenzDataJob:Job", true, SOAP_TYPE_fenzDataJob__Job, true,
+            sizeof(fenzDataJob__Job) },
+        { "an unrelated class", -1, "fenzDataDevice:Printer", true, SOAP_TYPE_fenzDataJob__Job, true,
+            sizeof(fenzDataJob__Job) },
+        { "the derived local name in another namespace", -1, "fenzDataDevice:ScanJob", true, SOAP_TYPE_fenzDataJob__Job,
+            true, sizeof(fenzDataJob__Job) },
+        { "an empty type", -1, "", true, SOAP_TYPE_fenzDataJob__Job, true, sizeof(fenzDataJob__Job) },
+        { "no context", -1, "fenzDataJob:ScanJob", false, SOAP_TYPE_fenzDataJob__Job, false, sizeof(fenzDataJob__Job) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Types are named as in an element of the answer being read, whose prefixes are bound.
+        Ctx ctx("<x" + NamespaceDecls() + ">");
+        ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+        ASSERT_EQ(soap_element_begin_in(ctx.soap, "x", 0, nullptr), SOAP_OK);
+        struct soap* soap = row.withContext ? ctx.soap : nullptr;
+        const soap_clist* before = ctx.soap->clist;
+        ctx.soap->alloced = 0;
+        std::size_t size = 12345;
+        fenzDataJob__Job* job = soap_instantiate_fenzDataJob__Job(soap, row.n, row.type, nullptr, &size);
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(size, row.size);
+        const int count = row.n >= 0 ? row.n : 1;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(job[i].soap_type(), row.made) << i;
+            EXPECT_EQ(job[i].soap, soap) << i;
+            EXPECT_EQ(job[i].jobId, 0) << i;
+        }
+        if (row.withContext)
+            EXPECT_EQ(ctx.soap->alloced, row.made);
+        if (row.registered) {
+            ASSERT_NE(ctx.soap->clist, before);
+            EXPECT_EQ(ctx.soap->clist->ptr, job);
+            EXPECT_EQ(ctx.soap->clist->type, row.made);
+            EXPECT_EQ(ctx.soap->clist->size, row.n);
+            EXPECT_EQ(ctx.soap->clist->next, before) << "one record per call, none for the base";
+        } else {
+            EXPECT_EQ(ctx.soap->clist, before);
+            // The caller owns it: it outlives the context's release.
+            soap_destroy(ctx.soap);
+            job->jobId = 9;
+            delete job;
+        }
+    }
+
+    // Another prefix bound to the same namespace matches, once the element that binds it is read.
+    Ctx ctx(std::string("<x xmlns:d=\"") + Uri("fenzDataDevice") + "\">");
+    ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+    ASSERT_EQ(soap_element_begin_in(ctx.soap, "x", 0, nullptr), SOAP_OK);
+    fenzDataResource__MediaType* media
+        = soap_instantiate_fenzDataResource__MediaType(ctx.soap, -1, "d:InstalledMediaType", nullptr, nullptr);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->soap_type(), SOAP_TYPE_fenzDataDevice__InstalledMediaType);
+    // A class without derived classes ignores the type.
+    EXPECT_EQ(
+        soap_instantiate_fenzDataJob__PrintJob(ctx.soap, -1, "fenzDataJob:ScanJob", nullptr, nullptr)->soap_type(),
+        SOAP_TYPE_fenzDataJob__PrintJob);
+    // The dispatcher makes every text type a wide string, registered as one.
+    std::size_t size = 0;
+    void* text = soap_instantiate(ctx.soap, SOAP_TYPE__fenzDataDevice__printerState, nullptr, nullptr, &size);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*static_cast<std::wstring*>(text), L"");
+    EXPECT_EQ(ctx.soap->clist->type, SOAP_TYPE_std__wstring);
+    EXPECT_EQ(size, sizeof(std::wstring));
+    // Binary data is made empty; a primitive type has no allocator.
+    auto* binary = static_cast<xsd__base64Binary*>(
+        soap_instantiate(ctx.soap, SOAP_TYPE_xsd__base64Binary, nullptr, nullptr, nullptr));
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(binary->__ptr, nullptr);
+    EXPECT_EQ(binary->__size, 0);
+    EXPECT_EQ(soap_instantiate(ctx.soap, SOAP_TYPE_int, nullptr, nullptr, nullptr), nullptr);
+}
+
+// ---- The runtime's callbacks: derivation test, deleter and reference completion.
+
+TEST(FenzCallbacks, DerivationDeletionAndReferencesIntoLists)
+{
+    const std::pair<int, int> derived[] = {
+        { SOAP_TYPE_fenzDataSystem__PrintDeviceDescription, SOAP_TYPE_fenzDataSystem__DeviceDescription },
+        { SOAP_TYPE_fenzDataSystem__ScanDeviceDescription, SOAP_TYPE_fenzDataSystem__DeviceDescription },
+        { SOAP_TYPE_fenzDataDevice__PrinterQueueEntry, SOAP_TYPE_fenzDataDevice__QueueEntry },
+        { SOAP_TYPE_fenzDataDevice__PrinterQueueEvent, SOAP_TYPE_fenzDataDevice__QueueEvent },
+        { SOAP_TYPE_fenzDataDevice__InstalledMediaCategory, SOAP_TYPE_fenzDataResource__MediaCategory },
+        { SOAP_TYPE_fenzDataDevice__InstalledMediaType, SOAP_TYPE_fenzDataResource__MediaType },
+        { SOAP_TYPE_fenzDataJob__PrintJob, SOAP_TYPE_fenzDataJob__Job },
+        { SOAP_TYPE_fenzDataJob__ScanJob, SOAP_TYPE_fenzDataJob__Job },
+        { SOAP_TYPE_fenzDataJob__PrintJobTicket, SOAP_TYPE_fenzDataJob__JobTicket },
+    };
+    for (const auto& [type, base] : derived) {
+        SCOPED_TRACE(std::to_string(type) + " of " + std::to_string(base));
+        EXPECT_TRUE(soap_fbase(type, base));
+        EXPECT_FALSE(soap_fbase(base, type));
+        EXPECT_FALSE(soap_fbase(type, type));
+    }
+    EXPECT_FALSE(soap_fbase(SOAP_TYPE_fenzDataJob__PrintJob, SOAP_TYPE_fenzDataJob__JobTicket));
+    EXPECT_FALSE(soap_fbase(SOAP_TYPE_fenzDataJob__ScanJob, SOAP_TYPE_fenzDataJob__PrintJob));
+
+    {
+        // A record of an unknown type frees nothing and says so; an empty record is passed over.
+        Ctx ctx("");
+        int dummy = 0;
+        soap_clist unknown { nullptr, &dummy, 100000, -1, soap_fdelete };
+        EXPECT_EQ(soap_fdelete(ctx.soap, &unknown), SOAP_ERR);
+        soap_clist empty { nullptr, nullptr, SOAP_TYPE_fenzDataDevice__Printer, -1, soap_fdelete };
+        EXPECT_EQ(soap_fdelete(ctx.soap, &empty), SOAP_OK);
+    }
+
+    // References from list entries to trailing independent elements: a derived object fills a
+    // list of its base, an object of another class leaves its entry alone, and text entries
+    // follow their list when its storage moves.
+    std::string reasons = "<fenzDataDevice:printerStateReason href=\"#r1\"/>";
+    for (int i = 0; i < 40; ++i)
+        reasons += "<fenzDataDevice:printerStateReason>R" + std::to_string(i) + "</fenzDataDevice:printerStateReason>";
+    struct Row {
+        const char* what;
+        std::string body;
+        int error;
+        std::function<void(void*)> check;
+    };
+    const Row rows[] = {
+        { "derived object into a list of its base",
+            "<fenzDataResource:mediaTypes><fenzDataResource:mediaType href=\"#m1\"/>"
+            "<fenzDataResource:mediaType href=\"#m2\"/></fenzDataResource:mediaTypes>"
+            "<m id=\"m1\" xsi:type=\"fenzDataDevice:InstalledMediaType\" fenzDataResource:mediaTypeId=\"T1\"/>"
+            "<m id=\"m2\" xsi:type=\"fenzDataResource:MediaType\" fenzDataResource:mediaTypeId=\"T2\"/>",
+            SOAP_OK,
+            [](void* p) {
+                auto* types = static_cast<fenzDataResource__MediaTypes*>(p);
+                ASSERT_EQ(types->mediaType.size(), 2U);
+                ASSERT_NE(types->mediaType[0], nullptr);
+                EXPECT_EQ(types->mediaType[0]->soap_type(), SOAP_TYPE_fenzDataDevice__InstalledMediaType);
+                EXPECT_EQ(types->mediaType[0]->mediaTypeId, L"T1");
+                ASSERT_NE(types->mediaType[1], nullptr);
+                EXPECT_EQ(types->mediaType[1]->mediaTypeId, L"T2");
+            } },
+        { "object of another class named by xsi:type",
+            "<fenzDataResource:mediaTypes><fenzDataResource:mediaType href=\"#j1\"/></fenzDataResource:mediaTypes>"
+            "<j id=\"j1\" xsi:type=\"fenzDataJob:PrintJob\" fenzDataJob:jobId=\"4\"/>",
+            SOAP_OK,
+            [](void* p) {
+                auto* types = static_cast<fenzDataResource__MediaTypes*>(p);
+                // The referred element is read as what the reference awaits: a media type.
+                ASSERT_EQ(types->mediaType.size(), 1U);
+                ASSERT_NE(types->mediaType[0], nullptr);
+                EXPECT_EQ(types->mediaType[0]->soap_type(), SOAP_TYPE_fenzDataResource__MediaType);
+            } },
+        { "text entries after the list moved",
+            "<fenzDataDevice:printerStateReasons>" + reasons + "</fenzDataDevice:printerStateReasons>"
+                + "<fenzDataDevice:printerStateReason id=\"r1\">Ready</fenzDataDevice:printerStateReason>",
+            SOAP_OK,
+            [](void* p) {
+                auto* r = static_cast<fenzDataDevice__PrinterStateReasons*>(p);
+                ASSERT_EQ(r->printerStateReason.size(), 41U);
+                EXPECT_EQ(r->printerStateReason[0], L"Ready");
+                EXPECT_EQ(r->printerStateReason[40], L"R39");
+            } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx(Http(200, Envelope(row.body)));
+        ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+        ASSERT_EQ(soap_envelope_begin_in(ctx.soap), SOAP_OK);
+        ASSERT_EQ(soap_body_begin_in(ctx.soap), SOAP_OK);
+        // The list element is the body's first element; the rest are independent elements.
+        const bool reasons = row.body.rfind("<fenzDataDevice:printerStateReasons>", 0) == 0;
+        void* read = reasons ? static_cast<void*>(soap_get_fenzDataDevice__PrinterStateReasons(
+                         ctx.soap, nullptr, "fenzDataDevice:printerStateReasons", nullptr))
+                             : static_cast<void*>(soap_get_fenzDataResource__MediaTypes(
+                                 ctx.soap, nullptr, "fenzDataResource:mediaTypes", nullptr));
+        int error = read ? SOAP_OK : ctx.soap->error;
+        if (!error)
+            error = soap_body_end_in(ctx.soap) || soap_envelope_end_in(ctx.soap) || soap_end_recv(ctx.soap)
+                ? ctx.soap->error
+                : SOAP_OK;
+        EXPECT_EQ(error, row.error);
+        if (row.check && error == SOAP_OK)
+            row.check(read);
+    }
+}
+
+// ---- The namespace table: fixed order, SOAP 1.2 and 2001 schema patterns on the first four only.
+
+TEST(FenzNamespaces, TableOrderAndInputPatterns)
+{
+    const std::pair<const char*, const char*> expected[] = {
+        { "SOAP-ENV", "http://schemas.xmlsoap.org/soap/envelope/" },
+        { "SOAP-ENC", "http://schemas.xmlsoap.org/soap/encoding/" },
+        { "xsi", "http://www.w3.org/2001/XMLSchema-instance" },
+        { "xsd", "http://www.w3.org/2001/XMLSchema" },
+        { "fenzDataSystem", "/ws/fenz/data/system" },
+        { "fenzDataClient", "/ws/fenz/data/client" },
+        { "fenzDataCommon", "/ws/fenz/data/common" },
+        { "fenzDataDevice", "/ws/fenz/data/device" },
+        { "fenzDataResource", "/ws/fenz/data/resource" },
+        { "fenzDataJob", "/ws/fenz/data/job" },
+        { "ns1", "/ws/fenz/data/processing" },
+        { "fenzFaults", "/ws/fenz/faults" },
+        { "fenzServicesClientSessionManagement", "/ws/fenz/services/client/session/management" },
+        { "fenzServicesPrinterMonitoring", "/ws/fenz/services/printer/monitoring" },
+        { "fenzServicesSystem", "/ws/fenz/services/system" },
+    };
+    std::size_t i = 0;
+    for (; namespaces[i].id; ++i) {
+        ASSERT_LT(i, std::size(expected));
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_STREQ(namespaces[i].id, expected[i].first);
+        const std::string uri = namespaces[i].ns;
+        const std::string path = expected[i].second;
+        EXPECT_EQ(uri.compare(uri.size() - std::min(uri.size(), path.size()), path.size(), path), 0) << uri;
+        EXPECT_EQ(namespaces[i].in != nullptr, i < 4);
+    }
+    EXPECT_EQ(i, std::size(expected));
+    EXPECT_EQ(namespaces[i].ns, nullptr);
+
+    // A request declares them in that order.
+    Ctx ctx("");
+    std::ostringstream out;
+    ctx.soap->os = &out;
+    soap_begin_send(ctx.soap);
+    soap_envelope_begin_out(ctx.soap);
+    soap_end_send(ctx.soap);
+    std::string prefixes;
+    const std::string text = out.str();
+    const std::regex declaration(" xmlns:([A-Za-z0-9-]+)=");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), declaration); m != std::sregex_iterator(); ++m)
+        prefixes += (*m)[1].str() + " ";
+    std::string wanted;
+    for (const auto& e : expected)
+        wanted += std::string(e.first) + " ";
+    EXPECT_EQ(prefixes, wanted);
+}
+
+// ---- The serialization pass and the top-level puts.
+
+TEST(FenzSerialize, MarksOnlyForEncodedOrGraphOutput)
+{
+    const char* encoded = "http://schemas.xmlsoap.org/soap/encoding/";
+    struct Row {
+        const char* what;
+        soap_mode omode;
+        const char* encodingStyle;
+        short version;
+        bool marked;
+        bool independent;
+    };
+    const Row rows[] = {
+        { "client settings", 0, nullptr, 1, false, false },
+        { "graph output", SOAP_XML_GRAPH, nullptr, 1, true, false },
+        { "SOAP 1.1, encoded", 0, encoded, 1, true, true },
+        { "SOAP 1.2, encoded", 0, encoded, 2, true, false },
+        { "tree output, encoded", SOAP_XML_TREE, encoded, 1, false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Ctx ctx("");
+        soap_set_omode(ctx.soap, row.omode);
+        fenzDataSystem__ImagingSystemService service;
+        service.serviceUriSupported = nullptr;
+        fenzDataSystem__Services services;
+        services.clientSessionManagementService = &service;
+        services.printerMonitoringService = &service;
+        soap_begin(ctx.soap);
+        ctx.soap->encodingStyle = row.encodingStyle;
+        ctx.soap->version = row.version;
+        services.soap_serialize(ctx.soap);
+        soap_plist* entry = nullptr;
+        soap_pointer_lookup(ctx.soap, &service, SOAP_TYPE_fenzDataSystem__ImagingSystemService, &entry);
+        if (row.marked) {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->mark1, 2);
+            EXPECT_EQ(entry->mark2, 2);
+        } else {
+            EXPECT_EQ(entry, nullptr) << "the pointer table stays empty";
+        }
+        std::ostringstream out;
+        ctx.soap->os = &out;
+        soap_begin_send(ctx.soap);
+        ctx.soap->encodingStyle = row.encodingStyle;
+        ctx.soap->version = row.version;
+        EXPECT_EQ(soap_putindependent(ctx.soap), SOAP_OK);
+        soap_end_send(ctx.soap);
+        const std::string text = std::regex_replace(out.str(), std::regex(" xmlns:[A-Za-z0-9-]+=\"[^\"]*\""), "");
+        if (row.independent) {
+            EXPECT_NE(text.find("<id id=\"_1\" xsi:type=\"fenzDataSystem:ImagingSystemService\">"), std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(text.find("<id"), std::string::npos) << text;
+        }
+    }
+
+    // Binary data with an identifier is marked, and the message goes out as DIME, under any settings.
+    Ctx ctx("");
+    soap_begin(ctx.soap);
+    ctx.soap->encodingStyle = nullptr;
+    unsigned char bytes[] = { 1, 2, 3 };
+    xsd__base64Binary binary;
+    binary.soap_serialize(ctx.soap);
+    EXPECT_FALSE(ctx.soap->mode & SOAP_ENC_DIME) << "no data: not looked at";
+    binary.__ptr = bytes;
+    binary.__size = 3;
+    binary.id = const_cast<char*>("cid:1");
+    binary.soap_serialize(ctx.soap);
+    EXPECT_TRUE(ctx.soap->mode & SOAP_ENC_DIME);
+}
+
+TEST(FenzSerialize, TopLevelPutsAndHeader)
+{
+    auto written = [](const std::function<int(struct soap*)>& put, std::string* text) {
+        Ctx ctx("");
+        std::ostringstream out;
+        ctx.soap->os = &out;
+        soap_begin_send(ctx.soap);
+        const int rc = put(ctx.soap);
+        soap_end_send(ctx.soap);
+        *text = std::regex_replace(out.str(), std::regex("<\\?xml[^>]*>\\n?| xmlns:[A-Za-z0-9-]+=\"[^\"]*\""), "");
+        return rc;
+    };
+    fenzDataDevice__Printer printer;
+    std::string text;
+    EXPECT_EQ(written([&](struct soap* s) { return printer.soap_put(s, nullptr, nullptr); }, &text), SOAP_OK);
+    EXPECT_EQ(text, "<fenzDataDevice:Printer></fenzDataDevice:Printer>");
+    EXPECT_EQ(written([&](struct soap* s) { return printer.soap_put(s, "p", nullptr); }, &text), SOAP_OK);
+    EXPECT_EQ(text, "<p></p>");
+
+    // The wrapper writes its request under the request's element name, whatever the tag.
+    fenzServicesSystem__GetSystemElementsRequest request;
+    __fenzServicesSystem__getSystemElements wrapper;
+    wrapper.fenzServicesSystem__getSystemElementsRequest = &request;
+    for (const char* tag : { static_cast<const char*>(nullptr), "anything" }) {
+        EXPECT_EQ(written(
+                      [&](struct soap* s) {
+                          return soap_put___fenzServicesSystem__getSystemElements(s, &wrapper, tag, nullptr);
+                      },
+                      &text),
+            SOAP_OK);
+        EXPECT_EQ(text, "<fenzServicesSystem:getSystemElementsRequest></fenzServicesSystem:getSystemElementsRequest>");
+    }
+
+    // The header: nothing without one or without an envelope; an empty element with one.
+    SOAP_ENV__Header header;
+    struct Row {
+        const char* what;
+        bool withHeader;
+        short version;
+        const char* expected;
+        short part;
+    };
+    const Row rows[] = {
+        { "no header", false, 1, "", SOAP_BEGIN_SEND },
+        { "no envelope", true, 0, "", SOAP_BEGIN_SEND },
+        { "a header", true, 1, "<SOAP-ENV:Header></SOAP-ENV:Header>", SOAP_END_HEADER },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        short part = -1;
+        EXPECT_EQ(written(
+                      [&](struct soap* s) {
+                          s->header = row.withHeader ? &header : nullptr;
+                          s->version = row.version;
+                          s->part = SOAP_BEGIN_SEND;
+                          const int rc = soap_putheader(s);
+                          part = s->part;
+                          s->header = nullptr;
+                          return rc;
+                      },
+                      &text),
+            SOAP_OK);
+        EXPECT_EQ(text, row.expected);
+        EXPECT_EQ(part, row.part);
+    }
+}
+
+// ---- A SOAP 1.2 fault: code, subcode, reason and the detail's raw content through the accessors.
+
+TEST(FenzEnvelope, Soap12FaultThroughTheAccessors)
+{
+    const std::string env12 = "http://www.w3.org/2003/05/soap-envelope";
+    auto envelope = [&](const std::string& fault) {
+        return Http(500,
+            "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"" + env12 + "\" xmlns:f=\"" + Uri("fenzFaults")
+                + "\"><e:Body>" + fault + "</e:Body></e:Envelope>");
+    };
+    Ctx ctx(envelope("<e:Fault><e:Code><e:Value>e:Sender</e:Value><e:Subcode><e:Value>f:SessionDenied</e:Value>"
+                     "</e:Subcode></e:Code><e:Reason><e:Text xml:lang=\"en\">No such session</e:Text></e:Reason>"
+                     "<e:Detail><f:sessionDeniedFaultInfo><f:sessionDeniedFaultReason>NoSuchSession"
+                     "</f:sessionDeniedFaultReason></f:sessionDeniedFaultInfo><f:later>x</f:later></e:Detail>"
+                     "</e:Fault>"));
+    Session resp;
+    EXPECT_NE(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_OK);
+    EXPECT_EQ(ctx.soap->version, 2);
+    ASSERT_NE(ctx.soap->fault, nullptr);
+    EXPECT_STREQ(*soap_faultcode(ctx.soap), "SOAP-ENV:Sender");
+    ASSERT_NE(soap_fault_subcode(ctx.soap), nullptr);
+    EXPECT_STREQ(soap_fault_subcode(ctx.soap), "fenzFaults:SessionDenied");
+    EXPECT_STREQ(soap_fault_string(ctx.soap), "No such session");
+    const SOAP_ENV__Detail* detail = ctx.soap->fault->SOAP_ENV__Detail;
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+    EXPECT_EQ(detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
+    EXPECT_EQ(detail->fault, nullptr);
+    ASSERT_NE(soap_fault_detail(ctx.soap), nullptr);
+    EXPECT_NE(std::string(soap_fault_detail(ctx.soap)).find("later"), std::string::npos);
+    // Under SOAP 1.1 the subcode is the fault code; without a fault there is none.
+    ctx.soap->version = 1;
+    EXPECT_EQ(soap_fault_subcode(ctx.soap), ctx.soap->fault->faultcode);
+    ctx.soap->fault = nullptr;
+    EXPECT_EQ(soap_fault_subcode(ctx.soap), nullptr);
 }
 
 } // namespace
