@@ -1524,4 +1524,101 @@ TEST(FenzEnvelope, Soap12FaultThroughTheAccessors)
     EXPECT_EQ(soap_fault_subcode(ctx.soap), nullptr);
 }
 
+// ---- Particular readers of the schema's types: attributes, URI lists, attribute-only classes and
+// the classes whose empty element strict mode refuses.
+
+TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
+{
+    struct Row {
+        const char* what;
+        std::function<std::string(struct soap*)> read; // what was read, or "" with the error set
+        std::string attrs, content;
+        int laxError, strictError;
+        const char* value; // in lax mode
+    };
+    auto reader = [](auto in, auto show) {
+        return [in, show](struct soap* s) -> std::string {
+            auto* p = in(s, "x", nullptr, nullptr);
+            return p ? show(*p) : "";
+        };
+    };
+    auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+    const auto uris
+        = reader(soap_in_fenzDataSystem__ServiceUriSupported, [&](const fenzDataSystem__ServiceUriSupported& u) {
+              std::string out;
+              for (const auto& uri : u.objectUri)
+                  out += "[" + narrow(uri) + "]";
+              return out.empty() ? std::string("none") : out;
+          });
+    const auto pair = reader(soap_in_fenzDataCommon__KeyValuePair,
+        [&](const fenzDataCommon__KeyValuePair& p) { return "[" + narrow(p.name) + "]=[" + narrow(p.value) + "]"; });
+    const auto units = reader(soap_in_fenzDataDevice__FinishingUnits, [&](const fenzDataDevice__FinishingUnits& u) {
+        return std::to_string(u.unitCount) + "/"
+            + (u.fenzDataCommon__reportedElements ? narrow(*u.fenzDataCommon__reportedElements) : "null") + "/"
+            + std::to_string(u.finisher.size());
+    });
+    const auto functions
+        = reader(soap_in_fenzDataSystem__SystemFunctions, [&](const fenzDataSystem__SystemFunctions& f) {
+              std::string out;
+              for (const auto& fn : f.systemFunction)
+                  out += "[" + narrow(fn) + "]";
+              return out.empty() ? std::string("none") : out;
+          });
+    const auto entry = reader(soap_in_fenzDataDevice__QueueEntry,
+        [](const fenzDataDevice__QueueEntry& e) { return std::to_string(e.jobRank); });
+    const auto color
+        = reader(soap_in_fenzDataResource__MarkerSupplyColor, [](const fenzDataResource__MarkerSupplyColor& c) {
+              return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+          });
+    const auto roll = reader(soap_in_fenzDataResource__ContinuousRoll,
+        [](const fenzDataResource__ContinuousRoll&) { return std::string("roll"); });
+    const auto ticket = reader(soap_in_fenzDataJob__DocumentTicket, [](const fenzDataJob__DocumentTicket& t) {
+        return std::to_string(t.firstPageToPrint) + "-" + std::to_string(t.lastPageToPrint);
+    });
+    const auto workflow = reader(soap_in__fenzDataDevice__jobWorkflow,
+        [&](const _fenzDataDevice__jobWorkflow& w) { return narrow(w.usage) + ":" + narrow(w.__item); });
+    const std::string uri = "<fenzDataSystem:objectUri>";
+    const std::string end = "</fenzDataSystem:objectUri>";
+    const Row rows[] = {
+        { "URIs: control characters become blanks, nothing is trimmed", uris, "",
+            uri + " http://a/\tb\n" + end + uri + "http://c/" + end, SOAP_OK, SOAP_OK, "[ http://a/ b ][http://c/]" },
+        { "URIs: the required list is empty", uris, "", "", SOAP_OK, SOAP_OCCURS, "none" },
+        { "pair: name collapsed, value as sent, children skipped", pair, " name=\"  a \t b  \" value=\" v  1 \"",
+            "<fenzDataCommon:extra>1</fenzDataCommon:extra>", SOAP_OK, SOAP_TAG_MISMATCH, "[a b]=[ v  1 ]" },
+        { "pair without value", pair, " name=\"n\"", "", SOAP_OK, SOAP_REQUIRED, "[n]=[]" },
+        { "unit list: count and reported elements", units,
+            " unitCount=\" 3 \" fenzDataCommon:reportedElements=\" Updated \"", "", SOAP_OK, SOAP_OK, "3/ Updated /0" },
+        { "unit list without the attribute", units, " unitCount=\"0\"", "", SOAP_OK, SOAP_OK, "0/null/0" },
+        { "unit list without a count", units, "", "", SOAP_OK, SOAP_REQUIRED, "0/null/0" },
+        { "system functions read as sent", functions, "",
+            "<fenzDataSystem:systemFunction> Print </fenzDataSystem:systemFunction>"
+            "<fenzDataSystem:systemFunction>Fax</fenzDataSystem:systemFunction>",
+            SOAP_OK, SOAP_OK, "[ Print ][Fax]" },
+        { "queue entry: children are not members", entry, " fenzDataDevice:jobRank=\"2\"", "<fenzDataDevice:x/>",
+            SOAP_OK, SOAP_TAG_MISMATCH, "2" },
+        { "queue entry without content", entry, " fenzDataDevice:jobRank=\"2\"", "", SOAP_OK, SOAP_OK, "2" },
+        { "colour: a malformed component", color, " red=\"1\" green=\"x\" blue=\"3\"", "", SOAP_TYPE, SOAP_TYPE, "" },
+        { "colour: an empty component", color, " red=\"\" green=\"2\" blue=\"3\"", "", SOAP_EMPTY, SOAP_EMPTY, "" },
+        { "roll without content", roll, "", "", SOAP_OK, SOAP_OCCURS, "roll" },
+        { "document ticket: page range", ticket,
+            " fenzDataJob:firstPageToPrint=\" 2\" fenzDataJob:lastPageToPrint=\"-1\"",
+            "<fenzDataJob:documentDescription xsi:nil=\"true\"/>", SOAP_OK, SOAP_OK, "2--1" },
+        { "job workflow: usage and value as sent", workflow, " usage=\" Optional\"", " JobRepository ", SOAP_OK,
+            SOAP_OK, " Optional: JobRepository " },
+        { "job workflow without usage", workflow, "", "PrinterQueue", SOAP_OK, SOAP_REQUIRED, ":PrinterQueue" },
+    };
+    for (const Row& row : rows) {
+        for (bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(row.what) + (strict ? " (strict)" : " (lax)"));
+            Ctx ctx("<x" + NamespaceDecls() + row.attrs + ">" + row.content + "</x>", strict);
+            ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+            const std::string got = row.read(ctx.soap);
+            const int error = got.empty() ? ctx.soap->error : SOAP_OK;
+            EXPECT_EQ(error, strict ? row.strictError : row.laxError);
+            if (!strict)
+                EXPECT_EQ(got, row.value);
+        }
+    }
+}
+
 } // namespace
