@@ -1621,4 +1621,41 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
     }
 }
 
+// ---- Text on the wire: dates, numbers and booleans in attributes, escaping of elements and
+// attributes, and attribute-only elements.
+
+TEST(FenzWriters, ValuesAndEscapingOnTheWire)
+{
+    fenzDataDevice__PrinterStatus status;
+    status.printerIsAcceptingJobs = true;
+    status.printerState = L"a&b<c>d\u00e9\u00a0\x01";
+    status.printerUpTime = 1798754400; // 2026-12-31 22:00:00 UTC
+    status.printerCurrentTime = 0;
+    status.queuedJobCount = -1;
+    const std::string text = Written(status, "s");
+    for (const char* part : { "<fenzDataDevice:printerIsAcceptingJobs>true</fenzDataDevice:printerIsAcceptingJobs>",
+             "<fenzDataDevice:printerState>a&amp;b&lt;c&gt;d\xc3\xa9\xc2\xa0&#x1;</fenzDataDevice:printerState>",
+             "<fenzDataDevice:printerUpTime>2026-12-31T22:00:00Z</fenzDataDevice:printerUpTime>",
+             "<fenzDataDevice:printerCurrentTime>1970-01-01T00:00:00Z</fenzDataDevice:printerCurrentTime>",
+             "<fenzDataDevice:queuedJobCount>-1</fenzDataDevice:queuedJobCount>",
+             "<fenzDataDevice:printerStateReasons xsi:nil=\"true\"/>" })
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+
+    // Attributes: a negative number, a boolean, texts with attribute escaping; a class with
+    // attributes only is an element with an end tag of its own.
+    fenzDataDevice__FolderHardwareOptions options;
+    options.folderIntegrated = false;
+    EXPECT_NE(Written(options, "o").find("folderIntegrated=\"false\""), std::string::npos) << Written(options, "o");
+    fenzDataJob__DocumentTicket ticket;
+    ticket.firstPageToPrint = -1;
+    ticket.lastPageToPrint = 3;
+    EXPECT_EQ(Written(ticket, "t"),
+        "<t fenzDataJob:firstPageToPrint=\"-1\" fenzDataJob:lastPageToPrint=\"3\"><fenzDataJob:documentDescription "
+        "xsi:nil=\"true\"/></t>");
+    fenzDataCommon__KeyValuePair pair;
+    pair.name = L"n";
+    pair.value = L"\"a&b<\t\n\u00e9";
+    EXPECT_EQ(Written(pair, "p"), "<p name=\"n\" value=\"&quot;a&amp;b&lt;&#x9;&#xA;\xc3\xa9\"></p>");
+}
+
 } // namespace
