@@ -1658,4 +1658,75 @@ TEST(FenzWriters, ValuesAndEscapingOnTheWire)
     EXPECT_EQ(Written(pair, "p"), "<p name=\"n\" value=\"&quot;a&amp;b&lt;&#x9;&#xA;\xc3\xa9\"></p>");
 }
 
+// ---- Responses of the other operations: required and optional payloads, skipped children.
+
+TEST(FenzAnswers, ResponsePayloadsInLaxAndStrictMode)
+{
+    using Recv = std::function<int(struct soap*, std::string*)>; // error; what was read
+    const Recv printerElements = [](struct soap* s, std::string* got) {
+        fenzServicesPrinterMonitoring__GetPrinterElementsResponse r;
+        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(s, r);
+        *got = r.fenzDataDevice__printer
+            ? "printer " + std::string(r.fenzDataDevice__printer->printerStatus ? "with status" : "bare")
+            : "null";
+        return rc;
+    };
+    const Recv printerUpdates = [](struct soap* s, std::string* got) {
+        fenzServicesPrinterMonitoring__GetPrinterUpdatesResponse r;
+        const int rc = soap_recv___fenzServicesPrinterMonitoring__getPrinterUpdates(s, r);
+        *got = r.fenzDataDevice__printer ? "printer" : "null";
+        return rc;
+    };
+    const Recv close = [](struct soap* s, std::string* got) {
+        fenzServicesClientSessionManagement__CloseClientSessionResponse r;
+        *got = "closed";
+        return soap_recv___fenzServicesClientSessionManagement__closeClientSession(s, r);
+    };
+    const Recv system = [](struct soap* s, std::string* got) {
+        fenzServicesSystem__GetSystemElementsResponse r;
+        const int rc = soap_recv___fenzServicesSystem__getSystemElements(s, r);
+        *got = r.fenzDataSystem__imagingSystem ? "system" : "null";
+        return rc;
+    };
+    const std::string pe = "fenzServicesPrinterMonitoring:getPrinterElementsResponse";
+    const std::string pu = "fenzServicesPrinterMonitoring:getPrinterUpdatesResponse";
+    const std::string status = "<fenzDataDevice:printerStatus><fenzDataDevice:printerIsAcceptingJobs>true"
+                               "</fenzDataDevice:printerIsAcceptingJobs></fenzDataDevice:printerStatus>";
+    struct Row {
+        const char* what;
+        const Recv* recv;
+        std::string body;
+        int laxError, strictError;
+        const char* got; // in lax mode
+    };
+    const Row rows[] = {
+        { "elements without the printer", &printerElements, "<" + pe + "/>", SOAP_OK, SOAP_OCCURS, "null" },
+        { "updates without the printer", &printerUpdates, "<" + pu + "/>", SOAP_OK, SOAP_OK, "null" },
+        { "updates with an empty printer", &printerUpdates, "<" + pu + "><fenzDataDevice:printer/></" + pu + ">",
+            SOAP_OK, SOAP_OK, "printer" },
+        { "two printers: the first is kept", &printerElements,
+            "<" + pe + "><fenzDataDevice:printer/><fenzDataDevice:printer>" + status + "</fenzDataDevice:printer></"
+                + pe + ">",
+            SOAP_OK, SOAP_TAG_MISMATCH, "printer bare" },
+        { "the printer in the service namespace is not the member", &printerElements,
+            "<" + pe + "><fenzServicesPrinterMonitoring:printer/></" + pe + ">", SOAP_OK, SOAP_TAG_MISMATCH, "null" },
+        { "close answer with children", &close,
+            "<fenzServicesClientSessionManagement:closeClientSessionResponse><fenzDataClient:any>1</fenzDataClient:any>"
+            "</fenzServicesClientSessionManagement:closeClientSessionResponse>",
+            SOAP_OK, SOAP_TAG_MISMATCH, "closed" },
+        { "system answer without the imaging system", &system, "<fenzServicesSystem:getSystemElementsResponse/>",
+            SOAP_OK, SOAP_OCCURS, "null" },
+    };
+    for (const Row& row : rows) {
+        for (bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(row.what) + (strict ? " (strict)" : " (lax)"));
+            Ctx ctx(Http(200, Envelope(row.body)), strict);
+            std::string got;
+            EXPECT_EQ((*row.recv)(ctx.soap, &got), strict ? row.strictError : row.laxError);
+            if (!strict)
+                EXPECT_EQ(got, row.got);
+        }
+    }
+}
+
 } // namespace
