@@ -96,6 +96,36 @@ if(MODE STREQUAL "client")
     message(FATAL_ERROR "soapcpp2 wrote no identifier registration: update cmake/GenerateSoap.cmake")
   endif()
 endif()
+# A derived class writes its own type name as xsi:type wherever it stands, also under a member of
+# its own class (the generated writer lets the caller's empty type win there).
+set(derived fenzDataSystem__PrintDeviceDescription fenzDataSystem:PrintDeviceDescription
+  fenzDataSystem__ScanDeviceDescription fenzDataSystem:ScanDeviceDescription
+  fenzDataDevice__PrinterQueueEntry fenzDataDevice:PrinterQueueEntry
+  fenzDataDevice__PrinterQueueEvent fenzDataDevice:PrinterQueueEvent
+  fenzDataDevice__InstalledMediaCategory fenzDataDevice:InstalledMediaCategory
+  fenzDataDevice__InstalledMediaType fenzDataDevice:InstalledMediaType
+  fenzDataJob__PrintJob fenzDataJob:PrintJob fenzDataJob__ScanJob fenzDataJob:ScanJob
+  fenzDataJob__PrintJobTicket fenzDataJob:PrintJobTicket)
+set(named 0)
+foreach(part ${parts})
+  file(READ ${part} text)
+  set(before "${text}")
+  set(rest ${derived})
+  while(rest)
+    list(POP_FRONT rest class qname)
+    string(REPLACE "SOAP_TYPE_${class}), type ? type : \"${qname}\"))" "SOAP_TYPE_${class}), \"${qname}\"))"
+      text "${text}")
+  endwhile()
+  if(NOT text STREQUAL before)
+    file(WRITE ${part} "${text}")
+    string(REGEX MATCHALL "SOAP_TYPE_fenz[A-Za-z_]+\\), \"fenz[A-Za-z]+:[A-Za-z]+\"\\)\\)" hits "${text}")
+    list(LENGTH hits n)
+    math(EXPR named "${named} + ${n}")
+  endif()
+endforeach()
+if(NOT named EQUAL 9)
+  message(FATAL_ERROR "${named} derived writers name their own type, the layer expects 9: update cmake/GenerateSoap.cmake")
+endif()
 # A text list whose entries are read by the wide-string reader registers a reference from an entry
 # under the entry type's own id, while the element it refers to is entered as a wide string: the
 # runtime then fails the answer with SOAP_HREF. Such entries await a wide string, and the reference

@@ -930,6 +930,12 @@ TEST(FenzWriters, DerivedObjectsWriteTheirOwnTypeAndSharedOnesTwice)
     EXPECT_EQ(text.find(" href=\""), std::string::npos) << text;
     EXPECT_EQ(text.find("<fenzDataResource:mediaType xsi:type=\"fenzDataResource:MediaType\""), std::string::npos)
         << text;
+    // A derived class names itself also where its own class is the member's type.
+    fenzDataJob__PrintJob job;
+    fenzDataDevice__ActivePrintJobs active;
+    active.fenzDataJob__printJob = { &job };
+    const std::string jobs = Written(active, "a");
+    EXPECT_NE(jobs.find("<fenzDataJob:printJob xsi:type=\"fenzDataJob:PrintJob\""), std::string::npos) << jobs;
 }
 
 // ---- xsi:type picks the derived class where the base is expected.
