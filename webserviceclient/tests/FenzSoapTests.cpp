@@ -266,6 +266,8 @@ struct AnswerRow {
     int strictError;
     // Checks the response after a successful read (lax mode), or null.
     std::function<void(const Session&, struct soap*)> check;
+    // The failure comes after the answer's element was read.
+    bool failsAfterTheAnswer = false;
 };
 
 std::vector<AnswerRow> AnswerRows()
@@ -497,6 +499,17 @@ std::vector<AnswerRow> AnswerRows()
                 ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
                 EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
             } },
+        { "SOAP 1.1: a trailing element that must be understood",
+            Http(200, Envelope(kSessionOk + std::string("<fenzDataClient:x SOAP-ENV:mustUnderstand=\"1\"/>"))),
+            SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr, true },
+        { "SOAP 1.2: trailing elements are not read",
+            Http(200,
+                "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\""
+                    + NamespaceDecls().substr(NamespaceDecls().find(" xmlns:SOAP-ENC")) + "><e:Body>" + kSessionOk
+                    + "<fenzDataClient:x e:mustUnderstand=\"true\"/></e:Body></e:Envelope>"),
+            // Strict mode refuses what is left in the body.
+            SOAP_OK, SOAP_END_TAG,
+            [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); }, true },
         { "end tag of another element",
             Http(
                 200, Envelope(session("<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionStatus>"))),
@@ -532,7 +545,7 @@ TEST(FenzAnswers, VerdictsInLaxAndStrictMode)
             if (!strict && row.check)
                 row.check(resp, ctx.soap);
             // Identifiers are checked at the end of the message, after the objects were read.
-            const bool endOfMessage = rc == SOAP_DUPLICATE_ID || rc == SOAP_MISSING_ID;
+            const bool endOfMessage = rc == SOAP_DUPLICATE_ID || rc == SOAP_MISSING_ID || row.failsAfterTheAnswer;
             if (rc != SOAP_OK && !endOfMessage && !(row.check && !strict)) {
                 EXPECT_EQ(resp.fenzDataClient__clientSession, nullptr) << "a failed call leaves the defaults";
             }
