@@ -838,9 +838,11 @@ TEST(FenzRefresh, PaddedIdentifiersReadWithoutTheBlanks)
         ASSERT_NE(catalog->findMediaType(typeRef), nullptr);
         EXPECT_STREQ(catalog->findMediaType(typeRef)->getMediaTypeDescription()->getMediaTypeKey(), L"bond80");
     }
-    for (const auto& [op, body] : Captured(printer.capture))
-        if (op != "getSystemElements" && op != "openClientSession")
+    for (const auto& [op, body] : Captured(printer.capture)) {
+        if (op != "getSystemElements" && op != "openClientSession") {
             EXPECT_EQ(ElementText(body, "clientSessionHandle"), "S-1001") << op;
+        }
+    }
 }
 
 // A printer may send an object once, as an element of its own after the answer with an
