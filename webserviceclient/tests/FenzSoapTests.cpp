@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -1177,6 +1178,24 @@ TEST(FenzInstantiate, CountsRegistrationAndDerivedTypes)
             job->jobId = 9;
             delete job;
         }
+    }
+
+    {
+        // The constructor leaves the context null, soap_default sets it; soap_alloc makes an
+        // object of the same class that belongs to the caller.
+        Ctx ctx("");
+        fenzDataJob__ScanJob job;
+        EXPECT_EQ(job.soap, nullptr);
+        job.jobId = 5;
+        job.soap_default(ctx.soap);
+        EXPECT_EQ(job.soap, ctx.soap);
+        EXPECT_EQ(job.jobId, 0);
+        const soap_clist* before = ctx.soap->clist;
+        std::unique_ptr<fenzDataJob__Job> copy(static_cast<const fenzDataJob__Job&>(job).soap_alloc());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->soap_type(), SOAP_TYPE_fenzDataJob__ScanJob);
+        EXPECT_EQ(copy->soap, nullptr);
+        EXPECT_EQ(ctx.soap->clist, before);
     }
 
     // Another prefix bound to the same namespace matches, once the element that binds it is read.
