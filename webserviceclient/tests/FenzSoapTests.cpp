@@ -676,6 +676,7 @@ TEST(FenzAnswers, ValueReadersNilTypesAndBounds)
         { "bool typed xsd:int", &readBool, " xsi:type=\"xsd:int\"", "true", false, 0, SOAP_TYPE, "" },
         { "bool empty", &readBool, "", "", false, 0, SOAP_EMPTY, "" },
         { "time padded", &readTime, "", " 2026-12-31T22:00:00Z ", false, 0, SOAP_OK, "1798754400" },
+        { "time malformed", &readTime, "", "2026-13-45Tx", false, 0, SOAP_TYPE, "" },
         { "time typed xsd:int", &readTime, " xsi:type=\"xsd:int\"", "2026-12-31T22:00:00Z", false, 0, SOAP_TYPE, "" },
         { "byte 127", &readByte, "", "127", false, 0, SOAP_OK, "127" },
         { "byte -129", &readByte, "", "-129", false, 0, SOAP_TYPE, "" },
@@ -1602,6 +1603,12 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
                   out += "[" + narrow(fn) + "]";
               return out.empty() ? std::string("none") : out;
           });
+    const auto mediaTypes = reader(soap_in_fenzDataResource__MediaTypes, [&](const fenzDataResource__MediaTypes& m) {
+        std::string out;
+        for (const auto* t : m.mediaType)
+            out += "[" + (t ? narrow(t->mediaTypeId) : std::string("null")) + "]";
+        return out;
+    });
     const auto entry = reader(soap_in_fenzDataDevice__QueueEntry,
         [](const fenzDataDevice__QueueEntry& e) { return std::to_string(e.jobRank); });
     const auto color
@@ -1627,6 +1634,12 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
         { "unit list: count and reported elements", units,
             " unitCount=\" 3 \" fenzDataCommon:reportedElements=\" Updated \"", "", SOAP_OK, SOAP_OK, "3/ Updated /0" },
         { "unit list without the attribute", units, " unitCount=\"0\"", "", SOAP_OK, SOAP_OK, "0/null/0" },
+        { "unit list with an empty reportedElements", units, " unitCount=\"0\" fenzDataCommon:reportedElements=\"\"",
+            "", SOAP_OK, SOAP_OK, "0//0" },
+        { "media types: a nil entry is a null pointer", mediaTypes, "",
+            "<fenzDataResource:mediaType xsi:nil=\"true\"/><fenzDataResource:mediaType "
+            "fenzDataResource:mediaTypeId=\"T1\"/>",
+            SOAP_OK, SOAP_OCCURS, "[null][T1]" },
         { "unit list without a count", units, "", "", SOAP_OK, SOAP_REQUIRED, "0/null/0" },
         { "system functions read as sent", functions, "",
             "<fenzDataSystem:systemFunction> Print </fenzDataSystem:systemFunction>"
