@@ -1609,6 +1609,15 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
             out += "[" + (t ? narrow(t->mediaTypeId) : std::string("null")) + "]";
         return out;
     });
+    const auto handling = reader(soap_in__ns1__mediaHandlingSupported, [&](const _ns1__mediaHandlingSupported& h) {
+        std::string out;
+        for (const auto* d : h.discreteCapability)
+            out += "d[" + narrow(d->key) + "|" + narrow(d->preferredValue) + "|" + narrow(d->allowedValues) + "]";
+        for (const auto* n : h.numericCapability)
+            out += "n[" + narrow(n->key) + "|" + std::to_string(n->preferredValue) + "|" + std::to_string(n->minValue)
+                + "|" + std::to_string(n->maxValue) + "]";
+        return out.empty() ? std::string("none") : out;
+    });
     const auto entry = reader(soap_in_fenzDataDevice__QueueEntry,
         [](const fenzDataDevice__QueueEntry& e) { return std::to_string(e.jobRank); });
     const auto color
@@ -1645,6 +1654,16 @@ TEST(FenzTypes, ParticularReadersInLaxAndStrictMode)
             "<fenzDataSystem:systemFunction> Print </fenzDataSystem:systemFunction>"
             "<fenzDataSystem:systemFunction>Fax</fenzDataSystem:systemFunction>",
             SOAP_OK, SOAP_OK, "[ Print ][Fax]" },
+        { "media handling: lists in any order, capability attributes", handling, "",
+            "<ns1:numericCapability key=\" VacuumIntensity \" preferredValue=\" 2\" minValue=\"0\" maxValue=\"4\"/>"
+            "<ns1:discreteCapability key=\"MarkerUnitElevation\" preferredValue=\" SafeMode \" "
+            "allowedValues=\" EngineControlled  SafeMode\"><ns1:x/></ns1:discreteCapability>"
+            "<ns1:numericCapability key=\"k\" preferredValue=\"1\" minValue=\"1\" maxValue=\"1\"/>",
+            SOAP_OK, SOAP_TAG_MISMATCH,
+            "d[MarkerUnitElevation|SafeMode| EngineControlled  SafeMode]n[VacuumIntensity|2|0|4]n[k|1|1|1]" },
+        { "media handling: a malformed range", handling, "",
+            "<ns1:numericCapability key=\"k\" preferredValue=\"1\" minValue=\"low\" maxValue=\"1\"/>", SOAP_TYPE,
+            SOAP_TYPE, "" },
         { "queue entry: children are not members", entry, " fenzDataDevice:jobRank=\"2\"", "<fenzDataDevice:x/>",
             SOAP_OK, SOAP_TAG_MISMATCH, "2" },
         { "queue entry without content", entry, " fenzDataDevice:jobRank=\"2\"", "", SOAP_OK, SOAP_OK, "2" },
