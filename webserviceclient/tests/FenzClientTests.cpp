@@ -845,6 +845,52 @@ TEST(FenzRefresh, PaddedIdentifiersReadWithoutTheBlanks)
     }
 }
 
+// A printer may send an object once, as an element of its own after the answer with an
+// identifier, and refer to it from where it belongs: the reference is completed when it arrives.
+// Two elements with one identifier end the read there; the client does not look at the call's
+// status, so what was read before stands (and the runtime no longer copies the identifier onto
+// itself on the way).
+TEST(FenzRefresh, ReferencedObjectsReadWhereTheyAreReferred)
+{
+    NEED_ROOT();
+    const std::string apart
+        = "<fenzDataDevice:printerDescription id=\"d1\" xsi:type=\"fenzDataDevice:PrinterDescription\">"
+          "<fenzDataDevice:printerModel>sent apart</fenzDataDevice:printerModel>"
+          "</fenzDataDevice:printerDescription>";
+    const struct {
+        const char* what;
+        std::string trailing;
+        const wchar_t* model;
+    } rows[] = {
+        { "one element", apart, L"sent apart" },
+        { "two elements with one identifier", apart + apart, L"sent apart" },
+    };
+    int address = 212;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.edits["getPrinterElements"] = {
+            { "<fenzDataDevice:printerDescription>",
+                "<fenzDataDevice:printerDescription href=\"#d1\"/><fenzDataDevice:replaced>" },
+            { "</fenzDataDevice:printerDescription>", "</fenzDataDevice:replaced>" },
+            { "</fenzServicesPrinterMonitoring:getPrinterElementsResponse>",
+                "</fenzServicesPrinterMonitoring:getPrinterElementsResponse>" + row.trailing },
+        };
+        Standin standin(address, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        fenzbc::FenzBasicClient client((L"127.0.0." + std::to_wstring(address++)).c_str());
+        fenzbc::IImageSystem* image = client.getSystemService()->getImageSystem();
+        ASSERT_NE(image, nullptr);
+        fenzbc::IClientSession* session = image->getClientSessionService()->openClientSession();
+        ASSERT_NE(session, nullptr);
+        fenzbc::IPrinter* model = image->getPrinterMonitoringService()->getPrinter(session);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->getPrinterDescription(), nullptr);
+        EXPECT_STREQ(model->getPrinterDescription()->getPrinterModel(), row.model);
+    }
+}
+
 // The printer model a user sees comes from the back channel's table: the padded text still names it.
 TEST(FenzRefresh, PaddedPrinterModelIsRecognised)
 {
