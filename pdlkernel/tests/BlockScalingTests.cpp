@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -1138,6 +1139,35 @@ TEST(ErrorDiffuser, RandomSplitStaysBoundedAndRepeatsWithTheSeed)
             ink += __builtin_popcount(b);
     }
     EXPECT_NEAR(64.0 / 255.0, ink / 10000.0, 0.03);
+}
+
+// Mode 3 clamps the value passed to the right to -1024..1023, so errors carried in from above,
+// however large, leave shares below within a pixel's range instead of growing the 16-bit lines
+// until they wrap.
+TEST(ErrorDiffuser, RandomModeClampsLargeCarriedErrors)
+{
+    for (const int16_t carried : { int16_t { 30000 }, int16_t { -30000 } }) {
+        ErrorDiffuser d(3);
+        alignas(4) uint8_t memory[64] = {};
+        uint32_t used = 0;
+        d.setWidth(4);
+        d.layOut(memory, used);
+        ASSERT_EQ(36u, used); // three lines of (2 x 4 + 4) bytes
+        // Cells carried into pixels 1 and 2 of the line (one margin cell before pixel 0).
+        for (int i : { 1, 2 })
+            std::memcpy(memory + 2 + 2 * i, &carried, 2);
+        const uint8_t grey[4] = { 0, 0, 0, 0 };
+        uint8_t target[1] = { 0 };
+        d.diffuseLine(grey, target);
+        // The line for the next line's pixels is the second one; its shares stay within one
+        // pixel's clamped value after the threshold.
+        for (int i = -1; i <= 4; ++i) {
+            int16_t below = 0;
+            std::memcpy(&below, memory + 12 + 2 + 2 * i, 2);
+            EXPECT_GE(below, -1279) << carried << " cell " << i;
+            EXPECT_LE(below, 1023) << carried << " cell " << i;
+        }
+    }
 }
 
 // ------------------------------------------------------------------------------------------

@@ -529,6 +529,49 @@ TEST(WriterFrame, WriteImageDriver)
     EXPECT_EQ(layout.stride, 4u);
 }
 
+// The row layout of every colour mode: planes per row, bytes of one plane row and the distance
+// between rows in the caller's buffers, with and without row padding (Width 10).
+TEST(WriterFrame, RowLayoutOfEachColourMode)
+{
+    struct Row {
+        int32_t mode, interleaving;
+        uint8_t depth;
+        uint32_t pitch;
+        uint32_t planes, planeBytes, stride;
+    } const rows[] = {
+        { 0, 0, 1, 0, 1, 2, 2 },
+        { 0, 0, 1, 5, 1, 2, 5 },
+        { 1, 0, 8, 12, 1, 10, 12 },
+        { 2, 0, 24, 32, 1, 30, 32 },
+        { 2, 1, 24, 32, 1, 30, 4 },
+        { 3, 1, 4, 0, 4, 2, 2 },
+        { 3, 0, 2, 0, 1, 3, 3 },
+        { 3, 0, 4, 6, 1, 5, 6 },
+        { 3, 0, 8, 0, 1, 10, 10 },
+        { 3, 0, 1, 0, 1, 2, 2 },
+        { 4, 0, 4, 0, 1, 5, 5 },
+        { 4, 1, 1, 3, 4, 5, 3 },
+        { 5, 0, 24, 0, 1, 30, 30 },
+        { -1, 0, 8, 12, 1, 0, 2 },
+    };
+    for (const Row& r : rows) {
+        QZ_Image image;
+        auto set = [&](QZ_Attribute a) { ASSERT_EQ(image.setAttribute(a), 0u) << a.name(); };
+        set(QZ_Attribute("Width", uint32_t(10)));
+        set(QZ_Attribute("ColorMode", r.mode));
+        set(QZ_Attribute("Interleaving", r.interleaving));
+        set(QZ_Attribute("Depth", r.depth));
+        set(QZ_Attribute("RowPitch", r.pitch));
+        image.validate(); // derives the row padding
+        const PDLG_ImageWriter::RowLayout layout = PDLG_ImageWriter::rowLayout(image);
+        SCOPED_TRACE(testing::Message() << "mode " << r.mode << " interleaving " << r.interleaving << " depth "
+                                        << int(r.depth) << " pitch " << r.pitch);
+        EXPECT_EQ(layout.planes, r.planes);
+        EXPECT_EQ(layout.planeBytes, r.planeBytes);
+        EXPECT_EQ(layout.stride, r.stride);
+    }
+}
+
 } // namespace
 
 namespace {

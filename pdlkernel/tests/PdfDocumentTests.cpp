@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <regex>
+#include <sstream>
 #include <lcms2.h>
 
 namespace {
@@ -564,6 +565,43 @@ const BoxCase kBoxCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pdf, PdfPageBoxes, testing::ValuesIn(kBoxCases),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// Ending a PDF document on a stream that can no longer be written reports the output failure;
+// the same document on a good stream ends with 0 and its end-of-file marker.
+TEST(PdfDocument, EndOnAFailedStreamIsReported)
+{
+    for (const bool failing : { false, true }) {
+        SCOPED_TRACE(failing ? "failed stream" : "good stream");
+        std::ostringstream out;
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_Image image;
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 1.0));
+        set(page, QZ_Attribute("PageHeight", 1.0));
+        set(image, QZ_Attribute("ColorMode", int32_t(1)));
+        set(image, QZ_Attribute("Width", uint32_t(8)));
+        set(image, QZ_Attribute("Length", uint32_t(2)));
+        set(image, QZ_Attribute("Depth", uint8_t(8)));
+        set(image, QZ_Attribute("Interleaving", int32_t(0)));
+        set(image, QZ_Attribute("XResolution", 72.0));
+        set(image, QZ_Attribute("YResolution", 72.0));
+        std::vector<uint8_t> rows(16, 0x80);
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        image.setLines(2, 16, rows.data(), nullptr, nullptr, nullptr);
+        ASSERT_EQ(page.addImage(image), 0u);
+        ASSERT_EQ(page.endPage(), 0u);
+        if (failing)
+            out.setstate(std::ios::badbit);
+        EXPECT_EQ(g.finishDocument(), failing ? 256u : 0u);
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
+        if (!failing) {
+            const std::string text = out.str();
+            EXPECT_EQ(text.substr(text.size() - 6), "%%EOF\n");
+        }
+    }
+}
 
 TEST(PdfDocument, NeedsARealStream)
 {

@@ -150,3 +150,48 @@ TEST(ScaledImagePages, BilevelPagesMatchTheirGoldens)
         EXPECT_EQ(output("compare -metric AE " + q(png) + " " + q(golden) + " null: 2>&1"), "0");
     }
 }
+
+// Random dots in a bilevel group 4 TIFF written by ImageMagick, scaled by the rasterizer on a
+// 300 dpi page and compared pixel for pixel with ImageMagick's own scaling of the same file:
+// subsampling by two keeps the odd pixels of each pair as -sample does, black pixel conservation
+// keeps a dot wherever any of the four source pixels has one (a 2 x 2 box average below white),
+// and duplication by two equals -sample 200%.
+TEST(ScaledImagePages, BilevelScalingAgreesWithImageMagick)
+{
+    struct Row {
+        const char* name;
+        int method; // scaling_method: 0 subsampling, 1 black pixel conservation
+        int density; // the resolution the file is written with
+        const char* reference; // ImageMagick's scaling of the source
+    } const rows[] = {
+        { "subsampled", 0, 600, "-sample 50%" },
+        { "conserved", 1, 600, "-scale 50% -threshold 99.99%" },
+        { "enlarged", 0, 150, "-sample 200%" },
+        { "conserved-enlarged", 1, 150, "-sample 200%" },
+    };
+    plat::test::TempRoot root;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path tif = root.path() / (std::string(row.name) + ".tif");
+        ASSERT_EQ(
+            plat::test::RunShell("convert -seed 7 -size 208x120 xc: +noise Random -colorspace Gray -threshold 10% "
+                                 "-units PixelsPerInch -density "
+                + std::to_string(row.density) + " -compress Group4 " + q(tif)),
+            0);
+        const fs::path script = root.path() / (std::string(row.name) + ".txt");
+        std::ofstream(script) << "strip 13\ntransform scaling_method=" << row.method << "\noutput "
+                              << (root.path() / (std::string(row.name) + "-%d.pbm")).string()
+                              << "\nsection emulation=7 resolution=300\ndata-file " << tif.string() << "\n";
+        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " /dev/null 2>"
+                      + q(root.path() / "stderr.txt")),
+            0);
+        const fs::path page = root.path() / (std::string(row.name) + "-1.pbm");
+        const fs::path want = root.path() / (std::string(row.name) + "-want.pbm");
+        ASSERT_EQ(plat::test::RunShell("convert " + q(tif) + " " + row.reference + " " + q(want)), 0);
+        // The dots are there to be compared: neither page is blank or full.
+        const std::string mean = output("convert " + q(page) + " -format '%[fx:mean]' info:");
+        EXPECT_GT(std::atof(mean.c_str()), 0.5) << mean;
+        EXPECT_LT(std::atof(mean.c_str()), 0.999) << mean;
+        EXPECT_EQ(output("compare -metric AE " + q(page) + " " + q(want) + " null: 2>&1"), "0");
+    }
+}
