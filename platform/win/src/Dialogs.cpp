@@ -147,7 +147,7 @@ INT_PTR RunModalLoop(HWND window, HWND owner, ModalFilter filter, void* context)
         HWND window;
         ~ModalScope() { ui::ModalLoopEnded(window); }
     } scope { window };
-    ui::ContinueScriptInModalLoop(window);
+    ui::ContinueScriptInModalLoop(window, filter, context);
     ui::EndRunIfNobodyAnswers(window);
     for (;;) {
         auto w = Find(window);

@@ -154,7 +154,16 @@ void ScriptClick(POINT p)
     MouseButton(p, Button::Left, false);
 }
 
-// Waits at most 10 ms for one message and hands it on as a modal loop does; false when none
+// The modal loops of this thread, innermost last, with the filter each hands its messages to.
+struct ModalLoop {
+    HWND window;
+    ModalFilter filter;
+    void* context;
+};
+thread_local std::vector<ModalLoop> t_modal;
+
+// Waits at most 10 ms for one message and hands it on as the innermost modal loop does (its
+// filter first, so a dialog's own key handling sees input from a display); false when none
 // came. `message` receives the message taken.
 bool TakeOneMessage(UINT* message = nullptr)
 {
@@ -163,8 +172,14 @@ bool TakeOneMessage(UINT* message = nullptr)
         return false;
     if (message)
         *message = m.message;
-    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-    if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+    bool taken;
+    if (!t_modal.empty() && t_modal.back().filter) {
+        taken = t_modal.back().filter(&m, t_modal.back().context);
+    } else {
+        HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+        taken = root && IsDialog(root) && IsDialogMessageW(root, &m);
+    }
+    if (!taken) {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
@@ -443,8 +458,6 @@ struct ScriptRun {
 };
 
 thread_local ScriptRun* t_script = nullptr;
-// The modal windows of this thread, innermost last.
-thread_local std::vector<HWND> t_modal;
 
 std::mutex g_pendingMutex;
 std::unique_ptr<ScriptRun> g_pending; // lines left for the next modal window
@@ -529,9 +542,9 @@ std::unique_ptr<ScriptRun> MakeRun(const std::string& text, bool fromFile)
 
 } // namespace
 
-void ContinueScriptInModalLoop(HWND window)
+void ContinueScriptInModalLoop(HWND window, ModalFilter filter, void* context)
 {
-    t_modal.push_back(window);
+    t_modal.push_back(ModalLoop { window, filter, context });
     if (t_script) {
         RunLines(*t_script, [window] { return ModalEnded(window); });
         if (!t_script->LinesLeft())
@@ -558,7 +571,8 @@ void ContinueScriptInModalLoop(HWND window)
 
 void ModalLoopEnded(HWND window)
 {
-    auto it = std::find(t_modal.rbegin(), t_modal.rend(), window);
+    auto it
+        = std::find_if(t_modal.rbegin(), t_modal.rend(), [window](const ModalLoop& l) { return l.window == window; });
     if (it != t_modal.rend())
         t_modal.erase(std::next(it).base());
 }
@@ -597,7 +611,7 @@ void EndRun(const std::string& message)
 
 bool RunScript(const std::string& text, std::string& error)
 {
-    return Drive(MakeRun(text, false), t_modal.empty() ? nullptr : t_modal.back(), error);
+    return Drive(MakeRun(text, false), t_modal.empty() ? nullptr : t_modal.back().window, error);
 }
 
 bool RunScriptFile(std::string& error)
@@ -619,7 +633,7 @@ bool RunScriptFile(std::string& error)
     }
     std::stringstream text;
     text << in.rdbuf();
-    return Drive(MakeRun(text.str(), true), t_modal.empty() ? nullptr : t_modal.back(), error);
+    return Drive(MakeRun(text.str(), true), t_modal.empty() ? nullptr : t_modal.back().window, error);
 }
 
 } // namespace plat::ui

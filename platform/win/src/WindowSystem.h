@@ -225,7 +225,7 @@ namespace plat::ui {
 // The modal loop of `window` goes on with the driver script running on this thread, or with
 // the lines a script left for the next modal window, until the script ends or the window's
 // modal run has ended.
-void ContinueScriptInModalLoop(HWND window);
+void ContinueScriptInModalLoop(HWND window, ModalFilter filter = nullptr, void* context = nullptr);
 // The modal loop of `window` has ended (each ContinueScriptInModalLoop is paired with it).
 void ModalLoopEnded(HWND window);
 // Forgets the lines a script left for the next modal window.

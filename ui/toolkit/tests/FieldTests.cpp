@@ -1694,6 +1694,36 @@ TEST_F(ToolkitDualPane, FramePaintingIsExchangedForATooltip)
     EXPECT_TRUE(sample.dialog->PaintsFrame());
 }
 
+// Close gives a stacked settings dialog back the frame painting it had when it was shown; the
+// dual-pane dialog keeps what it was last given.
+TEST_F(ToolkitDualPane, CloseGivesBackFramePaintingOnlyInTheStackedDialog)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    SampleDialog stacked;
+    DualPaneSample dual;
+    struct Case {
+        SettingsDialog* window;
+        IDialog* dialog;
+        std::function<void()> close;
+        bool paintsAfterClose;
+    } cases[] = {
+        { stacked.dialog.get(), static_cast<ISettingsDialog*>(stacked.dialog.get()), [&] { stacked.dialog->Close(); },
+            true },
+        { dual.dialog.get(), static_cast<ISettingsDialog*>(dual.dialog.get()),
+            [&] { static_cast<IDualPaneSettingsDialog*>(dual.dialog.get())->Close(); }, false },
+    };
+    for (const Case& c : cases) {
+        int result = RunModal(*c.window, [&] {
+            PumpModal();
+            EXPECT_TRUE(c.dialog->ExchangeFramePainting(false));
+            c.close();
+            PumpModal();
+        });
+        EXPECT_EQ(result, 1) << "closed as a cancel";
+        EXPECT_EQ(c.window->PaintsFrame(), c.paintsAfterClose);
+    }
+}
+
 // Escape is a Cancel request only while the dialog may close; Enter and F1 do nothing (its help
 // is the caption button).
 TEST_F(ToolkitDualPane, KeysAreTheSecondaryWindowsOnes)

@@ -20,7 +20,7 @@ namespace {
 int ShowWithScript(qelan::Window& dialog, const std::function<int()>& show, const std::function<void()>& before)
 {
     int status = 0;
-    qelan::test::RunModalWith(dialog, show, [&] {
+    const int result = qelan::test::RunModalWith(dialog, show, [&] {
         qelan::test::PumpModal();
         before();
         qelan::test::PumpModal();
@@ -35,6 +35,8 @@ int ShowWithScript(qelan::Window& dialog, const std::function<int()>& show, cons
             status = 1;
         }
     });
+    // How the dialog ended: 1 when the script left it open (the probe cancels it), 0 after OK.
+    std::printf("result %d\n", result);
     return status;
 }
 

@@ -1,6 +1,6 @@
 // The sample settings dialog and the dual-pane dialog on an X display (Xvfb): the window's
 // pixels as xwd reads them equal the headless picture, and text typed with xdotool reaches the
-// focused edit box as the same text typed headless does.
+// focused edit box as the same text typed headless does, through the dialog's key handling.
 #include "GoldenPicture.h"
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
@@ -98,7 +98,11 @@ TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
     wid.erase(wid.find_last_not_of(" \n") + 1);
     ASSERT_FALSE(wid.empty()) << ReadAll(dir + "/x.log");
     ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
-    ASSERT_EQ(RunShell(env + "sh -c 'xdotool windowfocus " + wid + " && sleep 0.2 && xdotool type --delay 50 B2'"), 0);
+    // Enter in the name box is the box's own key (it commits the name): the dialog stays open,
+    // as it does when the key comes through the dialog's modal loop.
+    ASSERT_EQ(RunShell(env + "sh -c 'xdotool windowfocus " + wid
+                  + " && sleep 0.2 && xdotool key Return && xdotool type --delay 50 B2'"),
+        0);
     // The probe runs under the sanitizers: the display may take a moment to show the last key.
     std::string ae;
     WaitFor(
@@ -118,6 +122,8 @@ TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
     std::string typed = ReadAll(dir + "/x.txt");
     EXPECT_NE(typed.find("\"PlanB2\""), std::string::npos) << typed;
     EXPECT_EQ(typed, ReadAll(dir + "/h.txt"));
+    EXPECT_NE(ReadAll(dir + "/x.log").find("result 1"), std::string::npos)
+        << "Enter ended the dialog: " << ReadAll(dir + "/x.log");
     if (const char* keep = std::getenv("QEL_KEEP_X11_DUAL_PNG"))
         RunShell("cp '" + dir + "/xwd.png' '" + keep + "'; cp '" + dir + "/h.png' '" + keep + ".headless.png'");
 }

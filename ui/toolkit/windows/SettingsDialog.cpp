@@ -550,7 +550,8 @@ bool SettingsDialog::CloseWithin(unsigned milliseconds) { return CloseFromAnyThr
 
 plat::LRESULT SettingsDialog::OnCloseMsg(WPARAM w, LPARAM l)
 {
-    SetFramePainting(m_savedFramePainting);
+    if (m_restoresFrameOnClose)
+        SetFramePainting(m_savedFramePainting);
     return DefWindowProc(plat::WM_CLOSE, w, l);
 }
 
@@ -906,6 +907,7 @@ DualPaneSettingsDialog::DualPaneSettingsDialog(int headerIconId, const std::wstr
     : SettingsDialog(0, headerIconId, title, headerIconId, title, plat::RECT {}, plat::RECT {}, parent, true)
     , m_dualLayout(std::make_unique<DualPaneSettingsDialogLayoutManager>())
 {
+    m_restoresFrameOnClose = false;
     auto* dialog = static_cast<ISettingsDialog*>(this);
     m_leftPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 7900, nullptr, 8, dialog);
     m_rightPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 8900, nullptr, 9, dialog);

@@ -330,6 +330,8 @@ protected:
     plat::RECT m_placement { 0, 0, 0, 0 };
     plat::RECT m_anchor { 0, 0, 0, 0 };
     bool m_savedFramePainting { true };
+    // WM_CLOSE gives the frame painting saved at the show back (the dual-pane dialog keeps its own).
+    bool m_restoresFrameOnClose { true };
     // Kind 2 at the anchor's bottom without the parent's limit, kinds 1, 5 and 6 without the
     // screen's top as lower bound (the three-button dialog). Every kind ends inside the work area
     // of its monitor.
