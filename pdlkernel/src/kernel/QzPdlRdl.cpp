@@ -496,6 +496,9 @@ uint32_t QzPdlRdl::applyTextOrientation(uint16_t rotationDegrees)
         m_textRotation = angle <= 90 ? 1 : (angle <= 180 ? 2 : 3);
         m_list->resetTransformations();
         status |= m_list->rotate(m_textRotation);
+        // The page turns with its text.
+        if (m_pageBoxKept && textPageTurned())
+            m_pageBox = DlBox { 0, 0, m_pageBox.y1 - m_pageBox.y0, m_pageBox.x1 - m_pageBox.x0 };
     }
     const DlBox box = m_list->boundingBox();
     if (box.x0 <= box.x1 && (box.x0 < 0 || box.y0 < 0)) {
