@@ -253,6 +253,9 @@ TEST_F(KernelHost, TransformedTextPagesReportTheirTurnedPage)
         { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
         { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
         { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
+        // A reset gives the page back its own box: still portrait.
+        { "transform reset=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+        { "transform reset=1 rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
     };
     for (const Row& row : rows) {
         const HostRun r = run(std::string("scripted 11\n") + row.transform

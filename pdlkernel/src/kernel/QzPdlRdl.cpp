@@ -282,8 +282,9 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
     m_list->resetTransformations();
     if (tr.reset || again) {
         status |= m_list->undo();
+        // A text page goes back to the box the kernel gave it (its own turn included).
         if (m_pageBoxKept)
-            m_pageBox = DlBox { 0, 0, m_pageWidth, m_pageLength };
+            m_pageBox = isTextPage() ? m_beforeHost.pageBox : DlBox { 0, 0, m_pageWidth, m_pageLength };
         // What the kernel itself applied stays: the text turn and shift, the raster turn.
         if (isTextPage() && m_textRotation > 0)
             status |= m_list->rotate(m_textRotation);
