@@ -253,6 +253,9 @@ TEST_F(KernelHost, TransformedTextPagesReportTheirTurnedPage)
         { "transform rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
         { "transform rotation=2", "transformed 1 scale=1.00 box=-826,-1169,0,0" },
         { "transform symmetry=1", "transformed 1 scale=1.00 box=0,-1169,826,0" },
+        // A reset gives the page back its own box: still portrait.
+        { "transform reset=1", "transformed 1 scale=1.00 box=0,0,826,1169" },
+        { "transform reset=1 rotation=1", "transformed 1 scale=1.00 box=-1169,0,0,826" },
     };
     for (const Row& row : rows) {
         const HostRun r = run(std::string("scripted 11\n") + row.transform
@@ -744,6 +747,61 @@ TEST_F(KernelHost, TurnedTiffPagesAreTheWholePicture)
         ASSERT_EQ(gh, eh) << what;
         for (int y = 0; y < eh; ++y)
             ASSERT_EQ(got[size_t(y)], expected[size_t(y)]) << what << " line " << y;
+    }
+}
+
+// A full page of formatted text turned by its text rotation: the page turns with it. The frame is
+// offered with width and length exchanged for a quarter turn, nothing falls off the page, and the
+// ink is the unturned page's turned as pnmflip turns it, up to the stroke font's rounding.
+TEST_F(KernelHost, FormattedTextTurnedByItsRotationTurnsThePage)
+{
+    {
+        std::ofstream text(file("page.txt"));
+        for (int i = 1; i <= 120; ++i)
+            text << "Line " << i << " abcdefghij abcdefghij abcdefghij abcdefghij abcdefghij abcdefghij\n";
+    }
+    auto render = [&](int degrees, const std::string& out) {
+        return run("strip 64\noutput " + file(out.c_str()) + "\nsection emulation=14 resolution=100 text-rotation="
+            + std::to_string(degrees) + "\ndata-file " + file("page.txt") + "\n");
+    };
+    const HostRun upright = render(0, "upright-%d.pbm");
+    ASSERT_EQ(upright.status, 0);
+    struct Row {
+        int degrees;
+        const char* flip;
+        const char* image;
+    };
+    const Row rows[] = {
+        { 90, "-cw", "image=1169x826" },
+        { 180, "-r180", "image=826x1169" },
+        { 270, "-ccw", "image=1169x826" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.degrees);
+        const HostRun r = render(row.degrees, "turned-%d.pbm");
+        ASSERT_EQ(r.status, 0);
+        const std::vector<std::string> scheduled = only(r.trace, { "schedule 1 " });
+        ASSERT_EQ(scheduled.size(), 1u);
+        EXPECT_NE(scheduled[0].find(row.image), std::string::npos) << scheduled[0];
+        EXPECT_EQ(count(r.trace, "message 2 QZ_PDL : off the page"), 0);
+        // Both pages cut to their ink: the turned page's text starts at its corner.
+        ASSERT_EQ(plat::test::RunShell("pnmflip " + std::string(row.flip) + " " + file("upright-1.pbm")
+                      + " | pnmcrop -white > " + file("expected.pbm") + " 2>/dev/null && pnmcrop -white "
+                      + file("turned-1.pbm") + " > " + file("got.pbm") + " 2>/dev/null"),
+            0);
+        int ew = 0, eh = 0, gw = 0, gh = 0;
+        const auto expected = readPbm(file("expected.pbm"), ew, eh);
+        const auto got = readPbm(file("got.pbm"), gw, gh);
+        ASSERT_EQ(gw, ew);
+        ASSERT_EQ(gh, eh);
+        long differing = 0, inked = 0;
+        for (int y = 0; y < eh; ++y)
+            for (int x = 0; x < ew; ++x) {
+                inked += expected[size_t(y)][size_t(x)] == '1';
+                differing += expected[size_t(y)][size_t(x)] != got[size_t(y)][size_t(x)];
+            }
+        EXPECT_GT(inked, 10000);
+        EXPECT_LT(differing, inked / 50);
     }
 }
 

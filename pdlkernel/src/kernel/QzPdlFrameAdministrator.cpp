@@ -310,7 +310,9 @@ void QzPdlFrameAdministrator::reportInkOffPage()
     const DlBox ink = m_pageInk;
     m_pageInk = DlBox { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
     // Lines run down the page (x), pixels across it (y).
-    const int64_t lines = m_interpreter->pageLength(), pixels = m_interpreter->pageWidth();
+    int64_t lines = m_interpreter->pageLength(), pixels = m_interpreter->pageWidth();
+    if (m_link && m_link->textPageTurned())
+        std::swap(lines, pixels);
     if (ink.x0 > ink.x1 || lines <= 0 || pixels <= 0)
         return;
     // A page is its size rounded down to whole pixels: a point on its far edge (the origin of a
@@ -396,6 +398,8 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     tag.frame_max_y = box.x1;
     tag.image_width = static_cast<uint32_t>(std::max(m_interpreter->pageWidth(), 0));
     tag.image_height = static_cast<uint32_t>(std::max(m_interpreter->pageLength(), 0));
+    if (m_link->textPageTurned())
+        std::swap(tag.image_width, tag.image_height);
     if (m_swap.link != m_link)
         endSwap(); // a new page
     if (m_swap.active) {

@@ -282,8 +282,9 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
     m_list->resetTransformations();
     if (tr.reset || again) {
         status |= m_list->undo();
+        // A text page goes back to the box the kernel gave it (its own turn included).
         if (m_pageBoxKept)
-            m_pageBox = DlBox { 0, 0, m_pageWidth, m_pageLength };
+            m_pageBox = isTextPage() ? m_beforeHost.pageBox : DlBox { 0, 0, m_pageWidth, m_pageLength };
         // What the kernel itself applied stays: the text turn and shift, the raster turn.
         if (isTextPage() && m_textRotation > 0)
             status |= m_list->rotate(m_textRotation);
@@ -496,6 +497,9 @@ uint32_t QzPdlRdl::applyTextOrientation(uint16_t rotationDegrees)
         m_textRotation = angle <= 90 ? 1 : (angle <= 180 ? 2 : 3);
         m_list->resetTransformations();
         status |= m_list->rotate(m_textRotation);
+        // The page turns with its text.
+        if (m_pageBoxKept && textPageTurned())
+            m_pageBox = DlBox { 0, 0, m_pageBox.y1 - m_pageBox.y0, m_pageBox.x1 - m_pageBox.x0 };
     }
     const DlBox box = m_list->boundingBox();
     if (box.x0 <= box.x1 && (box.x0 < 0 || box.y0 < 0)) {

@@ -72,6 +72,9 @@ public:
     // Text languages only: turn the page by the text rotation (once per page), then shift it so
     // that its box starts at 0 on both axes.
     uint32_t applyTextOrientation(uint16_t rotationDegrees);
+    // True when the text rotation turned the page by one or three quarters: its width and length
+    // are exchanged.
+    bool textPageTurned() const { return m_textRotation == 1 || m_textRotation == 3; }
     bool isTextPage() const
     {
         const qz::Language* language = qz::languageByCode(m_language);

@@ -95,6 +95,12 @@ const PageCase kPages[] = {
     // Opaque (TR0): the hatched figure's area is cleared first, so the polygon counts as well.
     { "an opaque hatched fill adds its area", "IN;PS4000,4000;TR0;SP1;FT3,100;PA1000,1000;RA2000,2000;",
         { 2363, 2363, { 587, 587, 1182, 1186 }, 1 } },
+    // Dashes of a twentieth of a millimetre fall on one pixel each: they count as dots, with the
+    // pen's overhang on every side, as the solid line of the same pen does.
+    { "a solid line of a 0.35 mm pen", "IN;PS4000,4000;SP1;PW0.35;PA1000,1000;PD2000,1000;",
+        { 2363, 2363, { 587, 587, 596, 1186 }, 1 } },
+    { "a line of dashes shorter than a pixel", "IN;PS4000,4000;SP1;PW0.35;LT2,0.05;PA1000,1000;PD2000,1000;",
+        { 2363, 2363, { 587, 587, 596, 1186 }, 1 } },
     { "a circle", "IN;PS4000,4000;SP1;PW0;PA1000,1000;CI500;", { 2363, 2363, { 295, 295, 887, 887 }, 1 } },
     { "strokes are clipped to the input window", "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;",
         { 2363, 2363, { 591, 591, 887, 887 }, 1 } },

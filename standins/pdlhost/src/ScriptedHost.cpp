@@ -153,6 +153,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else if (key == "align") section->textAlignment = int32_t(v);
                 else if (key == "text-orientation") section->textOrientation = int32_t(v);
+                else if (key == "text-rotation")
+                    section->textRotation = uint16_t(std::clamp<long long>(v, 0, 65535));
                 else if (key == "japanese") section->font3Japanese = int32_t(v);
                 else if (key == "text-rgb") section->textRgb = uint32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
@@ -726,6 +728,7 @@ void ScriptedHost::startSection()
         t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
         t.font_size = 10, t.font_type = s.fontType, t.alignment = s.textAlignment, t.orientation = s.textOrientation;
+        t.rotation = s.textRotation;
         t.red = uint8_t(s.textRgb >> 16), t.green = uint8_t(s.textRgb >> 8), t.blue = uint8_t(s.textRgb);
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;

@@ -57,6 +57,7 @@ struct Section {
     int32_t endOfLine { 1 }; // text and ASCII sections
     int32_t textAlignment { 0 }; // text sections: the outline lines' alignment
     int32_t textOrientation { 0 }; // text sections: not 0 lays the outline lines vertically
+    uint16_t textRotation { 0 }; // formatted-text sections: the page's turn in degrees
     int32_t font3Japanese { 0 }; // CC sections: font 3 is a Japanese font
     uint32_t textRgb { 0 }; // text sections: the text colour, 0xRRGGBB
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -81,6 +82,7 @@ public:
         , TiffDecoder(std::make_unique<BufferByteStream>(held.data(), held.size()))
     {
     }
+    explicit Recorder(std::unique_ptr<ByteStream> stream) : TiffDecoder(std::move(stream)) { }
     std::string runAll()
     {
         for (int i = 0; i < 1000; ++i) {
@@ -312,6 +314,51 @@ TEST(ByteStreams, ReadsAcrossBlocksAndKeepsWhatIsNeeded)
     EXPECT_TRUE(stream.getBlock(0, data, length));
     EXPECT_EQ(data[0], bytes[9000]);
     EXPECT_LE(stream.heldBytes(), size_t(12000));
+}
+
+// Blocks come from an allocator that gives out a fixed number: the walker stops with the memory
+// error as soon as a value lies beyond the blocks it could keep, and notifies nothing after that.
+struct Rationed {
+    int left;
+    int asked { 0 };
+    static void* allocate(void* user, size_t bytes)
+    {
+        auto* r = static_cast<Rationed*>(user);
+        ++r->asked;
+        return r->left-- > 0 ? std::malloc(bytes) : nullptr;
+    }
+    static void release(void*, void* block) { std::free(block); }
+};
+
+TEST(ByteStreams, BlockAllocationFailureStopsTheWalkerWithTheMemoryError)
+{
+    std::vector<uint8_t> data(10000, 0x55);
+    const auto file = tiff(data, { shortValue(256, 8), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }) });
+    struct Case {
+        int blocks;
+        const char* log;
+        bool memory;
+    };
+    const Case cases[] = {
+        { 1, "", true }, // the header fits the first block, the directory (offset 10008) does not
+        { 2, "width 8;length 1;check;begin;data 85 /1;end 0;", false },
+    };
+    for (const Case& c : cases) {
+        rtest::ChunkedInput input(file, 4096);
+        Rationed ration { c.blocks };
+        Recorder r(std::make_unique<MemoryByteStream>(input, Rationed::allocate, Rationed::release, &ration));
+        uint32_t all = 0;
+        for (int i = 0; i < 1000 && !(all & (tiffstatus::kMemory | tiffstatus::kFileEnded)); ++i)
+            all |= r.run();
+        EXPECT_EQ(r.log.str(), c.log) << c.blocks;
+        EXPECT_EQ(bool(all & tiffstatus::kMemory), c.memory) << c.blocks;
+        if (c.memory) {
+            const int asked = ration.asked;
+            EXPECT_NE(r.run() & tiffstatus::kMemory, 0u); // stays stopped, asks for no further block
+            EXPECT_EQ(ration.asked, asked);
+            EXPECT_EQ(r.log.str(), "");
+        }
+    }
 }
 
 } // namespace
