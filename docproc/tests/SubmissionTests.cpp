@@ -371,7 +371,8 @@ TEST_F(DocprocSubmission, TicketStrategiesWriteTheirSpoolJobs)
         m_accounting.encoding = &encoding;
         Job()->getTicketGeneration()->setValue(true);
         const bool trailer = row.pageTrailer;
-        EXPECT_EQ(Submit(false, [trailer](std::int32_t) { return new TestGenerator(trailer); }), docproc::JobEnding::Delivered);
+        EXPECT_EQ(Submit(false, [trailer](std::int32_t) { return new TestGenerator(trailer); }),
+            docproc::JobEnding::Delivered);
         const auto jobs = Jobs();
         ASSERT_EQ(jobs.size(), row.expected.size());
         for (std::size_t i = 0; i < jobs.size(); ++i) {
