@@ -335,6 +335,19 @@ TEST_F(DocprocJobRun, AnUnexpectedFailureOnTheProcessingThreadStillEndsItsLoop)
     EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|DocumentProcessorLogic::ProcessingLoop -> End the processing loop."));
 }
 
+// The accounting window cannot be opened, before processing nor for the job: the job fails and
+// ends, no thread left waiting for the window.
+TEST_F(DocprocJobRun, AnAccountingWindowThatCannotOpenFailsTheJob)
+{
+    m_components.ui.failOpenKind = 0;
+    Run({ { Step::Open }, { Step::Page, 1 }, { Step::Page, 2 }, { Step::Close, 16 } });
+    EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Failed);
+    EXPECT_TRUE(LeftoverFiles().empty());
+    EXPECT_TRUE(m_log->Has(
+        L"DocumentProcessor|1|DocumentProcessorLogic::ProcessingLoop -> Error while running the logic. Close the UI."));
+}
+
 TEST_F(DocprocJobRun, APageTheLayoutModuleRefusesEndsTheJobWithoutSubmission)
 {
     m_components.ab.failAt = 1;
