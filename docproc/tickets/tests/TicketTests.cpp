@@ -209,6 +209,13 @@ TEST_F(QjtTicket, TwoPageJobOfDefaultSettingsMatchesTheGolden)
     EXPECT_EQ(Bytes(ticket.GetPageHeader(1)), "*QelJobData\n");
     EXPECT_EQ(ticket.GetPageHeader(7), ticket.GetPageHeader(1));
     EXPECT_EQ(Bytes(ticket.GetPageTrailer(7)), "\n");
+
+    // A ticket of kind 2 is the last one the generator made: none at first, then the print ticket.
+    qjt::CQJTTicketGenerator generator;
+    EXPECT_EQ(generator.CreateTicket(m_document.get(), 2, nullptr, false), nullptr);
+    ITicket* print = generator.CreateTicket(m_document.get());
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(generator.CreateTicket(m_document.get(), 2, nullptr, false), print);
 }
 
 TEST_F(QjtTicket, BackToFrontBlocksCarryTheSettingsOfTheirPage)
