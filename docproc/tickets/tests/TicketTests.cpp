@@ -563,6 +563,21 @@ TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
                                  "\"p<7>\"\n + accountKey \"Note\" accountValue \"say \\\"hi\\\"\"\r\nJobType automatic\n";
     const std::string lines = JobLines(Iconv(header.substr(16), m_root->tmp()));
     EXPECT_EQ(lines.substr(0, embedded.size()), embedded);
+
+    // A path without an inner slash names no tags; an empty job name is still written, quoted.
+    Settings()->SetDocumentText(L"");
+    vexa::TicketEncoding flat(0, 30, L"/Acct", L"HeaderLine x=1", L"ACC");
+    accounting.encoding = &flat;
+    accounting.fields = { FakeField(L"Project", L"p1", true) };
+    ITicket* unnamed = generator.CreateTicket(m_document.get(), ticket_kind::Accounting, &accounting, true);
+    const std::string bytes = Bytes(unnamed->GetDocumentHeader());
+    const std::string head = "*QelJobBegin\n\n\xFF\xFE";
+    const std::string tail = "*QelJobData\r\n*QelJobEnd\r\n";
+    ASSERT_GT(bytes.size(), head.size() + tail.size());
+    EXPECT_EQ(Iconv(bytes.substr(head.size(), bytes.size() - head.size() - tail.size()), m_root->tmp()),
+        "BeginTicket 2.1\r\nHeaderLine x=1\r\n+ \"<><>\"\r\n+ \"<Project>p1</Project>\"\n+ \"</></>\"\r\n"
+        "JobType automatic\r\nJobName \"\"\r\nBeginBlock Input\r\nInputType segment\r\nInputSegment 1\r\n"
+        "InputEmulation ASCII\r\nEndBlock\r\nBeginOutput\r\nIncludeBlock Input\r\nEndOutput\r\nEndTicket\r\n");
 }
 
 class QjtEncoding : public vexa::ITicketEncoding {
