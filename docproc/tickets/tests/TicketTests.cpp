@@ -500,6 +500,32 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
     }
 }
 
+// Whether any block has a stamp line is the first page's stamp behaviour; the block's own page
+// then says whether it carries the stamp.
+TEST_F(QjtTicket, TheFirstPagesStampBehaviourDecidesForEveryBlock)
+{
+    struct Row {
+        E::STAMP_BEHAVIOR_ENUM first;
+        bool stamped;
+    };
+    const Row rows[] = { { E::STAMP_BEHAVIOR_ENUM_NONE, false }, { E::STAMP_BEHAVIOR_ENUM_MANDATORY, true } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.first));
+        Reopen(2, L"QW4000");
+        Force(Page(1)->GetImageSettings()->getStampBehavior(), row.first);
+        Force(Page(1)->GetImageSettings()->getStamp(), false);
+        Force(Page(2)->GetImageSettings()->getStampBehavior(), E::STAMP_BEHAVIOR_ENUM_MANDATORY);
+        Force(Page(2)->GetImageSettings()->getStamp(), true);
+        Force(Page(2)->GetImageSettings()->getStampText(), L"two");
+        const std::string text = PrintTicketText();
+        const std::size_t second = text.find("BeginOutput Page2");
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(
+            text.find("stamp text"), row.stamped ? second + text.substr(second).find("stamp text") : std::string::npos);
+        EXPECT_EQ(text.substr(second).find("two") != std::string::npos, row.stamped);
+    }
+}
+
 TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
 {
     Open(1, L"RCX700");
