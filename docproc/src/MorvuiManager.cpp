@@ -100,10 +100,16 @@ void MorvuiManager::OpenAccounting(vexa::IPrinterConfig* printerConfig, vexa::ID
 {
     if (m_accountingOpened || m_softProofOpened)
         return;
-    // Taken before the window opens: its callback may come at once, on the library's thread.
+    // Taken before the window opens: its callback may come at once, on the library's thread. A
+    // window that cannot open gives it back, so nothing waits for a window that never was.
     m_gateway.accountingClosed.Take();
-    m_ui->OpenSoftProofUI(window_kind::Accounting, settings, printerConfig, printerConfig->GetPrinterName(),
-        &m_accountingCallback);
+    try {
+        m_ui->OpenSoftProofUI(
+            window_kind::Accounting, settings, printerConfig, printerConfig->GetPrinterName(), &m_accountingCallback);
+    } catch (...) {
+        m_gateway.accountingClosed.Release();
+        throw;
+    }
     Trace(L"MorvuiMessagesGateway::OpenAccountingIsRequested -> Accounting was opened.");
     m_accountingOpened = true;
 }
@@ -112,9 +118,14 @@ void MorvuiManager::OpenSoftProof(vexa::IPrinterConfig* printerConfig, int kind,
     std::uint32_t pageNumber)
 {
     if (!m_softProofOpened) {
+        vexa::IDocumentSettings* settings = document->GetDocumentSettings();
         m_gateway.softProofClosed.Take();
-        m_ui->OpenSoftProofUI(kind, document->GetDocumentSettings(), printerConfig, printerConfig->GetPrinterName(),
-            &m_softProofCallback);
+        try {
+            m_ui->OpenSoftProofUI(kind, settings, printerConfig, printerConfig->GetPrinterName(), &m_softProofCallback);
+        } catch (...) {
+            m_gateway.softProofClosed.Release();
+            throw;
+        }
         Trace(L"MorvuiMessagesGateway::OpenSoftProofIsRequested -> Soft Proof was opened.");
         m_ui->SetCurrentPage(pageNumber);
         for (std::uint32_t page = document->GetFirstPageNumber(); page < pageNumber; ++page)

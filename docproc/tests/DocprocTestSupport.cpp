@@ -6,6 +6,7 @@
 #include "ab/ABExceptions.h"
 #include "ab/ABModule.h"
 #include "docproc/Components.h"
+#include "docproc/Exceptions.h"
 #include "docproc/Logger.h"
 #include "foundation/LogClient.h"
 #include "foundation/ModuleNaming.h"
@@ -101,6 +102,8 @@ void FakeUi::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings*, vexa::
 {
     const std::size_t accountingIndex = m_trace->Count("Open 0");
     m_trace->Add("Open " + std::to_string(mode));
+    if (mode == m_script.failOpenKind)
+        throw docproc::InvalidOperation("the window cannot be opened");
     const std::int32_t accountingFlag = accountingIndex < m_script.accountingFlags.size()
         ? m_script.accountingFlags[accountingIndex]
         : m_script.accountingFlag;

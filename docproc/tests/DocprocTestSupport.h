@@ -70,6 +70,8 @@ struct UiScript {
     std::int32_t accountingFlag { 0 };
     // Flags of the first accounting windows of the job, in order (later ones: accountingFlag).
     std::vector<std::int32_t> accountingFlags;
+    // A window of this kind cannot be opened: the library throws (-1: every window opens).
+    std::int32_t failOpenKind { -1 };
 };
 
 class FakeUi : public IMorvui {

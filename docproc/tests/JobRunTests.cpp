@@ -45,6 +45,7 @@ protected:
         m_jobId = StartRenderingJob();
         ASSERT_NE(m_jobId, 0u);
         const std::wstring dataPath = plat::FromUtf8(DataFolder().string());
+        docproc::ResetJobOutcome();
         {
             MessagesHandler handler(m_printer, L"Job", m_jobId, UniqueId(), outputFile, dataPath, false, false);
             std::thread poster([&] { Post(steps); });
@@ -100,6 +101,9 @@ protected:
 
     bool RenderingJobExists() const { return plat::FindJob(m_jobId).has_value(); }
 
+    // How the last run ended: what the process's exit code is made from.
+    static docproc::JobEnding Ending() { return docproc::CurrentJobOutcome().ending; }
+
     std::uint32_t m_jobId { 0 };
 };
 
@@ -123,6 +127,7 @@ TEST_F(DocprocJobRun, ACompleteJobIsDeliveredInPageOrderAndLeavesNoPageFile)
     EXPECT_EQ(jobs.back().document, L"Job");
     EXPECT_EQ(LeftoverFiles(), std::vector<std::string> { "out.prn" });
     EXPECT_TRUE(RenderingJobExists());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Delivered);
     for (const wchar_t* line : {
              L"Document Processor|2|MessagesQueue::GetAMessage -> A message to open a document has been received.",
              L"Document Processor|2|MessagesQueue::GetAMessage -> A message to add a page to the document has been "
@@ -176,6 +181,7 @@ TEST_F(DocprocJobRun, AJobToAFileTakesThePrintPermissionFirstAndIsDeliveredWitho
             EXPECT_NE(ReadFile(output).find("<1>"), std::string::npos);
         }
         EXPECT_EQ(plat::WaitForSingleObject(permission.get(), 0) == plat::WAIT_OBJECT_0, row.permissionLeft);
+        EXPECT_EQ(Ending(), docproc::JobEnding::Delivered);
         for (const plat::JobInfo& job : jobs)
             plat::DeleteJob(job.id);
     }
@@ -219,6 +225,8 @@ struct FaultRow {
     const char* name;
     std::vector<Step> steps;
     std::vector<std::wstring> lines;
+    // A message that does not fit the job fails it; a close with an abort reason aborts it.
+    docproc::JobEnding ending;
     // Files the processor never took over (a page it refused before any document, or never read).
     const char* leftover { "_5" };
 };
@@ -229,26 +237,30 @@ TEST_F(DocprocJobRun, MessagesThatDoNotFitTheJobEndItWithoutSubmission)
         { "wrong job id on open", { { Step::Open, 0, 999 }, { Step::Page, 1 } },
             { L"Document Processor|1|MessagesHandler::HandleMessages -> A message to open a document has been received "
               L"but with a bad job identifier: 999" },
-            "_1" },
+            docproc::JobEnding::Failed, "_1" },
         { "page out of order", { { Step::Open }, { Step::Page, 1 }, { Step::Page, 2 }, { Step::Page, 5 } },
             { L"Document Processor|1|MessagesHandler::HandleMessages -> Expected job identifier and number of page: "
               L"JOB, 3",
                 L"DocumentProcessor|2|MotorMessagesGateway::AbortIsRequested -> An abort of the logic thread is "
-                L"requested." } },
+                L"requested." },
+            docproc::JobEnding::Failed },
         { "close reason 48", { { Step::Open }, { Step::Page, 1 }, { Step::Close, 48 } },
             { L"Document Processor|1|MessagesHandler::HandleMessages -> A message to close the document has been "
-              L"received but with a bad job identifier and/or reason: JOB, 48" } },
+              L"received but with a bad job identifier and/or reason: JOB, 48" },
+            docproc::JobEnding::Failed },
         { "abort 32", { { Step::Open }, { Step::Page, 1 }, { Step::Page, 2 }, { Step::Close, 32 } },
             { L"DocumentProcessor|2|MotorMessagesGateway::AbortIsRequested -> Wait for the processing loop to "
-              L"terminate." } },
-        { "abort 64", { { Step::Open }, { Step::Page, 1 }, { Step::Close, 64 } }, {} },
+              L"terminate." },
+            docproc::JobEnding::Aborted },
+        { "abort 64", { { Step::Open }, { Step::Page, 1 }, { Step::Close, 64 } }, {}, docproc::JobEnding::Aborted },
         { "close without a page", { { Step::Open }, { Step::Close, 16 } },
             { L"Document Processor|1|DocumentManager::CloseDocument -> Not possible to close the document due to bad "
-              L"initializations." } },
+              L"initializations." },
+            docproc::JobEnding::Failed },
         { "page before open", { { Step::Page, 1 }, { Step::Close, 16 } },
             { L"Document Processor|1|DocumentManager::AddPageToDocument -> Not possible to add a page due to bad "
               L"initializations." },
-            "_1" },
+            docproc::JobEnding::Failed, "_1" },
     };
     for (const FaultRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -257,6 +269,7 @@ TEST_F(DocprocJobRun, MessagesThatDoNotFitTheJobEndItWithoutSubmission)
         Run(row.steps);
         EXPECT_TRUE(PrintJobs().empty());
         EXPECT_TRUE(RenderingJobExists());
+        EXPECT_EQ(Ending(), row.ending);
         // The files of the pages that were announced are gone; of a refused page there may be
         // nothing but what the rendering side wrote for it.
         for (const std::string& file : LeftoverFiles())
@@ -278,6 +291,7 @@ TEST_F(DocprocJobRun, AUserAbortCancelsTheRenderingSidesJob)
     Run({ { Step::Open }, { Step::Page, 1 }, { Step::Sleep, 1500 }, { Step::Page, 2 }, { Step::Close, 16 } });
     EXPECT_TRUE(PrintJobs().empty());
     EXPECT_FALSE(RenderingJobExists());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Aborted);
     // Page 2 may come after the processor saw its job gone and ended; nothing of page 1 is left.
     for (const std::string& file : LeftoverFiles())
         EXPECT_NE(file.find("_2"), std::string::npos) << file;
@@ -290,6 +304,7 @@ TEST_F(DocprocJobRun, AnAbortBeforeProcessingProcessesNothing)
     EXPECT_TRUE(PrintJobs().empty());
     EXPECT_FALSE(m_components.trace->Has("AB 1"));
     EXPECT_TRUE(LeftoverFiles().empty());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Aborted);
 }
 
 TEST_F(DocprocJobRun, TheRenderingSidesJobGoneEndsTheJobAsAnAbort)
@@ -297,6 +312,7 @@ TEST_F(DocprocJobRun, TheRenderingSidesJobGoneEndsTheJobAsAnAbort)
     Run({ { Step::Open }, { Step::Page, 1 }, { Step::DeleteRenderingJob } });
     EXPECT_TRUE(PrintJobs().empty());
     EXPECT_TRUE(LeftoverFiles().empty());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Aborted);
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|MessagesQueue::GetAMessage -> The rendering side's spool job was "
                            L"deleted or its writer ended; the document is aborted. Job identifier: "
         + std::to_wstring(m_jobId)));
@@ -313,9 +329,23 @@ TEST_F(DocprocJobRun, AnUnexpectedFailureOnTheProcessingThreadStillEndsItsLoop)
         plat::FromUtf8(output.string()));
     EXPECT_TRUE(PrintJobs().empty());
     EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(Ending(), docproc::JobEnding::Failed);
     EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|DocumentProcessorLogic::ProcessingLoop -> Unexpected failure: the job "
                            L"is not submitted. Close the UI."));
     EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|DocumentProcessorLogic::ProcessingLoop -> End the processing loop."));
+}
+
+// The accounting window cannot be opened, before processing nor for the job: the job fails and
+// ends, no thread left waiting for the window.
+TEST_F(DocprocJobRun, AnAccountingWindowThatCannotOpenFailsTheJob)
+{
+    m_components.ui.failOpenKind = 0;
+    Run({ { Step::Open }, { Step::Page, 1 }, { Step::Page, 2 }, { Step::Close, 16 } });
+    EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Failed);
+    EXPECT_TRUE(LeftoverFiles().empty());
+    EXPECT_TRUE(m_log->Has(
+        L"DocumentProcessor|1|DocumentProcessorLogic::ProcessingLoop -> Error while running the logic. Close the UI."));
 }
 
 TEST_F(DocprocJobRun, APageTheLayoutModuleRefusesEndsTheJobWithoutSubmission)
@@ -323,6 +353,7 @@ TEST_F(DocprocJobRun, APageTheLayoutModuleRefusesEndsTheJobWithoutSubmission)
     m_components.ab.failAt = 1;
     Run({ { Step::Open }, { Step::Page, 1 }, { Step::Page, 2 }, { Step::Close, 16 } });
     EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_EQ(Ending(), docproc::JobEnding::Failed);
     EXPECT_TRUE(m_log->Has(
         L"DocumentProcessor|1|ABModuleManager::Run -> Auto Behavior Module run failed for page: 1"));
     EXPECT_TRUE(m_log->Has(

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <filesystem>
 #include <chrono>
 #include <optional>
@@ -358,6 +360,51 @@ TEST_F(DocprocStrategy, AFailedAnalysisSkipsTheDecisionsClosesTheWindowAndPasses
     EXPECT_TRUE(m_components.trace->Has("Signal"));
     EXPECT_TRUE(strategy.Morvui().IsAccountingClosed());
     EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|TesselManager::Run -> Error during page analysis."));
+}
+
+// A window the library cannot open: the page fails, the windows are closed and the strategy
+// does not wait for a window that never opened.
+TEST_F(DocprocStrategy, AWindowThatCannotOpenFailsThePageWithoutWaitingForIt)
+{
+    struct Row {
+        const char* name;
+        std::int32_t kind;
+        std::function<std::unique_ptr<LogicStrategy>()> make;
+    };
+    const Row rows[] = {
+        { "accounting", morvui_mode::Accounting, [] { return std::make_unique<NoSoftProofAccounting>(); } },
+        { "soft proof", morvui_mode::SoftProof, [] { return std::make_unique<SoftProofNoAccounting>(); } },
+        { "soft proof with accounting", morvui_mode::SoftProofWithAccounting,
+            [] { return std::make_unique<SoftProofAccounting>(); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        m_components.ui.failOpenKind = row.kind;
+        OpenDocument(1, L"", false);
+        std::unique_ptr<LogicStrategy> strategy = row.make();
+        std::promise<std::string> failure;
+        std::future<std::string> failed = failure.get_future();
+        std::thread page([&] {
+            try {
+                strategy->ProcessPage(m_config.get(), m_document.get(), 1);
+                failure.set_value("no failure");
+            } catch (const docproc::InvalidOperation& error) {
+                failure.set_value(error.what());
+            }
+        });
+        if (failed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "%s: the strategy waits for a window that never opened\n", row.name);
+            std::abort();
+        }
+        page.join();
+        EXPECT_EQ(failed.get(), "the window cannot be opened");
+        EXPECT_TRUE(m_log->Has(
+            L"DocumentProcessor|1|MorvuiManager::Run -> Error while running the soft proof no accounting strategy."));
+        EXPECT_FALSE(strategy->IsAbortRequested());
+        strategy->WaitForClosing();
+    }
 }
 
 TEST_F(DocprocStrategy, SoftProofClosedWithSubmitStopsTheThumbnails)

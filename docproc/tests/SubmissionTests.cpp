@@ -17,6 +17,7 @@
 
 #include "DocprocTestSupport.h"
 #include "docproc/DocumentSubmitter.h"
+#include "docproc/JobOutcome.h"
 #include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
 #include "families/IJobSettings.h"
@@ -114,13 +115,16 @@ protected:
         Job()->getTicketGeneration()->setValue(false);
     }
 
-    void Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = {})
+    // Returns how the submission ended the job: what the process's exit code is made from.
+    docproc::JobEnding Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = {})
     {
+        docproc::ResetJobOutcome();
         DocumentSubmitter submitter(std::move(factory));
         FrontToBackStrategy front;
         BackToFrontStrategy back;
         PageOrderStrategy* order = backToFront ? static_cast<PageOrderStrategy*>(&back) : &front;
         submitter.Submit(m_document.get(), order, &m_accounting);
+        return docproc::CurrentJobOutcome().ending;
     }
 
     // The printer's jobs in order: state, name, data.
@@ -183,7 +187,7 @@ TEST_F(DocprocSubmission, PagesGoInPageOrderAndCopiesIntoOneRawJob)
         Open(pages, true, false, row.model);
         Job()->getCopies()->setValue(row.copies);
         Job()->getCollate()->setValue(row.collate);
-        Submit(row.backToFront);
+        EXPECT_EQ(Submit(row.backToFront), docproc::JobEnding::Delivered);
         const auto jobs = Jobs();
         ASSERT_EQ(jobs.size(), 1u);
         EXPECT_EQ(jobs[0].state, plat::JobState::Printed);
@@ -199,7 +203,7 @@ TEST_F(DocprocSubmission, PageFilesOfAnySizeArrivePerByte)
         big[i] = static_cast<char>(i * 7 + 3);
     std::string bigger(3 * 32768 + 17, 'x');
     Open({ "", std::string(100, 'a'), big, bigger }, false, false, CommandModel);
-    Submit(false);
+    EXPECT_EQ(Submit(false), docproc::JobEnding::Delivered);
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, plat::JobState::Spooled);
@@ -210,7 +214,7 @@ TEST_F(DocprocSubmission, AMissingPageAbortsTheSpoolJobInsteadOfDeliveringItTrun
 {
     Open({ "<1>", "<2>", "<3>" }, true, false, CommandModel);
     fs::remove(PagePath(2, page_file::Data));
-    Submit(false);
+    EXPECT_EQ(Submit(false), docproc::JobEnding::Failed);
     EXPECT_TRUE(Jobs().empty());
     EXPECT_FALSE(fs::exists(DataFolder() / "out.prn"));
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|PageOrderStrategy::WritePage -> Cannot open the file where the data "
@@ -274,7 +278,7 @@ TEST_F(DocprocSubmission, APageFileThatIsNoRegularFileAbortsTheJob)
         ASSERT_EQ(row.plant(page), 0);
         {
             Bound bound(std::chrono::seconds(120), row.name);
-            Submit(false);
+            EXPECT_EQ(Submit(false), docproc::JobEnding::Failed);
         }
         EXPECT_TRUE(Jobs().empty());
         EXPECT_FALSE(fs::exists(DataFolder() / "out.prn"));
@@ -323,7 +327,7 @@ TEST_F(DocprocSubmission, WithoutATicketGeneratorTheJobIsWrittenWithoutTicket)
 {
     Open({ "<1>" }, false, false, CommandModel);
     Job()->getTicketGeneration()->setValue(true);
-    Submit(false, [](std::int32_t) -> ITicketGenerator* { return nullptr; });
+    EXPECT_EQ(Submit(false, [](std::int32_t) -> ITicketGenerator* { return nullptr; }), docproc::JobEnding::Delivered);
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].data, "<1>");
@@ -367,7 +371,8 @@ TEST_F(DocprocSubmission, TicketStrategiesWriteTheirSpoolJobs)
         m_accounting.encoding = &encoding;
         Job()->getTicketGeneration()->setValue(true);
         const bool trailer = row.pageTrailer;
-        Submit(false, [trailer](std::int32_t) { return new TestGenerator(trailer); });
+        EXPECT_EQ(Submit(false, [trailer](std::int32_t) { return new TestGenerator(trailer); }),
+            docproc::JobEnding::Delivered);
         const auto jobs = Jobs();
         ASSERT_EQ(jobs.size(), row.expected.size());
         for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -400,6 +405,24 @@ TEST_F(DocprocSubmission, JobNamesOfTheTwoJobsStrategyAreCutFromTheFront)
     EXPECT_THROW(tooShort.BuildJobNames(L"Drawing", L"user", L"12345678", true), std::out_of_range);
 }
 
+// The accounting job of the two-jobs strategy is spooled first; a print job that cannot be
+// completed after it still fails the job.
+TEST_F(DocprocSubmission, APrintJobThatFailsAfterItsAccountingJobFailsTheJob)
+{
+    Open({ "<1>", "<2>" }, false, false, CommandModel);
+    TestEncoding encoding;
+    encoding.maximum = 100;
+    m_accounting.type = 3;
+    m_accounting.encoding = &encoding;
+    Job()->getTicketGeneration()->setValue(true);
+    fs::remove(PagePath(2, page_file::Data));
+    EXPECT_EQ(Submit(false, [](std::int32_t) { return new TestGenerator(true); }), docproc::JobEnding::Failed);
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].data, "ACCT;");
+    m_accounting.encoding = nullptr;
+}
+
 TEST_F(DocprocSubmission, AFailedAccountingTicketAbortsTheFirstSpoolJob)
 {
     Open({ "<1>" }, false, false, CommandModel);
@@ -413,7 +436,7 @@ TEST_F(DocprocSubmission, AFailedAccountingTicketAbortsTheFirstSpoolJob)
             throw std::runtime_error("no accounting ticket");
         }
     };
-    Submit(false, [](std::int32_t) { return new Throwing; });
+    EXPECT_EQ(Submit(false, [](std::int32_t) { return new Throwing; }), docproc::JobEnding::Failed);
     EXPECT_TRUE(Jobs().empty());
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Ticket generation failed."));
 }
@@ -427,7 +450,7 @@ TEST_F(DocprocSubmission, AFailedPrintTicketAbortsThePrintJob)
         NoPrintTicket() : TestGenerator(true) {}
         ITicket* CreateTicket(IDocument*) override { throw std::runtime_error("no print ticket"); }
     };
-    Submit(false, [](std::int32_t) { return new NoPrintTicket; });
+    EXPECT_EQ(Submit(false, [](std::int32_t) { return new NoPrintTicket; }), docproc::JobEnding::Failed);
     EXPECT_TRUE(Jobs().empty()); // no accounting job, and the print job aborted
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Invalid print job ticket."));
 }

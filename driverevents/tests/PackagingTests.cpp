@@ -374,6 +374,57 @@ TEST_F(CadQueryTest, AnswerNeedsAnInstalledPlugIn)
     EXPECT_EQ(Query(), none);
 }
 
+// A CAD program in a folder of its own (the driver library loaded from where the printer's
+// driver was installed): the file of the shipped plug-in's name found beside it
+// decides whether the shipped plug-in is copied to the test file, which an earlier copy keeps.
+TEST_F(CadQueryTest, ANewerPlugInBesideTheProgramCopiesTheShippedOneOnce)
+{
+    const fs::path cad = m_root->path() / "cad";
+    fs::create_directories(cad / "Drv");
+    fs::copy_file(m_bin / "qeluihost", cad / "qeluihost");
+    // The driver library stays where it was installed, beside the shipped plug-in.
+    const auto write = [](const fs::path& file, const std::string& specialBuild) {
+        std::ofstream(file, std::ios::binary) << "plug-in QELVERSIONMARKS\nTranslation=040904b0\n"
+                                                 "040904b0/FileVersion=7.0.1.0\n040904b0/SpecialBuild="
+                                              << specialBuild << "\nEND\n";
+    };
+    // The installed plug-in carries the shipped plug-in's marks.
+    write(cad / "Drv" / "acad-qelgdi7.hdi", "Build 0101");
+    const std::string answer = "without output: 18\nanswer: 0x5049 qelgdi7\nresult: 1\n";
+    const fs::path test = cad / "Drv" / "qelgditestfile.tmp";
+    Query(); // installs the printer, its driver library in the test's bin folder
+    struct Row {
+        const char* besideProgram; // the SpecialBuild of the file beside the program; null: none
+        bool copied;
+    } rows[] = {
+        { nullptr, false },
+        { "Build 0101", false },
+        { "Build 0100", false },
+        { "Unavailable", false },
+        { "Build 01010", true },
+        { "Build 0102", true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.besideProgram ? row.besideProgram : "none");
+        fs::remove(test);
+        fs::remove(cad / "qelkpx2gdi7.hdi");
+        if (row.besideProgram)
+            write(cad / "qelkpx2gdi7.hdi", row.besideProgram);
+        const fs::path out = m_root->path() / "query.out";
+        plat::test::RunShell(
+            Quote((cad / "qeluihost").string()) + " caps 'CAD Plotter' 0x5048 > " + Quote(out.string()));
+        EXPECT_EQ(plat::test::ReadAll(out.string()), answer);
+        ASSERT_EQ(fs::exists(test), row.copied);
+        if (row.copied) {
+            EXPECT_EQ(plat::test::ReadAll(test.string()), plat::test::ReadAll((m_bin / "qelkpx2gdi7.hdi").string()));
+        }
+    }
+    // The test file is left in place, and a later copy does not replace it.
+    std::ofstream(test) << "earlier\n";
+    plat::test::RunShell(Quote((cad / "qeluihost").string()) + " caps 'CAD Plotter' 0x5048 > /dev/null");
+    EXPECT_EQ(plat::test::ReadAll(test.string()), "earlier\n");
+}
+
 TEST_F(CadQueryTest, ThirtyTwoBitPrintHostAnswersAtOnce)
 {
     fs::copy_file(m_bin / "qeluihost", m_bin / "splwow64.exe");

@@ -212,6 +212,13 @@ TEST_F(QjtTicket, TwoPageJobOfDefaultSettingsMatchesTheGolden)
     EXPECT_EQ(Bytes(ticket.GetPageHeader(1)), "*QelJobData\n");
     EXPECT_EQ(ticket.GetPageHeader(7), ticket.GetPageHeader(1));
     EXPECT_EQ(Bytes(ticket.GetPageTrailer(7)), "\n");
+
+    // A ticket of kind 2 is the last one the generator made: none at first, then the print ticket.
+    qjt::CQJTTicketGenerator generator;
+    EXPECT_EQ(generator.CreateTicket(m_document.get(), 2, nullptr, false), nullptr);
+    ITicket* print = generator.CreateTicket(m_document.get());
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(generator.CreateTicket(m_document.get(), 2, nullptr, false), print);
 }
 
 TEST_F(QjtTicket, BackToFrontBlocksCarryTheSettingsOfTheirPage)
@@ -861,6 +868,32 @@ TEST_F(QjtTicket, ARefusedDepositFailsTheTicket)
     }
 }
 
+// Whether any block has a stamp line is the first page's stamp behaviour; the block's own page
+// then says whether it carries the stamp.
+TEST_F(QjtTicket, TheFirstPagesStampBehaviourDecidesForEveryBlock)
+{
+    struct Row {
+        E::STAMP_BEHAVIOR_ENUM first;
+        bool stamped;
+    };
+    const Row rows[] = { { E::STAMP_BEHAVIOR_ENUM_NONE, false }, { E::STAMP_BEHAVIOR_ENUM_MANDATORY, true } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.first));
+        Reopen(2, L"QW4000");
+        Force(Page(1)->GetImageSettings()->getStampBehavior(), row.first);
+        Force(Page(1)->GetImageSettings()->getStamp(), false);
+        Force(Page(2)->GetImageSettings()->getStampBehavior(), E::STAMP_BEHAVIOR_ENUM_MANDATORY);
+        Force(Page(2)->GetImageSettings()->getStamp(), true);
+        Force(Page(2)->GetImageSettings()->getStampText(), L"two");
+        const std::string text = PrintTicketText();
+        const std::size_t second = text.find("BeginOutput Page2");
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(
+            text.find("stamp text"), row.stamped ? second + text.substr(second).find("stamp text") : std::string::npos);
+        EXPECT_EQ(text.substr(second).find("two") != std::string::npos, row.stamped);
+    }
+}
+
 TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
 {
     Open(1, L"RCX700");
@@ -1000,6 +1033,21 @@ TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
                                  "\"p<7>\"\n + accountKey \"Note\" accountValue \"say \\\"hi\\\"\"\r\nJobType automatic\n";
     const std::string lines = JobLines(Iconv(header.substr(16), m_root->tmp()));
     EXPECT_EQ(lines.substr(0, embedded.size()), embedded);
+
+    // A path without an inner slash names no tags; an empty job name is still written, quoted.
+    Settings()->SetDocumentText(L"");
+    vexa::TicketEncoding flat(0, 30, L"/Acct", L"HeaderLine x=1", L"ACC");
+    accounting.encoding = &flat;
+    accounting.fields = { FakeField(L"Project", L"p1", true) };
+    ITicket* unnamed = generator.CreateTicket(m_document.get(), ticket_kind::Accounting, &accounting, true);
+    const std::string bytes = Bytes(unnamed->GetDocumentHeader());
+    const std::string head = "*QelJobBegin\n\n\xFF\xFE";
+    const std::string tail = "*QelJobData\r\n*QelJobEnd\r\n";
+    ASSERT_GT(bytes.size(), head.size() + tail.size());
+    EXPECT_EQ(Iconv(bytes.substr(head.size(), bytes.size() - head.size() - tail.size()), m_root->tmp()),
+        "BeginTicket 2.1\r\nHeaderLine x=1\r\n+ \"<><>\"\r\n+ \"<Project>p1</Project>\"\n+ \"</></>\"\r\n"
+        "JobType automatic\r\nJobName \"\"\r\nBeginBlock Input\r\nInputType segment\r\nInputSegment 1\r\n"
+        "InputEmulation ASCII\r\nEndBlock\r\nBeginOutput\r\nIncludeBlock Input\r\nEndOutput\r\nEndTicket\r\n");
 }
 
 // A field without a name keeps its value item; an item over the line length is continued after its

@@ -163,6 +163,23 @@ plat::HMODULE LoadDriver()
     return plat::LoadLibraryExW(path.c_str(), 0);
 }
 
+// An application asks a printer's capabilities through the configuration library of the
+// printer's installed driver, wherever that library is; a printer without one installed at a
+// full path is asked through the library beside this program.
+plat::HMODULE LoadPrinterDriver(const std::wstring& printerName)
+{
+    plat::PrinterHandle printer;
+    if (printer.Open(printerName) == plat::ERROR_SUCCESS) {
+        if (const auto driver = plat::GetPrinterDriverInfo(printer.get())) {
+            std::error_code error;
+            const std::filesystem::path config(plat::ToUtf8(driver->configFile));
+            if (config.is_absolute() && std::filesystem::is_regular_file(config, error))
+                return plat::LoadLibraryExW(driver->configFile.c_str(), 0);
+        }
+    }
+    return LoadDriver();
+}
+
 template <class F>
 F Export(plat::HMODULE driver, const char* name)
 {
@@ -580,7 +597,8 @@ int Dispatch(const plat::Args& parsed)
             throw plat::UsageError("job needs a printer name");
         return RunJob(Wide(args.positional[1]), args.job);
     }
-    plat::HMODULE driver = LoadDriver();
+    plat::HMODULE driver
+        = command == "caps" && args.positional.size() >= 2 ? LoadPrinterDriver(Wide(args.positional[1])) : LoadDriver();
     if (!driver) {
         std::fputs("qeluihost: qelkpx2mui.so not loaded\n", stderr);
         return plat::ExitFailed;
