@@ -777,7 +777,7 @@ TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
         { "mirror of the first axis, then a quarter turn", 7, 1, 1, 0, 0, { 0, 0, 99, 49 } },
         { "mirror of the second axis, then a quarter turn", 7, 2, 1, 0, 0, { 0, 0, 99, 49 } },
         { "mirror of the first axis, then three quarter turns", 7, 1, 3, 2, 0, { 2, 0, 101, 49 } },
-        { "vector page: the shift as given", 5, 0, 1, 3, 4, { 3, -45, 102, 4 } },
+        { "vector page: turned about the origin, then shifted; no axis carried", 5, 0, 1, 3, 4, { 3, -45, 102, 4 } },
     };
     for (const Row& row : rows) {
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));

@@ -125,7 +125,7 @@ TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
     EXPECT_EQ(Field(output, "ping"), "1") << output;
     EXPECT_EQ(Field(output, "result"), "0") << output;
     EXPECT_EQ(Field(output, "ipv4"), "192.0.2.2") << "written without an answer too: " << output;
-    // A silent IPv6 address (no zone wanted): 0, the host as given and no IPv4 text.
+    // A silent IPv6 address (no zone wanted): 0, the host text unchanged and no IPv4 text.
     output = bccomtest::Shell(InNamespace("ip -6 addr add 2001:db8::1/64 dev v0 nodad && " + probe + " 2001:db8::2 0"));
     EXPECT_EQ(Field(output, "result"), "0") << output;
     EXPECT_EQ(Field(output, "host"), "2001:db8::2") << output;

@@ -310,8 +310,8 @@ std::vector<std::pair<double, double>> inkCentres(const std::vector<Bytes>& page
     return centres;
 }
 
-// Two images entered at the pen (escape % 1 A) at different plotter x, on a plot as given and
-// turned by RO: each starts where a cross drawn at its pen position is centred, its rows as
+// Two images entered at the pen (escape % 1 A) at different plotter x, on an unturned plot and
+// on plots turned by RO: each starts where a cross drawn at its pen position is centred, its rows as
 // sent; leaving with escape % 1 B puts the pen below the image's first column.
 TEST_F(RtlImage, ImagesEnteredAtThePenStartWhereThePenDraws)
 {
@@ -324,7 +324,7 @@ TEST_F(RtlImage, ImagesEnteredAtThePenStartWhereThePenDraws)
         return s;
     }();
     for (const char* rotation : { "", "RO90;", "RO180;", "RO270;" }) {
-        SCOPED_TRACE(std::string("plot ") + (*rotation ? rotation : "as given"));
+        SCOPED_TRACE(std::string("plot ") + (*rotation ? rotation : "unturned"));
         // Page 1 the images, page 2 a cross at each pen, page 3 a cross at the pen after each
         // (blank) image is left.
         auto raster = [&](const std::string& rows) {
