@@ -280,3 +280,88 @@ TEST_F(ImageStampTest, StampMarginIsWholeMillimetresAtLeastFive)
     ImageSettings image(config, dm);
     EXPECT_EQ(image.getStampMargin(), std::max(config.GetTopMargin() / 1000, 5));
 }
+
+namespace {
+
+class ImageTreeTest : public modeltest::ModelTest { };
+
+template <class S, class V>
+void SetIfAllowed(S* setting, V value)
+{
+    const auto& allowed = setting->getAllowedValues();
+    if (std::find(allowed.begin(), allowed.end(), value) != allowed.end())
+        setting->setValue(value);
+}
+
+} // namespace
+
+// The names a stored template or preset holds the image settings under; the colour details
+// and the stamp's are written only while they apply.
+TEST_F(ImageTreeTest, TreeHoldsEachSettingUnderItsStoredName)
+{
+    PrinterConfig& config = OpenModel(L"QW7000");
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+    dm.resolutionInDpi = 999;
+    ImageSettings image(config, dm);
+    SetIfAllowed(image.getStamp(), true);
+    SetIfAllowed(image.getColorMode(), E::COLOR_MODE_ENUM_COLOR);
+    SetIfAllowed(image.getColorFeel(), E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR);
+    const bool stamp = image.getStamp()->getComputedValue();
+    const bool colour = image.getColorMode()->getComputedValue() == E::COLOR_MODE_ENUM_COLOR;
+    const bool enhanced = colour && image.getColorFeel()->getComputedValue() == E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR;
+
+    std::vector<std::wstring> expected { L"resolution", L"colorMode", L"mirror", L"printContent", L"qualityMode",
+        L"fullRasterMode", L"stamp", L"stampText", L"stampBehavior", L"useDefaultMirror" };
+    if (stamp)
+        expected.insert(expected.end(),
+            { L"stampContent", L"stampFontName", L"stampFontSize", L"stampFontColor", L"stampPosition",
+                L"stampLocation" });
+    if (colour)
+        expected.push_back(L"colorFeel");
+    if (enhanced)
+        expected.insert(expected.end(), { L"renderingIntent", L"rgbProfile" });
+    std::vector<std::wstring> written;
+    const Tree tree = image.toTree();
+    for (const auto& [name, value] : tree.get_child(L"settings"))
+        written.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);
+}
+
+// A reset gives every setting its default but the mirror's default flag and the preset.
+TEST_F(ImageTreeTest, ResetRestoresTheDefaults)
+{
+    PrinterConfig& config = OpenModel(L"QW7000");
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
+    dm.resolutionInDpi = 999;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ImageSettings image(config, dm);
+        Combine(image, i);
+        image.getStampBehavior()->setValue(image.getStampBehavior()->getAllowedValues().back());
+        const bool useDefaultMirror = image.getUseDefaultMirror()->getComputedValue();
+        image.resetToDefaults();
+        auto isDefault = [](const auto* s) { return s->getComputedValue() == s->getDefaultValue(); };
+        EXPECT_TRUE(isDefault(image.getResolution()));
+        EXPECT_TRUE(isDefault(image.getPrintContent()));
+        EXPECT_TRUE(isDefault(image.getColorMode()));
+        EXPECT_TRUE(isDefault(image.getFullRasterMode()));
+        EXPECT_TRUE(isDefault(image.getMirror()));
+        EXPECT_TRUE(isDefault(image.getStamp()));
+        EXPECT_TRUE(isDefault(image.getStampContent()));
+        EXPECT_TRUE(isDefault(image.getStampFontName()));
+        EXPECT_TRUE(isDefault(image.getStampFontSize()));
+        EXPECT_TRUE(isDefault(image.getStampFontColor()));
+        EXPECT_TRUE(isDefault(image.getStampLocation()));
+        EXPECT_TRUE(isDefault(image.getStampPosition()));
+        EXPECT_STREQ(image.getStampText()->getComputedValue(), image.getStampText()->getDefaultValue());
+        EXPECT_TRUE(isDefault(image.getQualityMode()));
+        EXPECT_TRUE(isDefault(image.getColorFeel()));
+        EXPECT_TRUE(isDefault(image.getRenderingIntent()));
+        EXPECT_TRUE(isDefault(image.getRgbProfile()));
+        EXPECT_TRUE(isDefault(image.getLineThickening()));
+        EXPECT_TRUE(isDefault(image.getStampBehavior()));
+        EXPECT_EQ(image.getUseDefaultMirror()->getComputedValue(), useDefaultMirror);
+    }
+}

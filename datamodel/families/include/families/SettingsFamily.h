@@ -14,6 +14,7 @@
 #include "devmode/DevMode.h"
 #include "families/JobDevMode.h"
 #include "families/MapCollection.h"
+#include "families/TreeValues.h"
 #include "foundation/LogClient.h"
 #include "settings/GroupSettings.h"
 
@@ -57,6 +58,51 @@ protected:
         boost::shared_ptr<T> shared(setting.release());
         m_settings.add(key, shared);
         return shared.get();
+    }
+
+    // By a row of the family's setting table (a type with `Setting`, `key` and `missing`): the
+    // setting is stored and looked up as the row's class, so a getter cannot ask for another.
+    template <class Row>
+    typename Row::Setting* store(std::unique_ptr<typename Row::Setting> setting)
+    {
+        return store(Row::key, std::move(setting));
+    }
+    template <class Row>
+    typename Row::Setting* lookup() const
+    {
+        return lookup<typename Row::Setting>(Row::key, Row::missing);
+    }
+
+    // A row's setting in a family tree, at the row's `path`: as its schema text where the row has
+    // `toText` and `fromText`, else as a number or boolean. A tree without the value reads as the
+    // setting's computed value.
+    template <class Row>
+    auto treeValue(const Tree& tree) const
+    {
+        const auto* setting = lookup<Row>();
+        if constexpr (requires { Row::toText; })
+            return tree_values::readEnum(tree, Row::path, setting->getComputedValue(), Row::toText, Row::fromText);
+        else
+            return tree_values::readValue(tree, Row::path, setting->getComputedValue());
+    }
+    template <class Row>
+    void readRow(const Tree& tree)
+    {
+        lookup<Row>()->setValue(treeValue<Row>(tree));
+    }
+    // Whether the tree leaves the row's setting as it is.
+    template <class Row>
+    bool sameInTree(const Tree& tree) const
+    {
+        return treeValue<Row>(tree) == lookup<Row>()->getComputedValue();
+    }
+    template <class Row, class T>
+    static void putRow(Tree& tree, T value)
+    {
+        if constexpr (requires { Row::toText; })
+            tree_values::putEnum(tree, Row::path, value, Row::toText);
+        else
+            tree_values::putValue(tree, Row::path, value);
     }
 
     // A family's failure text, logged with the number 1.
