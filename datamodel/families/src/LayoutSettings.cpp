@@ -1,6 +1,9 @@
 #include "families/LayoutSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <type_traits>
 
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
@@ -22,6 +25,31 @@ constexpr const wchar_t* kFamily = L"LayoutSettings";
 
 // The scale as the DEVMODE holds it; a value that is no number at all counts as 100 percent.
 float ScaleOf(float stored) { return std::isfinite(stored) ? stored : 100.0F; }
+
+// A type per row of the family's setting table.
+namespace rows {
+#define TREE_ENUM(Enum)                                                                                                \
+    static constexpr auto toText = &E::Enum##ToString;                                                                 \
+    static constexpr auto fromText = &E::Enum##FromString;
+#define TREE_PLAIN
+#define TREE_OWN
+#define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
+    struct Row {                                                                                                       \
+        using Setting = ::vexa::Class;                                                                                 \
+        static constexpr const char* key = Key;                                                                        \
+        static constexpr const wchar_t* path = Path;                                                                   \
+        static constexpr const wchar_t* missing = Missing;                                                             \
+        Form                                                                                                           \
+    };
+#include "LayoutSettings.inc"
+#undef LAYOUT_SETTING
+#undef TREE_ENUM
+#undef TREE_PLAIN
+#undef TREE_OWN
+} // namespace rows
+
+// The cut's length in the trees, written and read while the cut is custom.
+constexpr const wchar_t* kCutLengthPath = L"settings.cutLength";
 
 } // namespace
 
@@ -50,39 +78,38 @@ void LayoutSettings::build(const PlotDevMode& dm)
         const plat::LONG code = dm.rotation;
         if (isKnownRotationCode(code))
             rotation = static_cast<E::ROTATION_ENUM>(rotationFromDevMode(code));
-        store("rotation", ds::MakeRotation(*document, rotation));
-        store("scaleX", ds::MakeScaleX(*document, ScaleOf(dm.xScalePercentage)));
-        store("scaleY", ds::MakeScaleY(*document, ScaleOf(dm.yScalePercentage), ScaleOf(dm.xScalePercentage)));
-        store("explicitAlignment",
+        store<rows::Rotation>(ds::MakeRotation(*document, rotation));
+        store<rows::ScaleX>(ds::MakeScaleX(*document, ScaleOf(dm.xScalePercentage)));
+        store<rows::ScaleY>(ds::MakeScaleY(*document, ScaleOf(dm.yScalePercentage), ScaleOf(dm.xScalePercentage)));
+        store<rows::ExplicitAlignment>(
             ds::MakeExplicitAlignment(*document, static_cast<E::ALIGNMENT_ENUM>(dm.alignment)));
-        store("alignmentEnabled", ds::MakeAlignmentEnabled(*document, isFlagSet(dm.alignmentEnabled)));
-        store("cut", ds::MakeCut(*document, static_cast<E::CUT_METHOD_ENUM>(dm.cutMethod),
-                         static_cast<int>(dm.cutLength)));
-        store("leadingEdge", ds::MakeLeadingEdge(*document, dm.leadingEdge));
-        store("leadingEdgeEnabled", ds::MakeLeadingEdgeEnabled(*document, isFlagSet(dm.leadingEdgeEnabled)));
-        store("trailingEdge", ds::MakeTrailingEdge(*document, dm.trailingEdge));
-        store("trailingEdgeEnabled", ds::MakeTrailingEdgeEnabled(*document, isFlagSet(dm.trailingEdgeEnabled)));
+        store<rows::AlignmentEnabled>(ds::MakeAlignmentEnabled(*document, isFlagSet(dm.alignmentEnabled)));
+        store<rows::Cut>(
+            ds::MakeCut(*document, static_cast<E::CUT_METHOD_ENUM>(dm.cutMethod), static_cast<int>(dm.cutLength)));
+        store<rows::LeadingEdge>(ds::MakeLeadingEdge(*document, dm.leadingEdge));
+        store<rows::LeadingEdgeEnabled>(ds::MakeLeadingEdgeEnabled(*document, isFlagSet(dm.leadingEdgeEnabled)));
+        store<rows::TrailingEdge>(ds::MakeTrailingEdge(*document, dm.trailingEdge));
+        store<rows::TrailingEdgeEnabled>(ds::MakeTrailingEdgeEnabled(*document, isFlagSet(dm.trailingEdgeEnabled)));
 
         ICutLengthSetting* length = getCut()->getCutLength();
         length->addDeductedSetting(getLeadingEdge());
         length->addDeductedSetting(getTrailingEdge());
 
-        store("horizontalShift", ds::MakeShiftH(*document, dm.horizontalShift));
-        store("verticalShift", ds::MakeShiftV(*document, dm.verticalShift));
-        store("shiftEnabled", ds::MakeShiftEnabled(*document, isFlagSet(dm.shiftEnabled)));
-        store("scaleStrategy",
+        store<rows::HorizontalShift>(ds::MakeShiftH(*document, dm.horizontalShift));
+        store<rows::VerticalShift>(ds::MakeShiftV(*document, dm.verticalShift));
+        store<rows::ShiftEnabled>(ds::MakeShiftEnabled(*document, isFlagSet(dm.shiftEnabled)));
+        store<rows::ScaleStrategy>(
             ds::MakeScaleStrategy(*document, static_cast<E::SCALE_STRATEGY_ENUM>(dm.scaleStrategy)));
 
         const auto presetElement = Need(layout->GetLayoutPresetID());
         const auto presets = Supported<E::LAYOUT_PRESET_ENUM>(presetElement);
-        store("layoutPreset",
+        store<rows::LayoutPreset>(
             std::make_unique<LayoutPresetSetting>(static_cast<E::LAYOUT_PRESET_ENUM>(dm.layoutPresetId),
                 presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->layoutPresets()));
 
-        store("extra180rotation", ds::MakeExtra180rotation(*document, isFlagSet(dm.extra180Rotation)));
-        store("AutomaticRotationBehavior",
-            ds::MakeAutomaticRotationBehavior(*document,
-                static_cast<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>(dm.automaticRotationBehavior)));
+        store<rows::Extra180rotation>(ds::MakeExtra180rotation(*document, isFlagSet(dm.extra180Rotation)));
+        store<rows::AutomaticRotationBehavior>(ds::MakeAutomaticRotationBehavior(
+            *document, static_cast<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>(dm.automaticRotationBehavior)));
     } catch (const CollectionException&) {
         // Null on storing, or missing when the cut length is linked to the edges.
         logFailure(L"LayoutSettings: Construction of a setting failed.");
@@ -98,23 +125,13 @@ int LayoutSettings::getPrinterModel() const { return m_config->GetPrinterModel()
 
 void LayoutSettings::resetToDefaults()
 {
-    getRotation()->resetToDefault();
-    getScaleX()->resetToDefault();
-    getScaleY()->resetToDefault();
-    getExplicitAlignment()->resetToDefault();
-    getAlignmentEnabled()->resetToDefault();
-    getCut()->resetToDefault();
-    getCut()->getCutLength()->resetToDefault();
-    getLeadingEdge()->resetToDefault();
-    getLeadingEdgeEnabled()->resetToDefault();
-    getTrailingEdge()->resetToDefault();
-    getTrailingEdgeEnabled()->resetToDefault();
-    getHorizontalShift()->resetToDefault();
-    getVerticalShift()->resetToDefault();
-    getShiftEnabled()->resetToDefault();
-    getScaleStrategy()->resetToDefault();
-    getExtra180rotation()->resetToDefault();
-    getAutomaticRotationBehavior()->resetToDefault();
+#define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
+    if constexpr (Reset)                                                                                               \
+        lookup<rows::Row>()->resetToDefault();                                                                         \
+    if constexpr (std::is_same_v<rows::Row, rows::Cut>)                                                                \
+        getCut()->getCutLength()->resetToDefault();
+#include "LayoutSettings.inc"
+#undef LAYOUT_SETTING
 }
 
 LayoutSettings::Tree LayoutSettings::toTree() const { return valuesToTree(false); }
@@ -144,27 +161,26 @@ LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
 
     try {
         Tree tree;
-        tv::putEnum(tree, L"settings.rotation", rotation, &E::ROTATION_ENUMToString);
-        tv::putEnum(tree, L"settings.scaleStrategy", strategy, &E::SCALE_STRATEGY_ENUMToString);
+        putRow<rows::Rotation>(tree, rotation);
+        putRow<rows::ScaleStrategy>(tree, strategy);
         if (strategy == E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) {
-            tv::putValue(tree, L"settings.scaleX", scaleX);
-            tv::putValue(tree, L"settings.scaleY", scaleY);
+            putRow<rows::ScaleX>(tree, scaleX);
+            putRow<rows::ScaleY>(tree, scaleY);
         }
-        tv::putEnum(tree, L"settings.explicitAlignment", alignment, &E::ALIGNMENT_ENUMToString);
-        tv::putValue(tree, L"settings.alignmentEnabled", alignmentEnabled);
-        tv::putEnum(tree, L"settings.cutMethod", cutMethod, &E::CUT_METHOD_ENUMToString);
+        putRow<rows::ExplicitAlignment>(tree, alignment);
+        putRow<rows::AlignmentEnabled>(tree, alignmentEnabled);
+        putRow<rows::Cut>(tree, cutMethod);
         if (cutMethod == E::CUT_METHOD_ENUM_CUSTOM)
-            tv::putValue(tree, L"settings.cutLength", cutLength);
-        tv::putValue(tree, L"settings.leadingEdge", leadingEdge);
-        tv::putValue(tree, L"settings.leadingEdgeEnabled", leadingEdgeEnabled);
-        tv::putValue(tree, L"settings.trailingEdge", trailingEdge);
-        tv::putValue(tree, L"settings.trailingEdgeEnabled", trailingEdgeEnabled);
-        tv::putValue(tree, L"settings.horizontalShift", horizontalShift);
-        tv::putValue(tree, L"settings.verticalShift", verticalShift);
-        tv::putValue(tree, L"settings.shiftEnabled", shiftEnabled);
-        tv::putValue(tree, L"settings.extra180rotation", extra180);
-        tv::putEnum(tree, L"settings.automaticRotationBehavior", behavior,
-            &E::AUTOMATIC_ROTATION_BEHAVIOR_ENUMToString);
+            tv::putValue(tree, kCutLengthPath, cutLength);
+        putRow<rows::LeadingEdge>(tree, leadingEdge);
+        putRow<rows::LeadingEdgeEnabled>(tree, leadingEdgeEnabled);
+        putRow<rows::TrailingEdge>(tree, trailingEdge);
+        putRow<rows::TrailingEdgeEnabled>(tree, trailingEdgeEnabled);
+        putRow<rows::HorizontalShift>(tree, horizontalShift);
+        putRow<rows::VerticalShift>(tree, verticalShift);
+        putRow<rows::ShiftEnabled>(tree, shiftEnabled);
+        putRow<rows::Extra180rotation>(tree, extra180);
+        putRow<rows::AutomaticRotationBehavior>(tree, behavior);
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -174,43 +190,29 @@ LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
 void LayoutSettings::fromTree(const Tree& t)
 {
     try {
-        getRotation()->setValue(tv::readEnum(t, L"settings.rotation", getRotation()->getComputedValue(),
-            &E::ROTATION_ENUMToString, &E::ROTATION_ENUMFromString));
-        getScaleStrategy()->setValue(tv::readEnum(t, L"settings.scaleStrategy",
-            getScaleStrategy()->getComputedValue(), &E::SCALE_STRATEGY_ENUMToString,
-            &E::SCALE_STRATEGY_ENUMFromString));
+        readRow<rows::Rotation>(t);
+        readRow<rows::ScaleStrategy>(t);
         if (getScaleStrategy()->getComputedValue() == E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) {
-            getScaleX()->setValue(tv::readValue(t, L"settings.scaleX", getScaleX()->getComputedValue()));
-            getScaleY()->setValue(tv::readValue(t, L"settings.scaleY", getScaleY()->getComputedValue()));
+            readRow<rows::ScaleX>(t);
+            readRow<rows::ScaleY>(t);
         }
-        getExplicitAlignment()->setValue(tv::readEnum(t, L"settings.explicitAlignment",
-            getExplicitAlignment()->getComputedValue(), &E::ALIGNMENT_ENUMToString, &E::ALIGNMENT_ENUMFromString));
-        getAlignmentEnabled()->setValue(
-            tv::readValue(t, L"settings.alignmentEnabled", getAlignmentEnabled()->getComputedValue()));
-        getCut()->setValue(tv::readEnum(t, L"settings.cutMethod", getCut()->getComputedValue(),
-            &E::CUT_METHOD_ENUMToString, &E::CUT_METHOD_ENUMFromString));
+        readRow<rows::ExplicitAlignment>(t);
+        readRow<rows::AlignmentEnabled>(t);
+        readRow<rows::Cut>(t);
         if (getCut()->getComputedValue() == E::CUT_METHOD_ENUM_CUSTOM) {
             ICutLengthSetting* length = getCut()->getCutLength();
-            length->setValue(tv::readValue(t, L"settings.cutLength", length->getComputedValue()));
+            length->setValue(tv::readValue(t, kCutLengthPath, length->getComputedValue()));
         }
-        getLeadingEdge()->setValue(tv::readValue(t, L"settings.leadingEdge", getLeadingEdge()->getComputedValue()));
-        getLeadingEdgeEnabled()->setValue(
-            tv::readValue(t, L"settings.leadingEdgeEnabled", getLeadingEdgeEnabled()->getComputedValue()));
-        getTrailingEdge()->setValue(
-            tv::readValue(t, L"settings.trailingEdge", getTrailingEdge()->getComputedValue()));
-        getTrailingEdgeEnabled()->setValue(
-            tv::readValue(t, L"settings.trailingEdgeEnabled", getTrailingEdgeEnabled()->getComputedValue()));
-        getHorizontalShift()->setValue(
-            tv::readValue(t, L"settings.horizontalShift", getHorizontalShift()->getComputedValue()));
-        getVerticalShift()->setValue(
-            tv::readValue(t, L"settings.verticalShift", getVerticalShift()->getComputedValue()));
-        getShiftEnabled()->setValue(tv::readValue(t, L"settings.shiftEnabled", getShiftEnabled()->getComputedValue()));
-        getExtra180rotation()->setValue(
-            tv::readValue(t, L"settings.extra180rotation", getExtra180rotation()->getComputedValue()));
+        readRow<rows::LeadingEdge>(t);
+        readRow<rows::LeadingEdgeEnabled>(t);
+        readRow<rows::TrailingEdge>(t);
+        readRow<rows::TrailingEdgeEnabled>(t);
+        readRow<rows::HorizontalShift>(t);
+        readRow<rows::VerticalShift>(t);
+        readRow<rows::ShiftEnabled>(t);
+        readRow<rows::Extra180rotation>(t);
         // A text that names no behaviour fails the read; a refused or otherwise failing one is dropped.
-        const auto behavior = tv::readEnum(t, L"settings.automaticRotationBehavior",
-            getAutomaticRotationBehavior()->getComputedValue(), &E::AUTOMATIC_ROTATION_BEHAVIOR_ENUMToString,
-            &E::AUTOMATIC_ROTATION_BEHAVIOR_ENUMFromString);
+        const auto behavior = treeValue<rows::AutomaticRotationBehavior>(t);
         try {
             getAutomaticRotationBehavior()->setValue(behavior);
         } catch (const std::exception&) {
@@ -228,28 +230,26 @@ bool LayoutSettings::isEquivalent(const Tree& first, const Tree& second) const
 bool LayoutSettings::scalingMatchesCurrentValues(const Tree& t) const
 {
     const auto strategy = getScaleStrategy()->getComputedValue();
-    if (tv::readEnum(t, L"settings.scaleStrategy", strategy, &E::SCALE_STRATEGY_ENUMToString,
-            &E::SCALE_STRATEGY_ENUMFromString) != strategy)
+    if (treeValue<rows::ScaleStrategy>(t) != strategy)
         return false;
     if (strategy != E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM)
         return true;
     const float x = getScaleX()->getComputedValue();
     const float y = getScaleY()->getComputedValue();
-    const float treeX = tv::readValue(t, L"settings.scaleX", x);
-    const float treeY = tv::readValue(t, L"settings.scaleY", y);
+    const float treeX = treeValue<rows::ScaleX>(t);
+    const float treeY = treeValue<rows::ScaleY>(t);
     return std::trunc(x) == std::trunc(treeX) && std::trunc(y) == std::trunc(treeY);
 }
 
 bool LayoutSettings::cutMatchesCurrentValues(const Tree& t) const
 {
     const auto method = getCut()->getComputedValue();
-    if (tv::readEnum(t, L"settings.cutMethod", method, &E::CUT_METHOD_ENUMToString, &E::CUT_METHOD_ENUMFromString)
-        != method)
+    if (treeValue<rows::Cut>(t) != method)
         return false;
     if (method != E::CUT_METHOD_ENUM_CUSTOM)
         return true;
     const int length = const_cast<LayoutSettings*>(this)->getCut()->getCutLength()->getComputedValue();
-    return static_cast<float>(length) == static_cast<float>(tv::readValue(t, L"settings.cutLength", length));
+    return static_cast<float>(length) == static_cast<float>(tv::readValue(t, kCutLengthPath, length));
 }
 
 bool LayoutSettings::matchesCurrentValues(const Tree& t) const
@@ -259,90 +259,34 @@ bool LayoutSettings::matchesCurrentValues(const Tree& t) const
     if (!scaling || !cut)
         return false;
     try {
-        const auto rotation = getRotation()->getComputedValue();
-        const auto alignment = getExplicitAlignment()->getComputedValue();
-        const bool alignmentEnabled = getAlignmentEnabled()->getComputedValue();
-        const int leadingEdge = getLeadingEdge()->getComputedValue();
-        const bool leadingEdgeEnabled = getLeadingEdgeEnabled()->getComputedValue();
-        const int trailingEdge = getTrailingEdge()->getComputedValue();
-        const bool trailingEdgeEnabled = getTrailingEdgeEnabled()->getComputedValue();
-        const int horizontalShift = getHorizontalShift()->getComputedValue();
-        const int verticalShift = getVerticalShift()->getComputedValue();
-        const bool shiftEnabled = getShiftEnabled()->getComputedValue();
-        const bool extra180 = getExtra180rotation()->getComputedValue();
-        const auto behavior = getAutomaticRotationBehavior()->getComputedValue();
-
-        const auto treeRotation = tv::readEnum(t, L"settings.rotation", rotation, &E::ROTATION_ENUMToString,
-            &E::ROTATION_ENUMFromString);
-        const auto treeAlignment = tv::readEnum(t, L"settings.explicitAlignment", alignment,
-            &E::ALIGNMENT_ENUMToString, &E::ALIGNMENT_ENUMFromString);
-        const bool treeAlignmentEnabled = tv::readValue(t, L"settings.alignmentEnabled", alignmentEnabled);
-        const int treeLeadingEdge = tv::readValue(t, L"settings.leadingEdge", leadingEdge);
-        const bool treeLeadingEdgeEnabled = tv::readValue(t, L"settings.leadingEdgeEnabled", leadingEdgeEnabled);
-        const int treeTrailingEdge = tv::readValue(t, L"settings.trailingEdge", trailingEdge);
-        const bool treeTrailingEdgeEnabled = tv::readValue(t, L"settings.trailingEdgeEnabled", trailingEdgeEnabled);
-        const int treeHorizontalShift = tv::readValue(t, L"settings.horizontalShift", horizontalShift);
-        const int treeVerticalShift = tv::readValue(t, L"settings.verticalShift", verticalShift);
-        const bool treeShiftEnabled = tv::readValue(t, L"settings.shiftEnabled", shiftEnabled);
-        const bool treeExtra180 = tv::readValue(t, L"settings.extra180rotation", extra180);
-        auto treeBehavior = behavior;
+        // Every value is read before any is compared: a text that names no value fails the whole
+        // comparison (logged).
+        const bool same[] = { sameInTree<rows::Rotation>(t), sameInTree<rows::ExplicitAlignment>(t),
+            sameInTree<rows::AlignmentEnabled>(t), sameInTree<rows::LeadingEdge>(t),
+            sameInTree<rows::LeadingEdgeEnabled>(t), sameInTree<rows::TrailingEdge>(t),
+            sameInTree<rows::TrailingEdgeEnabled>(t), sameInTree<rows::HorizontalShift>(t),
+            sameInTree<rows::VerticalShift>(t), sameInTree<rows::ShiftEnabled>(t),
+            sameInTree<rows::Extra180rotation>(t) };
+        bool sameBehavior = true;
         try {
-            treeBehavior = tv::readEnum(t, L"settings.automaticRotationBehavior", behavior,
-                &E::AUTOMATIC_ROTATION_BEHAVIOR_ENUMToString, &E::AUTOMATIC_ROTATION_BEHAVIOR_ENUMFromString);
+            sameBehavior = sameInTree<rows::AutomaticRotationBehavior>(t);
         } catch (const LtXmlLib20::CLtInvalidValueException&) {
             throw;
         } catch (const std::exception&) {
-            treeBehavior = behavior;
+            sameBehavior = true;
         }
-        return treeRotation == rotation && treeAlignment == alignment && treeAlignmentEnabled == alignmentEnabled
-            && treeLeadingEdge == leadingEdge && treeLeadingEdgeEnabled == leadingEdgeEnabled
-            && treeTrailingEdge == trailingEdge && treeTrailingEdgeEnabled == trailingEdgeEnabled
-            && treeHorizontalShift == horizontalShift && treeVerticalShift == verticalShift
-            && treeShiftEnabled == shiftEnabled && treeExtra180 == extra180 && treeBehavior == behavior;
+        return sameBehavior && std::all_of(std::begin(same), std::end(same), [](bool b) { return b; });
     } catch (...) {
         logTreeFailure(kFamily);
         return false;
     }
 }
 
-// Getters. The const overloads forward to the others.
-#define QEL_LAYOUT_GETTER(Name, Interface, Class, Key, Text)                                    \
-    const Interface* LayoutSettings::Name() const { return const_cast<LayoutSettings*>(this)->Name(); } \
-    Interface* LayoutSettings::Name() { return lookup<Class>(Key, Text); }
-
-QEL_LAYOUT_GETTER(getRotation, IRotation, Rotation, "rotation", L"LayoutSettings: Rotation setting cannot be found.")
-QEL_LAYOUT_GETTER(getScaleX, INumericSetting<float>, ScaleX, "scaleX", L"LayoutSettings: ScaleX setting cannot be found.")
-QEL_LAYOUT_GETTER(getScaleY, IEnhancedNumericSetting<float>, ScaleY, "scaleY",
-    L"LayoutSettings: ScaleY setting cannot be found.")
-QEL_LAYOUT_GETTER(getExplicitAlignment, IDiscreteSetting<E::ALIGNMENT_ENUM>, ExplicitAlignment, "explicitAlignment",
-    L"LayoutSettings: ExplicitAlignment setting cannot be found.")
-QEL_LAYOUT_GETTER(getAlignmentEnabled, IDiscreteSetting<bool>, AlignmentEnabled, "alignmentEnabled",
-    L"LayoutSettings: alignment enabled setting cannot be found.")
-QEL_LAYOUT_GETTER(getCut, ICut, Cut, "cut", L"LayoutSettings: Cut setting cannot be found.")
-QEL_LAYOUT_GETTER(getLeadingEdge, IEnhancedNumericSetting<int>, LeadingEdge, "leadingEdge",
-    L"LayoutSettings: leading edge setting cannot be found.")
-QEL_LAYOUT_GETTER(getLeadingEdgeEnabled, IDiscreteSetting<bool>, LeadingEdgeEnabled, "leadingEdgeEnabled",
-    L"LayoutSettings: leading edge enabled setting cannot be found.")
-QEL_LAYOUT_GETTER(getTrailingEdge, IEnhancedNumericSetting<int>, TrailingEdge, "trailingEdge",
-    L"LayoutSettings: trailing edge setting cannot be found.")
-QEL_LAYOUT_GETTER(getTrailingEdgeEnabled, IDiscreteSetting<bool>, TrailingEdgeEnabled, "trailingEdgeEnabled",
-    L"LayoutSettings: trailing edge enabled setting cannot be found.")
-QEL_LAYOUT_GETTER(getHorizontalShift, IEnhancedNumericSetting<int>, ShiftH, "horizontalShift",
-    L"LayoutSettings: horizontal shift setting cannot be found.")
-QEL_LAYOUT_GETTER(getShiftEnabled, IDiscreteSetting<bool>, ShiftEnabled, "shiftEnabled",
-    L"LayoutSettings: shift enabled setting cannot be found.")
-QEL_LAYOUT_GETTER(getVerticalShift, IEnhancedNumericSetting<int>, ShiftV, "verticalShift",
-    L"LayoutSettings: vertical shift setting cannot be found.")
-QEL_LAYOUT_GETTER(getScaleStrategy, IDiscreteSetting<E::SCALE_STRATEGY_ENUM>, ScaleStrategy, "scaleStrategy",
-    L"LayoutSettings: scale strategy setting cannot be found.")
-QEL_LAYOUT_GETTER(getLayoutPreset, IPresetSetting<E::LAYOUT_PRESET_ENUM>, LayoutPresetSetting, "layoutPreset",
-    L"LayoutSettings: layout preset setting cannot be found.")
-QEL_LAYOUT_GETTER(getExtra180rotation, IDiscreteSetting<bool>, Extra180rotation, "extra180rotation",
-    L"LayoutSettings: extra180rotation setting cannot be found.")
-QEL_LAYOUT_GETTER(getAutomaticRotationBehavior, IDiscreteSetting<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>,
-    AutomaticRotationBehavior, "AutomaticRotationBehavior",
-    L"LayoutSettings: AutomaticRotationBehavior setting cannot be found.")
-
-#undef QEL_LAYOUT_GETTER
+// Getters. The const overloads look up the same settings.
+#define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
+    const Interface* LayoutSettings::Getter() const { return lookup<rows::Row>(); }                                    \
+    Interface* LayoutSettings::Getter() { return lookup<rows::Row>(); }
+#include "LayoutSettings.inc"
+#undef LAYOUT_SETTING
 
 } // namespace vexa

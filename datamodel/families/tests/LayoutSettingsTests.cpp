@@ -146,11 +146,15 @@ TEST_P(LayoutModelTest, DefaultsAreTheDocumentsAndResetRestoresThem)
     EXPECT_EQ(layout.getPrinterModel(), config.GetPrinterModel());
     const Tree defaults = layout.defaultsToTree();
     const IPresetSetting<E::LAYOUT_PRESET_ENUM>* preset = layout.getLayoutPreset();
-    Combine(layout, 5);
-    const auto presetBefore = preset->getComputedValue();
-    layout.resetToDefaults();
-    EXPECT_EQ(layout.toTree(), defaults);
-    EXPECT_EQ(preset->getComputedValue(), presetBefore);
+    // Two neighbouring combinations give each two-valued setting both of its values.
+    for (std::size_t i : { 5, 6 }) {
+        SCOPED_TRACE(i);
+        Combine(layout, i);
+        const auto presetBefore = preset->getComputedValue();
+        layout.resetToDefaults();
+        EXPECT_EQ(layout.toTree(), defaults);
+        EXPECT_EQ(preset->getComputedValue(), presetBefore);
+    }
 }
 
 // Corrupt DEVMODEs: a valid header over random fields never crashes, every discrete setting
@@ -342,4 +346,40 @@ TEST_F(LayoutTreeTest, UnknownRotationCodeGivesTheDocumentDefault)
     dm.rotation = 12345;
     LayoutSettings l(*m_config, dm);
     EXPECT_EQ(l.getRotation()->getComputedValue(), l.getRotation()->getDefaultValue());
+}
+
+// The names a stored template or preset holds the layout settings under; the scales and the cut
+// length are written only while the strategy and the cut are custom.
+TEST_F(LayoutTreeTest, TreeHoldsEachSettingUnderItsStoredName)
+{
+    LayoutSettings& layout = *m_layout;
+    auto allows = [](const auto* setting, auto value) {
+        const auto& allowed = setting->getAllowedValues();
+        return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+    };
+    ASSERT_TRUE(allows(layout.getScaleStrategy(), E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM));
+    ASSERT_TRUE(allows(layout.getCut(), E::CUT_METHOD_ENUM_CUSTOM));
+    std::vector<std::wstring> expected { L"alignmentEnabled", L"automaticRotationBehavior", L"cutMethod",
+        L"explicitAlignment", L"extra180rotation", L"horizontalShift", L"leadingEdge", L"leadingEdgeEnabled",
+        L"rotation", L"scaleStrategy", L"shiftEnabled", L"trailingEdge", L"trailingEdgeEnabled", L"verticalShift" };
+    auto names = [](const Tree& tree) {
+        std::vector<std::wstring> found;
+        for (const auto& [name, value] : tree.get_child(L"settings"))
+            found.push_back(name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    layout.getScaleStrategy()->setValue(E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM);
+    layout.getCut()->setValue(E::CUT_METHOD_ENUM_CUSTOM);
+    std::vector<std::wstring> custom = expected;
+    custom.insert(custom.end(), { L"cutLength", L"scaleX", L"scaleY" });
+    std::sort(custom.begin(), custom.end());
+    EXPECT_EQ(names(layout.toTree()), custom);
+
+    layout.getScaleStrategy()->setValue(layout.getScaleStrategy()->getDefaultValue());
+    layout.getCut()->setValue(layout.getCut()->getDefaultValue());
+    if (layout.getScaleStrategy()->getComputedValue() != E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM
+        && layout.getCut()->getComputedValue() != E::CUT_METHOD_ENUM_CUSTOM) {
+        EXPECT_EQ(names(layout.toTree()), expected);
+    }
 }
