@@ -44,6 +44,28 @@ std::wstring PrincipalName()
     return std::wstring(buffer, size);
 }
 
+// A type per row of the family's setting table.
+namespace rows {
+#define TREE_ENUM(Enum)                                                                                                \
+    static constexpr auto toText = &E::Enum##ToString;                                                                 \
+    static constexpr auto fromText = &E::Enum##FromString;
+#define TREE_PLAIN
+#define TREE_OWN
+#define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
+    struct Row {                                                                                                       \
+        using Setting = ::vexa::Class;                                                                                 \
+        static constexpr const char* key = Key;                                                                        \
+        static constexpr const wchar_t* path = Path;                                                                   \
+        static constexpr const wchar_t* missing = Missing;                                                             \
+        Form                                                                                                           \
+    };
+#include "JobSettings.inc"
+#undef JOB_SETTING
+#undef TREE_ENUM
+#undef TREE_PLAIN
+#undef TREE_OWN
+} // namespace rows
+
 } // namespace
 
 JobSettings::JobSettings(PrinterConfig& config, std::span<const std::byte> devmode)
@@ -60,9 +82,9 @@ void JobSettings::detach() noexcept
     if (!m_config)
         return;
     DynamicDeviceConfig* dynamic = m_config->GetDynamicDeviceConfig();
-    if (m_settings.contains("destination") && dynamic->getDestinationSetting() == getDestination())
+    if (m_settings.contains(rows::Destination::key) && dynamic->getDestinationSetting() == getDestination())
         dynamic->setDestinationSetting(nullptr);
-    if (m_settings.contains("pivtraySetting"))
+    if (m_settings.contains(rows::PivtraySetting::key))
         m_config->GetUserConfig()->GetPivtrayConfig().SetSetting(nullptr);
 }
 
@@ -76,15 +98,16 @@ void JobSettings::build(const PlotDevMode& dm)
         const auto workflow = Need(editable->GetWorkflow());
         const auto sorting = Need(editable->GetSorting());
 
-        store("copies", ds::MakeCopies(*document, dm.dmPublic.dmCopies));
-        store("collate", ds::MakeCollate(*document, dm.dmPublic.dmCollate != 0));
-        store("pageOrder", ds::MakePageOrder(*document, static_cast<E::PAGEORDER_ENUM>(dm.pageOrder)));
-        store("ticketGeneration", ds::MakeTicketGeneration(*document, isFlagSet(dm.ticketGeneration)));
-        store("usePrinterDefaults", ds::MakeUsePrinterDefaults(*document, isFlagSet(dm.usePrinterDefaults)));
-        store("softProofMode", ds::MakeSoftProofMode(*document, static_cast<E::SOFT_PROOF_MODE_ENUM>(dm.softProofMode)));
+        store<rows::Copies>(ds::MakeCopies(*document, dm.dmPublic.dmCopies));
+        store<rows::Collate>(ds::MakeCollate(*document, dm.dmPublic.dmCollate != 0));
+        store<rows::PageOrder>(ds::MakePageOrder(*document, static_cast<E::PAGEORDER_ENUM>(dm.pageOrder)));
+        store<rows::TicketGeneration>(ds::MakeTicketGeneration(*document, isFlagSet(dm.ticketGeneration)));
+        store<rows::UsePrinterDefaults>(ds::MakeUsePrinterDefaults(*document, isFlagSet(dm.usePrinterDefaults)));
+        store<rows::SoftProofMode>(
+            ds::MakeSoftProofMode(*document, static_cast<E::SOFT_PROOF_MODE_ENUM>(dm.softProofMode)));
 
         const int mode = m_config->GetDestinationMode();
-        store("destination",
+        store<rows::Destination>(
             ds::MakeDestination(*document, static_cast<E::DESTINATION_ENUM>(dm.destination), mode));
         m_config->GetUserConfig()->SetDestination(static_cast<int>(dm.destination));
 
@@ -92,30 +115,29 @@ void JobSettings::build(const PlotDevMode& dm)
         // The principal name, or the user name when there is none.
         const std::wstring principal = PrincipalName();
         const std::wstring qualified = principal.empty() ? user : principal;
-        store("loggedUser", std::make_unique<LoggedUser>(user.c_str(), user.c_str()));
-        store("fullyQualifiedLoggedUser", std::make_unique<LoggedUser>(qualified.c_str(), qualified.c_str()));
+        store<rows::LoggedUser>(std::make_unique<LoggedUser>(user.c_str(), user.c_str()));
+        store<rows::FullyQualifiedLoggedUser>(std::make_unique<LoggedUser>(qualified.c_str(), qualified.c_str()));
         const std::wstring given = StoredGivenName(*m_config);
-        store("fullyQualifiedGivenName", std::make_unique<LoggedUser>(given.c_str(), qualified.c_str()));
+        store<rows::FullyQualifiedGivenName>(std::make_unique<LoggedUser>(given.c_str(), qualified.c_str()));
 
         PivtrayConfig& pivtray = m_config->GetUserConfig()->GetPivtrayConfig();
-        store("pivtraySetting",
+        store<rows::PivtraySetting>(
             std::make_unique<PivtraySetting>(readTextField(dm.userName), user, pivtray.GetNames()));
 
         const auto ticketValues = Supported<bool>(Need(workflow->GetTicketGeneration()));
-        store("PrioritizeAccounting",
+        store<rows::PrioritizeAccounting>(
             std::make_unique<PrioritizeAccounting>(isFlagSet(dm.prioritizeAccounting), false, ticketValues));
-        store("FolderAssistantSetting",
+        store<rows::FolderAssistant>(
             ds::MakeFolderAssistant(*document, static_cast<E::YES_NO_NA_ENUM>(dm.folderAssistant)));
 
         const auto presetElement = Need(sorting->GetJobPresetID());
         const auto presets = Supported<E::JOB_PRESET_ENUM>(presetElement);
-        store("jobPreset",
-            std::make_unique<JobPresetSetting>(static_cast<E::JOB_PRESET_ENUM>(dm.jobPresetId),
-                presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->jobPresets()));
+        store<rows::JobPreset>(std::make_unique<JobPresetSetting>(static_cast<E::JOB_PRESET_ENUM>(dm.jobPresetId),
+            presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->jobPresets()));
 
         applyDestinationMode(getDestination(), mode);
         m_config->GetDynamicDeviceConfig()->setDestinationSetting(getDestination());
-        pivtray.SetSetting(lookup<PivtraySetting>("pivtraySetting", L"JobSettings: Pivtray setting cannot be found."));
+        pivtray.SetSetting(lookup<rows::PivtraySetting>());
     } catch (const PrinterInfoFailure&) {
         detach();
         logFailure(L"JobSettings: the logged user cannot be retrieved.");
@@ -128,16 +150,11 @@ void JobSettings::build(const PlotDevMode& dm)
 
 void JobSettings::resetToDefaults()
 {
-    getCopies()->resetToDefault();
-    getCollate()->resetToDefault();
-    getPageOrder()->resetToDefault();
-    getSoftProofMode()->resetToDefault();
-    getDestination()->resetToDefault();
-    getLoggedUser()->resetToDefault();
-    getFullyQualifiedLoggedUser()->resetToDefault();
-    getPivtraySetting()->resetToDefault();
-    getFolderAssistant()->resetToDefault();
-    getUsePrinterDefaults()->resetToDefault();
+#define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
+    if constexpr (Reset)                                                                                               \
+        lookup<rows::Row>()->resetToDefault();
+#include "JobSettings.inc"
+#undef JOB_SETTING
 }
 
 JobSettings::E::SOFT_PROOF_MODE_ENUM JobSettings::getEffectiveSoftProofMode()
@@ -155,12 +172,12 @@ JobSettings::Tree JobSettings::valuesToTree(bool defaults) const
     const SettingValue value { defaults };
     try {
         Tree tree;
-        tv::putValue(tree, L"settings.copies", value(getCopies()));
-        tv::putValue(tree, L"settings.collate", value(getCollate()));
-        tv::putEnum(tree, L"settings.pageOrder", value(getPageOrder()), &E::PAGEORDER_ENUMToString);
-        tv::putEnum(tree, L"settings.softProofMode", value(getSoftProofMode()), &E::SOFT_PROOF_MODE_ENUMToString);
-        tv::putEnum(tree, L"settings.destination", value(getDestination()), &E::DESTINATION_ENUMToString);
-        tv::putValue(tree, L"settings.usePrinterDefaults", value(getUsePrinterDefaults()));
+        putRow<rows::Copies>(tree, value(getCopies()));
+        putRow<rows::Collate>(tree, value(getCollate()));
+        putRow<rows::PageOrder>(tree, value(getPageOrder()));
+        putRow<rows::SoftProofMode>(tree, value(getSoftProofMode()));
+        putRow<rows::Destination>(tree, value(getDestination()));
+        putRow<rows::UsePrinterDefaults>(tree, value(getUsePrinterDefaults()));
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -171,8 +188,8 @@ void JobSettings::fromTree(const Tree& t)
 {
     try {
         IDiscreteSetting<E::DESTINATION_ENUM>* destination = getDestination();
-        const std::wstring text = t.get<std::wstring>(L"settings.destination",
-            E::DESTINATION_ENUMToString(destination->getComputedValue()));
+        const std::wstring text = t.get<std::wstring>(
+            rows::Destination::path, E::DESTINATION_ENUMToString(destination->getComputedValue()));
         try {
             destination->setValue(E::DESTINATION_ENUMFromString(text.c_str()));
         } catch (const LtXmlLib20::CLtInvalidValueException& e) {
@@ -186,51 +203,20 @@ void JobSettings::fromTree(const Tree& t)
             else if (message.find(L"PIVTRAY_CUSTOM_NAME") != std::wstring::npos)
                 destination->setValue(E::DESTINATION_ENUM_DIRECTPRINT_ONLY);
         }
-        getCopies()->setValue(tv::readValue(t, L"settings.copies", getCopies()->getComputedValue()));
-        getCollate()->setValue(tv::readValue(t, L"settings.collate", getCollate()->getComputedValue()));
-        getPageOrder()->setValue(tv::readEnum(t, L"settings.pageOrder", getPageOrder()->getComputedValue(),
-            &E::PAGEORDER_ENUMToString, &E::PAGEORDER_ENUMFromString));
-        getSoftProofMode()->setValue(tv::readEnum(t, L"settings.softProofMode",
-            getSoftProofMode()->getComputedValue(), &E::SOFT_PROOF_MODE_ENUMToString,
-            &E::SOFT_PROOF_MODE_ENUMFromString));
-        getUsePrinterDefaults()->setValue(
-            tv::readValue(t, L"settings.usePrinterDefaults", getUsePrinterDefaults()->getComputedValue()));
+        readRow<rows::Copies>(t);
+        readRow<rows::Collate>(t);
+        readRow<rows::PageOrder>(t);
+        readRow<rows::SoftProofMode>(t);
+        readRow<rows::UsePrinterDefaults>(t);
     } catch (...) {
         rethrowLoadFailure(kFamily, L"jobSettings: load of job settings cannot be done.");
     }
 }
 
-#define QEL_JOB_GETTER(Name, Interface, Class, Key, Text)                                                   \
-    const Interface* JobSettings::Name() const { return const_cast<JobSettings*>(this)->Name(); }         \
-    Interface* JobSettings::Name() { return lookup<Class>(Key, Text); }
-
-QEL_JOB_GETTER(getCopies, INumericSetting<int>, Copies, "copies", L"JobSettings: Copies setting cannot be found.")
-QEL_JOB_GETTER(getPageOrder, IDiscreteSetting<E::PAGEORDER_ENUM>, PageOrder, "pageOrder",
-    L"JobSettings: Page Order setting cannot be found.")
-QEL_JOB_GETTER(getCollate, IDiscreteSetting<bool>, Collate, "collate", L"JobSettings: Collate setting cannot be found.")
-QEL_JOB_GETTER(getSoftProofMode, IDiscreteSetting<E::SOFT_PROOF_MODE_ENUM>, SoftProofMode, "softProofMode",
-    L"JobSettings: SoftProofMode setting cannot be found.")
-QEL_JOB_GETTER(getDestination, IDiscreteSetting<E::DESTINATION_ENUM>, Destination, "destination",
-    L"JobSettings: Destination setting cannot be found.")
-QEL_JOB_GETTER(getLoggedUser, ISetting<const wchar_t*>, LoggedUser, "loggedUser",
-    L"JobSettings: Logged User setting cannot be found.")
-QEL_JOB_GETTER(getFullyQualifiedLoggedUser, ISetting<const wchar_t*>, LoggedUser, "fullyQualifiedLoggedUser",
-    L"JobSettings: Fully Qualified Logged User setting cannot be found.")
-QEL_JOB_GETTER(getFullyQualifiedGivenName, ISetting<const wchar_t*>, LoggedUser, "fullyQualifiedGivenName",
-    L"JobSettings: Fully Qualified Given User setting cannot be found.")
-QEL_JOB_GETTER(getTicketGeneration, IDiscreteSetting<bool>, TicketGeneration, "ticketGeneration",
-    L"JobSettings: Ticket Generation setting cannot be found.")
-QEL_JOB_GETTER(getUsePrinterDefaults, IDiscreteSetting<bool>, UsePrinterDefaults, "usePrinterDefaults",
-    L"JobSettings: Use printer default setting cannot be found.")
-QEL_JOB_GETTER(getJobPreset, IPresetSetting<E::JOB_PRESET_ENUM>, JobPresetSetting, "jobPreset",
-    L"JobSettings: Job preset setting cannot be found.")
-QEL_JOB_GETTER(getPivtraySetting, IDiscreteSetting<std::wstring>, PivtraySetting, "pivtraySetting",
-    L"JobSettings: Pivtray setting cannot be found.")
-QEL_JOB_GETTER(getPrioritizeAccounting, IDiscreteSetting<bool>, PrioritizeAccounting, "PrioritizeAccounting",
-    L"JobSettings: PrioritizeAccounting setting cannot be found.")
-QEL_JOB_GETTER(getFolderAssistant, IDiscreteSetting<E::YES_NO_NA_ENUM>, folderAssistant, "FolderAssistantSetting",
-    L"JobSettings: FolderAssistant setting cannot be found.")
-
-#undef QEL_JOB_GETTER
+#define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
+    const Interface* JobSettings::Getter() const { return lookup<rows::Row>(); }                                       \
+    Interface* JobSettings::Getter() { return lookup<rows::Row>(); }
+#include "JobSettings.inc"
+#undef JOB_SETTING
 
 } // namespace vexa

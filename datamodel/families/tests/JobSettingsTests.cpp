@@ -322,10 +322,28 @@ TEST_F(JobTreeTest, ResetKeepsPresetTicketAndAccounting)
     const bool prioritize = job.getPrioritizeAccounting()->getComputedValue();
     job.resetToDefaults();
     EXPECT_EQ(job.toTree(), defaults);
+    EXPECT_EQ(job.getFolderAssistant()->getComputedValue(), job.getFolderAssistant()->getDefaultValue());
+    EXPECT_EQ(job.getPivtraySetting()->getComputedValue(), job.getPivtraySetting()->getDefaultValue());
     EXPECT_EQ(job.getJobPreset()->getComputedValue(), preset);
     EXPECT_EQ(job.getTicketGeneration()->getComputedValue(), ticket);
     EXPECT_EQ(job.getPrioritizeAccounting()->getComputedValue(), prioritize);
     if (!ticket) {
         EXPECT_EQ(job.getEffectiveSoftProofMode(), E::SOFT_PROOF_MODE_ENUM_OFF);
     }
+}
+
+// The names a stored template or preset holds the job settings under.
+TEST_F(JobTreeTest, TreeHoldsEachSettingUnderItsStoredName)
+{
+    PrinterConfig& config = OpenModel(L"RCX700");
+    JobSettings job(config, modeltest::HeaderOnlyDevMode());
+    Combine(job, 3);
+    const Tree tree = job.toTree();
+    std::vector<std::wstring> names;
+    for (const auto& [name, value] : tree.get_child(L"settings"))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+        (std::vector<std::wstring> {
+            L"collate", L"copies", L"destination", L"pageOrder", L"softProofMode", L"usePrinterDefaults" }));
 }
