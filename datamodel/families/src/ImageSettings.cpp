@@ -31,9 +31,10 @@ namespace rows {
     static constexpr auto fromText = &E::Enum##FromString;
 #define TREE_PLAIN
 #define TREE_OWN
-#define IMAGE_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
+#define IMAGE_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                       \
     struct Row {                                                                                                       \
         using Setting = ::vexa::Class;                                                                                 \
+        using Interface = Face;                                                                                        \
         static constexpr const char* key = Key;                                                                        \
         static constexpr const wchar_t* path = Path;                                                                   \
         static constexpr const wchar_t* missing = Missing;                                                             \
@@ -189,7 +190,7 @@ void ImageSettings::resetToDefaults()
 {
 #define IMAGE_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
     if constexpr (Reset)                                                                                               \
-        lookup<rows::Row>()->resetToDefault();
+        rowSetting<rows::Row>()->resetToDefault();
 #include "ImageSettings.inc"
 #undef IMAGE_SETTING
 }
@@ -204,7 +205,7 @@ void ImageSettings::saveStampSettings()
         return;
     StampRecord record;
 #define QEL_STAMP_FIELD(Row, Record, Field)                                                                            \
-    record.Record = static_cast<std::int32_t>(lookup<rows::Row>()->getComputedValue());
+    record.Record = static_cast<std::int32_t>(rowSetting<rows::Row>()->getComputedValue());
     QEL_STAMP_FIELDS
 #undef QEL_STAMP_FIELD
     const std::wstring text = getStampText()->getComputedValue();
@@ -360,8 +361,8 @@ bool ImageSettings::matchesCurrentSettings(const Tree& t) const
 }
 
 #define IMAGE_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
-    const Interface* ImageSettings::Getter() const { return lookup<rows::Row>(); }                                     \
-    Interface* ImageSettings::Getter() { return lookup<rows::Row>(); }
+    const Interface* ImageSettings::Getter() const { return rowSetting<rows::Row>(); }                                 \
+    Interface* ImageSettings::Getter() { return rowSetting<rows::Row>(); }
 #include "ImageSettings.inc"
 #undef IMAGE_SETTING
 

@@ -51,9 +51,10 @@ namespace rows {
     static constexpr auto fromText = &E::Enum##FromString;
 #define TREE_PLAIN
 #define TREE_OWN
-#define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
+#define JOB_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                         \
     struct Row {                                                                                                       \
         using Setting = ::vexa::Class;                                                                                 \
+        using Interface = Face;                                                                                        \
         static constexpr const char* key = Key;                                                                        \
         static constexpr const wchar_t* path = Path;                                                                   \
         static constexpr const wchar_t* missing = Missing;                                                             \
@@ -152,7 +153,7 @@ void JobSettings::resetToDefaults()
 {
 #define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
     if constexpr (Reset)                                                                                               \
-        lookup<rows::Row>()->resetToDefault();
+        rowSetting<rows::Row>()->resetToDefault();
 #include "JobSettings.inc"
 #undef JOB_SETTING
 }
@@ -214,8 +215,8 @@ void JobSettings::fromTree(const Tree& t)
 }
 
 #define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
-    const Interface* JobSettings::Getter() const { return lookup<rows::Row>(); }                                       \
-    Interface* JobSettings::Getter() { return lookup<rows::Row>(); }
+    const Interface* JobSettings::Getter() const { return rowSetting<rows::Row>(); }                                   \
+    Interface* JobSettings::Getter() { return rowSetting<rows::Row>(); }
 #include "JobSettings.inc"
 #undef JOB_SETTING
 

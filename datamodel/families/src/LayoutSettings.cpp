@@ -33,9 +33,10 @@ namespace rows {
     static constexpr auto fromText = &E::Enum##FromString;
 #define TREE_PLAIN
 #define TREE_OWN
-#define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
+#define LAYOUT_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                      \
     struct Row {                                                                                                       \
         using Setting = ::vexa::Class;                                                                                 \
+        using Interface = Face;                                                                                        \
         static constexpr const char* key = Key;                                                                        \
         static constexpr const wchar_t* path = Path;                                                                   \
         static constexpr const wchar_t* missing = Missing;                                                             \
@@ -127,7 +128,7 @@ void LayoutSettings::resetToDefaults()
 {
 #define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
     if constexpr (Reset)                                                                                               \
-        lookup<rows::Row>()->resetToDefault();                                                                         \
+        rowSetting<rows::Row>()->resetToDefault();                                                                     \
     if constexpr (std::is_same_v<rows::Row, rows::Cut>)                                                                \
         getCut()->getCutLength()->resetToDefault();
 #include "LayoutSettings.inc"
@@ -284,8 +285,8 @@ bool LayoutSettings::matchesCurrentValues(const Tree& t) const
 
 // Getters. The const overloads look up the same settings.
 #define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
-    const Interface* LayoutSettings::Getter() const { return lookup<rows::Row>(); }                                    \
-    Interface* LayoutSettings::Getter() { return lookup<rows::Row>(); }
+    const Interface* LayoutSettings::Getter() const { return rowSetting<rows::Row>(); }                                \
+    Interface* LayoutSettings::Getter() { return rowSetting<rows::Row>(); }
 #include "LayoutSettings.inc"
 #undef LAYOUT_SETTING
 

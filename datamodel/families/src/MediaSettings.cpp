@@ -24,6 +24,26 @@ std::wstring CutName(const std::wstring& name) { return name.substr(0, std::min(
 
 std::wstring TextOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
 
+// A type per row of the family's setting table.
+namespace rows {
+#define TREE_ENUM(Enum)                                                                                                \
+    static constexpr auto toText = &E::Enum##ToString;                                                                 \
+    static constexpr auto fromText = &E::Enum##FromString;
+#define TREE_OWN
+#define MEDIA_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                       \
+    struct Row {                                                                                                       \
+        using Setting = ::vexa::Class;                                                                                 \
+        using Interface = Face;                                                                                        \
+        static constexpr const char* key = Key;                                                                        \
+        static constexpr const wchar_t* path = Path;                                                                   \
+        static constexpr const wchar_t* missing = Missing;                                                             \
+        Form                                                                                                           \
+    };
+#include "MediaSettings.inc"
+#undef MEDIA_SETTING
+#undef TREE_ENUM
+#undef TREE_OWN
+} // namespace rows
 
 } // namespace
 
@@ -97,8 +117,8 @@ void MediaSettings::build(const PlotDevMode& dm)
             }
         }
 
-        store("mediaSource", std::make_unique<MediaSource>(initial.source, sourceElement->GetDefaultValue(),
-                                 sourceElement->GetSupportedValue()));
+        store<rows::MediaSource>(std::make_unique<MediaSource>(
+            initial.source, sourceElement->GetDefaultValue(), sourceElement->GetSupportedValue()));
 
         const bool loadedSizesReported = !m_config->GetMediaSizesForMediaType(E::MEDIA_TYPE_ENUM_ANY, 0).empty();
         createSizeSettings(initial, dynamic.findMediaSizeDescription(initial.sizeName.c_str()), loadedSizesReported);
@@ -120,7 +140,7 @@ void MediaSettings::build(const PlotDevMode& dm)
         }
         IMedia* namedMedium = dynamic.findMedia(initial.typeName.c_str());
         auto* dynamicType
-            = store("dynamicMediaType", std::make_unique<DynamicMediaType>(namedMedium, nullptr, allowedMedia));
+            = store<rows::DynamicMediaType>(std::make_unique<DynamicMediaType>(namedMedium, nullptr, allowedMedia));
 
         // Media types.
         const auto typeElement = Need(media->GetMediaTypeID());
@@ -173,13 +193,13 @@ void MediaSettings::build(const PlotDevMode& dm)
                 }
             }
         }
-        store("mediaType", std::make_unique<MediaType>(initial.type, typeDefault, types));
+        store<rows::MediaType>(std::make_unique<MediaType>(initial.type, typeDefault, types));
 
         const auto presetElement = Need(media->GetMediaPresetID());
         const auto presets = restrictSupportedValues(
             Supported<E::MEDIA_PRESET_ENUM>(presetElement), loadedSizesReported, E::MEDIA_PRESET_ENUM_ANY_LOADED);
-        store("mediaPreset", std::make_unique<MediaPresetSetting>(initial.preset, E::MEDIA_PRESET_ENUM_FROM_CATALOG,
-                                 presets, this, &m_config->GetUserConfig()->mediaPresets()));
+        store<rows::MediaPreset>(std::make_unique<MediaPresetSetting>(initial.preset, E::MEDIA_PRESET_ENUM_FROM_CATALOG,
+            presets, this, &m_config->GetUserConfig()->mediaPresets()));
     } catch (...) {
         rethrowBuildFailure<MediaSettingsConstructionFailure>(kFamily);
     }
@@ -205,7 +225,7 @@ void MediaSettings::createSizeSettings(Initial& initial, IDynamicMediaSizeDescri
             size = E::FORMAT_ID_ENUM_CUSTOM;
         }
     }
-    store("dynamicMediaSize", std::make_unique<DynamicMediaSize>(description, nullptr, catalog));
+    store<rows::DynamicMediaSize>(std::make_unique<DynamicMediaSize>(description, nullptr, catalog));
 
     std::vector<E::FORMAT_ID_ENUM> sizes;
     if (!catalog.empty() && containsCustomSize(filtered)) {
@@ -225,16 +245,16 @@ void MediaSettings::createSizeSettings(Initial& initial, IDynamicMediaSizeDescri
             if (!Contains(sizes, value))
                 sizes.push_back(value);
     }
-    store("mediaSize", std::make_unique<MediaSize>(size, sizeDefault, sizes));
+    store<rows::MediaSize>(std::make_unique<MediaSize>(size, sizeDefault, sizes));
 }
 
 void MediaSettings::resetToDefaults()
 {
-    getMediaSize()->resetToDefault();
-    getMediaType()->resetToDefault();
-    getMediaSource()->resetToDefault();
-    getDynamicMediaType()->resetToDefault();
-    getDynamicMediaSize()->resetToDefault();
+#define MEDIA_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
+    if constexpr (Reset)                                                                                               \
+        rowSetting<rows::Row>()->resetToDefault();
+#include "MediaSettings.inc"
+#undef MEDIA_SETTING
 }
 
 SettingsFamily::Tree MediaSettings::valuesToTree(bool defaults) const
@@ -247,13 +267,13 @@ SettingsFamily::Tree MediaSettings::valuesToTree(bool defaults) const
     const IDynamicMediaSizeDescription* description = value(getDynamicMediaSize());
     try {
         Tree tree;
-        tv::putEnum(tree, L"settings.mediaSource", source, &E::MEDIA_SOURCE_ENUMToString);
-        tv::putEnum(tree, L"settings.mediaSize", size, &E::FORMAT_ID_ENUMToString);
-        tv::putEnum(tree, L"settings.mediaType", type, &E::MEDIA_TYPE_ENUMToString);
+        putRow<rows::MediaSource>(tree, source);
+        putRow<rows::MediaSize>(tree, size);
+        putRow<rows::MediaType>(tree, type);
         if (medium)
-            tree.put(L"settings.dynamicMediaType", TextOrEmpty(medium->getQjtName()));
+            tree.put(rows::DynamicMediaType::path, TextOrEmpty(medium->getQjtName()));
         if (description)
-            tree.put(L"settings.dynamicMediaSize", TextOrEmpty(description->getQjtName()));
+            tree.put(rows::DynamicMediaSize::path, TextOrEmpty(description->getQjtName()));
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -268,8 +288,7 @@ void MediaSettings::readSizeFromTree(const Tree& t)
 {
     DeviceConfig& device = m_config->deviceConfig();
     try {
-        const auto read = tv::readEnum(t, L"settings.mediaSize", getMediaSize()->getComputedValue(),
-            &E::FORMAT_ID_ENUMToString, &E::FORMAT_ID_ENUMFromString);
+        const auto read = treeValue<rows::MediaSize>(t);
         E::FORMAT_ID_ENUM size = read;
         IDynamicMediaSizeDescription* description = nullptr;
         if (read >= 3
@@ -278,7 +297,7 @@ void MediaSettings::readSizeFromTree(const Tree& t)
             description = findCatalogSizeForFormat(read);
             size = description ? E::FORMAT_ID_ENUM_CUSTOM : getMediaSize()->getDefaultValue();
         } else {
-            const std::wstring name = t.get<std::wstring>(L"settings.dynamicMediaSize", L"");
+            const std::wstring name = t.get<std::wstring>(rows::DynamicMediaSize::path, L"");
             description = device.dynamicDeviceConfig().findMediaSizeDescription(name.c_str());
         }
         getMediaSize()->setValue(size);
@@ -292,8 +311,7 @@ void MediaSettings::fromTree(const Tree& t)
 {
     DynamicDeviceConfig& dynamic = m_config->deviceConfig().dynamicDeviceConfig();
     try {
-        const auto source = tv::readEnum(t, L"settings.mediaSource", getMediaSource()->getComputedValue(),
-            &E::MEDIA_SOURCE_ENUMToString, &E::MEDIA_SOURCE_ENUMFromString);
+        const auto source = treeValue<rows::MediaSource>(t);
         bool known = source == E::MEDIA_SOURCE_ENUM_ANY || source == E::MEDIA_SOURCE_ENUM_MANUAL_FEED;
         if (!known) {
             try {
@@ -307,9 +325,8 @@ void MediaSettings::fromTree(const Tree& t)
 
         readSizeFromTree(t);
 
-        getMediaType()->setValue(tv::readEnum(t, L"settings.mediaType", getMediaType()->getComputedValue(),
-            &E::MEDIA_TYPE_ENUMToString, &E::MEDIA_TYPE_ENUMFromString));
-        const std::wstring name = t.get<std::wstring>(L"settings.dynamicMediaType", L"");
+        readRow<rows::MediaType>(t);
+        const std::wstring name = t.get<std::wstring>(rows::DynamicMediaType::path, L"");
         getDynamicMediaType()->setValue(dynamic.findMedia(name.c_str()));
     } catch (...) {
         rethrowLoadFailure(kFamily, L"MediaSettings: load of media settings cannot be done.");
@@ -328,8 +345,7 @@ bool MediaSettings::matchesCurrentDynamicSize(const Tree& t) const
         return false;
     E::FORMAT_ID_ENUM format {};
     try {
-        format = tv::readEnum(
-            t, L"settings.mediaSize", current, &E::FORMAT_ID_ENUMToString, &E::FORMAT_ID_ENUMFromString);
+        format = treeValue<rows::MediaSize>(t);
     } catch (const std::exception&) {
         return false;
     }
@@ -362,50 +378,10 @@ bool MediaSettings::containsCustomSize(const std::vector<E::FORMAT_ID_ENUM>& siz
     return Contains(sizes, E::FORMAT_ID_ENUM_CUSTOM);
 }
 
-const IDiscreteSetting<E::FORMAT_ID_ENUM>* MediaSettings::getMediaSize() const
-{
-    return const_cast<MediaSettings*>(this)->getMediaSize();
-}
-IDiscreteSetting<E::FORMAT_ID_ENUM>* MediaSettings::getMediaSize()
-{
-    return lookup<MediaSize>("mediaSize", L"MediaSettings: Media Size setting cannot be found.");
-}
-const IDynamicMediaSize* MediaSettings::getDynamicMediaSize() const
-{
-    return const_cast<MediaSettings*>(this)->getDynamicMediaSize();
-}
-IDynamicMediaSize* MediaSettings::getDynamicMediaSize()
-{
-    return lookup<DynamicMediaSize>("dynamicMediaSize", L"MediaSettings: Dynamic media size setting cannot be found.");
-}
-const IMediaType* MediaSettings::getMediaType() const { return const_cast<MediaSettings*>(this)->getMediaType(); }
-IMediaType* MediaSettings::getMediaType()
-{
-    return lookup<MediaType>("mediaType", L"MediaSettings: Media type setting cannot be found.");
-}
-const IDynamicMediaType* MediaSettings::getDynamicMediaType() const
-{
-    return const_cast<MediaSettings*>(this)->getDynamicMediaType();
-}
-IDynamicMediaType* MediaSettings::getDynamicMediaType()
-{
-    return lookup<DynamicMediaType>("dynamicMediaType", L"MediaSettings: Dynamic media type setting cannot be found.");
-}
-const IDiscreteSetting<E::MEDIA_SOURCE_ENUM>* MediaSettings::getMediaSource() const
-{
-    return const_cast<MediaSettings*>(this)->getMediaSource();
-}
-IDiscreteSetting<E::MEDIA_SOURCE_ENUM>* MediaSettings::getMediaSource()
-{
-    return lookup<MediaSource>("mediaSource", L"MediaSettings: Media Source setting cannot be found.");
-}
-const IPresetSetting<E::MEDIA_PRESET_ENUM>* MediaSettings::getMediaPreset() const
-{
-    return const_cast<MediaSettings*>(this)->getMediaPreset();
-}
-IPresetSetting<E::MEDIA_PRESET_ENUM>* MediaSettings::getMediaPreset()
-{
-    return lookup<MediaPresetSetting>("mediaPreset", L"MediaSettings: Media preset setting cannot be found.");
-}
+#define MEDIA_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
+    const Interface* MediaSettings::Getter() const { return rowSetting<rows::Row>(); }                                 \
+    Interface* MediaSettings::Getter() { return rowSetting<rows::Row>(); }
+#include "MediaSettings.inc"
+#undef MEDIA_SETTING
 
 } // namespace vexa

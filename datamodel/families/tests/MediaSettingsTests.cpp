@@ -366,6 +366,32 @@ TEST_F(MediaRulesTest, TreeReaderRules)
     EXPECT_THROW(m.fromTree(bad), ConstructionFailure);
 }
 
+// The names a stored template or preset holds the media settings under; the dynamic medium and
+// size by their names.
+TEST_F(MediaRulesTest, TreeHoldsEachSettingUnderItsStoredName)
+{
+    PrinterConfig& config = Open();
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
+    m.getMediaType()->setValue(E::MEDIA_TYPE_ENUM_CUSTOM);
+    m.getDynamicMediaType()->setValue(Dynamic().findMedia(L"qjt-photo-gloss"));
+    ASSERT_NE(m.getDynamicMediaType()->getComputedValue(), nullptr);
+    const Tree tree = m.toTree();
+    EXPECT_EQ(tree.get<std::wstring>(L"settings.dynamicMediaType"), L"qjt-photo-gloss");
+    EXPECT_EQ(tree.get<std::wstring>(L"settings.mediaType"), L"CUSTOM");
+    EXPECT_TRUE(tree.get_optional<std::wstring>(L"settings.mediaSource"));
+    EXPECT_TRUE(tree.get_optional<std::wstring>(L"settings.mediaSize"));
+    EXPECT_EQ(tree.get_child(L"settings").size(), m.getDynamicMediaSize()->getComputedValue() ? 5U : 4U);
+    if (const IDynamicMediaSizeDescription* size = m.getDynamicMediaSize()->getComputedValue()) {
+        EXPECT_EQ(tree.get<std::wstring>(L"settings.dynamicMediaSize"), size->getQjtName());
+    }
+
+    // Read back by those names into a family that holds another medium.
+    MediaSettings other(config, modeltest::HeaderOnlyDevMode());
+    other.fromTree(tree);
+    ASSERT_NE(other.getDynamicMediaType()->getComputedValue(), nullptr);
+    EXPECT_EQ(std::wstring(other.getDynamicMediaType()->getComputedValue()->getQjtName()), L"qjt-photo-gloss");
+}
+
 TEST_F(MediaRulesTest, StandardSizeInTreeFollowsLoadedCustomSizes)
 {
     PrinterConfig& config = Open();

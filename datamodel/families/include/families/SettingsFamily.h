@@ -72,6 +72,13 @@ protected:
     {
         return lookup<typename Row::Setting>(Row::key, Row::missing);
     }
+    // The same setting through the interface the family's getter hands out (the row's
+    // `Interface`).
+    template <class Row>
+    typename Row::Interface* rowSetting() const
+    {
+        return lookup<Row>();
+    }
 
     // A row's setting in a family tree, at the row's `path`: as its schema text where the row has
     // `toText` and `fromText`, else as a number or boolean. A tree without the value reads as the
@@ -79,7 +86,7 @@ protected:
     template <class Row>
     auto treeValue(const Tree& tree) const
     {
-        const auto* setting = lookup<Row>();
+        const auto* setting = rowSetting<Row>();
         if constexpr (requires { Row::toText; })
             return tree_values::readEnum(tree, Row::path, setting->getComputedValue(), Row::toText, Row::fromText);
         else
@@ -88,13 +95,13 @@ protected:
     template <class Row>
     void readRow(const Tree& tree)
     {
-        lookup<Row>()->setValue(treeValue<Row>(tree));
+        rowSetting<Row>()->setValue(treeValue<Row>(tree));
     }
     // Whether the tree leaves the row's setting as it is.
     template <class Row>
     bool sameInTree(const Tree& tree) const
     {
-        return treeValue<Row>(tree) == lookup<Row>()->getComputedValue();
+        return treeValue<Row>(tree) == rowSetting<Row>()->getComputedValue();
     }
     template <class Row, class T>
     static void putRow(Tree& tree, T value)
