@@ -167,7 +167,11 @@ constexpr int kPlain = E::MEDIA_TYPE_ENUM_PLAINPAPER_75G;
 constexpr int kRcxPaper = E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER;
 
 inline FeederSpec Roll(int source, int format, int type = kPlain) { return { 0, source, format, 0, 0, 0, 1, type }; }
-inline FeederSpec Tray(int source, int format, int type = kRcxPaper) { return { 1, source, format, 0, 0, 0, 1, type }; }
+// A tray sheet loaded landscape (orientation 1) lies across the feed.
+inline FeederSpec Tray(int source, int format, int type = kRcxPaper, int orientation = 0)
+{
+    return { 1, source, format, 0, 0, orientation, 1, type };
+}
 // A roll or a tray that holds no media (feeder state 3); its medium is the one last loaded.
 inline FeederSpec EmptyRoll(int source, int format, int type = kPlain)
 {
