@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,7 +194,9 @@ struct Scenario {
     std::unique_ptr<TestPage> page;
 };
 
-Scenario BuildScenario(const Row& row);
+// makePage, when given, makes the page (a TestPage of the test's own) before the row fills it.
+Scenario BuildScenario(
+    const Row& row, const std::function<std::unique_ptr<TestPage>(vexa::PrinterConfig&)>& makePage = {});
 // "Media/Rotation/Scale/Cut" class names of the module's strategies.
 std::string StrategyNames(const ab::ABModule& module);
 
