@@ -244,6 +244,33 @@ TEST_F(AbStrategies, RotationModesAndDirections)
     EXPECT_EQ(shortEdge.GetRotationAngle(), 270);
 }
 
+// A folding turn is written as the calculator found it: the extra turn by 180 is not added.
+TEST_F(AbStrategies, FoldingTurnIgnoresTheExtra180)
+{
+    vexa::IRotation* rotation = Page().Layout().getRotation();
+    vexa::IWarning* warnings = Page().GetWarnings();
+    const int legend = E::LEGEND_POSITION_ENUM_BOTTOM_RIGHT;
+    ab::ExplicitScale scale(
+        Page().Original(), Page().GetBoundingBox(), warnings, Page().Layout().getScaleX(), Page().Layout().getScaleY());
+    ab::AutoRotationForFoldingBasedOnLegendPosition byLegend(rotation, legend, warnings);
+    ab::AutoRotationForFoldVarnfoldType byFolderTable(rotation, legend, warnings);
+    ab::AutoRotationForFoldingBasedOnDrawingMethod byMethod(
+        rotation, Config(), E::DRAWING_METHOD_ENUM_DIN, scale, E::FORMAT_ID_ENUM_A1, Page());
+    const std::pair<const char*, ab::RotationStrategy*> folding[] = {
+        { "legend position", &byLegend },
+        { "folder legend table", &byFolderTable },
+        { "drawing method", &byMethod },
+    };
+    for (const auto& [name, strategy] : folding) {
+        SCOPED_TRACE(name);
+        for (const int turn : { E::ROTATION_ENUM_RO_90, E::ROTATION_ENUM_RO_180 }) {
+            rotation->setComputedValue(E::ROTATION_ENUM_RO_0);
+            strategy->SetRotation(turn, true);
+            EXPECT_EQ(rotation->getComputedValue(), turn);
+        }
+    }
+}
+
 TEST_F(AbStrategies, FoldRotationCheck)
 {
     vexa::IRotation* rotation = Page().Layout().getRotation();
