@@ -12,9 +12,11 @@
 #include "modeltest/ModelConfig.h"
 #include "modeltest/ModelTest.h"
 #include "roots/IPageSettings.h"
+#include "settings/DiscreteSetting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -187,6 +189,19 @@ inline FeederSpec Manual() { return { 2, E::MEDIA_SOURCE_ENUM_MANUAL_FEED, E::FO
 // Rolls of A0 and A1, as most rows load them.
 inline std::vector<FeederSpec> A0AndA1() { return { Roll(1, E::FORMAT_ID_ENUM_A0), Roll(2, E::FORMAT_ID_ENUM_A1) }; }
 
+// Admits the value where the model does not offer it, then chooses it.
+template <class T>
+void Choose(vexa::IDiscreteSetting<T>& setting, T value)
+{
+    std::vector<T> allowed = setting.getAllowedValues();
+    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) {
+        allowed.push_back(value);
+        auto* concrete = dynamic_cast<vexa::DiscreteSetting<T>*>(&setting);
+        ASSERT_NE(concrete, nullptr);
+        concrete->setAllowedValues(allowed, setting.getDefaultValue());
+    }
+    setting.setValue(value);
+}
 
 // The printer and page of a row, ready for compute.
 struct Scenario {

@@ -11,13 +11,11 @@
 #include "plat/DebugOutput.h"
 #include "plat/Text.h"
 #include "settings/Cut.h"
-#include "settings/DiscreteSetting.h"
 #include "settings/Exceptions.h"
 #include "units/ConversionService.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -312,20 +310,6 @@ constexpr ResolutionRow kResolutionRows[] = {
     { "AutoWithoutQuality", E::RES_ENUM_RES_AUTO, E::PRINT_QUALITY_ENUM_NOT_APPLICABLE, 0 },
     { "NotApplicable", E::RES_ENUM_RES_NOT_APPLICABLE, 26, 0 },
 };
-
-// Admits the value where the model does not offer it, then chooses it.
-template <class T>
-void Choose(vexa::IDiscreteSetting<T>& setting, T value)
-{
-    std::vector<T> allowed = setting.getAllowedValues();
-    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) {
-        allowed.push_back(value);
-        auto* concrete = dynamic_cast<vexa::DiscreteSetting<T>*>(&setting);
-        ASSERT_NE(concrete, nullptr);
-        concrete->setAllowedValues(allowed, setting.getDefaultValue());
-    }
-    setting.setValue(value);
-}
 
 class AbModuleResolution : public ModuleTest, public testing::WithParamInterface<ResolutionRow> { };
 

@@ -13,10 +13,13 @@
 
 #include "device/Media.h"
 #include "settings/Cut.h"
+#include "settings/Exceptions.h"
 #include "settings/MediaSettings.h"
+#include "settings/NumericSetting.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +137,71 @@ TEST_F(AbStrategies, ScaleToMediaWidthIsHeldToTheRange)
         EXPECT_FLOAT_EQ(layout.getScaleY()->getComputedValue(), c.percent) << c.factor;
         EXPECT_EQ(Page().Warnings().hasAll(4), c.warning) << c.factor;
         EXPECT_DOUBLE_EQ(scale.GetComputedScalePercent(), c.percent);
+    }
+}
+
+// A percentage inside the scaleX range that a setting still refuses is not limited: the refusal
+// reaches the caller, with what was written before it kept.
+TEST_F(AbStrategies, ScaleToMediaWidthPassesOnARefusalInsideTheRange)
+{
+    vexa::LayoutSettings& layout = Page().Layout();
+    vexa::NumericSetting<float> narrowScaleY(100, 100, 10, 200);
+    struct Case {
+        const char* name;
+        float factor;
+        vexa::INumericSetting<float>* scaleY;
+        float scaleX; // computed after the refusal
+    };
+    const Case cases[] = {
+        { "scaleY refuses 500", 5.0f, &narrowScaleY, 500.0f },
+        { "not a number", std::nanf(""), layout.getScaleY(), 100.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.getScaleX()->setValue(100);
+        layout.getScaleY()->setValue(100);
+        Page().Warnings().clearAll();
+        ab::ScaleToMediaWidth scale(
+            Page().Original(), Page().GetBoundingBox(), Page().GetWarnings(), layout.getScaleX(), c.scaleY);
+        EXPECT_THROW(scale.SetScale(c.factor), vexa::InvalidValue);
+        EXPECT_FLOAT_EQ(layout.getScaleX()->getComputedValue(), c.scaleX);
+        EXPECT_FLOAT_EQ(c.scaleY->getComputedValue(), 100.0f);
+        EXPECT_FALSE(Page().Warnings().hasAll(4));
+    }
+}
+
+// A page or scaling format the paper-format table does not know leaves the selector without a
+// strategy, whichever strategy the job asks for.
+TEST_F(AbStrategies, UnknownFormatGivesNoScaleStrategy)
+{
+    const auto unknown = static_cast<E::FORMAT_ID_ENUM>(999);
+    struct Case {
+        const char* name;
+        int strategy;
+        bool scalingFormat; // the unknown format is the scaling format, else the page's
+    };
+    const Case cases[] = {
+        { "custom", E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM, false },
+        { "printer default", E::SCALE_STRATEGY_ENUM_SCALE_PRINTER_DEFAULT, false },
+        { "media width", E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH, false },
+        { "media size", E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE, false },
+        { "media size, scaling format", E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE, true },
+    };
+    vexa::LayoutSettings& layout = Page().Layout();
+    vexa::OriginalSettings& original = Page().Original();
+    ab::ScaleStrategySelector selector;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page().SetPage(kA1.id, E::ORIENTATION_ENUM_PORTRAIT);
+        original.getScalingPageSize()->setValue(E::FORMAT_ID_ENUM_A2);
+        Choose(*layout.getScaleStrategy(), static_cast<E::SCALE_STRATEGY_ENUM>(c.strategy));
+        auto create = [&] {
+            return std::unique_ptr<ab::ScaleStrategy>(selector.Create(*layout.getScaleStrategy(), original,
+                Page().GetBoundingBox(), Page().GetWarnings(), layout.getScaleX(), layout.getScaleY()));
+        };
+        ASSERT_NE(create(), nullptr);
+        Choose<E::FORMAT_ID_ENUM>(c.scalingFormat ? *original.getScalingPageSize() : *original.getPageSize(), unknown);
+        EXPECT_EQ(create(), nullptr);
     }
 }
 
