@@ -72,6 +72,43 @@ TEST_F(AbStrategies, CutKindsTypesAndLengths)
     }
 }
 
+// Strips deducted from the cut length (the leading and trailing edges) narrow the roll cuts'
+// range; a bound that falls to 0 or below counts as 1000 µm (3 points). Sheets keep the plain
+// range.
+TEST_F(AbStrategies, DeductedStripsNarrowTheCutLengths)
+{
+    struct Case {
+        int deducted; // µm
+        int min; // points
+        int max;
+    };
+    const Case cases[] = {
+        { 100000, 312, 42236 }, // 110 mm to 14.9 m
+        { 210000, 3, 41924 }, // minimum 0
+        { 300000, 3, 41669 }, // minimum below 0
+        { 15000000, 3, 3 }, // maximum 0
+        { 20000000, 3, 3 }, // both below 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deducted);
+        vexa::NumericSetting<int> strip(0, 0, 0, 20000000);
+        Scenario s = BuildScenario(PlainRow());
+        vexa::ICut* cut = s.page->Layout().getCut();
+        cut->getCutLengthSetting()->addDeductedSetting(&strip);
+        strip.setComputedValue(c.deducted);
+        ab::StandardCut standard(cut);
+        ab::SynchroCut synchro(cut);
+        for (ab::CutStrategy* roll :
+            { static_cast<ab::CutStrategy*>(&standard), static_cast<ab::CutStrategy*>(&synchro) }) {
+            EXPECT_EQ(roll->GetMinCutLength(), c.min);
+            EXPECT_EQ(roll->GetMaxCutLength(), c.max);
+        }
+        ab::ManualFeedCut manual(cut);
+        EXPECT_EQ(manual.GetMinCutLength(), 595);
+        EXPECT_EQ(manual.GetMaxCutLength(), 42520);
+    }
+}
+
 TEST_F(AbStrategies, CutSizesOfAFormat)
 {
     ab::StandardCut standard(Cut());
