@@ -29,6 +29,8 @@ LayoutCalculator::LayoutCalculator()
     : m_mediaCatalog(std::make_unique<MediaCatalog>())
     , m_sizeList(std::make_unique<SizeList>())
     , m_cutTable(std::make_unique<CutTable>())
+    , m_sizeRuleStaging(std::make_unique<SizeRuleTable>())
+    , m_lengthRangeStaging(std::make_unique<LengthRangeTable>())
 {
     m_mediaCalculator.setWidePageTurn(m_widePageDirection);
     m_mediaCalculator.setTallPageTurn(m_tallPageDirection);
@@ -206,6 +208,121 @@ bool LayoutCalculator::ResetSizeList()
     m_sizeList.reset();
     return Guarded([&] {
         m_sizeList = std::make_unique<SizeList>();
+        return true;
+    });
+}
+
+bool LayoutCalculator::SetTallPageDirection2(std::int32_t c)
+{
+    if (c != code::kTallTurn90 && c != code::kTallTurn270)
+        return false;
+    m_tallPageDirection2 = c;
+    return m_mediaCalculator.setTallPageTurn2(c);
+}
+
+bool LayoutCalculator::SetWidePageDirection2(std::int32_t c)
+{
+    if (c != code::kWideTurn90 && c != code::kWideTurn270)
+        return false;
+    m_widePageDirection2 = c;
+    return m_mediaCalculator.setWidePageTurn2(c);
+}
+
+bool LayoutCalculator::SetCutTolerance(double tolerance)
+{
+    if (!m_cutTable)
+        return false;
+    m_cutTable->SetTolerance(tolerance);
+    return true;
+}
+
+bool LayoutCalculator::SetRuleTolerance(std::int32_t tolerance)
+{
+    if (!m_sizeRuleStaging)
+        return false;
+    m_sizeRuleStaging->SetTolerance(tolerance);
+    return true;
+}
+
+bool LayoutCalculator::SetSizeTolerance(double tolerance)
+{
+    // The truncation to whole points is only defined within the int range.
+    if (!m_sizeRuleStaging || !(tolerance >= 0.0) || !(tolerance < 2147483648.0))
+        return false;
+    m_sizeRuleStaging->SetTolerance(static_cast<std::int32_t>(tolerance));
+    return m_mediaCalculator.setSizeTolerance(tolerance);
+}
+
+bool LayoutCalculator::SetCornerRequest(std::int32_t c) { return m_mediaCalculator.setCornerRequest(c); }
+
+bool LayoutCalculator::AddLengthRange(std::int32_t low, std::int32_t high, std::int32_t limit)
+{
+    return Guarded([&] {
+        if (!m_lengthRangeStaging || !m_mediaCatalog || !m_lengthRangeStaging->AddRange(low, high, limit))
+            return false;
+        m_mediaCatalog->SetLengthRanges(LengthRangeTable(*m_lengthRangeStaging));
+        return true;
+    });
+}
+
+bool LayoutCalculator::AddKeyedLengthRange(std::int32_t key, std::int32_t low, std::int32_t high, std::int32_t limit)
+{
+    return Guarded([&] {
+        if (!m_lengthRangeStaging || !m_mediaCatalog || !m_lengthRangeStaging->AddKeyedRange(key, low, high, limit))
+            return false;
+        m_mediaCatalog->SetLengthRanges(LengthRangeTable(*m_lengthRangeStaging));
+        return true;
+    });
+}
+
+bool LayoutCalculator::AddSizeRule(
+    std::int32_t key, std::int32_t valueY, std::int32_t valueX, std::int32_t group, std::int32_t option)
+{
+    return Guarded([&] {
+        if (!m_sizeRuleStaging || !m_mediaCatalog)
+            return false;
+        const bool added = m_sizeRuleStaging->AddRule(key, valueY, valueX, group, option);
+        m_mediaCatalog->SetSizeRules(SizeRuleTable(*m_sizeRuleStaging));
+        return added;
+    });
+}
+
+bool LayoutCalculator::AddCutEntry(std::int32_t width, std::int32_t length, std::int32_t portraitCorner,
+    std::int32_t landscapeCorner, std::int32_t key, std::int32_t group, std::int32_t option)
+{
+    return Guarded([&] {
+        return m_cutTable && m_cutTable->AddCutEntry(width, length, portraitCorner, landscapeCorner, key, group, option);
+    });
+}
+
+bool LayoutCalculator::AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key)
+{
+    return Guarded([&] { return m_mediaCatalog && m_mediaCatalog->AddOrientedSheet(a, b, orientation, key); });
+}
+
+bool LayoutCalculator::ResetCutTable()
+{
+    m_cutTable.reset();
+    return Guarded([&] {
+        m_cutTable = std::make_unique<CutTable>();
+        return true;
+    });
+}
+
+bool LayoutCalculator::ResetSizeRules()
+{
+    m_sizeRuleStaging.reset();
+    return Guarded([&] {
+        m_sizeRuleStaging = std::make_unique<SizeRuleTable>();
+        return true;
+    });
+}
+
+bool LayoutCalculator::ResetLengthRanges()
+{
+    m_lengthRangeStaging.reset();
+    return Guarded([&] {
+        m_lengthRangeStaging = std::make_unique<LengthRangeTable>();
         return true;
     });
 }

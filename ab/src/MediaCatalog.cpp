@@ -53,7 +53,21 @@ bool MediaCatalog::AddSheet(std::int32_t width, std::int32_t length, const Media
     return true;
 }
 
+bool MediaCatalog::AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key)
+{
+    if (a <= 0 || b <= 0 || key.key3 <= 0 || (orientation != code::kWide && orientation != code::kTall))
+        return false;
+    const std::int32_t smaller = std::min(a, b);
+    const std::int32_t larger = std::max(a, b);
+    const std::int32_t width = orientation == code::kTall ? smaller : larger;
+    const std::int32_t length = orientation == code::kTall ? larger : smaller;
+    m_entries.Append({ width, length, length, key, MediaEntry::kSheet, LengthAllowed(length) });
+    return true;
+}
+
 void MediaCatalog::SetSizeRules(SizeRuleTable&& table) { m_sizeRules = std::move(table); }
+
+bool MediaCatalog::ClearSizeRules() { return m_sizeRules.Clear(); }
 
 void MediaCatalog::SetLengthRanges(LengthRangeTable&& table)
 {
@@ -62,6 +76,15 @@ void MediaCatalog::SetLengthRanges(LengthRangeTable&& table)
         RestoreEntries();
     m_rangesEnabled = true;
     m_lengthRanges = std::move(table);
+}
+
+void MediaCatalog::ClearLengthRanges()
+{
+    // Only entries the ranges changed are restored: a catalog whose ranges were never applied
+    // keeps its entries.
+    RestoreEntries();
+    m_rangesEnabled = false;
+    m_lengthRanges = LengthRangeTable();
 }
 
 bool MediaCatalog::ApplyLengthRanges(std::int32_t mediaSourceKind, std::int32_t option)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <new>
+
 namespace ab {
 namespace {
 
@@ -41,6 +43,18 @@ bool SizeRuleTable::AddRule(std::int32_t key, std::int32_t valueY, std::int32_t 
     if (group == 0)
         return Insert(m_plainRules, rule, false);
     return Insert(m_groupedRules, rule, true);
+}
+
+bool SizeRuleTable::Clear()
+{
+    try {
+        m_groupedRules.Clear();
+        m_plainRules.Clear();
+        m_openRules.Clear();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool SizeRuleTable::Insert(GrowArray<SizeRule>& list, const SizeRule& rule, bool grouped)

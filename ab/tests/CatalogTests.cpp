@@ -161,6 +161,83 @@ TEST(AbMediaCatalog, AppliesAndRestoresLengthRanges)
     EXPECT_TRUE(c.Entries()[3].usable);
 }
 
+TEST(AbMediaCatalog, OrientedSheetTakesItsSidesByTheOrientation)
+{
+    struct Case {
+        std::int32_t a, b, orientation;
+        MediaKey key;
+        bool accepted;
+        std::int32_t width, length;
+        bool usable;
+    };
+    const Case cases[] = {
+        { 600, 800, 88, kKey, true, 800, 600, true }, // wide: the larger side across
+        { 600, 800, 89, kKey, true, 600, 800, true }, // tall: the smaller side across
+        { 800, 600, 89, kKey, true, 600, 800, true },
+        { 700, 700, 88, kKey, true, 700, 700, true },
+        { 600, 150, 89, kKey, true, 150, 600, true }, // length 600 within 200..5000
+        { 600, 150, 88, kKey, true, 600, 150, false }, // length 150 below the shortest
+        { 6000, 150, 89, kKey, true, 150, 6000, false }, // above the longest
+        { 600, 800, 87, kKey, false, 0, 0, false },
+        { 600, 800, 90, kKey, false, 0, 0, false },
+        { 0, 800, 88, kKey, false, 0, 0, false },
+        { 600, -1, 89, kKey, false, 0, 0, false },
+        { 600, 800, 88, { 0, 0, 0 }, false, 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b << " by " << c.orientation);
+        MediaCatalog catalog;
+        catalog.SetLengthRange(200, 5000);
+        EXPECT_EQ(catalog.AddOrientedSheet(c.a, c.b, c.orientation, c.key), c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(catalog.Entries().Empty());
+            continue;
+        }
+        ASSERT_EQ(catalog.Entries().Count(), 1);
+        const MediaEntry& e = catalog.Entries()[0];
+        EXPECT_EQ(e.width, c.width);
+        EXPECT_EQ(e.minLength, c.length);
+        EXPECT_EQ(e.maxLength, c.length);
+        EXPECT_EQ(e.kind, MediaEntry::kSheet);
+        EXPECT_EQ(e.usable, c.usable);
+    }
+}
+
+TEST(AbMediaCatalog, ClearsItsSizeRulesAndLengthRanges)
+{
+    MediaCatalog c;
+    c.SetLengthRange(100, 5000);
+    c.AddRoll(914, { 0, 0, 65 });
+    c.AddSheet(600, 900, { 0, 0, 65 });
+    SizeRuleTable rules;
+    rules.AddRule(100, 1, 10, 0, 40);
+    c.SetSizeRules(std::move(rules));
+    ASSERT_TRUE(c.ClearSizeRules());
+    EXPECT_TRUE(c.SizeRules().PlainRules().Empty());
+
+    // Ranges handed in but never applied: clearing turns them off and keeps every entry.
+    LengthRangeTable t;
+    t.AddRange(65, 65, 800);
+    c.SetLengthRanges(LengthRangeTable(t));
+    c.ClearLengthRanges();
+    EXPECT_FALSE(c.RangesEnabled());
+    EXPECT_EQ(c.Entries().Count(), 2);
+    EXPECT_FALSE(c.ApplyLengthRanges(52, 0));
+
+    // Applied: clearing gives the entries back as they were added.
+    c.SetLengthRanges(std::move(t));
+    ASSERT_TRUE(c.ApplyLengthRanges(52, 0));
+    ASSERT_EQ(c.Entries()[0].maxLength, 800);
+    ASSERT_FALSE(c.Entries()[1].usable);
+    c.ClearLengthRanges();
+    EXPECT_FALSE(c.RangesApplied());
+    EXPECT_FALSE(c.RangesEnabled());
+    EXPECT_TRUE(c.CopyLengthRanges().Ranges().Empty());
+    ASSERT_EQ(c.Entries().Count(), 2);
+    EXPECT_EQ(c.Entries()[0].maxLength, 5000);
+    EXPECT_TRUE(c.Entries()[1].usable);
+}
+
 TEST(AbSizeList, StoresPairsTurnedAndOnce)
 {
     SizeList s;

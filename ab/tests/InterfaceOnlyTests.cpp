@@ -11,6 +11,7 @@
 #include "settings/Cut.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "units/ConversionService.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,39 @@ TEST_F(AbInterfaceAnswers, FolderFlagsAreTheStandInsOwn)
         Outcome got;
         ASSERT_NO_THROW(got = Decide(standIn, *s.page));
         EXPECT_NE(got.strategies.find(c.rotation), std::string::npos) << got.strategies;
+    }
+}
+
+// A printer whose shortest cut cannot be converted: the drawing-method rule gives up with no
+// turn and the fold indicator 1, and the page is still decided.
+class UnconvertibleCutPrinter : public StandInPrinter {
+public:
+    using StandInPrinter::StandInPrinter;
+    int GetMinCutLength() const override { throw ConversionService::InvalidConversion(); }
+};
+
+TEST_F(AbInterfaceAnswers, UnconvertibleShortestCutLeavesTheFoldUnturned)
+{
+    for (const int method : { E::DRAWING_METHOD_ENUM_DIN, E::DRAWING_METHOD_ENUM_ERICSSON }) {
+        SCOPED_TRACE(method);
+        // An A1 page within the print system's length, wider than the shortest cut: DIN turns it
+        // by 270, ERICSSON by 90.
+        const Row row {
+            .name = "fold", .feeders = A0AndA1(), .deposit = E::MEDIA_DEPOSIT_ENUM_FOLDER, .foldMethod = method
+        };
+        Scenario direct;
+        Scenario forwarded;
+        ASSERT_NO_THROW(direct = BuildScenario(row));
+        ASSERT_NO_THROW(forwarded = BuildScenario(row));
+        const Outcome turned = Decide(*direct.config, *direct.page);
+        EXPECT_NE(turned.rotation, E::ROTATION_ENUM_RO_0);
+
+        UnconvertibleCutPrinter unconvertible(*forwarded.config);
+        Outcome got;
+        ASSERT_NO_THROW(got = Decide(unconvertible, *forwarded.page));
+        EXPECT_EQ(got.strategies, "AnyLoadedRoll/AutoRotationForFoldingBasedOnDrawingMethod/ExplicitScale/StandardCut");
+        EXPECT_EQ(got.rotation, E::ROTATION_ENUM_RO_0);
+        EXPECT_EQ(got.foldIndicator, 1);
     }
 }
 

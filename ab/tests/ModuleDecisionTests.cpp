@@ -151,6 +151,20 @@ std::vector<Row> Rows()
                 .mediaType = kRcxPaper,
                 .cutLength = 420000,
                 .strategies = "AnyLoadedRoll/ExplicitRotation/ExplicitScale/StandardCut" } },
+        // The A3 sheet lies across the feed: the medium comes out wider than high, so it is
+        // written back height first and the sheet counts as turned.
+        { .name = "LandscapeTraySheetIsTurned",
+            .model = L"RCX700",
+            .feeders = { Tray(8, F::FORMAT_ID_ENUM_A3, kRcxPaper, 1) },
+            .page = { .format = F::FORMAT_ID_ENUM_A3, .orientation = E::ORIENTATION_ENUM_LANDSCAPE },
+            .rotation = E::ROTATION_ENUM_RO_0,
+            .expect = { .media = Landscape(kA3),
+                .tray = true,
+                .turned = 1,
+                .mediaSize = F::FORMAT_ID_ENUM_A3,
+                .mediaType = kRcxPaper,
+                .cutLength = 297000,
+                .strategies = "AnyLoadedRoll/ExplicitRotation/ExplicitScale/StandardCut" } },
         // ... unless the printer prefers rolls.
         { .name = "RollOverTrayWhenPreferred",
             .model = L"RCX700",

@@ -68,7 +68,7 @@ void SetIfAllowed(vexa::IDiscreteSetting<T>& setting, T value)
 
 } // namespace
 
-Scenario BuildScenario(const Row& r)
+Scenario BuildScenario(const Row& r, const std::function<std::unique_ptr<TestPage>(vexa::PrinterConfig&)>& makePage)
 {
     Scenario s;
     s.config = OpenPrinter(r.model);
@@ -80,7 +80,7 @@ Scenario BuildScenario(const Row& r)
     dynamic.setFoldAbility(true);
     dynamic.setFolderVarnfoldType(r.varnfoldFolder);
 
-    s.page = std::make_unique<TestPage>(config);
+    s.page = makePage ? makePage(config) : std::make_unique<TestPage>(config);
     TestPage& page = *s.page;
     if (r.page.inkedWidth > 0)
         page.SetInkedArea(r.page.inkedWidth, r.page.inkedLength);

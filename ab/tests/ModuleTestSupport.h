@@ -12,10 +12,13 @@
 #include "modeltest/ModelConfig.h"
 #include "modeltest/ModelTest.h"
 #include "roots/IPageSettings.h"
+#include "settings/DiscreteSetting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +170,11 @@ constexpr int kPlain = E::MEDIA_TYPE_ENUM_PLAINPAPER_75G;
 constexpr int kRcxPaper = E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER;
 
 inline FeederSpec Roll(int source, int format, int type = kPlain) { return { 0, source, format, 0, 0, 0, 1, type }; }
-inline FeederSpec Tray(int source, int format, int type = kRcxPaper) { return { 1, source, format, 0, 0, 0, 1, type }; }
+// A tray sheet loaded landscape (orientation 1) lies across the feed.
+inline FeederSpec Tray(int source, int format, int type = kRcxPaper, int orientation = 0)
+{
+    return { 1, source, format, 0, 0, orientation, 1, type };
+}
 // A roll or a tray that holds no media (feeder state 3); its medium is the one last loaded.
 inline FeederSpec EmptyRoll(int source, int format, int type = kPlain)
 {
@@ -182,6 +189,19 @@ inline FeederSpec Manual() { return { 2, E::MEDIA_SOURCE_ENUM_MANUAL_FEED, E::FO
 // Rolls of A0 and A1, as most rows load them.
 inline std::vector<FeederSpec> A0AndA1() { return { Roll(1, E::FORMAT_ID_ENUM_A0), Roll(2, E::FORMAT_ID_ENUM_A1) }; }
 
+// Admits the value where the model does not offer it, then chooses it.
+template <class T>
+void Choose(vexa::IDiscreteSetting<T>& setting, T value)
+{
+    std::vector<T> allowed = setting.getAllowedValues();
+    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) {
+        allowed.push_back(value);
+        auto* concrete = dynamic_cast<vexa::DiscreteSetting<T>*>(&setting);
+        ASSERT_NE(concrete, nullptr);
+        concrete->setAllowedValues(allowed, setting.getDefaultValue());
+    }
+    setting.setValue(value);
+}
 
 // The printer and page of a row, ready for compute.
 struct Scenario {
@@ -189,7 +209,9 @@ struct Scenario {
     std::unique_ptr<TestPage> page;
 };
 
-Scenario BuildScenario(const Row& row);
+// makePage, when given, makes the page (a TestPage of the test's own) before the row fills it.
+Scenario BuildScenario(
+    const Row& row, const std::function<std::unique_ptr<TestPage>(vexa::PrinterConfig&)>& makePage = {});
 // "Media/Rotation/Scale/Cut" class names of the module's strategies.
 std::string StrategyNames(const ab::ABModule& module);
 

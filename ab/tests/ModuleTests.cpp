@@ -5,15 +5,20 @@
 
 #include "ab/ABExceptions.h"
 #include "ab/ABModule.h"
+#include "ab/Converters.h"
 #include "ab/CutStrategy.h"
 
 #include "plat/DebugOutput.h"
 #include "plat/Text.h"
 #include "settings/Cut.h"
+#include "settings/Exceptions.h"
+#include "units/ConversionService.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +196,148 @@ TEST_F(AbModule, NullPageIsARunFailure)
     module.SetPrinterConfig(s.config.get());
     EXPECT_THROW(module.compute(nullptr), ab::ABRunFailure);
 }
+
+// A page that raises a chosen exception where the module first reads it inside the set-up (its
+// image family) or during the write-back (its clipping information).
+enum class Raised { InSetUp, InWriteBack };
+
+class RaisingClipping : public vexa::ClippingInformation {
+public:
+    explicit RaisingClipping(std::function<void()> raise) : m_raise(std::move(raise)) { }
+    void SetClipTop(bool) override { m_raise(); }
+
+private:
+    std::function<void()> m_raise;
+};
+
+class RaisingPage : public TestPage {
+public:
+    RaisingPage(vexa::PrinterConfig& config, Raised where, std::function<void()> raise)
+        : TestPage(config), m_where(where), m_raise(raise), m_clipping(raise)
+    {
+    }
+    vexa::IImageSettings* GetImageSettings() override
+    {
+        if (m_where == Raised::InSetUp)
+            m_raise();
+        return TestPage::GetImageSettings();
+    }
+    vexa::IClippingInformation* GetClippingInformation() override
+    {
+        return m_where == Raised::InWriteBack ? &m_clipping : TestPage::GetClippingInformation();
+    }
+
+private:
+    Raised m_where;
+    std::function<void()> m_raise;
+    RaisingClipping m_clipping;
+};
+
+struct RaisedRow {
+    const char* name;
+    Raised where;
+    std::function<void()> raise;
+    bool initialization; // ABInitializationFailure, else ABRunFailure
+    const char* message;
+};
+
+void PrintTo(const RaisedRow& row, std::ostream* out) { *out << row.name; }
+
+std::vector<RaisedRow> RaisedRows()
+{
+    using R = Raised;
+    const auto invalidValue = [] { throw vexa::InvalidValue(); };
+    const auto collection = [] { throw vexa::CollectionException(); };
+    const auto notFound = [] { throw vexa::ObjectNotFoundInCollection(); };
+    const auto conversion = [] { throw ConversionService::InvalidConversion(); };
+    const auto match = [] { throw ab::InvalidMatchException(); };
+    const auto foreign = [] { throw std::runtime_error("foreign"); };
+    return {
+        { "InvalidValueAfterSetUp", R::InWriteBack, invalidValue, false, "Data Model set computed value error." },
+        { "CollectionAfterSetUp", R::InWriteBack, collection, false, "Data Model internal error." },
+        { "NotFoundAfterSetUp", R::InWriteBack, notFound, false, "Data Model internal error." },
+        { "ConversionAfterSetUp", R::InWriteBack, conversion, false, "Internal conversion failed." },
+        { "MatchAfterSetUp", R::InWriteBack, match, false, "Internal conversion failed." },
+        { "ForeignAfterSetUp", R::InWriteBack, foreign, false, "AB Module internal error." },
+        // The set-up answers a missing setting or a refused match itself; the others pass on.
+        { "CollectionInSetUp", R::InSetUp, collection, true, "Cannot initialize the AB Module." },
+        { "MatchInSetUp", R::InSetUp, match, true, "Cannot initialize the AB Module." },
+        { "InvalidValueInSetUp", R::InSetUp, invalidValue, false, "Data Model set computed value error." },
+        { "ConversionInSetUp", R::InSetUp, conversion, false, "Internal conversion failed." },
+    };
+}
+
+class AbModuleRaised : public ModuleTest, public testing::WithParamInterface<RaisedRow> { };
+
+TEST_P(AbModuleRaised, ReachesTheCallerAsTheModulesException)
+{
+    const RaisedRow& r = GetParam();
+    Scenario s = BuildScenario(PlainRow(),
+        [&r](vexa::PrinterConfig& config) { return std::make_unique<RaisingPage>(config, r.where, r.raise); });
+    ab::ABModule module;
+    module.SetPrinterConfig(s.config.get());
+    std::string message;
+    bool initialization = false;
+    try {
+        module.compute(s.page.get());
+        FAIL() << "no failure";
+    } catch (const ab::ABInitializationFailure& e) {
+        initialization = true;
+        message = e.what();
+    } catch (const ab::ABRunFailure& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(initialization, r.initialization);
+    EXPECT_EQ(message, r.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(AbModuleRaisedRows, AbModuleRaised, testing::ValuesIn(RaisedRows()),
+    [](const testing::TestParamInfo<RaisedRow>& info) { return std::string(info.param.name); });
+
+// The resolution the set-up hands over: an automatic resolution takes the print quality's; one
+// that resolves to no dots per inch fails the set-up once every strategy is made.
+struct ResolutionRow {
+    const char* name;
+    int resolution;
+    int quality;
+    int dpi; // 0: the set-up fails
+};
+
+void PrintTo(const ResolutionRow& row, std::ostream* out) { *out << row.name; }
+
+constexpr ResolutionRow kResolutionRows[] = {
+    { "AutoTakesTheQualitysResolution", E::RES_ENUM_RES_AUTO, 26, 400 },
+    { "AutoWithoutQuality", E::RES_ENUM_RES_AUTO, E::PRINT_QUALITY_ENUM_NOT_APPLICABLE, 0 },
+    { "NotApplicable", E::RES_ENUM_RES_NOT_APPLICABLE, 26, 0 },
+};
+
+class AbModuleResolution : public ModuleTest, public testing::WithParamInterface<ResolutionRow> { };
+
+TEST_P(AbModuleResolution, ReachesTheCalculatorOrFailsTheSetUp)
+{
+    const ResolutionRow& r = GetParam();
+    Scenario s = BuildScenario(PlainRow());
+    vexa::IImageSettings& image = *s.page->GetImageSettings();
+    Choose<E::RES_ENUM>(*image.getResolution(), static_cast<E::RES_ENUM>(r.resolution));
+    Choose<E::PRINT_QUALITY_ENUM>(*image.getQualityMode(), static_cast<E::PRINT_QUALITY_ENUM>(r.quality));
+    ab::ABModule module;
+    module.SetPrinterConfig(s.config.get());
+    if (r.dpi > 0) {
+        ASSERT_NO_THROW(module.compute(s.page.get())) << module.GetCalculator().GetFailureReason();
+        EXPECT_DOUBLE_EQ(module.GetCalculator().GetDevicePixelsPerPoint(), r.dpi / 72.0);
+        return;
+    }
+    try {
+        module.compute(s.page.get());
+        FAIL() << "no failure";
+    } catch (const ab::ABInitializationFailure& e) {
+        EXPECT_STREQ(e.what(), "Cannot initialize the AB Module.");
+    }
+    EXPECT_NE(module.GetCutStrategy(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(AbModuleResolutions, AbModuleResolution, testing::ValuesIn(kResolutionRows),
+    [](const testing::TestParamInfo<ResolutionRow>& info) { return std::string(info.param.name); });
 
 // Whitespace, alignment, roll-over-tray and resolution as the set-up hands them over.
 struct SetUpRow {

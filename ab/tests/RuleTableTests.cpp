@@ -121,6 +121,30 @@ TEST(AbSizeRules, OpenRulesAndCovers)
     EXPECT_FALSE(t.Covers(200, 0, 42));
 }
 
+// Clearing empties all three lists (a grown one back to room for 64), keeps the tolerance,
+// and lets the same keys in again.
+TEST(AbSizeRules, ClearEmptiesEveryList)
+{
+    SizeRuleTable t;
+    t.SetTolerance(4);
+    for (int key = 1; key <= 70; ++key)
+        ASSERT_TRUE(t.AddRule(key * 10, 1, 2, 0, 40));
+    ASSERT_TRUE(t.AddRule(100, 1, 10, 3, 40));
+    ASSERT_TRUE(t.AddRule(100, 1, 10, 0, 41));
+    ASSERT_GT(t.PlainRules().Capacity(), 64);
+    ASSERT_TRUE(t.Clear());
+    for (const GrowArray<SizeRule>* list : { &t.PlainRules(), &t.GroupedRules(), &t.OpenRules() }) {
+        EXPECT_EQ(list->Count(), 0);
+        EXPECT_EQ(list->Capacity(), 64);
+    }
+    EXPECT_EQ(t.GetTolerance(), 4);
+    EXPECT_EQ(t.RuleX(100, 40, 52, 0), -1);
+    EXPECT_EQ(t.RuleX(100, 40, 51, 3), -1);
+    EXPECT_FALSE(t.Covers(100, 0, 41));
+    EXPECT_TRUE(t.AddRule(100, 5, 50, 0, 40));
+    EXPECT_EQ(t.RuleX(102, 40, 52, 0), 50); // within the kept tolerance of 4
+}
+
 TEST(AbSizeRules, GroupedRulesStayInTheirGroup)
 {
     SizeRuleTable t;

@@ -13,10 +13,13 @@
 
 #include "device/Media.h"
 #include "settings/Cut.h"
+#include "settings/Exceptions.h"
 #include "settings/MediaSettings.h"
+#include "settings/NumericSetting.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +69,43 @@ TEST_F(AbStrategies, CutKindsTypesAndLengths)
         EXPECT_EQ(c.cut->GetCutType(), c.type) << c.name;
         EXPECT_EQ(c.cut->GetMinCutLength(), c.min) << c.name;
         EXPECT_EQ(c.cut->GetMaxCutLength(), c.max) << c.name;
+    }
+}
+
+// Strips deducted from the cut length (the leading and trailing edges) narrow the roll cuts'
+// range; a bound that falls to 0 or below counts as 1000 µm (3 points). Sheets keep the plain
+// range.
+TEST_F(AbStrategies, DeductedStripsNarrowTheCutLengths)
+{
+    struct Case {
+        int deducted; // µm
+        int min; // points
+        int max;
+    };
+    const Case cases[] = {
+        { 100000, 312, 42236 }, // 110 mm to 14.9 m
+        { 210000, 3, 41924 }, // minimum 0
+        { 300000, 3, 41669 }, // minimum below 0
+        { 15000000, 3, 3 }, // maximum 0
+        { 20000000, 3, 3 }, // both below 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deducted);
+        vexa::NumericSetting<int> strip(0, 0, 0, 20000000);
+        Scenario s = BuildScenario(PlainRow());
+        vexa::ICut* cut = s.page->Layout().getCut();
+        cut->getCutLengthSetting()->addDeductedSetting(&strip);
+        strip.setComputedValue(c.deducted);
+        ab::StandardCut standard(cut);
+        ab::SynchroCut synchro(cut);
+        for (ab::CutStrategy* roll :
+            { static_cast<ab::CutStrategy*>(&standard), static_cast<ab::CutStrategy*>(&synchro) }) {
+            EXPECT_EQ(roll->GetMinCutLength(), c.min);
+            EXPECT_EQ(roll->GetMaxCutLength(), c.max);
+        }
+        ab::ManualFeedCut manual(cut);
+        EXPECT_EQ(manual.GetMinCutLength(), 595);
+        EXPECT_EQ(manual.GetMaxCutLength(), 42520);
     }
 }
 
@@ -134,6 +174,71 @@ TEST_F(AbStrategies, ScaleToMediaWidthIsHeldToTheRange)
         EXPECT_FLOAT_EQ(layout.getScaleY()->getComputedValue(), c.percent) << c.factor;
         EXPECT_EQ(Page().Warnings().hasAll(4), c.warning) << c.factor;
         EXPECT_DOUBLE_EQ(scale.GetComputedScalePercent(), c.percent);
+    }
+}
+
+// A percentage inside the scaleX range that a setting still refuses is not limited: the refusal
+// reaches the caller, with what was written before it kept.
+TEST_F(AbStrategies, ScaleToMediaWidthPassesOnARefusalInsideTheRange)
+{
+    vexa::LayoutSettings& layout = Page().Layout();
+    vexa::NumericSetting<float> narrowScaleY(100, 100, 10, 200);
+    struct Case {
+        const char* name;
+        float factor;
+        vexa::INumericSetting<float>* scaleY;
+        float scaleX; // computed after the refusal
+    };
+    const Case cases[] = {
+        { "scaleY refuses 500", 5.0f, &narrowScaleY, 500.0f },
+        { "not a number", std::nanf(""), layout.getScaleY(), 100.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.getScaleX()->setValue(100);
+        layout.getScaleY()->setValue(100);
+        Page().Warnings().clearAll();
+        ab::ScaleToMediaWidth scale(
+            Page().Original(), Page().GetBoundingBox(), Page().GetWarnings(), layout.getScaleX(), c.scaleY);
+        EXPECT_THROW(scale.SetScale(c.factor), vexa::InvalidValue);
+        EXPECT_FLOAT_EQ(layout.getScaleX()->getComputedValue(), c.scaleX);
+        EXPECT_FLOAT_EQ(c.scaleY->getComputedValue(), 100.0f);
+        EXPECT_FALSE(Page().Warnings().hasAll(4));
+    }
+}
+
+// A page or scaling format the paper-format table does not know leaves the selector without a
+// strategy, whichever strategy the job asks for.
+TEST_F(AbStrategies, UnknownFormatGivesNoScaleStrategy)
+{
+    const auto unknown = static_cast<E::FORMAT_ID_ENUM>(999);
+    struct Case {
+        const char* name;
+        int strategy;
+        bool scalingFormat; // the unknown format is the scaling format, else the page's
+    };
+    const Case cases[] = {
+        { "custom", E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM, false },
+        { "printer default", E::SCALE_STRATEGY_ENUM_SCALE_PRINTER_DEFAULT, false },
+        { "media width", E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH, false },
+        { "media size", E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE, false },
+        { "media size, scaling format", E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE, true },
+    };
+    vexa::LayoutSettings& layout = Page().Layout();
+    vexa::OriginalSettings& original = Page().Original();
+    ab::ScaleStrategySelector selector;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page().SetPage(kA1.id, E::ORIENTATION_ENUM_PORTRAIT);
+        original.getScalingPageSize()->setValue(E::FORMAT_ID_ENUM_A2);
+        Choose(*layout.getScaleStrategy(), static_cast<E::SCALE_STRATEGY_ENUM>(c.strategy));
+        auto create = [&] {
+            return std::unique_ptr<ab::ScaleStrategy>(selector.Create(*layout.getScaleStrategy(), original,
+                Page().GetBoundingBox(), Page().GetWarnings(), layout.getScaleX(), layout.getScaleY()));
+        };
+        ASSERT_NE(create(), nullptr);
+        Choose<E::FORMAT_ID_ENUM>(c.scalingFormat ? *original.getScalingPageSize() : *original.getPageSize(), unknown);
+        EXPECT_EQ(create(), nullptr);
     }
 }
 
@@ -242,6 +347,33 @@ TEST_F(AbStrategies, RotationModesAndDirections)
     shortEdge.SetRotation(E::ROTATION_ENUM_RO_90, true);
     EXPECT_EQ(rotation->getComputedValue(), E::ROTATION_ENUM_RO_270);
     EXPECT_EQ(shortEdge.GetRotationAngle(), 270);
+}
+
+// A folding turn is written as the calculator found it: the extra turn by 180 is not added.
+TEST_F(AbStrategies, FoldingTurnIgnoresTheExtra180)
+{
+    vexa::IRotation* rotation = Page().Layout().getRotation();
+    vexa::IWarning* warnings = Page().GetWarnings();
+    const int legend = E::LEGEND_POSITION_ENUM_BOTTOM_RIGHT;
+    ab::ExplicitScale scale(
+        Page().Original(), Page().GetBoundingBox(), warnings, Page().Layout().getScaleX(), Page().Layout().getScaleY());
+    ab::AutoRotationForFoldingBasedOnLegendPosition byLegend(rotation, legend, warnings);
+    ab::AutoRotationForFoldVarnfoldType byFolderTable(rotation, legend, warnings);
+    ab::AutoRotationForFoldingBasedOnDrawingMethod byMethod(
+        rotation, Config(), E::DRAWING_METHOD_ENUM_DIN, scale, E::FORMAT_ID_ENUM_A1, Page());
+    const std::pair<const char*, ab::RotationStrategy*> folding[] = {
+        { "legend position", &byLegend },
+        { "folder legend table", &byFolderTable },
+        { "drawing method", &byMethod },
+    };
+    for (const auto& [name, strategy] : folding) {
+        SCOPED_TRACE(name);
+        for (const int turn : { E::ROTATION_ENUM_RO_90, E::ROTATION_ENUM_RO_180 }) {
+            rotation->setComputedValue(E::ROTATION_ENUM_RO_0);
+            strategy->SetRotation(turn, true);
+            EXPECT_EQ(rotation->getComputedValue(), turn);
+        }
+    }
 }
 
 TEST_F(AbStrategies, FoldRotationCheck)

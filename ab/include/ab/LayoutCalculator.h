@@ -57,6 +57,32 @@ public:
     bool ResetMediaCatalog();
     bool ResetSizeList();
 
+    // The fill interface of the tables the media calculator consults beside the module's
+    // inputs: the second turn codes, the tolerances, the corner request, the length ranges,
+    // the size rules, the cut table and sheets laid by an orientation. The module fills
+    // through the operations above and leaves these tables empty.
+    bool SetTallPageDirection2(std::int32_t code);
+    bool SetWidePageDirection2(std::int32_t code);
+    bool SetCutTolerance(double tolerance);
+    bool SetRuleTolerance(std::int32_t tolerance);
+    // Refused unless finite, at least 0 and within the 32-bit range: the rule staging takes
+    // it truncated.
+    bool SetSizeTolerance(double tolerance);
+    bool SetCornerRequest(std::int32_t code);
+    // Each accepted range goes to the catalog at once, with the ranges staged before it.
+    bool AddLengthRange(std::int32_t low, std::int32_t high, std::int32_t limit);
+    bool AddKeyedLengthRange(std::int32_t key, std::int32_t low, std::int32_t high, std::int32_t limit);
+    // The catalog gets a copy of every rule staged so far; false without a catalog.
+    bool AddSizeRule(
+        std::int32_t key, std::int32_t valueY, std::int32_t valueX, std::int32_t group, std::int32_t option);
+    bool AddCutEntry(std::int32_t width, std::int32_t length, std::int32_t portraitCorner, std::int32_t landscapeCorner,
+        std::int32_t key, std::int32_t group, std::int32_t option);
+    bool AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key);
+    // Each rebuilds its table empty; what the catalog already holds stays until the next add.
+    bool ResetCutTable();
+    bool ResetSizeRules();
+    bool ResetLengthRanges();
+
     // Runs the calculation flow; true when every step succeeded.
     bool Calculate();
 
@@ -79,6 +105,9 @@ public:
     const MediaRequest& GetMediaRequest() const { return m_mediaRequest; }
     const MediaCatalog* GetMediaCatalog() const { return m_mediaCatalog.get(); }
     const SizeList* GetSizeList() const { return m_sizeList.get(); }
+    const CutTable* GetCutTable() const { return m_cutTable.get(); }
+    const SizeRuleTable* GetSizeRuleStaging() const { return m_sizeRuleStaging.get(); }
+    const LengthRangeTable* GetLengthRangeStaging() const { return m_lengthRangeStaging.get(); }
     SizeD GetScaledNetSize() const { return m_scaledNetSize; }
     double GetDevicePixelsPerPoint() const { return m_devicePixelsPerPoint; }
     std::int32_t GetCutKind() const { return m_cutKind; }
@@ -100,6 +129,8 @@ private:
     DeviceAlignment m_deviceAlignment;
     std::unique_ptr<SizeList> m_sizeList;
     std::unique_ptr<CutTable> m_cutTable;
+    std::unique_ptr<SizeRuleTable> m_sizeRuleStaging;
+    std::unique_ptr<LengthRangeTable> m_lengthRangeStaging;
     ImageSize m_imageSize;
     CorrectedSize m_correctedSize;
     MediaCalculator m_mediaCalculator;

@@ -21,9 +21,17 @@ public:
     bool SetLengthRange(std::int32_t shortest, std::int32_t longest);
     bool AddRoll(std::int32_t width, const MediaKey& key);
     bool AddSheet(std::int32_t width, std::int32_t length, const MediaKey& key);
+    // A sheet of sides a and b laid by the orientation: 89 (tall) makes the smaller side the
+    // width, 88 (wide) the larger. Refused unless a, b and key3 are above 0 and the
+    // orientation is 88 or 89.
+    bool AddOrientedSheet(std::int32_t a, std::int32_t b, std::int32_t orientation, const MediaKey& key);
 
     void SetSizeRules(SizeRuleTable&& table);
+    // Empties the size rules' lists; false when memory runs out.
+    bool ClearSizeRules();
     void SetLengthRanges(LengthRangeTable&& table);
+    // The entries as they were before the ranges changed them, the ranges off and empty.
+    void ClearLengthRanges();
 
     // Used by the media calculator on its own copy.
     bool ApplyLengthRanges(std::int32_t mediaSourceKind, std::int32_t option);

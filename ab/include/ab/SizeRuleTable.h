@@ -21,6 +21,9 @@ public:
     // group a grouped rule (sorted by key within its group).
     bool AddRule(std::int32_t key, std::int32_t valueY, std::int32_t valueX, std::int32_t group, std::int32_t option);
     void SetTolerance(std::int32_t value) { m_tolerance = value; }
+    // Empties the three lists, each back to room for 64 rules; the tolerance stays. False when
+    // memory runs out.
+    bool Clear();
     std::int32_t GetTolerance() const { return m_tolerance; }
 
     // valueX / valueY of the rule that matches the length, or the "no match" answer.
