@@ -99,6 +99,8 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
             "result: OK\ndevmode changed by the dialog: yes\nsection held: 1\nother thread enters: no\nrefused fields: "
             "0x0\n",
             true },
+        { "dialog fails", "fail", true, true,
+            "result: Cancel\ndevmode changed by the dialog: no\nsection held: 0\nother thread enters: yes\n", true },
         { "UI library missing", "ok", false, true,
             "result: Cancel\ndevmode changed by the dialog: no\nsection held: 1\nother thread enters: no\n", false },
     };
