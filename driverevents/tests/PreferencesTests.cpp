@@ -120,6 +120,17 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
         }
         EXPECT_EQ(trace.find("ui ShowMessageBox"), std::string::npos) << "a printer without a host name";
     }
+
+    // A printer whose settings document was spoilt after it was added: the data-model library
+    // gives no data model, so the section stays with the caller and no dialog opens.
+    const fs::path document = m_root->path() / "Broken.xml";
+    fs::copy_file(muitest::ModelDocument("RMX1050"), document);
+    Host("add-printer Broken --data-file " + Quote(document.string()) + " --driver-name " + Quote("qelkpx2 Broken"));
+    std::ofstream(document, std::ios::trunc) << "<PrinterSettings>\n";
+    fs::remove(m_trace);
+    EXPECT_EQ(Host("preferences Broken --verbose"),
+        "result: Cancel\ndevmode changed by the dialog: no\nsection held: 1\nother thread enters: no\n");
+    EXPECT_EQ(ReadFile(m_trace).find("ui OpenDriverUI"), std::string::npos) << ReadFile(m_trace);
 }
 
 // The paper number that a custom page size gets in the DEVMODE comes from the printer's lists as
