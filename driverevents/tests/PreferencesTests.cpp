@@ -1,17 +1,23 @@
 // The preferences entry: the whole call through the host stand-in from a copy of the
 // deliverables (the application's DEVMODE and critical section, the scripted UI gateway), and
 // the error notice as a table of printer facts against the language documents.
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
 #include "MuiTestSupport.h"
 #include "Preferences.h"
 #include "plat/Registry.h"
+#include "registry/RegistryCustomPaperService.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "uigateway/IMorvui.h"
 #include "uigateway/ScriptedGateway.h"
+#include "units/CustomPageSize.h"
 
 namespace {
 
@@ -53,10 +59,10 @@ protected:
     }
     void TearDown() override { m_root.reset(); }
 
-    std::string Host(const std::string& arguments, const std::string& driver = "ok")
+    std::string Host(const std::string& arguments, const std::string& driver = "ok", const std::string& more = "")
     {
         const fs::path script = m_root->path() / "script";
-        std::ofstream(script) << "ui.driver = " << driver << "\ntrace = " << m_trace.string() << "\n";
+        std::ofstream(script) << "ui.driver = " << driver << "\ntrace = " << m_trace.string() << "\n" << more;
         const fs::path out = m_root->path() / "host.out";
         plat::test::RunShell("QEL_STANDIN_SCRIPT=" + Quote(script.string()) + " " + Quote((m_bin / "qeluihost").string())
             + " " + arguments + " > " + Quote(out.string()) + " 2>&1 < /dev/null");
@@ -93,6 +99,8 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
             "result: OK\ndevmode changed by the dialog: yes\nsection held: 1\nother thread enters: no\nrefused fields: "
             "0x0\n",
             true },
+        { "dialog fails", "fail", true, true,
+            "result: Cancel\ndevmode changed by the dialog: no\nsection held: 0\nother thread enters: yes\n", true },
         { "UI library missing", "ok", false, true,
             "result: Cancel\ndevmode changed by the dialog: no\nsection held: 1\nother thread enters: no\n", false },
     };
@@ -112,6 +120,67 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
         }
         EXPECT_EQ(trace.find("ui ShowMessageBox"), std::string::npos) << "a printer without a host name";
     }
+
+    // A printer whose settings document was spoilt after it was added: the data-model library
+    // gives no data model, so the section stays with the caller and no dialog opens.
+    const fs::path document = m_root->path() / "Broken.xml";
+    fs::copy_file(muitest::ModelDocument("RMX1050"), document);
+    Host("add-printer Broken --data-file " + Quote(document.string()) + " --driver-name " + Quote("qelkpx2 Broken"));
+    std::ofstream(document, std::ios::trunc) << "<PrinterSettings>\n";
+    fs::remove(m_trace);
+    EXPECT_EQ(Host("preferences Broken --verbose"),
+        "result: Cancel\ndevmode changed by the dialog: no\nsection held: 1\nother thread enters: no\n");
+    EXPECT_EQ(ReadFile(m_trace).find("ui OpenDriverUI"), std::string::npos) << ReadFile(m_trace);
+}
+
+// The paper number that a custom page size gets in the DEVMODE comes from the printer's lists as
+// they stand when the dialog ends with OK: a size removed by another program while the dialog
+// ran gives its number to the next one.
+TEST_F(PreferencesTest, CustomSizesAreNumberedAsTheListsStandAtOk)
+{
+    AddPrinter("Plotter");
+    plat::PrinterHandle printer;
+    ASSERT_EQ(printer.Open(L"Plotter", plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+    const vexa::CustomPageSize first(L"First", 500000, 800000);
+    const vexa::CustomPageSize second(L"Second", 600000, 900000);
+    RegistryCustomPaperService(L"Plotter", printer.get()).WriteLocalCustomPapers({ &first, &second });
+
+    // The DEVMODE's paper number (dmPaperSize) after OK with the size chosen; `during` runs while
+    // the dialog is up.
+    const fs::path devmode = m_root->path() / "devmode";
+    const fs::path ready = m_root->path() / "ready";
+    const fs::path go = m_root->path() / "go";
+    const auto paperNumber = [&](const std::string& size, const std::function<void()>& during) {
+        fs::remove(devmode);
+        fs::remove(ready);
+        fs::remove(go);
+        std::string out;
+        std::thread host([&] {
+            out = Host("preferences Plotter --output " + Quote(devmode.string()), "ok",
+                "ui.driver.custom_page_size = " + size + "\nui.driver.ready = " + ready.string()
+                    + "\nui.driver.go = " + go.string() + "\n");
+        });
+        for (int i = 0; i < 3000 && !fs::exists(ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(fs::exists(ready));
+        during();
+        std::ofstream(go) << "go\n";
+        host.join();
+        EXPECT_EQ(out.substr(0, 11), "result: OK\n") << out;
+        EXPECT_NE(ReadFile(m_trace).find("ui custom page size " + size + "\n"), std::string::npos) << ReadFile(m_trace);
+        const std::string bytes = ReadFile(devmode);
+        std::int16_t number = 0;
+        if (bytes.size() >= 80)
+            std::memcpy(&number, bytes.data() + 78, 2);
+        return number;
+    };
+    const std::int16_t firstNumber = paperNumber("First", [] {});
+    const std::int16_t secondNumber = paperNumber("Second", [] {});
+    EXPECT_GT(firstNumber, 0);
+    EXPECT_NE(firstNumber, secondNumber);
+    EXPECT_EQ(paperNumber("Second",
+                  [&] { RegistryCustomPaperService(L"Plotter", printer.get()).DeleteLocalCustomPapers({ L"First" }); }),
+        firstNumber);
 }
 
 // A printer whose last connection ended with state 9 (result 10 of the back channel): one notice

@@ -1,6 +1,9 @@
+#include <memory>
+
 #include "MuiTestSupport.h"
 #include "RegionalSettings.h"
 #include "driverevents/RegionalSettings.h"
+#include "plat/Registry.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 
@@ -69,6 +72,39 @@ TEST_F(RegionalTest, UnitsAndLanguageGoToTheStore)
     api->SetUserData(1234);
     EXPECT_EQ(api->GetUserData(), 1234);
     api->Release();
+}
+
+// A stored units value or language index that has no code of the interface is not available:
+// result 2 and the caller's value untouched.
+TEST_F(RegionalTest, StoredValuesWithoutACodeAreNotAvailable)
+{
+    std::unique_ptr<IRegionalSettingsAPI, void (*)(IRegionalSettingsAPI*)> api(
+        Create("QW4000"), [](IRegionalSettingsAPI* object) {
+            if (object)
+                object->Release();
+        });
+    ASSERT_NE(api, nullptr);
+    plat::PrinterHandle writer;
+    ASSERT_EQ(writer.Open(L"QW4000", plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+    struct Row {
+        const wchar_t* value;
+        std::uint8_t stored;
+        std::int32_t (IRegionalSettingsAPI::*get)(std::int32_t*);
+    };
+    const Row rows[] = {
+        { L"Units", 2, &IRegionalSettingsAPI::GetUnits },
+        { L"Units", 0xFF, &IRegionalSettingsAPI::GetUnits },
+        { L"Language", 20, &IRegionalSettingsAPI::GetLanguage },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.value) + " " + std::to_string(row.stored));
+        ASSERT_EQ(
+            plat::SetPrinterDataW(writer.get(), row.value, plat::REG_BINARY, &row.stored, 1), plat::ERROR_SUCCESS);
+        ASSERT_EQ(Data(L"QW4000", row.value), std::vector<std::uint8_t> { row.stored });
+        std::int32_t code = -7;
+        EXPECT_EQ(((*api).*row.get)(&code), 2);
+        EXPECT_EQ(code, -7);
+    }
 }
 
 TEST_F(RegionalTest, PageSizeFilterOnlyForOfferedFamilies)

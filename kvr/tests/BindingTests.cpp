@@ -335,3 +335,116 @@ TEST(KvrBinding, PropertiesByIndex)
     EXPECT_EQ(items.GetXmlCollection(), doc->GetDOC_Group().Ptr());
     EXPECT_THROW(CGeneratedClassInspector::AccessProperty(*doc, 2, false, items), CLtException);
 }
+
+// Each optional attribute refuses its getter with its own name until set; a change of the
+// validity flag drops the value; the required attributes read empty; a new NTE holds a PTXT.
+TEST(KvrBinding, AttributesAndTheirFlags)
+{
+    struct Attribute {
+        const wchar_t* name;
+        std::wstring (CPTXTType::*get)() const;
+        void (CPTXTType::*set)(const std::wstring&);
+        bool (CPTXTType::*valid)() const;
+        void (CPTXTType::*setValid)(bool);
+    };
+    const Attribute attributes[] = {
+        { L"ID", &CPTXTType::GetID, &CPTXTType::SetID, &CPTXTType::IsValidID, &CPTXTType::SetValidID },
+        { L"VER", &CPTXTType::GetVER, &CPTXTType::SetVER, &CPTXTType::IsValidVER, &CPTXTType::SetValidVER },
+        { L"LEN", &CPTXTType::GetLEN, &CPTXTType::SetLEN, &CPTXTType::IsValidLEN, &CPTXTType::SetValidLEN },
+        { L"WIDTH", &CPTXTType::GetWIDTH, &CPTXTType::SetWIDTH, &CPTXTType::IsValidWIDTH, &CPTXTType::SetValidWIDTH },
+        { L"HEIGHT", &CPTXTType::GetHEIGHT, &CPTXTType::SetHEIGHT, &CPTXTType::IsValidHEIGHT,
+            &CPTXTType::SetValidHEIGHT },
+        { L"FONT", &CPTXTType::GetFONT, &CPTXTType::SetFONT, &CPTXTType::IsValidFONT, &CPTXTType::SetValidFONT },
+        { L"FONTSIZE", &CPTXTType::GetFONTSIZE, &CPTXTType::SetFONTSIZE, &CPTXTType::IsValidFONTSIZE,
+            &CPTXTType::SetValidFONTSIZE },
+        { L"ALIGNMENT", &CPTXTType::GetALIGNMENT, &CPTXTType::SetALIGNMENT, &CPTXTType::IsValidALIGNMENT,
+            &CPTXTType::SetValidALIGNMENT },
+        { L"CONTEXT", &CPTXTType::GetCONTEXT, &CPTXTType::SetCONTEXT, &CPTXTType::IsValidCONTEXT,
+            &CPTXTType::SetValidCONTEXT },
+    };
+    for (const Attribute& a : attributes) {
+        SCOPED_TRACE(plat::ToUtf8(a.name));
+        CSmartPtr<CPTXTType> text = CPTXTType::CreateInstance();
+        const CPTXTType& read = *text;
+        EXPECT_FALSE((read.*a.valid)());
+        std::wstring message = L"no failure";
+        try {
+            (read.*a.get)();
+        } catch (const CLtInvalidStateException& e) {
+            message = e.GetMessageW();
+        }
+        EXPECT_EQ(message,
+            std::wstring(L"The Property Get") + a.name + L" is not valid. Set" + a.name + L" must be called first");
+        ((*text).*a.set)(L" v  w ");
+        EXPECT_TRUE((read.*a.valid)());
+        EXPECT_EQ((read.*a.get)(), L" v  w ");
+        ((*text).*a.setValid)(false);
+        EXPECT_FALSE((read.*a.valid)());
+        EXPECT_EQ(text->ToXml().find(std::wstring(a.name) + L"="), std::wstring::npos);
+        // Cleared and set again, the attribute is present and empty.
+        ((*text).*a.setValid)(true);
+        EXPECT_EQ((read.*a.get)(), L"");
+    }
+
+    CSmartPtr<CFILEType> file = CFILEType::CreateInstance();
+    EXPECT_EQ(file->GetNAME(), L"");
+    EXPECT_EQ(file->GetSTART(), L"");
+
+    CSmartPtr<CNTEType> note = CNTEType::CreateInstance();
+    ASSERT_TRUE(note->GetPTXT());
+    CSmartPtr<CPTXTType> other = CPTXTType::CreateInstance(L"other");
+    note->SetPTXT(other.Ptr());
+    EXPECT_EQ(other->GetElementName(), L"PTXT");
+    EXPECT_EQ(note->GetPTXT().Ptr(), other.Ptr());
+}
+
+// Property indices of the other classes, the remaining factory refusals, and a root chosen by
+// its xsi:type or refused for a name in other letters.
+TEST(KvrBinding, IndicesFactoryAndTypedRoots)
+{
+    CSmartPtr<CDOC_Group> item = CDOC_Group::CreateInstance();
+    CSmartPtr<CNTEType> note = CNTEType::CreateInstance();
+    item->SetNTE(note.Ptr());
+    LtVariant value;
+    CGeneratedClassInspector::AccessProperty(*item, 2, true, value);
+    EXPECT_EQ(value.GetXmlObject(), note.Ptr());
+    CGeneratedClassInspector::AccessProperty(*item, 3, true, value);
+    EXPECT_EQ(value.GetXmlObject(), nullptr);
+    EXPECT_THROW(CGeneratedClassInspector::AccessProperty(*item, 4, true, value), CLtException);
+
+    CSmartPtr<CFILEType> file = CFILEType::CreateInstance();
+    value.SetString(L"s");
+    CGeneratedClassInspector::AccessProperty(*file, 2, false, value);
+    EXPECT_EQ(file->GetSTART(), L"s");
+    CGeneratedClassInspector::AccessProperty(*note, 1, true, value);
+    EXPECT_EQ(value.GetXmlObject(), note->GetPTXT().Ptr());
+    CSmartPtr<CNTI> nti = CNTI::CreateInstance();
+    value.SetString(L"t");
+    CGeneratedClassInspector::AccessProperty(*nti, 0, false, value);
+    EXPECT_EQ(nti->GetPrimitiveValue(), L"t");
+    EXPECT_THROW(CGeneratedClassInspector::AccessProperty(*nti, 1, true, value), CLtException);
+
+    auto message = [](auto call) {
+        try {
+            call();
+        } catch (const CLtException& e) {
+            return e.GetMessageW();
+        }
+        return std::wstring(L"no failure");
+    };
+    EXPECT_EQ(message([] { CClassFactory::CreateClassCollection(CClassFactory::ClsName_NONE, L"x", L"", 0, -1); }),
+        L"Invalid Class (NONE)");
+    EXPECT_EQ(
+        message([] { CClassFactory::CreateEnumCollection(CClassFactory::ClsName_CDOC_GroupCol, L"x", L"", 0, -1); }),
+        L"Unknown Collection Class id");
+
+    CSmartPtr<CXmlObjectBase> typed = CClassFactory::FromXml(
+        L"<x xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"PTXTType\" ID=\"k\">v</x>");
+    auto* text = dynamic_cast<CPTXTType*>(typed.Ptr());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetID(), L"k");
+    EXPECT_EQ(text->GetPrimitiveValue(), L"v");
+    EXPECT_EQ(message([] { CClassFactory::FromXml(L"<doc/>"); }),
+        L"Failed load the element doc:. No appropriate class exists to load the data into. Ensure that the XML "
+        L"document complies with the schema.");
+}

@@ -332,6 +332,116 @@ TEST(AccountLogicBinding, CloneIsDeep)
     EXPECT_EQ(fields->GetField()->Item(0)->GetMetadata()->GetType(), E::MetadataType_Type_text);
 }
 
+// Reading into an object that was read before starts from the new-object state; a child left
+// over in a sequence fails.
+TEST(AccountLogicBinding, ReadingAgainStartsFromANewObject)
+{
+    auto document = ReadAccountLogic(AccountLogic(kTicket,
+        "<fields>" + FieldItem("a", "enum", "always", kTextMetadata, " clear=\"clear\" dependsfield=\"b\"")
+            + "</fields>"));
+    auto field = document->GetFields()->GetField()->Item(0);
+    ASSERT_TRUE(field->IsValidClear());
+    document->FromXml(AccountLogic("", "<fields>" + FieldItem("c", "text", "no", kTextMetadata) + "</fields>"));
+    EXPECT_FALSE(document->GetTicket());
+    ASSERT_EQ(document->GetFields()->GetField()->GetCount(), 1);
+    field = document->GetFields()->GetField()->Item(0);
+    EXPECT_EQ(field->GetId(), L"c");
+    EXPECT_FALSE(field->IsValidClear());
+    EXPECT_FALSE(field->IsValidDependsfield());
+
+    auto separate = CInseparatefileType::CreateInstance(L"inseparatefile");
+    separate->FromXml(std::string("<inseparatefile supported=\"true\"><accountprefix>P</accountprefix>"
+                                  "<jobname maxlength=\"8\"/></inseparatefile>"));
+    ASSERT_TRUE(separate->IsValidAccountprefix());
+    separate->FromXml(std::string("<inseparatefile supported=\"false\"/>"));
+    EXPECT_EQ(separate->GetSupported(), E::InseparatefileType_Supported_false);
+    EXPECT_FALSE(separate->IsValidAccountprefix());
+    EXPECT_FALSE(separate->GetJobname());
+
+    struct Row {
+        const char* name;
+        std::string text;
+    } leftovers[] = {
+        { "an element the field does not have",
+            AccountLogic("",
+                "<fields><field id=\"a\" type=\"text\" required=\"no\"><caption/>" + kTextMetadata
+                    + "<note/></field></fields>") },
+        { "caption after metadata",
+            AccountLogic("",
+                "<fields><field id=\"a\" type=\"text\" required=\"no\">" + kTextMetadata
+                    + "<caption/></field></fields>") },
+        { "a second ticket", AccountLogic(kTicket + kTicket, "") },
+    };
+    for (const Row& r : leftovers) {
+        SCOPED_TRACE(r.name);
+        EXPECT_NE(MessageOf([&] { ReadAccountLogic(r.text); }), L"<no failure>");
+    }
+}
+
+// An element class converts with the enumerations named after the element; an enumeration code
+// outside its list is stored and fails only when written; the other optional strings refuse
+// their getter with their own names; a collection names the items it is given.
+TEST(AccountLogicBinding, ElementClassesAndOptionalValues)
+{
+    const std::wstring element = MessageOf([] {
+        CClassFactory::FromXml(std::wstring(L"<field id=\"a\" type=\"text\" required=\"no\" clear=\"Keep\">"
+                                            L"<caption/><metadata type=\"text\"/></field>"));
+    });
+    EXPECT_NE(element.find(L"accountlogicLib::CEnumerations::Field_Clear [Keep]"), std::wstring::npos)
+        << plat::ToUtf8(element);
+
+    auto item = CFieldType::CreateInstance();
+    item->SetType(static_cast<E::FieldType_Type>(7));
+    EXPECT_EQ(item->GetType(), 7);
+    EXPECT_EQ(MessageOf([&] { item->ToXml(); }),
+        L"Unknown enumeration value for accountlogicLib::CEnumerations::FieldType_Type [7]");
+    item->SetType(E::FieldType_Type_password);
+
+    EXPECT_EQ(MessageOf([] { CCodeType::CreateInstance()->GetId(); }),
+        L"The Property GetId is not valid. SetId must be called first");
+    EXPECT_EQ(MessageOf([] { CEnumerationType::CreateInstance()->GetDependsvalue(); }),
+        L"The Property GetDependsvalue is not valid. SetDependsvalue must be called first");
+    EXPECT_EQ(MessageOf([] { CInseparatefileType::CreateInstance()->GetAccountprefix(); }),
+        L"The Property GetAccountprefix is not valid. SetAccountprefix must be called first");
+
+    // Through the property index: the code of an enumeration; an invalid variant clears an
+    // optional attribute.
+    using LtXmlLib20::CGeneratedClassInspector;
+    LtXmlLib20::LtVariant value;
+    CGeneratedClassInspector::AccessProperty(*item, 2, true, value);
+    EXPECT_EQ(value.GetI4(), E::FieldType_Type_password);
+    item->SetClear(E::FieldType_Clear_clear);
+    LtXmlLib20::LtVariant none;
+    CGeneratedClassInspector::AccessProperty(*item, 4, false, none);
+    EXPECT_FALSE(item->IsValidClear());
+
+    auto fields = CFieldsType::CreateInstance();
+    auto second = CFieldType::CreateInstance(L"other");
+    second->SetId(L"second");
+    fields->GetField()->Add(second.Ptr());
+    auto first = CFieldType::CreateInstance(L"other");
+    first->SetId(L"first");
+    fields->GetField()->AddAt(0, first.Ptr());
+    EXPECT_EQ(first->GetElementName(), L"field");
+    EXPECT_EQ(second->GetElementName(), L"field");
+    ASSERT_EQ(fields->GetField()->GetCount(), 2);
+    EXPECT_EQ(fields->GetField()->Item(0)->GetId(), L"first");
+    const std::wstring written = fields->ToXml();
+    EXPECT_LT(written.find(L"<field id=\"first\""), written.find(L"<field id=\"second\"")) << plat::ToUtf8(written);
+    EXPECT_EQ(written.find(L"other"), std::wstring::npos);
+
+    // An xsi:type names a class only in the empty namespace; the failure names the element itself.
+    const wchar_t* xsi = L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" ";
+    EXPECT_EQ(MessageOf([&] {
+        CClassFactory::FromXml(std::wstring(L"<x ") + xsi + L"xmlns:o=\"urn:o\" xsi:type=\"o:fieldType\"/>");
+    }),
+        L"Failed load the element x:. No appropriate class exists to load the data into. Ensure that the XML "
+        L"document complies with the schema.");
+    EXPECT_EQ(MessageOf([&] { CClassFactory::FromXml(std::wstring(L"<x ") + xsi + L"xsi:type=\"nothing\"/>"); }),
+        L"Failed load the element x:. No appropriate class exists to load the data into. Ensure that the XML "
+        L"document complies with the schema.");
+}
+
 TEST(AccountingConfigurationBinding, ReadsTheFixtureAndChecksValues)
 {
     plat::test::TempRoot temporary; // a folder of its own

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <type_traits>
 
 #include "DocprocTestSupport.h"
@@ -30,6 +32,7 @@
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
 #include "settings/FoldDetails.h"
+#include "tickets/QjtPageSettingsView.h"
 #include "tickets/QjtTicket.h"
 
 namespace fs = std::filesystem;
@@ -1162,6 +1165,241 @@ TEST_F(QjtTicket, AccountingTypesGiveTheirSpoolJobs)
         }
         EXPECT_EQ(kinds, row.jobs);
     }
+}
+
+namespace {
+
+// The document's settings with values of the printer's of the test's choosing; a value left
+// unset is the real one, a failure set makes the reading throw.
+class ChosenSettings : public vexa::IDocumentSettings {
+public:
+    explicit ChosenSettings(vexa::IDocumentSettings* real) : m_real(real) { }
+    std::optional<int> naming;
+    std::optional<int> convention;
+    std::optional<std::wstring> version;
+    bool failNaming { false };
+    bool failVersion { false };
+    bool failTicketVersion { false };
+
+    vexa::IPageSettings* GetPageSettings(unsigned page) override { return m_real->GetPageSettings(page); }
+    vexa::IPageSettings* FindPageSettings(unsigned page) override { return m_real->FindPageSettings(page); }
+    vexa::IJobSettings* GetJobSettings() override { return m_real->GetJobSettings(); }
+    void SetDocumentText(const wchar_t* text) override { m_real->SetDocumentText(text); }
+    const wchar_t* GetDocumentText() const override { return m_real->GetDocumentText(); }
+    const wchar_t* GetJobFilePrefix() const override { return m_real->GetJobFilePrefix(); }
+    int GetQJTMajorTicketVersion() const override
+    {
+        if (failTicketVersion)
+            throw std::runtime_error("no version");
+        return m_real->GetQJTMajorTicketVersion();
+    }
+    int GetQJTMinorTicketVersion() const override { return m_real->GetQJTMinorTicketVersion(); }
+    int GetQJTMediaSizeSubKeywordEncoding() const override { return m_real->GetQJTMediaSizeSubKeywordEncoding(); }
+    int GetQJTUserNameConvention() const override
+    {
+        return convention ? *convention : m_real->GetQJTUserNameConvention();
+    }
+    int GetPivtrayNaming() override
+    {
+        if (failNaming)
+            throw std::runtime_error("no naming");
+        return naming ? *naming : m_real->GetPivtrayNaming();
+    }
+    int GetBottomMargin() const override { return m_real->GetBottomMargin(); }
+    vexa::DependencyHandler* GetDependencyHandler() const override { return m_real->GetDependencyHandler(); }
+    void RefreshPivtrayName() override { m_real->RefreshPivtrayName(); }
+    void StorePivtraySetting() override { m_real->StorePivtraySetting(); }
+    const wchar_t* GetDriverVersion() const override
+    {
+        if (failVersion)
+            throw std::runtime_error("no version");
+        return version ? version->c_str() : m_real->GetDriverVersion();
+    }
+
+private:
+    vexa::IDocumentSettings* m_real;
+};
+
+// The real document with the chosen settings and, when set, another page count.
+class ChosenDocument : public IDocument {
+public:
+    ChosenDocument(IDocument* real) : m_real(real), settings(real->GetDocumentSettings()) { }
+    std::optional<std::uint32_t> pages;
+
+    void AddPage(std::uint32_t page) override { m_real->AddPage(page); }
+    std::uint32_t GetPageCount() override { return pages ? *pages : m_real->GetPageCount(); }
+    std::uint32_t GetFirstPageNumber() override { return m_real->GetFirstPageNumber(); }
+    IPage* GetPage(std::uint32_t page) const override { return static_cast<const IDocument*>(m_real)->GetPage(page); }
+    IPage* GetPage(std::uint32_t page) override { return m_real->GetPage(page); }
+    const JobInformation* GetJobInformation() override { return m_real->GetJobInformation(); }
+    vexa::IDocumentSettings* GetDocumentSettings() override { return &settings; }
+    vexa::IDocumentSettings* CreateDocumentSettings() override { return m_real->CreateDocumentSettings(); }
+    vexa::IDocumentSettings* GetDocumentSettings() const override { return const_cast<ChosenSettings*>(&settings); }
+    void Dump() override { m_real->Dump(); }
+    const std::vector<IPage*>* GetPages() override { return m_real->GetPages(); }
+    const wchar_t* GetUniqueId() override { return m_real->GetUniqueId(); }
+    const wchar_t* GetDataPath() override { return m_real->GetDataPath(); }
+    vexa::IPrinterConfig* GetPrinterConfig() override { return m_real->GetPrinterConfig(); }
+
+private:
+    IDocument* m_real;
+
+public:
+    ChosenSettings settings;
+};
+
+std::string HeaderText(IDocument* document, const fs::path& folder)
+{
+    qjt::CTicket ticket(document);
+    return Iconv(Bytes(ticket.GetDocumentHeader()).substr(16), folder);
+}
+
+} // namespace
+
+// The user lines by the printer's Pivtray naming (0 none, 1 logged user, 2 custom) and user-name
+// convention (0 standard, 1 fully qualified); a fully qualified name only when the user has to
+// authenticate, the given name before the logged-in one.
+TEST_F(QjtTicket, UserLinesFollowTheNamingAndTheConvention)
+{
+    struct Row {
+        const char* name;
+        int naming;
+        int convention;
+        bool authenticate;
+        const wchar_t* logged;
+        const wchar_t* given;
+        const wchar_t* box;
+        std::string lines; // between the JobType and the CreationAppl lines
+    };
+    const Row rows[] = {
+        { "custom, qualified, authenticated: the given name", 2, 1, true, L"dom\\ann", L"Ann Lee", L"box",
+            "JobStore boxname \"box\"\nUserName \"Ann Lee\"\n" },
+        { "custom, qualified, authenticated, no given name: the logged-in name", 2, 1, true, L"dom\\ann", L"", L"box",
+            "JobStore boxname \"box\"\nUserName \"dom\\ann\"\n" },
+        { "custom, qualified, no authentication", 2, 1, false, L"dom\\ann", L"Ann Lee", L"box",
+            "JobStore boxname \"box\"\n" },
+        { "custom, standard, authenticated", 2, 0, true, L"dom\\ann", L"Ann Lee", L"", "" },
+        { "custom, qualified, empty box", 2, 1, true, L"dom\\ann", L"", L"", "UserName \"dom\\ann\"\n" },
+        { "logged user", 1, 1, true, L"dom\\ann", L"Ann Lee", L"box", "UserName \"%U\"\n" },
+        { "not applicable", 0, 0, false, L"dom\\ann", L"", L"box", "UserName \"%U\"\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, L"RMX1050");
+        vexa::IJobSettings* job = Settings()->GetJobSettings();
+        ASSERT_NO_THROW(Force(job->getFullyQualifiedLoggedUser(), row.logged));
+        ASSERT_NO_THROW(Force(job->getFullyQualifiedGivenName(), row.given));
+        ASSERT_NO_THROW(Force(job->getPivtraySetting(), row.box));
+        m_document->GetPrinterConfig()->GetUserConfig()->SetRequireUserAuthentication(row.authenticate);
+        ChosenDocument document(m_document.get());
+        document.settings.naming = row.naming;
+        document.settings.convention = row.convention;
+        const std::string lines = JobLines(HeaderText(&document, m_root->tmp()));
+        const auto from = lines.find("JobType automatic\n") + 18;
+        std::string expected = row.lines;
+        if (const auto at = expected.find("%U"); at != std::string::npos)
+            expected.replace(at, 2, User());
+        EXPECT_EQ(lines.substr(from, lines.find("CreationAppl") - from), expected) << lines;
+    }
+
+    // A naming without a custom box and no logged-in user: no user line at all.
+    Reopen(1, L"QW4000");
+    ASSERT_NO_THROW(Force(Settings()->GetJobSettings()->getLoggedUser(), L""));
+    const std::string lines = JobLines(PrintTicketText());
+    EXPECT_EQ(lines.find("UserName"), std::string::npos) << lines;
+}
+
+// An empty job name or driver version leaves its line out; a document without pages has neither
+// page nor output blocks.
+TEST_F(QjtTicket, EmptyValuesLeaveTheirLinesOut)
+{
+    Open(2);
+    Settings()->SetDocumentText(L"");
+    ChosenDocument document(m_document.get());
+    document.settings.version = L"";
+    document.pages = 0;
+    EXPECT_EQ(HeaderText(&document, m_root->tmp()),
+        "BeginTicket 2.0\n\nJobType automatic\nUserName \"" + User() + "\"\nJobCopies 1\n\nEndTicket\n\n");
+}
+
+// A job line that cannot be read fails the ticket with the line's own log line, then the
+// header's; a ticket version that cannot be read is logged and the version is 2.9.
+TEST_F(QjtTicket, JobLinesThatCannotBeReadFailTheTicket)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ChosenSettings&)> set;
+        const wchar_t* logged;
+    };
+    const Row rows[] = {
+        { "driver version", [](ChosenSettings& s) { s.failVersion = true; },
+            L"Can't get submitter version from the data model" },
+        { "Pivtray naming", [](ChosenSettings& s) { s.failNaming = true; },
+            L"Can't get current user name or destination from the data model" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, L"QW4000");
+        ChosenDocument document(m_document.get());
+        row.set(document.settings);
+        const auto before = m_log->Lines().size();
+        EXPECT_THROW(qjt::CTicket ticket(&document), std::exception);
+        const auto all = m_log->Lines();
+        EXPECT_EQ(std::vector<std::wstring>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+            (std::vector<std::wstring> { std::wstring(L"Ticket generator|1|") + row.logged,
+                L"Ticket generator|1|Can't get generate settings" }));
+    }
+
+    Reopen(1, L"QW4000");
+    ChosenDocument document(m_document.get());
+    document.settings.failTicketVersion = true;
+    const std::string text = HeaderText(&document, m_root->tmp());
+    EXPECT_EQ(text.substr(0, text.find('\n')), "BeginTicket 2.9");
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't get ticket version from data model"));
+}
+
+// Rotation, alignment and shift are left to the folder only when the folder assistant is on and
+// the page goes to the folder.
+TEST_F(QjtTicket, TheFolderAssistantLeavesTheTurnToTheFolder)
+{
+    struct Row {
+        E::YES_NO_NA_ENUM assistant;
+        E::MEDIA_DEPOSIT_ENUM deposit;
+        bool turned;
+    };
+    const Row rows[] = {
+        { E::YES_NO_NA_ENUM_YES, E::MEDIA_DEPOSIT_ENUM_FOLDER, false },
+        { E::YES_NO_NA_ENUM_YES, E::MEDIA_DEPOSIT_ENUM_TDT, true },
+        { E::YES_NO_NA_ENUM_NO, E::MEDIA_DEPOSIT_ENUM_FOLDER, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.assistant) + "/" + std::to_string(row.deposit));
+        Reopen(1, L"RMX1050");
+        ASSERT_NO_THROW(Force(Page(1)->GetFinishingSettings()->getMediaDeposit(), row.deposit));
+        ASSERT_NO_THROW(Force(Page(1)->GetFinishingSettings()->getFoldProgram(), nullptr));
+        ASSERT_NO_THROW(Force(Settings()->GetJobSettings()->getFolderAssistant(), row.assistant));
+        const std::string text = PrintTicketText();
+        const std::string block = text.substr(text.find("BeginOutput Page1"));
+        // The alignment and the shift are both AdjustShift lines.
+        std::size_t shifts = 0;
+        for (auto at = block.find("\nAdjustShift "); at != std::string::npos; at = block.find("\nAdjustShift ", at + 1))
+            ++shifts;
+        EXPECT_EQ(shifts, row.turned ? 2u : 0u) << block;
+        EXPECT_EQ(block.find("\nRotate 0\n") != std::string::npos, row.turned) << block;
+    }
+}
+
+// A page the document has no settings for fails its output block: the page's line, then the block's.
+TEST_F(QjtTicket, AnOutputBlockOfAPageWithoutSettingsFails)
+{
+    Open(3);
+    qjt::COutputBlockWriter writer(m_document.get());
+    const auto before = m_log->Lines().size();
+    EXPECT_THROW(writer.WriteBlock(4, 4), std::exception);
+    const auto all = m_log->Lines();
+    EXPECT_EQ(std::vector<std::wstring>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+        (std::vector<std::wstring> { L"Ticket generator|1|Can't get settings for page 4",
+            L"Ticket generator|1|Error, when generate output block" }));
 }
 
 TEST(QjtGenerator, TheFactoryGivesTheTextGeneratorForCodeZero)

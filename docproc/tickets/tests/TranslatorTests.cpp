@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "DocprocTestSupport.h"
 #include "plat/Text.h"
@@ -221,6 +222,12 @@ TEST(QjtTranslator, MediaTypeWordsComeFromTheSchema)
     EXPECT_EQ(MediaTypeWord(249), nullptr);
     EXPECT_STREQ(MediaTypeWord(2), L"paper weight 64 gm2");
     EXPECT_STREQ(MediaTypeWord(116), L"paper weight 75 gm2");
+    const std::pair<int, const wchar_t*> generic[] = { { 3, L"paper weight 75 gm2" }, { 4, L"paper weight 110 gm2" },
+        { 5, L"transparent weight 75 gm2" }, { 6, L"transparent weight 90 gm2" }, { 7, L"transparent weight 110 gm2" },
+        { 8, L"vellum" }, { 9, L"polyester weight 3.5 mil" }, { 117, L"polyester weight 3.5 mil" },
+        { 10, L"polyester weight 4.5 mil" }, { 118, L"polyester weight 4.5 mil" }, { 11, L"translucent" } };
+    for (const auto& [code, word] : generic)
+        EXPECT_STREQ(MediaTypeWord(code), word) << code;
     EXPECT_STREQ(MediaTypeWord(12), L"qel_vornel_60gr");
     EXPECT_STREQ(MediaTypeWord(248), L"rvn348_bresko_recycled_paper_100um");
     for (int code = 2; code <= 248; ++code) {

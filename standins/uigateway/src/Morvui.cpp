@@ -12,10 +12,16 @@
 //                                              waits (up to 20 s) until every announced page's
 //                                              thumbnail was reported, as a user looking at them
 //   ui.driver = ok | cancel | fail             the result of OpenDriverUI (default ok)
+//   ui.driver.custom_page_size = NAME          the dialog selects the printer's custom page size
+//                                              NAME as the page size
+//   ui.driver.ready = FILE                     the dialog writes FILE once it is up, then waits
+//   ui.driver.go = FILE                        (up to 60 s) for FILE before it answers
 // "never" keeps a window open until Signal, which closes every open window with its scripted
 // answer (never counts as submit). Release closes what is still open without calling back.
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -28,13 +34,43 @@
 #include "plat/Imaging.h"
 #include "plat/Text.h"
 #include "plat/WinTypes.h"
+#include "device/IUserConfig.h"
+#include "families/IOriginalSettings.h"
+#include "model/CustomPageSizeConfig.h"
+#include "model/PageSize.h"
 #include "roots/IDocumentSettings.h"
+#include "roots/IPrintSettings.h"
+#include "settings/IPrinterConfig.h"
 #include "standin/Script.h"
 #include "uigateway/IMorvui.h"
 
 namespace {
 
 enum class Answer { Submit, Abort, Never };
+
+// The page size a user picks from the printer's custom page sizes: the entry of the store.
+bool SelectCustomPageSize(vexa::IPrintSettings* settings, vexa::IPrinterConfig* config, const std::string& name)
+{
+    try {
+        vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
+        vexa::IOriginalSettings* original = settings ? settings->GetOriginalSettings() : nullptr;
+        if (!user || !original)
+            return false;
+        const std::wstring wide = plat::FromUtf8(name);
+        const vexa::ICustomPageSize* entry = user->GetCustomPageSizeConfig().GetCustomPageSize(wide.c_str());
+        vexa::ICustomPageSize* target = original->getCustomPageSize();
+        if (!entry || !target)
+            return false;
+        original->getPageSize()->setValue(dm::CEnumerations::FORMAT_ID_ENUM_CUSTOM);
+        target->SetName(entry->GetName());
+        target->SetWidth(entry->GetWidth());
+        target->SetLength(entry->GetLength());
+        target->SetIndex(entry->GetIndex());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 constexpr auto kThumbnailPatience = std::chrono::seconds(20);
 
@@ -82,10 +118,23 @@ public:
     void OpenSplash() override { m_script.Trace("ui OpenSplash"); }
     void CloseSplash() override { m_script.Trace("ui CloseSplash"); }
 
-    std::int32_t OpenDriverUI(vexa::IPrintSettings*, vexa::IPrinterConfig*, const wchar_t* caption,
+    std::int32_t OpenDriverUI(vexa::IPrintSettings* settings, vexa::IPrinterConfig* config, const wchar_t* caption,
         std::int32_t mode) override
     {
         m_script.Trace("ui OpenDriverUI caption=" + Narrow(caption) + " mode=" + std::to_string(mode));
+        const std::string custom = m_script.GetOr("ui.driver.custom_page_size", "");
+        if (!custom.empty())
+            m_script.Trace(
+                "ui custom page size " + custom + (SelectCustomPageSize(settings, config, custom) ? "" : " unknown"));
+        const std::string ready = m_script.GetOr("ui.driver.ready", "");
+        const std::string go = m_script.GetOr("ui.driver.go", "");
+        if (!ready.empty())
+            std::ofstream(ready) << "up\n";
+        if (!go.empty()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!std::filesystem::exists(go) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         const std::string answer = m_script.GetOr("ui.driver", "ok");
         if (answer == "cancel")
             return morvui_result::Cancelled;
