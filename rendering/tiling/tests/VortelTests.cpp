@@ -6,7 +6,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -268,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
         ConfigCase { "FacadeWithoutKeys", "vortel.config.facades.bare = 1\n", "hp-gl2", false, false,
             { { 100, "Bad Facade barecreation" },
                 { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad Facade barecreation" } } },
+        // A supported PDL with no entry of its own under "pdls".
+        ConfigCase { "PdlWithoutKeys", "vortel.config.facades.tessel.supportedpdls.b = ghost\n", "hp-gl2", false, false,
+            { { 400, "Bad PDL creation: no keys" },
+                { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad PDL creation: no keys" } } },
         ConfigCase { "ProviderWithoutKeys",
             "vortel.config.facades.tessel.supportedpdls.b = two\n"
             "vortel.config.pdls.two.name = two\n"
@@ -989,4 +997,295 @@ TEST_F(RasterFacades, MarbleAndEnamelRefuseAfterAnUnrecoverableError)
         (Lines { { 400, "Creating an Enamel Raster Page" + refused }, { 400, "Enamel page rendering" + refused } }));
     EXPECT_EQ(tiles.tiles, 0);
     page->Discard();
+}
+
+// --- what the RIP provider is handed, and how its RIPs are routed ------------------------------
+
+namespace {
+
+const std::string kRipRecord = "QEL_TESTRIP_RECORD";
+
+// The lines the test RIP plug-in recorded.
+std::vector<std::string> RecordedLines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// The provider gets its configuration path (null when empty), a null second argument and the
+// settings below "vortel": the main file's without a client-properties file, else the client file's.
+TEST_F(RasterFacades, RipProvidersReceiveTheirSettings)
+{
+    const struct {
+        const char* name;
+        const char* more; // added to the main file
+        const char* client; // the client-properties file, or null
+        std::string line; // "@" stands for the test's folder
+    } rows[] = {
+        { "MainFile", "vortel.other = 1\n", nullptr,
+            "provider config=(null) reserved=null keys=config,other temp= path=" + kTestRip.string() },
+        { "ConfigPath", "vortel.config.ripproviders.testrip.configpath = /etc/rip.cfg\n", nullptr,
+            "provider config=/etc/rip.cfg reserved=null keys=config temp= path=" + kTestRip.string() },
+        { "ClientFile", "vortel.other = 1\n", "vortel.directories.temp = @/temp\n",
+            "provider config=(null) reserved=null keys=directories temp=@/temp path=" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto here = [this](std::string text) {
+            for (auto at = text.find('@'); at != std::string::npos; at = text.find('@'))
+                text.replace(at, 1, m_folder.string());
+            return text;
+        };
+        const fs::path record = m_folder / "record.txt";
+        ::setenv(kRipRecord.c_str(), record.c_str(), 1);
+        const std::string config = Write("config.properties",
+            "vortel.config.facades.porcelain.enabled = yes\n"
+            "vortel.config.facades.porcelain.supportedpdls.a = raster\n"
+            "vortel.config.pdls.raster.name = test-raster\n"
+            "vortel.config.pdls.raster.ripprovider = testrip\n"
+            "vortel.config.ripproviders.testrip.path = "
+                + kTestRip.string() + "\n" + row.more);
+        const std::string client = row.client ? Write("client.properties", here(row.client)) : std::string();
+        IVortel* engine = m_vortel(config.c_str(), row.client ? client.c_str() : nullptr);
+        ::unsetenv(kRipRecord.c_str());
+        EXPECT_NE(engine->Porcelain(), nullptr) << Dump();
+        EXPECT_EQ(RecordedLines(record), (std::vector<std::string> { here(row.line), "rip test-raster" }));
+        TearDown();
+        SetUp();
+    }
+}
+
+// Two PDL entries with one routing name: both RIPs are made, the first entry's is routed.
+TEST_F(RasterFacades, FirstRouteOfANameStays)
+{
+    const struct {
+        const char* first;
+        const char* second;
+        const char* page; // a page file the routed RIP reads
+        std::uint32_t inputs;
+        const char* pdlName;
+    } rows[] = {
+        { "redaz", "testrip", "size = 600,600\n", 6, "HP-GL2" },
+        { "testrip", "redaz", "64 64 64 64 300", 4, "TEST-RASTER" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        const fs::path record = m_folder / "record.txt";
+        ::setenv(kRipRecord.c_str(), record.c_str(), 1);
+        const std::string config = Write("config.properties",
+            "vortel.config.facades.tessel.enabled = yes\n"
+            "vortel.config.facades.tessel.supportedpdls.a = first\n"
+            "vortel.config.facades.tessel.supportedpdls.b = second\n"
+            "vortel.config.pdls.first.name = hp-gl2\n"
+            "vortel.config.pdls.first.ripprovider = "
+                + std::string(row.first) + "\nvortel.config.pdls.second.name = hp-gl2\n"
+                + "vortel.config.pdls.second.ripprovider = " + row.second + "\n"
+                + "vortel.config.ripproviders.redaz.path = " + kPlugIn.string() + "\n"
+                + "vortel.config.ripproviders.testrip.path = " + kTestRip.string() + "\n");
+        ITessel* tessel = m_vortel(config.c_str(), nullptr)->Tessel();
+        ::unsetenv(kRipRecord.c_str());
+        ASSERT_NE(tessel, nullptr) << Dump();
+        const std::vector<std::string> lines = RecordedLines(record);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "rip hp-gl2"), lines.end());
+        EXPECT_EQ(tessel->GetSupportedInputs("hp-gl2"), row.inputs);
+        tessel::IDocument* document = tessel->CreateDocument("hp-gl2", Write("page", row.page).c_str());
+        ASSERT_NE(document, nullptr) << Dump();
+        EXPECT_STREQ(document->DocumentPDLName(), row.pdlName);
+        document->Discard();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A RIP that throws while it makes a document: no document, nothing thrown to the caller.
+TEST_F(RasterFacades, RipThatThrowsMakesNoDocument)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    porcelain::IDocument* document = nullptr;
+    EXPECT_NO_THROW(document = facade->CreateDocument("test-raster", Write("page.raster", "throw").c_str()));
+    EXPECT_EQ(document, nullptr);
+    // The same RIP still makes documents of readable files.
+    document = facade->CreateDocument("test-raster", Write("good.raster", "64 64 64 64 300").c_str());
+    ASSERT_NE(document, nullptr);
+    document->Discard();
+}
+
+// The page's area is the RIP page's inked area, copied without conversion; an area query that
+// throws is logged and the page comes without area.
+TEST_F(RasterFacades, PageAreaIsTheRipPagesInkedArea)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    const struct {
+        const char* ink;
+        bool area;
+        bool logged;
+    } rows[] = { { "0", false, false }, { "1", true, false }, { "2", false, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ink);
+        PorcelainClient client;
+        porcelain::IDocument* document
+            = facade->CreateDocument("test-raster", Write("page.raster", "64 64 64 64 200").c_str());
+        ASSERT_NE(document, nullptr);
+        document->SetProperty("ink", row.ink);
+        m_logger->Clear();
+        quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, 17);
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+        analysis->Discard();
+        document->Discard();
+        ASSERT_EQ(client.pages.size(), 1u);
+        EXPECT_EQ(Logged(400, "the page cannot tell its inked area"), row.logged) << Dump();
+        const quorb::udm::LengthRectangle* area = client.pages[0]->InkedArea();
+        ASSERT_EQ(area != nullptr, row.area);
+        if (area) {
+            EXPECT_EQ(area->Position().X().Value(), 10.0);
+            EXPECT_EQ(area->Position().Y().Value(), 20.0);
+            EXPECT_EQ(area->Size().Width().Value(), 2000.0);
+            EXPECT_EQ(area->Size().Height().Value(), 1000.0);
+            EXPECT_EQ(area->Size().Width().MetersPerUnit(), 0.000127);
+            EXPECT_EQ(area->Size().Height().MetersPerUnit(), 0.000127);
+            EXPECT_EQ(area->Position().Y().MetersPerUnit(), 0.000127);
+        }
+    }
+}
+
+namespace {
+
+// A client's tiled bitmap stream whose description gives any resolution, 0 included.
+class AnyResolutionStream : public quorb::extends<quorb::image::io::ITiledBitmapInputStream> {
+public:
+    AnyResolutionStream(unsigned int width, unsigned int height, int x, int y) : m_info(width, height, x, y) { }
+    const quorb::image::ITiledBitmapInfo* Info() override { return &m_info; }
+    std::uint32_t TileCount() override { return 0; }
+    quorb::image::ITile* NextTile() override { return nullptr; }
+    std::uint32_t SkipTiles(std::uint32_t) override { return 0; }
+    std::uint32_t Reset() override { return 0; }
+    bool IsBad() const override { return false; }
+    bool IsEndOfStream() const override { return true; }
+
+private:
+    class Description : public quorb::image::TiledBitmapInfo {
+    public:
+        Description(unsigned int width, unsigned int height, int x, int y)
+            : TiledBitmapInfo(quorb::geometry::TSize2DWrapper<unsigned int>(width, height),
+                quorb::image::PixelPoint(1, 1),
+                quorb::image::RasterInfo(
+                    quorb::image::PixelInfo(nullptr, 24, quorb::image::pixel_format_preview_rgb24, nullptr),
+                    quorb::geometry::TSize2DWrapper<unsigned int>(width, 16), quorb::image::interleaving_preview))
+            , m_resolution(x, y)
+        {
+        }
+        const quorb::geometry::ITPoint2D<int>& Resolution() const override { return m_resolution; }
+
+    private:
+        quorb::image::PixelPoint m_resolution;
+    };
+    Description m_info;
+};
+
+} // namespace
+
+// The page size keeps pixels as values and the pixel size per direction as coefficients; a
+// resolution of 0 or 2147483647 leaves that direction's coefficient NaN.
+TEST_F(RasterFacades, EnamelPageSizePerDirection)
+{
+    IEnamel* enamel = Engine(true, "enamel")->Enamel();
+    ASSERT_NE(enamel, nullptr) << Dump();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        int x;
+        int y;
+        double coefficientX;
+        double coefficientY;
+    } rows[] = {
+        { 200, 100, 0.000127, 0.000254 },
+        { 0, 200, nan, 0.000127 },
+        { 200, 2147483647, 0.000127, nan },
+        { 2147483647, 0, nan, nan },
+    };
+    const auto same
+        = [](double expected, double actual) { return std::isnan(expected) ? std::isnan(actual) : expected == actual; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.x) + " by " + std::to_string(row.y));
+        enamel::IPage* page = enamel->CreateRasterPage(new (true) AnyResolutionStream(2000, 1000, row.x, row.y),
+            new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 2000, 1000));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Extent().X().Value(), 2000.0);
+        EXPECT_EQ(page->Extent().Y().Value(), 1000.0);
+        EXPECT_TRUE(same(row.coefficientX, page->Extent().X().MetersPerUnit())) << page->Extent().X().MetersPerUnit();
+        EXPECT_TRUE(same(row.coefficientY, page->Extent().Y().MetersPerUnit())) << page->Extent().Y().MetersPerUnit();
+        EXPECT_EQ(page->PageNumber(), 0u);
+        EXPECT_EQ(page->InkedArea(), nullptr);
+        page->Discard();
+    }
+    // A tiled bitmap is not taken, before and after an unrecoverable error: the same level-100 line.
+    auto* stream = new testrip::TileStream({ 8, 8, 8, 8, 72 });
+    for (const bool failed : { false, true }) {
+        SCOPED_TRACE(failed ? "after the error" : "before the error");
+        if (failed) {
+            const auto handler = quorb::QuorbFramework().SetErrorHandler(nullptr);
+            quorb::QuorbFramework().SetErrorHandler(handler);
+            ASSERT_NE(handler, nullptr);
+            handler(quorb::SystemException("disk on fire"));
+        }
+        m_logger->Clear();
+        EXPECT_EQ(enamel->CreateRasterPage(*stream->Info()), nullptr);
+        EXPECT_EQ(
+            m_logger->Lines(), (Lines { { 100, "Enamel::CreateRasterPage from tiled bitmap is not supported" } }));
+    }
+    stream->release();
+}
+
+// A page for post processing whose RIP gives no rendering control: no control, the manager
+// given up, and the bitmap renderer never started; the page renders the same way again.
+TEST_F(RasterFacades, MarblePageWithoutRipControl)
+{
+    IMarble* facade = Engine(true, "marble")->Marble();
+    ASSERT_NE(facade, nullptr) << Dump();
+    MarbleClient client;
+    marble::IDocument* document
+        = facade->CreateDocument("test-raster", Write("page.raster", "120 90 120 32 150").c_str());
+    ASSERT_NE(document, nullptr);
+    quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+    analysis->Discard();
+    document->Discard();
+    ASSERT_EQ(client.pages.size(), 1u);
+    // Copied onto the RIP page, which then refuses to render.
+    client.pages[0]->SetProperty("refuse", "1");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TileClient tiles;
+        m_logger->Clear();
+        quorb::processing::rendering::IRenderingControl* control
+            = client.pages[0]->Render(&tiles, new rendering_test::Request,
+                new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), 8);
+        EXPECT_EQ(control, nullptr);
+        if (control) {
+            control->WaitOne(quorb::threading::kInfinite);
+            control->Discard();
+        }
+        Lines marble;
+        for (const auto& line : m_logger->Lines())
+            if (line.second.rfind("[Marble]", 0) == 0)
+                marble.push_back(line);
+        EXPECT_EQ(marble,
+            (Lines { { 100, "[Marble] MarblePageForPP::Launch Rendering" },
+                { 100, "[Marble] MarblePageForPP::Launch RIP Rendering" },
+                { 400, "[Marble] MarblePageForPP::Render -- RipControl is NULL" } }))
+            << Dump();
+        EXPECT_EQ(tiles.tiles, 0);
+        EXPECT_TRUE(tiles.events.empty());
+        EXPECT_FALSE(fs::exists(m_folder / "rde" / "preview.tif"));
+    }
+    client.pages[0]->Discard();
+    client.pages.clear();
 }

@@ -1,11 +1,16 @@
 // A RIP provider plug-in for tests that renders: a page file "width height tileWidth tileHeight
 // resolution [pages]" describes raster pages of the test pattern; the analysis reports them from a
-// thread of its own, and Render delivers the page's tiles from the RIP's own thread.
+// thread of its own, and Render delivers the page's tiles from the RIP's own thread. A page file
+// "throw" makes document creation throw. With QEL_TESTRIP_RECORD set, the provider's arguments and
+// the RIPs asked for are appended to that file, one line each.
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "../TestRip.h"
 #include "dadiz/Rip.h"
+#include "quorb/Exceptions.h"
+#include "quorb/config/ConfigurationView.h"
 #include "vortel/Lengths.h"
 
 namespace {
@@ -13,12 +18,29 @@ namespace {
 using namespace quorb;
 using processing::analysis::IAnalysisControl;
 
+void Record(const std::string& line)
+{
+    if (const char* file = std::getenv("QEL_TESTRIP_RECORD"))
+        std::ofstream(file, std::ios::app) << line << "\n";
+}
+
+class KeyList final : public config::IConfigurationView::IKeyVisitor {
+public:
+    bool Visit(const char* key, void*) override
+    {
+        keys += (keys.empty() ? "" : ",") + std::string(key);
+        return true;
+    }
+    std::string keys;
+};
+
 class Page : public extends<dadiz::IPage> {
 public:
-    Page(const testrip::Page& page, std::uint32_t number, std::int32_t failAt)
+    Page(const testrip::Page& page, std::uint32_t number, std::int32_t failAt, std::int32_t ink)
         : m_page(page)
         , m_number(number)
         , m_failAt(failAt)
+        , m_ink(ink)
         , m_bitmap(image::PixelPoint(page.resolution, page.resolution),
               image::RasterInfo(image::PixelInfo(nullptr, 24, image::pixel_format_preview_rgb24, nullptr),
                   geometry::TSize2DWrapper<unsigned int>(page.width, page.height), image::interleaving_preview))
@@ -30,7 +52,13 @@ public:
     std::uint32_t PageNumber() const override { return m_number; }
     const image::IRasterInfo* Raster() const override { return &m_bitmap; }
     const udm::LengthPoint& Extent() const override { return m_extent; }
-    const udm::LengthRectangle* InkedArea() const override { return nullptr; }
+    // "ink" 1: 2000 by 1000 pixels at (10, 20), pixels of 0.000127 m; 2: the query throws.
+    const udm::LengthRectangle* InkedArea() const override
+    {
+        if (m_ink == 2)
+            throw SystemException("the page cannot tell its inked area");
+        return m_ink == 1 ? &m_area : nullptr;
+    }
     IObject* PDLResources() const override { return nullptr; }
     IObject* PDLFonts() const override { return nullptr; }
     IObject* PDLImages() const override { return nullptr; }
@@ -44,7 +72,10 @@ public:
         if (world)
             world->Discard();
         auto* consumer = dynamic_cast<processing::rendering::ITileConsumer*>(tileConsumer);
-        if (!consumer || m_page.refuses) {
+        // A page property "refuse" 1 (set by the facade from its page) refuses as the document's does.
+        std::int32_t refuse = m_page.refuses ? 1 : 0;
+        GetProperty("refuse", refuse);
+        if (!consumer || refuse != 0) {
             if (tileConsumer)
                 tileConsumer->Discard();
             return nullptr;
@@ -60,6 +91,9 @@ private:
     testrip::Page m_page;
     std::uint32_t m_number;
     std::int32_t m_failAt;
+    std::int32_t m_ink;
+    vortel::LengthArea m_area { vortel::LengthPoint(10, 20, 0.000127, 0.000127),
+        vortel::LengthSize(2000, 1000, 0.000127, 0.000127) };
     image::BitmapInfo m_bitmap;
     vortel::LengthPoint m_extent;
 };
@@ -67,13 +101,14 @@ private:
 // Reports the pages from its own thread; joined when the client gives it up.
 class Analysis : public extends<IAnalysisControl> {
 public:
-    Analysis(const testrip::Page& page, int pages, std::int32_t failAt, dadiz::IPageConsumer* consumer, std::uint64_t hint)
+    Analysis(const testrip::Page& page, int pages, std::int32_t failAt, std::int32_t ink,
+        dadiz::IPageConsumer* consumer, std::uint64_t hint)
         : m_hint(hint)
     {
         m_thread = std::thread([=, this] {
             consumer->AnalysisStarted(hint);
             for (int number = 1; number <= pages; ++number)
-                consumer->ConsumePage(new (true) Page(page, static_cast<std::uint32_t>(number), failAt), hint);
+                consumer->ConsumePage(new (true) Page(page, static_cast<std::uint32_t>(number), failAt, ink), hint);
             consumer->AnalysisCompleted(hint);
             consumer->Discard();
             std::lock_guard lock(m_mutex);
@@ -128,14 +163,16 @@ public:
         GetProperty("pages", pages);
         std::int32_t failAt = -1;
         GetProperty("fail", failAt);
-        // "raster" 0: pages without a bitmap description; "refuse" 1: pages the RIP will not render.
+        // "raster" 0: pages without a bitmap description; "refuse" 1: pages the RIP will not render;
+        // "ink": the pages' inked area (see Page).
         testrip::Page page = m_page;
-        std::int32_t raster = 1, refuse = 0;
+        std::int32_t raster = 1, refuse = 0, ink = 0;
         GetProperty("raster", raster);
         GetProperty("refuse", refuse);
+        GetProperty("ink", ink);
         page.raster = raster != 0;
         page.refuses = refuse != 0;
-        return new (true) Analysis(page, pages, failAt, consumer, hint);
+        return new (true) Analysis(page, pages, failAt, ink, consumer, hint);
     }
 
 private:
@@ -159,6 +196,8 @@ public:
     dadiz::IDocument* CreateDocument(const char* path) override
     {
         std::ifstream file(path ? path : "");
+        if (file.peek() == 't')
+            throw SystemException("the page file says throw");
         testrip::Page page;
         int pages = 0;
         if (!(file >> page.width >> page.height >> page.tileWidth >> page.tileHeight >> page.resolution)
@@ -179,13 +218,30 @@ class Provider : public extends<dadiz::IRipProvider> {
 public:
     dadiz::qel_size PDLSupportedCount() const override { return 1; }
     dadiz::pdl_name_type GetSupportedPDL(std::uint32_t index) const override { return index == 0 ? "test-raster" : nullptr; }
-    dadiz::IRip* CreateRip(dadiz::pdl_name_type) override { return new (true) Rip; }
+    dadiz::IRip* CreateRip(dadiz::pdl_name_type name) override
+    {
+        Record(std::string("rip ") + (name ? name : "(null)"));
+        return new (true) Rip;
+    }
 };
 
 } // namespace
 
+// Records: the configuration path (or "(null)"), whether the reserved argument is null, and the
+// client view's top-level keys with its "directories.temp" and "config.ripproviders.testrip.path".
 extern "C" __attribute__((visibility("default"))) dadiz::IRipProvider* CreateRipProvider(
-    const char*, void*, const config::IConfigurationView*)
+    const char* configPath, void* reserved, const config::IConfigurationView* view)
 {
+    std::string line = std::string("provider config=") + (configPath ? configPath : "(null)")
+        + " reserved=" + (reserved ? "set" : "null");
+    if (view) {
+        KeyList keys;
+        view->EnumKeys(keys, nullptr);
+        line += " keys=" + keys.keys + " temp=" + view->GetString("directories.temp", "").chars()
+            + " path=" + view->GetString("config.ripproviders.testrip.path", "").chars();
+    } else {
+        line += " view=null";
+    }
+    Record(line);
     return new (true) Provider;
 }
