@@ -844,6 +844,18 @@ TEST_F(RasterFacades, PorcelainRefusalsAreLogged)
             }
             EXPECT_EQ(refusals(), expected);
             EXPECT_EQ(tiles.tiles, 0);
+            // Streams are refused first too, even the sequential one that is otherwise thrown out;
+            // the supported inputs are still answered.
+            m_logger->Clear();
+            auto* refusedStream = new (true) quorb::io::BufferedInputFileStream(path.c_str(), 4096);
+            EXPECT_EQ(facade->CreateDocument("test-raster", *refusedStream), nullptr);
+            EXPECT_NO_THROW(EXPECT_EQ(
+                facade->CreateDocument("test-raster", static_cast<quorb::io::IInputStream&>(*refusedStream)), nullptr));
+            refusedStream->release();
+            EXPECT_EQ(facade->GetSupportedInputs("test-raster"), 4u);
+            const std::pair<int, std::string> created { 400,
+                "Creating a Porcelain document refused due to a QuorbFramework non recoverable error" };
+            EXPECT_EQ(refusals(), (Lines { created, created }));
             document->Discard();
         }
         // A second configuration needs a fresh engine, and one without the error.
@@ -1113,6 +1125,11 @@ TEST_F(RasterFacades, RipThatThrowsMakesNoDocument)
     // The same RIP still makes documents of readable files.
     document = facade->CreateDocument("test-raster", Write("good.raster", "64 64 64 64 300").c_str());
     ASSERT_NE(document, nullptr);
+    // The porcelain document's capabilities answer 0 and its nodes null.
+    EXPECT_EQ(document->DocumentCapabilities()->Capabilities(), 0u);
+    EXPECT_EQ(document->DocumentCapabilities()->DocumentCapabilityFlags(), 0u);
+    EXPECT_EQ(document->ParentNode(), nullptr);
+    EXPECT_EQ(document->ChildNode(), nullptr);
     document->Discard();
 }
 
@@ -1288,4 +1305,112 @@ TEST_F(RasterFacades, MarblePageWithoutRipControl)
     }
     client.pages[0]->Discard();
     client.pages.clear();
+}
+
+// What the RIP is handed by each kind of page: the porcelain pages give a request wrapper that
+// answers nothing and a world of the RIP page's own bitmap with the client's interleaving; the
+// marble pages give the client's request and world as they are. The porcelain analysis request
+// answers false; marble passes a null request on.
+TEST_F(RasterFacades, WhatTheRipIsHanded)
+{
+    rendering_test::Area area(1, 2, 3, 4, 0.001);
+    rendering_test::Geometry geometry;
+    rendering_test::Colour colour;
+    const std::string porcelainRender = "render interleaving=0 areas=0 area0=null geometry=null colour=null world "
+                                        "format=0x80000180 bits=24 size=100x50 resolution=150x150 interleaving=2 "
+                                        "halftone=null contone=null profile=null";
+    const std::string marbleRender = "render interleaving=2 areas=1 area0=set geometry=set colour=set world format=0 "
+                                     "bits=24 size=240x180 resolution=600x600 interleaving=1 halftone=null "
+                                     "contone=null profile=null";
+    const struct {
+        const char* facade;
+        bool withRenderer;
+        std::string analyze;
+        std::string render;
+    } rows[] = {
+        { "porcelain", false, "analyze request=false", porcelainRender },
+        { "porcelain", true, "analyze request=false", porcelainRender },
+        { "marble", false, "analyze request=null", marbleRender },
+        { "marble", true, "analyze request=null", marbleRender },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.facade) + (row.withRenderer ? " with renderer" : ""));
+        const fs::path record = m_folder / "record.txt";
+        ::setenv(kRipRecord.c_str(), record.c_str(), 1);
+        IVortel* engine = Engine(row.withRenderer, row.facade);
+        const std::string path = Write("page.raster", "100 50 32 32 150");
+        auto* request = new rendering_test::Request;
+        request->interleaving = 2;
+        request->areaCount = 1;
+        request->area = &area;
+        request->geometry = &geometry;
+        request->colour = &colour;
+        TileClient tiles;
+        quorb::processing::rendering::IRenderingControl* control = nullptr;
+        if (std::string(row.facade) == "porcelain") {
+            IPorcelain* facade = engine->Porcelain();
+            ASSERT_NE(facade, nullptr) << Dump();
+            PorcelainClient client;
+            const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", client);
+            ASSERT_EQ(pages.size(), 2u);
+            control = pages[0]->Render(&tiles, request, 5);
+        } else {
+            IMarble* facade = engine->Marble();
+            ASSERT_NE(facade, nullptr) << Dump();
+            MarbleClient client;
+            marble::IDocument* document = facade->CreateDocument("test-raster", path.c_str());
+            ASSERT_NE(document, nullptr);
+            quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+            ASSERT_NE(analysis, nullptr);
+            EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+            analysis->Discard();
+            document->Discard();
+            ASSERT_EQ(client.pages.size(), 1u);
+            control = client.pages[0]->Render(
+                &tiles, request, new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), 8);
+        }
+        ::unsetenv(kRipRecord.c_str());
+        ASSERT_NE(control, nullptr) << Dump();
+        EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+        control->Discard();
+        std::vector<std::string> handed;
+        for (const std::string& line : RecordedLines(record))
+            if (line.rfind("analyze", 0) == 0 || line.rfind("render", 0) == 0)
+                handed.push_back(line);
+        EXPECT_EQ(handed, (std::vector<std::string> { row.analyze, row.render }));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The preview is the page's extent at 100 dpi, per direction, in 32-bit unsigned arithmetic.
+TEST_F(RasterFacades, PreviewSizePerDirection)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    const struct {
+        const char* page;
+        unsigned int width;
+        unsigned int height;
+    } rows[] = {
+        { "2000 1000 2000 16 400 1 200", 500, 500 },
+        { "1000 2000 1000 16 200 1 400", 500, 500 },
+        { "600 600 600 16 300 1 150", 200, 400 },
+        // 50000000 × 100 wraps to 705032704 before the division.
+        { "50000000 10 64 10 100", 7050327, 10 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        PorcelainClient client;
+        const std::vector<porcelain::IPage*> pages = Analyse(*facade, row.page, client);
+        ASSERT_EQ(pages.size(), 2u);
+        const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->Raster());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->SizeInPixels().Width(), row.width);
+        EXPECT_EQ(preview->SizeInPixels().Height(), row.height);
+        EXPECT_EQ(preview->Resolution().X(), 100);
+        EXPECT_EQ(preview->Resolution().Y(), 100);
+        EXPECT_EQ(preview->PixelSize(), 24u);
+        EXPECT_EQ(preview->PixelFormat(), quorb::image::pixel_format_preview_rgb24);
+    }
 }

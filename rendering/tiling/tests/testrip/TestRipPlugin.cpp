@@ -1,8 +1,10 @@
 // A RIP provider plug-in for tests that renders: a page file "width height tileWidth tileHeight
 // resolution [pages]" describes raster pages of the test pattern; the analysis reports them from a
 // thread of its own, and Render delivers the page's tiles from the RIP's own thread. A page file
-// "throw" makes document creation throw. With QEL_TESTRIP_RECORD set, the provider's arguments and
-// the RIPs asked for are appended to that file, one line each.
+// "throw" makes document creation throw; a seventh value is the page's vertical resolution. With
+// QEL_TESTRIP_RECORD set, the provider's arguments, the RIPs asked for, each analysis's request and
+// what each render is handed are appended to that file, one line each.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "dadiz/Rip.h"
 #include "quorb/Exceptions.h"
 #include "quorb/config/ConfigurationView.h"
+#include "quorb/processing/RenderingRequest.h"
 #include "vortel/Lengths.h"
 
 namespace {
@@ -22,6 +25,34 @@ void Record(const std::string& line)
 {
     if (const char* file = std::getenv("QEL_TESTRIP_RECORD"))
         std::ofstream(file, std::ios::app) << line << "\n";
+}
+
+std::string Null(const void* pointer) { return pointer ? "set" : "null"; }
+
+// What a page's Render is handed: the request's answers and the world's.
+std::string Handed(processing::rendering::IRenderingRequest* request, processing::IRasterWorld* world)
+{
+    std::string line = "render";
+    if (request) {
+        line += " interleaving=" + std::to_string(request->Interleaving()) + " areas="
+            + std::to_string(request->DeleteAreaCount()) + " area0=" + Null(request->DeleteArea(0)) + " geometry="
+            + Null(request->GeometricTransformations()) + " colour=" + Null(request->ColorTransformations());
+    } else {
+        line += " request=null";
+    }
+    const image::IBitmapInfo* bitmap = world ? world->BitmapDescription() : nullptr;
+    if (bitmap) {
+        char format[16];
+        std::snprintf(format, sizeof format, "%#x", static_cast<unsigned>(bitmap->PixelFormat()));
+        line += std::string(" world format=") + format + " bits=" + std::to_string(bitmap->PixelSize()) + " size="
+            + std::to_string(bitmap->SizeInPixels().Width()) + "x" + std::to_string(bitmap->SizeInPixels().Height())
+            + " resolution=" + std::to_string(bitmap->Resolution().X()) + "x" + std::to_string(bitmap->Resolution().Y())
+            + " interleaving=" + std::to_string(bitmap->Interleaving()) + " halftone=" + Null(world->HalftoneInfo(0))
+            + " contone=" + Null(world->ContoneInfo(0)) + " profile=" + Null(world->ColorProfile(0, nullptr));
+    } else {
+        line += " world=null";
+    }
+    return line;
 }
 
 class KeyList final : public config::IConfigurationView::IKeyVisitor {
@@ -41,7 +72,7 @@ public:
         , m_number(number)
         , m_failAt(failAt)
         , m_ink(ink)
-        , m_bitmap(image::PixelPoint(page.resolution, page.resolution),
+        , m_bitmap(image::PixelPoint(page.resolution, page.resolutionY < 0 ? page.resolution : page.resolutionY),
               image::RasterInfo(image::PixelInfo(nullptr, 24, image::pixel_format_preview_rgb24, nullptr),
                   geometry::TSize2DWrapper<unsigned int>(page.width, page.height), image::interleaving_preview))
         , m_extent(page.width, page.height, 0.0254 / page.resolution, 0.0254 / page.resolution)
@@ -67,6 +98,8 @@ public:
     const image::IBitmapInfo* RasterPage() const override { return m_page.raster ? &m_bitmap : nullptr; }
     IObject* Render(IObject* tileConsumer, IObject* request, IObject* world, std::uint64_t hint) override
     {
+        Record(Handed(dynamic_cast<processing::rendering::IRenderingRequest*>(request),
+            dynamic_cast<processing::IRasterWorld*>(world)));
         if (request)
             request->Discard();
         if (world)
@@ -155,8 +188,9 @@ public:
     const char* DocumentPDLName() const override { return "TEST-RASTER"; }
     udm::IDocumentCaps* DocumentCapabilities() override { return nullptr; }
     IAnalysisControl* Analyze(
-        dadiz::IPageConsumer* consumer, processing::analysis::IAnalysisRequest*, std::uint64_t hint) override
+        dadiz::IPageConsumer* consumer, processing::analysis::IAnalysisRequest* request, std::uint64_t hint) override
     {
+        Record(std::string("analyze request=") + (request ? (request->IsValid() ? "true" : "false") : "null"));
         // Document properties set by the client before the analysis: "pages" (how many), "fail"
         // (the tile at which every page's rendering reports an error), "raster".
         std::int32_t pages = m_pages;
@@ -205,6 +239,8 @@ public:
             return nullptr;
         if (!(file >> pages))
             pages = 1;
+        else if (!(file >> page.resolutionY))
+            page.resolutionY = -1;
         return new (true) Document(page, pages);
     }
     dadiz::IDocument* CreateDocument(io::IInputFileStream&) override { return nullptr; }
