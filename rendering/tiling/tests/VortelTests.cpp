@@ -687,6 +687,11 @@ TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
     EXPECT_EQ(plat::test::RunShell("tiffcmp '" + (m_folder / "reference.tif").string() + "' '"
                   + (m_folder / "rde" / "preview.tif").string() + "'"),
         0);
+    // The preview's settings hold nothing: the renderer writes no settings text.
+    const std::string info
+        = plat::test::CaptureShell("tiffinfo '" + (m_folder / "rde" / "preview.tif").string() + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 200 Image Length: 300"), std::string::npos) << info;
+    EXPECT_EQ(info.find("ImageDescription"), std::string::npos) << info;
 }
 
 // A RIP that reads only file paths is given a file stream, and a file it cannot read: no document,
