@@ -424,8 +424,44 @@ TEST_F(Vortel, RefusesAfterAnUnrecoverableError)
     EXPECT_EQ(m_logger->Lines(),
         (Lines { { 400, "Creating a Tessel document refused due to a QuorbFramework non recoverable error" },
             { 400, "Tessel document analysis refused due to a QuorbFramework non recoverable error" } }));
+    // Both streams are refused first too, the sequential one instead of being thrown out.
+    m_logger->Clear();
+    // (The open document holds its file; the stream reads another.)
+    auto* stream = new (true) quorb::io::BufferedInputFileStream(Write("other.hpgl", "size = 600,600\n").c_str(), 4096);
+    EXPECT_EQ(tessel->CreateDocument("HP-GL2", *stream), nullptr);
+    EXPECT_NO_THROW(
+        EXPECT_EQ(tessel->CreateDocument("HP-GL2", static_cast<quorb::io::IInputStream&>(*stream)), nullptr));
+    stream->release();
+    const std::pair<int, std::string> created { 400,
+        "Creating a Tessel document refused due to a QuorbFramework non recoverable error" };
+    EXPECT_EQ(m_logger->Lines(), (Lines { created, created }));
+    EXPECT_EQ(tessel->GetSupportedInputs("HP-GL2"), 6u);
     consumer->release();
     document->Discard();
+}
+
+// The client's own request is the one the RIP gets: no default request, no line.
+TEST_F(Vortel, AnalysisWithTheClientsRequest)
+{
+    class Request : public quorb::extends<quorb::processing::analysis::IAnalysisRequest> {
+    public:
+        bool IsValid() const override { return true; }
+    };
+    ITessel* tessel = m_vortel(Config().c_str(), nullptr)->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    tessel::IDocument* document = tessel->CreateDocument("HP-GL2", Write("page.hpgl", "size = 600,600\n").c_str());
+    ASSERT_NE(document, nullptr);
+    auto* consumer = new (true) Consumer;
+    consumer->duplicate();
+    m_logger->Clear();
+    auto* control = document->Analyze(consumer, new (true) Request, kHint);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    control->Discard();
+    document->Discard();
+    EXPECT_FALSE(Logged(100, "[TesselDocument] No request - Default analysis request used")) << Dump();
+    EXPECT_EQ(consumer->hints, std::vector<std::uint64_t> { kHint });
+    consumer->release();
 }
 
 } // namespace
