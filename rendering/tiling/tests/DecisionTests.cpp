@@ -350,9 +350,14 @@ TEST_F(DecisionEngine, FailuresAreLoggedAndRefused)
     };
     const Row rows[] = {
         { "no string", "function getdatapath() { return 3; }", "RZMU selector file error: no datapath defined" },
-        { "nothing returned", "function getdatapath() { var a = 1; }", "RZMU selector file error: no datapath defined" },
+        { "nothing returned", "function getdatapath() { var a = 1; }",
+            "RZMU selector file error: no datapath defined" },
+        // Without getdatapath the run starts at address 0, the program's entry call, which leaves no string.
+        { "no getdatapath", "function other() { return \"x.datapath\"; }",
+            "RZMU selector file error: no datapath defined" },
         { "a missing extern", "function getdatapath()\n{\n    return extern(\"nothere\");\n}\n",
-            "[Vortel::RDE::Code] Execute getdatapath failed:( line 3: Unknown extern/property/parameter read access ('nothere'))." },
+            "[Vortel::RDE::Code] Execute getdatapath failed:( line 3: Unknown extern/property/parameter read access "
+            "('nothere'))." },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
