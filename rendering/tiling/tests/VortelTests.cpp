@@ -1410,10 +1410,10 @@ TEST_F(RasterFacades, WhatTheRipIsHanded)
             control = client.pages[0]->Render(
                 &tiles, request, new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), 8);
         }
-        ::unsetenv(kRipRecord.c_str());
         ASSERT_NE(control, nullptr) << Dump();
         EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
         control->Discard();
+        ::unsetenv(kRipRecord.c_str());
         std::vector<std::string> handed;
         for (const std::string& line : RecordedLines(record))
             if (line.rfind("analyze", 0) == 0 || line.rfind("render", 0) == 0)
