@@ -299,6 +299,20 @@ TEST(QuorbGeometry, SimpleLengthsKeepValueAndUnit)
     EXPECT_EQ(point.X().Value(), 3.0);
     EXPECT_EQ(point.X().MetersPerUnit(), 0.0254);
     EXPECT_EQ(point.Y().Value(), 2.5);
+
+    // The area answers its own position and size: set through them, later readers see the change.
+    const auto& position = area->Position();
+    EXPECT_EQ(&area->Position(), &position);
+    const_cast<geometry::ITPoint2D<geometry::ITLength<double>>&>(position).SetTo(point);
+    const_cast<geometry::ITSize2D<geometry::ITLength<double>>&>(area->Size())
+        .SetTo(geometry::SimpleLength<double>(7, 0.5), geometry::SimpleLength<double>(9, 0.25));
+    EXPECT_EQ(area->Position().X().Value(), 3.0);
+    EXPECT_EQ(area->Position().X().MetersPerUnit(), 0.0254);
+    EXPECT_EQ(area->Position().Y().Value(), 2.5);
+    EXPECT_EQ(area->Size().Width().Value(), 7.0);
+    EXPECT_EQ(area->Size().Width().MetersPerUnit(), 0.5);
+    EXPECT_EQ(area->Size().Height().Value(), 9.0);
+    EXPECT_EQ(area->Size().Height().MetersPerUnit(), 0.25);
     area->release();
 }
 

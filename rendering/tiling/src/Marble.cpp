@@ -26,33 +26,6 @@ void GiveBack(IRenderingRequest* request, IRasterWorld* output)
 
 } // namespace
 
-RenderingSettings::RenderingSettings(IRenderingRequest* request, IRasterWorld* output)
-    : m_request(request)
-{
-    if (m_request) {
-        m_request->duplicate();
-        rde::SetRequestExterns(*m_request, m_externs);
-    }
-    if (output)
-        rde::SetWorldExterns(*output, true, false, m_externs);
-}
-
-RenderingSettings::~RenderingSettings()
-{
-    if (m_request)
-        m_request->release();
-}
-
-processing::rendering::IGeometricTransformations* RenderingSettings::GeometricTransformations()
-{
-    return m_request ? m_request->GeometricTransformations() : nullptr;
-}
-
-processing::rendering::IColorTransformations* RenderingSettings::ColorTransformations()
-{
-    return m_request ? m_request->ColorTransformations() : nullptr;
-}
-
 bool MarblePage::Visit(const char* name, const char* value, void*)
 {
     m_holder->Page().SetProperty(name, value);

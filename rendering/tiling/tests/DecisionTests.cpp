@@ -12,6 +12,7 @@
 
 #include "../../redaz/tests/TestLogger.h"
 #include "DocumentModel.h"
+#include "MarbleSettings.h"
 #include "PostProcessingManager.h"
 #include "RenderingController.h"
 #include "RenderingDecisionEngine.h"
@@ -62,6 +63,58 @@ TEST(RenderingSettings, BareRequestGivesTheWorldsExternsOnly)
              "[RDE] the following externs have been set:\n", "resourcepath --> /res" })
         EXPECT_TRUE(Logged(*log, 100, line)) << line;
     settings->Discard();
+}
+
+// The marble facade's settings: only the output world's resolution and format and the request's
+// parts; no input, no sizes, no resource path, no request properties.
+TEST(MarbleSettings, BareRequestHoldsFourValues)
+{
+    redaz_test::LogPipe log;
+    World output(600, image::pixel_format_undefined, 400, 200);
+    auto* request = new (true) Request;
+    request->SetProperty("quality", "draft");
+    auto* settings = new (true) quorb::vortel::marble::RenderingSettings(request, &output);
+    EXPECT_EQ(settings->SettingsCount(), 4u);
+    EXPECT_EQ(AllSettings(*settings),
+        std::vector<std::string>(
+            { "deleteArea.count=i:0", "output.format=i:0", "output.resolution.X=i:600", "output.resolution.Y=i:600" }));
+    EXPECT_FALSE(Logged(*log, 100, "[RDE] the following externs have been set:\n"));
+    settings->release();
+    request->release();
+}
+
+// Whatever delete area is asked for, the settings hand on the request's first.
+TEST(MarbleSettings, EveryDeleteAreaIsTheFirst)
+{
+    class Asked : public Request {
+    public:
+        std::vector<std::uint32_t> indexes;
+        IDeleteArea* DeleteArea(std::uint32_t index) override
+        {
+            indexes.push_back(index);
+            return Request::DeleteArea(index);
+        }
+    };
+    redaz_test::LogPipe log;
+    Area area(1.0, 2.0, 3.0, 4.0, 0.001);
+    auto* request = new (true) Asked;
+    request->areaCount = 3;
+    request->area = &area;
+    request->interleaving = 2;
+    World output(300, image::pixel_format_undefined, 20, 20);
+    auto* settings = new (true) quorb::vortel::marble::RenderingSettings(request, &output);
+    EXPECT_EQ(settings->DeleteAreaCount(), 3u);
+    EXPECT_EQ(settings->Interleaving(), 2u);
+    for (const std::uint32_t index : { 0u, 2u, 7u }) {
+        request->indexes.clear();
+        EXPECT_EQ(settings->DeleteArea(index), &area) << index;
+        EXPECT_EQ(request->indexes, std::vector<std::uint32_t> { 0 }) << index;
+    }
+    const std::vector<std::string> values = AllSettings(*settings);
+    EXPECT_NE(std::find(values.begin(), values.end(), "deleteArea.count=i:3"), values.end());
+    EXPECT_NE(std::find(values.begin(), values.end(), "deleteArea.position.x=d:1.000000"), values.end());
+    settings->release();
+    request->release();
 }
 
 // Parts that are there but empty: each says what it lacks and gives no extern.
@@ -297,9 +350,14 @@ TEST_F(DecisionEngine, FailuresAreLoggedAndRefused)
     };
     const Row rows[] = {
         { "no string", "function getdatapath() { return 3; }", "RZMU selector file error: no datapath defined" },
-        { "nothing returned", "function getdatapath() { var a = 1; }", "RZMU selector file error: no datapath defined" },
+        { "nothing returned", "function getdatapath() { var a = 1; }",
+            "RZMU selector file error: no datapath defined" },
+        // Without getdatapath the run starts at address 0, the program's entry call, which leaves no string.
+        { "no getdatapath", "function other() { return \"x.datapath\"; }",
+            "RZMU selector file error: no datapath defined" },
         { "a missing extern", "function getdatapath()\n{\n    return extern(\"nothere\");\n}\n",
-            "[Vortel::RDE::Code] Execute getdatapath failed:( line 3: Unknown extern/property/parameter read access ('nothere'))." },
+            "[Vortel::RDE::Code] Execute getdatapath failed:( line 3: Unknown extern/property/parameter read access "
+            "('nothere'))." },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -41,6 +41,9 @@ struct Page {
     bool raster { true };
     // True: rendering the page gives no control (the RIP refuses it).
     bool refuses { false };
+    // The page's vertical resolution in its own description when not negative (the tiles keep
+    // the horizontal one).
+    int resolutionY { -1 };
 };
 
 // Cuts a page into its tiles, row by row, filled with the pattern.

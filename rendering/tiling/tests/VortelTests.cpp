@@ -6,7 +6,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -268,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
         ConfigCase { "FacadeWithoutKeys", "vortel.config.facades.bare = 1\n", "hp-gl2", false, false,
             { { 100, "Bad Facade barecreation" },
                 { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad Facade barecreation" } } },
+        // A supported PDL with no entry of its own under "pdls".
+        ConfigCase { "PdlWithoutKeys", "vortel.config.facades.tessel.supportedpdls.b = ghost\n", "hp-gl2", false, false,
+            { { 400, "Bad PDL creation: no keys" },
+                { 400, "[VortelCORE::Configure] Catch quorb::IException: Bad PDL creation: no keys" } } },
         ConfigCase { "ProviderWithoutKeys",
             "vortel.config.facades.tessel.supportedpdls.b = two\n"
             "vortel.config.pdls.two.name = two\n"
@@ -416,8 +424,44 @@ TEST_F(Vortel, RefusesAfterAnUnrecoverableError)
     EXPECT_EQ(m_logger->Lines(),
         (Lines { { 400, "Creating a Tessel document refused due to a QuorbFramework non recoverable error" },
             { 400, "Tessel document analysis refused due to a QuorbFramework non recoverable error" } }));
+    // Both streams are refused first too, the sequential one instead of being thrown out.
+    m_logger->Clear();
+    // (The open document holds its file; the stream reads another.)
+    auto* stream = new (true) quorb::io::BufferedInputFileStream(Write("other.hpgl", "size = 600,600\n").c_str(), 4096);
+    EXPECT_EQ(tessel->CreateDocument("HP-GL2", *stream), nullptr);
+    EXPECT_NO_THROW(
+        EXPECT_EQ(tessel->CreateDocument("HP-GL2", static_cast<quorb::io::IInputStream&>(*stream)), nullptr));
+    stream->release();
+    const std::pair<int, std::string> created { 400,
+        "Creating a Tessel document refused due to a QuorbFramework non recoverable error" };
+    EXPECT_EQ(m_logger->Lines(), (Lines { created, created }));
+    EXPECT_EQ(tessel->GetSupportedInputs("HP-GL2"), 6u);
     consumer->release();
     document->Discard();
+}
+
+// The client's own request is the one the RIP gets: no default request, no line.
+TEST_F(Vortel, AnalysisWithTheClientsRequest)
+{
+    class Request : public quorb::extends<quorb::processing::analysis::IAnalysisRequest> {
+    public:
+        bool IsValid() const override { return true; }
+    };
+    ITessel* tessel = m_vortel(Config().c_str(), nullptr)->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    tessel::IDocument* document = tessel->CreateDocument("HP-GL2", Write("page.hpgl", "size = 600,600\n").c_str());
+    ASSERT_NE(document, nullptr);
+    auto* consumer = new (true) Consumer;
+    consumer->duplicate();
+    m_logger->Clear();
+    auto* control = document->Analyze(consumer, new (true) Request, kHint);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    control->Discard();
+    document->Discard();
+    EXPECT_FALSE(Logged(100, "[TesselDocument] No request - Default analysis request used")) << Dump();
+    EXPECT_EQ(consumer->hints, std::vector<std::uint64_t> { kHint });
+    consumer->release();
 }
 
 } // namespace
@@ -679,6 +723,11 @@ TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
     EXPECT_EQ(plat::test::RunShell("tiffcmp '" + (m_folder / "reference.tif").string() + "' '"
                   + (m_folder / "rde" / "preview.tif").string() + "'"),
         0);
+    // The preview's settings hold nothing: the renderer writes no settings text.
+    const std::string info
+        = plat::test::CaptureShell("tiffinfo '" + (m_folder / "rde" / "preview.tif").string() + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 200 Image Length: 300"), std::string::npos) << info;
+    EXPECT_EQ(info.find("ImageDescription"), std::string::npos) << info;
 }
 
 // A RIP that reads only file paths is given a file stream, and a file it cannot read: no document,
@@ -836,6 +885,18 @@ TEST_F(RasterFacades, PorcelainRefusalsAreLogged)
             }
             EXPECT_EQ(refusals(), expected);
             EXPECT_EQ(tiles.tiles, 0);
+            // Streams are refused first too, even the sequential one that is otherwise thrown out;
+            // the supported inputs are still answered.
+            m_logger->Clear();
+            auto* refusedStream = new (true) quorb::io::BufferedInputFileStream(path.c_str(), 4096);
+            EXPECT_EQ(facade->CreateDocument("test-raster", *refusedStream), nullptr);
+            EXPECT_NO_THROW(EXPECT_EQ(
+                facade->CreateDocument("test-raster", static_cast<quorb::io::IInputStream&>(*refusedStream)), nullptr));
+            refusedStream->release();
+            EXPECT_EQ(facade->GetSupportedInputs("test-raster"), 4u);
+            const std::pair<int, std::string> created { 400,
+                "Creating a Porcelain document refused due to a QuorbFramework non recoverable error" };
+            EXPECT_EQ(refusals(), (Lines { created, created }));
             document->Discard();
         }
         // A second configuration needs a fresh engine, and one without the error.
@@ -989,4 +1050,408 @@ TEST_F(RasterFacades, MarbleAndEnamelRefuseAfterAnUnrecoverableError)
         (Lines { { 400, "Creating an Enamel Raster Page" + refused }, { 400, "Enamel page rendering" + refused } }));
     EXPECT_EQ(tiles.tiles, 0);
     page->Discard();
+}
+
+// --- what the RIP provider is handed, and how its RIPs are routed ------------------------------
+
+namespace {
+
+const std::string kRipRecord = "QEL_TESTRIP_RECORD";
+
+// The lines the test RIP plug-in recorded.
+std::vector<std::string> RecordedLines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// The provider gets its configuration path (null when empty), a null second argument and the
+// settings below "vortel": the main file's without a client-properties file, else the client file's.
+TEST_F(RasterFacades, RipProvidersReceiveTheirSettings)
+{
+    const struct {
+        const char* name;
+        const char* more; // added to the main file
+        const char* client; // the client-properties file, or null
+        std::string line; // "@" stands for the test's folder
+    } rows[] = {
+        { "MainFile", "vortel.other = 1\n", nullptr,
+            "provider config=(null) reserved=null keys=config,other temp= path=" + kTestRip.string() },
+        { "ConfigPath", "vortel.config.ripproviders.testrip.configpath = /etc/rip.cfg\n", nullptr,
+            "provider config=/etc/rip.cfg reserved=null keys=config temp= path=" + kTestRip.string() },
+        { "ClientFile", "vortel.other = 1\n", "vortel.directories.temp = @/temp\n",
+            "provider config=(null) reserved=null keys=directories temp=@/temp path=" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto here = [this](std::string text) {
+            for (auto at = text.find('@'); at != std::string::npos; at = text.find('@'))
+                text.replace(at, 1, m_folder.string());
+            return text;
+        };
+        const fs::path record = m_folder / "record.txt";
+        ::setenv(kRipRecord.c_str(), record.c_str(), 1);
+        const std::string config = Write("config.properties",
+            "vortel.config.facades.porcelain.enabled = yes\n"
+            "vortel.config.facades.porcelain.supportedpdls.a = raster\n"
+            "vortel.config.pdls.raster.name = test-raster\n"
+            "vortel.config.pdls.raster.ripprovider = testrip\n"
+            "vortel.config.ripproviders.testrip.path = "
+                + kTestRip.string() + "\n" + row.more);
+        const std::string client = row.client ? Write("client.properties", here(row.client)) : std::string();
+        IVortel* engine = m_vortel(config.c_str(), row.client ? client.c_str() : nullptr);
+        ::unsetenv(kRipRecord.c_str());
+        EXPECT_NE(engine->Porcelain(), nullptr) << Dump();
+        EXPECT_EQ(RecordedLines(record), (std::vector<std::string> { here(row.line), "rip test-raster" }));
+        TearDown();
+        SetUp();
+    }
+}
+
+// Two PDL entries with one routing name: both RIPs are made, the first entry's is routed.
+TEST_F(RasterFacades, FirstRouteOfANameStays)
+{
+    const struct {
+        const char* first;
+        const char* second;
+        const char* page; // a page file the routed RIP reads
+        std::uint32_t inputs;
+        const char* pdlName;
+    } rows[] = {
+        { "redaz", "testrip", "size = 600,600\n", 6, "HP-GL2" },
+        { "testrip", "redaz", "64 64 64 64 300", 4, "TEST-RASTER" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        const fs::path record = m_folder / "record.txt";
+        ::setenv(kRipRecord.c_str(), record.c_str(), 1);
+        const std::string config = Write("config.properties",
+            "vortel.config.facades.tessel.enabled = yes\n"
+            "vortel.config.facades.tessel.supportedpdls.a = first\n"
+            "vortel.config.facades.tessel.supportedpdls.b = second\n"
+            "vortel.config.pdls.first.name = hp-gl2\n"
+            "vortel.config.pdls.first.ripprovider = "
+                + std::string(row.first) + "\nvortel.config.pdls.second.name = hp-gl2\n"
+                + "vortel.config.pdls.second.ripprovider = " + row.second + "\n"
+                + "vortel.config.ripproviders.redaz.path = " + kPlugIn.string() + "\n"
+                + "vortel.config.ripproviders.testrip.path = " + kTestRip.string() + "\n");
+        ITessel* tessel = m_vortel(config.c_str(), nullptr)->Tessel();
+        ::unsetenv(kRipRecord.c_str());
+        ASSERT_NE(tessel, nullptr) << Dump();
+        const std::vector<std::string> lines = RecordedLines(record);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "rip hp-gl2"), lines.end());
+        EXPECT_EQ(tessel->GetSupportedInputs("hp-gl2"), row.inputs);
+        tessel::IDocument* document = tessel->CreateDocument("hp-gl2", Write("page", row.page).c_str());
+        ASSERT_NE(document, nullptr) << Dump();
+        EXPECT_STREQ(document->DocumentPDLName(), row.pdlName);
+        document->Discard();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A RIP that throws while it makes a document: no document, nothing thrown to the caller.
+TEST_F(RasterFacades, RipThatThrowsMakesNoDocument)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    porcelain::IDocument* document = nullptr;
+    EXPECT_NO_THROW(document = facade->CreateDocument("test-raster", Write("page.raster", "throw").c_str()));
+    EXPECT_EQ(document, nullptr);
+    // The same RIP still makes documents of readable files.
+    document = facade->CreateDocument("test-raster", Write("good.raster", "64 64 64 64 300").c_str());
+    ASSERT_NE(document, nullptr);
+    // The porcelain document's capabilities answer 0 and its nodes null.
+    EXPECT_EQ(document->DocumentCapabilities()->Capabilities(), 0u);
+    EXPECT_EQ(document->DocumentCapabilities()->DocumentCapabilityFlags(), 0u);
+    EXPECT_EQ(document->ParentNode(), nullptr);
+    EXPECT_EQ(document->ChildNode(), nullptr);
+    document->Discard();
+}
+
+// The page's area is the RIP page's inked area, copied without conversion; an area query that
+// throws is logged and the page comes without area.
+TEST_F(RasterFacades, PageAreaIsTheRipPagesInkedArea)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    const struct {
+        const char* ink;
+        bool area;
+        bool logged;
+    } rows[] = { { "0", false, false }, { "1", true, false }, { "2", false, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ink);
+        PorcelainClient client;
+        porcelain::IDocument* document
+            = facade->CreateDocument("test-raster", Write("page.raster", "64 64 64 64 200").c_str());
+        ASSERT_NE(document, nullptr);
+        document->SetProperty("ink", row.ink);
+        m_logger->Clear();
+        quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, 17);
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+        analysis->Discard();
+        document->Discard();
+        ASSERT_EQ(client.pages.size(), 1u);
+        EXPECT_EQ(Logged(400, "the page cannot tell its inked area"), row.logged) << Dump();
+        const quorb::udm::LengthRectangle* area = client.pages[0]->InkedArea();
+        ASSERT_EQ(area != nullptr, row.area);
+        if (area) {
+            EXPECT_EQ(area->Position().X().Value(), 10.0);
+            EXPECT_EQ(area->Position().Y().Value(), 20.0);
+            EXPECT_EQ(area->Size().Width().Value(), 2000.0);
+            EXPECT_EQ(area->Size().Height().Value(), 1000.0);
+            EXPECT_EQ(area->Size().Width().MetersPerUnit(), 0.000127);
+            EXPECT_EQ(area->Size().Height().MetersPerUnit(), 0.000127);
+            EXPECT_EQ(area->Position().Y().MetersPerUnit(), 0.000127);
+        }
+    }
+}
+
+namespace {
+
+// A client's tiled bitmap stream whose description gives any resolution, 0 included.
+class AnyResolutionStream : public quorb::extends<quorb::image::io::ITiledBitmapInputStream> {
+public:
+    AnyResolutionStream(unsigned int width, unsigned int height, int x, int y) : m_info(width, height, x, y) { }
+    const quorb::image::ITiledBitmapInfo* Info() override { return &m_info; }
+    std::uint32_t TileCount() override { return 0; }
+    quorb::image::ITile* NextTile() override { return nullptr; }
+    std::uint32_t SkipTiles(std::uint32_t) override { return 0; }
+    std::uint32_t Reset() override { return 0; }
+    bool IsBad() const override { return false; }
+    bool IsEndOfStream() const override { return true; }
+
+private:
+    class Description : public quorb::image::TiledBitmapInfo {
+    public:
+        Description(unsigned int width, unsigned int height, int x, int y)
+            : TiledBitmapInfo(quorb::geometry::TSize2DWrapper<unsigned int>(width, height),
+                quorb::image::PixelPoint(1, 1),
+                quorb::image::RasterInfo(
+                    quorb::image::PixelInfo(nullptr, 24, quorb::image::pixel_format_preview_rgb24, nullptr),
+                    quorb::geometry::TSize2DWrapper<unsigned int>(width, 16), quorb::image::interleaving_preview))
+            , m_resolution(x, y)
+        {
+        }
+        const quorb::geometry::ITPoint2D<int>& Resolution() const override { return m_resolution; }
+
+    private:
+        quorb::image::PixelPoint m_resolution;
+    };
+    Description m_info;
+};
+
+} // namespace
+
+// The page size keeps pixels as values and the pixel size per direction as coefficients; a
+// resolution of 0 or 2147483647 leaves that direction's coefficient NaN.
+TEST_F(RasterFacades, EnamelPageSizePerDirection)
+{
+    IEnamel* enamel = Engine(true, "enamel")->Enamel();
+    ASSERT_NE(enamel, nullptr) << Dump();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        int x;
+        int y;
+        double coefficientX;
+        double coefficientY;
+    } rows[] = {
+        { 200, 100, 0.000127, 0.000254 },
+        { 0, 200, nan, 0.000127 },
+        { 200, 2147483647, 0.000127, nan },
+        { 2147483647, 0, nan, nan },
+    };
+    const auto same
+        = [](double expected, double actual) { return std::isnan(expected) ? std::isnan(actual) : expected == actual; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.x) + " by " + std::to_string(row.y));
+        enamel::IPage* page = enamel->CreateRasterPage(new (true) AnyResolutionStream(2000, 1000, row.x, row.y),
+            new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 2000, 1000));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Extent().X().Value(), 2000.0);
+        EXPECT_EQ(page->Extent().Y().Value(), 1000.0);
+        EXPECT_TRUE(same(row.coefficientX, page->Extent().X().MetersPerUnit())) << page->Extent().X().MetersPerUnit();
+        EXPECT_TRUE(same(row.coefficientY, page->Extent().Y().MetersPerUnit())) << page->Extent().Y().MetersPerUnit();
+        EXPECT_EQ(page->PageNumber(), 0u);
+        EXPECT_EQ(page->InkedArea(), nullptr);
+        page->Discard();
+    }
+    // A tiled bitmap is not taken, before and after an unrecoverable error: the same level-100 line.
+    auto* stream = new testrip::TileStream({ 8, 8, 8, 8, 72 });
+    for (const bool failed : { false, true }) {
+        SCOPED_TRACE(failed ? "after the error" : "before the error");
+        if (failed) {
+            const auto handler = quorb::QuorbFramework().SetErrorHandler(nullptr);
+            quorb::QuorbFramework().SetErrorHandler(handler);
+            ASSERT_NE(handler, nullptr);
+            handler(quorb::SystemException("disk on fire"));
+        }
+        m_logger->Clear();
+        EXPECT_EQ(enamel->CreateRasterPage(*stream->Info()), nullptr);
+        EXPECT_EQ(
+            m_logger->Lines(), (Lines { { 100, "Enamel::CreateRasterPage from tiled bitmap is not supported" } }));
+    }
+    stream->release();
+}
+
+// A page for post processing whose RIP gives no rendering control: no control, the manager
+// given up, and the bitmap renderer never started; the page renders the same way again.
+TEST_F(RasterFacades, MarblePageWithoutRipControl)
+{
+    IMarble* facade = Engine(true, "marble")->Marble();
+    ASSERT_NE(facade, nullptr) << Dump();
+    MarbleClient client;
+    marble::IDocument* document
+        = facade->CreateDocument("test-raster", Write("page.raster", "120 90 120 32 150").c_str());
+    ASSERT_NE(document, nullptr);
+    quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+    analysis->Discard();
+    document->Discard();
+    ASSERT_EQ(client.pages.size(), 1u);
+    // Copied onto the RIP page, which then refuses to render.
+    client.pages[0]->SetProperty("refuse", "1");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TileClient tiles;
+        m_logger->Clear();
+        quorb::processing::rendering::IRenderingControl* control
+            = client.pages[0]->Render(&tiles, new rendering_test::Request,
+                new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), 8);
+        EXPECT_EQ(control, nullptr);
+        if (control) {
+            control->WaitOne(quorb::threading::kInfinite);
+            control->Discard();
+        }
+        Lines marble;
+        for (const auto& line : m_logger->Lines())
+            if (line.second.rfind("[Marble]", 0) == 0)
+                marble.push_back(line);
+        EXPECT_EQ(marble,
+            (Lines { { 100, "[Marble] MarblePageForPP::Launch Rendering" },
+                { 100, "[Marble] MarblePageForPP::Launch RIP Rendering" },
+                { 400, "[Marble] MarblePageForPP::Render -- RipControl is NULL" } }))
+            << Dump();
+        EXPECT_EQ(tiles.tiles, 0);
+        EXPECT_TRUE(tiles.events.empty());
+        EXPECT_FALSE(fs::exists(m_folder / "rde" / "preview.tif"));
+    }
+    client.pages[0]->Discard();
+    client.pages.clear();
+}
+
+// What the RIP is handed by each kind of page: the porcelain pages give a request wrapper that
+// answers nothing and a world of the RIP page's own bitmap with the client's interleaving; the
+// marble pages give the client's request and world as they are. The porcelain analysis request
+// answers false; marble passes a null request on.
+TEST_F(RasterFacades, WhatTheRipIsHanded)
+{
+    rendering_test::Area area(1, 2, 3, 4, 0.001);
+    rendering_test::Geometry geometry;
+    rendering_test::Colour colour;
+    const std::string porcelainRender = "render interleaving=0 areas=0 area0=null geometry=null colour=null world "
+                                        "format=0x80000180 bits=24 size=100x50 resolution=150x150 interleaving=2 "
+                                        "halftone=null contone=null profile=null";
+    const std::string marbleRender = "render interleaving=2 areas=1 area0=set geometry=set colour=set world format=0 "
+                                     "bits=24 size=240x180 resolution=600x600 interleaving=1 halftone=null "
+                                     "contone=null profile=null";
+    const struct {
+        const char* facade;
+        bool withRenderer;
+        std::string analyze;
+        std::string render;
+    } rows[] = {
+        { "porcelain", false, "analyze request=false", porcelainRender },
+        { "porcelain", true, "analyze request=false", porcelainRender },
+        { "marble", false, "analyze request=null", marbleRender },
+        { "marble", true, "analyze request=null", marbleRender },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.facade) + (row.withRenderer ? " with renderer" : ""));
+        const fs::path record = m_folder / "record.txt";
+        ::setenv(kRipRecord.c_str(), record.c_str(), 1);
+        IVortel* engine = Engine(row.withRenderer, row.facade);
+        const std::string path = Write("page.raster", "100 50 32 32 150");
+        auto* request = new rendering_test::Request;
+        request->interleaving = 2;
+        request->areaCount = 1;
+        request->area = &area;
+        request->geometry = &geometry;
+        request->colour = &colour;
+        TileClient tiles;
+        quorb::processing::rendering::IRenderingControl* control = nullptr;
+        if (std::string(row.facade) == "porcelain") {
+            IPorcelain* facade = engine->Porcelain();
+            ASSERT_NE(facade, nullptr) << Dump();
+            PorcelainClient client;
+            const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", client);
+            ASSERT_EQ(pages.size(), 2u);
+            control = pages[0]->Render(&tiles, request, 5);
+        } else {
+            IMarble* facade = engine->Marble();
+            ASSERT_NE(facade, nullptr) << Dump();
+            MarbleClient client;
+            marble::IDocument* document = facade->CreateDocument("test-raster", path.c_str());
+            ASSERT_NE(document, nullptr);
+            quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+            ASSERT_NE(analysis, nullptr);
+            EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+            analysis->Discard();
+            document->Discard();
+            ASSERT_EQ(client.pages.size(), 1u);
+            control = client.pages[0]->Render(
+                &tiles, request, new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), 8);
+        }
+        ASSERT_NE(control, nullptr) << Dump();
+        EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+        control->Discard();
+        ::unsetenv(kRipRecord.c_str());
+        std::vector<std::string> handed;
+        for (const std::string& line : RecordedLines(record))
+            if (line.rfind("analyze", 0) == 0 || line.rfind("render", 0) == 0)
+                handed.push_back(line);
+        EXPECT_EQ(handed, (std::vector<std::string> { row.analyze, row.render }));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The preview is the page's extent at 100 dpi, per direction, in 32-bit unsigned arithmetic.
+TEST_F(RasterFacades, PreviewSizePerDirection)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    const struct {
+        const char* page;
+        unsigned int width;
+        unsigned int height;
+    } rows[] = {
+        { "2000 1000 2000 16 400 1 200", 500, 500 },
+        { "1000 2000 1000 16 200 1 400", 500, 500 },
+        { "600 600 600 16 300 1 150", 200, 400 },
+        // 50000000 × 100 wraps to 705032704 before the division.
+        { "50000000 10 64 10 100", 7050327, 10 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        PorcelainClient client;
+        const std::vector<porcelain::IPage*> pages = Analyse(*facade, row.page, client);
+        ASSERT_EQ(pages.size(), 2u);
+        const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->Raster());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->SizeInPixels().Width(), row.width);
+        EXPECT_EQ(preview->SizeInPixels().Height(), row.height);
+        EXPECT_EQ(preview->Resolution().X(), 100);
+        EXPECT_EQ(preview->Resolution().Y(), 100);
+        EXPECT_EQ(preview->PixelSize(), 24u);
+        EXPECT_EQ(preview->PixelFormat(), quorb::image::pixel_format_preview_rgb24);
+    }
 }
