@@ -395,6 +395,173 @@ TEST_F(KernelFrame, SectionSettingsAndLanguage)
     EXPECT_FALSE(c.randomAccess()); // HP-GL/2 reads blocks
 }
 
+// Plain text with font type 0 runs as ASCII: its fields land in the ASCII block, limits x on x,
+// so its page is as wide as the same text's with another font type.
+TEST_F(KernelFrame, PlainTextWithFontTypeZeroRunsAsAscii)
+{
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    QZ_TEXT_PARAMS& t = ctx.language.text;
+    t.top_margin = 1, t.bottom_margin = 2, t.left_margin = 3, t.right_margin = 4;
+    t.default_limits_x = 1000, t.default_limits_y = 2000;
+    t.tab_size = 4, t.font_size = 12, t.eol_type = 2, t.line_wrap = 0, t.pen_width = 0.5f;
+    t.font_type = 1;
+    c.selectLanguage(14, ctx, {});
+    ASSERT_EQ(c.languageCode(), qz::kText);
+    float textFirst = 0, textSecond = 0;
+    c.pageLimits(textFirst, textSecond);
+
+    t.font_type = 0;
+    c.selectLanguage(14, ctx, {});
+    ASSERT_EQ(c.languageCode(), qz::kAscii);
+    const QZ_ASCII_PARAMS& a = c.ascii();
+    EXPECT_EQ(a.tab_size, 4u);
+    EXPECT_EQ(a.font_size, 12u);
+    EXPECT_EQ(a.eol_type, 2);
+    EXPECT_EQ(a.line_wrap, 0);
+    EXPECT_EQ(a.pen_width, 0.5f);
+    EXPECT_EQ(std::vector<float>({ a.top_margin, a.bottom_margin, a.left_margin, a.right_margin }),
+        std::vector<float>({ 1, 2, 3, 4 }));
+    EXPECT_EQ(a.default_limits_x, 1000u);
+    EXPECT_EQ(a.default_limits_y, 2000u);
+    float first = 0, second = 0;
+    c.pageLimits(first, second);
+    EXPECT_EQ(first, textFirst);
+    EXPECT_EQ(second, textSecond);
+}
+
+// What one section selects does not outlive the next section's settings; a refused dithering
+// method answers the halftone class of no method.
+TEST_F(KernelFrame, NextSectionStartsFromTheDefaults)
+{
+    const QZ_PATTERN pattern { 8, 1, nullptr };
+    QZ_PATTERN_SET sets[2] {};
+    sets[1][0] = &pattern;
+    QZ_DITHERING_METHOD method {};
+    method.halftoneMethodClass = 5; // no mono info: refused
+    tagQZ_PDL_INITIALIZATION init {};
+    init.pattern_sets_number = 2;
+    init.pattern_sets = sets;
+    init.dithering_max_methods = 1;
+    init.dithering_method_info = &method;
+    QzPdlSectionContext c;
+    c.applyStartup(init);
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.pattern_set = 2;
+    ctx.global.dithering_method = 1;
+    c.selectLanguage(5, ctx, {});
+    ASSERT_NE(c.currentPatternSet(), nullptr);
+    EXPECT_EQ(c.currentPatternSet()[0].width, 8);
+    EXPECT_EQ(c.ditheringMethod(), 1);
+    EXPECT_EQ(c.halftoneMethodClass(), 4);
+
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    ctx.global.pattern_set = 0; // none asked for
+    ctx.global.dithering_method = 0;
+    c.selectLanguage(5, ctx, {});
+    EXPECT_EQ(c.currentPatternSet(), nullptr);
+}
+
+// The host's pens: which table is read and what of each pen the own table keeps.
+TEST_F(KernelFrame, PensFromTheHost)
+{
+    std::vector<QZ_PEN> host(1001);
+    for (size_t i = 0; i < host.size(); ++i) {
+        host[i].width = 1.0f + float(i);
+        host[i].colorMode = int32_t(i % 5);
+        std::memset(host[i].colorData, 0xA0 + int(i % 5), sizeof host[i].colorData);
+    }
+    struct Row {
+        const char* name;
+        int32_t count;
+        int32_t copyRequired;
+        bool hostArray;
+        bool usesHost;
+        bool copied; // the first pens come from the host
+    };
+    const Row rows[] = {
+        { "1000 pens read in place", 1000, 0, true, true, true },
+        { "1000 pens copied when asked", 1000, 1, true, false, true },
+        { "five pens copied", 5, 0, true, false, true },
+        { "no pens", 0, 0, true, false, false },
+        { "more than 1000", 1001, 0, true, false, false },
+        { "no array", 5, 0, false, false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QzPdlSectionContext c;
+        c.applySettings(tagQZ_PDL_SETTINGS {});
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.global.number_of_pens = row.count;
+        ctx.global.pen_copy_required = row.copyRequired;
+        ctx.global.pen_array = row.hostArray ? host.data() : nullptr;
+        c.selectLanguage(5, ctx, {});
+        EXPECT_EQ(c.usesHostPens(), row.usesHost);
+        const QZ_PEN* pens = c.pens();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            if (!row.copied) {
+                EXPECT_EQ(pens[i].width, 0.35f);
+                EXPECT_EQ(pens[i].colorMode, 2);
+                EXPECT_EQ(pens[i].colorData[0], 15);
+                continue;
+            }
+            EXPECT_EQ(pens[i].width, host[size_t(i)].width);
+            EXPECT_EQ(pens[i].colorMode, i);
+            if (row.usesHost) {
+                continue;
+            }
+            // Colour data bytes by mode 0 to 3; mode 4 keeps the default pen's data.
+            static const size_t kBytes[5] = { 3, 1, 2, 6, 0 };
+            std::vector<uint8_t> want(8, 0);
+            std::fill(want.begin(), want.begin() + long(kBytes[i]), uint8_t(0xA0 + i));
+            if (i == 4) {
+                want[0] = 15;
+            }
+            EXPECT_EQ(std::vector<uint8_t>(pens[i].colorData, pens[i].colorData + 8), want);
+        }
+        if (row.count == 5 && row.hostArray) {
+            EXPECT_EQ(pens[5].width, 0.35f); // the rest take the default pen
+        }
+    }
+}
+
+// Effective colour mode from the plot render mode, the target's capability and the section's mode.
+TEST_F(KernelFrame, EffectiveColourMode)
+{
+    struct Row {
+        int32_t render, capability, mode, effective, monochrome;
+    };
+    const Row rows[] = {
+        { 0, 0, 4, 0, 0 },
+        { 0, 1, 2, 1, 0 },
+        { 0, 3, 4, 3, 0 },
+        { 0, 4, 4, 4, 0 },
+        { 0, 2, 0, 0, 1 },
+        { 1, 4, 4, 0, 0 },
+        { 2, 4, 4, 0, 1 },
+        { 2, 0, 4, 0, 0 },
+        { 7, 4, 4, 2, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = row.capability;
+        QzPdlSectionContext c;
+        c.applyStartup(init);
+        c.applySettings(tagQZ_PDL_SETTINGS {});
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.global.colorMode = row.mode;
+        SECTION_CONTEXT_EXTENSIONS ext {};
+        ext.color_plot_render = row.render;
+        c.selectLanguage(5, ctx, ext);
+        EXPECT_EQ(c.colorMode(), row.effective);
+        EXPECT_EQ(c.monochromeRendering(), row.monochrome);
+    }
+}
+
 } // namespace
 
 #include "frontend/QuorbAutomate.h"
