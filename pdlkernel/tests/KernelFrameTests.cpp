@@ -630,6 +630,16 @@ TEST_F(KernelFrame, InterpreterAnswersHostRequests)
             EXPECT_EQ(r.word(int(i) + 1), row.words[i]) << row.code << " word " << i + 1;
     }
 
+    // Request 46: the ink-generation table, the identity and the rate 100 when the host gave none.
+    HostRequest inks;
+    inks.code = 46;
+    ASSERT_EQ(interp.answer(inks), 0u);
+    const auto* table = static_cast<const uint8_t*>(inks.pointer());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[200], 200);
+    EXPECT_EQ(table[256], 100);
+
     // Request 39 grows a buffer up to the polygon limit, then records that the limit is reached.
     HostRequest grow;
     grow.code = 39;
@@ -1310,6 +1320,166 @@ TEST_F(KernelFrame, ErrorsGiveBackTheBytesTheFrontEndAsksFor)
         }
         qzRegisterAutomate(row.language, original);
         EXPECT_EQ(PushBackProbe::s_next, row.next);
+    }
+}
+
+// Records the events the driver sends and posts one message per step from a script.
+class EventProbe : public QuorbAutomate {
+public:
+    explicit EventProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+    {
+    }
+    uint32_t step() override
+    {
+        if (m_next >= s_messages.size())
+            return 3;
+        const auto& [code, value] = s_messages[m_next++];
+        messageRecord()->code = code;
+        messageRecord()->status = 0;
+        std::memcpy(messageRecord()->payload(), &value, sizeof value);
+        return 0x100;
+    }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        s_events.push_back(event);
+        return 0;
+    }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new EventProbe(a); }
+
+    static inline std::vector<int32_t> s_events;
+    static inline std::vector<std::pair<int32_t, int32_t>> s_messages;
+
+private:
+    size_t m_next { 0 };
+};
+
+struct EventRun {
+    std::vector<int32_t> start; // events sent when the section is prepared
+    std::vector<int32_t> results; // step results, one per scripted message
+    std::vector<int32_t> later; // events sent by the steps
+    int32_t copies { 0 };
+    uint32_t errors { 0 };
+};
+
+EventRun runEvents(
+    int32_t emulation, const QZ_PDL_SECTION_CONTEXT& ctx, std::vector<std::pair<int32_t, int32_t>> messages)
+{
+    EventRun out;
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(emulation, ctx, {});
+    const int32_t language = c.languageCode();
+    const QzAutomateFactory original = qz::automateFactory(language);
+    qzRegisterAutomate(language, &EventProbe::create);
+    EventProbe::s_events.clear();
+    EventProbe::s_messages = messages;
+    {
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        CountingPil pil;
+        QzPdlInterpreter interp(c, core.get());
+        interp.prepare(nullptr, nullptr, nullptr, &pil, nullptr, nullptr);
+        out.start = EventProbe::s_events;
+        EventProbe::s_events.clear();
+        for (size_t i = 0; i < messages.size(); ++i)
+            out.results.push_back(interp.step());
+        out.later = EventProbe::s_events;
+        out.copies = interp.copies();
+        out.errors = interp.errorFlags();
+    }
+    qzRegisterAutomate(language, original);
+    return out;
+}
+
+// The events each language's front-end gets when its section starts.
+TEST_F(KernelFrame, SectionStartSendsTheLanguagesEvents)
+{
+    const std::vector<int32_t> common { 69, 76, 77, 78, 80, 79, 85, 86, 83, 84, 90, 91 };
+    auto with = [&](std::vector<int32_t> tail) {
+        std::vector<int32_t> all = common;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    QZ_PDL_SECTION_CONTEXT hp2 {};
+    hp2.language.hp2.pen_priority = 0;
+    hp2.language.hp2.pattern_rotation_supported = 1;
+    QZ_PDL_SECTION_CONTEXT hp2Own {};
+    hp2Own.language.hp2.pen_priority = 1;
+    QZ_PDL_SECTION_CONTEXT hp {};
+    hp.language.hp.pattern_rotation_supported = 1;
+    QZ_PDL_SECTION_CONTEXT cc {};
+    cc.language.cc.pen_priority = 0;
+    QZ_PDL_SECTION_CONTEXT ccOwn {};
+    ccOwn.language.cc.pen_priority = 1;
+    QZ_PDL_SECTION_CONTEXT text {};
+    text.language.text.font_type = 1;
+    QZ_PDL_SECTION_CONTEXT none {};
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        const QZ_PDL_SECTION_CONTEXT& ctx;
+        std::vector<int32_t> events;
+    };
+    const Row rows[] = {
+        { "HP-GL/2 with the section's pens and pattern rotation", 5, hp2, with({ 82, 89, 93, 92, 94 }) },
+        { "HP-GL/2 with its own pens", 5, hp2Own, with({ 89, 93, 94 }) },
+        { "HP-GL", 6, hp, with({ 93, 92, 94 }) },
+        { "CC with the section's pens", 0, cc, with({ 82, 93 }) },
+        { "CC with its own pens", 0, ccOwn, with({ 93 }) },
+        { "formatted text", 14, text, with({ 95 }) },
+        { "DWF", 16, none, with({ 57, 173, 175 }) },
+        { "TIFF", 7, none, common },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(runEvents(row.emulation, row.ctx, {}).start, row.events);
+    }
+}
+
+// What the driver does with the messages a front-end posts: the step result, the events it sends
+// back, the copies and the error flags.
+TEST_F(KernelFrame, PostedMessagesSteerThePage)
+{
+    QZ_PDL_SECTION_CONTEXT hp2 {};
+    hp2.language.hp2.pen_priority = 0;
+    hp2.language.hp2.sp0_type = 1;
+    QZ_PDL_SECTION_CONTEXT hp2Sp0 {};
+    hp2Sp0.language.hp2.pen_priority = 1;
+    hp2Sp0.language.hp2.sp0_type = 0;
+    QZ_PDL_SECTION_CONTEXT cc {};
+    cc.language.cc.pen_priority = 1;
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        const QZ_PDL_SECTION_CONTEXT& ctx;
+        std::vector<std::pair<int32_t, int32_t>> messages;
+        std::vector<int32_t> results;
+        std::vector<int32_t> events;
+        int32_t copies;
+        uint32_t errors;
+    };
+    const Row rows[] = {
+        { "copies", 5, hp2, { { 100, 3 } }, { 0 }, {}, 3, 0 },
+        { "a replot adds copies and ends the page", 5, hp2, { { 155, 0 }, { 156, 2 } }, { 0, 2 }, {}, 3, 0 },
+        { "a replot outside the HP languages does nothing", 0, cc, { { 156, 2 } }, { 0 }, {}, 1, 0 },
+        { "page ends", 5, hp2, { { 103, 0 }, { 113, 0 }, { 140, 0 }, { 157, 0 } }, { 2, 2, 2, 2 }, {}, 1, 0 },
+        { "SP0 ends the section when its type is 0", 5, hp2Sp0, { { 102, 0 } }, { 2 }, { 70 }, 1, 0 },
+        { "SP0 goes on otherwise", 5, hp2, { { 102, 0 } }, { 0 }, {}, 1, 0 },
+        { "a digitized point is answered", 5, hp2, { { 104, 0 } }, { 0 }, { 71 }, 1, 0 },
+        { "a new page set-up reads the settings again", 5, hp2, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78, 82 }, 1,
+            0 },
+        { "CC's own pens: no pen event", 0, cc, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78 }, 1, 0 },
+        { "a drain", 7, cc, { { 141, 0 } }, { 0 }, { 88 }, 1, 0 },
+        { "errors", 5, hp2, { { 142, 0 }, { 143, 0 }, { 144, 0 }, { 148, 0 } }, { 2, 2, 2, 2 }, {}, 1, 0x1818 },
+        { "errors that stop the front-end", 5, hp2, { { 145, 0 }, { 147, 0 } }, { 2, 2 }, { 70, 70 }, 1, 0x300 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const EventRun run = runEvents(row.emulation, row.ctx, row.messages);
+        EXPECT_EQ(run.results, row.results);
+        EXPECT_EQ(run.later, row.events);
+        EXPECT_EQ(run.copies, row.copies);
+        EXPECT_EQ(run.errors, row.errors);
     }
 }
 } // namespace
