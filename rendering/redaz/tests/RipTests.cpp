@@ -234,6 +234,19 @@ TEST_F(Rip, OneDocumentAtATime)
         document->Discard();
 }
 
+// The core counts its documents: one more destroyed than made is refused.
+TEST(RipCore, DestroyingMoreDocumentsThanMadeIsRefused)
+{
+    auto* core = new (true) rip::RIP_core;
+    try {
+        core->DestroyDocument();
+        ADD_FAILURE() << "nothing to destroy, and no refusal";
+    } catch (const quorb::ISystemException& error) {
+        EXPECT_STREQ(error.Message(), "RIP_core::DestroyDocument: Cannot destroy the document!");
+    }
+    core->release();
+}
+
 TEST_F(Rip, StreamsItCannotRead)
 {
     auto* stream = new (true) quorb::io::BufferedInputFileStream(PageFile("").c_str(), 4096);
