@@ -464,6 +464,32 @@ TEST_F(KernelFrame, NextSectionStartsFromTheDefaults)
     EXPECT_EQ(c.currentPatternSet(), nullptr);
 }
 
+// Start-up tables: a negative method count leaves the one entry "none"; the host's ink table is
+// read in place when its tables are permanent, else the kernel keeps a copy.
+TEST_F(KernelFrame, StartupTablesFromTheHost)
+{
+    uint8_t inks[257];
+    for (int i = 0; i < 257; ++i)
+        inks[i] = uint8_t(255 - i);
+    struct Row {
+        int32_t methods, permanent;
+        int16_t count;
+        bool inPlace;
+    };
+    for (const Row& row : { Row { -5, 1, 1, true }, Row { 0, 0, 1, false }, Row { 3, 1, 4, true } }) {
+        SCOPED_TRACE(::testing::Message() << row.methods << " " << row.permanent);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.dithering_max_methods = row.methods;
+        init.dithering_permanent_data = row.permanent;
+        init.inks_generation_infos = inks;
+        QzPdlSectionContext c;
+        c.applyStartup(init);
+        EXPECT_EQ(c.ditheringMethodCount(), row.count);
+        EXPECT_EQ(c.inkTable() == inks, row.inPlace);
+        EXPECT_EQ(std::vector<uint8_t>(c.inkTable(), c.inkTable() + 257), std::vector<uint8_t>(inks, inks + 257));
+    }
+}
+
 // The host's pens: which table is read and what of each pen the own table keeps.
 TEST_F(KernelFrame, PensFromTheHost)
 {
