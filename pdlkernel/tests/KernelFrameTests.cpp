@@ -395,6 +395,199 @@ TEST_F(KernelFrame, SectionSettingsAndLanguage)
     EXPECT_FALSE(c.randomAccess()); // HP-GL/2 reads blocks
 }
 
+// Plain text with font type 0 runs as ASCII: its fields land in the ASCII block, limits x on x,
+// so its page is as wide as the same text's with another font type.
+TEST_F(KernelFrame, PlainTextWithFontTypeZeroRunsAsAscii)
+{
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    QZ_TEXT_PARAMS& t = ctx.language.text;
+    t.top_margin = 1, t.bottom_margin = 2, t.left_margin = 3, t.right_margin = 4;
+    t.default_limits_x = 1000, t.default_limits_y = 2000;
+    t.tab_size = 4, t.font_size = 12, t.eol_type = 2, t.line_wrap = 0, t.pen_width = 0.5f;
+    t.font_type = 1;
+    c.selectLanguage(14, ctx, {});
+    ASSERT_EQ(c.languageCode(), qz::kText);
+    float textFirst = 0, textSecond = 0;
+    c.pageLimits(textFirst, textSecond);
+
+    t.font_type = 0;
+    c.selectLanguage(14, ctx, {});
+    ASSERT_EQ(c.languageCode(), qz::kAscii);
+    const QZ_ASCII_PARAMS& a = c.ascii();
+    EXPECT_EQ(a.tab_size, 4u);
+    EXPECT_EQ(a.font_size, 12u);
+    EXPECT_EQ(a.eol_type, 2);
+    EXPECT_EQ(a.line_wrap, 0);
+    EXPECT_EQ(a.pen_width, 0.5f);
+    EXPECT_EQ(std::vector<float>({ a.top_margin, a.bottom_margin, a.left_margin, a.right_margin }),
+        std::vector<float>({ 1, 2, 3, 4 }));
+    EXPECT_EQ(a.default_limits_x, 1000u);
+    EXPECT_EQ(a.default_limits_y, 2000u);
+    float first = 0, second = 0;
+    c.pageLimits(first, second);
+    EXPECT_EQ(first, textFirst);
+    EXPECT_EQ(second, textSecond);
+}
+
+// What one section selects does not outlive the next section's settings; a refused dithering
+// method answers the halftone class of no method.
+TEST_F(KernelFrame, NextSectionStartsFromTheDefaults)
+{
+    const QZ_PATTERN pattern { 8, 1, nullptr };
+    QZ_PATTERN_SET sets[2] {};
+    sets[1][0] = &pattern;
+    QZ_DITHERING_METHOD method {};
+    method.halftoneMethodClass = 5; // no mono info: refused
+    tagQZ_PDL_INITIALIZATION init {};
+    init.pattern_sets_number = 2;
+    init.pattern_sets = sets;
+    init.dithering_max_methods = 1;
+    init.dithering_method_info = &method;
+    QzPdlSectionContext c;
+    c.applyStartup(init);
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.pattern_set = 2;
+    ctx.global.dithering_method = 1;
+    c.selectLanguage(5, ctx, {});
+    ASSERT_NE(c.currentPatternSet(), nullptr);
+    EXPECT_EQ(c.currentPatternSet()[0].width, 8);
+    EXPECT_EQ(c.ditheringMethod(), 1);
+    EXPECT_EQ(c.halftoneMethodClass(), 4);
+
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    ctx.global.pattern_set = 0; // none asked for
+    ctx.global.dithering_method = 0;
+    c.selectLanguage(5, ctx, {});
+    EXPECT_EQ(c.currentPatternSet(), nullptr);
+}
+
+// Start-up tables: a negative method count leaves the one entry "none"; the host's ink table is
+// read in place when its tables are permanent, else the kernel keeps a copy.
+TEST_F(KernelFrame, StartupTablesFromTheHost)
+{
+    uint8_t inks[257];
+    for (int i = 0; i < 257; ++i)
+        inks[i] = uint8_t(255 - i);
+    struct Row {
+        int32_t methods, permanent;
+        int16_t count;
+        bool inPlace;
+    };
+    for (const Row& row : { Row { -5, 1, 1, true }, Row { 0, 0, 1, false }, Row { 3, 1, 4, true } }) {
+        SCOPED_TRACE(::testing::Message() << row.methods << " " << row.permanent);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.dithering_max_methods = row.methods;
+        init.dithering_permanent_data = row.permanent;
+        init.inks_generation_infos = inks;
+        QzPdlSectionContext c;
+        c.applyStartup(init);
+        EXPECT_EQ(c.ditheringMethodCount(), row.count);
+        EXPECT_EQ(c.inkTable() == inks, row.inPlace);
+        EXPECT_EQ(std::vector<uint8_t>(c.inkTable(), c.inkTable() + 257), std::vector<uint8_t>(inks, inks + 257));
+    }
+}
+
+// The host's pens: which table is read and what of each pen the own table keeps.
+TEST_F(KernelFrame, PensFromTheHost)
+{
+    std::vector<QZ_PEN> host(1001);
+    for (size_t i = 0; i < host.size(); ++i) {
+        host[i].width = 1.0f + float(i);
+        host[i].colorMode = int32_t(i % 5);
+        std::memset(host[i].colorData, 0xA0 + int(i % 5), sizeof host[i].colorData);
+    }
+    struct Row {
+        const char* name;
+        int32_t count;
+        int32_t copyRequired;
+        bool hostArray;
+        bool usesHost;
+        bool copied; // the first pens come from the host
+    };
+    const Row rows[] = {
+        { "1000 pens read in place", 1000, 0, true, true, true },
+        { "1000 pens copied when asked", 1000, 1, true, false, true },
+        { "five pens copied", 5, 0, true, false, true },
+        { "no pens", 0, 0, true, false, false },
+        { "more than 1000", 1001, 0, true, false, false },
+        { "no array", 5, 0, false, false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QzPdlSectionContext c;
+        c.applySettings(tagQZ_PDL_SETTINGS {});
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.global.number_of_pens = row.count;
+        ctx.global.pen_copy_required = row.copyRequired;
+        ctx.global.pen_array = row.hostArray ? host.data() : nullptr;
+        c.selectLanguage(5, ctx, {});
+        EXPECT_EQ(c.usesHostPens(), row.usesHost);
+        const QZ_PEN* pens = c.pens();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            if (!row.copied) {
+                EXPECT_EQ(pens[i].width, 0.35f);
+                EXPECT_EQ(pens[i].colorMode, 2);
+                EXPECT_EQ(pens[i].colorData[0], 15);
+                continue;
+            }
+            EXPECT_EQ(pens[i].width, host[size_t(i)].width);
+            EXPECT_EQ(pens[i].colorMode, i);
+            if (row.usesHost) {
+                continue;
+            }
+            // Colour data bytes by mode 0 to 3; mode 4 keeps the default pen's data.
+            static const size_t kBytes[5] = { 3, 1, 2, 6, 0 };
+            std::vector<uint8_t> want(8, 0);
+            std::fill(want.begin(), want.begin() + long(kBytes[i]), uint8_t(0xA0 + i));
+            if (i == 4) {
+                want[0] = 15;
+            }
+            EXPECT_EQ(std::vector<uint8_t>(pens[i].colorData, pens[i].colorData + 8), want);
+        }
+        if (row.count == 5 && row.hostArray) {
+            EXPECT_EQ(pens[5].width, 0.35f); // the rest take the default pen
+        }
+    }
+}
+
+// Effective colour mode from the plot render mode, the target's capability and the section's mode.
+TEST_F(KernelFrame, EffectiveColourMode)
+{
+    struct Row {
+        int32_t render, capability, mode, effective, monochrome;
+    };
+    const Row rows[] = {
+        { 0, 0, 4, 0, 0 },
+        { 0, 1, 2, 1, 0 },
+        { 0, 3, 4, 3, 0 },
+        { 0, 4, 4, 4, 0 },
+        { 0, 2, 0, 0, 1 },
+        { 1, 4, 4, 0, 0 },
+        { 2, 4, 4, 0, 1 },
+        { 2, 0, 4, 0, 0 },
+        { 7, 4, 4, 2, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.render << " " << row.capability << " " << row.mode);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = row.capability;
+        QzPdlSectionContext c;
+        c.applyStartup(init);
+        c.applySettings(tagQZ_PDL_SETTINGS {});
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.global.colorMode = row.mode;
+        SECTION_CONTEXT_EXTENSIONS ext {};
+        ext.color_plot_render = row.render;
+        c.selectLanguage(5, ctx, ext);
+        EXPECT_EQ(c.colorMode(), row.effective);
+        EXPECT_EQ(c.monochromeRendering(), row.monochrome);
+    }
+}
+
 } // namespace
 
 #include "frontend/QuorbAutomate.h"
@@ -462,6 +655,16 @@ TEST_F(KernelFrame, InterpreterAnswersHostRequests)
         for (size_t i = 0; i < row.words.size(); ++i)
             EXPECT_EQ(r.word(int(i) + 1), row.words[i]) << row.code << " word " << i + 1;
     }
+
+    // Request 46: the ink-generation table, the identity and the rate 100 when the host gave none.
+    HostRequest inks;
+    inks.code = 46;
+    ASSERT_EQ(interp.answer(inks), 0u);
+    const auto* table = static_cast<const uint8_t*>(inks.pointer());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[200], 200);
+    EXPECT_EQ(table[256], 100);
 
     // Request 39 grows a buffer up to the polygon limit, then records that the limit is reached.
     HostRequest grow;
@@ -1143,6 +1346,166 @@ TEST_F(KernelFrame, ErrorsGiveBackTheBytesTheFrontEndAsksFor)
         }
         qzRegisterAutomate(row.language, original);
         EXPECT_EQ(PushBackProbe::s_next, row.next);
+    }
+}
+
+// Records the events the driver sends and posts one message per step from a script.
+class EventProbe : public QuorbAutomate {
+public:
+    explicit EventProbe(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+    {
+    }
+    uint32_t step() override
+    {
+        if (m_next >= s_messages.size())
+            return 3;
+        const auto& [code, value] = s_messages[m_next++];
+        messageRecord()->code = code;
+        messageRecord()->status = 0;
+        std::memcpy(messageRecord()->payload(), &value, sizeof value);
+        return 0x100;
+    }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        s_events.push_back(event);
+        return 0;
+    }
+    static QuorbAutomate* create(const QzAutomateArgs& a) { return new EventProbe(a); }
+
+    static inline std::vector<int32_t> s_events;
+    static inline std::vector<std::pair<int32_t, int32_t>> s_messages;
+
+private:
+    size_t m_next { 0 };
+};
+
+struct EventRun {
+    std::vector<int32_t> start; // events sent when the section is prepared
+    std::vector<int32_t> results; // step results, one per scripted message
+    std::vector<int32_t> later; // events sent by the steps
+    int32_t copies { 0 };
+    uint32_t errors { 0 };
+};
+
+EventRun runEvents(
+    int32_t emulation, const QZ_PDL_SECTION_CONTEXT& ctx, std::vector<std::pair<int32_t, int32_t>> messages)
+{
+    EventRun out;
+    QzPdlSectionContext c;
+    c.applySettings(tagQZ_PDL_SETTINGS {});
+    c.selectLanguage(emulation, ctx, {});
+    const int32_t language = c.languageCode();
+    const QzAutomateFactory original = qz::automateFactory(language);
+    qzRegisterAutomate(language, &EventProbe::create);
+    EventProbe::s_events.clear();
+    EventProbe::s_messages = messages;
+    {
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        CountingPil pil;
+        QzPdlInterpreter interp(c, core.get());
+        interp.prepare(nullptr, nullptr, nullptr, &pil, nullptr, nullptr);
+        out.start = EventProbe::s_events;
+        EventProbe::s_events.clear();
+        for (size_t i = 0; i < messages.size(); ++i)
+            out.results.push_back(interp.step());
+        out.later = EventProbe::s_events;
+        out.copies = interp.copies();
+        out.errors = interp.errorFlags();
+    }
+    qzRegisterAutomate(language, original);
+    return out;
+}
+
+// The events each language's front-end gets when its section starts.
+TEST_F(KernelFrame, SectionStartSendsTheLanguagesEvents)
+{
+    const std::vector<int32_t> common { 69, 76, 77, 78, 80, 79, 85, 86, 83, 84, 90, 91 };
+    auto with = [&](std::vector<int32_t> tail) {
+        std::vector<int32_t> all = common;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    QZ_PDL_SECTION_CONTEXT hp2 {};
+    hp2.language.hp2.pen_priority = 0;
+    hp2.language.hp2.pattern_rotation_supported = 1;
+    QZ_PDL_SECTION_CONTEXT hp2Own {};
+    hp2Own.language.hp2.pen_priority = 1;
+    QZ_PDL_SECTION_CONTEXT hp {};
+    hp.language.hp.pattern_rotation_supported = 1;
+    QZ_PDL_SECTION_CONTEXT cc {};
+    cc.language.cc.pen_priority = 0;
+    QZ_PDL_SECTION_CONTEXT ccOwn {};
+    ccOwn.language.cc.pen_priority = 1;
+    QZ_PDL_SECTION_CONTEXT text {};
+    text.language.text.font_type = 1;
+    QZ_PDL_SECTION_CONTEXT none {};
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        const QZ_PDL_SECTION_CONTEXT& ctx;
+        std::vector<int32_t> events;
+    };
+    const Row rows[] = {
+        { "HP-GL/2 with the section's pens and pattern rotation", 5, hp2, with({ 82, 89, 93, 92, 94 }) },
+        { "HP-GL/2 with its own pens", 5, hp2Own, with({ 89, 93, 94 }) },
+        { "HP-GL", 6, hp, with({ 93, 92, 94 }) },
+        { "CC with the section's pens", 0, cc, with({ 82, 93 }) },
+        { "CC with its own pens", 0, ccOwn, with({ 93 }) },
+        { "formatted text", 14, text, with({ 95 }) },
+        { "DWF", 16, none, with({ 57, 173, 175 }) },
+        { "TIFF", 7, none, common },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(runEvents(row.emulation, row.ctx, {}).start, row.events);
+    }
+}
+
+// What the driver does with the messages a front-end posts: the step result, the events it sends
+// back, the copies and the error flags.
+TEST_F(KernelFrame, PostedMessagesSteerThePage)
+{
+    QZ_PDL_SECTION_CONTEXT hp2 {};
+    hp2.language.hp2.pen_priority = 0;
+    hp2.language.hp2.sp0_type = 1;
+    QZ_PDL_SECTION_CONTEXT hp2Sp0 {};
+    hp2Sp0.language.hp2.pen_priority = 1;
+    hp2Sp0.language.hp2.sp0_type = 0;
+    QZ_PDL_SECTION_CONTEXT cc {};
+    cc.language.cc.pen_priority = 1;
+    struct Row {
+        const char* what;
+        int32_t emulation;
+        const QZ_PDL_SECTION_CONTEXT& ctx;
+        std::vector<std::pair<int32_t, int32_t>> messages;
+        std::vector<int32_t> results;
+        std::vector<int32_t> events;
+        int32_t copies;
+        uint32_t errors;
+    };
+    const Row rows[] = {
+        { "copies", 5, hp2, { { 100, 3 } }, { 0 }, {}, 3, 0 },
+        { "a replot adds copies and ends the page", 5, hp2, { { 155, 0 }, { 156, 2 } }, { 0, 2 }, {}, 3, 0 },
+        { "a replot outside the HP languages does nothing", 0, cc, { { 156, 2 } }, { 0 }, {}, 1, 0 },
+        { "page ends", 5, hp2, { { 103, 0 }, { 113, 0 }, { 140, 0 }, { 157, 0 } }, { 2, 2, 2, 2 }, {}, 1, 0 },
+        { "SP0 ends the section when its type is 0", 5, hp2Sp0, { { 102, 0 } }, { 2 }, { 70 }, 1, 0 },
+        { "SP0 goes on otherwise", 5, hp2, { { 102, 0 } }, { 0 }, {}, 1, 0 },
+        { "a digitized point is answered", 5, hp2, { { 104, 0 } }, { 0 }, { 71 }, 1, 0 },
+        { "a new page set-up reads the settings again", 5, hp2, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78, 82 }, 1,
+            0 },
+        { "CC's own pens: no pen event", 0, cc, { { 110, 0 } }, { 0 }, { 69, 83, 76, 77, 78 }, 1, 0 },
+        { "a drain", 7, cc, { { 141, 0 } }, { 0 }, { 88 }, 1, 0 },
+        { "errors", 5, hp2, { { 142, 0 }, { 143, 0 }, { 144, 0 }, { 148, 0 } }, { 2, 2, 2, 2 }, {}, 1, 0x1818 },
+        { "errors that stop the front-end", 5, hp2, { { 145, 0 }, { 147, 0 } }, { 2, 2 }, { 70, 70 }, 1, 0x300 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const EventRun run = runEvents(row.emulation, row.ctx, row.messages);
+        EXPECT_EQ(run.results, row.results);
+        EXPECT_EQ(run.later, row.events);
+        EXPECT_EQ(run.copies, row.copies);
+        EXPECT_EQ(run.errors, row.errors);
     }
 }
 } // namespace

@@ -145,6 +145,37 @@ TEST(ParameterSet, AddGetAndSetRules)
     EXPECT_FALSE(all[2]);
 }
 
+// An overwrite takes the source's flags with its values; the texts are the parameter's own copies;
+// empty sources and arrays are refused with the null-object error.
+TEST(ParameterSet, OverwriteTakesTheSourcesFlagsAndRefusesNothing)
+{
+    ParameterSet* concrete = nullptr;
+    PtrOf<IParameterSet> set = makeSet(concrete);
+    char text[] = "first";
+    PtrOf<IParameter> name = makeParameter("Name", 1, 1);
+    name->SetString(0, text);
+    text[0] = 'F';
+    EXPECT_STREQ(name->GetString(0), "first");
+    PtrOf<CBA_IBase> none;
+    EXPECT_FALSE(name->GetObject(none, 0));
+    concrete->addParameter(name);
+
+    PtrOf<IParameter> published = makeParameter("Name", 1, 4);
+    published->SetString(0, "second");
+    ASSERT_EQ(set->SetParameter(published), 1);
+    EXPECT_EQ(set->GetParameterCount(1), 0u);
+    EXPECT_EQ(set->GetParameterCount(4), 1u);
+    PtrOf<IParameter> read;
+    Parameter::create(read);
+    ASSERT_EQ(set->GetParameter("Name", read), 1);
+    EXPECT_STREQ(read->GetString(0), "second");
+    EXPECT_EQ(read->GetFlags(), 4);
+
+    EXPECT_THROW(set->SetParameter(PtrOf<IParameter>()), CBA_NullObject);
+    EXPECT_THROW(set->GetParameters(nullptr, 7), CBA_NullObject);
+    EXPECT_THROW(concrete->addParameter(PtrOf<IParameter>()), CBA_NullObject);
+}
+
 } // namespace
 
 #include "framework/DwfUtilities.h"

@@ -609,11 +609,9 @@ uint32_t QzPdlInterpreter::answer(HostRequest& r)
         else
             return kUnsupported;
         return 0;
-    case 46: {
-        const auto& table = m_context.pixelTranslation();
-        r.setPointer(table.empty() ? nullptr : table.data());
-        return 0;
-    }
+    case 46:
+        r.setPointer(m_context.inkTable());
+        return 0; // 256 ink levels and the black rate
     case 48:
         if (l != qz::kHp2)
             return kUnsupported;

@@ -34,6 +34,7 @@ void QzPdlSectionContext::reset()
     m_hostPens = nullptr;
     m_processRasterDithering = 1;
     m_reversePageOrder = 0;
+    m_currentPatternSet = nullptr; // a section's set does not carry into the next one
     m_language = qz::kNone;
     m_hp2 = QZ_HP2_PARAMS {};
     m_hp2.default_limits_x = m_hp2.default_limits_y = 354330;
@@ -172,7 +173,8 @@ int32_t QzPdlSectionContext::halftoneMethodClass() const
 {
     if (m_ditheringMethod <= 0 || m_ditheringMethod >= ditheringMethodCount())
         return 4;
-    return m_methods[size_t(m_ditheringMethod)].halftoneMethodClass;
+    const Method& m = m_methods[size_t(m_ditheringMethod)];
+    return m.cells[0] ? m.halftoneMethodClass : 4; // a refused method is no method
 }
 
 void QzPdlSectionContext::selectLanguage(tagQZ_PDL_EMULATION emulation, const QZ_PDL_SECTION_CONTEXT& c,

@@ -207,8 +207,14 @@ TEST_F(Rip, OneDocumentAtATime)
     EXPECT_EQ(document->ParentNode(), nullptr);
     {
         LogPipe log;
-        // (Another file: the document's own is open without sharing.)
-        EXPECT_EQ(second->CreateDocument(PageFile("").c_str()), nullptr);
+        // (Another file: the document's own is open without sharing.) The refused path's file
+        // is closed again.
+        const std::string refused = PageFile("");
+        const auto openFiles
+            = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator {}); };
+        const auto before = openFiles();
+        EXPECT_EQ(second->CreateDocument(refused.c_str()), nullptr);
+        EXPECT_EQ(openFiles(), before);
         EXPECT_EQ(log->Lines(),
             (Lines { { 100, "IDocument* IRip::CreateDocument(filestream) Maximum number of documents has been reached!" },
                 { 400, "[RIP_core::CreateDocument] Failed to create document" } }));
@@ -232,6 +238,19 @@ TEST_F(Rip, OneDocumentAtATime)
     EXPECT_NE(document, nullptr);
     if (document)
         document->Discard();
+}
+
+// The core counts its documents: one more destroyed than made is refused.
+TEST(RipCore, DestroyingMoreDocumentsThanMadeIsRefused)
+{
+    auto* core = new (true) rip::RIP_core;
+    try {
+        core->DestroyDocument();
+        ADD_FAILURE() << "nothing to destroy, and no refusal";
+    } catch (const quorb::ISystemException& error) {
+        EXPECT_STREQ(error.Message(), "RIP_core::DestroyDocument: Cannot destroy the document!");
+    }
+    core->release();
 }
 
 TEST_F(Rip, StreamsItCannotRead)
