@@ -94,6 +94,8 @@ QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzP
 
 QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
 {
+    // Nothing is reported to a host that is going away.
+    m_workerList = nullptr;
     closeStripRenderers();
     m_interpreter.reset();
     while (m_head)
@@ -1234,7 +1236,7 @@ void QzPdlFrameAdministrator::renderVectors(
 
 void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
 {
-    if (!st.cache.leftOut || st.cache.leftOutReported)
+    if (!st.cache.leftOut || st.cache.leftOutReported || !m_pil)
         return;
     // Once a frame: the page lacks drawing, so it is not passed off as rendered.
     st.cache.leftOutReported = true;
