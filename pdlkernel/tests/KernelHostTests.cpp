@@ -378,6 +378,94 @@ TEST_F(KernelHost, FramesWithMoreElementsThanTheRenderingMemoryHoldsRenderEveryO
         ASSERT_EQ(page[size_t(line)].substr(size_t(line % 60), 4), "1111") << line;
 }
 
+TEST_F(KernelHost, APolygonOfManyPointsIsFilledOnAPageOfManyElements)
+{
+    // Many elements, then an ellipse of 1,000 points over most of the page's lines: the elements'
+    // state leaves less room for edges in the rendering memory (9,000), or outgrows it so that
+    // the frame takes a buffer of its own (14,000).
+    for (const int lines : { 1000, 9000, 14000 }) {
+        SCOPED_TRACE(lines);
+        std::string s
+            = "scripted 7\nstrip 128\noutput " + file("page-%d.pbm") + "\nsection emulation=0\ndata page 256 3000\n";
+        for (int i = 0; i < lines; ++i)
+            s += "data line " + std::to_string(i % 3000) + " " + std::to_string(i % 60) + " " + std::to_string(i % 3000)
+                + " " + std::to_string(i % 60 + 3) + "\n";
+        s += "data polygon evenodd";
+        for (int k = 0; k < 1000; ++k) {
+            const double a = 2 * M_PI * k / 1000;
+            s += " " + std::to_string(1500 + 1000 * std::cos(a)) + " " + std::to_string(175 + 70 * std::sin(a));
+        }
+        const HostRun r = run(s + "\ndata endpage\n");
+        ASSERT_EQ(r.status, 0);
+        int w = 0, h = 0;
+        const auto page = readPbm(file("page-1.pbm"), w, h);
+        ASSERT_EQ(h, 3000);
+        for (const int line : { 600, 1000, 1500, 2000, 2400 })
+            EXPECT_EQ(page[size_t(line)].substr(170, 10), "1111111111") << line;
+        EXPECT_EQ(page[1500][100], '0');
+    }
+}
+
+TEST_F(KernelHost, VectorsTheRenderingMemoryCannotHoldAreReportedNotPassedOffAsRendered)
+{
+    auto ellipses = [](int n) {
+        // Tall outlines side by side, each holding its edges over most of the page's lines.
+        std::string s;
+        for (int j = 0; j < n; ++j) {
+            s += "data polygon evenodd";
+            for (int k = 0; k < 1000; ++k) {
+                const double a = 2 * M_PI * k / 1000;
+                s += " " + std::to_string(1500 + 1400 * std::cos(a)) + " "
+                    + std::to_string(10 + 20 * j + 8 * std::sin(a));
+            }
+            s += "\n";
+        }
+        return s;
+    };
+    std::string lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += "data line " + std::to_string(i % 3000) + " " + std::to_string(i % 60) + " " + std::to_string(i % 3000)
+            + " " + std::to_string(i % 60 + 3) + "\n";
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* message;
+        bool once; // a frame's strips say it once
+    };
+    const Case cases[] = {
+        // Three fit the edge nodes at once, twelve do not: some are left out of the strips.
+        { "outlines", ellipses(12), "message 1 QZ_PDL : elements of frame 1 left out", true },
+        // More element state than the kernel heap can lend: no strip can be set up.
+        { "elements", lines, "message 1 QZ_PDL : not enough rendering memory for", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun r = run("scripted 7\nstrip 128\noutput " + file("page-%d.pbm")
+            + "\nsection emulation=0\ndata page 256 3000\n" + c.data + "data endpage\n");
+        EXPECT_EQ(r.status, 1);
+        const long said = count(r.trace, c.message);
+        if (c.once) {
+            EXPECT_EQ(said, 1);
+        } else {
+            EXPECT_GE(said, 1);
+        }
+        EXPECT_EQ(count(r.trace, "error 0x4000"), said);
+    }
+    // Three such outlines are drawn whole, with nothing to say.
+    const HostRun r = run("scripted 7\nstrip 128\noutput " + file("page-%d.pbm")
+        + "\nsection emulation=0\ndata page 256 3000\n" + ellipses(3) + "data endpage\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.trace, "error"), 0);
+    int w = 0, h = 0;
+    const auto page = readPbm(file("page-1.pbm"), w, h);
+    ASSERT_EQ(h, 3000);
+    for (const int line : { 200, 1500, 2800 })
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(page[size_t(line)][size_t(10 + 20 * j)], j < 3 ? '1' : '0') << line << " " << j;
+            EXPECT_EQ(page[size_t(line)][size_t(20 * j)], '0') << line << " " << j;
+        }
+}
+
 TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
 {
     std::string reference;

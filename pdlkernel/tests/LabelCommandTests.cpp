@@ -113,6 +113,7 @@ TEST(LabelCommands, FillType)
         int32_t pattern;
         float hatchSpacing;
         int32_t hatchRelative;
+        int32_t usesPen { 0 };
     } rows[] = {
         { "none", {}, 0, 1, 0, 0, 1 },
         { "shading 100 is solid", { 10, 100 }, 0, 1, 0, 0, 1 },
@@ -123,7 +124,9 @@ TEST(LabelCommands, FillType)
         { "user pattern past 32 bits", { 22, 6e15 }, 0, 22, 0, 0, 1 },
         { "user pattern negative", { 22, -1 }, 0x40000, 1, 0, 0, 1 },
         { "raster pattern 40", { 11, 40 }, 0x40000, 1, 0, 0, 1 },
-        { "raster pattern 3 in its own colours", { 11, 3, 1 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3 in its own pens", { 11, 3 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3 in its own pens, said", { 11, 3, 0 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3 in the selected pen", { 11, 3, 1 }, 0, 11, 3, 0, 1, 1 },
         { "hatch relative: 1 % of P1-P2", { 3 }, 0, 3, 0, 40, 1 },
         { "hatch in units", { 3, 5, 45 }, 0, 3, 0, 5, 0 },
         { "hatch negative", { 3, -1 }, 0x40000, 1, 0, 0, 1 },
@@ -141,6 +144,7 @@ TEST(LabelCommands, FillType)
         EXPECT_EQ(s.fill.patternIndex, r.pattern);
         EXPECT_FLOAT_EQ(s.fill.hatchSpacing, r.hatchSpacing);
         EXPECT_EQ(s.fill.hatchRelative, r.hatchRelative);
+        EXPECT_EQ(s.fill.patternUsesPen, r.usesPen);
         if (r.status == 0) {
             EXPECT_EQ(host.layerFill.type, r.type);
         }

@@ -94,6 +94,8 @@ QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzP
 
 QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
 {
+    // Nothing is reported to a host that is going away.
+    m_workerList = nullptr;
     closeStripRenderers();
     m_interpreter.reset();
     while (m_head)
@@ -966,6 +968,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         images.contone = m_contone.get();
     }
     renderVectors(m_main, *list, parms, images);
+    reportLeftOut(m_main, parms.frame_id);
     renderImagesBefore(images, -1);
     qz::raster::StripTarget target;
     if (images.colouredBands && mode == 2 && attachStrip(target, rp))
@@ -1071,6 +1074,11 @@ void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FR
 
 void QzPdlFrameAdministrator::closeStripRenderers()
 {
+    // The strip renderers' left-out elements, reported here on the host's thread.
+    for (const auto& w : m_workers)
+        m_main.cache.leftOut = m_main.cache.leftOut || w->cache.leftOut;
+    if (m_workerList)
+        reportLeftOut(m_main, m_workerFrame);
     m_workers.clear();
     m_main.pass.reset();
     // The kernel's own strips start their set-up again.
@@ -1222,6 +1230,19 @@ void QzPdlFrameAdministrator::renderVectors(
     else
         list.visitVectorPathsInLines(renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
     st.rasterizer.finishStrip(target);
+    if (v.result & 2)
+        st.cache.leftOut = true;
+}
+
+void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
+{
+    if (!st.cache.leftOut || st.cache.leftOutReported || !m_pil)
+        return;
+    // Once a frame: the page lacks drawing, so it is not passed off as rendered.
+    st.cache.leftOutReported = true;
+    qz::message(
+        1, "QZ_PDL : elements of frame %d left out: too little rendering memory for their outlines", int(frame));
+    m_pil->pilReportError(0x4000);
 }
 
 namespace {
@@ -1325,6 +1346,10 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         st.lent = bytes;
         if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
+            // The strip goes out without its vectors: not passed off as rendered (a strip
+            // renderer's set-up fails on the host's thread too).
+            if (m_pil)
+                m_pil->pilReportError(0x4000);
             return false;
         }
         // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them.

@@ -122,6 +122,8 @@ private:
     struct StripState;
     void renderVectors(
         StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images);
+    // Says once a frame that elements of it were left out of its strips (on the host's thread).
+    void reportLeftOut(StripState& st, int32_t frame);
     // The rasterizer's frame set-up (colours, ink-reduction mask, element state), kept between
     // the strips of a frame that follow each other; false when it could not be made.
     bool prepareRasterizer(StripState& st, IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
@@ -178,6 +180,9 @@ private:
         int32_t width { 0 }, height { 0 };
         int64_t nextLine { 0 };
         int32_t inkMode { 0 };
+        // Elements of the frame left out of a strip (too few edge nodes for an outline).
+        bool leftOut { false };
+        bool leftOutReported { false };
     };
     struct FrameInks;
     // What the strips of a frame keep between them: the rasterizer's set-up, the strip target

@@ -238,21 +238,21 @@ EdgeNode* skipEdgeTable(EdgeNode* head, int64_t lastLine, EdgePool& pool)
 bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t contours, const ClipRect& clip,
     EdgePool& pool, EdgeNode*& head)
 {
-    int64_t need = 0;
-    for (int32_t c = 0; c < contours; ++c)
-        need += 4 * (int64_t(std::max(counts[c], 0)) + 1);
-    if (need + 1 > pool.freeCount())
-        return false;
+    // Nodes are taken as the pieces come (clipping adds corner pieces, most segments make one);
+    // when the pool runs dry every node taken goes back and the outline is not kept.
     EdgeNode* built = nullptr;
+    bool dry = false;
     auto addPiece = [&](int32_t l0, int32_t p0, int32_t l1, int32_t p1, uint8_t code) {
-        if (l0 == l1 && p0 == p1)
+        if (dry || (l0 == l1 && p0 == p1))
             return;
         // Pieces along the top or bottom bound made by clipping carry no fill.
         if (l0 == l1 && (code & 0x33))
             return;
         EdgeNode* e = pool.take();
-        if (!e)
+        if (!e) {
+            dry = true;
             return;
+        }
         const bool swap = l1 < l0;
         const Segment s = swap ? Segment { l1, p1, l0, p0 } : Segment { l0, p0, l1, p1 };
         makeEdge(*e, s, int8_t(swap ? 1 : -1));
@@ -293,6 +293,14 @@ bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t con
         if (haveFirst)
             addPiece(last[0], last[1], first[0], first[1], firstCode);
         p += 2 * n;
+    }
+    if (dry) {
+        while (built) {
+            EdgeNode* next = built->next;
+            pool.give(built);
+            built = next;
+        }
+        return false;
     }
     head = built;
     return true;

@@ -413,6 +413,8 @@ struct CCCommands {
         p.width = float(v[1]) * in.m_pixelSize[0];
         p.colorModel = 1;
         p.color[0] = uint8_t(std::min(255, (16 / v[0]) * 16));
+        // The intensity stays the pen's whenever it is selected again (until a full definition).
+        in.m_patterns.pen(v[2]).intensity = 1;
         if (v[2] == in.m_currentPen)
             return in.m_graphics.setPen(&p, uint16_t(v[2]));
         return 0;
@@ -596,7 +598,7 @@ struct CCCommands {
         }
         const uint16_t k = index[0], c1 = index[1], c2 = index[2], c3 = index[3];
         CCPenDefinition& d = in.m_patterns.pen(q[1]);
-        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1;
+        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1, d.intensity = 0;
         PenState& p = in.m_pens[size_t((q[1] - 1) % 999)];
         p.width = float(q[2]) * in.m_pixelSize[0];
         auto level = [](uint16_t i) { return uint8_t(((i + 17) * -16) & 0xFF); };
@@ -914,7 +916,7 @@ uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
 // On pages of several planes (modes 1 to 4) see buildPlanePenFill.
 uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
 {
-    if (number < 0 || number >= CCPatterns::kPens)
+    if (number < 0 || number >= CCPatterns::kPens || m_patterns.pen(number).intensity)
         return 0;
     if (m_graphics.rasterProcessor().mode() != 0)
         return buildPlanePenFill(number, out);

@@ -131,7 +131,7 @@ void CCPatterns::buildGreyPatterns()
 void CCPatterns::initPenPatterns()
 {
     auto set = [&](int p, int c, int m, int y, int k) {
-        m_pens[size_t(p)] = { uint16_t(c), uint16_t(m), uint16_t(y), uint16_t(k), 0 };
+        m_pens[size_t(p)] = { uint16_t(c), uint16_t(m), uint16_t(y), uint16_t(k), 0, 0 };
     };
     for (int p = 0; p < kPens; ++p) {
         if (p < 16) {

@@ -22,6 +22,8 @@ struct CCPattern {
 struct CCPenDefinition {
     uint16_t cyan { 0 }, magenta { 0 }, yellow { 0 }, black { 0 };
     int32_t userDefined { 0 };
+    // 1 after a density (command 66): the pen is the intensity of its record, not a pattern.
+    int32_t intensity { 0 };
 };
 
 class CCPatterns {

@@ -107,6 +107,7 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
             if (const uint32_t r = p.getInt(2, own))
                 return r;
         f.patternIndex = static_cast<int32_t>(o1);
+        f.patternUsesPen = own == 1 ? 1 : 0;
         break;
     }
     case 21:

@@ -225,7 +225,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
                 if (filled) {
                     HPFillColour fill;
                     std::vector<uint8_t> rows;
-                    fillColourOf(type, m_labelState.fill.shadingLevel, m_labelState.fill.patternIndex - 1, false, fill, rows);
+                    fillColourOf(type, m_labelState.fill.shadingLevel, m_labelState.fill.patternIndex - 1,
+                        type == 11 && m_labelState.fill.patternUsesPen == 1, fill, rows);
                     m_graphics.screenColour(&fill);
                 }
                 // Symbols are drawn with round ends and no joins, as labels are.
@@ -1021,7 +1022,7 @@ void HP2Interpreter::applyFills()
         fillColourOf(10, f.shadingLevel, 0, false, fill, m_fillRows);
         break;
     case 11:
-        fillColourOf(11, 0, f.patternIndex - 1, false, fill, m_fillRows);
+        fillColourOf(11, 0, f.patternIndex - 1, f.patternUsesPen == 1, fill, m_fillRows);
         break;
     case 21:
         fillColourOf(21, 0, f.patternIndex, true, fill, m_fillRows);

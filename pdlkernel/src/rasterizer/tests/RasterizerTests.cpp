@@ -213,6 +213,48 @@ TEST(EdgeTable, OverlapFilledOnlyUnderNonzero)
     EXPECT_EQ(nonzero.runs(7), "0-14");
 }
 
+TEST(EdgeTable, AnOutlineTakesTheNodesOfItsPiecesOrNone)
+{
+    // A 200-point circle inside the clip makes 200 pieces; one cut by the clip's first column
+    // makes pieces along it too.
+    std::vector<int32_t> inside, cut;
+    for (int k = 0; k < 200; ++k) {
+        const double a = 2 * M_PI * k / 200;
+        inside.push_back(int32_t(std::lround(50 + 40 * std::cos(a))));
+        inside.push_back(int32_t(std::lround(50 + 40 * std::sin(a))));
+        cut.push_back(inside[inside.size() - 2]);
+        cut.push_back(int32_t(std::lround(20 + 40 * std::sin(a))));
+    }
+    const int32_t counts[] = { 200 };
+    const ClipRect clip { 0, 0, 100, 100 };
+    for (const auto* points : { &inside, &cut }) {
+        // The pieces it takes from a pool large enough.
+        Pool big;
+        EdgeNode* head = nullptr;
+        ASSERT_TRUE(buildPolygonEdges(points->data(), counts, 1, clip, big.pool, head));
+        const int32_t pieces = 1000 - big.pool.freeCount();
+        EXPECT_LE(pieces, 204);
+        Page whole(100, 100);
+        StripTarget tw = whole.strip(0, 100);
+        giveBack(big.pool, fillEdgeTable(head, 99, FillModes { 1, 0 }, tw, big.pool));
+        // Exactly that many nodes fill the same pixels; one fewer keeps nothing and gives every
+        // node back.
+        Pool exact(pieces);
+        head = nullptr;
+        ASSERT_TRUE(buildPolygonEdges(points->data(), counts, 1, clip, exact.pool, head));
+        Page same(100, 100);
+        StripTarget ts = same.strip(0, 100);
+        giveBack(exact.pool, fillEdgeTable(head, 99, FillModes { 1, 0 }, ts, exact.pool));
+        EXPECT_EQ(same.bits, whole.bits);
+        EXPECT_EQ(exact.pool.freeCount(), pieces);
+        Pool short1(pieces - 1);
+        head = nullptr;
+        EXPECT_FALSE(buildPolygonEdges(points->data(), counts, 1, clip, short1.pool, head));
+        EXPECT_EQ(head, nullptr);
+        EXPECT_EQ(short1.pool.freeCount(), pieces - 1);
+    }
+}
+
 TEST(EdgeTable, FillStopsAtTheBandAndContinues)
 {
     Pool p;

@@ -62,4 +62,31 @@ TEST(CCPenPatterns, FiguresTakeThePensPattern)
     }
 }
 
+// A pen given a density by command 66 draws in that intensity, screened, whether it was selected
+// before or is selected after; selecting it again does not bring back its pattern.
+TEST(CCPenPatterns, DensityPensKeepTheirIntensity)
+{
+    auto figure = [](bool selectedFirst, int density) {
+        Plot p;
+        if (selectedFirst)
+            p.bytes({ 4, 3 });
+        p.bytes({ 14, 18, density, 1, 3 });
+        if (!selectedFirst)
+            p.bytes({ 4, 3 });
+        p.delta(2000, 2000).bytes({ 14, 21, 1, 0, 2 }).bytes({ 2 }).delta(4000, 0).delta(0, 4000);
+        plat::test::TempRoot root;
+        const auto out = pagerender::render(root, p.message(), "emulation=0 resolution=100");
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.pages.size(), 1u);
+        pagerender::keepPng(root, 1, std::string("cc-density-") + (selectedFirst ? "after" : "before"));
+        return out.pages.empty() ? -1 : inkIn(out.pages[0], 500, 880);
+    };
+    // Density 8: intensity (16 div 8) x 16 = 32 of 255, about an eighth of the pixels.
+    const int after = figure(true, 8), before = figure(false, 8);
+    EXPECT_EQ(before, after);
+    EXPECT_NEAR(after, 4096 * 32 / 255, 4096 / 50);
+    // Density 1: full intensity.
+    EXPECT_EQ(figure(false, 1), 4096);
+}
+
 } // namespace

@@ -142,6 +142,27 @@ TEST_F(HP2Fill, PatternFillsRepeatTheirCells)
     }
 }
 
+// Option 2 of fill type 11: 1 inks the pattern's pen-1 cells in the selected pen, 0 or none in
+// the pattern's own pen 1.
+TEST_F(HP2Fill, RasterPatternFillsTakeTheSelectedPenWhenAsked)
+{
+    const struct Row {
+        const char* fill;
+        const char* expect;
+    } rows[] = {
+        { "FT11,1;", "255,0,0" },
+        { "FT11,1,0;", "255,0,0" },
+        { "FT11,1,1;", "0,0,255" },
+        // Asked once, then a fill type 11 without the option: its own pens again.
+        { "FT11,1,1;FT11,1;", "255,0,0" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fill);
+        render("IN;NP8;PC1,255,0,0;PC2,0,0,255;" + uniform(1) + "SP2;" + r.fill + kSquare, 4, "pens");
+        EXPECT_EQ(rgb("pens", 138, 1031), r.expect);
+    }
+}
+
 TEST_F(HP2Fill, PatternsStartAtTheAnchor)
 {
     // A dot pattern repeated every 8 pixels: moving the anchor by three pixels (30.48 units) moves
