@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace qelan {
 namespace {
@@ -114,6 +115,14 @@ TEST_F(ToolkitButtonComponents, MenuButtonFollowsItsCaptionAndKnowsOnlyEnabledOr
     ASSERT_TRUE(plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 50));
     PumpModal();
     EXPECT_EQ(clicks.calls, 1);
+    // The click names the push button and its caption-wide rectangle.
+    EXPECT_EQ(clicks.lastWidget, static_cast<IStatefulWidget<ItemList>*>(static_cast<IPushButton*>(component)));
+    EXPECT_EQ(clicks.lastEvent.componentRect, *component->GetRect());
+    EXPECT_EQ(clicks.lastEvent.componentRect.right - clicks.lastEvent.componentRect.left, control->GetWidth());
+    RECT parent = *pane->GetRect();
+    parent.top += 105;
+    EXPECT_EQ(clicks.lastEvent.parentArea, parent);
+    EXPECT_EQ(clicks.lastEvent.source, nullptr);
     menu->SetState(0);
     plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 50);
     PumpModal();
@@ -219,6 +228,8 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
         { RECT { 0, 0, 300, 120 }, 5, RECT { 165, 50, 295, 115 } },
         { RECT { 0, 0, 300, 50 }, 4, RECT { 215, 5, 295, 45 } }, // available height 40: 80 x 40
         { RECT { 10, 20, 310, 70 }, 7, RECT { 225, 25, 305, 65 } },
+        { RECT { 0, 0, 300, 120 }, 7, RECT { 165, 27, 295, 92 } }, // any other code centres
+        { RECT { 0, 0, 300, 120 }, 0, RECT { 165, 27, 295, 92 } },
     };
     for (const ImageRow& r : images)
         EXPECT_EQ(LayoutButtonControl::ImageBox(r.button, 200, 100, r.alignment), r.drawn) << r.alignment;
@@ -232,6 +243,8 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
         { 2, 5, RECT { 5, 67, 95, 100 } }, // the last line ends one pixel above the bottom
         { 2, 3, RECT { 5, 0, 95, 100 } }, // at the top: the area itself
         { 0, 4, RECT { 5, 50, 95, 50 } },
+        { 2, 7, RECT { 5, 0, 95, 100 } }, // any other code: at the top
+        { 2, 0, RECT { 5, 0, 95, 100 } },
     };
     for (const LinesRow& r : lines)
         EXPECT_EQ(LayoutButtonControl::PlaceLines(RECT { 5, 0, 95, 100 }, r.lines, 16, r.alignment), r.placed)
@@ -312,6 +325,19 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     PumpModal();
     EXPECT_EQ(left.calls, 1);
     EXPECT_EQ(right.calls, 1);
+    // Left: the layout rectangle under a parent moved down by 105; right: the control's own.
+    RECT parent = *pane->GetRect();
+    parent.top += 105;
+    RECT screen {};
+    plat::GetWindowRect(control->m_hWnd, &screen);
+    EXPECT_EQ(left.lastWidget, static_cast<IStatefulWidget<ItemList>*>(card));
+    EXPECT_EQ(left.lastEvent.parentArea, parent);
+    EXPECT_EQ(left.lastEvent.componentRect, *cardComponent->GetRect());
+    EXPECT_EQ(left.lastEvent.controlRect, screen);
+    EXPECT_EQ(right.lastWidget, static_cast<IStatefulWidget<ItemList>*>(card));
+    EXPECT_EQ(right.lastEvent.parentArea, parent);
+    EXPECT_EQ(right.lastEvent.componentRect, *control->GetRect());
+    EXPECT_EQ(right.lastEvent.controlRect, screen);
 
     auto* dualControl
         = dynamic_cast<DualLayoutButtonControl*>(dynamic_cast<LayoutButtonComponent*>(dual)->GetControl());
@@ -333,6 +359,16 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 2) << "x = W / 2 is the right half";
     EXPECT_EQ(right.calls, 2);
+    // The dual card's event has no parent area; a right click on it reports nothing.
+    plat::GetWindowRect(dualControl->m_hWnd, &screen);
+    EXPECT_EQ(second.lastWidget, static_cast<IStatefulWidget<ItemList>*>(dual));
+    EXPECT_EQ(second.lastEvent.parentArea, (RECT { 0, 0, 0, 0 }));
+    EXPECT_EQ(second.lastEvent.componentRect, *dynamic_cast<LayoutButtonComponent*>(dual)->GetRect());
+    EXPECT_EQ(second.lastEvent.controlRect, screen);
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, 2, h / 2), plat::ui::Button::Right);
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, w - 2, h / 2), plat::ui::Button::Right);
+    PumpModal();
+    EXPECT_EQ(std::make_tuple(first.calls, second.calls, right.calls), std::make_tuple(1, 2, 2));
 }
 
 TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
