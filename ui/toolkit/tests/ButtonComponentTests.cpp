@@ -2,9 +2,12 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
+#include "toolkit/components/AnnotatedComponents.h"
+#include "toolkit/components/ImageItems.h"
 #include "toolkit/components/LayoutButton.h"
 #include "toolkit/components/MenuButton.h"
 #include "toolkit/components/Panes.h"
+#include "toolkit/controls/AnnotatedControls.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/LayoutButtonControls.h"
 #include "toolkit/controls/PassiveControls.h"
@@ -410,6 +413,66 @@ TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
     graphics->GetDoubleBuffer()->SaveToPng(std::wstring(png.begin(), png.end()));
     test::ExpectTextGolden(dump, "layout_buttons_96");
     test::ExpectPngGolden(png, "layout_buttons_96");
+}
+
+TEST_F(ToolkitButtonComponents, AnnotatedButtonStartsWithItsFirstItemAndReportsWhereItIs)
+{
+    ActionCallback pressed;
+    RectangleItem red(RECT { 0, 0, 99, 49 }, 0xFFC00000, 0xFFC00000, 0);
+    IAnnotatedComposedImageButton* setup = CreateAnnotatedComposedImageButtonComponent(
+        pane.get(), 21, 80, Item(7, 3100, L"setup"), L"Page setup", &pressed);
+    IAnnotatedComposedImageButton* proof = CreateAnnotatedComposedImageButtonComponent(
+        pane.get(), 22, 81, std::vector<IImageItem*> {}, L"Proof", &pressed);
+    IAnnotatedComposedImageButton* silent
+        = CreateAnnotatedComposedImageButtonComponent(pane.get(), 20, 82, Item(0, 3100, L""), L"Nobody", nullptr);
+    ASSERT_TRUE(setup && proof && silent);
+
+    // Before any SetItem: the item of construction, or an item without values.
+    EXPECT_EQ(setup->GetValue(), (ItemList { Item(7, 3100, L"setup") }));
+    ASSERT_EQ(proof->GetValue().size(), 1u);
+    EXPECT_EQ(proof->GetValue()[0].id, 0);
+    EXPECT_TRUE(proof->GetValue()[0].values.empty());
+    setup->SetItem(Item(8, 3101, L"")); // before the control: dropped
+    setup->SetValue({ Item(9, 3101, L"") });
+    EXPECT_EQ(setup->GetValue(), (ItemList { Item(7, 3100, L"setup") }));
+    // Calls through the picture interface reach the button's versions.
+    auto* asPicture = dynamic_cast<IAnnotatedComposedImage*>(proof);
+    ASSERT_NE(asPicture, nullptr);
+    asPicture->SetAnnotation(L"Soft proof");
+    asPicture->SetImageItems({ &red });
+    Show();
+
+    auto* setupComponent = dynamic_cast<AnnotatedComposedImageButtonComponent*>(setup);
+    auto* proofComponent = dynamic_cast<AnnotatedComposedImageButtonComponent*>(proof);
+    AnnotatedComposedImageButtonControl* setupButton = setupComponent->Button();
+    AnnotatedComposedImageButtonControl* proofButton = proofComponent->Button();
+    ASSERT_TRUE(setupButton && proofButton);
+    EXPECT_EQ(proofComponent->Static(), nullptr) << "the picture kind's own control is never made";
+    EXPECT_EQ(setupButton->Picture().ids, (std::vector<std::uint16_t> { 3100 })) << "the constructor's item";
+    EXPECT_EQ(proofButton->Picture().items, (std::vector<IImageItem*> { &red }));
+    wchar_t text[40] = {};
+    plat::GetWindowTextW(proofButton->m_hWnd, text, 40);
+    EXPECT_EQ(std::wstring(text), L"Soft proof");
+    asPicture->SetItem(Item(3, 3101, L""));
+    EXPECT_EQ(proof->GetValue().at(0).id, 3);
+    EXPECT_EQ(proofButton->Picture().ids, (std::vector<std::uint16_t> { 3101 }));
+
+    // The click tells where the button is: the parent's rectangle as it is, no source.
+    plat::HWND host = plat::GetParent(setupButton->m_hWnd);
+    ASSERT_TRUE(plat::ui::ClickControl(host, 80));
+    PumpModal();
+    ASSERT_EQ(pressed.calls, 1);
+    RECT screen {};
+    plat::GetWindowRect(setupButton->m_hWnd, &screen);
+    EXPECT_EQ(pressed.lastWidget, static_cast<IStatefulWidget<ItemList>*>(setup));
+    EXPECT_EQ(pressed.lastEvent.parentArea, *pane->GetRect());
+    EXPECT_EQ(pressed.lastEvent.componentRect, *setupComponent->GetRect());
+    EXPECT_EQ(pressed.lastEvent.controlRect, screen);
+    EXPECT_EQ(pressed.lastEvent.source, nullptr);
+    // Pressed with nobody to tell: nothing happens.
+    ASSERT_TRUE(plat::ui::ClickControl(host, 82));
+    PumpModal();
+    EXPECT_EQ(pressed.calls, 1);
 }
 
 struct EventRecorder : ItemsActionCallback {

@@ -2182,6 +2182,15 @@ TEST_F(ComposedHost, AnnotatedPicturesAndButton)
     // 400 x 100 fitted to 100 wide is 100 x 25, centred in the 134-pixel band: rows 54-78.
     EXPECT_EQ(At(shown, 50, 60) & 0xFFFFFF, 0xC00000u);
     EXPECT_NE(At(shown, 50, 45) & 0xFFFFFF, 0xC00000u);
+    // After Create every change reaches the control.
+    picture.SetAnnotation(L"A3, photo");
+    EXPECT_EQ(picture.Static()->Picture().caption, L"A3, photo");
+    picture.SetImageItems({});
+    EXPECT_TRUE(picture.Static()->Picture().items.empty());
+    picture.SetItem(Item(0, 3100, L""));
+    EXPECT_EQ(picture.Static()->Picture().ids, (std::vector<std::uint16_t> { 3100 }));
+    picture.SetEnabled(false);
+    EXPECT_FALSE(plat::IsWindowEnabled(picture.Static()->m_hWnd));
 
     ActionCallback pressed;
     AnnotatedComposedImageButtonComponent button(buffer, nullptr, 4, nullptr, Item(7, 3100, L"setup"), L"Page<BR/>setup",
@@ -2212,6 +2221,10 @@ TEST_F(ComposedHost, AnnotatedPicturesAndButton)
     image.SetItem(Item(0, 3101, L"Roll 2"));
     EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
     EXPECT_EQ(image.Static()->Picture().ids, (std::vector<std::uint16_t> { 3101 }));
+    image.SetImageItems({ &wide }); // dropped: the plain kind shows only its item
+    image.SetAnnotation(L"ignored");
+    EXPECT_TRUE(image.Static()->Picture().items.empty());
+    EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
 }
 
 } // namespace
