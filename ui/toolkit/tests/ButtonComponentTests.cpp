@@ -524,6 +524,29 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     PumpModal();
     plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
     EXPECT_EQ(std::wstring(shown), L"Done") << "the posted text arrives on the window's thread";
+    // The text already shown posts nothing: a window text changed behind its back stays.
+    plat::SetWindowTextW(textControl->m_hWnd, L"Other");
+    std::thread([&] { text->SetTextAsync(L"Done"); }).join();
+    PumpModal();
+    plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Other");
+
+    // A new path reaches the image control, which loads that file.
+    std::string file = (m_root.tmp() / "wide.png").string();
+    {
+        Gp::Bitmap picture(48, 20);
+        plat::UINT count = 0, size = 0;
+        Gp::GetImageEncodersSize(&count, &size);
+        std::vector<Gp::ImageCodecInfo> encoders(count);
+        Gp::GetImageEncoders(count, size, encoders.data());
+        ASSERT_EQ(picture.Save(std::wstring(file.begin(), file.end()).c_str(), &encoders.at(0).Clsid), Gp::Ok);
+    }
+    ImageControl* imageControl = dynamic_cast<ImageComponent*>(image)->GetControl();
+    EXPECT_EQ(imageControl->GetImageWidth(), 0);
+    image->SetValue(std::wstring(file.begin(), file.end()));
+    PumpModal();
+    EXPECT_EQ(image->GetValue(), std::wstring(file.begin(), file.end()));
+    EXPECT_EQ(imageControl->GetImageWidth(), 48);
 
     plat::POINT centre;
     ASSERT_TRUE(plat::ui::ControlCentre(plat::GetParent(linkControl->m_hWnd), 70, centre));
