@@ -557,6 +557,11 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     EXPECT_EQ(clicks.event.controlRect, (RECT { 0, 0, 0, 0 }));
     EXPECT_EQ(clicks.event.parentArea, (RECT { 0, 0, 0, 0 }));
     EXPECT_EQ(clicks.value, (ItemList { Item(0, 0, L"Less") }));
+    link->SetEnabled(false); // reaches the control: a disabled link reports nothing
+    EXPECT_FALSE(plat::IsWindowEnabled(linkControl->m_hWnd));
+    plat::ui::Click(centre);
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
 }
 
 } // namespace
