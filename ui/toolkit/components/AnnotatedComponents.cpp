@@ -148,6 +148,8 @@ void AnnotatedComposedImageButtonComponent::Create(plat::HWND parentWindow, cons
 
 void AnnotatedComposedImageButtonComponent::OnButtonClicked()
 {
+    if (!m_callback)
+        return; // a press with nobody to tell does nothing
     ActionEvent event;
     if (m_parent)
         event.parentArea = *m_parent->GetRect();
@@ -155,8 +157,7 @@ void AnnotatedComposedImageButtonComponent::OnButtonClicked()
     if (m_button && m_button->m_hWnd)
         plat::GetWindowRect(m_button->m_hWnd, &event.controlRect);
     event.dialog = GetDialog();
-    event.source = this;
-    m_callback->Execute(this, &event);
+    m_callback->Execute(static_cast<IAnnotatedComposedImageButton*>(this), &event);
 }
 
 void AnnotatedComposedImageButtonComponent::OnEnabledChanged()

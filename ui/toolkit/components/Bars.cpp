@@ -360,7 +360,6 @@ void NavigationButtonComponent::OnClicked()
     if (!m_callback)
         return;
     ActionEvent event = ButtonClickEvent(*this, m_rect, m_control ? m_control->m_hWnd : nullptr);
-    event.source = static_cast<IStatefulWidget<ItemList>*>(this);
     m_callback->Execute(this, &event);
 }
 

@@ -174,7 +174,6 @@ void ContainerTileComponent::OnTileClicked()
         if (m_control && m_control->m_hWnd)
             plat::GetWindowRect(m_control->m_hWnd, &event.controlRect);
         event.dialog = GetDialog();
-        event.source = this;
         m_callback->Execute(this, &event);
     }
     if (m_control && m_control->TakeFocus(this, kTab)) {

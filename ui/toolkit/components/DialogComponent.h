@@ -232,6 +232,7 @@ public:
     int GetPreferredValueWidth() override;
     int GetPreferredHeight() override;
     void OnStateChanged(int state) override { SetEnabled(state != 1); }
+    StaticTextControl* GetTextControl() const { return m_textControl; }
 
 private:
     StaticTextControl* m_textControl { nullptr };

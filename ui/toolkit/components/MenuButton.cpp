@@ -52,7 +52,7 @@ void MenuButtonComponent::OnMenuClicked()
     if (!m_callback)
         return;
     ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
-    m_callback->Execute(static_cast<IMenuButton*>(this), &event);
+    m_callback->Execute(static_cast<IPushButton*>(this), &event);
 }
 
 } // namespace qelan

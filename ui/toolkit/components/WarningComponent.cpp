@@ -236,8 +236,7 @@ void WarningComponent::Create(plat::HWND parentWindow, const RECT& area)
 
 void WarningComponent::OnDismissClicked()
 {
-    ActionEvent event; // all rectangles zero, no dialog
-    event.source = this;
+    ActionEvent event; // all rectangles zero, no dialog, no source
     m_callback->Execute(this, &event);
 }
 

@@ -60,6 +60,7 @@ public:
     // The caption as drawn: "<BR>" and then "<BR/>" break lines when it is too wide, otherwise
     // "<BR/>" is a space.
     std::wstring DrawnCaption(Gp::Graphics* g, const RECT& r) const;
+    const AnnotatedPicture& Picture() const { return m_picture; }
     void LoadSkin() override;
     void Draw() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }

@@ -2,9 +2,12 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
+#include "toolkit/components/AnnotatedComponents.h"
+#include "toolkit/components/ImageItems.h"
 #include "toolkit/components/LayoutButton.h"
 #include "toolkit/components/MenuButton.h"
 #include "toolkit/components/Panes.h"
+#include "toolkit/controls/AnnotatedControls.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/LayoutButtonControls.h"
 #include "toolkit/controls/PassiveControls.h"
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace qelan {
 namespace {
@@ -114,6 +118,14 @@ TEST_F(ToolkitButtonComponents, MenuButtonFollowsItsCaptionAndKnowsOnlyEnabledOr
     ASSERT_TRUE(plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 50));
     PumpModal();
     EXPECT_EQ(clicks.calls, 1);
+    // The click names the push button and its caption-wide rectangle.
+    EXPECT_EQ(clicks.lastWidget, static_cast<IStatefulWidget<ItemList>*>(static_cast<IPushButton*>(component)));
+    EXPECT_EQ(clicks.lastEvent.componentRect, *component->GetRect());
+    EXPECT_EQ(clicks.lastEvent.componentRect.right - clicks.lastEvent.componentRect.left, control->GetWidth());
+    RECT parent = *pane->GetRect();
+    parent.top += 105;
+    EXPECT_EQ(clicks.lastEvent.parentArea, parent);
+    EXPECT_EQ(clicks.lastEvent.source, nullptr);
     menu->SetState(0);
     plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 50);
     PumpModal();
@@ -219,6 +231,8 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
         { RECT { 0, 0, 300, 120 }, 5, RECT { 165, 50, 295, 115 } },
         { RECT { 0, 0, 300, 50 }, 4, RECT { 215, 5, 295, 45 } }, // available height 40: 80 x 40
         { RECT { 10, 20, 310, 70 }, 7, RECT { 225, 25, 305, 65 } },
+        { RECT { 0, 0, 300, 120 }, 7, RECT { 165, 27, 295, 92 } }, // any other code centres
+        { RECT { 0, 0, 300, 120 }, 0, RECT { 165, 27, 295, 92 } },
     };
     for (const ImageRow& r : images)
         EXPECT_EQ(LayoutButtonControl::ImageBox(r.button, 200, 100, r.alignment), r.drawn) << r.alignment;
@@ -232,6 +246,8 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
         { 2, 5, RECT { 5, 67, 95, 100 } }, // the last line ends one pixel above the bottom
         { 2, 3, RECT { 5, 0, 95, 100 } }, // at the top: the area itself
         { 0, 4, RECT { 5, 50, 95, 50 } },
+        { 2, 7, RECT { 5, 0, 95, 100 } }, // any other code: at the top
+        { 2, 0, RECT { 5, 0, 95, 100 } },
     };
     for (const LinesRow& r : lines)
         EXPECT_EQ(LayoutButtonControl::PlaceLines(RECT { 5, 0, 95, 100 }, r.lines, 16, r.alignment), r.placed)
@@ -312,6 +328,19 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     PumpModal();
     EXPECT_EQ(left.calls, 1);
     EXPECT_EQ(right.calls, 1);
+    // Left: the layout rectangle under a parent moved down by 105; right: the control's own.
+    RECT parent = *pane->GetRect();
+    parent.top += 105;
+    RECT screen {};
+    plat::GetWindowRect(control->m_hWnd, &screen);
+    EXPECT_EQ(left.lastWidget, static_cast<IStatefulWidget<ItemList>*>(card));
+    EXPECT_EQ(left.lastEvent.parentArea, parent);
+    EXPECT_EQ(left.lastEvent.componentRect, *cardComponent->GetRect());
+    EXPECT_EQ(left.lastEvent.controlRect, screen);
+    EXPECT_EQ(right.lastWidget, static_cast<IStatefulWidget<ItemList>*>(card));
+    EXPECT_EQ(right.lastEvent.parentArea, parent);
+    EXPECT_EQ(right.lastEvent.componentRect, *control->GetRect());
+    EXPECT_EQ(right.lastEvent.controlRect, screen);
 
     auto* dualControl
         = dynamic_cast<DualLayoutButtonControl*>(dynamic_cast<LayoutButtonComponent*>(dual)->GetControl());
@@ -333,6 +362,16 @@ TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndH
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 2) << "x = W / 2 is the right half";
     EXPECT_EQ(right.calls, 2);
+    // The dual card's event has no parent area; a right click on it reports nothing.
+    plat::GetWindowRect(dualControl->m_hWnd, &screen);
+    EXPECT_EQ(second.lastWidget, static_cast<IStatefulWidget<ItemList>*>(dual));
+    EXPECT_EQ(second.lastEvent.parentArea, (RECT { 0, 0, 0, 0 }));
+    EXPECT_EQ(second.lastEvent.componentRect, *dynamic_cast<LayoutButtonComponent*>(dual)->GetRect());
+    EXPECT_EQ(second.lastEvent.controlRect, screen);
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, 2, h / 2), plat::ui::Button::Right);
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, w - 2, h / 2), plat::ui::Button::Right);
+    PumpModal();
+    EXPECT_EQ(std::make_tuple(first.calls, second.calls, right.calls), std::make_tuple(1, 2, 2));
 }
 
 TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
@@ -374,6 +413,66 @@ TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
     graphics->GetDoubleBuffer()->SaveToPng(std::wstring(png.begin(), png.end()));
     test::ExpectTextGolden(dump, "layout_buttons_96");
     test::ExpectPngGolden(png, "layout_buttons_96");
+}
+
+TEST_F(ToolkitButtonComponents, AnnotatedButtonStartsWithItsFirstItemAndReportsWhereItIs)
+{
+    ActionCallback pressed;
+    RectangleItem red(RECT { 0, 0, 99, 49 }, 0xFFC00000, 0xFFC00000, 0);
+    IAnnotatedComposedImageButton* setup = CreateAnnotatedComposedImageButtonComponent(
+        pane.get(), 21, 80, Item(7, 3100, L"setup"), L"Page setup", &pressed);
+    IAnnotatedComposedImageButton* proof = CreateAnnotatedComposedImageButtonComponent(
+        pane.get(), 22, 81, std::vector<IImageItem*> {}, L"Proof", &pressed);
+    IAnnotatedComposedImageButton* silent
+        = CreateAnnotatedComposedImageButtonComponent(pane.get(), 20, 82, Item(0, 3100, L""), L"Nobody", nullptr);
+    ASSERT_TRUE(setup && proof && silent);
+
+    // Before any SetItem: the item of construction, or an item without values.
+    EXPECT_EQ(setup->GetValue(), (ItemList { Item(7, 3100, L"setup") }));
+    ASSERT_EQ(proof->GetValue().size(), 1u);
+    EXPECT_EQ(proof->GetValue()[0].id, 0);
+    EXPECT_TRUE(proof->GetValue()[0].values.empty());
+    setup->SetItem(Item(8, 3101, L"")); // before the control: dropped
+    setup->SetValue({ Item(9, 3101, L"") });
+    EXPECT_EQ(setup->GetValue(), (ItemList { Item(7, 3100, L"setup") }));
+    // Calls through the picture interface reach the button's versions.
+    auto* asPicture = dynamic_cast<IAnnotatedComposedImage*>(proof);
+    ASSERT_NE(asPicture, nullptr);
+    asPicture->SetAnnotation(L"Soft proof");
+    asPicture->SetImageItems({ &red });
+    Show();
+
+    auto* setupComponent = dynamic_cast<AnnotatedComposedImageButtonComponent*>(setup);
+    auto* proofComponent = dynamic_cast<AnnotatedComposedImageButtonComponent*>(proof);
+    AnnotatedComposedImageButtonControl* setupButton = setupComponent->Button();
+    AnnotatedComposedImageButtonControl* proofButton = proofComponent->Button();
+    ASSERT_TRUE(setupButton && proofButton);
+    EXPECT_EQ(proofComponent->Static(), nullptr) << "the picture kind's own control is never made";
+    EXPECT_EQ(setupButton->Picture().ids, (std::vector<std::uint16_t> { 3100 })) << "the constructor's item";
+    EXPECT_EQ(proofButton->Picture().items, (std::vector<IImageItem*> { &red }));
+    wchar_t text[40] = {};
+    plat::GetWindowTextW(proofButton->m_hWnd, text, 40);
+    EXPECT_EQ(std::wstring(text), L"Soft proof");
+    asPicture->SetItem(Item(3, 3101, L""));
+    EXPECT_EQ(proof->GetValue().at(0).id, 3);
+    EXPECT_EQ(proofButton->Picture().ids, (std::vector<std::uint16_t> { 3101 }));
+
+    // The click tells where the button is: the parent's rectangle as it is, no source.
+    plat::HWND host = plat::GetParent(setupButton->m_hWnd);
+    ASSERT_TRUE(plat::ui::ClickControl(host, 80));
+    PumpModal();
+    ASSERT_EQ(pressed.calls, 1);
+    RECT screen {};
+    plat::GetWindowRect(setupButton->m_hWnd, &screen);
+    EXPECT_EQ(pressed.lastWidget, static_cast<IStatefulWidget<ItemList>*>(setup));
+    EXPECT_EQ(pressed.lastEvent.parentArea, *pane->GetRect());
+    EXPECT_EQ(pressed.lastEvent.componentRect, *setupComponent->GetRect());
+    EXPECT_EQ(pressed.lastEvent.controlRect, screen);
+    EXPECT_EQ(pressed.lastEvent.source, nullptr);
+    // Pressed with nobody to tell: nothing happens.
+    ASSERT_TRUE(plat::ui::ClickControl(host, 82));
+    PumpModal();
+    EXPECT_EQ(pressed.calls, 1);
 }
 
 struct EventRecorder : ItemsActionCallback {
@@ -425,6 +524,29 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     PumpModal();
     plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
     EXPECT_EQ(std::wstring(shown), L"Done") << "the posted text arrives on the window's thread";
+    // The text already shown posts nothing: a window text changed behind its back stays.
+    plat::SetWindowTextW(textControl->m_hWnd, L"Other");
+    std::thread([&] { text->SetTextAsync(L"Done"); }).join();
+    PumpModal();
+    plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Other");
+
+    // A new path reaches the image control, which loads that file.
+    std::string file = (m_root.tmp() / "wide.png").string();
+    {
+        Gp::Bitmap picture(48, 20);
+        plat::UINT count = 0, size = 0;
+        Gp::GetImageEncodersSize(&count, &size);
+        std::vector<Gp::ImageCodecInfo> encoders(count);
+        Gp::GetImageEncoders(count, size, encoders.data());
+        ASSERT_EQ(picture.Save(std::wstring(file.begin(), file.end()).c_str(), &encoders.at(0).Clsid), Gp::Ok);
+    }
+    ImageControl* imageControl = dynamic_cast<ImageComponent*>(image)->GetControl();
+    EXPECT_EQ(imageControl->GetImageWidth(), 0);
+    image->SetValue(std::wstring(file.begin(), file.end()));
+    PumpModal();
+    EXPECT_EQ(image->GetValue(), std::wstring(file.begin(), file.end()));
+    EXPECT_EQ(imageControl->GetImageWidth(), 48);
 
     plat::POINT centre;
     ASSERT_TRUE(plat::ui::ControlCentre(plat::GetParent(linkControl->m_hWnd), 70, centre));
@@ -435,6 +557,11 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     EXPECT_EQ(clicks.event.controlRect, (RECT { 0, 0, 0, 0 }));
     EXPECT_EQ(clicks.event.parentArea, (RECT { 0, 0, 0, 0 }));
     EXPECT_EQ(clicks.value, (ItemList { Item(0, 0, L"Less") }));
+    link->SetEnabled(false); // reaches the control: a disabled link reports nothing
+    EXPECT_FALSE(plat::IsWindowEnabled(linkControl->m_hWnd));
+    plat::ui::Click(centre);
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
 #include <functional>
+#include <iterator>
+#include <tuple>
 
 using namespace qelan;
 using namespace qelan::test;
@@ -107,6 +109,25 @@ TEST_F(ToolkitControls, CheckBoxItemLists)
     EXPECT_TRUE(a == b);
     b.action = true;
     EXPECT_FALSE(a == b);
+    // Every other field counts.
+    const std::function<void(Item&)> changes[] = {
+        [](Item& i) { i.id = 5; },
+        [](Item& i) { i.values.push_back(4); },
+        [](Item& i) { i.values = { 5 }; },
+        [](Item& i) { i.values.clear(); },
+        [](Item& i) { i.text = L"E4"; },
+        [](Item& i) { i.enabled = false; },
+    };
+    for (std::size_t k = 0; k < std::size(changes); ++k) {
+        Item changed = entry(4, true);
+        changes[k](changed);
+        EXPECT_FALSE(a == changed) << k;
+    }
+    // The default entry and the constructor's.
+    EXPECT_EQ(Item::Default(), Item(0, 0, L"", false, false, true));
+    const Item made(7, 3, L"x");
+    EXPECT_EQ(std::make_tuple(made.values, made.selected, made.action, made.enabled, made.shown),
+        std::make_tuple(std::vector<std::uint16_t> { 3 }, false, false, true, true));
 }
 
 TEST_F(ToolkitControls, RowLabelColumnsAt96Dpi)

@@ -626,6 +626,119 @@ TEST_F(ToolkitFields, RowStateSetBeforeCreateReachesTheControls)
     }
 }
 
+// The spinner row's two windows beside the label column, their ids and states; a second Create
+// takes the spinner's controls away, the separator keeps its line.
+TEST_F(ToolkitFields, SpinnerAndSeparatorRowsPlaceAndRecreate)
+{
+    ChangeRecorder<int> number;
+    StackedSettingsDialog dialog(0, 0, L"Copies", 3100, L"Copies", plat::RECT {}, plat::RECT {}, nullptr, true);
+    ISpinnerDialogComponent* copies = CreateSpinnerDialogComponent(dialog.GetPane(7), 101, 6, 1, 9, 3, &number);
+    IWidget* line = CreateSeparatorDialogComponent(dialog.GetPane(7), 101, 7);
+    auto* spinner = dynamic_cast<SpinnerDialogComponent*>(copies);
+    auto* separator = dynamic_cast<SeparatorDialogComponent*>(line);
+    ASSERT_TRUE(spinner && separator);
+    EXPECT_EQ(spinner->GetPreferredValueWidth(), ScaleX(14) + 80);
+    EXPECT_EQ(separator->GetPreferredValueWidth(), 0);
+    RunModal(dialog, [&] {
+        PumpModal();
+        IntEditControl* edit = spinner->Edit();
+        SpinButtonControl* spin = spinner->Spin();
+        ASSERT_TRUE(edit && spin && separator->Separator());
+        EXPECT_EQ(plat::GetDlgCtrlID(edit->m_hWnd), 6 * 256 + 2);
+        EXPECT_EQ(plat::GetDlgCtrlID(spin->m_hWnd), 6 * 256 + 5);
+        const RECT row = *spinner->GetRect();
+        const int x = row.left + spinner->GetValueColumnLeft(), y = row.top + (spinner->GetPreferredHeight() - 20) / 2;
+        EXPECT_EQ(*edit->GetRect(), (RECT { x, y, x + 60, y + 20 }));
+        EXPECT_EQ(*spin->GetRect(), (RECT { x + 60, y, x + 80, y + 20 }));
+        EXPECT_EQ(*separator->Separator()->GetRect(), *separator->GetRect()) << "the line spans the whole row";
+
+        // A wider range takes values the old one refused.
+        copies->SetValue(15);
+        EXPECT_EQ(copies->GetValue(), 3);
+        copies->SetRange(1, 20);
+        copies->SetValue(15);
+        EXPECT_EQ(copies->GetValue(), 15);
+        EXPECT_EQ(edit->GetText(), L"15");
+        EXPECT_TRUE(number.calls.empty()) << "setting a value asks nobody";
+
+        struct Row {
+            int state;
+            bool enabled, flag3, flag4;
+        } states[] = { { 3, true, true, false }, { 4, true, false, true }, { 1, false, false, false },
+            { 5, true, false, false } };
+        for (const Row& r : states) {
+            spinner->SetState(r.state);
+            EXPECT_EQ(plat::IsWindowEnabled(spin->m_hWnd) != 0, r.enabled) << r.state;
+            EXPECT_EQ(edit->GetDrawState() != 4, r.enabled) << r.state;
+            EXPECT_EQ(std::make_tuple(edit->StateFlag3(), edit->StateFlag4()), std::make_tuple(r.flag3, r.flag4))
+                << r.state;
+        }
+
+        SeparatorControl* before = separator->Separator();
+        separator->Create(plat::GetParent(edit->m_hWnd), row);
+        EXPECT_EQ(separator->Separator(), before);
+        spinner->Create(plat::GetParent(edit->m_hWnd), row);
+        EXPECT_EQ(spinner->Edit(), nullptr);
+        EXPECT_EQ(spinner->Spin(), nullptr);
+        EXPECT_EQ(copies->GetValue(), 0) << "no controls: nothing to read";
+        dialog.OnCancelRequest();
+    });
+}
+
+// The button row shows the item it had when it was created, is always two buttons wide and
+// reports every click once, whatever the callback answers.
+TEST_F(ToolkitFields, ButtonRowKeepsItsCaptionAndWidth)
+{
+    ActionCallback pressed;
+    pressed.answer = 1;
+    StackedSettingsDialog dialog(0, 0, L"Media", 3100, L"Media", plat::RECT {}, plat::RECT {}, nullptr, true);
+    IButtonDialogComponent* more = CreateButtonDialogComponent(dialog.GetPane(7), 101, 5, &pressed);
+    auto* row = dynamic_cast<ButtonDialogComponent*>(more);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(more->GetValue(), (ItemList { Item::Default() }));
+    more->SetItems({ Item(2, 0, L"A caption much longer than any button would need to show"), Item(3, 0, L"second") });
+    EXPECT_EQ(more->GetValue(), (ItemList { Item(2, 0, L"A caption much longer than any button would need to show") }));
+    more->SetItems({});
+    EXPECT_EQ(more->GetValue().size(), 1u);
+    EXPECT_EQ(more->GetValue()[0].id, 2) << "an empty list keeps the item";
+    more->SetValue({ Item(4, 0, L"More...") });
+    EXPECT_EQ(row->GetPreferredHeight(), ScaleX(24) + 8);
+    RunModal(dialog, [&] {
+        PumpModal();
+        PushButtonControl* button = row->GetControl();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(plat::GetDlgCtrlID(button->m_hWnd), 5 * 256 + 2);
+        EXPECT_EQ(button->GetStyle(), 0);
+        wchar_t caption[40] = {};
+        plat::GetWindowTextW(button->m_hWnd, caption, 40);
+        EXPECT_EQ(std::wstring(caption), L"More...");
+        const RECT r = *row->GetRect();
+        const int x = r.left + row->GetValueColumnLeft();
+        EXPECT_EQ(*button->GetRect(), (RECT { x, r.top + 4, x + 2 * ScaleX(86) + 16, r.bottom - 4 }));
+
+        more->SetValue({ Item(6, 0, L"Later") }); // the value only: the caption stays
+        EXPECT_EQ(more->GetValue()[0].id, 6);
+        plat::GetWindowTextW(button->m_hWnd, caption, 40);
+        EXPECT_EQ(std::wstring(caption), L"More...");
+
+        ClickWindow(button->m_hWnd);
+        ClickWindow(button->m_hWnd);
+        PumpModal();
+        EXPECT_EQ(pressed.calls, 2) << "a refusing answer changes nothing";
+        EXPECT_EQ(pressed.lastWidget, static_cast<IStatefulWidget<ItemList>*>(more));
+        EXPECT_EQ(pressed.lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(&dialog)));
+        EXPECT_EQ(std::make_tuple(
+                      pressed.lastEvent.parentArea, pressed.lastEvent.componentRect, pressed.lastEvent.controlRect),
+            std::make_tuple(RECT { 0, 0, 0, 0 }, RECT { 0, 0, 0, 0 }, RECT { 0, 0, 0, 0 }));
+
+        row->SetState(1);
+        EXPECT_FALSE(plat::IsWindowEnabled(button->m_hWnd));
+        row->SetState(3);
+        EXPECT_TRUE(plat::IsWindowEnabled(button->m_hWnd));
+        dialog.OnCancelRequest();
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- combo boxes
@@ -2182,6 +2295,15 @@ TEST_F(ComposedHost, AnnotatedPicturesAndButton)
     // 400 x 100 fitted to 100 wide is 100 x 25, centred in the 134-pixel band: rows 54-78.
     EXPECT_EQ(At(shown, 50, 60) & 0xFFFFFF, 0xC00000u);
     EXPECT_NE(At(shown, 50, 45) & 0xFFFFFF, 0xC00000u);
+    // After Create every change reaches the control.
+    picture.SetAnnotation(L"A3, photo");
+    EXPECT_EQ(picture.Static()->Picture().caption, L"A3, photo");
+    picture.SetImageItems({});
+    EXPECT_TRUE(picture.Static()->Picture().items.empty());
+    picture.SetItem(Item(0, 3100, L""));
+    EXPECT_EQ(picture.Static()->Picture().ids, (std::vector<std::uint16_t> { 3100 }));
+    picture.SetEnabled(false);
+    EXPECT_FALSE(plat::IsWindowEnabled(picture.Static()->m_hWnd));
 
     ActionCallback pressed;
     AnnotatedComposedImageButtonComponent button(buffer, nullptr, 4, nullptr, Item(7, 3100, L"setup"), L"Page<BR/>setup",
@@ -2212,6 +2334,10 @@ TEST_F(ComposedHost, AnnotatedPicturesAndButton)
     image.SetItem(Item(0, 3101, L"Roll 2"));
     EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
     EXPECT_EQ(image.Static()->Picture().ids, (std::vector<std::uint16_t> { 3101 }));
+    image.SetImageItems({ &wide }); // dropped: the plain kind shows only its item
+    image.SetAnnotation(L"ignored");
+    EXPECT_TRUE(image.Static()->Picture().items.empty());
+    EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
 }
 
 } // namespace

@@ -183,6 +183,7 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
     EXPECT_EQ(clicks[1].calls, 0);
     EXPECT_EQ(clicks[2].calls, 2);
     EXPECT_EQ(clicks[3].calls, 0) << "a disabled button reports nothing";
+    EXPECT_EQ(clicks[2].lastEvent.source, nullptr) << "only template buttons name themselves in the event";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "plat/mfc/AfxWnd.h"
 #include "plat/Text.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -161,6 +162,88 @@ TEST_F(ToolkitTextAndImage, DynamicTextColumnsAndRows)
     EXPECT_EQ(gappy.RowCount(), 3u);
     EXPECT_EQ(gappy.ColumnCount(), 2u);
     EXPECT_EQ(gappy.GetPreferredHeight(), 3 * ScaleY(16) + 1);
+}
+
+TEST_F(ToolkitTextAndImage, DynamicTextCellsTakeIdsInOrderAndLayOutInColumns)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    StackedSettingsDialog dialog(0, 0, L"Support", 3100, L"Support", plat::RECT {}, plat::RECT {}, nullptr, true);
+    ActionCallback mail;
+    // Column 1 has no cell; the dead link has no callback.
+    DynamicTextElement caption(L"Support:", false), wider(L"Opening hours, weekdays", false),
+        link(L"Write to us", &mail, false), dead(L"Nowhere", nullptr, false);
+    DynamicTextElements cells { { 0, { { 0, &caption }, { 2, &link } } }, { 1, { { 0, &wider }, { 2, &dead } } } };
+    auto* grid
+        = static_cast<DynamicTextDialogComponent*>(CreateDynamicTextDialogComponent(dialog.GetPane(7), 101, 4, cells));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->GetValue().empty());
+    RunModal(dialog, [&] {
+        PumpModal();
+        // Window ids count the cells in row and then column order from id x 256 + 2.
+        struct IdRow {
+            unsigned row, column;
+            int id;
+        } ids[] = { { 0, 0, 4 * 256 + 2 }, { 0, 2, 4 * 256 + 3 }, { 1, 0, 4 * 256 + 4 }, { 1, 2, 4 * 256 + 5 } };
+        for (const IdRow& r : ids) {
+            Control* cell = grid->CellControl(r.row, r.column);
+            ASSERT_NE(cell, nullptr) << r.row << "," << r.column;
+            EXPECT_EQ(plat::GetDlgCtrlID(cell->ControlWindow()), r.id) << r.row << "," << r.column;
+        }
+        EXPECT_EQ(grid->CellControl(0, 1), nullptr);
+
+        // Columns as wide as their widest one-line text, after the indent; rows 16 high.
+        const RECT area = *grid->GetRect();
+        const int first
+            = std::max(grid->CellControl(0, 0)->GetContentWidth(), grid->CellControl(1, 0)->GetContentWidth());
+        const int third
+            = std::max(grid->CellControl(0, 2)->GetContentWidth(), grid->CellControl(1, 2)->GetContentWidth());
+        ASSERT_LT(ScaleX(20) + first + third, area.right - area.left) << "the row is wide enough for both";
+        const int x0 = area.left + ScaleX(20), h = ScaleY(16);
+        struct CellRow {
+            unsigned row, column;
+            RECT box;
+        } boxes[] = {
+            { 0, 0, RECT { x0, area.top, x0 + first, area.top + h } },
+            { 1, 0, RECT { x0, area.top + h, x0 + first, area.top + 2 * h } },
+            { 0, 1, RECT { x0 + first, area.top, x0 + first, area.top + h } }, // no cells: no width
+            { 1, 2, RECT { x0 + first, area.top + h, x0 + first + third, area.top + 2 * h } },
+        };
+        for (const CellRow& r : boxes) {
+            ASSERT_NE(grid->CellRect(r.row, r.column), nullptr);
+            EXPECT_EQ(*grid->CellRect(r.row, r.column), r.box) << r.row << "," << r.column;
+        }
+        EXPECT_EQ(grid->GetPreferredHeight(), 2 * h + 1);
+
+        // The same rectangle again lays nothing out; a new one does.
+        Control* captionCell = grid->CellControl(0, 0);
+        captionCell->SetRect(RECT { 0, 0, 5, 5 });
+        grid->SetRect(area);
+        EXPECT_EQ(*captionCell->GetRect(), (RECT { 0, 0, 5, 5 }));
+        RECT lower = area;
+        lower.top += 2;
+        lower.bottom += 2;
+        grid->SetRect(lower);
+        EXPECT_EQ(*captionCell->GetRect(), (RECT { x0, lower.top, x0 + first, lower.top + h }));
+        grid->SetRect(area);
+        PumpModal();
+        ExpectGoldens(dialog.m_hWnd, m_root.tmp().string(), "dynamic_text_96");
+
+        // Links: the event carries only the dialog; a link without a callback does nothing.
+        auto centre = [](Control* c) {
+            plat::RECT r {};
+            plat::GetWindowRect(c->ControlWindow(), &r);
+            return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        };
+        plat::ui::Click(centre(grid->CellControl(1, 2)));
+        plat::ui::Click(centre(grid->CellControl(0, 2)));
+        PumpModal();
+        EXPECT_EQ(mail.calls, 1);
+        EXPECT_EQ(mail.lastWidget, static_cast<IStatefulWidget<ItemList>*>(grid));
+        EXPECT_EQ(mail.lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(&dialog)));
+        EXPECT_EQ(std::make_tuple(mail.lastEvent.parentArea, mail.lastEvent.componentRect, mail.lastEvent.controlRect),
+            std::make_tuple(RECT { 0, 0, 0, 0 }, RECT { 0, 0, 0, 0 }, RECT { 0, 0, 0, 0 }));
+        dialog.OnCancelRequest();
+    });
 }
 
 // A component that only owns controls.

@@ -4,6 +4,7 @@
 
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/Panes.h"
+#include "toolkit/controls/StaticControls.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/windows/SettingsDialog.h"
@@ -42,6 +43,37 @@ TEST_F(ToolkitTextRows, NarrowStyleWrapsAgainstItsColumnAndEarlyTextsCount)
         EXPECT_GT(narrowRow->GetPreferredHeight(), wideRow->GetPreferredHeight())
             << "the same text wraps to more lines in the narrow column";
         EXPECT_GT(wideRow->GetPreferredHeight(), ScaleY(16)) << "the long early text, not the constructor's one line";
+        dialog.OnCancelRequest();
+    });
+}
+
+TEST_F(ToolkitTextRows, StaticTextCoversItsRowIndentedAndFollowsTheRowState)
+{
+    StackedSettingsDialog dialog(0, 0, L"Notes", 3100, L"Notes", plat::RECT {}, plat::RECT {}, nullptr, true);
+    IStaticTextDialogComponent* note
+        = CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 3, L"Roll paper only.", 2);
+    auto* row = dynamic_cast<StaticTextDialogComponent*>(note);
+    ASSERT_NE(row, nullptr);
+    RunModal(dialog, [&] {
+        PumpModal();
+        StaticTextControl* text = row->GetTextControl();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(plat::GetDlgCtrlID(text->m_hWnd), 3 * 256 + 1) << "the label control's id";
+        EXPECT_EQ(text->GetIndent(), ScaleX(20));
+        EXPECT_EQ(text->GetText(), L"Roll paper only.");
+        EXPECT_EQ(*text->GetRect(), *row->GetRect()) << "the text covers the whole row";
+        note->SetValue(L"Sheets as well.");
+        EXPECT_EQ(text->GetText(), L"Sheets as well.");
+        EXPECT_EQ(note->GetValue(), L"Sheets as well.");
+        // Only state 1 disables.
+        struct Row {
+            int state;
+            bool enabled;
+        } states[] = { { 1, false }, { 5, true }, { 1, false }, { 0, true }, { 3, true }, { 4, true }, { 7, true } };
+        for (const Row& r : states) {
+            row->SetState(r.state);
+            EXPECT_EQ(row->IsEnabled(), r.enabled) << r.state;
+        }
         dialog.OnCancelRequest();
     });
 }

@@ -259,6 +259,7 @@ TEST_F(ToolkitTiles, CheckBoxInATileProposesAndMayBeRefused)
         plat::ui::Click(plat::POINT { r.left + 20, r.top + 5 }); // the caption band
         test::PumpModal();
         EXPECT_EQ(sample.containerCallback.calls, 3);
+        EXPECT_EQ(sample.containerCallback.lastEvent.source, nullptr);
         EXPECT_EQ(plat::GetFocus(), tile->GetControl()->m_hWnd);
     });
 }
@@ -319,6 +320,7 @@ TEST_F(ToolkitTiles, WarningTakesTextsAndAnchorFromAnotherThread)
         EXPECT_TRUE(plat::ui::ClickControl(pane, 15 * 256 + 2));
         test::PumpModal();
         EXPECT_EQ(dismissed.calls, 1);
+        EXPECT_EQ(dismissed.lastEvent.source, nullptr);
         EXPECT_TRUE(warning->IsVisible()) << "the bubble does not hide itself";
     });
 }
