@@ -5,13 +5,16 @@
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 
+#include "toolkit/components/ListComponents.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/EditControls.h"
+#include "toolkit/controls/ListControls.h"
 #include "toolkit/controls/StaticControls.h"
 #include "toolkit/controls/TileControls.h"
 #include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/UiDriver.h"
 
@@ -209,6 +212,83 @@ TEST_F(ToolkitTiles, ComboBoxSelectsStepsAndProposesTypedText)
     EXPECT_THROW(unbound.Execute(nullptr, &event), std::bad_function_call);
 }
 
+// The main sample's first tile holds a combo box ("Plain" of Plain, Photo, Film): an editable
+// field in the combo-box colours with the arrow at its right; a click on the arrow opens the
+// dialog's list under the field, a pick there is proposed, shown, and leaves the focus in the
+// field with its text selected; a click in the field puts the caret under the pointer.
+TEST_F(ToolkitTiles, ComboBoxInATileOpensTheListAndTakesThePick)
+{
+    ToolkitTest::TearDown(); // the sample makes the thread's resources itself
+    ToolkitTest::SetUp();
+    MainSample sample(true);
+    MainDialog& d = sample.Dialog();
+    test::RunExpanded(d, [&] {
+        auto* combo = dynamic_cast<ComboBoxComponent*>(sample.comboBoxes[0]);
+        ASSERT_NE(combo, nullptr);
+        StringEditControl* edit = combo->GetEdit();
+        BitmapButtonControl* arrow = combo->GetButton();
+        ASSERT_TRUE(edit && arrow);
+        EXPECT_EQ(plat::GetDlgCtrlID(edit->m_hWnd), combo->GetId() + 1);
+        EXPECT_EQ(plat::GetDlgCtrlID(arrow->m_hWnd), combo->GetId() + 2);
+        EXPECT_EQ(edit->FrameStyle(), 9);
+        EXPECT_EQ(edit->GetDrawState(), 1) << "editable";
+        EXPECT_EQ(plat::GetWindowLongW(edit->m_hWnd, plat::GWL_STYLE) & plat::ES_READONLY, 0);
+        EXPECT_EQ(edit->GetText(), L"Plain");
+        const RECT r = *combo->GetRect();
+        const int h = std::min<int>(ScaleY(20), r.bottom - r.top), top = (r.top + r.bottom - h) / 2;
+        EXPECT_TRUE(SameRect(combo->ButtonRect(), RECT { r.right - ScaleY(20) - 5, top, r.right - 5, top + h }));
+        EXPECT_TRUE(SameRect(combo->EditRect(), RECT { r.left, top, r.right - ScaleY(20) - 5, top + h }));
+
+        RECT field {}, button {};
+        plat::GetWindowRect(edit->m_hWnd, &field);
+        plat::GetWindowRect(arrow->m_hWnd, &button);
+        plat::ui::Click(plat::POINT { (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        test::PumpModal();
+        DropDownPopup* popup = d.OpenPopup();
+        ASSERT_NE(popup, nullptr) << "the arrow opens the list";
+        auto* list = dynamic_cast<ListBoxComponent*>(popup->List());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->List()->GetCount(), 3);
+        RECT shown {};
+        plat::GetWindowRect(popup->m_hWnd, &shown);
+        EXPECT_EQ(shown.top, field.bottom + 1) << "under the field";
+        EXPECT_EQ(shown.right, button.right) << "up to the arrow's right edge";
+
+        const int before = sample.valueCallback.calls;
+        RECT row {};
+        list->List()->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(list->List()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        ASSERT_EQ(sample.valueCallback.calls, before + 1);
+        EXPECT_EQ(sample.valueCallback.source, static_cast<IStatefulWidget<ItemList>*>(sample.comboBoxes[0]));
+        ASSERT_EQ(sample.valueCallback.last.size(), 3u);
+        EXPECT_TRUE(sample.valueCallback.last[2].selected && !sample.valueCallback.last[0].selected);
+        EXPECT_EQ(combo->GetCurrentItem().text, L"Film");
+        EXPECT_EQ(edit->GetText(), L"Film");
+        EXPECT_EQ(plat::GetFocus(), edit->m_hWnd);
+        plat::DWORD from = 0, to = 0;
+        edit->SendMessage(plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&from), reinterpret_cast<plat::LPARAM>(&to));
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, 4u) << "the picked text is selected";
+
+        // A click in the field after its first letter puts the caret there; the click is the
+        // tile's too, so the focus then goes to the tile.
+        plat::LRESULT second = edit->SendMessage(plat::EM_POSFROMCHAR, 1);
+        plat::POINT at { plat::GET_X_LPARAM(second), (field.bottom - field.top) / 2 };
+        plat::ClientToScreen(edit->m_hWnd, &at);
+        plat::ui::Click(at);
+        test::PumpModal();
+        edit->SendMessage(plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&from), reinterpret_cast<plat::LPARAM>(&to));
+        EXPECT_EQ(from, 1u);
+        EXPECT_EQ(to, 1u);
+        EXPECT_EQ(plat::GetFocus(), dynamic_cast<ContainerTileComponent*>(sample.containers[0])->GetControl()->m_hWnd);
+    });
+}
+
 TEST_F(ToolkitTiles, InkDetailsMeasureTheirEntries)
 {
     struct Case {
@@ -260,6 +340,36 @@ TEST_F(ToolkitTiles, CheckBoxInATileProposesAndMayBeRefused)
         test::PumpModal();
         EXPECT_EQ(sample.containerCallback.calls, 3);
         EXPECT_EQ(plat::GetFocus(), tile->GetControl()->m_hWnd);
+    });
+}
+
+// A click on a tile's free area tells the callback the tile's place (its pane, itself, its window
+// on the screen, its dialog) and leaves the focus on the tile with the focus cues on.
+TEST_F(ToolkitTiles, TileClickReportsItsPlaceAndKeepsTheFocus)
+{
+    ToolkitTest::TearDown(); // the sample makes the thread's resources itself
+    ToolkitTest::SetUp();
+    MainSample sample(true);
+    MainDialog& d = sample.Dialog();
+    test::RunExpanded(d, [&] {
+        auto* tile = dynamic_cast<ContainerTileComponent*>(sample.containers[2]);
+        ASSERT_TRUE(tile && tile->GetControl());
+        EXPECT_EQ(plat::GetDlgCtrlID(tile->GetControl()->m_hWnd), tile->GetId() * 256 + 1);
+        tile->SetKeyboardMode(false);
+        plat::RECT r {};
+        plat::GetWindowRect(tile->GetControl()->m_hWnd, &r);
+        const int before = sample.containerCallback.calls;
+        plat::ui::Click(plat::POINT { r.left + 20, r.top + 5 }); // the caption band
+        test::PumpModal();
+        ASSERT_EQ(sample.containerCallback.calls, before + 1);
+        const ActionEvent& e = sample.containerCallback.lastEvent;
+        EXPECT_EQ(sample.containerCallback.lastWidget, static_cast<IStatefulWidget<ItemList>*>(sample.containers[2]));
+        EXPECT_TRUE(SameRect(e.parentArea, *tile->GetParent()->GetRect()));
+        EXPECT_TRUE(SameRect(e.componentRect, *tile->GetRect()));
+        EXPECT_TRUE(SameRect(e.controlRect, r));
+        EXPECT_EQ(e.dialog, tile->GetDialog());
+        EXPECT_EQ(plat::GetFocus(), tile->GetControl()->m_hWnd);
+        EXPECT_TRUE(tile->IsKeyboardMode()) << "focus cues shown";
     });
 }
 
