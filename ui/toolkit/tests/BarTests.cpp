@@ -95,6 +95,17 @@ TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortene
         plat::ui::Click(CentreOf(all->m_hWnd));
         PumpModal();
         EXPECT_EQ(ButtonOf(bar, 12)->OpenTooltip(), nullptr) << "the click closes it";
+        // The click tells the button and its place, as every push button's does.
+        ASSERT_EQ(clicks[2].calls, 1);
+        const ActionEvent& e = clicks[2].lastEvent;
+        EXPECT_EQ(clicks[2].lastWidget, static_cast<IStatefulWidget<ItemList>*>(bar->GetButton(12)));
+        RECT parent = *dynamic_cast<Component*>(bar)->GetRect();
+        parent.top += 105;
+        EXPECT_TRUE(SameRect(e.parentArea, parent));
+        EXPECT_TRUE(SameRect(e.componentRect, *ButtonOf(bar, 12)->GetRect()));
+        RECT screen {};
+        plat::GetWindowRect(all->m_hWnd, &screen);
+        EXPECT_TRUE(SameRect(e.controlRect, screen));
         dialog->OnCancelRequest();
     });
     EXPECT_EQ(clicks[0].calls, 0);
