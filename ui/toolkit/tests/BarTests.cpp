@@ -147,6 +147,16 @@ TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
     EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r42.left) << "the gap closes towards the right edge";
     bar->ShowButton(41);
     EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r41.left);
+    // The posted forms only flag the button and lay the bar out; the repaint comes by message.
+    bar->PostHideButton(41);
+    EXPECT_FALSE(ButtonOf(bar, 41)->IsVisible());
+    EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r42.left);
+    PumpModal();
+    bar->PostShowButton(41);
+    EXPECT_TRUE(ButtonOf(bar, 41)->IsVisible());
+    EXPECT_TRUE(SameRect(*ButtonOf(bar, 41)->GetRect(), r41));
+    EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r41.left);
+    PumpModal();
 
     plat::HWND parent = plat::GetParent(bitmap->m_hWnd);
     plat::SetFocus(plat::GetDlgItem(parent, 40));
