@@ -3,6 +3,7 @@
 // warning bubble fed from another thread; the main sample shows them all (its goldens).
 #include "MainSample.h"
 #include "SampleDialog.h"
+#include "ToolkitFixtures.h"
 #include "ToolkitTestSupport.h"
 
 #include "toolkit/components/ListComponents.h"
@@ -210,6 +211,62 @@ TEST_F(ToolkitTiles, ComboBoxSelectsStepsAndProposesTypedText)
     EXPECT_EQ(combo.GetCurrentItem().text, L"Plain");
     DropDownListValueSelectionCallback unbound(nullptr);
     EXPECT_THROW(unbound.Execute(nullptr, &event), std::bad_function_call);
+}
+
+// A toggle proposes the first item when the mark comes on and the second when it goes off; an
+// item that is not there leaves none selected, which shows the mark. A refusal puts the mark
+// back and keeps the items.
+class ToolkitTileCheckBox : public test::HostWindowTest<plat::mfc::CWnd, 300, 60> { };
+
+TEST_F(ToolkitTileCheckBox, ToggleProposesTheFirstOrSecondItem)
+{
+    struct Case {
+        const char* name;
+        ItemList items;
+        int answer;
+        bool markBefore;
+        std::vector<bool> proposed; // selected flags of the proposal
+        bool markAfter;
+        const wchar_t* labelAfter;
+    } cases[] = {
+        { "two items, on to off", { Item(0, 0, L"On", true), Item(1, 0, L"Off") }, 0, true, { false, true }, false,
+            L"Off" },
+        { "two items, off to on", { Item(0, 0, L"On"), Item(1, 0, L"Off", true) }, 0, false, { true, false }, true,
+            L"On" },
+        { "refused", { Item(0, 0, L"On", true), Item(1, 0, L"Off") }, 1, true, { false, true }, true, L"On" },
+        { "one item cannot be unchecked", { Item(0, 0, L"Only", true) }, 0, true, { false }, true, L"" },
+        { "an empty list shows the mark", {}, 0, true, {}, true, L"" },
+        { "a third state is shown checked and never proposed",
+            { Item(0, 0, L"On"), Item(1, 0, L"Off"), Item(2, 0, L"Mixed", true) }, 0, true, { false, true, false },
+            false, L"Off" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AcceptCallback callback;
+        callback.answer = c.answer;
+        CheckBoxComponent box(nullptr, nullptr, 60, nullptr, c.items, &callback);
+        box.Create(host.m_hWnd, RECT { 10, 10, 200, 30 });
+        box.SetRect(RECT { 10, 10, 200, 30 });
+        ASSERT_NE(box.GetControl(), nullptr);
+        EXPECT_EQ(plat::GetDlgCtrlID(box.GetControl()->m_hWnd), 60);
+        EXPECT_EQ(box.GetControl()->IsChecked(), c.markBefore);
+        box.OnClick(plat::POINT { 20, 20 });
+        ASSERT_EQ(callback.calls, 1);
+        EXPECT_EQ(callback.source, static_cast<IStatefulWidget<ItemList>*>(&box));
+        std::vector<bool> proposed;
+        for (const Item& item : callback.last)
+            proposed.push_back(item.selected);
+        EXPECT_EQ(proposed, c.proposed);
+        EXPECT_EQ(box.GetControl()->IsChecked(), c.markAfter);
+        EXPECT_EQ(box.GetLabelText(), c.labelAfter);
+        EXPECT_EQ(box.GetControl()->GetLabel(), c.labelAfter);
+        std::vector<bool> kept, before;
+        for (const Item& item : box.GetValue())
+            kept.push_back(item.selected);
+        for (const Item& item : c.items)
+            before.push_back(item.selected);
+        EXPECT_EQ(kept, c.answer != 0 ? before : c.proposed) << "a refusal keeps the items";
+    }
 }
 
 // The main sample's first tile holds a combo box ("Plain" of Plain, Photo, Film): an editable
