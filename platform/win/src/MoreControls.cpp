@@ -263,6 +263,41 @@ void PaintEdit(HWND h, HDC dc, EditState& st)
     SelectObject(dc, oldFont);
 }
 
+// Left edge of a single-line edit's text in client coordinates, as painted.
+int EditTextLeft(HWND h)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    return r.left + ((StyleOf(h) & WS_BORDER) ? 1 : 0) + 2;
+}
+
+// Width of the first `count` characters of the text as painted, with the edit's font.
+int EditTextWidth(HWND h, EditState& st, const std::wstring& text, std::size_t count)
+{
+    HDC dc = GetDC(h);
+    HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
+    SIZE size {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(std::min(count, text.size())), &size);
+    SelectObject(dc, oldFont);
+    ReleaseDC(h, dc);
+    return size.cx;
+}
+
+// The character boundary nearest to client x on a single line.
+std::size_t EditCharAt(HWND h, EditState& st, int x)
+{
+    std::wstring text = Shown(h, st, WindowText(h));
+    int offset = x - EditTextLeft(h);
+    int previous = 0;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        int width = EditTextWidth(h, st, text, i);
+        if (offset < (previous + width + 1) / 2)
+            return i - 1;
+        previous = width;
+    }
+    return text.size();
+}
+
 void ReplaceSelection(HWND h, EditState& st, const std::wstring& insert, bool notify)
 {
     std::wstring text = WindowText(h);
@@ -401,6 +436,18 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case EM_SCROLLCARET: // the whole line is always shown
         return TRUE_;
+    case EM_CHARFROMPOS: // line 0 in the high word
+        return static_cast<LRESULT>(
+            EditCharAt(h, *st, static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)))));
+    case EM_POSFROMCHAR: {
+        std::wstring text = Shown(h, *st, WindowText(h));
+        if (wParam > text.size())
+            return -1;
+        RECT r;
+        GetClientRect(h, &r);
+        int x = EditTextLeft(h) + EditTextWidth(h, *st, text, wParam);
+        return static_cast<LRESULT>(MAKELPARAM(x, r.top));
+    }
     case EM_SETLIMITTEXT:
         st->limit = wParam ? wParam : 0x7FFFFFFE;
         return 0;

@@ -587,6 +587,43 @@ TEST_F(WinWindows, ShellRecordsAndOpensOnlyWebLinks)
 
 // A list whose selection scrolled it while it was small shows its first rows once it has grown
 // to hold them all, instead of space below the last row.
+// A single-line edit answers the character boundary nearest to a point and the place of a
+// character in its client area, measured with the text as painted (a border adds one pixel).
+TEST_F(WinWindows, EditAnswersCharactersAndPositionsOnItsLine)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    for (DWORD border : { DWORD { 0 }, WS_BORDER }) {
+        HWND edit = Child(top, 5, RECT { 10, 10, 210, 32 }, WS_VISIBLE | WS_CHILD | border, L"Edit");
+        SetWindowTextW(edit, L"Wide");
+        const int inset = border ? 3 : 2;
+        int x[5] {};
+        for (int i = 0; i <= 4; ++i) {
+            LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+            x[i] = GET_X_LPARAM(at);
+            EXPECT_EQ(GET_Y_LPARAM(at), 0) << i;
+        }
+        EXPECT_EQ(x[0], inset) << border;
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_GT(x[i], x[i - 1]) << i;
+        EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, 5, 0), -1) << "past the end";
+        struct Case {
+            int x;
+            int expected;
+        } cases[] = {
+            { 0, 0 },
+            { x[1] - 1, 1 },
+            { x[1] + 1, 1 },
+            { (x[0] + x[1]) / 2 - 1, 0 },
+            { x[3] + 1, 3 },
+            { x[4] + 40, 4 },
+        };
+        for (Case c : cases)
+            EXPECT_EQ(SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(c.x, 5)) & 0xFFFF, c.expected)
+                << c.x << " " << border;
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(WinWindows, ListThatGrowsShowsTheRowsThatFit)
 {
     HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });

@@ -230,7 +230,7 @@ int TemplateDeleteEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>
     return 0;
 }
 
-int TemplateSaveCallback::Execute(qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event)
+int TemplateSaveCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<std::wstring>* event)
 {
     if (!event || (event->reason != 2 && event->reason != 3))
         return 1;

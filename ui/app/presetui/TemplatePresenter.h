@@ -11,6 +11,7 @@
 
 #include "toolkit/components/FieldComponents.h"
 #include "toolkit/components/ListComponents.h"
+#include "toolkit/components/MainComponents.h"
 #include "toolkit/components/Widget.h"
 #include "windows/DiscreteChoice.h"
 #include "toolkit/windows/SettingsDialog.h"
@@ -109,10 +110,10 @@ private:
 };
 
 // Saves on Enter (3) or when the input loses the focus (2); answers 1 to anything else.
-class TemplateSaveCallback final : public qelan::TextChangedCallback {
+class TemplateSaveCallback final : public qelan::TemplateNameCallback {
 public:
     explicit TemplateSaveCallback(TemplatePresenter* presenter) : m_presenter(presenter) {}
-    int Execute(qelan::IStatefulWidget<std::wstring>*, qelan::ChangeEvent<std::wstring>* event) override;
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<std::wstring>* event) override;
 
 private:
     TemplatePresenter* m_presenter { nullptr };

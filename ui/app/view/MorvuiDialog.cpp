@@ -322,7 +322,7 @@ qelan::IPresetCard* MorvuiDialog::CreatePresetCard(short kind, int cardId, const
     return AddPresetCard(kind, cardId, title, item, nullptr, style, saveable, click, save);
 }
 
-void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TextChangedCallback* rename)
+void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TemplateNameCallback* rename)
 {
     qelan::IWidget* pane = GetPane(6);
     if (!pane)
@@ -332,8 +332,8 @@ void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, qelan
         m_templateButton->SetRenameEnabled(rename != nullptr);
 }
 
-void MorvuiDialog::CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback,
-                                        qelan::TextChangedCallback* saveCallback)
+void MorvuiDialog::CreateTemplateButton(
+    qelan::ItemsActionCallback* buttonCallback, qelan::TemplateNameCallback* saveCallback)
 {
     AddTemplateButton(buttonCallback, saveCallback);
 }

@@ -57,7 +57,7 @@ public:
                                       void* context, int flag, bool saveable, qelan::ItemsActionCallback* callback,
                                       qelan::PresetNameCallback* save = nullptr);
     // With `rename` the button offers a rename box whose name goes to it.
-    void AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TextChangedCallback* rename);
+    void AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TemplateNameCallback* rename);
     void UpdateTemplateButton(const std::wstring& value, bool flag);
 
     bool IsExpanded() const;
@@ -113,7 +113,7 @@ public:
     qelan::IPresetCard* CreatePresetCard(short kind, int cardId, const std::wstring& title, const qelan::Item& item,
                                          qelan::ItemsActionCallback* click, int style, bool saveable,
                                          qelan::PresetNameCallback* save);
-    void CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback, qelan::TextChangedCallback* saveCallback);
+    void CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback, qelan::TemplateNameCallback* saveCallback);
     void SetTemplateTitle(const std::wstring& text, bool isCustom) { UpdateTemplateButton(text, isCustom); }
 
     qelan::IMainDialog* GetMainDialog() const { return m_mainDialog; }

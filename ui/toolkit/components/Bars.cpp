@@ -43,11 +43,14 @@ std::function<void()> PushButtonFactoryTool::ClickAction(std::shared_ptr<Compone
 {
     ItemsActionCallback* callback = m_callback;
     return [self, callback] {
-        if (!callback)
+        auto* button = dynamic_cast<PushButtonComponent*>(*self);
+        if (!callback || !button)
             return;
-        ActionEvent event;
-        event.dialog = *self ? (*self)->GetDialog() : nullptr;
-        callback->Execute(nullptr, &event);
+        // As every push button's: the parent's area 105 pixels lower, the measured rectangle,
+        // the window on the screen, the dialog; the button is the source.
+        PushButtonControl* control = button->GetControl();
+        ActionEvent event = ButtonClickEvent(*button, *button->GetRect(), control ? control->m_hWnd : nullptr);
+        callback->Execute(static_cast<IPushButton*>(button), &event);
     };
 }
 

@@ -1086,7 +1086,7 @@ bool TemplateButtonComponent::OnRenameCommitted(const std::wstring& text, int re
     }
     ChangeEvent<std::wstring> event { reason == kCommitEscape ? m_renameText : L"", text, reason, nullptr,
                                       static_cast<IWidget*>(this) };
-    if (m_rename && m_rename->Execute(nullptr, &event) != 0)
+    if (m_rename && m_rename->Execute(static_cast<ITemplateButton*>(this), &event) != 0)
         return true; // the box stays
     EndRenaming();
     return false;
@@ -1161,7 +1161,7 @@ bool TemplateButtonComponent::MakeRenameBox()
         m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
         false, false);
     if (m_renameBox)
-        m_renameBox->Create(*GetRect(), WindowOf(m_parentWindow), static_cast<plat::UINT>(GetControlId() * 256 + 3));
+        m_renameBox->Create(*GetRect(), WindowOf(m_parentWindow), static_cast<plat::UINT>(m_id * 256 + 3));
     return m_renameBox != nullptr;
 }
 

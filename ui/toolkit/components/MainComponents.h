@@ -42,9 +42,9 @@ public:
 // goes on offering, any other keeps it open.
 using PresetNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 
-// The name a template button's rename box commits (reasons: 1 typing, 2 focus lost, 3 Enter,
-// 5 Escape); an answer of 0 ends renaming.
-using TemplateNameCallback = ICallback<std::wstring, ChangeEvent<std::wstring>>;
+// The name a template button's rename box commits (reasons: 1 typing, 3 Enter, 5 Escape; focus
+// loss ends renaming without asking); the source is the button. An answer of 0 ends renaming.
+using TemplateNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 
 class ITemplateButton : public IPushButton {
 public:

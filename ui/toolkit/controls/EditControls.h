@@ -93,6 +93,7 @@ public:
     std::wstring GetText() const;
     virtual void SetText(const std::wstring& text);
     void SetFrameStyle(int style);
+    int FrameStyle() const { return m_frameStyle; }
     void SetFrameSides(int mask) { m_frameSides = mask; }
     bool StateFlag3() const { return m_stateFlag3; }
     bool StateFlag4() const { return m_stateFlag4; }

@@ -95,6 +95,17 @@ TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortene
         plat::ui::Click(CentreOf(all->m_hWnd));
         PumpModal();
         EXPECT_EQ(ButtonOf(bar, 12)->OpenTooltip(), nullptr) << "the click closes it";
+        // The click tells the button and its place, as every push button's does.
+        ASSERT_EQ(clicks[2].calls, 1);
+        const ActionEvent& e = clicks[2].lastEvent;
+        EXPECT_EQ(clicks[2].lastWidget, static_cast<IStatefulWidget<ItemList>*>(bar->GetButton(12)));
+        RECT parent = *dynamic_cast<Component*>(bar)->GetRect();
+        parent.top += 105;
+        EXPECT_TRUE(SameRect(e.parentArea, parent));
+        EXPECT_TRUE(SameRect(e.componentRect, *ButtonOf(bar, 12)->GetRect()));
+        RECT screen {};
+        plat::GetWindowRect(all->m_hWnd, &screen);
+        EXPECT_TRUE(SameRect(e.controlRect, screen));
         dialog->OnCancelRequest();
     });
     EXPECT_EQ(clicks[0].calls, 0);
@@ -136,6 +147,16 @@ TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
     EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r42.left) << "the gap closes towards the right edge";
     bar->ShowButton(41);
     EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r41.left);
+    // The posted forms only flag the button and lay the bar out; the repaint comes by message.
+    bar->PostHideButton(41);
+    EXPECT_FALSE(ButtonOf(bar, 41)->IsVisible());
+    EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r42.left);
+    PumpModal();
+    bar->PostShowButton(41);
+    EXPECT_TRUE(ButtonOf(bar, 41)->IsVisible());
+    EXPECT_TRUE(SameRect(*ButtonOf(bar, 41)->GetRect(), r41));
+    EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r41.left);
+    PumpModal();
 
     plat::HWND parent = plat::GetParent(bitmap->m_hWnd);
     plat::SetFocus(plat::GetDlgItem(parent, 40));

@@ -557,6 +557,65 @@ TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
     delete multi;
 }
 
+// The row's tooltip hangs under its edit box and marks the box while shown; the row's states
+// reach the box; a commit names the row as its source.
+TEST_F(ToolkitFields, EditRowTooltipStatesAndSource)
+{
+    struct SourceRecorder : TextChangedCallback {
+        int Execute(IStatefulWidget<std::wstring>* from, ChangeEvent<std::wstring>*) override
+        {
+            source = from;
+            return 0;
+        }
+        IStatefulWidget<std::wstring>* source { nullptr };
+    } seen;
+    FieldDialog f;
+    IEditBoxDialogComponent* account
+        = CreateEditBoxDialogComponent(f.dialog->GetPane(7), 101, 9, L"Account", L"", &seen, 0);
+    ASSERT_NE(account, nullptr);
+    auto* row = dynamic_cast<EditBoxDialogComponent*>(account);
+    account->SetName(L"Mandatory");
+    account->ShowTooltip(); // no edit box yet: nothing to hang it under
+    EXPECT_EQ(row->ShownTooltip(), nullptr);
+    RunModal(*f.dialog, [&] {
+        PumpModal();
+        StringEditControl* edit = row->Edit();
+        ASSERT_NE(edit, nullptr);
+        account->ShowTooltip();
+        ASSERT_NE(row->ShownTooltip(), nullptr);
+        EXPECT_EQ(row->ShownTooltip()->Text(), L"Mandatory");
+        RECT box {}, tip {};
+        plat::GetWindowRect(edit->m_hWnd, &box);
+        plat::GetWindowRect(row->ShownTooltip()->m_hWnd, &tip);
+        EXPECT_EQ(tip.left, box.left + 3) << "at the box's left edge";
+        EXPECT_EQ(tip.top, box.bottom + 4 + 3) << "under the box";
+        EXPECT_TRUE(edit->StateFlag3());
+        account->HideTooltip();
+        EXPECT_EQ(row->ShownTooltip(), nullptr);
+        EXPECT_FALSE(edit->StateFlag3());
+
+        auto readOnly = [&] { return (plat::GetWindowLongW(edit->m_hWnd, plat::GWL_STYLE) & plat::ES_READONLY) != 0; };
+        struct Step {
+            int state;
+            bool enabled, flag3;
+        } steps[]
+            = { { 3, true, true }, { 1, false, false }, { 0, true, false }, { 3, true, true }, { 5, true, false } };
+        for (const Step& s : steps) {
+            account->SetState(s.state);
+            EXPECT_EQ(account->IsEnabled(), s.enabled) << s.state;
+            EXPECT_EQ(readOnly(), !s.enabled) << s.state;
+            EXPECT_EQ(edit->StateFlag3(), s.flag3) << s.state;
+        }
+
+        ClickWindow(edit->m_hWnd);
+        plat::ui::TypeText(L"a");
+        PumpModal();
+        EXPECT_EQ(seen.source, static_cast<IStatefulWidget<std::wstring>*>(account));
+        EXPECT_EQ(account->GetValue(), L"a");
+        f.dialog->OnCancelRequest();
+    });
+}
+
 // A row disabled or hidden before its dialog creates the controls shows so once they exist,
 // and a later change of the enabled flag reaches them too. A disabled edit box is read-only.
 TEST_F(ToolkitFields, RowStateSetBeforeCreateReachesTheControls)

@@ -25,12 +25,14 @@ using test::PumpModal;
 
 class NameCallback : public TemplateNameCallback {
 public:
-    int Execute(IStatefulWidget<std::wstring>*, ChangeEvent<std::wstring>* event) override
+    int Execute(IStatefulWidget<ItemList>* source, ChangeEvent<std::wstring>* event) override
     {
         calls.push_back(*event);
+        sources.push_back(source);
         return answer;
     }
     std::vector<ChangeEvent<std::wstring>> calls;
+    std::vector<IStatefulWidget<ItemList>*> sources;
     int answer { 1 };
 };
 
@@ -88,6 +90,7 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     // Escape offers the box's text with the rename text as the old one; 1 keeps the box.
     box->SetText(L"Posters");
     rename.calls.clear();
+    rename.sources.clear();
     plat::ui::PressKey(plat::VK_ESCAPE);
     PumpModal();
     ASSERT_FALSE(rename.calls.empty());
@@ -95,7 +98,10 @@ TEST_F(ToolkitTemplateRename, TheAnswerDecidesWhetherTheBoxStays)
     EXPECT_EQ(escape.reason, kCommitEscape);
     EXPECT_EQ(escape.oldValue, L"Default");
     EXPECT_EQ(escape.newValue, L"Posters");
+    EXPECT_EQ(escape.first, nullptr);
     EXPECT_EQ(escape.second, static_cast<void*>(static_cast<IWidget*>(&component)));
+    ASSERT_FALSE(rename.sources.empty());
+    EXPECT_EQ(rename.sources.back(), static_cast<IStatefulWidget<ItemList>*>(&component)) << "the button is the source";
     EXPECT_TRUE(box->IsVisible());
     EXPECT_TRUE(button->IsEditing());
 

@@ -3,15 +3,19 @@
 // warning bubble fed from another thread; the main sample shows them all (its goldens).
 #include "MainSample.h"
 #include "SampleDialog.h"
+#include "ToolkitFixtures.h"
 #include "ToolkitTestSupport.h"
 
+#include "toolkit/components/ListComponents.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/EditControls.h"
+#include "toolkit/controls/ListControls.h"
 #include "toolkit/controls/StaticControls.h"
 #include "toolkit/controls/TileControls.h"
 #include "toolkit/graphics/Dpi.h"
+#include "toolkit/windows/SettingsDialog.h"
 
 #include "plat/UiDriver.h"
 
@@ -209,6 +213,139 @@ TEST_F(ToolkitTiles, ComboBoxSelectsStepsAndProposesTypedText)
     EXPECT_THROW(unbound.Execute(nullptr, &event), std::bad_function_call);
 }
 
+// A toggle proposes the first item when the mark comes on and the second when it goes off; an
+// item that is not there leaves none selected, which shows the mark. A refusal puts the mark
+// back and keeps the items.
+class ToolkitTileCheckBox : public test::HostWindowTest<plat::mfc::CWnd, 300, 60> { };
+
+TEST_F(ToolkitTileCheckBox, ToggleProposesTheFirstOrSecondItem)
+{
+    struct Case {
+        const char* name;
+        ItemList items;
+        int answer;
+        bool markBefore;
+        std::vector<bool> proposed; // selected flags of the proposal
+        bool markAfter;
+        const wchar_t* labelAfter;
+    } cases[] = {
+        { "two items, on to off", { Item(0, 0, L"On", true), Item(1, 0, L"Off") }, 0, true, { false, true }, false,
+            L"Off" },
+        { "two items, off to on", { Item(0, 0, L"On"), Item(1, 0, L"Off", true) }, 0, false, { true, false }, true,
+            L"On" },
+        { "refused", { Item(0, 0, L"On", true), Item(1, 0, L"Off") }, 1, true, { false, true }, true, L"On" },
+        { "one item cannot be unchecked", { Item(0, 0, L"Only", true) }, 0, true, { false }, true, L"" },
+        { "an empty list shows the mark", {}, 0, true, {}, true, L"" },
+        { "a third state is shown checked and never proposed",
+            { Item(0, 0, L"On"), Item(1, 0, L"Off"), Item(2, 0, L"Mixed", true) }, 0, true, { false, true, false },
+            false, L"Off" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AcceptCallback callback;
+        callback.answer = c.answer;
+        CheckBoxComponent box(nullptr, nullptr, 60, nullptr, c.items, &callback);
+        box.Create(host.m_hWnd, RECT { 10, 10, 200, 30 });
+        box.SetRect(RECT { 10, 10, 200, 30 });
+        ASSERT_NE(box.GetControl(), nullptr);
+        EXPECT_EQ(plat::GetDlgCtrlID(box.GetControl()->m_hWnd), 60);
+        EXPECT_EQ(box.GetControl()->IsChecked(), c.markBefore);
+        box.OnClick(plat::POINT { 20, 20 });
+        ASSERT_EQ(callback.calls, 1);
+        EXPECT_EQ(callback.source, static_cast<IStatefulWidget<ItemList>*>(&box));
+        std::vector<bool> proposed;
+        for (const Item& item : callback.last)
+            proposed.push_back(item.selected);
+        EXPECT_EQ(proposed, c.proposed);
+        EXPECT_EQ(box.GetControl()->IsChecked(), c.markAfter);
+        EXPECT_EQ(box.GetLabelText(), c.labelAfter);
+        EXPECT_EQ(box.GetControl()->GetLabel(), c.labelAfter);
+        std::vector<bool> kept, before;
+        for (const Item& item : box.GetValue())
+            kept.push_back(item.selected);
+        for (const Item& item : c.items)
+            before.push_back(item.selected);
+        EXPECT_EQ(kept, c.answer != 0 ? before : c.proposed) << "a refusal keeps the items";
+    }
+}
+
+// The main sample's first tile holds a combo box ("Plain" of Plain, Photo, Film): an editable
+// field in the combo-box colours with the arrow at its right; a click on the arrow opens the
+// dialog's list under the field, a pick there is proposed, shown, and leaves the focus in the
+// field with its text selected; a click in the field puts the caret under the pointer.
+TEST_F(ToolkitTiles, ComboBoxInATileOpensTheListAndTakesThePick)
+{
+    ToolkitTest::TearDown(); // the sample makes the thread's resources itself
+    ToolkitTest::SetUp();
+    MainSample sample(true);
+    MainDialog& d = sample.Dialog();
+    test::RunExpanded(d, [&] {
+        auto* combo = dynamic_cast<ComboBoxComponent*>(sample.comboBoxes[0]);
+        ASSERT_NE(combo, nullptr);
+        StringEditControl* edit = combo->GetEdit();
+        BitmapButtonControl* arrow = combo->GetButton();
+        ASSERT_TRUE(edit && arrow);
+        EXPECT_EQ(plat::GetDlgCtrlID(edit->m_hWnd), combo->GetId() + 1);
+        EXPECT_EQ(plat::GetDlgCtrlID(arrow->m_hWnd), combo->GetId() + 2);
+        EXPECT_EQ(edit->FrameStyle(), 9);
+        EXPECT_EQ(edit->GetDrawState(), 1) << "editable";
+        EXPECT_EQ(plat::GetWindowLongW(edit->m_hWnd, plat::GWL_STYLE) & plat::ES_READONLY, 0);
+        EXPECT_EQ(edit->GetText(), L"Plain");
+        const RECT r = *combo->GetRect();
+        const int h = std::min<int>(ScaleY(20), r.bottom - r.top), top = (r.top + r.bottom - h) / 2;
+        EXPECT_TRUE(SameRect(combo->ButtonRect(), RECT { r.right - ScaleY(20) - 5, top, r.right - 5, top + h }));
+        EXPECT_TRUE(SameRect(combo->EditRect(), RECT { r.left, top, r.right - ScaleY(20) - 5, top + h }));
+
+        RECT field {}, button {};
+        plat::GetWindowRect(edit->m_hWnd, &field);
+        plat::GetWindowRect(arrow->m_hWnd, &button);
+        plat::ui::Click(plat::POINT { (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        test::PumpModal();
+        DropDownPopup* popup = d.OpenPopup();
+        ASSERT_NE(popup, nullptr) << "the arrow opens the list";
+        auto* list = dynamic_cast<ListBoxComponent*>(popup->List());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->List()->GetCount(), 3);
+        RECT shown {};
+        plat::GetWindowRect(popup->m_hWnd, &shown);
+        EXPECT_EQ(shown.top, field.bottom + 1) << "under the field";
+        EXPECT_EQ(shown.right, button.right) << "up to the arrow's right edge";
+
+        const int before = sample.valueCallback.calls;
+        RECT row {};
+        list->List()->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(list->List()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        ASSERT_EQ(sample.valueCallback.calls, before + 1);
+        EXPECT_EQ(sample.valueCallback.source, static_cast<IStatefulWidget<ItemList>*>(sample.comboBoxes[0]));
+        ASSERT_EQ(sample.valueCallback.last.size(), 3u);
+        EXPECT_TRUE(sample.valueCallback.last[2].selected && !sample.valueCallback.last[0].selected);
+        EXPECT_EQ(combo->GetCurrentItem().text, L"Film");
+        EXPECT_EQ(edit->GetText(), L"Film");
+        EXPECT_EQ(plat::GetFocus(), edit->m_hWnd);
+        plat::DWORD from = 0, to = 0;
+        edit->SendMessage(plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&from), reinterpret_cast<plat::LPARAM>(&to));
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, 4u) << "the picked text is selected";
+
+        // A click in the field after its first letter puts the caret there; the click is the
+        // tile's too, so the focus then goes to the tile.
+        plat::LRESULT second = edit->SendMessage(plat::EM_POSFROMCHAR, 1);
+        plat::POINT at { plat::GET_X_LPARAM(second), (field.bottom - field.top) / 2 };
+        plat::ClientToScreen(edit->m_hWnd, &at);
+        plat::ui::Click(at);
+        test::PumpModal();
+        edit->SendMessage(plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&from), reinterpret_cast<plat::LPARAM>(&to));
+        EXPECT_EQ(from, 1u);
+        EXPECT_EQ(to, 1u);
+        EXPECT_EQ(plat::GetFocus(), dynamic_cast<ContainerTileComponent*>(sample.containers[0])->GetControl()->m_hWnd);
+    });
+}
+
 TEST_F(ToolkitTiles, InkDetailsMeasureTheirEntries)
 {
     struct Case {
@@ -261,6 +398,36 @@ TEST_F(ToolkitTiles, CheckBoxInATileProposesAndMayBeRefused)
         EXPECT_EQ(sample.containerCallback.calls, 3);
         EXPECT_EQ(sample.containerCallback.lastEvent.source, nullptr);
         EXPECT_EQ(plat::GetFocus(), tile->GetControl()->m_hWnd);
+    });
+}
+
+// A click on a tile's free area tells the callback the tile's place (its pane, itself, its window
+// on the screen, its dialog) and leaves the focus on the tile with the focus cues on.
+TEST_F(ToolkitTiles, TileClickReportsItsPlaceAndKeepsTheFocus)
+{
+    ToolkitTest::TearDown(); // the sample makes the thread's resources itself
+    ToolkitTest::SetUp();
+    MainSample sample(true);
+    MainDialog& d = sample.Dialog();
+    test::RunExpanded(d, [&] {
+        auto* tile = dynamic_cast<ContainerTileComponent*>(sample.containers[2]);
+        ASSERT_TRUE(tile && tile->GetControl());
+        EXPECT_EQ(plat::GetDlgCtrlID(tile->GetControl()->m_hWnd), tile->GetId() * 256 + 1);
+        tile->SetKeyboardMode(false);
+        plat::RECT r {};
+        plat::GetWindowRect(tile->GetControl()->m_hWnd, &r);
+        const int before = sample.containerCallback.calls;
+        plat::ui::Click(plat::POINT { r.left + 20, r.top + 5 }); // the caption band
+        test::PumpModal();
+        ASSERT_EQ(sample.containerCallback.calls, before + 1);
+        const ActionEvent& e = sample.containerCallback.lastEvent;
+        EXPECT_EQ(sample.containerCallback.lastWidget, static_cast<IStatefulWidget<ItemList>*>(sample.containers[2]));
+        EXPECT_TRUE(SameRect(e.parentArea, *tile->GetParent()->GetRect()));
+        EXPECT_TRUE(SameRect(e.componentRect, *tile->GetRect()));
+        EXPECT_TRUE(SameRect(e.controlRect, r));
+        EXPECT_EQ(e.dialog, tile->GetDialog());
+        EXPECT_EQ(plat::GetFocus(), tile->GetControl()->m_hWnd);
+        EXPECT_TRUE(tile->IsKeyboardMode()) << "focus cues shown";
     });
 }
 
