@@ -1177,6 +1177,40 @@ TEST(ToolkitTables, ClickSelectionRules)
         EXPECT_EQ(ColumnWidths(w.percentages, w.columns, w.available), w.widths) << w.available;
 }
 
+// A list with column titles puts its own header object on the list view's header window: the
+// header erases no background and swallows double clicks, single clicks pass on. A list
+// without titles leaves the header alone.
+TEST_F(ToolkitLists, MultiColumnHeaderTakesOverTheListViewsHeader)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    for (bool titled : { true, false }) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        MultipleItem header { titled ? std::vector<std::wstring> { L"Name", L"Pages" } : std::vector<std::wstring> {},
+                              0, L"" };
+        const RECT place { 10, 10, 310, 210 };
+        MultiColumnListControl list(nullptr, &owner, place, header, 2, { { { L"plan.pdf", L"4" }, 0, L"" } },
+                                    [](std::vector<MultipleItem>&) {}, false);
+        ASSERT_TRUE(list.Create(place, &host, 9));
+        plat::mfc::CHeaderCtrl* native = list.GetHeaderCtrl();
+        plat::HWND headerWindow = native ? native->m_hWnd : nullptr;
+        auto* ours = headerWindow
+            ? dynamic_cast<MultiColumnHeaderControl*>(plat::mfc::CWnd::FromHandlePermanent(headerWindow))
+            : nullptr;
+        if (!titled) {
+            EXPECT_EQ(ours, nullptr);
+            continue;
+        }
+        ASSERT_NE(ours, nullptr);
+        EXPECT_EQ(plat::SendMessageW(headerWindow, plat::WM_ERASEBKGND, 0, 0), 1);
+        plat::MSG m {};
+        m.hwnd = headerWindow;
+        m.message = plat::WM_LBUTTONDBLCLK;
+        EXPECT_TRUE(ours->PreTranslateMessage(&m));
+        m.message = plat::WM_LBUTTONDOWN;
+        EXPECT_FALSE(ours->PreTranslateMessage(&m));
+    }
+}
+
 TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
 {
     for (int dpi : { 96, 144 }) {
