@@ -1186,10 +1186,11 @@ TEST_F(ToolkitLists, MultiColumnHeaderTakesOverTheListViewsHeader)
     for (bool titled : { true, false }) {
         SCOPED_TRACE(titled ? "titled" : "untitled");
         MultipleItem header { titled ? std::vector<std::wstring> { L"Name", L"Pages" } : std::vector<std::wstring> {},
-                              0, L"" };
+            0, L"" };
         const RECT place { 10, 10, 310, 210 };
-        MultiColumnListControl list(nullptr, &owner, place, header, 2, { { { L"plan.pdf", L"4" }, 0, L"" } },
-                                    [](std::vector<MultipleItem>&) {}, false);
+        MultiColumnListControl list(
+            nullptr, &owner, place, header, 2, { { { L"plan.pdf", L"4" }, 0, L"" } }, [](std::vector<MultipleItem>&) {},
+            false);
         ASSERT_TRUE(list.Create(place, &host, 9));
         plat::mfc::CHeaderCtrl* native = list.GetHeaderCtrl();
         plat::HWND headerWindow = native ? native->m_hWnd : nullptr;

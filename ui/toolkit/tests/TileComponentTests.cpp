@@ -3,12 +3,13 @@
 // warning bubble fed from another thread; the main sample shows them all (its goldens).
 #include "MainSample.h"
 #include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
+#include "ToolkitFixtures.h"
 
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/EditControls.h"
+#include "toolkit/controls/InkDetailsControl.h"
 #include "toolkit/controls/StaticControls.h"
 #include "toolkit/controls/TileControls.h"
 #include "toolkit/graphics/Dpi.h"
@@ -221,6 +222,62 @@ TEST_F(ToolkitTiles, InkDetailsMeasureTheirEntries)
         EXPECT_EQ(control.GetContentHeight(), k.height) << k.entries;
         // Before any paint the last bar is -1: the entry columns decide.
         EXPECT_EQ(control.MeasureTextWidth(), 100 + 15 + 2 * (100 + 2 * 12 + 24)) << k.entries;
+    }
+}
+
+// The bars in their order and fills, seen in the pixels: two blacks frame the row, one black
+// stands between yellow and magenta; a symbolic black shows a fixed level; more than four bars
+// move the next paint's row ScaleX(10) to the right. The first bar lies 15 pixels into the control.
+TEST_F(ToolkitTiles, InkDetailsPaintTheirBarsInOrder)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    constexpr Gp::ARGB white = 0xFFFFFFFF, black = 0xFF000000, blackLight = 0xFFC8C8C8, cyan = 0xFF00A2F3,
+                       magenta = 0xFFED008D, magentaLight = 0xFFFEBEFE, yellow = 0xFFFFF203;
+    struct Bar {
+        Gp::ARGB near, far; // the fill inside the bar's lower left and upper right corners
+    };
+    struct Case {
+        const char* what;
+        InkLevels inks;
+        bool symbolic;
+        std::vector<Bar> bars;
+    };
+    auto levels = [](std::array<int, 5> v, int lowAt = -1, int errorAt = -1) {
+        InkLevels inks;
+        inks.levels = v;
+        if (lowAt >= 0)
+            inks.low[static_cast<std::size_t>(lowAt)] = true;
+        if (errorAt >= 0)
+            inks.error[static_cast<std::size_t>(errorAt)] = true;
+        return inks;
+    };
+    const Case cases[] = {
+        { "two blacks", levels({ 50, 60, 50, 50, 50 }, 3), false,
+            { { black, white }, { cyan, white }, { yellow, white }, { magenta, magentaLight }, { black, white } } },
+        { "one black", levels({ 50, -1, 50, 50, 50 }), false,
+            { { cyan, white }, { yellow, white }, { black, white }, { magenta, white } } },
+        { "symbolic black at 3%", levels({ 3, -1, -1, -1, -1 }), true, { { black, blackLight } } },
+        { "symbolic black in error", levels({ 50, -1, -1, -1, -1 }, -1, 0), true, { { blackLight, blackLight } } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::BitmapHost host(560, 300);
+        InkDetailsBackgroundControl control(&host, nullptr, k.inks, {}, k.symbolic, { L"K", L"C", L"M", L"Y" });
+        control.SetRect(RECT { 0, 0, 560, 300 });
+        for (int paint = 0; paint < 2; ++paint) {
+            control.Draw();
+            const int x0 = 15 + (paint == 1 && k.bars.size() > 4 ? ScaleX(10) : 0);
+            for (std::size_t i = 0; i < k.bars.size(); ++i) {
+                const int x = x0 + static_cast<int>(i) * 2 * ScaleX(40);
+                EXPECT_EQ(host.At(x + 5, ScaleY(25) + ScaleY(100) - 5), k.bars[i].near)
+                    << "bar " << i << ", paint " << paint;
+                EXPECT_EQ(host.At(x + ScaleX(40) - 5, ScaleY(25) + 10), k.bars[i].far)
+                    << "bar " << i << ", paint " << paint;
+            }
+        }
+        const int lastBar = static_cast<int>(k.bars.size()) - 1;
+        EXPECT_EQ(control.MeasureTextWidth(),
+            std::max(100 + (lastBar > 3 ? ScaleX(100) : 0) + lastBar * 2 * ScaleX(40), 100 + 15 + 2 * (100 + 24 + 24)));
     }
 }
 
