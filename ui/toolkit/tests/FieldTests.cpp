@@ -2161,6 +2161,31 @@ public:
     int answer { 1 };
 };
 
+// The job name button: its arrow and name while shown, only fill and frame while the name is
+// edited over it; the field puts the caret after the last character of a new name.
+TEST_F(ToolkitFields, JobNameButtonHidesItsArrowWhileEditing)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    BitmapHost canvas(240, 30);
+    JobNameButtonControl button(&canvas, nullptr, [] {});
+    button.SetRect(RECT { 0, 0, 220, 16 });
+    button.SetJobName(L"plan.pdf");
+    const Gp::ARGB fill = skin->GetGdiplusColor(0x80000017u, 5, 2), text = skin->GetGdiplusColor(47, 5, 2);
+    ASSERT_NE(fill, text);
+    for (bool editing : { false, true, false }) {
+        button.SetEditing(editing);
+        EXPECT_EQ(canvas.At(6, 8), editing ? fill : text) << "the arrow's shaft, editing " << editing;
+        EXPECT_EQ(canvas.Painted(16, 2, 190, 12, fill), !editing) << "the name, editing " << editing;
+    }
+
+    JobNameEditControl field(nullptr, &owner, [](const std::wstring&, int) { return true; });
+    ASSERT_TRUE(field.Create(RECT { 10, 40, 230, 56 }, &host, 6));
+    field.SetJobNameText(L"a name much longer than the field is wide, ending here");
+    PumpModal();
+    EXPECT_EQ(Selection(field), L"54-54");
+}
+
 TEST_F(ToolkitFields, JobNameEditedInPlace)
 {
     JobNameRecorder changed;
