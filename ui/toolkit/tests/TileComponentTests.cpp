@@ -380,6 +380,44 @@ TEST_F(ToolkitTiles, WarningTakesTextsAndAnchorFromAnotherThread)
     });
 }
 
+// Static content: an icon of the first item's first value pushes the text past it; no value or
+// the value 0 shows no icon and starts the text 5 pixels in; too narrow, only the background.
+TEST_F(ToolkitTiles, StaticContentPlacesItsIconAndText)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    const int s = ScaleX(12) + 12;
+    struct Case {
+        const char* what;
+        Item item;
+        int width;
+        bool icon, text;
+        int textFrom; // where the text begins: bare from the icon or the left edge up to it
+    } cases[] = {
+        { "icon", Item(0, 3022, L"IIII"), 200, true, true, 5 + s + 5 },
+        { "value 0", Item(0, 0, L"IIII"), 200, false, true, 5 },
+        { "no values", Item(0, 0, L"IIII"), 200, false, true, 5 },
+        { "too narrow", Item(0, 0, L"IIII"), s + 10, false, false, 0 },
+    };
+    cases[2].item.values.clear();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::BitmapHost host(220, 60);
+        StaticContentControl content(&host, nullptr, {});
+        content.SetRect(RECT { 0, 0, k.width, 60 });
+        content.SetItems({ k.item });
+        EXPECT_EQ(content.HasIcon(), k.icon);
+        const Gp::ARGB background = host.At(k.width / 2, 1);
+        EXPECT_EQ(host.Painted(5, 30 - s / 2, s, s, background), k.icon || (k.text && k.textFrom == 5));
+        if (k.text) {
+            const int bare = k.icon ? 5 + s : 1; // the gap after the icon, or the left margin
+            EXPECT_FALSE(host.Painted(bare, 20, k.textFrom - bare, 20, background)) << "nothing left of the text";
+            EXPECT_TRUE(host.Painted(k.textFrom, 20, 40, 20, background)) << "the text";
+        } else {
+            EXPECT_FALSE(host.Painted(1, 1, k.width - 2, 58, background));
+        }
+    }
+}
+
 // A screen reader's name query on the tile's window answers its caption, the first item's text;
 // a tile without items has an empty name.
 TEST_F(ToolkitTiles, TileWindowIsNamedByItsCaption)
