@@ -72,6 +72,43 @@ std::shared_ptr<ThreadState> ThreadOf(HWND window)
     return w ? w->thread : nullptr;
 }
 
+// The visible children of `parent` whose rectangle holds `screen`, top of the z-order first,
+// each with whether it is disabled.
+std::vector<std::pair<HWND, bool>> ChildrenUnder(HWND parent, POINT screen)
+{
+    std::vector<std::pair<HWND, bool>> under;
+    std::lock_guard lock(Sys().mutex);
+    auto w = FindLocked(parent);
+    if (!w)
+        return under;
+    for (HWND c : w->children) {
+        auto cw = FindLocked(c);
+        if (!cw || !(cw->style & WS_VISIBLE) || (cw->exStyle & WS_EX_TRANSPARENT))
+            continue;
+        RECT cr = ScreenRectLocked(*cw);
+        if (PtInRect(&cr, screen))
+            under.emplace_back(c, (cw->style & WS_DISABLED) != 0);
+    }
+    return under;
+}
+
+// Which window of `parent`'s subtree takes the mouse at `screen`: a child's own children are
+// asked before the child, so that a see-through window (HTTRANSPARENT: group boxes, plain
+// statics) still lets its children take the point and passes it on to the windows below it
+// otherwise. A disabled child leaves the input to its parent; `fallback` is the answer when no
+// child takes the point (the parent itself, or null for a see-through parent).
+HWND TakerAmongChildren(HWND parent, POINT screen, HWND fallback)
+{
+    for (auto [c, disabled] : ChildrenUnder(parent, screen)) {
+        if (disabled)
+            break;
+        const bool seeThrough = SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT;
+        if (HWND taker = TakerAmongChildren(c, screen, seeThrough ? nullptr : c))
+            return taker;
+    }
+    return fallback;
+}
+
 // Where mouse input at `screen` goes: hidden windows are passed over; a disabled top-level
 // window swallows it; a disabled child leaves it to its parent.
 HWND MouseTarget(POINT screen, bool& swallowed)
@@ -101,38 +138,7 @@ HWND MouseTarget(POINT screen, bool& swallowed)
             break;
         }
     }
-    // Down the children under the point, top of the z-order first; those answering
-    // HTTRANSPARENT (group boxes, plain statics) let the point through to the ones below.
-    while (cur) {
-        std::vector<std::pair<HWND, bool>> under; // child, disabled
-        {
-            std::lock_guard lock(Sys().mutex);
-            auto w = FindLocked(cur);
-            if (!w)
-                return nullptr;
-            for (HWND c : w->children) {
-                auto cw = FindLocked(c);
-                if (!cw || !(cw->style & WS_VISIBLE) || (cw->exStyle & WS_EX_TRANSPARENT))
-                    continue;
-                RECT cr = ScreenRectLocked(*cw);
-                if (PtInRect(&cr, screen))
-                    under.emplace_back(c, (cw->style & WS_DISABLED) != 0);
-            }
-        }
-        HWND next = nullptr;
-        for (auto [c, disabled] : under) {
-            if (disabled)
-                break; // a disabled child leaves the input to its parent
-            if (SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
-                continue;
-            next = c;
-            break;
-        }
-        if (!next)
-            return cur;
-        cur = next;
-    }
-    return nullptr;
+    return cur ? TakerAmongChildren(cur, screen, cur) : nullptr;
 }
 
 WPARAM MouseKeyFlags()

@@ -228,6 +228,40 @@ TEST_F(WinWindows, HoverAfterOneMillisecondAndLeave)
     EXPECT_EQ(Recorder::Get().Of(a, WM_MOUSELEAVE).size(), 1u);
 }
 
+// The mouse goes to the deepest window under it: a child inside a see-through static (one
+// without SS_NOTIFY) takes the point; elsewhere the static lets it through to the sibling below.
+TEST_F(WinWindows, ChildrenOfASeeThroughStaticTakeTheMouse)
+{
+    struct Row {
+        const char* what;
+        DWORD staticStyle;
+        POINT at;
+        int taker; // 0 the static's child, 1 the sibling below the static, 2 neither
+    } rows[] = {
+        { "plain static, over its child", SS_LEFT, { 40, 25 }, 0 },
+        { "plain static, beside its child", SS_LEFT, { 90, 50 }, 1 },
+        { "notifying static, over its child", SS_NOTIFY, { 40, 25 }, 0 },
+        { "notifying static, beside its child", SS_NOTIFY, { 90, 50 }, 2 },
+    };
+    for (const Row& r : rows) {
+        HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
+        HWND label = Child(top, 1, RECT { 10, 10, 110, 60 }, WS_VISIBLE | r.staticStyle, WC_STATIC, L"");
+        HWND below = Child(top, 2, RECT { 10, 10, 110, 60 });
+        HWND inner = Child(label, 3, RECT { 20, 10, 50, 30 });
+        Recorder::Get().Clear();
+        ui::MouseMove(r.at);
+        ui::PumpUntilIdle();
+        const bool seen[]
+            = { !Recorder::Get().Of(inner, WM_MOUSEMOVE).empty(), !Recorder::Get().Of(below, WM_MOUSEMOVE).empty() };
+        EXPECT_EQ(seen[0], r.taker == 0) << r.what;
+        EXPECT_EQ(seen[1], r.taker == 1) << r.what;
+        EXPECT_TRUE(Recorder::Get().Of(top, WM_MOUSEMOVE).empty()) << r.what;
+        DestroyWindow(top);
+        ui::MouseMove(POINT { 300, 300 });
+        ui::PumpUntilIdle();
+    }
+}
+
 TEST_F(WinWindows, ButtonClicksOnlyWhenReleasedOverIt)
 {
     struct Row {

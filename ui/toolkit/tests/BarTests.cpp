@@ -179,6 +179,24 @@ TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
     EXPECT_EQ(clicks.calls, 1);
 }
 
+// The toolbar strip paints the bar colour, and the pane colour once switched to pane style.
+TEST_F(ToolkitBars, ToolbarStripTakesThePaneColourInPaneStyle)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    const Gp::ARGB bar = skin->GetGdiplusColor(0x80000032u, 1, 2), pane = skin->GetGdiplusColor(0x80000033u, 1, 2);
+    ASSERT_NE(bar, pane);
+    test::BitmapHost host(100, 30);
+    ToolbarBackgroundControl strip(&host, nullptr);
+    strip.SetRect(RECT { 0, 0, 100, 30 });
+    for (bool paneStyle : { false, true, false }) {
+        strip.SetPaneStyle(paneStyle);
+        strip.Draw();
+        EXPECT_EQ(host.At(50, 15), paneStyle ? pane : bar) << "pane style " << paneStyle;
+        EXPECT_EQ(host.At(99, 29), paneStyle ? pane : bar) << "pane style " << paneStyle;
+    }
+}
+
 TEST_F(ToolkitBars, NavigationButtonsShowTheirSymbolAndReportClicks)
 {
     plat::mfc::CWnd window; // a window of the toolkit's kind reflects the buttons' clicks to them

@@ -1349,6 +1349,41 @@ TEST(ToolkitTables, ClickSelectionRules)
         EXPECT_EQ(ColumnWidths(w.percentages, w.columns, w.available), w.widths) << w.available;
 }
 
+// A list with column titles puts its own header object on the list view's header window: the
+// header erases no background and swallows double clicks, single clicks pass on. A list
+// without titles leaves the header alone.
+TEST_F(ToolkitLists, MultiColumnHeaderTakesOverTheListViewsHeader)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    for (bool titled : { true, false }) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        MultipleItem header { titled ? std::vector<std::wstring> { L"Name", L"Pages" } : std::vector<std::wstring> {},
+            0, L"" };
+        const RECT place { 10, 10, 310, 210 };
+        MultiColumnListControl list(
+            nullptr, &owner, place, header, 2, { { { L"plan.pdf", L"4" }, 0, L"" } }, [](std::vector<MultipleItem>&) {},
+            false);
+        ASSERT_TRUE(list.Create(place, &host, 9));
+        plat::mfc::CHeaderCtrl* native = list.GetHeaderCtrl();
+        plat::HWND headerWindow = native ? native->m_hWnd : nullptr;
+        auto* ours = headerWindow
+            ? dynamic_cast<MultiColumnHeaderControl*>(plat::mfc::CWnd::FromHandlePermanent(headerWindow))
+            : nullptr;
+        if (!titled) {
+            EXPECT_EQ(ours, nullptr);
+            continue;
+        }
+        ASSERT_NE(ours, nullptr);
+        EXPECT_EQ(plat::SendMessageW(headerWindow, plat::WM_ERASEBKGND, 0, 0), 1);
+        plat::MSG m {};
+        m.hwnd = headerWindow;
+        m.message = plat::WM_LBUTTONDBLCLK;
+        EXPECT_TRUE(ours->PreTranslateMessage(&m));
+        m.message = plat::WM_LBUTTONDOWN;
+        EXPECT_FALSE(ours->PreTranslateMessage(&m));
+    }
+}
+
 TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
 {
     for (int dpi : { 96, 144 }) {
@@ -2297,6 +2332,31 @@ public:
     std::vector<ChangeRecorder<std::wstring>::Call> calls;
     int answer { 1 };
 };
+
+// The job name button: its arrow and name while shown, only fill and frame while the name is
+// edited over it; the field puts the caret after the last character of a new name.
+TEST_F(ToolkitFields, JobNameButtonHidesItsArrowWhileEditing)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(nullptr);
+    skin->SetColorMode(1);
+    BitmapHost canvas(240, 30);
+    JobNameButtonControl button(&canvas, nullptr, [] {});
+    button.SetRect(RECT { 0, 0, 220, 16 });
+    button.SetJobName(L"plan.pdf");
+    const Gp::ARGB fill = skin->GetGdiplusColor(0x80000017u, 5, 2), text = skin->GetGdiplusColor(47, 5, 2);
+    ASSERT_NE(fill, text);
+    for (bool editing : { false, true, false }) {
+        button.SetEditing(editing);
+        EXPECT_EQ(canvas.At(6, 8), editing ? fill : text) << "the arrow's shaft, editing " << editing;
+        EXPECT_EQ(canvas.Painted(16, 2, 190, 12, fill), !editing) << "the name, editing " << editing;
+    }
+
+    JobNameEditControl field(nullptr, &owner, [](const std::wstring&, int) { return true; });
+    ASSERT_TRUE(field.Create(RECT { 10, 40, 230, 56 }, &host, 6));
+    field.SetJobNameText(L"a name much longer than the field is wide, ending here");
+    PumpModal();
+    EXPECT_EQ(Selection(field), L"54-54");
+}
 
 TEST_F(ToolkitFields, JobNameEditedInPlace)
 {

@@ -4,6 +4,11 @@
 
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/controls/DialogControls.h"
+#include "toolkit/windows/Tooltip.h"
+
+#include "SampleDialog.h"
+
+#include "plat/UiDriver.h"
 
 #include <algorithm>
 #include <string>
@@ -170,6 +175,62 @@ TEST_F(ToolkitRowLabel, HeaderAndGroupHeaderRows)
     EXPECT_EQ(indented.GetPreferredHeight(), 0);
     indented.SetVisibleFlag(true);
     EXPECT_EQ(indented.GetPreferredHeight(), ScaleY(20));
+}
+
+} // namespace
+
+namespace {
+
+class ToolkitRowInfoIcon : public ToolkitTest { };
+
+// The info text a row is given reaches the hover area over its marker, before and after the
+// label control exists.
+TEST_F(ToolkitRowInfoIcon, RowsInfoIconLiesOverItsMarkerAndShowsTheRowsText)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    BitmapHost host(400, 80);
+    plat::HWND window = Plain(0, 0, 400, 80);
+    StateRow row(&host, 4);
+    row.SetInfoText(L"Uses less toner.");
+    row.Create(window, RECT { 0, 0, 0, 0 });
+    const RECT place { 10, 20, 310, 60 };
+    row.SetRect(place);
+    DialogControl* label = row.LabelControl();
+    ASSERT_NE(label, nullptr);
+    plat::HWND iconWindow = plat::GetDlgItem(label->m_hWnd, 999);
+    ASSERT_NE(iconWindow, nullptr);
+    auto* icon = dynamic_cast<InfoIconControl*>(plat::mfc::CWnd::FromHandlePermanent(iconWindow));
+    ASSERT_NE(icon, nullptr);
+
+    const Gp::RectF marker = label->GetStateMarkerRect(place);
+    RECT onScreen {};
+    plat::GetWindowRect(iconWindow, &onScreen);
+    plat::POINT origin { 0, 0 };
+    plat::ClientToScreen(label->m_hWnd, &origin);
+    EXPECT_EQ(std::vector<long>({ onScreen.left - origin.x, onScreen.top - origin.y, onScreen.right - onScreen.left,
+                  onScreen.bottom - onScreen.top }),
+        std::vector<long>({ static_cast<long>(marker.X) - place.left, static_cast<long>(marker.Y) - place.top,
+            static_cast<long>(marker.Width), static_cast<long>(marker.Height) }))
+        << "the hover area lies over the marker, in the label's coordinates";
+
+    auto hover = [&](plat::POINT p) {
+        plat::ui::MouseMove(p);
+        PumpModal();
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+    };
+    const plat::POINT centre = CentreOf(iconWindow);
+    hover(centre);
+    ASSERT_NE(icon->ShownTooltip(), nullptr) << "the pointer reaches the hover area inside the label";
+    EXPECT_EQ(icon->ShownTooltip()->Text(), L"Uses less toner.");
+    hover(plat::POINT { centre.x + 150, centre.y + 15 });
+    EXPECT_EQ(icon->ShownTooltip(), nullptr);
+
+    row.SetInfoText(L"Uses no toner.");
+    hover(centre);
+    ASSERT_NE(icon->ShownTooltip(), nullptr);
+    EXPECT_EQ(icon->ShownTooltip()->Text(), L"Uses no toner.") << "the row's new text, at the next hover";
+    hover(plat::POINT { centre.x + 150, centre.y + 15 });
 }
 
 } // namespace

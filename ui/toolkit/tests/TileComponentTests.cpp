@@ -11,6 +11,7 @@
 #include "toolkit/controls/ButtonControls.h"
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/EditControls.h"
+#include "toolkit/controls/InkDetailsControl.h"
 #include "toolkit/controls/ListControls.h"
 #include "toolkit/controls/StaticControls.h"
 #include "toolkit/controls/TileControls.h"
@@ -361,6 +362,62 @@ TEST_F(ToolkitTiles, InkDetailsMeasureTheirEntries)
     }
 }
 
+// The bars in their order and fills, seen in the pixels: two blacks frame the row, one black
+// stands between yellow and magenta; a symbolic black shows a fixed level; more than four bars
+// move the next paint's row ScaleX(10) to the right. The first bar lies 15 pixels into the control.
+TEST_F(ToolkitTiles, InkDetailsPaintTheirBarsInOrder)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    constexpr Gp::ARGB white = 0xFFFFFFFF, black = 0xFF000000, blackLight = 0xFFC8C8C8, cyan = 0xFF00A2F3,
+                       magenta = 0xFFED008D, magentaLight = 0xFFFEBEFE, yellow = 0xFFFFF203;
+    struct Bar {
+        Gp::ARGB near, far; // the fill inside the bar's lower left and upper right corners
+    };
+    struct Case {
+        const char* what;
+        InkLevels inks;
+        bool symbolic;
+        std::vector<Bar> bars;
+    };
+    auto levels = [](std::array<int, 5> v, int lowAt = -1, int errorAt = -1) {
+        InkLevels inks;
+        inks.levels = v;
+        if (lowAt >= 0)
+            inks.low[static_cast<std::size_t>(lowAt)] = true;
+        if (errorAt >= 0)
+            inks.error[static_cast<std::size_t>(errorAt)] = true;
+        return inks;
+    };
+    const Case cases[] = {
+        { "two blacks", levels({ 50, 60, 50, 50, 50 }, 3), false,
+            { { black, white }, { cyan, white }, { yellow, white }, { magenta, magentaLight }, { black, white } } },
+        { "one black", levels({ 50, -1, 50, 50, 50 }), false,
+            { { cyan, white }, { yellow, white }, { black, white }, { magenta, white } } },
+        { "symbolic black at 3%", levels({ 3, -1, -1, -1, -1 }), true, { { black, blackLight } } },
+        { "symbolic black in error", levels({ 50, -1, -1, -1, -1 }, -1, 0), true, { { blackLight, blackLight } } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::BitmapHost host(560, 300);
+        InkDetailsBackgroundControl control(&host, nullptr, k.inks, {}, k.symbolic, { L"K", L"C", L"M", L"Y" });
+        control.SetRect(RECT { 0, 0, 560, 300 });
+        for (int paint = 0; paint < 2; ++paint) {
+            control.Draw();
+            const int x0 = 15 + (paint == 1 && k.bars.size() > 4 ? ScaleX(10) : 0);
+            for (std::size_t i = 0; i < k.bars.size(); ++i) {
+                const int x = x0 + static_cast<int>(i) * 2 * ScaleX(40);
+                EXPECT_EQ(host.At(x + 5, ScaleY(25) + ScaleY(100) - 5), k.bars[i].near)
+                    << "bar " << i << ", paint " << paint;
+                EXPECT_EQ(host.At(x + ScaleX(40) - 5, ScaleY(25) + 10), k.bars[i].far)
+                    << "bar " << i << ", paint " << paint;
+            }
+        }
+        const int lastBar = static_cast<int>(k.bars.size()) - 1;
+        EXPECT_EQ(control.MeasureTextWidth(),
+            std::max(100 + (lastBar > 3 ? ScaleX(100) : 0) + lastBar * 2 * ScaleX(40), 100 + 15 + 2 * (100 + 24 + 24)));
+    }
+}
+
 // The main sample's tiles: a click on a check box proposes the other item; a refusal puts the
 // mark back. The tile lies over its children's windows, so every click is also the tile's: it
 // runs the tile's callback and leaves the focus on the tile.
@@ -490,6 +547,44 @@ TEST_F(ToolkitTiles, WarningTakesTextsAndAnchorFromAnotherThread)
         EXPECT_EQ(dismissed.lastEvent.source, nullptr);
         EXPECT_TRUE(warning->IsVisible()) << "the bubble does not hide itself";
     });
+}
+
+// Static content: an icon of the first item's first value pushes the text past it; no value or
+// the value 0 shows no icon and starts the text 5 pixels in; too narrow, only the background.
+TEST_F(ToolkitTiles, StaticContentPlacesItsIconAndText)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    const int s = ScaleX(12) + 12;
+    struct Case {
+        const char* what;
+        Item item;
+        int width;
+        bool icon, text;
+        int textFrom; // where the text begins: bare from the icon or the left edge up to it
+    } cases[] = {
+        { "icon", Item(0, 3022, L"IIII"), 200, true, true, 5 + s + 5 },
+        { "value 0", Item(0, 0, L"IIII"), 200, false, true, 5 },
+        { "no values", Item(0, 0, L"IIII"), 200, false, true, 5 },
+        { "too narrow", Item(0, 0, L"IIII"), s + 10, false, false, 0 },
+    };
+    cases[2].item.values.clear();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::BitmapHost host(220, 60);
+        StaticContentControl content(&host, nullptr, {});
+        content.SetRect(RECT { 0, 0, k.width, 60 });
+        content.SetItems({ k.item });
+        EXPECT_EQ(content.HasIcon(), k.icon);
+        const Gp::ARGB background = host.At(k.width / 2, 1);
+        EXPECT_EQ(host.Painted(5, 30 - s / 2, s, s, background), k.icon || (k.text && k.textFrom == 5));
+        if (k.text) {
+            const int bare = k.icon ? 5 + s : 1; // the gap after the icon, or the left margin
+            EXPECT_FALSE(host.Painted(bare, 20, k.textFrom - bare, 20, background)) << "nothing left of the text";
+            EXPECT_TRUE(host.Painted(k.textFrom, 20, 40, 20, background)) << "the text";
+        } else {
+            EXPECT_FALSE(host.Painted(1, 1, k.width - 2, 58, background));
+        }
+    }
 }
 
 // A screen reader's name query on the tile's window answers its caption, the first item's text;

@@ -25,6 +25,8 @@
 #include "accountingwin/PasswordPrintPresenter.h"
 #include "FakeAccounting.h"
 #include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/DialogControls.h"
+#include "toolkit/windows/Tooltip.h"
 #include "device/IUserConfig.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "plat/Text.h"
@@ -465,6 +467,38 @@ TEST_F(Accounting, CloseRequestFromAnotherThreadEndsTheRunningWindowAsCancel)
     EXPECT_EQ(config.stores, 0);
     // After the run a close request does nothing and returns at once.
     p.Stop();
+}
+
+// A mandatory row still empty says so in the tooltip of its info symbol, shown while the
+// pointer rests on the symbol beside the row's label.
+TEST_F(Accounting, MandatoryRowsInfoSymbolShowsItsTooltip)
+{
+    FakeConfig one(ChainFields());
+    one.Find(L"project")->m_value = L"Bridge";
+    AccountingPresenter p(&one, true, true, L"Accounting", 0, nullptr, nullptr);
+    std::wstring shown = L"none";
+    RunScripted([&] { return p.RunInJob(); },
+        [&](plat::HWND) {
+            ASSERT_EQ(p.GetView().GetStatus(L"task"), AccountingPresenter::MandatoryMissing);
+            auto* row = dynamic_cast<qelan::DialogComponent*>(p.GetView().GetComponent(L"task"));
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row->LabelControl(), nullptr);
+            plat::HWND symbol = plat::GetDlgItem(row->LabelControl()->m_hWnd, 999);
+            ASSERT_NE(symbol, nullptr);
+            auto* info = dynamic_cast<qelan::InfoIconControl*>(plat::mfc::CWnd::FromHandlePermanent(symbol));
+            ASSERT_NE(info, nullptr);
+            plat::RECT r {};
+            plat::GetWindowRect(symbol, &r);
+            plat::ui::MouseMove(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+            plat::ui::PumpUntilIdle();
+            plat::ui::AdvanceClock(1);
+            plat::ui::PumpUntilIdle();
+            if (info->ShownTooltip())
+                shown = info->ShownTooltip()->Text();
+            plat::ui::MouseMove(plat::POINT { r.left - 200, r.top - 200 });
+            plat::ui::PumpUntilIdle();
+        });
+    EXPECT_EQ(shown, L"Mandatory");
 }
 
 TEST_F(Accounting, WindowPicture)
