@@ -247,6 +247,26 @@ TEST(PlotterRaster, PathByColourSystemAndPixelType)
     }
 }
 
+// The device-coordinate action truncates its float point: the image starts at (20, 179).
+TEST(PlotterRaster, FloatPointIsTruncatedToTheImageCorner)
+{
+    Host host;
+    Script(host, 1, 8, 1, 300, 200);
+    SyntheticImage image(60, 40, 20, 179, 120, 80);
+    image.request.pixel_type = 3;
+    HT_Rendition rendition;
+    const float point[3] = { 20.7f, 179.6f, 0.9f };
+    const auto& action = host.session->device->dc_image_action;
+    ASSERT_TRUE(action.active && action.routine);
+    action.routine(action.owner, &rendition, point, &image.image());
+    ASSERT_FALSE(image.requests.empty());
+    const RequestScanLines& band = image.requests.front();
+    EXPECT_EQ(band.left, 20);
+    EXPECT_EQ(band.top, 179);
+    EXPECT_EQ(band.right, 20 + 120 - 1);
+    EXPECT_EQ(band.bottom, 179 - 80 + 1);
+}
+
 TEST(PlotterRaster, ClipRegionMakesTheOutsideTransparent)
 {
     Host host;
