@@ -16,20 +16,23 @@ struct DriverRow {
     Kind kind;
     std::int32_t legacyQuality;
     bool noDc;
+    int tableResult; // a legacy driver's result for 6005 (1 in its area when nonzero)
 };
 const DriverRow kDrivers[] = {
-    { "legacy, own tables", Kind::Legacy, 0, false },
-    { "legacy answering 6000", Kind::Legacy, 1, false },
-    { "new protocol", Kind::NewProtocol, 0, false },
-    { "new protocol answering 6004", Kind::NewZero, 0, false },
-    { "silent", Kind::Silent, 0, false },
-    { "no DC", Kind::NewProtocol, 0, true },
+    { "legacy, own tables", Kind::Legacy, 0, false, 0 },
+    { "legacy answering 6000", Kind::Legacy, 1, false, 0 },
+    { "new protocol", Kind::NewProtocol, 0, false, 0 },
+    { "new protocol answering 6004", Kind::NewZero, 0, false, 0 },
+    { "silent", Kind::Silent, 0, false, 0 },
+    { "no DC", Kind::NewProtocol, 0, true, 0 },
+    { "legacy, 6005 fails with -1 and a nonzero area", Kind::Legacy, 0, false, -1 },
 };
 
 void Script(Host& host, const DriverRow& d)
 {
     host.printer->kind = d.kind;
     host.printer->legacyQuality = d.legacyQuality;
+    host.printer->legacyTableResult = d.tableResult;
     host.printer->maxMem[0] = 11;
     host.printer->maxMem[1] = 22;
     host.session->Define({});
@@ -38,7 +41,7 @@ void Script(Host& host, const DriverRow& d)
 
 TEST(PlotterDefinition, LegacyDriversLoseTwoResolutionColourMemoryItems)
 {
-    const bool legacyItemsKept[] = { true, false, true, false, true, true };
+    const bool legacyItemsKept[] = { true, false, true, false, true, true, true };
     for (const DriverRow& d : kDrivers) {
         SCOPED_TRACE(d.name);
         Host host;
@@ -69,8 +72,8 @@ TEST(PlotterDefinition, DevmodeConfigurationTakesTheDriversMemoryDefaults)
         bool applied;
         std::int32_t ism, ole;
     };
-    const Expect expected[] = { { true, 4, 6 }, { false, 0, 0 }, { true, 11, 22 },
-                                { false, 0, 0 }, { true, 4, 6 }, { false, 0, 0 } };
+    const Expect expected[] = { { true, 4, 6 }, { false, 0, 0 }, { true, 11, 22 }, { false, 0, 0 }, { true, 4, 6 },
+        { false, 0, 0 }, { true, 4, 6 } };
     for (const DriverRow& d : kDrivers) {
         for (bool apply : { true, false }) {
             SCOPED_TRACE(std::string(d.name) + (apply ? " applied" : " checked only"));
@@ -104,7 +107,7 @@ TEST(PlotterDefinition, DevmodeConfigurationTakesTheDriversMemoryDefaults)
 
 TEST(PlotterDefinition, ValidatorDefaultsComeFromTheDriver)
 {
-    const std::int32_t expected[][2] = { { 4, 6 }, { 0, 0 }, { 11, 22 }, { 0, 0 }, { 4, 6 }, { 6, 6 } };
+    const std::int32_t expected[][2] = { { 4, 6 }, { 0, 0 }, { 11, 22 }, { 0, 0 }, { 4, 6 }, { 6, 6 }, { 4, 6 } };
     for (const DriverRow& d : kDrivers) {
         SCOPED_TRACE(d.name);
         Host host;

@@ -49,6 +49,7 @@ struct Driver {
     Kind kind;
     std::int32_t legacyQuality;   // 6001
     std::int32_t legacyReduction; // 6000
+    int tableResult; // a legacy driver's result for 6005 (1 in its area when nonzero)
 };
 
 // Expected (minimum, maximum, OLE) per quality level 0-7, the same level for ISM and OLE.
@@ -59,21 +60,24 @@ struct Row {
 
 // The new-protocol driver answers level n with ISM (10n+1, 10n+2) and OLE 10n+3.
 const Row kRows[] = {
-    { { "legacy, own tables", Kind::Legacy, 0, 0 },
-      { { 0, 0, 0 }, { 5, 5, 6 }, { 4, 5, 5 }, { 3, 4, 4 }, { 2, 3, 3 }, { 1, 2, 2 }, { 1, 1, 1 }, { 0, 0, 0 } } },
-    { { "silent", Kind::Silent, 0, 0 },
-      { { 0, 0, 0 }, { 5, 5, 6 }, { 4, 5, 5 }, { 3, 4, 4 }, { 2, 3, 3 }, { 1, 2, 2 }, { 1, 1, 1 }, { 0, 0, 0 } } },
-    { { "legacy 6000 answers 2", Kind::Legacy, 1, 2 },
-      { { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 } } },
-    { { "legacy 6000 answers 7", Kind::Legacy, 1, 7 },
-      { { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 } } },
-    { { "legacy 6000 answers 0", Kind::Legacy, -3, 0 },
-      { { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 } } },
-    { { "new protocol, level table", Kind::NewProtocol, 0, 0 },
-      { { 0, 0, 0 }, { 11, 12, 13 }, { 21, 22, 23 }, { 31, 32, 33 }, { 41, 42, 43 }, { 51, 52, 53 }, { 61, 62, 63 },
-        { 0, 0, 0 } } },
-    { { "new protocol, 6004", Kind::NewZero, 0, 0 },
-      { { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 } } },
+    { { "legacy, own tables", Kind::Legacy, 0, 0, 0 },
+        { { 0, 0, 0 }, { 5, 5, 6 }, { 4, 5, 5 }, { 3, 4, 4 }, { 2, 3, 3 }, { 1, 2, 2 }, { 1, 1, 1 }, { 0, 0, 0 } } },
+    { { "silent", Kind::Silent, 0, 0, 0 },
+        { { 0, 0, 0 }, { 5, 5, 6 }, { 4, 5, 5 }, { 3, 4, 4 }, { 2, 3, 3 }, { 1, 2, 2 }, { 1, 1, 1 }, { 0, 0, 0 } } },
+    { { "legacy 6000 answers 2", Kind::Legacy, 1, 2, 0 },
+        { { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 }, { 1, 2, 1 } } },
+    { { "legacy 6000 answers 7", Kind::Legacy, 1, 7, 0 },
+        { { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 }, { 2, 3, 1 } } },
+    { { "legacy 6000 answers 0", Kind::Legacy, -3, 0, 0 },
+        { { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 }, { 4, 5, 2 } } },
+    { { "new protocol, level table", Kind::NewProtocol, 0, 0, 0 },
+        { { 0, 0, 0 }, { 11, 12, 13 }, { 21, 22, 23 }, { 31, 32, 33 }, { 41, 42, 43 }, { 51, 52, 53 }, { 61, 62, 63 },
+            { 0, 0, 0 } } },
+    { { "new protocol, 6004", Kind::NewZero, 0, 0, 0 },
+        { { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 }, { 7, 8, 9 } } },
+    // A failing 6005 is legacy whatever its area holds.
+    { { "legacy, 6005 fails with -1 and a nonzero area", Kind::Legacy, 0, 0, -1 },
+        { { 0, 0, 0 }, { 5, 5, 6 }, { 4, 5, 5 }, { 3, 4, 4 }, { 2, 3, 3 }, { 1, 2, 2 }, { 1, 1, 1 }, { 0, 0, 0 } } },
 };
 
 TEST(PlotterEscapes, QualityNegotiationByDriverKindAndLevel)
@@ -86,6 +90,7 @@ TEST(PlotterEscapes, QualityNegotiationByDriverKindAndLevel)
             p.kind = row.driver.kind;
             p.legacyQuality = row.driver.legacyQuality;
             p.legacyReduction = row.driver.legacyReduction;
+            p.legacyTableResult = row.driver.tableResult;
             for (int n = 1; n <= 6; ++n) {
                 p.ismRange[n - 1][0] = 10 * n + 1;
                 p.ismRange[n - 1][1] = 10 * n + 2;
@@ -134,6 +139,28 @@ TEST(PlotterEscapes, IsmAndOleLevelsAreIndependentAndOutOfRangeCountsAsZero)
         EXPECT_EQ(host.device().max_reduction, c.max);
         EXPECT_EQ(host.device().fixed_reduction, c.fixed);
     }
+}
+
+// A driver that answers 6005 but not the level codes: no ISM range, the OLE factor as it was.
+TEST(PlotterEscapes, UnansweredLevelCodesGiveNoIsmRangeAndKeepTheOleFactor)
+{
+    Host host;
+    host.printer->kind = Kind::NewProtocol;
+    host.printer->ismRange[1][0] = 21;
+    host.printer->ismRange[1][1] = 22;
+    host.printer->oleReduction[1] = 23;
+    host.session->device->ism_quality = 2;
+    host.session->device->ole_quality = 2;
+    host.session->Define({});
+    ASSERT_EQ(host.device().min_reduction, 21);
+    ASSERT_EQ(host.device().fixed_reduction, 23);
+    host.printer->unanswered = { 6008, 6014 };
+    host.printer->ClearLog();
+    host.session->Define({});
+    EXPECT_EQ(host.printer->Codes(), (std::vector<int> { 6005, 6008, 6014 }));
+    EXPECT_EQ(host.device().min_reduction, 0);
+    EXPECT_EQ(host.device().max_reduction, 0);
+    EXPECT_EQ(host.device().fixed_reduction, 23);
 }
 
 TEST(PlotterEscapes, NegotiationSendsOnlyTheCodesOfItsPath)

@@ -195,6 +195,78 @@ TEST(PlotterRaster, ReductionFactorFromTheNegotiatedRange)
     }
 }
 
+// The path follows the renderer's colour system, the pixel type and, for types 1 and 2, the
+// second mode value with the transparency; colour system 2 draws mono with black ink.
+TEST(PlotterRaster, PathByColourSystemAndPixelType)
+{
+    struct Row {
+        int colourSystem, pixelType, secondMode;
+        bool transparent;
+        int mode, bits;
+        std::uint8_t ink; // red of the foreground slot (mode 0 and 7)
+    };
+    const Row rows[] = {
+        { 2, 3, 0, false, 0, 1, 0 },
+        { 2, 1, 0, false, 0, 1, 0 },
+        { 1, 0, 0, false, 0, 1, 220 },
+        { 1, 3, 0, false, 7, 24, 220 },
+        { 1, 1, 2, true, 0, 1, 220 },
+        { 1, 2, 2, false, 1, 8, 0 },
+        { 1, 2, 1, true, 1, 8, 0 },
+        { 0, 3, 0, false, 1, 8, 0 },
+        { 0, 0, 0, false, 0, 1, 220 },
+        { 5, 9, 2, true, 1, 8, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("colour system " + std::to_string(row.colourSystem) + ", type " + std::to_string(row.pixelType)
+            + ", second mode " + std::to_string(row.secondMode) + (row.transparent ? ", transparent" : ""));
+        Host host;
+        Script(host, 1, 8, 1, 300, 200);
+        host.session->device->current_renderer_options().m_color_system = row.colourSystem;
+        SyntheticImage image(60, 40, 20, 180, 120, 80);
+        image.request.pixel_type = row.pixelType;
+        image.request.second_mode = row.secondMode;
+        image.request.transparent = row.transparent;
+        image.request.foreground[0] = 220;
+        host.session->Draw(image, 20, 180, false);
+        ASSERT_FALSE(image.requests.empty());
+        const RequestScanLines& band = image.requests.front();
+        EXPECT_EQ(band.mode, row.mode);
+        EXPECT_EQ(band.bits_per_pixel, row.bits);
+        if (row.mode != 1) {
+            EXPECT_EQ(band.colour_slots[0][0], 255); // white
+            EXPECT_EQ(band.colour_slots[1][2], 253); // key
+            EXPECT_EQ(band.colour_slots[2][0], row.ink);
+            EXPECT_EQ(band.colour_area, nullptr);
+        } else {
+            EXPECT_NE(band.colour_area, nullptr);
+        }
+        auto surface = plat::gfx::SurfaceOf(host.session->device->output_dc);
+        EXPECT_NE(surface->Pixel(60, 60) & 0xFFFFFF, kGrey);
+        EXPECT_TRUE(host.session->handler->reports.empty());
+    }
+}
+
+// The device-coordinate action truncates its float point: the image starts at (20, 179).
+TEST(PlotterRaster, FloatPointIsTruncatedToTheImageCorner)
+{
+    Host host;
+    Script(host, 1, 8, 1, 300, 200);
+    SyntheticImage image(60, 40, 20, 179, 120, 80);
+    image.request.pixel_type = 3;
+    HT_Rendition rendition;
+    const float point[3] = { 20.7f, 179.6f, 0.9f };
+    const auto& action = host.session->device->dc_image_action;
+    ASSERT_TRUE(action.active && action.routine);
+    action.routine(action.owner, &rendition, point, &image.image());
+    ASSERT_FALSE(image.requests.empty());
+    const RequestScanLines& band = image.requests.front();
+    EXPECT_EQ(band.left, 20);
+    EXPECT_EQ(band.top, 179);
+    EXPECT_EQ(band.right, 20 + 120 - 1);
+    EXPECT_EQ(band.bottom, 179 - 80 + 1);
+}
+
 TEST(PlotterRaster, ClipRegionMakesTheOutsideTransparent)
 {
     Host host;

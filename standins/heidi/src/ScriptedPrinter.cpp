@@ -33,7 +33,7 @@ bool ScriptedPrinter::OpenDc(const std::wstring&, const std::wstring&, const pla
 
 int ScriptedPrinter::Answer(int code, int outSize, char* out)
 {
-    if (kind == Kind::Silent)
+    if (kind == Kind::Silent || std::find(unanswered.begin(), unanswered.end(), code) != unanswered.end())
         return 0;
     switch (code) {
     case 6000:
@@ -46,8 +46,11 @@ int ScriptedPrinter::Answer(int code, int outSize, char* out)
     case 6004:
         return kind == Kind::NewZero ? Put<std::int32_t>(out, outSize, { quality[0], quality[1], quality[2] }) : 0;
     case 6005:
-        if (kind == Kind::Legacy)
-            return 0;
+        if (kind == Kind::Legacy) {
+            if (legacyTableResult != 0)
+                Put<std::int32_t>(out, outSize, { 1 });
+            return legacyTableResult;
+        }
         return Put<std::int32_t>(out, outSize, { kind == Kind::NewProtocol ? 1 : 0 });
     case 6006:
         return kind == Kind::NewProtocol ? Put<std::int32_t>(out, outSize, { maxMem[0], maxMem[1] }) : 0;

@@ -35,6 +35,8 @@ public:
     Kind kind { Kind::Silent };
     std::int32_t legacyQuality { 0 };   // 6001
     std::int32_t legacyReduction { 0 }; // 6000
+    int legacyTableResult { 0 }; // Legacy: the result of 6005; when nonzero, 1 in its area
+    std::vector<int> unanswered; // codes answered with 0, their areas left as they are
     std::int32_t ismRange[6][2] {};     // 6007-6012
     std::int32_t oleReduction[6] {};    // 6013-6018
     std::int32_t quality[3] {};         // 6004
