@@ -12,6 +12,7 @@
 #include "settings/SettingsFromDocument.h"
 #include "settings/StampSettings.h"
 
+#include "FamilyRows.h"
 #include "FamilySupport.h"
 
 namespace vexa {
@@ -26,25 +27,9 @@ std::wstring EncodeStampText(const std::wstring& text) { return text.empty() ? s
 
 // A type per row of the family's setting table.
 namespace rows {
-#define TREE_ENUM(Enum)                                                                                                \
-    static constexpr auto toText = &E::Enum##ToString;                                                                 \
-    static constexpr auto fromText = &E::Enum##FromString;
-#define TREE_PLAIN
-#define TREE_OWN
-#define IMAGE_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                       \
-    struct Row {                                                                                                       \
-        using Setting = ::vexa::Class;                                                                                 \
-        using Interface = Face;                                                                                        \
-        static constexpr const char* key = Key;                                                                        \
-        static constexpr const wchar_t* path = Path;                                                                   \
-        static constexpr const wchar_t* missing = Missing;                                                             \
-        Form                                                                                                           \
-    };
+#define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
 #include "ImageSettings.inc"
-#undef IMAGE_SETTING
-#undef TREE_ENUM
-#undef TREE_PLAIN
-#undef TREE_OWN
+#undef FAMILY_SETTING
 } // namespace rows
 
 // The stamp's fields that the printer's stored stamp record holds: QEL_STAMP_FIELD(row, record
@@ -188,11 +173,9 @@ void ImageSettings::build(PlotDevMode dm)
 
 void ImageSettings::resetToDefaults()
 {
-#define IMAGE_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
-    if constexpr (Reset)                                                                                               \
-        rowSetting<rows::Row>()->resetToDefault();
+#define FAMILY_SETTING QEL_FAMILY_ROW_RESET
 #include "ImageSettings.inc"
-#undef IMAGE_SETTING
+#undef FAMILY_SETTING
 }
 
 int ImageSettings::getStampMargin() { return std::max(m_config->GetTopMargin() / 1000, 5); }
@@ -360,10 +343,8 @@ bool ImageSettings::matchesCurrentSettings(const Tree& t) const
     }
 }
 
-#define IMAGE_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
-    const Interface* ImageSettings::Getter() const { return rowSetting<rows::Row>(); }                                 \
-    Interface* ImageSettings::Getter() { return rowSetting<rows::Row>(); }
+#define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(ImageSettings, __VA_ARGS__)
 #include "ImageSettings.inc"
-#undef IMAGE_SETTING
+#undef FAMILY_SETTING
 
 } // namespace vexa

@@ -12,6 +12,7 @@
 #include "settings/PrinterDefaultSettings.h"
 #include "settings/SettingsFromDocument.h"
 
+#include "FamilyRows.h"
 #include "FamilySupport.h"
 
 namespace vexa {
@@ -46,25 +47,9 @@ std::wstring PrincipalName()
 
 // A type per row of the family's setting table.
 namespace rows {
-#define TREE_ENUM(Enum)                                                                                                \
-    static constexpr auto toText = &E::Enum##ToString;                                                                 \
-    static constexpr auto fromText = &E::Enum##FromString;
-#define TREE_PLAIN
-#define TREE_OWN
-#define JOB_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                         \
-    struct Row {                                                                                                       \
-        using Setting = ::vexa::Class;                                                                                 \
-        using Interface = Face;                                                                                        \
-        static constexpr const char* key = Key;                                                                        \
-        static constexpr const wchar_t* path = Path;                                                                   \
-        static constexpr const wchar_t* missing = Missing;                                                             \
-        Form                                                                                                           \
-    };
+#define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
 #include "JobSettings.inc"
-#undef JOB_SETTING
-#undef TREE_ENUM
-#undef TREE_PLAIN
-#undef TREE_OWN
+#undef FAMILY_SETTING
 } // namespace rows
 
 } // namespace
@@ -149,13 +134,10 @@ void JobSettings::build(const PlotDevMode& dm)
     }
 }
 
-void JobSettings::resetToDefaults()
-{
-#define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
-    if constexpr (Reset)                                                                                               \
-        rowSetting<rows::Row>()->resetToDefault();
+void JobSettings::resetToDefaults() {
+#define FAMILY_SETTING QEL_FAMILY_ROW_RESET
 #include "JobSettings.inc"
-#undef JOB_SETTING
+#undef FAMILY_SETTING
 }
 
 JobSettings::E::SOFT_PROOF_MODE_ENUM JobSettings::getEffectiveSoftProofMode()
@@ -214,10 +196,8 @@ void JobSettings::fromTree(const Tree& t)
     }
 }
 
-#define JOB_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                    \
-    const Interface* JobSettings::Getter() const { return rowSetting<rows::Row>(); }                                   \
-    Interface* JobSettings::Getter() { return rowSetting<rows::Row>(); }
+#define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(JobSettings, __VA_ARGS__)
 #include "JobSettings.inc"
-#undef JOB_SETTING
+#undef FAMILY_SETTING
 
 } // namespace vexa

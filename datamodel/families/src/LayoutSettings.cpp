@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <type_traits>
 
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
@@ -13,6 +12,7 @@
 #include "settings/PagePlacementSettings.h"
 #include "settings/SettingsFromDocument.h"
 
+#include "FamilyRows.h"
 #include "FamilySupport.h"
 
 namespace vexa {
@@ -28,25 +28,9 @@ float ScaleOf(float stored) { return std::isfinite(stored) ? stored : 100.0F; }
 
 // A type per row of the family's setting table.
 namespace rows {
-#define TREE_ENUM(Enum)                                                                                                \
-    static constexpr auto toText = &E::Enum##ToString;                                                                 \
-    static constexpr auto fromText = &E::Enum##FromString;
-#define TREE_PLAIN
-#define TREE_OWN
-#define LAYOUT_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                      \
-    struct Row {                                                                                                       \
-        using Setting = ::vexa::Class;                                                                                 \
-        using Interface = Face;                                                                                        \
-        static constexpr const char* key = Key;                                                                        \
-        static constexpr const wchar_t* path = Path;                                                                   \
-        static constexpr const wchar_t* missing = Missing;                                                             \
-        Form                                                                                                           \
-    };
+#define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
 #include "LayoutSettings.inc"
-#undef LAYOUT_SETTING
-#undef TREE_ENUM
-#undef TREE_PLAIN
-#undef TREE_OWN
+#undef FAMILY_SETTING
 } // namespace rows
 
 // The cut's length in the trees, written and read while the cut is custom.
@@ -124,18 +108,16 @@ void LayoutSettings::build(const PlotDevMode& dm)
 
 int LayoutSettings::getPrinterModel() const { return m_config->GetPrinterModel(); }
 
-void LayoutSettings::resetToDefaults()
-{
-#define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
-    if constexpr (Reset)                                                                                               \
-        rowSetting<rows::Row>()->resetToDefault();                                                                     \
-    if constexpr (std::is_same_v<rows::Row, rows::Cut>)                                                                \
-        getCut()->getCutLength()->resetToDefault();
+void LayoutSettings::resetToDefaults() {
+#define FAMILY_SETTING QEL_FAMILY_ROW_RESET
 #include "LayoutSettings.inc"
-#undef LAYOUT_SETTING
+#undef FAMILY_SETTING
 }
 
-LayoutSettings::Tree LayoutSettings::toTree() const { return valuesToTree(false); }
+LayoutSettings::Tree LayoutSettings::toTree() const
+{
+    return valuesToTree(false);
+}
 
 LayoutSettings::Tree LayoutSettings::defaultsToTree() const { return valuesToTree(true); }
 
@@ -284,10 +266,8 @@ bool LayoutSettings::matchesCurrentValues(const Tree& t) const
 }
 
 // Getters. The const overloads look up the same settings.
-#define LAYOUT_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                 \
-    const Interface* LayoutSettings::Getter() const { return rowSetting<rows::Row>(); }                                \
-    Interface* LayoutSettings::Getter() { return rowSetting<rows::Row>(); }
+#define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(LayoutSettings, __VA_ARGS__)
 #include "LayoutSettings.inc"
-#undef LAYOUT_SETTING
+#undef FAMILY_SETTING
 
 } // namespace vexa

@@ -7,6 +7,7 @@
 #include "families/JobDevMode.h"
 #include "settings/SettingsFromDocument.h"
 
+#include "FamilyRows.h"
 #include "FamilySupport.h"
 #include "settings/ModelGroups.h"
 
@@ -26,23 +27,9 @@ std::wstring TextOrEmpty(const wchar_t* text) { return text ? std::wstring(text)
 
 // A type per row of the family's setting table.
 namespace rows {
-#define TREE_ENUM(Enum)                                                                                                \
-    static constexpr auto toText = &E::Enum##ToString;                                                                 \
-    static constexpr auto fromText = &E::Enum##FromString;
-#define TREE_OWN
-#define MEDIA_SETTING(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                       \
-    struct Row {                                                                                                       \
-        using Setting = ::vexa::Class;                                                                                 \
-        using Interface = Face;                                                                                        \
-        static constexpr const char* key = Key;                                                                        \
-        static constexpr const wchar_t* path = Path;                                                                   \
-        static constexpr const wchar_t* missing = Missing;                                                             \
-        Form                                                                                                           \
-    };
+#define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
 #include "MediaSettings.inc"
-#undef MEDIA_SETTING
-#undef TREE_ENUM
-#undef TREE_OWN
+#undef FAMILY_SETTING
 } // namespace rows
 
 } // namespace
@@ -248,13 +235,10 @@ void MediaSettings::createSizeSettings(Initial& initial, IDynamicMediaSizeDescri
     store<rows::MediaSize>(std::make_unique<MediaSize>(size, sizeDefault, sizes));
 }
 
-void MediaSettings::resetToDefaults()
-{
-#define MEDIA_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
-    if constexpr (Reset)                                                                                               \
-        rowSetting<rows::Row>()->resetToDefault();
+void MediaSettings::resetToDefaults() {
+#define FAMILY_SETTING QEL_FAMILY_ROW_RESET
 #include "MediaSettings.inc"
-#undef MEDIA_SETTING
+#undef FAMILY_SETTING
 }
 
 SettingsFamily::Tree MediaSettings::valuesToTree(bool defaults) const
@@ -378,10 +362,8 @@ bool MediaSettings::containsCustomSize(const std::vector<E::FORMAT_ID_ENUM>& siz
     return Contains(sizes, E::FORMAT_ID_ENUM_CUSTOM);
 }
 
-#define MEDIA_SETTING(Row, Getter, Interface, Class, Key, Path, Form, Reset, Missing)                                  \
-    const Interface* MediaSettings::Getter() const { return rowSetting<rows::Row>(); }                                 \
-    Interface* MediaSettings::Getter() { return rowSetting<rows::Row>(); }
+#define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(MediaSettings, __VA_ARGS__)
 #include "MediaSettings.inc"
-#undef MEDIA_SETTING
+#undef FAMILY_SETTING
 
 } // namespace vexa

@@ -20,6 +20,7 @@
 #include "units/PageSizeFiltering.h"
 #include "units/PaperSizeAlgorithm.h"
 
+#include "FamilyRows.h"
 #include "FamilySupport.h"
 
 namespace vexa {
@@ -213,6 +214,15 @@ void CopyInto(ICustomPageSize& target, const ICustomPageSize& source)
     target.SetIndex(source.GetIndex());
 }
 
+// A type per row of the family's setting table.
+namespace rows {
+#define FAMILY_SETTING QEL_FAMILY_ROW_TYPE
+#include "OriginalSettings.inc"
+#undef FAMILY_SETTING
+} // namespace rows
+
+// A custom size's entry in the trees, under its row's path.
+std::wstring SizeEntry(const wchar_t* path, const wchar_t* entry) { return std::wstring(path) + L"." + entry; }
 } // namespace
 
 struct OriginalSettings::TreeValues {
@@ -292,35 +302,33 @@ void OriginalSettings::build(const PlotDevMode& dm)
         const AllowedPageSizes allowed = currentAllowedPageSizes();
         const FormatId page = FormatOfPaperNumber(dm.dmPublic.dmPaperSize);
         const FormatId scaling = FormatOfPaperNumber(dm.scalingPaperSize);
-        store("pageSize", std::make_unique<PageSize>(page, allowed.defaultValue, Ids(allowed.values)));
-        store("scalingPageSize", std::make_unique<PageSize>(scaling, allowed.defaultValue, Ids(allowed.values)));
+        store<rows::PageSize>(std::make_unique<PageSize>(page, allowed.defaultValue, Ids(allowed.values)));
+        store<rows::ScalingPageSize>(std::make_unique<PageSize>(scaling, allowed.defaultValue, Ids(allowed.values)));
 
         const std::wstring formName = readTextField(dm.dmPublic.dmFormName);
         const std::wstring scalingFormName = readTextField(dm.scalingFormName);
-        store("customPageSize",
+        store<rows::CustomPageSize>(
             std::make_unique<CustomPageSize>(formName.c_str(), static_cast<double>(dm.pageWidth),
                 static_cast<double>(dm.pageLength), CustomIndexOf(dm.dmPublic.dmPaperSize)));
-        store("customScalingPageSize",
+        store<rows::CustomScalingPageSize>(
             std::make_unique<CustomPageSize>(scalingFormName.c_str(), static_cast<double>(dm.scalingPaperWidth),
                 static_cast<double>(dm.scalingPaperLength), CustomIndexOf(dm.scalingPaperSize)));
-        store("userDefinedPageSize",
-            std::make_unique<UserDefinedPageSize>(formName.c_str(), static_cast<double>(dm.pageWidth),
-                static_cast<double>(dm.pageLength)));
-        store("userDefinedScalingPageSize",
-            std::make_unique<UserDefinedPageSize>(scalingFormName.c_str(), static_cast<double>(dm.scalingPaperWidth),
-                static_cast<double>(dm.scalingPaperLength)));
+        store<rows::UserDefinedPageSize>(std::make_unique<UserDefinedPageSize>(
+            formName.c_str(), static_cast<double>(dm.pageWidth), static_cast<double>(dm.pageLength)));
+        store<rows::UserDefinedScalingPageSize>(std::make_unique<UserDefinedPageSize>(scalingFormName.c_str(),
+            static_cast<double>(dm.scalingPaperWidth), static_cast<double>(dm.scalingPaperLength)));
 
-        store("pageOrientation", ds::MakePageOrientation(*document, OrientationOf(dm.dmPublic.dmOrientation)));
-        store("scalingPageOrientation",
+        store<rows::PageOrientation>(ds::MakePageOrientation(*document, OrientationOf(dm.dmPublic.dmOrientation)));
+        store<rows::ScalingPageOrientation>(
             ds::MakeScalingPageOrientation(*document, OrientationOf(dm.scalingOrientation)));
-        store("printArea",
-            ds::MakePrintArea(
-                *document, dm.printAreaFullSize == 0 ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE));
-        store("applyMarginsInApplication",
+        store<rows::PrintArea>(ds::MakePrintArea(
+            *document, dm.printAreaFullSize == 0 ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE));
+        store<rows::ApplyMarginsInApplication>(
             ds::MakeApplyMarginsInApplication(*document, isFlagSet(dm.applyMarginsInApplication)));
-        store("legendPosition",
+        store<rows::LegendPosition>(
             ds::MakeLegendPosition(*document, static_cast<E::LEGEND_POSITION_ENUM>(dm.legendPosition)));
-        store("preserveBorder", ds::MakePreserveBorder(*document, static_cast<E::YES_NO_NA_ENUM>(dm.preserveBorder)));
+        store<rows::PreserveBorder>(
+            ds::MakePreserveBorder(*document, static_cast<E::YES_NO_NA_ENUM>(dm.preserveBorder)));
     } catch (const PaperSizeAlgorithmException&) {
         logFailure(L"OriginalSettings: PaperSize Algorithm Exception.");
         throw OriginalSettingsConstructionFailure();
@@ -331,16 +339,9 @@ void OriginalSettings::build(const PlotDevMode& dm)
 
 void OriginalSettings::resetToDefaults()
 {
-    getPageSize()->resetToDefault();
-    getPageOrientation()->resetToDefault();
-    getScalingPageSize()->resetToDefault();
-    getScalingPageOrientation()->resetToDefault();
-    getPrintArea()->resetToDefault();
-    getApplyMarginsInApplication()->resetToDefault();
-    getCustomPageSize()->ResetToPrinterDefaults(*m_config);
-    getCustomScalingPageSize()->ResetToPrinterDefaults(*m_config);
-    getLegendPosition()->resetToDefault();
-    getPreserveBorder()->resetToDefault();
+#define FAMILY_SETTING QEL_FAMILY_ROW_RESET
+#include "OriginalSettings.inc"
+#undef FAMILY_SETTING
 }
 
 void OriginalSettings::refreshPageSizes()
@@ -363,20 +364,20 @@ SettingsFamily::Tree OriginalSettings::writeTree(const TreeValues& v) const
 {
     try {
         Tree tree;
-        tv::putEnum(tree, L"settings.pageSizeID", v.page, &E::FORMAT_ID_ENUMToString);
-        tv::putEnum(tree, L"settings.pageOrientation", v.pageOrientation, &E::ORIENTATION_ENUMToString);
-        tree.put(L"settings.customPageSize.name", NameText(v.page, v.pageSize.name));
-        tv::putValue(tree, L"settings.customPageSize.width", v.pageSize.width);
-        tv::putValue(tree, L"settings.customPageSize.length", v.pageSize.length);
-        tv::putEnum(tree, L"settings.scalingPageSizeID", v.scaling, &E::FORMAT_ID_ENUMToString);
-        tv::putEnum(tree, L"settings.scalingPageOrientation", v.scalingOrientation, &E::ORIENTATION_ENUMToString);
-        tree.put(L"settings.customScalingPageSize.name", NameText(v.scaling, v.scalingSize.name));
-        tv::putValue(tree, L"settings.customScalingPageSize.width", v.scalingSize.width);
-        tv::putValue(tree, L"settings.customScalingPageSize.length", v.scalingSize.length);
-        tv::putEnum(tree, L"settings.printArea", v.printArea, &E::PRINT_AREA_ENUMToString);
-        tv::putValue(tree, L"settings.applyMarginsInApplication", v.applyMargins);
-        tv::putEnum(tree, L"settings.legendPosition", v.legend, &E::LEGEND_POSITION_ENUMToString);
-        tv::putEnum(tree, L"settings.preserveBorder", v.border, &E::YES_NO_NA_ENUMToString);
+        putRow<rows::PageSize>(tree, v.page);
+        putRow<rows::PageOrientation>(tree, v.pageOrientation);
+        tree.put(SizeEntry(rows::CustomPageSize::path, L"name"), NameText(v.page, v.pageSize.name));
+        tv::putValue(tree, SizeEntry(rows::CustomPageSize::path, L"width").c_str(), v.pageSize.width);
+        tv::putValue(tree, SizeEntry(rows::CustomPageSize::path, L"length").c_str(), v.pageSize.length);
+        putRow<rows::ScalingPageSize>(tree, v.scaling);
+        putRow<rows::ScalingPageOrientation>(tree, v.scalingOrientation);
+        tree.put(SizeEntry(rows::CustomScalingPageSize::path, L"name"), NameText(v.scaling, v.scalingSize.name));
+        tv::putValue(tree, SizeEntry(rows::CustomScalingPageSize::path, L"width").c_str(), v.scalingSize.width);
+        tv::putValue(tree, SizeEntry(rows::CustomScalingPageSize::path, L"length").c_str(), v.scalingSize.length);
+        putRow<rows::PrintArea>(tree, v.printArea);
+        putRow<rows::ApplyMarginsInApplication>(tree, v.applyMargins);
+        putRow<rows::LegendPosition>(tree, v.legend);
+        putRow<rows::PreserveBorder>(tree, v.border);
         return tree;
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         rethrowTreeFailure(kFamily);
@@ -450,30 +451,24 @@ void OriginalSettings::loadTree(const Tree& t)
             &E::FORMAT_ID_ENUMFromString);
     };
     TreeValues v;
-    const std::optional<FormatId> page = readFormat(L"settings.pageSizeID", getPageSize());
+    const std::optional<FormatId> page = readFormat(rows::PageSize::path, getPageSize());
     v.page = page.value_or(getPageSize()->getComputedValue());
-    v.pageOrientation = tv::readEnum(t, L"settings.pageOrientation", getPageOrientation()->getComputedValue(),
-        &E::ORIENTATION_ENUMToString, &E::ORIENTATION_ENUMFromString);
-    const std::optional<FormatId> scaling = readFormat(L"settings.scalingPageSizeID", getScalingPageSize());
+    v.pageOrientation = treeValue<rows::PageOrientation>(t);
+    const std::optional<FormatId> scaling = readFormat(rows::ScalingPageSize::path, getScalingPageSize());
     v.scaling = scaling.value_or(getScalingPageSize()->getComputedValue());
-    v.scalingOrientation = tv::readEnum(t, L"settings.scalingPageOrientation",
-        getScalingPageOrientation()->getComputedValue(), &E::ORIENTATION_ENUMToString, &E::ORIENTATION_ENUMFromString);
-    v.printArea = tv::readEnum(t, L"settings.printArea", getPrintArea()->getComputedValue(),
-        &E::PRINT_AREA_ENUMToString, &E::PRINT_AREA_ENUMFromString);
-    v.applyMargins = tv::readValue<bool>(
-        t, L"settings.applyMarginsInApplication", getApplyMarginsInApplication()->getComputedValue());
-    v.pageSize = ReadNamedSize(t, L"settings.customPageSize", *getCustomPageSize(), page == E::FORMAT_ID_ENUM_CUSTOM);
+    v.scalingOrientation = treeValue<rows::ScalingPageOrientation>(t);
+    v.printArea = treeValue<rows::PrintArea>(t);
+    v.applyMargins = treeValue<rows::ApplyMarginsInApplication>(t);
+    v.pageSize = ReadNamedSize(t, rows::CustomPageSize::path, *getCustomPageSize(), page == E::FORMAT_ID_ENUM_CUSTOM);
     v.scalingSize = ReadNamedSize(
-        t, L"settings.customScalingPageSize", *getCustomScalingPageSize(), scaling == E::FORMAT_ID_ENUM_CUSTOM);
+        t, rows::CustomScalingPageSize::path, *getCustomScalingPageSize(), scaling == E::FORMAT_ID_ENUM_CUSTOM);
     v.legend = getLegendPosition()->getComputedValue();
     try {
-        v.legend = tv::readEnum(t, L"settings.legendPosition", v.legend, &E::LEGEND_POSITION_ENUMToString,
-            &E::LEGEND_POSITION_ENUMFromString);
+        v.legend = treeValue<rows::LegendPosition>(t);
     } catch (const LtXmlLib20::CLtInvalidValueException&) {
         // A legend position of no known name keeps the current one.
     }
-    v.border = tv::readEnum(t, L"settings.preserveBorder", getPreserveBorder()->getComputedValue(),
-        &E::YES_NO_NA_ENUMToString, &E::YES_NO_NA_ENUMFromString);
+    v.border = treeValue<rows::PreserveBorder>(t);
 
     // A page size of a hidden group is offered once its group is shown.
     UserConfig& user = *m_config->GetUserConfig();
@@ -550,103 +545,8 @@ void OriginalSettings::loadTree(const Tree& t)
 
 bool OriginalSettings::isEquivalent(const Tree& first, const Tree& second) const { return first == second; }
 
-const IPageSize* OriginalSettings::getPageSize() const { return const_cast<OriginalSettings*>(this)->getPageSize(); }
-IPageSize* OriginalSettings::getPageSize()
-{
-    return lookup<PageSize>("pageSize", L"OriginalSettings: PageSize setting cannot be found.");
-}
-const IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getPageOrientation() const
-{
-    return const_cast<OriginalSettings*>(this)->getPageOrientation();
-}
-IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getPageOrientation()
-{
-    return lookup<PageOrientation>("pageOrientation", L"OriginalSettings: PageOrientation setting cannot be found.");
-}
-const IPageSize* OriginalSettings::getScalingPageSize() const
-{
-    return const_cast<OriginalSettings*>(this)->getScalingPageSize();
-}
-IPageSize* OriginalSettings::getScalingPageSize()
-{
-    return lookup<PageSize>("scalingPageSize", L"OriginalSettings: PageSize setting cannot be found.");
-}
-const IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getScalingPageOrientation() const
-{
-    return const_cast<OriginalSettings*>(this)->getScalingPageOrientation();
-}
-IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getScalingPageOrientation()
-{
-    return lookup<PageOrientation>(
-        "scalingPageOrientation", L"OriginalSettings: PageOrientation setting cannot be found.");
-}
-const IDiscreteSetting<E::PRINT_AREA_ENUM>* OriginalSettings::getPrintArea() const
-{
-    return const_cast<OriginalSettings*>(this)->getPrintArea();
-}
-IDiscreteSetting<E::PRINT_AREA_ENUM>* OriginalSettings::getPrintArea()
-{
-    return lookup<PrintArea>("printArea", L"OriginalSettings: PrintArea setting cannot be found.");
-}
-const IDiscreteSetting<bool>* OriginalSettings::getApplyMarginsInApplication() const
-{
-    return const_cast<OriginalSettings*>(this)->getApplyMarginsInApplication();
-}
-IDiscreteSetting<bool>* OriginalSettings::getApplyMarginsInApplication()
-{
-    return lookup<ApplyMarginsInApplication>(
-        "applyMarginsInApplication", L"OriginalSettings: applyMarginsInApplication setting cannot be found.");
-}
-const ICustomPageSize* OriginalSettings::getCustomPageSize() const
-{
-    return const_cast<OriginalSettings*>(this)->getCustomPageSize();
-}
-ICustomPageSize* OriginalSettings::getCustomPageSize()
-{
-    return lookup<CustomPageSize>("customPageSize", L"OriginalSettings: custom page size setting cannot be found.");
-}
-const IUserDefinedPageSize* OriginalSettings::getUserDefinedPageSize() const
-{
-    return const_cast<OriginalSettings*>(this)->getUserDefinedPageSize();
-}
-IUserDefinedPageSize* OriginalSettings::getUserDefinedPageSize()
-{
-    return lookup<UserDefinedPageSize>(
-        "userDefinedPageSize", L"OriginalSettings: user defined page size setting cannot be found.");
-}
-const ICustomPageSize* OriginalSettings::getCustomScalingPageSize() const
-{
-    return const_cast<OriginalSettings*>(this)->getCustomScalingPageSize();
-}
-ICustomPageSize* OriginalSettings::getCustomScalingPageSize()
-{
-    return lookup<CustomPageSize>(
-        "customScalingPageSize", L"OriginalSettings: custom scaling page size setting cannot be found.");
-}
-const IUserDefinedPageSize* OriginalSettings::getUserDefinedScalingPageSize() const
-{
-    return const_cast<OriginalSettings*>(this)->getUserDefinedScalingPageSize();
-}
-IUserDefinedPageSize* OriginalSettings::getUserDefinedScalingPageSize()
-{
-    return lookup<UserDefinedPageSize>(
-        "userDefinedScalingPageSize", L"OriginalSettings: user defined scaling page size setting cannot be found.");
-}
-const IDiscreteSetting<E::LEGEND_POSITION_ENUM>* OriginalSettings::getLegendPosition() const
-{
-    return const_cast<OriginalSettings*>(this)->getLegendPosition();
-}
-IDiscreteSetting<E::LEGEND_POSITION_ENUM>* OriginalSettings::getLegendPosition()
-{
-    return lookup<LegendPosition>("legendPosition", L"OriginalSettings: legend position setting cannot be found.");
-}
-const IDiscreteSetting<E::YES_NO_NA_ENUM>* OriginalSettings::getPreserveBorder() const
-{
-    return const_cast<OriginalSettings*>(this)->getPreserveBorder();
-}
-IDiscreteSetting<E::YES_NO_NA_ENUM>* OriginalSettings::getPreserveBorder()
-{
-    return lookup<PreserveBorder>("preserveBorder", L"OriginalSettings: preserve border setting cannot be found.");
-}
+#define FAMILY_SETTING(...) QEL_FAMILY_ROW_GETTERS(OriginalSettings, __VA_ARGS__)
+#include "OriginalSettings.inc"
+#undef FAMILY_SETTING
 
 } // namespace vexa

@@ -153,6 +153,9 @@ TEST_P(LayoutModelTest, DefaultsAreTheDocumentsAndResetRestoresThem)
         const auto presetBefore = preset->getComputedValue();
         layout.resetToDefaults();
         EXPECT_EQ(layout.toTree(), defaults);
+        // The cut length is in the trees only while the cut is custom.
+        const ICutLengthSetting* length = layout.getCut()->getCutLength();
+        EXPECT_EQ(length->getComputedValue(), length->getDefaultValue());
         EXPECT_EQ(preset->getComputedValue(), presetBefore);
     }
 }

@@ -488,6 +488,15 @@ TEST_F(OriginalRulesTest, ResetAndTreesOfDefaults)
     EXPECT_EQ(defaults.get<std::wstring>(L"settings.customScalingPageSize.name"), L"0");
     EXPECT_EQ(defaults.get<std::wstring>(L"settings.applyMarginsInApplication"), L"false");
     EXPECT_EQ(defaults.get<std::wstring>(L"settings.preserveBorder"), L"NO");
+    // The names a stored template or preset holds the original settings under.
+    std::vector<std::wstring> names;
+    for (const auto& [name, value] : defaults.get_child(L"settings"))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+        (std::vector<std::wstring> { L"applyMarginsInApplication", L"customPageSize", L"customScalingPageSize",
+            L"legendPosition", L"pageOrientation", L"pageSizeID", L"preserveBorder", L"printArea",
+            L"scalingPageOrientation", L"scalingPageSizeID" }));
 }
 
 TEST_F(OriginalRulesTest, UserDefinedSizeIsWrittenAsACustomPageSize)

@@ -1,0 +1,48 @@
+#pragma once
+// The rows of a family's setting table (ImageSettings.inc and the like), one per setting:
+//   FAMILY_SETTING(row, getter, interface, class, store key, tree path, tree form, reset, missing text)
+// - row: the name of the row's type in the family's `rows` namespace;
+// - getter, interface: the family's getter and what it hands out;
+// - class: the class the setting is stored and looked up as;
+// - store key: its name in the family's collection;
+// - tree path: where the family trees hold it (nullptr: not in the trees);
+// - tree form: TREE_ENUM(enumeration) for a value written as its schema text, TREE_PLAIN for a
+//   number or a boolean, TREE_OWN where the family reads and writes it itself;
+// - reset: what resetToDefaults does to it, in the table's order: RESET_DEFAULT (its default),
+//   RESET_NONE (kept), RESET_PRINTER (the printer's defaults), RESET_WITH_LENGTH (its default
+//   and its length's);
+// - missing text: logged when the collection lacks it.
+// A family's source includes its table three times: the row types, the resets, the getters.
+
+#define TREE_ENUM(Enum)                                                                                       \
+    static constexpr auto toText = &E::Enum##ToString;                                                        \
+    static constexpr auto fromText = &E::Enum##FromString;
+#define TREE_PLAIN
+#define TREE_OWN
+
+#define RESET_DEFAULT setting->resetToDefault();
+#define RESET_NONE (void)setting;
+#define RESET_PRINTER setting->ResetToPrinterDefaults(*m_config);
+#define RESET_WITH_LENGTH                                                                                     \
+    setting->resetToDefault();                                                                                \
+    setting->getCutLength()->resetToDefault();
+
+#define QEL_FAMILY_ROW_TYPE(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                          \
+    struct Row {                                                                                              \
+        using Setting = ::vexa::Class;                                                                        \
+        using Interface = Face;                                                                               \
+        static constexpr const char* key = Key;                                                               \
+        static constexpr const wchar_t* path = Path;                                                          \
+        static constexpr const wchar_t* missing = Missing;                                                    \
+        Form                                                                                                  \
+    };
+
+#define QEL_FAMILY_ROW_RESET(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                         \
+    {                                                                                                         \
+        auto* setting = rowSetting<rows::Row>();                                                              \
+        Reset                                                                                                 \
+    }
+
+#define QEL_FAMILY_ROW_GETTERS(Family, Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)               \
+    const Face* Family::Getter() const { return rowSetting<rows::Row>(); }                                    \
+    Face* Family::Getter() { return rowSetting<rows::Row>(); }
