@@ -976,6 +976,116 @@ TEST(Sw8bScalor, FactorsAndSamplingStarts)
     EXPECT_EQ(0, s.horizontalWhole);
 }
 
+// Target windows round up from the source; source windows map back by truncation, one pixel in
+// from both ends when the axis is not enlarged.
+TEST(Sw8bScalor, WindowsOfEachAxis)
+{
+    struct Row {
+        float factor;
+        int32_t targetFirst, targetEnd, sourceFirst, sourceEnd;
+    } const rows[] = {
+        // first 4, size 10, origin 7
+        { 2.0f, 15, 35, 11, 21 }, // (15 - 7) / 2 + 7, (35 - 7) / 2 + 7
+        { 1.5f, 13, 28, 11, 21 },
+        { 1.0f, 11, 21, 11, 20 }, // the end one before the clipped target's end
+        { 0.5f, 9, 14, 10, 20 }, // (9 - 7 - 1) / 0.5 + 8, (14 - 7) / 0.5 + 6
+    };
+    for (const Row& r : rows) {
+        RasterBlock in;
+        in.originLine = 7;
+        in.originPixel = 7;
+        in.windowFirstLine = 4;
+        in.windowLines = 10;
+        in.windowFirstPixel = 4;
+        in.windowPixels = 10;
+        Sw8bScalor s;
+        s.inputRaster = &in;
+        s.setScaleFactors(r.factor, r.factor);
+        s.computeTargetWindow();
+        EXPECT_EQ(r.targetFirst, s.targetWindow.firstLine) << r.factor;
+        EXPECT_EQ(r.targetEnd, s.targetWindow.endLine) << r.factor;
+        EXPECT_EQ(r.targetFirst, s.targetWindow.firstPixel) << r.factor;
+        EXPECT_EQ(r.targetEnd, s.targetWindow.endPixel) << r.factor;
+        s.clippedTargetWindow = s.targetWindow;
+        s.computeSourceWindow();
+        EXPECT_EQ(r.sourceFirst, s.sourceWindow.firstLine) << r.factor;
+        EXPECT_EQ(r.sourceEnd, s.sourceWindow.endLine) << r.factor;
+        EXPECT_EQ(r.sourceFirst, s.sourceWindow.firstPixel) << r.factor;
+        EXPECT_EQ(r.sourceEnd, s.sourceWindow.endPixel) << r.factor;
+    }
+}
+
+// A stored pair is kept as it is; the vertical factor has no lower bound.
+TEST(Sw8bScalor, FactorPairsAndGreyIntoThreePlanes)
+{
+    Sw8bScalor s;
+    EXPECT_EQ(1, s.horizontalWhole);
+    s.setScaleFactors(-2.0f, 2.5f);
+    EXPECT_FLOAT_EQ(-2.0f, s.verticalFactor);
+    EXPECT_EQ(2, s.horizontalWhole);
+    s.horizontalWhole = 9;
+    s.setScaleFactors(-2.0f, 2.5f);
+    EXPECT_EQ(9, s.horizontalWhole);
+    s.setScaleFactors(-2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(1e-5f, s.horizontalFactor);
+    EXPECT_EQ(0, s.horizontalWhole);
+
+    // A grey source screened into three planes becomes a three-plane record of its one plane;
+    // into four planes it stays grey.
+    uint8_t grey[4] = {}, other[4] = {};
+    for (int target : { 3, 4 }) {
+        RasterBlock in, out;
+        in.planeLayout = 1;
+        in.plane[0] = grey;
+        in.plane[1] = other;
+        in.plane[2] = other;
+        out.planeLayout = target;
+        s.inputRaster = &in;
+        s.outputRaster = &out;
+        s.adaptPixelTypes();
+        EXPECT_EQ(target == 3 ? 0 : 1, in.planeLayout) << target;
+        EXPECT_EQ(target == 3 ? grey : other, in.plane[1]) << target;
+        EXPECT_EQ(target == 3 ? grey : other, in.plane[2]) << target;
+    }
+}
+
+// A new matrix set reaches the held eight-bit algorithm; the object is kept for the next image
+// and screens with the set it was given.
+TEST(Sw8bScalor, MatricesFollowTheSelector)
+{
+    std::vector<uint8_t> low(4, 0), high(4, 255);
+    DitherMatrixSet a, b;
+    a.shared = b.shared = 0;
+    for (auto& m : a.matrix)
+        m = { 2, 2, high.data() };
+    for (auto& m : b.matrix)
+        m = { 2, 2, low.data() };
+    std::vector<uint8_t> line(8, 200);
+    RasterBlock in;
+    in.windowLines = 1;
+    in.windowPixels = 8;
+    in.stride = 8;
+    in.planeLayout = 1;
+    in.plane[0] = line.data();
+    QZ_Scalor s;
+    s.setDitherMatrices(a);
+    s.selectAlgorithm(1, 1.0f, 1.0f, 1, 3, 0, 0, 0, nullptr, nullptr);
+    ScalingAlgorithms* held = s.algorithm();
+    const auto run = [&] {
+        Bitmap target(1, 8, 0, 1);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        s.selectAlgorithm(1, 1.0f, 1.0f, 1, 3, 0, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        return target.data[0][0];
+    };
+    EXPECT_EQ(0x00, run()); // thresholds 255 are never below 200
+    s.setDitherMatrices(b);
+    EXPECT_EQ(0xFF, run());
+    EXPECT_EQ(held, s.algorithm());
+}
+
 // ------------------------------------------------------------------------------------------
 // Checkerboard ink reduction
 
