@@ -986,8 +986,7 @@ TEST(Sw8bScalor, WindowsOfEachAxis)
     } const rows[] = {
         // first 4, size 10, origin 7
         { 2.0f, 15, 35, 11, 21 }, // (15 - 7) / 2 + 7, (35 - 7) / 2 + 7
-        { 1.5f, 13, 28, 11, 21 },
-        { 1.0f, 11, 21, 11, 20 }, // the end one before the clipped target's end
+        { 1.5f, 13, 28, 11, 21 }, { 1.0f, 11, 21, 11, 20 }, // the end one before the clipped target's end
         { 0.5f, 9, 14, 10, 20 }, // (9 - 7 - 1) / 0.5 + 8, (14 - 7) / 0.5 + 6
     };
     for (const Row& r : rows) {
