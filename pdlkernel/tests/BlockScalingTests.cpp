@@ -582,6 +582,98 @@ TEST(SubsamplingDuplication, TablePathSelectsExactlyTheRatiosPixels)
     }
 }
 
+// The multi-plane paint and raster-operation bodies on small lines: which bytes and bits each
+// merge changes, with the table path (both phases 0) and with the stepping path (target phase 3).
+TEST(SubsamplingDuplication, PaintAndRopWhereInkBodies)
+{
+    struct Row {
+        const char* what;
+        float factor;
+        int span, count, targetPhase;
+        int body; // 0 paint black, 1 paint ink, 2 raster operation where ink, 3 the same on three planes
+        unsigned rop;
+        std::vector<uint8_t> source[4];
+        std::vector<uint8_t> before[4], after[4];
+    };
+    const std::vector<uint8_t> none;
+    const Row rows[] = {
+        { "black at 1/2", 0.5f, 16, 8, 0, 0, 0, { { 0xF0, 0x0F } }, { { 0xFF }, { 0xFF }, { 0xFF }, { 0x00 } },
+            { { 0x3C }, { 0x3C }, { 0x3C }, { 0xC3 } } },
+        { "ink at 2", 2.0f, 8, 16, 0, 1, 0, { { 0x80 }, { 0x00 }, { 0x00 }, { 0x00 } },
+            { { 0xFF, 0xFF }, { 0xFF, 0xFF }, { 0xFF, 0xFF }, { 0xFF, 0xFF } },
+            { { 0xFF, 0xFF }, { 0x3F, 0xFF }, { 0x3F, 0xFF }, { 0x3F, 0xFF } } },
+        { "no ink, stepped", 2.0f, 8, 16, 3, 1, 0, { { 0x00 }, { 0x00 }, { 0x00 }, { 0x00 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } } },
+        { "no black, stepped", 2.0f, 8, 16, 3, 0, 0, { { 0x00 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } } },
+        // Pixels 0 and 2 of the source inked: target pixels 0, 1, 4, 5 (bits 3, 4, 7, 8) inverted;
+        // the bits before the phase and after the span keep theirs.
+        { "invert where ink, stepped", 2.0f, 4, 8, 3, 2, 5, { { 0xA0 } }, { { 0xE0, 0x1F } }, { { 0xF9, 0x9F } } },
+        // Copy where any plane has ink: target pixels 0..3; a plane without ink there is cleared.
+        { "copy where ink, three planes", 2.0f, 8, 16, 0, 3, 12, { { 0x80 }, { 0x40 }, { 0x00 } },
+            { { 0xFF, 0xFF }, { 0xFF, 0xFF }, { 0xFF, 0xFF } }, { { 0xCF, 0xFF }, { 0x3F, 0xFF }, { 0x0F, 0xFF } } },
+    };
+    for (const Row& r : rows) {
+        SubsamplingDuplication s;
+        s.setScaleFactors(1.0f, r.factor);
+        s.sourcePixelSpan = r.span;
+        s.targetPixelCount = r.count;
+        s.targetBitPhase = static_cast<uint8_t>(r.targetPhase);
+        s.inputStride = static_cast<int32_t>(r.source[0].size());
+        s.blitter.ropCode = static_cast<uint8_t>(r.rop);
+        ASSERT_TRUE(s.blitter.selectRop());
+        std::vector<uint8_t> t[4];
+        uint8_t* targets[4] {};
+        const uint8_t* sources[4] {};
+        for (int p = 0; p < 4; ++p) {
+            t[p] = r.before[p];
+            targets[p] = t[p].data();
+            sources[p] = r.source[p].data();
+        }
+        if (r.body == 0 && r.factor < 1.0f)
+            s.reduceLineRurorBlack(sources[0], targets);
+        if (r.body == 0 && r.factor > 1.0f)
+            s.enlargeLineRurorBlack(sources[0], targets);
+        if (r.body == 1)
+            s.enlargeLineRurorInk4(sources, targets);
+        if (r.body == 2)
+            s.enlargeLineRopWhereInk(sources[0], targets[0]);
+        if (r.body == 3)
+            s.enlargeLineRopWhereInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(r.after[p], t[p]) << r.what << " plane " << p;
+    }
+
+    // At 6/5 a group of five source bytes makes six target bytes in every plane; what black paints
+    // it clears in C, M and Y.
+    std::mt19937 rng(12);
+    std::vector<uint8_t> source(10);
+    for (auto& b : source)
+        b = static_cast<uint8_t>(rng());
+    SubsamplingDuplication s;
+    s.setScaleFactors(1.0f, 1.2f);
+    s.sourcePixelSpan = 80;
+    s.targetPixelCount = 96;
+    s.inputStride = 10;
+    std::vector<uint8_t> t[4];
+    uint8_t* targets[4] {};
+    for (int p = 0; p < 4; ++p) {
+        t[p].assign(12, p == 3 ? 0x00 : 0xFF);
+        targets[p] = t[p].data();
+    }
+    s.enlargeLineRurorBlack(source.data(), targets);
+    for (int k = 0; k < 96; ++k) {
+        const int from = k * 5 / 6;
+        const int ink = (source[static_cast<size_t>(from / 8)] >> (7 - from % 8)) & 1;
+        const auto bit = [&](int p) { return (t[p][static_cast<size_t>(k / 8)] >> (7 - k % 8)) & 1; };
+        ASSERT_EQ(ink, bit(3)) << "pixel " << k;
+        for (int p = 0; p < 3; ++p)
+            ASSERT_EQ(1 - ink, bit(p)) << "pixel " << k << " plane " << p;
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // Black pixel conservation
 
