@@ -1232,6 +1232,58 @@ TEST(InkReduction, CheckerboardThinsChromaticPlanesOfFourPlaneRuns)
                         }
 }
 
+// Replace under the checkerboard on an inked target: the pixels of C, M, Y that the mask removes
+// become 0 (not the target's old ink); K is replaced whole; outside the span nothing changes.
+// The span is where the plain run gives the same result on a white and on a black target.
+TEST(InkReduction, ReplaceClearsThinnedPixelsAndKeepsTheRest)
+{
+    const Ratio factors[] = { { 1, 1 }, { 2, 1 }, { 1, 2 }, { 3, 2 } };
+    std::mt19937 rng(21);
+    for (const Ratio& v : factors)
+        for (const Ratio& h : factors)
+            for (int mode : { 1, 5 })
+                for (int shifted = 0; shifted < 2; ++shifted)
+                    for (int originLine : { 0, 1 }) {
+                        Bitmap source(9, 37, shifted ? 3 : 0, 4);
+                        source.randomize(rng);
+                        const int offset = shifted ? 5 : 0;
+                        Bitmap white(24, 90, offset, 4), black(24, 90, offset, 4), inked(24, 90, offset, 4);
+                        for (int p = 0; p < 4; ++p)
+                            std::fill(black.data[p].begin(), black.data[p].end(), 0xFF);
+                        inked.randomize(rng);
+                        const Bitmap before = inked;
+                        Bitmap* runs[3] = { &white, &black, &inked };
+                        for (int r = 0; r < 3; ++r) {
+                            RasterBlock in = source.block(4, originLine, 3, 0, 0);
+                            in.horizontalFactor = h.value();
+                            RasterBlock out = runs[r]->block(4, 0, 0, 0, 0);
+                            QZ_Scalor s;
+                            s.selectAlgorithm(4, v.value(), h.value(), 1, 3, static_cast<uint8_t>(mode), 6,
+                                r == 2 ? 1 : 0, nullptr, nullptr);
+                            s.setInputBuffer(&in);
+                            s.setOutputBuffer(&out);
+                            s.forwardParameters(nullptr);
+                        }
+                        int misses = 0, inside = 0;
+                        std::string first;
+                        for (int y = 0; y < inked.lines; ++y)
+                            for (int x = 0; x < inked.pixels; ++x)
+                                for (int p = 0; p < 4; ++p) {
+                                    const int w = white.get(p, y, x);
+                                    const bool span = w == black.get(p, y, x);
+                                    const int keep = p == 3 || ((inked.bitOffset + x + y) % 2 == 0);
+                                    inside += span ? 1 : 0;
+                                    const int want = span ? (w & keep) : before.get(p, y, x);
+                                    if (want != inked.get(p, y, x) && misses++ == 0)
+                                        first = " line " + std::to_string(y) + " pixel " + std::to_string(x) + " plane "
+                                            + std::to_string(p);
+                                }
+                        EXPECT_GT(inside, 0);
+                        EXPECT_EQ(0, misses) << "v " << name(v) << " h " << name(h) << " mode " << mode
+                                             << (shifted ? " shifted" : "") << " origin line " << originLine << first;
+                    }
+}
+
 TEST(InkReduction, OnlyFourPlaneSourceAndTarget)
 {
     for (int sourceLayout : { 2, 3 }) {
