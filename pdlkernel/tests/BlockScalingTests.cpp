@@ -1527,6 +1527,48 @@ TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
     EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
 }
 
+// Factors that round to 1.0 in thousandths copy the block unscaled; a mapper whose diffuser was
+// released writes nothing until it is prepared again.
+TEST(AreaMapping, UnitPeriodsCopyAndAReleasedMapperWritesNothing)
+{
+    std::mt19937 rng(5);
+    Bitmap image(16, 40, 0, 1);
+    image.randomize(rng);
+    std::vector<uint8_t> memory(64);
+    {
+        Bitmap target(16, 40, 0, 1);
+        RasterBlock in = image.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 0.9996f, 0.9996f, 5, 2, 1, 0, 0, nullptr, memory.data());
+        ASSERT_EQ(QZ_Scalor::AreaMap, s.algorithmCode());
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(image.get(0, y, x), target.get(0, y, x)) << "line " << y << " pixel " << x;
+    }
+    for (int prepared = 0; prepared < 2; ++prepared) {
+        Bitmap black(16, 40, 0, 1);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x)
+                black.set(0, y, x, 1);
+        Bitmap target(8, 20, 0, 1);
+        RasterBlock in = black.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 0.5f, 0.5f, 5, 2, 1, 0, 0, nullptr, memory.data());
+        s.releaseResources();
+        if (prepared)
+            s.algorithm()->prepareMapping();
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        EXPECT_EQ(prepared ? 1 : 0, target.get(0, 3, 5)) << prepared;
+    }
+}
+
 // The ink of an area-mapped image follows the source's coverage: stripes of 1/8 to 7/8 ink,
 // reduced by ratios with and without whole periods, keep their share of ink within a few
 // hundredths away from the stripe edges.
