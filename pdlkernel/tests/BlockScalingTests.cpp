@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -1177,6 +1182,82 @@ TEST(Sw8bScalor, MatricesFollowTheSelector)
     EXPECT_EQ(held, s.algorithm());
 }
 
+namespace {
+
+std::vector<uint8_t> readPgm(const std::string& path, int& width, int& height)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    f >> magic >> width >> height >> maxval;
+    f.get();
+    std::vector<uint8_t> v(static_cast<size_t>(width) * static_cast<size_t>(height));
+    f.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size()));
+    if (magic != "P5" || maxval != 255 || !f)
+        v.clear();
+    return v;
+}
+
+} // namespace
+
+// Grey noise written by ImageMagick, enlarged by whole factors: every target pixel takes the
+// source pixel ImageMagick's -sample takes, screened against a 2 x 2 matrix anchored at the
+// target's pixel 0, line 0.
+TEST(Sw8bScalor, PointSamplingAgreesWithImageMagick)
+{
+    const std::string dir
+        = (std::filesystem::temp_directory_path() / ("qelpk_sw8b_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    const std::string source = dir + "/in.pgm";
+    ASSERT_EQ(
+        0, std::system(("convert -seed 3 -size 37x11 xc: +noise Random -colorspace Gray -depth 8 " + source).c_str()));
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey = readPgm(source, width, height);
+    ASSERT_EQ(37u * 11u, grey.size());
+    const uint8_t cells[4] = { 40, 200, 127, 90 };
+    DitherMatrixSet matrices;
+    for (auto& m : matrices.matrix)
+        m = { 2, 2, cells };
+    struct Row {
+        int vertical, horizontal;
+    } const rows[] = { { 1, 1 }, { 2, 2 }, { 2, 3 }, { 3, 1 }, { 1, 4 } };
+    for (const Row& r : rows) {
+        const int lines = height * r.vertical, pixels = width * r.horizontal;
+        const std::string sampled = dir + "/sampled.pgm";
+        const std::string command = "convert " + source + " -sample " + std::to_string(pixels) + "x"
+            + std::to_string(lines) + "! -depth 8 " + sampled;
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> theirs = readPgm(sampled, w, h);
+        ASSERT_EQ(pixels, w);
+        ASSERT_EQ(lines, h);
+
+        RasterBlock in;
+        in.windowLines = height;
+        in.windowPixels = width;
+        in.stride = width;
+        in.planeLayout = 1;
+        in.plane[0] = grey.data();
+        Bitmap target(lines, pixels, 0, 1);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.setDitherMatrices(matrices);
+        s.selectAlgorithm(
+            1, static_cast<float>(r.vertical), static_cast<float>(r.horizontal), 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < pixels; ++x) {
+                const uint8_t value = theirs[static_cast<size_t>(y * pixels + x)];
+                const int want = cells[(y % 2) * 2 + x % 2] < value ? 1 : 0;
+                ASSERT_EQ(want, target.get(0, y, x))
+                    << r.vertical << "x" << r.horizontal << " line " << y << " pixel " << x;
+            }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // ------------------------------------------------------------------------------------------
 // Checkerboard ink reduction
 
@@ -1711,7 +1792,8 @@ TEST(Sw8bScalor, SamplesKeepOrDropTheStartFraction)
         float factor;
         std::vector<int> samples; // source pixel of target pixels 3, 4, ...
     } const rows[] = { { 1, 0.8f, { 3, 5, 6, 7, 8, 10, 11, 12 } }, { 0, 0.8f, { 3, 4, 5, 6, 8, 9, 10, 11 } },
-        { 1, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } }, { 0, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } } };
+        { 1, 1.5f, { 2, 2, 3, 4, 4, 5, 6, 6 } }, { 0, 1.5f, { 2, 2, 3, 4, 4, 5, 6, 6 } },
+        { 1, 0.6f, { 5, 6, 8, 10, 11, 13, 15, 16 } }, { 1, 3.0f, { 1, 1, 1, 2, 2, 2, 3, 3 } } };
     for (const Row& r : rows)
         for (int inked = 0; inked < 14; ++inked) {
             std::vector<uint8_t> line(20, 0);
