@@ -600,7 +600,6 @@ TEST(SubsamplingDuplication, PaintAndRopWhereInkBodies)
         std::vector<uint8_t> source[4];
         std::vector<uint8_t> before[4], after[4];
     };
-    const std::vector<uint8_t> none;
     const Row rows[] = {
         { "black at 1/2", 0.5f, 16, 8, 0, 0, 0, { { 0xF0, 0x0F } }, { { 0xFF }, { 0xFF }, { 0xFF }, { 0x00 } },
             { { 0x3C }, { 0x3C }, { 0x3C }, { 0xC3 } } },
