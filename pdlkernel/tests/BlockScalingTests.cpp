@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -582,6 +587,97 @@ TEST(SubsamplingDuplication, TablePathSelectsExactlyTheRatiosPixels)
     }
 }
 
+// The multi-plane paint and raster-operation bodies on small lines: which bytes and bits each
+// merge changes, with the table path (both phases 0) and with the stepping path (target phase 3).
+TEST(SubsamplingDuplication, PaintAndRopWhereInkBodies)
+{
+    struct Row {
+        const char* what;
+        float factor;
+        int span, count, targetPhase;
+        int body; // 0 paint black, 1 paint ink, 2 raster operation where ink, 3 the same on three planes
+        unsigned rop;
+        std::vector<uint8_t> source[4];
+        std::vector<uint8_t> before[4], after[4];
+    };
+    const Row rows[] = {
+        { "black at 1/2", 0.5f, 16, 8, 0, 0, 0, { { 0xF0, 0x0F } }, { { 0xFF }, { 0xFF }, { 0xFF }, { 0x00 } },
+            { { 0x3C }, { 0x3C }, { 0x3C }, { 0xC3 } } },
+        { "ink at 2", 2.0f, 8, 16, 0, 1, 0, { { 0x80 }, { 0x00 }, { 0x00 }, { 0x00 } },
+            { { 0xFF, 0xFF }, { 0xFF, 0xFF }, { 0xFF, 0xFF }, { 0xFF, 0xFF } },
+            { { 0xFF, 0xFF }, { 0x3F, 0xFF }, { 0x3F, 0xFF }, { 0x3F, 0xFF } } },
+        { "no ink, stepped", 2.0f, 8, 16, 3, 1, 0, { { 0x00 }, { 0x00 }, { 0x00 }, { 0x00 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } } },
+        { "no black, stepped", 2.0f, 8, 16, 3, 0, 0, { { 0x00 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } },
+            { { 0x5A, 0xA5, 0x0F }, { 0x01, 0x80, 0xFF }, { 0x00, 0xFF, 0x00 }, { 0xFF, 0x00, 0x81 } } },
+        // Pixels 0 and 2 of the source inked: target pixels 0, 1, 4, 5 (bits 3, 4, 7, 8) inverted;
+        // the bits before the phase and after the span keep theirs.
+        { "invert where ink, stepped", 2.0f, 4, 8, 3, 2, 5, { { 0xA0 } }, { { 0xE0, 0x1F } }, { { 0xF9, 0x9F } } },
+        // Copy where any plane has ink: target pixels 0..3; a plane without ink there is cleared.
+        { "copy where ink, three planes", 2.0f, 8, 16, 0, 3, 12, { { 0x80 }, { 0x40 }, { 0x00 } },
+            { { 0xFF, 0xFF }, { 0xFF, 0xFF }, { 0xFF, 0xFF } }, { { 0xCF, 0xFF }, { 0x3F, 0xFF }, { 0x0F, 0xFF } } },
+    };
+    for (const Row& r : rows) {
+        SubsamplingDuplication s;
+        s.setScaleFactors(1.0f, r.factor);
+        s.sourcePixelSpan = r.span;
+        s.targetPixelCount = r.count;
+        s.targetBitPhase = static_cast<uint8_t>(r.targetPhase);
+        s.inputStride = static_cast<int32_t>(r.source[0].size());
+        s.blitter.ropCode = static_cast<uint8_t>(r.rop);
+        ASSERT_TRUE(s.blitter.selectRop());
+        std::vector<uint8_t> t[4];
+        uint8_t* targets[4] {};
+        const uint8_t* sources[4] {};
+        for (int p = 0; p < 4; ++p) {
+            t[p] = r.before[p];
+            targets[p] = t[p].data();
+            sources[p] = r.source[p].data();
+        }
+        if (r.body == 0 && r.factor < 1.0f)
+            s.reduceLineRurorBlack(sources[0], targets);
+        if (r.body == 0 && r.factor > 1.0f)
+            s.enlargeLineRurorBlack(sources[0], targets);
+        if (r.body == 1)
+            s.enlargeLineRurorInk4(sources, targets);
+        if (r.body == 2)
+            s.enlargeLineRopWhereInk(sources[0], targets[0]);
+        if (r.body == 3)
+            s.enlargeLineRopWhereInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(r.after[p], t[p]) << r.what << " plane " << p;
+    }
+
+    // At 6/5 a group of five source bytes makes six target bytes in every plane; what black paints
+    // it clears in C, M and Y.
+    std::mt19937 rng(12);
+    std::vector<uint8_t> source(10);
+    for (auto& b : source)
+        b = static_cast<uint8_t>(rng());
+    SubsamplingDuplication s;
+    s.setScaleFactors(1.0f, 1.2f);
+    s.sourcePixelSpan = 80;
+    s.targetPixelCount = 96;
+    s.inputStride = 10;
+    std::vector<uint8_t> t[4];
+    uint8_t* targets[4] {};
+    for (int p = 0; p < 4; ++p) {
+        t[p].assign(12, p == 3 ? 0x00 : 0xFF);
+        targets[p] = t[p].data();
+    }
+    s.enlargeLineRurorBlack(source.data(), targets);
+    for (int k = 0; k < 96; ++k) {
+        const int from = k * 5 / 6;
+        const int ink = (source[static_cast<size_t>(from / 8)] >> (7 - from % 8)) & 1;
+        const auto bit = [&](int p) { return (t[p][static_cast<size_t>(k / 8)] >> (7 - k % 8)) & 1; };
+        ASSERT_EQ(ink, bit(3)) << "pixel " << k;
+        for (int p = 0; p < 3; ++p)
+            ASSERT_EQ(1 - ink, bit(p)) << "pixel " << k << " plane " << p;
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // Black pixel conservation
 
@@ -976,6 +1072,191 @@ TEST(Sw8bScalor, FactorsAndSamplingStarts)
     EXPECT_EQ(0, s.horizontalWhole);
 }
 
+// Target windows round up from the source; source windows map back by truncation, one pixel in
+// from both ends when the axis is not enlarged.
+TEST(Sw8bScalor, WindowsOfEachAxis)
+{
+    struct Row {
+        float factor;
+        int32_t targetFirst, targetEnd, sourceFirst, sourceEnd;
+    } const rows[] = {
+        // first 4, size 10, origin 7
+        { 2.0f, 15, 35, 11, 21 }, // (15 - 7) / 2 + 7, (35 - 7) / 2 + 7
+        { 1.5f, 13, 28, 11, 21 }, { 1.0f, 11, 21, 11, 20 }, // the end one before the clipped target's end
+        { 0.5f, 9, 14, 10, 20 }, // (9 - 7 - 1) / 0.5 + 8, (14 - 7) / 0.5 + 6
+    };
+    for (const Row& r : rows) {
+        RasterBlock in;
+        in.originLine = 7;
+        in.originPixel = 7;
+        in.windowFirstLine = 4;
+        in.windowLines = 10;
+        in.windowFirstPixel = 4;
+        in.windowPixels = 10;
+        Sw8bScalor s;
+        s.inputRaster = &in;
+        s.setScaleFactors(r.factor, r.factor);
+        s.computeTargetWindow();
+        EXPECT_EQ(r.targetFirst, s.targetWindow.firstLine) << r.factor;
+        EXPECT_EQ(r.targetEnd, s.targetWindow.endLine) << r.factor;
+        EXPECT_EQ(r.targetFirst, s.targetWindow.firstPixel) << r.factor;
+        EXPECT_EQ(r.targetEnd, s.targetWindow.endPixel) << r.factor;
+        s.clippedTargetWindow = s.targetWindow;
+        s.computeSourceWindow();
+        EXPECT_EQ(r.sourceFirst, s.sourceWindow.firstLine) << r.factor;
+        EXPECT_EQ(r.sourceEnd, s.sourceWindow.endLine) << r.factor;
+        EXPECT_EQ(r.sourceFirst, s.sourceWindow.firstPixel) << r.factor;
+        EXPECT_EQ(r.sourceEnd, s.sourceWindow.endPixel) << r.factor;
+    }
+}
+
+// A stored pair is kept as it is; the vertical factor has no lower bound.
+TEST(Sw8bScalor, FactorPairsAndGreyIntoThreePlanes)
+{
+    Sw8bScalor s;
+    EXPECT_EQ(1, s.horizontalWhole);
+    s.setScaleFactors(-2.0f, 2.5f);
+    EXPECT_FLOAT_EQ(-2.0f, s.verticalFactor);
+    EXPECT_EQ(2, s.horizontalWhole);
+    s.horizontalWhole = 9;
+    s.setScaleFactors(-2.0f, 2.5f);
+    EXPECT_EQ(9, s.horizontalWhole);
+    s.setScaleFactors(-2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(1e-5f, s.horizontalFactor);
+    EXPECT_EQ(0, s.horizontalWhole);
+
+    // A grey source screened into three planes becomes a three-plane record of its one plane;
+    // into four planes it stays grey.
+    uint8_t grey[4] = {}, other[4] = {};
+    for (int target : { 3, 4 }) {
+        RasterBlock in, out;
+        in.planeLayout = 1;
+        in.plane[0] = grey;
+        in.plane[1] = other;
+        in.plane[2] = other;
+        out.planeLayout = target;
+        s.inputRaster = &in;
+        s.outputRaster = &out;
+        s.adaptPixelTypes();
+        EXPECT_EQ(target == 3 ? 0 : 1, in.planeLayout) << target;
+        EXPECT_EQ(target == 3 ? grey : other, in.plane[1]) << target;
+        EXPECT_EQ(target == 3 ? grey : other, in.plane[2]) << target;
+    }
+}
+
+// A new matrix set reaches the held eight-bit algorithm; the object is kept for the next image
+// and screens with the set it was given.
+TEST(Sw8bScalor, MatricesFollowTheSelector)
+{
+    std::vector<uint8_t> low(4, 0), high(4, 255);
+    DitherMatrixSet a, b;
+    a.shared = b.shared = 0;
+    for (auto& m : a.matrix)
+        m = { 2, 2, high.data() };
+    for (auto& m : b.matrix)
+        m = { 2, 2, low.data() };
+    std::vector<uint8_t> line(8, 200);
+    RasterBlock in;
+    in.windowLines = 1;
+    in.windowPixels = 8;
+    in.stride = 8;
+    in.planeLayout = 1;
+    in.plane[0] = line.data();
+    QZ_Scalor s;
+    s.setDitherMatrices(a);
+    s.selectAlgorithm(1, 1.0f, 1.0f, 1, 3, 0, 0, 0, nullptr, nullptr);
+    ScalingAlgorithms* held = s.algorithm();
+    const auto run = [&] {
+        Bitmap target(1, 8, 0, 1);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        s.selectAlgorithm(1, 1.0f, 1.0f, 1, 3, 0, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        return target.data[0][0];
+    };
+    EXPECT_EQ(0x00, run()); // thresholds 255 are never below 200
+    s.setDitherMatrices(b);
+    EXPECT_EQ(0xFF, run());
+    EXPECT_EQ(held, s.algorithm());
+}
+
+namespace {
+
+std::vector<uint8_t> readPgm(const std::string& path, int& width, int& height)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    f >> magic >> width >> height >> maxval;
+    f.get();
+    std::vector<uint8_t> v(static_cast<size_t>(width) * static_cast<size_t>(height));
+    f.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size()));
+    if (magic != "P5" || maxval != 255 || !f)
+        v.clear();
+    return v;
+}
+
+} // namespace
+
+// Grey noise written by ImageMagick, enlarged by whole factors: every target pixel takes the
+// source pixel ImageMagick's -sample takes, screened against a 2 x 2 matrix anchored at the
+// target's pixel 0, line 0.
+TEST(Sw8bScalor, PointSamplingAgreesWithImageMagick)
+{
+    const std::string dir
+        = (std::filesystem::temp_directory_path() / ("qelpk_sw8b_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    const std::string source = dir + "/in.pgm";
+    ASSERT_EQ(
+        0, std::system(("convert -seed 3 -size 37x11 xc: +noise Random -colorspace Gray -depth 8 " + source).c_str()));
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey = readPgm(source, width, height);
+    ASSERT_EQ(37u * 11u, grey.size());
+    const uint8_t cells[4] = { 40, 200, 127, 90 };
+    DitherMatrixSet matrices;
+    for (auto& m : matrices.matrix)
+        m = { 2, 2, cells };
+    struct Row {
+        int vertical, horizontal;
+    } const rows[] = { { 1, 1 }, { 2, 2 }, { 2, 3 }, { 3, 1 }, { 1, 4 } };
+    for (const Row& r : rows) {
+        const int lines = height * r.vertical, pixels = width * r.horizontal;
+        const std::string sampled = dir + "/sampled.pgm";
+        const std::string command = "convert " + source + " -sample " + std::to_string(pixels) + "x"
+            + std::to_string(lines) + "! -depth 8 " + sampled;
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> theirs = readPgm(sampled, w, h);
+        ASSERT_EQ(pixels, w);
+        ASSERT_EQ(lines, h);
+
+        RasterBlock in;
+        in.windowLines = height;
+        in.windowPixels = width;
+        in.stride = width;
+        in.planeLayout = 1;
+        in.plane[0] = grey.data();
+        Bitmap target(lines, pixels, 0, 1);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.setDitherMatrices(matrices);
+        s.selectAlgorithm(
+            1, static_cast<float>(r.vertical), static_cast<float>(r.horizontal), 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < pixels; ++x) {
+                const uint8_t value = theirs[static_cast<size_t>(y * pixels + x)];
+                const int want = cells[(y % 2) * 2 + x % 2] < value ? 1 : 0;
+                ASSERT_EQ(want, target.get(0, y, x))
+                    << r.vertical << "x" << r.horizontal << " line " << y << " pixel " << x;
+            }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // ------------------------------------------------------------------------------------------
 // Checkerboard ink reduction
 
@@ -1029,6 +1310,58 @@ TEST(InkReduction, CheckerboardThinsChromaticPlanesOfFourPlaneRuns)
                                                  << " mode " << mode << (shifted ? " shifted" : "") << " origin line "
                                                  << originLine << first;
                         }
+}
+
+// Replace under the checkerboard on an inked target: the pixels of C, M, Y that the mask removes
+// become 0 (not the target's old ink); K is replaced whole; outside the span nothing changes.
+// The span is where the plain run gives the same result on a white and on a black target.
+TEST(InkReduction, ReplaceClearsThinnedPixelsAndKeepsTheRest)
+{
+    const Ratio factors[] = { { 1, 1 }, { 2, 1 }, { 1, 2 }, { 3, 2 } };
+    std::mt19937 rng(21);
+    for (const Ratio& v : factors)
+        for (const Ratio& h : factors)
+            for (int mode : { 1, 5 })
+                for (int shifted = 0; shifted < 2; ++shifted)
+                    for (int originLine : { 0, 1 }) {
+                        Bitmap source(9, 37, shifted ? 3 : 0, 4);
+                        source.randomize(rng);
+                        const int offset = shifted ? 5 : 0;
+                        Bitmap white(24, 90, offset, 4), black(24, 90, offset, 4), inked(24, 90, offset, 4);
+                        for (int p = 0; p < 4; ++p)
+                            std::fill(black.data[p].begin(), black.data[p].end(), 0xFF);
+                        inked.randomize(rng);
+                        const Bitmap before = inked;
+                        Bitmap* runs[3] = { &white, &black, &inked };
+                        for (int r = 0; r < 3; ++r) {
+                            RasterBlock in = source.block(4, originLine, 3, 0, 0);
+                            in.horizontalFactor = h.value();
+                            RasterBlock out = runs[r]->block(4, 0, 0, 0, 0);
+                            QZ_Scalor s;
+                            s.selectAlgorithm(4, v.value(), h.value(), 1, 3, static_cast<uint8_t>(mode), 6,
+                                r == 2 ? 1 : 0, nullptr, nullptr);
+                            s.setInputBuffer(&in);
+                            s.setOutputBuffer(&out);
+                            s.forwardParameters(nullptr);
+                        }
+                        int misses = 0, inside = 0;
+                        std::string first;
+                        for (int y = 0; y < inked.lines; ++y)
+                            for (int x = 0; x < inked.pixels; ++x)
+                                for (int p = 0; p < 4; ++p) {
+                                    const int w = white.get(p, y, x);
+                                    const bool span = w == black.get(p, y, x);
+                                    const int keep = p == 3 || ((inked.bitOffset + x + y) % 2 == 0);
+                                    inside += span ? 1 : 0;
+                                    const int want = span ? (w & keep) : before.get(p, y, x);
+                                    if (want != inked.get(p, y, x) && misses++ == 0)
+                                        first = " line " + std::to_string(y) + " pixel " + std::to_string(x) + " plane "
+                                            + std::to_string(p);
+                                }
+                        EXPECT_GT(inside, 0);
+                        EXPECT_EQ(0, misses) << "v " << name(v) << " h " << name(h) << " mode " << mode
+                                             << (shifted ? " shifted" : "") << " origin line " << originLine << first;
+                    }
 }
 
 TEST(InkReduction, OnlyFourPlaneSourceAndTarget)
@@ -1274,6 +1607,48 @@ TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
     EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
 }
 
+// Factors that round to 1.0 in thousandths copy the block unscaled; a mapper whose diffuser was
+// released writes nothing until it is prepared again.
+TEST(AreaMapping, UnitPeriodsCopyAndAReleasedMapperWritesNothing)
+{
+    std::mt19937 rng(5);
+    Bitmap image(16, 40, 0, 1);
+    image.randomize(rng);
+    std::vector<uint8_t> memory(64);
+    {
+        Bitmap target(16, 40, 0, 1);
+        RasterBlock in = image.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 0.9996f, 0.9996f, 5, 2, 1, 0, 0, nullptr, memory.data());
+        ASSERT_EQ(QZ_Scalor::AreaMap, s.algorithmCode());
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(image.get(0, y, x), target.get(0, y, x)) << "line " << y << " pixel " << x;
+    }
+    for (int prepared = 0; prepared < 2; ++prepared) {
+        Bitmap black(16, 40, 0, 1);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x)
+                black.set(0, y, x, 1);
+        Bitmap target(8, 20, 0, 1);
+        RasterBlock in = black.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 0.5f, 0.5f, 5, 2, 1, 0, 0, nullptr, memory.data());
+        s.releaseResources();
+        if (prepared)
+            s.algorithm()->prepareMapping();
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        EXPECT_EQ(prepared ? 1 : 0, target.get(0, 3, 5)) << prepared;
+    }
+}
+
 // The ink of an area-mapped image follows the source's coverage: stripes of 1/8 to 7/8 ink,
 // reduced by ratios with and without whole periods, keep their share of ink within a few
 // hundredths away from the stripe edges.
@@ -1416,7 +1791,8 @@ TEST(Sw8bScalor, SamplesKeepOrDropTheStartFraction)
         float factor;
         std::vector<int> samples; // source pixel of target pixels 3, 4, ...
     } const rows[] = { { 1, 0.8f, { 3, 5, 6, 7, 8, 10, 11, 12 } }, { 0, 0.8f, { 3, 4, 5, 6, 8, 9, 10, 11 } },
-        { 1, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } }, { 0, 1.5f, { 2, 2, 3, 3, 4, 5, 5, 6 } } };
+        { 1, 1.5f, { 2, 2, 3, 4, 4, 5, 6, 6 } }, { 0, 1.5f, { 2, 2, 3, 4, 4, 5, 6, 6 } },
+        { 1, 0.6f, { 5, 6, 8, 10, 11, 13, 15, 16 } }, { 1, 3.0f, { 1, 1, 1, 2, 2, 2, 3, 3 } } };
     for (const Row& r : rows)
         for (int inked = 0; inked < 14; ++inked) {
             std::vector<uint8_t> line(20, 0);

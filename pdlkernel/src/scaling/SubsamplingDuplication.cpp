@@ -481,6 +481,16 @@ void SubsamplingDuplication::lineKernel(Step step, Merge merge, int planes, cons
         reduceLineRurorInk4(sources, targets);
     else if (planes == 1 && step == Step::ReduceFixedRestart && merge == Merge::PaintBlack)
         reduceLineRurorBlack(sources[0], targets);
+    else if (planes == 1 && step == Step::EnlargeFixed && merge == Merge::PaintBlack)
+        enlargeLineRurorBlack(sources[0], targets);
+    else if (planes == 4 && step == Step::EnlargeFixed && merge == Merge::PaintInk)
+        enlargeLineRurorInk4(sources, targets);
+    else if (planes == 3 && step == Step::EnlargeFixed && merge == Merge::PaintInk)
+        enlargeLineRurorInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+    else if (planes == 1 && step == Step::EnlargeFixed && merge == Merge::RopWhereInk)
+        enlargeLineRopWhereInk(sources[0], targets[0]);
+    else if (planes == 3 && step == Step::EnlargeFixed && merge == Merge::RopWhereInk3)
+        enlargeLineRopWhereInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
     else if (planes > 1 && step == Step::ReduceFloat && merge != Merge::PaintInk && merge != Merge::RopWhereInk3) {
         for (int p = 0; p < planes; ++p)
             lineKernel(step, merge, 1, sources + p, targets + p);
@@ -537,8 +547,21 @@ void SubsamplingDuplication::reduceLineRopWhereInk3(const uint8_t* s1, const uin
     scaleLine(Step::ReduceFixedRestart, Merge::RopWhereInk3, 3, sources, targets);
 }
 
-void SubsamplingDuplication::enlargeLineRurorInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3,
-    uint8_t* t1, uint8_t* t2, uint8_t* t3)
+void SubsamplingDuplication::enlargeLineRopWhereInk(const uint8_t* source, uint8_t* target)
+{
+    scaleLine(Step::EnlargeFixed, Merge::RopWhereInk, 1, &source, &target);
+}
+
+void SubsamplingDuplication::enlargeLineRopWhereInk3(
+    const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2, uint8_t* t3)
+{
+    const uint8_t* sources[4] { s1, s2, s3, nullptr };
+    uint8_t* targets[4] { t1, t2, t3, nullptr };
+    scaleLine(Step::EnlargeFixed, Merge::RopWhereInk3, 3, sources, targets);
+}
+
+void SubsamplingDuplication::enlargeLineRurorInk3(
+    const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2, uint8_t* t3)
 {
     const uint8_t* sources[4] { s1, s2, s3, nullptr };
     uint8_t* targets[4] { t1, t2, t3, nullptr };

@@ -43,6 +43,10 @@ public:
     void enlargeLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]);
     virtual void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
     void enlargeLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
+    // The raster operation where the source has ink (one plane; three planes, ink in any).
+    void enlargeLineRopWhereInk(const uint8_t* source, uint8_t* target);
+    void enlargeLineRopWhereInk3(
+        const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2, uint8_t* t3);
 
 protected:
     // How the source pixel of each target pixel is found.

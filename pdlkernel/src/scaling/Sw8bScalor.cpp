@@ -246,9 +246,11 @@ void Sw8bScalor::run(const Body& body)
     const int64_t lastPixel = std::max<int64_t>(in.windowPixels, 1) - 1;
     const auto clampPixel = [&](int64_t s) { return std::clamp<int64_t>(s, 0, lastPixel); };
     // Enlargement: 20-bit accumulator; reduction: 16.16 position (64 bits wide, so lines past
-    // pixel 65535 are sampled like the others).
-    const int64_t enlargeStep = static_cast<int64_t>(1048576.0f / horizontalFactor);
-    const int64_t reduceStep = static_cast<int64_t>(65536.0f / horizontalFactor);
+    // pixel 65535 are sampled like the others). Both steps round up: a step cut short would
+    // reach a whole source position one target pixel late (at factor 3 the first source pixel
+    // would be drawn four times and the rest of the line one pixel to the right).
+    const int64_t enlargeStep = static_cast<int64_t>(std::ceil(1048576.0f / horizontalFactor));
+    const int64_t reduceStep = static_cast<int64_t>(std::ceil(65536.0f / horizontalFactor));
     const int64_t reduceStart = body.start == Start::Fraction ? saturatingInt64(x * 65536.0f)
                                                               : saturatingInt64(x) * 65536;
     const auto wrap = [](int64_t v, uint32_t n) { return static_cast<uint32_t>(static_cast<uint32_t>(v) % n); };
