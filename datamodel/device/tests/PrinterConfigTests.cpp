@@ -111,8 +111,9 @@ TEST_F(PrinterModelTest, AnUnreachablePrinterLeavesItsAccountingUnvalidated)
         EXPECT_EQ(JobAccountingOf(config.GetAccountingConfig()), row.expected);
         EXPECT_EQ(config.GetAccountingConfig()->IsPrinterUnreachable(), row.unreachable);
         EXPECT_FALSE(config.GetAccountingConfig()->IsAccountingRequired());
-        if (row.unreachable)
+        if (row.unreachable) {
             EXPECT_EQ(config.GetAccountingConfig()->GetDownloadStatus(), 0) << "nothing was downloaded";
+        }
     }
 }
 
