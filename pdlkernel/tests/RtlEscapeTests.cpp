@@ -130,6 +130,14 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     download(in, bits, { 3, 11 });
     EXPECT_EQ(in.patterns().pattern(1).indices, (Bytes { 1, 0, 1, 0, 0, 0, 0, 0, 1, 1 }));
     EXPECT_EQ(in.patterns().pattern(1).kind, 1);
+    // 24 bits a pixel in a format of indices: three bytes a pixel, kept as its colour.
+    in.escape(command('c', 'G', 2));
+    Bytes rgb = header(1, 24, 1, 2);
+    rgb.insert(rgb.end(), { 10, 20, 30, 40, 50, 60 });
+    download(in, rgb, { 9 });
+    ASSERT_TRUE(in.patterns().pattern(2).complete);
+    EXPECT_EQ(in.patterns().pattern(2).colours, (Bytes { 10, 20, 30, 40, 50, 60 }));
+    in.escape(command('c', 'G', 1));
     // Q2 deletes the current pattern only, Q0 all of them.
     in.escape(command('c', 'Q', 2));
     EXPECT_EQ(in.patterns().pattern(1).width, 0);
