@@ -870,6 +870,49 @@ TEST_F(Figures, BytePatternsShareTheFillPatternNumbers)
 namespace {
 
 // Paths at their limits: a full path, a lone move, a coloured pen in modes 2 and 6.
+// The pen width sent with a path: scaled by the first reference pair alone, or in mode 1 by the
+// second over the first; a pen of width 0 is sent as (1, 1).
+TEST_F(GraphicsLayer, PenWidthsFollowTheScalingPoints)
+{
+    struct Row {
+        int32_t mode;
+        float width;
+        const char* expected;
+    } rows[] = {
+        { 0, 0.5f, "w=0.25,0.125 " },
+        { 1, 0.5f, "w=1.5,0.25 " },
+        { 0, 0.0f, "w=1,1 " },
+        { 1, 0.0f, "w=1,1 " },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        SCOPED_TRACE(row.width);
+        TearDown();
+        list = nullptr;
+        make(200000);
+        layer->setScalingPoint1({ 2, 4 });
+        layer->setScalingPoint2({ 6, 2 });
+        layer->setWidthScaleMode(row.mode);
+        PenState p;
+        p.width = row.width;
+        layer->setPen(&p, 1);
+        layer->moveTo({ 0, 0 });
+        layer->lineTo({ 5, 5 });
+        layer->flushPath();
+        EXPECT_NE(list->elementText().find(row.expected), std::string::npos) << list->elementText();
+    }
+    // A reset keeps the first pair and takes the second back to (1, 1): mode 1 then scales as 0.
+    layer->reset();
+    layer->setWidthScaleMode(1);
+    PenState p;
+    p.width = 0.5f;
+    layer->setPen(&p, 1);
+    layer->moveTo({ 0, 0 });
+    layer->lineTo({ 5, 5 });
+    layer->flushPath();
+    EXPECT_NE(list->elementText().find("w=0.25,0.125 "), std::string::npos) << list->elementText();
+}
+
 TEST_F(GraphicsLayer, PathLimitsAndDrawModes)
 {
     make(400000);

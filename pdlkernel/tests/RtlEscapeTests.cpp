@@ -130,6 +130,14 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     download(in, bits, { 3, 11 });
     EXPECT_EQ(in.patterns().pattern(1).indices, (Bytes { 1, 0, 1, 0, 0, 0, 0, 0, 1, 1 }));
     EXPECT_EQ(in.patterns().pattern(1).kind, 1);
+    // 24 bits a pixel in a format of indices: three bytes a pixel, kept as its colour.
+    in.escape(command('c', 'G', 2));
+    Bytes rgb = header(1, 24, 1, 2);
+    rgb.insert(rgb.end(), { 10, 20, 30, 40, 50, 60 });
+    download(in, rgb, { 9 });
+    ASSERT_TRUE(in.patterns().pattern(2).complete);
+    EXPECT_EQ(in.patterns().pattern(2).colours, (Bytes { 10, 20, 30, 40, 50, 60 }));
+    in.escape(command('c', 'G', 1));
     // Q2 deletes the current pattern only, Q0 all of them.
     in.escape(command('c', 'Q', 2));
     EXPECT_EQ(in.patterns().pattern(1).width, 0);
@@ -661,8 +669,12 @@ TEST(RtlEscapes, ConverterFollowsPaletteAndPage)
             { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
         { "24-bit pixels as grey ink", 0, RasterProcessor::Grey, 1, {}, { 0, 3, 0, 8, 8, 8 }, { Bytes(48, 0) }, 1,
             Bytes(16, 255) },
-        { "grey entry on a colour page for a contone host: C, M, Y amounts", 2, RasterProcessor::Cmy, 0, {},
-            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 0, {} },
+        { "grey entry on a colour page for a contone host: grey ink", 2, RasterProcessor::Cmy, 0, {},
+            { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 1,
+            { 127, 127, 127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "grey index on a four-ink page for a contone host: grey ink", 2, RasterProcessor::Cmyk, 0, {},
+            { 0, 1, 1, 8, 8, 8 }, { { 0xFF, 0xFF } }, 1,
+            { 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127 } },
         { "grey entry on a three-ink page, halftoned: C, M, Y screened", 2, RasterProcessor::Cmy, 1, {},
             { 0, 0, 1, 8, 8, 8 }, { { 0xFF, 0x00 } }, 3, {} },
         { "grey entry on a four-ink page: C, M, Y amounts", 2, RasterProcessor::Cmyk, 1, {}, { 0, 0, 1, 8, 8, 8 },

@@ -1141,6 +1141,14 @@ uint32_t CCInterpreter::drawIndex(uint32_t index, bool single)
     m_labels.setFont(t.font);
     uint32_t r = 0;
     const FloatPoint start = m_graphics.userPoint();
+    // A single character is drawn solid under dashes, as strings are (drawString clears the
+    // line type for the whole string).
+    LineTypeState saved;
+    const bool solid = single && !m_solidForced;
+    if (solid) {
+        saved.copy(*m_graphics.attributeRecord());
+        m_graphics.attributeRecord()->init();
+    }
     // Sets 1 and 2 draw the glyphs of set 0 at the same positions.
     bool advances = true;
     if (index < 288) {
@@ -1152,6 +1160,8 @@ uint32_t CCInterpreter::drawIndex(uint32_t index, bool single)
         r |= drawSymbol(strokes, t.font.cell);
         advances = strokes.size() < 2 || strokes[1] != 0;
     }
+    if (solid)
+        m_graphics.setAttributeRecord(saved);
     if (advances)
         r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
     else

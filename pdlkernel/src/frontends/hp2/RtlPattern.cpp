@@ -86,7 +86,8 @@ void RtlPatterns::pixel(uint8_t byte)
     const size_t cells = size_t(p.width) * size_t(p.height);
     if (m_pixels >= cells)
         return; // bytes beyond the pixels have no effect
-    if (p.format == 22) {
+    if (p.bits == 24) {
+        // Three bytes a pixel, in every format that takes 24 bits (its cells hold colours).
         m_rgb[m_rgbHeld++] = byte;
         if (m_rgbHeld < 3)
             return;

@@ -213,8 +213,11 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, d
     // one plane gives its ink bit by bit; other rasters become grey ink, halftoned here unless
     // the raster is scaled or the host takes contone images (24-bit rows always go on in
     // contone), by luminance where there is no raster processor.
-    m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits);
     const bool contone = bits == 24 || (m_scaling && !m_direct) || colours.ditherAtInterpretation() == 0;
+    // An indexed palette of greys only, some between black and white, goes on as grey ink in
+    // contone, colour page or not.
+    const bool greyIndexes = !colours.simpleColour() && !m_direct && bits <= 8 && palette.classify() == 2;
+    m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits) && !(contone && greyIndexes);
     m_outPlanes = 1;
     m_fallbackHeight = std::max(colours.plotSizeLength(), 0);
     if (m_colour && colours.simpleColour() && planes >= 3 && m_processor) {

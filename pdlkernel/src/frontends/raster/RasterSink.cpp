@@ -76,8 +76,12 @@ uint32_t RasterSink::setUp(uint32_t bits, bool palette)
     flags |= m_layer.setScalingPoint1({ px, py });
     float limits[4] = { 0, 0, 0, 0 };
     m_automate.getDefaultLimits(limits);
-    if (limits[2] == 0)
+    if (limits[2] == 0) {
+        // A media without length: the display list is told, the page is made √2 times as long
+        // as it is wide.
+        flags |= note(130, 1);
         limits[2] = std::sqrt(2.0f) * (limits[3] - limits[1]);
+    }
     flags |= m_layer.setRect(limits[0], limits[1], limits[2], limits[3]);
     flags |= m_layer.setDrawMode(1);
     if (!palette && (bits == 1 || bits == 2 || bits == 4))

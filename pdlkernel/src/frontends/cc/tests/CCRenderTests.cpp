@@ -63,4 +63,35 @@ TEST(CCRender, DashedLines)
     EXPECT_EQ(parts, 4);
 }
 
+TEST(CCRender, CharactersAreDrawnSolidUnderDashes)
+{
+    // A dash list of short drawn parts and long gaps (0.25 mm, 50 mm): a string and a single
+    // character (command 50) draw the same ink with the dashes as without them.
+    auto ink = [](bool dashed, bool single) {
+        Plot p;
+        p.delta(2000, 2000);
+        if (dashed)
+            p.bytes({ 13, 2 }).dashDeltas({ -10, 2000 });
+        p.delta(400, 0, true);
+        if (single)
+            p.bytes({ 14, 2, 8 }); // command 50: value 2 * 16 + 8, the 'H' of set 0
+        else
+            p.text("H");
+        const auto b = harness::drawPage(harness::run(createQuorbCC, p.message()));
+        harness::keepPng(b, std::string("cc-character-") + (dashed ? "dashed-" : "") + (single ? "single" : "string"));
+        int n = 0;
+        for (int y = row(2600); y <= row(1900); ++y)
+            for (int x = px(1900); x <= px(2600); ++x)
+                n += b.at(x, y) ? 1 : 0;
+        return n;
+    };
+    const int solid = ink(false, false);
+    EXPECT_GT(solid, 100);
+    for (const bool single : { false, true }) {
+        SCOPED_TRACE(single ? "command 50" : "string");
+        EXPECT_EQ(ink(true, single), solid);
+        EXPECT_EQ(ink(false, single), solid);
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 struct Host {
     IDisplayList* list { nullptr };
     int32_t supportOrientation { 0 };
+    float mediaLength { 297.0f }; // third word of the default limits
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
@@ -30,7 +31,7 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         return 0;
     case 8:
         for (int i = 1; i <= 4; ++i)
-            r->setFloatWord(i, i == 3 ? 297.0f : i == 4 ? 210.0f : 0.0f);
+            r->setFloatWord(i, i == 3 ? h->mediaLength : i == 4 ? 210.0f : 0.0f);
         return 0;
     case 25:
         r->setWord(1, 32000);
@@ -72,6 +73,7 @@ private:
 
 struct Outcome {
     bool hasX { false }, hasY { false }, hasCodes { false };
+    intptr_t longMedia { -1 }; // operation 130's word, -1: not sent
     float resolutionX { 0 }, resolutionY { 0 };
     uint16_t codes[2] {};
     std::vector<std::pair<int32_t, int32_t>> sizes; // message 158
@@ -82,7 +84,7 @@ class QuorbTIFFTest : public ::testing::Test {
 protected:
     // Runs a section through the automate.
     Outcome run(const fs::path& file, int32_t supportOrientation = 0,
-        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF)
+        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF, float mediaLength = 297.0f)
     {
         Outcome out;
         automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
@@ -90,6 +92,7 @@ protected:
         Host host;
         host.list = heap.list;
         host.supportOrientation = supportOrientation;
+        host.mediaLength = mediaLength;
         WholeInput input(readBytes(file.string()));
         QzMessageRecord record;
         std::unique_ptr<QuorbAutomate> automate(create(heap.args(&input, answer, &record, &host, drainList)));
@@ -109,6 +112,8 @@ protected:
             out.resolutionX = o.values[0];
         if ((out.hasY = host.list->lastOption(173, o)))
             out.resolutionY = o.values[0];
+        if (host.list->lastOption(130, o))
+            out.longMedia = o.words[0];
         // The codes are read while the automate that keeps them lives.
         if ((out.hasCodes = host.list->lastOption(153, o)) && o.words[0])
             std::memcpy(out.codes, reinterpret_cast<const void*>(o.words[0]), sizeof out.codes);
@@ -150,6 +155,20 @@ TEST_F(QuorbTIFFTest, SourceResolutionGoesToTheDisplayList)
         EXPECT_EQ(out.hasY, row.present) << row.name;
         EXPECT_NEAR(out.resolutionX, row.x, 0.01) << row.name;
         EXPECT_NEAR(out.resolutionY, row.y, 0.01) << row.name;
+    }
+}
+
+// A host whose default limits give no media length (a roll): the display list is told of the
+// long media; a sheet tells it nothing.
+TEST_F(QuorbTIFFTest, MediaWithoutLengthIsToldToTheDisplayList)
+{
+    const fs::path file = root.path() / "roll.tif";
+    sh("convert -size 16x8 xc:black -depth 1 -compress group4 " + q(file));
+    for (const auto& [length, expected] : { std::pair { 297.0f, intptr_t(-1) }, { 0.0f, intptr_t(1) } }) {
+        SCOPED_TRACE(length);
+        const Outcome out = run(file, 0, createQuorbTIFF, length);
+        EXPECT_EQ(out.sizes.size(), 1u);
+        EXPECT_EQ(out.longMedia, expected);
     }
 }
 
