@@ -1,5 +1,6 @@
 // The scaling component driven as the pipeline drives it: parameters, call order, geometry and
 // band steps (with the subsampling-duplication scaler).
+#include "framework/CBA_Exception.h"
 #include "framework/Parameter.h"
 #include "framework/ParameterSet.h"
 #include "framework/RasterBuffer.h"
@@ -294,6 +295,71 @@ TEST(ImageScalerComponent, ProduceWindowsAndBandFlags)
         EXPECT_EQ(4, out->GetData()[0]); // destination line 2 is source line 4
         EXPECT_EQ(4, out->GetState() & 4);
     }
+}
+
+// Without memory limits an output band holds about as many pixels as its input band: 1000 lines of
+// 100 pixels made 4000 lines of 50 come out as two bands of 2000 lines.
+TEST(ImageScalerComponent, UnlimitedBandsHoldAboutTheInputsPixels)
+{
+    Scaler s = makeScaler();
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "Subsampling")));
+    ASSERT_EQ(1, s.parameters->SetParameter(number("Vert_scaling_factor", 4.0)));
+    ASSERT_EQ(1, s.parameters->SetParameter(number("Horiz_scaling_factor", 0.5)));
+    std::vector<uint8_t> image(1000 * 100);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i / 100);
+    PtrOf<IRasterBuffer> out;
+    ASSERT_EQ(9u, s.processing->process(greyBand(1000, 100, 0, 0, 5, image, 100), out, callParameters()));
+    EXPECT_EQ(2000, out->GetLines());
+    EXPECT_EQ(50, out->GetPixelsPerLine());
+    EXPECT_EQ(1, out->GetState());
+    PtrOf<IRasterBuffer> empty;
+    RasterBuffer::create(empty, 11, 0, 1, 8, 100, 100, 1);
+    ASSERT_EQ(1u, s.processing->process(empty, out, callParameters()));
+    EXPECT_EQ(2000, out->GetLines());
+    int x = 0, y = 0;
+    out->GetPosition(&x, &y);
+    EXPECT_EQ(2000, y);
+    EXPECT_EQ(4, out->GetState());
+    EXPECT_EQ(static_cast<uint8_t>(500), out->GetData()[0]); // destination line 2000 is source line 500
+}
+
+// A first band whose format the scaler refuses returns the scaler's code; the bands after it keep
+// failing instead of being scaled without a format.
+TEST(ImageScalerComponent, RefusedFormatKeepsFailing)
+{
+    Scaler s = makeScaler();
+    ASSERT_EQ(1, s.parameters->SetParameter(number("Vert_scaling_factor", 0.5)));
+    ASSERT_EQ(1, s.parameters->SetParameter(number("Horiz_scaling_factor", 0.5)));
+    std::vector<uint8_t> image(16 * 8, 7);
+    PtrOf<IRasterBuffer> first = greyBand(8, 8, 0, 0, 1, image, 8);
+    first->SetFormatCode(13);
+    PtrOf<IRasterBuffer> out;
+    EXPECT_EQ(5u, s.processing->process(first, out, produce(0, 3, 4, 0)));
+    for (int flags : { 2, 4 }) {
+        PtrOf<IRasterBuffer> next = greyBand(8, 8, 0, 8, flags, image, 8);
+        next->SetFormatCode(13);
+        PtrOf<IRasterBuffer> got;
+        EXPECT_EQ(0u, s.processing->process(next, got, produce(4, 7, 4, flags == 4 ? 1 : 0))) << flags;
+    }
+}
+
+// A limits set without one of its three values raises when that value is read; an empty input
+// raises too. Neither configures the component.
+TEST(ImageScalerComponent, MissingLimitsAndEmptyInputsRaise)
+{
+    Scaler s = makeScaler();
+    PtrOf<IParameterSet> limits(ParameterSet::create());
+    auto* ls = dynamic_cast<ParameterSet*>(limits.get());
+    ls->addParameter(ints("MaxNumberOfLines", { 10 }));
+    ls->addParameter(ints("MaxNumberOfPixelsPerLine", { 20 }));
+    EXPECT_THROW(s.memory->GetRequiredMemory(limits), BasicError_OutOfRange);
+    ls->addParameter(ints("MaxNumberOfInks", { 3 }));
+    // Area mapping (the default) asks lines x pixels x inks x 2 + pixels x inks x 5.
+    EXPECT_EQ(10 * 20 * 3 * 2 + 20 * 3 * 5, s.memory->GetRequiredMemory(limits));
+    PtrOf<IRasterBuffer> none, out;
+    EXPECT_THROW(s.processing->process(none, out, callParameters()), CBA_NullObject);
+    EXPECT_EQ(0, s.raw->state());
 }
 
 } // namespace
