@@ -290,6 +290,12 @@ int ScalerProcContext::processBand(PtrOf<IRasterBuffer> input, PtrOf<IRasterBuff
     outWindow.set(0, 0, 0, 0, 0, 0);
     if (m_producibleWindow.ySpan().empty()) {
         outWindow = m_producibleWindow;
+        // No line to make, but the band's pixels are those of every other band: a produce window
+        // that starts inside the image's width leaves out the pixels before it.
+        if (limitWindow(m_limitWindow))
+            outWindow.setXSpan(
+                ImageWindow::intersect(ImageWindow::intersect(m_producibleWindow, m_produceWindow), m_limitWindow)
+                    .xSpan());
     } else if (limitWindow(m_limitWindow)) {
         outWindow = ImageWindow::intersect(ImageWindow::intersect(m_producibleWindow, m_produceWindow), m_limitWindow);
         if (outWindow.ySpan().empty())
