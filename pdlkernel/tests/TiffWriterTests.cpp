@@ -57,7 +57,9 @@ uint32_t writePage(const std::string& path, const qz::TiffDocumentSettings& doc,
     uint32_t r = writer.prepareFile(doc, out);
     if (r)
         return r;
-    if ((r = writer.beginImage(image)))
+    qz::TiffImageSettings first = image;
+    first.stripLength = std::min(chunk, image.length);
+    if ((r = writer.beginImage(first)))
         return r;
     for (uint32_t y = 0; y < image.length; y += chunk) {
         const uint32_t n = std::min(chunk, image.length - y);
@@ -213,6 +215,14 @@ TEST(TiffWriter, DirectoryLayoutAndPrivateTags)
     EXPECT_EQ(file.size(), ifd + 366u);
     for (size_t i = ifd + 2 + 12 * entries + 4; i < file.size(); ++i)
         ASSERT_EQ(file[i], 0) << i;
+    // The directory's own data follows the one strip (header, then 10 rows of 5 bytes): its bits
+    // per sample (1), then the X resolution 300/1 that the XResolution entry points to.
+    const size_t dataStart = 8 + 5 * 10;
+    const auto at32
+        = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
+    EXPECT_EQ(file[dataStart] | file[dataStart + 1] << 8, 1);
+    EXPECT_EQ(at32(dataStart + 2), 300u);
+    EXPECT_EQ(at32(dataStart + 6), 1u);
 
     const auto [s, dump] = run("tiffdump " + dir + "/t.tif");
     EXPECT_NE(dump.find("50218 (0xc42a) LONG (4) 1<100001>"), std::string::npos) << dump;
@@ -246,6 +256,12 @@ TEST(TiffWriter, RefusesLayoutsThatDoNotFit)
     doc.imageOrganization = 1;
     doc.stripLength = 64;
     ASSERT_EQ(strips.prepareFile(doc, sink2), 0u);
+    // The image's first chunk must be one strip of the document's length.
+    for (uint32_t lines : { 0u, 32u, 200u }) {
+        image.stripLength = lines;
+        EXPECT_EQ(strips.beginImage(image), qz::kTiffGeometry) << lines;
+    }
+    image.stripLength = 64;
     ASSERT_EQ(strips.beginImage(image), 0u);
     const uint8_t* p[1] = { page.rows.data() };
     EXPECT_EQ(strips.writeLines(64, p), 0u);
