@@ -72,12 +72,13 @@ PtrOf<CBA_IBase> callParameters()
     return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
 }
 
-// Call parameters asking for the destination lines first..last (all pixels of a width-wide image).
-PtrOf<CBA_IBase> produce(int first, int last, int width, int lastWindow)
+// Call parameters asking for the destination lines first..last (the pixels from firstPixel of a
+// width-wide image).
+PtrOf<CBA_IBase> produce(int first, int last, int width, int lastWindow, int firstPixel = 0)
 {
     ParameterSet* set = ParameterSet::create();
     PtrOf<IParameterSet> held(set);
-    set->addParameter(ints("Buffer_Produce_Window", { first, 0, last, width - 1 }, 4));
+    set->addParameter(ints("Buffer_Produce_Window", { first, firstPixel, last, width - 1 }, 4));
     set->addParameter(ints("Last_Produce_Window", { lastWindow }, 4));
     return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
 }
@@ -360,6 +361,66 @@ TEST(ImageScalerComponent, MissingLimitsAndEmptyInputsRaise)
     PtrOf<IRasterBuffer> none, out;
     EXPECT_THROW(s.processing->process(none, out, callParameters()), CBA_NullObject);
     EXPECT_EQ(0, s.raw->state());
+}
+
+// A produce window that starts inside the image (an image clipped at the top and left): the first
+// band starts at the first source line and pixel the window needs, and every pixel of the window
+// takes the source pixel of the index rule.
+TEST(ImageScalerComponent, SubsampledWindowStartingInsideTheImage)
+{
+    struct Case {
+        double vertical, horizontal;
+        uint32_t ln, ld, pn, pd; // output units per input units
+    };
+    const int lines = 30, pixels = 20;
+    std::vector<uint8_t> image(static_cast<size_t>(lines * pixels));
+    std::mt19937 rng(7);
+    for (auto& v : image)
+        v = static_cast<uint8_t>(rng());
+    for (const Case& c : { Case { 0.5, 0.5, 1, 2, 1, 2 }, Case { 2.0, 2.5, 2, 1, 5, 2 }, Case { 0.4, 3.0, 2, 5, 3, 1 },
+             Case { 1.5, 0.4, 3, 2, 2, 5 } })
+        for (const auto& [l0, p0] : { std::pair { 1, 1 }, std::pair { 3, 2 }, std::pair { 4, 5 } }) {
+            Scaler s = makeScaler();
+            ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "Subsampling")));
+            ASSERT_EQ(1, s.parameters->SetParameter(number("Vert_scaling_factor", c.vertical)));
+            ASSERT_EQ(1, s.parameters->SetParameter(number("Horiz_scaling_factor", c.horizontal)));
+            const int outLines = lines * int(c.ln) / int(c.ld), outPixels = pixels * int(c.pn) / int(c.pd);
+            int32_t sy0 = 0, sy1 = 0, sx0 = 0, sx1 = 0;
+            ASSERT_EQ(1, s.geometry->ComputeInputRange(1, l0, l0, sy0, sy1));
+            ASSERT_EQ(1, s.geometry->ComputeInputRange(0, p0, p0, sx0, sx1));
+            std::vector<int> canvas(static_cast<size_t>(outLines * outPixels), -1);
+            // The band holding the last line the window takes runs to the image's end: a last band
+            // of lines no output takes has nothing left to produce.
+            const int lastTaken = (outLines - 1) * int(c.ld) / int(c.ln);
+            for (int y = sy0; y < lines;) {
+                const int n = y + 7 > lastTaken ? lines - y : 7;
+                PtrOf<IRasterBuffer> band
+                    = greyBand(n, pixels - sx0, sx0, y, (y == sy0 ? 1 : 2) | (y + n == lines ? 4 : 0), image, pixels);
+                uint32_t r = 9;
+                for (int calls = 0; r == 9 && calls < 50; ++calls) {
+                    PtrOf<IRasterBuffer> out;
+                    r = s.processing->process(band, out, produce(l0, outLines - 1, outPixels, 1, p0));
+                    ASSERT_TRUE(r == 1 || r == 9) << c.vertical << "x" << c.horizontal << " from " << l0 << "," << p0
+                                                  << " band " << y << ": " << r;
+                    int ox = 0, oy = 0;
+                    out->GetPosition(&ox, &oy);
+                    for (int j = 0; j < out->GetLines(); ++j)
+                        for (int i = 0; i < out->GetPixelsPerLine(); ++i) {
+                            ASSERT_TRUE(oy + j >= l0 && oy + j < outLines && ox + i >= p0 && ox + i < outPixels)
+                                << oy + j << "," << ox + i;
+                            canvas[static_cast<size_t>((oy + j) * outPixels + ox + i)]
+                                = out->GetData()[j * out->GetBytesPerLine() + i];
+                        }
+                }
+                y += n;
+            }
+            for (int y = l0; y < outLines; ++y)
+                for (int x = p0; x < outPixels; ++x) {
+                    const uint32_t sy = uint32_t(y) * c.ld / c.ln, sx = uint32_t(x) * c.pd / c.pn;
+                    ASSERT_EQ(image[sy * pixels + sx], canvas[static_cast<size_t>(y * outPixels + x)])
+                        << c.vertical << "x" << c.horizontal << " from " << l0 << "," << p0 << " at " << y << "," << x;
+                }
+        }
 }
 
 } // namespace
