@@ -389,11 +389,8 @@ TEST(ImageScalerComponent, SubsampledWindowStartingInsideTheImage)
             ASSERT_EQ(1, s.geometry->ComputeInputRange(1, l0, l0, sy0, sy1));
             ASSERT_EQ(1, s.geometry->ComputeInputRange(0, p0, p0, sx0, sx1));
             std::vector<int> canvas(static_cast<size_t>(outLines * outPixels), -1);
-            // The band holding the last line the window takes runs to the image's end: a last band
-            // of lines no output takes has nothing left to produce.
-            const int lastTaken = (outLines - 1) * int(c.ld) / int(c.ln);
             for (int y = sy0; y < lines;) {
-                const int n = y + 7 > lastTaken ? lines - y : 7;
+                const int n = std::min(7, lines - y);
                 PtrOf<IRasterBuffer> band
                     = greyBand(n, pixels - sx0, sx0, y, (y == sy0 ? 1 : 2) | (y + n == lines ? 4 : 0), image, pixels);
                 uint32_t r = 9;
@@ -421,6 +418,32 @@ TEST(ImageScalerComponent, SubsampledWindowStartingInsideTheImage)
                         << c.vertical << "x" << c.horizontal << " from " << l0 << "," << p0 << " at " << y << "," << x;
                 }
         }
+}
+
+// A 100-line image halved in bands of 33: the last band holds only line 99, which no output line
+// takes. It ends the image with an empty band flagged final instead of failing.
+TEST(ImageScalerComponent, LastBandOfUntakenLinesEndsTheImage)
+{
+    Scaler s = makeScaler();
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "Subsampling")));
+    ASSERT_EQ(1, s.parameters->SetParameter(number("Vert_scaling_factor", 0.5)));
+    std::vector<uint8_t> image(100 * 8, 3);
+    struct Band {
+        int first, lines, flags, outLines, outFirst, outFlags;
+    };
+    for (const Band& b : { Band { 0, 33, 1, 17, 0, 1 }, Band { 33, 33, 2, 16, 17, 2 }, Band { 66, 33, 2, 17, 33, 2 },
+             Band { 99, 1, 4, 0, 50, 4 } }) {
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(
+            1u, s.processing->process(greyBand(b.lines, 8, 0, b.first, b.flags, image, 8), out, produce(0, 49, 8, 1)))
+            << b.first;
+        int x = 0, y = 0;
+        out->GetPosition(&x, &y);
+        EXPECT_EQ(b.outLines, out->GetLines()) << b.first;
+        EXPECT_EQ(b.outFirst, y) << b.first;
+        EXPECT_EQ(b.outFlags, out->GetState()) << b.first;
+    }
+    EXPECT_EQ(0, s.raw->state()); // ready for the next image
 }
 
 } // namespace
