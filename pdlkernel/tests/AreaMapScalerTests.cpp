@@ -539,4 +539,98 @@ TEST(AreaMapScaler, AgreesWithPamscale)
     fs::remove_all(dir);
 }
 
+// The image processor asks for a window that starts inside the image (an image clipped at the top
+// and left): the first band starts at the first input line and pixel that window needs, both
+// tables start with a phase, and the window's pixels are the model's. A band that completes no
+// output line (0.123 down) keeps the window's first pixel too: with an enlarged first input pixel
+// (4.321 across) it used to be given the band's whole width and refused.
+TEST(AreaMapScaler, WindowStartingInsideTheImage)
+{
+    for (const Case& c : kCases)
+        for (const Format& f : { kGrey, kRgb, kPlanar }) {
+            const Image im = randomImage(f, 23, 19, 13);
+            const Image expect = reference(im, c.lines, c.pixels);
+            for (int l0 : { 1, 3 })
+                for (int p0 : { 0, 2, 5 }) {
+                    if (l0 >= expect.lines || p0 >= expect.pixels)
+                        continue;
+                    Scaler s = makeScaler(c.vertical, c.horizontal);
+                    PtrOf<QZ_I_GeometryComputation> g;
+                    queryAs(*s.processing, QZ_I_GeometryComputation::iid(), g);
+                    int32_t sy0 = 0, sy1 = 0, sx0 = 0, sx1 = 0;
+                    ASSERT_EQ(1, g->ComputeInputRange(1, l0, l0, sy0, sy1));
+                    ASSERT_EQ(1, g->ComputeInputRange(0, p0, p0, sx0, sx1));
+                    const int bpp = f.layout == 1 ? f.planes : 1;
+                    const int w = im.pixels - sx0;
+                    const int plane = (w * bpp + 3) / 4 * 4;
+                    const int bpl = plane * (f.layout == 2 ? f.planes : 1);
+                    std::vector<int> got(static_cast<size_t>(expect.lines * expect.pixels * f.planes), -1);
+                    bool failed = false;
+                    for (int y = sy0; y < im.lines && !failed;) {
+                        const int n = std::min(4, im.lines - y);
+                        PtrOf<IRasterBuffer> b;
+                        RasterBuffer::create(b, f.kind, n, f.planes, f.bits, w, bpl, f.layout);
+                        for (int j = 0; j < n; ++j)
+                            for (int k = 0; k < f.planes; ++k)
+                                for (int x = 0; x < w; ++x) {
+                                    const uint8_t v = im.value[static_cast<size_t>(k)]
+                                                              [static_cast<size_t>((y + j) * im.pixels + sx0 + x)];
+                                    if (f.layout == 1)
+                                        b->GetData()[j * bpl + x * f.planes + k] = v;
+                                    else
+                                        b->GetData()[j * bpl + k * plane + x] = v;
+                                }
+                        b->SetPosition(sx0, y);
+                        b->SetState((y == sy0 ? 1 : 2) | (y + n == im.lines ? 4 : 0));
+                        uint32_t r = 9;
+                        for (int calls = 0; r == 9 && calls < 50; ++calls) {
+                            ParameterSet* set = ParameterSet::create();
+                            PtrOf<IParameterSet> held(set);
+                            set->addParameter(
+                                ints("Buffer_Produce_Window", { l0, p0, expect.lines - 1, expect.pixels - 1 }, 4));
+                            set->addParameter(ints("Last_Produce_Window", { 1 }, 4));
+                            PtrOf<IRasterBuffer> o;
+                            r = s.processing->process(b, o, PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set)));
+                            if (r != 1 && r != 9) {
+                                ADD_FAILURE() << f.name << " " << c.vertical << "x" << c.horizontal << " from " << l0
+                                              << "," << p0 << " band " << y << " answers " << r;
+                                failed = true;
+                                break;
+                            }
+                            int ox = 0, oy = 0;
+                            o->GetPosition(&ox, &oy);
+                            const int obpl = o->GetBytesPerLine();
+                            for (int j = 0; j < o->GetLines(); ++j)
+                                for (int i = 0; i < o->GetPixelsPerLine(); ++i)
+                                    for (int k = 0; k < f.planes; ++k) {
+                                        if (oy + j >= expect.lines || ox + i >= expect.pixels)
+                                            continue;
+                                        got[static_cast<size_t>(((oy + j) * expect.pixels + ox + i) * f.planes + k)]
+                                            = f.layout == 1 ? o->GetData()[j * obpl + i * f.planes + k]
+                                                            : o->GetData()[j * obpl + k * (obpl / f.planes) + i];
+                                    }
+                        }
+                        y += n;
+                    }
+                    if (failed)
+                        continue;
+                    int bad = 0;
+                    for (int y = l0; y < expect.lines && !bad; ++y)
+                        for (int x = p0; x < expect.pixels && !bad; ++x)
+                            for (int k = 0; k < f.planes; ++k) {
+                                const int e
+                                    = expect.value[static_cast<size_t>(k)][static_cast<size_t>(y * expect.pixels + x)];
+                                const int v = got[static_cast<size_t>((y * expect.pixels + x) * f.planes + k)];
+                                if (e != v) {
+                                    ADD_FAILURE()
+                                        << f.name << " " << c.vertical << "x" << c.horizontal << " from " << l0 << ","
+                                        << p0 << " at " << y << "," << x << " plane " << k << ": " << e << " vs " << v;
+                                    bad = 1;
+                                    break;
+                                }
+                            }
+                }
+        }
+}
+
 } // namespace

@@ -189,6 +189,38 @@ TEST(HP2Writer, JobHeaderByImageAndPage)
     EXPECT_EQ(w.bytes, "PUPG;");
 }
 
+// A resolution the raster command cannot carry (bit 15 set) is refused without its command; a
+// plane row too long for one plane transfer fails the image's rows.
+TEST(HP2Writer, ResolutionAndPlaneLimits)
+{
+    ImageSpec fine = bilevel(16, 1, 0);
+    fine.xres = fine.yres = 40000;
+    const Written w = writeDocument(2, {}, { fine });
+    EXPECT_EQ(w.results[2], 10u);
+    EXPECT_EQ(w.bytes.find(E + "*t"), std::string::npos);
+    EXPECT_NE(w.bytes.find(E + "*r16S" + E + "*r1A"), std::string::npos);
+
+    struct Row {
+        const char* what;
+        uint32_t width;
+        uint32_t expected;
+    };
+    for (const Row& row :
+        { Row { "plane row of 33750 bytes", 270000, 0x80000000u }, Row { "plane row of 32767 bytes", 262136, 0u } }) {
+        ImageSpec cmyk;
+        cmyk.colorMode = 4;
+        cmyk.depth = 1;
+        cmyk.interleaving = 1;
+        cmyk.width = row.width;
+        cmyk.height = 1;
+        for (int k = 0; k < 3; ++k)
+            cmyk.planes[k].assign((row.width + 7) / 8, 0x5A);
+        const Written c = writeDocument(2, {}, { cmyk });
+        ASSERT_GE(c.results.size(), 3u) << row.what;
+        EXPECT_EQ(c.results[2], row.expected) << row.what;
+    }
+}
+
 TEST(HP2Writer, RefusedImages)
 {
     struct Row {

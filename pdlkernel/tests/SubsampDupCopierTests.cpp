@@ -39,7 +39,7 @@ TEST(SubsampDupCopier, EveryRatioEqualsTheGeneralPath)
                 EXPECT_EQ(in.data() + periods * r.p, ip);
                 EXPECT_EQ(fast.data() + periods * r.q, op);
                 EXPECT_EQ(0xEE, fast[periods * r.q]) << "copier wrote past its periods";
-                (reducing ? reduceLine8 : enlargeLine8)(in.data(), 0, periods * r.q, r.d, r.n, general.data());
+                (reducing ? reduceLine8 : enlargeLine8)(in.data(), 0, periods * r.q, r.d, r.n, general.data(), 0);
                 for (uint32_t k = 0; k < periods * r.q; ++k) {
                     const uint8_t rule = in[(k / r.q) * r.p + (k % r.q) * r.d / r.n];
                     ASSERT_EQ(rule, fast[k]) << "code " << code << " output " << k;
@@ -61,7 +61,7 @@ TEST(SubsampDupCopier, EveryRatioEqualsTheGeneralPath)
                 uint8_t* op = fast.data();
                 EXPECT_EQ(0u, copier.copyLine(ip, op, inBits + 3, outBits));
                 EXPECT_EQ(0xEE, fast.back());
-                (reducing ? reduceLine1 : enlargeLine1)(in.data(), 0, outBits, r.d, r.n, general.data());
+                (reducing ? reduceLine1 : enlargeLine1)(in.data(), 0, outBits, r.d, r.n, general.data(), 0);
                 for (uint32_t k = 0; k < outBits; ++k) {
                     const uint32_t outPerPeriod = r.q * 8, inPerPeriod = r.p * 8;
                     const unsigned rule = bitAt(in, (k / outPerPeriod) * inPerPeriod + (k % outPerPeriod) * r.d / r.n);

@@ -53,6 +53,7 @@ TEST(TiffDirectoryReader, ReadsBackWhatTheWriterWrote)
         qz::TiffImageSettings image;
         image.width = 200;
         image.length = 48;
+        image.stripLength = 48;
         const std::string dir = tempDir();
         {
             std::ofstream out(dir + "/bw.tif", std::ios::binary);

@@ -57,7 +57,9 @@ uint32_t writePage(const std::string& path, const qz::TiffDocumentSettings& doc,
     uint32_t r = writer.prepareFile(doc, out);
     if (r)
         return r;
-    if ((r = writer.beginImage(image)))
+    qz::TiffImageSettings first = image;
+    first.stripLength = std::min(chunk, image.length);
+    if ((r = writer.beginImage(first)))
         return r;
     for (uint32_t y = 0; y < image.length; y += chunk) {
         const uint32_t n = std::min(chunk, image.length - y);
@@ -213,6 +215,14 @@ TEST(TiffWriter, DirectoryLayoutAndPrivateTags)
     EXPECT_EQ(file.size(), ifd + 366u);
     for (size_t i = ifd + 2 + 12 * entries + 4; i < file.size(); ++i)
         ASSERT_EQ(file[i], 0) << i;
+    // The directory's own data follows the one strip (header, then 10 rows of 5 bytes): its bits
+    // per sample (1), then the X resolution 300/1 that the XResolution entry points to.
+    const size_t dataStart = 8 + 5 * 10;
+    const auto at32
+        = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
+    EXPECT_EQ(file[dataStart] | file[dataStart + 1] << 8, 1);
+    EXPECT_EQ(at32(dataStart + 2), 300u);
+    EXPECT_EQ(at32(dataStart + 6), 1u);
 
     const auto [s, dump] = run("tiffdump " + dir + "/t.tif");
     EXPECT_NE(dump.find("50218 (0xc42a) LONG (4) 1<100001>"), std::string::npos) << dump;
@@ -220,6 +230,82 @@ TEST(TiffWriter, DirectoryLayoutAndPrivateTags)
     EXPECT_NE(dump.find("Make (271) ASCII (2) 4<Qel\\0>"), std::string::npos) << dump;
     EXPECT_NE(dump.find("DateTime (306) ASCII (2) 20<0000:00:00 00:00:00\\0>"), std::string::npos) << dump;
     EXPECT_NE(dump.find("Photometric (262) SHORT (3) 1<0>"), std::string::npos) << dump;
+}
+
+// The halftone method names the thresholding and its cell; images the writer cannot make fail
+// before any data: CMYK that is not plane-separated 1-bit, compression 10, a missing colour plane.
+TEST(TiffWriter, HalftoneTagsAndRefusedImages)
+{
+    const Page page = pageOf(32, 16, 1, 5);
+    struct Row {
+        int method;
+        const char* threshholding;
+        const char* cell; // CellWidth and CellLength, or null when absent
+    };
+    for (const Row& r : { Row { 0, nullptr, nullptr }, Row { 1, "1<3>", nullptr }, Row { 2, "1<2>", "1<4>" },
+             Row { 3, "1<2>", "1<8>" }, Row { 4, nullptr, nullptr } }) {
+        qz::TiffDocumentSettings doc;
+        doc.scanTagVersion = 1;
+        doc.halftoneMethod = r.method;
+        qz::TiffImageSettings image;
+        image.width = 32;
+        image.length = 16;
+        const std::string dir = tempDir();
+        ASSERT_EQ(writePage(dir + "/h.tif", doc, image, { &page }, 16), 0u);
+        const auto [s, dump] = run("tiffdump " + dir + "/h.tif");
+        const size_t t = dump.find("Threshholding (263) SHORT (3) ");
+        const size_t w = dump.find("CellWidth (264) SHORT (3) ");
+        const size_t l = dump.find("CellLength (265) SHORT (3) ");
+        if (r.threshholding) {
+            ASSERT_NE(t, std::string::npos) << r.method << dump;
+            EXPECT_EQ(dump.substr(t + 30, 4), r.threshholding) << r.method;
+        } else {
+            EXPECT_EQ(t, std::string::npos) << r.method << dump;
+        }
+        if (r.cell) {
+            ASSERT_NE(w, std::string::npos) << r.method << dump;
+            ASSERT_NE(l, std::string::npos) << r.method << dump;
+            EXPECT_EQ(dump.substr(w + 26, 4), r.cell) << r.method;
+            EXPECT_EQ(dump.substr(l + 27, 4), r.cell) << r.method;
+        } else {
+            EXPECT_EQ(w, std::string::npos) << r.method << dump;
+            EXPECT_EQ(l, std::string::npos) << r.method << dump;
+        }
+    }
+
+    qz::TiffDocumentSettings doc;
+    qz::TiffImageSettings cmyk;
+    cmyk.width = 32;
+    cmyk.length = 16;
+    cmyk.colorMode = 4;
+    cmyk.interleaving = 1;
+    for (const auto& [interleaving, depth] : { std::pair { 0, 1u }, std::pair { 1, 8u } }) {
+        std::ostringstream sink;
+        qz::PDLG_TIFFDocumentWriter writer;
+        ASSERT_EQ(writer.prepareFile(doc, sink), 0u);
+        qz::TiffImageSettings bad = cmyk;
+        bad.interleaving = interleaving;
+        bad.depth = depth;
+        EXPECT_EQ(writer.beginImage(bad), qz::kTiffGeometry) << interleaving << " " << depth;
+    }
+    {
+        std::ostringstream sink;
+        qz::PDLG_TIFFDocumentWriter writer;
+        ASSERT_EQ(writer.prepareFile(doc, sink), 0u);
+        ASSERT_EQ(writer.beginImage(cmyk), 0u);
+        const uint8_t* planes[4] = { page.rows.data(), nullptr, page.rows.data(), nullptr };
+        EXPECT_EQ(writer.writeLines(16, planes), qz::kTiffMissingPlane);
+    }
+    {
+        std::ostringstream sink;
+        qz::PDLG_TIFFDocumentWriter writer;
+        ASSERT_EQ(writer.prepareFile(doc, sink), 0u);
+        qz::TiffImageSettings image;
+        image.width = 32;
+        image.length = 16;
+        image.compression = 10;
+        EXPECT_EQ(writer.beginImage(image), qz::kTiffNoMemory);
+    }
 }
 
 TEST(TiffWriter, RefusesLayoutsThatDoNotFit)
@@ -246,6 +332,12 @@ TEST(TiffWriter, RefusesLayoutsThatDoNotFit)
     doc.imageOrganization = 1;
     doc.stripLength = 64;
     ASSERT_EQ(strips.prepareFile(doc, sink2), 0u);
+    // The image's first chunk must be one strip of the document's length.
+    for (uint32_t lines : { 0u, 32u, 200u }) {
+        image.stripLength = lines;
+        EXPECT_EQ(strips.beginImage(image), qz::kTiffGeometry) << lines;
+    }
+    image.stripLength = 64;
     ASSERT_EQ(strips.beginImage(image), 0u);
     const uint8_t* p[1] = { page.rows.data() };
     EXPECT_EQ(strips.writeLines(64, p), 0u);

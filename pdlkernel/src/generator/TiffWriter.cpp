@@ -187,6 +187,12 @@ public:
         std::vector<uint32_t> where(entries.size(), 0);
         for (size_t i = 0; i < entries.size(); ++i) {
             const TiffEntry& e = entries[i];
+            // The bits per sample go before the IFD even when they fit their entry.
+            if (e.tag == 258 && fitsInline(e)) {
+                for (uint32_t v : e.values)
+                    data.u16(v);
+                continue;
+            }
             if (fitsInline(e))
                 continue;
             where[i] = static_cast<uint32_t>(ifd.dataStart) + static_cast<uint32_t>(data.b.size());
@@ -430,7 +436,7 @@ uint32_t PDLG_TIFFDocumentWriter::beginImage(const TiffImageSettings& image)
         ifd->byteCounts.assign(1, 0);
         break;
     case 1:
-        if (s.stripLength == 0 || s.stripLength > image.length)
+        if (s.stripLength == 0 || s.stripLength > image.length || s.stripLength != image.stripLength)
             return kTiffGeometry;
         ifd->strips = true;
         ifd->length = image.length;
@@ -749,6 +755,7 @@ uint32_t PDLG_TIFFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionS
     TiffImageSettings s;
     s.width = a.getUInt("Width");
     s.length = a.getUInt("Length");
+    s.stripLength = a.getUInt("StripLength");
     s.depth = a.getUInt("Depth");
     s.colorMode = a.getInt("ColorMode");
     s.blackIsOne = a.getBool("BlackIsOne");

@@ -34,6 +34,7 @@ struct TiffDocumentSettings {
 struct TiffImageSettings {
     uint32_t width { 0 };
     uint32_t length { 0 };
+    uint32_t stripLength { 0 }; // lines of the first chunk
     uint32_t depth { 1 };
     int colorMode { 0 }; // 0/1 grey or bilevel, 2/5 RGB, 3 palette, 4 CMYK planes as a 16-colour palette
     bool blackIsOne { true };

@@ -281,15 +281,39 @@ int ScalerProcContext::processBand(PtrOf<IRasterBuffer> input, PtrOf<IRasterBuff
     }
     const uint64_t inputOrigin
         = packOrigin(sourceToScaler(inputWindow.ySpan().first(), 1), sourceToScaler(inputWindow.xSpan().first(), 0));
-    if (!asked.unbounded() && asked.last() <= m_lastProducedLine)
-        return 0;
     const bool inputIsLast = (m_currentInput->GetState() & 4) != 0;
+    const bool allProduced = !asked.unbounded() && asked.last() <= m_lastProducedLine;
+    if (allProduced && !inputIsLast)
+        return 0;
     const ImageWindow inScaler = toScaler(inputWindow, true);
     m_producibleWindow = producibleWindow(inScaler, inputIsLast);
+    if (allProduced) {
+        // The image's last band holds only lines no output line takes (the last line of an even
+        // image halved): an empty band carrying the final flag ends the image.
+        ImageWindow end = ImageWindow::intersect(m_producibleWindow, m_produceWindow);
+        end.setYSpan(emptySpan(m_lastProducedLine + 1, m_lastProducedLine));
+        m_finalLine = m_lastProducedLine;
+        m_containsFinalLine = 1;
+        try {
+            prepareOutputBuffer(end);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        output = m_output;
+        m_retained.release();
+        m_state.set(2);
+        return 1;
+    }
     ImageWindow outWindow;
     outWindow.set(0, 0, 0, 0, 0, 0);
     if (m_producibleWindow.ySpan().empty()) {
         outWindow = m_producibleWindow;
+        // No line to make, but the band's pixels are those of every other band: a produce window
+        // that starts inside the image's width leaves out the pixels before it.
+        if (limitWindow(m_limitWindow))
+            outWindow.setXSpan(
+                ImageWindow::intersect(ImageWindow::intersect(m_producibleWindow, m_produceWindow), m_limitWindow)
+                    .xSpan());
     } else if (limitWindow(m_limitWindow)) {
         outWindow = ImageWindow::intersect(ImageWindow::intersect(m_producibleWindow, m_produceWindow), m_limitWindow);
         if (outWindow.ySpan().empty())

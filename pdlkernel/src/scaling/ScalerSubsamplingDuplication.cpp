@@ -183,16 +183,22 @@ int ScalerSubsamplingDuplication::scalePixels(const uint8_t* in, uint8_t* out, i
     const bool enlarge = pixelRatio.outputUnits > pixelRatio.inputUnits;
     if (enlarge && sLast > inputWindow.xSpan().last())
         return 0;
-    if ((family == 1 || family == 8) && copier && copier->ratioCode != 0 && g0 == 0) {
+    const uint32_t d = pixelRatio.inputUnits, u = pixelRatio.outputUnits;
+    // A line that starts inside the image (a clipped window) may start inside an input pixel.
+    const uint32_t phase = u == 0 ? 0 : static_cast<uint32_t>(uint64_t(uint32_t(outFirst)) * d % u);
+    if ((family == 1 || family == 8) && copier && copier->ratioCode != 0 && g0 == 0 && phase == 0) {
         n = copier->copyLine(in, out, spanLength(inputWindow.xSpan()), n);
         g0 = 0;
     }
-    const uint32_t d = pixelRatio.inputUnits, u = pixelRatio.outputUnits;
     switch (family) {
-    case 1: return (enlarge ? enlargeLine1 : reduceLine1)(in, g0, n, d, u, out) ? 1 : 0;
-    case 3: return (enlarge ? enlargeLineRgb : reduceLineRgb)(in, g0, n, d, u, out) ? 1 : 0;
-    case 4: return (enlarge ? enlargeLineCmyk : reduceLineCmyk)(in, g0, n, d, u, out) ? 1 : 0;
-    default: return (enlarge ? enlargeLine8 : reduceLine8)(in, g0, n, d, u, out) ? 1 : 0;
+    case 1:
+        return (enlarge ? enlargeLine1 : reduceLine1)(in, g0, n, d, u, out, phase) ? 1 : 0;
+    case 3:
+        return (enlarge ? enlargeLineRgb : reduceLineRgb)(in, g0, n, d, u, out, phase) ? 1 : 0;
+    case 4:
+        return (enlarge ? enlargeLineCmyk : reduceLineCmyk)(in, g0, n, d, u, out, phase) ? 1 : 0;
+    default:
+        return (enlarge ? enlargeLine8 : reduceLine8)(in, g0, n, d, u, out, phase) ? 1 : 0;
     }
 }
 

@@ -30,12 +30,13 @@ private:
 };
 
 template <class Put>
-bool reduce(uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, Put put)
+bool reduce(uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint32_t phase, Put put)
 {
     if (nUnits == 0)
         return false;
     const float step = static_cast<float>(d) / static_cast<float>(nUnits);
-    float x = static_cast<float>(g0) * step;
+    // The position of input pixel g0 plus the part of it that lies before the first output pixel.
+    float x = static_cast<float>(g0) + static_cast<float>(phase) / static_cast<float>(nUnits);
     uint32_t index = g0;
     for (uint32_t k = 0; k < n; ++k) {
         put(k, index);
@@ -46,9 +47,9 @@ bool reduce(uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, Put put)
 }
 
 template <class Put>
-bool enlarge(uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, Put put)
+bool enlarge(uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint32_t phase, Put put)
 {
-    uint32_t index = g0, sum = 0;
+    uint32_t index = g0, sum = phase;
     for (uint32_t k = 0; k < n; ++k) {
         put(k, index);
         sum += d;
@@ -62,59 +63,63 @@ bool enlarge(uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, Put put)
 
 } // namespace
 
-bool reduceLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool reduceLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
-    return reduce(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) { out[k] = in[i]; });
+    return reduce(g0, n, d, nUnits, phase, [&](uint32_t k, uint32_t i) { out[k] = in[i]; });
 }
 
-bool enlargeLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool enlargeLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
-    return enlarge(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) { out[k] = in[i]; });
+    return enlarge(g0, n, d, nUnits, phase, [&](uint32_t k, uint32_t i) { out[k] = in[i]; });
 }
 
-bool reduceLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool reduceLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
     BitWriter w(out);
-    const bool ok = reduce(g0, n, d, nUnits, [&](uint32_t, uint32_t i) { w.put(bitAt(in, i)); });
+    const bool ok = reduce(g0, n, d, nUnits, phase, [&](uint32_t, uint32_t i) { w.put(bitAt(in, i)); });
     w.finish();
     return ok;
 }
 
-bool enlargeLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool enlargeLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
     BitWriter w(out);
-    const bool ok = enlarge(g0, n, d, nUnits, [&](uint32_t, uint32_t i) { w.put(bitAt(in, i)); });
+    const bool ok = enlarge(g0, n, d, nUnits, phase, [&](uint32_t, uint32_t i) { w.put(bitAt(in, i)); });
     w.finish();
     return ok;
 }
 
-bool reduceLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool reduceLineRgb(
+    const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
-    return reduce(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+    return reduce(g0, n, d, nUnits, phase, [&](uint32_t k, uint32_t i) {
         for (int c = 0; c < 3; ++c)
             out[3 * k + c] = in[3 * i + c];
     });
 }
 
-bool enlargeLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool enlargeLineRgb(
+    const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
-    return enlarge(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+    return enlarge(g0, n, d, nUnits, phase, [&](uint32_t k, uint32_t i) {
         for (int c = 0; c < 3; ++c)
             out[3 * k + c] = in[3 * i + c];
     });
 }
 
-bool reduceLineCmyk(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool reduceLineCmyk(
+    const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
-    return reduce(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+    return reduce(g0, n, d, nUnits, phase, [&](uint32_t k, uint32_t i) {
         for (int c = 0; c < 4; ++c)
             out[4 * k + c] = in[4 * i + c];
     });
 }
 
-bool enlargeLineCmyk(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+bool enlargeLineCmyk(
+    const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out, uint32_t phase)
 {
-    return enlarge(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+    return enlarge(g0, n, d, nUnits, phase, [&](uint32_t k, uint32_t i) {
         for (int c = 0; c < 4; ++c)
             out[4 * k + c] = in[4 * i + c];
     });
