@@ -620,7 +620,7 @@ uint32_t PDLG_PDFPageWriter::setDashPattern(const PDFDash& dash)
 uint32_t PDLG_PDFGeometricShapeWriter::rurorPath()
 {
     static const char* const ops[] = { nullptr, "S", "f*", "B*", "W" };
-    if (!stream())
+    if (!m_holder)
         return 1;
     if (paintType < 1 || paintType > 4)
         return 0;
@@ -629,13 +629,15 @@ uint32_t PDLG_PDFGeometricShapeWriter::rurorPath()
 
 uint32_t PDLG_PDFGeometricShapeWriter::moveToStart()
 {
+    if (!m_holder)
+        return 1;
     const PDLG_Point p = map(start);
     return lines({ " " + f5(p.x) + " " + f5(p.y) + " m" }) ? 256 : 0;
 }
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawPolyline(const std::vector<PDLG_Point>& points)
 {
-    if (!stream())
+    if (!m_holder)
         return 1;
     for (const PDLG_Point& point : points) {
         const PDLG_Point p = map(point);
@@ -648,6 +650,8 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawPolyline(const std::vector<PDLG_Point
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawRectangle(const PDLG_Point& c0, const PDLG_Point& c1)
 {
+    if (!m_holder)
+        return 1;
     const PDLG_Point p = map(c0);
     const PDLG_Point v = map({ c1.x - c0.x, c1.y - c0.y });
     const PDLG_Point o = map({ 0, 0 });
@@ -684,7 +688,7 @@ uint32_t PDLG_PDFGeometricShapeWriter::arcToCurves(const PDLG_Point& from, const
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawCircle(const PDLG_Point& centre, double radiusInches)
 {
-    if (!stream())
+    if (!m_holder)
         return 1;
     const PDLG_Point c = map(centre);
     const PDLG_Point from { c.x + radiusInches * 72, c.y };
@@ -695,7 +699,7 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawCircle(const PDLG_Point& centre, doub
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawArc(const PDLG_Point& centre, double sweep)
 {
-    if (!stream())
+    if (!m_holder)
         return 1;
     const uint32_t r = arcToCurves(map(current), map(centre), sweep);
     const double turn = pageMatrix && pageMatrix->isMirrored() ? -sweep : sweep;
@@ -706,6 +710,8 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawArc(const PDLG_Point& centre, double 
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawBezier(const PDLG_Point& p1, const PDLG_Point& p2, const PDLG_Point& p3)
 {
+    if (!m_holder)
+        return 1;
     const PDLG_Point a = map(p1), b = map(p2), c = map(p3);
     return lines({ " " + f5(a.x) + " " + f5(a.y) + " " + f5(b.x) + " " + f5(b.y) + " " + f5(c.x) + " " + f5(c.y) + " c" })
         ? 256
@@ -714,9 +720,12 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawBezier(const PDLG_Point& p1, const PD
 
 uint32_t PDLG_PDFTextWriter::drawText(const QZ_Text& text)
 {
+    if (!m_holder)
+        return 1;
+    // A holder without a stream (no page begun) fails the write like a failed output.
     PDFPageContents* s = stream();
     if (!s)
-        return 1;
+        return 256;
     const PDLG_Point p = pageMatrix ? pageMatrix->transform(text.position) : text.position;
     uint32_t r = s->writeLine("BT");
     r |= s->selectFont("F1", static_cast<float>(text.fontSize * 72));
