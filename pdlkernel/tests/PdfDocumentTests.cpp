@@ -484,7 +484,7 @@ struct BoxCase {
     const char* name;
     double width, height; // inches
     bool fit, discard;
-    float left, right;
+    float left, right, bottom, top;
     uint16_t rotation;
     uint32_t result;
     const char* mediaBox;
@@ -508,6 +508,8 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
         set(g, QZ_Attribute("Language", int32_t(1)));
         set(g, QZ_Attribute("LeftInkMargin", c.left));
         set(g, QZ_Attribute("RightInkMargin", c.right));
+        set(g, QZ_Attribute("BottomInkMargin", c.bottom));
+        set(g, QZ_Attribute("TopInkMargin", c.top));
         set(page, QZ_Attribute("PageWidth", c.width));
         set(page, QZ_Attribute("PageHeight", c.height));
         set(page, QZ_Attribute("FitPageSize", c.fit ? QZ_TRUE : QZ_FALSE));
@@ -552,15 +554,24 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
 }
 
 const BoxCase kBoxCases[] = {
-    { "FitToImage", 1, 1, true, false, 0, 0, 0, 0, "[0 0 300 500]", "", "" },
-    { "MarginsWiden", 7190 / 72.0, 2, false, false, 10, 30, 0, 0, "[-10 0 7220 144]", "[0 0 7190 144]", "" },
-    { "MarginsDroppedAtTheLimit", 200, 2, false, false, 10, 30, 0, 0, "[0 0 14400 144]", "", "" },
-    { "TooSmallIsWidened", 0.1, 2, false, false, 0, 0, 0, 0, "[-5.4 0 12.6 144]", "[0 0 7.2 144]", "" },
-    { "TooLargeDiscarded", 201, 2, false, true, 0, 0, 0, 10, "", "", "" },
-    { "WideDiscarded", 199, 2, false, true, 40, 40, 0, 10, "", "", "" },
-    { "Rotation90", 2, 2, false, false, 0, 0, 90, 0, "[0 0 144 144]", "", "270" },
-    { "Rotation270", 2, 2, false, false, 0, 0, 270, 0, "[0 0 144 144]", "", "90" },
-    { "Rotation45", 2, 2, false, false, 0, 0, 45, 0, "[0 0 144 144]", "", "" },
+    { "FitToImage", 1, 1, true, false, 0, 0, 0, 0, 0, 0, "[0 0 300 500]", "", "" },
+    { "MarginsWiden", 7190 / 72.0, 2, false, false, 10, 30, 0, 0, 0, 0, "[-10 0 7220 144]", "[0 0 7190 144]", "" },
+    { "MarginsDroppedAtTheLimit", 200, 2, false, false, 10, 30, 0, 0, 0, 0, "[0 0 14400 144]", "", "" },
+    { "TooSmallIsWidened", 0.1, 2, false, false, 0, 0, 0, 0, 0, 0, "[-5.4 0 12.6 144]", "[0 0 7.2 144]", "" },
+    // 7.2 + 2 + 6 points is under 18: the 10.8 points of room go to the margins as 2 : 6.
+    { "RightMarginTakesItsShare", 0.1, 2, false, false, 2, 6, 0, 0, 0, 0, "[-2.7 0 15.3 144]", "[0 0 7.2 144]", "" },
+    { "LeftMarginTakesItsShare", 0.1, 2, false, false, 6, 2, 0, 0, 0, 0, "[-8.1 0 9.9 144]", "[0 0 7.2 144]", "" },
+    { "BottomAndTopWiden", 2, 2, false, false, 0, 0, 10, 30, 0, 0, "[0 -10 144 174]", "[0 0 144 144]", "" },
+    { "TooShortIsWidened", 2, 0.1, false, false, 0, 0, 0, 0, 0, 0, "[0 -5.4 144 12.6]", "[0 0 144 7.2]", "" },
+    { "TopMarginTakesItsShare", 2, 0.1, false, false, 0, 0, 2, 6, 0, 0, "[0 -2.7 144 15.3]", "[0 0 144 7.2]", "" },
+    { "TallMarginsDroppedAtTheLimit", 2, 200, false, false, 0, 0, 10, 30, 0, 0, "[0 0 144 14400]", "", "" },
+    { "TooLargeDiscarded", 201, 2, false, true, 0, 0, 0, 0, 0, 10, "", "", "" },
+    { "WideDiscarded", 199, 2, false, true, 40, 40, 0, 0, 0, 10, "", "", "" },
+    { "TallDiscarded", 2, 199, false, true, 0, 0, 40, 40, 0, 10, "", "", "" },
+    { "Rotation90", 2, 2, false, false, 0, 0, 0, 0, 90, 0, "[0 0 144 144]", "", "270" },
+    { "Rotation180", 2, 2, false, false, 0, 0, 0, 0, 180, 0, "[0 0 144 144]", "", "180" },
+    { "Rotation270", 2, 2, false, false, 0, 0, 0, 0, 270, 0, "[0 0 144 144]", "", "90" },
+    { "Rotation45", 2, 2, false, false, 0, 0, 0, 0, 45, 0, "[0 0 144 144]", "", "" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pdf, PdfPageBoxes, testing::ValuesIn(kBoxCases),
