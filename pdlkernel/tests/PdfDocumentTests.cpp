@@ -265,6 +265,86 @@ TEST(PdfDocument, InfoDictionary)
     EXPECT_TRUE(contains(readText(pdf), "/CreationDate (D:200401311422)")) << readText(pdf);
 }
 
+// Scan and job texts are cut to their Info lengths; keys without a source are left out, while
+// Producer, the image logic and the orientation are always written.
+TEST(PdfDocument, InfoTextsCutAndDefaults)
+{
+    const std::string dir = tempDir(), pdf = dir + "/cuts.pdf";
+    const ImageShape s = shape(1, 8, 0, 0);
+    const Raster raster = makeRaster(s);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    ASSERT_EQ(writeDocument(pdf, s, raster,
+                  [&](QZ_PDLGenerator& g) {
+                      set(g, QZ_Attribute("ApplicationSelectorString", letters));
+                      set(g, QZ_Attribute("IdentificationNumberString", letters));
+                      set(g, QZ_Attribute("HostComputer", letters));
+                      set(g, QZ_Attribute("Subject", std::string("a subject")));
+                  }),
+        0u);
+    const std::string text = readText(pdf);
+    for (const std::string& line : { "/QelScanApplicationSelectorString (" + letters.substr(0, 20) + ")\n",
+             "/QelIdentificationNumberString (" + letters.substr(0, 16) + ")\n",
+             "/QelScanHostComputer (" + letters.substr(0, 40) + ")\n", std::string("/Subject (a subject)\n"),
+             std::string("/Producer ()\n"), std::string("/Author (anonymous)\n"),
+             std::string("/QelScanResolution (72)\n") })
+        EXPECT_TRUE(contains(text, line)) << line << text;
+    for (const char* absent : { "/Creator", "/Title", "/Keywords", "/CreationDate", "/QelScanModel",
+             "/QelScanJobDescription", "/QelScanCompression", "/ModDate", "/Trapped" })
+        EXPECT_FALSE(contains(text, absent)) << absent;
+    const auto [status, info] = run("pdfinfo -custom " + pdf);
+    EXPECT_TRUE(contains(info, "QelScanHostComputer:" + letters.substr(0, 40) + "\n")) << info;
+
+    // The image logic is the profile's second byte, or the profile itself when that is 0;
+    // orientation 0 is written as 1.
+    struct Row {
+        int32_t profile, orientation;
+        const char* logic;
+        const char* shownOrientation;
+    };
+    const Row rows[] = { { 0x300, 6, "3", "6" }, { 5, 0, "5", "1" }, { -512, 1, "-2", "1" }, { 0, 3, "0", "3" } };
+    for (const Row& row : rows) {
+        ASSERT_EQ(writeDocument(pdf, s, raster,
+                      [&](QZ_PDLGenerator& g) {
+                          set(g, QZ_Attribute("ScanTagPrinterProfile", row.profile));
+                          set(g, QZ_Attribute("Orientation", row.orientation));
+                      }),
+            0u);
+        const std::string t = readText(pdf);
+        EXPECT_TRUE(contains(t, std::string("/QelScanImageLogic (") + row.logic + ")\n")) << row.profile;
+        EXPECT_TRUE(contains(t, std::string("/QelImageTagOrientation (") + row.shownOrientation + ")\n"))
+            << row.orientation;
+    }
+}
+
+// The XMP packet fills at most its 4,000-byte buffer with the terminating zero; a document whose
+// packet does not fit cannot start in PDF/A mode.
+TEST(PdfDocument, XmpPacketBoundedByItsBuffer)
+{
+    QZ_PDLGenerator g;
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    set(g, QZ_Attribute("PDFStandard", int32_t(1)));
+    auto packetWith = [&](size_t keywords) {
+        set(g, QZ_Attribute("Keywords", std::string(keywords, 'k')));
+        return qzpdf::PDLG_PDFDocumentWriter::xmpPacket(g.settings());
+    };
+    const size_t bare = packetWith(0).size();
+    ASSERT_GT(bare, 1000u);
+    const size_t room = 4000 - 1 - bare;
+    EXPECT_EQ(packetWith(room).size(), 3999u);
+    EXPECT_TRUE(packetWith(room + 1).empty());
+    // Escaped characters count in their escaped length.
+    set(g, QZ_Attribute("Keywords", std::string(room / 5 + 1, '&')));
+    EXPECT_TRUE(qzpdf::PDLG_PDFDocumentWriter::xmpPacket(g.settings()).empty());
+
+    std::ostringstream out;
+    EXPECT_EQ(g.beginDocument(&out), 1u);
+    set(g, QZ_Attribute("Keywords", std::string(room, 'k')));
+    std::ostringstream fits;
+    EXPECT_EQ(g.beginDocument(&fits), 0u);
+    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_TRUE(contains(fits.str(), "<pdf:Keywords>" + std::string(room, 'k') + "</pdf:Keywords>"));
+}
+
 // PDF/A: version 1.4, an XMP packet that xmllint accepts with the special characters escaped,
 // images in ICC-based colour, a marked catalog and an identifier.
 TEST(PdfDocument, PdfaMetadataAndIccImages)
