@@ -410,6 +410,108 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
 }
 
+// Three images on one page are named Im0, Im1 and Im2, the procedure sets follow their colour
+// spaces, and poppler shows each image where it was placed.
+TEST(PdfDocument, ImagesOfAPageNamedInTurn)
+{
+    const std::string dir = tempDir(), pdf = dir + "/three.pdf";
+    // The palette table is shared by every image of the process: it is put back afterwards.
+    struct Restore {
+        QZ_Palette saved = QZ_Image().getPalette();
+        ~Restore() { QZ_Image().setPalette(saved); }
+    } restore;
+    QZ_Palette palette;
+    palette.setEntry(5, 200, 30, 60);
+    struct Row {
+        int colorMode;
+        uint8_t depth;
+        std::vector<uint8_t> pixel; // the bytes of one pixel
+        std::array<uint8_t, 3> seen; // as rendered
+    };
+    const Row rows[] = { { 1, 8, { 0x40 }, { 0x40, 0x40, 0x40 } }, { 3, 8, { 5 }, { 200, 30, 60 } },
+        { 2, 24, { 10, 200, 90 }, { 10, 200, 90 } } };
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 3.0));
+        set(page, QZ_Attribute("PageHeight", 1.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        for (size_t k = 0; k < std::size(rows); ++k) {
+            const Row& row = rows[k];
+            QZ_Image image;
+            image.setPalette(palette);
+            set(image, QZ_Attribute("ColorMode", int32_t(row.colorMode)));
+            set(image, QZ_Attribute("Interleaving", int32_t(0)));
+            set(image, QZ_Attribute("Width", uint32_t(72)));
+            set(image, QZ_Attribute("Length", uint32_t(72)));
+            set(image, QZ_Attribute("Depth", row.depth));
+            set(image, QZ_Attribute("XResolution", 72.0));
+            set(image, QZ_Attribute("YResolution", 72.0));
+            set(image, QZ_Attribute("XOrigin", double(k)));
+            set(image, QZ_Attribute("YOrigin", 1.0));
+            std::vector<uint8_t> samples;
+            for (int n = 0; n < 72 * 72; ++n)
+                samples.insert(samples.end(), row.pixel.begin(), row.pixel.end());
+            image.setLines(72, uint32_t(samples.size()), samples.data(), nullptr, nullptr, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u) << k;
+        }
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.finishDocument(), 0u);
+    }
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(std::regex_search(text, std::regex("/XObject <<\n/Im0 \\d+ 0 R /Im1 \\d+ 0 R /Im2 \\d+ 0 R >>")))
+        << text;
+    EXPECT_TRUE(contains(text, "/ProcSet [/PDF /ImageB /ImageI /ImageC]")) << text;
+    for (const char* placed : { "/Im0 Do", "/Im1 Do", "/Im2 Do" })
+        EXPECT_TRUE(contains(text, placed)) << placed;
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [listStatus, list] = run("pdfimages -list " + pdf);
+    EXPECT_TRUE(contains(list, "gray") && contains(list, "index") && contains(list, "rgb")) << list;
+    const auto [renderStatus, render] = run("pdftoppm -r 72 " + pdf + " " + dir + "/three");
+    ASSERT_EQ(renderStatus, 0) << render;
+    const Pnm shown = readPnm(dir + "/three-1.ppm");
+    ASSERT_EQ(shown.width, 216u);
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        for (const uint32_t x : { 72 * uint32_t(k) + 2, 72 * uint32_t(k) + 69 }) {
+            const uint8_t* p = &shown.data[(size_t(36) * shown.width + x) * 3];
+            EXPECT_EQ((std::array<uint8_t, 3> { p[0], p[1], p[2] }), rows[k].seen) << "image " << k << " at x " << x;
+        }
+    }
+    if (const char* keep = std::getenv("QEL_KEEP_RENDER"))
+        run("pnmtopng " + dir + "/three-1.ppm > " + keep);
+}
+
+// An image whose data never began has no object to name: ending it answers that the output
+// cannot carry it, and the page shows no image.
+TEST(PdfDocument, ImageWithoutRowsIsNotPlaced)
+{
+    std::ostringstream out;
+    QZ_PDLGenerator g;
+    QZ_Page page(&g);
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    ASSERT_EQ(page.beginPage(), 0u);
+    QZ_Image image;
+    set(image, QZ_Attribute("ColorMode", int32_t(1)));
+    set(image, QZ_Attribute("Width", uint32_t(8)));
+    set(image, QZ_Attribute("Length", uint32_t(8)));
+    set(image, QZ_Attribute("Depth", uint8_t(8)));
+    set(image, QZ_Attribute("XResolution", 72.0));
+    const QZ_CompressionSettings c = image.compressionSettings();
+    PDLG_ImageWriter* writer = g.imageWriter();
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->beginImage(image, c), 0u);
+    EXPECT_EQ(writer->endImage(image, c), 0xff000u);
+    ASSERT_EQ(page.endPage(), 0u);
+    ASSERT_EQ(g.finishDocument(), 0u);
+    EXPECT_FALSE(contains(out.str(), "/Subtype /Image"));
+    EXPECT_FALSE(contains(out.str(), " Do\n"));
+}
+
 // Planar 1-bit CMYK: poppler's image extraction gives each pixel's inks, black where the K plane
 // is set (C, M and Y cleared there), the three colour inks elsewhere.
 TEST(PdfDocument, PlanarCmykInksAsPopplerExtractsThem)
