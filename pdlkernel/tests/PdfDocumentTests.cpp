@@ -594,6 +594,43 @@ TEST(PdfDocument, ImageResolutionsStandInForEachOther)
     }
 }
 
+// Resolutions that are not positive numbers refuse the image; a huge one still places it and is
+// shown cut to the largest integer.
+TEST(PdfDocument, ResolutionsOutOfRange)
+{
+    const std::string dir = tempDir(), pdf = dir + "/range.pdf";
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Row {
+        double x, y;
+        int compression;
+        uint32_t result;
+        const char* shown; // the Info resolution text when placed
+    };
+    const Row rows[] = {
+        { nan, 72, 0, 0xff000u, "" },
+        { 72, nan, 0, 0xff000u, "" },
+        { inf, 72, 0, 0xff000u, "" },
+        { 72, -1, 0, 0xff000u, "" },
+        { nan, 72, 6, 0xff000u, "" },
+        { 1e12, 72, 0, 0, "2147483647" },
+        { 1e12, 1e12, 6, 0, "2147483647" },
+    };
+    for (const Row& row : rows) {
+        const ImageShape s = shape(1, 8, 0, row.compression);
+        const Raster raster = makeRaster(s);
+        const uint32_t r = writeDocument(pdf, s, raster, {}, [&](QZ_Image& image) {
+            set(image, QZ_Attribute("XResolution", row.x));
+            set(image, QZ_Attribute("YResolution", row.y));
+        });
+        EXPECT_EQ(r, row.result) << row.x << " x " << row.y << " compression " << row.compression;
+        if (r != 0)
+            continue;
+        EXPECT_TRUE(contains(readText(pdf), std::string("/QelScanResolution (") + row.shown + ")")) << row.x;
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+    }
+}
+
 // An image taller than 65,535 rows is written as two image objects placed one above the other;
 // the rendered rows around the seam are the source rows.
 TEST(PdfDocument, TallImagesAreSplitIntoStrips)

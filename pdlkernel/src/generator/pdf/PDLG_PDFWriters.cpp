@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace qzpdf {
@@ -69,6 +70,9 @@ uint32_t fitDimension(double& size, double& low, double& high, bool discard)
     }
     return 0;
 }
+
+// A value cut towards zero into [lo, hi]; not a number gives 0.
+double bounded(double v, double lo, double hi) { return std::isnan(v) ? 0 : std::trunc(std::clamp(v, lo, hi)); }
 
 uint32_t withFirst(const std::string& text, size_t n, QZ_PDFInfo& info, const char* key)
 {
@@ -455,8 +459,8 @@ uint32_t PDLG_PDFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionSe
             return kUnsupported; // DCT takes 8-bit samples, which indexed and 1-bit CMYK rows are not
         j.quality = c.jpegQuality;
         j.progressive = c.jpegProgressive;
-        j.xDensity = static_cast<uint16_t>(std::clamp(a.getDouble("XResolution"), 0.0, 65535.0));
-        j.yDensity = static_cast<uint16_t>(std::clamp(a.getDouble("YResolution"), 0.0, 65535.0));
+        j.xDensity = static_cast<uint16_t>(bounded(a.getDouble("XResolution"), 0, 65535));
+        j.yDensity = static_cast<uint16_t>(bounded(a.getDouble("YResolution"), 0, 65535));
         return m_image->setFilter(5, nullptr, &j) ? 1 : 0;
     }
     default: return kUnsupported;
@@ -547,7 +551,7 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
         return 1;
     const AttributeTable& a = image.attributes();
     double rx = a.getDouble("XResolution"), ry = a.getDouble("YResolution");
-    m_document->resolutionText = std::to_string(static_cast<int>(rx));
+    m_document->resolutionText = std::to_string(static_cast<int32_t>(bounded(rx, INT32_MIN, INT32_MAX)));
     if (c.compression == 1 || c.compression == 4 || c.compression == 7)
         m_document->compressionText = "8";
     else if (c.compression == 2)
@@ -556,7 +560,8 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
         rx = ry;
     if (ry == 0)
         ry = rx;
-    if (rx <= 0 || ry <= 0)
+    // A resolution that is not a positive number cannot size the image on the page.
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry))
         return kUnsupported;
     const PDLG_Matrix identity;
     const PDLG_Matrix& m = pageMatrix ? *pageMatrix : identity;
