@@ -80,6 +80,58 @@ TEST(PdfObjects, DirectForms)
     EXPECT_EQ(valueOf(*dictionary), "<<\n/Kids [] /Count 0 /Count 1 >>");
 }
 
+// A value that writes "bad" and reports a failed output.
+class FailingValue : public PDFObject {
+public:
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override
+    {
+        writer.writeString("bad");
+        return kPdfOutput;
+    }
+};
+
+// A failing value ends an array or a dictionary: an array whose first item fails is not closed,
+// a later failure still closes it; a dictionary always writes ">>". The failure is reported.
+TEST(PdfObjects, WritingStopsAtAFailingValue)
+{
+    auto array = [](std::initializer_list<ObjRef> items) {
+        auto a = pdfNew<PDFArray>();
+        for (const ObjRef& item : items)
+            a->append(item);
+        return ObjRef(a);
+    };
+    auto dictionary = [](std::initializer_list<std::pair<const char*, ObjRef>> entries) {
+        auto d = pdfNew<PDFDictionary>();
+        for (const auto& [key, value] : entries)
+            d->add(key, value);
+        return ObjRef(d);
+    };
+    auto bad = [] { return ObjRef(pdfNew<FailingValue>()); };
+    auto one = [] { return ObjRef(pdfNew<PDFInteger>(1)); };
+    struct Row {
+        ObjRef object;
+        const char* text;
+    };
+    const Row rows[] = {
+        { array({ bad(), one() }), "[bad" },
+        { array({ one(), bad(), one() }), "[1 bad]" },
+        { dictionary({ { "A", bad() }, { "B", one() } }), "<<\n/A bad>>" },
+        { dictionary({ { "A", one() }, { "B", bad() } }), "<<\n/A 1 /B bad>>" },
+    };
+    for (const Row& row : rows) {
+        uint32_t result = 0;
+        const std::string text = written([&](PDFCrossReferenceTable& w) { result = row.object->writeValue(w); });
+        EXPECT_EQ(text, row.text);
+        EXPECT_EQ(result, kPdfOutput) << row.text;
+    }
+    // The null object reports success even on a file whose output has failed.
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    PDFCrossReferenceTable w;
+    w.open(&broken);
+    EXPECT_EQ(PDFObject().writeValue(w), 0u);
+}
+
 TEST(PdfObjects, ArraysAndNames)
 {
     auto names = pdfNew<PDFArray>();
