@@ -594,8 +594,8 @@ TEST(PdfDocument, ImageResolutionsStandInForEachOther)
     }
 }
 
-// Resolutions that are not positive numbers refuse the image; a huge one still places it and is
-// shown cut to the largest integer.
+// Resolutions that are not positive numbers, or so small that the image's size has no number,
+// refuse the image; a huge one still places it and is shown cut to the largest integer.
 TEST(PdfDocument, ResolutionsOutOfRange)
 {
     const std::string dir = tempDir(), pdf = dir + "/range.pdf";
@@ -612,6 +612,8 @@ TEST(PdfDocument, ResolutionsOutOfRange)
         { inf, 72, 0, 0xff000u, "" },
         { 72, -1, 0, 0xff000u, "" },
         { nan, 72, 6, 0xff000u, "" },
+        { 1e-300, 72, 0, 0xff000u, "" },
+        { 72, 1e-40, 0, 0xff000u, "" },
         { 1e12, 72, 0, 0, "2147483647" },
         { 1e12, 1e12, 6, 0, "2147483647" },
     };

@@ -567,6 +567,10 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
     const PDLG_Matrix& m = pageMatrix ? *pageMatrix : identity;
     const PDLG_Point p = m.transform({ a.getDouble("XOrigin"), a.getDouble("YOrigin") });
     const PDLG_Point q { p.x + a.getUInt("Width") * 72.0 / rx, p.y - a.getUInt("Length") * 72.0 / ry };
+    // Corners the placement's numbers cannot show leave the image off the page.
+    for (const double v : { p.x, p.y, q.x, q.y })
+        if (!std::isfinite(static_cast<float>(v)))
+            return kUnsupported;
     m_document->extendContentBox(p.x, p.y);
     m_document->extendContentBox(q.x, q.y);
     const uint32_t r = m_document->contents()->contents()->placeImage(
