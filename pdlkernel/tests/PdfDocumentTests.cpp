@@ -910,6 +910,22 @@ TEST(PdfDocument, ViewerSettings)
     EXPECT_TRUE(contains(text, "/PZ 1.5\n"));
     const auto [checkStatus, check] = run("qpdf --check " + dir + "/viewer.pdf");
     EXPECT_EQ(checkStatus, 0) << check;
+
+    // PDF/A mode adds the two name entries.
+    const std::vector<uint8_t> profile = iccProfile(false);
+    ASSERT_EQ(writeDocument(
+                  dir + "/viewer-a.pdf", s, r,
+                  [](QZ_PDLGenerator& g) {
+                      set(g, QZ_Attribute("ViewerPreferences", uint32_t(0x61)));
+                      set(g, QZ_Attribute("PDFStandard", int32_t(1)));
+                  },
+                  [&](QZ_Image& image) { image.setColorData(profile.data(), static_cast<uint32_t>(profile.size())); }),
+        0u);
+    EXPECT_TRUE(contains(readText(dir + "/viewer-a.pdf"),
+        "/ViewerPreferences <<\n/HideToolbar true /NonFullScreenPageMode /UseThumbs /Direction /R2L >>"))
+        << readText(dir + "/viewer-a.pdf");
+    const auto [checkA, checkTextA] = run("qpdf --check " + dir + "/viewer-a.pdf");
+    EXPECT_EQ(checkA, 0) << checkTextA;
 }
 
 } // namespace
