@@ -265,6 +265,86 @@ TEST(PdfDocument, InfoDictionary)
     EXPECT_TRUE(contains(readText(pdf), "/CreationDate (D:200401311422)")) << readText(pdf);
 }
 
+// Scan and job texts are cut to their Info lengths; keys without a source are left out, while
+// Producer, the image logic and the orientation are always written.
+TEST(PdfDocument, InfoTextsCutAndDefaults)
+{
+    const std::string dir = tempDir(), pdf = dir + "/cuts.pdf";
+    const ImageShape s = shape(1, 8, 0, 0);
+    const Raster raster = makeRaster(s);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    ASSERT_EQ(writeDocument(pdf, s, raster,
+                  [&](QZ_PDLGenerator& g) {
+                      set(g, QZ_Attribute("ApplicationSelectorString", letters));
+                      set(g, QZ_Attribute("IdentificationNumberString", letters));
+                      set(g, QZ_Attribute("HostComputer", letters));
+                      set(g, QZ_Attribute("Subject", std::string("a subject")));
+                  }),
+        0u);
+    const std::string text = readText(pdf);
+    for (const std::string& line : { "/QelScanApplicationSelectorString (" + letters.substr(0, 20) + ")\n",
+             "/QelIdentificationNumberString (" + letters.substr(0, 16) + ")\n",
+             "/QelScanHostComputer (" + letters.substr(0, 40) + ")\n", std::string("/Subject (a subject)\n"),
+             std::string("/Producer ()\n"), std::string("/Author (anonymous)\n"),
+             std::string("/QelScanResolution (72)\n") })
+        EXPECT_TRUE(contains(text, line)) << line << text;
+    for (const char* absent : { "/Creator", "/Title", "/Keywords", "/CreationDate", "/QelScanModel",
+             "/QelScanJobDescription", "/QelScanCompression", "/ModDate", "/Trapped" })
+        EXPECT_FALSE(contains(text, absent)) << absent;
+    const auto [status, info] = run("pdfinfo -custom " + pdf);
+    EXPECT_TRUE(contains(info, "QelScanHostComputer:" + letters.substr(0, 40) + "\n")) << info;
+
+    // The image logic is the profile's second byte, or the profile itself when that is 0;
+    // orientation 0 is written as 1.
+    struct Row {
+        int32_t profile, orientation;
+        const char* logic;
+        const char* shownOrientation;
+    };
+    const Row rows[] = { { 0x300, 6, "3", "6" }, { 5, 0, "5", "1" }, { -512, 1, "-2", "1" }, { 0, 3, "0", "3" } };
+    for (const Row& row : rows) {
+        ASSERT_EQ(writeDocument(pdf, s, raster,
+                      [&](QZ_PDLGenerator& g) {
+                          set(g, QZ_Attribute("ScanTagPrinterProfile", row.profile));
+                          set(g, QZ_Attribute("Orientation", row.orientation));
+                      }),
+            0u);
+        const std::string t = readText(pdf);
+        EXPECT_TRUE(contains(t, std::string("/QelScanImageLogic (") + row.logic + ")\n")) << row.profile;
+        EXPECT_TRUE(contains(t, std::string("/QelImageTagOrientation (") + row.shownOrientation + ")\n"))
+            << row.orientation;
+    }
+}
+
+// The XMP packet fills at most its 4,000-byte buffer with the terminating zero; a document whose
+// packet does not fit cannot start in PDF/A mode.
+TEST(PdfDocument, XmpPacketBoundedByItsBuffer)
+{
+    QZ_PDLGenerator g;
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    set(g, QZ_Attribute("PDFStandard", int32_t(1)));
+    auto packetWith = [&](size_t keywords) {
+        set(g, QZ_Attribute("Keywords", std::string(keywords, 'k')));
+        return qzpdf::PDLG_PDFDocumentWriter::xmpPacket(g.settings());
+    };
+    const size_t bare = packetWith(0).size();
+    ASSERT_GT(bare, 1000u);
+    const size_t room = 4000 - 1 - bare;
+    EXPECT_EQ(packetWith(room).size(), 3999u);
+    EXPECT_TRUE(packetWith(room + 1).empty());
+    // Escaped characters count in their escaped length.
+    set(g, QZ_Attribute("Keywords", std::string(room / 5 + 1, '&')));
+    EXPECT_TRUE(qzpdf::PDLG_PDFDocumentWriter::xmpPacket(g.settings()).empty());
+
+    std::ostringstream out;
+    EXPECT_EQ(g.beginDocument(&out), 1u);
+    set(g, QZ_Attribute("Keywords", std::string(room, 'k')));
+    std::ostringstream fits;
+    EXPECT_EQ(g.beginDocument(&fits), 0u);
+    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_TRUE(contains(fits.str(), "<pdf:Keywords>" + std::string(room, 'k') + "</pdf:Keywords>"));
+}
+
 // PDF/A: version 1.4, an XMP packet that xmllint accepts with the special characters escaped,
 // images in ICC-based colour, a marked catalog and an identifier.
 TEST(PdfDocument, PdfaMetadataAndIccImages)
@@ -328,6 +408,108 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     }
     const ImageShape bilevelJpeg = shape(0, 1, 0, 6);
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
+}
+
+// Three images on one page are named Im0, Im1 and Im2, the procedure sets follow their colour
+// spaces, and poppler shows each image where it was placed.
+TEST(PdfDocument, ImagesOfAPageNamedInTurn)
+{
+    const std::string dir = tempDir(), pdf = dir + "/three.pdf";
+    // The palette table is shared by every image of the process: it is put back afterwards.
+    struct Restore {
+        QZ_Palette saved = QZ_Image().getPalette();
+        ~Restore() { QZ_Image().setPalette(saved); }
+    } restore;
+    QZ_Palette palette;
+    palette.setEntry(5, 200, 30, 60);
+    struct Row {
+        int colorMode;
+        uint8_t depth;
+        std::vector<uint8_t> pixel; // the bytes of one pixel
+        std::array<uint8_t, 3> seen; // as rendered
+    };
+    const Row rows[] = { { 1, 8, { 0x40 }, { 0x40, 0x40, 0x40 } }, { 3, 8, { 5 }, { 200, 30, 60 } },
+        { 2, 24, { 10, 200, 90 }, { 10, 200, 90 } } };
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 3.0));
+        set(page, QZ_Attribute("PageHeight", 1.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        for (size_t k = 0; k < std::size(rows); ++k) {
+            const Row& row = rows[k];
+            QZ_Image image;
+            image.setPalette(palette);
+            set(image, QZ_Attribute("ColorMode", int32_t(row.colorMode)));
+            set(image, QZ_Attribute("Interleaving", int32_t(0)));
+            set(image, QZ_Attribute("Width", uint32_t(72)));
+            set(image, QZ_Attribute("Length", uint32_t(72)));
+            set(image, QZ_Attribute("Depth", row.depth));
+            set(image, QZ_Attribute("XResolution", 72.0));
+            set(image, QZ_Attribute("YResolution", 72.0));
+            set(image, QZ_Attribute("XOrigin", double(k)));
+            set(image, QZ_Attribute("YOrigin", 1.0));
+            std::vector<uint8_t> samples;
+            for (int n = 0; n < 72 * 72; ++n)
+                samples.insert(samples.end(), row.pixel.begin(), row.pixel.end());
+            image.setLines(72, uint32_t(samples.size()), samples.data(), nullptr, nullptr, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u) << k;
+        }
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.finishDocument(), 0u);
+    }
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(std::regex_search(text, std::regex("/XObject <<\n/Im0 \\d+ 0 R /Im1 \\d+ 0 R /Im2 \\d+ 0 R >>")))
+        << text;
+    EXPECT_TRUE(contains(text, "/ProcSet [/PDF /ImageB /ImageI /ImageC]")) << text;
+    for (const char* placed : { "/Im0 Do", "/Im1 Do", "/Im2 Do" })
+        EXPECT_TRUE(contains(text, placed)) << placed;
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [listStatus, list] = run("pdfimages -list " + pdf);
+    EXPECT_TRUE(contains(list, "gray") && contains(list, "index") && contains(list, "rgb")) << list;
+    const auto [renderStatus, render] = run("pdftoppm -r 72 " + pdf + " " + dir + "/three");
+    ASSERT_EQ(renderStatus, 0) << render;
+    const Pnm shown = readPnm(dir + "/three-1.ppm");
+    ASSERT_EQ(shown.width, 216u);
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        for (const uint32_t x : { 72 * uint32_t(k) + 2, 72 * uint32_t(k) + 69 }) {
+            const uint8_t* p = &shown.data[(size_t(36) * shown.width + x) * 3];
+            EXPECT_EQ((std::array<uint8_t, 3> { p[0], p[1], p[2] }), rows[k].seen) << "image " << k << " at x " << x;
+        }
+    }
+    if (const char* keep = std::getenv("QEL_KEEP_RENDER"))
+        run("pnmtopng " + dir + "/three-1.ppm > " + keep);
+}
+
+// An image whose data never began has no object to name: ending it answers that the output
+// cannot carry it, and the page shows no image.
+TEST(PdfDocument, ImageWithoutRowsIsNotPlaced)
+{
+    std::ostringstream out;
+    QZ_PDLGenerator g;
+    QZ_Page page(&g);
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    ASSERT_EQ(page.beginPage(), 0u);
+    QZ_Image image;
+    set(image, QZ_Attribute("ColorMode", int32_t(1)));
+    set(image, QZ_Attribute("Width", uint32_t(8)));
+    set(image, QZ_Attribute("Length", uint32_t(8)));
+    set(image, QZ_Attribute("Depth", uint8_t(8)));
+    set(image, QZ_Attribute("XResolution", 72.0));
+    const QZ_CompressionSettings c = image.compressionSettings();
+    PDLG_ImageWriter* writer = g.imageWriter();
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->beginImage(image, c), 0u);
+    EXPECT_EQ(writer->endImage(image, c), 0xff000u);
+    ASSERT_EQ(page.endPage(), 0u);
+    ASSERT_EQ(g.finishDocument(), 0u);
+    EXPECT_FALSE(contains(out.str(), "/Subtype /Image"));
+    EXPECT_FALSE(contains(out.str(), " Do\n"));
 }
 
 // Planar 1-bit CMYK: poppler's image extraction gives each pixel's inks, black where the K plane
@@ -412,6 +594,45 @@ TEST(PdfDocument, ImageResolutionsStandInForEachOther)
     }
 }
 
+// Resolutions that are not positive numbers, or so small that the image's size has no number,
+// refuse the image; a huge one still places it and is shown cut to the largest integer.
+TEST(PdfDocument, ResolutionsOutOfRange)
+{
+    const std::string dir = tempDir(), pdf = dir + "/range.pdf";
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Row {
+        double x, y;
+        int compression;
+        uint32_t result;
+        const char* shown; // the Info resolution text when placed
+    };
+    const Row rows[] = {
+        { nan, 72, 0, 0xff000u, "" },
+        { 72, nan, 0, 0xff000u, "" },
+        { inf, 72, 0, 0xff000u, "" },
+        { 72, -1, 0, 0xff000u, "" },
+        { nan, 72, 6, 0xff000u, "" },
+        { 1e-300, 72, 0, 0xff000u, "" },
+        { 72, 1e-40, 0, 0xff000u, "" },
+        { 1e12, 72, 0, 0, "2147483647" },
+        { 1e12, 1e12, 6, 0, "2147483647" },
+    };
+    for (const Row& row : rows) {
+        const ImageShape s = shape(1, 8, 0, row.compression);
+        const Raster raster = makeRaster(s);
+        const uint32_t r = writeDocument(pdf, s, raster, {}, [&](QZ_Image& image) {
+            set(image, QZ_Attribute("XResolution", row.x));
+            set(image, QZ_Attribute("YResolution", row.y));
+        });
+        EXPECT_EQ(r, row.result) << row.x << " x " << row.y << " compression " << row.compression;
+        if (r != 0)
+            continue;
+        EXPECT_TRUE(contains(readText(pdf), std::string("/QelScanResolution (") + row.shown + ")")) << row.x;
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+    }
+}
+
 // An image taller than 65,535 rows is written as two image objects placed one above the other;
 // the rendered rows around the seam are the source rows.
 TEST(PdfDocument, TallImagesAreSplitIntoStrips)
@@ -484,7 +705,7 @@ struct BoxCase {
     const char* name;
     double width, height; // inches
     bool fit, discard;
-    float left, right;
+    float left, right, bottom, top;
     uint16_t rotation;
     uint32_t result;
     const char* mediaBox;
@@ -508,6 +729,8 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
         set(g, QZ_Attribute("Language", int32_t(1)));
         set(g, QZ_Attribute("LeftInkMargin", c.left));
         set(g, QZ_Attribute("RightInkMargin", c.right));
+        set(g, QZ_Attribute("BottomInkMargin", c.bottom));
+        set(g, QZ_Attribute("TopInkMargin", c.top));
         set(page, QZ_Attribute("PageWidth", c.width));
         set(page, QZ_Attribute("PageHeight", c.height));
         set(page, QZ_Attribute("FitPageSize", c.fit ? QZ_TRUE : QZ_FALSE));
@@ -552,15 +775,24 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
 }
 
 const BoxCase kBoxCases[] = {
-    { "FitToImage", 1, 1, true, false, 0, 0, 0, 0, "[0 0 300 500]", "", "" },
-    { "MarginsWiden", 7190 / 72.0, 2, false, false, 10, 30, 0, 0, "[-10 0 7220 144]", "[0 0 7190 144]", "" },
-    { "MarginsDroppedAtTheLimit", 200, 2, false, false, 10, 30, 0, 0, "[0 0 14400 144]", "", "" },
-    { "TooSmallIsWidened", 0.1, 2, false, false, 0, 0, 0, 0, "[-5.4 0 12.6 144]", "[0 0 7.2 144]", "" },
-    { "TooLargeDiscarded", 201, 2, false, true, 0, 0, 0, 10, "", "", "" },
-    { "WideDiscarded", 199, 2, false, true, 40, 40, 0, 10, "", "", "" },
-    { "Rotation90", 2, 2, false, false, 0, 0, 90, 0, "[0 0 144 144]", "", "270" },
-    { "Rotation270", 2, 2, false, false, 0, 0, 270, 0, "[0 0 144 144]", "", "90" },
-    { "Rotation45", 2, 2, false, false, 0, 0, 45, 0, "[0 0 144 144]", "", "" },
+    { "FitToImage", 1, 1, true, false, 0, 0, 0, 0, 0, 0, "[0 0 300 500]", "", "" },
+    { "MarginsWiden", 7190 / 72.0, 2, false, false, 10, 30, 0, 0, 0, 0, "[-10 0 7220 144]", "[0 0 7190 144]", "" },
+    { "MarginsDroppedAtTheLimit", 200, 2, false, false, 10, 30, 0, 0, 0, 0, "[0 0 14400 144]", "", "" },
+    { "TooSmallIsWidened", 0.1, 2, false, false, 0, 0, 0, 0, 0, 0, "[-5.4 0 12.6 144]", "[0 0 7.2 144]", "" },
+    // 7.2 + 2 + 6 points is under 18: the 10.8 points of room go to the margins as 2 : 6.
+    { "RightMarginTakesItsShare", 0.1, 2, false, false, 2, 6, 0, 0, 0, 0, "[-2.7 0 15.3 144]", "[0 0 7.2 144]", "" },
+    { "LeftMarginTakesItsShare", 0.1, 2, false, false, 6, 2, 0, 0, 0, 0, "[-8.1 0 9.9 144]", "[0 0 7.2 144]", "" },
+    { "BottomAndTopWiden", 2, 2, false, false, 0, 0, 10, 30, 0, 0, "[0 -10 144 174]", "[0 0 144 144]", "" },
+    { "TooShortIsWidened", 2, 0.1, false, false, 0, 0, 0, 0, 0, 0, "[0 -5.4 144 12.6]", "[0 0 144 7.2]", "" },
+    { "TopMarginTakesItsShare", 2, 0.1, false, false, 0, 0, 2, 6, 0, 0, "[0 -2.7 144 15.3]", "[0 0 144 7.2]", "" },
+    { "TallMarginsDroppedAtTheLimit", 2, 200, false, false, 0, 0, 10, 30, 0, 0, "[0 0 144 14400]", "", "" },
+    { "TooLargeDiscarded", 201, 2, false, true, 0, 0, 0, 0, 0, 10, "", "", "" },
+    { "WideDiscarded", 199, 2, false, true, 40, 40, 0, 0, 0, 10, "", "", "" },
+    { "TallDiscarded", 2, 199, false, true, 0, 0, 40, 40, 0, 10, "", "", "" },
+    { "Rotation90", 2, 2, false, false, 0, 0, 0, 0, 90, 0, "[0 0 144 144]", "", "270" },
+    { "Rotation180", 2, 2, false, false, 0, 0, 0, 0, 180, 0, "[0 0 144 144]", "", "180" },
+    { "Rotation270", 2, 2, false, false, 0, 0, 0, 0, 270, 0, "[0 0 144 144]", "", "90" },
+    { "Rotation45", 2, 2, false, false, 0, 0, 0, 0, 45, 0, "[0 0 144 144]", "", "" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pdf, PdfPageBoxes, testing::ValuesIn(kBoxCases),
@@ -678,6 +910,22 @@ TEST(PdfDocument, ViewerSettings)
     EXPECT_TRUE(contains(text, "/PZ 1.5\n"));
     const auto [checkStatus, check] = run("qpdf --check " + dir + "/viewer.pdf");
     EXPECT_EQ(checkStatus, 0) << check;
+
+    // PDF/A mode adds the two name entries.
+    const std::vector<uint8_t> profile = iccProfile(false);
+    ASSERT_EQ(writeDocument(
+                  dir + "/viewer-a.pdf", s, r,
+                  [](QZ_PDLGenerator& g) {
+                      set(g, QZ_Attribute("ViewerPreferences", uint32_t(0x61)));
+                      set(g, QZ_Attribute("PDFStandard", int32_t(1)));
+                  },
+                  [&](QZ_Image& image) { image.setColorData(profile.data(), static_cast<uint32_t>(profile.size())); }),
+        0u);
+    EXPECT_TRUE(contains(readText(dir + "/viewer-a.pdf"),
+        "/ViewerPreferences <<\n/HideToolbar true /NonFullScreenPageMode /UseThumbs /Direction /R2L >>"))
+        << readText(dir + "/viewer-a.pdf");
+    const auto [checkA, checkTextA] = run("qpdf --check " + dir + "/viewer-a.pdf");
+    EXPECT_EQ(checkA, 0) << checkTextA;
 }
 
 } // namespace

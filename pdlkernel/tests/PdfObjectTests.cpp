@@ -4,6 +4,7 @@
 #include "generator/pdf/PDFStream.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -77,6 +78,58 @@ TEST(PdfObjects, DirectForms)
     dictionary->addInteger("Count", 0);
     dictionary->addInteger("Count", 1); // added twice, written twice
     EXPECT_EQ(valueOf(*dictionary), "<<\n/Kids [] /Count 0 /Count 1 >>");
+}
+
+// A value that writes "bad" and reports a failed output.
+class FailingValue : public PDFObject {
+public:
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override
+    {
+        writer.writeString("bad");
+        return kPdfOutput;
+    }
+};
+
+// A failing value ends an array or a dictionary: an array whose first item fails is not closed,
+// a later failure still closes it; a dictionary always writes ">>". The failure is reported.
+TEST(PdfObjects, WritingStopsAtAFailingValue)
+{
+    auto array = [](std::initializer_list<ObjRef> items) {
+        auto a = pdfNew<PDFArray>();
+        for (const ObjRef& item : items)
+            a->append(item);
+        return ObjRef(a);
+    };
+    auto dictionary = [](std::initializer_list<std::pair<const char*, ObjRef>> entries) {
+        auto d = pdfNew<PDFDictionary>();
+        for (const auto& [key, value] : entries)
+            d->add(key, value);
+        return ObjRef(d);
+    };
+    auto bad = [] { return ObjRef(pdfNew<FailingValue>()); };
+    auto one = [] { return ObjRef(pdfNew<PDFInteger>(1)); };
+    struct Row {
+        ObjRef object;
+        const char* text;
+    };
+    const Row rows[] = {
+        { array({ bad(), one() }), "[bad" },
+        { array({ one(), bad(), one() }), "[1 bad]" },
+        { dictionary({ { "A", bad() }, { "B", one() } }), "<<\n/A bad>>" },
+        { dictionary({ { "A", one() }, { "B", bad() } }), "<<\n/A 1 /B bad>>" },
+    };
+    for (const Row& row : rows) {
+        uint32_t result = 0;
+        const std::string text = written([&](PDFCrossReferenceTable& w) { result = row.object->writeValue(w); });
+        EXPECT_EQ(text, row.text);
+        EXPECT_EQ(result, kPdfOutput) << row.text;
+    }
+    // The null object reports success even on a file whose output has failed.
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    PDFCrossReferenceTable w;
+    w.open(&broken);
+    EXPECT_EQ(PDFObject().writeValue(w), 0u);
 }
 
 TEST(PdfObjects, ArraysAndNames)
@@ -244,6 +297,190 @@ TEST(PdfWriters, ShapesTextAndImages)
     EXPECT_EQ(renderStatus, 0) << render;
     if (const char* keep = std::getenv("QEL_KEEP_RENDER"))
         run("cp " + dir + "/shapes-1.png " + keep);
+}
+
+// The numbers of every content-stream line that ends with the given operator.
+std::vector<std::vector<double>> operands(const std::string& text, const std::string& op)
+{
+    std::vector<std::vector<double>> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < op.size() + 1 || line.compare(line.size() - op.size() - 1, op.size() + 1, " " + op) != 0)
+            continue;
+        std::istringstream words(line.substr(0, line.size() - op.size()));
+        std::vector<double> numbers;
+        for (double v; words >> v;)
+            numbers.push_back(v);
+        found.push_back(numbers);
+    }
+    return found;
+}
+
+struct ArcCase {
+    const char* name;
+    QZ_Matrix transform; // a, c, e, b, d, f in inches
+    double sweep;
+    PDLG_Point turned; // the current point after the arc, device units
+};
+
+class PdfArcs : public testing::TestWithParam<ArcCase> { };
+
+// An arc is four curves on the circle about the mapped centre, ending where the writer's current
+// point now lies on the page; a mirroring page transform turns the current point the other way.
+TEST_P(PdfArcs, CurvesEndAtTheTurnedCurrentPoint)
+{
+    const ArcCase& c = GetParam();
+    std::ostringstream out;
+    QZ_PDLGenerator g;
+    QZ_Page page(&g);
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    set(page, QZ_Attribute("PageWidth", 3.0));
+    set(page, QZ_Attribute("PageHeight", 3.0));
+    set(page, QZ_Attribute("Transform", c.transform));
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    ASSERT_EQ(page.beginPage(), 0u);
+    auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
+    ASSERT_TRUE(shapes);
+    const PDLG_Point centre { 1.5, 1 }, from { 1, 1 };
+    shapes->current = from;
+    EXPECT_EQ(shapes->drawArc(centre, c.sweep), 0u);
+    EXPECT_NEAR(shapes->current.x, c.turned.x, 1e-9);
+    EXPECT_NEAR(shapes->current.y, c.turned.y, 1e-9);
+    const PDLG_Point turned = shapes->current;
+    ASSERT_EQ(page.endPage(), 0u);
+    ASSERT_EQ(g.finishDocument(), 0u);
+
+    auto map = [&](const PDLG_Point& p) {
+        const double* m = c.transform.m;
+        return PDLG_Point { 72 * (m[0] * p.x + m[1] * p.y + m[2]), 72 * (m[3] * p.x + m[4] * p.y + m[5]) };
+    };
+    const PDLG_Point centrePoints = map(centre);
+    const std::vector<std::vector<double>> curves = operands(out.str(), "c");
+    ASSERT_EQ(curves.size(), 4u) << out.str();
+    PDLG_Point start = map(from);
+    const double radius = std::hypot(start.x - centrePoints.x, start.y - centrePoints.y);
+    for (const std::vector<double>& k : curves) {
+        ASSERT_EQ(k.size(), 6u);
+        const double x[4] = { start.x, k[0], k[2], k[4] }, y[4] = { start.y, k[1], k[3], k[5] };
+        // The end and the middle of each curve lie on the circle.
+        for (const double t : { 0.5, 1.0 }) {
+            const double u = 1 - t;
+            const double bx = u * u * u * x[0] + 3 * u * u * t * x[1] + 3 * u * t * t * x[2] + t * t * t * x[3];
+            const double by = u * u * u * y[0] + 3 * u * u * t * y[1] + 3 * u * t * t * y[2] + t * t * t * y[3];
+            EXPECT_NEAR(std::hypot(bx - centrePoints.x, by - centrePoints.y), radius, 0.01) << t;
+        }
+        start = { k[4], k[5] };
+    }
+    const PDLG_Point end = map(turned);
+    EXPECT_NEAR(start.x, end.x, 0.001);
+    EXPECT_NEAR(start.y, end.y, 0.001);
+    const auto [checkStatus, check] = [&] {
+        const std::string dir = tempDir();
+        std::ofstream(dir + "/arc.pdf", std::ios::binary) << out.str();
+        return run("qpdf --check " + dir + "/arc.pdf");
+    }();
+    EXPECT_EQ(checkStatus, 0) << check;
+}
+
+const ArcCase kArcCases[] = {
+    { "QuarterTurn", { { 1, 0, 0, 0, 1, 0 } }, M_PI / 2, { 1.5, 0.5 } },
+    { "QuarterTurnMirrored", { { 1, 0, 0, 0, -1, 3 } }, M_PI / 2, { 1.5, 1.5 } },
+    { "BackwardsScaled", { { 2, 0, -1, 0, 2, -1 } }, -M_PI / 2, { 1.5, 1.5 } },
+    { "ZeroSweepIsAFullCircle", { { 1, 0, 0, 0, 1, 0 } }, 0, { 1, 1 } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pdf, PdfArcs, testing::ValuesIn(kArcCases),
+    [](const testing::TestParamInfo<ArcCase>& info) { return std::string(info.param.name); });
+
+// Curves, the move to the start point and rectangles map every point through the page transform;
+// a rectangle's size is the mapped vector between its corners.
+TEST(PdfWriters, PointsThroughThePageTransform)
+{
+    std::ostringstream out;
+    QZ_PDLGenerator g;
+    QZ_Page page(&g);
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    set(page, QZ_Attribute("PageWidth", 3.0));
+    set(page, QZ_Attribute("PageHeight", 3.0));
+    set(page, QZ_Attribute("Transform", QZ_Matrix { { 0, -1, 3, 1, 0, 0 } })); // a quarter turn
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    ASSERT_EQ(page.beginPage(), 0u);
+    auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
+    ASSERT_TRUE(shapes);
+    shapes->start = { 1, 0.5 };
+    EXPECT_EQ(shapes->moveToStart(), 0u);
+    EXPECT_EQ(shapes->drawBezier({ 0, 0 }, { 1, 1 }, { 2, 0.25 }), 0u);
+    EXPECT_EQ(shapes->drawRectangle({ 1, 1 }, { 2, 1.5 }), 0u);
+    EXPECT_EQ(shapes->drawPolyline({ { 0.5, 0.5 }, { 1, 2 } }), 0u);
+    EXPECT_EQ(shapes->current.x, 1);
+    EXPECT_EQ(shapes->current.y, 2);
+    ASSERT_EQ(page.endPage(), 0u);
+    ASSERT_EQ(g.finishDocument(), 0u);
+    const std::string text = out.str();
+    EXPECT_TRUE(contains(text, "\n 180.00000 72.00000 m\n")) << text;
+    EXPECT_TRUE(contains(text, "\n 216.00000 0.00000 144.00000 72.00000 198.00000 144.00000 c\n")) << text;
+    EXPECT_TRUE(contains(text, "\n144.00000 72.00000 -36.00000 72.00000 re\n")) << text;
+    EXPECT_TRUE(contains(text, "\n 180.00000 36.00000 l\n 72.00000 72.00000 l\n")) << text;
+}
+
+// Before a page begins, the holder has no stream: shape and text operations answer a failed
+// write, the page writer 1; a polyline without points and an unknown paint type write nothing.
+TEST(PdfWriters, OperationsWithoutAPageStream)
+{
+    std::ostringstream out;
+    QZ_PDLGenerator g;
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    ASSERT_EQ(g.beginDocument(&out), 0u);
+    auto* pageWriter = dynamic_cast<PDLG_PDFPageWriter*>(g.pageWriter());
+    auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
+    auto* texts = dynamic_cast<PDLG_PDFTextWriter*>(g.textWriter());
+    ASSERT_TRUE(pageWriter && shapes && texts);
+    QZ_Text text;
+    text.text = "x";
+    struct Row {
+        const char* name;
+        std::function<uint32_t()> call;
+        uint32_t result;
+    };
+    const Row rows[] = {
+        { "stroke", [&] { return shapes->paintType = 1, shapes->rurorPath(); }, 256 },
+        { "unknown paint", [&] { return shapes->paintType = 9, shapes->rurorPath(); }, 0 },
+        { "move to start", [&] { return shapes->moveToStart(); }, 256 },
+        { "polyline",
+            [&] {
+                return shapes->drawPolyline({ { 1, 1 } });
+            },
+            256 },
+        { "empty polyline", [&] { return shapes->drawPolyline({}); }, 0 },
+        { "rectangle",
+            [&] {
+                return shapes->drawRectangle({ 0, 0 }, { 1, 1 });
+            },
+            256 },
+        { "circle",
+            [&] {
+                return shapes->drawCircle({ 1, 1 }, 1);
+            },
+            256 },
+        { "arc",
+            [&] {
+                return shapes->current = { 0, 0 }, shapes->drawArc({ 1, 1 }, 1);
+            },
+            256 },
+        { "curve",
+            [&] {
+                return shapes->drawBezier({ 0, 0 }, { 1, 1 }, { 2, 2 });
+            },
+            256 },
+        { "text", [&] { return texts->drawText(text); }, 256 },
+        { "fill colour", [&] { return pageWriter->setFillColor({}); }, 1 },
+        { "line width", [&] { return pageWriter->setLineWidth(1); }, 1 },
+        { "dash", [&] { return pageWriter->setDashPattern({}); }, 1 },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.call(), row.result) << row.name;
+    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_FALSE(contains(out.str(), " m\n"));
 }
 
 } // namespace

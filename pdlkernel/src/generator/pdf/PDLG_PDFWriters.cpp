@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace qzpdf {
@@ -69,6 +70,9 @@ uint32_t fitDimension(double& size, double& low, double& high, bool discard)
     }
     return 0;
 }
+
+// A value cut towards zero into [lo, hi]; not a number gives 0.
+double bounded(double v, double lo, double hi) { return std::isnan(v) ? 0 : std::trunc(std::clamp(v, lo, hi)); }
 
 uint32_t withFirst(const std::string& text, size_t n, QZ_PDFInfo& info, const char* key)
 {
@@ -455,8 +459,8 @@ uint32_t PDLG_PDFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionSe
             return kUnsupported; // DCT takes 8-bit samples, which indexed and 1-bit CMYK rows are not
         j.quality = c.jpegQuality;
         j.progressive = c.jpegProgressive;
-        j.xDensity = static_cast<uint16_t>(std::clamp(a.getDouble("XResolution"), 0.0, 65535.0));
-        j.yDensity = static_cast<uint16_t>(std::clamp(a.getDouble("YResolution"), 0.0, 65535.0));
+        j.xDensity = static_cast<uint16_t>(bounded(a.getDouble("XResolution"), 0, 65535));
+        j.yDensity = static_cast<uint16_t>(bounded(a.getDouble("YResolution"), 0, 65535));
         return m_image->setFilter(5, nullptr, &j) ? 1 : 0;
     }
     default: return kUnsupported;
@@ -547,7 +551,7 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
         return 1;
     const AttributeTable& a = image.attributes();
     double rx = a.getDouble("XResolution"), ry = a.getDouble("YResolution");
-    m_document->resolutionText = std::to_string(static_cast<int>(rx));
+    m_document->resolutionText = std::to_string(static_cast<int32_t>(bounded(rx, INT32_MIN, INT32_MAX)));
     if (c.compression == 1 || c.compression == 4 || c.compression == 7)
         m_document->compressionText = "8";
     else if (c.compression == 2)
@@ -556,12 +560,17 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
         rx = ry;
     if (ry == 0)
         ry = rx;
-    if (rx <= 0 || ry <= 0)
+    // A resolution that is not a positive number cannot size the image on the page.
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry))
         return kUnsupported;
     const PDLG_Matrix identity;
     const PDLG_Matrix& m = pageMatrix ? *pageMatrix : identity;
     const PDLG_Point p = m.transform({ a.getDouble("XOrigin"), a.getDouble("YOrigin") });
     const PDLG_Point q { p.x + a.getUInt("Width") * 72.0 / rx, p.y - a.getUInt("Length") * 72.0 / ry };
+    // Corners the placement's numbers cannot show leave the image off the page.
+    for (const double v : { p.x, p.y, q.x, q.y })
+        if (!std::isfinite(static_cast<float>(v)))
+            return kUnsupported;
     m_document->extendContentBox(p.x, p.y);
     m_document->extendContentBox(q.x, q.y);
     const uint32_t r = m_document->contents()->contents()->placeImage(
@@ -620,7 +629,7 @@ uint32_t PDLG_PDFPageWriter::setDashPattern(const PDFDash& dash)
 uint32_t PDLG_PDFGeometricShapeWriter::rurorPath()
 {
     static const char* const ops[] = { nullptr, "S", "f*", "B*", "W" };
-    if (!stream())
+    if (!m_holder)
         return 1;
     if (paintType < 1 || paintType > 4)
         return 0;
@@ -629,13 +638,15 @@ uint32_t PDLG_PDFGeometricShapeWriter::rurorPath()
 
 uint32_t PDLG_PDFGeometricShapeWriter::moveToStart()
 {
+    if (!m_holder)
+        return 1;
     const PDLG_Point p = map(start);
     return lines({ " " + f5(p.x) + " " + f5(p.y) + " m" }) ? 256 : 0;
 }
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawPolyline(const std::vector<PDLG_Point>& points)
 {
-    if (!stream())
+    if (!m_holder)
         return 1;
     for (const PDLG_Point& point : points) {
         const PDLG_Point p = map(point);
@@ -648,6 +659,8 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawPolyline(const std::vector<PDLG_Point
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawRectangle(const PDLG_Point& c0, const PDLG_Point& c1)
 {
+    if (!m_holder)
+        return 1;
     const PDLG_Point p = map(c0);
     const PDLG_Point v = map({ c1.x - c0.x, c1.y - c0.y });
     const PDLG_Point o = map({ 0, 0 });
@@ -684,7 +697,7 @@ uint32_t PDLG_PDFGeometricShapeWriter::arcToCurves(const PDLG_Point& from, const
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawCircle(const PDLG_Point& centre, double radiusInches)
 {
-    if (!stream())
+    if (!m_holder)
         return 1;
     const PDLG_Point c = map(centre);
     const PDLG_Point from { c.x + radiusInches * 72, c.y };
@@ -695,7 +708,7 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawCircle(const PDLG_Point& centre, doub
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawArc(const PDLG_Point& centre, double sweep)
 {
-    if (!stream())
+    if (!m_holder)
         return 1;
     const uint32_t r = arcToCurves(map(current), map(centre), sweep);
     const double turn = pageMatrix && pageMatrix->isMirrored() ? -sweep : sweep;
@@ -706,6 +719,8 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawArc(const PDLG_Point& centre, double 
 
 uint32_t PDLG_PDFGeometricShapeWriter::drawBezier(const PDLG_Point& p1, const PDLG_Point& p2, const PDLG_Point& p3)
 {
+    if (!m_holder)
+        return 1;
     const PDLG_Point a = map(p1), b = map(p2), c = map(p3);
     return lines({ " " + f5(a.x) + " " + f5(a.y) + " " + f5(b.x) + " " + f5(b.y) + " " + f5(c.x) + " " + f5(c.y) + " c" })
         ? 256
@@ -714,9 +729,12 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawBezier(const PDLG_Point& p1, const PD
 
 uint32_t PDLG_PDFTextWriter::drawText(const QZ_Text& text)
 {
+    if (!m_holder)
+        return 1;
+    // A holder without a stream (no page begun) fails the write like a failed output.
     PDFPageContents* s = stream();
     if (!s)
-        return 1;
+        return 256;
     const PDLG_Point p = pageMatrix ? pageMatrix->transform(text.position) : text.position;
     uint32_t r = s->writeLine("BT");
     r |= s->selectFont("F1", static_cast<float>(text.fontSize * 72));
