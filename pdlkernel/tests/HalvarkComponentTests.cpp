@@ -252,3 +252,188 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
 }
 
 } // namespace
+
+namespace {
+
+// A writable stream that records each write, or fails in one of the ways a stream can.
+class RecordingStream : public CBA_BaseComponent, public IInOutStream {
+public:
+    enum class Fault { none, notSupported, notAvailable, nullValue, shortWrite };
+    explicit RecordingStream(Fault fault = Fault::none) : m_fault(fault)
+    {
+        RegisterInterface(IInOutStream::iid(), static_cast<IInOutStream*>(this), "interface IInOutStream");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    int Open(const char*) override { return 1; }
+    int ReadBuffer(PtrOf<IBuffer>) override { return 1; }
+    int WriteBuffer(PtrOf<IBuffer>) override { return 1; }
+    int64_t Seek(int64_t, int) override { return 0; }
+    void Close() override { }
+    bool IsReadable() override { return false; }
+    bool IsWritable() override { return true; }
+    bool IsSeekable() override { return false; }
+    bool IsOpen() override { return true; }
+    int64_t GetSize() override { return static_cast<int64_t>(bytes.size()); }
+    int64_t Tell() override { return static_cast<int64_t>(bytes.size()); }
+    uint32_t Read(void*, uint32_t) override { throw InOutStreamException_NotSupported(); }
+    int ReadReserved1() override { return 1; }
+    uint32_t Write(const void* data, uint32_t count) override
+    {
+        switch (m_fault) {
+        case Fault::notSupported:
+            throw InOutStreamException_NotSupported();
+        case Fault::notAvailable:
+            throw InOutStreamException_NotAvailable();
+        case Fault::nullValue:
+            throw BasicError_NullValue();
+        case Fault::shortWrite:
+            count = count ? count - 1 : 0;
+            break;
+        case Fault::none:
+            break;
+        }
+        const auto* b = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), b, b + count);
+        writes.push_back(count);
+        return count;
+    }
+    void WriteByte(char) override { }
+    void Flush() override { }
+    void ReadReserved2() override { }
+
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> writes;
+
+private:
+    Fault m_fault;
+};
+
+void setOutputBufferSize(I_QZ_Compressor& c, uint32_t size)
+{
+    PtrOf<IParameterSet> set;
+    ASSERT_EQ(queryAs(c, IParameterSet::iid(), set), 1);
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    ASSERT_EQ(set->GetParameter("OutputBufferSize", p), 1);
+    p->SetUnsigned(0, size);
+    ASSERT_EQ(set->SetParameter(p), 1);
+}
+
+PtrOf<IRasterBuffer> greyNoise(int width, int lines, unsigned seed)
+{
+    PtrOf<IRasterBuffer> r = raster(11, lines, 1, 8, width);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < r->GetLength(); ++i)
+        r->GetData()[i] = (i / 9) % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(i / 50);
+    return r;
+}
+
+// Line blocks of an image through an IBuffer: the reference for the stream cases.
+std::vector<uint8_t> blocksThroughABuffer(PtrOf<IRasterBuffer> image)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IBuffer> out = buffer(256 * 1024);
+    EXPECT_EQ(c->SetInput(image), 0);
+    EXPECT_EQ(c->SetOutputBuffer(out), 0);
+    EXPECT_EQ(c->Compress(), 1);
+    const auto* bytes = static_cast<const uint8_t*>(out->GetAddress());
+    std::vector<uint8_t> blocks(bytes, bytes + out->GetFilledSize());
+    EXPECT_EQ(c->Terminate(), 1);
+    return blocks;
+}
+
+// Sizes of the line blocks one after the other, from their two length headers.
+std::vector<uint32_t> blockSizes(const std::vector<uint8_t>& s)
+{
+    std::vector<uint32_t> sizes;
+    for (size_t at = 0; at + 16 <= s.size();) {
+        const size_t la = 8u * (s[at] << 8 | s[at + 1]);
+        const size_t lb = 8u * (s[at + la] << 8 | s[at + la + 1]);
+        sizes.push_back(static_cast<uint32_t>(la + lb));
+        at += la + lb;
+    }
+    return sizes;
+}
+
+TEST(HalvarkComponents, StreamOutputAreaAndFlushes)
+{
+    const int width = 100, lines = 6; // worst-case line 130 bytes
+    PtrOf<IRasterBuffer> image = greyNoise(width, lines, 5);
+    const std::vector<uint8_t> reference = blocksThroughABuffer(image);
+    const std::vector<uint32_t> sizes = blockSizes(reference);
+    ASSERT_EQ(sizes.size(), size_t(lines));
+
+    {
+        // An area of one worst-case line: each block goes out right after its line.
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        setOutputBufferSize(*c, 130);
+        auto* rec = new RecordingStream();
+        PtrOf<IInOutStream> s(rec);
+        ASSERT_EQ(c->SetInput(image), 0);
+        ASSERT_EQ(c->SetOutputStream(s), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_EQ(rec->writes, sizes);
+        EXPECT_EQ(rec->bytes, reference);
+        EXPECT_EQ(c->Terminate(), 1);
+        EXPECT_EQ(rec->bytes, reference);
+    }
+    {
+        // The default area holds the image: nothing goes out before Terminate, then all at once.
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        auto* rec = new RecordingStream();
+        PtrOf<IInOutStream> s(rec);
+        ASSERT_EQ(c->SetInput(image), 0);
+        ASSERT_EQ(c->SetOutputStream(s), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_TRUE(rec->writes.empty());
+        EXPECT_EQ(c->Terminate(), 1);
+        EXPECT_EQ(rec->writes, std::vector<uint32_t>({ uint32_t(reference.size()) }));
+        EXPECT_EQ(rec->bytes, reference);
+        EXPECT_EQ(c->Terminate(), 128);
+    }
+    {
+        // A stream given while running takes the following flushes.
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        setOutputBufferSize(*c, 130);
+        auto* first = new RecordingStream();
+        auto* second = new RecordingStream();
+        PtrOf<IInOutStream> s1(first), s2(second);
+        PtrOf<IRasterBuffer> top = raster(11, 3, 1, 8, width), bottom = raster(11, 3, 1, 8, width);
+        std::memcpy(top->GetData(), image->GetData(), 300);
+        std::memcpy(bottom->GetData(), image->GetData() + 300, 300);
+        ASSERT_EQ(c->SetInput(top), 0);
+        ASSERT_EQ(c->SetOutputStream(s1), 0);
+        EXPECT_EQ(c->SetOutputStream(s2), 128); // before the start
+        EXPECT_EQ(c->Compress(), 1);
+        ASSERT_EQ(c->SetOutputStream(s2), 0);
+        ASSERT_EQ(c->SetInput(bottom), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_EQ(c->Terminate(), 1);
+        std::vector<uint8_t> joined = first->bytes;
+        joined.insert(joined.end(), second->bytes.begin(), second->bytes.end());
+        EXPECT_EQ(joined, reference);
+        EXPECT_EQ(first->writes.size(), 3u);
+    }
+
+    // A failed flush is a write failure; the area stays full, so the next call reports it full.
+    struct FaultCase {
+        RecordingStream::Fault fault;
+        int first;
+    };
+    const FaultCase faults[]
+        = { { RecordingStream::Fault::notSupported, 4 }, { RecordingStream::Fault::notAvailable, 4 },
+              { RecordingStream::Fault::shortWrite, 4 }, { RecordingStream::Fault::nullValue, 16 } };
+    for (const FaultCase& f : faults) {
+        SCOPED_TRACE(static_cast<int>(f.fault));
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        setOutputBufferSize(*c, 130);
+        PtrOf<IInOutStream> s(new RecordingStream(f.fault));
+        ASSERT_EQ(c->SetInput(image), 0);
+        ASSERT_EQ(c->SetOutputStream(s), 0);
+        EXPECT_EQ(c->Compress(), f.first);
+        EXPECT_EQ(c->Compress(), 2);
+    }
+}
+
+} // namespace
