@@ -436,4 +436,61 @@ TEST(HalvarkComponents, StreamOutputAreaAndFlushes)
     }
 }
 
+// Rasters whose memory does not hold their lines as their layout places the pixels are refused
+// by both components before any pixel is read or written.
+TEST(HalvarkComponents, RastersTooSmallForTheirLinesAreRefused)
+{
+    struct Case {
+        const char* what;
+        int format, lines, components, pixels, stride, organisation;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "grey, stride of the width", 11, 4, 1, 100, 100, 1, true },
+        { "grey, stride below the width", 11, 4, 1, 100, 10, 1, false },
+        { "RGB interleaved, full stride", 1, 3, 3, 50, 150, 1, true },
+        { "RGB interleaved, stride of one plane", 1, 3, 3, 50, 50, 1, false },
+        { "RGB planes, 52 bytes apart", 1, 3, 3, 50, 154, 2, true },
+        { "RGB planes, stride short of the third plane", 1, 3, 3, 50, 153, 2, false },
+        // Planes a stride apart: the last line's planes would lie past the buffer.
+        { "RGB planes a line apart", 1, 3, 3, 50, 50, 3, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PtrOf<IRasterBuffer> r;
+        RasterBuffer::create(r, k.format, k.lines, k.components, 8, k.pixels, k.stride, k.organisation);
+        ASSERT_TRUE(r);
+        for (int i = 0; i < r->GetLength(); ++i)
+            r->GetData()[i] = static_cast<uint8_t>(i * 13);
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        uint32_t size = 1;
+        EXPECT_EQ(c->GetMaxLineSize(r, size), k.accepted ? 0 : 32);
+        EXPECT_EQ(size, k.accepted ? (k.format == 1 ? 165u : 130u) : 0u);
+        ASSERT_EQ(c->SetInput(r), k.accepted ? 0 : 32);
+        PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+        EXPECT_EQ(d->SetOutput(r), k.accepted ? 0 : 64);
+        if (!k.accepted)
+            continue;
+        // Accepted rasters code and decode back in place.
+        PtrOf<IBuffer> out = buffer(16 * 1024);
+        ASSERT_EQ(c->SetOutputBuffer(out), 0);
+        ASSERT_EQ(c->Compress(), 1);
+        PtrOf<IRasterBuffer> back;
+        RasterBuffer::create(back, k.format, k.lines, k.components, 8, k.pixels, k.stride, k.organisation);
+        PtrOf<I_QZ_Decompressor> d2(HalvarkDecompressor::create("Halvark"));
+        ASSERT_EQ(d2->SetInputBuffer(out), 0);
+        ASSERT_EQ(d2->SetOutput(back), 0);
+        uint32_t consumed = 0, lines = 0;
+        EXPECT_EQ(d2->Decompress(consumed, lines) & 0x02, 0x02);
+        EXPECT_EQ(lines, uint32_t(k.lines));
+        const int perLine = k.organisation == 2 ? 2 * 52 + k.pixels : k.pixels * k.components;
+        for (int y = 0; y < k.lines; ++y)
+            for (int x = 0; x < perLine; ++x) {
+                if (k.organisation == 2 && (x % 52) >= k.pixels)
+                    continue; // between the planes
+                ASSERT_EQ(back->GetData()[y * k.stride + x], r->GetData()[y * k.stride + x]) << y << " " << x;
+            }
+    }
+}
+
 } // namespace
