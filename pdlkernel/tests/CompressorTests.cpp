@@ -276,6 +276,39 @@ TEST(CcittG3, FillBitsAlignEveryLinesEol)
         }
 }
 
+// netpbm's G3 reader takes our one-dimensional data (EOL first, RTC at the end, with and without
+// byte-aligned EOLs) back to the page, also at a width whose runs need repeated 2560 make-up codes.
+TEST(CcittG3, OneDimensionalDataReadByG3topbm)
+{
+    const std::string dir = tempDir();
+    for (uint32_t width : { 333u, 5200u }) {
+        const uint32_t lines = 30, stride = (width + 7) / 8;
+        std::vector<uint8_t> page = bilevelPage(width, lines, 7);
+        // Long runs: a black run of 5000 pixels, and an all-white line.
+        if (width == 5200) {
+            std::fill(page.begin() + 3 * stride, page.begin() + 4 * stride, 0);
+            for (uint32_t x = 100; x < 5100; ++x)
+                page[3 * stride + x / 8] |= uint8_t(0x80 >> (x % 8));
+            std::fill(page.begin() + 5 * stride, page.begin() + 6 * stride, 0);
+        }
+        for (uint32_t unit : { 0u, 8u }) {
+            SCOPED_TRACE("width " + std::to_string(width) + " unit " + std::to_string(unit));
+            const std::vector<uint8_t> coded = encode(qz::kCompressionG3, params(1, unit), { width, 0 }, page, lines);
+            {
+                std::ofstream f(dir + "/page.g3", std::ios::binary);
+                f.write(reinterpret_cast<const char*>(coded.data()), std::streamsize(coded.size()));
+            }
+            auto [status, out] = run("g3topbm -stop_error " + dir + "/page.g3 > " + dir + "/page.pbm");
+            ASSERT_EQ(status, 0) << out;
+            const std::vector<uint8_t> pbm = readFile(dir + "/page.pbm");
+            const std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(lines) + "\n";
+            ASSERT_GE(pbm.size(), header.size());
+            ASSERT_EQ(std::string(pbm.begin(), pbm.begin() + long(header.size())), header);
+            EXPECT_TRUE(std::vector<uint8_t>(pbm.begin() + long(header.size()), pbm.end()) == page);
+        }
+    }
+}
+
 TEST(Compressors, ShortInputAndNullOutput)
 {
     const std::vector<uint8_t> half(10, 0);
