@@ -494,3 +494,73 @@ TEST(HalvarkComponents, RastersTooSmallForTheirLinesAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// The interface tables of both components: order, names and ids, the decompressor's under the
+// compressor's id.
+TEST(HalvarkComponents, InterfaceTables)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<I_QZ_Compressor> z(C_QZ_Compressor::create("ZLIB"));
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    struct Table {
+        CBA_IBase* component;
+        std::vector<std::string> names;
+    };
+    const Table tables[] = {
+        { c.raw(), { "CBA_IBase", "I_QZ_Compressor", "QZ_I_MemoryReceiver", "IParameterSet" } },
+        { z.raw(), { "CBA_IBase", "I_QZ_Compressor", "QZ_I_MemoryReceiver", "IParameterSet" } },
+        { d.raw(), { "CBA_IBase", "I_QZ_Decompressor", "QZ_I_MemoryReceiver", "IParameterSet" } },
+    };
+    for (const Table& t : tables) {
+        const int n = t.component->GetInterfaceCount();
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i)
+            names.push_back(t.component->GetInterfaceName(i));
+        // The component base's own entry comes first.
+        ASSERT_EQ(names.size(), t.names.size());
+        for (size_t i = 1; i < names.size(); ++i)
+            EXPECT_EQ(names[i], t.names[i]);
+        std::vector<CBA_UUID> ids(static_cast<size_t>(n));
+        t.component->GetInterfaceIds(ids.data());
+        EXPECT_TRUE(ids[1] == CBA_UUID("772059b0-845c-4d7d-9619-d1dc5524533a"));
+        EXPECT_TRUE(ids[2] == CBA_UUID("274f7ca7-b364-4044-be86-47a750547a76"));
+        EXPECT_TRUE(ids[3] == CBA_UUID("5F1448A2-6C64-11d4-8046-000629EE2D57"));
+    }
+}
+
+// A start that fails keeps the input and the output: the client mends the raster it gave and
+// decodes; streams that cannot be read are refused, and output streams are not taken.
+TEST(HalvarkComponents, FailedStartKeepsInputAndOutput)
+{
+    PtrOf<IRasterBuffer> source = raster(1, 2, 3, 8, 6);
+    for (int i = 0; i < source->GetLength(); ++i)
+        source->GetData()[i] = static_cast<uint8_t>(i * 29);
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IBuffer> coded = buffer(4096);
+    ASSERT_EQ(c->SetInput(source), 0);
+    ASSERT_EQ(c->SetOutputBuffer(coded), 0);
+    ASSERT_EQ(c->Compress(), 1);
+    ASSERT_EQ(c->Terminate(), 1);
+
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    auto* unreadable = new RecordingStream();
+    EXPECT_EQ(d->SetInputStream(PtrOf<IInOutStream>(unreadable)), 64);
+    EXPECT_EQ(d->SetOutputStream(PtrOf<IInOutStream>(new RecordingStream())), 256);
+    ASSERT_EQ(d->SetInputBuffer(coded), 0);
+    PtrOf<IRasterBuffer> band = raster(11, 2, 3, 8, 6); // grey format with three components
+    ASSERT_EQ(d->SetOutput(band), 0);
+    uint32_t consumed = 0, lines = 0;
+    EXPECT_EQ(d->Decompress(consumed, lines), 64);
+    EXPECT_EQ(d->Terminate(), 256); // not active
+    band->SetFormatCode(1);
+    EXPECT_EQ(d->Decompress(consumed, lines), 0x02);
+    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(consumed, coded->GetFilledSize());
+    EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + band->GetLength()),
+        std::vector<uint8_t>(source->GetData(), source->GetData() + source->GetLength()));
+    EXPECT_EQ(d->Terminate(), 0);
+}
+
+} // namespace
