@@ -1068,6 +1068,32 @@ TEST(LineDecoders, ProtocolStatusBits)
         EXPECT_EQ(d->inputCount(), 0u);
         EXPECT_EQ(d->seedRow(), seed); // kept
     }
+
+    // reset also drops a line left half decoded: the next block decodes from its own first bit.
+    const std::vector<uint8_t> line = bytesOf({ 0x0F, 0xF0, 0x81, 0x3C });
+    for (int code : { 1, 5, 7 }) {
+        SCOPED_TRACE(code);
+        const int type = code == 1 ? qz::kCompressionCCITTRLE : code == 5 ? qz::kCompressionG3 : qz::kCompressionG4;
+        const std::vector<uint8_t> coded = encode(type, params(1, 0), { 32, 0 }, line, 1);
+        ASSERT_GE(coded.size(), 4u);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(code));
+        std::vector<uint8_t> out(4, 0xCC);
+        qz::ImageDescriptor image { 32, 0, 4, out.data() };
+        d->setOutput(&image, 1);
+        d->startBlock(2, 1);
+        d->setInput(coded.data() + 1, 2); // from inside the first code
+        d->decode();
+        d->reset();
+        image.linesDone = 0;
+        d->setOutput(&image, 1);
+        d->startBlock(static_cast<int32_t>(coded.size()), 1);
+        d->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+        uint32_t status = 0;
+        for (int guard = 0; guard < 10 && !(status & (qz::kOutputFull | qz::kDataError)); ++guard)
+            status = d->decode();
+        EXPECT_EQ(status & qz::kDataError, 0u);
+        EXPECT_EQ(out, line);
+    }
 }
 
 } // namespace

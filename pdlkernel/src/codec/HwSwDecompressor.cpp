@@ -21,6 +21,7 @@ uint32_t HwSwDecompressor::resetCodec()
 
 uint32_t HwSwDecompressor::reset()
 {
+    resetCodec(); // the member's own coding state first
     m_status = kInputUsedUp | kLineOpen;
     m_out = nullptr;
     m_in = nullptr;
