@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sstream>
 #include <vector>
 
@@ -163,6 +165,50 @@ TEST(RGBDeltaRow, FullPixelWithEqualUpperBitsTakesComponentOnesLastBit)
     uint32_t consumed = 0, produced = 0;
     h.decodeBuffer(row, sizeof row, consumed, produced);
     EXPECT_EQ(out, (std::vector<uint8_t> { 0x41, 0x41, 0x41 }));
+}
+
+// The extension forms: an offset grown by extension bytes, a run whose count grows after its
+// pixel, and a literal of the west pixel and read pixels in batches.
+TEST(RGBDeltaRow, ExtensionBytesAndBatches)
+{
+    const uint32_t width = 300;
+    qz::CodecHolder h;
+    uint32_t work = 0;
+    ASSERT_EQ(h.createRGBDeltaRowDecoder(width, 0, 2, work), 0u);
+    std::vector<uint8_t> seed(work), out(3 * width * 3);
+    ASSERT_EQ(h.setDecodeWorkMemory(seed.data(), work), 0u);
+    ASSERT_EQ(h.setDecodeOutput(out.data(), static_cast<uint32_t>(out.size())), 0u);
+    auto pixels = [&](size_t row) {
+        std::vector<std::array<uint8_t, 3>> p(width);
+        for (size_t x = 0; x < width; ++x)
+            p[x] = { out[(row * width + x) * 3], out[(row * width + x) * 3 + 1], out[(row * width + x) * 3 + 2] };
+        return p;
+    };
+    const std::array<uint8_t, 3> zero { 0, 0, 0 }, c1 { 10, 20, 30 }, c2 { 40, 50, 60 };
+    uint32_t consumed = 0, produced = 0;
+
+    // Run of source 0 after 3 + 255 + 5 = 263 seed pixels; count 7 + 10, so 19 pixels.
+    const uint8_t runRow[] = { 0x9F, 0xFF, 0x05, 0x05, 0x0A, 0x0F, 0x0A };
+    ASSERT_EQ(h.decodeBuffer(runRow, sizeof runRow, consumed, produced), 0u);
+    EXPECT_EQ(consumed, sizeof runRow);
+    auto first = pixels(0);
+    for (size_t x = 0; x < width; ++x)
+        ASSERT_EQ(first[x], x >= 263 && x < 282 ? c1 : zero) << x;
+
+    // Literal of source west after 264 seed pixels: the west pixel, 7 delta pixels of 0 against the
+    // seed, then an extension byte of 2 and two full pixels.
+    std::vector<uint8_t> literal = { 0x3F, 0xFF, 0x06 };
+    for (int i = 0; i < 7; ++i)
+        literal.insert(literal.end(), { 0x80, 0x00 });
+    literal.push_back(0x02);
+    for (int i = 0; i < 2; ++i)
+        literal.insert(literal.end(), { 0x14, 0x19, 0x1E });
+    ASSERT_EQ(h.decodeBuffer(literal.data(), static_cast<uint32_t>(literal.size()), consumed, produced), 0u);
+    auto second = pixels(1);
+    for (size_t x = 0; x < width; ++x) {
+        const std::array<uint8_t, 3> want = x == 272 || x == 273 ? c2 : x >= 263 && x < 282 ? c1 : zero;
+        ASSERT_EQ(second[x], want) << x;
+    }
 }
 
 } // namespace

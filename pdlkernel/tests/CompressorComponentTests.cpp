@@ -101,6 +101,109 @@ TEST(CompressorComponent, BandsThroughTheComponentEqualTheCodec)
     EXPECT_EQ(out.written(), encode(qz::kCompressionG4, params(), { width, 0 }, page, lines));
 }
 
+// Sets one parameter the way a client does: get it, change its value, set it back.
+void setParameter(I_QZ_Compressor& c, const char* name, int type, uint32_t value, const char* text = nullptr)
+{
+    PtrOf<IParameterSet> set;
+    ASSERT_EQ(queryAs(c, IParameterSet::iid(), set), 1);
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    ASSERT_EQ(set->GetParameter(name, p), 1) << name;
+    if (type == 1)
+        p->SetInteger(0, static_cast<int32_t>(value));
+    else if (type == 2)
+        p->SetUnsigned(0, value);
+    else
+        p->SetString(0, text);
+    ASSERT_EQ(set->SetParameter(p), 1) << name;
+}
+
+struct Setting {
+    const char* name;
+    int type; // 1 int, 2 unsigned, 3 text
+    uint32_t value;
+    const char* text;
+};
+
+struct ParameterCase {
+    const char* codec;
+    int type;
+    int format, components, bits, pixels;
+    std::vector<Setting> settings;
+    qz::CompressorParams record; // what the codec must have been given
+};
+
+TEST(CompressorComponent, ParametersReachTheCodecAtTheStart)
+{
+    const ParameterCase cases[] = {
+        { "CCITTG3", qz::kCompressionG3, 12, 1, 1, 203, { { "K", 2, 4, nullptr }, { "Alignment", 2, 8, nullptr } },
+            params(4, 8) },
+        { "CCITTG3", qz::kCompressionG3, 12, 1, 1, 203, {}, params(1, 0) },
+        { "CCITTRLE", qz::kCompressionCCITTRLE, 12, 1, 1, 203, {}, params() },
+        { "DEFLATE", qz::kCompressionDeflate, 11, 1, 8, 61,
+            { { "CompressionLevel", 1, 9, nullptr }, { "BlockBufferSize", 2, 2048, nullptr },
+                { "LZ77_MemLevel", 1, 5, nullptr }, { "LZ77_WindowBits", 1, 10, nullptr },
+                { "ZLibStrategy", 3, 0, "Huffman" } },
+            params(9, 2048, 5 | (10u << 16), 2) },
+        { "ZLIB", qz::kCompressionZLib, 11, 1, 8, 61,
+            { { "LZ77_WindowBits", 1, 9, nullptr }, { "ZLibStrategy", 3, 0, "Filtered" } },
+            params(6, 16384, 8 | (9u << 16), 1) },
+        // Only the exact texts choose a strategy.
+        { "ZLIB", qz::kCompressionZLib, 11, 1, 8, 61, { { "ZLibStrategy", 3, 0, "filtered" } },
+            params(6, 16384, 8 | (15u << 16), 3) },
+        { "ZLIB", qz::kCompressionZLib, 11, 1, 8, 61, {}, params(6, 16384, 8 | (15u << 16), 3) },
+        { "LZW", qz::kCompressionLZW, 1, 3, 8, 61,
+            { { "Predictor", 1, 2, nullptr }, { "EarlyChange", 1, 0, nullptr },
+                { "OutputBufferSize", 2, 100, nullptr } },
+            params(2, 3, 8, 0, 100) },
+        { "LZW", qz::kCompressionLZW, 11, 1, 4, 61, { { "Predictor", 1, 2, nullptr } }, params(2, 1, 4, 1, 4096) },
+        { "SEEDROW", qz::kCompressionSeedrow, 11, 1, 8, 61, {}, params() },
+        { "PACKBITS", qz::kCompressionPackBits, 1, 3, 8, 61, {}, params() },
+    };
+    const int lines = 24, pad = 3;
+    for (const ParameterCase& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const uint32_t bitsPerLine = uint32_t(c.pixels * c.components * c.bits);
+        const uint32_t dataBytes = (bitsPerLine + 7) / 8, stride = dataBytes + pad;
+        // Lines with trailing bytes the codec must drop, and repeats for the run coders.
+        std::vector<uint8_t> data(size_t(stride) * lines);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>((i / 7 % 3 == 0) ? 0 : (i * 31 + i / stride) >> 2);
+        PtrOf<IRasterBuffer> r;
+        RasterBuffer::create(r, c.format, lines, c.components, c.bits, c.pixels, int(stride), 1);
+        std::memcpy(r->GetData(), data.data(), data.size());
+
+        PtrOf<I_QZ_Compressor> comp = named(c.codec);
+        ASSERT_TRUE(comp);
+        for (const Setting& s : c.settings)
+            setParameter(*comp, s.name, s.type, s.value, s.text);
+        Output out(256 * 1024);
+        ASSERT_EQ(comp->SetOutputStream(out.stream), 0);
+        ASSERT_EQ(comp->SetInput(r), 0);
+        ASSERT_EQ(comp->Compress(), 1);
+        // Read at the start only: a change now waits for the next start.
+        if (c.type == qz::kCompressionZLib)
+            setParameter(*comp, "CompressionLevel", 1, 1);
+        ASSERT_EQ(comp->Terminate(), 0);
+        const std::vector<uint8_t> expected = encode(c.type, c.record, { bitsPerLine, uint32_t(pad) }, data, lines);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(out.written(), expected);
+
+        // The codec starts again after Terminate, with the parameters as they now stand.
+        if (c.type == qz::kCompressionZLib) {
+            Output again(256 * 1024);
+            ASSERT_EQ(comp->SetOutputStream(again.stream), 0);
+            ASSERT_EQ(comp->SetInput(r), 0);
+            ASSERT_EQ(comp->Compress(), 1);
+            ASSERT_EQ(comp->Terminate(), 0);
+            qz::CompressorParams level1 = c.record;
+            level1.word[0] = 1;
+            EXPECT_EQ(again.written(), encode(c.type, level1, { bitsPerLine, uint32_t(pad) }, data, lines));
+            EXPECT_NE(again.written(), expected);
+        }
+    }
+}
+
 TEST(CompressorComponent, FullOutputBufferIsAWriteFailure)
 {
     std::vector<uint8_t> noise(4000);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <sstream>
 #include <fstream>
 #include <cstdio>
 
@@ -274,6 +275,100 @@ TEST(CcittG3, FillBitsAlignEveryLinesEol)
                     EXPECT_EQ((coded[tag / 8] >> (7 - tag % 8)) & 1, line % 4 == 0 ? 1 : 0) << what << " line " << line;
                 }
         }
+}
+
+// netpbm's G3 reader takes our one-dimensional data (EOL first, RTC at the end, with and without
+// byte-aligned EOLs) back to the page, also at a width whose runs need repeated 2560 make-up codes.
+TEST(CcittG3, OneDimensionalDataReadByG3topbm)
+{
+    const std::string dir = tempDir();
+    for (uint32_t width : { 333u, 5200u }) {
+        const uint32_t lines = 30, stride = (width + 7) / 8;
+        std::vector<uint8_t> page = bilevelPage(width, lines, 7);
+        // Long runs: a black run of 5000 pixels, and an all-white line.
+        if (width == 5200) {
+            std::fill(page.begin() + 3 * stride, page.begin() + 4 * stride, 0);
+            for (uint32_t x = 100; x < 5100; ++x)
+                page[3 * stride + x / 8] |= uint8_t(0x80 >> (x % 8));
+            std::fill(page.begin() + 5 * stride, page.begin() + 6 * stride, 0);
+        }
+        for (uint32_t unit : { 0u, 8u }) {
+            SCOPED_TRACE("width " + std::to_string(width) + " unit " + std::to_string(unit));
+            const std::vector<uint8_t> coded = encode(qz::kCompressionG3, params(1, unit), { width, 0 }, page, lines);
+            {
+                std::ofstream f(dir + "/page.g3", std::ios::binary);
+                f.write(reinterpret_cast<const char*>(coded.data()), std::streamsize(coded.size()));
+            }
+            auto [status, out] = run("g3topbm -stop_error " + dir + "/page.g3 > " + dir + "/page.pbm");
+            ASSERT_EQ(status, 0) << out;
+            const std::vector<uint8_t> pbm = readFile(dir + "/page.pbm");
+            const std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(lines) + "\n";
+            ASSERT_GE(pbm.size(), header.size());
+            ASSERT_EQ(std::string(pbm.begin(), pbm.begin() + long(header.size())), header);
+            EXPECT_TRUE(std::vector<uint8_t>(pbm.begin() + long(header.size()), pbm.end()) == page);
+        }
+    }
+}
+
+// The codec protocol: geometry limits per CCITT codec, the two memory models, and seed row's one
+// line per call.
+TEST(Compressors, GeometryLimitsAndMemoryModels)
+{
+    struct Limit {
+        int type;
+        qz::CompressorParams record;
+        uint32_t bits, trailing;
+        int result;
+    };
+    const Limit limits[] = {
+        { qz::kCompressionG3, params(1, 8), 715827857u - 8, 0, qz::kCodecOk },
+        { qz::kCompressionG3, params(1, 8), 715827857u - 7, 0, qz::kCodecInvalid },
+        { qz::kCompressionG3, params(1, 0), 715827857u, 0, qz::kCodecOk },
+        { qz::kCompressionG3, params(4, 0), 64, 0xFFFFFFFFu - 8, qz::kCodecOk },
+        { qz::kCompressionG3, params(4, 0), 64, 0xFFFFFFFFu - 7, qz::kCodecInvalid },
+        { qz::kCompressionCCITTRLE, params(), 715827849u, 0, qz::kCodecOk },
+        { qz::kCompressionCCITTRLE, params(), 715827850u, 0, qz::kCodecInvalid },
+        { qz::kCompressionCCITTRLE, params(), 64, 0xFFFFFFFFu - 7, qz::kCodecInvalid },
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(std::to_string(l.type) + " width " + std::to_string(l.bits));
+        std::unique_ptr<qz::Compressor> c(qz::Compressor::create(l.type));
+        uint32_t size = 7;
+        EXPECT_EQ(c->init(l.record, { l.bits, l.trailing }, size), l.result);
+        EXPECT_EQ(size != 0, l.result == qz::kCodecOk);
+    }
+    std::unique_ptr<qz::Compressor> g4(qz::Compressor::create(qz::kCompressionG4));
+    EXPECT_EQ(g4->initOwnBuffers(params(), { 858993455u, 0 }), qz::kCodecInvalid);
+
+    // Own-buffer codecs report no work memory and cannot be started in given memory; the others
+    // refuse memory below what they asked for.
+    for (int type : { qz::kCompressionG4, qz::kCompressionPackBits, qz::kCompressionSeedrow }) {
+        std::unique_ptr<qz::Compressor> c(qz::Compressor::create(type));
+        uint32_t size = 7;
+        EXPECT_EQ(c->init(params(), { 64, 0 }, size), 0) << type;
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(c->start(), qz::kCodecWrongState) << type;
+    }
+    for (int type : { qz::kCompressionG3, qz::kCompressionCCITTRLE, qz::kCompressionLZW, qz::kCompressionZLib }) {
+        std::unique_ptr<qz::Compressor> c(qz::Compressor::create(type));
+        const qz::CompressorParams record = type == qz::kCompressionLZW ? params(1, 1, 8, 1, 64)
+            : type == qz::kCompressionZLib                              ? params(6, 2048, 8 | (15u << 16), 3)
+                                                                        : params(1, 0);
+        uint32_t size = 0;
+        ASSERT_EQ(c->init(record, { 64, 0 }, size), qz::kCodecOk) << type;
+        EXPECT_EQ(c->initOwnBuffers(record, { 64, 0 }), 0) << type;
+        std::vector<uint8_t> work(size);
+        EXPECT_EQ(c->setWorkMemory(work.data(), size - 1), qz::kCodecNoMemory) << type;
+        EXPECT_EQ(c->setWorkMemory(work.data(), size), qz::kCodecOk) << type;
+    }
+
+    std::unique_ptr<qz::Compressor> seed(qz::Compressor::create(qz::kCompressionSeedrow));
+    ASSERT_EQ(seed->initOwnBuffers(params(), { 32, 0 }), qz::kCodecOk);
+    std::istringstream in(std::string(8, '\x05'));
+    std::ostringstream out;
+    EXPECT_EQ(seed->compressLines(in, out, 2), qz::kCodecInvalid);
+    EXPECT_EQ(seed->compressLines(in, out, 1), qz::kCodecOk);
+    EXPECT_EQ(out.str(), std::string("\x60\x05\x05\x05\x05", 5));
 }
 
 TEST(Compressors, ShortInputAndNullOutput)

@@ -1036,3 +1036,64 @@ TEST(LineDecoders, LzwPredictorFourComponentsFromImageMagick)
 }
 
 } // namespace
+
+namespace {
+
+// The status word through the shared protocol: what each binding step sets and clears, for every
+// member the slot creates without an automate.
+TEST(LineDecoders, ProtocolStatusBits)
+{
+    for (int code : { 0, 1, 2, 3, 4, 5, 6, 7, 9 }) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(code));
+        ASSERT_TRUE(d);
+        std::vector<uint8_t> out(8, 0xCC);
+        qz::ImageDescriptor image { 32, 0, 4, out.data() };
+        EXPECT_EQ(d->setOutput(&image, 2), uint32_t(qz::kInputUsedUp | qz::kLineOpen));
+        EXPECT_EQ(d->room(), 8u);
+        const uint8_t bytes[4] = { 0, 0, 0, 0 };
+        EXPECT_EQ(d->setInput(bytes, 4) & qz::kInputUsedUp, 0u);
+        const bool bilevel = code == 1 || (code >= 5 && code <= 7); // these take input into their bit reader
+        EXPECT_EQ(d->inputCount(), bilevel ? 0u : 4u);
+        EXPECT_EQ(d->setInput(bytes, 0) & qz::kInputUsedUp, uint32_t(qz::kInputUsedUp));
+        // No room: output full at once; room again clears it.
+        EXPECT_EQ(d->setOutput(&image, 0) & qz::kOutputFull, uint32_t(qz::kOutputFull));
+        EXPECT_EQ(d->setOutput(&image, 1) & qz::kOutputFull, 0u);
+        EXPECT_EQ(d->startBlock(0, 1), uint32_t(qz::kInputUsedUp | qz::kLineOpen));
+        EXPECT_EQ(d->resetCodec() & 0x2F, uint32_t(qz::kInputUsedUp | qz::kLineOpen));
+        const uint8_t* seed = out.data() + 4;
+        d->setSeedRow(seed);
+        EXPECT_EQ(d->reset(), uint32_t(qz::kInputUsedUp | qz::kLineOpen));
+        EXPECT_EQ(d->room(), 0u);
+        EXPECT_EQ(d->inputCount(), 0u);
+        EXPECT_EQ(d->seedRow(), seed); // kept
+    }
+
+    // reset also drops a line left half decoded: the next block decodes from its own first bit.
+    const std::vector<uint8_t> line = bytesOf({ 0x0F, 0xF0, 0x81, 0x3C });
+    for (int code : { 1, 5, 7 }) {
+        SCOPED_TRACE(code);
+        const int type = code == 1 ? qz::kCompressionCCITTRLE : code == 5 ? qz::kCompressionG3 : qz::kCompressionG4;
+        const std::vector<uint8_t> coded = encode(type, params(1, 0), { 32, 0 }, line, 1);
+        ASSERT_GE(coded.size(), 4u);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(code));
+        std::vector<uint8_t> out(4, 0xCC);
+        qz::ImageDescriptor image { 32, 0, 4, out.data() };
+        d->setOutput(&image, 1);
+        d->startBlock(2, 1);
+        d->setInput(coded.data() + 1, 2); // from inside the first code
+        d->decode();
+        d->reset();
+        image.linesDone = 0;
+        d->setOutput(&image, 1);
+        d->startBlock(static_cast<int32_t>(coded.size()), 1);
+        d->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+        uint32_t status = 0;
+        for (int guard = 0; guard < 10 && !(status & (qz::kOutputFull | qz::kDataError)); ++guard)
+            status = d->decode();
+        EXPECT_EQ(status & qz::kDataError, 0u);
+        EXPECT_EQ(out, line);
+    }
+}
+
+} // namespace

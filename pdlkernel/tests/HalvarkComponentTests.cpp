@@ -252,3 +252,315 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
 }
 
 } // namespace
+
+namespace {
+
+// A writable stream that records each write, or fails in one of the ways a stream can.
+class RecordingStream : public CBA_BaseComponent, public IInOutStream {
+public:
+    enum class Fault { none, notSupported, notAvailable, nullValue, shortWrite };
+    explicit RecordingStream(Fault fault = Fault::none) : m_fault(fault)
+    {
+        RegisterInterface(IInOutStream::iid(), static_cast<IInOutStream*>(this), "interface IInOutStream");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    int Open(const char*) override { return 1; }
+    int ReadBuffer(PtrOf<IBuffer>) override { return 1; }
+    int WriteBuffer(PtrOf<IBuffer>) override { return 1; }
+    int64_t Seek(int64_t, int) override { return 0; }
+    void Close() override { }
+    bool IsReadable() override { return false; }
+    bool IsWritable() override { return true; }
+    bool IsSeekable() override { return false; }
+    bool IsOpen() override { return true; }
+    int64_t GetSize() override { return static_cast<int64_t>(bytes.size()); }
+    int64_t Tell() override { return static_cast<int64_t>(bytes.size()); }
+    uint32_t Read(void*, uint32_t) override { throw InOutStreamException_NotSupported(); }
+    int ReadReserved1() override { return 1; }
+    uint32_t Write(const void* data, uint32_t count) override
+    {
+        switch (m_fault) {
+        case Fault::notSupported:
+            throw InOutStreamException_NotSupported();
+        case Fault::notAvailable:
+            throw InOutStreamException_NotAvailable();
+        case Fault::nullValue:
+            throw BasicError_NullValue();
+        case Fault::shortWrite:
+            count = count ? count - 1 : 0;
+            break;
+        case Fault::none:
+            break;
+        }
+        const auto* b = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), b, b + count);
+        writes.push_back(count);
+        return count;
+    }
+    void WriteByte(char) override { }
+    void Flush() override { }
+    void ReadReserved2() override { }
+
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> writes;
+
+private:
+    Fault m_fault;
+};
+
+void setOutputBufferSize(I_QZ_Compressor& c, uint32_t size)
+{
+    PtrOf<IParameterSet> set;
+    ASSERT_EQ(queryAs(c, IParameterSet::iid(), set), 1);
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    ASSERT_EQ(set->GetParameter("OutputBufferSize", p), 1);
+    p->SetUnsigned(0, size);
+    ASSERT_EQ(set->SetParameter(p), 1);
+}
+
+PtrOf<IRasterBuffer> greyNoise(int width, int lines, unsigned seed)
+{
+    PtrOf<IRasterBuffer> r = raster(11, lines, 1, 8, width);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < r->GetLength(); ++i)
+        r->GetData()[i] = (i / 9) % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(i / 50);
+    return r;
+}
+
+// Line blocks of an image through an IBuffer: the reference for the stream cases.
+std::vector<uint8_t> blocksThroughABuffer(PtrOf<IRasterBuffer> image)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IBuffer> out = buffer(256 * 1024);
+    EXPECT_EQ(c->SetInput(image), 0);
+    EXPECT_EQ(c->SetOutputBuffer(out), 0);
+    EXPECT_EQ(c->Compress(), 1);
+    const auto* bytes = static_cast<const uint8_t*>(out->GetAddress());
+    std::vector<uint8_t> blocks(bytes, bytes + out->GetFilledSize());
+    EXPECT_EQ(c->Terminate(), 1);
+    return blocks;
+}
+
+// Sizes of the line blocks one after the other, from their two length headers.
+std::vector<uint32_t> blockSizes(const std::vector<uint8_t>& s)
+{
+    std::vector<uint32_t> sizes;
+    for (size_t at = 0; at + 16 <= s.size();) {
+        const size_t la = 8u * (s[at] << 8 | s[at + 1]);
+        const size_t lb = 8u * (s[at + la] << 8 | s[at + la + 1]);
+        sizes.push_back(static_cast<uint32_t>(la + lb));
+        at += la + lb;
+    }
+    return sizes;
+}
+
+TEST(HalvarkComponents, StreamOutputAreaAndFlushes)
+{
+    const int width = 100, lines = 6; // worst-case line 130 bytes
+    PtrOf<IRasterBuffer> image = greyNoise(width, lines, 5);
+    const std::vector<uint8_t> reference = blocksThroughABuffer(image);
+    const std::vector<uint32_t> sizes = blockSizes(reference);
+    ASSERT_EQ(sizes.size(), size_t(lines));
+
+    {
+        // An area of one worst-case line: each block goes out right after its line.
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        setOutputBufferSize(*c, 130);
+        auto* rec = new RecordingStream();
+        PtrOf<IInOutStream> s(rec);
+        ASSERT_EQ(c->SetInput(image), 0);
+        ASSERT_EQ(c->SetOutputStream(s), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_EQ(rec->writes, sizes);
+        EXPECT_EQ(rec->bytes, reference);
+        EXPECT_EQ(c->Terminate(), 1);
+        EXPECT_EQ(rec->bytes, reference);
+    }
+    {
+        // The default area holds the image: nothing goes out before Terminate, then all at once.
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        auto* rec = new RecordingStream();
+        PtrOf<IInOutStream> s(rec);
+        ASSERT_EQ(c->SetInput(image), 0);
+        ASSERT_EQ(c->SetOutputStream(s), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_TRUE(rec->writes.empty());
+        EXPECT_EQ(c->Terminate(), 1);
+        EXPECT_EQ(rec->writes, std::vector<uint32_t>({ uint32_t(reference.size()) }));
+        EXPECT_EQ(rec->bytes, reference);
+        EXPECT_EQ(c->Terminate(), 128);
+    }
+    {
+        // A stream given while running takes the following flushes.
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        setOutputBufferSize(*c, 130);
+        auto* first = new RecordingStream();
+        auto* second = new RecordingStream();
+        PtrOf<IInOutStream> s1(first), s2(second);
+        PtrOf<IRasterBuffer> top = raster(11, 3, 1, 8, width), bottom = raster(11, 3, 1, 8, width);
+        std::memcpy(top->GetData(), image->GetData(), 300);
+        std::memcpy(bottom->GetData(), image->GetData() + 300, 300);
+        ASSERT_EQ(c->SetInput(top), 0);
+        ASSERT_EQ(c->SetOutputStream(s1), 0);
+        EXPECT_EQ(c->SetOutputStream(s2), 128); // before the start
+        EXPECT_EQ(c->Compress(), 1);
+        ASSERT_EQ(c->SetOutputStream(s2), 0);
+        ASSERT_EQ(c->SetInput(bottom), 0);
+        EXPECT_EQ(c->Compress(), 1);
+        EXPECT_EQ(c->Terminate(), 1);
+        std::vector<uint8_t> joined = first->bytes;
+        joined.insert(joined.end(), second->bytes.begin(), second->bytes.end());
+        EXPECT_EQ(joined, reference);
+        EXPECT_EQ(first->writes.size(), 3u);
+    }
+
+    // A failed flush is a write failure; the area stays full, so the next call reports it full.
+    struct FaultCase {
+        RecordingStream::Fault fault;
+        int first;
+    };
+    const FaultCase faults[]
+        = { { RecordingStream::Fault::notSupported, 4 }, { RecordingStream::Fault::notAvailable, 4 },
+              { RecordingStream::Fault::shortWrite, 4 }, { RecordingStream::Fault::nullValue, 16 } };
+    for (const FaultCase& f : faults) {
+        SCOPED_TRACE(static_cast<int>(f.fault));
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        setOutputBufferSize(*c, 130);
+        PtrOf<IInOutStream> s(new RecordingStream(f.fault));
+        ASSERT_EQ(c->SetInput(image), 0);
+        ASSERT_EQ(c->SetOutputStream(s), 0);
+        EXPECT_EQ(c->Compress(), f.first);
+        EXPECT_EQ(c->Compress(), 2);
+    }
+}
+
+// Rasters whose memory does not hold their lines as their layout places the pixels are refused
+// by both components before any pixel is read or written.
+TEST(HalvarkComponents, RastersTooSmallForTheirLinesAreRefused)
+{
+    struct Case {
+        const char* what;
+        int format, lines, components, pixels, stride, organisation;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "grey, stride of the width", 11, 4, 1, 100, 100, 1, true },
+        { "grey, stride below the width", 11, 4, 1, 100, 10, 1, false },
+        { "RGB interleaved, full stride", 1, 3, 3, 50, 150, 1, true },
+        { "RGB interleaved, stride of one plane", 1, 3, 3, 50, 50, 1, false },
+        { "RGB planes, 52 bytes apart", 1, 3, 3, 50, 154, 2, true },
+        { "RGB planes, stride short of the third plane", 1, 3, 3, 50, 153, 2, false },
+        // Planes a stride apart: the last line's planes would lie past the buffer.
+        { "RGB planes a line apart", 1, 3, 3, 50, 50, 3, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PtrOf<IRasterBuffer> r;
+        RasterBuffer::create(r, k.format, k.lines, k.components, 8, k.pixels, k.stride, k.organisation);
+        ASSERT_TRUE(r);
+        for (int i = 0; i < r->GetLength(); ++i)
+            r->GetData()[i] = static_cast<uint8_t>(i * 13);
+        PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+        uint32_t size = 1;
+        EXPECT_EQ(c->GetMaxLineSize(r, size), k.accepted ? 0 : 32);
+        EXPECT_EQ(size, k.accepted ? (k.format == 1 ? 165u : 130u) : 0u);
+        ASSERT_EQ(c->SetInput(r), k.accepted ? 0 : 32);
+        PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+        EXPECT_EQ(d->SetOutput(r), k.accepted ? 0 : 64);
+        if (!k.accepted)
+            continue;
+        // Accepted rasters code and decode back in place.
+        PtrOf<IBuffer> out = buffer(16 * 1024);
+        ASSERT_EQ(c->SetOutputBuffer(out), 0);
+        ASSERT_EQ(c->Compress(), 1);
+        PtrOf<IRasterBuffer> back;
+        RasterBuffer::create(back, k.format, k.lines, k.components, 8, k.pixels, k.stride, k.organisation);
+        PtrOf<I_QZ_Decompressor> d2(HalvarkDecompressor::create("Halvark"));
+        ASSERT_EQ(d2->SetInputBuffer(out), 0);
+        ASSERT_EQ(d2->SetOutput(back), 0);
+        uint32_t consumed = 0, lines = 0;
+        EXPECT_EQ(d2->Decompress(consumed, lines) & 0x02, 0x02);
+        EXPECT_EQ(lines, uint32_t(k.lines));
+        const int perLine = k.organisation == 2 ? 2 * 52 + k.pixels : k.pixels * k.components;
+        for (int y = 0; y < k.lines; ++y)
+            for (int x = 0; x < perLine; ++x) {
+                if (k.organisation == 2 && (x % 52) >= k.pixels)
+                    continue; // between the planes
+                ASSERT_EQ(back->GetData()[y * k.stride + x], r->GetData()[y * k.stride + x]) << y << " " << x;
+            }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The interface tables of both components: order, names and ids, the decompressor's under the
+// compressor's id.
+TEST(HalvarkComponents, InterfaceTables)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<I_QZ_Compressor> z(C_QZ_Compressor::create("ZLIB"));
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    struct Table {
+        CBA_IBase* component;
+        std::vector<std::string> names;
+    };
+    const Table tables[] = {
+        { c.raw(), { "CBA_IBase", "I_QZ_Compressor", "QZ_I_MemoryReceiver", "IParameterSet" } },
+        { z.raw(), { "CBA_IBase", "I_QZ_Compressor", "QZ_I_MemoryReceiver", "IParameterSet" } },
+        { d.raw(), { "CBA_IBase", "I_QZ_Decompressor", "QZ_I_MemoryReceiver", "IParameterSet" } },
+    };
+    for (const Table& t : tables) {
+        const int n = t.component->GetInterfaceCount();
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i)
+            names.push_back(t.component->GetInterfaceName(i));
+        // The component base's own entry comes first.
+        ASSERT_EQ(names.size(), t.names.size());
+        for (size_t i = 1; i < names.size(); ++i)
+            EXPECT_EQ(names[i], t.names[i]);
+        std::vector<CBA_UUID> ids(static_cast<size_t>(n));
+        t.component->GetInterfaceIds(ids.data());
+        EXPECT_TRUE(ids[1] == CBA_UUID("772059b0-845c-4d7d-9619-d1dc5524533a"));
+        EXPECT_TRUE(ids[2] == CBA_UUID("274f7ca7-b364-4044-be86-47a750547a76"));
+        EXPECT_TRUE(ids[3] == CBA_UUID("5F1448A2-6C64-11d4-8046-000629EE2D57"));
+    }
+}
+
+// A start that fails keeps the input and the output: the client mends the raster it gave and
+// decodes; streams that cannot be read are refused, and output streams are not taken.
+TEST(HalvarkComponents, FailedStartKeepsInputAndOutput)
+{
+    PtrOf<IRasterBuffer> source = raster(1, 2, 3, 8, 6);
+    for (int i = 0; i < source->GetLength(); ++i)
+        source->GetData()[i] = static_cast<uint8_t>(i * 29);
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IBuffer> coded = buffer(4096);
+    ASSERT_EQ(c->SetInput(source), 0);
+    ASSERT_EQ(c->SetOutputBuffer(coded), 0);
+    ASSERT_EQ(c->Compress(), 1);
+    ASSERT_EQ(c->Terminate(), 1);
+
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    auto* unreadable = new RecordingStream();
+    EXPECT_EQ(d->SetInputStream(PtrOf<IInOutStream>(unreadable)), 64);
+    EXPECT_EQ(d->SetOutputStream(PtrOf<IInOutStream>(new RecordingStream())), 256);
+    ASSERT_EQ(d->SetInputBuffer(coded), 0);
+    PtrOf<IRasterBuffer> band = raster(11, 2, 3, 8, 6); // grey format with three components
+    ASSERT_EQ(d->SetOutput(band), 0);
+    uint32_t consumed = 0, lines = 0;
+    EXPECT_EQ(d->Decompress(consumed, lines), 64);
+    EXPECT_EQ(d->Terminate(), 256); // not active
+    band->SetFormatCode(1);
+    EXPECT_EQ(d->Decompress(consumed, lines), 0x02);
+    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(consumed, coded->GetFilledSize());
+    EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + band->GetLength()),
+        std::vector<uint8_t>(source->GetData(), source->GetData() + source->GetLength()));
+    EXPECT_EQ(d->Terminate(), 0);
+}
+
+} // namespace

@@ -92,6 +92,38 @@ TEST(Halvark, RunLengthsAtTheDigitEdges)
     }
 }
 
+// 24-bit commands worked out by hand: a literal, a delta whose three ranks land in the interleaved
+// bits (r1 = 1, r0 = 1, r2 = 4 give d = 0x209, three data nibbles), a run of f; on the next line
+// pixels from the line above one position to the right (nibble 7) and to the left (nibble 6), and a
+// copy run (nibble 8).
+TEST(Halvark, TwentyFourBitDeltaAndNeighbourCommands)
+{
+    const std::vector<uint8_t> a = bytesOf({ 48, 32, 16 }), b = bytesOf({ 50, 33, 15 });
+    auto line = [](std::initializer_list<std::vector<uint8_t>> pixels) {
+        std::vector<uint8_t> l;
+        for (const auto& p : pixels)
+            l.insert(l.end(), p.begin(), p.end());
+        return l;
+    };
+    const std::vector<std::vector<uint8_t>> lines = { line({ a, b, b }), line({ b, a, b }) };
+    const std::vector<uint8_t> want = bytesOf({ 0x00, 0x01, 0x10, 0x20, 0x30, 0x20, 0x90, 0x00, //
+        0x00, 0x01, 0xE3, 0xC0, 0, 0, 0, 0, //
+        0x00, 0x01, 0, 0, 0, 0, 0, 0, //
+        0x00, 0x01, 0x76, 0x80, 0, 0, 0, 0 });
+    const std::vector<uint8_t> out = encodeLines(true, 3, lines);
+    EXPECT_EQ(out, want);
+    qz::Halvark24bDecompressor d(3);
+    size_t at = 0;
+    for (const auto& l : lines) {
+        std::vector<uint8_t> back(9, 0);
+        size_t used = 0;
+        ASSERT_EQ(static_cast<int>(d.decodeLine(want.data() + at, want.size() - at, used, back.data())), 0);
+        EXPECT_EQ(back, l);
+        at += used;
+    }
+    EXPECT_EQ(at, want.size());
+}
+
 TEST(Halvark, LiteralFollowedByTwoRanksUsesCodeTwo)
 {
     // Literal 100, then 99: rank 2 from 100.

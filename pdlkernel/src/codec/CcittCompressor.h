@@ -87,6 +87,12 @@ public:
     int finish(std::ostream* out) override;
     int compressLines(std::istream& in, std::ostream& out, uint32_t count) override;
     int initOwnBuffers(const CompressorParams& params, const LineGeometry& geometry) override;
+    // Own buffers: nothing to lay out in given work memory.
+    int init(const CompressorParams&, const LineGeometry&, uint32_t& workSize) override
+    {
+        workSize = 0;
+        return 0;
+    }
 
 private:
     bool m_ready { false };

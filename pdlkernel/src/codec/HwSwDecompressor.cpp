@@ -19,6 +19,23 @@ uint32_t HwSwDecompressor::resetCodec()
     return m_status;
 }
 
+uint32_t HwSwDecompressor::reset()
+{
+    resetCodec(); // the member's own coding state first
+    m_status = kInputUsedUp | kLineOpen;
+    m_out = nullptr;
+    m_in = nullptr;
+    m_image = nullptr;
+    m_expectedBytes = 0;
+    m_inputCount = 0;
+    m_room = 0;
+    m_rowByteCount = 0;
+    m_capacity = 0;
+    m_blockBytes = 0;
+    m_blockLines = 0;
+    return m_status;
+}
+
 uint32_t HwSwDecompressor::startBlock(int32_t blockBytes, int32_t blockLines)
 {
     m_blockBytes = blockBytes;

@@ -27,6 +27,9 @@ public:
     virtual uint32_t resetCodec();
     virtual ~HwSwDecompressor() = default;
     virtual uint32_t decode() = 0;
+    // Clears the member's coding state, unbinds input and output and clears the counts; the seed
+    // row stays. Returns 9.
+    virtual uint32_t reset();
     virtual uint32_t startBlock(int32_t blockBytes, int32_t blockLines);
     virtual uint32_t setInput(const uint8_t* data, uint32_t length);
     virtual uint32_t setOutput(ImageDescriptor* image, uint32_t lines);

@@ -316,6 +316,14 @@ uint32_t SW_ImageDecompressor::setParameters(uint32_t predictor, uint32_t colors
     return m_status;
 }
 
+uint32_t SW_ImageDecompressor::reset()
+{
+    if (m_holder)
+        m_holder->release();
+    m_active = false;
+    return HwSwDecompressor::reset();
+}
+
 uint32_t SW_ImageDecompressor::startBlock(int32_t blockBytes, int32_t blockLines)
 {
     HwSwDecompressor::startBlock(blockBytes, blockLines);

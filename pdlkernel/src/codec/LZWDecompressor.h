@@ -70,6 +70,7 @@ class SW_ImageDecompressor : public HwSwDecompressor {
 public:
     SW_ImageDecompressor();
     ~SW_ImageDecompressor() override;
+    uint32_t reset() override;
     uint32_t startBlock(int32_t blockBytes, int32_t blockLines) override;
     uint32_t setParameters(uint32_t predictor, uint32_t colors, uint32_t bitsPerComponent,
         uint32_t earlyChange) override;

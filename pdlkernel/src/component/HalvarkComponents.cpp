@@ -22,9 +22,28 @@ bool acceptsRaster(IRasterBuffer* r)
         return false;
     const int format = r->GetFormatCode();
     const int components = r->GetComponents();
-    return (format == 1 || format == 11) && (components == 1 || components == 3) && r->GetLines() > 0
-        && r->GetPixelsPerLine() >= 1 && r->GetPixelsPerLine() <= 131000 && r->GetBitsPerComponent() == 8
-        && r->GetBytesPerLine() >= 1;
+    if (!((format == 1 || format == 11) && (components == 1 || components == 3) && r->GetLines() > 0
+            && r->GetPixelsPerLine() >= 1 && r->GetPixelsPerLine() <= 131000 && r->GetBitsPerComponent() == 8
+            && r->GetBytesPerLine() >= 1))
+        return false;
+    // The lines must lie inside the buffer's memory as its layout places their pixels: a line's
+    // pixels within its stride, the last line's within the buffer.
+    const int64_t width = r->GetPixelsPerLine(), stride = r->GetBytesPerLine();
+    int64_t inLine = width, span = width;
+    if (components == 3) {
+        switch (r->GetOrganisation()) {
+        case 2:
+            inLine = span = 2 * ((width + 3) & ~int64_t(3)) + width;
+            break;
+        case 3:
+            span = 2 * stride + width;
+            break;
+        default:
+            inLine = span = 3 * width;
+            break;
+        }
+    }
+    return r->GetData() && inLine <= stride && (int64_t(r->GetLines()) - 1) * stride + span <= r->GetLength();
 }
 
 namespace {
