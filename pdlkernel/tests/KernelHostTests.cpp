@@ -422,10 +422,6 @@ TEST_F(KernelHost, VectorsTheRenderingMemoryCannotHoldAreReportedNotPassedOffAsR
         }
         return s;
     };
-    std::string lines;
-    for (int i = 0; i < 60000; ++i)
-        lines += "data line " + std::to_string(i % 3000) + " " + std::to_string(i % 60) + " " + std::to_string(i % 3000)
-            + " " + std::to_string(i % 60 + 3) + "\n";
     struct Case {
         const char* name;
         std::string data;
@@ -435,8 +431,6 @@ TEST_F(KernelHost, VectorsTheRenderingMemoryCannotHoldAreReportedNotPassedOffAsR
     const Case cases[] = {
         // Three fit the edge nodes at once, twelve do not: some are left out of the strips.
         { "outlines", ellipses(12), "message 1 QZ_PDL : elements of frame 1 left out", true },
-        // More element state than the kernel heap can lend: no strip can be set up.
-        { "elements", lines, "message 1 QZ_PDL : not enough rendering memory for", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,6 +458,49 @@ TEST_F(KernelHost, VectorsTheRenderingMemoryCannotHoldAreReportedNotPassedOffAsR
             EXPECT_EQ(page[size_t(line)][size_t(10 + 20 * j)], j < 3 ? '1' : '0') << line << " " << j;
             EXPECT_EQ(page[size_t(line)][size_t(20 * j)], '0') << line << " " << j;
         }
+}
+
+TEST_F(KernelHost, APageOfMoreElementsThanItsRenderingMemoryHoldsGoesOutInPartialFrames)
+{
+    // 60,000 short lines, twenty on each of the page's lines: more element state than the kernel
+    // heap keeps beside the display list. The page goes out in partial frames, each as many
+    // elements as its set-up can take, and is the page one frame gives with a heap that holds it.
+    std::string lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += "data line " + std::to_string(i % 3000) + " " + std::to_string(i % 60) + " " + std::to_string(i % 3000)
+            + " " + std::to_string(i % 60 + 3) + "\n";
+    std::string reference;
+    const struct {
+        const char* heap;
+        bool partial;
+    } heaps[] = { { "heap 64000000\n", false }, { "", true }, { "heap 6360188\n", true } };
+    for (const auto& h : heaps) {
+        SCOPED_TRACE(h.heap);
+        const HostRun r = run(std::string("scripted 7\n") + h.heap + "strip 128\noutput " + file("page-%d.pbm")
+            + "\nsection emulation=0\ndata page 256 3000\n" + lines + "data endpage\n");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(count(r.trace, "error"), 0);
+        EXPECT_EQ(count(r.trace, "message 1 QZ_PDL"), 0);
+        const auto frames = [&](const char* kind) {
+            return std::count_if(r.trace.begin(), r.trace.end(), [&](const std::string& l) {
+                return l.rfind("schedule ", 0) == 0 && l.find(kind) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(frames(" partial box=") >= 1, h.partial);
+        EXPECT_EQ(frames(" final box="), 1);
+        std::ifstream in(file("page-1.pbm"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (reference.empty()) {
+            reference = bytes;
+            int w = 0, h = 0;
+            const auto page = readPbm(file("page-1.pbm"), w, h);
+            ASSERT_EQ(h, 3000);
+            for (int line = 0; line < h; ++line)
+                ASSERT_EQ(page[size_t(line)].substr(size_t(line % 60), 4), "1111") << line;
+        } else {
+            EXPECT_TRUE(bytes == reference);
+        }
+    }
 }
 
 TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)

@@ -48,6 +48,8 @@ Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
 }
 
 int32_t roundUpKilobyte(int64_t v) { return static_cast<int32_t>(v + 1024 - (v % 1024)); }
+
+bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell (&halftoneCells)[8], HalftoneSet& set);
 } // namespace
 
 int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t inks)
@@ -189,6 +191,35 @@ void QzPdlFrameAdministrator::newLink()
     dropLink();
     m_link = new (std::nothrow) QzPdlRdl(m_context, m_core);
     m_linkOwned = m_link != nullptr;
+    if (m_link && m_link->displayList())
+        reserveRenderingMemory(*m_link->displayList());
+}
+
+void QzPdlFrameAdministrator::reserveRenderingMemory(IDisplayList& list)
+{
+    // A frame's set-up that outgrows the rendering memory takes its element state, edge nodes and
+    // colours from the display-list partition: the list keeps that much free for the elements it
+    // holds, and goes out in partial frames beyond it. The colours are sized for the largest of
+    // the one-bit modes with black removal and error-carrying inks.
+    if (!m_core || m_core->defaultKind() != qz::kDisplayList)
+        return;
+    size_t colour = 0;
+    for (int32_t mode = 0; mode <= 2; ++mode) {
+        HalftoneCell halftoneCells[8] {};
+        HalftoneSet set {};
+        sectionCells(m_context, mode, halftoneCells, set);
+        qz::raster::ColourSetup setup { &set, mode, 0 };
+        setup.inkMode = 2;
+        colour = std::max(colour, qz::raster::FrameColour::memoryNeed(setup));
+    }
+    DlElementReserve reserve;
+    reserve.frame = int64_t(qz::raster::Rasterizer::memoryNeed(0, 64) + colour);
+    reserve.perElement = int64_t(qz::raster::Rasterizer::memoryNeed(1, 64) - qz::raster::Rasterizer::memoryNeed(0, 64));
+    // A set-up within the rendering memory takes nothing more; the element buffer an earlier frame
+    // left in the partition is freed before a larger one is taken.
+    reserve.lent = m_rasterBufferSize;
+    reserve.held = int64_t(m_elementBufferSize);
+    list.setElementReserve(reserve);
 }
 
 void QzPdlFrameAdministrator::dropLink()
@@ -459,6 +490,8 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
         secure(m_head->id);
     const int compacted = list->compact();
     list->setClip(clip);
+    // The partial frame's set-up may have grown the element buffer the list counts on.
+    reserveRenderingMemory(*list);
     return compacted ? 0 : 0x80000;
 }
 

@@ -117,6 +117,8 @@ private:
     // Asks the host to secure the frame and waits for it (or an abort).
     void secure(int32_t id);
     void newLink();
+    // Has the display list keep free what rendering its vector elements takes.
+    void reserveRenderingMemory(IDisplayList& list);
     // The vector elements of the strip, through the rasterizer, with the image bands in between
     // in the order they were added.
     struct StripState;

@@ -397,6 +397,14 @@ DlBox MemoryDisplayList::windowAfterMatrix(const float (&w)[4]) const
         int32_t(std::max(y[0], y[1])) };
 }
 
+bool MemoryDisplayList::beyondReserve(int64_t elements)
+{
+    if (m_reserve.perElement <= 0)
+        return false;
+    const int64_t need = elements * m_reserve.perElement + m_reserve.frame;
+    return need > m_reserve.lent && need - m_reserve.held > int64_t(m_memory->getAvailableSize(1));
+}
+
 uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector)
 {
     const uint16_t count = uint16_t(std::clamp<int32_t>(n, 0, 1024));
@@ -434,6 +442,12 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     e->count = count;
     std::memcpy(e->kinds, kinds, count);
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
+    const int32_t added = vector || filled ? 1 : outlineCount(e);
+    if (m_vectorCount > 0 && added > 0 && beyondReserve(int64_t(m_vectorCount) + added)) {
+        // Too little left to render the elements with this one: the frame is rendered first.
+        m_memory->deallocate(1, raw);
+        return kDlDrain;
+    }
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
     m_heldPoints += count;
@@ -450,7 +464,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     }
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
-    m_vectorCount += vector || filled ? 1 : outlineCount(e);
+    m_vectorCount += added;
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
     ++m_changes;

@@ -4,6 +4,7 @@
 #include "displaylist/IDisplayList.h"
 #include "kernel/include/IMemoryManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -65,6 +66,7 @@ public:
     uint32_t addPath(const DlPath& path) override;
     uint32_t addVectorPath(const DlPath& path, uint8_t fill) override;
     int32_t vectorPathCount() override { return m_vectorCount; }
+    void setElementReserve(const DlElementReserve& reserve) override { m_reserve = reserve; }
     void visitVectorPaths(DlVectorVisitor visit, void* context) override;
     void visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     std::shared_ptr<DlVisitPass> newVisitPass() override;
@@ -189,6 +191,10 @@ private:
     PathElement* m_paths { nullptr };
     PathElement* m_lastPath { nullptr };
     int32_t m_vectorCount { 0 };
+    // Rendering memory the held vector elements will need (setElementReserve).
+    DlElementReserve m_reserve;
+    // True when rendering `elements` vector elements needs more than the partition can give.
+    bool beyondReserve(int64_t elements);
     float m_penWidth[2] { 1, 1 };
     uint8_t m_penColour[12] {};
     uint8_t m_drawMode { 0 };

@@ -94,3 +94,61 @@ TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
     list->visitVectorPathsInLines(record, &v, 300, 399);
     EXPECT_EQ(v.seen, (std::vector<int32_t> { 0 }));
 }
+
+// A list told what rendering its elements takes answers kDlDrain for the element that would leave
+// less than that free, keeps what it holds, and takes elements again once the memory is back; the
+// first element of an empty list is always taken (a drain could free nothing for it). A set-up
+// within the lent memory, or within what the partition holds for it, limits nothing.
+TEST(DisplayListStripVisit, ElementsBeyondTheRenderingReserveDrain)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    DlPath path {};
+    path.count = 2;
+    path.kinds[0] = 1, path.kinds[1] = 2;
+    path.points[1][0] = 10;
+    const int64_t perElement = 1000;
+    auto reserve = [&](int64_t frame, int64_t lent, int64_t held) {
+        DlElementReserve r;
+        r.perElement = perElement, r.frame = frame, r.lent = lent, r.held = held;
+        list->setElementReserve(r);
+    };
+    // The first element with far more than the partition as its reserve: taken all the same.
+    const int64_t partition = core->available(qz::kDisplayList);
+    reserve(2 * partition, 0, 0);
+    ASSERT_EQ(list->addVectorPath(path, 0), 0u);
+    const int32_t before = core->available(qz::kDisplayList);
+    EXPECT_EQ(list->addVectorPath(path, 0), kDlDrain);
+    EXPECT_EQ(core->available(qz::kDisplayList), before) << "a refused element keeps no memory";
+    EXPECT_EQ(list->vectorPathCount(), 1);
+    // Room for three elements' rendering next to their own bytes.
+    reserve(before - 3 * perElement - 1000, 0, 0);
+    EXPECT_EQ(list->addVectorPath(path, 0), 0u);
+    EXPECT_EQ(list->addVectorPath(path, 0), 0u);
+    EXPECT_EQ(list->addVectorPath(path, 0), kDlDrain);
+    EXPECT_EQ(list->vectorPathCount(), 3);
+    // A set-up that the lent memory holds, or the partition once its held bytes are freed.
+    const struct {
+        const char* name;
+        int64_t frame, lent, held;
+        uint32_t answer;
+    } rows[] = {
+        { "lent", 2 * partition, 2 * partition + 10 * perElement, 0, 0 },
+        { "just beyond the lent", 2 * partition, 2 * partition + 4 * perElement, 0, kDlDrain },
+        { "held", 2 * partition, 0, 2 * partition + 10 * perElement, 0 },
+        { "a set-up the partition holds", -1, 0, 0, 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reserve(row.frame, row.lent, row.held);
+        const int32_t held = list->vectorPathCount();
+        EXPECT_EQ(list->addVectorPath(path, 0), row.answer);
+        EXPECT_EQ(list->vectorPathCount(), held + (row.answer == 0 ? 1 : 0));
+    }
+    list->setElementReserve(DlElementReserve {});
+    EXPECT_EQ(list->addVectorPath(path, 0), 0u);
+}

@@ -3,7 +3,8 @@
 // 1200 dpi, and a PNG preview (the run that loads the image module); hp2xx on the same plot
 // (`-m pbm`) for comparison. Each run is a process of its own, started without a shell, its
 // output thrown away. Counters: CPU milliseconds (user + system) and peak resident memory (MiB)
-// of one run, averaged over the iterations.
+// of one run, averaged over the iterations. Beside it, drawings of 100,000 and 1,000,000 short
+// lines (an A4 PBM page at 300 dpi, rendered in partial frames), against hp2xx on the same files.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -27,6 +28,15 @@ const fs::path& folder()
         char pattern[] = "/tmp/qelpdlrender-startup-XXXXXX";
         const fs::path made = ::mkdtemp(pattern);
         std::ofstream(made / "line.plt", std::ios::binary) << "IN;PA100,100;PD200,200;";
+        for (const int lines : { 100000, 1000000 }) {
+            std::ofstream plot(made / ("lines-" + std::to_string(lines) + ".plt"), std::ios::binary);
+            plot << "IN;SP1;PW0.25;\n";
+            for (int k = 0; k < lines; ++k) {
+                const int x = 200 + k % 200 * 38, y = 200 + k / 200 * 10800 / (lines / 200);
+                plot << "PU" << x << ',' << y << ";PD" << x + 12 << ',' << y + 6 << ";\n";
+            }
+            plot << "PU;SP0;\n";
+        }
         return made;
     }();
     return dir;
@@ -104,8 +114,26 @@ void OneLineHp2xx(benchmark::State& state)
     measure(state, { "/usr/bin/hp2xx", "-q", "-m", "pbm", "-f", "hp2xx.pbm", "line.plt" });
 }
 
+void ShortLinesPbm(benchmark::State& state)
+{
+    measure(state, { kProgram, "-o", "lines.pbm", "lines-" + std::to_string(state.range(0)) + ".plt" });
+}
+
+void ShortLinesHp2xx(benchmark::State& state)
+{
+    if (!fs::exists("/usr/bin/hp2xx")) {
+        state.SkipWithError("hp2xx is not installed");
+        return;
+    }
+    measure(state,
+        { "/usr/bin/hp2xx", "-q", "-m", "pbm", "-d", "300", "-f", "hp2xx.pbm",
+            "lines-" + std::to_string(state.range(0)) + ".plt" });
+}
+
 } // namespace
 
+BENCHMARK(ShortLinesPbm)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShortLinesHp2xx)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OneLinePbm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OneLineA0Tiff)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OneLinePreview)->Unit(benchmark::kMillisecond)->UseRealTime();

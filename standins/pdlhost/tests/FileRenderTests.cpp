@@ -2,10 +2,14 @@
 // file, a PNG preview that a person opens (compared with its golden), and what it refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../src/FileRender.h"
@@ -236,6 +240,76 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
         // A page only when something of the drawing lands on it.
         EXPECT_EQ(fs::exists(Path("file.pbm")), row.status == 0);
         EXPECT_EQ(fs::exists(Path("script1.pbm")), row.status == 0);
+    }
+}
+
+// A CAD-like drawing of `lines` short lines (half a millimetre each) laid in passes over a ring with
+// a notch cut into it, as HP-GL/2.
+std::string ManyShortLines(int lines)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int y = 0; y < 12000; y += 40)
+        for (int x = 0; x < 8400; x += 40) {
+            const double dx = x - 4200, dy = y - 6000, r = std::hypot(dx, dy);
+            if (r >= 1500 && r <= 3500 && !(std::abs(dx) < 800 && dy > 1500 && dy < 3100))
+                cells.emplace_back(x, y);
+        }
+    std::string plot = "IN;SP1;PW0.25;\n";
+    plot.reserve(size_t(lines) * 26 + 32);
+    char line[64];
+    for (int k = 0, pass = 0; k < lines; ++pass)
+        for (size_t c = 0; c < cells.size() && k < lines; ++c, ++k) {
+            const int x = cells[c].first + pass * 7 % 40, y = cells[c].second + pass * 13 % 40;
+            std::snprintf(line, sizeof line, "PU%d,%d;PD%d,%d;\n", x, y, x + 12, y + 6);
+            plot += line;
+        }
+    return plot + "PU;SP0;\n";
+}
+
+// A page's inked area as a 64 x 64 mask of its drawing's box (a cell is ink when a tenth of it is).
+std::string InkMask(const std::string& page, const std::string& mask)
+{
+    return plat::test::CaptureShell(
+        "convert " + page + " -trim +repage -resize 64x64! -colorspace gray -threshold 90% " + mask + " 2>&1");
+}
+
+// Drawings of far more vectors than the kernel can render at once: the page is rendered in partial
+// frames, each as much as its memory holds, and comes out whole. Its inked area is hp2xx's, and a
+// person opens the preview (its golden).
+TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
+{
+    for (const int lines : { 100000, 1000000 }) {
+        SCOPED_TRACE(lines);
+        std::ofstream(Path("lines.plt"), std::ios::binary) << ManyShortLines(lines);
+        const auto run = Run("--resolution 75 --trace lines.trace -o lines.pbm lines.plt");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("memory"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        std::ifstream in(Path("lines.trace"));
+        const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(trace.find("error"), std::string::npos);
+        EXPECT_NE(trace.find(" partial box="), std::string::npos) << "one frame cannot hold the drawing";
+        EXPECT_EQ(
+            plat::test::CaptureShell("pnmfile " + Quote(Path("lines.pbm")) + " | cut -f2"), "PBM raw, 620 by 876\n");
+        ASSERT_EQ(plat::test::CaptureShell("cd " + Quote(m_root.path().string())
+                      + " && hp2xx -q -m pbm -d 75 -f theirs.pbm lines.plt >/dev/null 2>&1; echo $?"),
+            "0\n");
+        ASSERT_EQ(InkMask(Quote(Path("lines.pbm")), Quote(Path("ours.pbm"))), "");
+        ASSERT_EQ(InkMask(Quote(Path("theirs.pbm")), Quote(Path("theirs-mask.pbm"))), "");
+        // The edges of the ring differ by a few cells; a frame left out blanks hundreds.
+        const std::string differ = plat::test::CaptureShell(
+            "compare -metric AE " + Quote(Path("ours.pbm")) + " " + Quote(Path("theirs-mask.pbm")) + " null: 2>&1");
+        EXPECT_LE(std::stol(differ), 40) << differ;
+        if (lines == 100000) {
+            const auto preview = Run("--fit 300x300 -o lines.png lines.plt");
+            ASSERT_EQ(preview.status, 0) << preview.err;
+            const std::string golden = kGoldens + "many_lines_preview.png";
+            if (std::getenv("QEL_UPDATE_GOLDENS"))
+                fs::copy_file(Path("lines.png"), golden, fs::copy_options::overwrite_existing);
+            EXPECT_EQ(plat::test::CaptureShell(
+                          "compare -metric AE " + Quote(Path("lines.png")) + " " + Quote(golden) + " null: 2>&1"),
+                "0");
+        }
     }
 }
 

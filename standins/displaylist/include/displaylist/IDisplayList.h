@@ -126,6 +126,14 @@ using DlStripVisitor = DlLines (*)(void* context, int32_t index, const int32_t* 
 
 struct DlVisitPass;
 
+// Rendering memory of a frame's vector elements (IDisplayList::setElementReserve).
+struct DlElementReserve {
+    int64_t perElement { 0 };
+    int64_t frame { 0 };
+    int64_t lent { 0 };
+    int64_t held { 0 };
+};
+
 class IDisplayList {
 public:
     // Roles used by the kernel's display-list link.
@@ -199,6 +207,13 @@ public:
     // Vector elements and the graphics layer's paths (outlines) and polygons (filled even-odd)
     // count as elements of the rasterizer alike.
     virtual int32_t vectorPathCount() = 0;
+    // What rendering the held vector elements takes: `frame` bytes and `perElement` for each
+    // element. A set-up within `lent` bytes takes its memory elsewhere; a larger one takes it from
+    // the display-list partition, once `held` bytes kept there for it are freed. An element that
+    // would leave too little free for that answers kDlDrain (when the list holds one already), so
+    // a page of more elements than its memory renders goes out in partial frames. perElement 0:
+    // no such limit.
+    virtual void setElementReserve(const DlElementReserve& /*reserve*/) { }
     // Visits the vector elements in drawing order, numbered from 0.
     virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;
     // The same for the strip of lines first .. last: each visit answers the lines the element
