@@ -147,6 +147,36 @@ TEST(TiffRle, RowsFromOurEncoderDecodeAtByteBoundaries)
     }
 }
 
+// A row cut short keeps what was decoded and is white after it, whichever colour was being read:
+// an invalid code (an EOL here) ends the row as a data error, the end of the strip's bytes ends it
+// quietly. Width 16: white 4 (1011), black 3 (10), then the cut.
+TEST(TiffRle, RowCutShortIsWhiteAfterWhatWasDecoded)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        uint32_t status;
+        std::vector<uint8_t> row;
+    };
+    const Case cases[] = {
+        // 1011 | 0000 0000 0001: an EOL where the black run's code was expected.
+        { "EOL in a black run", { 0xB0, 0x01 }, qz::kDataError, { 0x00, 0x00 } },
+        // 1011 10 | 00 0000 0000 01: an EOL where a white run's code was expected.
+        { "EOL in a white run", { 0xB8, 0x00, 0x40 }, qz::kDataError, { 0x0E, 0x00 } },
+        // 1011 | 0000: the strip ends inside the black run's code.
+        { "strip ends in a black run", { 0xB0 }, 0, { 0x00, 0x00 } },
+        // 1011 10 | 00: the strip ends inside a white run's code.
+        { "strip ends in a white run", { 0xB8 }, 0, { 0x0E, 0x00 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = decodePiece(1, c.data, 16, 2, 1);
+        EXPECT_EQ(d.status & qz::kDataError, c.status);
+        EXPECT_EQ(d.linesDone, 1u);
+        EXPECT_EQ(std::vector<uint8_t>(d.pixels.begin(), d.pixels.begin() + 2), c.row);
+    }
+}
+
 // Raw fax data through libtiff's fax2tiff: its G3 and G4 strips decode to our page. fax2tiff
 // counts the EOLs of the closing RTC as further (white) lines; only the page's lines are compared.
 TEST(FaxToTiff, ReencodedStripsDecodeToTheSource)

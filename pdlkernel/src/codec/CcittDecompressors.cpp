@@ -19,6 +19,9 @@ uint32_t CcittDecoder::setInput(const uint8_t* data, uint32_t length)
 
 void CcittDecoder::takeInput()
 {
+    // The block's bytes still to come.
+    if (m_blockBytes > 0)
+        m_blockBytes -= static_cast<int32_t>(std::min<uint32_t>(m_inputCount, static_cast<uint32_t>(m_blockBytes)));
     if (m_in && m_inputCount)
         m_backlog.insert(m_backlog.end(), m_in, m_in + m_inputCount);
     m_in += m_inputCount;
@@ -565,24 +568,45 @@ uint32_t SW_CcittG4::decode()
 uint32_t SW_TiffRle::resetCodec()
 {
     resetBits();
+    m_counted = false;
     return HwSwDecompressor::resetCodec();
+}
+
+uint32_t SW_TiffRle::startBlock(int32_t blockBytes, int32_t blockLines)
+{
+    m_counted = blockBytes > 0;
+    return HwSwDecompressor::startBlock(blockBytes, blockLines);
+}
+
+void SW_TiffRle::finishCutRow()
+{
+    // What was decoded is kept; the rest of the line is white, also when a black run was cut.
+    if (m_cur.size() % 2 != 0)
+        m_cur.push_back(m_cur.back());
+    m_cur.push_back(width());
+    m_cur.push_back(width());
+    emitLine();
+    resetBits();
 }
 
 uint32_t SW_TiffRle::decode()
 {
     takeInput();
+    const bool blockRead = m_counted && m_blockBytes == 0;
     const uint32_t bpl = bytesPerLine();
     bool any = false;
     while (m_room >= bpl && bpl > 0) {
         const int r = decode1DLine();
-        if (r == 0)
+        if (r == 0) {
+            // The block's bytes are all here: a row they cut short is finished as far as it goes.
+            if (blockRead && !m_cur.empty()) {
+                finishCutRow();
+                any = true;
+            }
             break;
+        }
         if (r != 1) {
-            // What was decoded is kept; the rest of the line is white.
-            m_cur.push_back(width());
-            m_cur.push_back(width());
-            emitLine();
-            resetBits();
+            finishCutRow();
             m_status |= kDataError;
             return m_status;
         }

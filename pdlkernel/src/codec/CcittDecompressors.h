@@ -141,6 +141,11 @@ class SW_TiffRle : public CcittDecoder {
 public:
     uint32_t resetCodec() override;
     uint32_t decode() override;
+    uint32_t startBlock(int32_t blockBytes, int32_t blockLines) override;
+
+private:
+    void finishCutRow();
+    bool m_counted { false }; // the block's byte count is known
 };
 
 } // namespace qz
