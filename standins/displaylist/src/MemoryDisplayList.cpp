@@ -213,7 +213,7 @@ void MemoryDisplayList::fillVisitCache()
                 ++counts.back();
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
-            const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
+            const uint32_t pen = extent(p->penWidth[0] * m_penScale[0]) | extent(p->penWidth[1] * m_penScale[1]) << 16;
             const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? uint8_t(1 + p->fillRule) : 0);
             // The pen-fill record, and the pattern of a pattern fill.
             DlStroke stroke;
@@ -735,17 +735,22 @@ uint32_t MemoryDisplayList::rotate(int quarterTurns)
 {
     if (quarterTurns < 0 || quarterTurns > 3)
         return 0x40000;
-    for (int i = 0; i < quarterTurns; ++i)
+    for (int i = 0; i < quarterTurns; ++i) {
         compose(Affine { 0, 1, -1, 0, 0, 0 }); // (x, y) -> (y, -x)
+        std::swap(m_penScale[0], m_penScale[1]);
+    }
     m_quarterTurns = (m_quarterTurns + quarterTurns) % 4;
     return 0;
 }
 
-uint32_t MemoryDisplayList::scale(float x, float y, int)
+uint32_t MemoryDisplayList::scale(float x, float y, int lineWidthScaling)
 {
     if (!(x > 0) || !(y > 0))
         return 0x40000;
     compose(Affine { x, 0, 0, y, 0, 0 });
+    // Pens grow with the frame only when asked; otherwise a scaled drawing keeps its line widths.
+    if (lineWidthScaling)
+        m_penScale[0] *= x, m_penScale[1] *= y;
     m_maxScale = std::max({ m_maxScale, double(x), double(y) });
     return 0;
 }
@@ -764,6 +769,7 @@ uint32_t MemoryDisplayList::translate(int32_t x, int32_t y)
 uint32_t MemoryDisplayList::undo()
 {
     m_matrix = Affine {};
+    m_penScale[0] = m_penScale[1] = 1.0;
     m_visitCache.clear();
     dropTurnedBands();
     m_quarterTurns = 0;

@@ -263,6 +263,8 @@ private:
     uint64_t m_changes { 0 }; // elements added or freed
     int32_t m_bytesHeld { 0 };
     Affine m_matrix;
+    // What the frame's scales did to the pens' widths, along the page raster's two axes.
+    double m_penScale[2] { 1.0, 1.0 };
     int m_quarterTurns { 0 };
     int m_mirrorCode { 0 };
     double m_maxScale { 1.0 };

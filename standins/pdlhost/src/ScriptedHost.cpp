@@ -356,6 +356,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "shift_x") t.record.shift.x = int32_t(v);
                 else if (key == "shift_y") t.record.shift.y = int32_t(v);
                 else if (key == "scaling_method") t.record.scaling_method = int32_t(v);
+                else if (key == "line_width_scaling")
+                    t.record.lineWidthScaling = int32_t(v);
                 else if (key == "halftoning") t.record.halftoning_method = int32_t(v);
                 else if (key == "width") t.width = int32_t(v);
                 else return fail("unknown transform key");
