@@ -14,8 +14,8 @@
 // - missing text: logged when the collection lacks it.
 // A family's source includes its table three times: the row types, the resets, the getters.
 
-#define TREE_ENUM(Enum)                                                                                       \
-    static constexpr auto toText = &E::Enum##ToString;                                                        \
+#define TREE_ENUM(Enum)                                                                                                \
+    static constexpr auto toText = &E::Enum##ToString;                                                                 \
     static constexpr auto fromText = &E::Enum##FromString;
 #define TREE_PLAIN
 #define TREE_OWN
@@ -23,26 +23,26 @@
 #define RESET_DEFAULT setting->resetToDefault();
 #define RESET_NONE (void)setting;
 #define RESET_PRINTER setting->ResetToPrinterDefaults(*m_config);
-#define RESET_WITH_LENGTH                                                                                     \
-    setting->resetToDefault();                                                                                \
+#define RESET_WITH_LENGTH                                                                                              \
+    setting->resetToDefault();                                                                                         \
     setting->getCutLength()->resetToDefault();
 
-#define QEL_FAMILY_ROW_TYPE(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                          \
-    struct Row {                                                                                              \
-        using Setting = ::vexa::Class;                                                                        \
-        using Interface = Face;                                                                               \
-        static constexpr const char* key = Key;                                                               \
-        static constexpr const wchar_t* path = Path;                                                          \
-        static constexpr const wchar_t* missing = Missing;                                                    \
-        Form                                                                                                  \
+#define QEL_FAMILY_ROW_TYPE(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                 \
+    struct Row {                                                                                                       \
+        using Setting = ::vexa::Class;                                                                                 \
+        using Interface = Face;                                                                                        \
+        static constexpr const char* key = Key;                                                                        \
+        static constexpr const wchar_t* path = Path;                                                                   \
+        static constexpr const wchar_t* missing = Missing;                                                             \
+        Form                                                                                                           \
     };
 
-#define QEL_FAMILY_ROW_RESET(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                         \
-    {                                                                                                         \
-        auto* setting = rowSetting<rows::Row>();                                                              \
-        Reset                                                                                                 \
+#define QEL_FAMILY_ROW_RESET(Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                                \
+    {                                                                                                                  \
+        auto* setting = rowSetting<rows::Row>();                                                                       \
+        Reset                                                                                                          \
     }
 
-#define QEL_FAMILY_ROW_GETTERS(Family, Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)               \
-    const Face* Family::Getter() const { return rowSetting<rows::Row>(); }                                    \
+#define QEL_FAMILY_ROW_GETTERS(Family, Row, Getter, Face, Class, Key, Path, Form, Reset, Missing)                      \
+    const Face* Family::Getter() const { return rowSetting<rows::Row>(); }                                             \
     Face* Family::Getter() { return rowSetting<rows::Row>(); }
