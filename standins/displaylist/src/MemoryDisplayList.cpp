@@ -213,7 +213,8 @@ void MemoryDisplayList::fillVisitCache()
                 ++counts.back();
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
-            const uint32_t pen = extent(p->penWidth[0] * m_penScale[0]) | extent(p->penWidth[1] * m_penScale[1]) << 16;
+            const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
+                | extent(float(p->penWidth[1] * m_penScale[1])) << 16;
             const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? uint8_t(1 + p->fillRule) : 0);
             // The pen-fill record, and the pattern of a pattern fill.
             DlStroke stroke;
@@ -753,6 +754,17 @@ uint32_t MemoryDisplayList::scale(float x, float y, int lineWidthScaling)
         m_penScale[0] *= x, m_penScale[1] *= y;
     m_maxScale = std::max({ m_maxScale, double(x), double(y) });
     return 0;
+}
+
+void MemoryDisplayList::setLineWidthFactor(float factor)
+{
+    // The ratio of a resolution conversion: pens widen along the raster's x axis by it, so a
+    // line keeps its width in either resolution. A factor that is not a finite positive number
+    // leaves the pens as they are.
+    const float taken = std::isfinite(factor) && factor > 0 ? factor : 1.0f;
+    if (taken != m_lineWidthFactor)
+        m_visitCache.clear();
+    m_lineWidthFactor = taken;
 }
 
 uint32_t MemoryDisplayList::anisotropicScale(float x, float y, int quarterTurns)

@@ -57,7 +57,7 @@ public:
     void setAllocator(DlAllocate allocate, DlFree free, int) override { m_allocate = allocate, m_free = free; }
     void setPixelTranslationTable(const uint8_t* table) override { m_translation = table; }
     void setColorMode(int32_t mode) override { m_colorMode = mode; }
-    void setLineWidthFactor(float factor) override { m_lineWidthFactor = factor; }
+    void setLineWidthFactor(float factor) override;
     void setScaleFactors(float x, float y) override { m_scaleX = x, m_scaleY = y; }
     void setScalingMethod(uint8_t method) override { m_scalingMethod = method; }
     uint32_t translate(int32_t x, int32_t y) override;

@@ -339,12 +339,18 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
             long long v = 0;
             while (args >> word) {
                 const size_t eq = word.find('=');
-                if (eq != std::string::npos && (word.compare(0, eq, "sx") == 0 || word.compare(0, eq, "sy") == 0)) {
+                const std::string name = eq == std::string::npos ? std::string() : word.substr(0, eq);
+                if (name == "sx" || name == "sy" || name == "rx" || name == "ry") {
+                    // sx, sy: the frame's scale; rx, ry: its resolution conversion.
                     char* end = nullptr;
                     const float f = std::strtof(word.c_str() + eq + 1, &end);
                     if (!end || *end)
                         return fail("bad scale");
-                    (word[1] == 'x' ? t.record.scaling.x : t.record.scaling.y) = f;
+                    float& target = name == "sx" ? t.record.scaling.x
+                        : name == "sy"           ? t.record.scaling.y
+                        : name == "rx"           ? t.record.resolutionConversion.x
+                                                 : t.record.resolutionConversion.y;
+                    target = f;
                     continue;
                 }
                 if (!keyValue(word, key, v))

@@ -1,6 +1,6 @@
 // A scaled frame of one line of a known pen width, rendered by the kernel through the host's
 // frame transformation: the inked line's width follows the scale only when line widths are to
-// scale with it.
+// scale with it, and follows a resolution conversion along the converted axis.
 #include "pdlhost/ScriptedHost.h"
 #include "plat/test/TempRoot.h"
 
@@ -65,6 +65,8 @@ TEST(LineWidthScaling, ScaledFrameScalesPenWidthsOnlyWhenAsked)
         { "scaled-pens", "transform sx=2 sy=2 auto_shift=1 line_width_scaling=1\n", 590, 12 },
         { "turned-pens", "transform sx=2 sy=2 rotation=3 auto_shift=1 line_width_scaling=1\n", 590, 12 },
         { "halved-pens", "transform sx=0.5 sy=0.5 auto_shift=1 line_width_scaling=1\n", 148, 3 },
+        { "converted-x", "transform rx=2 ry=1 auto_shift=1\n", 295, 12 },
+        { "converted-both", "transform rx=2 ry=2 auto_shift=1\n", 590, 6 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
