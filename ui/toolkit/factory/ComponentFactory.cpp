@@ -60,18 +60,24 @@ Interface* InTile(IWidget* parent, int position, int id, Args&&... args)
 IRadioButtonDialogComponent* CreateRadioButtonDialogComponent(IWidget* parent, unsigned position, int id,
                                                               ItemsChangedCallback* callback)
 {
+    if (!callback)
+        return nullptr;
     return InStack<RadioButtonDialogComponent, IRadioButtonDialogComponent>(parent, position, id, callback);
 }
 
 ICheckBoxDialogComponent* CreateCheckBoxDialogComponent(IWidget* parent, unsigned position, int id,
                                                         ItemsChangedCallback* callback)
 {
+    if (!callback)
+        return nullptr;
     return InStack<CheckBoxDialogComponent, ICheckBoxDialogComponent>(parent, position, id, callback);
 }
 
 ICheckBoxWithIllustrationDialogComponent* CreateCheckBoxWithIllustrationDialogComponent(
     IWidget* parent, unsigned position, int id, ItemsChangedCallback* callback)
 {
+    if (!callback)
+        return nullptr;
     return InStack<CheckBoxWithIllustrationDialogComponent, ICheckBoxWithIllustrationDialogComponent>(parent, position,
                                                                                                       id, callback);
 }
@@ -79,6 +85,8 @@ ICheckBoxWithIllustrationDialogComponent* CreateCheckBoxWithIllustrationDialogCo
 IButtonDialogComponent* CreateButtonDialogComponent(IWidget* parent, unsigned position, int id,
                                                     ItemsActionCallback* callback)
 {
+    if (!callback)
+        return nullptr;
     return InStack<ButtonDialogComponent, IButtonDialogComponent>(parent, position, id, callback);
 }
 
@@ -204,6 +212,8 @@ IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int i
 ISpinnerDialogComponent* CreateSpinnerDialogComponent(IWidget* parent, unsigned position, int id, int minimum,
                                                       int maximum, int value, IntChangedCallback* callback)
 {
+    if (!callback)
+        return nullptr;
     return InStack<SpinnerDialogComponent, ISpinnerDialogComponent>(parent, position, id, minimum, maximum, value,
                                                                     callback);
 }
@@ -216,6 +226,8 @@ IWidget* CreateSeparatorDialogComponent(IWidget* parent, unsigned position, int 
 ISliderDialogComponent* CreateSliderDialogComponent(IWidget* parent, unsigned position, int id,
                                                     IntChangedCallback* callback)
 {
+    if (!callback)
+        return nullptr;
     return InStack<SliderDialogComponent, ISliderDialogComponent>(parent, position, id, callback);
 }
 
@@ -289,18 +301,24 @@ IWarningComponent* CreateWarningComponent(IWidget* parent, unsigned position, in
 IComboBoxDialogComponent* CreateComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
                                                         ItemsChangedCallback* callback, bool fitWidth, bool editable)
 {
+    if (!callback)
+        return nullptr;
     return InStack<ComboBoxDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth, editable);
 }
 
 IComboBoxDialogComponent* CreateMediaComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
                                                              ItemsChangedCallback* callback, bool fitWidth)
 {
+    if (!callback)
+        return nullptr;
     return InStack<MediaComboBoxDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
 }
 
 IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, unsigned position, int id,
                                                               ItemsChangedCallback* callback, bool fitWidth)
 {
+    if (!callback)
+        return nullptr;
     return InStack<ComboBoxSortedDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
 }
 

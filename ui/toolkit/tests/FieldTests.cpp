@@ -2487,3 +2487,89 @@ TEST_F(ToolkitTooltips, InfoPanelOpensBesideThePointOrFlips)
 }
 
 } // namespace
+
+// A settings row calls its callback on every click or change without looking, so its factory
+// refuses to build one without a callback; the pane stays free for a sound row of the same id.
+TEST_F(ToolkitFields, RowFactoriesRefuseAMissingCallback)
+{
+    ChangeRecorder<int> number;
+    ItemsCallback items;
+    ActionCallback action;
+    struct Row {
+        const char* name;
+        std::function<IWidget*(IPane*, int id, bool withCallback)> make;
+    };
+    const Row rows[] = {
+        { "button",
+            [&](IPane* p, int id, bool with) {
+                return CreateButtonDialogComponent(p, 101, id, with ? &action : nullptr);
+            } },
+        { "radio button",
+            [&](IPane* p, int id, bool with) {
+                return CreateRadioButtonDialogComponent(p, 101, id, with ? &items : nullptr);
+            } },
+        { "check box",
+            [&](IPane* p, int id, bool with) {
+                return CreateCheckBoxDialogComponent(p, 101, id, with ? &items : nullptr);
+            } },
+        { "check box with illustration",
+            [&](IPane* p, int id, bool with) {
+                return CreateCheckBoxWithIllustrationDialogComponent(p, 101, id, with ? &items : nullptr);
+            } },
+        { "spinner",
+            [&](IPane* p, int id, bool with) {
+                return CreateSpinnerDialogComponent(p, 101, id, 0, 10, 5, with ? &number : nullptr);
+            } },
+        { "slider",
+            [&](IPane* p, int id, bool with) {
+                return CreateSliderDialogComponent(p, 101, id, with ? &number : nullptr);
+            } },
+        { "combo box",
+            [&](IPane* p, int id, bool with) {
+                return CreateComboBoxDialogComponent(p, 101, id, with ? &items : nullptr, false, false);
+            } },
+        { "media combo box",
+            [&](IPane* p, int id, bool with) {
+                return CreateMediaComboBoxDialogComponent(p, 101, id, with ? &items : nullptr, false);
+            } },
+        { "sorted combo box",
+            [&](IPane* p, int id, bool with) {
+                return CreateComboBoxSortedDialogComponent(p, 101, id, with ? &items : nullptr, false);
+            } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StackedSettingsDialog dialog(0, 0, L"Job", 3100, L"Job", plat::RECT {}, plat::RECT {}, nullptr, true);
+        EXPECT_EQ(row.make(dialog.GetPane(7), 4, false), nullptr);
+        EXPECT_NE(row.make(dialog.GetPane(7), 4, true), nullptr);
+    }
+}
+
+// A button row made without a callback would call through null on the first click; the factory
+// refuses it, and the row of the same id made with one reports the click.
+TEST_F(ToolkitFields, ButtonRowWithoutCallbackIsNeverClickable)
+{
+    ActionCallback pressed;
+    StackedSettingsDialog dialog(0, 0, L"Media", 3100, L"Media", plat::RECT {}, plat::RECT {}, nullptr, true);
+    IButtonDialogComponent* bare = CreateButtonDialogComponent(dialog.GetPane(7), 101, 5, nullptr);
+    EXPECT_EQ(bare, nullptr);
+    IButtonDialogComponent* sound = CreateButtonDialogComponent(dialog.GetPane(7), 101, 6, &pressed);
+    ASSERT_NE(sound, nullptr);
+    sound->SetItems({ Item(1, 0, L"More...") });
+    if (bare)
+        bare->SetItems({ Item(2, 0, L"Bare") });
+    RunModal(dialog, [&] {
+        PumpModal();
+        if (auto* row = dynamic_cast<ButtonDialogComponent*>(bare)) {
+            ASSERT_NE(row->GetControl(), nullptr);
+            ClickWindow(row->GetControl()->m_hWnd);
+            PumpModal();
+        }
+        auto* row = dynamic_cast<ButtonDialogComponent*>(sound);
+        ASSERT_TRUE(row && row->GetControl());
+        ClickWindow(row->GetControl()->m_hWnd);
+        PumpModal();
+        EXPECT_EQ(pressed.calls, 1);
+        dialog.OnCancelRequest();
+    });
+}
