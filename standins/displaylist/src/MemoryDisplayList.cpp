@@ -408,9 +408,12 @@ bool MemoryDisplayList::beyondReserve(int64_t elements)
 
 uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector)
 {
-    const uint16_t count = uint16_t(std::clamp<int32_t>(n, 0, 1024));
-    if (count == 0)
+    // Every point is kept; a count beyond the element's 16-bit count is refused, never cut.
+    if (n <= 0)
         return 0;
+    if (n > 65535)
+        return 0x40000;
+    const uint16_t count = uint16_t(n);
     void* raw = m_memory->allocate(1, int32_t(pathBytes(count)));
     if (!raw)
         return kDlDrain;

@@ -136,3 +136,40 @@ TEST(DisplayListBox, PointsBoxedOneByOne)
         EXPECT_EQ(text(l->boundingBox()), text(c.want)) << c.name;
     }
 }
+
+// A polygon keeps every point up to 65535 (the last one, far off, widens the box); beyond that
+// it is refused whole and the list is left as it was.
+TEST(DisplayListBox, PolygonKeepsEveryPointOrIsRefused)
+{
+    struct Case {
+        int32_t count;
+        uint32_t answer;
+        DlBox want;
+    };
+    const DlBox empty = [] {
+        Lists lists;
+        IDisplayList* l = lists.make();
+        return l ? l->boundingBox() : DlBox {};
+    }();
+    const Case cases[] = {
+        { 1024, 0, { 0, 0, 5000, 10 } },
+        { 1025, 0, { 0, 0, 5000, 10 } },
+        { 3000, 0, { 0, 0, 5000, 10 } },
+        { 65535, 0, { 0, 0, 5000, 10 } },
+        { 65536, 0x40000, empty },
+        { 100000, 0x40000, empty },
+    };
+    for (const Case& c : cases) {
+        Lists lists;
+        IDisplayList* l = lists.make();
+        ASSERT_NE(l, nullptr);
+        std::vector<float[2]> points(size_t(c.count));
+        std::vector<uint8_t> kinds(points.size(), 0);
+        kinds[0] = 1;
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i][0] = float(i % 8), points[i][1] = float(i % 11);
+        points.back()[0] = 5000, points.back()[1] = 0;
+        EXPECT_EQ(l->fillPolygon(points.data(), kinds.data(), c.count), c.answer) << c.count << " points";
+        EXPECT_EQ(text(l->boundingBox()), text(c.want)) << c.count << " points";
+    }
+}

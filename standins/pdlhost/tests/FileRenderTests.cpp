@@ -313,6 +313,45 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
     }
 }
 
+// A filled disc of 3,000 points (polygon mode, then fill) is filled whole: its inked area is
+// hp2xx's, and a person opens the page (its golden).
+TEST_F(FileRender, FillsAPolygonOfManyPointsWhole)
+{
+    std::string plot = "IN;SP1;PU7200,6000;PM0;PD";
+    char point[32];
+    for (int k = 1; k < 3000; ++k) {
+        const double a = 2 * M_PI * k / 3000;
+        std::snprintf(point, sizeof point, "%s%d,%d", k > 1 ? "," : "", int(std::lround(4200 + 3000 * std::cos(a))),
+            int(std::lround(6000 + 3000 * std::sin(a))));
+        plot += point;
+    }
+    std::ofstream(Path("disc.plt"), std::ios::binary) << plot << ";PM2;FP;PU;SP0;\n";
+    const auto run = Run("--resolution 75 -o disc.pbm disc.plt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(plat::test::CaptureShell("cd " + Quote(m_root.path().string())
+                  + " && hp2xx -q -m pbm -d 75 -f theirs.pbm disc.plt >/dev/null 2>&1; echo $?"),
+        "0\n");
+    ASSERT_EQ(InkMask(Quote(Path("disc.pbm")), Quote(Path("ours.pbm"))), "");
+    ASSERT_EQ(InkMask(Quote(Path("theirs.pbm")), Quote(Path("theirs-mask.pbm"))), "");
+    // The rims differ by a few cells; a cut fill leaves most of the disc blank.
+    const std::string differ = plat::test::CaptureShell(
+        "compare -metric AE " + Quote(Path("ours.pbm")) + " " + Quote(Path("theirs-mask.pbm")) + " null: 2>&1");
+    EXPECT_LE(std::stol(differ), 40) << differ;
+    // A radius of 75 mm at 75 dpi: the disc's inked area, to within a percent.
+    const double inked = std::stod(plat::test::CaptureShell(
+        "convert " + Quote(Path("disc.pbm")) + " -negate -format '%[fx:mean*w*h]' info: 2>&1"));
+    const double radius = 75 / 25.4 * 75;
+    EXPECT_NEAR(inked, M_PI * radius * radius, 0.01 * M_PI * radius * radius);
+    const auto preview = Run("--fit 300x300 -o disc.png disc.plt");
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    const std::string golden = kGoldens + "many_point_disc.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        fs::copy_file(Path("disc.png"), golden, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(
+        plat::test::CaptureShell("compare -metric AE " + Quote(Path("disc.png")) + " " + Quote(golden) + " null: 2>&1"),
+        "0");
+}
+
 // In a run of several files, a file that is not rendered and a section that fails are named by
 // their file; the files after them are rendered.
 TEST_F(FileRender, ARunOfFilesNamesTheFileAtFaultAndGoesOn)

@@ -181,7 +181,7 @@ public:
     virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
     virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
     // A polygon filled with the fill in force (pen-fill record), device coordinates, kind 1 starting
-    // a subpath; each subpath is closed. 0 or kDlDrain.
+    // a subpath; each subpath is closed. 0 or kDlDrain; 0x40000 (nothing added) above 65535 points.
     virtual uint32_t fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count) = 0;
     // A 1-bit fill pattern (rows of width / 8 bytes, most significant bit first) under a number.
     // 0 or kDlDrain.
