@@ -1144,8 +1144,9 @@ TEST(Sw8bScalor, FactorPairsAndGreyIntoThreePlanes)
     }
 }
 
-// A new matrix set reaches the held eight-bit algorithm; the object is kept for the next image
-// and screens with the set it was given.
+// Setting a new dither matrix set on the selector passes it to the eight-bit algorithm it
+// already holds: the algorithm object stays for the next image, and it screens with the matrices
+// of the latest set, not those it was made with.
 TEST(Sw8bScalor, MatricesFollowTheSelector)
 {
     std::vector<uint8_t> low(4, 0), high(4, 255);
