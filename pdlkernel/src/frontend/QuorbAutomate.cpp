@@ -169,6 +169,8 @@ uint32_t QuorbAutomate::getAsciiFlag(int16_t& out)
     return s;
 }
 
+uint32_t QuorbAutomate::getReservedFlag(uint16_t& out) { return halfRequest(12, out); }
+
 uint32_t QuorbAutomate::getOrigin(int32_t& out) { return wordRequest(13, out); }
 
 uint32_t QuorbAutomate::getPenTable(const void*& out)

@@ -138,6 +138,7 @@ public:
     uint32_t getDefaultLimits(float (&out)[4]);
     uint32_t getScaling(float& x, float& y);
     uint32_t getAsciiFlag(int16_t& out);
+    uint32_t getReservedFlag(uint16_t& out);
     uint32_t getOrigin(int32_t& out);
     uint32_t getPenTable(const void*& out);
     uint32_t getPatternSet(const void*& out);

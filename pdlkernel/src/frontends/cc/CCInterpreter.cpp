@@ -727,6 +727,9 @@ uint32_t CCInterpreter::readSettings()
     int16_t rotation = 0;
     if (m_owner.getAsciiFlag(rotation) == 0)
         m_rotationCode = uint16_t(rotation & 3);
+    uint16_t mirror = 0;
+    if (m_owner.getReservedFlag(mirror) == 0)
+        m_mirrorCode = mirror;
     int32_t origin = 3;
     if (m_owner.getOrigin(origin) == 0)
         m_originCode = origin;
@@ -756,30 +759,42 @@ uint32_t CCInterpreter::readSettings()
 
 uint32_t CCInterpreter::updateTransformation()
 {
-    // Device pixels run down the page; user y runs up from the origin the host chose.
+    // The page is built with x across and y up from its lower edge; the origin fractions count
+    // columns and rows down the page.
     static constexpr float kOrigins[5][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, { 0.5f, 0.5f } };
-    const float* o = kOrigins[(m_originCode >= 1 && m_originCode <= 4) ? m_originCode : 0];
+    const float* fraction = kOrigins[(m_originCode >= 1 && m_originCode <= 4) ? m_originCode : 0];
+    // The page matrix: the host's quarter turns, then its mirror negates columns of the turn.
+    AffinMatrix page;
+    page.setQuarterTurn(m_rotationCode & 3);
+    if (m_mirrorCode == 63 || m_mirrorCode == 960)
+        page.b = -page.b, page.e = -page.e;
+    if (m_mirrorCode == 960 || m_mirrorCode == 0xFC00)
+        page.a = -page.a, page.d = -page.d;
+    // The origin corner turns and mirrors with the page, about the page's centre.
+    page.c = 0.5f, page.f = 0.5f;
+    FloatPoint o { fraction[0] - 0.5f, 0.5f - fraction[1] };
+    page.transformPoint(FloatPoint(o), o);
+    page.scale({ m_scaling[0], m_scaling[1] });
+    page.c = float(m_pageWidth) * o.x, page.f = float(m_pageLength) * o.y;
+
+    // The user matrix: plot rotation and axes, in device pixels.
     float angle = float(m_rotationAngle) + (m_axisCode == 960 ? 90.0f : 0.0f);
     if (angle >= 360)
         angle -= 360;
     const float c = std::cos(angle * kDegree), s = std::sin(angle * kDegree);
-    float ua = c, ub = -s, uc = s, ud = c;
+    AffinMatrix user;
+    user.set(c, -s, 0, s, c, 0);
     if (m_axisCode == 63 || m_axisCode == 960)
-        ub = -ub, ud = -ud;
+        user.b = -user.b, user.e = -user.e;
     else if (m_axisCode == 0xFC00)
-        ua = -ua, uc = -uc;
-    const float kx = m_unitLength / m_pixelSize[0] * m_scaleFactor * m_scaling[0];
-    const float ky = m_unitLength / m_pixelSize[1] * m_scaleFactor * m_scaling[1];
-    // Origin code 3 (bottom left) puts user (0, 0) at the last row: y is flipped.
-    const float tx = float(m_pageWidth) * o[0];
-    const float ty = float(m_pageLength) * o[1];
-    // The display list takes points as (row, column): the page's y first.
+        user.a = -user.a, user.d = -user.d;
+    user.scale({ m_unitLength / m_pixelSize[0] * m_scaleFactor, m_unitLength / m_pixelSize[1] * m_scaleFactor });
+
+    AffinMatrix device;
+    page.compose(user, device);
+    // The display list takes points as (row, column): rows run down from the page's top edge.
     AffinMatrix m;
-    m.set(-uc * ky, -ud * ky, ty, ua * kx, ub * kx, tx);
-    if (m_mirrorCode == 63 || m_mirrorCode == 960 || m_mirrorCode == 0xFC00) {
-        // A mirrored page: x runs from the right edge.
-        m.d = -m.d, m.e = -m.e, m.f = float(m_pageWidth) - m.f;
-    }
+    m.set(-device.d, -device.e, float(m_pageLength) - device.f, device.a, device.b, device.c);
     return m_graphics.setDeviceMatrix(m) | m_graphics.setPhysicalMatrix(m);
 }
 

@@ -107,6 +107,9 @@ protected:
         return 0;
     }
     uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }
+    // Quarter turns of the page (request 11) and its mirror code (request 12).
+    uint32_t pageRotation(int16_t& out) override { return getAsciiFlag(out); }
+    uint32_t mirror(uint16_t& out) override { return getReservedFlag(out); }
     uint32_t origin(int32_t& out) override
     {
         int32_t o = 0;

@@ -33,6 +33,7 @@ struct HostSettings {
     float ccStep { 1016 };
     int32_t ccOrigin { 3 };
     int32_t rotation { 0 }; // request 11
+    int32_t mirror { -1 }; // request 12; -1: not answered
     int32_t penPriority { -1 }; // request 29; -1: not answered
     const void* penTable { nullptr }; // request 15 when the pen priority is 0
 };
@@ -55,6 +56,11 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 8: r->setFloatWord(3, s.widthPixels), r->setFloatWord(4, s.lengthPixels); return 0;
     case 10: r->setFloatWord(1, 1), r->setFloatWord(2, 1); return 0;
     case 11: r->setWord(1, s.rotation); return 0;
+    case 12:
+        if (s.mirror < 0)
+            return 0x1000000;
+        r->setWord(1, s.mirror);
+        return 0;
     case 13: r->setWord(1, s.ccOrigin); return 0;
     case 15:
         if (s.penPriority != 0)

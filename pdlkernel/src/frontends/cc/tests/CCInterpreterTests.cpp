@@ -85,6 +85,41 @@ TEST_F(CCInterpreterTest, PlotModeAsksForTheEndOfAPlotOnce)
     EXPECT_EQ(messages, (std::vector<int32_t> { 113, 113 }));
 }
 
+// Events 63 and 64 read the page's rotation and mirror again: the plot's origin corner and
+// axes follow (display-list points are (row, column); the page is 1169 rows by 826 columns).
+TEST_F(CCInterpreterTest, Events63And64TurnAndMirrorThePage)
+{
+    auto land = [&](float x, float y) {
+        FloatPoint out;
+        vurn->deviceMatrix().transformPoint(FloatPoint { x, y }, out);
+        return out;
+    };
+    const float step = 1000 * 0.025f / 0.254f;
+    struct Row {
+        const char* name;
+        int32_t event, rotation, mirror;
+        float row, column; // where (0, 0) lands
+        float xRow, xColumn; // where (1000, 0) lands
+    };
+    const Row rows[] = {
+        { "upright", 0, 0, -1, 1169, 0, 1169, step },
+        { "a quarter turn", 63, 1, -1, 1169, 826, 1169 - step, 826 },
+        { "and mirrored", 64, 1, 63, 1169, 0, 1169 - step, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        settings.rotation = row.rotation, settings.mirror = row.mirror;
+        if (row.event) {
+            EXPECT_EQ(interpreter->settingChanged(row.event) & ~0x1000000u, 0u);
+        }
+        const FloatPoint o = land(0, 0), x = land(1000, 0);
+        EXPECT_NEAR(o.x, row.row, 1.5f);
+        EXPECT_NEAR(o.y, row.column, 1.5f);
+        EXPECT_NEAR(x.x, row.xRow, 1.5f);
+        EXPECT_NEAR(x.y, row.xColumn, 1.5f);
+    }
+}
+
 // Command codes index a table of 94 handlers: a code outside it is unrecognised without a look
 // into the table, and a handler's out-of-range answer (bit 18) is not passed on.
 TEST_F(CCInterpreterTest, CommandCodesOutsideTheTableAreUnrecognised)

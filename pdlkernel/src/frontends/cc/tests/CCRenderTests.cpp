@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 using ccplot::Plot;
@@ -91,6 +94,62 @@ TEST(CCRender, CharactersAreDrawnSolidUnderDashes)
         SCOPED_TRACE(single ? "command 50" : "string");
         EXPECT_EQ(ink(true, single), solid);
         EXPECT_EQ(ink(false, single), solid);
+    }
+}
+
+// The host's page rotation (request 11) and mirror code (request 12) turn and mirror the plot
+// with its origin corner (the lower left, origin 3): the plot stays on the page. Where plot
+// (0, 0), (1000, 0) and (0, 1000) land, as fractions of the page (column 1 right, row 1 bottom)
+// and directions (column +1 right, row +1 down).
+TEST(CCRender, ThePagesRotationAndMirrorPlaceThePlot)
+{
+    struct Row {
+        int32_t rotation, mirror;
+        float originColumn, originRow;
+        int xColumn, xRow, yColumn, yRow;
+    };
+    const Row rows[] = {
+        { 0, 0, 0, 1, 1, 0, 0, -1 },
+        { 0, 63, 0, 0, 1, 0, 0, 1 },
+        { 0, 960, 1, 0, -1, 0, 0, 1 },
+        { 0, 0xFC00, 1, 1, -1, 0, 0, -1 },
+        { 1, 0, 1, 1, 0, -1, -1, 0 },
+        { 1, 63, 0, 1, 0, -1, 1, 0 },
+        { 1, 960, 0, 0, 0, 1, 1, 0 },
+        { 1, 0xFC00, 1, 0, 0, 1, -1, 0 },
+        { 2, 0, 1, 0, -1, 0, 0, 1 },
+        { 2, 63, 1, 1, -1, 0, 0, -1 },
+        { 2, 960, 0, 1, 1, 0, 0, -1 },
+        { 2, 0xFC00, 0, 0, 1, 0, 0, 1 },
+        { 3, 0, 0, 0, 0, 1, 1, 0 },
+        { 3, 63, 1, 0, 0, 1, -1, 0 },
+        { 3, 960, 1, 1, 0, -1, -1, 0 },
+        { 3, 0xFC00, 0, 1, 0, -1, 1, 0 },
+        // Another mirror code is none; quarter turns count modulo 4.
+        { 4, 5, 0, 1, 1, 0, 0, -1 },
+    };
+    Plot p;
+    p.bytes({ 2 }).delta(1000, 0).delta(-1000, 1000);
+    const float step = 1000 * 0.025f / 0.254f;
+    for (const Row& c : rows) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + std::to_string(c.mirror));
+        harness::HostSettings settings;
+        settings.rotation = c.rotation, settings.mirror = c.mirror;
+        const auto r = harness::run(createQuorbCC, p.message(), settings);
+        ASSERT_FALSE(r.strokes.empty());
+        // The pen goes down where it stands: that point may come twice.
+        auto s = r.strokes.back();
+        s.erase(std::unique(s.begin(), s.end()), s.end());
+        ASSERT_EQ(s.size(), 3u) << ::testing::PrintToString(s);
+        // Display-list points are (row, column).
+        const float row0 = c.originRow * 1169, column0 = c.originColumn * 826;
+        const float expected[3][2]
+            = { { row0, column0 }, { row0 + step * float(c.xRow), column0 + step * float(c.xColumn) },
+                  { row0 + step * float(c.yRow), column0 + step * float(c.yColumn) } };
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s[size_t(i)].first, expected[i][0], 1.5f) << i;
+            EXPECT_NEAR(s[size_t(i)].second, expected[i][1], 1.5f) << i;
+        }
     }
 }
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +57,8 @@ struct Host {
     // halftoned while they are read (request 43); none of them answered when unset.
     bool colour { false };
     HalftoneSet halftone {};
+    // The page's quarter turns (request 11) and mirror code (request 12); -1: not answered.
+    int32_t rotation { -1 }, mirror { -1 };
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
@@ -68,6 +72,14 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 8:
         r->setFloatWord(1, 0), r->setFloatWord(2, 0), r->setFloatWord(3, h->length), r->setFloatWord(4, h->width);
         return 0;
+    case 11:
+    case 12: {
+        const int32_t v = r->code == 11 ? h->rotation : h->mirror;
+        if (v < 0)
+            return 0x1000000;
+        r->setWord(1, v);
+        return 0;
+    }
     case 0:
     case 32:
     case 43:
@@ -302,6 +314,117 @@ TEST_F(QuorbHP2Test, IndexedRastersOnAThreeInkPageAreHalftonedAsTheyAreRead)
         EXPECT_EQ(seen.bits, row.bits);
         EXPECT_EQ(seen.components, 3);
     }
+}
+
+// Where a drawn L lands on the page as a person sees it: plotter (0, 0), (1000, 0) and (0, 1000)
+// of the path, in display-list (row, column) points, as fractions of the page and directions.
+struct PageL {
+    float originColumn, originRow; // 0 left or top, 1 right or bottom
+    int xColumn, xRow; // direction of plotter x: column +1 right, row +1 down
+    int yColumn, yRow; // direction of plotter y
+};
+
+// The points of the last stroke drawn (a move and the lines from it) in display-list order.
+std::vector<std::pair<float, float>> lastStroke(const std::string& elements)
+{
+    std::vector<std::pair<float, float>> last, stroke;
+    auto end = [&] {
+        if (stroke.size() > 1)
+            last = stroke;
+        stroke.clear();
+    };
+    std::istringstream lines(elements);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("path", 0) != 0)
+            continue;
+        std::istringstream words(line);
+        for (std::string w; words >> w;) {
+            if (w != "M" && w != "D")
+                continue;
+            std::string xy;
+            words >> xy;
+            const size_t comma = xy.find(',');
+            if (w == "M")
+                end();
+            stroke.emplace_back(std::stof(xy.substr(0, comma)), std::stof(xy.substr(comma + 1)));
+        }
+        end();
+    }
+    return last;
+}
+
+void expectL(const std::vector<std::pair<float, float>>& points, const PageL& l, float columns, float rows, float step)
+{
+    ASSERT_EQ(points.size(), 3u) << ::testing::PrintToString(points);
+    const float row0 = l.originRow * rows, column0 = l.originColumn * columns;
+    EXPECT_NEAR(points[0].first, row0, 1.0f);
+    EXPECT_NEAR(points[0].second, column0, 1.0f);
+    EXPECT_NEAR(points[1].first, row0 + step * float(l.xRow), 1.0f);
+    EXPECT_NEAR(points[1].second, column0 + step * float(l.xColumn), 1.0f);
+    EXPECT_NEAR(points[2].first, row0 + step * float(l.yRow), 1.0f);
+    EXPECT_NEAR(points[2].second, column0 + step * float(l.yColumn), 1.0f);
+}
+
+// The host's page rotation and mirror turn the plot and its origin corner: the plot stays on
+// the page. A4 at 300 dpi; 1000 plotter units are 295.3 pixels.
+struct TurnCase {
+    int32_t rotation, mirror;
+    PageL l;
+};
+constexpr TurnCase kTurns[] = {
+    { 0, 0, { 0, 1, 1, 0, 0, -1 } },
+    { 0, 63, { 1, 1, -1, 0, 0, -1 } },
+    { 0, 960, { 1, 0, -1, 0, 0, 1 } },
+    { 0, 0xFC00, { 0, 0, 1, 0, 0, 1 } },
+    { 1, 0, { 1, 1, 0, -1, -1, 0 } },
+    { 1, 63, { 0, 1, 0, -1, 1, 0 } },
+    { 1, 960, { 0, 0, 0, 1, 1, 0 } },
+    { 1, 0xFC00, { 1, 0, 0, 1, -1, 0 } },
+    { 2, 0, { 1, 0, -1, 0, 0, 1 } },
+    { 2, 63, { 0, 0, 1, 0, 0, 1 } },
+    { 2, 960, { 0, 1, 1, 0, 0, -1 } },
+    { 2, 0xFC00, { 1, 1, -1, 0, 0, -1 } },
+    { 3, 0, { 0, 0, 0, 1, 1, 0 } },
+    { 3, 63, { 1, 0, 0, 1, -1, 0 } },
+    { 3, 960, { 1, 1, 0, -1, -1, 0 } },
+    { 3, 0xFC00, { 0, 1, 0, -1, 1, 0 } },
+    // Another mirror code is none; the rotation counts in quarter turns modulo 4.
+    { 5, 17, { 1, 1, 0, -1, -1, 0 } },
+};
+constexpr float kA4Columns = 210 / 25.4f * 300, kA4Rows = 297 / 25.4f * 300, kStep = 1000 * 0.025f / 25.4f * 300;
+
+TEST_F(QuorbHP2Test, TheHostsPageRotationAndMirrorPlaceThePlot)
+{
+    for (auto factory : { createQuorbHP2, createQuorbHP })
+        for (const TurnCase& c : kTurns) {
+            SCOPED_TRACE(std::string(factory == createQuorbHP ? "HP-GL " : "HP-GL/2 ") + std::to_string(c.rotation)
+                + " " + std::to_string(c.mirror));
+            host.rotation = c.rotation, host.mirror = c.mirror;
+            auto automate = create(factory);
+            ASSERT_TRUE(automate);
+            feed(*automate, "IN;SP1;PU0,0;PD1000,0,0,1000;PU;");
+            automate->notify(70, 0, 0);
+            expectL(lastStroke(heap.list->elementText()), c.l, kA4Columns, kA4Rows, kStep);
+        }
+}
+
+// Events 63 and 64 read the two settings again; the next lines follow them.
+TEST_F(QuorbHP2Test, EventsReadTheRotationAndMirrorAgain)
+{
+    host.rotation = 0, host.mirror = 0;
+    auto automate = create();
+    ASSERT_TRUE(automate);
+    feed(*automate, "IN;SP1;PU0,0;PU0,0;");
+    host.rotation = 1;
+    automate->notify(63, 0, 0);
+    feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
+    automate->notify(70, 0, 0);
+    expectL(lastStroke(heap.list->elementText()), kTurns[4].l, kA4Columns, kA4Rows, kStep);
+    host.mirror = 63;
+    automate->notify(64, 0, 0);
+    feed(*automate, "PU0,0;PD1000,0,0,1000;PU;");
+    automate->notify(70, 0, 0);
+    expectL(lastStroke(heap.list->elementText()), kTurns[5].l, kA4Columns, kA4Rows, kStep);
 }
 
 } // namespace
