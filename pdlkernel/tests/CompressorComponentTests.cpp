@@ -77,6 +77,29 @@ TEST(CompressorComponent, RejectsBuffersAndOrder)
     PtrOf<I_QZ_Compressor> pb = named("PACKBITS");
     EXPECT_EQ(pb->SetInput(band(11, 4, 1, 8, 16, 2)), 32); // plane-separated
     EXPECT_EQ(pb->SetInput(band(11, 0, 1, 8, 16, 1)), 32); // no lines
+    // A line longer than the buffer's row: the buffer is refused before anything is read.
+    struct ShortRow {
+        const char* codec;
+        int format, components, bits, pixels, bytesPerLine;
+    };
+    const ShortRow shortRows[] = {
+        { "PACKBITS", 11, 1, 8, 16, 15 },
+        { "SEEDROW", 11, 3, 8, 10, 29 },
+        { "CCITTG4", 12, 1, 1, 100, 12 },
+        { "ZLIB", 11, 1, 8, 16, 8 },
+    };
+    for (const ShortRow& r : shortRows) {
+        SCOPED_TRACE(r.codec);
+        PtrOf<I_QZ_Compressor> c = named(r.codec);
+        Output out(4096);
+        ASSERT_EQ(c->SetOutputStream(out.stream), 0);
+        PtrOf<IRasterBuffer> b;
+        RasterBuffer::create(b, r.format, 4, r.components, r.bits, r.pixels, r.bytesPerLine, 1);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(c->SetInput(b), 32);
+        // The same geometry with a whole row is taken.
+        EXPECT_EQ(c->SetInput(band(r.format, 4, r.components, r.bits, r.pixels, 1)), 0);
+    }
     EXPECT_EQ(pb->SetInput(band(11, 4, 1, 8, 16, 1)), 0);
     EXPECT_EQ(pb->Compress(), 128);                        // no output
     EXPECT_EQ(pb->SetInput(band(11, 4, 1, 8, 16, 1)), 128); // twice before the start

@@ -152,6 +152,10 @@ int StreamInterfaceWrapper::SetInput(PtrOf<IRasterBuffer> input)
         return 32;
     if (m_type >= 4 && m_type <= 8 && input->GetOrganisation() != 1)
         return 32;
+    // A line longer than the buffer's row is not a band of that buffer.
+    const uint64_t bits = uint64_t(input->GetPixelsPerLine()) * input->GetComponents() * input->GetBitsPerComponent();
+    if (uint64_t(input->GetBytesPerLine()) < (bits + 7) / 8)
+        return 32;
     if (m_inputKind == 0)
         m_inputKind = 2;
     else if (!m_started)
@@ -161,7 +165,6 @@ int StreamInterfaceWrapper::SetInput(PtrOf<IRasterBuffer> input)
         input->GetData() ? static_cast<size_t>(input->GetLength()) : 0);
     m_in = std::make_unique<std::istream>(m_inputBuf.get());
     m_linesRemaining = input->GetLines();
-    const uint64_t bits = uint64_t(input->GetPixelsPerLine()) * input->GetComponents() * input->GetBitsPerComponent();
     m_geometry.bitsPerLine = static_cast<uint32_t>(bits);
     m_geometry.trailingBytes = static_cast<uint32_t>(input->GetBytesPerLine() - static_cast<int64_t>((bits + 7) / 8));
     return 0;
