@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <lcms2.h>
@@ -701,6 +702,9 @@ TEST(GeneratorFrame, BufferedDocumentStartReportsTheWritersCode)
 
 namespace {
 
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
 struct BoxCase {
     const char* name;
     double width, height; // inches
@@ -758,9 +762,15 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
         ASSERT_EQ(g.finishDocument(), 0u);
     }
     EXPECT_EQ(pageResult, c.result);
-    if (c.result)
-        return;
     const std::string text = readText(pdf);
+    EXPECT_FALSE(contains(text, "nan") || contains(text, "inf")) << text;
+    if (c.result) {
+        // A refused page leaves a document without it that readers still take.
+        EXPECT_FALSE(contains(text, "/MediaBox")) << text;
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+        return;
+    }
     EXPECT_TRUE(contains(text, std::string("/MediaBox ") + c.mediaBox + "\n")) << text;
     EXPECT_EQ(contains(text, "/CropBox"), *c.cropBox != 0);
     if (*c.cropBox) {
@@ -793,6 +803,15 @@ const BoxCase kBoxCases[] = {
     { "Rotation180", 2, 2, false, false, 0, 0, 0, 0, 180, 0, "[0 0 144 144]", "", "180" },
     { "Rotation270", 2, 2, false, false, 0, 0, 0, 0, 270, 0, "[0 0 144 144]", "", "90" },
     { "Rotation45", 2, 2, false, false, 0, 0, 0, 0, 45, 0, "[0 0 144 144]", "", "" },
+    // Sizes out of every range are cut or widened; one that is not a number, or a margin
+    // without bound, leaves no box: the page is refused.
+    { "WidthWithoutBoundIsCut", kInfinite, 2, false, false, 0, 0, 0, 0, 0, 0, "[0 0 14400 144]", "", "" },
+    { "NoWidthIsWidened", 0, 2, false, false, 0, 0, 0, 0, 0, 0, "[-9 0 9 144]", "[0 0 0 144]", "" },
+    { "NegativeHeightIsWidened", 2, -1, false, false, 0, 0, 0, 0, 0, 0, "[0 -45 144 -27]", "[0 0 144 -72]", "" },
+    { "WidthNotANumber", kNotANumber, 2, false, false, 0, 0, 0, 0, 0, 1, "", "", "" },
+    { "HeightNotANumber", 2, kNotANumber, false, false, 0, 0, 0, 0, 0, 1, "", "", "" },
+    { "NotANumberWithDiscardIsDiscarded", kNotANumber, 2, false, true, 0, 0, 0, 0, 0, 10, "", "", "" },
+    { "MarginWithoutBound", 2, 2, false, false, float(kInfinite), 0, 0, 0, 0, 1, "", "", "" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pdf, PdfPageBoxes, testing::ValuesIn(kBoxCases),

@@ -194,8 +194,13 @@ uint32_t PDLG_PDFDocumentWriter::pageBoxes()
     double w = m_xMax - m_xMin, h = m_yMax - m_yMin;
     if (fitDimension(w, left, right, m_discardLargePage) || fitDimension(h, bottom, top, m_discardLargePage))
         return 10;
-    uint32_t r = m_page->setMediaBox(static_cast<float>(m_xMin - left), static_cast<float>(m_yMin - bottom),
-        static_cast<float>(m_xMin + w + right), static_cast<float>(m_yMin + h + top));
+    // A size or margin that is not a number (or margins without bound) leaves no box to write.
+    const float box[4] = { static_cast<float>(m_xMin - left), static_cast<float>(m_yMin - bottom),
+        static_cast<float>(m_xMin + w + right), static_cast<float>(m_yMin + h + top) };
+    for (float v : box)
+        if (!std::isfinite(v))
+            return 1;
+    uint32_t r = m_page->setMediaBox(box[0], box[1], box[2], box[3]);
     if (left != 0 || right != 0 || top != 0 || bottom != 0)
         r |= m_page->setCropBox(static_cast<float>(m_xMin), static_cast<float>(m_yMin), static_cast<float>(m_xMin + w),
             static_cast<float>(m_yMin + h));
