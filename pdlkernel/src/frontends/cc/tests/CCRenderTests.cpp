@@ -136,6 +136,8 @@ TEST(CCRender, ThePagesRotationAndMirrorPlaceThePlot)
         harness::HostSettings settings;
         settings.rotation = c.rotation, settings.mirror = c.mirror;
         const auto r = harness::run(createQuorbCC, p.message(), settings);
+        harness::keepPng(
+            harness::drawPage(r), "cc-turn-" + std::to_string(c.rotation) + "-" + std::to_string(c.mirror));
         ASSERT_FALSE(r.strokes.empty());
         // The pen goes down where it stands: that point may come twice.
         auto s = r.strokes.back();
