@@ -207,6 +207,59 @@ TEST_F(KernelFrame, RenderingMemoryHoldsTheMethodsLevelBitmaps)
     }
 }
 
+// The list's buffer and polygon capacity from what the display list's share leaves: rest / 121
+// bytes or the vertex minimum (8 x min + 5000, at most rest / 26 with a warning), up to the next
+// kilobyte within 32768..424960; capacity (buffer - 4200) / 8 - 100 within the maximum and 65535,
+// in hundreds, at least 1100.
+TEST_F(KernelFrame, ListBufferAndPolygonCapacityFromTheRest)
+{
+    struct Row {
+        const char* name;
+        int32_t minVertices, maxVertices, sorting;
+        int64_t rest; // what is left after the dithering need and the sorting buffer
+        int32_t buffer, capacity;
+        bool warned;
+    };
+    const Row rows[] = {
+        { "rest / 121", 0, -1, 0, 121 * 100000, 100352, 11900, false },
+        { "sorting buffer taken first", 0, -1, 50000, 121 * 100000, 100352, 11900, false },
+        { "vertex minimum above rest / 121", 20000, 30000, 0, 121 * 100000, 165888, 20100, false },
+        { "vertex minimum above rest / 26", 60000, 65535, 0, 121 * 100000, 424960, 52400, true },
+        { "minimum above the maximum does not apply", 30000, 20000, 0, 121 * 100000, 100352, 11900, false },
+        { "small maximum, at least 1100", 0, 500, 0, 121 * 100000, 100352, 1100, false },
+        { "small rest, smallest buffer", 0, -1, 0, 121 * 1000, 32768, 3400, false },
+        { "large rest, largest buffer", 0, -1, 0, int64_t(121) * 1000000, 424960, 52400, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = 3;
+        init.max_image_width_with_rotation = 35000;
+        init.min_number_of_vertices_in_polygons = row.minVertices;
+        init.max_number_of_vertices_in_polygons = row.maxVertices;
+        init.min_sorting_buffer_size = row.sorting;
+        int64_t kernelBudget = 0;
+        {
+            QzPdlFrameAdministrator probe;
+            probe.initialization(&init, 40000000, 64, nullptr);
+            ASSERT_NE(probe.core(), nullptr);
+            kernelBudget = int64_t(probe.core()->available(qz::kKernel)) + 4;
+        }
+        // The 256 levels of a 32 x 32 cell are the dithering need of a contone target.
+        const int64_t heap = kernelBudget + 4 + 36872 + row.sorting + row.rest;
+        messages.lines.clear();
+        QzPdlFrameAdministrator admin;
+        admin.initialization(&init, heap, 64, nullptr);
+        EXPECT_EQ(admin.context().displayListBufferSize(), row.buffer);
+        EXPECT_EQ(admin.context().polygonCapacity(), row.capacity);
+        EXPECT_EQ(admin.context().polygonBufferBytes(), row.capacity * 53);
+        const bool warned = std::count(messages.lines.begin(), messages.lines.end(),
+                                "2 PDL: Warning, minimal vertices number can not be reached")
+            == 1;
+        EXPECT_EQ(warned, row.warned);
+    }
+}
+
 TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(1100, 100, false));
