@@ -15,6 +15,7 @@
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlPostProcessTransfo.h"
 #include "kernel/QzPdlSectionContext.h"
+#include "rasterizer/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,167 @@ TEST_F(KernelFrame, KernelBudgetHoldsTheImageProcessorsAndTheSwapAreasNeeds)
         admin.initialization(&init, 40000000, 64, nullptr);
         ASSERT_NE(admin.core(), nullptr);
         EXPECT_EQ(int64_t(admin.core()->available(qz::kKernel)) + 4, 700000 + image + swap) << row.supported;
+    }
+}
+
+// A dithering method of square cells of `side` pixels and 256 levels for every plane.
+struct SquareMethod {
+    explicit SquareMethod(uint16_t side, bool sameMatrix) : coordinates(size_t(side) * side * 2)
+    {
+        for (size_t i = 0; i < coordinates.size() / 2; ++i)
+            coordinates[2 * i] = uint16_t(i / side), coordinates[2 * i + 1] = uint16_t(i % side);
+        for (int l = 0; l < 255; ++l)
+            levelTable[2 * l] = uint8_t(std::max(1, side * side / 256));
+        info = { side, side, levelTable, coordinates.data(), 256 };
+        method.useSameDitheringInfoForAllPlanes = sameMatrix ? 1 : 0;
+        method.halftoneMethodClass = 3;
+        method.monoDitheringInfo = method.cyanDitheringInfoInCMY = method.magentaDitheringInfoInCMY
+            = method.yellowDitheringInfoInCMY = method.cyanDitheringInfo = method.magentaDitheringInfo
+            = method.yellowDitheringInfo = method.blackDitheringInfo = &info;
+    }
+    std::vector<uint16_t> coordinates;
+    uint8_t levelTable[510] {};
+    QZ_DITHERING_INFO info {};
+    QZ_DITHERING_METHOD method {};
+};
+
+// The budget keeps the level bitmaps of the start-up tables' methods for the rendering memory:
+// the most of 256 levels of a 32 x 32 cell and of each method as the target's one-bit output sets
+// it up (one cell for a shared matrix or grey, three for the colour outputs, black being made from
+// them). It is taken from the display list's share and added to the rendering memory.
+TEST_F(KernelFrame, RenderingMemoryHoldsTheMethodsLevelBitmaps)
+{
+    // A cell of 256 levels: a 16-byte header and the bitmap per level, 8 bytes of alignment.
+    const auto cell = [](int side) { return int64_t(256 * (side * ((side + 7) / 8) + 16) + 8); };
+    ASSERT_EQ(cell(32), 36872);
+    struct Row {
+        const char* name;
+        int32_t supported;
+        std::vector<std::pair<uint16_t, bool>> methods; // side, same matrix
+        int64_t need;
+    };
+    const Row rows[] = {
+        { "grey without methods", 0, {}, cell(32) },
+        { "grey 16x16 within the 32x32 estimate", 0, { { 16, false } }, cell(32) },
+        { "grey 48x48", 0, { { 48, false } }, cell(48) },
+        { "CMY 32x32", 1, { { 32, false } }, 3 * cell(32) },
+        { "CMY 32x32 one matrix", 1, { { 32, true } }, cell(32) },
+        { "CMYK without methods", 2, {}, cell(32) },
+        // The largest method, neither the first nor the sum.
+        { "CMYK 48x48 one matrix then 32x32", 2, { { 48, true }, { 32, false } }, 3 * cell(32) },
+        { "contone grey", 3, { { 48, false } }, cell(32) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::unique_ptr<SquareMethod>> methods;
+        std::vector<QZ_DITHERING_METHOD> table;
+        for (const auto& [side, same] : row.methods) {
+            methods.push_back(std::make_unique<SquareMethod>(side, same));
+            table.push_back(methods.back()->method);
+        }
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = row.supported;
+        init.max_image_width_with_rotation = 35000;
+        init.max_number_of_vertices_in_polygons = 5000;
+        init.dithering_max_methods = int32_t(table.size());
+        init.dithering_method_info = table.data();
+        // The kernel's budget, then a heap whose display-list share, less the need, ends one byte
+        // below a kilobyte step of the list's buffer (free / 121, rounded up to whole kilobytes).
+        int64_t kernelBudget = 0;
+        {
+            QzPdlFrameAdministrator probe;
+            probe.initialization(&init, 40000000, 64, nullptr);
+            ASSERT_NE(probe.core(), nullptr);
+            kernelBudget = int64_t(probe.core()->available(qz::kKernel)) + 4;
+        }
+        const int64_t buffer = 300 * 1024;
+        const int64_t available = 121 * (buffer - 1) + row.need;
+        const int64_t heap = kernelBudget + available + 4;
+        messages.lines.clear();
+        QzPdlFrameAdministrator admin;
+        admin.initialization(&init, heap, 64, nullptr);
+        ASSERT_NE(admin.core(), nullptr);
+        EXPECT_EQ(admin.context().displayListBufferSize(), buffer);
+        ASSERT_EQ(admin.context().polygonCapacity(), 5000);
+        // The need, the edge memory of the polygon capacity, the error lines and image lines of
+        // the colour outputs and 2048 bytes, up to the next kilobyte.
+        const auto renderingFor = [&](int32_t capacity) {
+            const int64_t v = row.need
+                + int64_t(std::max<size_t>(qz::raster::Rasterizer::memoryNeed(0, capacity), 6144))
+                + (row.supported == 2 ? (21600 + 2) * 4 * 2 + 2048 : 0)
+                + (row.supported == 1 || row.supported == 2 ? 8 * 35000 : 0) + 2048;
+            return v / 1024 * 1024 + 1024;
+        };
+        const int64_t rendering = renderingFor(5000);
+        // The frame raster's buffer was taken from the display list's share (size + 4).
+        EXPECT_EQ(available - int64_t(admin.core()->available(qz::kDisplayList)) - 4, rendering);
+        EXPECT_TRUE(messages.lines.empty()) << messages.lines.front();
+
+        // A heap short of the budget names a rendering memory and a shortfall holding the need.
+        messages.lines.clear();
+        QzPdlFrameAdministrator small;
+        small.initialization(&init, kernelBudget + 4 + 300000, 64, nullptr);
+        // The smallest list buffer (32768 bytes) holds 3400 vertices.
+        const int64_t interpretation = 3400 * 53 + 32768 + 70000;
+        const int64_t tight = renderingFor(3400);
+        ASSERT_GE(messages.lines.size(), 4u);
+        EXPECT_EQ(messages.lines[0], "1 Minimal memory size for interpretation: " + std::to_string(interpretation));
+        EXPECT_EQ(messages.lines[1], "1 Memory size for rendering: " + std::to_string(tight));
+        EXPECT_EQ(messages.lines[2],
+            "1 Please, adds " + std::to_string(interpretation + tight - 300000) + " bytes in PDL heap");
+    }
+}
+
+// The list's buffer and polygon capacity from what the display list's share leaves: rest / 121
+// bytes or the vertex minimum (8 x min + 5000, at most rest / 26 with a warning), up to the next
+// kilobyte within 32768..424960; capacity (buffer - 4200) / 8 - 100 within the maximum and 65535,
+// in hundreds, at least 1100.
+TEST_F(KernelFrame, ListBufferAndPolygonCapacityFromTheRest)
+{
+    struct Row {
+        const char* name;
+        int32_t minVertices, maxVertices, sorting;
+        int64_t rest; // what is left after the dithering need and the sorting buffer
+        int32_t buffer, capacity;
+        bool warned;
+    };
+    const Row rows[] = {
+        { "rest / 121", 0, -1, 0, 121 * 100000, 100352, 11900, false },
+        { "sorting buffer taken first", 0, -1, 50000, 121 * 100000, 100352, 11900, false },
+        { "vertex minimum above rest / 121", 20000, 30000, 0, 121 * 100000, 165888, 20100, false },
+        { "vertex minimum above rest / 26", 60000, 65535, 0, 121 * 100000, 424960, 52400, true },
+        { "minimum above the maximum does not apply", 30000, 20000, 0, 121 * 100000, 100352, 11900, false },
+        { "small maximum, at least 1100", 0, 500, 0, 121 * 100000, 100352, 1100, false },
+        { "small rest, smallest buffer", 0, -1, 0, 121 * 1000, 32768, 3400, false },
+        { "large rest, largest buffer", 0, -1, 0, int64_t(121) * 1000000, 424960, 52400, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = 3;
+        init.max_image_width_with_rotation = 35000;
+        init.min_number_of_vertices_in_polygons = row.minVertices;
+        init.max_number_of_vertices_in_polygons = row.maxVertices;
+        init.min_sorting_buffer_size = row.sorting;
+        int64_t kernelBudget = 0;
+        {
+            QzPdlFrameAdministrator probe;
+            probe.initialization(&init, 40000000, 64, nullptr);
+            ASSERT_NE(probe.core(), nullptr);
+            kernelBudget = int64_t(probe.core()->available(qz::kKernel)) + 4;
+        }
+        // The 256 levels of a 32 x 32 cell are the dithering need of a contone target.
+        const int64_t heap = kernelBudget + 4 + 36872 + row.sorting + row.rest;
+        messages.lines.clear();
+        QzPdlFrameAdministrator admin;
+        admin.initialization(&init, heap, 64, nullptr);
+        EXPECT_EQ(admin.context().displayListBufferSize(), row.buffer);
+        EXPECT_EQ(admin.context().polygonCapacity(), row.capacity);
+        EXPECT_EQ(admin.context().polygonBufferBytes(), row.capacity * 53);
+        const bool warned = std::count(messages.lines.begin(), messages.lines.end(),
+                                "2 PDL: Warning, minimal vertices number can not be reached")
+            == 1;
+        EXPECT_EQ(warned, row.warned);
     }
 }
 

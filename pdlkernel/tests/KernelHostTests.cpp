@@ -155,8 +155,8 @@ TEST_F(KernelHost, PagesAsTiff)
 TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
 {
     // 700000 + 4274316 (the image processor's need) + 887600 (the swap area's) bytes go to the
-    // kernel's own budget; of the display list's partition the rendering memory takes 438272,
-    // leaving about 60000 for the list.
+    // kernel's own budget; of the display list's partition the rendering memory takes 475136,
+    // leaving about 23000 for the list.
     const HostRun r = run("scripted 7\nheap 6360188\nstrip 256\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\ndata page 32 5120\nboxes 20 256\n");
     ASSERT_EQ(r.status, 0);
@@ -533,16 +533,18 @@ TEST_F(KernelHost, StripWidthNotAMultipleOf32IsReported)
 }
 
 // A page of a raster-only language (the scripted automate serving C4) drawn top down in blocks of
-// 12 lines, like raster rows: with a small heap it is flushed in partial frames.
+// 12 lines, like raster rows: with a small heap it is flushed in partial frames. Each box of a
+// block lies below the one before it, so wherever a partial frame ends, the next one draws below.
 std::string rasterLikePage(bool overlapping)
 {
     std::mt19937 rng(40107);
     std::string s = "data page 96 6000\n";
     for (int block = 0; block < 500; ++block)
         for (int k = 0, n = 1 + int(rng() % 3); k < n; ++k) {
-            const int y = int(rng() % 91), x0 = block * 12 + int(rng() % 6);
+            const int y = int(rng() % 91);
             // Overlapping pages reach far below the block, into lines later frames also draw.
-            const int x1 = x0 + (overlapping ? 300 : int(rng() % 7));
+            const int x0 = overlapping ? block * 12 + int(rng() % 6) : block * 12 + k * 4 + int(rng() % 2);
+            const int x1 = x0 + (overlapping ? 300 : int(rng() % 3));
             s += "data box " + std::to_string(x0) + " " + std::to_string(y) + " " + std::to_string(x1) + " "
                 + std::to_string(std::min(95, y + int(rng() % 21))) + "\n";
         }

@@ -50,6 +50,30 @@ Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
 int32_t roundUpKilobyte(int64_t v) { return static_cast<int32_t>(v + 1024 - (v % 1024)); }
 
 bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell (&halftoneCells)[8], HalftoneSet& set);
+void cellsOf(const QzDitherDescriptor* const (&cells)[8], bool sameMatrix, int32_t mode,
+    HalftoneCell (&halftoneCells)[8], HalftoneSet& set);
+
+// What a frame's level bitmaps take of the rendering memory: the most of 256 levels of a 32 x 32
+// cell and of every method of the start-up tables set up for the target's one-bit output
+// (capability 0 to 2; the contone ones have no level bitmaps).
+int64_t ditheringNeed(const QzPdlSectionContext& context, int32_t supported)
+{
+    int64_t need = int64_t(qz::raster::FrameColour::cellMemory(256, 32, 32));
+    if (supported < 0 || supported > 2)
+        return need;
+    for (int16_t method = 1; method < context.ditheringMethodCount(); ++method) {
+        const QzDitherDescriptor* cells[8] {};
+        bool same = false;
+        if (!context.methodCells(method, cells, same))
+            continue;
+        HalftoneCell halftoneCells[8] {};
+        HalftoneSet set {};
+        cellsOf(cells, same, supported, halftoneCells, set);
+        const qz::raster::ColourSetup setup { &set, supported, 100 };
+        need = std::max(need, int64_t(qz::raster::FrameColour::memoryNeed(setup)));
+    }
+    return need;
+}
 } // namespace
 
 int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t inks)
@@ -140,8 +164,8 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
     }
     if (init)
         m_context.applyStartup(*init);
-    const int64_t ditheringNeed = 0;
-    const int64_t freeBytes = std::max<int64_t>(m_core->available(qz::kDisplayList) - ditheringNeed, 0);
+    const int64_t dithering = ditheringNeed(m_context, supported);
+    const int64_t freeBytes = std::max<int64_t>(m_core->available(qz::kDisplayList) - dithering, 0);
     const int64_t sorting = init ? init->min_sorting_buffer_size : 0;
     const int64_t rest = freeBytes - sorting;
     int64_t buffer = rest / 121;
@@ -165,7 +189,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
     const int64_t rasterizerMemory = int64_t(qz::raster::Rasterizer::memoryNeed(0, int32_t(capacity)));
     m_context.setBudget(int32_t(buffer), int32_t(capacity), int32_t(polygonBytes), int32_t(rasterizerMemory));
     const int64_t interpretation = polygonBytes + buffer + 70000;
-    int64_t rendering = ditheringNeed + std::max<int64_t>(rasterizerMemory, 6144)
+    int64_t rendering = dithering + std::max<int64_t>(rasterizerMemory, 6144)
         + (supported == 2 ? (21600 + 2) * 4 * 2 + 2048 : 0)
         + ((supported == 1 || supported == 2 || supported == 4)
                 ? 8 * int64_t(std::max(init->max_image_width_with_rotation, 35000))
@@ -575,7 +599,14 @@ bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell
 {
     const QzDitherDescriptor* cells[8] {};
     const bool have = context.ditheringCells(cells);
-    set.sharedCells = context.ditheringMethodUsesSameMatrix() ? 1 : 0;
+    cellsOf(cells, context.ditheringMethodUsesSameMatrix(), mode, halftoneCells, set);
+    return have && set.cells[0];
+}
+
+void cellsOf(const QzDitherDescriptor* const (&cells)[8], bool sameMatrix, int32_t mode,
+    HalftoneCell (&halftoneCells)[8], HalftoneSet& set)
+{
+    set.sharedCells = sameMatrix ? 1 : 0;
     set.outputType = mode;
     for (int k = 0; k < 8; ++k) {
         if (!cells[k])
@@ -586,7 +617,6 @@ bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell
         halftoneCells[k].levels = cells[k]->levels;
         set.cells[k] = &halftoneCells[k];
     }
-    return have && set.cells[0];
 }
 
 // The render call's profile list through the selection: `taken` once the display list has taken

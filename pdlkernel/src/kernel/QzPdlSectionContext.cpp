@@ -148,15 +148,23 @@ bool QzPdlSectionContext::copyMethod(const QZ_DITHERING_METHOD& in, bool permane
 
 bool QzPdlSectionContext::ditheringCells(const QzDitherDescriptor* (&cells)[8]) const
 {
+    bool same = false;
+    return methodCells(m_ditheringMethod, cells, same);
+}
+
+bool QzPdlSectionContext::methodCells(int16_t method, const QzDitherDescriptor* (&cells)[8], bool& sameMatrix) const
+{
     for (auto& c : cells)
         c = nullptr;
-    if (m_ditheringMethod <= 0 || m_ditheringMethod >= ditheringMethodCount())
+    sameMatrix = false;
+    if (method <= 0 || method >= ditheringMethodCount())
         return false;
-    const Method& m = m_methods[size_t(m_ditheringMethod)];
+    const Method& m = m_methods[size_t(method)];
     if (!m.cells[0])
         return false;
     for (int k = 0; k < 8; ++k)
         cells[k] = m.cells[k].get();
+    sameMatrix = m.useSame != 0;
     return true;
 }
 

@@ -70,6 +70,9 @@ public:
     // The selected method's descriptors by cell (0 mono; 1-3 C, M, Y of three inks; 4-7 C, M, Y, K
     // of four inks); null entries for planes the method has none for. False without a method.
     bool ditheringCells(const QzDitherDescriptor* (&cells)[8]) const;
+    // The same for method `method` of the start-up tables (1 to ditheringMethodCount() - 1),
+    // whether selected or not, and whether it uses one matrix for all planes.
+    bool methodCells(int16_t method, const QzDitherDescriptor* (&cells)[8], bool& sameMatrix) const;
     const uint8_t* inkTable() const { return m_inkTable; }
     int16_t patternSetCount() const { return int16_t(m_patternSets.size() / 40); }
     const QZ_PATTERN* currentPatternSet() const { return m_currentPatternSet; }

@@ -49,12 +49,17 @@ size_t FrameColour::memoryNeed(const ColourSetup& s)
     const HalftoneCell* cells[3] {};
     int use[3] {};
     const int n = distinctCells(planes, count, cells, use);
-    size_t need = size_t(n) * (levelBitmapBytes(cells[0]->levels, cells[0]->width, cells[0]->height) + 8);
+    size_t need = size_t(n) * cellMemory(cells[0]->levels, cells[0]->width, cells[0]->height);
     if (s.colourMode == 2 && s.percentage < 100)
         need += 3 * (blackMaskBytes(*cells[0]) + 8);
     if (s.colourMode == 2 && s.inkMode == 2)
         need += SpanMask::kFrameErrorBytes;
     return need;
+}
+
+size_t FrameColour::cellMemory(uint32_t levels, uint32_t width, uint32_t height)
+{
+    return levelBitmapBytes(levels, width, height) + 8;
 }
 
 int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)

@@ -49,6 +49,8 @@ class FrameColour {
 public:
     // Memory `setup` takes for the full level count of the frame's cells and its masks.
     static size_t memoryNeed(const ColourSetup& setup);
+    // Memory one cell's `levels` level bitmaps of width x height take in the frame's set-up.
+    static size_t cellMemory(uint32_t levels, uint32_t width, uint32_t height);
 
     // Level bitmaps (one-bit modes) and black-removal masks (mode 2) from at most `bytes` of the
     // arena. 0, or 2 when not even two levels fit (elements are then drawn in black).

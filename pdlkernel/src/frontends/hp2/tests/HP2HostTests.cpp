@@ -365,8 +365,10 @@ TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
     }
     const std::string body = dense + "FR;SP1;PA1000,1000;EA3000,3000;PG;";
     std::ofstream(root.path() / "page.plt", std::ios::binary) << kPjl + body + kEnd;
+    // Beside the rendering memory (475136 bytes) the heap leaves the list about 60000 bytes: room
+    // for the polygon buffer's first 54272 bytes, too little for the first frame.
     std::ofstream(root.path() / "script.txt")
-        << "heap 6360188\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
+        << "heap 6397052\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
         << "\nsection emulation=5 resolution=100 pens=1\ndata-file " << (root.path() / "page.plt").string() << "\n";
     ASSERT_EQ(hostrender::runScript(root.path()), 0);
     std::ifstream in(root.path() / "trace.txt");
