@@ -1373,6 +1373,12 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 m_kernel.pdlRenderFrameExtended(rp);
             }
             m_strip = {};
+            if (m_script.stripSink) {
+                const uint8_t* stripPlanes[4] {};
+                for (int p = 0; p < planes; ++p)
+                    stripPlanes[p] = one.planes[size_t(p)].data();
+                m_script.stripSink(first, count, planes, size_t(stripBytes), stripPlanes);
+            }
             const auto encodeStart = std::chrono::steady_clock::now();
             m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
             if (kept) {
