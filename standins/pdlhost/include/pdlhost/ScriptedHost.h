@@ -244,6 +244,7 @@ private:
     int m_sectionFirstPage { 0 };
     uint32_t m_sectionErrors { 0 };
     int32_t m_errorReports { 0 }; // errors the kernel reported, counted
+    bool m_scalingRefused { false }; // the kernel refused the scaling of the frame being transformed
     std::string m_sectionReason;
     bool m_sectionStopped { false };
     bool m_sectionFailed { false }; // a line for the section is in m_failures
