@@ -1366,8 +1366,10 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         HalftoneCell halftoneCells[8] {};
         HalftoneSet set {};
         sectionCells(m_context, rp.color_mode, halftoneCells, set);
-        const auto& translation = m_context.pixelTranslation();
-        qz::raster::ColourSetup colour { &set, rp.color_mode, translation.size() > 256 ? translation[256] : uint8_t(100) };
+        // The section's ink-generation table (the host's, or the identity with rate 100): its 257th
+        // byte is the share of the colour under generated black that is removed.
+        const uint8_t* const inkTable = m_context.inkTable();
+        qz::raster::ColourSetup colour { &set, rp.color_mode, inkTable ? inkTable[256] : uint8_t(100) };
         if (st.profiles && st.profiles->active())
             colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
         // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
@@ -1380,8 +1382,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
                 st.inks->converter = newInkConverter();
             uint16_t* const tables[4]
                 = { st.inks->tables[0], st.inks->tables[1], st.inks->tables[2], st.inks->tables[3] };
-            const uint32_t r = frameInkTables(st.inks->converter.raw(), set, rp.color_mode, tables,
-                translation.size() > 256 ? translation.data() : nullptr, inkLevels);
+            const uint32_t r
+                = frameInkTables(st.inks->converter.raw(), set, rp.color_mode, tables, inkTable, inkLevels);
             st.inks->forImages = r == 0
                 && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
             if (r != 0) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -925,6 +926,8 @@ void ScriptedHost::log(int severity, int, const char* text, const void*, int)
 {
     const std::lock_guard<std::recursive_mutex> hold(m_hostLock);
     note("message %d %s", severity, text ? text : "");
+    if (text && std::string_view(text) == "QZ_PDL : scaling is not allowed for this frame")
+        m_scalingRefused = true;
     if (m_section && severity == 2 && text && takeSkipMessage(text))
         return;
     // "QZ_PDL : off the page: 38% of the drawing (5.0 mm beyond the left edge)", or "all of the
@@ -994,15 +997,28 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 swap = m_swap.get();
             }
             const int32_t reports = m_errorReports;
+            m_scalingRefused = false;
             m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
             // A page the display list turned a quarter is as wide as it was long. Only a raster
             // page the kernel asks the swap area for is turned there, and offered at its turned
             // size; a vector page is turned by its display list however many frames it takes,
             // and so is a raster page the swap area cannot hold.
             const bool swapTurned = swap && frame.tag.swap_area_required && m_errorReports == reports;
-            const int32_t quarters = ((tr.rotation % 4) + 4) % 4;
-            if (!swapTurned && quarters % 2 == 1)
-                std::swap(frame.tag.image_width, frame.tag.image_height);
+            if (!swapTurned) {
+                // The page grows or shrinks with the drawing: its lines by the x factors, its
+                // columns by the y ones (a scaling the kernel refused leaves it), so the strips'
+                // image box holds the whole scaled drawing.
+                const auto factor = [](float f) { return std::isfinite(f) && f > 0 ? double(f) : 1.0; };
+                const bool refused = m_scalingRefused;
+                const double lines = (refused ? 1.0 : factor(tr.scaling.x)) * factor(tr.resolutionConversion.x);
+                const double columns = (refused ? 1.0 : factor(tr.scaling.y)) * factor(tr.resolutionConversion.y);
+                frame.tag.image_height
+                    = uint32_t(std::clamp(std::lround(double(frame.tag.image_height) * lines), 1L, 0x7FFFFFFFL));
+                frame.tag.image_width
+                    = uint32_t(std::clamp(std::lround(double(frame.tag.image_width) * columns), 1L, 0x7FFFFFFFL));
+                if ((((tr.rotation % 4) + 4) % 4) % 2 == 1)
+                    std::swap(frame.tag.image_width, frame.tag.image_height);
+            }
         }
         // The kernel's word on the drawing off the page, unless the transformation moved the
         // drawing onto it: a page with nothing on it is not written, part of it off is a warning.
@@ -1373,6 +1389,12 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 m_kernel.pdlRenderFrameExtended(rp);
             }
             m_strip = {};
+            if (m_script.stripSink) {
+                const uint8_t* stripPlanes[4] {};
+                for (int p = 0; p < planes; ++p)
+                    stripPlanes[p] = one.planes[size_t(p)].data();
+                m_script.stripSink(first, count, planes, size_t(stripBytes), stripPlanes);
+            }
             const auto encodeStart = std::chrono::steady_clock::now();
             m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
             if (kept) {

@@ -1,9 +1,13 @@
 // The stand-in host's colour set-up lines: what a good line hands on, and the lines it refuses
-// (so a script cannot hand the kernel a cell with a pixel missing or placed twice).
+// (so a script cannot hand the kernel a cell with a pixel missing or placed twice); the ink table's
+// rate in the kernel's four planes.
+#include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -54,6 +58,51 @@ TEST(ScriptColourKeys, BadLinesAreRefused)
         std::string error;
         EXPECT_FALSE(pdlhost::parseScript(std::string(line) + "\n", "/base", s, error)) << line;
         EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+// The host's ink-generation table sets how much colour a vector fill keeps under its black on a
+// four-plane page: with the rate 100 (also the table the kernel makes when the host gives none)
+// no pixel inks all four planes, with the rate 0 the colour stays under every black pixel. The
+// four planes are looked at as the kernel leaves them: the host's RGB page shows black either way.
+TEST(ScriptColourKeys, InkGenerationRateSetsTheColourKeptUnderVectorBlack)
+{
+    struct Case {
+        const char* table;
+        bool kept;
+    };
+    const Case cases[] = { { "", false }, { "ink-generation 100\n", false }, { "ink-generation 0\n", true } };
+    // The scripted reader at its code, as qelpdlrender registers it for a script's "scripted" line.
+    ASSERT_EQ(pdlhost::registerScriptedAutomate(7), 1);
+    for (const Case& c : cases) {
+        pdlhost::Script script;
+        std::string error;
+        ASSERT_TRUE(pdlhost::parseScript(
+            std::string("scripted 7\nthreads 1\ncolor-supported 2\nstrip 16\ncolor-mode 2\n") + c.table
+                + "section emulation=0 color=2\ndata page 64 64\ndata colour 155 155 155\n"
+                  "data polygon nonzero 0 0 64 0 64 64 0 64\ndata endpage\n",
+            ".", script, error))
+            << error;
+        long black = 0, all = 0, strips = 0;
+        script.stripSink = [&](int32_t, int32_t count, int planes, size_t lineBytes, const uint8_t* const* plane) {
+            ASSERT_EQ(planes, 4);
+            ++strips;
+            for (size_t l = 0; l < size_t(count); ++l)
+                for (size_t x = 0; x < 64; ++x) {
+                    const size_t at = l * lineBytes + x / 8;
+                    const uint8_t bit = uint8_t(0x80 >> (x % 8));
+                    int inked = 0;
+                    for (int p = 0; p < 4; ++p)
+                        inked += (plane[p][at] & bit) != 0;
+                    black += (plane[3][at] & bit) != 0;
+                    all += inked == 4;
+                }
+        };
+        pdlhost::ScriptedHost host(std::move(script));
+        host.run();
+        EXPECT_EQ(strips, 4) << c.table;
+        EXPECT_GT(black, 64 * 64 / 4) << c.table;
+        EXPECT_EQ(all, c.kept ? black : 0) << c.table << " black " << black << " all four " << all;
     }
 }
 

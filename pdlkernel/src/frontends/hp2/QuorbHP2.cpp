@@ -483,20 +483,22 @@ private:
         auto phase = [](double v, int n) { return int(((std::llround(std::isfinite(v) ? std::fmod(v, n) : 0) % n) + n) % n); };
         row = phase(a.x, height), column = phase(a.y, width);
     }
-    // A pattern with colours, laid from the anchor like the one-bit ones: C, M, Y ink planes, white
-    // pixels transparent.
+    // A pattern with colours, laid from the anchor and widened to whole bytes like the one-bit
+    // ones (a pattern narrower than a byte has no transparency mask otherwise, and fills nothing):
+    // C, M, Y ink planes, white pixels transparent.
     uint16_t colourPatternNumber(const HPFillColour& c)
     {
-        const int w = c.width, h = c.height;
+        const int repeat = c.width % 8 == 0 ? 1 : 8;
+        const int w = c.width * repeat, h = c.height;
         const size_t pixels = size_t(w) * size_t(h);
         int ar = 0, ac = 0;
-        anchorPhase(h, w, ar, ac);
+        anchorPhase(h, c.width, ar, ac);
         std::vector<uint8_t> inks(3 * pixels);
         for (int r = 0; r < h; ++r) {
             const int sr = ((r - ar) % h + h) % h;
             for (int col = 0; col < w; ++col) {
-                const int sc = ((col - ac) % w + w) % w;
-                const uint8_t* rgb = c.colours + 3 * (size_t(sr) * size_t(w) + size_t(sc));
+                const int sc = ((col - ac) % c.width + c.width) % c.width;
+                const uint8_t* rgb = c.colours + 3 * (size_t(sr) * size_t(c.width) + size_t(sc));
                 for (int q = 0; q < 3; ++q)
                     inks[size_t(q) * pixels + size_t(r) * size_t(w) + size_t(col)] = uint8_t(255 - rgb[q]);
             }

@@ -112,6 +112,10 @@ struct Script {
     // Called with every finished page (1-bit, MSB first, lines of width / 8 bytes), before it is
     // written; the page is the first imageWidth pixels of each line (the rest pads the strips).
     std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines, int32_t imageWidth)> pageSink;
+    // Called with every strip rendered strip after strip on the kernel's thread, as the kernel
+    // left them (`planes` planes, each `count` lines of `lineBytes`), before they are folded.
+    std::function<void(int32_t first, int32_t count, int planes, size_t lineBytes, const uint8_t* const* plane)>
+        stripSink;
     // The render call's colour-profile list and its selection mode.
     std::vector<CmmEntry> cmms;
     int32_t cmmStrategy { 0 };
@@ -240,6 +244,7 @@ private:
     int m_sectionFirstPage { 0 };
     uint32_t m_sectionErrors { 0 };
     int32_t m_errorReports { 0 }; // errors the kernel reported, counted
+    bool m_scalingRefused { false }; // the kernel refused the scaling of the frame being transformed
     std::string m_sectionReason;
     bool m_sectionStopped { false };
     bool m_sectionFailed { false }; // a line for the section is in m_failures

@@ -453,6 +453,41 @@ TEST_F(HP2Fill, PatternsTurnWithThePlotWhenTheHostAsksForIt)
     }
 }
 
+// A downloaded 24-bit colour pattern narrower than a byte fills as the same pattern repeated
+// across to a width of whole bytes, on one-bit and colour pages.
+TEST_F(HP2Fill, NarrowColourPatternsFillAsTheirRepeats)
+{
+    // Red pixels on white: the first of row 0 and the last of row 1; `repeat` copies side by side.
+    auto download = [](int width, int repeat) {
+        std::string pixels;
+        for (int r = 0; r < width; ++r)
+            for (int c = 0; c < width * repeat; ++c) {
+                const int x = c % width;
+                const bool on = (r == 0 && x == 0) || (r == 1 && x == width - 1);
+                pixels += on ? std::string("\xff\x00\x00", 3) : std::string(3, '\xff');
+            }
+        const std::string header { 22, 0, 24, 0, 0, char(width), 0, char(width * repeat), 1, 44, 0, 0 };
+        const std::string body = header + pixels;
+        return "\x1b%0A\x1b*c2G\x1b*c" + std::to_string(body.size()) + "W" + body + "\x1b%0BFT22,2;";
+    };
+    struct Case {
+        int width, repeat;
+    };
+    const Case cases[] = { { 2, 4 }, { 3, 8 }, { 4, 2 }, { 12, 2 } };
+    for (int mode : { 0, 1 })
+        for (const Case& c : cases) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " width " + std::to_string(c.width));
+            const std::string square = "PA1000,1000;RA3000,3000;";
+            render("IN;SP1;" + download(c.width, 1) + square, mode, "narrow");
+            render("IN;SP1;" + download(c.width, c.repeat) + square, mode, "wide");
+            // Two pixels of a pattern's width x width are red: inked, and not the square's whole.
+            const double paper = white("wide", "190x190+102+878");
+            EXPECT_GT(paper, 1 - 2.0 / (c.width * c.width) - 0.05);
+            EXPECT_LT(paper, 1.0);
+            EXPECT_EQ(magick("narrow", "%#"), magick("wide", "%#"));
+        }
+}
+
 TEST_F(HP2Fill, PaletteModeOneSharesThePensWithRtl)
 {
     // Pen 1 red; RTL rows of index 1 at one inch by one inch; in RTL entry 1 becomes green; after
