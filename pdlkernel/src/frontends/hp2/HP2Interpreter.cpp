@@ -3,6 +3,7 @@
 #include "frontend/ParameterList.h"
 #include "frontends/fonts/GlyphRuns.h"
 #include "frontends/hp2/HP2Commands.h"
+#include "frontends/hp2/HP2HostCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -424,7 +425,7 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     for (int i = 0; i < 2; ++i)
         if (v[i] == 0)
             v[i] = std::ceil(m_mediaRect[2 + i] - m_mediaRect[i]);
-    status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
+    status |= m_events ? m_events->reply(hp2host::kPageSize, v, 2, nullptr) : 0;
     return status | (n > 2 ? kMissing : 0);
 }
 
@@ -481,7 +482,7 @@ uint32_t HP2Interpreter::advanceFrame(float advance, bool fixedSize)
     if (!fixedSize && m_events) {
         // The page's new size in device pixels, x first, as PS sends it.
         const float v[2] = { std::ceil(m_mediaRect[2] - m_mediaRect[0]), std::ceil(m_mediaRect[3] - m_mediaRect[1]) };
-        status |= m_events->reply(159, v, 2, nullptr);
+        status |= m_events->reply(hp2host::kPageSize, v, 2, nullptr);
     }
     return status | runCommand("PM", { 0 }) | runCommand("PM", { 2 }) | runCommand("PU", {}) | runCommand("PA", { 0, 0 });
 }
@@ -1127,7 +1128,7 @@ uint32_t HP2Interpreter::setFillType(const FillTypeState& fill)
 uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
 {
     const float v = static_cast<float>(mode);
-    return m_events ? m_events->reply(153, &v, 1, nullptr) : 0;
+    return m_events ? m_events->reply(hp2host::kLabelMode, &v, 1, nullptr) : 0;
 }
 
 void HP2Interpreter::solidStrokes(bool on)
@@ -1319,7 +1320,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             m_pen = 0;
             if (!m_pageBlank && m_events) {
                 const float one = 1;
-                status = m_events->reply(102, &one, 1, nullptr);
+                status = m_events->reply(hp2host::kPenZero, &one, 1, nullptr);
             }
         } else {
             m_pen = m_pens > 1 ? (pen - 1) % (m_pens - 1) + 1 : 1;
@@ -1607,29 +1608,30 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         const float v = static_cast<float>(m_errorNumber);
         m_errorNumber = 0;
         m_statusByte = static_cast<uint8_t>(m_statusByte & ~16);
-        return reply(99, &v, 1, nullptr, p.count() > 0);
+        return reply(hp2host::kErrorNumber, &v, 1, nullptr, p.count() > 0);
     }
     case code('O', 'S'): {
         m_statusByte = static_cast<uint8_t>(m_penDown ? (m_statusByte & ~1) : (m_statusByte | 1));
         const float v = m_statusByte;
         m_statusByte = static_cast<uint8_t>(m_statusByte & ~8);
-        return reply(101, &v, 1, nullptr, p.count() > 0);
+        return reply(hp2host::kStatusByte, &v, 1, nullptr, p.count() > 0);
     }
     case code('O', 'H'):
-        return reply(114, m_hardClip, 4, nullptr, p.count() > 0);
+        return reply(hp2host::kHardClip, m_hardClip, 4, nullptr, p.count() > 0);
     case code('O', 'P'):
         m_statusByte = static_cast<uint8_t>(m_statusByte & ~2);
-        return reply(116, m_p1p2, 4, nullptr, p.count() > 0);
+        return reply(hp2host::kP1P2, m_p1p2, 4, nullptr, p.count() > 0);
     case code('O', 'I'): {
         TokenBuffer id;
         id.assign("7596A");
-        return reply(97, nullptr, 0, m_identification.length() ? &m_identification : &id, p.count() > 0);
+        return reply(
+            hp2host::kIdentification, nullptr, 0, m_identification.length() ? &m_identification : &id, p.count() > 0);
     }
     case code('M', 'G'): {
         TokenBuffer text;
         if (p.count() > 0 && p.getString(0, text) != 0)
             return kSyntax;
-        return reply(96, nullptr, 0, &text, false);
+        return reply(hp2host::kMessageText, nullptr, 0, &text, false);
     }
     case code('N', 'R'): {
         float t = 0;
@@ -1640,7 +1642,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             return kSyntax;
         if (t < 0)
             return kRange;
-        return reply(111, &t, 1, nullptr, false);
+        return reply(hp2host::kNotReady, &t, 1, nullptr, false);
     }
     case code('R', 'P'): {
         int32_t n = 1;
@@ -1649,7 +1651,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (n <= 0 || m_emptyAtPG)
             return 0;
         const float v = static_cast<float>(n);
-        return reply(156, &v, 1, nullptr, false);
+        return reply(hp2host::kReplot, &v, 1, nullptr, false);
     }
     case code('E', 'A'):
         return rectangle(p, false, false);
@@ -2126,7 +2128,7 @@ uint32_t HP2Interpreter::printByte(uint8_t byte)
 uint32_t HP2Interpreter::strayByte(uint32_t bytes)
 {
     const float v = static_cast<float>(bytes);
-    return m_events ? m_events->reply(154, &v, 1, nullptr) : 0;
+    return m_events ? m_events->reply(hp2host::kStrayBytes, &v, 1, nullptr) : 0;
 }
 
 void HP2Interpreter::paletteFromPens()

@@ -6,6 +6,7 @@
 #include "framework/TokenBuffer.h"
 #include "frontends/fonts/LabelCommands.h"
 #include "frontends/hp2/HP2Graphics.h"
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hp2/HP2Target.h"
 #include "frontends/hp2/HPKernel.h"
 #include "frontends/hp2/RtlRaster.h"
@@ -27,7 +28,7 @@ public:
     virtual uint32_t pageFinished(int32_t value)
     {
         const float v = static_cast<float>(value);
-        return reply(113, &v, 1, nullptr);
+        return reply(hp2host::kPageFinished, &v, 1, nullptr);
     }
 
 protected:
