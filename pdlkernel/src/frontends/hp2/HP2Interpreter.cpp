@@ -55,10 +55,7 @@ void HP2Interpreter::resetRtlState()
 {
     m_rtl.reset();
     m_rtl.setUnitsPerInch(nativeResolution());
-    resetPalette();
-    m_paletteStack.clear();
-    m_textPrinting = false;
-    m_hasTextColour = false;
+    m_rtlState.reset();
 }
 
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
@@ -88,15 +85,15 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
     };
     uint32_t status = run({ { "AC", {} }, { "AD", {} }, { "CF", {} }, { "DI", {} }, { "DT", {} }, { "LM", {} },
         { "DV", {} }, { "ES", {} }, { "FT", { 3, 0, 0 } }, { "FT", { 4, 0, 0 } }, { "FT", {} } });
-    m_labelState.fill.shadingLevel = 50;
-    m_labelState.fill.patternIndex = 1;
+    m_characters.labelState.fill.shadingLevel = 50;
+    m_characters.labelState.fill.patternIndex = 1;
     // The pattern length: 4 per cent of the P1-P2 diagonal.
-    m_lineLength = 0.04f * scalingPointDistance() * 0.025f;
+    m_vectors.lineLength = 0.04f * scalingPointDistance() * 0.025f;
     status |= run({ { "IW", {} }, { "LA", {} }, { "LO", {} }, { "LT", {} } });
     status |= run({ { "PA", {} }, { "PM", { 0 } }, { "PM", { 2 } }, { "RF", {} }, { "SC", {} }, { "SD", {} }, { "SI", {} },
         { "SL", {} }, { "SM", {} }, { "SS", {} }, { "TD", {} }, { "UL", {} }, { "CR", {} }, { "NP", {} }, { "PC", {} },
         { "SV", {} }, { "TR", {} }, { "MC", {} }, { "CT", {} } });
-    m_lineType = 0;
+    m_vectors.lineType = 0;
     applyFills();
     return status;
 }
@@ -115,7 +112,6 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     defaults(none);
     m_plotRotation = 0;
     updatePatternOrientation();
-    m_pixelPlacement = 0;
     m_graphics.pixelPlacement(0);
     m_graphics.fillRule(0);
     if (m_pageBlank) {
@@ -125,10 +121,8 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     }
     resetP1P2();
     m_resetP1P2Pending = false;
-    m_widthUnit = 0;
+    m_vectors.initialize();
     m_graphics.penWidth(-1, 0.35f);
-    m_penWidth = 0.35f;
-    m_penWidths.fill(0.35f);
     applyPenLineEnds();
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
@@ -139,11 +133,11 @@ uint32_t HP2Interpreter::resetByEscapeE()
 {
     // A raster in progress ends before the page state is reset.
     m_rtl.reset();
-    m_rasterActive = false;
+    m_rtlState.rasterActive = false;
     ParameterList none;
     uint32_t status = initialize(none);
-    m_compression = 0;
-    m_dataKind = kNoData;
+    m_rtlState.compression = 0;
+    m_rtlState.dataKind = kNoData;
     resetRtlState();
     // A page with drawing ends here.
     return status | finishPage(0, false);
@@ -160,18 +154,18 @@ uint32_t HP2Interpreter::userFillType(int type, const ParameterList& p)
             return kSyntax;
         hatch.addFloat(v);
     }
-    const uint32_t r = labelcommands::setFillType(m_labelState, *this, hatch);
+    const uint32_t r = labelcommands::setFillType(m_characters.labelState, *this, hatch);
     if (r != 0)
         return r;
-    m_labelState.fill.type = type;
-    return setFillType(m_labelState.fill);
+    m_characters.labelState.fill.type = type;
+    return setFillType(m_characters.labelState.fill);
 }
 
 uint32_t HP2Interpreter::setUserFill(const float* gaps, int count)
 {
     m_graphics.userFill(gaps, count);
-    const int type = m_labelState.fill.type;
-    return type == 5 || type == 6 ? setFillType(m_labelState.fill) : 0;
+    const int type = m_characters.labelState.fill.type;
+    return type == 5 || type == 6 ? setFillType(m_characters.labelState.fill) : 0;
 }
 
 uint32_t HP2Interpreter::finishPage(int32_t value, bool always)
@@ -190,9 +184,9 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
     if (penMode >= 0)
         m_penDown = penMode == 1;
     if (absolute)
-        m_relative = false;
+        m_vectors.relative = false;
     else if (penMode < 0)
-        m_relative = true;
+        m_vectors.relative = true;
     const int16_t n = p.count();
     uint32_t status = 0;
     if (n == 0 && penMode == 0)
@@ -202,7 +196,7 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
             return kSyntax;
         float nx = 0, ny = 0;
-        userPoint(dx, dy, m_relative, nx, ny);
+        userPoint(dx, dy, m_vectors.relative, nx, ny);
         if (!inRange(nx) || !inRange(ny))
             return kRange;
         m_x = nx;
@@ -213,7 +207,7 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         } else {
             m_graphics.moveTo(m_x, m_y);
         }
-        if (m_symbolMode) {
+        if (m_characters.symbolMode) {
             // The character edge pen draws the symbol when one is set.
             const int pen = m_edgePen >= 0 ? m_edgePen : m_pen;
             if (pen >= 0) {
@@ -221,22 +215,23 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
                     m_graphics.selectPen(pen);
                 // Filled characters under a shading or a raster fill pattern draw in the fill's
                 // colour with the pen's width.
-                const int type = m_labelState.fill.type;
+                const int type = m_characters.labelState.fill.type;
                 const bool filled = m_fillMode == 1 && (type == 10 || type == 11);
                 if (filled) {
                     HPFillColour fill;
                     std::vector<uint8_t> rows;
-                    fillColourOf(type, m_labelState.fill.shadingLevel, m_labelState.fill.patternIndex - 1,
-                        type == 11 && m_labelState.fill.patternUsesPen == 1, fill, rows);
+                    fillColourOf(type, m_characters.labelState.fill.shadingLevel,
+                        m_characters.labelState.fill.patternIndex - 1,
+                        type == 11 && m_characters.labelState.fill.patternUsesPen == 1, fill, rows);
                     m_graphics.screenColour(&fill);
                 }
                 // Symbols are drawn with round ends and no joins, as labels are.
-                if (m_sentEnd != 4 || m_sentJoin != 6)
+                if (m_vectors.sentEnd != 4 || m_vectors.sentJoin != 6)
                     setLineEndJoin(4, 6);
-                status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+                status |= m_graphics.drawSymbol(m_characters.symbol[0], m_characters.symbol[1]);
                 applyPenLineEnds();
                 if (filled) {
-                    if (m_screenShown)
+                    if (m_fills.screenShown)
                         applyFills();
                     else
                         m_graphics.screenColour(nullptr);
@@ -315,7 +310,7 @@ uint32_t HP2Interpreter::arcThrough(const ParameterList& p, bool relative)
         if (number(p, 4, chord))
             return kSyntax;
         if (!(chord > -32768 && chord < 32768))
-            chord = m_chordMode == 1 ? std::copysign(32767.0f, chord) : 5.0f;
+            chord = m_vectors.chordMode == 1 ? std::copysign(32767.0f, chord) : 5.0f;
     }
     if (!relative)
         for (float c : v)
@@ -468,10 +463,10 @@ uint32_t HP2Interpreter::frameAdvance(const ParameterList& p)
 
 uint32_t HP2Interpreter::advanceFrame(float advance, bool fixedSize)
 {
-    if (!m_framesAdvanced) {
-        std::copy_n(m_mediaRect, 4, m_firstFrame);
-        std::copy_n(m_plotRect, 4, m_firstFrame + 4);
-        m_framesAdvanced = true;
+    if (!m_config.framesAdvanced) {
+        std::copy_n(m_mediaRect, 4, m_config.firstFrame);
+        std::copy_n(m_plotRect, 4, m_config.firstFrame + 4);
+        m_config.framesAdvanced = true;
     }
     m_plotRect[0] = m_plotRect[2];
     m_plotRect[2] += advance;
@@ -489,11 +484,11 @@ uint32_t HP2Interpreter::advanceFrame(float advance, bool fixedSize)
 
 void HP2Interpreter::restoreFirstFrame()
 {
-    if (!m_framesAdvanced)
+    if (!m_config.framesAdvanced)
         return;
-    m_framesAdvanced = false;
-    std::copy_n(m_firstFrame, 4, m_mediaRect);
-    std::copy_n(m_firstFrame + 4, 4, m_plotRect);
+    m_config.framesAdvanced = false;
+    std::copy_n(m_config.firstFrame, 4, m_mediaRect);
+    std::copy_n(m_config.firstFrame + 4, 4, m_plotRect);
     m_graphics.pageRect(m_mediaRect);
     updateTransform();
     reapplyWindow();
@@ -522,7 +517,7 @@ uint32_t HP2Interpreter::inputWindow(const ParameterList& p)
 {
     const int16_t n = p.count();
     if (n == 0) {
-        m_windowOn = false;
+        m_config.windowOn = false;
         m_graphics.clipWindow(false, 0, 0, 0, 0);
         return 0;
     }
@@ -535,19 +530,19 @@ uint32_t HP2Interpreter::inputWindow(const ParameterList& p)
     for (float c : v)
         if (c > 2147483647.0f)
             return 0x1000;
-    std::copy_n(v, 4, m_window);
-    m_windowOn = true;
+    std::copy_n(v, 4, m_config.window);
+    m_config.windowOn = true;
     reapplyWindow();
     return 0;
 }
 
 void HP2Interpreter::reapplyWindow()
 {
-    if (!m_windowOn)
+    if (!m_config.windowOn)
         return;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    toPlotter(m_window[0], m_window[1], x0, y0);
-    toPlotter(m_window[2], m_window[3], x1, y1);
+    toPlotter(m_config.window[0], m_config.window[1], x0, y0);
+    toPlotter(m_config.window[2], m_config.window[3], x1, y1);
     m_graphics.clipWindow(true, x0, y0, x1, y1);
 }
 
@@ -605,7 +600,7 @@ uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
     int32_t digits[3] = { 0, 0, 0 };
     char job[11] = {};
     if (title.length() >= static_cast<int>(sizeof kTag - 1) && std::equal(kTag, kTag + sizeof kTag - 1, title.text())) {
-        m_rasterImageOption = true;
+        m_config.rasterImageOption = true;
         parseJobTag(title, digits, job);
     }
     Empty pg("PG");
@@ -692,7 +687,7 @@ uint32_t HP2Interpreter::downloadCharacter(const ParameterList& p)
 uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
 {
     const int16_t n = p.count();
-    m_symbolMode = false;
+    m_characters.symbolMode = false;
     if (n == 0)
         return 0;
     const int wanted = m_twoByteLabelsOn ? 2 : 1;
@@ -709,8 +704,8 @@ uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
         if (!((b >= 33 && b <= 126) || (b >= 161 && b <= 254)))
             return kRange;
     }
-    m_symbol[0] = static_cast<uint8_t>(c[0]), m_symbol[1] = static_cast<uint8_t>(c[1]);
-    m_symbolMode = true;
+    m_characters.symbol[0] = static_cast<uint8_t>(c[0]), m_characters.symbol[1] = static_cast<uint8_t>(c[1]);
+    m_characters.symbolMode = true;
     return 0;
 }
 
@@ -770,41 +765,41 @@ uint32_t HP2Interpreter::screenedVectors(const ParameterList& p)
         v[i] = static_cast<int32_t>(std::fmax(-1e6f, std::fmin(1e6f, f)));
     }
     if (n == 0) {
-        m_screenType = 0, m_screenLevel = 100, m_screenPattern = 1, m_screenPenColour = 0;
+        m_fills.screenType = 0, m_fills.screenLevel = 100, m_fills.screenPattern = 1, m_fills.screenPenColour = 0;
         return 0;
     }
     switch (v[0]) {
     case 0:
-        m_screenType = 0;
+        m_fills.screenType = 0;
         return 0;
     case 1:
         if (n > 1)
-            m_screenLevel = v[1] & 255;
-        m_screenType = m_screenLevel == 100 ? 0 : 1;
+            m_fills.screenLevel = v[1] & 255;
+        m_fills.screenType = m_fills.screenLevel == 100 ? 0 : 1;
         return 0;
     case 2:
-        m_screenType = 2;
+        m_fills.screenType = 2;
         if (n > 2 && (v[2] == 0 || v[2] == 1))
-            m_screenPenColour = v[2];
+            m_fills.screenPenColour = v[2];
         if (n > 1 && (v[1] < 1 || v[1] > 32))
             return kRange;
         if (n > 1)
-            m_screenPattern = v[1];
+            m_fills.screenPattern = v[1];
         return 0;
     case 21:
         if (n > 1 && (v[1] < 1 || v[1] > 6))
             return kRange;
         if (n > 1)
-            loadHatchPattern(v[1]), m_screenPattern = v[1];
-        m_screenType = 21;
+            loadHatchPattern(v[1]), m_fills.screenPattern = v[1];
+        m_fills.screenType = 21;
         return 0;
     case 22:
         // A pattern number whose remainder is negative names no pattern: the type stays.
         if (n > 1 && v[1] % 32 < 0)
             return kRange;
-        m_screenType = 22;
+        m_fills.screenType = 22;
         if (n > 1)
-            m_screenPattern = v[1] % 32;
+            m_fills.screenPattern = v[1] % 32;
         return 0;
     default:
         return kRange;
@@ -915,7 +910,7 @@ void HP2Interpreter::defaultColour(int pen)
 void HP2Interpreter::setPenRgb(int pen, uint8_t r, uint8_t g, uint8_t b)
 {
     if (pen >= 0 && pen < kPenCount)
-        m_penRgb[pen][0] = r, m_penRgb[pen][1] = g, m_penRgb[pen][2] = b;
+        m_vectors.penRgb[pen][0] = r, m_vectors.penRgb[pen][1] = g, m_vectors.penRgb[pen][2] = b;
     m_graphics.penColour(pen, r, g, b);
 }
 
@@ -951,7 +946,7 @@ template <class Colour> size_t patternBits(int width, int height, Colour colourA
 
 void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const
 {
-    const uint8_t* own = m_penRgb[m_pen < 0 ? 0 : m_pen % kPenCount];
+    const uint8_t* own = m_vectors.penRgb[m_pen < 0 ? 0 : m_pen % kPenCount];
     out = HPFillColour {};
     std::copy_n(own, 3, out.rgb);
     if (kind == 1 || kind == 10) {
@@ -965,7 +960,7 @@ void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen
     auto penRgb = [&](int p, int mode, uint8_t* rgb) {
         if (p > 0)
             p = mode == 1 ? (p - 1) % (pens - 1) + 1 : p % pens;
-        std::copy_n(m_penRgb[p % kPenCount], 3, rgb);
+        std::copy_n(m_vectors.penRgb[p % kPenCount], 3, rgb);
     };
     size_t colourAt = 0;
     if (kind == 22) {
@@ -1016,49 +1011,49 @@ void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen
 
 void HP2Interpreter::applyFills()
 {
-    const FillTypeState& f = m_labelState.fill;
+    const FillTypeState& f = m_characters.labelState.fill;
     HPFillColour fill;
     switch (f.type) {
     case 10:
-        fillColourOf(10, f.shadingLevel, 0, false, fill, m_fillRows);
+        fillColourOf(10, f.shadingLevel, 0, false, fill, m_fills.fillRows);
         break;
     case 11:
-        fillColourOf(11, 0, f.patternIndex - 1, f.patternUsesPen == 1, fill, m_fillRows);
+        fillColourOf(11, 0, f.patternIndex - 1, f.patternUsesPen == 1, fill, m_fills.fillRows);
         break;
     case 21:
-        fillColourOf(21, 0, f.patternIndex, true, fill, m_fillRows);
+        fillColourOf(21, 0, f.patternIndex, true, fill, m_fills.fillRows);
         break;
     case 22:
-        fillColourOf(22, 0, f.patternIndex, false, fill, m_fillRows);
+        fillColourOf(22, 0, f.patternIndex, false, fill, m_fills.fillRows);
         break;
     default:
-        fillColourOf(0, 0, 0, false, fill, m_fillRows);
+        fillColourOf(0, 0, 0, false, fill, m_fills.fillRows);
         break;
     }
     m_graphics.fillColour(fill);
     HPFillColour screen;
-    switch (m_screenType) {
+    switch (m_fills.screenType) {
     case 1:
-        fillColourOf(1, static_cast<float>(m_screenLevel), 0, false, screen, m_screenRows);
+        fillColourOf(1, static_cast<float>(m_fills.screenLevel), 0, false, screen, m_fills.screenRows);
         break;
     case 2:
-        fillColourOf(2, 0, m_screenPattern - 1, m_screenPenColour == 1, screen, m_screenRows);
+        fillColourOf(2, 0, m_fills.screenPattern - 1, m_fills.screenPenColour == 1, screen, m_fills.screenRows);
         break;
     case 21:
-        fillColourOf(21, 0, 31 + m_screenPattern, true, screen, m_screenRows);
+        fillColourOf(21, 0, 31 + m_fills.screenPattern, true, screen, m_fills.screenRows);
         break;
     case 22:
-        fillColourOf(22, 0, m_screenPattern % 32, false, screen, m_screenRows);
+        fillColourOf(22, 0, m_fills.screenPattern % 32, false, screen, m_fills.screenRows);
         break;
     default:
         // Solid vectors: the seam hears of it only when a screen was shown.
-        if (m_screenShown)
+        if (m_fills.screenShown)
             m_graphics.screenColour(nullptr);
-        m_screenShown = false;
+        m_fills.screenShown = false;
         return;
     }
     m_graphics.screenColour(&screen);
-    m_screenShown = true;
+    m_fills.screenShown = true;
 }
 
 uint32_t HP2Interpreter::penColour(const ParameterList& p)
@@ -1089,7 +1084,7 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
         float c = 0;
         if (number(p, static_cast<uint16_t>(i + 1), c))
             return kSyntax;
-        const float black = m_range[2 * i], white = m_range[2 * i + 1];
+        const float black = m_vectors.range[2 * i], white = m_vectors.range[2 * i + 1];
         if (!(c >= black && c <= white)) {
             status |= kRange;
             c = c < black || !std::isfinite(c) ? black : white;
@@ -1102,9 +1097,9 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
 
 void HP2Interpreter::applyPenLineEnds()
 {
-    const bool wide = m_penWidth > 0.5f;
-    const int32_t end = wide ? m_labelState.lineEnd : 4, join = wide ? m_labelState.lineJoin : 6;
-    if (end != m_sentEnd || join != m_sentJoin)
+    const bool wide = m_vectors.penWidth > 0.5f;
+    const int32_t end = wide ? m_characters.labelState.lineEnd : 4, join = wide ? m_characters.labelState.lineJoin : 6;
+    if (end != m_vectors.sentEnd || join != m_vectors.sentJoin)
         setLineEndJoin(end, join);
 }
 
@@ -1133,13 +1128,13 @@ uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
 
 void HP2Interpreter::solidStrokes(bool on)
 {
-    if (m_lineType == 0)
+    if (m_vectors.lineType == 0)
         return;
     if (on) {
-        m_graphics.lineType(0, m_lineLength, nullptr, 0);
+        m_graphics.lineType(0, m_vectors.lineLength, nullptr, 0);
     } else {
-        const HPLineType& d = lineTypeDefinition(m_lineType);
-        m_graphics.lineType(m_lineType, m_lineLength, d.elements, d.count);
+        const HPLineType& d = lineTypeDefinition(m_vectors.lineType);
+        m_graphics.lineType(m_vectors.lineType, m_vectors.lineLength, d.elements, d.count);
     }
 }
 
@@ -1175,15 +1170,16 @@ uint32_t HP2Interpreter::selectFontById(const ParameterList& p)
 {
     // Only downloaded bitmap fonts have identifiers here; anything else is not handled.
     float id = 0;
-    if (p.count() < 1 || number(p, 0, id) || !(id >= 0 && id <= 32767) || !m_softFonts.font(static_cast<int32_t>(id)))
+    if (p.count() < 1 || number(p, 0, id) || !(id >= 0 && id <= 32767)
+        || !m_characters.softFonts.font(static_cast<int32_t>(id)))
         return kNotHandled;
-    m_bitmapFontId = static_cast<int32_t>(id);
+    m_characters.bitmapFontId = static_cast<int32_t>(id);
     return p.count() > 1 ? kMissing : 0;
 }
 
 const SoftFonts::Font* HP2Interpreter::bitmapFont() const
 {
-    return m_bitmapFontId >= 0 ? m_softFonts.font(m_bitmapFontId) : nullptr;
+    return m_characters.bitmapFontId >= 0 ? m_characters.softFonts.font(m_characters.bitmapFontId) : nullptr;
 }
 
 float HP2Interpreter::measureLine(const TokenBuffer& line)
@@ -1204,15 +1200,15 @@ uint32_t HP2Interpreter::drawLine(const TokenBuffer& line)
         return drawLabel(line);
     // The dots are solid rectangles whatever the fill type, on the grid's squares whatever the
     // pixel placement.
-    const int32_t type = m_labelState.fill.type;
-    m_labelState.fill.type = 1;
-    setFillType(m_labelState.fill);
+    const int32_t type = m_characters.labelState.fill.type;
+    m_characters.labelState.fill.type = 1;
+    setFillType(m_characters.labelState.fill);
     applyFills();
     m_graphics.pixelPlacement(1);
     bitmapLine(*font, line, true);
-    m_graphics.pixelPlacement(m_pixelPlacement);
-    m_labelState.fill.type = type;
-    setFillType(m_labelState.fill);
+    m_graphics.pixelPlacement(m_vectors.pixelPlacement);
+    m_characters.labelState.fill.type = type;
+    setFillType(m_characters.labelState.fill);
     applyFills();
     syncPosition();
     return 0;
@@ -1234,7 +1230,7 @@ float HP2Interpreter::bitmapLine(const SoftFonts::Font& font, const TokenBuffer&
     for (size_t i = 0; i < line.length(); ++i) {
         const uint8_t b = static_cast<uint8_t>(line.text()[i]);
         if (b == 13) {
-            x = draw ? m_labelStart[0] : startX;
+            x = draw ? m_characters.labelStart[0] : startX;
             continue;
         }
         if (b == 10) {
@@ -1315,7 +1311,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (pen < 0)
             return kRange;
         uint32_t status = 0;
-        m_askedPen = pen;
+        m_vectors.askedPen = pen;
         if (pen == 0) {
             m_pen = 0;
             if (!m_pageBlank && m_events) {
@@ -1326,7 +1322,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             m_pen = m_pens > 1 ? (pen - 1) % (m_pens - 1) + 1 : 1;
         }
         m_graphics.selectPen(m_pen);
-        m_penWidth = m_penWidths[static_cast<size_t>(m_pen % kPenCount)];
+        m_vectors.penWidth = m_vectors.penWidths[static_cast<size_t>(m_pen % kPenCount)];
         applyPenLineEnds();
         return status | (p.count() > 1 ? kMissing : 0);
     }
@@ -1350,7 +1346,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (p.count() == 0) {
             const float d[6] = { 0, 255, 0, 255, 0, 255 };
             for (int i = 0; i < 6; ++i)
-                m_range[i] = d[i];
+                m_vectors.range[i] = d[i];
             return 0;
         }
         if (p.count() != 6)
@@ -1363,7 +1359,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             if (!(v[i + 1] > v[i]))
                 return kRange;
         for (int i = 0; i < 6; ++i)
-            m_range[i] = v[i];
+            m_vectors.range[i] = v[i];
         return 0;
     }
     case code('P', 'C'):
@@ -1378,26 +1374,26 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (!std::isfinite(w) || w < 0 || w > 1000)
             return kRange;
         if (p.count() == 0)
-            w = m_widthUnit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
-        else if (m_widthUnit == 1)
+            w = m_vectors.widthUnit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
+        else if (m_vectors.widthUnit == 1)
             w = w / 100.0f * scalingPointDistance() * 0.025f;
         m_graphics.penWidth(pen, w);
         // A pen past the palette keeps its width too (files give widths for pens 1 to n after NP n).
         if (pen < 0)
-            m_penWidths.fill(w);
+            m_vectors.penWidths.fill(w);
         else if (pen < kPenCount)
-            m_penWidths[static_cast<size_t>(pen)] = w;
+            m_vectors.penWidths[static_cast<size_t>(pen)] = w;
         if (pen < 0 || pen == m_pen)
-            m_penWidth = w;
+            m_vectors.penWidth = w;
         applyPenLineEnds();
         return p.count() > 2 ? kMissing : 0;
     }
     case code('L', 'T'): {
         const int16_t n = p.count();
         if (n == 0) {
-            m_lineTypeSaved = m_lineType;
-            m_lineType = 0;
-            m_graphics.lineType(0, m_lineLength, nullptr, 0);
+            m_vectors.lineTypeSaved = m_vectors.lineType;
+            m_vectors.lineType = 0;
+            m_graphics.lineType(0, m_vectors.lineLength, nullptr, 0);
             return 0;
         }
         int32_t type = 0, mode = 0;
@@ -1405,18 +1401,18 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (p.getInt(0, type) != 0 || (n > 1 && number(p, 1, length)) || (n > 2 && p.getInt(2, mode) != 0))
             return kSyntax;
         if (type == 99) {
-            m_lineType = m_lineTypeSaved;
-            const HPLineType& d = lineTypeDefinition(m_lineType);
-            m_graphics.lineType(m_lineType, m_lineLength, d.elements, d.count);
+            m_vectors.lineType = m_vectors.lineTypeSaved;
+            const HPLineType& d = lineTypeDefinition(m_vectors.lineType);
+            m_graphics.lineType(m_vectors.lineType, m_vectors.lineLength, d.elements, d.count);
             return n > 1 ? kMissing : 0;
         }
         if (type < -8 || type > 8 || !(length > 0.0f) || !std::isfinite(length) || mode < 0 || mode > 1)
             return kRange;
         // The pattern length in millimetres: given, or percent of the P1-P2 diagonal.
         const float lengthMm = mode == 1 ? length : length / 100.0f * scalingPointDistance() * 0.025f;
-        m_lineType = type;
-        m_lineLength = lengthMm;
-        m_lineTypeSaved = type;
+        m_vectors.lineType = type;
+        m_vectors.lineLength = lengthMm;
+        m_vectors.lineTypeSaved = type;
         const HPLineType& d = lineTypeDefinition(type);
         m_graphics.lineType(type, lengthMm, d.elements, d.count);
         return n > 3 ? kMissing : 0;
@@ -1447,7 +1443,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             return kSyntax;
         if (mode < 0 || mode > 1)
             return kSyntax;
-        m_chordMode = mode;
+        m_vectors.chordMode = mode;
         return p.count() > 1 ? kMissing : 0;
     }
     case code('P', 'P'): {
@@ -1457,7 +1453,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (p.count() > 0 && p.getInt(0, mode) != 0)
             return kSyntax;
         if (mode == 0 || mode == 1) {
-            m_pixelPlacement = mode;
+            m_vectors.pixelPlacement = mode;
             m_graphics.pixelPlacement(mode);
         }
         return 0;
@@ -1485,10 +1481,10 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             return p.count() > 1 ? kSyntax | kMissing : kSyntax;
         if (unit < 0 || unit > 1)
             return kRange;
-        m_widthUnit = unit;
-        m_penWidth = unit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
-        m_graphics.penWidth(-1, m_penWidth);
-        m_penWidths.fill(m_penWidth);
+        m_vectors.widthUnit = unit;
+        m_vectors.penWidth = unit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
+        m_graphics.penWidth(-1, m_vectors.penWidth);
+        m_vectors.penWidths.fill(m_vectors.penWidth);
         applyPenLineEnds();
         return p.count() > 1 ? kMissing : 0;
     }
@@ -1501,7 +1497,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
             return kSyntax;
         if (!inRange(ax) || !inRange(ay))
             return kRange;
-        m_anchor[0] = ax, m_anchor[1] = ay;
+        m_fills.anchor[0] = ax, m_fills.anchor[1] = ay;
         float px = 0, py = 0;
         toPlotter(ax, ay, px, py);
         m_graphics.anchor(px, py);
@@ -1544,16 +1540,16 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (mode < 0 || mode > 2)
             return kRange;
         if (mode == 0) {
-            m_polygonStart[0] = m_x, m_polygonStart[1] = m_y;
-            m_inPolygon = true;
-        } else if (!m_inPolygon) {
+            m_fills.polygonStart[0] = m_x, m_fills.polygonStart[1] = m_y;
+            m_fills.inPolygon = true;
+        } else if (!m_fills.inPolygon) {
             return 0;
         }
         m_graphics.polygonMode(mode);
         if (mode == 2) {
             // The pen goes back to where the polygon began.
-            m_inPolygon = false;
-            m_x = m_polygonStart[0], m_y = m_polygonStart[1];
+            m_fills.inPolygon = false;
+            m_x = m_fills.polygonStart[0], m_y = m_fills.polygonStart[1];
             m_graphics.moveTo(m_x, m_y);
         }
         return p.count() > 1 ? kMissing : 0;
@@ -1648,7 +1644,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         int32_t n = 1;
         if (p.count() > 0 && p.getInt(0, n) != 0)
             return kSyntax;
-        if (n <= 0 || m_emptyAtPG)
+        if (n <= 0 || m_config.emptyAtPG)
             return 0;
         const float v = static_cast<float>(n);
         return reply(hp2host::kReplot, &v, 1, nullptr, false);
@@ -1664,7 +1660,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
     case code('P', 'G'): {
         if (p.count() > 1)
             return kMissing;
-        m_emptyAtPG = m_pageBlank;
+        m_config.emptyAtPG = m_pageBlank;
         uint32_t status = 0;
         if (!m_pageBlank) {
             m_graphics.pageAdvance();
@@ -1697,10 +1693,10 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
     case code('S', 'L'):
         return slantCommand(p);
     case code('S', 'A'):
-        m_bitmapFontId = -1;
+        m_characters.bitmapFontId = -1;
         return selectSet(p, 1);
     case code('S', 'S'):
-        m_bitmapFontId = -1;
+        m_characters.bitmapFontId = -1;
         return selectSet(p, 0);
     case code('C', 'P'):
         m_pageBlank = false;
@@ -1713,16 +1709,16 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         return characterFill(p);
     // Labels and their attributes.
     case code('L', 'M'):
-        return labelcommands::setLabelMode(m_labelState, *this, p);
+        return labelcommands::setLabelMode(m_characters.labelState, *this, p);
     case code('L', 'O'):
-        return labelcommands::setLabelOrigin(m_labelState, *this, p);
+        return labelcommands::setLabelOrigin(m_characters.labelState, *this, p);
     case code('F', 'T'):
-        return labelcommands::setFillType(m_labelState, *this, p);
+        return labelcommands::setFillType(m_characters.labelState, *this, p);
     case code('L', 'A'):
-        return labelcommands::setLineAttributes(m_labelState, *this, p);
+        return labelcommands::setLineAttributes(m_characters.labelState, *this, p);
     case code('L', 'B'):
         m_pageBlank = false;
-        return labelcommands::drawLabel(m_labelState, *this, p);
+        return labelcommands::drawLabel(m_characters.labelState, *this, p);
     // Digitizing.
     case code('D', 'C'):
         return digitizeClear(p);
@@ -1742,17 +1738,17 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
     }
 }
 
-void HP2Interpreter::resetPalette()
+void HP2Interpreter::RtlState::resetPalette()
 {
-    m_palette.reset();
-    m_palette.setSize(2);
-    m_palette.setEntry(0, 255, 255, 255);
-    m_palette.setEntry(1, 0, 0, 0);
-    m_encoding = 0;
-    m_bitsPerIndex = 1;
-    m_simpleColour = false;
+    palette.reset();
+    palette.setSize(2);
+    palette.setEntry(0, 255, 255, 255);
+    palette.setEntry(1, 0, 0, 0);
+    encoding = 0;
+    bitsPerIndex = 1;
+    simpleColour = false;
     for (int i = 0; i < 3; ++i)
-        m_component[i] = 0;
+        component[i] = 0;
 }
 
 namespace {
@@ -1763,22 +1759,22 @@ constexpr uint8_t kRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 25
 
 void HP2Interpreter::simplePalette(int kind)
 {
-    auto set = [&](int i, int rgb) { m_palette.setEntry(i, kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2]); };
-    m_simpleColour = true;
-    m_encoding = 0;
+    auto set = [&](int i, int rgb) { m_rtlState.palette.setEntry(i, kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2]); };
+    m_rtlState.simpleColour = true;
+    m_rtlState.encoding = 0;
     if (kind == 1) {
-        m_palette.setSize(2);
+        m_rtlState.palette.setSize(2);
         set(0, 7), set(1, 0);
     } else if (kind == 3) {
-        m_palette.setSize(8);
+        m_rtlState.palette.setSize(8);
         for (int i = 0; i < 8; ++i)
             set(i, i);
     } else if (kind == -3) {
-        m_palette.setSize(8);
+        m_rtlState.palette.setSize(8);
         for (int i = 0; i < 8; ++i)
             set(i, 7 - i);
     } else {
-        m_palette.setSize(16);
+        m_rtlState.palette.setSize(16);
         for (int i = 0; i < 16; ++i)
             set(i, 0);
         // white, black, cyan, magenta, blue, yellow, green, red at 0, 1, 2, 4, 6, 8, 10, 12.
@@ -1788,76 +1784,76 @@ void HP2Interpreter::simplePalette(int kind)
 
 void HP2Interpreter::applyConfiguration()
 {
-    const uint8_t* b = m_configuration;
+    const uint8_t* b = m_rtlState.configuration;
     if (b[1] > 4)
         return;
-    m_encoding = b[1];
+    m_rtlState.encoding = b[1];
     int n = b[2] == 0 ? 1 : b[2];
     n = n > 8 ? 8 : n;
-    m_bitsPerIndex = n;
-    m_simpleColour = false;
-    const int oldSize = m_palette.count();
-    m_palette.setSize(uint16_t(1 << n));
+    m_rtlState.bitsPerIndex = n;
+    m_rtlState.simpleColour = false;
+    const int oldSize = m_rtlState.palette.count();
+    m_rtlState.palette.setSize(uint16_t(1 << n));
     // The default colours, unless a direct encoding finds a palette at least as large.
-    if (!((m_encoding == 2 || m_encoding == 3) && oldSize >= m_palette.count())) {
-        auto set = [&](int i, int rgb) { m_palette.setEntry(i, kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2]); };
+    if (!((m_rtlState.encoding == 2 || m_rtlState.encoding == 3) && oldSize >= m_rtlState.palette.count())) {
+        auto set = [&](int i, int rgb) { m_rtlState.palette.setEntry(i, kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2]); };
         if (n == 1) {
             set(0, 7), set(1, 0);
         } else if (n == 2) {
             set(0, 0), set(1, 1), set(2, 2), set(3, 7);
         } else {
-            for (int i = 0; i < m_palette.count(); ++i)
+            for (int i = 0; i < m_rtlState.palette.count(); ++i)
                 set(i, i < 8 ? i : 0);
         }
     }
-    if (m_configurationWanted == 6) {
+    if (m_rtlState.configurationWanted == 6) {
         int32_t white[3];
         for (int i = 0; i < 3; ++i)
             white[i] = (1 << (b[3 + i] > 16 ? 16 : b[3 + i])) - 1;
-        m_palette.setColorRange(white[0], white[1], white[2], 0, 0, 0);
+        m_rtlState.palette.setColorRange(white[0], white[1], white[2], 0, 0, 0);
     } else {
         // White references at bytes 6, 8, 10, black ones at 12, 14, 16 (16-bit, big-endian).
         uint16_t words[6];
         for (int i = 0; i < 6; ++i)
             words[i] = uint16_t((b[6 + 2 * i] << 8) | b[7 + 2 * i]);
-        m_palette.setColorRangeUnsigned(words);
+        m_rtlState.palette.setColorRangeUnsigned(words);
     }
 }
 
 uint32_t HP2Interpreter::escape(const HP2Escape& c)
 {
-    m_dataKind = kNoData;
+    m_rtlState.dataKind = kNoData;
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
     m_rtl.setDeviceResolution(static_cast<int32_t>(std::lround(25.4f / std::fmax(m_pixelSize[0], m_pixelSize[1]))));
     if (c.group == '&' && c.letter == 'a' && c.parameter == 'N') {
         if (value == 0 || value == 1) {
-            m_rasterActive = false;
+            m_rtlState.rasterActive = false;
             const uint32_t status = m_rtl.end();
-            m_negativeMotion = value == 0;
+            m_rtlState.negativeMotion = value == 0;
             return status;
         }
         return 0;
     }
     if (c.group == '&' && c.letter == 'p' && c.parameter == 'X') {
-        m_dataKind = value >= 0 && value <= 32767 && m_textPrinting ? kPrint : kDiscard;
+        m_rtlState.dataKind = value >= 0 && value <= 32767 && m_rtlState.textPrinting ? kPrint : kDiscard;
         return 0;
     }
     if (c.group == '(' && c.letter == 0 && c.parameter == 'X') {
         if (value >= 0 && value <= 32767)
-            m_selectedFont = value;
+            m_rtlState.selectedFont = value;
         return 0;
     }
     // The font identifier and character code: of the text printed in RTL, and of the soft-font
     // downloads whose header or character data follow.
     if (c.group == '*' && c.letter == 'c' && (c.parameter == 'D' || c.parameter == 'E')) {
         if (c.parameter == 'D') {
-            m_fontId = value >= 0 && value <= 32767 ? value : 0;
-            m_textPrinting = true;
-            m_softFonts.setFontId(value);
+            m_rtlState.fontId = value >= 0 && value <= 32767 ? value : 0;
+            m_rtlState.textPrinting = true;
+            m_characters.softFonts.setFontId(value);
         } else {
             if (value >= 0 && value <= 65535)
-                m_characterCode = value;
-            m_softFonts.setCharacterCode(value);
+                m_rtlState.characterCode = value;
+            m_characters.softFonts.setCharacterCode(value);
         }
         return 0;
     }
@@ -1865,40 +1861,40 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         return 0;
     // Soft-font downloads: header or character data.
     if ((c.group == ')' || c.group == '(') && c.letter == 's' && c.parameter == 'W') {
-        m_dataKind = c.group == ')' ? kFontHeader : kCharacter;
+        m_rtlState.dataKind = c.group == ')' ? kFontHeader : kCharacter;
         if (c.group == ')')
-            m_softFonts.beginHeader();
+            m_characters.softFonts.beginHeader();
         else
-            m_softFonts.beginCharacter();
+            m_characters.softFonts.beginCharacter();
         return 0;
     }
     if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
-        m_dataKind = kPattern;
-        m_patternAnnounced = size_t(value > 0 ? value : 0);
+        m_rtlState.dataKind = kPattern;
+        m_rtlState.patternAnnounced = size_t(value > 0 ? value : 0);
         updatePatternOrientation();
         m_rtl.patterns().restart(patternOrientation());
         return 0;
     }
-    if (c.group == '%' && m_rasterActive) {
-        m_rasterActive = false;
+    if (c.group == '%' && m_rtlState.rasterActive) {
+        m_rtlState.rasterActive = false;
         m_rtl.end();
     }
     // Only a change of language exchanges the positions: escape % A inside RTL and escape % B
     // outside it leave cursor and pen alone.
     if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1)
-        && m_inRtl == (c.parameter == 'B'))
+        && m_rtlState.inRtl == (c.parameter == 'B'))
         exchangeCursor(c.parameter == 'A');
     uint32_t status = 0;
     if (c.group == '%' && c.parameter == 'A') {
-        if (!m_inRtl && m_paletteMode == 1)
+        if (!m_rtlState.inRtl && m_paletteMode == 1)
             paletteFromPens();
-        m_inRtl = true;
+        m_rtlState.inRtl = true;
         m_rtl.enter();
     } else if (c.group == '%' && c.parameter == 'B') {
-        const bool wasInRtl = m_inRtl;
-        if (m_inRtl && m_paletteMode == 1)
+        const bool wasInRtl = m_rtlState.inRtl;
+        if (m_rtlState.inRtl && m_paletteMode == 1)
             status |= pensFromPalette();
-        m_inRtl = false;
+        m_rtlState.inRtl = false;
         m_rtl.leave();
         // Escape % -1 B begins a new plot; a page with drawing ends there.
         if (wasInRtl && value < 0) {
@@ -1915,84 +1911,86 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
-            m_rasterActive = true;
+            m_rtlState.rasterActive = true;
             // The page's extent for a scaled raster without a destination size; outside RTL a
             // raster without a width takes the room right of its start.
             double roomX = 0, roomY = 0;
             rtlRoom(roomX, roomY);
-            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, roomX, roomY, !m_inRtl);
+            m_rtl.begin(
+                value >= 0 && value <= 3 ? value : 0, *this, m_rtlState.compression, roomX, roomY, !m_rtlState.inRtl);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
-            m_rasterActive = false;
+            m_rtlState.rasterActive = false;
             m_rtl.end();
         } else if (c.parameter == 'U' && (value == 1 || value == 3 || value == -3 || value == -4)) {
             simplePalette(value);
         }
     } else if (c.group == '*' && c.letter == 'b') {
         if (c.parameter == 'M')
-            m_compression = (value >= 0 && value <= 8) || value == 10 || value == 44 ? value : 0;
+            m_rtlState.compression = (value >= 0 && value <= 8) || value == 10 || value == 44 ? value : 0;
         if (c.parameter == 'M')
-            m_rtl.setMethod(m_compression);
+            m_rtl.setMethod(m_rtlState.compression);
         else if (c.parameter == 'W' || c.parameter == 'V') {
-            m_row.clear();
-            m_rowTooLong = false;
-            m_dataKind = kRow;
-            if (!m_rasterActive) {
-                m_rasterActive = true;
+            m_rtlState.row.clear();
+            m_rtlState.rowTooLong = false;
+            m_rtlState.dataKind = kRow;
+            if (!m_rtlState.rasterActive) {
+                m_rtlState.rasterActive = true;
                 double roomX = 0, roomY = 0;
                 rtlRoom(roomX, roomY);
-                m_rtl.begin(0, *this, m_compression, roomX, roomY, !m_inRtl);
+                m_rtl.begin(0, *this, m_rtlState.compression, roomX, roomY, !m_rtlState.inRtl);
             }
-            m_rowLastPlane = c.parameter == 'W';
+            m_rtlState.rowLastPlane = c.parameter == 'W';
             if (value <= 0)
-                m_rtl.rowData(nullptr, 0, m_rowLastPlane);
+                m_rtl.rowData(nullptr, 0, m_rtlState.rowLastPlane);
         }
     } else if (c.group == '*' && c.letter == 'v') {
         const int clamped = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
         switch (c.parameter) {
         case 'W':
             // 6 or 18 bytes configure; every announced byte is read either way.
-            m_configurationBytes = 0;
-            m_configurationWanted = value == 6 ? 6 : (value > 17 ? 18 : 0);
-            m_dataKind = m_rasterActive ? kDiscard : kConfiguration;
+            m_rtlState.configurationBytes = 0;
+            m_rtlState.configurationWanted = value == 6 ? 6 : (value > 17 ? 18 : 0);
+            m_rtlState.dataKind = m_rtlState.rasterActive ? kDiscard : kConfiguration;
             break;
         case 'A':
         case 'B':
         case 'C':
-            if (!m_rasterActive && !m_simpleColour)
-                m_component[c.parameter - 'A'] = clamped;
+            if (!m_rtlState.rasterActive && !m_rtlState.simpleColour)
+                m_rtlState.component[c.parameter - 'A'] = clamped;
             break;
         case 'I':
             // An index beyond the palette stores nothing; the components are cleared either way.
-            m_palette.setEntryInRange(value, int16_t(m_component[0]), int16_t(m_component[1]), int16_t(m_component[2]));
-            for (int32_t& component : m_component)
+            m_rtlState.palette.setEntryInRange(value, int16_t(m_rtlState.component[0]),
+                int16_t(m_rtlState.component[1]), int16_t(m_rtlState.component[2]));
+            for (int32_t& component : m_rtlState.component)
                 component = 0;
             break;
         case 'S':
-            m_colourIndex = value < 0 ? 0 : (value > 255 ? 255 : value);
+            m_rtlState.colourIndex = value < 0 ? 0 : (value > 255 ? 255 : value);
             break;
         case 'P':
-            std::copy_n(m_palette.entry(m_colourIndex), 3, m_textColour);
-            m_hasTextColour = true;
+            std::copy_n(m_rtlState.palette.entry(m_rtlState.colourIndex), 3, m_rtlState.textColour);
+            m_rtlState.hasTextColour = true;
             break;
         default:
             break;
         }
-    } else if (c.group == '*' && c.letter == 'p' && c.parameter == 'P' && !m_rasterActive) {
-        if (value == 0 && m_paletteStack.size() < 19) {
+    } else if (c.group == '*' && c.letter == 'p' && c.parameter == 'P' && !m_rtlState.rasterActive) {
+        if (value == 0 && m_rtlState.paletteStack.size() < 19) {
             PaletteRecord r {};
-            r.palette = m_palette;
-            r.encoding = m_encoding, r.bits = m_bitsPerIndex;
+            r.palette = m_rtlState.palette;
+            r.encoding = m_rtlState.encoding, r.bits = m_rtlState.bitsPerIndex;
             r.transparent = m_rtl.transparent();
-            m_paletteStack.push_back(r);
-        } else if (value == 1 && !m_paletteStack.empty()) {
-            const PaletteRecord& r = m_paletteStack.back();
-            m_palette = r.palette;
-            m_encoding = r.encoding, m_bitsPerIndex = r.bits;
+            m_rtlState.paletteStack.push_back(r);
+        } else if (value == 1 && !m_rtlState.paletteStack.empty()) {
+            const PaletteRecord& r = m_rtlState.paletteStack.back();
+            m_rtlState.palette = r.palette;
+            m_rtlState.encoding = r.encoding, m_rtlState.bitsPerIndex = r.bits;
             m_rtl.setTransparent(r.transparent);
-            m_paletteStack.pop_back();
+            m_rtlState.paletteStack.pop_back();
         }
     } else if (c.parameter == 'W' || (c.group == '*' && c.letter == 'b' && c.parameter == 'V')) {
-        m_dataKind = kDiscard;
+        m_rtlState.dataKind = kDiscard;
     }
     return status;
 }
@@ -2029,44 +2027,45 @@ void HP2Interpreter::rtlRoom(double& x, double& y)
 uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
 {
     uint32_t status = 0;
-    if (m_dataKind == kRow) {
-        if (m_row.size() + size > kMaxRow)
-            m_rowTooLong = true;
+    if (m_rtlState.dataKind == kRow) {
+        if (m_rtlState.row.size() + size > kMaxRow)
+            m_rtlState.rowTooLong = true;
         else
-            m_row.insert(m_row.end(), data, data + size);
+            m_rtlState.row.insert(m_rtlState.row.end(), data, data + size);
         if (last) {
-            if (m_rowTooLong)
+            if (m_rtlState.rowTooLong)
                 status = kRange;
             else {
-                status |= m_rtl.rowData(m_row.data(), m_row.size(), m_rowLastPlane);
+                status |= m_rtl.rowData(m_rtlState.row.data(), m_rtlState.row.size(), m_rtlState.rowLastPlane);
                 m_pageBlank = m_pageBlank && m_rtl.sourceWidth() == 0;
             }
-            m_row.clear();
+            m_rtlState.row.clear();
         }
-    } else if (m_dataKind == kPrint) {
+    } else if (m_rtlState.dataKind == kPrint) {
         for (size_t i = 0; i < size; ++i)
             status |= printByte(data[i]);
-    } else if (m_dataKind == kPattern) {
-        m_rtl.patterns().data(data, size, m_patternAnnounced);
-    } else if (m_dataKind == kFontHeader) {
-        m_softFonts.downloadFontHeader(data, size, last, m_rtl.resolution());
-    } else if (m_dataKind == kCharacter) {
-        m_softFonts.downloadCharacterData(data, size, last);
-    } else if (m_dataKind == kConfiguration) {
+    } else if (m_rtlState.dataKind == kPattern) {
+        m_rtl.patterns().data(data, size, m_rtlState.patternAnnounced);
+    } else if (m_rtlState.dataKind == kFontHeader) {
+        m_characters.softFonts.downloadFontHeader(data, size, last, m_rtl.resolution());
+    } else if (m_rtlState.dataKind == kCharacter) {
+        m_characters.softFonts.downloadCharacterData(data, size, last);
+    } else if (m_rtlState.dataKind == kConfiguration) {
         // The configuration is the first 6 or 18 bytes; any further ones are read and dropped.
-        for (size_t i = 0; i < size && m_configurationBytes < m_configurationWanted; ++i)
-            m_configuration[m_configurationBytes++] = data[i];
-        if (last && m_configurationWanted > 0 && m_configurationBytes == m_configurationWanted)
+        for (size_t i = 0; i < size && m_rtlState.configurationBytes < m_rtlState.configurationWanted; ++i)
+            m_rtlState.configuration[m_rtlState.configurationBytes++] = data[i];
+        if (last && m_rtlState.configurationWanted > 0
+            && m_rtlState.configurationBytes == m_rtlState.configurationWanted)
             applyConfiguration();
     }
     if (last)
-        m_dataKind = kNoData;
+        m_rtlState.dataKind = kNoData;
     return status;
 }
 
 uint32_t HP2Interpreter::escapeFinish()
 {
-    m_rasterActive = false;
+    m_rtlState.rasterActive = false;
     return m_rtl.end();
 }
 
@@ -2074,14 +2073,14 @@ uint32_t HP2Interpreter::printByte(uint8_t byte)
 {
     RtlCharacter c;
     c.code = byte;
-    c.fontId = m_fontId;
-    c.selectedFont = m_selectedFont;
+    c.fontId = m_rtlState.fontId;
+    c.selectedFont = m_rtlState.selectedFont;
     c.x = m_rtl.cursorX();
     c.y = m_rtl.cursorY();
     // The font of escape * c D, else the one escape ( X selected; neither downloaded: no glyph.
-    const SoftFonts::Font* font = m_softFonts.font(m_fontId);
+    const SoftFonts::Font* font = m_characters.softFonts.font(m_rtlState.fontId);
     if (!font)
-        font = m_softFonts.font(m_selectedFont);
+        font = m_characters.softFonts.font(m_rtlState.selectedFont);
     if (!font)
         return m_graphics.rtlCharacter(c);
     // The cursor is in 1/7200 inch; a code the font lacks moves it on by the font's pitch.
@@ -2103,20 +2102,20 @@ uint32_t HP2Interpreter::printByte(uint8_t byte)
     if (c.rows > 0) {
         // Solid dots on the grid's squares, in the colour escape * v P gave, if any.
         const int p = std::clamp(pen(), 0, kPenCount - 1);
-        if (m_hasTextColour)
-            m_graphics.penColour(p, m_textColour[0], m_textColour[1], m_textColour[2]);
-        const int32_t type = m_labelState.fill.type;
-        m_labelState.fill.type = 1;
-        setFillType(m_labelState.fill);
+        if (m_rtlState.hasTextColour)
+            m_graphics.penColour(p, m_rtlState.textColour[0], m_rtlState.textColour[1], m_rtlState.textColour[2]);
+        const int32_t type = m_characters.labelState.fill.type;
+        m_characters.labelState.fill.type = 1;
+        setFillType(m_characters.labelState.fill);
         applyFills();
         m_graphics.pixelPlacement(1);
         status = m_graphics.rtlCharacter(c);
-        m_graphics.pixelPlacement(m_pixelPlacement);
-        m_labelState.fill.type = type;
-        setFillType(m_labelState.fill);
+        m_graphics.pixelPlacement(m_vectors.pixelPlacement);
+        m_characters.labelState.fill.type = type;
+        setFillType(m_characters.labelState.fill);
         applyFills();
-        if (m_hasTextColour)
-            m_graphics.penColour(p, m_penRgb[p][0], m_penRgb[p][1], m_penRgb[p][2]);
+        if (m_rtlState.hasTextColour)
+            m_graphics.penColour(p, m_vectors.penRgb[p][0], m_vectors.penRgb[p][1], m_vectors.penRgb[p][2]);
         m_graphics.moveTo(m_x, m_y);
     } else {
         status = m_graphics.rtlCharacter(c);
@@ -2133,37 +2132,37 @@ uint32_t HP2Interpreter::strayByte(uint32_t bytes)
 
 void HP2Interpreter::paletteFromPens()
 {
-    m_palette.setSize(uint16_t(m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens)));
-    for (int i = 0; i < m_palette.count(); ++i)
-        m_palette.setEntry(i, m_penRgb[i][0], m_penRgb[i][1], m_penRgb[i][2]);
+    m_rtlState.palette.setSize(uint16_t(m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens)));
+    for (int i = 0; i < m_rtlState.palette.count(); ++i)
+        m_rtlState.palette.setEntry(i, m_vectors.penRgb[i][0], m_vectors.penRgb[i][1], m_vectors.penRgb[i][2]);
     // Colours given later in RTL are read in the pens' colour range.
     int32_t white[3], black[3];
     for (int k = 0; k < 3; ++k) {
-        const float b = m_range[2 * k], w = m_range[2 * k + 1];
+        const float b = m_vectors.range[2 * k], w = m_vectors.range[2 * k + 1];
         black[k] = std::fabs(b) <= 32768 ? static_cast<int32_t>(b) : 0;
         white[k] = std::fabs(w) <= 32768 ? static_cast<int32_t>(w) : 255;
     }
-    m_palette.setColorRange(white[0], white[1], white[2], black[0], black[1], black[2]);
-    m_simpleColour = false;
+    m_rtlState.palette.setColorRange(white[0], white[1], white[2], black[0], black[1], black[2]);
+    m_rtlState.simpleColour = false;
 }
 
 uint32_t HP2Interpreter::pensFromPalette()
 {
-    const int size = m_palette.count();
+    const int size = m_rtlState.palette.count();
     uint32_t status = runCommand("NP", { static_cast<float>(size) });
     for (int i = 0; i < size && i < kPenCount; ++i)
-        setPenRgb(i, m_palette.entry(i)[0], m_palette.entry(i)[1], m_palette.entry(i)[2]);
-    if (m_askedPen >= 0)
-        status |= runCommand("SP", { static_cast<float>(m_askedPen) });
+        setPenRgb(i, m_rtlState.palette.entry(i)[0], m_rtlState.palette.entry(i)[1], m_rtlState.palette.entry(i)[2]);
+    if (m_vectors.askedPen >= 0)
+        status |= runCommand("SP", { static_cast<float>(m_vectors.askedPen) });
     m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
     applyFills();
     // The references as CR would take them: white above black, else the default range.
     int32_t range[6];
-    m_palette.givenColorRange(range);
+    m_rtlState.palette.givenColorRange(range);
     for (int k = 0; k < 3; ++k) {
         const bool ordered = range[k] > range[3 + k];
-        m_range[2 * k] = ordered ? static_cast<float>(range[3 + k]) : 0.0f;
-        m_range[2 * k + 1] = ordered ? static_cast<float>(range[k]) : 255.0f;
+        m_vectors.range[2 * k] = ordered ? static_cast<float>(range[3 + k]) : 0.0f;
+        m_vectors.range[2 * k + 1] = ordered ? static_cast<float>(range[k]) : 255.0f;
     }
     return status;
 }
