@@ -168,6 +168,57 @@ private:
     // colour; `rows` holds a pattern's bits.
     void fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
     uint32_t executeCommand(ParameterList& p);
+    // The command table: a handler for each slot the groups fill, and whether the fill colours are
+    // handed to the seam after the command (it changes the pen, its colours, the fill type, the
+    // patterns or the anchor).
+    using Handler = uint32_t (*)(HP2Interpreter&, ParameterList&);
+    struct Command {
+        Handler run { nullptr };
+        bool appliesFills { false };
+    };
+    struct CommandTable {
+        Command slot[128] {};
+        void add(const char* mnemonic, Handler run, bool appliesFills = false);
+    };
+    static const CommandTable& commandTable();
+    static void addVectorCommands(CommandTable& t);
+    static void addPolygonCommands(CommandTable& t);
+    static void addCharacterCommands(CommandTable& t);
+    static void addConfigurationCommands(CommandTable& t);
+    // Vectors, pens and lines (HP2Vectors.cpp).
+    uint32_t selectPen(const ParameterList& p);
+    uint32_t numberOfPens(const ParameterList& p);
+    uint32_t colourRange(const ParameterList& p);
+    uint32_t penWidthCommand(const ParameterList& p);
+    uint32_t lineTypeCommand(const ParameterList& p);
+    uint32_t circle(const ParameterList& p);
+    uint32_t chordTolerance(const ParameterList& p);
+    uint32_t widthUnitCommand(const ParameterList& p);
+    uint32_t bezier(const ParameterList& p, bool relative);
+    // Polygons and fills (HP2Polygons.cpp).
+    uint32_t pixelPlacementCommand(const ParameterList& p);
+    uint32_t screenedVectorsCommand(const ParameterList& p);
+    uint32_t anchorCorner(const ParameterList& p);
+    uint32_t transparencyMode(const ParameterList& p);
+    uint32_t mergeControl(const ParameterList& p);
+    uint32_t polygonMode(const ParameterList& p);
+    uint32_t edgePolygon(const ParameterList& p);
+    uint32_t fillPolygon(const ParameterList& p);
+    // Characters (HP2Characters.cpp).
+    uint32_t selectAlternate(const ParameterList& p);
+    uint32_t selectStandard(const ParameterList& p);
+    uint32_t characterPlotCommand(const ParameterList& p);
+    uint32_t labelCommand(const ParameterList& p);
+    // Configuration and status (HP2Configuration.cpp).
+    uint32_t outputError(const ParameterList& p);
+    uint32_t outputStatus(const ParameterList& p);
+    uint32_t outputHardClip(const ParameterList& p);
+    uint32_t outputP1P2(const ParameterList& p);
+    uint32_t outputIdentification(const ParameterList& p);
+    uint32_t messageCommand(const ParameterList& p);
+    uint32_t notReady(const ParameterList& p);
+    uint32_t replot(const ParameterList& p);
+    uint32_t advancePage(const ParameterList& p);
     // A user point, absolute or relative to the pen, in plotter units.
     void userPoint(float ux, float uy, bool relative, float& px, float& py) const;
     // The user-to-plotter scaling mirrors: its factors differ in sign.
