@@ -184,7 +184,7 @@ uint32_t HP2Interpreter::drawLine(const TokenBuffer& line)
     applyFills();
     m_graphics.pixelPlacement(1);
     bitmapLine(*font, line, true);
-    m_graphics.pixelPlacement(m_vectors.pixelPlacement);
+    m_graphics.pixelPlacement(m_fills.pixelPlacement);
     m_characters.labelState.fill.type = type;
     setFillType(m_characters.labelState.fill);
     applyFills();

@@ -57,6 +57,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     defaults(none);
     m_plotRotation = 0;
     updatePatternOrientation();
+    m_fills.pixelPlacement = 0;
     m_graphics.pixelPlacement(0);
     m_graphics.fillRule(0);
     if (m_pageBlank) {

@@ -267,7 +267,6 @@ private:
         bool relative { false };
         int chordMode { 0 };
         int widthUnit { 0 };
-        int pixelPlacement { 0 };
         float penWidth { 0.35f };
         // The width of each pen in millimetres, as PW and WU set them.
         std::array<float, kPenCount> penWidths {};
@@ -278,10 +277,9 @@ private:
         uint8_t penRgb[kPenCount][3] {};
         float range[6] { 0, 255, 0, 255, 0, 255 };
         int askedPen { -1 }; // the pen SP last asked for, -1 none
-        // IN: pixel placement, width unit and the widths of all pens.
+        // IN: the width unit and the widths of all pens.
         void initialize()
         {
-            pixelPlacement = 0;
             widthUnit = 0;
             penWidth = 0.35f;
             penWidths.fill(0.35f);
@@ -289,6 +287,7 @@ private:
     };
     // Polygons and fills: the polygon buffer's start, the anchor, screened vectors, fill patterns.
     struct FillState {
+        int pixelPlacement { 0 };
         bool inPolygon { false };
         float polygonStart[2] {};
         float anchor[2] {};

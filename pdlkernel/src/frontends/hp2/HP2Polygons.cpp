@@ -347,7 +347,7 @@ uint32_t HP2Interpreter::pixelPlacementCommand(const ParameterList& p)
     if (p.count() > 0 && p.getInt(0, mode) != 0)
         return kSyntax;
     if (mode == 0 || mode == 1) {
-        m_vectors.pixelPlacement = mode;
+        m_fills.pixelPlacement = mode;
         m_graphics.pixelPlacement(mode);
     }
     return 0;

@@ -410,7 +410,7 @@ uint32_t HP2Interpreter::printByte(uint8_t byte)
         applyFills();
         m_graphics.pixelPlacement(1);
         status = m_graphics.rtlCharacter(c);
-        m_graphics.pixelPlacement(m_vectors.pixelPlacement);
+        m_graphics.pixelPlacement(m_fills.pixelPlacement);
         m_characters.labelState.fill.type = type;
         setFillType(m_characters.labelState.fill);
         applyFills();
