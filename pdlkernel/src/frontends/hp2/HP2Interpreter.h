@@ -6,6 +6,7 @@
 #include "framework/TokenBuffer.h"
 #include "frontends/fonts/LabelCommands.h"
 #include "frontends/hp2/HP2Graphics.h"
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hp2/HP2Target.h"
 #include "frontends/hp2/HPKernel.h"
 #include "frontends/hp2/RtlRaster.h"
@@ -27,7 +28,7 @@ public:
     virtual uint32_t pageFinished(int32_t value)
     {
         const float v = static_cast<float>(value);
-        return reply(113, &v, 1, nullptr);
+        return reply(hp2host::kPageFinished, &v, 1, nullptr);
     }
 
 protected:
@@ -46,8 +47,8 @@ public:
     // The host's fusion setting read again (event 78, also at the section's start): on success the
     // merge control runs with no parameters, so the merge operation follows it.
     uint32_t fusionChanged();
-    bool relative() const override { return m_relative; }
-    void setRelative(bool on) override { m_relative = on; }
+    bool relative() const override { return m_vectors.relative; }
+    void setRelative(bool on) override { m_vectors.relative = on; }
     bool pageBlank() const override { return m_pageBlank; }
     void setPenUp() override { m_penDown = false; }
     bool twoByteLabels() const override { return m_twoByteLabelsOn; }
@@ -65,17 +66,17 @@ public:
     uint32_t escapeFinish() override;
     uint32_t strayByte(uint32_t bytes) override;
     // Printable bytes are text only inside RTL; after it they are HP-GL/2 again.
-    bool textPrinting() const override { return m_textPrinting && m_inRtl; }
+    bool textPrinting() const override { return m_rtlState.textPrinting && m_rtlState.inRtl; }
     uint32_t printByte(uint8_t byte) override;
 
     uint32_t initialize(const ParameterList& parameters);
     uint32_t defaults(const ParameterList& parameters);
 
     // The 18 bytes of the last image data configuration (escape * v W).
-    const uint8_t* imageConfiguration() const { return m_configuration; }
-    const LabelCommandState& labelState() const { return m_labelState; }
+    const uint8_t* imageConfiguration() const { return m_rtlState.configuration; }
+    const LabelCommandState& labelState() const { return m_characters.labelState; }
     // A page file of the driver: its begin-plot title carries the job tag.
-    bool rasterImageOption() const { return m_rasterImageOption; }
+    bool rasterImageOption() const { return m_config.rasterImageOption; }
     // The job digits and text a tagged title carries (never read beyond the title).
     static void parseJobTag(const TokenBuffer& title, int32_t (&digits)[3], char (&job)[11]);
     // The glyph record of a downloaded character from its points (-128 lifts the pen for the
@@ -86,23 +87,23 @@ public:
     struct PaletteEntry {
         int32_t c[3];
     };
-    int paletteSize() const { return m_palette.count(); }
+    int paletteSize() const { return m_rtlState.palette.count(); }
     PaletteEntry paletteEntry(int i) const
     {
-        const uint8_t* e = m_palette.entry(i);
+        const uint8_t* e = m_rtlState.palette.entry(i);
         return { { e[0], e[1], e[2] } };
     }
-    const Palette& palette() const { return m_palette; }
-    int encoding() const { return m_encoding; }
-    int bitsPerIndex() const { return m_bitsPerIndex; }
-    int colourIndex() const { return m_colourIndex; }
-    int compression() const { return m_compression; }
+    const Palette& palette() const { return m_rtlState.palette; }
+    int encoding() const { return m_rtlState.encoding; }
+    int bitsPerIndex() const { return m_rtlState.bitsPerIndex; }
+    int colourIndex() const { return m_rtlState.colourIndex; }
+    int compression() const { return m_rtlState.compression; }
     // Escape * c E: the code of the next downloaded character.
-    int32_t characterCode() const { return m_characterCode; }
-    int32_t fontId() const { return m_fontId; }
-    int32_t selectedFont() const { return m_selectedFont; }
-    bool negativeMotion() const { return m_negativeMotion; }
-    bool simpleColour() const { return m_simpleColour; }
+    int32_t characterCode() const { return m_rtlState.characterCode; }
+    int32_t fontId() const { return m_rtlState.fontId; }
+    int32_t selectedFont() const { return m_rtlState.selectedFont; }
+    bool negativeMotion() const { return m_rtlState.negativeMotion; }
+    bool simpleColour() const { return m_rtlState.simpleColour; }
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
 
@@ -124,7 +125,7 @@ protected:
     // Ends the page with message 113 (`value`); `always` also ends a blank one.
     uint32_t finishPage(int32_t value, bool always);
     // The input window of IW (plotter units).
-    const float* inputWindowRect() const { return m_window; }
+    const float* inputWindowRect() const { return m_config.window; }
 
 public:
 
@@ -167,6 +168,57 @@ private:
     // colour; `rows` holds a pattern's bits.
     void fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
     uint32_t executeCommand(ParameterList& p);
+    // The command table: a handler for each slot the groups fill, and whether the fill colours are
+    // handed to the seam after the command (it changes the pen, its colours, the fill type, the
+    // patterns or the anchor).
+    using Handler = uint32_t (*)(HP2Interpreter&, ParameterList&);
+    struct Command {
+        Handler run { nullptr };
+        bool appliesFills { false };
+    };
+    struct CommandTable {
+        Command slot[128] {};
+        void add(const char* mnemonic, Handler run, bool appliesFills = false);
+    };
+    static const CommandTable& commandTable();
+    static void addVectorCommands(CommandTable& t);
+    static void addPolygonCommands(CommandTable& t);
+    static void addCharacterCommands(CommandTable& t);
+    static void addConfigurationCommands(CommandTable& t);
+    // Vectors, pens and lines (HP2Vectors.cpp).
+    uint32_t selectPen(const ParameterList& p);
+    uint32_t numberOfPens(const ParameterList& p);
+    uint32_t colourRange(const ParameterList& p);
+    uint32_t penWidthCommand(const ParameterList& p);
+    uint32_t lineTypeCommand(const ParameterList& p);
+    uint32_t circle(const ParameterList& p);
+    uint32_t chordTolerance(const ParameterList& p);
+    uint32_t widthUnitCommand(const ParameterList& p);
+    uint32_t bezier(const ParameterList& p, bool relative);
+    // Polygons and fills (HP2Polygons.cpp).
+    uint32_t pixelPlacementCommand(const ParameterList& p);
+    uint32_t screenedVectorsCommand(const ParameterList& p);
+    uint32_t anchorCorner(const ParameterList& p);
+    uint32_t transparencyMode(const ParameterList& p);
+    uint32_t mergeControl(const ParameterList& p);
+    uint32_t polygonMode(const ParameterList& p);
+    uint32_t edgePolygon(const ParameterList& p);
+    uint32_t fillPolygon(const ParameterList& p);
+    // Characters (HP2Characters.cpp).
+    uint32_t selectAlternate(const ParameterList& p);
+    uint32_t selectStandard(const ParameterList& p);
+    uint32_t characterPlotCommand(const ParameterList& p);
+    uint32_t labelCommand(const ParameterList& p);
+    // Configuration and status (HP2Configuration.cpp).
+    uint32_t outputError(const ParameterList& p);
+    uint32_t outputStatus(const ParameterList& p);
+    uint32_t outputHardClip(const ParameterList& p);
+    uint32_t outputP1P2(const ParameterList& p);
+    uint32_t outputIdentification(const ParameterList& p);
+    uint32_t messageCommand(const ParameterList& p);
+    uint32_t notReady(const ParameterList& p);
+    uint32_t replot(const ParameterList& p);
+    uint32_t advancePage(const ParameterList& p);
     // A user point, absolute or relative to the pen, in plotter units.
     void userPoint(float ux, float uy, bool relative, float& px, float& py) const;
     // The user-to-plotter scaling mirrors: its factors differ in sign.
@@ -174,12 +226,12 @@ private:
 
     // The label commands' view of the interpreter.
     int32_t lineAttributeFlag() const override { return m_lineAttributesSupported; }
-    float penWidth() const override { return m_penWidth; }
+    float penWidth() const override { return m_vectors.penWidth; }
     float scalingPointDistance() const override;
     uint32_t setLineEndJoin(int32_t end, int32_t join) override
     {
-        m_graphics.lineAttributes(end, join, m_labelState.miterLimit);
-        m_sentEnd = end, m_sentJoin = join;
+        m_graphics.lineAttributes(end, join, m_characters.labelState.miterLimit);
+        m_vectors.sentEnd = end, m_vectors.sentJoin = join;
         return 0;
     }
     // The line ends and joins of the selected pen: LA's for a pen wider than 0.5 mm, round ends
@@ -192,7 +244,7 @@ private:
     uint32_t beginLabelTransform() override
     {
         m_graphics.saveLabelStart();
-        m_graphics.currentPoint(m_labelStart[0], m_labelStart[1]);
+        m_graphics.currentPoint(m_characters.labelStart[0], m_characters.labelStart[1]);
         return 0;
     }
     float measureLine(const TokenBuffer& line) override;
@@ -210,91 +262,126 @@ private:
     const SoftFonts::Font* bitmapFont() const;
     float bitmapLine(const SoftFonts::Font& font, const TokenBuffer& line, bool draw);
     uint32_t selectFontById(const ParameterList& p);
-    SoftFonts m_softFonts;
-    int32_t m_bitmapFontId { -1 };
-    float m_labelStart[2] {};
-
-    HP2PageEvents* m_events { nullptr };
-    LabelCommandState m_labelState;
-    bool m_relative { false };
-    bool m_inPolygon { false };
-    bool m_emptyAtPG { true };
-    // Media and plot rectangles of the page's first frame while later frames are drawn.
-    bool m_framesAdvanced { false };
-    float m_firstFrame[8] {};
-    int m_chordMode { 0 };
-    int m_widthUnit { 0 };
-    bool m_windowOn { false };
-    bool m_rasterImageOption { false };
-    bool m_symbolMode { false };
-    uint8_t m_symbol[2] {};
-    float m_window[4] {};
-    float m_anchor[2] {};
-    int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };
-    uint8_t m_penRgb[kPenCount][3] {};
-    std::vector<uint8_t> m_fillRows, m_screenRows;
-    bool m_screenShown { false };
-    int m_pixelPlacement { 0 };
-    float m_polygonStart[2] {};
-    float m_penWidth { 0.35f };
-    // The width of each pen in millimetres, as PW and WU set them.
-    std::array<float, kPenCount> m_penWidths {};
-    int32_t m_sentEnd { -1 }, m_sentJoin { -1 };
-    int m_lineType { 0 };
-    int m_lineTypeSaved { 0 };
-    float m_lineLength { 4.0f };
-    float m_range[6] { 0, 255, 0, 255, 0, 255 };
+    // Vectors, pens and lines: plot mode, chords, pen widths and colours, line type.
+    struct VectorState {
+        bool relative { false };
+        int chordMode { 0 };
+        int widthUnit { 0 };
+        float penWidth { 0.35f };
+        // The width of each pen in millimetres, as PW and WU set them.
+        std::array<float, kPenCount> penWidths {};
+        int32_t sentEnd { -1 }, sentJoin { -1 };
+        int lineType { 0 };
+        int lineTypeSaved { 0 };
+        float lineLength { 4.0f };
+        uint8_t penRgb[kPenCount][3] {};
+        float range[6] { 0, 255, 0, 255, 0, 255 };
+        int askedPen { -1 }; // the pen SP last asked for, -1 none
+        // IN: the width unit and the widths of all pens.
+        void initialize()
+        {
+            widthUnit = 0;
+            penWidth = 0.35f;
+            penWidths.fill(0.35f);
+        }
+    };
+    // Polygons and fills: the polygon buffer's start, the anchor, screened vectors, fill patterns.
+    struct FillState {
+        int pixelPlacement { 0 };
+        bool inPolygon { false };
+        float polygonStart[2] {};
+        float anchor[2] {};
+        int32_t screenType { 0 }, screenLevel { 100 }, screenPattern { 1 }, screenPenColour { 0 };
+        std::vector<uint8_t> fillRows, screenRows;
+        bool screenShown { false };
+    };
+    // Characters: labels, downloaded fonts and characters, symbol mode.
+    struct CharacterState {
+        SoftFonts softFonts;
+        int32_t bitmapFontId { -1 };
+        float labelStart[2] {};
+        LabelCommandState labelState;
+        bool symbolMode { false };
+        uint8_t symbol[2] {};
+    };
+    // Configuration and status: the page, its frames, the input window, the begin-plot option.
+    struct ConfigurationState {
+        bool emptyAtPG { true };
+        // Media and plot rectangles of the page's first frame while later frames are drawn.
+        bool framesAdvanced { false };
+        float firstFrame[8] {};
+        bool windowOn { false };
+        float window[4] {};
+        bool rasterImageOption { false };
+    };
 
     // RTL.
     enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern, kPrint, kFontHeader, kCharacter };
-    DataKind m_dataKind { kNoData };
-    bool m_rasterActive { false };
-    int m_compression { 0 };
-    std::vector<uint8_t> m_row;
-    bool m_rowTooLong { false };
-    uint8_t m_configuration[18] {};
-    size_t m_configurationBytes { 0 };
-    size_t m_configurationWanted { 0 };
-    void applyConfiguration();
-    void exchangeCursor(bool toRtl);
-    void rtlRoom(double& x, double& y);
-    // Palette mode 1: the RTL palette from the pens on entering RTL, the pens from it on leaving.
-    void paletteFromPens();
-    uint32_t pensFromPalette();
-    bool m_inRtl { false };
-    // Text printing (escape * c D), the font numbers and the character code.
-    bool m_textPrinting { false };
-    int32_t m_fontId { 0 };
-    int32_t m_selectedFont { 0 };
-    int32_t m_characterCode { 0 };
-    // The colour escape * v P gave RTL text printing (the palette entry of the colour index then);
-    // without one the characters take the pen's colour.
-    bool m_hasTextColour { false };
-    uint8_t m_textColour[3] {};
-    bool m_negativeMotion { false };
-    int m_askedPen { -1 }; // the pen SP last asked for, -1 none
-    void simplePalette(int kind);
-    void resetPalette();
-    // The RTL state of construction and escape E: cursor, raster geometry, palette, its stack.
-    void resetRtlState();
     struct PaletteRecord {
         Palette palette; // entries and colour range
         int encoding;
         int bits;
         bool transparent;
     };
-    Palette m_palette;
-    int m_encoding { 0 };
-    int m_bitsPerIndex { 1 };
-    int m_colourIndex { 0 };
-    bool m_simpleColour { false };
-    int32_t m_component[3] {};
-    std::vector<PaletteRecord> m_paletteStack;
+    struct RtlState {
+        DataKind dataKind { kNoData };
+        bool rasterActive { false };
+        int compression { 0 };
+        std::vector<uint8_t> row;
+        bool rowTooLong { false };
+        uint8_t configuration[18] {};
+        size_t configurationBytes { 0 };
+        size_t configurationWanted { 0 };
+        bool inRtl { false };
+        // Text printing (escape * c D), the font numbers and the character code.
+        bool textPrinting { false };
+        int32_t fontId { 0 };
+        int32_t selectedFont { 0 };
+        int32_t characterCode { 0 };
+        // The colour escape * v P gave RTL text printing (the palette entry of the colour index
+        // then); without one the characters take the pen's colour.
+        bool hasTextColour { false };
+        uint8_t textColour[3] {};
+        bool negativeMotion { false };
+        Palette palette;
+        int encoding { 0 };
+        int bitsPerIndex { 1 };
+        int colourIndex { 0 };
+        bool simpleColour { false };
+        int32_t component[3] {};
+        std::vector<PaletteRecord> paletteStack;
+        bool rowLastPlane { true };
+        size_t patternAnnounced { 0 };
+        // The two-entry palette of white and black, indexed by pixel, with no components given.
+        void resetPalette();
+        // Construction and escape E: the palette, its stack, text printing and its colour.
+        void reset()
+        {
+            resetPalette();
+            paletteStack.clear();
+            textPrinting = false;
+            hasTextColour = false;
+        }
+    };
+    void applyConfiguration();
+    void exchangeCursor(bool toRtl);
+    void rtlRoom(double& x, double& y);
+    // Palette mode 1: the RTL palette from the pens on entering RTL, the pens from it on leaving.
+    void paletteFromPens();
+    uint32_t pensFromPalette();
+    void simplePalette(int kind);
+    // The RTL state of construction and escape E: cursor, raster geometry, palette, its stack.
+    void resetRtlState();
+
+    HP2PageEvents* m_events { nullptr };
+    VectorState m_vectors;
+    FillState m_fills;
+    CharacterState m_characters;
+    ConfigurationState m_config;
+    RtlState m_rtlState;
     // The raster buffers of method 44: the decompressor's output over the intake's row, and
     // its input pointed at each transfer's data. Before m_rtl, which lends them.
     KernelRasterBuffer m_rasterBuffer;
     PtrOf<KernelRawBuffer> m_rawBuffer { KernelRawBuffer::create() };
     RtlRaster m_rtl { m_graphics, m_rawBuffer.raw(), &m_rasterBuffer };
-    bool m_rowLastPlane { true };
-    size_t m_patternAnnounced { 0 };
 };
