@@ -1256,13 +1256,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
             std::mutex lock;
             std::condition_variable changed;
             int32_t written = 0;
-            std::vector<uint8_t> done(size_t(strips), 0), folded(size_t(strips), 0), coded(size_t(strips), 1);
+            std::vector<uint8_t> done(size_t(strips), 0), coded(size_t(strips), 1);
             auto lastLine = [&](int32_t strip) {
                 const int32_t count = std::min(stripLines, lines - strip * stripLines);
                 return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
             };
             int32_t next = 0; // the next strip to take
-            // Strip s with renderer `worker`: rendered, folded and coded.
+            // Strip s with renderer `worker`: rendered and folded; a streamed strip is coded once
+            // the strip above it is rendered too, by whichever of the two renderers is last, who
+            // then codes the strips below already rendered (no renderer waits for another).
+            std::vector<uint8_t> rendered(size_t(strips), 0), taken(size_t(strips), 0);
             auto renderOne = [&](int worker, int32_t s) {
                 StripBuffers& b = slots[size_t(s % ring)];
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
@@ -1271,24 +1274,35 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
                     if (!fromPlane)
                         fold(b, first, count);
-                    if (m_streamed) {
-                        {
-                            std::unique_lock<std::mutex> hold(lock);
-                            folded[size_t(s)] = 1;
-                            changed.notify_all();
-                            if (s > 0)
-                                changed.wait(hold, [&] { return folded[size_t(s - 1)] != 0; });
-                        }
-                        ok = codeG4Lines(
-                            s > 0 ? lastLine(s - 1) : nullptr, bits(b), count, lineBytes, m_imageWidth, b.coded);
-                    }
                 } catch (const std::exception&) {
                     ok = false;
                 }
-                const std::lock_guard<std::mutex> hold(lock);
-                coded[size_t(s)] = ok ? 1 : 0;
-                done[size_t(s)] = 1;
-                changed.notify_all();
+                std::unique_lock<std::mutex> hold(lock);
+                if (!m_streamed) {
+                    coded[size_t(s)] = ok ? 1 : 0;
+                    done[size_t(s)] = 1;
+                    changed.notify_all();
+                    return;
+                }
+                rendered[size_t(s)] = ok ? 1 : 2;
+                for (int32_t c = s;
+                     c < strips && rendered[size_t(c)] && !taken[size_t(c)] && (c == 0 || rendered[size_t(c - 1)]);
+                     ++c) {
+                    taken[size_t(c)] = 1;
+                    hold.unlock();
+                    StripBuffers& cb = slots[size_t(c % ring)];
+                    const int32_t cCount = std::min(stripLines, lines - c * stripLines);
+                    bool cOk = false;
+                    try {
+                        cOk = codeG4Lines(
+                            c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth, cb.coded);
+                    } catch (const std::exception&) {
+                    }
+                    hold.lock();
+                    coded[size_t(c)] = cOk && rendered[size_t(c)] == 1 ? 1 : 0;
+                    done[size_t(c)] = 1;
+                    changed.notify_all();
+                }
             };
             auto work = [&](int worker) {
                 for (;;) {
