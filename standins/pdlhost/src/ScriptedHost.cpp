@@ -1244,14 +1244,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
             const int32_t ring = int32_t(std::clamp<uint64_t>(
                 kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(4 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
+            // Each slot is made by the renderer of its first strip (on the renderers' threads).
             std::vector<StripBuffers> slots(static_cast<size_t>(ring));
             // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
             const bool fromPlane = m_streamed && mode == 0;
-            for (StripBuffers& b : slots) {
-                makeBuffers(b);
-                if (fromPlane)
-                    std::vector<uint8_t>().swap(b.folded);
-            }
             auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
             std::mutex lock;
             std::condition_variable changed;
@@ -1271,6 +1267,11 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 bool ok = true;
                 try {
+                    if (b.planes.empty()) {
+                        makeBuffers(b);
+                        if (fromPlane)
+                            std::vector<uint8_t>().swap(b.folded);
+                    }
                     m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
                     if (!fromPlane)
                         fold(b, first, count);
@@ -1289,17 +1290,20 @@ void ScriptedHost::renderAndSecure(int32_t id)
                      c < strips && rendered[size_t(c)] && !taken[size_t(c)] && (c == 0 || rendered[size_t(c - 1)]);
                      ++c) {
                     taken[size_t(c)] = 1;
+                    // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
+                    const bool both = rendered[size_t(c)] == 1 && (c == 0 || rendered[size_t(c - 1)] == 1);
                     hold.unlock();
                     StripBuffers& cb = slots[size_t(c % ring)];
                     const int32_t cCount = std::min(stripLines, lines - c * stripLines);
                     bool cOk = false;
                     try {
-                        cOk = codeG4Lines(
-                            c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth, cb.coded);
+                        cOk = both
+                            && codeG4Lines(
+                                c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth, cb.coded);
                     } catch (const std::exception&) {
                     }
                     hold.lock();
-                    coded[size_t(c)] = cOk && rendered[size_t(c)] == 1 ? 1 : 0;
+                    coded[size_t(c)] = cOk ? 1 : 0;
                     done[size_t(c)] = 1;
                     changed.notify_all();
                 }
@@ -1342,7 +1346,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     fail("section %zu: the strip at line %d could not be coded", m_next, first);
                 else if (m_streamed)
                     m_tiff->addCoded(b.coded, lastLine(s), lineBytes);
-                if (m_rgbTiff)
+                // (A slot that could not be made has no lines.)
+                if (m_rgbTiff && !b.colour.empty())
                     m_rgbTiff->addLines(b.colour.data(), count);
                 writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
                 const std::lock_guard<std::mutex> hold(lock);
