@@ -1221,8 +1221,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
         const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
         int renderers = 0;
         if (renderThreads() > 1 && !bands && strips > 1 && !m_script.basicRenderCall) {
+            // The first strip's parameters without its planes (the renderers' set-up reads none).
             StripBuffers first;
-            makeBuffers(first);
+            first.planes.resize(size_t(planes));
             renderers = m_kernel.pdlOpenStripRenderers(
                 stripParms(first, 0, std::min(stripLines, lines)), std::min(renderThreads(), strips));
             if (renderers < 2) {
