@@ -1082,6 +1082,11 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
     }
     m_workerList = list;
     m_workerFrame = parms.frame_id;
+    // The others' set-up is made by each on its own thread, before its first strip, from the
+    // first strip's parameters (their strips' planes not among them).
+    m_workerFirst = parms;
+    for (void*& plane : m_workerFirst.render_parms.bitmap.address)
+        plane = nullptr;
     for (int w = 1; w < count; ++w) {
         auto st = std::make_unique<StripState>();
         if (vectors) {
@@ -1089,7 +1094,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
             st->memory.reset(new (std::nothrow)
                     std::max_align_t[(st->bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
             st->pass = st->memory ? list->newVisitPass() : nullptr;
-            if (!st->pass || !prepareRasterizer(*st, *list, parms))
+            if (!st->pass)
                 break;
         }
         m_workers.push_back(std::move(st));
@@ -1118,6 +1123,12 @@ void QzPdlFrameAdministrator::renderStripWith(int worker, const QZ_PDL_RENDER_FR
             std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0,
                 size_t(lineBytes) * size_t(rp.pa_y_size));
     IDisplayList& list = *m_workerList;
+    // The set-up has the kernel's memory size and parameters: made as the kernel's was (a
+    // failure is reported, the renderer's strips then without vectors, as on the one road).
+    if (st.pass && !st.cache.valid && !st.prepared) {
+        st.prepared = true;
+        prepareRasterizer(st, list, m_workerFirst);
+    }
     if (mode == 0 || mode == 3) {
         list.renderStrip(static_cast<uint8_t*>(rp.bitmap.address[0]), lineBytes, rp.pa_x_size, rp.pa_org_y,
             rp.pa_y_size, mode == 3 ? 8 : 1);

@@ -49,8 +49,9 @@ public:
     void frameScheduled(int32_t id);
     void frameSecured(int32_t id);
     void renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
-    // The strips of one frame on the host's threads: up to `count` renderers set up here, on the
-    // kernel's thread, from the parameters of the frame's first strip. Each renders the strips
+    // The strips of one frame on the host's threads: up to `count` renderers, the kernel's set
+    // up here from the parameters of the frame's first strip, each other one by its own thread
+    // before its first strip, from the same parameters and memory size. Each renders the strips
     // handed to it down the page (passing over the others), into its own memory; renderers run
     // at once on different threads, the display list only read. 0 when the frame takes the one
     // road: image bands, the swap area, colour profiles, a list without separate visits.
@@ -208,6 +209,7 @@ private:
         size_t bytes { 0 }; // of memory
         size_t lent { 0 }; // what the last set-up was lent
         std::shared_ptr<DlVisitPass> pass;
+        bool prepared { false }; // a strip renderer's set-up was tried
     };
     StripState m_main;
     // Contone images drawn through image processors, kept between strips of a frame.
@@ -215,5 +217,6 @@ private:
     // The strip renderers of the frame being rendered on the host's threads (the first is m_main).
     std::vector<std::unique_ptr<StripState>> m_workers;
     int32_t m_workerFrame { -1 };
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED m_workerFirst {}; // the frame's first strip, without planes
     IDisplayList* m_workerList { nullptr };
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -113,13 +114,19 @@ DlBox QzPdlRdl::inkBox()
             uint32_t, const DlStroke& stroke) {
             DlBox& b = *static_cast<DlBox*>(context);
             const int32_t least = fill == 0 ? 2 : 3;
-            DlBox element { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+            // The points' least and greatest, then clamped as a box grows (the same box).
+            int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
             for (int32_t c = 0, at = 0; c < contours; at += counts[c++]) {
                 if (counts[c] < least)
                     continue;
-                for (int32_t i = at; i < at + counts[c]; ++i)
-                    growBox(element, points[2 * i], points[2 * i + 1], points[2 * i], points[2 * i + 1]);
+                for (int32_t i = at; i < at + counts[c]; ++i) {
+                    x0 = std::min(x0, points[2 * i]), x1 = std::max(x1, points[2 * i]);
+                    y0 = std::min(y0, points[2 * i + 1]), y1 = std::max(y1, points[2 * i + 1]);
+                }
             }
+            DlBox element { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+            if (x0 <= x1)
+                growBox(element, x0, y0, x1, y1);
             // An element under a window draws only inside it.
             if (stroke.windowed) {
                 element.x0 = std::max(element.x0, stroke.window.x0),

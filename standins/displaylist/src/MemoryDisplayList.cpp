@@ -170,6 +170,17 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
             || (a.window.x0 == b.window.x0 && a.window.y0 == b.window.y0 && a.window.x1 == b.window.x1
                 && a.window.y1 == b.window.y1));
 }
+// floor(v + 0.5) within +-1e9: inside the range by truncation, one step down below a negative
+// value's truncation (the range's ends and NaN as std::floor and std::clamp give them).
+inline int32_t nearestPixel(double v)
+{
+    const double t = v + 0.5;
+    if (t > -1e9 && t < 1e9) {
+        const auto i = int32_t(t);
+        return i - (double(i) > t ? 1 : 0);
+    }
+    return int32_t(std::clamp(std::floor(t), -1e9, 1e9));
+}
 } // namespace
 
 void MemoryDisplayList::fillVisitCache()
@@ -208,8 +219,8 @@ void MemoryDisplayList::fillVisitCache()
                         tx = first[0], ty = first[1];
                     }
                 }
-                m_visitPoints.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
-                m_visitPoints.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
+                m_visitPoints.push_back(nearestPixel(tx));
+                m_visitPoints.push_back(nearestPixel(ty));
                 ++counts.back();
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };

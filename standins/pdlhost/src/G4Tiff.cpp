@@ -198,16 +198,19 @@ bool G4Tiff::addCoded(const G4Lines& coded, const uint8_t* last, int32_t lineByt
     if (m_carryCount == 0) {
         put(coded.bytes.data(), coded.bytes.size());
     } else {
-        // Each byte moves right by the bits waiting before it.
-        m_shifted.resize(coded.bytes.size());
+        // Each byte moves right by the bits waiting before it: its low bits start the next one
+        // (no byte waits for the one before it).
+        const size_t n = coded.bytes.size();
+        m_shifted.resize(n);
         const uint32_t c = m_carryCount;
-        uint32_t carry = m_carry;
-        for (size_t i = 0; i < coded.bytes.size(); ++i) {
-            const uint32_t v = (carry << 8) | coded.bytes[i];
-            m_shifted[i] = uint8_t(v >> c);
-            carry = v & ((1u << c) - 1);
+        const uint8_t* in = coded.bytes.data();
+        uint8_t* out = m_shifted.data();
+        if (n > 0) {
+            out[0] = uint8_t((m_carry << (8 - c)) | (uint32_t(in[0]) >> c));
+            for (size_t i = 1; i < n; ++i)
+                out[i] = uint8_t((uint32_t(in[i - 1]) << (8 - c)) | (uint32_t(in[i]) >> c));
+            m_carry = in[n - 1] & ((1u << c) - 1);
         }
-        m_carry = carry;
         put(m_shifted.data(), m_shifted.size());
     }
     m_stripBytes += coded.bytes.size();

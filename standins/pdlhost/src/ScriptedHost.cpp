@@ -1237,8 +1237,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
         const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
         int renderers = 0;
         if (renderThreads() > 1 && !bands && strips > 1 && !m_script.basicRenderCall) {
+            // The first strip's parameters without its planes (the renderers' set-up reads none).
             StripBuffers first;
-            makeBuffers(first);
+            first.planes.resize(size_t(planes));
             renderers = m_kernel.pdlOpenStripRenderers(
                 stripParms(first, 0, std::min(stripLines, lines)), std::min(renderThreads(), strips));
             if (renderers < 2) {
@@ -1260,51 +1261,69 @@ void ScriptedHost::renderAndSecure(int32_t id)
             const int32_t ring = int32_t(std::clamp<uint64_t>(
                 kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(4 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
+            // Each slot is made by the renderer of its first strip (on the renderers' threads).
             std::vector<StripBuffers> slots(static_cast<size_t>(ring));
             // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
             const bool fromPlane = m_streamed && mode == 0;
-            for (StripBuffers& b : slots) {
-                makeBuffers(b);
-                if (fromPlane)
-                    std::vector<uint8_t>().swap(b.folded);
-            }
             auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
             std::mutex lock;
             std::condition_variable changed;
             int32_t written = 0;
-            std::vector<uint8_t> done(size_t(strips), 0), folded(size_t(strips), 0), coded(size_t(strips), 1);
+            std::vector<uint8_t> done(size_t(strips), 0), coded(size_t(strips), 1);
             auto lastLine = [&](int32_t strip) {
                 const int32_t count = std::min(stripLines, lines - strip * stripLines);
                 return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
             };
             int32_t next = 0; // the next strip to take
-            // Strip s with renderer `worker`: rendered, folded and coded.
+            // Strip s with renderer `worker`: rendered and folded; a streamed strip is coded once
+            // the strip above it is rendered too, by whichever of the two renderers is last, who
+            // then codes the strips below already rendered (no renderer waits for another).
+            std::vector<uint8_t> rendered(size_t(strips), 0), taken(size_t(strips), 0);
             auto renderOne = [&](int worker, int32_t s) {
                 StripBuffers& b = slots[size_t(s % ring)];
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 bool ok = true;
                 try {
+                    if (b.planes.empty()) {
+                        makeBuffers(b);
+                        if (fromPlane)
+                            std::vector<uint8_t>().swap(b.folded);
+                    }
                     m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
                     if (!fromPlane)
                         fold(b, first, count);
-                    if (m_streamed) {
-                        {
-                            std::unique_lock<std::mutex> hold(lock);
-                            folded[size_t(s)] = 1;
-                            changed.notify_all();
-                            if (s > 0)
-                                changed.wait(hold, [&] { return folded[size_t(s - 1)] != 0; });
-                        }
-                        ok = codeG4Lines(
-                            s > 0 ? lastLine(s - 1) : nullptr, bits(b), count, lineBytes, m_imageWidth, b.coded);
-                    }
                 } catch (const std::exception&) {
                     ok = false;
                 }
-                const std::lock_guard<std::mutex> hold(lock);
-                coded[size_t(s)] = ok ? 1 : 0;
-                done[size_t(s)] = 1;
-                changed.notify_all();
+                std::unique_lock<std::mutex> hold(lock);
+                if (!m_streamed) {
+                    coded[size_t(s)] = ok ? 1 : 0;
+                    done[size_t(s)] = 1;
+                    changed.notify_all();
+                    return;
+                }
+                rendered[size_t(s)] = ok ? 1 : 2;
+                for (int32_t c = s;
+                     c < strips && rendered[size_t(c)] && !taken[size_t(c)] && (c == 0 || rendered[size_t(c - 1)]);
+                     ++c) {
+                    taken[size_t(c)] = 1;
+                    // A strip not rendered (its slot perhaps not made) is not coded, nor the one below.
+                    const bool both = rendered[size_t(c)] == 1 && (c == 0 || rendered[size_t(c - 1)] == 1);
+                    hold.unlock();
+                    StripBuffers& cb = slots[size_t(c % ring)];
+                    const int32_t cCount = std::min(stripLines, lines - c * stripLines);
+                    bool cOk = false;
+                    try {
+                        cOk = both
+                            && codeG4Lines(
+                                c > 0 ? lastLine(c - 1) : nullptr, bits(cb), cCount, lineBytes, m_imageWidth, cb.coded);
+                    } catch (const std::exception&) {
+                    }
+                    hold.lock();
+                    coded[size_t(c)] = cOk ? 1 : 0;
+                    done[size_t(c)] = 1;
+                    changed.notify_all();
+                }
             };
             auto work = [&](int worker) {
                 for (;;) {
@@ -1344,7 +1363,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     fail("section %zu: the strip at line %d could not be coded", m_next, first);
                 else if (m_streamed)
                     m_tiff->addCoded(b.coded, lastLine(s), lineBytes);
-                if (m_rgbTiff)
+                // (A slot that could not be made has no lines.)
+                if (m_rgbTiff && !b.colour.empty())
                     m_rgbTiff->addLines(b.colour.data(), count);
                 writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
                 const std::lock_guard<std::mutex> hold(lock);

@@ -26,7 +26,8 @@ public:
     void pdlRenderFrame(const tagQZ_PDL_RENDER_FRAME_PARMS* parms);
     void pdlRenderFrameExtended(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     // A frame's strips on the host's threads (QzPdlFrameAdministrator::openStripRenderers): up to
-    // `count` renderers set up from the first strip's parameters, on the kernel's thread; 0 (or
+    // `count` renderers set up from the first strip's parameters (its planes not used), the
+    // kernel's on the kernel's thread, the others each on its thread before its first strip; 0 (or
     // 1) when the frame is rendered strip by strip with pdlRenderFrameExtended. Renderer `worker`
     // renders its strips down the page and renderers run at once; no pilFrameRendered is sent.
     // Closed on the kernel's thread before the frame is secured.
