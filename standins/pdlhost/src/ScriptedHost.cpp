@@ -43,10 +43,14 @@ constexpr int64_t kPolygonHeap = 5900000 + 64 * (2 * int64_t(kPolygonVertices) +
     + 2 * 53 * int64_t(kPolygonVertices) + (int64_t(1) << 20);
 static_assert(kPolygonHeap - 5900000 >= 26 * (8 * int64_t(kPolygonVertices) + 5000));
 
-// Sections whose graphics layer collects polygons (polygon mode, filled figures).
-bool fillsPolygons(const Section& s)
+// Sections whose graphics layer collects polygons (polygon mode, filled figures): HP-GL/2 and CC,
+// unless the scripted automate serves the language.
+bool fillsPolygons(const Script& script, const Section& s)
 {
-    return s.emulation == qz::emulationOf(qz::kHp2) || s.emulation == qz::emulationOf(qz::kCc);
+    const qz::Language* row = qz::languageByEmulation(s.emulation);
+    const auto& scripted = script.scriptedLanguages;
+    return row && (row->code == qz::kHp2 || row->code == qz::kCc)
+        && std::find(scripted.begin(), scripted.end(), row->code) == scripted.end();
 }
 
 bool readFile(const std::string& path, std::string& out)
@@ -614,7 +618,9 @@ void ScriptedHost::run()
     // smaller heap keeps the kernel's own sizing: a minimum it cannot reach would size the
     // buffer beyond what the heap leaves for drawing).
     const int32_t heap = heapSize();
-    if (heap >= kPolygonHeap && std::any_of(m_script.sections.begin(), m_script.sections.end(), fillsPolygons)) {
+    const bool drawing = std::any_of(m_script.sections.begin(), m_script.sections.end(),
+        [&](const Section& s) { return fillsPolygons(m_script, s); });
+    if (heap >= kPolygonHeap && drawing) {
         init.min_number_of_vertices_in_polygons = kPolygonVertices;
         init.max_number_of_vertices_in_polygons = kDisplayListPathPoints;
     }
@@ -678,7 +684,7 @@ int32_t ScriptedHost::heapSize() const
     // of a larger heap for itself, and a megabyte goes to the section's bands.
     int64_t need = 0;
     for (const Section& s : m_script.sections) {
-        if (fillsPolygons(s))
+        if (fillsPolygons(m_script, s))
             need = std::max<int64_t>(need, kPolygonHeap - m_script.heap);
         if (s.emulation != qz::emulationOf(qz::kJfif))
             continue;

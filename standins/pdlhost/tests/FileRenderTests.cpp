@@ -288,8 +288,9 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
         std::ifstream in(Path("lines.trace"));
         const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(trace.find("error"), std::string::npos);
-        if (lines == 1000000)
+        if (lines == 1000000) {
             EXPECT_NE(trace.find(" partial box="), std::string::npos) << "one frame cannot hold the drawing";
+        }
         EXPECT_EQ(
             plat::test::CaptureShell("pnmfile " + Quote(Path("lines.pbm")) + " | cut -f2"), "PBM raw, 620 by 876\n");
         ASSERT_EQ(plat::test::CaptureShell("cd " + Quote(m_root.path().string())
