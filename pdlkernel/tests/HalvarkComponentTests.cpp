@@ -251,6 +251,77 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
     EXPECT_EQ(d->Terminate(), 0);
 }
 
+// A line block whose length header is 0 cannot be passed over: the 512 takes the rest of the
+// input as read, and the next call asks for new input (a buffer) or stays at the stream's end,
+// never the same 512 again. A new buffer after it goes on with the next line.
+TEST(HalvarkComponents, BlockWithoutLengthEndsTheInput)
+{
+    const int width = 40;
+    std::vector<uint8_t> image(size_t(width) * 2);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 53 % 241);
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<IRasterBuffer> source = raster(11, 2, 1, 8, width);
+    std::memcpy(source->GetData(), image.data(), image.size());
+    ASSERT_EQ(c->SetInput(source), 0);
+    PtrOf<IBuffer> coded = buffer(4096);
+    ASSERT_EQ(c->SetOutputBuffer(coded), 0);
+    ASSERT_EQ(c->Compress(), 1);
+    const auto* bytes = static_cast<const uint8_t*>(coded->GetAddress());
+    const std::vector<uint8_t> stream(bytes, bytes + coded->GetFilledSize());
+    c->Terminate();
+    const uint32_t la = 8u * (stream[0] << 8 | stream[1]);
+    const uint32_t first = la + 8u * (stream[la] << 8 | stream[la + 1]);
+    ASSERT_LT(first, stream.size());
+    // The first line's block, then 16 bytes of a block with no lengths.
+    std::vector<uint8_t> damaged(stream.begin(), stream.begin() + first);
+    damaged.resize(first + 16, 0);
+
+    {
+        SCOPED_TRACE("buffer input");
+        PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+        PtrOf<IBuffer> in = buffer(uint32_t(damaged.size()));
+        std::memcpy(in->GetAddress(), damaged.data(), damaged.size());
+        in->SetFilledSize(uint32_t(damaged.size()));
+        ASSERT_EQ(d->SetInputBuffer(in), 0);
+        PtrOf<IRasterBuffer> band = raster(11, 2, 1, 8, width);
+        ASSERT_EQ(d->SetOutput(band), 0);
+        uint32_t consumed = 0, lines = 0;
+        EXPECT_EQ(d->Decompress(consumed, lines), 512);
+        EXPECT_EQ(lines, 1u);
+        EXPECT_EQ(consumed, damaged.size());
+        for (int call = 0; call < 2; ++call) {
+            EXPECT_EQ(d->Decompress(consumed, lines), 0x01);
+            EXPECT_EQ(consumed, 0u);
+            EXPECT_EQ(lines, 0u);
+        }
+        const uint32_t rest = static_cast<uint32_t>(stream.size()) - first;
+        PtrOf<IBuffer> next = buffer(rest);
+        std::memcpy(next->GetAddress(), stream.data() + first, rest);
+        next->SetFilledSize(rest);
+        ASSERT_EQ(d->SetInputBuffer(next), 0);
+        EXPECT_EQ(d->Decompress(consumed, lines) & 0x02, 0x02);
+        EXPECT_EQ(lines, 1u);
+        EXPECT_EQ(std::vector<uint8_t>(band->GetData(), band->GetData() + image.size()), image);
+        EXPECT_EQ(d->Terminate(), 0);
+    }
+    {
+        SCOPED_TRACE("stream input");
+        PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+        ASSERT_EQ(d->SetInputStream(PtrOf<IInOutStream>(new ReadStream(damaged))), 0);
+        PtrOf<IRasterBuffer> band = raster(11, 2, 1, 8, width);
+        ASSERT_EQ(d->SetOutput(band), 0);
+        uint32_t consumed = 0, lines = 0;
+        EXPECT_EQ(d->Decompress(consumed, lines), 512);
+        EXPECT_EQ(lines, 1u);
+        for (int call = 0; call < 2; ++call) {
+            EXPECT_EQ(d->Decompress(consumed, lines), 0x04);
+            EXPECT_EQ(lines, 0u);
+        }
+        EXPECT_EQ(d->Terminate(), 0);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -847,6 +847,52 @@ TEST_F(KernelFrame, InterpreterAnswersHostRequests)
     EXPECT_EQ(interp.answer(release), 0u);
 }
 
+// A polygon buffer that cannot grow, at its limit or because no memory is left (nothing to drain),
+// keeps what it holds and the section records that the figure was cut.
+TEST_F(KernelFrame, PolygonBufferThatCannotGrowIsRecorded)
+{
+    struct Row {
+        const char* name;
+        int32_t limit;
+        int32_t second;
+    };
+    const Row rows[] = {
+        { "at the limit", 2000 * 53, 4000 * 53 },
+        { "out of memory below the limit", 52400 * 53, 400000 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        c.setBudget(32768, row.limit / 53, row.limit, 0);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(0, ctx, {});
+        QzPdlInterpreter interp(c, core.get());
+        interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        HostRequest grow;
+        grow.code = 39;
+        grow.setWord(1, 2000 * 53);
+        grow.setWord(2, 0);
+        ASSERT_EQ(interp.answer(grow), 0u);
+        ASSERT_EQ(grow.word(2), 2000 * 53);
+        EXPECT_EQ(interp.errorFlags() & 0x20, 0u);
+        void* block = nullptr;
+        std::memcpy(&block, grow.answer + 8, sizeof block);
+        ASSERT_NE(block, nullptr);
+        grow.setWord(1, row.second);
+        ASSERT_EQ(interp.answer(grow), 0u);
+        EXPECT_EQ(interp.errorFlags() & 0x20, 0x20u);
+        void* after = nullptr;
+        std::memcpy(&after, grow.answer + 8, sizeof after);
+        EXPECT_EQ(after, block);
+        EXPECT_EQ(grow.word(2), 2000 * 53);
+        HostRequest release;
+        release.code = 40;
+        release.setPointer(block);
+        EXPECT_EQ(interp.answer(release), 0u);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -540,6 +540,14 @@ int HalvarkDecompressor::decode(uint32_t& consumed, uint32_t& lines)
             consumed = 0;
             continue;
         }
+        if (r == 512 && used == 0) {
+            // A block without its lengths cannot be passed over: the rest of the input counts as
+            // read and unreadable, so a further call does not meet the same block again.
+            m_readPosition += static_cast<uint32_t>(available);
+            consumed += static_cast<uint32_t>(available);
+            m_status |= m_inputKind == 1 ? 0x01u : 0x04u;
+            return 512;
+        }
         m_readPosition += static_cast<uint32_t>(used);
         consumed += static_cast<uint32_t>(used);
         if (r == 512)

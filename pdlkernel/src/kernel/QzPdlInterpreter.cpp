@@ -682,8 +682,12 @@ uint32_t QzPdlInterpreter::growBuffer(HostRequest& r)
             break;
         block = m_core->allocate(qz::kDisplayList, size);
     }
-    if (!block)
+    // No memory left to grow into: the buffer keeps what it holds, as at the limit, and the rest
+    // of the figure is lost, which the section's errors say.
+    if (!block) {
+        m_errors |= 0x20;
         return 0;
+    }
     if (old && current > 0)
         std::memcpy(block, old, size_t(current));
     if (old)

@@ -12,21 +12,31 @@ bool EdgePool::init(FrameArena& arena, int32_t count)
 {
     m_free = nullptr;
     m_freeCount = 0;
+    m_fresh = nullptr;
+    m_freshLeft = 0;
     if (count < 1)
         return false;
     auto* nodes = static_cast<EdgeNode*>(arena.allocate(sizeof(EdgeNode) * size_t(count)));
     if (!nodes)
         return false;
-    for (int32_t i = 0; i < count; ++i)
-        give(new (nodes + i) EdgeNode {});
+    // Nodes are made as they are first taken: a pool sized for the largest polygon costs no
+    // memory a frame does not use.
+    m_fresh = nodes;
+    m_freshLeft = count;
+    m_freeCount = count;
     return true;
 }
 
 EdgeNode* EdgePool::take()
 {
+    if (!m_free) {
+        if (m_freshLeft == 0)
+            return nullptr;
+        --m_freshLeft;
+        --m_freeCount;
+        return new (m_fresh++) EdgeNode {};
+    }
     EdgeNode* n = m_free;
-    if (!n)
-        return nullptr;
     m_free = n->next;
     --m_freeCount;
     *n = EdgeNode {};

@@ -34,7 +34,9 @@ public:
 
 private:
     EdgeNode* m_free { nullptr };
-    int32_t m_freeCount { 0 };
+    int32_t m_freeCount { 0 }; // the free list and the nodes not yet taken
+    EdgeNode* m_fresh { nullptr };
+    int32_t m_freshLeft { 0 };
 };
 
 struct FillModes {

@@ -29,6 +29,31 @@
 namespace pdlhost {
 
 namespace {
+// The polygon buffer the host asks for: the most vertices the kernel's buffer sizing gives (its
+// largest display-list buffer, 424,960 bytes, holds 52,400), all of them within a display-list
+// path (65,535 points).
+constexpr int32_t kPolygonVertices = 52400;
+constexpr int32_t kDisplayListPathPoints = 65535;
+// The heap that fills a polygon of kPolygonVertices on an empty page: the kernel's own budget of
+// about 5.9 MB (colour mode 0); the rasterizer's 2 x vertices + 1 edge nodes of 64 bytes, taken
+// at the start; the display-list buffer (424,960 bytes); the polygon buffer (53 bytes a vertex)
+// twice, its old and new block while it grows; and a megabyte for the display list beside them.
+// About 19.6 MB; the kernel's sizing wants a 26th of the display list's memory to hold the
+// buffer, which this leaves.
+constexpr int64_t kPolygonHeap = 5900000 + 64 * (2 * int64_t(kPolygonVertices) + 1) + 424960
+    + 2 * 53 * int64_t(kPolygonVertices) + (int64_t(1) << 20);
+static_assert(kPolygonHeap - 5900000 >= 26 * (8 * int64_t(kPolygonVertices) + 5000));
+
+// Sections whose graphics layer collects polygons (polygon mode, filled figures): HP-GL/2 and CC,
+// unless the scripted automate serves the language.
+bool fillsPolygons(const Script& script, const Section& s)
+{
+    const qz::Language* row = qz::languageByEmulation(s.emulation);
+    const auto& scripted = script.scriptedLanguages;
+    return row && (row->code == qz::kHp2 || row->code == qz::kCc)
+        && std::find(scripted.begin(), scripted.end(), row->code) == scripted.end();
+}
+
 bool readFile(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -432,6 +457,9 @@ namespace {
 // The kernel's error classes of commands it steps over: a missing parameter, a value out of
 // range, data of the wrong kind, an unsupported selection. The page is still the file's.
 constexpr uint32_t kCommandClasses = 0x1 | 0x2 | 0x4 | 0x400;
+// A figure larger than the polygon buffer: the kernel fills its first points and reads on, so
+// the page is drawn and the figure's loss is a warning.
+constexpr uint32_t kPolygonFull = 0x20;
 
 // The error classes that spoil a section, in words.
 std::string failedClasses(uint32_t errors)
@@ -439,8 +467,7 @@ std::string failedClasses(uint32_t errors)
     static constexpr std::pair<uint32_t, const char*> kWords[] = {
         { 0x8, "the image is not one this reader takes" },
         { 0x10, "the image's layout is not one this reader takes" },
-        { 0x20, "a figure has more points than the polygon buffer holds" },
-        { 0x40, "memory ran out while the data was read" },
+        { 0x40, "a command holds more data than the reader keeps, or memory ran out while the data was read" },
         { 0x100, "the data cannot be read as this language" },
         { 0x200, "the image data ends before the image" },
         { 0x800, "an image line is longer than the band memory" },
@@ -521,6 +548,9 @@ void ScriptedHost::warnOfSection()
             "section " + std::to_string(m_next) + ": " + (onePage ? page.substr(page.find(": ") + 2) : page));
     for (const std::string& text : m_sectionWarnings)
         m_warnings.push_back("section " + std::to_string(m_next) + ": " + text);
+    if (m_sectionErrors & kPolygonFull)
+        m_warnings.push_back(
+            "section " + std::to_string(m_next) + ": a figure has more points than the polygon buffer holds");
     const size_t listed = m_sectionSkips.size();
     const size_t count = listed + size_t(m_sectionUnlisted);
     if (count == 0 && (m_sectionErrors & kCommandClasses) == 0)
@@ -554,10 +584,11 @@ void ScriptedHost::endOfSection()
     if (!m_section)
         return;
     // A section the script stopped (abort, exit) may end without a page; any other must draw.
-    // Commands the kernel stepped over are warnings: the page is the file's. A section fails when
-    // its page is missing, cut short or wrong: no page, or an error class of another kind.
+    // Commands the kernel stepped over, and a figure cut to the polygon buffer, are warnings: the
+    // page is the file's. A section fails when its page is missing, cut short or wrong: no page,
+    // or an error class of another kind.
     const bool nothing = m_pages == m_sectionFirstPage && !m_sectionStopped;
-    const uint32_t spoiling = m_sectionErrors & ~kCommandClasses;
+    const uint32_t spoiling = m_sectionErrors & ~(kCommandClasses | kPolygonFull);
     if (!m_sectionFailed && (spoiling != 0 || nothing)) {
         std::string why = m_sectionReason.empty() ? std::string() : plainReason(m_sectionReason);
         if (why.empty())
@@ -584,6 +615,16 @@ void ScriptedHost::run()
     init.max_strip_height = 355;
     init.max_image_width_with_rotation = 35000;
     init.max_number_of_vertices_in_polygons = -1;
+    // A drawing's filled polygons come whole up to the largest buffer, in a heap that holds it (a
+    // smaller heap keeps the kernel's own sizing: a minimum it cannot reach would size the
+    // buffer beyond what the heap leaves for drawing).
+    const int32_t heap = heapSize();
+    const bool drawing = std::any_of(m_script.sections.begin(), m_script.sections.end(),
+        [&](const Section& s) { return fillsPolygons(m_script, s); });
+    if (heap >= kPolygonHeap && drawing) {
+        init.min_number_of_vertices_in_polygons = kPolygonVertices;
+        init.max_number_of_vertices_in_polygons = kDisplayListPathPoints;
+    }
     init.dl_storage_path = "";
     // The script's dithering methods: each cell in its dot order, the levels spread evenly.
     const size_t methods = m_script.halftoneCells.size();
@@ -625,7 +666,7 @@ void ScriptedHost::run()
         m_cmmEntries.push_back({ e.scope,
             { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality, e.module } });
     }
-    m_kernel.quorbInit(heapSize(), 64, &init, this, this);
+    m_kernel.quorbInit(heap, 64, &init, this, this);
     const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
     if (m_script.timing) {
@@ -639,10 +680,13 @@ int32_t ScriptedHost::heapSize() const
 {
     if (m_script.heapSet)
         return m_script.heap;
-    // The largest need of a section beyond the default heap: the kernel keeps about a tenth of
-    // a larger heap for itself, and a megabyte goes to the section's bands.
+    // The largest need of a section beyond the default heap: the heap of the largest polygon
+    // buffer for a drawing; for a JPEG its work memory, of which the kernel keeps about a tenth
+    // of a larger heap for itself, and a megabyte goes to the section's bands.
     int64_t need = 0;
     for (const Section& s : m_script.sections) {
+        if (fillsPolygons(m_script, s))
+            need = std::max<int64_t>(need, kPolygonHeap - m_script.heap);
         if (s.emulation != qz::emulationOf(qz::kJfif))
             continue;
         std::string head = s.data.substr(0, kHeadBytes);

@@ -273,9 +273,9 @@ std::string InkMask(const std::string& page, const std::string& mask)
         "convert " + page + " -trim +repage -resize 64x64! -colorspace gray -threshold 90% " + mask + " 2>&1");
 }
 
-// Drawings of far more vectors than the kernel can render at once: the page is rendered in partial
-// frames, each as much as its memory holds, and comes out whole. Its inked area is hp2xx's, and a
-// person opens the preview (its golden).
+// Drawings of many vectors, the larger far more than the kernel can render at once: that page is
+// rendered in partial frames, each as much as its memory holds, and both come out whole. Their
+// inked area is hp2xx's, and a person opens the preview (its golden).
 TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
 {
     for (const int lines : { 100000, 1000000 }) {
@@ -288,7 +288,9 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
         std::ifstream in(Path("lines.trace"));
         const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(trace.find("error"), std::string::npos);
-        EXPECT_NE(trace.find(" partial box="), std::string::npos) << "one frame cannot hold the drawing";
+        if (lines == 1000000) {
+            EXPECT_NE(trace.find(" partial box="), std::string::npos) << "one frame cannot hold the drawing";
+        }
         EXPECT_EQ(
             plat::test::CaptureShell("pnmfile " + Quote(Path("lines.pbm")) + " | cut -f2"), "PBM raw, 620 by 876\n");
         ASSERT_EQ(plat::test::CaptureShell("cd " + Quote(m_root.path().string())
@@ -313,43 +315,93 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
     }
 }
 
-// A filled disc of 3,000 points (polygon mode, then fill) is filled whole: its inked area is
-// hp2xx's, and a person opens the page (its golden).
-TEST_F(FileRender, FillsAPolygonOfManyPointsWhole)
+// A filled disc of `points` vertices, radius 75 mm about (105 mm, 150 mm): polygon mode, its
+// points in one PD (perPd 0) or in PDs of perPd points, then the fill.
+std::string ManyPointDisc(int points, int perPd)
 {
-    std::string plot = "IN;SP1;PU7200,6000;PM0;PD";
+    std::string plot = "IN;SP1;PU7200,6000;PM0;";
     char point[32];
-    for (int k = 1; k < 3000; ++k) {
-        const double a = 2 * M_PI * k / 3000;
-        std::snprintf(point, sizeof point, "%s%d,%d", k > 1 ? "," : "", int(std::lround(4200 + 3000 * std::cos(a))),
-            int(std::lround(6000 + 3000 * std::sin(a))));
+    for (int k = 1; k < points; ++k) {
+        const double a = 2 * M_PI * k / points;
+        const bool first = perPd > 0 ? (k - 1) % perPd == 0 : k == 1;
+        std::snprintf(point, sizeof point, "%s%d,%d", first ? (k > 1 ? ";PD" : "PD") : ",",
+            int(std::lround(4200 + 3000 * std::cos(a))), int(std::lround(6000 + 3000 * std::sin(a))));
         plot += point;
     }
-    std::ofstream(Path("disc.plt"), std::ios::binary) << plot << ";PM2;FP;PU;SP0;\n";
-    const auto run = Run("--resolution 75 -o disc.pbm disc.plt");
-    ASSERT_EQ(run.status, 0) << run.err;
+    return plot + ";PM2;FP;PU;SP0;\n";
+}
+
+// The inked pixels of a one-bit page.
+double InkedPixels(const std::string& page)
+{
+    return std::stod(
+        plat::test::CaptureShell("convert " + Quote(page) + " -negate -format '%[fx:mean*w*h]' info: 2>&1"));
+}
+
+// A filled disc of many points (polygon mode, then fill) is filled whole, its points in one PD or
+// in many, beyond the default polygon buffer: its inked area is hp2xx's (of the disc of 3,000
+// points; hp2xx does not read 20,000) and the disc's, and a person opens the page (its golden).
+TEST_F(FileRender, FillsAPolygonOfManyPointsWhole)
+{
+    ASSERT_TRUE(std::ofstream(Path("hp2xx.plt"), std::ios::binary) << ManyPointDisc(3000, 0));
     ASSERT_EQ(plat::test::CaptureShell("cd " + Quote(m_root.path().string())
-                  + " && hp2xx -q -m pbm -d 75 -f theirs.pbm disc.plt >/dev/null 2>&1; echo $?"),
+                  + " && hp2xx -q -m pbm -d 75 -f theirs.pbm hp2xx.plt >/dev/null 2>&1; echo $?"),
         "0\n");
-    ASSERT_EQ(InkMask(Quote(Path("disc.pbm")), Quote(Path("ours.pbm"))), "");
     ASSERT_EQ(InkMask(Quote(Path("theirs.pbm")), Quote(Path("theirs-mask.pbm"))), "");
-    // The rims differ by a few cells; a cut fill leaves most of the disc blank.
-    const std::string differ = plat::test::CaptureShell(
-        "compare -metric AE " + Quote(Path("ours.pbm")) + " " + Quote(Path("theirs-mask.pbm")) + " null: 2>&1");
-    EXPECT_LE(std::stol(differ), 40) << differ;
-    // A radius of 75 mm at 75 dpi: the disc's inked area, to within a percent.
-    const double inked = std::stod(plat::test::CaptureShell(
-        "convert " + Quote(Path("disc.pbm")) + " -negate -format '%[fx:mean*w*h]' info: 2>&1"));
+    struct Row {
+        int points, perPd;
+        const char* golden;
+    };
+    for (const Row& row : { Row { 3000, 0, "many_point_disc.png" }, Row { 20000, 100, "many_pd_disc.png" } }) {
+        SCOPED_TRACE(row.points);
+        ASSERT_TRUE(std::ofstream(Path("disc.plt"), std::ios::binary) << ManyPointDisc(row.points, row.perPd));
+        const auto run = Run("--resolution 75 -o disc.pbm disc.plt");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        ASSERT_EQ(InkMask(Quote(Path("disc.pbm")), Quote(Path("ours.pbm"))), "");
+        // The rims differ by a few cells; a cut fill leaves most of the disc blank.
+        const std::string differ = plat::test::CaptureShell(
+            "compare -metric AE " + Quote(Path("ours.pbm")) + " " + Quote(Path("theirs-mask.pbm")) + " null: 2>&1");
+        EXPECT_LE(std::stol(differ), 40) << differ;
+        // A radius of 75 mm at 75 dpi: the disc's inked area, to within a percent.
+        const double radius = 75 / 25.4 * 75;
+        EXPECT_NEAR(InkedPixels(Path("disc.pbm")), M_PI * radius * radius, 0.01 * M_PI * radius * radius);
+        const auto preview = Run("--fit 300x300 -o disc.png disc.plt");
+        ASSERT_EQ(preview.status, 0) << preview.err;
+        const std::string golden = kGoldens + row.golden;
+        if (std::getenv("QEL_UPDATE_GOLDENS"))
+            fs::copy_file(Path("disc.png"), golden, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(plat::test::CaptureShell(
+                      "compare -metric AE " + Quote(Path("disc.png")) + " " + Quote(golden) + " null: 2>&1"),
+            "0");
+    }
+}
+
+// A figure beyond what the reader holds. A polygon of more points than the largest polygon buffer
+// (52,400) is filled from its first 52,400 points, closed by a chord, and the page is written
+// with a warning; a PD of more than 32,700 values is refused, and the message names it.
+TEST_F(FileRender, FiguresBeyondWhatTheReaderHoldsAreNamed)
+{
+    ASSERT_TRUE(std::ofstream(Path("whole.plt"), std::ios::binary) << ManyPointDisc(20000, 100));
+    ASSERT_EQ(Run("--resolution 75 -o whole.pbm whole.plt").status, 0);
+    ASSERT_TRUE(std::ofstream(Path("cut.plt"), std::ios::binary) << ManyPointDisc(60000, 100));
+    const auto cut = Run("--resolution 75 -o cut.pbm cut.plt");
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.err.find("page 1 written to cut.pbm"), std::string::npos) << cut.err;
+    EXPECT_NE(
+        cut.err.find("qelpdlrender: warning: section 1: a figure has more points than the polygon buffer holds\n"),
+        std::string::npos)
+        << cut.err;
+    // What the chord cuts off: the segment of the last 7,601 of 60,000 steps round the disc.
     const double radius = 75 / 25.4 * 75;
-    EXPECT_NEAR(inked, M_PI * radius * radius, 0.01 * M_PI * radius * radius);
-    const auto preview = Run("--fit 300x300 -o disc.png disc.plt");
-    ASSERT_EQ(preview.status, 0) << preview.err;
-    const std::string golden = kGoldens + "many_point_disc.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
-        fs::copy_file(Path("disc.png"), golden, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(
-        plat::test::CaptureShell("compare -metric AE " + Quote(Path("disc.png")) + " " + Quote(golden) + " null: 2>&1"),
-        "0");
+    const double angle = 2 * M_PI * (60000 - 52399) / 60000;
+    const double segment = radius * radius / 2 * (angle - std::sin(angle));
+    EXPECT_NEAR(InkedPixels(Path("whole.pbm")) - InkedPixels(Path("cut.pbm")), segment, 0.15 * segment);
+
+    ASSERT_TRUE(std::ofstream(Path("one.plt"), std::ios::binary) << ManyPointDisc(20000, 0));
+    const auto one = Run("--resolution 75 -o one.pbm one.plt");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err.find("a command holds more data than the reader keeps"), std::string::npos) << one.err;
 }
 
 // In a run of several files, a file that is not rendered and a section that fails are named by

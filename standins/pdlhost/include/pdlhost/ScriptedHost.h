@@ -97,7 +97,8 @@ struct HalftoneCellScript {
 struct Script {
     int32_t heap { 8274316 }; // 4,000,000 plus the 4,274,316 the image processor states for colour mode 0
     // `heap` given: the heap is that size. Otherwise it grows by what the largest section needs
-    // beyond it (a JPEG's work memory), up to heapLimit.
+    // beyond it (a JPEG's work memory; for HP-GL/2 and CC, about 17 MB for the largest polygon
+    // buffer), up to heapLimit.
     bool heapSet { false };
     int64_t heapLimit { 1073741824 };
     int32_t colorModeSupported { 0 };
