@@ -658,6 +658,32 @@ TEST_F(WinWindows, EditAnswersCharactersAndPositionsOnItsLine)
     }
 }
 
+// A click into a single-line edit puts the caret at the character boundary under the pointer
+// and drops a selection; a click past the text puts it at the end.
+TEST_F(WinWindows, ClickIntoAnEditPutsTheCaretUnderThePointer)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    HWND edit = Child(top, 5, RECT { 10, 10, 210, 32 }, WS_VISIBLE | WS_CHILD | WS_BORDER, L"Edit");
+    SetWindowTextW(edit, L"Wide text");
+    auto xOf = [&](int i) { return GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0)); };
+    struct Case {
+        int x; // client
+        DWORD caret;
+    } cases[] = { { xOf(2) + 1, 2 }, { xOf(5) - 1, 5 }, { 1, 0 }, { xOf(9) + 60, 9 } };
+    for (Case c : cases) {
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        POINT p { c.x, 11 };
+        ClientToScreen(edit, &p);
+        ui::Click(p);
+        ui::PumpUntilIdle();
+        DWORD a = 99, b = 99;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(a, c.caret) << c.x;
+        EXPECT_EQ(b, c.caret) << c.x;
+        EXPECT_EQ(GetFocus(), edit);
+    }
+}
+
 TEST_F(WinWindows, ListThatGrowsShowsTheRowsThatFit)
 {
     HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });
