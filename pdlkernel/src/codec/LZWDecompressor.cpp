@@ -4,6 +4,7 @@
 #include "codec/Predictor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -43,6 +44,7 @@ void LZWDecoder::start()
         m_prefix[i] = 0;
         m_suffix[i] = static_cast<uint8_t>(i);
         m_length[i] = 1;
+        m_head[i] = i;
     }
     clearTable();
     m_acc = 0;
@@ -92,16 +94,14 @@ inline void copyOver(uint8_t* dst, const uint8_t* src, uint32_t n)
         }
 }
 
-// Every byte value, each followed by fifteen more bytes to read: the strings of codes 0 to 255.
-struct ByteStrings {
-    uint8_t bytes[256 + 16];
-    constexpr ByteStrings() : bytes()
-    {
-        for (int i = 0; i < 256; ++i)
-            bytes[i] = static_cast<uint8_t>(i);
-    }
-};
-constexpr ByteStrings kBytes;
+// Writes a string's first eight bytes (as m_head holds them) at dst.
+inline void putHead(uint8_t* dst, uint64_t head)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        head = __builtin_bswap64(head);
+    std::memcpy(dst, &head, 8);
+}
+
 } // namespace
 
 uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
@@ -168,6 +168,7 @@ uint32_t LZWDecoder::decodeChunk(
     uint8_t previousFirst = m_previousFirst;
     uint64_t previousAt = m_previousAt;
     uint32_t previousLength = previous >= 0 ? m_length[previous] : 0;
+    uint64_t previousHead = previous >= 0 ? m_head[previous] : 0;
     const uint32_t earlyChange = m_params.earlyChange;
     uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
     uint32_t result = kOk;
@@ -219,6 +220,7 @@ uint32_t LZWDecoder::decodeChunk(
             previousFirst = static_cast<uint8_t>(code);
             previousAt = at;
             previousLength = 1;
+            previousHead = code;
             continue;
         }
         if (code > next) [[unlikely]] {
@@ -230,28 +232,36 @@ uint32_t LZWDecoder::decodeChunk(
         const bool unknown = code == next;
         uint32_t c = unknown ? static_cast<uint32_t>(previous) : code;
         const uint32_t known = m_length[c], length = known + unsigned(unknown);
-        uint8_t first;
+        // The entry made by this code: the previous string and this one's first byte. An
+        // unknown code's string is that entry.
+        uint64_t head = unknown ? previousHead : m_head[code];
+        const uint8_t first = static_cast<uint8_t>(head);
+        const uint64_t entryHead
+            = previousLength < 8 ? previousHead | uint64_t(first) << (8 * previousLength) : previousHead;
+        if (unknown)
+            head = entryHead;
         if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
-            const uint64_t from = m_at[c];
-            if (c <= 255 || from >= base) [[likely]] {
-                // A byte, or a string written earlier in this window: copied from there.
-                const uint8_t* src = c <= 255 ? kBytes.bytes + c : reinterpret_cast<const uint8_t*>(origin + from);
-                first = *src;
-                // The string's first copy stays its source: a later one may have been written
-                // moments ago and not be ready to read.
-                copyOver(out, src, known);
-            } else {
-                uint8_t* p = out + known - 1;
-                while (c > 255) {
-                    *p-- = m_suffix[c];
-                    c = m_prefix[c];
+            // Up to eight bytes come from the head alone: no read of output written moments ago,
+            // which the processor could not yet hand on. Past a shorter string the bytes land in
+            // the window's room and are written again by the next string.
+            putHead(out, head);
+            if (length > 8) [[unlikely]] {
+                const uint64_t from = m_at[c];
+                if (from >= base) {
+                    // A string written earlier in this window: the rest copied from there. The
+                    // string's first copy stays its source: a later one may have been written
+                    // moments ago and not be ready to read.
+                    copyOver(out + 8, reinterpret_cast<const uint8_t*>(origin + from) + 8, known - 8);
+                } else {
+                    uint8_t* p = out + known - 1;
+                    for (uint32_t k = known; k > 8; --k) {
+                        *p-- = m_suffix[c];
+                        c = m_prefix[c];
+                    }
                 }
-                *p = static_cast<uint8_t>(c);
-                first = static_cast<uint8_t>(c);
+                // The unknown code's last byte.
+                out[known] = first;
             }
-            // The unknown code's last byte; past a known string it is a byte of the window's
-            // room, written again by the next string.
-            out[known] = previousFirst;
             out += length;
         } else {
             uint32_t count = 0;
@@ -262,7 +272,6 @@ uint32_t LZWDecoder::decodeChunk(
                 c = m_prefix[c];
             }
             m_stack[count++] = static_cast<uint8_t>(c);
-            first = static_cast<uint8_t>(c);
             m_stackCount = count;
             emit(out, outEnd);
         }
@@ -271,6 +280,7 @@ uint32_t LZWDecoder::decodeChunk(
             m_prefix[next] = static_cast<uint16_t>(previous);
             m_suffix[next] = first;
             m_length[next] = static_cast<uint16_t>(previousLength + 1u);
+            m_head[next] = entryHead;
             m_at[next] = previousAt;
             if (next == widen && width < 12) {
                 ++width;
@@ -282,6 +292,7 @@ uint32_t LZWDecoder::decodeChunk(
         previousFirst = first;
         previousAt = at;
         previousLength = length;
+        previousHead = head;
         if (m_stackCount) [[unlikely]] {
             result = kOutputFull;
             break;

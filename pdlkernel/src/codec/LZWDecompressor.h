@@ -48,6 +48,7 @@ private:
     uint16_t m_prefix[kTableSize] {};
     uint8_t m_suffix[kTableSize] {};
     uint16_t m_length[kTableSize] {}; // bytes of each code's string
+    uint64_t m_head[kTableSize] {}; // each code's first eight bytes (fewer for a shorter string), first byte lowest
     uint64_t m_at[kTableSize] {}; // where each code's string was last written, in bytes produced
     uint8_t m_stack[kTableSize] {};
     uint32_t m_stackCount { 0 }; // bytes of a string still to write, top of stack first
