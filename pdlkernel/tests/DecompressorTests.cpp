@@ -1037,6 +1037,37 @@ TEST(LineDecoders, LzwLongStripInAnyPieces)
     }
 }
 
+// Rows of a short repeating pattern, then of another and again of the first, give strings of up
+// to a hundred bytes that reach past the end of the decoder's output window, and strings of the
+// first pattern made long before, when the window held other output. The strip decodes to the
+// source, by tiffcp's coding.
+TEST(LineDecoders, LzwLongStringsAcrossTheWindow)
+{
+    constexpr uint32_t width = 1001, height = 400;
+    TiffImage image;
+    image.width = width;
+    image.height = height;
+    image.samplesPerPixel = 1;
+    image.bitsPerSample = 8;
+    image.photometric = 1;
+    image.data.resize(size_t(width) * height);
+    for (size_t i = 0; i < image.data.size(); ++i)
+        image.data[i] = static_cast<uint8_t>(i >= 20000 && i < 120000 ? i % 11 * 20 + 3 : i % 7 * 30);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", image);
+    auto [status, output] = run("tiffcp -c lzw -r 1000 " + dir + "/src.tif " + dir + "/coded.tif");
+    ASSERT_EQ(status, 0) << output;
+    const TiffRead coded = readTiff(dir + "/coded.tif");
+    ASSERT_EQ(coded.pieces.size(), 1u);
+    for (size_t chunk : { size_t(5), coded.pieces[0].size() }) {
+        SCOPED_TRACE("in pieces of " + std::to_string(chunk));
+        const Decoded d = decodePiece(9, coded.pieces[0], width * 8, height, chunk);
+        EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u);
+        EXPECT_EQ(d.linesDone, height);
+        EXPECT_TRUE(d.pixels == image.data);
+    }
+}
+
 // Four-component rows with the TIFF predictor (CMYK and RGB with alpha, as ImageMagick writes
 // them) decode to what libtiff decodes.
 TEST(LineDecoders, LzwPredictorFourComponentsFromImageMagick)

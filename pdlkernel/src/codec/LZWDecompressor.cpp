@@ -43,8 +43,7 @@ void LZWDecoder::start()
     for (uint32_t i = 0; i < 256; ++i) {
         m_prefix[i] = 0;
         m_suffix[i] = static_cast<uint8_t>(i);
-        m_length[i] = 1;
-        m_head[i] = i;
+        m_entry[i] = { i, 1 };
     }
     clearTable();
     m_acc = 0;
@@ -53,7 +52,6 @@ void LZWDecoder::start()
     m_rowFill = 0;
     m_fill = 0;
     m_windowBase = 0;
-    m_previousAt = 0;
     m_end = false;
 }
 
@@ -165,10 +163,8 @@ uint32_t LZWDecoder::decodeChunk(
     uint32_t accBits = m_accBits, width = m_width, next = m_next;
     uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
     int32_t previous = m_previous;
-    uint8_t previousFirst = m_previousFirst;
-    uint64_t previousAt = m_previousAt;
-    uint32_t previousLength = previous >= 0 ? m_length[previous] : 0;
-    uint64_t previousHead = previous >= 0 ? m_head[previous] : 0;
+    uint32_t previousLength = previous >= 0 ? lengthOf(m_entry[previous]) : 0;
+    uint64_t previousHead = previous >= 0 ? m_entry[previous].head : 0;
     const uint32_t earlyChange = m_params.earlyChange;
     uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
     uint32_t result = kOk;
@@ -208,7 +204,6 @@ uint32_t LZWDecoder::decodeChunk(
             previous = -1;
             continue;
         }
-        const uint64_t at = reinterpret_cast<uintptr_t>(out) - origin;
         if (previous < 0) [[unlikely]] {
             // First code after Clear (or at the start, which decodes as after a Clear).
             if (code > 255) {
@@ -217,8 +212,6 @@ uint32_t LZWDecoder::decodeChunk(
             }
             *out++ = static_cast<uint8_t>(code);
             previous = static_cast<int32_t>(code);
-            previousFirst = static_cast<uint8_t>(code);
-            previousAt = at;
             previousLength = 1;
             previousHead = code;
             continue;
@@ -231,22 +224,39 @@ uint32_t LZWDecoder::decodeChunk(
         // first byte.
         const bool unknown = code == next;
         uint32_t c = unknown ? static_cast<uint32_t>(previous) : code;
-        const uint32_t known = m_length[c], length = known + unsigned(unknown);
+        const Entry& entry = m_entry[code]; // an unknown code's is an older string's, not used
+        const uint32_t known = unknown ? previousLength : lengthOf(entry), length = known + unsigned(unknown);
         // The entry made by this code: the previous string and this one's first byte. An
         // unknown code's string is that entry.
-        uint64_t head = unknown ? previousHead : m_head[code];
+        uint64_t head = unknown ? previousHead : entry.head;
         const uint8_t first = static_cast<uint8_t>(head);
         const uint64_t entryHead
             = previousLength < 8 ? previousHead | uint64_t(first) << (8 * previousLength) : previousHead;
         if (unknown)
             head = entryHead;
+        if (next < kTableSize - 1) {
+            // The previous string ends where this one begins, followed in the output by this
+            // string's first byte. (Codes below next are read below; next is written here.)
+            const uint64_t previousAt = reinterpret_cast<uintptr_t>(out) - origin - previousLength;
+            m_prefix[next] = static_cast<uint16_t>(previous);
+            m_suffix[next] = first;
+            m_entry[next] = { entryHead, previousAt << 16 | (previousLength + 1u) };
+            if (next == widen && width < 12) {
+                ++width;
+                widen = (1u << width) - 1 - earlyChange;
+            }
+            ++next;
+        }
+        previous = static_cast<int32_t>(code);
+        previousLength = length;
+        previousHead = head;
         if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
             // Up to eight bytes come from the head alone: no read of output written moments ago,
             // which the processor could not yet hand on. Past a shorter string the bytes land in
             // the window's room and are written again by the next string.
             putHead(out, head);
             if (length > 8) [[unlikely]] {
-                const uint64_t from = m_at[c];
+                const uint64_t from = atOf(m_entry[c]);
                 if (from >= base) {
                     // A string written earlier in this window: the rest copied from there. The
                     // string's first copy stays its source: a later one may have been written
@@ -264,9 +274,10 @@ uint32_t LZWDecoder::decodeChunk(
             }
             out += length;
         } else {
+            // What does not fit waits in the stack for the next call.
             uint32_t count = 0;
             if (unknown)
-                m_stack[count++] = previousFirst;
+                m_stack[count++] = first;
             while (c > 255) {
                 m_stack[count++] = m_suffix[c];
                 c = m_prefix[c];
@@ -274,26 +285,6 @@ uint32_t LZWDecoder::decodeChunk(
             m_stack[count++] = static_cast<uint8_t>(c);
             m_stackCount = count;
             emit(out, outEnd);
-        }
-        if (next < kTableSize - 1) {
-            // The previous string and this one's first byte lie one after the other in the output.
-            m_prefix[next] = static_cast<uint16_t>(previous);
-            m_suffix[next] = first;
-            m_length[next] = static_cast<uint16_t>(previousLength + 1u);
-            m_head[next] = entryHead;
-            m_at[next] = previousAt;
-            if (next == widen && width < 12) {
-                ++width;
-                widen = (1u << width) - 1 - earlyChange;
-            }
-            ++next;
-        }
-        previous = static_cast<int32_t>(code);
-        previousFirst = first;
-        previousAt = at;
-        previousLength = length;
-        previousHead = head;
-        if (m_stackCount) [[unlikely]] {
             result = kOutputFull;
             break;
         }
@@ -309,8 +300,6 @@ uint32_t LZWDecoder::decodeChunk(
     m_width = width;
     m_next = next;
     m_previous = previous;
-    m_previousFirst = previousFirst;
-    m_previousAt = previousAt;
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
     return result;
