@@ -158,8 +158,8 @@ uint32_t LZWDecoder::decodeChunk(
     }
     // The state lives in locals while decoding: the output is written through a byte pointer,
     // which could otherwise alias every member. The code bits wait at the top of a 64-bit word,
-    // refilled from eight bytes at a time; the bytes not needed for the codes read are given
-    // back when the call returns.
+    // refilled from eight bytes at a time when they run short; the bytes not needed for the
+    // codes read are given back when the call returns.
     uint32_t accBits = m_accBits, width = m_width, next = m_next;
     uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
     int32_t previous = m_previous;
@@ -173,20 +173,23 @@ uint32_t LZWDecoder::decodeChunk(
             result = kOutputFull;
             break;
         }
-        if (inEnd - in >= 8) {
-            uint64_t word;
-            std::memcpy(&word, in, 8);
-            acc |= __builtin_bswap64(word) >> accBits;
-            in += (63 - accBits) >> 3;
-            accBits |= 56;
-        } else {
-            while (accBits < width && in != inEnd) {
-                acc |= uint64_t(*in++) << (56 - accBits);
-                accBits += 8;
-            }
-            if (accBits < width) {
-                result = kNeedInput;
-                break;
+        if (accBits < width) {
+            // Refilled only when the code's bits are not all there: four or five codes a word.
+            if (inEnd - in >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                acc |= __builtin_bswap64(word) >> accBits;
+                in += (63 - accBits) >> 3;
+                accBits |= 56;
+            } else {
+                while (accBits < width && in != inEnd) {
+                    acc |= uint64_t(*in++) << (56 - accBits);
+                    accBits += 8;
+                }
+                if (accBits < width) {
+                    result = kNeedInput;
+                    break;
+                }
             }
         }
         const uint32_t code = static_cast<uint32_t>(acc >> (64 - width));
