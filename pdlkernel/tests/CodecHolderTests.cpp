@@ -67,7 +67,7 @@ TEST(Predictor, UndoRows)
     EXPECT_EQ(back[0], 0xFF);
 }
 
-// Every pair of 1-4 components and 1, 2, 4 or 8 bits, on a short and a longer row: undoing the
+// Every pair of 1-4 components and 1, 2, 4 or 8 bits, on short and longer rows: undoing the
 // differences is a running sum per component modulo the sample size, samples packed most
 // significant first; the padding bits after the last sample stay as they were; each call starts
 // afresh.
@@ -75,7 +75,8 @@ TEST(Predictor, EveryComponentCountAndDepth)
 {
     uint32_t seed = 17;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
-    for (uint32_t pixels : { 13u, 53u })
+    // Rows shorter than, as long as and longer than the blocks a vector path takes at once.
+    for (uint32_t pixels : { 1u, 5u, 6u, 7u, 13u, 16u, 53u })
         for (uint32_t components = 1; components <= 4; ++components)
             for (uint32_t bits : { 1u, 2u, 4u, 8u }) {
                 const uint32_t samples = pixels * components, mask = (1u << bits) - 1;

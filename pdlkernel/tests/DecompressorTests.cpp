@@ -1037,6 +1037,81 @@ TEST(LineDecoders, LzwLongStripInAnyPieces)
     }
 }
 
+// Rows of a short repeating pattern, then of another and again of the first, give strings of up
+// to a hundred bytes that reach past the end of the decoder's output window, and strings of the
+// first pattern made long before, when the window held other output. The strip decodes to the
+// source, by tiffcp's coding.
+TEST(LineDecoders, LzwLongStringsAcrossTheWindow)
+{
+    constexpr uint32_t width = 1001, height = 400;
+    TiffImage image;
+    image.width = width;
+    image.height = height;
+    image.samplesPerPixel = 1;
+    image.bitsPerSample = 8;
+    image.photometric = 1;
+    image.data.resize(size_t(width) * height);
+    for (size_t i = 0; i < image.data.size(); ++i)
+        image.data[i] = static_cast<uint8_t>(i >= 20000 && i < 120000 ? i % 11 * 20 + 3 : i % 7 * 30);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", image);
+    auto [status, output] = run("tiffcp -c lzw -r 1000 " + dir + "/src.tif " + dir + "/coded.tif");
+    ASSERT_EQ(status, 0) << output;
+    const TiffRead coded = readTiff(dir + "/coded.tif");
+    ASSERT_EQ(coded.pieces.size(), 1u);
+    for (size_t chunk : { size_t(5), coded.pieces[0].size() }) {
+        SCOPED_TRACE("in pieces of " + std::to_string(chunk));
+        const Decoded d = decodePiece(9, coded.pieces[0], width * 8, height, chunk);
+        EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u);
+        EXPECT_EQ(d.linesDone, height);
+        EXPECT_TRUE(d.pixels == image.data);
+    }
+}
+
+// One decompressor for strip after strip, as a TIFF's strips come: a strip left with a string
+// half written (its output full) and another decoded to its end leave nothing for the next.
+TEST(LineDecoders, LzwStripsOneAfterAnotherStartAfresh)
+{
+    constexpr uint32_t width = 700, height = 120;
+    const std::string dir = tempDir();
+    std::vector<TiffImage> images(2);
+    std::vector<std::vector<uint8_t>> coded;
+    for (uint32_t k = 0; k < 2; ++k) {
+        TiffImage& image = images[k];
+        image.width = width;
+        image.height = height;
+        image.samplesPerPixel = 1;
+        image.bitsPerSample = 8;
+        image.photometric = 1;
+        image.data.resize(size_t(width) * height);
+        for (size_t i = 0; i < image.data.size(); ++i)
+            image.data[i] = static_cast<uint8_t>(k == 0 ? i % 5 * 50 : (i * 7 + i / 613) % 251);
+        writeTiff(dir + "/src.tif", image);
+        auto [status, output] = run("tiffcp -c lzw -r 1000 " + dir + "/src.tif " + dir + "/coded.tif");
+        ASSERT_EQ(status, 0) << output;
+        const TiffRead read = readTiff(dir + "/coded.tif");
+        ASSERT_EQ(read.pieces.size(), 1u);
+        coded.push_back(read.pieces[0]);
+    }
+    std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(9));
+    d->setParameters(1, 1, 8, 1);
+    // Strips 0 and 1 as far as 13 rows hold, then each whole, then strip 1 again from its start.
+    const uint32_t order[][2] = { { 0, 13 }, { 1, 13 }, { 0, height }, { 1, height }, { 1, height } };
+    for (const auto& [strip, rows] : order) {
+        SCOPED_TRACE("strip " + std::to_string(strip) + ", " + std::to_string(rows) + " rows");
+        std::vector<uint8_t> pixels(size_t(width) * rows, 0xA5);
+        qz::ImageDescriptor image { width * 8, 0, width, pixels.data() };
+        d->resetCodec();
+        d->setOutput(&image, rows);
+        d->startBlock(static_cast<int32_t>(coded[strip].size()), static_cast<int32_t>(rows));
+        d->setInput(coded[strip].data(), static_cast<uint32_t>(coded[strip].size()));
+        const uint32_t status = d->decode();
+        EXPECT_EQ(status & (qz::kDataError | qz::kFatal), 0u);
+        EXPECT_EQ(image.linesDone, rows);
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), images[strip].data.begin()));
+    }
+}
+
 // Four-component rows with the TIFF predictor (CMYK and RGB with alpha, as ImageMagick writes
 // them) decode to what libtiff decodes.
 TEST(LineDecoders, LzwPredictorFourComponentsFromImageMagick)

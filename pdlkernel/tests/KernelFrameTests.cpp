@@ -333,6 +333,48 @@ TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
     EXPECT_EQ(core->available(qz::kKernel), before);
 }
 
+// Reading many bytes at once takes what as many single reads take, across blocks of odd sizes
+// and past the point where an old block is released: the same bytes, position, pushing back.
+TEST_F(KernelFrame, BlockStreamReadsManyBytesAsOneByOne)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(100000, 50000, false));
+    const int32_t before = core->available(qz::kKernel);
+    {
+        QzBlockInputStream single(core.get()), many(core.get());
+        int32_t total = 0;
+        for (int32_t length : { 1000, 3000, 5000, 7, 4200 }) {
+            for (QzBlockInputStream* s : { &single, &many }) {
+                auto* block = static_cast<uint8_t*>(core->allocate(qz::kKernel, length));
+                for (int32_t i = 0; i < length; ++i)
+                    block[i] = uint8_t((total + i) * 7 + (total + i) / 251);
+                ASSERT_TRUE(s->addBlock(block, length));
+            }
+            total += length;
+        }
+        single.setEnded();
+        many.setEnded();
+        int round = 0;
+        for (int32_t chunk : { 1, 13, 4096, 999, 5000, 1, 3000, 10000 }) {
+            SCOPED_TRACE("round " + std::to_string(round++));
+            std::vector<uint8_t> one, all(size_t(chunk), 0);
+            uint8_t byte = 0;
+            while (int32_t(one.size()) < chunk && single.getByte(byte) == 0)
+                one.push_back(byte);
+            all.resize(size_t(many.read(all.data(), chunk)));
+            EXPECT_EQ(all, one);
+            EXPECT_EQ(many.position(), single.position());
+            EXPECT_EQ(many.available(100000), single.available(100000));
+            EXPECT_EQ(many.pushBack(4097), single.pushBack(4097));
+            EXPECT_EQ(many.pushBack(100), single.pushBack(100));
+        }
+        // The last round read to the end; the hundred bytes pushed back come once more.
+        std::vector<uint8_t> rest(200);
+        EXPECT_EQ(many.read(rest.data(), 200), 100);
+        EXPECT_EQ(many.available(1), -1);
+    }
+    EXPECT_EQ(core->available(qz::kKernel), before);
+}
+
 TEST_F(KernelFrame, BlockStreamReadsABlockAddedAfterRunningDry)
 {
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(100000, 50000, false));

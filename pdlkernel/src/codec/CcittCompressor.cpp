@@ -135,15 +135,18 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
         // colour and lies after a0 too.
         const size_t ib = ir + ((ir ^ black) & static_cast<size_t>(static_cast<int64_t>(ref[ir]) < w));
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
-        if (b2 < a1) {
-            bits.put(kPass.bits, kPass.length);
-            a0 = b2;
-        } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
-            const Code c = kVertical[a1 - b1 + 3];
+        // Vertical, the most common mode, tested with one branch: a1 within three of b1 and b2
+        // not before a1 (else the pass mode comes first).
+        const uint64_t offset = static_cast<uint64_t>(a1 - b1 + 3);
+        if (bool(b2 >= a1) & bool(offset <= 6)) {
+            const Code c = kVertical[offset];
             bits.put(c.bits, c.length);
             a0 = a1;
             ++ia;
             black ^= 1;
+        } else if (b2 < a1) {
+            bits.put(kPass.bits, kPass.length);
+            a0 = b2;
         } else {
             const int64_t a2 = cur[ia + 1];
             bits.put(kHorizontal.bits, kHorizontal.length);

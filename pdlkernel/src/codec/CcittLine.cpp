@@ -6,8 +6,6 @@ namespace qz::ccitt {
 
 namespace {
 
-constexpr uint64_t kTopBit = uint64_t(1) << 63;
-
 // Eight bytes as a word whose most significant bit is the first pixel.
 uint64_t loadWord(const uint8_t* p)
 {
@@ -20,12 +18,15 @@ uint64_t loadWord(const uint8_t* p)
 // from the pixel before it.
 uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 {
+    // Taken from the last pixel back, each clearing the lowest bit: the steps do not wait for
+    // the count of leading zeros as the first pixel on would.
+    uint32_t* const end = out + __builtin_popcountll(changes);
+    uint32_t* p = end;
     while (changes) {
-        const int j = __builtin_clzll(changes);
-        *out++ = base + static_cast<uint32_t>(j);
-        changes ^= kTopBit >> j;
+        *--p = base + 63u - static_cast<uint32_t>(__builtin_ctzll(changes));
+        changes &= changes - 1;
     }
-    return out;
+    return end;
 }
 
 } // namespace

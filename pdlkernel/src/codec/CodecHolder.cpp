@@ -85,10 +85,13 @@ int CodecHolder::finish(std::ostream* out)
 
 uint32_t CodecHolder::createLZWDecoder(uint32_t bytesPerLine, uint16_t, int type, const LZWParams& params)
 {
+    // A decoder made for an earlier block is started afresh: its tables and window are not
+    // allocated and cleared again for every strip.
+    std::unique_ptr<LZWDecoder> kept = std::move(m_decoder);
     release();
     if (type != 1)
         return 64;
-    m_decoder.reset(new (std::nothrow) LZWDecoder());
+    m_decoder = kept ? std::move(kept) : std::unique_ptr<LZWDecoder>(new (std::nothrow) LZWDecoder());
     if (!m_decoder)
         return 16;
     const uint32_t r = m_decoder->configure(bytesPerLine, params);

@@ -4,6 +4,7 @@
 #include "codec/Predictor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -42,7 +43,7 @@ void LZWDecoder::start()
     for (uint32_t i = 0; i < 256; ++i) {
         m_prefix[i] = 0;
         m_suffix[i] = static_cast<uint8_t>(i);
-        m_length[i] = 1;
+        m_entry[i] = { i, 1 };
     }
     clearTable();
     m_acc = 0;
@@ -51,7 +52,6 @@ void LZWDecoder::start()
     m_rowFill = 0;
     m_fill = 0;
     m_windowBase = 0;
-    m_previousAt = 0;
     m_end = false;
 }
 
@@ -92,16 +92,14 @@ inline void copyOver(uint8_t* dst, const uint8_t* src, uint32_t n)
         }
 }
 
-// Every byte value, each followed by fifteen more bytes to read: the strings of codes 0 to 255.
-struct ByteStrings {
-    uint8_t bytes[256 + 16];
-    constexpr ByteStrings() : bytes()
-    {
-        for (int i = 0; i < 256; ++i)
-            bytes[i] = static_cast<uint8_t>(i);
-    }
-};
-constexpr ByteStrings kBytes;
+// Writes a string's first eight bytes (as m_head holds them) at dst.
+inline void putHead(uint8_t* dst, uint64_t head)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        head = __builtin_bswap64(head);
+    std::memcpy(dst, &head, 8);
+}
+
 } // namespace
 
 uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
@@ -160,14 +158,13 @@ uint32_t LZWDecoder::decodeChunk(
     }
     // The state lives in locals while decoding: the output is written through a byte pointer,
     // which could otherwise alias every member. The code bits wait at the top of a 64-bit word,
-    // refilled from eight bytes at a time; the bytes not needed for the codes read are given
-    // back when the call returns.
+    // refilled from eight bytes at a time when they run short; the bytes not needed for the
+    // codes read are given back when the call returns.
     uint32_t accBits = m_accBits, width = m_width, next = m_next;
     uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
     int32_t previous = m_previous;
-    uint8_t previousFirst = m_previousFirst;
-    uint64_t previousAt = m_previousAt;
-    uint32_t previousLength = previous >= 0 ? m_length[previous] : 0;
+    uint32_t previousLength = previous >= 0 ? lengthOf(m_entry[previous]) : 0;
+    uint64_t previousHead = previous >= 0 ? m_entry[previous].head : 0;
     const uint32_t earlyChange = m_params.earlyChange;
     uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
     uint32_t result = kOk;
@@ -176,20 +173,23 @@ uint32_t LZWDecoder::decodeChunk(
             result = kOutputFull;
             break;
         }
-        if (inEnd - in >= 8) {
-            uint64_t word;
-            std::memcpy(&word, in, 8);
-            acc |= __builtin_bswap64(word) >> accBits;
-            in += (63 - accBits) >> 3;
-            accBits |= 56;
-        } else {
-            while (accBits < width && in != inEnd) {
-                acc |= uint64_t(*in++) << (56 - accBits);
-                accBits += 8;
-            }
-            if (accBits < width) {
-                result = kNeedInput;
-                break;
+        if (accBits < width) {
+            // Refilled only when the code's bits are not all there: four or five codes a word.
+            if (inEnd - in >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in, 8);
+                acc |= __builtin_bswap64(word) >> accBits;
+                in += (63 - accBits) >> 3;
+                accBits |= 56;
+            } else {
+                while (accBits < width && in != inEnd) {
+                    acc |= uint64_t(*in++) << (56 - accBits);
+                    accBits += 8;
+                }
+                if (accBits < width) {
+                    result = kNeedInput;
+                    break;
+                }
             }
         }
         const uint32_t code = static_cast<uint32_t>(acc >> (64 - width));
@@ -207,7 +207,6 @@ uint32_t LZWDecoder::decodeChunk(
             previous = -1;
             continue;
         }
-        const uint64_t at = reinterpret_cast<uintptr_t>(out) - origin;
         if (previous < 0) [[unlikely]] {
             // First code after Clear (or at the start, which decodes as after a Clear).
             if (code > 255) {
@@ -216,9 +215,8 @@ uint32_t LZWDecoder::decodeChunk(
             }
             *out++ = static_cast<uint8_t>(code);
             previous = static_cast<int32_t>(code);
-            previousFirst = static_cast<uint8_t>(code);
-            previousAt = at;
             previousLength = 1;
+            previousHead = code;
             continue;
         }
         if (code > next) [[unlikely]] {
@@ -229,49 +227,23 @@ uint32_t LZWDecoder::decodeChunk(
         // first byte.
         const bool unknown = code == next;
         uint32_t c = unknown ? static_cast<uint32_t>(previous) : code;
-        const uint32_t known = m_length[c], length = known + unsigned(unknown);
-        uint8_t first;
-        if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
-            const uint64_t from = m_at[c];
-            if (c <= 255 || from >= base) [[likely]] {
-                // A byte, or a string written earlier in this window: copied from there.
-                const uint8_t* src = c <= 255 ? kBytes.bytes + c : reinterpret_cast<const uint8_t*>(origin + from);
-                first = *src;
-                // The string's first copy stays its source: a later one may have been written
-                // moments ago and not be ready to read.
-                copyOver(out, src, known);
-            } else {
-                uint8_t* p = out + known - 1;
-                while (c > 255) {
-                    *p-- = m_suffix[c];
-                    c = m_prefix[c];
-                }
-                *p = static_cast<uint8_t>(c);
-                first = static_cast<uint8_t>(c);
-            }
-            // The unknown code's last byte; past a known string it is a byte of the window's
-            // room, written again by the next string.
-            out[known] = previousFirst;
-            out += length;
-        } else {
-            uint32_t count = 0;
-            if (unknown)
-                m_stack[count++] = previousFirst;
-            while (c > 255) {
-                m_stack[count++] = m_suffix[c];
-                c = m_prefix[c];
-            }
-            m_stack[count++] = static_cast<uint8_t>(c);
-            first = static_cast<uint8_t>(c);
-            m_stackCount = count;
-            emit(out, outEnd);
-        }
+        const Entry& entry = m_entry[code]; // an unknown code's is an older string's, not used
+        const uint32_t known = unknown ? previousLength : lengthOf(entry), length = known + unsigned(unknown);
+        // The entry made by this code: the previous string and this one's first byte. An
+        // unknown code's string is that entry.
+        uint64_t head = unknown ? previousHead : entry.head;
+        const uint8_t first = static_cast<uint8_t>(head);
+        const uint64_t entryHead
+            = previousLength < 8 ? previousHead | uint64_t(first) << (8 * previousLength) : previousHead;
+        if (unknown)
+            head = entryHead;
         if (next < kTableSize - 1) {
-            // The previous string and this one's first byte lie one after the other in the output.
+            // The previous string ends where this one begins, followed in the output by this
+            // string's first byte. (Codes below next are read below; next is written here.)
+            const uint64_t previousAt = reinterpret_cast<uintptr_t>(out) - origin - previousLength;
             m_prefix[next] = static_cast<uint16_t>(previous);
             m_suffix[next] = first;
-            m_length[next] = static_cast<uint16_t>(previousLength + 1u);
-            m_at[next] = previousAt;
+            m_entry[next] = { entryHead, previousAt << 16 | (previousLength + 1u) };
             if (next == widen && width < 12) {
                 ++width;
                 widen = (1u << width) - 1 - earlyChange;
@@ -279,10 +251,43 @@ uint32_t LZWDecoder::decodeChunk(
             ++next;
         }
         previous = static_cast<int32_t>(code);
-        previousFirst = first;
-        previousAt = at;
         previousLength = length;
-        if (m_stackCount) [[unlikely]] {
+        previousHead = head;
+        if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
+            // Up to eight bytes come from the head alone: no read of output written moments ago,
+            // which the processor could not yet hand on. Past a shorter string the bytes land in
+            // the window's room and are written again by the next string.
+            putHead(out, head);
+            if (length > 8) [[unlikely]] {
+                const uint64_t from = atOf(m_entry[c]);
+                if (from >= base) {
+                    // A string written earlier in this window: the rest copied from there. The
+                    // string's first copy stays its source: a later one may have been written
+                    // moments ago and not be ready to read.
+                    copyOver(out + 8, reinterpret_cast<const uint8_t*>(origin + from) + 8, known - 8);
+                } else {
+                    uint8_t* p = out + known - 1;
+                    for (uint32_t k = known; k > 8; --k) {
+                        *p-- = m_suffix[c];
+                        c = m_prefix[c];
+                    }
+                }
+                // The unknown code's last byte.
+                out[known] = first;
+            }
+            out += length;
+        } else {
+            // What does not fit waits in the stack for the next call.
+            uint32_t count = 0;
+            if (unknown)
+                m_stack[count++] = first;
+            while (c > 255) {
+                m_stack[count++] = m_suffix[c];
+                c = m_prefix[c];
+            }
+            m_stack[count++] = static_cast<uint8_t>(c);
+            m_stackCount = count;
+            emit(out, outEnd);
             result = kOutputFull;
             break;
         }
@@ -298,8 +303,6 @@ uint32_t LZWDecoder::decodeChunk(
     m_width = width;
     m_next = next;
     m_previous = previous;
-    m_previousFirst = previousFirst;
-    m_previousAt = previousAt;
     consumed = static_cast<size_t>(in - inStart);
     produced = static_cast<size_t>(out - outStart);
     return result;

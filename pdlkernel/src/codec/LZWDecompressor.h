@@ -47,8 +47,15 @@ private:
     uint32_t m_rowFill { 0 };
     uint16_t m_prefix[kTableSize] {};
     uint8_t m_suffix[kTableSize] {};
-    uint16_t m_length[kTableSize] {}; // bytes of each code's string
-    uint64_t m_at[kTableSize] {}; // where each code's string was last written, in bytes produced
+    // Per code, read together: its string's first eight bytes (fewer for a shorter string, first
+    // byte lowest); where the string was last written (in bytes produced) above its length.
+    struct Entry {
+        uint64_t head;
+        uint64_t atLength;
+    };
+    static uint32_t lengthOf(const Entry& e) { return static_cast<uint32_t>(e.atLength & 0xFFFF); }
+    static uint64_t atOf(const Entry& e) { return e.atLength >> 16; }
+    Entry m_entry[kTableSize] {};
     uint8_t m_stack[kTableSize] {};
     uint32_t m_stackCount { 0 }; // bytes of a string still to write, top of stack first
     uint32_t m_acc { 0 };
@@ -56,8 +63,6 @@ private:
     uint32_t m_width { 9 };
     uint32_t m_next { 258 };
     int32_t m_previous { -1 };
-    uint8_t m_previousFirst { 0 };
-    uint64_t m_previousAt { 0 }; // where the previous code's string was written
     uint64_t m_windowBase { 0 }; // bytes produced before the window's first
     size_t m_fill { 0 }; // bytes of the window written
     uint8_t m_window[kWindow + 16] {}; // output decoded here first, with room for copies past its end

@@ -1,5 +1,7 @@
 #include "codec/Predictor.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -77,6 +79,31 @@ void predictorUndo(uint8_t* line, uint32_t pixels, uint32_t components, uint32_t
                 last = _mm_unpacklo_epi8(last, last);
                 last = _mm_unpacklo_epi16(last, last);
                 carry = _mm_shuffle_epi32(last, 0);
+            }
+        }
+        if (components == 3 && samples >= 19) {
+            // Five pixels (fifteen bytes) at a time: the sums before the block added to its first
+            // pixel, then the running sums within it by shifted additions three, six and twelve
+            // bytes apart. The sixteenth byte loaded is the next block's and is stored as it was.
+            const __m128i keepLast = _mm_srli_si128(_mm_set1_epi8(-1), 1);
+            const __m128i firstPixel = _mm_setr_epi8(-1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            uint32_t before = 0;
+            std::memcpy(&before, line, 3);
+            __m128i carry = _mm_and_si128(_mm_cvtsi32_si128(static_cast<int>(before)), firstPixel);
+            // Each block is loaded before the block ahead of it is stored: a load that overlaps
+            // a store just made would wait for it.
+            __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 3));
+            for (i = 3; i + 16 <= samples; i += 15) {
+                const bool more = i + 31 <= samples;
+                const __m128i ahead = more ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 15)) : in;
+                __m128i v = _mm_add_epi8(in, carry);
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 3));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 6));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 12));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i),
+                    _mm_or_si128(_mm_and_si128(v, keepLast), _mm_andnot_si128(keepLast, in)));
+                carry = _mm_and_si128(_mm_srli_si128(v, 12), firstPixel);
+                in = ahead;
             }
         }
 #endif

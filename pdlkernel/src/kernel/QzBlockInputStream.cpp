@@ -3,6 +3,7 @@
 #include "kernel/QzPdlMemoryManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 QzBlockInputStream::~QzBlockInputStream()
 {
@@ -46,6 +47,26 @@ int QzBlockInputStream::getByte(uint8_t& byte)
     m_fastData = m_blocks[m_current].data;
     m_fastEnd = m_current == 0 ? length : int32_t(std::clamp<int64_t>(kKeep - after - 1, 0, length));
     return 0;
+}
+
+int32_t QzBlockInputStream::read(uint8_t* to, int32_t n)
+{
+    int32_t got = 0;
+    while (got < n) {
+        if (m_offset < m_fastEnd) {
+            const int32_t k = std::min(n - got, m_fastEnd - m_offset);
+            std::memcpy(to + got, m_fastData + m_offset, size_t(k));
+            m_offset += k;
+            m_buffered -= k;
+            got += k;
+            continue;
+        }
+        // Passing or releasing blocks, one byte at a time.
+        if (getByte(to[got]) != 0)
+            break;
+        ++got;
+    }
+    return got;
 }
 
 int32_t QzBlockInputStream::available(int32_t n)

@@ -23,6 +23,8 @@ public:
     bool ended() const { return m_ended; }
 
     int getByte(uint8_t& byte) override;
+    // Up to n bytes into to, as that many getByte calls would read them; the bytes read.
+    int32_t read(uint8_t* to, int32_t n);
     int32_t available(int32_t n) override;
     int pushBack(int32_t count) override;
     // The offset in the section of the next byte read.

@@ -237,8 +237,15 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // Owner-drawn and radio buttons, and those that ask for notices, report the second press
+        // of a double click and do not click; the others take it as a press.
+        if ((StyleOf(h) & BS_NOTIFY) || ButtonType(h) == BS_OWNERDRAW || ButtonType(h) == BS_RADIOBUTTON) {
+            NotifyParent(h, BN_DOUBLECLICKED);
+            return 0;
+        }
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
         st->tracking = true;
         st->pushed = true;
         SetCapture(h);
@@ -533,13 +540,16 @@ void RegisterSystemClasses()
             WNDPROC proc;
             int extra;
             void* background;
+            UINT style;
         } entries[] = {
-            { WC_BUTTON, ButtonProc, sizeof(void*), nullptr },
-            { WC_STATIC, StaticProc, sizeof(void*), nullptr },
-            { WC_DIALOG, DialogClassProc, 32, reinterpret_cast<void*>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1)) },
+            { WC_BUTTON, ButtonProc, sizeof(void*), nullptr, CS_DBLCLKS },
+            { WC_STATIC, StaticProc, sizeof(void*), nullptr, 0 },
+            { WC_DIALOG, DialogClassProc, 32, reinterpret_cast<void*>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1)),
+                0 },
         };
         for (const auto& e : entries) {
             WNDCLASSW wc {};
+            wc.style = e.style;
             wc.lpfnWndProc = e.proc;
             wc.cbWndExtra = e.extra;
             wc.hbrBackground = e.background;

@@ -146,12 +146,15 @@ bool ControlRect(int id, RECT& r)
 }
 
 // A click as a person makes it: what the press posts is handled before the button comes up.
+// A single click: it pairs with no press before or after it.
 void ScriptClick(POINT p)
 {
+    ForgetLastPress();
     MouseMove(p);
     MouseButton(p, Button::Left, true);
     PumpUntilIdle();
     MouseButton(p, Button::Left, false);
+    ForgetLastPress();
 }
 
 // The modal loops of this thread, innermost last, with the filter each hands its messages to.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <utility>
 #include <algorithm>
+#include <cstdlib>
 
 namespace plat::win {
 
@@ -18,6 +19,35 @@ HWND g_mouseWindow = nullptr; // under the lock: where the last mouse message we
 // comes up (injected input is routed before the window could take the capture itself).
 HWND g_pressed = nullptr;
 bool g_pressedClient = false;
+
+// Under the lock: the last client-area press, which a second press may make a double click.
+struct Press {
+    HWND window { nullptr };
+    UINT message { 0 };
+    std::uint64_t time { 0 };
+    POINT screen { 0, 0 };
+};
+Press g_lastPress;
+
+// The message a client-area press at `screen` arrives as: the double click when the window's class
+// asks for double clicks and the press follows one of the same button on the same window within
+// the double-click time and rectangle; the press after a double click starts a new pair.
+UINT PressOrDoubleClick(HWND target, UINT press, POINT screen)
+{
+    const std::uint64_t now = Now();
+    const int halfWidth = GetSystemMetrics(SM_CXDOUBLECLK) / 2, halfHeight = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    const std::uint64_t limit = GetDoubleClickTime();
+    std::lock_guard lock(Sys().mutex);
+    auto w = FindLocked(target);
+    const Press& last = g_lastPress;
+    const bool doubled = w && (w->cls.style & CS_DBLCLKS) && last.window == target && last.message == press
+        && now - last.time <= limit && std::abs(screen.x - last.screen.x) <= halfWidth
+        && std::abs(screen.y - last.screen.y) <= halfHeight;
+    g_lastPress = doubled ? Press {} : Press { target, press, now, screen };
+    if (!doubled)
+        return press;
+    return press == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+}
 
 // Focus change on `t`'s thread state; the messages go through SendMessageW.
 HWND ChangeFocus(ThreadState& t, HWND window)
@@ -227,6 +257,8 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
     if (hit == HTCLIENT) {
         POINT c = screen;
         ScreenToClient(target, &c);
+        if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN)
+            clientMessage = PressOrDoubleClick(target, clientMessage, screen);
         PostMessageW(target, clientMessage, MouseKeyFlags() | extra, MAKELPARAM(c.x, c.y));
     } else if (ncMessage) {
         PostMessageW(target, ncMessage, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
@@ -244,6 +276,12 @@ HWND KeyTarget()
 
 } // namespace
 
+void ForgetLastPress()
+{
+    std::lock_guard lock(Sys().mutex);
+    g_lastPress = Press {};
+}
+
 void ForgetWindowInput(ThreadState& t, HWND window)
 {
     if (t.focus == window)
@@ -258,6 +296,8 @@ void ForgetWindowInput(ThreadState& t, HWND window)
         g_mouseWindow = nullptr;
     if (g_pressed == window)
         g_pressed = nullptr;
+    if (g_lastPress.window == window)
+        g_lastPress = Press {};
 }
 
 void ActivateNext(HWND leaving)
@@ -571,9 +611,22 @@ void MouseButton(POINT screen, Button button, bool down)
 
 void Click(POINT screen, Button button)
 {
+    ForgetLastPress();
     MouseMove(screen);
     MouseButton(screen, button, true);
     MouseButton(screen, button, false);
+    ForgetLastPress();
+}
+
+void DoubleClick(POINT screen, Button button)
+{
+    ForgetLastPress();
+    MouseMove(screen);
+    for (int i = 0; i < 2; ++i) {
+        MouseButton(screen, button, true);
+        MouseButton(screen, button, false);
+    }
+    ForgetLastPress();
 }
 
 void Wheel(POINT screen, int delta)

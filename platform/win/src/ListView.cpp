@@ -101,6 +101,25 @@ LRESULT HeaderProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_LBUTTONDBLCLK: {
+        // The second press of a double click: on a divider the list sizes the column to its
+        // texts; on a title the parent is told.
+        int x = GET_X_LPARAM(lParam);
+        for (int i = 0; i < count; ++i) {
+            RECT r = HeaderItemRect(h, *st, i);
+            NMHEADERW nm;
+            nm.iItem = i;
+            if (std::abs(x - r.right) <= 3) {
+                Notify(h, HDN_DIVIDERDBLCLICKW, &nm.hdr);
+                return 0;
+            }
+            if (x >= r.left && x < r.right) {
+                Notify(h, HDN_ITEMDBLCLICKW, &nm.hdr);
+                return 0;
+            }
+        }
+        return 0;
+    }
     case WM_MOUSEMOVE:
         if (st->tracking >= 0) {
             st->columns[static_cast<std::size_t>(st->tracking)].width =
@@ -203,6 +222,31 @@ int ColumnWidth(const ListViewState& st, int index)
     HDITEMW item;
     item.mask = HDI_WIDTH;
     return SendMessageW(st.header, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) ? item.cxy : 0;
+}
+
+// The column as wide as its widest cell text with a margin of 6 on each side.
+void SizeColumnToTexts(HWND h, const ListViewState& st, int column)
+{
+    if (column < 0 || column >= Columns(st))
+        return;
+    HDC dc = GetDC(h);
+    HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
+    int widest = 0;
+    for (const Row& row : st.rows) {
+        const std::size_t at = static_cast<std::size_t>(column);
+        if (at >= row.texts.size())
+            continue;
+        SIZE size {};
+        GetTextExtentPoint32W(dc, row.texts[at].c_str(), static_cast<int>(row.texts[at].size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(h, dc);
+    HDITEMW item;
+    item.mask = HDI_WIDTH;
+    item.cxy = widest + 12;
+    SendMessageW(st.header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    InvalidateRect(h, nullptr, TRUE_);
 }
 
 int HeaderHeight(HWND h, const ListViewState& st)
@@ -387,9 +431,15 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_NOTIFY:
-        // The header's notifications go on to the list's parent, as from the list's child.
-        return SendMessageW(GetParent(h), WM_NOTIFY, wParam, lParam);
+    case WM_NOTIFY: {
+        // The header's notifications go on to the list's parent, as from the list's child; a
+        // divider's double click then sizes its column to the widest of its texts.
+        LRESULT answer = SendMessageW(GetParent(h), WM_NOTIFY, wParam, lParam);
+        const auto* nm = reinterpret_cast<const NMHEADERW*>(lParam);
+        if (nm && nm->hdr.hwndFrom == st->header && nm->hdr.code == HDN_DIVIDERDBLCLICKW)
+            SizeColumnToTexts(h, *st, nm->iItem);
+        return answer;
+    }
     case WM_LBUTTONDOWN: {
         if (GetFocus() != h)
             SetFocus(h);
@@ -619,6 +669,7 @@ void RegisterListViewClasses()
 {
     for (auto [name, proc] : { std::pair(WC_HEADERW, &HeaderProc), std::pair(WC_LISTVIEWW, &ListViewProc) }) {
         WNDCLASSW wc {};
+        wc.style = proc == &HeaderProc ? CS_DBLCLKS : 0; // a divider's double click sizes its column
         wc.lpfnWndProc = proc;
         wc.cbWndExtra = sizeof(void*);
         wc.lpszClassName = name;

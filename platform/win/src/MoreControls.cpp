@@ -351,7 +351,10 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(h);
-        st->selStart = st->selEnd = WindowText(h).size();
+        // The caret goes to the boundary under the pointer; a multi-line edit, whose lines are
+        // not measured, puts it at the end.
+        st->selStart = st->selEnd
+            = (StyleOf(h) & ES_MULTILINE) ? WindowText(h).size() : EditCharAt(h, *st, GET_X_LPARAM(lParam));
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
     case WM_GETDLGCODE: {

@@ -129,6 +129,8 @@ namespace plat {
 
 using namespace win;
 
+UINT GetDoubleClickTime() noexcept { return 500; }
+
 int GetSystemMetrics(int index) noexcept
 {
     EnsureBackendInstalled();
@@ -178,6 +180,8 @@ int GetSystemMetrics(int index) noexcept
         return scale(16);
     case SM_CXDRAG:
     case SM_CYDRAG:
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
         return scale(4);
     case SM_CXMENUCHECK:
         return scale(15);

@@ -170,6 +170,8 @@ inline bool LayoutChar(LPARAM lParam, char32_t& character)
 
 // Focus and activation (Input.cpp).
 void ForgetWindowInput(ThreadState& t, HWND window);
+// The next press pairs with none before it (a single click of the driver).
+void ForgetLastPress();
 void ActivateOnShow(HWND window);
 // Another window takes the activation from one that is going away or hidden.
 void ActivateNext(HWND leaving);

@@ -305,6 +305,148 @@ TEST_F(WinWindows, ButtonClicksOnlyWhenReleasedOverIt)
     EXPECT_EQ(Recorder::Get().Of(top, WM_COMMAND).size(), 1u);
 }
 
+// A second press soon after the first, near it and on the same window, arrives as the double
+// click when the window's class asks for double clicks: down, up, double click, up. Too late, too
+// far, another button or a class without the style keep it a press; the press after a double
+// click starts a new pair. The driver's single click pairs with nothing.
+TEST_F(WinWindows, SecondPressArrivesAsDoubleClick)
+{
+    WNDCLASSW wc {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &Recorder::Proc;
+    wc.lpszClassName = L"DoubleRecorder";
+    RegisterClassW(&wc);
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    HWND asks = Child(top, 1, RECT { 10, 10, 110, 60 }, WS_VISIBLE, L"DoubleRecorder");
+    HWND plain = Child(top, 2, RECT { 150, 10, 250, 60 }, WS_VISIBLE);
+    const POINT in { 50, 30 };
+    const UINT down = WM_LBUTTONDOWN, up = WM_LBUTTONUP, dbl = WM_LBUTTONDBLCLK;
+    struct Row {
+        const char* what;
+        HWND window;
+        POINT second; // where the second click lands
+        std::uint64_t pause; // ms between the clicks
+        int clicks;
+        std::vector<UINT> seen;
+    } rows[] = {
+        { "at once", asks, in, 0, 2, { down, up, dbl, up } },
+        { "within the time", asks, in, 500, 2, { down, up, dbl, up } },
+        { "too late", asks, in, 501, 2, { down, up, down, up } },
+        { "two pixels off", asks, { in.x + 2, in.y - 2 }, 0, 2, { down, up, dbl, up } },
+        { "three pixels off", asks, { in.x + 3, in.y }, 0, 2, { down, up, down, up } },
+        { "three clicks", asks, in, 0, 3, { down, up, dbl, up, down, up } },
+        { "four clicks", asks, in, 0, 4, { down, up, dbl, up, down, up, dbl, up } },
+        { "class without the style", plain, { in.x + 140, in.y }, 0, 2, { down, up, down, up } },
+    };
+    auto press = [](POINT p, ui::Button button = ui::Button::Left) {
+        ui::MouseMove(p);
+        ui::MouseButton(p, button, true);
+        ui::MouseButton(p, button, false);
+    };
+    for (const Row& r : rows) {
+        ui::AdvanceClock(1000); // nothing pairs with the row before
+        const POINT first = r.window == plain ? POINT { in.x + 140, in.y } : in;
+        Recorder::Get().Clear();
+        press(first);
+        ui::AdvanceClock(r.pause);
+        press(r.second);
+        for (int i = 2; i < r.clicks; ++i)
+            press(r.second);
+        ui::PumpUntilIdle();
+        std::vector<UINT> seen;
+        for (UINT m : Recorder::Get().Messages(r.window))
+            if (m == down || m == up || m == dbl)
+                seen.push_back(m);
+        EXPECT_EQ(seen, r.seen) << r.what;
+    }
+    // A right press pairs only with a right press.
+    ui::AdvanceClock(1000);
+    Recorder::Get().Clear();
+    press(in);
+    press(in, ui::Button::Right);
+    press(in, ui::Button::Right);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(asks, WM_LBUTTONDBLCLK).size(), 0u);
+    EXPECT_EQ(Recorder::Get().Of(asks, WM_RBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(asks, WM_RBUTTONDBLCLK).size(), 1u);
+    // Single clicks of the driver stay single; its double click pairs.
+    Recorder::Get().Clear();
+    press(in);
+    ui::Click(in);
+    ui::Click(in);
+    press(in);
+    ui::DoubleClick(in);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(asks, WM_LBUTTONDOWN).size(), 5u);
+    EXPECT_EQ(Recorder::Get().Of(asks, WM_LBUTTONDBLCLK).size(), 1u);
+}
+
+// The button class asks for double clicks: an owner-drawn button reports the second press as a
+// double click and clicks once; a push button takes it as a press and clicks twice.
+TEST_F(WinWindows, DoubleClickOnAButtonByItsType)
+{
+    struct Row {
+        DWORD type;
+        std::size_t clicked;
+        std::size_t doubled;
+    } rows[] = { { BS_OWNERDRAW, 1, 1 }, { BS_PUSHBUTTON, 2, 0 }, { BS_PUSHBUTTON | BS_NOTIFY, 1, 1 } };
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
+    for (const Row& r : rows) {
+        HWND button = Child(top, 42, RECT { 10, 10, 80, 40 }, WS_VISIBLE | r.type, WC_BUTTON, L"OK");
+        ui::AdvanceClock(1000);
+        Recorder::Get().Clear();
+        ui::DoubleClick(POINT { 30, 20 });
+        ui::PumpUntilIdle();
+        std::size_t clicked = 0, doubled = 0;
+        for (const auto& s : Recorder::Get().Of(top, WM_COMMAND)) {
+            clicked += HIWORD(s.wParam) == BN_CLICKED;
+            doubled += HIWORD(s.wParam) == BN_DOUBLECLICKED;
+        }
+        EXPECT_EQ(clicked, r.clicked) << r.type;
+        EXPECT_EQ(doubled, r.doubled) << r.type;
+        EXPECT_EQ(GetCapture(), nullptr) << r.type;
+        DestroyWindow(button);
+    }
+}
+
+// A double click on a column divider sizes the column to its widest text; one on a title is
+// told to the list's parent.
+TEST_F(WinWindows, HeaderDoubleClickSizesTheColumnOrTellsTheParent)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 400, 200 });
+    HWND list = Child(top, 7, RECT { 0, 0, 400, 200 }, WS_VISIBLE | WS_CHILD | LVS_REPORT, WC_LISTVIEWW);
+    LVCOLUMNW column {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 200;
+    column.pszText = const_cast<wchar_t*>(L"Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    LVITEMW item {};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"abc");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    RECT hr;
+    GetWindowRect(header, &hr);
+    std::vector<UINT> codes;
+    Recorder::Get().Clear();
+    Recorder::Get().On(WM_NOTIFY, [&](HWND, WPARAM, LPARAM l) -> LRESULT {
+        codes.push_back(reinterpret_cast<NMHDR*>(l)->code);
+        return 0;
+    });
+    auto told = [&](UINT code) { return std::count(codes.begin(), codes.end(), code); };
+    ui::DoubleClick(POINT { hr.left + 50, (hr.top + hr.bottom) / 2 });
+    ui::PumpUntilIdle();
+    EXPECT_EQ(told(HDN_ITEMDBLCLICKW), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 200);
+    ui::DoubleClick(POINT { hr.left + 200, (hr.top + hr.bottom) / 2 });
+    ui::PumpUntilIdle();
+    EXPECT_EQ(told(HDN_DIVIDERDBLCLICKW), 1);
+    const LRESULT sized = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+    EXPECT_GT(sized, 12);
+    EXPECT_LT(sized, 60);
+}
+
 TEST_F(WinWindows, FocusCaptureAndActivationMessages)
 {
     HWND one = TopLevel(L"One", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 100, 100 });
@@ -658,6 +800,32 @@ TEST_F(WinWindows, EditAnswersCharactersAndPositionsOnItsLine)
     }
 }
 
+// A click into a single-line edit puts the caret at the character boundary under the pointer
+// and drops a selection; a click past the text puts it at the end.
+TEST_F(WinWindows, ClickIntoAnEditPutsTheCaretUnderThePointer)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    HWND edit = Child(top, 5, RECT { 10, 10, 210, 32 }, WS_VISIBLE | WS_CHILD | WS_BORDER, L"Edit");
+    SetWindowTextW(edit, L"Wide text");
+    auto xOf = [&](int i) { return GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0)); };
+    struct Case {
+        int x; // client
+        DWORD caret;
+    } cases[] = { { xOf(2) + 1, 2 }, { xOf(5) - 1, 5 }, { 1, 0 }, { xOf(9) + 60, 9 } };
+    for (Case c : cases) {
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        POINT p { c.x, 11 };
+        ClientToScreen(edit, &p);
+        ui::Click(p);
+        ui::PumpUntilIdle();
+        DWORD a = 99, b = 99;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(a, c.caret) << c.x;
+        EXPECT_EQ(b, c.caret) << c.x;
+        EXPECT_EQ(GetFocus(), edit);
+    }
+}
+
 TEST_F(WinWindows, ListThatGrowsShowsTheRowsThatFit)
 {
     HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });
@@ -940,6 +1108,7 @@ TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
     Recorder::Get().Clear();
     bool refuse = true;
     std::vector<UINT> codes;
+    Recorder::Get().Clear();
     Recorder::Get().On(WM_NOTIFY, [&](HWND, WPARAM, LPARAM l) -> LRESULT {
         auto* hdr = reinterpret_cast<NMHDR*>(l);
         codes.push_back(hdr->code);
@@ -961,6 +1130,7 @@ TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
     SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
     for (bool refused : { true, false }) {
         refuse = refused;
+        ui::AdvanceClock(1000); // a new press, not the second of a double click
         POINT divider { item.right, (item.top + item.bottom) / 2 };
         ClientToScreen(header, &divider);
         ui::MouseMove(divider);

@@ -1381,6 +1381,16 @@ TEST_F(ToolkitLists, MultiColumnHeaderTakesOverTheListViewsHeader)
         EXPECT_TRUE(ours->PreTranslateMessage(&m));
         m.message = plat::WM_LBUTTONDOWN;
         EXPECT_FALSE(ours->PreTranslateMessage(&m));
+
+        // A double click on the first column's divider leaves its width alone.
+        RECT item {};
+        plat::SendMessageW(headerWindow, plat::HDM_GETITEMRECT, 0, reinterpret_cast<plat::LPARAM>(&item));
+        const plat::LRESULT width = list.SendMessage(plat::LVM_GETCOLUMNWIDTH, 0);
+        plat::POINT divider { item.right, (item.top + item.bottom) / 2 };
+        plat::ClientToScreen(headerWindow, &divider);
+        plat::ui::DoubleClick(divider);
+        PumpModal();
+        EXPECT_EQ(list.SendMessage(plat::LVM_GETCOLUMNWIDTH, 0), width);
     }
 }
 

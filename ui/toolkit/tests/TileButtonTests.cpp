@@ -24,8 +24,10 @@ protected:
         return p;
     }
     // Press, let the dialog see the press, then release: as a person clicks.
+    // A click of its own, not the second of a double click.
     static void Click(plat::POINT p)
     {
+        plat::ui::AdvanceClock(plat::GetDoubleClickTime() + 1);
         plat::ui::MouseButton(p, plat::ui::Button::Left, true);
         test::PumpModal();
         plat::ui::MouseButton(p, plat::ui::Button::Left, false);

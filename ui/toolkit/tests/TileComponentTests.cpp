@@ -344,6 +344,15 @@ TEST_F(ToolkitTiles, ComboBoxInATileOpensTheListAndTakesThePick)
         EXPECT_EQ(from, 1u);
         EXPECT_EQ(to, 1u);
         EXPECT_EQ(plat::GetFocus(), dynamic_cast<ContainerTileComponent*>(sample.containers[0])->GetControl()->m_hWnd);
+
+        // A double click there selects the whole text: the first click places the caret, the
+        // second reaches the tile as its double click.
+        plat::ui::DoubleClick(at);
+        test::PumpModal();
+        edit->SendMessage(plat::EM_GETSEL, reinterpret_cast<plat::WPARAM>(&from), reinterpret_cast<plat::LPARAM>(&to));
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, 4u);
+        EXPECT_EQ(plat::GetFocus(), edit->m_hWnd);
     });
 }
 

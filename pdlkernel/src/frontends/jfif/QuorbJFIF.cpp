@@ -1,5 +1,6 @@
 #include "frontends/jfif/QuorbJFIF.h"
 #include "kernel/KernelMessages.h"
+#include "kernel/QzBlockInputStream.h"
 
 #include "frontends/jfif/JfifReaders.h"
 #include "jfifholder/JfifReaderHolder.h"
@@ -226,9 +227,13 @@ private:
         const size_t start = m_window.size();
         m_window.resize(start + size_t(have));
         size_t got = 0;
-        uint8_t b = 0;
-        while (got < size_t(have) && in->getByte(b) == 0)
-            m_window[start + got++] = b;
+        if (auto* blocks = dynamic_cast<QzBlockInputStream*>(in)) {
+            got = size_t(blocks->read(m_window.data() + start, have));
+        } else {
+            uint8_t b = 0;
+            while (got < size_t(have) && in->getByte(b) == 0)
+                m_window[start + got++] = b;
+        }
         m_window.resize(start + got);
         m_ask = got == size_t(ask) ? std::min<size_t>(m_ask * 2, 65536) : std::max<size_t>(got + 2, 4096);
         return got;

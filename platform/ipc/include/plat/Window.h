@@ -39,6 +39,7 @@ inline constexpr UINT WM_APP = 0x8000;
 
 inline constexpr UINT CS_VREDRAW = 0x0001;
 inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008; // a second press soon after the first is a double click
 inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 inline constexpr int SW_HIDE = 0;

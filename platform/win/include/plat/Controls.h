@@ -26,6 +26,7 @@ inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 inline constexpr DWORD BS_OWNERDRAW = 0xB;
 inline constexpr DWORD BS_TYPEMASK = 0xF;
 inline constexpr DWORD BS_BITMAP = 0x80;
+inline constexpr DWORD BS_NOTIFY = 0x4000;
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BM_GETSTATE = 0x00F2;
@@ -39,6 +40,7 @@ inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr LRESULT BST_PUSHED = 0x4;
 inline constexpr LRESULT BST_FOCUS = 0x8;
 inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD BN_DOUBLECLICKED = 5;
 inline constexpr WPARAM IMAGE_BITMAP = 0;
 inline constexpr WPARAM IMAGE_ICON = 1;
 
@@ -449,6 +451,8 @@ inline constexpr UINT HDN_BEGINTRACKA = static_cast<UINT>(-306);
 inline constexpr UINT HDN_BEGINDRAG = static_cast<UINT>(-310);
 inline constexpr UINT HDN_ITEMCHANGEDW = static_cast<UINT>(-321);
 inline constexpr UINT HDN_ITEMCLICKW = static_cast<UINT>(-322);
+inline constexpr UINT HDN_ITEMDBLCLICKW = static_cast<UINT>(-323);
+inline constexpr UINT HDN_DIVIDERDBLCLICKW = static_cast<UINT>(-325);
 inline constexpr UINT HDN_BEGINTRACKW = static_cast<UINT>(-326);
 inline constexpr UINT HDN_ENDTRACKW = static_cast<UINT>(-327);
 struct HDITEMW {

@@ -48,7 +48,11 @@ int PumpUntilIdle();
 enum class Button { Left, Right };
 void MouseMove(POINT screen);
 void MouseButton(POINT screen, Button button, bool down);
+// A press soon after another of the same button, near it and on the same window, arrives as the
+// double click when the window's class asks for double clicks (CS_DBLCLKS). Click is one single
+// click: it pairs with no press before or after it. DoubleClick presses twice at once.
 void Click(POINT screen, Button button = Button::Left);
+void DoubleClick(POINT screen, Button button = Button::Left);
 void Wheel(POINT screen, int delta);
 // The centre of a control of `dialog`, in screen coordinates; false when it does not exist.
 bool ControlCentre(HWND dialog, int id, POINT& screen);

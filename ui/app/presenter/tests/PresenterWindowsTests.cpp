@@ -19,6 +19,7 @@
 #include "lengthwin/CutSizePresenter.h"
 #include "lengthwin/PositioningWindowPresenter.h"
 #include "uimodel/Strategies.h"
+#include "plat/Loader.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "presenter/MorvuiPresenter.h"
@@ -51,9 +52,18 @@ public:
 };
 
 // The setting windows' UI folder, made before the test's platform root so that it does not lie
-// inside (and go with) the test's temporary folder.
+// inside (and go with) the test's temporary folder. The built UI library is loaded first: it never
+// unloads, and the texts are read beside the first loaded module of its name, so loading it
+// before the folder's stand-in makes them the shipped texts whichever tests ran before.
 struct UiFolderFirst {
-    UiFolderFirst() { UiFolderWithTexts(); }
+    UiFolderFirst()
+    {
+        static const plat::HMODULE ui = plat::LoadLibraryExW(
+            plat::FromUtf8((std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so").string()).c_str(),
+            plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+        EXPECT_NE(ui, nullptr);
+        UiFolderWithTexts();
+    }
 };
 
 void ExpectPresenterGolden(const std::string& png, const std::string& name)
