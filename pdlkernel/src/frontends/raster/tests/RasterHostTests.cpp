@@ -253,7 +253,7 @@ TEST_F(RasterHost, PagesDrainedInPartialFramesEqualOneFrame)
     for (const Case& c : cases) {
         std::vector<Pbm> roomy, tight;
         const auto one = render(7, c.resolution, c.file, roomy, "heap 64000000\n", c.keys);
-        const auto several = render(7, c.resolution, c.file, tight, "heap 6600000\n", c.keys);
+        const auto several = render(7, c.resolution, c.file, tight, "heap 6640000\n", c.keys);
         expectClean(one);
         expectClean(several);
         for (const std::string& line : several)
