@@ -936,12 +936,25 @@ void TemplateButtonControl::DrawOverText(Gp::Graphics* g)
                                          static_cast<Gp::REAL>(ScaleY(18))));
 }
 
+BEGIN_MESSAGE_MAP(TemplateButtonControl, LeftAlignButtonControl)
+ON_MESSAGE(plat::WM_LBUTTONUP, OnTemplateButtonUp)
+END_MESSAGE_MAP()
+
+plat::LRESULT TemplateButtonControl::OnTemplateButtonUp(plat::WPARAM w, plat::LPARAM l)
+{
+    m_releasing = true;
+    plat::LRESULT result = OnButtonUpMsg(w, l);
+    m_releasing = false;
+    return result;
+}
+
 void TemplateButtonControl::OnClicked()
 {
     RECT client {};
     if (m_hWnd)
         plat::GetClientRect(m_hWnd, &client);
-    if (OffersRename() && m_lastClick.x >= client.right - ScaleX(23)) {
+    // Only a release of the mouse button points at the strip; Enter or Space applies the template.
+    if (OffersRename() && m_releasing && m_lastClick.x >= client.right - ScaleX(23)) {
         m_rename();
         return;
     }

@@ -150,11 +150,14 @@ public:
 
 private:
     bool OffersRename() const { return m_renameEnabled && !m_editing && m_rename; }
+    plat::LRESULT OnTemplateButtonUp(plat::WPARAM w, plat::LPARAM l);
     std::function<void()> m_rename;
     bool m_renameEnabled { false };
     bool m_editing { false };
+    bool m_releasing { false }; // a button-up is being handled: its click comes from the pointer
     Gp::ARGB m_stripColor { 0xFF000000 };
     std::unique_ptr<Gp::Bitmap> m_icon; // loaded once, kept across skin changes
+    DECLARE_MESSAGE_MAP()
 };
 
 // Own colours and text placement; its width is measured once and kept.

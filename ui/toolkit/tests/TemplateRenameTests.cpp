@@ -189,6 +189,44 @@ TEST_F(ToolkitTemplateRename, ClickCarriesTheButton)
     EXPECT_EQ(Text(click.lastEvent.controlRect), Text(screen));
 }
 
+// A click on the rename strip starts renaming; Enter on the button afterwards applies the template,
+// whatever point the mouse pressed last.
+TEST_F(ToolkitTemplateRename, OnlyThePointerChoosesTheStrip)
+{
+    test::ActionCallback click;
+    NameCallback rename;
+    TemplateButtonComponent component(nullptr, nullptr, 7, nullptr, &click, Item(0, 0, L"Template: Default"), &rename);
+    const RECT area { 10, 10, 230, 26 };
+    component.Create(host.m_hWnd, area);
+    component.SetRect(area);
+    component.SetRenameText(L"Default");
+    component.SetRenameEnabled(true);
+    TemplateButtonControl* button = component.GetControl();
+    ASSERT_NE(button, nullptr);
+    plat::POINT strip { 225, 18 };
+    plat::ClientToScreen(host.m_hWnd, &strip);
+    plat::ui::Click(strip);
+    PumpModal();
+    ASSERT_TRUE(button->IsEditing());
+    EXPECT_EQ(click.calls, 0);
+
+    TemplateEditControl* box = component.RenameBox();
+    ASSERT_NE(box, nullptr);
+    rename.answer = 0;
+    plat::SetFocus(box->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    ASSERT_FALSE(button->IsEditing());
+    const size_t offered = rename.calls.size();
+
+    plat::SetFocus(button->m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_EQ(click.calls, 1) << "Enter applies the template";
+    EXPECT_FALSE(button->IsEditing()) << "Enter does not rename";
+    EXPECT_EQ(rename.calls.size(), offered);
+}
+
 // Enabling from another thread before the button exists waits for Create, then reaches the button.
 TEST_F(ToolkitTemplateRename, EnablingFromAnotherThreadWaitsForCreate)
 {
