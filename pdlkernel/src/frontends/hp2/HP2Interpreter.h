@@ -44,8 +44,8 @@ public:
 
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
-    // The host's fusion setting read again (event 78, also at the section's start): on success the
-    // merge control runs with no parameters, so the merge operation follows it.
+    // The host's fusion setting read again (hp2host::kEventFusion, also at the section's start): on
+    // success the merge control runs with no parameters, so the merge operation follows it.
     uint32_t fusionChanged();
     bool relative() const override { return m_vectors.relative; }
     void setRelative(bool on) override { m_vectors.relative = on; }

@@ -3,6 +3,7 @@
 #include "frontends/hp2/HPKernel.h"
 
 #include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2HostCodes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -416,7 +417,7 @@ uint32_t HPKernel::defineTerminator(const ParameterList& p)
     m_labelTerminator = static_cast<uint8_t>(t == ';' ? 3 : t);
     m_terminatorMode = mode;
     const float v = m_labelTerminator;
-    const uint32_t r = m_host ? m_host->reply(152, &v, 1, nullptr) : 0;
+    const uint32_t r = m_host ? m_host->reply(hp2host::kLabelTerminator, &v, 1, nullptr) : 0;
     return r | (n > 2 ? kMissing : 0);
 }
 

@@ -1,6 +1,7 @@
 #include "frontends/hp2/HPKernel.h"
 
 #include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2HostCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,10 +208,10 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     if (!m_host)
         return updateTransform();
     switch (event) {
-    case 56:
+    case hp2host::kEventColourMode:
         r = m_host->colourMode(m_colourMode);
         break;
-    case 58: {
+    case hp2host::kEventPixelSize: {
         float px = 0, py = 0;
         r = m_host->pixelSize(px, py);
         if (r == 0 && px > 0 && py > 0)
@@ -218,14 +219,14 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
         m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
         break;
     }
-    case 60:
+    case hp2host::kEventMedia:
         if (m_pageBlank)
             r = fitMedia();
         break;
-    case 61:
+    case hp2host::kEventMargins:
         r = m_host->margins(m_margins[0], m_margins[1]);
         break;
-    case 62: {
+    case hp2host::kEventScaling: {
         float zx = 1, zy = 1;
         r = m_host->scaling(zx, zy);
         if (r == 0)
@@ -238,44 +239,44 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
         }
         break;
     }
-    case 63:
+    case hp2host::kEventPageRotation:
         r = m_host->pageRotation(m_pageRotation);
         m_pageRotation = static_cast<int16_t>(m_pageRotation & 3);
         break;
-    case 64:
+    case hp2host::kEventMirror:
         r = m_host->mirror(m_mirror);
         break;
-    case 65:
+    case hp2host::kEventOrigin:
         r = m_host->origin(m_origin);
         break;
-    case 69:
+    case hp2host::kEventAllSettings:
         r = readHostSettings();
         break;
-    case 77:
+    case hp2host::kEventPsType:
         r = m_host->psType(m_psType);
         break;
-    case 79:
+    case hp2host::kEventMerge:
         r = m_host->merge(m_merge);
         break;
-    case 80:
+    case hp2host::kEventEmulationLevel:
         r = m_host->emulationLevel(m_emulationLevel);
         break;
-    case 81:
+    case hp2host::kEventAutoRotate:
         r = m_host->autoRotate(m_autoRotate);
         break;
-    case 83:
+    case hp2host::kEventLineAttributes:
         r = m_host->lineAttributesSupported(m_lineAttributesSupported);
         break;
-    case 84:
+    case hp2host::kEventDitherAtInterpretation:
         r = m_host->ditherAtInterpretation(m_ditherAtInterpretation);
         break;
-    case 89:
+    case hp2host::kEventPaletteMode:
         r = m_host->paletteMode(m_paletteMode);
         break;
-    case 92:
+    case hp2host::kEventPatternRotation:
         r = m_host->patternRotation(m_patternRotation);
         break;
-    case 94:
+    case hp2host::kEventClipPlotSize:
         r = m_host->clipPlotSize(m_clipPlotSize);
         break;
     default:
@@ -663,14 +664,14 @@ void HPKernel::applyDrawMode()
 uint32_t HPKernel::digitizeClear(const ParameterList& p)
 {
     m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
-    const uint32_t r = m_host ? m_host->reply(105, nullptr, 0, nullptr) : 0x100;
+    const uint32_t r = m_host ? m_host->reply(hp2host::kDigitizeClear, nullptr, 0, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);
 }
 
 uint32_t HPKernel::digitizePoint(const ParameterList& p)
 {
     m_statusByte |= 4;
-    const uint32_t r = m_host ? m_host->reply(104, nullptr, 0, nullptr) : 0x100;
+    const uint32_t r = m_host ? m_host->reply(hp2host::kDigitizePoint, nullptr, 0, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);
 }
 
@@ -678,7 +679,7 @@ uint32_t HPKernel::outputDigitizedPoint(const ParameterList& p)
 {
     m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
     const float v[3] = { static_cast<float>(m_digitizedFlag), m_digitized[0], m_digitized[1] };
-    const uint32_t r = m_host ? m_host->reply(106, v, 3, nullptr) : 0x100;
+    const uint32_t r = m_host ? m_host->reply(hp2host::kDigitizedPoint, v, 3, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "frontend/ParameterList.h"
 #include "frontends/hp2/HP2Commands.h"
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hpgl/HPCommands.h"
 
 #include <algorithm>
@@ -402,7 +403,7 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
     }
     TokenBuffer reply;
     reply.assign(text);
-    return m_host ? 0x100 | m_host->reply(97, nullptr, 0, &reply) : 0x100;
+    return m_host ? 0x100 | m_host->reply(hp2host::kIdentification, nullptr, 0, &reply) : 0x100;
 }
 
 uint32_t HPInterpreter::userFillHPGL(const ParameterList& p)
@@ -425,11 +426,11 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
 {
     auto whole = [](float v) { return static_cast<long>(std::lround(v)); };
     char text[96] = {};
-    int32_t message = 123;
+    int32_t message = hp2host::kOtherOutput;
     switch (key) {
     case code('O', 'A'):
         // The pen's position in plotter units.
-        message = 118;
+        message = hp2host::kActualPosition;
         std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(m_x), whole(m_y), m_penDown ? 1 : 0);
         break;
     case code('O', 'B'):
@@ -441,12 +442,12 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
             ux = (m_x - m_p1p2[0]) / m_scaleFactor[0] + m_userWindow[0];
             uy = (m_y - m_p1p2[1]) / m_scaleFactor[1] + m_userWindow[1];
         }
-        message = 119;
+        message = hp2host::kCommandedPosition;
         std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(ux), whole(uy), m_penDown ? 1 : 0);
         break;
     }
     case code('O', 'D'):
-        message = 106;
+        message = hp2host::kDigitizedPoint;
         std::snprintf(
             text, sizeof text, "%ld,%ld,%ld", whole(m_digitized[0]), whole(m_digitized[1]), long(m_digitizedFlag));
         m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
@@ -455,34 +456,34 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
         // The error is reported only when the IM error mask lets it through.
         const int e = m_errorNumber;
         const bool shown = e >= 1 && e <= 8 && (m_masks[0] >> (e - 1) & 1) != 0;
-        message = 99;
+        message = hp2host::kErrorNumber;
         std::snprintf(text, sizeof text, "%ld", shown ? long(e) : 0L);
         m_errorNumber = 0;
         m_masks[1] &= ~32;
         break;
     }
     case code('O', 'F'):
-        message = 120, std::snprintf(text, sizeof text, "40,40");
+        message = hp2host::kUnitsPerMillimetre, std::snprintf(text, sizeof text, "40,40");
         break;
     case code('O', 'G'):
         std::snprintf(text, sizeof text, "0,0");
         break;
     case code('O', 'H'):
-        message = 114;
+        message = hp2host::kHardClip;
         std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_hardClip[0]), whole(m_hardClip[1]),
             whole(m_hardClip[2]), whole(m_hardClip[3]));
         break;
     case code('O', 'I'):
-        message = 117, std::snprintf(text, sizeof text, "7586B");
+        message = hp2host::kModelText, std::snprintf(text, sizeof text, "7586B");
         break;
     case code('O', 'K'):
         std::snprintf(text, sizeof text, "0");
         break;
     case code('O', 'O'):
-        message = 121, std::snprintf(text, sizeof text, "0,1,0,0,1,1,0,1");
+        message = hp2host::kOptions, std::snprintf(text, sizeof text, "0,1,0,0,1,1,0,1");
         break;
     case code('O', 'P'):
-        message = 116;
+        message = hp2host::kP1P2;
         std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_p1p2[0]), whole(m_p1p2[1]), whole(m_p1p2[2]),
             whole(m_p1p2[3]));
         break;
@@ -490,7 +491,7 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
         // The bit numbered by the status value itself selects it in the S mask.
         const int s = m_statusByte;
         const bool shown = s >= 1 && s <= 32 && (uint32_t(m_masks[1]) >> (s - 1) & 1) != 0;
-        message = 101;
+        message = hp2host::kStatusByte;
         std::snprintf(text, sizeof text, "%d", shown ? s : 0);
         m_statusByte = 16;
         break;
@@ -500,7 +501,7 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
         break;
     case code('O', 'W'): {
         const float* w = inputWindowRect();
-        message = 122;
+        message = hp2host::kInputWindow;
         std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(w[0]), whole(w[1]), whole(w[2]), whole(w[3]));
         break;
     }
