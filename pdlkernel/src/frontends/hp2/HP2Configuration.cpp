@@ -70,8 +70,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     m_vectors.initialize();
     m_graphics.penWidth(-1, 0.35f);
     applyPenLineEnds();
-    m_device.errorNumber = 0;
-    m_device.statusByte = static_cast<uint8_t>((m_device.statusByte & 32) | 26);
+    m_device.reset();
     return 0;
 }
 
@@ -336,8 +335,7 @@ uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
     uint32_t status = execute(pg.list);
     ParameterList none;
     status |= initialize(none);
-    m_device.errorNumber = 0;
-    m_device.statusByte = static_cast<uint8_t>((m_device.statusByte & 32) | 26);
+    m_device.reset();
     return status | (m_events ? m_events->plotInfo(digits, job, title, copies, flags[0], flags[1]) : 0x100);
 }
 

@@ -312,6 +312,14 @@ protected:
         int errorNumber { 0 };
         int32_t digitizedFlag { 0 };
         float digitized[2] {};
+
+        // The reset of the initializing commands: no error, the status byte's ready bits with its
+        // error bit (32) kept.
+        void reset()
+        {
+            errorNumber = 0;
+            statusByte = static_cast<uint8_t>((statusByte & 32) | 0x1A);
+        }
     };
 
     // Line types and fill patterns, and the phase and orientation of the pattern in use.

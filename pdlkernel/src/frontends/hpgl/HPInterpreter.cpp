@@ -224,8 +224,7 @@ uint32_t HPInterpreter::initialiseHPGL(const ParameterList& p)
         status |= run(m);
     if (m_draw.pageBlank)
         status |= plotSizeOfMedia();
-    m_device.errorNumber = 0;
-    m_device.statusByte = static_cast<uint8_t>((m_device.statusByte & 32) | 0x1A);
+    m_device.reset();
     return status;
 }
 
@@ -544,8 +543,7 @@ uint32_t HPInterpreter::beginPlotHPGL(const ParameterList& p)
     ParameterList none;
     run("PG");
     initialiseHPGL(none);
-    m_device.errorNumber = 0;
-    m_device.statusByte = static_cast<uint8_t>((m_device.statusByte & 32) | 0x1A);
+    m_device.reset();
     static constexpr int32_t kNoDigits[3] = { 0, 0, 0 };
     if (m_host)
         m_host->plotInfo(kNoDigits, "", title, copies, flags[0], flags[1]);
