@@ -80,7 +80,7 @@ HP2Interpreter::HP2Interpreter(AnalysisLayer& layer, const EngineSettings& setti
     m_settings.resolution = 600;
     setPageEvents(&m_host);
     start();
-    m_pens = kPenCount;
+    m_draw.pens = kPenCount;
     m_raster.rtlReset();
     runEmpty('I', 'N');
     runEmpty('C', 'R');
@@ -214,7 +214,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         // A pen-down without points plots the current point: a dot of the pen's size.
         const uint32_t status = ::HP2Interpreter::execute(p);
         if (p.count() == 0)
-            m_layer.lineTo(m_x, m_y);
+            m_layer.lineTo(m_draw.x, m_draw.y);
         return status;
     }
     case Mnemonic('O', 'E'):
@@ -258,11 +258,11 @@ uint32_t HP2Interpreter::advancePage(const ParameterList& p)
 uint32_t HP2Interpreter::plotSize(ParameterList& p)
 {
     // Accepted also after drawing; P1 and P2 return to their defaults.
-    const bool blank = m_pageBlank;
-    m_pageBlank = true;
+    const bool blank = m_draw.pageBlank;
+    m_draw.pageBlank = true;
     m_plotSizeGiven = false;
     uint32_t status = ::HP2Interpreter::execute(p);
-    m_pageBlank = blank;
+    m_draw.pageBlank = blank;
     if (m_plotSizeGiven) {
         const int16_t n = p.count();
         m_result.heightInDots = n > 0 ? m_plotX : 0;

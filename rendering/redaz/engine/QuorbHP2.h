@@ -26,8 +26,8 @@ public:
     std::uint32_t execute(const CommandRecord& record) override;
     int plotMode() const override { return relative() ? 1 : 0; }
     void setPlotMode(int mode) override { setRelative(mode != 0); }
-    std::uint8_t labelTerminator() const override { return m_labelTerminator; }
-    int terminatorMode() const override { return m_terminatorMode; }
+    std::uint8_t labelTerminator() const override { return m_label.labelTerminator; }
+    int terminatorMode() const override { return m_label.terminatorMode; }
     void recordDecodeError(int number) override;
     std::uint32_t escReset() override { return m_raster.escReset(); }
     std::uint32_t rtl(RtlOp op, std::int32_t value, char sign) override { return m_raster.rtl(op, value, sign); }

@@ -91,7 +91,7 @@ uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
     m_characters.symbolMode = false;
     if (n == 0)
         return 0;
-    const int wanted = m_twoByteLabelsOn ? 2 : 1;
+    const int wanted = m_label.twoByteLabelsOn ? 2 : 1;
     if (n != wanted)
         return kMissing;
     char c[2] = { 0, 0 };
@@ -119,21 +119,21 @@ uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
 FloatPoint HP2Interpreter::labelTransform(const FloatPoint& v) const
 {
     float m[4];
-    rotationMatrix(m_activeSet, 1, 1, m);
+    rotationMatrix(m_label.activeSet, 1, 1, m);
     return { m[0] * v.x + m[1] * v.y, m[2] * v.x + m[3] * v.y };
 }
 
 float HP2Interpreter::characterWidth() const
 {
     float w = 0, h = 0;
-    cellSize(m_activeSet, w, h);
+    cellSize(m_label.activeSet, w, h);
     return w;
 }
 
 float HP2Interpreter::characterHeight() const
 {
     float w = 0, h = 0;
-    cellSize(m_activeSet, w, h);
+    cellSize(m_label.activeSet, w, h);
     return h != 0 ? h : 1;
 }
 
@@ -257,13 +257,13 @@ uint32_t HP2Interpreter::selectStandard(const ParameterList& p)
 
 uint32_t HP2Interpreter::characterPlotCommand(const ParameterList& p)
 {
-    m_pageBlank = false;
+    m_draw.pageBlank = false;
     return characterPlot(p);
 }
 
 uint32_t HP2Interpreter::labelCommand(const ParameterList& p)
 {
-    m_pageBlank = false;
+    m_draw.pageBlank = false;
     return labelcommands::drawLabel(m_characters.labelState, *this, p);
 }
 

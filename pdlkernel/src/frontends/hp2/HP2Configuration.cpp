@@ -50,38 +50,37 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     int32_t n = 0;
     if (p.count() == 1 && p.getInt(0, n) != 0)
         return kSyntax;
-    if (m_pageBlank)
-        m_autoRotation = 0;
-    m_penDown = false;
+    if (m_draw.pageBlank)
+        m_page.autoRotation = 0;
+    m_draw.penDown = false;
     ParameterList none;
     defaults(none);
-    m_plotRotation = 0;
+    m_page.plotRotation = 0;
     updatePatternOrientation();
     m_fills.pixelPlacement = 0;
     m_graphics.pixelPlacement(0);
     m_graphics.fillRule(0);
-    if (m_pageBlank) {
-        m_plotSize[0] = m_plotSize[1] = 0;
+    if (m_draw.pageBlank) {
+        m_page.plotSize[0] = m_page.plotSize[1] = 0;
         float sx = 0, sy = 0;
         fitPlotSize(sx, sy);
     }
     resetP1P2();
-    m_resetP1P2Pending = false;
+    m_page.resetP1P2Pending = false;
     m_vectors.initialize();
     m_graphics.penWidth(-1, 0.35f);
     applyPenLineEnds();
-    m_errorNumber = 0;
-    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
+    m_device.reset();
     return 0;
 }
 
 uint32_t HP2Interpreter::finishPage(int32_t value, bool always)
 {
-    if (m_pageBlank && !always)
+    if (m_draw.pageBlank && !always)
         return 0;
     m_graphics.pageAdvance();
     const uint32_t status = m_events ? m_events->pageFinished(value) : 0x100;
-    m_pageBlank = true;
+    m_draw.pageBlank = true;
     restoreFirstFrame();
     return status;
 }
@@ -93,16 +92,16 @@ uint32_t HP2Interpreter::rotate(const ParameterList& p)
     int32_t angle = 0;
     if (p.count() == 1 && p.getInt(0, angle) != 0)
         return kSyntax;
-    if (m_autoRotate == 1 && p.count() == 1) {
+    if (m_hostSettings.autoRotate == 1 && p.count() == 1) {
         if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
             return kRange;
-        m_plotRotation = static_cast<int16_t>(angle / 90);
-        m_resetP1P2Pending = false;
+        m_page.plotRotation = static_cast<int16_t>(angle / 90);
+        m_page.resetP1P2Pending = false;
     } else {
-        m_plotRotation = 0;
+        m_page.plotRotation = 0;
     }
     uint32_t status = 0;
-    if (m_plotSize[0] != 0 && m_plotSize[0] < m_plotSize[1]) {
+    if (m_page.plotSize[0] != 0 && m_page.plotSize[0] < m_page.plotSize[1]) {
         float sx = 0, sy = 0;
         status |= fitPlotSize(sx, sy);
     }
@@ -115,7 +114,7 @@ uint32_t HP2Interpreter::rotate(const ParameterList& p)
 
 uint32_t HP2Interpreter::plotSize(const ParameterList& p)
 {
-    if (!m_pageBlank)
+    if (!m_draw.pageBlank)
         return 0;
     const int16_t n = p.count();
     int32_t length = 0, width = 0;
@@ -127,25 +126,26 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
         return kRange;
     // The page stays within the device coordinates the display list takes, as FR keeps it: a
     // size past them is refused before anything changes.
-    const float most = std::max(
-        m_pixelSize[0] > 0 ? m_zoom[0] / m_pixelSize[0] : 0.0f, m_pixelSize[1] > 0 ? m_zoom[1] / m_pixelSize[1] : 0.0f);
+    const float most
+        = std::max(m_hostSettings.pixelSize[0] > 0 ? m_hostSettings.zoom[0] / m_hostSettings.pixelSize[0] : 0.0f,
+            m_hostSettings.pixelSize[1] > 0 ? m_hostSettings.zoom[1] / m_hostSettings.pixelSize[1] : 0.0f);
     if (!(float(std::max(length, width)) * 0.025f * most <= kCoordinateLimit))
         return kRange;
-    m_plotSize[0] = length, m_plotSize[1] = n > 1 ? width : 0;
+    m_page.plotSize[0] = length, m_page.plotSize[1] = n > 1 ? width : 0;
     float sx = 0, sy = 0;
     uint32_t status = fitPlotSize(sx, sy);
     // The kernel takes the size of message 159 as the page's unless the host's PS type fixes the
     // page: device y then runs up from the lower edge of the page the plot size made.
-    if (m_psType == 0)
-        m_graphics.plotPage(
-            sx != 0 ? sx : m_mediaRect[2] - m_mediaRect[0], sy != 0 ? sy : m_mediaRect[3] - m_mediaRect[1]);
-    m_resetP1P2Pending = true;
+    if (m_hostSettings.psType == 0)
+        m_graphics.plotPage(sx != 0 ? sx : m_page.mediaRect[2] - m_page.mediaRect[0],
+            sy != 0 ? sy : m_page.mediaRect[3] - m_page.mediaRect[1]);
+    m_page.resetP1P2Pending = true;
     status |= updateTransform();
-    m_resetP1P2Pending = false;
+    m_page.resetP1P2Pending = false;
     // The computed sizes in device pixels, taken up to the next integer.
     float v[2] = { 0, 0 };
     if (n == 1) {
-        const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
+        const bool turned = m_hostSettings.pageRotation == 1 || m_hostSettings.pageRotation == 3;
         v[turned ? 1 : 0] = std::ceil(turned ? sy : sx);
     } else if (n > 1) {
         v[0] = std::ceil(sx), v[1] = std::ceil(sy);
@@ -154,7 +154,7 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     // message as the page's size, and a zero would leave no page.
     for (int i = 0; i < 2; ++i)
         if (v[i] == 0)
-            v[i] = std::ceil(m_mediaRect[2 + i] - m_mediaRect[i]);
+            v[i] = std::ceil(m_page.mediaRect[2 + i] - m_page.mediaRect[i]);
     status |= m_events ? m_events->reply(hp2host::kPageSize, v, 2, nullptr) : 0;
     return status | (n > 2 ? kMissing : 0);
 }
@@ -163,7 +163,7 @@ uint32_t HP2Interpreter::fusionChanged()
 {
     if (!m_host)
         return 0;
-    const uint32_t r = m_host->fusion(m_fusion);
+    const uint32_t r = m_host->fusion(m_hostSettings.fusion);
     if (r == HPHost::kNotGiven)
         return 0;
     return r == 0 ? runCommand("MC", {}) : r;
@@ -178,31 +178,32 @@ uint32_t HP2Interpreter::frameAdvance(const ParameterList& p)
     if (!inRange(advance) || advance < 0)
         return kRange;
     // Plotter units along the paper; none or 0: the frame's length.
-    float d = advance * 0.025f / m_pixelSize[0];
+    float d = advance * 0.025f / m_hostSettings.pixelSize[0];
     if (!(d > 0))
-        d = m_plotRect[2] - m_plotRect[0];
+        d = m_page.plotRect[2] - m_page.plotRect[0];
     // The page stays within the device coordinates the display list takes.
-    if (!(m_mediaRect[2] + d * m_zoom[0] <= kCoordinateLimit))
+    if (!(m_page.mediaRect[2] + d * m_hostSettings.zoom[0] <= kCoordinateLimit))
         return kRange;
-    return advanceFrame(d, m_psType != 0) | (n > 1 ? kMissing : 0);
+    return advanceFrame(d, m_hostSettings.psType != 0) | (n > 1 ? kMissing : 0);
 }
 
 uint32_t HP2Interpreter::advanceFrame(float advance, bool fixedSize)
 {
     if (!m_config.framesAdvanced) {
-        std::copy_n(m_mediaRect, 4, m_config.firstFrame);
-        std::copy_n(m_plotRect, 4, m_config.firstFrame + 4);
+        std::copy_n(m_page.mediaRect, 4, m_config.firstFrame);
+        std::copy_n(m_page.plotRect, 4, m_config.firstFrame + 4);
         m_config.framesAdvanced = true;
     }
-    m_plotRect[0] = m_plotRect[2];
-    m_plotRect[2] += advance;
-    m_mediaRect[2] += advance * m_zoom[0];
-    m_graphics.pageRect(m_mediaRect);
+    m_page.plotRect[0] = m_page.plotRect[2];
+    m_page.plotRect[2] += advance;
+    m_page.mediaRect[2] += advance * m_hostSettings.zoom[0];
+    m_graphics.pageRect(m_page.mediaRect);
     uint32_t status = updateTransform();
     reapplyWindow();
     if (!fixedSize && m_events) {
         // The page's new size in device pixels, x first, as PS sends it.
-        const float v[2] = { std::ceil(m_mediaRect[2] - m_mediaRect[0]), std::ceil(m_mediaRect[3] - m_mediaRect[1]) };
+        const float v[2] = { std::ceil(m_page.mediaRect[2] - m_page.mediaRect[0]),
+            std::ceil(m_page.mediaRect[3] - m_page.mediaRect[1]) };
         status |= m_events->reply(hp2host::kPageSize, v, 2, nullptr);
     }
     return status | runCommand("PM", { 0 }) | runCommand("PM", { 2 }) | runCommand("PU", {})
@@ -214,9 +215,9 @@ void HP2Interpreter::restoreFirstFrame()
     if (!m_config.framesAdvanced)
         return;
     m_config.framesAdvanced = false;
-    std::copy_n(m_config.firstFrame, 4, m_mediaRect);
-    std::copy_n(m_config.firstFrame + 4, 4, m_plotRect);
-    m_graphics.pageRect(m_mediaRect);
+    std::copy_n(m_config.firstFrame, 4, m_page.mediaRect);
+    std::copy_n(m_config.firstFrame + 4, 4, m_page.plotRect);
+    m_graphics.pageRect(m_page.mediaRect);
     updateTransform();
     reapplyWindow();
 }
@@ -234,7 +235,7 @@ uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
         if (number(p, static_cast<uint16_t>(i), v[i]))
             return kSyntax;
     for (int i = 0; i < used; ++i) {
-        const float low = m_hardClip[i % 2], high = m_hardClip[2 + i % 2];
+        const float low = m_page.hardClip[i % 2], high = m_page.hardClip[2 + i % 2];
         v[i] = low + (high - low) * v[i] / 100.0f;
     }
     return placeP1P2(v, used) | (n > 4 ? kMissing : 0);
@@ -334,8 +335,7 @@ uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
     uint32_t status = execute(pg.list);
     ParameterList none;
     status |= initialize(none);
-    m_errorNumber = 0;
-    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
+    m_device.reset();
     return status | (m_events ? m_events->plotInfo(digits, job, title, copies, flags[0], flags[1]) : 0x100);
 }
 
@@ -348,23 +348,23 @@ uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, con
 uint32_t HP2Interpreter::placeP1P2(float* v, int count)
 {
     if (count == 0) {
-        m_resetP1P2Pending = true;
+        m_page.resetP1P2Pending = true;
         updateTransform();
-        m_resetP1P2Pending = false;
+        m_page.resetP1P2Pending = false;
         return 0;
     }
     for (int i = 0; i < count; ++i)
         if (!inRange(v[i]))
             return kRange;
     if (count == 2) {
-        v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
-        v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
+        v[2] = m_page.p1p2[2] + v[0] - m_page.p1p2[0];
+        v[3] = m_page.p1p2[3] + v[1] - m_page.p1p2[1];
     } else {
         v[2] += v[2] == v[0] ? 1.0f : 0.0f;
         v[3] += v[3] == v[1] ? 1.0f : 0.0f;
     }
-    std::copy_n(v, 4, m_p1p2);
-    m_resetP1P2Pending = false;
+    std::copy_n(v, 4, m_page.p1p2);
+    m_page.resetP1P2Pending = false;
     updateTransform();
     return 0;
 }
@@ -387,7 +387,7 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
 {
     const int16_t n = p.count();
     if (n == 0) {
-        m_scalingOn = false;
+        m_scale.scalingOn = false;
         updateTransform();
         return 0;
     }
@@ -410,16 +410,17 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
         return kSyntax;
     if (n == 7 && (v[5] < 0 || v[5] > 100 || v[6] < 0 || v[6] > 100))
         return kRange;
-    m_scalingOn = true;
-    m_scaleType = type;
+    m_scale.scalingOn = true;
+    m_scale.scaleType = type;
     if (type == 2) {
-        m_scaleWindow[0] = v[0], m_scaleWindow[1] = v[2];
-        m_scaleWindow[2] = v[0] + 1, m_scaleWindow[3] = v[2] + 1;
-        m_scaleParameter[0] = v[1], m_scaleParameter[1] = v[3];
+        m_scale.scaleWindow[0] = v[0], m_scale.scaleWindow[1] = v[2];
+        m_scale.scaleWindow[2] = v[0] + 1, m_scale.scaleWindow[3] = v[2] + 1;
+        m_scale.scaleParameter[0] = v[1], m_scale.scaleParameter[1] = v[3];
     } else {
-        m_scaleWindow[0] = v[0], m_scaleWindow[1] = v[2], m_scaleWindow[2] = v[1], m_scaleWindow[3] = v[3];
+        m_scale.scaleWindow[0] = v[0], m_scale.scaleWindow[1] = v[2], m_scale.scaleWindow[2] = v[1],
+        m_scale.scaleWindow[3] = v[3];
     }
-    m_isoLeft = v[5] / 100.0f, m_isoBottom = v[6] / 100.0f;
+    m_scale.isoLeft = v[5] / 100.0f, m_scale.isoBottom = v[6] / 100.0f;
     updateTransform();
     reapplyWindow();
     return 0;
@@ -427,37 +428,37 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
 
 uint32_t HP2Interpreter::outputError(const ParameterList& p)
 {
-    const float v = static_cast<float>(m_errorNumber);
-    m_errorNumber = 0;
-    m_statusByte = static_cast<uint8_t>(m_statusByte & ~16);
+    const float v = static_cast<float>(m_device.errorNumber);
+    m_device.errorNumber = 0;
+    m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~16);
     return reply(hp2host::kErrorNumber, &v, 1, nullptr, p.count() > 0);
 }
 
 uint32_t HP2Interpreter::outputStatus(const ParameterList& p)
 {
-    m_statusByte = static_cast<uint8_t>(m_penDown ? (m_statusByte & ~1) : (m_statusByte | 1));
-    const float v = m_statusByte;
-    m_statusByte = static_cast<uint8_t>(m_statusByte & ~8);
+    m_device.statusByte = static_cast<uint8_t>(m_draw.penDown ? (m_device.statusByte & ~1) : (m_device.statusByte | 1));
+    const float v = m_device.statusByte;
+    m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~8);
     return reply(hp2host::kStatusByte, &v, 1, nullptr, p.count() > 0);
 }
 
 uint32_t HP2Interpreter::outputHardClip(const ParameterList& p)
 {
-    return reply(hp2host::kHardClip, m_hardClip, 4, nullptr, p.count() > 0);
+    return reply(hp2host::kHardClip, m_page.hardClip, 4, nullptr, p.count() > 0);
 }
 
 uint32_t HP2Interpreter::outputP1P2(const ParameterList& p)
 {
-    m_statusByte = static_cast<uint8_t>(m_statusByte & ~2);
-    return reply(hp2host::kP1P2, m_p1p2, 4, nullptr, p.count() > 0);
+    m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~2);
+    return reply(hp2host::kP1P2, m_page.p1p2, 4, nullptr, p.count() > 0);
 }
 
 uint32_t HP2Interpreter::outputIdentification(const ParameterList& p)
 {
     TokenBuffer id;
     id.assign("7596A");
-    return reply(
-        hp2host::kIdentification, nullptr, 0, m_identification.length() ? &m_identification : &id, p.count() > 0);
+    return reply(hp2host::kIdentification, nullptr, 0,
+        m_hostSettings.identification.length() ? &m_hostSettings.identification : &id, p.count() > 0);
 }
 
 uint32_t HP2Interpreter::messageCommand(const ParameterList& p)
@@ -496,14 +497,14 @@ uint32_t HP2Interpreter::advancePage(const ParameterList& p)
 {
     if (p.count() > 1)
         return kMissing;
-    m_config.emptyAtPG = m_pageBlank;
+    m_config.emptyAtPG = m_draw.pageBlank;
     uint32_t status = 0;
-    if (!m_pageBlank) {
+    if (!m_draw.pageBlank) {
         m_graphics.pageAdvance();
         if (m_events)
             status = m_events->pageEnded();
     }
-    m_pageBlank = true;
+    m_draw.pageBlank = true;
     restoreFirstFrame();
     return status;
 }

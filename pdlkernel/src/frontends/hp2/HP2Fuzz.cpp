@@ -2,6 +2,7 @@
 
 #include "frontend/QuorbAutomate.h"
 #include "frontends/hp2/HP2Decoder.h"
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hp2/HP2Interpreter.h"
 #include "frontends/hp2/HPNullGraphics.h"
 
@@ -34,13 +35,13 @@ public:
     }
 };
 
-// Answers as the kernel does: message 154 (a stray byte) steps back over the bytes it counts, as
+// Answers as the kernel does: the stray-bytes message steps back over the bytes it counts, as
 // the kernel's input stream does after the message.
 class SteppingHost final : public HP2PageEvents {
 public:
     uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer*) override
     {
-        if (code == 154 && count > 0 && values[0] >= 1 && values[0] <= 4096)
+        if (code == hp2host::kStrayBytes && count > 0 && values[0] >= 1 && values[0] <= 4096)
             stepBack = static_cast<int32_t>(values[0]);
         return 0x100; // posted
     }

@@ -20,9 +20,9 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
     ParameterList none;
     initialize(none);
     // A file that draws before it selects a pen draws with pen 1, as plotters do (pen 0 is white).
-    m_pen = 1;
+    m_draw.pen = 1;
     penColour(none);
-    m_graphics.selectPen(m_pen);
+    m_graphics.selectPen(m_draw.pen);
     // A file may enter RTL without an escape E first (IN; or ESC%-1B openings, PJL jobs).
     resetRtlState();
 }
@@ -37,8 +37,8 @@ uint32_t HP2Interpreter::start()
 void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
 {
     if (relative) {
-        px = m_x + ux * m_scaleFactor[0];
-        py = m_y + uy * m_scaleFactor[1];
+        px = m_draw.x + ux * m_scale.scaleFactor[0];
+        py = m_draw.y + uy * m_scale.scaleFactor[1];
     } else {
         toPlotter(ux, uy, px, py);
     }
@@ -55,7 +55,7 @@ uint32_t HP2Interpreter::runCommand(const char* mnemonic, std::initializer_list<
 
 float HP2Interpreter::scalingPointDistance() const
 {
-    const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
+    const float dx = m_page.p1p2[2] - m_page.p1p2[0], dy = m_page.p1p2[3] - m_page.p1p2[1];
     return std::sqrt(dx * dx + dy * dy);
 }
 

@@ -44,16 +44,16 @@ public:
 
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
-    // The host's fusion setting read again (event 78, also at the section's start): on success the
-    // merge control runs with no parameters, so the merge operation follows it.
+    // The host's fusion setting read again (hp2host::kEventFusion, also at the section's start): on
+    // success the merge control runs with no parameters, so the merge operation follows it.
     uint32_t fusionChanged();
     bool relative() const override { return m_vectors.relative; }
     void setRelative(bool on) override { m_vectors.relative = on; }
-    bool pageBlank() const override { return m_pageBlank; }
-    void setPenUp() override { m_penDown = false; }
-    bool twoByteLabels() const override { return m_twoByteLabelsOn; }
-    uint8_t labelTerminator() const override { return m_labelTerminator; }
-    int terminatorMode() const override { return m_terminatorMode; }
+    bool pageBlank() const override { return m_draw.pageBlank; }
+    void setPenUp() override { m_draw.penDown = false; }
+    bool twoByteLabels() const override { return m_label.twoByteLabelsOn; }
+    uint8_t labelTerminator() const override { return m_label.labelTerminator; }
+    int terminatorMode() const override { return m_label.terminatorMode; }
     void noteError(uint32_t status) override { HPKernel::noteError(status); }
     uint32_t pageBoundary(uint32_t bytes) override { return m_events ? m_events->pageBoundary(bytes) : 0; }
     void setPageEvents(HP2PageEvents* events)
@@ -222,10 +222,10 @@ private:
     // A user point, absolute or relative to the pen, in plotter units.
     void userPoint(float ux, float uy, bool relative, float& px, float& py) const;
     // The user-to-plotter scaling mirrors: its factors differ in sign.
-    bool mirrored() const { return (m_scaleFactor[0] < 0) != (m_scaleFactor[1] < 0); }
+    bool mirrored() const { return (m_scale.scaleFactor[0] < 0) != (m_scale.scaleFactor[1] < 0); }
 
     // The label commands' view of the interpreter.
-    int32_t lineAttributeFlag() const override { return m_lineAttributesSupported; }
+    int32_t lineAttributeFlag() const override { return m_hostSettings.lineAttributesSupported; }
     float penWidth() const override { return m_vectors.penWidth; }
     float scalingPointDistance() const override;
     uint32_t setLineEndJoin(int32_t end, int32_t join) override
@@ -237,7 +237,7 @@ private:
     // The line ends and joins of the selected pen: LA's for a pen wider than 0.5 mm, round ends
     // without joins for a thinner one; sent when they change.
     void applyPenLineEnds();
-    uint32_t setLabelMode(int32_t mode, int32_t) override { return m_twoByteLabelsOn = mode == 1, 0; }
+    uint32_t setLabelMode(int32_t mode, int32_t) override { return m_label.twoByteLabelsOn = mode == 1, 0; }
     uint32_t setFillType(const FillTypeState& fill) override;
     uint32_t postLabelModeMessage(int32_t mode) override;
     // Each label's lines return to where it began.
@@ -249,8 +249,8 @@ private:
     }
     float measureLine(const TokenBuffer& line) override;
     FloatPoint labelTransform(const FloatPoint& v) const override;
-    float labelDirection() const override { return m_direction; }
-    float slant() const override { return m_slant; }
+    float labelDirection() const override { return m_label.direction; }
+    float slant() const override { return m_label.slant; }
     float characterWidth() const override;
     float characterHeight() const override;
     float lineFactor() const override { return 1; }

@@ -85,8 +85,8 @@ uint32_t HP2Interpreter::rectangle(const ParameterList& p, bool relativeCorner, 
     userPoint(a, b, relativeCorner, x1, y1);
     if (!inRange(x1) || !inRange(y1))
         return kRange;
-    m_graphics.rectangle(m_x, m_y, x1, y1, filled);
-    m_pageBlank = false;
+    m_graphics.rectangle(m_draw.x, m_draw.y, x1, y1, filled);
+    m_draw.pageBlank = false;
     return p.count() > 2 ? kMissing : 0;
 }
 
@@ -99,7 +99,7 @@ uint32_t HP2Interpreter::wedge(const ParameterList& p, bool filled)
         return kSyntax;
     if (!std::isfinite(start) || !std::isfinite(sweep) || !std::isfinite(chord) || (!filled && !inRange(radius)))
         return kSyntax;
-    const float r = radius * m_scaleFactor[0];
+    const float r = radius * m_scale.scaleFactor[0];
     if (!inRange(r))
         return kRange;
     // Angles are in user units: under a mirroring scaling both turn the other way (a negative x
@@ -107,7 +107,7 @@ uint32_t HP2Interpreter::wedge(const ParameterList& p, bool filled)
     if (mirrored())
         start = -start, sweep = -sweep;
     m_graphics.wedge(r, start, sweep, std::fabs(chord), filled);
-    m_pageBlank = false;
+    m_draw.pageBlank = false;
     return p.count() > 4 ? kMissing : 0;
 }
 
@@ -116,7 +116,7 @@ uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
     const int16_t n = p.count();
     if (n == 0) {
         for (int i = 0; i < 32; ++i)
-            m_patterns[static_cast<size_t>(i)].reset();
+            m_stores.patterns[static_cast<size_t>(i)].reset();
         return 0;
     }
     int32_t index = 0, width = 0, height = 0;
@@ -125,7 +125,7 @@ uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
     if (n == 1) {
         if (index < 1 || index > 32)
             return kRange;
-        m_patterns[static_cast<size_t>(index - 1)].reset();
+        m_stores.patterns[static_cast<size_t>(index - 1)].reset();
         return 0;
     }
     if (n == 2)
@@ -136,7 +136,7 @@ uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
     if (index < 1 || index > 32 || !setPatternSize(width, height, index - 1))
         return kRange;
     resetPatternPhase(index - 1);
-    FillPattern& f = m_patterns[static_cast<size_t>(index - 1)];
+    FillPattern& f = m_stores.patterns[static_cast<size_t>(index - 1)];
     uint32_t status = 0;
     for (int i = 0; i < width * height; ++i) {
         int32_t pen = 0;
@@ -147,10 +147,10 @@ uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
             status = kRange;
             break;
         }
-        f.setIndex(m_patternColumn, m_patternRow, static_cast<uint16_t>(pen));
+        f.setIndex(m_stores.patternColumn, m_stores.patternRow, static_cast<uint16_t>(pen));
         stepPattern(index - 1);
     }
-    m_patternColumn = m_patternRow = 0;
+    m_stores.patternColumn = m_stores.patternRow = 0;
     return status | (n > 3 + width * height ? kMissing : 0);
 }
 
@@ -211,7 +211,7 @@ uint32_t HP2Interpreter::screenedVectors(const ParameterList& p)
 void HP2Interpreter::fillColourOf(
     int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const
 {
-    const uint8_t* own = m_vectors.penRgb[m_pen < 0 ? 0 : m_pen % kPenCount];
+    const uint8_t* own = m_vectors.penRgb[m_draw.pen < 0 ? 0 : m_draw.pen % kPenCount];
     out = HPFillColour {};
     std::copy_n(own, 3, out.rgb);
     if (kind == 1 || kind == 10) {
@@ -221,7 +221,7 @@ void HP2Interpreter::fillColourOf(
             out.rgb[i] = static_cast<uint8_t>(255 - (255 - own[i]) * l / 100);
         return;
     }
-    const int pens = m_pens > 1 ? m_pens : 2;
+    const int pens = m_draw.pens > 1 ? m_draw.pens : 2;
     auto penRgb = [&](int p, int mode, uint8_t* rgb) {
         if (p > 0)
             p = mode == 1 ? (p - 1) % (pens - 1) + 1 : p % pens;
@@ -334,7 +334,7 @@ uint32_t HP2Interpreter::setFillType(const FillTypeState& fill)
     const bool cross = fill.type == 4;
     const float spacing = cross ? fill.crossSpacing : fill.hatchSpacing;
     const bool relative = cross ? fill.crossRelative : fill.hatchRelative;
-    m_graphics.fillType(fill.type, relative ? spacing : spacing * std::fabs(m_scaleFactor[0]),
+    m_graphics.fillType(fill.type, relative ? spacing : spacing * std::fabs(m_scale.scaleFactor[0]),
         cross ? fill.crossAngle : fill.hatchAngle);
     return 0;
 }
@@ -355,7 +355,7 @@ uint32_t HP2Interpreter::pixelPlacementCommand(const ParameterList& p)
 
 uint32_t HP2Interpreter::screenedVectorsCommand(const ParameterList& p)
 {
-    m_graphics.moveTo(m_x, m_y);
+    m_graphics.moveTo(m_draw.x, m_draw.y);
     return screenedVectors(p);
 }
 
@@ -383,21 +383,21 @@ uint32_t HP2Interpreter::transparencyMode(const ParameterList& p)
         return kSyntax;
     if (mode < 0 || mode > 1)
         return kRange;
-    m_transparency = mode;
+    m_draw.transparency = mode;
     applyDrawMode();
     return p.count() > 1 ? kMissing : 0;
 }
 
 uint32_t HP2Interpreter::mergeControl(const ParameterList& p)
 {
-    int32_t mode = m_fusion, operation = -1;
+    int32_t mode = m_hostSettings.fusion, operation = -1;
     if (p.count() > 0 && p.getInt(0, mode) != 0)
         return kSyntax;
     if (p.count() > 1 && p.getInt(1, operation) != 0)
         return kSyntax;
     if (mode < 0 || mode > 1 || (operation >= 0 && operation > 255))
         return kRange;
-    m_mergeOperation = mode == 0 ? 252 : (operation >= 0 && p.count() > 1 ? operation : 168);
+    m_draw.mergeOperation = mode == 0 ? 252 : (operation >= 0 && p.count() > 1 ? operation : 168);
     applyDrawMode();
     return p.count() > 2 ? kMissing : 0;
 }
@@ -410,7 +410,7 @@ uint32_t HP2Interpreter::polygonMode(const ParameterList& p)
     if (mode < 0 || mode > 2)
         return kRange;
     if (mode == 0) {
-        m_fills.polygonStart[0] = m_x, m_fills.polygonStart[1] = m_y;
+        m_fills.polygonStart[0] = m_draw.x, m_fills.polygonStart[1] = m_draw.y;
         m_fills.inPolygon = true;
     } else if (!m_fills.inPolygon) {
         return 0;
@@ -419,8 +419,8 @@ uint32_t HP2Interpreter::polygonMode(const ParameterList& p)
     if (mode == 2) {
         // The pen goes back to where the polygon began.
         m_fills.inPolygon = false;
-        m_x = m_fills.polygonStart[0], m_y = m_fills.polygonStart[1];
-        m_graphics.moveTo(m_x, m_y);
+        m_draw.x = m_fills.polygonStart[0], m_draw.y = m_fills.polygonStart[1];
+        m_graphics.moveTo(m_draw.x, m_draw.y);
     }
     return p.count() > 1 ? kMissing : 0;
 }
@@ -428,7 +428,7 @@ uint32_t HP2Interpreter::polygonMode(const ParameterList& p)
 uint32_t HP2Interpreter::edgePolygon(const ParameterList& p)
 {
     m_graphics.edgePolygon();
-    m_pageBlank = false;
+    m_draw.pageBlank = false;
     return p.count() > 0 ? kMissing : 0;
 }
 
@@ -441,7 +441,7 @@ uint32_t HP2Interpreter::fillPolygon(const ParameterList& p)
     if (p.count() > 0 && (p.getInt(0, rule) != 0 || rule < 0))
         return kSyntax;
     m_graphics.fillPolygon(rule == 1 ? 1 : 0);
-    m_pageBlank = false;
+    m_draw.pageBlank = false;
     return 0;
 }
 

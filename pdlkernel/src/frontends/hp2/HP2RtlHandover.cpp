@@ -122,7 +122,8 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     const int value = c.hasValue && std::isfinite(c.value)
         ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value))))
         : 0;
-    m_rtl.setDeviceResolution(static_cast<int32_t>(std::lround(25.4f / std::fmax(m_pixelSize[0], m_pixelSize[1]))));
+    m_rtl.setDeviceResolution(
+        static_cast<int32_t>(std::lround(25.4f / std::fmax(m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1]))));
     if (c.group == '&' && c.letter == 'a' && c.parameter == 'N') {
         if (value == 0 || value == 1) {
             m_rtlState.rasterActive = false;
@@ -184,19 +185,19 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         exchangeCursor(c.parameter == 'A');
     uint32_t status = 0;
     if (c.group == '%' && c.parameter == 'A') {
-        if (!m_rtlState.inRtl && m_paletteMode == 1)
+        if (!m_rtlState.inRtl && m_hostSettings.paletteMode == 1)
             paletteFromPens();
         m_rtlState.inRtl = true;
         m_rtl.enter();
     } else if (c.group == '%' && c.parameter == 'B') {
         const bool wasInRtl = m_rtlState.inRtl;
-        if (m_rtlState.inRtl && m_paletteMode == 1)
+        if (m_rtlState.inRtl && m_hostSettings.paletteMode == 1)
             status |= pensFromPalette();
         m_rtlState.inRtl = false;
         m_rtl.leave();
         // Escape % -1 B begins a new plot; a page with drawing ends there.
         if (wasInRtl && value < 0) {
-            const bool drawn = !m_pageBlank;
+            const bool drawn = !m_draw.pageBlank;
             Empty bp("BP");
             status |= beginPlot(bp.list);
             if (drawn)
@@ -300,10 +301,10 @@ void HP2Interpreter::exchangeCursor(bool toRtl)
 {
     if (toRtl) {
         double column = 0, row = 0;
-        if (m_graphics.rtlCursorAt(m_x, m_y, column, row))
+        if (m_graphics.rtlCursorAt(m_draw.x, m_draw.y, column, row))
             m_rtl.setCursorAnywhere(column, row);
-    } else if (m_graphics.plotterAtRtlCursor(m_rtl.cursorX(), m_rtl.cursorY(), m_x, m_y)) {
-        m_graphics.moveTo(m_x, m_y);
+    } else if (m_graphics.plotterAtRtlCursor(m_rtl.cursorX(), m_rtl.cursorY(), m_draw.x, m_draw.y)) {
+        m_graphics.moveTo(m_draw.x, m_draw.y);
     }
 }
 
@@ -313,9 +314,10 @@ void HP2Interpreter::rtlRoom(double& x, double& y)
     x = y = 0;
     for (int corner = 0; corner < 4; ++corner) {
         double column = 0, row = 0;
-        if (!m_graphics.rtlCursorAt(m_hardClip[corner & 1 ? 2 : 0], m_hardClip[corner & 2 ? 3 : 1], column, row)) {
+        if (!m_graphics.rtlCursorAt(
+                m_page.hardClip[corner & 1 ? 2 : 0], m_page.hardClip[corner & 2 ? 3 : 1], column, row)) {
             constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
-            x = m_hardClip[2] * kPerPlotterUnit, y = m_hardClip[3] * kPerPlotterUnit;
+            x = m_page.hardClip[2] * kPerPlotterUnit, y = m_page.hardClip[3] * kPerPlotterUnit;
             return;
         }
         x = std::max(x, column), y = std::max(y, row);
@@ -335,7 +337,7 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
                 status = kRange;
             else {
                 status |= m_rtl.rowData(m_rtlState.row.data(), m_rtlState.row.size(), m_rtlState.rowLastPlane);
-                m_pageBlank = m_pageBlank && m_rtl.sourceWidth() == 0;
+                m_draw.pageBlank = m_draw.pageBlank && m_rtl.sourceWidth() == 0;
             }
             m_rtlState.row.clear();
         }
@@ -416,7 +418,7 @@ uint32_t HP2Interpreter::printByte(uint8_t byte)
         applyFills();
         if (m_rtlState.hasTextColour)
             m_graphics.penColour(p, m_vectors.penRgb[p][0], m_vectors.penRgb[p][1], m_vectors.penRgb[p][2]);
-        m_graphics.moveTo(m_x, m_y);
+        m_graphics.moveTo(m_draw.x, m_draw.y);
     } else {
         status = m_graphics.rtlCharacter(c);
     }
@@ -432,7 +434,7 @@ uint32_t HP2Interpreter::strayByte(uint32_t bytes)
 
 void HP2Interpreter::paletteFromPens()
 {
-    m_rtlState.palette.setSize(uint16_t(m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens)));
+    m_rtlState.palette.setSize(uint16_t(m_draw.pens < 2 ? 2 : (m_draw.pens > 256 ? 256 : m_draw.pens)));
     for (int i = 0; i < m_rtlState.palette.count(); ++i)
         m_rtlState.palette.setEntry(i, m_vectors.penRgb[i][0], m_vectors.penRgb[i][1], m_vectors.penRgb[i][2]);
     // Colours given later in RTL are read in the pens' colour range.
@@ -454,7 +456,7 @@ uint32_t HP2Interpreter::pensFromPalette()
         setPenRgb(i, m_rtlState.palette.entry(i)[0], m_rtlState.palette.entry(i)[1], m_rtlState.palette.entry(i)[2]);
     if (m_vectors.askedPen >= 0)
         status |= runCommand("SP", { static_cast<float>(m_vectors.askedPen) });
-    m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
+    m_graphics.selectPen(m_draw.pen < 0 ? 0 : m_draw.pen);
     applyFills();
     // The references as CR would take them: white above black, else the default range.
     int32_t range[6];

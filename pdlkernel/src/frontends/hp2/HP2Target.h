@@ -39,7 +39,7 @@ public:
     virtual uint32_t escapeData(const uint8_t* data, size_t size, bool last) = 0;
     // The data ended inside the escape chain.
     virtual uint32_t escapeFinish() = 0;
-    // A printable byte outside any escape sequence (message 154): the decoder is back in command
+    // A printable byte outside any escape sequence (hp2host::kStrayBytes): the decoder is back in command
     // mode, and the host steps back over `bytes` so that they are read as commands.
     virtual uint32_t strayByte(uint32_t) { return 0; }
     // RTL text printing (escape * c D): a printable byte outside any sequence is printed as a

@@ -16,7 +16,7 @@ using namespace hp2interp;
 uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode)
 {
     if (penMode >= 0)
-        m_penDown = penMode == 1;
+        m_draw.penDown = penMode == 1;
     if (absolute)
         m_vectors.relative = false;
     else if (penMode < 0)
@@ -33,24 +33,24 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         userPoint(dx, dy, m_vectors.relative, nx, ny);
         if (!inRange(nx) || !inRange(ny))
             return kRange;
-        m_x = nx;
-        m_y = ny;
-        if (m_penDown) {
-            m_graphics.lineTo(m_x, m_y);
-            m_pageBlank = false;
+        m_draw.x = nx;
+        m_draw.y = ny;
+        if (m_draw.penDown) {
+            m_graphics.lineTo(m_draw.x, m_draw.y);
+            m_draw.pageBlank = false;
         } else {
-            m_graphics.moveTo(m_x, m_y);
+            m_graphics.moveTo(m_draw.x, m_draw.y);
         }
         if (m_characters.symbolMode) {
             // The character edge pen draws the symbol when one is set.
-            const int pen = m_edgePen >= 0 ? m_edgePen : m_pen;
+            const int pen = m_label.edgePen >= 0 ? m_label.edgePen : m_draw.pen;
             if (pen >= 0) {
-                if (pen != m_pen)
+                if (pen != m_draw.pen)
                     m_graphics.selectPen(pen);
                 // Filled characters under a shading or a raster fill pattern draw in the fill's
                 // colour with the pen's width.
                 const int type = m_characters.labelState.fill.type;
-                const bool filled = m_fillMode == 1 && (type == 10 || type == 11);
+                const bool filled = m_label.fillMode == 1 && (type == 10 || type == 11);
                 if (filled) {
                     HPFillColour fill;
                     std::vector<uint8_t> rows;
@@ -70,9 +70,9 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
                     else
                         m_graphics.screenColour(nullptr);
                 }
-                if (pen != m_pen)
-                    m_graphics.selectPen(m_pen);
-                m_pageBlank = false;
+                if (pen != m_draw.pen)
+                    m_graphics.selectPen(m_draw.pen);
+                m_draw.pageBlank = false;
             }
         }
     }
@@ -96,22 +96,22 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     if (mirrored())
         sweep = -sweep;
     const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
-    const double dx = m_x - cx, dy = m_y - cy;
+    const double dx = m_draw.x - cx, dy = m_draw.y - cy;
     float ex = static_cast<float>(cx + dx * std::cos(t) - dy * std::sin(t));
     float ey = static_cast<float>(cy + dx * std::sin(t) + dy * std::cos(t));
     // Whole turns end where they began; rounding should not move the pen.
     if (std::fabs(std::remainder(static_cast<double>(sweep), 360.0)) < 1e-9)
-        ex = m_x, ey = m_y;
+        ex = m_draw.x, ey = m_draw.y;
     ex = std::fabs(ex) < 1e-3f ? 0.0f : ex;
     ey = std::fabs(ey) < 1e-3f ? 0.0f : ey;
-    if (m_penDown) {
+    if (m_draw.penDown) {
         m_graphics.arc(cx, cy, sweep, chord, ex, ey);
-        m_pageBlank = false;
+        m_draw.pageBlank = false;
     } else {
         m_graphics.moveTo(ex, ey);
     }
-    m_x = ex;
-    m_y = ey;
+    m_draw.x = ex;
+    m_draw.y = ey;
     return p.count() > 4 ? kSyntax : 0;
 }
 
@@ -139,13 +139,13 @@ uint32_t HP2Interpreter::arcThrough(const ParameterList& p, bool relative)
     userPoint(v[2], v[3], relative, ex, ey);
     if (!inRange(mx) || !inRange(my) || !inRange(ex) || !inRange(ey))
         return kRange;
-    if (m_penDown) {
+    if (m_draw.penDown) {
         m_graphics.arcThrough(mx, my, ex, ey, std::fabs(chord));
-        m_pageBlank = false;
+        m_draw.pageBlank = false;
     } else {
         m_graphics.moveTo(ex, ey);
     }
-    m_x = ex, m_y = ey;
+    m_draw.x = ex, m_draw.y = ey;
     return p.count() > 5 ? kMissing : 0;
 }
 
@@ -160,7 +160,8 @@ void HP2Interpreter::defaultColour(int pen)
     // Level 13 names pens 1 to 7 and leaves the others black. Otherwise the pens cycle through
     // the seven colours on monochrome pages too, where each prints as its grey: were they all
     // black there, a plot that tells its pens apart by colour would print them alike.
-    const uint8_t* c = m_emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0]) : kCycle[(pen - 1) % 7];
+    const uint8_t* c
+        = m_hostSettings.emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0]) : kCycle[(pen - 1) % 7];
     setPenRgb(pen, c[0], c[1], c[2]);
 }
 
@@ -173,19 +174,19 @@ void HP2Interpreter::setPenRgb(int pen, uint8_t r, uint8_t g, uint8_t b)
 
 uint32_t HP2Interpreter::penColour(const ParameterList& p)
 {
-    if (m_colourMode == 0)
+    if (m_hostSettings.colourMode == 0)
         return 0;
     const int16_t n = p.count();
     if (n == 0) {
         for (int pen = 0; pen < 1000; ++pen)
             defaultColour(pen);
-        m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
+        m_graphics.selectPen(m_draw.pen < 0 ? 0 : m_draw.pen);
         return 0;
     }
     int32_t pen = 0;
     if (p.getInt(0, pen) != 0)
         return kSyntax;
-    if (pen < 0 || pen >= m_pens)
+    if (pen < 0 || pen >= m_draw.pens)
         return kRange;
     if (n == 1) {
         defaultColour(pen);
@@ -240,25 +241,25 @@ uint32_t HP2Interpreter::selectPen(const ParameterList& p)
     uint32_t status = 0;
     m_vectors.askedPen = pen;
     if (pen == 0) {
-        m_pen = 0;
-        if (!m_pageBlank && m_events) {
+        m_draw.pen = 0;
+        if (!m_draw.pageBlank && m_events) {
             const float one = 1;
             status = m_events->reply(hp2host::kPenZero, &one, 1, nullptr);
         }
     } else {
-        m_pen = m_pens > 1 ? (pen - 1) % (m_pens - 1) + 1 : 1;
+        m_draw.pen = m_draw.pens > 1 ? (pen - 1) % (m_draw.pens - 1) + 1 : 1;
     }
-    m_graphics.selectPen(m_pen);
-    m_vectors.penWidth = m_vectors.penWidths[static_cast<size_t>(m_pen % kPenCount)];
+    m_graphics.selectPen(m_draw.pen);
+    m_vectors.penWidth = m_vectors.penWidths[static_cast<size_t>(m_draw.pen % kPenCount)];
     applyPenLineEnds();
     return status | (p.count() > 1 ? kMissing : 0);
 }
 
 uint32_t HP2Interpreter::numberOfPens(const ParameterList& p)
 {
-    if (m_colourMode == 0)
+    if (m_hostSettings.colourMode == 0)
         return 0;
-    int32_t n = m_colourMode == 2 ? 8 : 1000;
+    int32_t n = m_hostSettings.colourMode == 2 ? 8 : 1000;
     if (p.count() > 0 && p.getInt(0, n) != 0)
         return kSyntax;
     if (n < 2)
@@ -266,13 +267,13 @@ uint32_t HP2Interpreter::numberOfPens(const ParameterList& p)
     int pens = 2;
     while (pens < n && pens < 1000)
         pens *= 2;
-    m_pens = pens > 1000 ? 1000 : pens;
+    m_draw.pens = pens > 1000 ? 1000 : pens;
     return 0;
 }
 
 uint32_t HP2Interpreter::colourRange(const ParameterList& p)
 {
-    if (m_colourMode == 0)
+    if (m_hostSettings.colourMode == 0)
         return 0;
     if (p.count() == 0) {
         const float d[6] = { 0, 255, 0, 255, 0, 255 };
@@ -314,7 +315,7 @@ uint32_t HP2Interpreter::penWidthCommand(const ParameterList& p)
         m_vectors.penWidths.fill(w);
     else if (pen < kPenCount)
         m_vectors.penWidths[static_cast<size_t>(pen)] = w;
-    if (pen < 0 || pen == m_pen)
+    if (pen < 0 || pen == m_draw.pen)
         m_vectors.penWidth = w;
     applyPenLineEnds();
     return p.count() > 2 ? kMissing : 0;
@@ -360,8 +361,8 @@ uint32_t HP2Interpreter::circle(const ParameterList& p)
         return kSyntax;
     if (!inRange(r))
         return kRange;
-    m_graphics.circle(m_x, m_y, std::fabs(r * m_scaleFactor[0]));
-    m_pageBlank = false;
+    m_graphics.circle(m_draw.x, m_draw.y, std::fabs(r * m_scale.scaleFactor[0]));
+    m_draw.pageBlank = false;
     return p.count() > 2 ? kMissing : 0;
 }
 
@@ -407,13 +408,13 @@ uint32_t HP2Interpreter::bezier(const ParameterList& p, bool relative)
             if (!inRange(v[k]) || !inRange(v[k + 1]))
                 return kRange;
         }
-        if (m_penDown) {
+        if (m_draw.penDown) {
             m_graphics.curve(v[0], v[1], v[2], v[3], v[4], v[5]);
-            m_pageBlank = false;
+            m_draw.pageBlank = false;
         } else {
             m_graphics.moveTo(v[4], v[5]);
         }
-        m_x = v[4], m_y = v[5];
+        m_draw.x = v[4], m_draw.y = v[5];
     }
     return n % 6 ? kMissing : 0;
 }

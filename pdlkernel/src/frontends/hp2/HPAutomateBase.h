@@ -1,6 +1,7 @@
 #pragma once
 // What the HP vector automates share: the page set up from the host's device settings, the
 // host settings the kernel asks for, and the replies the handlers post back.
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hp2/HP2Interpreter.h"
 #include "frontends/hp2/HPVurnGraphics.h"
 #include "graphics/Vurn.h"
@@ -49,35 +50,35 @@ protected:
     {
         auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
         // HP-GL's output commands answer in text.
-        if (text && count == 0 && code != 96 && code != 97)
+        if (text && count == 0 && code != hp2host::kMessageText && code != hp2host::kIdentification)
             return postReplyText(code, *text);
         switch (code) {
-        case 96:
+        case hp2host::kMessageText:
             return postText96(*text);
-        case 97:
+        case hp2host::kIdentification:
             return postText97(*text);
-        case 99:
+        case hp2host::kErrorNumber:
             return postValue99(word(0));
-        case 101:
+        case hp2host::kStatusByte:
             return postStatusByte(static_cast<uint8_t>(word(0)));
-        case 111:
+        case hp2host::kNotReady:
             return postNotReady(word(0));
-        case 114:
+        case hp2host::kHardClip:
             return postHardClipLimits(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
-        case 116:
+        case hp2host::kP1P2:
             return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
-        case 102:
+        case hp2host::kPenZero:
             // Pen 0 on a drawn page may end the frame (the host's SP0 type): the next frame is
             // announced with the page's size again, as after a page boundary.
             m_newPage = true;
             return postPenSelect(word(0));
-        case 106:
+        case hp2host::kDigitizedPoint:
             return postDigitizedPoint(word(0), word(1), word(2));
-        case 152:
+        case hp2host::kLabelTerminator:
             return postByte(static_cast<uint8_t>(word(0)));
-        case 159:
+        case hp2host::kPageSize:
             return postPair159(word(0), word(1));
-        case 154:
+        case hp2host::kStrayBytes:
             return postStatus154(word(0));
         default:
             return post(code);
@@ -121,14 +122,14 @@ protected:
     }
     uint32_t psType(uint8_t& out) override { return getPsType(out); }
     uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
-    uint32_t paletteMode(int32_t& out) override { return wordRequest(48, out); }
-    uint32_t patternRotation(int32_t& out) override { return wordRequest(51, out); }
+    uint32_t paletteMode(int32_t& out) override { return wordRequest(hp2host::kRequestPaletteMode, out); }
+    uint32_t patternRotation(int32_t& out) override { return wordRequest(hp2host::kRequestPatternRotation, out); }
     uint32_t ditherAtInterpretation(int32_t& out) override { return getRasterDitheringAtInterpretation(out); }
     uint32_t nativeResolution(int32_t& out) override { return getNativeResolution(out); }
-    // The digitized point of DP (request 18, answer words 2 and 3).
+    // The digitized point of DP (answer words 2 and 3).
     uint32_t digitizedPoint(float& x, float& y) override
     {
-        const uint32_t s = request(18);
+        const uint32_t s = request(hp2host::kRequestDigitizedPoint);
         if (s == 0)
             x = m_request.floatWord(2), y = m_request.floatWord(3);
         return s;

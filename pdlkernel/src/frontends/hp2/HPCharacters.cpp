@@ -3,6 +3,7 @@
 #include "frontends/hp2/HPKernel.h"
 
 #include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2HostCodes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,23 +47,7 @@ bool readFloat(const ParameterList& p, uint16_t i, float& v, uint32_t& status)
 
 void HPKernel::resetCharacterState()
 {
-    for (CharacterSet& s : m_sets)
-        s = CharacterSet {};
-    m_activeSet = 0;
-    m_explicitSize = false;
-    m_sizeMode = 1;
-    m_slant = 0;
-    m_direction = 0;
-    m_directionMode = 1;
-    m_lineDirection = 0;
-    m_lineFeedSign = -1;
-    m_extraSpace[0] = m_extraSpace[1] = 1;
-    m_transparentData = 0;
-    m_labelTerminator = 3;
-    m_terminatorMode = 1;
-    m_twoByteLabelsOn = false;
-    m_fillMode = 0;
-    m_edgePen = -1;
+    m_label.reset();
     m_graphics.saveLabelStart();
     applyFont();
     applyRotation();
@@ -70,9 +55,9 @@ void HPKernel::resetCharacterState()
 
 void HPKernel::cellSize(int set, float& w, float& h) const
 {
-    const CharacterSet& s = m_sets[set & 3];
-    if (m_explicitSize) {
-        w = m_cellSize[0], h = m_cellSize[1];
+    const CharacterSet& s = m_label.sets[set & 3];
+    if (m_label.explicitSize) {
+        w = m_label.cellSize[0], h = m_label.cellSize[1];
     } else if (s.proportional) {
         h = s.heightSize;
         w = h / 1.4375f;
@@ -86,10 +71,10 @@ void HPKernel::characterMatrix(int set, float (&m)[4]) const
 {
     float w = 0, h = 0;
     cellSize(set, w, h);
-    const float shear = std::tan(m_sets[set & 3].posture) + m_slant;
+    const float shear = std::tan(m_label.sets[set & 3].posture) + m_label.slant;
     const float cell[4] = { w, shear * h, 0, h };
     float r[4];
-    rotation(m_direction, r);
+    rotation(m_label.direction, r);
     multiply(r, cell, m);
 }
 
@@ -98,8 +83,8 @@ void HPKernel::rotationMatrix(int set, float fx, float fy, float (&m)[4]) const
     float w = 0, h = 0;
     cellSize(set, w, h);
     float r[4], l[4], t[4];
-    rotation(m_direction, r);
-    rotation(m_lineDirection, l);
+    rotation(m_label.direction, r);
+    rotation(m_label.lineDirection, l);
     const float d[4] = { w * fx, 0, 0, h * fy };
     multiply(r, d, t);
     multiply(t, l, m);
@@ -107,9 +92,9 @@ void HPKernel::rotationMatrix(int set, float fx, float fy, float (&m)[4]) const
 
 void HPKernel::applyFont()
 {
-    const CharacterSet& s = m_sets[m_activeSet & 3];
+    const CharacterSet& s = m_label.sets[m_label.activeSet & 3];
     HPFontRecord f;
-    characterMatrix(m_activeSet, f.matrix);
+    characterMatrix(m_label.activeSet, f.matrix);
     f.typeface = s.typeface;
     f.symbolSet = s.symbolSet;
     f.strokeWidth = s.strokeWeight * s.strokeBase;
@@ -120,31 +105,31 @@ void HPKernel::applyFont()
 void HPKernel::applyRotation()
 {
     HPLabelLayout l;
-    rotationMatrix(m_activeSet, 1, 1, l.matrix);
-    l.proportional = m_sets[m_activeSet & 3].proportional;
-    l.transparentData = m_transparentData;
-    l.lineFeedSign = m_lineFeedSign;
-    l.extraSpace[0] = m_extraSpace[0], l.extraSpace[1] = m_extraSpace[1];
+    rotationMatrix(m_label.activeSet, 1, 1, l.matrix);
+    l.proportional = m_label.sets[m_label.activeSet & 3].proportional;
+    l.transparentData = m_label.transparentData;
+    l.lineFeedSign = m_label.lineFeedSign;
+    l.extraSpace[0] = m_label.extraSpace[0], l.extraSpace[1] = m_label.extraSpace[1];
     m_graphics.setLabelLayout(l);
 }
 
 void HPKernel::referenceSize(float& w, float& h) const
 {
-    w = m_p1p2[2] - m_p1p2[0];
-    h = m_p1p2[3] - m_p1p2[1];
+    w = m_page.p1p2[2] - m_page.p1p2[0];
+    h = m_page.p1p2[3] - m_page.p1p2[1];
 }
 
 void HPKernel::setStrokeBase(float wc, float hc)
 {
     float w = 0, h = 0;
-    cellSize(m_activeSet, w, h);
+    cellSize(m_label.activeSet, w, h);
     const float base = std::fabs(w) >= std::fabs(h) ? std::fabs(hc) : std::fabs(1.5f * wc);
-    m_sets[0].strokeBase = m_sets[1].strokeBase = base;
+    m_label.sets[0].strokeBase = m_label.sets[1].strokeBase = base;
 }
 
 uint32_t HPKernel::defineFont(int set, const ParameterList& p)
 {
-    CharacterSet& s = m_sets[set & 3];
+    CharacterSet& s = m_label.sets[set & 3];
     const int16_t n = p.count();
     uint32_t result = 0;
     if (n % 2) {
@@ -259,23 +244,23 @@ uint32_t HPKernel::characterSize(const ParameterList& p, bool relative)
     if (relative) {
         float rw = 0, rh = 0;
         referenceSize(rw, rh);
-        m_sizeMode = 0;
-        m_relativeSize[0] = w, m_relativeSize[1] = h;
-        m_explicitSize = true;
-        m_cellSize[0] = rw * w / 100.0f / 32.0f;
-        m_cellSize[1] = rh * h / 100.0f / 32.0f;
+        m_label.sizeMode = 0;
+        m_label.relativeSize[0] = w, m_label.relativeSize[1] = h;
+        m_label.explicitSize = true;
+        m_label.cellSize[0] = rw * w / 100.0f / 32.0f;
+        m_label.cellSize[1] = rh * h / 100.0f / 32.0f;
         setStrokeBase(w / 100.0f * rw * 0.025f / 10.0f, h / 100.0f * rh * 0.025f / 10.0f);
     } else if (n == 0) {
-        m_explicitSize = false;
-        m_sizeMode = 1;
+        m_label.explicitSize = false;
+        m_label.sizeMode = 1;
         float cw = 0, ch = 0;
-        cellSize(m_activeSet, cw, ch);
-        m_cellSize[0] = cw, m_cellSize[1] = ch;
+        cellSize(m_label.activeSet, cw, ch);
+        m_label.cellSize[0] = cw, m_label.cellSize[1] = ch;
         setStrokeBase(cw * 0.08f, ch * 0.08f);
     } else {
-        m_cellSize[0] = w / 0.08f, m_cellSize[1] = h / 0.08f;
-        m_explicitSize = true;
-        m_sizeMode = 1;
+        m_label.cellSize[0] = w / 0.08f, m_label.cellSize[1] = h / 0.08f;
+        m_label.explicitSize = true;
+        m_label.sizeMode = 1;
         setStrokeBase(w, h);
     }
     applyFont();
@@ -297,12 +282,12 @@ uint32_t HPKernel::labelDirection(const ParameterList& p, bool relative)
     if (relative) {
         float w = 0, h = 0;
         referenceSize(w, h);
-        m_directionMode = 0;
-        m_relativeDirection[0] = run, m_relativeDirection[1] = rise;
-        m_direction = directionOf(run * w, rise * h);
+        m_label.directionMode = 0;
+        m_label.relativeDirection[0] = run, m_label.relativeDirection[1] = rise;
+        m_label.direction = directionOf(run * w, rise * h);
     } else {
-        m_directionMode = 1;
-        m_direction = n >= 2 ? directionOf(run, rise) : 0.0f;
+        m_label.directionMode = 1;
+        m_label.direction = n >= 2 ? directionOf(run, rise) : 0.0f;
     }
     applyFont();
     applyRotation();
@@ -322,8 +307,8 @@ uint32_t HPKernel::lineFeedDirection(const ParameterList& p)
             return r;
     if (direction < 0 || direction > 3 || mode < 0 || mode > 1)
         return kRange;
-    m_lineDirection = static_cast<float>(-direction * kPi / 2);
-    m_lineFeedSign = mode == 1 ? 1 : -1;
+    m_label.lineDirection = static_cast<float>(-direction * kPi / 2);
+    m_label.lineFeedSign = mode == 1 ? 1 : -1;
     applyRotation();
     m_graphics.saveLabelStart();
     return n > 2 ? kMissing : 0;
@@ -338,7 +323,7 @@ uint32_t HPKernel::extraSpace(const ParameterList& p)
         return status;
     if (n > 1 && !readFloat(p, 1, lines, status))
         return status;
-    m_extraSpace[0] = spaces + 1, m_extraSpace[1] = lines + 1;
+    m_label.extraSpace[0] = spaces + 1, m_label.extraSpace[1] = lines + 1;
     applyRotation();
     return n > 2 ? kMissing : 0;
 }
@@ -349,14 +334,14 @@ uint32_t HPKernel::slantCommand(const ParameterList& p)
     uint32_t status = 0;
     if (p.count() > 0 && !readFloat(p, 0, t, status))
         return status;
-    m_slant = t;
+    m_label.slant = t;
     applyFont();
     return p.count() > 1 ? kMissing : 0;
 }
 
 uint32_t HPKernel::selectSet(const ParameterList& p, int set)
 {
-    m_activeSet = set;
+    m_label.activeSet = set;
     applyFont();
     applyRotation();
     return p.count() > 0 ? kMissing : 0;
@@ -367,17 +352,17 @@ uint32_t HPKernel::characterPlot(const ParameterList& p)
     const int16_t n = p.count();
     if (n == 0) {
         TokenBuffer crlf;
-        if (m_twoByteLabelsOn)
+        if (m_label.twoByteLabelsOn)
             crlf.push(0);
         crlf.push(13);
-        if (m_twoByteLabelsOn)
+        if (m_label.twoByteLabelsOn)
             crlf.push(0);
         crlf.push(10);
-        const int saved = m_transparentData;
-        m_transparentData = 0;
+        const int saved = m_label.transparentData;
+        m_label.transparentData = 0;
         applyRotation();
         const uint32_t r = m_graphics.drawLabel(crlf.text(), crlf.length());
-        m_transparentData = saved;
+        m_label.transparentData = saved;
         applyRotation();
         syncPosition();
         return r;
@@ -391,9 +376,9 @@ uint32_t HPKernel::characterPlot(const ParameterList& p)
     if (!(s > -32768 && s < 32768 && l > -32768 && l < 32768))
         return kRange;
     float m[4];
-    rotationMatrix(m_activeSet, 1, 1, m);
-    const float along = s * 48 * m_extraSpace[0];
-    const float across = static_cast<float>(m_lineFeedSign) * l * m_extraSpace[1] * -64;
+    rotationMatrix(m_label.activeSet, 1, 1, m);
+    const float along = s * 48 * m_label.extraSpace[0];
+    const float across = static_cast<float>(m_label.lineFeedSign) * l * m_label.extraSpace[1] * -64;
     m_graphics.moveRelative(m[0] * along + m[1] * across, m[2] * along + m[3] * across);
     m_graphics.moveLabelStart(m[1] * across, m[3] * across);
     syncPosition();
@@ -413,10 +398,10 @@ uint32_t HPKernel::defineTerminator(const ParameterList& p)
             return r;
     if (t == 0 || t == 5 || t == 27 || (n > 1 && t == ';') || mode < 0 || mode > 1)
         return kRange;
-    m_labelTerminator = static_cast<uint8_t>(t == ';' ? 3 : t);
-    m_terminatorMode = mode;
-    const float v = m_labelTerminator;
-    const uint32_t r = m_host ? m_host->reply(152, &v, 1, nullptr) : 0;
+    m_label.labelTerminator = static_cast<uint8_t>(t == ';' ? 3 : t);
+    m_label.terminatorMode = mode;
+    const float v = m_label.labelTerminator;
+    const uint32_t r = m_host ? m_host->reply(hp2host::kLabelTerminator, &v, 1, nullptr) : 0;
     return r | (n > 2 ? kMissing : 0);
 }
 
@@ -428,7 +413,7 @@ uint32_t HPKernel::transparentDataCommand(const ParameterList& p)
             return r;
     if (mode < 0 || mode > 1)
         return kRange;
-    m_transparentData = mode;
+    m_label.transparentData = mode;
     applyRotation();
     return p.count() > 1 ? kMissing : 0;
 }
@@ -447,14 +432,14 @@ uint32_t HPKernel::characterFill(const ParameterList& p)
         return kRange;
     if (pen > 0)
         pen = (pen - 1) % 999 + 1;
-    m_fillMode = mode >= 2 ? 1 : 0;
-    m_edgePen = static_cast<int16_t>(mode == 1 && n > 1 ? pen : -1);
+    m_label.fillMode = mode >= 2 ? 1 : 0;
+    m_label.edgePen = static_cast<int16_t>(mode == 1 && n > 1 ? pen : -1);
     return n > 2 ? kMissing : 0;
 }
 
 uint32_t HPKernel::walkLabel(const TokenBuffer& text, bool draw, float& width)
 {
-    const int saved = m_activeSet;
+    const int saved = m_label.activeSet;
     uint32_t r = 0;
     if (!draw)
         m_graphics.resetLabelMetrics();
@@ -470,11 +455,11 @@ uint32_t HPKernel::walkLabel(const TokenBuffer& text, bool draw, float& width)
         }
     };
     auto shift = [&](uint8_t c) {
-        m_activeSet = c == 14 ? 1 : 0;
+        m_label.activeSet = c == 14 ? 1 : 0;
         applyFont();
         applyRotation();
     };
-    const size_t step = m_twoByteLabelsOn ? 2 : 1;
+    const size_t step = m_label.twoByteLabelsOn ? 2 : 1;
     for (size_t i = 0; i < len; i += step) {
         const uint8_t first = static_cast<uint8_t>(s[i]);
         const uint8_t c = step == 2 ? (i + 1 < len ? static_cast<uint8_t>(s[i + 1]) : 0) : first;
@@ -488,14 +473,14 @@ uint32_t HPKernel::walkLabel(const TokenBuffer& text, bool draw, float& width)
     flush(len);
     if (!draw) {
         width = m_graphics.maxLineWidth();
-        if (m_activeSet != saved) {
-            m_activeSet = saved;
+        if (m_label.activeSet != saved) {
+            m_label.activeSet = saved;
             applyFont();
             applyRotation();
         }
     } else {
         syncPosition();
-        m_pageBlank = false;
+        m_draw.pageBlank = false;
     }
     return r;
 }

@@ -1,6 +1,7 @@
 #include "frontends/hp2/HPKernel.h"
 
 #include "frontend/ParameterList.h"
+#include "frontends/hp2/HP2HostCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ HPKernel::HPKernel(HP2Graphics& graphics, HPHost* host)
     restoreLineType(0);
     for (int type = 1; type <= 6; ++type)
         loadHatchPattern(type);
-    std::copy_n(m_mediaRect, 4, m_plotRect);
+    std::copy_n(m_page.mediaRect, 4, m_page.plotRect);
     updateTransform();
     resetCharacterState();
     m_graphics.moveTo(0, 0);
@@ -92,7 +93,7 @@ void HPKernel::restoreLineType(int type)
         if (type != 0 && t != type && t != -type)
             continue;
         const LineTypeDefault& d = kLineTypes[t + 8];
-        HPLineType& l = m_lineTypes[static_cast<size_t>(t + 8)];
+        HPLineType& l = m_stores.lineTypes[static_cast<size_t>(t + 8)];
         l = HPLineType {};
         l.count = d.count;
         std::copy_n(d.elements, d.count, l.elements);
@@ -128,8 +129,8 @@ uint32_t HPKernel::defineLineType(const ParameterList& p)
     if (!(sum > 0))
         return kRange;
     const int positive = index > 0 ? index : -index;
-    HPLineType& plus = m_lineTypes[static_cast<size_t>(8 + positive)];
-    HPLineType& minus = m_lineTypes[static_cast<size_t>(8 - positive)];
+    HPLineType& plus = m_stores.lineTypes[static_cast<size_t>(8 + positive)];
+    HPLineType& minus = m_stores.lineTypes[static_cast<size_t>(8 - positive)];
     plus = HPLineType {}, minus = HPLineType {};
     // Elements in per cent of their sum.
     for (int i = 0; i < count; ++i)
@@ -152,9 +153,9 @@ uint32_t HPKernel::defineLineType(const ParameterList& p)
 uint32_t HPKernel::start()
 {
     uint32_t r = readHostSettings();
-    m_resetP1P2Pending = true;
+    m_page.resetP1P2Pending = true;
     r |= updateTransform();
-    m_x = m_y = 0;
+    m_draw.x = m_draw.y = 0;
     m_graphics.moveTo(0, 0);
     m_graphics.saveLabelStart();
     return r;
@@ -167,36 +168,37 @@ uint32_t HPKernel::readHostSettings()
     uint32_t r = 0;
     // A setting the host does not give keeps its default.
     auto take = [&r](uint32_t s) { r |= s == HPHost::kNotGiven ? 0 : s; };
-    take(m_host->colourMode(m_colourMode));
-    float px = m_pixelSize[0], py = m_pixelSize[1];
+    take(m_host->colourMode(m_hostSettings.colourMode));
+    float px = m_hostSettings.pixelSize[0], py = m_hostSettings.pixelSize[1];
     take(m_host->pixelSize(px, py));
     if (px > 0 && py > 0 && std::isfinite(px) && std::isfinite(py))
-        m_pixelSize[0] = px, m_pixelSize[1] = py;
+        m_hostSettings.pixelSize[0] = px, m_hostSettings.pixelSize[1] = py;
     float zx = 1, zy = 1;
     const uint32_t zoom = m_host->scaling(zx, zy);
     if (zoom == 0)
-        m_zoom[0] = zx, m_zoom[1] = zy;
+        m_hostSettings.zoom[0] = zx, m_hostSettings.zoom[1] = zy;
     else if (zoom == kRange)
-        m_zoom[0] = m_zoom[1] = 1, r |= kRange;
-    take(m_host->pageRotation(m_pageRotation));
-    m_pageRotation = static_cast<int16_t>(m_pageRotation & 3);
-    take(m_host->mirror(m_mirror));
-    take(m_host->origin(m_origin));
-    take(m_host->margins(m_margins[0], m_margins[1]));
-    take(m_host->psType(m_psType));
-    take(m_host->autoRotate(m_autoRotate));
-    take(m_host->clipPlotSize(m_clipPlotSize));
-    take(m_host->emulationLevel(m_emulationLevel));
-    take(m_host->merge(m_merge));
-    take(m_host->fusion(m_fusion));
-    take(m_host->lineAttributesSupported(m_lineAttributesSupported));
-    m_host->identification(m_identification);
+        m_hostSettings.zoom[0] = m_hostSettings.zoom[1] = 1, r |= kRange;
+    take(m_host->pageRotation(m_hostSettings.pageRotation));
+    m_hostSettings.pageRotation = static_cast<int16_t>(m_hostSettings.pageRotation & 3);
+    take(m_host->mirror(m_hostSettings.mirror));
+    take(m_host->origin(m_hostSettings.origin));
+    take(m_host->margins(m_hostSettings.margins[0], m_hostSettings.margins[1]));
+    take(m_host->psType(m_hostSettings.psType));
+    take(m_host->autoRotate(m_hostSettings.autoRotate));
+    take(m_host->clipPlotSize(m_hostSettings.clipPlotSize));
+    take(m_host->emulationLevel(m_hostSettings.emulationLevel));
+    take(m_host->merge(m_hostSettings.merge));
+    take(m_host->fusion(m_hostSettings.fusion));
+    take(m_host->lineAttributesSupported(m_hostSettings.lineAttributesSupported));
+    m_host->identification(m_hostSettings.identification);
     // Asked again at their own events too (the kernel may send those before the first step).
-    m_host->paletteMode(m_paletteMode);
-    m_host->patternRotation(m_patternRotation);
-    m_host->ditherAtInterpretation(m_ditherAtInterpretation);
-    m_host->nativeResolution(m_nativeResolution);
-    m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
+    m_host->paletteMode(m_hostSettings.paletteMode);
+    m_host->patternRotation(m_hostSettings.patternRotation);
+    m_host->ditherAtInterpretation(m_hostSettings.ditherAtInterpretation);
+    m_host->nativeResolution(m_hostSettings.nativeResolution);
+    m_graphics.setPixelSize(
+        m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1], m_hostSettings.zoom[0], m_hostSettings.zoom[1]);
     r |= fitMedia();
     return r;
 }
@@ -207,76 +209,77 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     if (!m_host)
         return updateTransform();
     switch (event) {
-    case 56:
-        r = m_host->colourMode(m_colourMode);
+    case hp2host::kEventColourMode:
+        r = m_host->colourMode(m_hostSettings.colourMode);
         break;
-    case 58: {
+    case hp2host::kEventPixelSize: {
         float px = 0, py = 0;
         r = m_host->pixelSize(px, py);
         if (r == 0 && px > 0 && py > 0)
-            m_pixelSize[0] = px, m_pixelSize[1] = py;
-        m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
+            m_hostSettings.pixelSize[0] = px, m_hostSettings.pixelSize[1] = py;
+        m_graphics.setPixelSize(
+            m_hostSettings.pixelSize[0], m_hostSettings.pixelSize[1], m_hostSettings.zoom[0], m_hostSettings.zoom[1]);
         break;
     }
-    case 60:
-        if (m_pageBlank)
+    case hp2host::kEventMedia:
+        if (m_draw.pageBlank)
             r = fitMedia();
         break;
-    case 61:
-        r = m_host->margins(m_margins[0], m_margins[1]);
+    case hp2host::kEventMargins:
+        r = m_host->margins(m_hostSettings.margins[0], m_hostSettings.margins[1]);
         break;
-    case 62: {
+    case hp2host::kEventScaling: {
         float zx = 1, zy = 1;
         r = m_host->scaling(zx, zy);
         if (r == 0)
-            m_zoom[0] = zx, m_zoom[1] = zy;
+            m_hostSettings.zoom[0] = zx, m_hostSettings.zoom[1] = zy;
         else if (r == kRange)
-            m_zoom[0] = m_zoom[1] = 1;
-        if (m_pageBlank) {
+            m_hostSettings.zoom[0] = m_hostSettings.zoom[1] = 1;
+        if (m_draw.pageBlank) {
             float sx = 0, sy = 0;
             r |= fitPlotSize(sx, sy) | resetP1P2();
         }
         break;
     }
-    case 63:
-        r = m_host->pageRotation(m_pageRotation);
-        m_pageRotation = static_cast<int16_t>(m_pageRotation & 3);
+    case hp2host::kEventPageRotation:
+        r = m_host->pageRotation(m_hostSettings.pageRotation);
+        m_hostSettings.pageRotation = static_cast<int16_t>(m_hostSettings.pageRotation & 3);
         break;
-    case 64:
-        r = m_host->mirror(m_mirror);
+    case hp2host::kEventMirror:
+        r = m_host->mirror(m_hostSettings.mirror);
         break;
-    case 65:
-        r = m_host->origin(m_origin);
+    case hp2host::kEventOrigin:
+        r = m_host->origin(m_hostSettings.origin);
         break;
-    case 69:
+    case hp2host::kEventAllSettings:
         r = readHostSettings();
         break;
-    case 77:
-        r = m_host->psType(m_psType);
+    case hp2host::kEventPsType:
+        r = m_host->psType(m_hostSettings.psType);
         break;
-    case 79:
-        r = m_host->merge(m_merge);
+    case hp2host::kEventMerge:
+        r = m_host->merge(m_hostSettings.merge);
         break;
-    case 80:
-        r = m_host->emulationLevel(m_emulationLevel);
+    case hp2host::kEventEmulationLevel:
+        r = m_host->emulationLevel(m_hostSettings.emulationLevel);
         break;
-    case 81:
-        r = m_host->autoRotate(m_autoRotate);
+    case hp2host::kEventAutoRotate:
+        r = m_host->autoRotate(m_hostSettings.autoRotate);
         break;
-    case 83:
-        r = m_host->lineAttributesSupported(m_lineAttributesSupported);
+    case hp2host::kEventLineAttributes:
+        r = m_host->lineAttributesSupported(m_hostSettings.lineAttributesSupported);
         break;
-    case 84:
-        r = m_host->ditherAtInterpretation(m_ditherAtInterpretation);
+    case hp2host::kEventDitherAtInterpretation:
+        r = m_host->ditherAtInterpretation(m_hostSettings.ditherAtInterpretation);
         break;
-    case 89:
-        r = m_host->paletteMode(m_paletteMode);
+    case hp2host::kEventPaletteMode:
+        r = m_host->paletteMode(m_hostSettings.paletteMode);
         break;
-    case 92:
-        r = m_host->patternRotation(m_patternRotation);
+    case hp2host::kEventPatternRotation:
+        r = m_host->patternRotation(m_hostSettings.patternRotation);
         break;
-    case 94:
-        r = m_host->clipPlotSize(m_clipPlotSize);
+    case hp2host::kEventClipPlotSize:
+        r = m_host->clipPlotSize(m_hostSettings.clipPlotSize);
         break;
     default:
         r = 1024;
@@ -289,22 +292,23 @@ uint32_t HPKernel::fitMedia()
 {
     uint32_t r = 0;
     if (m_host) {
-        const uint32_t s = m_host->defaultLimits(m_mediaRect);
+        const uint32_t s = m_host->defaultLimits(m_page.mediaRect);
         r |= s == HPHost::kNotGiven ? 0 : s;
     }
-    float* m = m_mediaRect;
+    float* m = m_page.mediaRect;
     if (m[2] == 0)
         m[2] = 524284.0f; // a media without length
-    std::copy_n(m, 4, m_plotRect);
+    std::copy_n(m, 4, m_page.plotRect);
     const float x0 = m[0], x1 = m[2], y0 = m[1], y1 = m[3];
-    m_longMedia = (x1 - x0) > 2 * (y1 - y0);
-    if (!m_longMedia)
+    m_page.longMedia = (x1 - x0) > 2 * (y1 - y0);
+    if (!m_page.longMedia)
         return r;
     if (m_host)
         r |= m_host->longMedia(1);
-    const float end = static_cast<float>(static_cast<double>(m_plotRect[0]) + std::sqrt(2.0) * static_cast<double>(y1 - y0));
-    m_plotRect[2] = end;
-    const int c = corner(m_origin, m_pageRotation);
+    const float end
+        = static_cast<float>(static_cast<double>(m_page.plotRect[0]) + std::sqrt(2.0) * static_cast<double>(y1 - y0));
+    m_page.plotRect[2] = end;
+    const int c = corner(m_hostSettings.origin, m_hostSettings.pageRotation);
     if (c == 1 || c == 2) {
         m[0] = x0 - (x1 - end);
         m[2] = end;
@@ -320,27 +324,29 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
     uint32_t r = fitMedia();
     // Without a plot size the plot keeps the extent fitMedia gave it: on long media the
     // sheet's proportions, not the whole length.
-    float w = m_plotRect[2] - m_plotRect[0], h = m_plotRect[3] - m_plotRect[1];
-    const float length = static_cast<float>(m_plotSize[0]), width = static_cast<float>(m_plotSize[1]);
+    float w = m_page.plotRect[2] - m_page.plotRect[0], h = m_page.plotRect[3] - m_page.plotRect[1];
+    const float length = static_cast<float>(m_page.plotSize[0]), width = static_cast<float>(m_page.plotSize[1]);
     sizeX = sizeY = 0;
     if (length == 0)
         m_graphics.plotSizeRect(nullptr);
     if (length != 0) {
-        w = m_mediaRect[2] - m_mediaRect[0], h = m_mediaRect[3] - m_mediaRect[1];
-        const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
-        const float l = length * 0.025f / (turned ? m_pixelSize[1] : m_pixelSize[0]) * (turned ? m_zoom[1] : m_zoom[0]);
-        const float wd = width * 0.025f / (turned ? m_pixelSize[0] : m_pixelSize[1]) * (turned ? m_zoom[0] : m_zoom[1]);
+        w = m_page.mediaRect[2] - m_page.mediaRect[0], h = m_page.mediaRect[3] - m_page.mediaRect[1];
+        const bool turned = m_hostSettings.pageRotation == 1 || m_hostSettings.pageRotation == 3;
+        const float l = length * 0.025f / (turned ? m_hostSettings.pixelSize[1] : m_hostSettings.pixelSize[0])
+            * (turned ? m_hostSettings.zoom[1] : m_hostSettings.zoom[0]);
+        const float wd = width * 0.025f / (turned ? m_hostSettings.pixelSize[0] : m_hostSettings.pixelSize[1])
+            * (turned ? m_hostSettings.zoom[0] : m_hostSettings.zoom[1]);
         sizeX = turned ? wd : l;
         sizeY = turned ? l : wd;
-        if (m_psType == 0) {
+        if (m_hostSettings.psType == 0) {
             // Rectangle 118 holds the plot size PS asked for, before it is cut to the media;
             // an axis PS leaves at zero spans the media's whole extent.
-            const float rect[4] = { m_plotRect[0], m_plotRect[1], m_plotRect[0] + (sizeX != 0 ? sizeX : w),
-                m_plotRect[1] + (sizeY != 0 ? sizeY : h) };
+            const float rect[4] = { m_page.plotRect[0], m_page.plotRect[1],
+                m_page.plotRect[0] + (sizeX != 0 ? sizeX : w), m_page.plotRect[1] + (sizeY != 0 ? sizeY : h) };
             m_graphics.plotSizeRect(rect);
-            if (sizeX != 0 && (m_clipPlotSize != 1 || sizeX < w))
+            if (sizeX != 0 && (m_hostSettings.clipPlotSize != 1 || sizeX < w))
                 w = sizeX;
-            if (sizeY != 0 && (m_clipPlotSize != 1 || sizeY < h))
+            if (sizeY != 0 && (m_hostSettings.clipPlotSize != 1 || sizeY < h))
                 h = sizeY;
         } else {
             m_graphics.plotSizeRect(nullptr);
@@ -349,31 +355,38 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
             if (sizeY != 0)
                 h = sizeY;
         }
-        m_mediaRect[0] = m_plotRect[0], m_mediaRect[1] = m_plotRect[1];
-        m_mediaRect[2] = m_plotRect[0] + w, m_mediaRect[3] = m_plotRect[1] + h;
+        m_page.mediaRect[0] = m_page.plotRect[0], m_page.mediaRect[1] = m_page.plotRect[1];
+        m_page.mediaRect[2] = m_page.plotRect[0] + w, m_page.mediaRect[3] = m_page.plotRect[1] + h;
     }
-    m_autoRotation = static_cast<int16_t>(
-        m_autoRotate == 1 && (m_plotSize[1] > m_plotSize[0] || (m_plotSize[1] == 0 && h > w)) && length != 0 ? 3 : 0);
-    m_totalRotation = static_cast<int16_t>((m_plotRotation + m_pageRotation + m_autoRotation) & 3);
-    const int c = corner(m_origin, m_totalRotation);
-    const float* mr = m_mediaRect;
-    const float pw = w / m_zoom[0], ph = h / m_zoom[1];
+    m_page.autoRotation = static_cast<int16_t>(m_hostSettings.autoRotate == 1
+                && (m_page.plotSize[1] > m_page.plotSize[0] || (m_page.plotSize[1] == 0 && h > w)) && length != 0
+            ? 3
+            : 0);
+    m_page.totalRotation
+        = static_cast<int16_t>((m_page.plotRotation + m_hostSettings.pageRotation + m_page.autoRotation) & 3);
+    const int c = corner(m_hostSettings.origin, m_page.totalRotation);
+    const float* mr = m_page.mediaRect;
+    const float pw = w / m_hostSettings.zoom[0], ph = h / m_hostSettings.zoom[1];
     switch (c) {
     case 0:
-        m_plotRect[0] = mr[0], m_plotRect[1] = mr[1], m_plotRect[2] = mr[0] + pw, m_plotRect[3] = mr[1] + ph;
+        m_page.plotRect[0] = mr[0], m_page.plotRect[1] = mr[1], m_page.plotRect[2] = mr[0] + pw,
+        m_page.plotRect[3] = mr[1] + ph;
         break;
     case 1:
-        m_plotRect[0] = mr[2] - pw, m_plotRect[1] = mr[1], m_plotRect[2] = mr[2], m_plotRect[3] = mr[1] + ph;
+        m_page.plotRect[0] = mr[2] - pw, m_page.plotRect[1] = mr[1], m_page.plotRect[2] = mr[2],
+        m_page.plotRect[3] = mr[1] + ph;
         break;
     case 2:
-        m_plotRect[0] = mr[2] - pw, m_plotRect[1] = mr[3] - ph, m_plotRect[2] = mr[2], m_plotRect[3] = mr[3];
+        m_page.plotRect[0] = mr[2] - pw, m_page.plotRect[1] = mr[3] - ph, m_page.plotRect[2] = mr[2],
+        m_page.plotRect[3] = mr[3];
         break;
     case 3:
-        m_plotRect[0] = mr[0], m_plotRect[1] = mr[3] - ph, m_plotRect[2] = mr[0] + pw, m_plotRect[3] = mr[3];
+        m_page.plotRect[0] = mr[0], m_page.plotRect[1] = mr[3] - ph, m_page.plotRect[2] = mr[0] + pw,
+        m_page.plotRect[3] = mr[3];
         break;
     case 4:
-        m_plotRect[0] = (mr[0] + mr[2] - pw) / 2, m_plotRect[1] = (mr[1] + mr[3] - ph) / 2;
-        m_plotRect[2] = (mr[0] + mr[2] + pw) / 2, m_plotRect[3] = (mr[1] + mr[3] + ph) / 2;
+        m_page.plotRect[0] = (mr[0] + mr[2] - pw) / 2, m_page.plotRect[1] = (mr[1] + mr[3] - ph) / 2;
+        m_page.plotRect[2] = (mr[0] + mr[2] + pw) / 2, m_page.plotRect[3] = (mr[1] + mr[3] + ph) / 2;
         break;
     default:
         break;
@@ -383,31 +396,32 @@ uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
 
 uint32_t HPKernel::updateTransform()
 {
-    const int t = (m_plotRotation + m_pageRotation + m_autoRotation) & 3;
-    m_totalRotation = static_cast<int16_t>(t);
-    const float* pr = m_plotRect;
-    switch (corner(m_origin, t)) {
+    const int t = (m_page.plotRotation + m_hostSettings.pageRotation + m_page.autoRotation) & 3;
+    m_page.totalRotation = static_cast<int16_t>(t);
+    const float* pr = m_page.plotRect;
+    switch (corner(m_hostSettings.origin, t)) {
     case 0:
-        m_originPoint[0] = pr[0], m_originPoint[1] = pr[1];
+        m_page.originPoint[0] = pr[0], m_page.originPoint[1] = pr[1];
         break;
     case 1:
-        m_originPoint[0] = pr[2], m_originPoint[1] = pr[1];
+        m_page.originPoint[0] = pr[2], m_page.originPoint[1] = pr[1];
         break;
     case 2:
-        m_originPoint[0] = pr[2], m_originPoint[1] = pr[3];
+        m_page.originPoint[0] = pr[2], m_page.originPoint[1] = pr[3];
         break;
     case 3:
-        m_originPoint[0] = pr[0], m_originPoint[1] = pr[3];
+        m_page.originPoint[0] = pr[0], m_page.originPoint[1] = pr[3];
         break;
     case 4:
-        m_originPoint[0] = (pr[0] + pr[2]) / 2, m_originPoint[1] = (pr[1] + pr[3]) / 2;
+        m_page.originPoint[0] = (pr[0] + pr[2]) / 2, m_page.originPoint[1] = (pr[1] + pr[3]) / 2;
         break;
     default:
         break;
     }
-    const float mx = m_margins[0] / m_pixelSize[0], my = m_margins[1] / m_pixelSize[1];
-    const float kx = 0.025f / m_pixelSize[0], ky = 0.025f / m_pixelSize[1];
-    const float lx = m_pixelSize[0] / 0.025f, ly = m_pixelSize[1] / 0.025f;
+    const float mx = m_hostSettings.margins[0] / m_hostSettings.pixelSize[0],
+                my = m_hostSettings.margins[1] / m_hostSettings.pixelSize[1];
+    const float kx = 0.025f / m_hostSettings.pixelSize[0], ky = 0.025f / m_hostSettings.pixelSize[1];
+    const float lx = m_hostSettings.pixelSize[0] / 0.025f, ly = m_hostSettings.pixelSize[1] / 0.025f;
     float a[4], b[4], rr[4], q[4];
     switch (t) {
     case 0:
@@ -435,90 +449,96 @@ uint32_t HPKernel::updateTransform()
         q[0] = rr[0] + mx, q[1] = rr[1] - my, q[2] = rr[2] - mx, q[3] = rr[3] + my;
         break;
     }
-    const float* o = m_originPoint;
-    apply(b, rr[0] - o[0], rr[1] - o[1], m_hardClip[0], m_hardClip[1]);
-    apply(b, rr[2] - o[0], rr[3] - o[1], m_hardClip[2], m_hardClip[3]);
-    if (m_resetP1P2Pending) {
-        std::copy_n(q, 4, m_p1p2Device);
-        apply(b, q[0] - o[0], q[1] - o[1], m_p1p2[0], m_p1p2[1]);
-        apply(b, q[2] - o[0], q[3] - o[1], m_p1p2[2], m_p1p2[3]);
+    const float* o = m_page.originPoint;
+    apply(b, rr[0] - o[0], rr[1] - o[1], m_page.hardClip[0], m_page.hardClip[1]);
+    apply(b, rr[2] - o[0], rr[3] - o[1], m_page.hardClip[2], m_page.hardClip[3]);
+    if (m_page.resetP1P2Pending) {
+        std::copy_n(q, 4, m_page.p1p2Device);
+        apply(b, q[0] - o[0], q[1] - o[1], m_page.p1p2[0], m_page.p1p2[1]);
+        apply(b, q[2] - o[0], q[3] - o[1], m_page.p1p2[2], m_page.p1p2[3]);
     } else {
-        apply(a, m_p1p2[0], m_p1p2[1], m_p1p2Device[0], m_p1p2Device[1]);
-        apply(a, m_p1p2[2], m_p1p2[3], m_p1p2Device[2], m_p1p2Device[3]);
-        m_p1p2Device[0] += o[0], m_p1p2Device[1] += o[1], m_p1p2Device[2] += o[0], m_p1p2Device[3] += o[1];
+        apply(a, m_page.p1p2[0], m_page.p1p2[1], m_page.p1p2Device[0], m_page.p1p2Device[1]);
+        apply(a, m_page.p1p2[2], m_page.p1p2[3], m_page.p1p2Device[2], m_page.p1p2Device[3]);
+        m_page.p1p2Device[0] += o[0], m_page.p1p2Device[1] += o[1], m_page.p1p2Device[2] += o[0],
+            m_page.p1p2Device[3] += o[1];
     }
 
     // User scaling.
     float fx = 1, fy = 1;
-    if (!m_scalingOn) {
-        std::copy_n(m_p1p2, 4, m_userWindow);
-        m_inputWindow = false;
+    if (!m_scale.scalingOn) {
+        std::copy_n(m_page.p1p2, 4, m_scale.userWindow);
+        m_scale.inputWindow = false;
     } else {
-        std::copy_n(m_scaleWindow, 4, m_userWindow);
-        const float* s = m_scaleWindow;
-        if (m_scaleType == 2) {
-            fx = m_scaleParameter[0], fy = m_scaleParameter[1];
+        std::copy_n(m_scale.scaleWindow, 4, m_scale.userWindow);
+        const float* s = m_scale.scaleWindow;
+        if (m_scale.scaleType == 2) {
+            fx = m_scale.scaleParameter[0], fy = m_scale.scaleParameter[1];
         } else {
-            const float w = m_p1p2[2] - m_p1p2[0], h = m_p1p2[3] - m_p1p2[1];
+            const float w = m_page.p1p2[2] - m_page.p1p2[0], h = m_page.p1p2[3] - m_page.p1p2[1];
             fx = w / (s[2] - s[0]);
             fy = h / (s[3] - s[1]);
-            if (m_scaleType == 1) {
+            if (m_scale.scaleType == 1) {
                 if (std::fabs(fx) <= std::fabs(fy)) {
                     fy = std::copysign(std::fabs(fx), fy);
-                    m_userWindow[1] -= (h / fy - (s[3] - s[1])) * m_isoBottom;
+                    m_scale.userWindow[1] -= (h / fy - (s[3] - s[1])) * m_scale.isoBottom;
                 } else {
                     fx = std::copysign(std::fabs(fy), fx);
-                    m_userWindow[0] -= (w / fx - (s[2] - s[0])) * m_isoLeft;
+                    m_scale.userWindow[0] -= (w / fx - (s[2] - s[0])) * m_scale.isoLeft;
                 }
             }
         }
     }
-    m_scaleFactor[0] = fx, m_scaleFactor[1] = fy;
+    m_scale.scaleFactor[0] = fx, m_scale.scaleFactor[1] = fy;
     const float l[4] = { a[0] * fx, a[1] * fy, a[2] * fx, a[3] * fy };
     float lu[2];
-    apply(l, m_userWindow[0], m_userWindow[1], lu[0], lu[1]);
-    m_userOrigin[0] = m_p1p2Device[0] - lu[0];
-    m_userOrigin[1] = m_p1p2Device[1] - lu[1];
+    apply(l, m_scale.userWindow[0], m_scale.userWindow[1], lu[0], lu[1]);
+    m_scale.userOrigin[0] = m_page.p1p2Device[0] - lu[0];
+    m_scale.userOrigin[1] = m_page.p1p2Device[1] - lu[1];
 
     // Zoom about the origin point.
-    const bool swapped = m_autoRotation != 0;
-    const float zox = swapped ? m_zoom[1] : m_zoom[0], zoy = swapped ? m_zoom[0] : m_zoom[1];
-    m_userOrigin[0] = (m_userOrigin[0] - o[0]) * zox + o[0];
-    m_userOrigin[1] = (m_userOrigin[1] - o[1]) * zoy + o[1];
-    const bool swapZ = (m_autoRotation != 0) != (m_pageRotation == 1 || m_pageRotation == 3);
-    const float zx = swapZ ? m_zoom[1] : m_zoom[0], zy = swapZ ? m_zoom[0] : m_zoom[1];
+    const bool swapped = m_page.autoRotation != 0;
+    const float zox = swapped ? m_hostSettings.zoom[1] : m_hostSettings.zoom[0],
+                zoy = swapped ? m_hostSettings.zoom[0] : m_hostSettings.zoom[1];
+    m_scale.userOrigin[0] = (m_scale.userOrigin[0] - o[0]) * zox + o[0];
+    m_scale.userOrigin[1] = (m_scale.userOrigin[1] - o[1]) * zoy + o[1];
+    const bool swapZ
+        = (m_page.autoRotation != 0) != (m_hostSettings.pageRotation == 1 || m_hostSettings.pageRotation == 3);
+    const float zx = swapZ ? m_hostSettings.zoom[1] : m_hostSettings.zoom[0],
+                zy = swapZ ? m_hostSettings.zoom[0] : m_hostSettings.zoom[1];
 
     // Mirror.
     float mxs = 1, mys = 1, offx = 0, offy = 0;
-    const float mw = m_mediaRect[2] - m_mediaRect[0], mh = m_mediaRect[3] - m_mediaRect[1];
-    if (m_mirror == 63)
+    const float mw = m_page.mediaRect[2] - m_page.mediaRect[0], mh = m_page.mediaRect[3] - m_page.mediaRect[1];
+    if (m_hostSettings.mirror == 63)
         mxs = -1, offx = mw;
-    else if (m_mirror == 960)
+    else if (m_hostSettings.mirror == 960)
         mxs = mys = -1, offx = mw, offy = mh;
-    else if (m_mirror == 0xFC00)
+    else if (m_hostSettings.mirror == 0xFC00)
         mys = -1, offy = mh;
 
     // User matrix: M (L Z p + userOrigin) + offset.
-    m_userMatrix[0] = mxs * l[0] * zx, m_userMatrix[1] = mxs * l[1] * zy;
-    m_userMatrix[2] = mys * l[2] * zx, m_userMatrix[3] = mys * l[3] * zy;
-    m_userMatrix[4] = mxs * m_userOrigin[0] + offx, m_userMatrix[5] = mys * m_userOrigin[1] + offy;
+    m_scale.userMatrix[0] = mxs * l[0] * zx, m_scale.userMatrix[1] = mxs * l[1] * zy;
+    m_scale.userMatrix[2] = mys * l[2] * zx, m_scale.userMatrix[3] = mys * l[3] * zy;
+    m_scale.userMatrix[4] = mxs * m_scale.userOrigin[0] + offx,
+    m_scale.userMatrix[5] = mys * m_scale.userOrigin[1] + offy;
     // Plotter matrix: the same map seen from plotter units, so that a user point and its plotter
     // point land on the same pixel: translation userOrigin - A Z (P1 - F w0).
-    const float gx = (m_p1p2[0] - fx * m_userWindow[0]) * zx, gy = (m_p1p2[1] - fy * m_userWindow[1]) * zy;
+    const float gx = (m_page.p1p2[0] - fx * m_scale.userWindow[0]) * zx,
+                gy = (m_page.p1p2[1] - fy * m_scale.userWindow[1]) * zy;
     float ag[2];
     apply(a, gx, gy, ag[0], ag[1]);
-    m_plotterMatrix[0] = mxs * a[0] * zx, m_plotterMatrix[1] = mxs * a[1] * zy;
-    m_plotterMatrix[2] = mys * a[2] * zx, m_plotterMatrix[3] = mys * a[3] * zy;
-    m_plotterMatrix[4] = mxs * (m_userOrigin[0] - ag[0]) + offx;
-    m_plotterMatrix[5] = mys * (m_userOrigin[1] - ag[1]) + offy;
-    m_graphics.setPlotterMatrix(m_plotterMatrix);
+    m_page.plotterMatrix[0] = mxs * a[0] * zx, m_page.plotterMatrix[1] = mxs * a[1] * zy;
+    m_page.plotterMatrix[2] = mys * a[2] * zx, m_page.plotterMatrix[3] = mys * a[3] * zy;
+    m_page.plotterMatrix[4] = mxs * (m_scale.userOrigin[0] - ag[0]) + offx;
+    m_page.plotterMatrix[5] = mys * (m_scale.userOrigin[1] - ag[1]) + offy;
+    m_graphics.setPlotterMatrix(m_page.plotterMatrix);
     reapplyRelativeSettings();
     return 0;
 }
 
 uint32_t HPKernel::resetP1P2()
 {
-    m_resetP1P2Pending = true;
+    m_page.resetP1P2Pending = true;
     const uint32_t r = updateTransform();
     moveTo(0, 0);
     m_graphics.saveLabelStart();
@@ -527,25 +547,26 @@ uint32_t HPKernel::resetP1P2()
 
 void HPKernel::reapplyRelativeSettings()
 {
-    m_statusByte |= 2;
-    if (m_resetP1P2Pending)
+    m_device.statusByte |= 2;
+    if (m_page.resetP1P2Pending)
         return;
-    if (m_directionMode == 0) {
+    if (m_label.directionMode == 0) {
         float w = 0, h = 0;
         referenceSize(w, h);
-        const float run = m_relativeDirection[0] * w, rise = m_relativeDirection[1] * h;
+        const float run = m_label.relativeDirection[0] * w, rise = m_label.relativeDirection[1] * h;
         if (run != 0 || rise != 0)
-            m_direction = static_cast<float>(std::atan2(static_cast<double>(rise), static_cast<double>(run)));
+            m_label.direction = static_cast<float>(std::atan2(static_cast<double>(rise), static_cast<double>(run)));
     }
-    if (m_sizeMode == 0) {
+    if (m_label.sizeMode == 0) {
         float w = 0, h = 0;
         referenceSize(w, h);
-        m_cellSize[0] = w * m_relativeSize[0] / 100.0f / 32.0f;
-        m_cellSize[1] = h * m_relativeSize[1] / 100.0f / 32.0f;
+        m_label.cellSize[0] = w * m_label.relativeSize[0] / 100.0f / 32.0f;
+        m_label.cellSize[1] = h * m_label.relativeSize[1] / 100.0f / 32.0f;
         // The stroke follows the new size as SR itself sets it.
-        setStrokeBase(m_relativeSize[0] / 100.0f * w * 0.025f / 10.0f, m_relativeSize[1] / 100.0f * h * 0.025f / 10.0f);
+        setStrokeBase(m_label.relativeSize[0] / 100.0f * w * 0.025f / 10.0f,
+            m_label.relativeSize[1] / 100.0f * h * 0.025f / 10.0f);
     }
-    if (m_directionMode == 0 || m_sizeMode == 0) {
+    if (m_label.directionMode == 0 || m_label.sizeMode == 0) {
         applyFont();
         applyRotation();
     }
@@ -553,33 +574,33 @@ void HPKernel::reapplyRelativeSettings()
 
 void HPKernel::moveTo(float x, float y)
 {
-    m_x = x, m_y = y;
+    m_draw.x = x, m_draw.y = y;
     m_graphics.moveTo(x, y);
 }
 
-void HPKernel::syncPosition() { m_graphics.currentPoint(m_x, m_y); }
+void HPKernel::syncPosition() { m_graphics.currentPoint(m_draw.x, m_draw.y); }
 
 void HPKernel::noteError(uint32_t status)
 {
-    if (m_errorNumber == 0) {
+    if (m_device.errorNumber == 0) {
         if (status & kSyntax)
-            m_errorNumber = 1;
+            m_device.errorNumber = 1;
         else if (status & kMissing)
-            m_errorNumber = 2;
+            m_device.errorNumber = 2;
         else if (status & kRange)
-            m_errorNumber = 3;
+            m_device.errorNumber = 3;
         else if (status & kFull)
-            m_errorNumber = 7;
+            m_device.errorNumber = 7;
     }
     if (status & (kSyntax | kMissing | kRange | kFull))
-        m_statusByte |= 32;
+        m_device.statusByte |= 32;
 }
 
 uint32_t HPKernel::loadHatchPattern(int type)
 {
     if (type < 1 || type > 6)
         return kRange;
-    FillPattern& p = m_patterns[static_cast<size_t>(31 + type)];
+    FillPattern& p = m_stores.patterns[static_cast<size_t>(31 + type)];
     p.reset();
     p.setSize(16, 16);
     for (int r = 0; r < 16; ++r)
@@ -596,96 +617,96 @@ bool HPKernel::setPatternSize(int w, int h, int record)
     auto allowed = [](int v) { return v == 8 || v == 16 || v == 32 || v == 64; };
     if (record < 0 || record >= kPatternCount || !(allowed(w) || allowed(h)) || w <= 0 || h <= 0 || w > 255 || h > 255)
         return false;
-    if (m_patternOrientation == 1 || m_patternOrientation == 3)
+    if (m_stores.patternOrientation == 1 || m_stores.patternOrientation == 3)
         std::swap(w, h);
-    m_patterns[static_cast<size_t>(record)].setSize(w, h);
+    m_stores.patterns[static_cast<size_t>(record)].setSize(w, h);
     return true;
 }
 
 void HPKernel::resetPatternPhase(int record)
 {
-    const FillPattern& p = m_patterns[static_cast<size_t>(record)];
+    const FillPattern& p = m_stores.patterns[static_cast<size_t>(record)];
     const int w = p.width, h = p.height;
-    switch (m_patternOrientation) {
+    switch (m_stores.patternOrientation) {
     case 1:
-        m_patternColumn = 0, m_patternRow = h - 1;
+        m_stores.patternColumn = 0, m_stores.patternRow = h - 1;
         break;
     case 2:
-        m_patternColumn = w - 1, m_patternRow = h - 1;
+        m_stores.patternColumn = w - 1, m_stores.patternRow = h - 1;
         break;
     case 3:
-        m_patternColumn = w - 1, m_patternRow = 0;
+        m_stores.patternColumn = w - 1, m_stores.patternRow = 0;
         break;
     default:
-        m_patternColumn = 0, m_patternRow = 0;
+        m_stores.patternColumn = 0, m_stores.patternRow = 0;
         break;
     }
 }
 
 void HPKernel::stepPattern(int record)
 {
-    const FillPattern& p = m_patterns[static_cast<size_t>(record)];
+    const FillPattern& p = m_stores.patterns[static_cast<size_t>(record)];
     const int w = p.width, h = p.height;
-    switch (m_patternOrientation) {
+    switch (m_stores.patternOrientation) {
     case 0:
-        if (++m_patternColumn >= w)
-            m_patternColumn = 0, ++m_patternRow;
+        if (++m_stores.patternColumn >= w)
+            m_stores.patternColumn = 0, ++m_stores.patternRow;
         break;
     case 1:
-        if (m_patternRow == 0)
-            ++m_patternColumn, m_patternRow = h - 1;
+        if (m_stores.patternRow == 0)
+            ++m_stores.patternColumn, m_stores.patternRow = h - 1;
         else
-            --m_patternRow;
+            --m_stores.patternRow;
         break;
     case 2:
-        if (m_patternColumn == 0)
-            --m_patternRow, m_patternColumn = w - 1;
+        if (m_stores.patternColumn == 0)
+            --m_stores.patternRow, m_stores.patternColumn = w - 1;
         else
-            --m_patternColumn;
+            --m_stores.patternColumn;
         break;
     default:
-        if (++m_patternRow >= h)
-            m_patternRow = 0, --m_patternColumn;
+        if (++m_stores.patternRow >= h)
+            m_stores.patternRow = 0, --m_stores.patternColumn;
         break;
     }
 }
 
 void HPKernel::applyDrawMode()
 {
-    const int o = m_mergeOperation;
+    const int o = m_draw.mergeOperation;
     const int b = ((o >> 2) & 12) | (o & 3);
     int mode = 0;
     if (b != 8)
-        mode = m_transparency == 1 ? (b == 12 ? 2 : 6) : (b == 12 ? 1 : 7);
+        mode = m_draw.transparency == 1 ? (b == 12 ? 2 : 6) : (b == 12 ? 1 : 7);
     m_graphics.drawMode(mode, o);
 }
 
 uint32_t HPKernel::digitizeClear(const ParameterList& p)
 {
-    m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
-    const uint32_t r = m_host ? m_host->reply(105, nullptr, 0, nullptr) : 0x100;
+    m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~4);
+    const uint32_t r = m_host ? m_host->reply(hp2host::kDigitizeClear, nullptr, 0, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);
 }
 
 uint32_t HPKernel::digitizePoint(const ParameterList& p)
 {
-    m_statusByte |= 4;
-    const uint32_t r = m_host ? m_host->reply(104, nullptr, 0, nullptr) : 0x100;
+    m_device.statusByte |= 4;
+    const uint32_t r = m_host ? m_host->reply(hp2host::kDigitizePoint, nullptr, 0, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);
 }
 
 uint32_t HPKernel::outputDigitizedPoint(const ParameterList& p)
 {
-    m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
-    const float v[3] = { static_cast<float>(m_digitizedFlag), m_digitized[0], m_digitized[1] };
-    const uint32_t r = m_host ? m_host->reply(106, v, 3, nullptr) : 0x100;
+    m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~4);
+    const float v[3] = { static_cast<float>(m_device.digitizedFlag), m_device.digitized[0], m_device.digitized[1] };
+    const uint32_t r = m_host ? m_host->reply(hp2host::kDigitizedPoint, v, 3, nullptr) : 0x100;
     return r | (p.count() > 0 ? kMissing : 0);
 }
 
 void HPKernel::readDigitizedPoint()
 {
     if (m_host)
-        m_host->digitizedPoint(m_digitized[0], m_digitized[1]);
-    m_digitizedFlag = m_penDown ? 1 : 0;
-    m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
+        m_host->digitizedPoint(m_device.digitized[0], m_device.digitized[1]);
+    m_device.digitizedFlag = m_draw.penDown ? 1 : 0;
+    m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~4);
 }

@@ -102,14 +102,14 @@ public:
     virtual ~HPKernel() = default;
     HPKernel(const HPKernel&) = delete;
     // The host's colour mode: 1 monochrome, 2 colour.
-    int32_t colourMode() const { return m_colourMode; }
+    int32_t colourMode() const { return m_hostSettings.colourMode; }
     // 1: the HP-GL/2 pens and the RTL palette are shared.
-    int32_t paletteMode() const { return m_paletteMode; }
-    int32_t ditherAtInterpretation() const { return m_ditherAtInterpretation; }
+    int32_t paletteMode() const { return m_hostSettings.paletteMode; }
+    int32_t ditherAtInterpretation() const { return m_hostSettings.ditherAtInterpretation; }
     // 0 when the host gives none.
-    int32_t nativeResolution() const { return m_nativeResolution; }
+    int32_t nativeResolution() const { return m_hostSettings.nativeResolution; }
     // The length `PS` gave, in plotter units (0: none).
-    int32_t plotSizeLength() const { return m_plotSize[0]; }
+    int32_t plotSizeLength() const { return m_page.plotSize[0]; }
     HPKernel& operator=(const HPKernel&) = delete;
 
     // Character state (the character commands live in HPCharacters.cpp).
@@ -132,35 +132,35 @@ public:
 
     // Status byte and error number: the first error of a command.
     void noteError(uint32_t status);
-    int errorNumber() const { return m_errorNumber; }
-    uint8_t statusByte() const { return m_statusByte; }
+    int errorNumber() const { return m_device.errorNumber; }
+    uint8_t statusByte() const { return m_device.statusByte; }
 
     // Geometry, read by the commands and the tests.
-    const float* mediaRect() const { return m_mediaRect; }
-    const float* plotRect() const { return m_plotRect; }
-    const float* hardClip() const { return m_hardClip; }
-    const float* p1p2() const { return m_p1p2; }
-    const float* p1p2Device() const { return m_p1p2Device; }
+    const float* mediaRect() const { return m_page.mediaRect; }
+    const float* plotRect() const { return m_page.plotRect; }
+    const float* hardClip() const { return m_page.hardClip; }
+    const float* p1p2() const { return m_page.p1p2; }
+    const float* p1p2Device() const { return m_page.p1p2Device; }
     // Plotter units to device pixels: a, b, c, d, tx, ty (x' = a x + b y + tx, y' = c x + d y + ty).
-    const float* plotterMatrix() const { return m_plotterMatrix; }
-    const float* userMatrix() const { return m_userMatrix; }
-    int totalRotation() const { return m_totalRotation; }
-    int autoRotation() const { return m_autoRotation; }
-    bool longMedia() const { return m_longMedia; }
-    float x() const { return m_x; }
-    float y() const { return m_y; }
-    int pen() const { return m_pen; }
+    const float* plotterMatrix() const { return m_page.plotterMatrix; }
+    const float* userMatrix() const { return m_scale.userMatrix; }
+    int totalRotation() const { return m_page.totalRotation; }
+    int autoRotation() const { return m_page.autoRotation; }
+    bool longMedia() const { return m_page.longMedia; }
+    float x() const { return m_draw.x; }
+    float y() const { return m_draw.y; }
+    int pen() const { return m_draw.pen; }
     // A user point in plotter units.
     void toPlotter(float ux, float uy, float& px, float& py) const
     {
-        px = m_p1p2[0] + (ux - m_userWindow[0]) * m_scaleFactor[0];
-        py = m_p1p2[1] + (uy - m_userWindow[1]) * m_scaleFactor[1];
+        px = m_page.p1p2[0] + (ux - m_scale.userWindow[0]) * m_scale.scaleFactor[0];
+        py = m_page.p1p2[1] + (uy - m_scale.userWindow[1]) * m_scale.scaleFactor[1];
     }
-    float scaleX() const { return m_scaleFactor[0]; }
-    float scaleY() const { return m_scaleFactor[1]; }
+    float scaleX() const { return m_scale.scaleFactor[0]; }
+    float scaleY() const { return m_scale.scaleFactor[1]; }
 
     // Line types -8 to 8.
-    const HPLineType& lineTypeDefinition(int type) const { return m_lineTypes[static_cast<size_t>(type + 8)]; }
+    const HPLineType& lineTypeDefinition(int type) const { return m_stores.lineTypes[static_cast<size_t>(type + 8)]; }
     // UL: restores the defaults, or defines type +index and its symmetric adaptive form -index.
     uint32_t defineLineType(const ParameterList& p);
     void restoreLineType(int type);
@@ -171,18 +171,19 @@ public:
     // else kept as the page shows them.
     void updatePatternOrientation()
     {
-        m_patternOrientation = static_cast<int16_t>(m_patternRotation == 1 ? (m_plotRotation + m_autoRotation) & 3 : 0);
+        m_stores.patternOrientation = static_cast<int16_t>(
+            m_hostSettings.patternRotation == 1 ? (m_page.plotRotation + m_page.autoRotation) & 3 : 0);
     }
     void resetPatternPhase(int record);
     void stepPattern(int record);
-    const FillPattern& pattern(int record) const { return m_patterns[static_cast<size_t>(record)]; }
-    int patternColumn() const { return m_patternColumn; }
-    int patternRow() const { return m_patternRow; }
-    int patternOrientation() const { return m_patternOrientation; }
+    const FillPattern& pattern(int record) const { return m_stores.patterns[static_cast<size_t>(record)]; }
+    int patternColumn() const { return m_stores.patternColumn; }
+    int patternRow() const { return m_stores.patternRow; }
+    int patternOrientation() const { return m_stores.patternOrientation; }
 
     // The draw mode from the transparency and the merge operation.
     void applyDrawMode();
-    void setMergeOperation(int operation) { m_mergeOperation = operation; }
+    void setMergeOperation(int operation) { m_draw.mergeOperation = operation; }
 
     // Digitizing: DC, DP, OD (the host answers DP with the point, readDigitizedPoint).
     uint32_t digitizeClear(const ParameterList& p);
@@ -208,14 +209,14 @@ public:
     void rotationMatrix(int set, float fx, float fy, float (&m)[4]) const;
     void characterMatrix(int set, float (&m)[4]) const;
     void cellSize(int set, float& w, float& h) const;
-    float direction() const { return m_direction; }
-    float slant() const { return m_slant; }
-    int activeSet() const { return m_activeSet; }
-    bool twoByteLabelsOn() const { return m_twoByteLabelsOn; }
-    uint8_t terminator() const { return m_labelTerminator; }
-    int terminatorModeValue() const { return m_terminatorMode; }
-    int edgePen() const { return m_edgePen; }
-    int characterFillMode() const { return m_fillMode; }
+    float direction() const { return m_label.direction; }
+    float slant() const { return m_label.slant; }
+    int activeSet() const { return m_label.activeSet; }
+    bool twoByteLabelsOn() const { return m_label.twoByteLabelsOn; }
+    uint8_t terminator() const { return m_label.labelTerminator; }
+    int terminatorModeValue() const { return m_label.terminatorMode; }
+    int edgePen() const { return m_label.edgePen; }
+    int characterFillMode() const { return m_label.fillMode; }
 
 protected:
     struct CharacterSet {
@@ -237,96 +238,152 @@ protected:
     void referenceSize(float& w, float& h) const;
     uint32_t walkLabel(const TokenBuffer& text, bool draw, float& width);
 
+    // The host's settings, read at the start and again on the host's events.
+    struct HostSettings {
+        int32_t colourMode { 2 };
+        TokenBuffer identification;
+        int32_t emulationLevel { 12 };
+        int32_t lineAttributesSupported { 0 };
+        int32_t wideCap { 4 }, wideJoin { 6 };
+        float pixelSize[2] { 25.4f / 300, 25.4f / 300 };
+        uint16_t mirror { 0 };
+        int16_t pageRotation { 0 };
+        int32_t origin { 0 };
+        float zoom[2] { 1, 1 };
+        float margins[2] { 0, 0 };
+        uint8_t psType { 0 };
+        int32_t fusion { 0 };
+        int32_t merge { 1 };
+        int32_t autoRotate { 1 };
+        int32_t clipPlotSize { 1 };
+        int32_t patternRotation { 0 };
+        int32_t paletteMode { 0 };
+        int32_t ditherAtInterpretation { 1 };
+        int32_t nativeResolution { 0 };
+    };
+
+    // The page and its placement: media, plot area, hard clip, P1/P2, the plot's turns and the
+    // plotter-unit matrix.
+    struct PagePlacement {
+        float mediaRect[4] { 0, 0, 40000 * 0.025f / (25.4f / 300), 40000 * 0.025f / (25.4f / 300) };
+        float plotRect[4] {};
+        float originPoint[2] {};
+        float hardClip[4] {};
+        float p1p2Device[4] {};
+        float p1p2[4] {};
+        bool resetP1P2Pending { true };
+        int16_t plotRotation { 0 };
+        int16_t autoRotation { 0 };
+        int16_t totalRotation { 0 };
+        int32_t plotSize[2] {};
+        float plotterMatrix[6] { 1, 0, 0, 1, 0, 0 };
+        bool longMedia { false };
+    };
+
+    // User scaling (SC) and the input window.
+    struct UserScaling {
+        bool scalingOn { false };
+        int scaleType { 0 };
+        float scaleWindow[4] {};
+        float scaleParameter[2] {}; // point factors of scale type 2
+        float isoLeft { 0.5f }, isoBottom { 0.5f };
+        float userWindow[4] {};
+        float scaleFactor[2] { 1, 1 };
+        float userOrigin[2] {};
+        float userMatrix[6] { 1, 0, 0, 1, 0, 0 };
+        bool inputWindow { false };
+    };
+
+    // The pen: position (plotter units), up or down, the pen in hand and the number of pens; the
+    // page drawn on yet; transparency and merge operation of the draw mode.
+    struct DrawState {
+        float x { 0 }, y { 0 };
+        bool penDown { false };
+        bool pageBlank { true };
+        int pen { -1 };
+        int pens { 8 };
+        int transparency { 1 };
+        int mergeOperation { 252 };
+    };
+
+    // What the output commands report: status byte, error number and the digitized point.
+    struct DeviceStatus {
+        uint8_t statusByte { 0x1A };
+        int errorNumber { 0 };
+        int32_t digitizedFlag { 0 };
+        float digitized[2] {};
+
+        // The reset of the initializing commands: no error, the status byte's ready bits with its
+        // error bit (32) kept.
+        void reset()
+        {
+            errorNumber = 0;
+            statusByte = static_cast<uint8_t>((statusByte & 32) | 0x1A);
+        }
+    };
+
+    // Line types and fill patterns, and the phase and orientation of the pattern in use.
+    struct PatternStores {
+        std::array<HPLineType, 17> lineTypes {};
+        std::array<FillPattern, kPatternCount> patterns {};
+        int16_t patternOrientation { 0 };
+        int32_t patternColumn { 0 }, patternRow { 0 };
+    };
+
+    // The character state of labels.
+    struct LabelState {
+        CharacterSet sets[4];
+        int activeSet { 0 };
+        bool explicitSize { false };
+        float cellSize[2] { 3.5875707f, 5.1571326f };
+        int sizeMode { 1 };
+        float relativeSize[2] { 0.75f, 1.5f };
+        float slant { 0 };
+        float direction { 0 };
+        int directionMode { 1 };
+        float relativeDirection[2] { 0.01f, 0 };
+        float lineDirection { 0 };
+        int lineFeedSign { -1 };
+        float extraSpace[2] { 1, 1 };
+        int transparentData { 0 };
+        int fillMode { 0 };
+        int edgePen { -1 };
+        uint8_t labelTerminator { 3 };
+        int terminatorMode { 1 };
+        bool twoByteLabelsOn { false };
+
+        // The defaults the character reset restores (the explicit and relative sizes and the
+        // relative direction are kept).
+        void reset()
+        {
+            for (CharacterSet& s : sets)
+                s = CharacterSet {};
+            activeSet = 0;
+            explicitSize = false;
+            sizeMode = 1;
+            slant = 0;
+            direction = 0;
+            directionMode = 1;
+            lineDirection = 0;
+            lineFeedSign = -1;
+            extraSpace[0] = extraSpace[1] = 1;
+            transparentData = 0;
+            labelTerminator = 3;
+            terminatorMode = 1;
+            twoByteLabelsOn = false;
+            fillMode = 0;
+            edgePen = -1;
+        }
+    };
+
     HP2Graphics& m_graphics;
     HPHost* m_host;
 
-    // Host settings.
-    int32_t m_colourMode { 2 };
-    TokenBuffer m_identification;
-    int32_t m_emulationLevel { 12 };
-    int32_t m_lineAttributesSupported { 0 };
-    int32_t m_wideCap { 4 }, m_wideJoin { 6 };
-    float m_pixelSize[2] { 25.4f / 300, 25.4f / 300 };
-    uint16_t m_mirror { 0 };
-    int16_t m_pageRotation { 0 };
-    int32_t m_origin { 0 };
-    float m_zoom[2] { 1, 1 };
-    float m_margins[2] { 0, 0 };
-    bool m_longMedia { false };
-    uint8_t m_psType { 0 };
-    int32_t m_fusion { 0 };
-    int32_t m_merge { 1 };
-    int32_t m_autoRotate { 1 };
-    int32_t m_clipPlotSize { 1 };
-    int32_t m_patternRotation { 0 };
-    int32_t m_paletteMode { 0 };
-    int32_t m_ditherAtInterpretation { 1 };
-    int32_t m_nativeResolution { 0 };
-
-    // Geometry.
-    float m_mediaRect[4] { 0, 0, 40000 * 0.025f / (25.4f / 300), 40000 * 0.025f / (25.4f / 300) };
-    float m_plotRect[4] {};
-    float m_originPoint[2] {};
-    float m_hardClip[4] {};
-    float m_p1p2Device[4] {};
-    float m_p1p2[4] {};
-    bool m_resetP1P2Pending { true };
-    bool m_scalingOn { false };
-    int m_scaleType { 0 };
-    float m_scaleWindow[4] {};
-    float m_scaleParameter[2] {}; // point factors of scale type 2
-    float m_isoLeft { 0.5f }, m_isoBottom { 0.5f };
-    float m_userWindow[4] {};
-    float m_scaleFactor[2] { 1, 1 };
-    float m_userOrigin[2] {};
-    int16_t m_plotRotation { 0 };
-    int16_t m_autoRotation { 0 };
-    int16_t m_totalRotation { 0 };
-    int32_t m_plotSize[2] {};
-    float m_plotterMatrix[6] { 1, 0, 0, 1, 0, 0 };
-    float m_userMatrix[6] { 1, 0, 0, 1, 0, 0 };
-    bool m_inputWindow { false };
-
-    // Pen position (plotter units) and pens.
-    float m_x { 0 }, m_y { 0 };
-    bool m_penDown { false };
-    bool m_pageBlank { true };
-    int m_pen { -1 };
-    int m_pens { 8 };
-
-    // Status.
-    uint8_t m_labelTerminator { 3 };
-    int m_terminatorMode { 1 };
-    bool m_twoByteLabelsOn { false };
-    uint8_t m_statusByte { 0x1A };
-    int m_errorNumber { 0 };
-    int32_t m_digitizedFlag { 0 };
-    float m_digitized[2] {};
-
-    int m_transparency { 1 };
-    int m_mergeOperation { 252 };
-
-    // Line types and fill patterns.
-    std::array<HPLineType, 17> m_lineTypes {};
-    std::array<FillPattern, kPatternCount> m_patterns {};
-    int16_t m_patternOrientation { 0 };
-    int32_t m_patternColumn { 0 }, m_patternRow { 0 };
-
-    // Character state.
-    CharacterSet m_sets[4];
-    int m_activeSet { 0 };
-    bool m_explicitSize { false };
-    float m_cellSize[2] { 3.5875707f, 5.1571326f };
-    int m_sizeMode { 1 };
-    float m_relativeSize[2] { 0.75f, 1.5f };
-    float m_slant { 0 };
-    float m_direction { 0 };
-    int m_directionMode { 1 };
-    float m_relativeDirection[2] { 0.01f, 0 };
-    float m_lineDirection { 0 };
-    int m_lineFeedSign { -1 };
-    float m_extraSpace[2] { 1, 1 };
-    int m_transparentData { 0 };
-    int m_fillMode { 0 };
-    int m_edgePen { -1 };
+    HostSettings m_hostSettings;
+    PagePlacement m_page;
+    UserScaling m_scale;
+    DrawState m_draw;
+    DeviceStatus m_device;
+    PatternStores m_stores;
+    LabelState m_label;
 };

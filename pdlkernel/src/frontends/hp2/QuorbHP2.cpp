@@ -4,6 +4,7 @@
 #include "frontends/fonts/LabelRenderer.h"
 #include "frontends/fonts/VurnLabelSink.h"
 #include "frontends/hp2/HP2Decoder.h"
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hp2/HP2Interpreter.h"
 #include "frontends/hp2/HPAutomateBase.h"
 #include "frontends/hp2/HPLabelRecords.h"
@@ -583,18 +584,36 @@ public:
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
         // Setting changes the kernel reads again; other events are not the kernel's.
-        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 89, 92, 94 };
+        static constexpr int32_t kSettings[] = {
+            hp2host::kEventColourMode,
+            hp2host::kEventPixelSize,
+            hp2host::kEventMedia,
+            hp2host::kEventMargins,
+            hp2host::kEventScaling,
+            hp2host::kEventPageRotation,
+            hp2host::kEventMirror,
+            hp2host::kEventOrigin,
+            hp2host::kEventAllSettings,
+            hp2host::kEventPsType,
+            hp2host::kEventMerge,
+            hp2host::kEventEmulationLevel,
+            hp2host::kEventAutoRotate,
+            hp2host::kEventLineAttributes,
+            hp2host::kEventPaletteMode,
+            hp2host::kEventPatternRotation,
+            hp2host::kEventClipPlotSize,
+        };
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics.take();
-        if (event == 78 && m_started)
+        if (event == hp2host::kEventFusion && m_started)
             return m_interpreter.fusionChanged() | m_graphics.take();
         // The host's answer to DP.
-        if (event == 71) {
+        if (event == hp2host::kEventPointDigitized) {
             m_interpreter.readDigitizedPoint();
             return 0;
         }
-        if (event != 70)
+        if (event != hp2host::kEventEndOfData)
             return 0;
         m_decoder.finish();
         m_graphics.take();
@@ -608,7 +627,7 @@ private:
         // The fresh graphics layer draws with the pen in hand (pen 1 until the file selects one).
         m_graphics.selectPen(m_interpreter.pen());
         m_interpreter.start();
-        // The fusion setting the section starts with (event 78 comes before the first step).
+        // The fusion setting the section starts with (its event comes before the first step).
         m_interpreter.fusionChanged();
         m_graphics.take();
         return postPageSize();
@@ -618,9 +637,9 @@ private:
     {
         auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
         switch (code) {
-        case 156:
+        case hp2host::kReplot:
             return postReplot(word(0));
-        case 153:
+        case hp2host::kLabelMode:
             return postByte153(static_cast<uint8_t>(word(0)));
         default:
             return HPAutomateBase::reply(code, v, count, text);

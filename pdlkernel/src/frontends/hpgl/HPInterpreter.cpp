@@ -2,6 +2,7 @@
 
 #include "frontend/ParameterList.h"
 #include "frontends/hp2/HP2Commands.h"
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hpgl/HPCommands.h"
 
 #include <algorithm>
@@ -64,12 +65,12 @@ bool setChoice(int32_t n, SetChoice& c)
 HPInterpreter::HPInterpreter(HP2Graphics& graphics)
     : HP2Interpreter(graphics)
 {
-    m_margins[0] = m_margins[1] = 15;
+    m_hostSettings.margins[0] = m_hostSettings.margins[1] = 15;
     ParameterList none;
     initialiseHPGL(none);
     // Until the file selects a pen, pen 1 draws.
-    m_pen = 1;
-    m_graphics.selectPen(m_pen);
+    m_draw.pen = 1;
+    m_graphics.selectPen(m_draw.pen);
 }
 
 int32_t HPInterpreter::setDeviceControlError(int32_t code)
@@ -137,7 +138,7 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return kSyntax;
     case code('P', 'S'):
         if (p.count() == 0)
-            return m_pageBlank ? plotSizeOfMedia() : 0;
+            return m_draw.pageBlank ? plotSizeOfMedia() : 0;
         break;
     case code('T', 'L'):
         return tickLength(p);
@@ -212,8 +213,8 @@ uint32_t HPInterpreter::initialiseHPGL(const ParameterList& p)
 {
     if (p.count() > 0)
         return kMissing;
-    m_autoRotation = 0;
-    m_penDown = false;
+    m_page.autoRotation = 0;
+    m_draw.penDown = false;
     // Settings the host does not give keep their values; that is no error of IN.
     readHostSettings();
     ParameterList none;
@@ -221,22 +222,21 @@ uint32_t HPInterpreter::initialiseHPGL(const ParameterList& p)
     status |= run("PA", { 0, 0 });
     for (const char* m : { "PU", "RO", "IP", "WU", "PW" })
         status |= run(m);
-    if (m_pageBlank)
+    if (m_draw.pageBlank)
         status |= plotSizeOfMedia();
-    m_errorNumber = 0;
-    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 0x1A);
+    m_device.reset();
     return status;
 }
 
 uint32_t HPInterpreter::plotSizeOfMedia()
 {
     // PS without a size: the plot fills the media again (no page-size message of 0 by 0).
-    m_plotSize[0] = m_plotSize[1] = 0;
+    m_page.plotSize[0] = m_page.plotSize[1] = 0;
     float sx = 0, sy = 0;
     uint32_t status = fitPlotSize(sx, sy);
-    m_resetP1P2Pending = true;
+    m_page.resetP1P2Pending = true;
     status |= updateTransform();
-    m_resetP1P2Pending = false;
+    m_page.resetP1P2Pending = false;
     return status;
 }
 
@@ -247,13 +247,13 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     uint32_t status = 0;
     for (const char* m : { "CF", "DI", "DT", "ES", "IW", "LO", "LT" })
         status |= run(m);
-    m_lineAttributesSupported = 0;
+    m_hostSettings.lineAttributesSupported = 0;
     status |= run("LA") | run("PA") | run("PM", { 0 }) | run("PM", { 2 });
     for (const char* m : { "SC", "SD", "SI", "SL", "SM", "SS" })
         status |= run(m);
     // Merge on: inks overlay as with a transparent source; off: the last pen covers.
-    m_transparency = m_merge == 1 ? 1 : 0;
-    m_mergeOperation = 252;
+    m_draw.transparency = m_hostSettings.merge == 1 ? 1 : 0;
+    m_draw.mergeOperation = 252;
     applyDrawMode();
     status |= run("CR") | run("NP", { 65 }) | run("PC");
     resetCharacterState();
@@ -268,9 +268,9 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
 void HPInterpreter::resetCharacterState()
 {
     HPKernel::resetCharacterState();
-    m_explicitSize = true;
-    m_cellSize[0] = 3.5624995f;
-    m_cellSize[1] = 4.6875f;
+    m_label.explicitSize = true;
+    m_label.cellSize[0] = 3.5624995f;
+    m_label.cellSize[1] = 4.6875f;
     m_shiftedSet = 0;
     m_eightBitSet = 2;
     m_eightBitMode = 0;
@@ -301,7 +301,7 @@ uint32_t HPInterpreter::designateSet(const ParameterList& p)
     SetChoice c {};
     if (!setChoice(n, c))
         return kUnsupported;
-    CharacterSet& s = m_sets[slot & 3];
+    CharacterSet& s = m_label.sets[slot & 3];
     s.typeface = c.typeface;
     s.proportional = c.proportional;
     s.symbolSet = c.symbolSet;
@@ -323,12 +323,12 @@ uint32_t HPInterpreter::characterMode(const ParameterList& p)
         m_eightBitMode = mode;
         m_eightBitSet = mode == 3 ? 1 : 2;
         for (int i = 0; i < 4; ++i) {
-            m_sets[i].symbolSet = i < 2 ? 21 : 5;
-            m_sets[i].typeface = 48;
-            m_sets[i].twoByteSet = 0;
-            m_sets[i].proportional = 0;
+            m_label.sets[i].symbolSet = i < 2 ? 21 : 5;
+            m_label.sets[i].typeface = 48;
+            m_label.sets[i].twoByteSet = 0;
+            m_label.sets[i].proportional = 0;
         }
-        m_shiftedSet = m_activeSet = 0;
+        m_shiftedSet = m_label.activeSet = 0;
         applyFont();
         applyRotation();
     }
@@ -348,7 +348,7 @@ uint32_t HPInterpreter::invokeSet(const ParameterList& p)
         m_eightBitSet = slot;
     else
         m_shiftedSet = slot;
-    m_activeSet = m_shiftedSet;
+    m_label.activeSet = m_shiftedSet;
     applyFont();
     applyRotation();
     return p.count() > 2 ? kMissing : 0;
@@ -402,7 +402,7 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
     }
     TokenBuffer reply;
     reply.assign(text);
-    return m_host ? 0x100 | m_host->reply(97, nullptr, 0, &reply) : 0x100;
+    return m_host ? 0x100 | m_host->reply(hp2host::kIdentification, nullptr, 0, &reply) : 0x100;
 }
 
 uint32_t HPInterpreter::userFillHPGL(const ParameterList& p)
@@ -425,74 +425,74 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
 {
     auto whole = [](float v) { return static_cast<long>(std::lround(v)); };
     char text[96] = {};
-    int32_t message = 123;
+    int32_t message = hp2host::kOtherOutput;
     switch (key) {
     case code('O', 'A'):
         // The pen's position in plotter units.
-        message = 118;
-        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(m_x), whole(m_y), m_penDown ? 1 : 0);
+        message = hp2host::kActualPosition;
+        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(m_draw.x), whole(m_draw.y), m_draw.penDown ? 1 : 0);
         break;
     case code('O', 'B'):
         std::snprintf(text, sizeof text, "OB");
         break;
     case code('O', 'C'): {
-        float ux = m_x, uy = m_y;
-        if (m_scalingOn && m_scaleFactor[0] != 0 && m_scaleFactor[1] != 0) {
-            ux = (m_x - m_p1p2[0]) / m_scaleFactor[0] + m_userWindow[0];
-            uy = (m_y - m_p1p2[1]) / m_scaleFactor[1] + m_userWindow[1];
+        float ux = m_draw.x, uy = m_draw.y;
+        if (m_scale.scalingOn && m_scale.scaleFactor[0] != 0 && m_scale.scaleFactor[1] != 0) {
+            ux = (m_draw.x - m_page.p1p2[0]) / m_scale.scaleFactor[0] + m_scale.userWindow[0];
+            uy = (m_draw.y - m_page.p1p2[1]) / m_scale.scaleFactor[1] + m_scale.userWindow[1];
         }
-        message = 119;
-        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(ux), whole(uy), m_penDown ? 1 : 0);
+        message = hp2host::kCommandedPosition;
+        std::snprintf(text, sizeof text, "%ld,%ld,%d", whole(ux), whole(uy), m_draw.penDown ? 1 : 0);
         break;
     }
     case code('O', 'D'):
-        message = 106;
-        std::snprintf(
-            text, sizeof text, "%ld,%ld,%ld", whole(m_digitized[0]), whole(m_digitized[1]), long(m_digitizedFlag));
-        m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
+        message = hp2host::kDigitizedPoint;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld", whole(m_device.digitized[0]), whole(m_device.digitized[1]),
+            long(m_device.digitizedFlag));
+        m_device.statusByte = static_cast<uint8_t>(m_device.statusByte & ~4);
         break;
     case code('O', 'E'): {
         // The error is reported only when the IM error mask lets it through.
-        const int e = m_errorNumber;
+        const int e = m_device.errorNumber;
         const bool shown = e >= 1 && e <= 8 && (m_masks[0] >> (e - 1) & 1) != 0;
-        message = 99;
+        message = hp2host::kErrorNumber;
         std::snprintf(text, sizeof text, "%ld", shown ? long(e) : 0L);
-        m_errorNumber = 0;
+        m_device.errorNumber = 0;
         m_masks[1] &= ~32;
         break;
     }
     case code('O', 'F'):
-        message = 120, std::snprintf(text, sizeof text, "40,40");
+        message = hp2host::kUnitsPerMillimetre, std::snprintf(text, sizeof text, "40,40");
         break;
     case code('O', 'G'):
         std::snprintf(text, sizeof text, "0,0");
         break;
     case code('O', 'H'):
-        message = 114;
-        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_hardClip[0]), whole(m_hardClip[1]),
-            whole(m_hardClip[2]), whole(m_hardClip[3]));
+        message = hp2host::kHardClip;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_page.hardClip[0]), whole(m_page.hardClip[1]),
+            whole(m_page.hardClip[2]), whole(m_page.hardClip[3]));
         break;
     case code('O', 'I'):
-        message = 117, std::snprintf(text, sizeof text, "7586B");
+        message = hp2host::kModelText, std::snprintf(text, sizeof text, "7586B");
         break;
     case code('O', 'K'):
         std::snprintf(text, sizeof text, "0");
         break;
     case code('O', 'O'):
-        message = 121, std::snprintf(text, sizeof text, "0,1,0,0,1,1,0,1");
+        message = hp2host::kOptions, std::snprintf(text, sizeof text, "0,1,0,0,1,1,0,1");
         break;
     case code('O', 'P'):
-        message = 116;
-        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_p1p2[0]), whole(m_p1p2[1]), whole(m_p1p2[2]),
-            whole(m_p1p2[3]));
+        message = hp2host::kP1P2;
+        std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(m_page.p1p2[0]), whole(m_page.p1p2[1]),
+            whole(m_page.p1p2[2]), whole(m_page.p1p2[3]));
         break;
     case code('O', 'S'): {
         // The bit numbered by the status value itself selects it in the S mask.
-        const int s = m_statusByte;
+        const int s = m_device.statusByte;
         const bool shown = s >= 1 && s <= 32 && (uint32_t(m_masks[1]) >> (s - 1) & 1) != 0;
-        message = 101;
+        message = hp2host::kStatusByte;
         std::snprintf(text, sizeof text, "%d", shown ? s : 0);
-        m_statusByte = 16;
+        m_device.statusByte = 16;
         break;
     }
     case code('O', 'T'):
@@ -500,7 +500,7 @@ uint32_t HPInterpreter::outputReply(uint16_t key, const ParameterList& p)
         break;
     case code('O', 'W'): {
         const float* w = inputWindowRect();
-        message = 122;
+        message = hp2host::kInputWindow;
         std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", whole(w[0]), whole(w[1]), whole(w[2]), whole(w[3]));
         break;
     }
@@ -543,8 +543,7 @@ uint32_t HPInterpreter::beginPlotHPGL(const ParameterList& p)
     ParameterList none;
     run("PG");
     initialiseHPGL(none);
-    m_errorNumber = 0;
-    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 0x1A);
+    m_device.reset();
     static constexpr int32_t kNoDigits[3] = { 0, 0, 0 };
     if (m_host)
         m_host->plotInfo(kNoDigits, "", title, copies, flags[0], flags[1]);
@@ -557,8 +556,8 @@ uint32_t HPInterpreter::frameAdvance(const ParameterList& p)
         return kMissing;
     // One frame on, the page growing with it and the host told of its size: the display list has
     // no room left of the page, and a frame drawn where the last one was would cover it.
-    const float d = m_plotRect[2] - m_plotRect[0];
-    if (!(m_mediaRect[2] + d * m_zoom[0] <= kCoordinateLimit))
+    const float d = m_page.plotRect[2] - m_page.plotRect[0];
+    if (!(m_page.mediaRect[2] + d * m_hostSettings.zoom[0] <= kCoordinateLimit))
         return kRange;
     return advanceFrame(d, false);
 }
@@ -583,13 +582,13 @@ uint32_t HPInterpreter::userCharacter(const ParameterList& p)
             return kRange;
     // Grid units of the character cell: 48 x 64 (fixed spacing) or 42 x 72 (proportional), turned
     // into the glyph units of the label (48 x 64 a cell).
-    const bool proportional = m_sets[m_activeSet & 3].proportional != 0;
+    const bool proportional = m_label.sets[m_label.activeSet & 3].proportional != 0;
     const float ux = proportional ? 48.0f / 42 : 1, uy = proportional ? 64.0f / 72 : 1;
-    const float startX = m_x, startY = m_y;
+    const float startX = m_draw.x, startY = m_draw.y;
     // Strokes are solid whatever the line type; the pen is up until a pen value lowers it.
     solidStrokes(true);
     bool down = false;
-    float x = m_x, y = m_y;
+    float x = m_draw.x, y = m_draw.y;
     m_graphics.moveTo(x, y);
     for (int16_t i = 0; i < count; ++i) {
         if (v[i] >= 9999 || v[i] < -9998) {
@@ -603,7 +602,7 @@ uint32_t HPInterpreter::userCharacter(const ParameterList& p)
         x += d.x, y += d.y;
         if (down) {
             m_graphics.lineTo(x, y);
-            m_pageBlank = false;
+            m_draw.pageBlank = false;
         } else {
             m_graphics.moveTo(x, y);
         }
@@ -611,8 +610,8 @@ uint32_t HPInterpreter::userCharacter(const ParameterList& p)
     solidStrokes(false);
     // The pen moves on by one character cell from where the character began.
     const FloatPoint advance = labelVector({ 48, 0 });
-    m_x = startX + advance.x, m_y = startY + advance.y;
-    m_graphics.moveTo(m_x, m_y);
+    m_draw.x = startX + advance.x, m_draw.y = startY + advance.y;
+    m_graphics.moveTo(m_draw.x, m_draw.y);
     return n > 256 ? kMissing : 0;
 }
 
@@ -692,10 +691,10 @@ uint32_t HPInterpreter::tick(const ParameterList& p, bool alongY)
     if (p.count() > 0)
         return kMissing;
     // A share of the P1-P2 height (XT) or width (YT) on either side of the current point.
-    const float size = alongY ? std::fabs(m_p1p2[3] - m_p1p2[1]) : std::fabs(m_p1p2[2] - m_p1p2[0]);
+    const float size = alongY ? std::fabs(m_page.p1p2[3] - m_page.p1p2[1]) : std::fabs(m_page.p1p2[2] - m_page.p1p2[0]);
     const float positive = (m_defaultTicks ? 0.005f : m_tickLength[0]) * size;
     const float negative = (m_defaultTicks ? 0.005f : m_tickLength[1]) * size;
-    const float x = m_x, y = m_y;
+    const float x = m_draw.x, y = m_draw.y;
     if (alongY) {
         m_graphics.moveTo(x, y - negative);
         m_graphics.lineTo(x, y + positive);
@@ -704,15 +703,15 @@ uint32_t HPInterpreter::tick(const ParameterList& p, bool alongY)
         m_graphics.lineTo(x + positive, y);
     }
     m_graphics.moveTo(x, y);
-    m_pageBlank = false;
+    m_draw.pageBlank = false;
     return 0;
 }
 
 void HPInterpreter::activate(int set)
 {
-    if (m_activeSet == set)
+    if (m_label.activeSet == set)
         return;
-    m_activeSet = set & 3;
+    m_label.activeSet = set & 3;
     applyFont();
     applyRotation();
 }
@@ -747,10 +746,10 @@ uint32_t HPInterpreter::walk(const TokenBuffer& text, bool draw, float& width)
             if (b == 11 && draw) {
                 // A line feed the other way.
                 flush();
-                m_lineFeedSign = -m_lineFeedSign;
+                m_label.lineFeedSign = -m_label.lineFeedSign;
                 applyRotation();
                 r |= m_graphics.drawLabel("\n", 1);
-                m_lineFeedSign = -m_lineFeedSign;
+                m_label.lineFeedSign = -m_label.lineFeedSign;
                 applyRotation();
                 continue;
             }
@@ -784,7 +783,7 @@ uint32_t HPInterpreter::walk(const TokenBuffer& text, bool draw, float& width)
     } else {
         activate(m_shiftedSet);
         syncPosition();
-        m_pageBlank = false;
+        m_draw.pageBlank = false;
     }
     return r;
 }

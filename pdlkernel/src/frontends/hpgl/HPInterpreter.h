@@ -34,17 +34,17 @@ public:
 
     // HPTarget.
     uint32_t dispatch(ParameterList& list) override;
-    bool pageBlank() const override { return m_pageBlank; }
+    bool pageBlank() const override { return m_draw.pageBlank; }
     bool relativePlotting() const override { return relative(); }
-    int32_t errorNumber() const override { return m_errorNumber; }
+    int32_t errorNumber() const override { return m_device.errorNumber; }
     void setErrorNumber(int32_t number) override
     {
-        m_errorNumber = number;
-        m_statusByte = static_cast<uint8_t>(m_statusByte | 32);
+        m_device.errorNumber = number;
+        m_device.statusByte = static_cast<uint8_t>(m_device.statusByte | 32);
     }
-    uint8_t labelTerminator() const override { return m_labelTerminator; }
-    int32_t terminatorMode() const override { return m_terminatorMode; }
-    int32_t twoByteFlag() const override { return m_sets[m_activeSet & 3].twoByteSet; }
+    uint8_t labelTerminator() const override { return m_label.labelTerminator; }
+    int32_t terminatorMode() const override { return m_label.terminatorMode; }
+    int32_t twoByteFlag() const override { return m_label.sets[m_label.activeSet & 3].twoByteSet; }
     int32_t setDeviceControlError(int32_t code) override;
     uint32_t pageEnd(int32_t bytes) override { return pageBoundary(static_cast<uint32_t>(bytes)); }
     void errorPosition(int32_t bytes) override { m_errorBytes = bytes; }
@@ -61,7 +61,7 @@ public:
     int shiftedSet() const { return m_shiftedSet; }
     int eightBitSet() const { return m_eightBitSet; }
     int eightBitMode() const { return m_eightBitMode; }
-    const CharacterSet& characterSet(int slot) const { return m_sets[slot & 3]; }
+    const CharacterSet& characterSet(int slot) const { return m_label.sets[slot & 3]; }
 
 private:
     // Runs the shared handler of a mnemonic with the given numbers.

@@ -1,5 +1,6 @@
 #include "frontends/hpgl/QuorbHP.h"
 
+#include "frontends/hp2/HP2HostCodes.h"
 #include "frontends/hp2/HPAutomateBase.h"
 #include "frontends/hp2/HPVurnGraphics.h"
 #include "frontends/hpgl/HPInterpreter.h"
@@ -53,16 +54,33 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 92, 94 };
+        static constexpr int32_t kSettings[] = {
+            hp2host::kEventColourMode,
+            hp2host::kEventPixelSize,
+            hp2host::kEventMedia,
+            hp2host::kEventMargins,
+            hp2host::kEventScaling,
+            hp2host::kEventPageRotation,
+            hp2host::kEventMirror,
+            hp2host::kEventOrigin,
+            hp2host::kEventAllSettings,
+            hp2host::kEventPsType,
+            hp2host::kEventMerge,
+            hp2host::kEventEmulationLevel,
+            hp2host::kEventAutoRotate,
+            hp2host::kEventLineAttributes,
+            hp2host::kEventPatternRotation,
+            hp2host::kEventClipPlotSize,
+        };
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics->take();
         // The host's answer to DP.
-        if (event == 71) {
+        if (event == hp2host::kEventPointDigitized) {
             m_interpreter.readDigitizedPoint();
             return 0;
         }
-        if (event != 70)
+        if (event != hp2host::kEventEndOfData)
             return 0;
         m_decoder.finish();
         m_graphics->take();
