@@ -179,9 +179,12 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
     for (const Page page : { Page { "A4", "resolution=100 width=210 length=297", "832 Image Length: 1169" },
              Page { "A0", "resolution=600 width=841 length=1189", "19872 Image Length: 28086" } }) {
         SCOPED_TRACE(page.name);
+        // One renderer: each further one holds strips of its own, so the bound would grow with the
+        // machine's cores (the page benchmark measures the threaded road's memory).
         Write(Path("script.txt"),
-            "color-supported 4\ncolor-mode 4\noutput " + Path("page.tif").string() + "\nsection emulation=hpgl2 "
-                + page.keys + " color=4\ndata IN;SP1;PA100,100;PD30000,40000;SP2;PD1000,40000;\n");
+            "threads 1\ncolor-supported 4\ncolor-mode 4\noutput " + Path("page.tif").string()
+                + "\nsection emulation=hpgl2 " + page.keys
+                + " color=4\ndata IN;SP1;PA100,100;PD30000,40000;SP2;PD1000,40000;\n");
         const ChildRun run = RunProgram({ Path("script.txt").string(), Path("trace.txt").string() });
         ASSERT_EQ(run.status, 0);
         peak[i++] = run.peakKiB;

@@ -165,6 +165,8 @@ protected:
         plat::GetWindowRect(card->GetControl()->m_hWnd, &r);
         const plat::POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
         plat::ui::MouseMove(centre);
+        // A click of its own, not the second of a double click.
+        plat::ui::AdvanceClock(plat::GetDoubleClickTime() + 1);
         plat::ui::MouseButton(centre, plat::ui::Button::Left, true);
         qelan::test::PumpModal();
         plat::ui::MouseButton(centre, plat::ui::Button::Left, false);
