@@ -402,6 +402,50 @@ TEST(LineDecoders, LzwEarlyChangeBothWays)
         }
 }
 
+// Rows handed out one at a time, of one byte and of a few: a row filled by a string (the first
+// after a Clear too, followed by another Clear) ends the call, and the next string goes to the
+// next row.
+TEST(LineDecoders, LzwRowByRowAcrossTableClears)
+{
+    // Clear, 'A', Clear, 'B', 'C', EOI as 9-bit codes.
+    std::vector<uint8_t> clears(7, 0);
+    size_t bit = 0;
+    for (uint32_t code : { 256u, 65u, 256u, 66u, 67u, 257u })
+        for (int k = 8; k >= 0; --k, ++bit)
+            if (code >> k & 1)
+                clears[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+    for (uint32_t width : { 1u, 2u, 5u, 0u }) {
+        const bool crafted = width == 0;
+        if (crafted)
+            width = 1;
+        const uint32_t lines = crafted ? 3 : 40000 / width;
+        std::vector<uint8_t> image(size_t(width) * lines);
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = crafted ? static_cast<uint8_t>('A' + i) : static_cast<uint8_t>((i * 2654435761u) >> 13);
+        const auto coded
+            = crafted ? clears : encode(qz::kCompressionLZW, params(1, 1, 8, 1, 4096), { width * 8, 0 }, image, lines);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(9));
+        std::vector<uint8_t> out(image.size() + 16, 0xEE);
+        d->setParameters(1, 1, 8, 1);
+        uint32_t done = 0;
+        for (uint32_t y = 0; y < lines; ++y) {
+            qz::ImageDescriptor row { width * 8, 0, width, out.data() + size_t(y) * width };
+            d->setOutput(&row, 1);
+            if (y == 0) {
+                d->startBlock(static_cast<int32_t>(coded.size()), static_cast<int32_t>(lines));
+                d->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+            }
+            const uint32_t status = d->decode();
+            if (status & qz::kDataError || row.linesDone != 1)
+                break;
+            ++done;
+        }
+        EXPECT_EQ(done, lines) << "width " << width << (crafted ? ", two Clears" : "");
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), out.begin())) << "width " << width;
+        EXPECT_EQ(out[image.size()], 0xEE) << "width " << width;
+    }
+}
+
 // A block of more bytes than 32 bits count (60,000 lines of 60,000 bytes, a one-strip LZW or G4
 // image) starts and decodes its first lines; the G4 decoder keeps the block open after them.
 TEST(LineDecoders, BlocksPastFourGigabytesStart)

@@ -58,6 +58,8 @@ public:
         m_coder.m_bits.count = m_count;
         m_coder.m_filled = m_filled;
     }
+    // kRoomed: the caller made room for all the line's codes first (no check per word).
+    template <bool kRoomed = false>
     void put(uint32_t bits, uint32_t length)
     {
         m_acc = (m_acc << length) | bits;
@@ -65,7 +67,7 @@ public:
         if (m_count < 32)
             return;
         m_count -= 32;
-        if (m_filled + 4 > m_size) [[unlikely]] {
+        if (!kRoomed && m_filled + 4 > m_size) [[unlikely]] {
             m_coder.m_bytes.resize(m_size * 2 + 64);
             m_bytes = m_coder.m_bytes.data();
             m_size = m_coder.m_bytes.size();
@@ -74,14 +76,15 @@ public:
         std::memcpy(m_bytes + m_filled, &word, 4);
         m_filled += 4;
     }
+    template <bool kRoomed = false>
     void run(uint32_t length, bool black)
     {
         while (length >= kCodedRuns) {
-            put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+            put<kRoomed>(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
             length -= 2560;
         }
         const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[length];
-        put(c.bits, c.length);
+        put<kRoomed>(c.bits, c.length);
     }
 
 private:
@@ -108,18 +111,27 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
 
 void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
+    // Room for the line's codes made first: a line has at most width changes (and a sentinel
+    // reached), each taking a vertical code (7 bits) or half a horizontal one (3 bits and two
+    // runs of at most 25, past the make-up codes of 2560 pixels, width / 2560 of them at most
+    // along the line); a pass passes two changes of the reference line.
+    const uint64_t roomBits
+        = 32 * (uint64_t(width()) + 2) + 4 * (uint64_t(width()) / 2 + 2) + 12 * (uint64_t(width()) / 2560 + 2) + 64;
+    if (const size_t need = m_filled + size_t(roomBits / 8) + 8; m_bytes.size() < need)
+        m_bytes.resize(need);
     LineBits bits(*this);
     const int64_t w = width();
     int64_t a0 = -1;
     size_t black = 0; // 1 while a0 is on a black run
-    // Both lines' changes rise and a0 only moves on. ia: a1, the first change on the current
+    // Both lines' changes rise and a0 only moves on. a: a1, the first change on the current
     // line after a0; each mode moves a0 to a known change of it (or before a1 when passing).
     // ir: the first change on the reference line after a0. While a0 < w the first sentinel
     // stops both, and the one after either is at most the second sentinel; the steps of ir
     // look two past it, at most at the third.
-    size_t ia = 0, ir = 0;
+    const uint32_t* a = cur;
+    size_t ir = 0;
     while (a0 < w) {
-        const int64_t a1 = cur[ia];
+        const int64_t a1 = *a;
         // Mostly zero to two steps: both counted from one pair of loads, so the index does not
         // wait for a load per step; a third step is rare.
         const uint32_t* r = ref + ir;
@@ -140,20 +152,20 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
         const uint64_t offset = static_cast<uint64_t>(a1 - b1 + 3);
         if (bool(b2 >= a1) & bool(offset <= 6)) {
             const Code c = kVertical[offset];
-            bits.put(c.bits, c.length);
+            bits.put<true>(c.bits, c.length);
             a0 = a1;
-            ++ia;
+            ++a;
             black ^= 1;
         } else if (b2 < a1) {
-            bits.put(kPass.bits, kPass.length);
+            bits.put<true>(kPass.bits, kPass.length);
             a0 = b2;
         } else {
-            const int64_t a2 = cur[ia + 1];
-            bits.put(kHorizontal.bits, kHorizontal.length);
-            bits.run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
-            bits.run(static_cast<uint32_t>(a2 - a1), black == 0);
+            const int64_t a2 = a[1];
+            bits.put<true>(kHorizontal.bits, kHorizontal.length);
+            bits.run<true>(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
+            bits.run<true>(static_cast<uint32_t>(a2 - a1), black == 0);
             a0 = a2;
-            ia += 2;
+            a += 2;
         }
     }
 }

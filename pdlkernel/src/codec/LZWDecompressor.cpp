@@ -168,11 +168,13 @@ uint32_t LZWDecoder::decodeChunk(
     const uint32_t earlyChange = m_params.earlyChange;
     uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
     uint32_t result = kOk;
+    if (out == outEnd) {
+        consumed = 0;
+        produced = static_cast<size_t>(out - outStart);
+        return kOutputFull;
+    }
+    // out stays before outEnd through the loop: a string that fills the output ends it.
     while (true) {
-        if (out == outEnd) {
-            result = kOutputFull;
-            break;
-        }
         if (accBits < width) {
             // Refilled only when the code's bits are not all there: four or five codes a word.
             if (inEnd - in >= 8) {
@@ -217,6 +219,10 @@ uint32_t LZWDecoder::decodeChunk(
             previous = static_cast<int32_t>(code);
             previousLength = 1;
             previousHead = code;
+            if (out == outEnd) {
+                result = kOutputFull;
+                break;
+            }
             continue;
         }
         if (code > next) [[unlikely]] {
@@ -253,7 +259,8 @@ uint32_t LZWDecoder::decodeChunk(
         previous = static_cast<int32_t>(code);
         previousLength = length;
         previousHead = head;
-        if (length <= static_cast<size_t>(outEnd - out)) [[likely]] {
+        const size_t room = static_cast<size_t>(outEnd - out);
+        if (length <= room) [[likely]] {
             // Up to eight bytes come from the head alone: no read of output written moments ago,
             // which the processor could not yet hand on. Past a shorter string the bytes land in
             // the window's room and are written again by the next string.
@@ -276,6 +283,10 @@ uint32_t LZWDecoder::decodeChunk(
                 out[known] = first;
             }
             out += length;
+            if (length == room) [[unlikely]] {
+                result = kOutputFull;
+                break;
+            }
         } else {
             // What does not fit waits in the stack for the next call.
             uint32_t count = 0;

@@ -395,11 +395,18 @@ bool halftoneInk8(
     for (uint32_t i = 0; i < src.rows; ++i) {
         const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
         const uint8_t* cells = m.cells + size_t(pageRow % m.height) * m.width;
-        // thresholds[x] = cells[(column0 + x) & mask]
-        for (uint32_t x = 0; x < pixels;) {
-            const uint32_t at = (column0 + x) & mask, n = std::min(m.width - at, pixels - x);
+        // thresholds[x] = cells[(column0 + x) & mask]: one period of the matrix row, then
+        // what is laid doubled (a whole number of periods) until the row is full.
+        const uint32_t period = std::min<uint32_t>(pixels, m.width);
+        for (uint32_t x = 0; x < period;) {
+            const uint32_t at = (column0 + x) & mask, n = std::min(m.width - at, period - x);
             std::memcpy(thresholds.data() + x, cells + at, n);
             x += n;
+        }
+        for (uint32_t laid = period; laid < pixels;) {
+            const uint32_t n = std::min(laid, pixels - laid);
+            std::memcpy(thresholds.data() + laid, thresholds.data(), n);
+            laid += n;
         }
         const uint8_t* in = inkRow(i, scratch.data());
         const uint8_t* t = thresholds.data();

@@ -410,6 +410,8 @@ void ScriptedHost::closeSectionFile()
     if (m_sectionFile >= 0)
         ::close(m_sectionFile);
     m_sectionFile = -1;
+    m_readAheadAt = 0;
+    m_readAheadLength = 0;
 }
 
 void ScriptedHost::note(const char* format, ...)
@@ -879,10 +881,19 @@ int ScriptedHost::pilReadSectionData(void* buffer, int size)
         return -1;
     size_t n = std::min<size_t>({ size_t(size), size_t(4092), m_sectionSize - m_position });
     if (m_sectionFile >= 0) {
-        const ssize_t got = ::pread(m_sectionFile, buffer, n, off_t(m_position));
-        if (got <= 0)
-            return -1;
-        n = size_t(got);
+        // Blocks come from a read-ahead of the file: one read for many blocks.
+        if (m_position < m_readAheadAt || m_position >= m_readAheadAt + m_readAheadLength) {
+            m_readAhead.resize(kReadAhead);
+            m_readAheadAt = m_position;
+            m_readAheadLength = 0;
+            const ssize_t got = ::pread(m_sectionFile, m_readAhead.data(),
+                std::min<size_t>(kReadAhead, m_sectionSize - m_position), off_t(m_position));
+            if (got <= 0)
+                return -1;
+            m_readAheadLength = size_t(got);
+        }
+        n = std::min(n, m_readAheadAt + m_readAheadLength - m_position);
+        std::memcpy(buffer, m_readAhead.data() + (m_position - m_readAheadAt), n);
     } else {
         std::memcpy(buffer, m_section->data.data() + m_position, n);
     }

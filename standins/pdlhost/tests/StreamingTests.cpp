@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,45 @@ void WriteGreyTiff(const fs::path& path, std::uint32_t side)
     }
 }
 
+// An 8-bit grey TIFF of side x side pixels, uncompressed, in strips of `rows` rows stored last
+// strip first, so that each strip the reader takes lies before the one it took just now. Each
+// row has a grey of its own, so a strip read from the wrong place shows on the page.
+void WriteGreyTiffStripsBackwards(const fs::path& path, std::uint32_t side, std::uint32_t rows)
+{
+    const std::uint32_t strips = (side + rows - 1) / rows;
+    std::string head = "II*";
+    head += '\0';
+    auto u16 = [&](std::uint32_t v) { head += char(v & 0xFF), head += char(v >> 8 & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(8);
+    const std::uint32_t offsets = 8 + 2 + 9 * 12 + 4, counts = offsets + 4 * strips, data = counts + 4 * strips;
+    const struct {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    } entries[] = { { 256, 4, 1, side }, { 257, 4, 1, side }, { 258, 3, 1, 8 }, { 259, 3, 1, 1 }, { 262, 3, 1, 1 },
+        { 273, 4, strips, offsets }, { 277, 3, 1, 1 }, { 278, 4, 1, rows }, { 279, 4, strips, counts } };
+    u16(std::uint32_t(std::size(entries)));
+    for (const auto& e : entries) {
+        u16(e.tag), u16(e.type), u32(e.count);
+        e.type == 3 ? (u16(e.value), u16(0)) : u32(e.value);
+    }
+    u32(0);
+    auto rowsOf = [&](std::uint32_t k) { return std::min(rows, side - k * rows); };
+    // Strip k lies after the strips above k in the file's order, which runs from the last strip.
+    std::vector<std::uint32_t> at(strips);
+    std::uint32_t next = data;
+    for (std::uint32_t k = strips; k-- > 0;)
+        at[k] = next, next += rowsOf(k) * side;
+    for (std::uint32_t k = 0; k < strips; ++k)
+        u32(at[k]);
+    for (std::uint32_t k = 0; k < strips; ++k)
+        u32(rowsOf(k) * side);
+    std::string body(std::size_t(next - data), '\0');
+    for (std::uint32_t y = 0; y < side; ++y)
+        std::fill_n(body.begin() + (at[y / rows] - data) + std::size_t(y % rows) * side, side, char(y * 37 % 251));
+    std::ofstream(path, std::ios::binary) << head << body;
+}
+
 class Streaming : public ::testing::Test {
 protected:
     fs::path Path(const char* name) const { return m_root.path() / name; }
@@ -163,6 +203,27 @@ TEST_F(Streaming, ScriptFormReadsATiffWithItsDirectoryLastWhereTheKernelSeeks)
     }
     // Held whole, the large file alone would be 150 MB more.
     EXPECT_LT(peak[1] - peak[0], 32 * 1024) << "small " << peak[0] << " KiB, large " << peak[1] << " KiB";
+}
+
+// A TIFF whose strips are stored backwards (each read lies before the one read just now, some
+// across the program's read-ahead of the file) gives the page of the same picture in order, as
+// tiffcp rewrites it.
+TEST_F(Streaming, StripsStoredBackwardsGiveThePageOfThePictureInOrder)
+{
+    const fs::path backwards = Path("backwards.tif"), inOrder = Path("in-order.tif");
+    WriteGreyTiffStripsBackwards(backwards, 1001, 3);
+    ASSERT_GT(fs::file_size(backwards), 3 * 256 * 1024u);
+    ASSERT_EQ(plat::test::RunShell("tiffcp " + Quote(backwards.string()) + " " + Quote(inOrder.string())), 0);
+    std::string pixels[2];
+    int i = 0;
+    for (const fs::path& file : { backwards, inOrder }) {
+        SCOPED_TRACE(file.string());
+        ASSERT_EQ(RunProgram({ "--resolution", "300", "-o", Path("page.tif").string(), file.string() }).status, 0);
+        pixels[i++]
+            = plat::test::CaptureShell("tifftopnm " + Quote(Path("page.tif").string()) + " 2>/dev/null | md5sum");
+    }
+    EXPECT_EQ(pixels[0].size(), 36u) << pixels[0];
+    EXPECT_EQ(pixels[0], pixels[1]);
 }
 
 // An RGB page at A0 and 600 dpi (1.6 GB of pixels) is written strip by strip: the run takes no

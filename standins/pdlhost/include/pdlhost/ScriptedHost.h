@@ -262,6 +262,11 @@ private:
     size_t m_position { 0 };
     size_t m_sectionSize { 0 };
     int m_sectionFile { -1 }; // the open data file of a file section
+    // What was read of it ahead of the kernel's blocks: bytes from m_readAheadAt on.
+    static constexpr size_t kReadAhead = 256 * 1024;
+    std::vector<uint8_t> m_readAhead;
+    size_t m_readAheadAt { 0 };
+    size_t m_readAheadLength { 0 };
     bool m_randomAccess { false }; // the section running is seekable for the kernel
     int32_t m_emptyLeft { 0 };
     int32_t m_blocks { 0 };
