@@ -773,6 +773,11 @@ void ScriptedHost::startSection()
         cc.origin = 3, cc.synchro_character = 2, cc.synchro_type = 0, cc.end_of_message = 3, cc.step = 1016;
         cc.pen_priority = 1, cc.merge_mode = 1;
         cc.fontNumber3IsJapanese = s.font3Japanese;
+        // The medium across and along in device pixels; without one the reader's A4.
+        if (s.widthMm > 0 && s.lengthMm > 0) {
+            cc.default_limits_x = uint32_t(s.widthMm / 25.4 * s.resolution);
+            cc.default_limits_y = uint32_t(s.lengthMm / 25.4 * s.resolution);
+        }
     }
     // Text pages are A4 in device pixels.
     const uint32_t a4Width = uint32_t(210 / 25.4 * s.resolution), a4Length = uint32_t(297 / 25.4 * s.resolution);

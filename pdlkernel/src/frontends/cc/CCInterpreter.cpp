@@ -735,9 +735,10 @@ uint32_t CCInterpreter::readSettings()
         m_originCode = origin;
     float limits[4] = { 0, 0, 0, 0 };
     m_owner.getDefaultLimits(limits);
-    // The page across and along, in device pixels; a host without limits gets an A4 page.
-    m_pageMm[0] = limits[2] > 0 ? limits[2] * m_pixelSize[0] : 210.0f;
-    m_pageMm[1] = limits[3] > 0 ? limits[3] * m_pixelSize[1] : 297.0f;
+    // The limits come along the medium, then across it (device pixels); the page is built across,
+    // then along. A host without limits gets an A4 page.
+    m_pageMm[0] = limits[3] > 0 ? limits[3] * m_pixelSize[0] : 210.0f;
+    m_pageMm[1] = limits[2] > 0 ? limits[2] * m_pixelSize[1] : 297.0f;
     m_pageWidth = int32_t(m_pageMm[0] / m_pixelSize[0]);
     m_pageLength = int32_t(m_pageMm[1] / m_pixelSize[1]);
     r |= m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));

@@ -599,6 +599,7 @@ public:
             hp2host::kEventEmulationLevel,
             hp2host::kEventAutoRotate,
             hp2host::kEventLineAttributes,
+            hp2host::kEventDitherAtInterpretation,
             hp2host::kEventPaletteMode,
             hp2host::kEventPatternRotation,
             hp2host::kEventClipPlotSize,

@@ -53,7 +53,9 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 0: r->setWord(1, 1); return 0;
     case 2: r->setFloatWord(1, s.pixelSize), r->setFloatWord(2, s.pixelSize); return 0;
     case 4: r->setFloatWord(1, s.ccStep); return 0;
-    case 8: r->setFloatWord(3, s.widthPixels), r->setFloatWord(4, s.lengthPixels); return 0;
+    case 8:
+        r->setFloatWord(3, s.lengthPixels), r->setFloatWord(4, s.widthPixels);
+        return 0;
     case 10: r->setFloatWord(1, 1), r->setFloatWord(2, 1); return 0;
     case 11: r->setWord(1, s.rotation); return 0;
     case 12:

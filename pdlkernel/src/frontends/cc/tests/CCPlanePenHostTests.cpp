@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,7 +46,8 @@ std::string penTriangle(int pen, bool define, const int (&kcmy)[4])
 
 // Renders `data` as a CC section at 100 dpi in colour mode `mode` (the host's strips and the
 // section's raster processor alike), `strip` lines a strip, and reads the RGB page back.
-RgbPage render(plat::test::TempRoot& root, const std::string& data, int mode, int strip, const std::string& name)
+RgbPage render(plat::test::TempRoot& root, const std::string& data, int mode, int strip, const std::string& name,
+    const std::string& medium = "")
 {
     const auto dir = root.path();
     std::ofstream(dir / "section.dat", std::ios::binary) << data;
@@ -54,7 +56,7 @@ RgbPage render(plat::test::TempRoot& root, const std::string& data, int mode, in
     const int status = hostrender::runScript(dir,
         "color-supported " + std::to_string(mode) + "\ncolor-mode " + std::to_string(mode) + "\nstrip "
             + std::to_string(strip) + "\noutput " + tif + "\nsection emulation=0 resolution=100 color="
-            + std::to_string(mode) + "\ndata-file " + (dir / "section.dat").string() + "\n",
+            + std::to_string(mode) + medium + "\ndata-file " + (dir / "section.dat").string() + "\n",
         trace);
     EXPECT_EQ(status, 0) << trace;
     RgbPage page;
@@ -173,6 +175,33 @@ TEST(CCPlanePens, StripHeightsGiveTheSamePage)
             EXPECT_TRUE(page.rgb == whole.rgb);
         }
     }
+}
+
+// A medium twice as long as it is wide: the page keeps the width across and the length along,
+// and a line drawn along plotter x from the lower left runs across the page's bottom.
+TEST(CCPlanePens, ANarrowMediumIsPlacedUpright)
+{
+    Plot p;
+    p.bytes({ 4, 1 }).delta(0, 200).bytes({ 2 }).delta(2000, 0);
+    plat::test::TempRoot root;
+    const RgbPage page = render(root, p.message(), 4, 256, "cc-narrow-medium", " width=100 length=200");
+    ASSERT_FALSE(page.rgb.empty());
+    // 100 by 200 mm at 100 dpi; rows are padded to 32 pixels.
+    EXPECT_GE(page.width, 393);
+    EXPECT_LT(page.width, 394 + 32);
+    EXPECT_NEAR(page.height, 787, 2);
+    int left = page.width, right = -1, top = page.height, bottom = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y)[0] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    // 50 mm across, 5 mm above the lower edge.
+    EXPECT_GT(right - left, 150);
+    EXPECT_LT(bottom - top, 10);
+    EXPECT_GT(top, page.height * 3 / 4);
 }
 
 } // namespace

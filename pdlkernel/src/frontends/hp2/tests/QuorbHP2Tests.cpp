@@ -59,6 +59,8 @@ struct Host {
     HalftoneSet halftone {};
     // The page's quarter turns (request 11) and mirror code (request 12); -1: not answered.
     int32_t rotation { -1 }, mirror { -1 };
+    // The answer of request 43 on a colour page: 1 halftones images while they are read.
+    int32_t dither { 1 };
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
@@ -88,7 +90,7 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         if (r->code == 32)
             r->setPointer(&h->halftone);
         else
-            r->setWord(1, r->code == 0 ? 2 : 1);
+            r->setWord(1, r->code == 0 ? 2 : r->code == 43 ? h->dither : 1);
         return 0;
     default:
         return 0x1000000;
@@ -314,6 +316,41 @@ TEST_F(QuorbHP2Test, IndexedRastersOnAThreeInkPageAreHalftonedAsTheyAreRead)
         EXPECT_EQ(seen.bits, row.bits);
         EXPECT_EQ(seen.components, 3);
     }
+}
+
+// Event 84 reads request 43 again: an image after it is kept in ink amounts, not halftoned.
+TEST_F(QuorbHP2Test, EventEightyFourReadsTheDitheringAgain)
+{
+    host.colour = true;
+    host.halftone.sharedCells = 1;
+    host.halftone.outputType = 1;
+    for (const HalftoneCell*& c : host.halftone.cells)
+        c = &RasterProcessor::builtInCell();
+    auto automate = create();
+    ASSERT_TRUE(automate);
+    feed(*automate, "IN;SP1;PA0,0;PU0,0;");
+    host.dither = 0;
+    EXPECT_EQ(automate->notify(84, 0, 0) & 0x400u, 0u);
+    std::string rows;
+    for (int y = 0; y < 2; ++y)
+        rows += std::string("\x1b*b1V\xaa\x1b*b1V\x55\x1b*b1W\x55", 18);
+    feed(*automate,
+        std::string("\x1b%0A\x1b*v6W\x00\x00\x03\x08\x08\x08", 15) + "\x1b*r8S\x1b*r2T\x1b*r1A\x1b*b0M" + rows
+            + "\x1b*rC\x1b%0B");
+    int bands = 0, bits = 0;
+    struct Seen {
+        int* bands;
+        int* bits;
+    } seen { &bands, &bits };
+    heap.list->visitImageBands(
+        [](void* context, const DlImageBand& b) {
+            auto* s = static_cast<Seen*>(context);
+            if ((*s->bands)++ == 0)
+                *s->bits = b.bits;
+        },
+        &seen);
+    ASSERT_GE(bands, 1);
+    EXPECT_EQ(bits, 8);
 }
 
 // Where a drawn L lands on the page as a person sees it: plotter (0, 0), (1000, 0) and (0, 1000)
