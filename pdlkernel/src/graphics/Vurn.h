@@ -69,6 +69,11 @@ public:
     uint32_t refreshPenTables();
     uint32_t enablePenZero();
     int32_t penTableMode() const { return m_penTableMode; }
+    // Host settings kept for the front-end: the kanji font standard and the vector-language flag.
+    void setKanjiFontStandard(int32_t v) { m_kanjiFontStandard = v; }
+    int32_t kanjiFontStandard() const { return m_kanjiFontStandard; }
+    void setVectorLanguageFlag(int32_t v) { m_vectorLanguageFlag = v; }
+    int32_t vectorLanguageFlag() const { return m_vectorLanguageFlag; }
     void setPatternFlag(int32_t flag) { m_patternFlag = flag; }
     uint32_t definePattern(const PatternTableEntry& pattern, uint16_t number);
     // The display-list number of a one-bit fill pattern (rows of width / 8 bytes, width a multiple
@@ -164,6 +169,7 @@ private:
     PolygonFillWithGapsAutomate m_gapHatch;
     int32_t m_modeWord { 1 }, m_firstMove { 1 };
     int32_t m_penTableMode { 1 }, m_patternFlag { 0 }, m_penNumbering { 0 };
+    int32_t m_kanjiFontStandard { 0 }, m_vectorLanguageFlag { 0 };
     const PenTableEntry* m_penTable { nullptr };
     const PatternTableEntry* m_patternTable { nullptr };
     PatternTableEntry m_pattern {};

@@ -87,6 +87,12 @@ public:
     virtual void setPlotterMatrix(const float (&m)[6]) = 0;
     // Millimetres per device pixel and the host's zoom: pen widths in millimetres scale by them.
     virtual void setPixelSize(float, float, float, float) { }
+    // Host settings the layer keeps: its pen tables read again, how pen widths follow the zoom,
+    // the kanji font standard and the vector-language flag.
+    virtual uint32_t refreshPenTables() { return 0; }
+    virtual uint32_t setWidthScaleMode(int32_t) { return 0; }
+    virtual void setKanjiFontStandard(int32_t) { }
+    virtual void setVectorLanguageFlag(int32_t) { }
     virtual void moveTo(float x, float y) = 0;
     virtual void lineTo(float x, float y) = 0;
     virtual void circle(float cx, float cy, float radius) = 0;

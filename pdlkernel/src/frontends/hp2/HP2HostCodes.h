@@ -59,10 +59,16 @@ constexpr int32_t kInputWindow = 122;
 constexpr int32_t kOtherOutput = 123;
 
 // Requests (QuorbAutomate::request / wordRequest).
+// The default limits of the second form (answer words 1 to 4, as the default limits).
+constexpr int32_t kRequestDefaultLimitsAt = 14;
 // The digitized point of DP (answer words 2 and 3).
 constexpr int32_t kRequestDigitizedPoint = 18;
+// How pen widths follow the plot's scale (1: with the zoom).
+constexpr int32_t kRequestWidthScaleMode = 47;
 // The palette mode.
 constexpr int32_t kRequestPaletteMode = 48;
+// The kanji font standard.
+constexpr int32_t kRequestKanjiFontStandard = 49;
 // The rotation of the fill patterns.
 constexpr int32_t kRequestPatternRotation = 51;
 
@@ -76,6 +82,8 @@ constexpr int32_t kEventScaling = 62;
 constexpr int32_t kEventPageRotation = 63;
 constexpr int32_t kEventMirror = 64;
 constexpr int32_t kEventOrigin = 65;
+// The default limits of the second form.
+constexpr int32_t kEventDefaultLimitsAt = 66;
 // Every setting read at the start is read again.
 constexpr int32_t kEventAllSettings = 69;
 // The input has ended: the decoder finishes the last command.
@@ -87,10 +95,15 @@ constexpr int32_t kEventFusion = 78;
 constexpr int32_t kEventMerge = 79;
 constexpr int32_t kEventEmulationLevel = 80;
 constexpr int32_t kEventAutoRotate = 81;
+// The host's pen table applies: the graphics layer reads its pen tables again.
+constexpr int32_t kEventPenTable = 82;
 constexpr int32_t kEventLineAttributes = 83;
 constexpr int32_t kEventDitherAtInterpretation = 84;
+constexpr int32_t kEventWidthScaleMode = 87;
 constexpr int32_t kEventPaletteMode = 89;
+constexpr int32_t kEventKanjiFontStandard = 90;
 constexpr int32_t kEventPatternRotation = 92;
+constexpr int32_t kEventVectorLanguageFlag = 93;
 constexpr int32_t kEventClipPlotSize = 94;
 
 } // namespace hp2host

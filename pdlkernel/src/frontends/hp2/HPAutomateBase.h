@@ -126,6 +126,17 @@ protected:
     uint32_t patternRotation(int32_t& out) override { return wordRequest(hp2host::kRequestPatternRotation, out); }
     uint32_t ditherAtInterpretation(int32_t& out) override { return getRasterDitheringAtInterpretation(out); }
     uint32_t nativeResolution(int32_t& out) override { return getNativeResolution(out); }
+    uint32_t defaultLimitsAt(float (&out)[4]) override
+    {
+        const uint32_t s = request(hp2host::kRequestDefaultLimitsAt);
+        if (s == 0)
+            for (int i = 0; i < 4; ++i)
+                out[i] = m_request.floatWord(i + 1);
+        return s;
+    }
+    uint32_t widthScaleMode(int32_t& out) override { return wordRequest(hp2host::kRequestWidthScaleMode, out); }
+    uint32_t kanjiFontStandard(int32_t& out) override { return wordRequest(hp2host::kRequestKanjiFontStandard, out); }
+    uint32_t vectorLanguageFlag(int32_t& out) override { return getVectorLanguageFlag(out); }
     // The digitized point of DP (answer words 2 and 3).
     uint32_t digitizedPoint(float& x, float& y) override
     {

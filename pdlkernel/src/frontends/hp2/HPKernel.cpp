@@ -251,8 +251,34 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     case hp2host::kEventOrigin:
         r = m_host->origin(m_hostSettings.origin);
         break;
+    case hp2host::kEventDefaultLimitsAt:
+        // The transform update below recomputes the device P1/P2 from P1/P2.
+        r = m_host->defaultLimitsAt(m_page.p1p2Device);
+        break;
     case hp2host::kEventAllSettings:
         r = readHostSettings();
+        break;
+    case hp2host::kEventPenTable:
+        r = m_graphics.refreshPenTables();
+        break;
+    case hp2host::kEventWidthScaleMode: {
+        int32_t mode = 0;
+        r = m_host->widthScaleMode(mode);
+        if (r == 0)
+            r = m_graphics.setWidthScaleMode(mode);
+        break;
+    }
+    case hp2host::kEventKanjiFontStandard: {
+        int32_t v = 0;
+        r = m_host->kanjiFontStandard(v);
+        if (r == 0)
+            m_graphics.setKanjiFontStandard(v);
+        break;
+    }
+    case hp2host::kEventVectorLanguageFlag:
+        r = m_host->vectorLanguageFlag(m_hostSettings.vectorLanguageFlag);
+        if (r == 0)
+            m_graphics.setVectorLanguageFlag(m_hostSettings.vectorLanguageFlag);
         break;
     case hp2host::kEventPsType:
         r = m_host->psType(m_hostSettings.psType);

@@ -47,6 +47,12 @@ public:
     virtual uint32_t ditherAtInterpretation(int32_t&) { return kNotGiven; }
     // The units per inch of RTL positions and the raster resolution after a reset (request 23).
     virtual uint32_t nativeResolution(int32_t&) { return kNotGiven; }
+    // The default limits of the second form, as defaultLimits.
+    virtual uint32_t defaultLimitsAt(float (&)[4]) { return kNotGiven; }
+    // 1: pen widths are scaled with the zoom; 0: they are not.
+    virtual uint32_t widthScaleMode(int32_t&) { return kNotGiven; }
+    virtual uint32_t kanjiFontStandard(int32_t&) { return kNotGiven; }
+    virtual uint32_t vectorLanguageFlag(int32_t&) { return kNotGiven; }
     virtual uint32_t digitizedPoint(float&, float&) { return kNotGiven; }
     // The begin-plot record: job digits and text, title, copies and the two flags (message 110).
     virtual uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer&, int32_t, int32_t, int32_t)
@@ -108,6 +114,7 @@ public:
     int32_t ditherAtInterpretation() const { return m_hostSettings.ditherAtInterpretation; }
     // 0 when the host gives none.
     int32_t nativeResolution() const { return m_hostSettings.nativeResolution; }
+    int32_t vectorLanguageFlag() const { return m_hostSettings.vectorLanguageFlag; }
     // The length `PS` gave, in plotter units (0: none).
     int32_t plotSizeLength() const { return m_page.plotSize[0]; }
     HPKernel& operator=(const HPKernel&) = delete;
@@ -260,6 +267,7 @@ protected:
         int32_t paletteMode { 0 };
         int32_t ditherAtInterpretation { 1 };
         int32_t nativeResolution { 0 };
+        int32_t vectorLanguageFlag { 0 };
     };
 
     // The page and its placement: media, plot area, hard clip, P1/P2, the plot's turns and the

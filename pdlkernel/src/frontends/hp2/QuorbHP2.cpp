@@ -56,6 +56,10 @@ public:
     {
         m_status |= m_vurn.setScalingPoint1({ x, y }) | m_vurn.setScalingPoint2({ zoomX, zoomY });
     }
+    uint32_t refreshPenTables() override { return m_vurn.refreshPenTables(); }
+    uint32_t setWidthScaleMode(int32_t mode) override { return m_vurn.setWidthScaleMode(mode); }
+    void setKanjiFontStandard(int32_t v) override { m_vurn.setKanjiFontStandard(v); }
+    void setVectorLanguageFlag(int32_t v) override { m_vurn.setVectorLanguageFlag(v); }
     void setPlotterMatrix(const float (&m)[6]) override
     {
         AffinMatrix a;
@@ -593,15 +597,20 @@ public:
             hp2host::kEventPageRotation,
             hp2host::kEventMirror,
             hp2host::kEventOrigin,
+            hp2host::kEventDefaultLimitsAt,
             hp2host::kEventAllSettings,
             hp2host::kEventPsType,
             hp2host::kEventMerge,
             hp2host::kEventEmulationLevel,
             hp2host::kEventAutoRotate,
+            hp2host::kEventPenTable,
             hp2host::kEventLineAttributes,
             hp2host::kEventDitherAtInterpretation,
+            hp2host::kEventWidthScaleMode,
             hp2host::kEventPaletteMode,
+            hp2host::kEventKanjiFontStandard,
             hp2host::kEventPatternRotation,
+            hp2host::kEventVectorLanguageFlag,
             hp2host::kEventClipPlotSize,
         };
         for (int32_t e : kSettings)

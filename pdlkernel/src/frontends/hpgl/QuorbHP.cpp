@@ -63,13 +63,18 @@ public:
             hp2host::kEventPageRotation,
             hp2host::kEventMirror,
             hp2host::kEventOrigin,
+            hp2host::kEventDefaultLimitsAt,
             hp2host::kEventAllSettings,
             hp2host::kEventPsType,
             hp2host::kEventMerge,
             hp2host::kEventEmulationLevel,
             hp2host::kEventAutoRotate,
+            hp2host::kEventPenTable,
             hp2host::kEventLineAttributes,
+            hp2host::kEventWidthScaleMode,
+            hp2host::kEventKanjiFontStandard,
             hp2host::kEventPatternRotation,
+            hp2host::kEventVectorLanguageFlag,
             hp2host::kEventClipPlotSize,
         };
         for (int32_t e : kSettings)

@@ -5,6 +5,7 @@
 #include "frontends/hp2/QuorbHP2.h"
 #include "frontends/hpgl/QuorbHP.h"
 #include "graphics/RasterProcessor.h"
+#include "graphics/Vurn.h"
 
 #include "support/AutomateSection.h"
 
@@ -61,12 +62,50 @@ struct Host {
     int32_t rotation { -1 }, mirror { -1 };
     // The answer of request 43 on a colour page: 1 halftones images while they are read.
     int32_t dither { 1 };
+    // The zoom (request 10), the width scale mode (47), the kanji font standard (49), the pen
+    // priority (29) with its pen table (15), the second default limits (14); unset: not answered.
+    float zoom { 0 };
+    int32_t widthScaleMode { -1 }, kanjiStandard { -1 }, penPriority { -1 };
+    std::vector<PenTableEntry> pens;
+    bool limitsAt { false };
+    // Every request asked, in order.
+    std::vector<int32_t> asked;
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
 {
     auto* h = static_cast<Host*>(user);
+    h->asked.push_back(r->code);
+    auto word = [r](int32_t v) {
+        if (v < 0)
+            return 0x1000000u;
+        r->setWord(1, v);
+        return 0u;
+    };
     switch (r->code) {
+    case 10:
+        if (h->zoom == 0)
+            return 0x1000000;
+        r->setFloatWord(1, h->zoom), r->setFloatWord(2, h->zoom);
+        return 0;
+    case 14:
+        if (!h->limitsAt)
+            return 0x1000000;
+        r->setFloatWord(1, 7), r->setFloatWord(2, 7), r->setFloatWord(3, 50), r->setFloatWord(4, 50);
+        return 0;
+    case 15:
+        if (h->pens.empty())
+            return 0x1000000;
+        r->setPointer(h->pens.data());
+        return 0;
+    case 29:
+        return word(h->penPriority);
+    case 47:
+        return word(h->widthScaleMode);
+    case 49:
+        return word(h->kanjiStandard);
+    case 52:
+        return word(1);
     case 19:
     case 20:
         r->setWord(1, 300);
@@ -351,6 +390,64 @@ TEST_F(QuorbHP2Test, EventEightyFourReadsTheDitheringAgain)
         &seen);
     ASSERT_GE(bands, 1);
     EXPECT_EQ(bits, 8);
+}
+
+// The pen width (first value of "w=") and the points of the last stroke drawn, from its last move.
+std::pair<float, std::string> lastPath(const std::string& elements)
+{
+    const size_t at = elements.rfind("path w=");
+    if (at == std::string::npos)
+        return { 0.0f, "" };
+    const size_t end = elements.find('\n', at);
+    const std::string line = elements.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return { std::stof(line.substr(7)), line.substr(line.rfind(" M ")) };
+}
+
+// Setting events read their request again in the middle of a section; the graphics layer takes
+// the new answer: the pen table's widths (82), widths scaled with the zoom (87). The second
+// default limits (66) do not move the plot: P1/P2 in device pixels are computed again.
+TEST_F(QuorbHP2Test, SettingEventsReadTheirRequestAgain)
+{
+    struct Row {
+        int32_t event;
+        void (*change)(Host&);
+        int32_t request; // asked again after the event
+        float widthFactor; // the pen's width after the event over the one before
+    };
+    static const Row kRows[] = {
+        { 66, [](Host& h) { h.limitsAt = true; }, 14, 1 },
+        { 82,
+            [](Host& h) {
+                h.penPriority = 0;
+                h.pens.assign(1000, PenTableEntry { 1.4f, 0, 0, 0, 0, 0 });
+            },
+            15, 4 },
+        { 87, [](Host& h) { h.widthScaleMode = 1; }, 47, 2 },
+        { 90, [](Host& h) { h.kanjiStandard = 2; }, 49, 1 },
+        { 93, [](Host&) {}, 52, 1 },
+    };
+    for (auto factory : { createQuorbHP2, createQuorbHP })
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(std::string(factory == createQuorbHP ? "HP-GL " : "HP-GL/2 ") + std::to_string(row.event));
+            host = Host {};
+            host.list = heap.list;
+            host.zoom = 2;
+            auto automate = create(factory);
+            ASSERT_TRUE(automate);
+            feed(*automate, "IN;SP1;PU0,0;PD1000,0,0,1000;PU;");
+            automate->notify(70, 0, 0);
+            const auto before = lastPath(heap.list->elementText());
+            ASSERT_GT(before.first, 0.0f);
+            row.change(host);
+            host.asked.clear();
+            EXPECT_EQ(automate->notify(row.event, 0, 0) & 0x400u, 0u);
+            EXPECT_NE(std::find(host.asked.begin(), host.asked.end(), row.request), host.asked.end());
+            feed(*automate, "SP1;PU0,0;PD1000,0,0,1000;PU;");
+            automate->notify(70, 0, 0);
+            const auto after = lastPath(heap.list->elementText());
+            EXPECT_NEAR(after.first, before.first * row.widthFactor, 0.01f);
+            EXPECT_EQ(after.second, before.second);
+        }
 }
 
 // Where a drawn L lands on the page as a person sees it: plotter (0, 0), (1000, 0) and (0, 1000)
