@@ -36,6 +36,9 @@ struct HostSettings {
     int32_t mirror { -1 }; // request 12; -1: not answered
     int32_t penPriority { -1 }; // request 29; -1: not answered
     const void* penTable { nullptr }; // request 15 when the pen priority is 0
+    // Request 8 as the kernel answers it: along, then across for the vector languages and outline
+    // text; across, then along for ASCII and stroke text.
+    bool acrossFirst { false };
 };
 
 using InputBytes = testinput::Blocks;
@@ -54,7 +57,8 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 2: r->setFloatWord(1, s.pixelSize), r->setFloatWord(2, s.pixelSize); return 0;
     case 4: r->setFloatWord(1, s.ccStep); return 0;
     case 8:
-        r->setFloatWord(3, s.lengthPixels), r->setFloatWord(4, s.widthPixels);
+        r->setFloatWord(3, s.acrossFirst ? s.widthPixels : s.lengthPixels);
+        r->setFloatWord(4, s.acrossFirst ? s.lengthPixels : s.widthPixels);
         return 0;
     case 10: r->setFloatWord(1, 1), r->setFloatWord(2, 1); return 0;
     case 11: r->setWord(1, s.rotation); return 0;

@@ -41,6 +41,14 @@ int textLines(const harness::Bitmap& b)
     return lines;
 }
 
+// The kernel answers an ASCII or stroke-text section's limits across, then along.
+harness::Run runText(
+    QzAutomateFactory factory, const std::string& data, harness::HostSettings settings = {}, size_t block = 0)
+{
+    settings.acrossFirst = true;
+    return harness::run(factory, data, settings, block);
+}
+
 // The kernel answers an ASCII section's rotation request with 1, the upright page.
 harness::HostSettings asciiHost()
 {
@@ -61,7 +69,7 @@ int rightmostInk(const harness::Bitmap& b)
 
 TEST(TextLayout, PageIsLaidOutInCells)
 {
-    const auto r = harness::run(createQuorbText, "HELLO, TEXT PAGE\r\nSecond line\tafter a tab\r\n\x07 bell\r\n\x04");
+    const auto r = runText(createQuorbText, "HELLO, TEXT PAGE\r\nSecond line\tafter a tab\r\n\x07 bell\r\n\x04");
     const harness::Bitmap b = harness::drawPage(r);
     harness::keepPng(b, "text-page");
     EXPECT_EQ(textLines(b), 3);
@@ -109,24 +117,24 @@ TEST(TextLayout, WrapAndLineEnds)
         { "ascii: LF alone goes down a line", createQuorbASC, "a\r\n\nb", asciiHost(), 2 },
     };
     for (const Case& c : cases) {
-        const auto r = harness::run(c.factory, c.data, c.settings);
+        const auto r = runText(c.factory, c.data, c.settings);
         EXPECT_EQ(textLines(harness::drawPage(r)), c.lines) << c.what;
     }
     // Without wrap the dropped characters never reach the right margin.
-    const auto r = harness::run(createQuorbASC, line71 + std::string(20, 'y'), noWrap);
+    const auto r = runText(createQuorbASC, line71 + std::string(20, 'y'), noWrap);
     EXPECT_LT(rightmostInk(harness::drawPage(r)), 826 - 39);
 }
 
 TEST(TextLayout, TabsAndControlCodes)
 {
     // A tab at column 5 puts three spaces: the character after it sits in cell 9.
-    const auto tab = harness::drawPage(harness::run(createQuorbASC, "abcde\tI", asciiHost()));
-    const auto spaces = harness::drawPage(harness::run(createQuorbASC, "abcde   I", asciiHost()));
+    const auto tab = harness::drawPage(runText(createQuorbASC, "abcde\tI", asciiHost()));
+    const auto spaces = harness::drawPage(runText(createQuorbASC, "abcde   I", asciiHost()));
     EXPECT_EQ(tab.ink, spaces.ink);
     // BEL and other control codes print an asterisk in both languages.
     for (QzAutomateFactory f : { createQuorbASC, createQuorbText }) {
-        const auto bell = harness::drawPage(harness::run(f, "\x07", asciiHost()));
-        const auto star = harness::drawPage(harness::run(f, "*", asciiHost()));
+        const auto bell = harness::drawPage(runText(f, "\x07", asciiHost()));
+        const auto star = harness::drawPage(runText(f, "*", asciiHost()));
         EXPECT_EQ(bell.ink, star.ink);
     }
 }
@@ -138,19 +146,19 @@ TEST(TextLayout, PageMessages)
     std::string page;
     for (int i = 0; i < 78; ++i)
         page += "l\r\n";
-    EXPECT_EQ(harness::run(createQuorbText, page).messages, (std::vector<int32_t> { 140 }));
-    EXPECT_EQ(harness::run(createQuorbASC, "\x0c\x0c\x04", asciiHost()).messages, (std::vector<int32_t> { 140, 140, 113 }));
+    EXPECT_EQ(runText(createQuorbText, page).messages, (std::vector<int32_t> { 140 }));
+    EXPECT_EQ(runText(createQuorbASC, "\x0c\x0c\x04", asciiHost()).messages, (std::vector<int32_t> { 140, 140, 113 }));
     // Only a 4 after a backspace counts.
-    EXPECT_EQ(harness::run(createQuorbASC, "\x08\x0c\x08\x04", asciiHost()).messages, (std::vector<int32_t> { 113 }));
+    EXPECT_EQ(runText(createQuorbASC, "\x08\x0c\x08\x04", asciiHost()).messages, (std::vector<int32_t> { 113 }));
 }
 
 TEST(TextLayout, SameDrawingForEveryBlockSize)
 {
     const std::string data = std::string("A\xfe\xff", 3) + std::string("\0T\0e\0x\0t\0\r\0\n\0\t\0!", 16);
-    const auto whole = harness::run(createQuorbText, data);
+    const auto whole = runText(createQuorbText, data);
     EXPECT_EQ(textLines(harness::drawPage(whole)), 2);
     for (size_t block = 1; block <= 16; ++block)
-        EXPECT_EQ(harness::run(createQuorbText, data, {}, block).elements, whole.elements) << block;
+        EXPECT_EQ(runText(createQuorbText, data, {}, block).elements, whole.elements) << block;
 }
 
 // The ink box of the drawn strokes in display-list coordinates (row, column), unclipped.
@@ -185,9 +193,9 @@ TEST(AsciiPage, EveryQuarterTurnOrientsLinesAndGlyphs)
     for (const Case& c : cases) {
         harness::HostSettings s = asciiHost();
         s.rotation = c.rotation;
-        const Box one = inkBox(harness::run(createQuorbASC, "I", s));
-        const Box line = inkBox(harness::run(createQuorbASC, "IIIIIIIIII", s));
-        const Box below = inkBox(harness::run(createQuorbASC, "\r\nI", s));
+        const Box one = inkBox(runText(createQuorbASC, "I", s));
+        const Box line = inkBox(runText(createQuorbASC, "IIIIIIIIII", s));
+        const Box below = inkBox(runText(createQuorbASC, "\r\nI", s));
         // Ten cells of 10.42 pixels: the line's middle is four and a half cells further on.
         EXPECT_NEAR(line.row() - one.row(), 46.875f * float(c.along[0]), 0.5f) << c.rotation;
         EXPECT_NEAR(line.column() - one.column(), 46.875f * float(c.along[1]), 0.5f) << c.rotation;
@@ -220,7 +228,7 @@ TEST(AsciiPage, CornerCodesPlaceTheFirstCell)
         s.penWidth = 0;
         for (float& m : s.margins)
             m = 0;
-        const auto r = harness::run(createQuorbASC, "E", s);
+        const auto r = runText(createQuorbASC, "E", s);
         const Box b = inkBox(r);
         AffinMatrix turn;
         turn.setQuarterTurn(c.rotation);
@@ -256,7 +264,7 @@ TEST(AsciiPage, ClipSmallerThanACellEjectsAtEveryLine)
     EXPECT_EQ(integrity(createQuorbText, s), 0x40000u);
     // No column and no line: every character starts a new line, and so does every line end;
     // each one ends the page.
-    EXPECT_EQ(harness::run(createQuorbASC, "ab\r\n", s).messages, (std::vector<int32_t> { 140, 140, 140 }));
+    EXPECT_EQ(runText(createQuorbASC, "ab\r\n", s).messages, (std::vector<int32_t> { 140, 140, 140 }));
 }
 
 // The columns of the points an ASCII section draws for "I" after the host changed its answers
@@ -311,7 +319,7 @@ TEST(AsciiPage, FullTokenBufferContinuesTheLine)
     harness::HostSettings s = asciiHost();
     s.widthPixels = 2000;
     s.fontSize = 2;
-    const auto r = harness::run(createQuorbASC, std::string(600, 'E'), s);
+    const auto r = runText(createQuorbASC, std::string(600, 'E'), s);
     const Box b = inkBox(r);
     const float cell = 48 * 2 * 25.4f / (0.254f * 72 * 64);
     EXPECT_NEAR(b.c1 - b.c0, 599 * cell + 34 * cell / 48, 1.5f);
@@ -333,7 +341,7 @@ TEST(TextLayout, ByteOrderMarksReadPairs)
             s += highFirst ? std::string(1, '\0') + c : std::string(1, c) + '\0';
         return s;
     };
-    const auto single = harness::drawPage(harness::run(createQuorbText, text));
+    const auto single = harness::drawPage(runText(createQuorbText, text));
     struct Case {
         const char* name;
         std::string data;
@@ -345,12 +353,16 @@ TEST(TextLayout, ByteOrderMarksReadPairs)
         { "mark after a leading byte", "x\xFE\xFF" + pairs(true), "x" + text },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, c.data)).ink,
-            harness::drawPage(harness::run(createQuorbText, c.same)).ink)
+        EXPECT_EQ(harness::drawPage(runText(createQuorbText, c.data)).ink,
+            harness::drawPage(runText(createQuorbText, c.same)).ink)
             << c.name;
-    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, "\xFF" "A")).ink,
-        harness::drawPage(harness::run(createQuorbText, "*A")).ink);
-    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, "\xFE")).ink, harness::drawPage(harness::run(createQuorbText, "*")).ink);
+    EXPECT_EQ(harness::drawPage(runText(createQuorbText,
+                                    "\xFF"
+                                    "A"))
+                  .ink,
+        harness::drawPage(runText(createQuorbText, "*A")).ink);
+    EXPECT_EQ(
+        harness::drawPage(runText(createQuorbText, "\xFE")).ink, harness::drawPage(runText(createQuorbText, "*")).ink);
     // The file iconv writes.
     plat::test::TempRoot root;
     const std::string file = (root.path() / "utf16.txt").string();
@@ -358,7 +370,7 @@ TEST(TextLayout, ByteOrderMarksReadPairs)
     std::ifstream in(file, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(written.size(), 2 + 2 * text.size());
-    EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, written)).ink, single.ink);
+    EXPECT_EQ(harness::drawPage(runText(createQuorbText, written)).ink, single.ink);
 }
 
 // Read as pairs, every printable character prints as it does in single bytes, the tilde too.
@@ -375,8 +387,8 @@ TEST(TextLayout, PairsPrintWhatSingleBytesPrint)
         std::ifstream in(file, std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(written.size(), 2 + 2 * text.size()) << encoding;
-        EXPECT_EQ(harness::drawPage(harness::run(createQuorbText, written)).ink,
-            harness::drawPage(harness::run(createQuorbText, text)).ink)
+        EXPECT_EQ(harness::drawPage(runText(createQuorbText, written)).ink,
+            harness::drawPage(runText(createQuorbText, text)).ink)
             << encoding;
     }
 }
