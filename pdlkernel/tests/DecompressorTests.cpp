@@ -1,6 +1,7 @@
 #include "CodecTestSupport.h"
 #include "TiffTestFiles.h"
 #include "codec/HwSwDecompressor.h"
+#include "codec/LZWDecompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,111 @@ TEST(LineDecoders, LzwEarlyChangeBothWays)
             EXPECT_EQ(bottom.linesDone, lines - lines / 2);
             EXPECT_TRUE(out == image) << "early change " << early << " predictor " << predictor;
         }
+}
+
+// Clear and End of Information at every code width, right after a Clear too, an unknown code,
+// a code past the table after a Clear, and a full table: the codes written as an encoder with
+// early change would (the width grows as the table does), decoded with the input and the output
+// in pieces of several sizes.
+TEST(LineDecoders, LzwControlCodesAtEveryWidth)
+{
+    constexpr uint32_t kClear = 256, kEnd = 257;
+    struct Codes {
+        std::vector<uint8_t> bytes;
+        std::string expect;
+    };
+    // Literal bytes 'a'..'z' over and over, n of them, each adding an entry.
+    const auto literals = [](size_t n) {
+        std::vector<uint32_t> codes;
+        for (size_t i = 0; i < n; ++i)
+            codes.push_back('a' + i % 26);
+        return codes;
+    };
+    const auto pack = [](const std::vector<uint32_t>& codes) {
+        std::vector<uint8_t> out;
+        uint32_t width = 9, next = 258;
+        bool first = true;
+        size_t bit = 0;
+        for (uint32_t code : codes) {
+            for (int k = int(width) - 1; k >= 0; --k, ++bit) {
+                if (bit / 8 >= out.size())
+                    out.push_back(0);
+                if (code >> k & 1)
+                    out[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+            }
+            if (code == kClear) {
+                width = 9;
+                next = 258;
+                first = true;
+                continue;
+            }
+            if (!first && next < 4096 && ++next + 1 == (1u << width) && width < 12)
+                ++width;
+            first = false;
+        }
+        return out;
+    };
+    const auto text = [](const std::vector<uint32_t>& codes) {
+        std::string s;
+        for (uint32_t c : codes)
+            s += static_cast<char>(c);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> codes;
+        std::string expect;
+        uint32_t result;
+    };
+    std::vector<Case> cases = {
+        { "End first", { kEnd }, "", qz::LZWDecoder::kEnd },
+        { "Clear, End", { kClear, kEnd }, "", qz::LZWDecoder::kEnd },
+        { "Clear twice", { kClear, kClear, 'A', kEnd }, "A", qz::LZWDecoder::kEnd },
+        { "unknown code", { 'A', 'B', 258, 260, kEnd }, "ABABABA", qz::LZWDecoder::kEnd },
+        { "a string code after Clear", { 'A', kClear, 258 }, "A", qz::LZWDecoder::kFormatError },
+        { "a code past the table", { 'A', 'B', 261 }, "AB", qz::LZWDecoder::kFormatError },
+    };
+    for (size_t n : { size_t(253), size_t(254), size_t(600), size_t(1400), size_t(2100), size_t(5000) }) {
+        // Past 254 literals the codes have 10 bits, past 766 11, past 1790 12; past 4094 the
+        // table is full and stays so.
+        std::vector<uint32_t> codes = literals(n);
+        const std::string lit = text(codes);
+        std::vector<uint32_t> withClear = codes;
+        withClear.insert(withClear.end(), { kClear, 'Z', 'Y', 258, kEnd });
+        cases.push_back({ "literals, Clear", withClear, lit + "ZYZY", qz::LZWDecoder::kEnd });
+        std::vector<uint32_t> thenEnd = codes;
+        thenEnd.insert(thenEnd.end(), { kClear, kEnd });
+        cases.push_back({ "literals, Clear, End", thenEnd, lit, qz::LZWDecoder::kEnd });
+        codes.push_back(kEnd);
+        cases.push_back({ "literals, End", codes, lit, qz::LZWDecoder::kEnd });
+    }
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> data = pack(c.codes);
+        for (size_t inPiece : { size_t(1), size_t(3), data.size() })
+            for (size_t outPiece : { size_t(1), size_t(7), size_t(70000) }) {
+                qz::LZWDecoder d;
+                ASSERT_EQ(d.configure(1, {}), 0u);
+                d.start();
+                std::string got;
+                std::vector<uint8_t> buffer(outPiece);
+                size_t at = 0;
+                uint32_t r = qz::LZWDecoder::kOk;
+                for (int guard = 0; guard < 100000; ++guard) {
+                    const size_t avail = std::min(inPiece, data.size() - at);
+                    size_t consumed = 0, produced = 0;
+                    r = d.decode(data.data() + at, avail, buffer.data(), buffer.size(), consumed, produced);
+                    at += consumed;
+                    got.append(reinterpret_cast<const char*>(buffer.data()), produced);
+                    if (r == qz::LZWDecoder::kEnd || r == qz::LZWDecoder::kFormatError
+                        || (r == qz::LZWDecoder::kNeedInput && at == data.size()))
+                        break;
+                }
+                const std::string where = std::string(c.what) + " (" + std::to_string(c.codes.size()) + " codes), in "
+                    + std::to_string(inPiece) + ", out " + std::to_string(outPiece);
+                EXPECT_EQ(r, c.result) << where;
+                EXPECT_EQ(got, c.expect) << where;
+            }
+    }
 }
 
 // Rows handed out one at a time, of one byte and of a few: a row filled by a string (the first

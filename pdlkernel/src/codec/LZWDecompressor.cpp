@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace qz {
 
@@ -34,7 +35,7 @@ uint32_t LZWDecoder::configure(uint32_t rowSize, const LZWParams& p)
 void LZWDecoder::clearTable()
 {
     m_width = 9;
-    m_next = 258;
+    m_next = 257;
     m_previous = -1;
 }
 
@@ -45,6 +46,8 @@ void LZWDecoder::start()
         m_suffix[i] = static_cast<uint8_t>(i);
         m_entry[i] = { i, 1 };
     }
+    m_entry[kClear] = { 0, kControl };
+    m_entry[kEndOfInformation] = { 0, kControl };
     clearTable();
     m_acc = 0;
     m_accBits = 0;
@@ -130,19 +133,207 @@ uint32_t LZWDecoder::decode(const uint8_t* in, size_t inLength, uint8_t* out, si
     return result;
 }
 
+struct LZWDecoder::Cursor {
+    uint64_t acc; // code bits waiting at the top
+    uint32_t accBits;
+    uint32_t width;
+    uint32_t next;
+    uint32_t previous;
+    uint32_t previousLength; // kControl after a Clear
+    uint64_t previousHead;
+    const uint8_t* in;
+    const uint8_t* inEnd;
+    uint64_t pos; // position of the next byte out
+    uint64_t posEnd; // where the output ends: a string that reaches it stops decoding
+    uintptr_t origin; // origin + position: a position's address in the window
+    uint64_t base; // the window's first position
+};
+
+namespace {
+constexpr uint32_t kWidthChange = 0x10000; // decodeCodes' answer: go on at s.width
+} // namespace
+
+template <uint32_t kWidth, uint32_t kEarlyChange>
+uint32_t LZWDecoder::decodeCodes(Cursor& s)
+{
+    // The state lives in locals: the output is written through a byte pointer, which could
+    // otherwise alias every member. The width is a constant here, so are the shifts, the codes
+    // a refill gives and the entry after which codes widen.
+    constexpr uint32_t widen = (1u << kWidth) - 1 - kEarlyChange;
+    constexpr uint32_t kGroup = 56 / kWidth;
+    uint64_t acc = s.acc, previousHead = s.previousHead, pos = s.pos;
+    uint32_t accBits = s.accBits, next = s.next, previous = s.previous, previousLength = s.previousLength;
+    const uint8_t* in = s.in;
+    const uint8_t* const inEnd = s.inEnd;
+    const uint64_t posEnd = s.posEnd;
+    const uintptr_t origin = s.origin;
+    uint32_t result = kOk;
+
+    // Writes a string that fits: up to eight bytes from the head alone, with no read of output
+    // written moments ago, which the processor could not yet hand on. Past a shorter string the
+    // bytes land in the window's room and are written again by the next string.
+    const auto write = [&](uint8_t * out, uint32_t c, uint32_t known, uint32_t length, uint8_t first, uint64_t head)
+        __attribute__((always_inline))
+    {
+        putHead(out, head);
+        if (length > 8) [[unlikely]] {
+            const uint64_t from = atOf(m_entry[c]);
+            if (from >= s.base) {
+                // A string written earlier in this window: the rest copied from there. The
+                // string's first copy stays its source: a later one may have been written
+                // moments ago and not be ready to read.
+                copyOver(out + 8, reinterpret_cast<const uint8_t*>(origin + from) + 8, known - 8);
+            } else {
+                uint8_t* p = out + known - 1;
+                for (uint32_t k = known; k > 8; --k) {
+                    *p-- = m_suffix[c];
+                    c = m_prefix[c];
+                }
+            }
+            // An unknown code's last byte (else the string's own, written again).
+            out[known] = first;
+        }
+    };
+
+    // One code; false when decoding stops (result says why) or the width changes.
+    const auto step = [&]() __attribute__((always_inline))->bool
+    {
+        const uint32_t code = static_cast<uint32_t>(acc >> (64 - kWidth));
+        acc <<= kWidth;
+        accBits -= kWidth;
+        // After a Clear next is 257, so the first code must be a byte or a control code.
+        if (code > next) [[unlikely]] {
+            result = kFormatError;
+            return false;
+        }
+        // A code not yet in the table (the next one) is the previous string followed by its own
+        // first byte.
+        const bool unknown = code == next;
+        const uint32_t c = unknown ? previous : code;
+        const Entry& entry = m_entry[code]; // an unknown code's is an older string's, not used
+        const uint32_t known = unknown ? previousLength : lengthOf(entry), length = known + unsigned(unknown);
+        // The entry made by this code: the previous string and this one's first byte. An
+        // unknown code's string is that entry. (After a Clear it goes to 257, never read.)
+        uint64_t head = unknown ? previousHead : entry.head;
+        const uint8_t first = static_cast<uint8_t>(head);
+        const uint64_t entryHead
+            = previousLength < 8 ? previousHead | uint64_t(first) << (8 * previousLength) : previousHead;
+        if (unknown)
+            head = entryHead;
+        if (kWidth < 12 || next < kTableSize - 1) {
+            // The previous string ends where this one begins, followed in the output by this
+            // string's first byte. (Codes below next are read below; next is written here.)
+            m_prefix[next] = static_cast<uint16_t>(previous);
+            m_suffix[next] = first;
+            m_entry[next] = { entryHead, (pos - previousLength) << kLengthBits | (previousLength + 1u) };
+            ++next;
+        }
+        previous = code;
+        previousLength = length;
+        previousHead = head;
+        uint8_t* const out = reinterpret_cast<uint8_t*>(origin + pos);
+        // Control codes have a length past any output, so one test finds them and the string
+        // that reaches the end of the output.
+        if (pos + length >= posEnd) [[unlikely]] {
+            if (length >= kControl) {
+                if (code == kEndOfInformation) {
+                    m_end = true;
+                    result = kEnd;
+                    return false;
+                }
+                // Clear: the entry just made is dropped with the others.
+                next = 257;
+                previous = 0;
+                previousLength = kControl;
+                previousHead = 0;
+                if constexpr (kWidth != 9) {
+                    s.width = 9;
+                    result = kWidthChange;
+                    return false;
+                }
+                return true;
+            }
+            result = kOutputFull;
+            if (pos + length == posEnd) {
+                write(out, c, known, length, first, head);
+                pos += length;
+                return false;
+            }
+            // What does not fit waits in the stack for the next call.
+            uint32_t count = 0;
+            if (unknown)
+                m_stack[count++] = first;
+            uint32_t k = c;
+            while (k > 255) {
+                m_stack[count++] = m_suffix[k];
+                k = m_prefix[k];
+            }
+            m_stack[count++] = static_cast<uint8_t>(k);
+            m_stackCount = count;
+            uint8_t* o = out;
+            emit(o, reinterpret_cast<uint8_t*>(origin + posEnd));
+            pos = posEnd;
+            return false;
+        }
+        write(out, c, known, length, first, head);
+        pos += length;
+        if (kWidth < 12 && next == widen + 1) [[unlikely]] {
+            result = kWidthChange;
+            return false;
+        }
+        return true;
+    };
+    const auto group = [&]<size_t... kI>(std::index_sequence<kI...>) __attribute__((always_inline))
+    {
+        return ((void(kI), step()) && ...);
+    };
+
+    while (true) {
+        if (inEnd - in >= 8) [[likely]] {
+            // Eight bytes give at least 56 bits, the codes of a group: no code tests whether its
+            // bits are there.
+            uint64_t word;
+            std::memcpy(&word, in, 8);
+            acc |= __builtin_bswap64(word) >> accBits;
+            in += (63 - accBits) >> 3;
+            accBits |= 56;
+            if (!group(std::make_index_sequence<kGroup> {}))
+                break;
+        } else {
+            // Near the end of the input one code at a time.
+            while (accBits < kWidth && in != inEnd) {
+                acc |= uint64_t(*in++) << (56 - accBits);
+                accBits += 8;
+            }
+            if (accBits < kWidth) {
+                result = kNeedInput;
+                break;
+            }
+            if (!step())
+                break;
+        }
+    }
+    // The entry after which codes widen may have been made by a code whose string stopped
+    // decoding: the width changes all the same.
+    if (kWidth < 12 && next == widen + 1)
+        s.width = kWidth + 1;
+    s.acc = acc;
+    s.accBits = accBits;
+    s.next = next;
+    s.previous = previous;
+    s.previousLength = previousLength;
+    s.previousHead = previousHead;
+    s.in = in;
+    s.pos = pos;
+    return result;
+}
+
 uint32_t LZWDecoder::decodeChunk(
     const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced)
 {
     const uint8_t* const inStart = in;
-    const uint8_t* const inEnd = in + inLength;
     uint8_t* const outStart = out;
     uint8_t* const outEnd = out + outLength;
-    // The output lies in the window: a code whose string is in the window is copied from there,
-    // sixteen bytes at a time (the window has room past its end); other strings are walked
-    // through the table. Positions count the bytes produced since start; origin + position is
-    // the address of a position within the window, which begins at position base.
-    const uint64_t base = m_windowBase;
-    const uintptr_t origin = reinterpret_cast<uintptr_t>(m_window) - base;
     if (m_stackCount) {
         emit(out, outEnd);
         if (m_stackCount) {
@@ -156,166 +347,65 @@ uint32_t LZWDecoder::decodeChunk(
         produced = static_cast<size_t>(out - outStart);
         return kEnd;
     }
-    // The state lives in locals while decoding: the output is written through a byte pointer,
-    // which could otherwise alias every member. The code bits wait at the top of a 64-bit word,
-    // refilled from eight bytes at a time when they run short; the bytes not needed for the
-    // codes read are given back when the call returns.
-    uint32_t accBits = m_accBits, width = m_width, next = m_next;
-    uint64_t acc = accBits ? uint64_t(m_acc) << (64 - accBits) : 0;
-    int32_t previous = m_previous;
-    uint32_t previousLength = previous >= 0 ? lengthOf(m_entry[previous]) : 0;
-    uint64_t previousHead = previous >= 0 ? m_entry[previous].head : 0;
-    const uint32_t earlyChange = m_params.earlyChange;
-    uint32_t widen = (1u << width) - 1 - earlyChange; // the entry after which codes widen
-    uint32_t result = kOk;
     if (out == outEnd) {
         consumed = 0;
         produced = static_cast<size_t>(out - outStart);
         return kOutputFull;
     }
-    // out stays before outEnd through the loop: a string that fills the output ends it.
-    while (true) {
-        if (accBits < width) {
-            // Refilled only when the code's bits are not all there: four or five codes a word.
-            if (inEnd - in >= 8) {
-                uint64_t word;
-                std::memcpy(&word, in, 8);
-                acc |= __builtin_bswap64(word) >> accBits;
-                in += (63 - accBits) >> 3;
-                accBits |= 56;
-            } else {
-                while (accBits < width && in != inEnd) {
-                    acc |= uint64_t(*in++) << (56 - accBits);
-                    accBits += 8;
-                }
-                if (accBits < width) {
-                    result = kNeedInput;
-                    break;
-                }
-            }
-        }
-        const uint32_t code = static_cast<uint32_t>(acc >> (64 - width));
-        acc <<= width;
-        accBits -= width;
-        if (code - kClear < 2) [[unlikely]] {
-            if (code == kEndOfInformation) {
-                m_end = true;
-                result = kEnd;
-                break;
-            }
-            width = 9;
-            next = 258;
-            widen = (1u << width) - 1 - earlyChange;
-            previous = -1;
-            continue;
-        }
-        if (previous < 0) [[unlikely]] {
-            // First code after Clear (or at the start, which decodes as after a Clear).
-            if (code > 255) {
-                result = kFormatError;
-                break;
-            }
-            *out++ = static_cast<uint8_t>(code);
-            previous = static_cast<int32_t>(code);
-            previousLength = 1;
-            previousHead = code;
-            if (out == outEnd) {
-                result = kOutputFull;
-                break;
-            }
-            continue;
-        }
-        if (code > next) [[unlikely]] {
-            result = kFormatError;
+    // The output lies in the window: a code whose string is in the window is copied from there,
+    // sixteen bytes at a time (the window has room past its end); other strings are walked
+    // through the table. Positions count the bytes produced since start; origin + position is
+    // the address of a position within the window, which begins at position base. The code
+    // bits wait at the top of a 64-bit word, refilled from eight bytes at a time; the bytes not
+    // needed for the codes read are given back when the call returns.
+    Cursor s;
+    s.accBits = m_accBits;
+    s.acc = s.accBits ? uint64_t(m_acc) << (64 - s.accBits) : 0;
+    s.width = m_width;
+    s.next = m_next;
+    s.previous = m_previous >= 0 ? static_cast<uint32_t>(m_previous) : 0;
+    s.previousLength = m_previous >= 0 ? lengthOf(m_entry[m_previous]) : kControl;
+    s.previousHead = m_previous >= 0 ? m_entry[m_previous].head : 0;
+    s.in = in;
+    s.inEnd = in + inLength;
+    s.base = m_windowBase;
+    s.origin = reinterpret_cast<uintptr_t>(m_window) - s.base;
+    s.pos = reinterpret_cast<uintptr_t>(out) - s.origin;
+    s.posEnd = reinterpret_cast<uintptr_t>(outEnd) - s.origin; // after what the stack gave
+    const bool early = m_params.earlyChange != 0;
+    uint32_t result;
+    do {
+        switch (s.width) {
+        case 9:
+            result = early ? decodeCodes<9, 1>(s) : decodeCodes<9, 0>(s);
+            break;
+        case 10:
+            result = early ? decodeCodes<10, 1>(s) : decodeCodes<10, 0>(s);
+            break;
+        case 11:
+            result = early ? decodeCodes<11, 1>(s) : decodeCodes<11, 0>(s);
+            break;
+        default:
+            result = early ? decodeCodes<12, 1>(s) : decodeCodes<12, 0>(s);
             break;
         }
-        // A code not yet in the table (the next one) is the previous string followed by its own
-        // first byte.
-        const bool unknown = code == next;
-        uint32_t c = unknown ? static_cast<uint32_t>(previous) : code;
-        const Entry& entry = m_entry[code]; // an unknown code's is an older string's, not used
-        const uint32_t known = unknown ? previousLength : lengthOf(entry), length = known + unsigned(unknown);
-        // The entry made by this code: the previous string and this one's first byte. An
-        // unknown code's string is that entry.
-        uint64_t head = unknown ? previousHead : entry.head;
-        const uint8_t first = static_cast<uint8_t>(head);
-        const uint64_t entryHead
-            = previousLength < 8 ? previousHead | uint64_t(first) << (8 * previousLength) : previousHead;
-        if (unknown)
-            head = entryHead;
-        if (next < kTableSize - 1) {
-            // The previous string ends where this one begins, followed in the output by this
-            // string's first byte. (Codes below next are read below; next is written here.)
-            const uint64_t previousAt = reinterpret_cast<uintptr_t>(out) - origin - previousLength;
-            m_prefix[next] = static_cast<uint16_t>(previous);
-            m_suffix[next] = first;
-            m_entry[next] = { entryHead, previousAt << 16 | (previousLength + 1u) };
-            if (next == widen && width < 12) {
-                ++width;
-                widen = (1u << width) - 1 - earlyChange;
-            }
-            ++next;
-        }
-        previous = static_cast<int32_t>(code);
-        previousLength = length;
-        previousHead = head;
-        const size_t room = static_cast<size_t>(outEnd - out);
-        if (length <= room) [[likely]] {
-            // Up to eight bytes come from the head alone: no read of output written moments ago,
-            // which the processor could not yet hand on. Past a shorter string the bytes land in
-            // the window's room and are written again by the next string.
-            putHead(out, head);
-            if (length > 8) [[unlikely]] {
-                const uint64_t from = atOf(m_entry[c]);
-                if (from >= base) {
-                    // A string written earlier in this window: the rest copied from there. The
-                    // string's first copy stays its source: a later one may have been written
-                    // moments ago and not be ready to read.
-                    copyOver(out + 8, reinterpret_cast<const uint8_t*>(origin + from) + 8, known - 8);
-                } else {
-                    uint8_t* p = out + known - 1;
-                    for (uint32_t k = known; k > 8; --k) {
-                        *p-- = m_suffix[c];
-                        c = m_prefix[c];
-                    }
-                }
-                // The unknown code's last byte.
-                out[known] = first;
-            }
-            out += length;
-            if (length == room) [[unlikely]] {
-                result = kOutputFull;
-                break;
-            }
-        } else {
-            // What does not fit waits in the stack for the next call.
-            uint32_t count = 0;
-            if (unknown)
-                m_stack[count++] = first;
-            while (c > 255) {
-                m_stack[count++] = m_suffix[c];
-                c = m_prefix[c];
-            }
-            m_stack[count++] = static_cast<uint8_t>(c);
-            m_stackCount = count;
-            emit(out, outEnd);
-            result = kOutputFull;
-            break;
-        }
-    }
+    } while (result == kWidthChange);
+    in = s.in;
+    uint32_t accBits = s.accBits;
     if (result != kNeedInput) {
         // Whole bytes read ahead go back (only bytes of this call's input).
         const uint32_t back = std::min<uint32_t>(accBits >> 3, static_cast<uint32_t>(in - inStart));
         in -= back;
         accBits -= 8 * back;
     }
-    m_acc = accBits ? static_cast<uint32_t>(acc >> (64 - accBits)) : 0;
+    m_acc = accBits ? static_cast<uint32_t>(s.acc >> (64 - accBits)) : 0;
     m_accBits = accBits;
-    m_width = width;
-    m_next = next;
-    m_previous = previous;
+    m_width = s.width;
+    m_next = s.next;
+    m_previous = s.previousLength < kControl ? static_cast<int32_t>(s.previous) : -1;
     consumed = static_cast<size_t>(in - inStart);
-    produced = static_cast<size_t>(out - outStart);
+    produced = static_cast<size_t>(
+        s.pos + reinterpret_cast<uintptr_t>(m_window) - s.base - reinterpret_cast<uintptr_t>(outStart));
     return result;
 }
 

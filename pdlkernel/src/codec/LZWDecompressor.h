@@ -39,6 +39,11 @@ private:
         const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed, size_t& produced);
     // Writes what fits of the held string.
     void emit(uint8_t*& out, uint8_t* outEnd);
+    // decodeChunk's state while codes are read.
+    struct Cursor;
+    // Codes of width kWidth, until the width changes or decoding stops.
+    template <uint32_t kWidth, uint32_t kEarlyChange>
+    uint32_t decodeCodes(Cursor& s);
 
     static constexpr uint32_t kTableSize = 4098;
     static constexpr size_t kWindow = 65536, kHistory = 16384;
@@ -49,20 +54,24 @@ private:
     uint8_t m_suffix[kTableSize] {};
     // Per code, read together: its string's first eight bytes (fewer for a shorter string, first
     // byte lowest); where the string was last written (in bytes produced) above its length.
+    // Clear and End of Information have the length kControl, past any output.
     struct Entry {
         uint64_t head;
         uint64_t atLength;
     };
-    static uint32_t lengthOf(const Entry& e) { return static_cast<uint32_t>(e.atLength & 0xFFFF); }
-    static uint64_t atOf(const Entry& e) { return e.atLength >> 16; }
+    static constexpr uint32_t kLengthBits = 20, kControl = 1u << 19;
+    static uint32_t lengthOf(const Entry& e) { return static_cast<uint32_t>(e.atLength & ((1u << kLengthBits) - 1)); }
+    static uint64_t atOf(const Entry& e) { return e.atLength >> kLengthBits; }
     Entry m_entry[kTableSize] {};
     uint8_t m_stack[kTableSize] {};
     uint32_t m_stackCount { 0 }; // bytes of a string still to write, top of stack first
     uint32_t m_acc { 0 };
     uint32_t m_accBits { 0 };
     uint32_t m_width { 9 };
-    uint32_t m_next { 258 };
-    int32_t m_previous { -1 };
+    // After a Clear the first code's entry goes to 257 (unused: End of Information is never
+    // looked up), so that code needs no path of its own.
+    uint32_t m_next { 257 };
+    int32_t m_previous { -1 }; // -1 after a Clear
     uint64_t m_windowBase { 0 }; // bytes produced before the window's first
     size_t m_fill { 0 }; // bytes of the window written
     uint8_t m_window[kWindow + 16] {}; // output decoded here first, with room for copies past its end
