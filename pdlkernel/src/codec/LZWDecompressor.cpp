@@ -196,15 +196,19 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
     };
 
     // One code; false when decoding stops (result says why) or the width changes.
-    const auto step = [&]() __attribute__((always_inline))->bool
+    const auto step = [&]<uint32_t kI>() __attribute__((always_inline))->bool
     {
         const uint32_t code = static_cast<uint32_t>(acc >> (64 - kWidth));
         acc <<= kWidth;
-        accBits -= kWidth;
+        // accBits counts the group's codes when it stops or ends.
+        const auto stop = [&](uint32_t why) {
+            result = why;
+            accBits -= kWidth * (kI + 1);
+            return false;
+        };
         // After a Clear next is 257, so the first code must be a byte or a control code.
         if (code > next) [[unlikely]] {
-            result = kFormatError;
-            return false;
+            return stop(kFormatError);
         }
         // A code not yet in the table (the next one) is the previous string followed by its own
         // first byte.
@@ -238,8 +242,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             if (length >= kControl) {
                 if (code == kEndOfInformation) {
                     m_end = true;
-                    result = kEnd;
-                    return false;
+                    return stop(kEnd);
                 }
                 // Clear: the entry just made is dropped with the others.
                 next = 257;
@@ -248,16 +251,14 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
                 previousHead = 0;
                 if constexpr (kWidth != 9) {
                     s.width = 9;
-                    result = kWidthChange;
-                    return false;
+                    return stop(kWidthChange);
                 }
                 return true;
             }
-            result = kOutputFull;
             if (pos + length == posEnd) {
                 write(out, c, known, length, first, head);
                 pos += length;
-                return false;
+                return stop(kOutputFull);
             }
             // What does not fit waits in the stack for the next call.
             uint32_t count = 0;
@@ -273,19 +274,20 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             uint8_t* o = out;
             emit(o, reinterpret_cast<uint8_t*>(origin + posEnd));
             pos = posEnd;
-            return false;
+            return stop(kOutputFull);
         }
         write(out, c, known, length, first, head);
         pos += length;
-        if (kWidth < 12 && next == widen + 1) [[unlikely]] {
-            result = kWidthChange;
-            return false;
-        }
+        if (kWidth < 12 && next == widen + 1) [[unlikely]]
+            return stop(kWidthChange);
         return true;
     };
     const auto group = [&]<size_t... kI>(std::index_sequence<kI...>) __attribute__((always_inline))
     {
-        return ((void(kI), step()) && ...);
+        if (!(step.template operator()<kI>() && ...))
+            return false;
+        accBits -= kWidth * sizeof...(kI);
+        return true;
     };
 
     while (true) {
@@ -309,8 +311,9 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
                 result = kNeedInput;
                 break;
             }
-            if (!step())
+            if (!step.template operator()<0>())
                 break;
+            accBits -= kWidth;
         }
     }
     // The entry after which codes widen may have been made by a code whose string stopped
