@@ -7,8 +7,10 @@
 #include "graphics/Vurn.h"
 #include "kernel/include/QzAutomateRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 class HPAutomateBase : public QuorbAutomate, protected HP2PageEvents {
 protected:
@@ -36,6 +38,36 @@ protected:
         // The output type decides how opaque figures are cleared.
         vurn.setupRasterProcessor();
         graphics.setDevice(rx ? rx : 300, ry ? ry : 300, m_length);
+    }
+
+    // The setting changes both automates pass on to the kernel, which reads them again; other
+    // events are not the kernel's.
+    static constexpr int32_t kSettingEvents[] = {
+        hp2host::kEventColourMode,
+        hp2host::kEventPixelSize,
+        hp2host::kEventMedia,
+        hp2host::kEventMargins,
+        hp2host::kEventScaling,
+        hp2host::kEventPageRotation,
+        hp2host::kEventMirror,
+        hp2host::kEventOrigin,
+        hp2host::kEventDefaultLimitsAt,
+        hp2host::kEventAllSettings,
+        hp2host::kEventPsType,
+        hp2host::kEventMerge,
+        hp2host::kEventEmulationLevel,
+        hp2host::kEventAutoRotate,
+        hp2host::kEventPenTable,
+        hp2host::kEventLineAttributes,
+        hp2host::kEventWidthScaleMode,
+        hp2host::kEventKanjiFontStandard,
+        hp2host::kEventPatternRotation,
+        hp2host::kEventVectorLanguageFlag,
+        hp2host::kEventClipPlotSize,
+    };
+    static bool isSettingEvent(int32_t event)
+    {
+        return std::find(std::begin(kSettingEvents), std::end(kSettingEvents), event) != std::end(kSettingEvents);
     }
 
     // Announces the page size in whole pixels.

@@ -587,35 +587,11 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        // Setting changes the kernel reads again; other events are not the kernel's.
-        static constexpr int32_t kSettings[] = {
-            hp2host::kEventColourMode,
-            hp2host::kEventPixelSize,
-            hp2host::kEventMedia,
-            hp2host::kEventMargins,
-            hp2host::kEventScaling,
-            hp2host::kEventPageRotation,
-            hp2host::kEventMirror,
-            hp2host::kEventOrigin,
-            hp2host::kEventDefaultLimitsAt,
-            hp2host::kEventAllSettings,
-            hp2host::kEventPsType,
-            hp2host::kEventMerge,
-            hp2host::kEventEmulationLevel,
-            hp2host::kEventAutoRotate,
-            hp2host::kEventPenTable,
-            hp2host::kEventLineAttributes,
-            hp2host::kEventDitherAtInterpretation,
-            hp2host::kEventWidthScaleMode,
-            hp2host::kEventPaletteMode,
-            hp2host::kEventKanjiFontStandard,
-            hp2host::kEventPatternRotation,
-            hp2host::kEventVectorLanguageFlag,
-            hp2host::kEventClipPlotSize,
-        };
-        for (int32_t e : kSettings)
-            if (e == event && m_started)
-                return m_interpreter.applyHostSetting(event) | m_graphics.take();
+        // Setting changes the kernel reads again: the shared ones and HP-GL/2's own two.
+        const bool setting = isSettingEvent(event) || event == hp2host::kEventDitherAtInterpretation
+            || event == hp2host::kEventPaletteMode;
+        if (setting && m_started)
+            return m_interpreter.applyHostSetting(event) | m_graphics.take();
         if (event == hp2host::kEventFusion && m_started)
             return m_interpreter.fusionChanged() | m_graphics.take();
         // The host's answer to DP.

@@ -54,32 +54,8 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        static constexpr int32_t kSettings[] = {
-            hp2host::kEventColourMode,
-            hp2host::kEventPixelSize,
-            hp2host::kEventMedia,
-            hp2host::kEventMargins,
-            hp2host::kEventScaling,
-            hp2host::kEventPageRotation,
-            hp2host::kEventMirror,
-            hp2host::kEventOrigin,
-            hp2host::kEventDefaultLimitsAt,
-            hp2host::kEventAllSettings,
-            hp2host::kEventPsType,
-            hp2host::kEventMerge,
-            hp2host::kEventEmulationLevel,
-            hp2host::kEventAutoRotate,
-            hp2host::kEventPenTable,
-            hp2host::kEventLineAttributes,
-            hp2host::kEventWidthScaleMode,
-            hp2host::kEventKanjiFontStandard,
-            hp2host::kEventPatternRotation,
-            hp2host::kEventVectorLanguageFlag,
-            hp2host::kEventClipPlotSize,
-        };
-        for (int32_t e : kSettings)
-            if (e == event && m_started)
-                return m_interpreter.applyHostSetting(event) | m_graphics->take();
+        if (isSettingEvent(event) && m_started)
+            return m_interpreter.applyHostSetting(event) | m_graphics->take();
         // The host's answer to DP.
         if (event == hp2host::kEventPointDigitized) {
             m_interpreter.readDigitizedPoint();

@@ -450,6 +450,40 @@ TEST_F(QuorbHP2Test, SettingEventsReadTheirRequestAgain)
         }
 }
 
+// The dithering (84) and palette mode (89) events reach the kernel of HP-GL/2 only; a setting
+// event of both (pattern rotation, 92) reaches either kernel. A started automate asks the event's
+// request again when it passes the event on.
+TEST_F(QuorbHP2Test, EachAutomatePassesItsOwnSettingEvents)
+{
+    struct Row {
+        const char* name;
+        QuorbAutomate* (*factory)(const QzAutomateArgs&);
+        int32_t event;
+        int32_t request;
+        bool passed;
+    };
+    static const Row kRows[] = {
+        { "HP-GL/2 dithering", createQuorbHP2, 84, 43, true },
+        { "HP-GL/2 palette mode", createQuorbHP2, 89, 48, true },
+        { "HP-GL/2 pattern rotation", createQuorbHP2, 92, 51, true },
+        { "HP-GL dithering", createQuorbHP, 84, 43, false },
+        { "HP-GL palette mode", createQuorbHP, 89, 48, false },
+        { "HP-GL pattern rotation", createQuorbHP, 92, 51, true },
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        host = Host {};
+        host.list = heap.list;
+        auto automate = create(row.factory);
+        ASSERT_TRUE(automate);
+        feed(*automate, "IN;SP1;PU0,0;PD1000,0;PU;");
+        host.asked.clear();
+        automate->notify(row.event, 0, 0);
+        EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), row.request) > 0, row.passed);
+        automate->notify(70, 0, 0);
+    }
+}
+
 // Where a drawn L lands on the page as a person sees it: plotter (0, 0), (1000, 0) and (0, 1000)
 // of the path, in display-list (row, column) points, as fractions of the page and directions.
 struct PageL {
