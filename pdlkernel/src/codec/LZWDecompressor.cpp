@@ -44,10 +44,11 @@ void LZWDecoder::start()
     for (uint32_t i = 0; i < 256; ++i) {
         m_prefix[i] = 0;
         m_suffix[i] = static_cast<uint8_t>(i);
-        m_entry[i] = { i, 1 };
+        m_entry[i] = { i, 1, 1u << 8 };
+        m_first[i] = static_cast<uint8_t>(i);
     }
-    m_entry[kClear] = { 0, kControl };
-    m_entry[kEndOfInformation] = { 0, kControl };
+    m_entry[kClear] = { 0, kControl, 0 };
+    m_entry[kEndOfInformation] = { 0, kControl, 0 };
     clearTable();
     m_acc = 0;
     m_accBits = 0;
@@ -141,6 +142,7 @@ struct LZWDecoder::Cursor {
     uint32_t previous;
     uint32_t previousLength; // kControl after a Clear
     uint64_t previousHead;
+    uint64_t previousAppend;
     const uint8_t* in;
     const uint8_t* inEnd;
     uint64_t pos; // position of the next byte out
@@ -161,7 +163,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
     // a refill gives and the entry after which codes widen.
     constexpr uint32_t widen = (1u << kWidth) - 1 - kEarlyChange;
     constexpr uint32_t kGroup = 56 / kWidth;
-    uint64_t acc = s.acc, previousHead = s.previousHead, pos = s.pos;
+    uint64_t acc = s.acc, previousHead = s.previousHead, previousAppend = s.previousAppend, pos = s.pos;
     uint32_t accBits = s.accBits, next = s.next, previous = s.previous, previousLength = s.previousLength;
     const uint8_t* in = s.in;
     const uint8_t* const inEnd = s.inEnd;
@@ -171,12 +173,19 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
 
     // Writes a string that fits: up to eight bytes from the head alone, with no read of output
     // written moments ago, which the processor could not yet hand on. Past a shorter string the
-    // bytes land in the window's room and are written again by the next string.
-    const auto write = [&](uint8_t * out, uint32_t c, uint32_t known, uint32_t length, uint8_t first, uint64_t head)
+    // bytes land in the window's room and are written again by the next string. prior: the
+    // string before this one.
+    const auto write = [&](uint8_t * out, uint32_t code, uint32_t prior, uint32_t length, uint64_t head)
         __attribute__((always_inline))
     {
         putHead(out, head);
         if (length > 8) [[unlikely]] {
+            // A code not yet in the table before this one (its entry the last made, next - 1 but
+            // for a full table) is the prior string followed by its first byte: the prior
+            // string is copied from where it was first written, not from moments ago.
+            const bool unknown = code + 1 == next;
+            uint32_t c = unknown ? prior : code;
+            const uint32_t known = length - unsigned(unknown);
             const uint64_t from = atOf(m_entry[c]);
             if (from >= s.base) {
                 // A string written earlier in this window: the rest copied from there. The
@@ -190,8 +199,8 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
                     c = m_prefix[c];
                 }
             }
-            // An unknown code's last byte (else the string's own, written again).
-            out[known] = first;
+            // An unknown code's last byte, its first (else the string's own, written again).
+            out[known] = static_cast<uint8_t>(head);
         }
     };
 
@@ -210,31 +219,27 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
         if (code > next) [[unlikely]] {
             return stop(kFormatError);
         }
-        // A code not yet in the table (the next one) is the previous string followed by its own
-        // first byte.
-        const bool unknown = code == next;
-        const uint32_t c = unknown ? previous : code;
-        const Entry& entry = m_entry[code]; // an unknown code's is an older string's, not used
-        const uint32_t known = unknown ? previousLength : lengthOf(entry), length = known + unsigned(unknown);
-        // The entry made by this code: the previous string and this one's first byte. An
-        // unknown code's string is that entry. (After a Clear it goes to 257, never read.)
-        uint64_t head = unknown ? previousHead : entry.head;
-        const uint8_t first = static_cast<uint8_t>(head);
-        const uint64_t entryHead
-            = previousLength < 8 ? previousHead | uint64_t(first) << (8 * previousLength) : previousHead;
-        if (unknown)
-            head = entryHead;
+        // The entry made by this code: the previous string and this one's first byte. A code
+        // not yet in the table (the next one) is that entry, so it is read after it is made.
+        // (After a Clear the entry goes to 257, never read as a string.)
+        const uint8_t first = m_first[code];
+        const uint32_t prior = previous;
         if (kWidth < 12 || next < kTableSize - 1) {
             // The previous string ends where this one begins, followed in the output by this
-            // string's first byte. (Codes below next are read below; next is written here.)
+            // string's first byte, which also begins the next code's.
             m_prefix[next] = static_cast<uint16_t>(previous);
             m_suffix[next] = first;
-            m_entry[next] = { entryHead, (pos - previousLength) << kLengthBits | (previousLength + 1u) };
-            ++next;
+            m_entry[next] = { previousHead | first * previousAppend,
+                (pos - previousLength) << kLengthBits | (previousLength + 1u), previousAppend << 8 };
+            m_first[++next] = first;
         }
+        const Entry& entry = m_entry[code];
+        const uint32_t length = lengthOf(entry);
+        const uint64_t head = entry.head;
         previous = code;
         previousLength = length;
         previousHead = head;
+        previousAppend = entry.append;
         uint8_t* const out = reinterpret_cast<uint8_t*>(origin + pos);
         // Control codes have a length past any output, so one test finds them and the string
         // that reaches the end of the output.
@@ -249,6 +254,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
                 previous = 0;
                 previousLength = kControl;
                 previousHead = 0;
+                previousAppend = 0;
                 if constexpr (kWidth != 9) {
                     s.width = 9;
                     return stop(kWidthChange);
@@ -256,15 +262,13 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
                 return true;
             }
             if (pos + length == posEnd) {
-                write(out, c, known, length, first, head);
+                write(out, code, prior, length, head);
                 pos += length;
                 return stop(kOutputFull);
             }
             // What does not fit waits in the stack for the next call.
             uint32_t count = 0;
-            if (unknown)
-                m_stack[count++] = first;
-            uint32_t k = c;
+            uint32_t k = code;
             while (k > 255) {
                 m_stack[count++] = m_suffix[k];
                 k = m_prefix[k];
@@ -276,7 +280,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
             pos = posEnd;
             return stop(kOutputFull);
         }
-        write(out, c, known, length, first, head);
+        write(out, code, prior, length, head);
         pos += length;
         if (kWidth < 12 && next == widen + 1) [[unlikely]]
             return stop(kWidthChange);
@@ -326,6 +330,7 @@ uint32_t LZWDecoder::decodeCodes(Cursor& s)
     s.previous = previous;
     s.previousLength = previousLength;
     s.previousHead = previousHead;
+    s.previousAppend = previousAppend;
     s.in = in;
     s.pos = pos;
     return result;
@@ -369,6 +374,7 @@ uint32_t LZWDecoder::decodeChunk(
     s.previous = m_previous >= 0 ? static_cast<uint32_t>(m_previous) : 0;
     s.previousLength = m_previous >= 0 ? lengthOf(m_entry[m_previous]) : kControl;
     s.previousHead = m_previous >= 0 ? m_entry[m_previous].head : 0;
+    s.previousAppend = m_previous >= 0 ? m_entry[m_previous].append : 0;
     s.in = in;
     s.inEnd = in + inLength;
     s.base = m_windowBase;

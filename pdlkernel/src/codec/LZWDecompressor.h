@@ -53,23 +53,28 @@ private:
     uint16_t m_prefix[kTableSize] {};
     uint8_t m_suffix[kTableSize] {};
     // Per code, read together: its string's first eight bytes (fewer for a shorter string, first
-    // byte lowest); where the string was last written (in bytes produced) above its length.
-    // Clear and End of Information have the length kControl, past any output.
+    // byte lowest); where the string was last written (in bytes produced) above its length; the
+    // factor that puts a byte after the head (0 from eight bytes on). Clear and End of
+    // Information have the length kControl, past any output.
     struct Entry {
         uint64_t head;
         uint64_t atLength;
+        uint64_t append;
     };
     static constexpr uint32_t kLengthBits = 20, kControl = 1u << 19;
     static uint32_t lengthOf(const Entry& e) { return static_cast<uint32_t>(e.atLength & ((1u << kLengthBits) - 1)); }
     static uint64_t atOf(const Entry& e) { return e.atLength >> kLengthBits; }
     Entry m_entry[kTableSize] {};
+    // Each code's first byte, the next code's too: the string of a code not yet in the table
+    // begins with the previous string's first byte.
+    uint8_t m_first[kTableSize] {};
     uint8_t m_stack[kTableSize] {};
     uint32_t m_stackCount { 0 }; // bytes of a string still to write, top of stack first
     uint32_t m_acc { 0 };
     uint32_t m_accBits { 0 };
     uint32_t m_width { 9 };
-    // After a Clear the first code's entry goes to 257 (unused: End of Information is never
-    // looked up), so that code needs no path of its own.
+    // After a Clear the first code's entry goes to 257 (End of Information's, whose length
+    // stays past any output), so that code needs no path of its own.
     uint32_t m_next { 257 };
     int32_t m_previous { -1 }; // -1 after a Clear
     uint64_t m_windowBase { 0 }; // bytes produced before the window's first
