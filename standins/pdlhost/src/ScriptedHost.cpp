@@ -29,6 +29,21 @@
 namespace pdlhost {
 
 namespace {
+// out |= in over n bytes, eight at a time.
+void orLine(uint8_t* out, const uint8_t* in, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, out + i, 8);
+        std::memcpy(&b, in + i, 8);
+        a |= b;
+        std::memcpy(out + i, &a, 8);
+    }
+    for (; i < n; ++i)
+        out[i] |= in[i];
+}
+
 // The polygon buffer the host asks for: the most vertices the kernel's buffer sizing gives (its
 // largest display-list buffer, 424,960 bytes, holds 52,400), all of them within a display-list
 // path (65,535 points).
@@ -1237,8 +1252,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 uint8_t* const colourLine = colourTarget ? colourTarget + size_t(l) * size_t(width) * 3 : nullptr;
                 const size_t at = size_t(l) * size_t(stripBytes);
                 if (mode == 0) {
-                    for (int32_t i = 0; out && i < lineBytes; ++i)
-                        out[i] |= strip[0][at + size_t(i)];
+                    if (out)
+                        orLine(out, strip[0].data() + at, size_t(lineBytes));
                     continue;
                 }
                 // A streamed RGB strip starts white and nothing else darkens it: its lines are the
