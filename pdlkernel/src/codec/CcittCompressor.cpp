@@ -109,17 +109,74 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
     }
 }
 
+// The bit output of code2D: after each code the whole bytes pending go out as one unaligned
+// 8-byte store (the pointer moves on by the whole bytes only), so no branch waits for the bit
+// count. At most 7 bits stay pending between codes; a code adds at most 56. The stores reach
+// up to 8 bytes past the last whole byte.
+class CcittCompressorBase::StreamBits {
+public:
+    explicit StreamBits(CcittCompressorBase& coder)
+        : m_coder(coder)
+        , m_acc(coder.m_bits.acc)
+        , m_count(coder.m_bits.count)
+        , m_out(coder.m_bytes.data() + coder.m_filled)
+    {
+        if (m_count > 0)
+            flush();
+    }
+    ~StreamBits()
+    {
+        m_coder.m_bits.acc = m_acc;
+        m_coder.m_bits.count = m_count;
+        m_coder.m_filled = static_cast<size_t>(m_out - m_coder.m_bytes.data());
+    }
+    // Appends length bits (no bits set above length); the pending count stays at most 63.
+    void put(uint64_t bits, uint32_t length)
+    {
+        m_acc = (m_acc << length) | bits;
+        m_count += length;
+    }
+    // Stores the whole pending bytes; at least one bit is pending.
+    void flush()
+    {
+        const uint64_t word = __builtin_bswap64(m_acc << (64 - m_count));
+        std::memcpy(m_out, &word, 8);
+        m_out += m_count >> 3;
+        m_count &= 7;
+    }
+    // The code of a run: below kCodedRuns one table entry (at most 25 bits, not stored yet);
+    // longer runs store their make-up codes of 2560 first.
+    RunCode run(uint32_t length, bool black)
+    {
+        if (length >= kCodedRuns) [[unlikely]] {
+            do {
+                put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+                flush();
+                length -= 2560;
+            } while (length >= kCodedRuns);
+        }
+        return (black ? kBlackRunCodes : kWhiteRunCodes)[length];
+    }
+
+private:
+    CcittCompressorBase& m_coder;
+    uint64_t m_acc;
+    uint32_t m_count;
+    uint8_t* m_out;
+};
+
 void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
     // Room for the line's codes made first: a line has at most width changes (and a sentinel
     // reached), each taking a vertical code (7 bits) or half a horizontal one (3 bits and two
     // runs of at most 25, past the make-up codes of 2560 pixels, width / 2560 of them at most
-    // along the line); a pass passes two changes of the reference line.
+    // along the line); a pass passes two changes of the reference line. The stores of the
+    // output reach 8 bytes further.
     const uint64_t roomBits
         = 32 * (uint64_t(width()) + 2) + 4 * (uint64_t(width()) / 2 + 2) + 12 * (uint64_t(width()) / 2560 + 2) + 64;
-    if (const size_t need = m_filled + size_t(roomBits / 8) + 8; m_bytes.size() < need)
+    if (const size_t need = m_filled + size_t(roomBits / 8) + 16; m_bytes.size() < need)
         m_bytes.resize(need);
-    LineBits bits(*this);
+    StreamBits bits(*this);
     const int64_t w = width();
     int64_t a0 = -1;
     size_t black = 0; // 1 while a0 is on a black run
@@ -144,26 +201,32 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
         ir += step;
         // b1: first change on the reference line after a0 towards the opposite colour: even
         // indices turn white to black, odd ones black to white. The one after ir has the other
-        // colour and lies after a0 too.
-        const size_t ib = ir + ((ir ^ black) & static_cast<size_t>(static_cast<int64_t>(ref[ir]) < w));
+        // colour and lies after a0 too (at the first sentinel, the second: both are w).
+        const size_t ib = ir + ((ir ^ black) & 1);
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
-        // Vertical, the most common mode, tested with one branch: a1 within three of b1 and b2
-        // not before a1 (else the pass mode comes first).
+        // Vertical, the most common mode: a1 within three of b1 and b2 not before a1 (else the
+        // pass mode comes first).
         const uint64_t offset = static_cast<uint64_t>(a1 - b1 + 3);
         if (bool(b2 >= a1) & bool(offset <= 6)) {
             const Code c = kVertical[offset];
-            bits.put<true>(c.bits, c.length);
+            bits.put(c.bits, c.length);
+            bits.flush();
             a0 = a1;
             ++a;
             black ^= 1;
         } else if (b2 < a1) {
-            bits.put<true>(kPass.bits, kPass.length);
+            bits.put(kPass.bits, kPass.length);
+            bits.flush();
             a0 = b2;
         } else {
             const int64_t a2 = a[1];
-            bits.put<true>(kHorizontal.bits, kHorizontal.length);
-            bits.run<true>(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
-            bits.run<true>(static_cast<uint32_t>(a2 - a1), black == 0);
+            // The mode code and both runs (at most 53 bits) stored at once.
+            bits.put(kHorizontal.bits, kHorizontal.length);
+            const RunCode first = bits.run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
+            bits.put(first.bits, first.length);
+            const RunCode second = bits.run(static_cast<uint32_t>(a2 - a1), black == 0);
+            bits.put(second.bits, second.length);
+            bits.flush();
             a0 = a2;
             a += 2;
         }

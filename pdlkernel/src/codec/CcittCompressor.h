@@ -45,6 +45,7 @@ protected:
 
 private:
     class LineBits;
+    class StreamBits;
     void storeWord();
     // Moves the whole bytes of the accumulator to the coded bytes.
     void drainBytes();
