@@ -182,42 +182,45 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
     size_t black = 0; // 1 while a0 is on a black run
     // Both lines' changes rise and a0 only moves on. a: a1, the first change on the current
     // line after a0; each mode moves a0 to a known change of it (or before a1 when passing).
-    // ir: the first change on the reference line after a0. While a0 < w the first sentinel
-    // stops both, and the one after either is at most the second sentinel; the steps of ir
-    // look two past it, at most at the third.
+    // ib: b1, the first change on the reference line after a0 towards the opposite colour
+    // (even indices turn white to black, odd ones black to white), found again after each
+    // mode from where it was. While a0 < w it is at most the second sentinel; the lookups
+    // after a mode reach four further, at most the sixth.
     const uint32_t* a = cur;
-    size_t ir = 0;
+    size_t ib = 0;
     while (a0 < w) {
-        const int64_t a1 = *a;
-        // Mostly zero to two steps: both counted from one pair of loads, so the index does not
-        // wait for a load per step; a third step is rare.
-        const uint32_t* r = ref + ir;
-        size_t step = size_t(static_cast<int64_t>(r[0]) <= a0) + size_t(static_cast<int64_t>(r[1]) <= a0);
-        if (static_cast<int64_t>(r[2]) <= a0) [[unlikely]] {
-            step = 3;
-            while (static_cast<int64_t>(r[step]) <= a0)
-                ++step;
-        }
-        ir += step;
-        // b1: first change on the reference line after a0 towards the opposite colour: even
-        // indices turn white to black, odd ones black to white. The one after ir has the other
-        // colour and lies after a0 too (at the first sentinel, the second: both are w).
-        const size_t ib = ir + ((ir ^ black) & 1);
+        const int64_t a1 = a[0];
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
-        // Vertical, the most common mode: a1 within three of b1 and b2 not before a1 (else the
-        // pass mode comes first).
         const uint64_t offset = static_cast<uint64_t>(a1 - b1 + 3);
-        if (bool(b2 >= a1) & bool(offset <= 6)) {
+        // Vertical with a1 - b1 in -1 .. 3 and b2 after a1, nearly all vertical codes: the next
+        // b1 is b2 (a change before b1 lies at least two before it).
+        if (bool(b2 > a1) & bool(offset - 2 <= 4)) {
+            const Code c = kVertical[offset];
+            bits.put(c.bits, c.length);
+            bits.flush();
+            a0 = a1;
+            ++a;
+            ++ib;
+            black ^= 1;
+        } else if (b2 < a1) {
+            bits.put(kPass.bits, kPass.length);
+            bits.flush();
+            a0 = b2;
+            ib += 2;
+        } else if (offset <= 6) {
+            // Vertical, b1 three or two after a1 (a change before b1 may lie after a1) or b2 on
+            // a1 (the next b1 comes after it).
             const Code c = kVertical[offset];
             bits.put(c.bits, c.length);
             bits.flush();
             a0 = a1;
             ++a;
             black ^= 1;
-        } else if (b2 < a1) {
-            bits.put(kPass.bits, kPass.length);
-            bits.flush();
-            a0 = b2;
+            if (a0 >= w)
+                break;
+            ib = ib == 0 ? 1 : ib - 1;
+            while (static_cast<int64_t>(ref[ib]) <= a0)
+                ib += 2;
         } else {
             const int64_t a2 = a[1];
             // The mode code and both runs (at most 53 bits) stored at once.
@@ -229,6 +232,16 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
             bits.flush();
             a0 = a2;
             a += 2;
+            // The colour stays: b1 moves on by pairs, mostly by none or one.
+            const bool past0 = static_cast<int64_t>(ref[ib]) <= a2, past1 = static_cast<int64_t>(ref[ib + 2]) <= a2;
+            const bool past2 = static_cast<int64_t>(ref[ib + 4]) <= a2;
+            ib += 2 * (size_t(past0) + size_t(past1));
+            if (past2) [[unlikely]] {
+                if (a0 >= w)
+                    break;
+                while (static_cast<int64_t>(ref[ib]) <= a0)
+                    ib += 2;
+            }
         }
     }
 }
@@ -402,7 +415,7 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
     m_params = params;
     m_geometry = geometry;
     try {
-        m_ref.assign(3, geometry.bitsPerLine); // imaginary white line
+        m_ref.assign(6, geometry.bitsPerLine); // imaginary white line
     } catch (const std::bad_alloc&) {
         return kCodecNoMemory;
     }

@@ -34,7 +34,7 @@ uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
 {
     // Room for one more word's changes and the sentinels, checked before each word.
-    constexpr size_t kRoom = 64 + 3;
+    constexpr size_t kRoom = 64 + 6;
     if (changes.size() < kRoom)
         changes.resize(kRoom);
     uint32_t* out = changes.data();
@@ -67,9 +67,8 @@ uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>&
         out = emitChanges(d, words * 64, out);
     }
     const auto count = static_cast<uint32_t>(out - changes.data());
-    out[0] = width;
-    out[1] = width;
-    out[2] = width;
+    for (int i = 0; i < 6; ++i)
+        out[i] = width;
     return count;
 }
 
