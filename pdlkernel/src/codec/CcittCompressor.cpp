@@ -197,11 +197,25 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
         if (bool(b2 > a1) & bool(offset - 2 <= 4)) {
             const Code c = kVertical[offset];
             bits.put(c.bits, c.length);
-            bits.flush();
             a0 = a1;
             ++a;
             ++ib;
             black ^= 1;
+            // Often more such codes follow: up to eight stored at once (at most 63 bits pending).
+            // b2 > a1 keeps a1 before the sentinels.
+            for (int more = 0; more < 7; ++more) {
+                const int64_t n1 = a[0], nb2 = ref[ib + 1];
+                const uint64_t next = static_cast<uint64_t>(n1 - static_cast<int64_t>(ref[ib]) + 3);
+                if (!(bool(nb2 > n1) & bool(next - 2 <= 4)))
+                    break;
+                const Code d = kVertical[next];
+                bits.put(d.bits, d.length);
+                a0 = n1;
+                ++a;
+                ++ib;
+                black ^= 1;
+            }
+            bits.flush();
         } else if (b2 < a1) {
             bits.put(kPass.bits, kPass.length);
             bits.flush();
