@@ -14,13 +14,22 @@ uint64_t loadWord(const uint8_t* p)
     return __builtin_bswap64(v);
 }
 
+// Bits set in v, without a call (the target has no population count instruction).
+uint32_t countBits(uint64_t v)
+{
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((v * 0x0101010101010101u) >> 56);
+}
+
 // The changing elements of one word: bit j (from the top) of changes is set where pixel j differs
 // from the pixel before it.
 uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 {
     // Taken from the last pixel back, each clearing the lowest bit: the steps do not wait for
     // the count of leading zeros as the first pixel on would.
-    uint32_t* const end = out + __builtin_popcountll(changes);
+    uint32_t* const end = out + countBits(changes);
     uint32_t* p = end;
     while (changes) {
         *--p = base + 63u - static_cast<uint32_t>(__builtin_ctzll(changes));
