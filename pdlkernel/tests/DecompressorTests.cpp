@@ -741,6 +741,49 @@ TEST(CcittCoders, EdgeLinesEqualLibtiffAndDecodeBack)
     }
 }
 
+// Screened and dithered pages as netpbm makes them (clustered dots, ordered and diffused dither
+// of a grey ramp, thresholded noise): short runs line after line, whose changes sit near or far
+// from the line above's, vertical, pass and horizontal codes mixed. libtiff's group 4 coder gives
+// the same bytes; the two-dimensional group 3 lines decode back.
+TEST(CcittCoders, ScreenedPagesEqualLibtiff)
+{
+    const char* const pictures[] = { "pgmramp -diag", "pgmnoise -randomseed=7" };
+    const char* const screens[] = { "pamditherbw -cluster4", "pamditherbw -cluster8", "pamditherbw -dither8",
+        "pamditherbw -fs -randomseed=3", "pamditherbw -threshold" };
+    const std::string dir = tempDir();
+    constexpr uint32_t kHeight = 40;
+    for (uint32_t width : { 61u, 64u, 200u, 3508u })
+        for (const char* picture : pictures)
+            for (const char* screen : screens) {
+                SCOPED_TRACE(std::string(picture) + " | " + screen + ", width " + std::to_string(width));
+                auto [s, o] = run(std::string(picture) + " " + std::to_string(width) + " " + std::to_string(kHeight)
+                    + " | " + screen + " | pamtopnm > " + dir + "/page.pbm");
+                ASSERT_EQ(s, 0) << o;
+                const std::vector<uint8_t> pbm = readFile(dir + "/page.pbm");
+                const std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(kHeight) + "\n";
+                ASSERT_GE(pbm.size(), header.size());
+                ASSERT_EQ(std::string(pbm.begin(), pbm.begin() + long(header.size())), header);
+                TiffImage image;
+                image.width = width;
+                image.height = kHeight;
+                image.data.assign(pbm.begin() + long(header.size()), pbm.end());
+                ASSERT_EQ(image.data.size(), size_t((width + 7) / 8) * kHeight);
+                writeTiff(dir + "/page.tif", image);
+                std::tie(s, o)
+                    = run("tiffcp -c g4 -r " + std::to_string(kHeight) + " " + dir + "/page.tif " + dir + "/g4.tif");
+                ASSERT_EQ(s, 0) << o;
+                const TiffRead libtiffG4 = readTiff(dir + "/g4.tif");
+                ASSERT_EQ(libtiffG4.pieces.size(), 1u);
+                const std::vector<uint8_t> g4 = encode(qz::kCompressionG4, params(), { width, 0 }, image.data, kHeight);
+                EXPECT_TRUE(g4 == libtiffG4.pieces[0]);
+                const std::vector<uint8_t> g3
+                    = encode(qz::kCompressionG3, params(4, 0), { width, 0 }, image.data, kHeight);
+                const Decoded d = decodePiece(6, g3, width, kHeight, 5);
+                EXPECT_EQ(d.linesDone, kHeight);
+                EXPECT_EQ(firstDifference(image.data, d.pixels, width, kHeight), -1);
+            }
+}
+
 // Every prefix of a G4 strip decodes without reading past it (the bit reader loads whole words),
 // and the lines it completes are the page's.
 TEST(CcittCoders, TruncatedG4DecodesItsCompleteLines)

@@ -109,63 +109,153 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
     }
 }
 
+// The bit output of code2D: after each code the whole bytes pending go out as one unaligned
+// 8-byte store (the pointer moves on by the whole bytes only), so no branch waits for the bit
+// count. At most 7 bits stay pending between codes; a code adds at most 56. The stores reach
+// up to 8 bytes past the last whole byte.
+class CcittCompressorBase::StreamBits {
+public:
+    explicit StreamBits(CcittCompressorBase& coder)
+        : m_coder(coder)
+        , m_acc(coder.m_bits.acc)
+        , m_count(coder.m_bits.count)
+        , m_out(coder.m_bytes.data() + coder.m_filled)
+    {
+        if (m_count > 0)
+            flush();
+    }
+    ~StreamBits()
+    {
+        m_coder.m_bits.acc = m_acc;
+        m_coder.m_bits.count = m_count;
+        m_coder.m_filled = static_cast<size_t>(m_out - m_coder.m_bytes.data());
+    }
+    // Appends length bits (no bits set above length); the pending count stays at most 63.
+    void put(uint64_t bits, uint32_t length)
+    {
+        m_acc = (m_acc << length) | bits;
+        m_count += length;
+    }
+    // Stores the whole pending bytes; at least one bit is pending.
+    void flush()
+    {
+        const uint64_t word = __builtin_bswap64(m_acc << (64 - m_count));
+        std::memcpy(m_out, &word, 8);
+        m_out += m_count >> 3;
+        m_count &= 7;
+    }
+    // The code of a run: below kCodedRuns one table entry (at most 25 bits, not stored yet);
+    // longer runs store their make-up codes of 2560 first.
+    RunCode run(uint32_t length, bool black)
+    {
+        if (length >= kCodedRuns) [[unlikely]] {
+            do {
+                put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+                flush();
+                length -= 2560;
+            } while (length >= kCodedRuns);
+        }
+        return (black ? kBlackRunCodes : kWhiteRunCodes)[length];
+    }
+
+private:
+    CcittCompressorBase& m_coder;
+    uint64_t m_acc;
+    uint32_t m_count;
+    uint8_t* m_out;
+};
+
 void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
     // Room for the line's codes made first: a line has at most width changes (and a sentinel
     // reached), each taking a vertical code (7 bits) or half a horizontal one (3 bits and two
     // runs of at most 25, past the make-up codes of 2560 pixels, width / 2560 of them at most
-    // along the line); a pass passes two changes of the reference line.
+    // along the line); a pass passes two changes of the reference line. The stores of the
+    // output reach 8 bytes further.
     const uint64_t roomBits
         = 32 * (uint64_t(width()) + 2) + 4 * (uint64_t(width()) / 2 + 2) + 12 * (uint64_t(width()) / 2560 + 2) + 64;
-    if (const size_t need = m_filled + size_t(roomBits / 8) + 8; m_bytes.size() < need)
+    if (const size_t need = m_filled + size_t(roomBits / 8) + 16; m_bytes.size() < need)
         m_bytes.resize(need);
-    LineBits bits(*this);
+    StreamBits bits(*this);
     const int64_t w = width();
     int64_t a0 = -1;
     size_t black = 0; // 1 while a0 is on a black run
     // Both lines' changes rise and a0 only moves on. a: a1, the first change on the current
     // line after a0; each mode moves a0 to a known change of it (or before a1 when passing).
-    // ir: the first change on the reference line after a0. While a0 < w the first sentinel
-    // stops both, and the one after either is at most the second sentinel; the steps of ir
-    // look two past it, at most at the third.
+    // ib: b1, the first change on the reference line after a0 towards the opposite colour
+    // (even indices turn white to black, odd ones black to white), found again after each
+    // mode from where it was. While a0 < w it is at most the second sentinel; the lookups
+    // after a mode reach four further, at most the sixth.
     const uint32_t* a = cur;
-    size_t ir = 0;
+    size_t ib = 0;
     while (a0 < w) {
-        const int64_t a1 = *a;
-        // Mostly zero to two steps: both counted from one pair of loads, so the index does not
-        // wait for a load per step; a third step is rare.
-        const uint32_t* r = ref + ir;
-        size_t step = size_t(static_cast<int64_t>(r[0]) <= a0) + size_t(static_cast<int64_t>(r[1]) <= a0);
-        if (static_cast<int64_t>(r[2]) <= a0) [[unlikely]] {
-            step = 3;
-            while (static_cast<int64_t>(r[step]) <= a0)
-                ++step;
-        }
-        ir += step;
-        // b1: first change on the reference line after a0 towards the opposite colour: even
-        // indices turn white to black, odd ones black to white. The one after ir has the other
-        // colour and lies after a0 too.
-        const size_t ib = ir + ((ir ^ black) & static_cast<size_t>(static_cast<int64_t>(ref[ir]) < w));
+        const int64_t a1 = a[0];
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
-        // Vertical, the most common mode, tested with one branch: a1 within three of b1 and b2
-        // not before a1 (else the pass mode comes first).
         const uint64_t offset = static_cast<uint64_t>(a1 - b1 + 3);
-        if (bool(b2 >= a1) & bool(offset <= 6)) {
+        // Vertical with a1 - b1 in -1 .. 3 and b2 after a1, nearly all vertical codes: the next
+        // b1 is b2 (a change before b1 lies at least two before it).
+        if (bool(b2 > a1) & bool(offset - 2 <= 4)) {
             const Code c = kVertical[offset];
-            bits.put<true>(c.bits, c.length);
+            bits.put(c.bits, c.length);
+            a0 = a1;
+            ++a;
+            ++ib;
+            black ^= 1;
+            // Often more such codes follow: up to eight stored at once (at most 63 bits pending).
+            // b2 > a1 keeps a1 before the sentinels.
+            for (int more = 0; more < 7; ++more) {
+                const int64_t n1 = a[0], nb2 = ref[ib + 1];
+                const uint64_t next = static_cast<uint64_t>(n1 - static_cast<int64_t>(ref[ib]) + 3);
+                if (!(bool(nb2 > n1) & bool(next - 2 <= 4)))
+                    break;
+                const Code d = kVertical[next];
+                bits.put(d.bits, d.length);
+                a0 = n1;
+                ++a;
+                ++ib;
+                black ^= 1;
+            }
+            bits.flush();
+        } else if (b2 < a1) {
+            bits.put(kPass.bits, kPass.length);
+            bits.flush();
+            a0 = b2;
+            ib += 2;
+        } else if (offset <= 6) {
+            // Vertical, b1 three or two after a1 (a change before b1 may lie after a1) or b2 on
+            // a1 (the next b1 comes after it).
+            const Code c = kVertical[offset];
+            bits.put(c.bits, c.length);
+            bits.flush();
             a0 = a1;
             ++a;
             black ^= 1;
-        } else if (b2 < a1) {
-            bits.put<true>(kPass.bits, kPass.length);
-            a0 = b2;
+            if (a0 >= w)
+                break;
+            ib = ib == 0 ? 1 : ib - 1;
+            while (static_cast<int64_t>(ref[ib]) <= a0)
+                ib += 2;
         } else {
             const int64_t a2 = a[1];
-            bits.put<true>(kHorizontal.bits, kHorizontal.length);
-            bits.run<true>(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
-            bits.run<true>(static_cast<uint32_t>(a2 - a1), black == 0);
+            // The mode code and both runs (at most 53 bits) stored at once.
+            bits.put(kHorizontal.bits, kHorizontal.length);
+            const RunCode first = bits.run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
+            bits.put(first.bits, first.length);
+            const RunCode second = bits.run(static_cast<uint32_t>(a2 - a1), black == 0);
+            bits.put(second.bits, second.length);
+            bits.flush();
             a0 = a2;
             a += 2;
+            // The colour stays: b1 moves on by pairs, mostly by none or one.
+            const bool past0 = static_cast<int64_t>(ref[ib]) <= a2, past1 = static_cast<int64_t>(ref[ib + 2]) <= a2;
+            const bool past2 = static_cast<int64_t>(ref[ib + 4]) <= a2;
+            ib += 2 * (size_t(past0) + size_t(past1));
+            if (past2) [[unlikely]] {
+                if (a0 >= w)
+                    break;
+                while (static_cast<int64_t>(ref[ib]) <= a0)
+                    ib += 2;
+            }
         }
     }
 }
@@ -339,7 +429,7 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
     m_params = params;
     m_geometry = geometry;
     try {
-        m_ref.assign(3, geometry.bitsPerLine); // imaginary white line
+        m_ref.assign(6, geometry.bitsPerLine); // imaginary white line
     } catch (const std::bad_alloc&) {
         return kCodecNoMemory;
     }

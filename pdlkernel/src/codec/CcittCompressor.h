@@ -25,7 +25,7 @@ protected:
     void padToByte();
     void putEol() { putBits(0x001, 12); }
     // Codes the current line against the reference line (both as changing elements ending with
-    // sentinels equal to the width: two on the current line, three on the reference line).
+    // sentinels equal to the width: two on the current line, six on the reference line).
     void code2D(const uint32_t* ref, const uint32_t* cur);
     void code1D(const uint32_t* cur);
     // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
@@ -45,6 +45,7 @@ protected:
 
 private:
     class LineBits;
+    class StreamBits;
     void storeWord();
     // Moves the whole bytes of the accumulator to the coded bytes.
     void drainBytes();

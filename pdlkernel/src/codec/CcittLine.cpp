@@ -1,6 +1,11 @@
 #include "codec/CcittLine.h"
 
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qz::ccitt {
 
@@ -14,13 +19,64 @@ uint64_t loadWord(const uint8_t* p)
     return __builtin_bswap64(v);
 }
 
+// Bits set in v, without a call (the target has no population count instruction).
+uint32_t countBits(uint64_t v)
+{
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((v * 0x0101010101010101u) >> 56);
+}
+
+#if defined(__SSE2__)
+// The positions of a byte's set bits (bit 7 first is position 0), eight of them whatever their
+// count, and the count.
+struct BytePositions {
+    std::array<std::array<uint32_t, 8>, 256> at {};
+    std::array<uint8_t, 256> count {};
+};
+
+constexpr BytePositions buildBytePositions()
+{
+    BytePositions t;
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t n = 0;
+        for (uint32_t j = 0; j < 8; ++j)
+            if (b & (0x80u >> j))
+                t.at[b][n++] = j;
+        t.count[b] = static_cast<uint8_t>(n);
+    }
+    return t;
+}
+
+constexpr BytePositions kBytePositions = buildBytePositions();
+#endif
+
 // The changing elements of one word: bit j (from the top) of changes is set where pixel j differs
-// from the pixel before it.
+// from the pixel before it. out has room for 64.
 uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 {
+    const uint32_t count = countBits(changes);
+#if defined(__SSE2__)
+    // Many changes (screened lines): each byte's positions from a table, eight written whatever
+    // its count (those past it are overwritten by the next), no step waiting for the one before.
+    if (count >= 8) {
+        __m128i at = _mm_set1_epi32(static_cast<int>(base));
+        const __m128i step = _mm_set1_epi32(8);
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            const uint32_t b = static_cast<uint32_t>(changes >> shift) & 0xFF;
+            const auto* row = reinterpret_cast<const __m128i*>(kBytePositions.at[b].data());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(_mm_loadu_si128(row), at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_add_epi32(_mm_loadu_si128(row + 1), at));
+            out += kBytePositions.count[b];
+            at = _mm_add_epi32(at, step);
+        }
+        return out;
+    }
+#endif
     // Taken from the last pixel back, each clearing the lowest bit: the steps do not wait for
     // the count of leading zeros as the first pixel on would.
-    uint32_t* const end = out + __builtin_popcountll(changes);
+    uint32_t* const end = out + count;
     uint32_t* p = end;
     while (changes) {
         *--p = base + 63u - static_cast<uint32_t>(__builtin_ctzll(changes));
@@ -34,7 +90,7 @@ uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
 {
     // Room for one more word's changes and the sentinels, checked before each word.
-    constexpr size_t kRoom = 64 + 3;
+    constexpr size_t kRoom = 64 + 6;
     if (changes.size() < kRoom)
         changes.resize(kRoom);
     uint32_t* out = changes.data();
@@ -67,9 +123,8 @@ uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>&
         out = emitChanges(d, words * 64, out);
     }
     const auto count = static_cast<uint32_t>(out - changes.data());
-    out[0] = width;
-    out[1] = width;
-    out[2] = width;
+    for (int i = 0; i < 6; ++i)
+        out[i] = width;
     return count;
 }
 

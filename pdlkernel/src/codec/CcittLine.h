@@ -7,7 +7,7 @@
 
 namespace qz::ccitt {
 
-// Writes the line's changing elements followed by three sentinels equal to width to the start
+// Writes the line's changing elements followed by six sentinels equal to width to the start
 // of changes, which grows as needed and never shrinks (its size is room, not the count); returns
 // the number of changing elements. The line is read a 64-bit word at a time, never past its
 // (width + 7) / 8 bytes; bits past the width are ignored.
