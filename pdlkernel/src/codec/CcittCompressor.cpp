@@ -58,8 +58,6 @@ public:
         m_coder.m_bits.count = m_count;
         m_coder.m_filled = m_filled;
     }
-    // kRoomed: the caller made room for all the line's codes first (no check per word).
-    template <bool kRoomed = false>
     void put(uint32_t bits, uint32_t length)
     {
         m_acc = (m_acc << length) | bits;
@@ -67,7 +65,7 @@ public:
         if (m_count < 32)
             return;
         m_count -= 32;
-        if (!kRoomed && m_filled + 4 > m_size) [[unlikely]] {
+        if (m_filled + 4 > m_size) [[unlikely]] {
             m_coder.m_bytes.resize(m_size * 2 + 64);
             m_bytes = m_coder.m_bytes.data();
             m_size = m_coder.m_bytes.size();
@@ -76,15 +74,14 @@ public:
         std::memcpy(m_bytes + m_filled, &word, 4);
         m_filled += 4;
     }
-    template <bool kRoomed = false>
     void run(uint32_t length, bool black)
     {
         while (length >= kCodedRuns) {
-            put<kRoomed>(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+            put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
             length -= 2560;
         }
         const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[length];
-        put<kRoomed>(c.bits, c.length);
+        put(c.bits, c.length);
     }
 
 private:

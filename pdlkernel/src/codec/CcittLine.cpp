@@ -54,7 +54,7 @@ constexpr BytePositions kBytePositions = buildBytePositions();
 
 // The changing elements of one word: bit j (from the top) of changes is set where pixel j differs
 // from the pixel before it. out has room for 64.
-uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
+[[gnu::always_inline]] inline uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 {
     const uint32_t count = countBits(changes);
 #if defined(__SSE2__)
