@@ -42,6 +42,19 @@ RECT HeaderItemRect(HWND h, const HeaderState& st, int index)
     return RECT { x, 0, x + st.columns[static_cast<std::size_t>(index)].width, c.bottom };
 }
 
+// The column at x: its index, on its right divider (within 3 pixels) or on its title; -1 for none.
+int HeaderHit(HWND h, const HeaderState& st, int x, bool& onDivider)
+{
+    for (int i = 0; i < static_cast<int>(st.columns.size()); ++i) {
+        const RECT r = HeaderItemRect(h, st, i);
+        onDivider = std::abs(x - r.right) <= 3;
+        if (onDivider || (x >= r.left && x < r.right))
+            return i;
+    }
+    onDivider = false;
+    return -1;
+}
+
 void PaintHeader(HWND h, HDC dc, HeaderState& st)
 {
     RECT c;
@@ -79,45 +92,36 @@ LRESULT HeaderProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN: {
-        int x = GET_X_LPARAM(lParam);
-        for (int i = 0; i < count; ++i) {
-            RECT r = HeaderItemRect(h, *st, i);
-            NMHEADERW nm;
-            nm.iItem = i;
-            if (std::abs(x - r.right) <= 3) {
-                // On a divider: tracking, unless the parent refuses it.
-                if (Notify(h, HDN_BEGINTRACKW, &nm.hdr))
-                    return 0;
-                st->tracking = i;
-                st->trackStart = x;
-                st->trackWidth = st->columns[static_cast<std::size_t>(i)].width;
-                SetCapture(h);
+        const int x = GET_X_LPARAM(lParam);
+        bool onDivider = false;
+        const int i = HeaderHit(h, *st, x, onDivider);
+        if (i < 0)
+            return 0;
+        NMHEADERW nm;
+        nm.iItem = i;
+        if (onDivider) {
+            // On a divider: tracking, unless the parent refuses it.
+            if (Notify(h, HDN_BEGINTRACKW, &nm.hdr))
                 return 0;
-            }
-            if (x >= r.left && x < r.right) {
-                Notify(h, HDN_ITEMCLICKW, &nm.hdr);
-                return 0;
-            }
+            st->tracking = i;
+            st->trackStart = x;
+            st->trackWidth = st->columns[static_cast<std::size_t>(i)].width;
+            SetCapture(h);
+            return 0;
         }
+        Notify(h, HDN_ITEMCLICKW, &nm.hdr);
         return 0;
     }
     case WM_LBUTTONDBLCLK: {
         // The second press of a double click: on a divider the list sizes the column to its
         // texts; on a title the parent is told.
-        int x = GET_X_LPARAM(lParam);
-        for (int i = 0; i < count; ++i) {
-            RECT r = HeaderItemRect(h, *st, i);
-            NMHEADERW nm;
-            nm.iItem = i;
-            if (std::abs(x - r.right) <= 3) {
-                Notify(h, HDN_DIVIDERDBLCLICKW, &nm.hdr);
-                return 0;
-            }
-            if (x >= r.left && x < r.right) {
-                Notify(h, HDN_ITEMDBLCLICKW, &nm.hdr);
-                return 0;
-            }
-        }
+        bool onDivider = false;
+        const int i = HeaderHit(h, *st, GET_X_LPARAM(lParam), onDivider);
+        if (i < 0)
+            return 0;
+        NMHEADERW nm;
+        nm.iItem = i;
+        Notify(h, onDivider ? HDN_DIVIDERDBLCLICKW : HDN_ITEMDBLCLICKW, &nm.hdr);
         return 0;
     }
     case WM_MOUSEMOVE:
