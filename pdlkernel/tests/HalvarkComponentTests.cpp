@@ -203,14 +203,9 @@ TEST(HalvarkComponents, WrongDepthFailsTheStart)
 
 namespace {
 
-// Buffer input holding a block and a half: one line, input used up, the first block's length
-// consumed; the next buffer starts at the first unread byte and completes the band.
-TEST(HalvarkComponents, BufferInputEndingInsideABlock)
+// Two 8-bit grey lines of `width` pixels coded by the compressor into one buffer.
+void codeGreyLines(const std::vector<uint8_t>& image, int width, std::vector<uint8_t>& stream)
 {
-    const int width = 40;
-    std::vector<uint8_t> image(size_t(width) * 2);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>(i * 37 % 251);
     PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
     PtrOf<IRasterBuffer> source = raster(11, 2, 1, 8, width);
     std::memcpy(source->GetData(), image.data(), image.size());
@@ -219,8 +214,20 @@ TEST(HalvarkComponents, BufferInputEndingInsideABlock)
     ASSERT_EQ(c->SetOutputBuffer(coded), 0);
     ASSERT_EQ(c->Compress(), 1);
     const auto* bytes = static_cast<const uint8_t*>(coded->GetAddress());
-    const std::vector<uint8_t> stream(bytes, bytes + coded->GetFilledSize());
+    stream.assign(bytes, bytes + coded->GetFilledSize());
     c->Terminate();
+}
+
+// Buffer input holding a block and a half: one line, input used up, the first block's length
+// consumed; the next buffer starts at the first unread byte and completes the band.
+TEST(HalvarkComponents, BufferInputEndingInsideABlock)
+{
+    const int width = 40;
+    std::vector<uint8_t> image(size_t(width) * 2);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 37 % 251);
+    std::vector<uint8_t> stream;
+    ASSERT_NO_FATAL_FAILURE(codeGreyLines(image, width, stream));
     ASSERT_GE(stream.size(), 32u);
     const uint32_t first = 8u * ((stream[0] << 8 | stream[1]) + (stream[8u * (stream[0] << 8 | stream[1])] << 8
                                                                    | stream[8u * (stream[0] << 8 | stream[1]) + 1]));
@@ -260,16 +267,8 @@ TEST(HalvarkComponents, BlockWithoutLengthEndsTheInput)
     std::vector<uint8_t> image(size_t(width) * 2);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint8_t>(i * 53 % 241);
-    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
-    PtrOf<IRasterBuffer> source = raster(11, 2, 1, 8, width);
-    std::memcpy(source->GetData(), image.data(), image.size());
-    ASSERT_EQ(c->SetInput(source), 0);
-    PtrOf<IBuffer> coded = buffer(4096);
-    ASSERT_EQ(c->SetOutputBuffer(coded), 0);
-    ASSERT_EQ(c->Compress(), 1);
-    const auto* bytes = static_cast<const uint8_t*>(coded->GetAddress());
-    const std::vector<uint8_t> stream(bytes, bytes + coded->GetFilledSize());
-    c->Terminate();
+    std::vector<uint8_t> stream;
+    ASSERT_NO_FATAL_FAILURE(codeGreyLines(image, width, stream));
     const uint32_t la = 8u * (stream[0] << 8 | stream[1]);
     const uint32_t first = la + 8u * (stream[la] << 8 | stream[la + 1]);
     ASSERT_LT(first, stream.size());
