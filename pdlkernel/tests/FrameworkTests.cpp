@@ -205,6 +205,21 @@ TEST(TokenBuffer, Conversions)
     TokenBuffer t;
     t.assign("0000000000000000001234567"); // 25 characters, the first 20 count
     EXPECT_EQ(t.toInt(), 12);
+    // Whole parts are taken digit by digit in float steps: exact below 2^24, each later step
+    // rounded (not the nearest float of the whole number).
+    const struct {
+        const char* text;
+        float value;
+    } exact[] = {
+        { "16777215", 16777215.0f },
+        { "16777217", 16777216.0f },
+        { "7761360554", 7761360896.0f },
+        { "-7761360554.5", -7761360896.0f },
+    };
+    for (const auto& row : exact) {
+        t.assign(row.text);
+        EXPECT_EQ(t.toFloat(), row.value) << row.text;
+    }
 }
 
 } // namespace

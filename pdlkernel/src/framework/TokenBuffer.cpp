@@ -38,7 +38,11 @@ float TokenBuffer::toFloat()
         negative = m_text[i] == '-';
         ++i;
     }
-    float value = 0.0f;
+    // Whole parts below 2^24 are exact in a float at every step: counted as integers first.
+    uint32_t whole = 0;
+    while (i < m_length && whole <= 1677720u && m_text[i] >= '0' && m_text[i] <= '9')
+        whole = whole * 10u + static_cast<uint32_t>(m_text[i++] - '0');
+    float value = static_cast<float>(whole);
     while (i < m_length && m_text[i] >= '0' && m_text[i] <= '9')
         value = value * 10.0f + static_cast<float>(m_text[i++] - '0');
     if (i < m_length && m_text[i] == '.') {

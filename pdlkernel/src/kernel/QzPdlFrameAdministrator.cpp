@@ -857,6 +857,19 @@ DlLines linesOf(const qz::raster::Rasterizer& r, int32_t index)
     auto clamp = [](int64_t line) { return int32_t(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX)); };
     return DlLines { clamp(first), clamp(last) };
 }
+// The lines an element may draw in before any strip: what a renderer finds at its first visit.
+DlLines firstLinesOf(void*, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
+    uint32_t pen, const DlStroke& stroke)
+{
+    qz::raster::RasterElement e;
+    e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
+    e.points = points, e.counts = counts, e.contours = contours;
+    e.pen = pen, e.join = stroke.join, e.miterLimit = stroke.miterLimit;
+    int64_t first = 0, last = 0;
+    qz::raster::Rasterizer::firstLines(e, first, last);
+    auto clamp = [](int64_t line) { return int32_t(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX)); };
+    return DlLines { clamp(first), clamp(last) };
+}
 DlLines renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
@@ -1070,6 +1083,8 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         list->markFinal(1);
     const bool vectors = list->vectorPathCount() > 0;
     if (vectors) {
+        // Each renderer starts from the elements' lines worked out once here.
+        list->seedVisitPasses(firstLinesOf, nullptr);
         m_main.pass = list->newVisitPass();
         if (!m_main.pass)
             return 0;
@@ -1151,8 +1166,10 @@ void QzPdlFrameAdministrator::closeStripRenderers()
     // The strip renderers' left-out elements, reported here on the host's thread.
     for (const auto& w : m_workers)
         m_main.cache.leftOut = m_main.cache.leftOut || w->cache.leftOut;
-    if (m_workerList)
+    if (m_workerList) {
         reportLeftOut(m_main, m_workerFrame);
+        m_workerList->seedVisitPasses(nullptr, nullptr);
+    }
     m_workers.clear();
     m_main.pass.reset();
     // The kernel's own strips start their set-up again.
@@ -1287,7 +1304,7 @@ void QzPdlFrameAdministrator::renderVectors(
     if (st.pass && st.cache.nextLine < rp.pa_org_y) {
         VectorStrip skip { &st.rasterizer, nullptr, 0, &images, &st.patterns, true, rp.pa_x_size, st.cache.nextLine,
             int64_t(rp.pa_org_y) - 1 };
-        list.visitVectorPathsInLines(st.pass.get(), renderVector, &skip, int32_t(st.cache.nextLine), rp.pa_org_y - 1);
+        list.passOverLines(st.pass.get(), renderVector, &skip, int32_t(st.cache.nextLine), rp.pa_org_y - 1);
         st.cache.nextLine = rp.pa_org_y;
     }
     if (st.cache.nextLine != rp.pa_org_y)

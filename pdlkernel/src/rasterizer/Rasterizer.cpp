@@ -195,6 +195,13 @@ void Rasterizer::bound(ElementState& s, const RasterElement& e)
     s.bounded = true;
 }
 
+void Rasterizer::firstLines(const RasterElement& e, int64_t& first, int64_t& last)
+{
+    ElementState s;
+    bound(s, e);
+    first = s.firstLine - int64_t(s.reach), last = s.lastLine + int64_t(s.reach);
+}
+
 bool Rasterizer::startPolygon(ElementState& s, const RasterElement& e, int64_t first, int32_t width)
 {
     const ClipRect clip { int32_t(std::max<int64_t>(m_clip.minLine, first)), std::max(m_clip.minPixel, 0),

@@ -80,6 +80,9 @@ public:
     // lines and the rows its stroke reaches beyond them. False while not known (not yet seen), and
     // for a polygon whose edges are held: the strip after its last line still gives them back.
     bool drawLines(int32_t index, int64_t& first, int64_t& last) const;
+    // The lines of an element not yet seen, as drawLines answers them once a strip has seen it
+    // (before a polygon's edges are built).
+    static void firstLines(const RasterElement& e, int64_t& first, int64_t& last);
 
 private:
     struct ElementState {

@@ -189,6 +189,7 @@ void MemoryDisplayList::fillVisitCache()
     // following strips until an element or a transformation is added.
     if (m_visitCache.empty() && m_paths) {
         m_pass.lines.clear();
+        m_seed.reset();
         m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
         // Room for every contour and point at once: the entries are large and pages hold many.
         m_visitCache.reserve(m_heldContours);
@@ -200,28 +201,31 @@ void MemoryDisplayList::fillVisitCache()
             const size_t base = m_visitPoints.size();
             counts.clear();
             const float* pts = pathPoints(p);
+            const uint16_t count = p->count;
+            const uint8_t* kinds = p->kinds;
+            const Affine m = m_matrix;
+            m_visitPoints.resize(base + 2 * size_t(count));
+            int32_t* out = m_visitPoints.data() + base;
+            for (uint16_t i = 0; i < count; ++i) {
+                if (kinds[i] == 1 || i == 0)
+                    counts.push_back(0);
+                const double x = pts[2 * i], y = pts[2 * i + 1];
+                out[2 * i] = nearestPixel(m.a * x + m.b * y + m.tx);
+                out[2 * i + 1] = nearestPixel(m.c * x + m.d * y + m.ty);
+                ++counts.back();
+            }
             // A dot: a path of two points less than half a pixel apart, the second on the line
             // the dot lies on; drawn at the first point across that direction.
             float dotDirection[2] {};
-            double first[2] {};
-            for (uint16_t i = 0; i < p->count; ++i) {
-                if (p->kinds[i] == 1 || counts.empty())
-                    counts.push_back(0);
-                const double x = pts[2 * i], y = pts[2 * i + 1];
-                double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
-                double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
-                if (i == 0) {
-                    first[0] = tx, first[1] = ty;
-                } else if (p->count == 2 && !p->filled && !p->vector && p->kinds[0] == 1) {
-                    const double dx = tx - first[0], dy = ty - first[1], length = std::sqrt(dx * dx + dy * dy);
-                    if (length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5) {
-                        dotDirection[0] = float(dx / length), dotDirection[1] = float(dy / length);
-                        tx = first[0], ty = first[1];
-                    }
+            if (count == 2 && !p->filled && !p->vector && kinds[0] == 1) {
+                const double x0 = pts[0], y0 = pts[1], x1 = pts[2], y1 = pts[3];
+                const double fx = m.a * x0 + m.b * y0 + m.tx, fy = m.c * x0 + m.d * y0 + m.ty;
+                const double dx = m.a * x1 + m.b * y1 + m.tx - fx, dy = m.c * x1 + m.d * y1 + m.ty - fy;
+                const double length = std::sqrt(dx * dx + dy * dy);
+                if (length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5) {
+                    dotDirection[0] = float(dx / length), dotDirection[1] = float(dy / length);
+                    out[2] = out[0], out[3] = out[1];
                 }
-                m_visitPoints.push_back(nearestPixel(tx));
-                m_visitPoints.push_back(nearestPixel(ty));
-                ++counts.back();
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
             const uint32_t pen = extent(float(p->penWidth[0] * m_penScale[0] * m_lineWidthFactor))
@@ -310,26 +314,134 @@ void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* cont
     visitVectorPathsInLines(&m_pass, visit, context, first, last);
 }
 
+namespace {
+// Elements in drawing order put in the order of their first lines (then still in drawing order):
+// counted out by line when the lines lie close together.
+void orderByFirstLine(std::vector<int32_t>& items, const std::vector<DlLines>& lines, std::vector<int32_t>& out,
+    std::vector<uint32_t>& counts)
+{
+    const size_t n = items.size();
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (const int32_t i : items)
+        low = std::min(low, lines[size_t(i)].first), high = std::max(high, lines[size_t(i)].first);
+    const uint64_t range = n ? uint64_t(int64_t(high) - int64_t(low)) + 1 : 0;
+    if (n < 256 || range > 4 * uint64_t(n) + 4096) {
+        std::sort(items.begin(), items.end(), [&lines](int32_t a, int32_t b) {
+            const int32_t la = lines[size_t(a)].first, lb = lines[size_t(b)].first;
+            return la != lb ? la < lb : a < b;
+        });
+        return;
+    }
+    counts.assign(size_t(range) + 1, 0);
+    for (const int32_t i : items)
+        ++counts[size_t(lines[size_t(i)].first - low) + 1];
+    for (size_t k = 1; k < counts.size(); ++k)
+        counts[k] += counts[k - 1];
+    out.resize(n);
+    for (const int32_t i : items)
+        out[counts[size_t(lines[size_t(i)].first - low)]++] = i;
+    items.swap(out);
+}
+// Element numbers (not negative) in drawing order: a radix sort of 11-bit digits once there are
+// many.
+void orderByIndex(std::vector<int32_t>& items, std::vector<int32_t>& out, std::vector<uint32_t>& counts)
+{
+    const size_t n = items.size();
+    if (n < 256) {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    const auto high = uint32_t(*std::max_element(items.begin(), items.end()));
+    out.resize(n);
+    for (uint32_t shift = 0; shift < 32 && (shift == 0 || (high >> shift) != 0); shift += 11) {
+        counts.assign(2049, 0);
+        for (const int32_t i : items)
+            ++counts[((uint32_t(i) >> shift) & 2047) + 1];
+        for (size_t k = 1; k < counts.size(); ++k)
+            counts[k] += counts[k - 1];
+        for (const int32_t i : items)
+            out[counts[(uint32_t(i) >> shift) & 2047]++] = i;
+        items.swap(out);
+    }
+}
+} // namespace
+
 std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
 {
     fillVisitCache();
     auto pass = std::make_shared<DlVisitPass>();
     pass->lines.assign(m_visitCache.size(), DlLines {});
+    if (m_seed && m_seed->lines.size() == m_visitCache.size())
+        pass->seed = m_seed;
     return pass;
+}
+
+void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context)
+{
+    m_seed.reset();
+    if (!visit)
+        return;
+    fillVisitCache();
+    auto seed = std::make_shared<DlPassSeed>();
+    seed->lines.assign(m_visitCache.size(), DlLines {});
+    for (size_t i = 0; i < m_visitCache.size(); ++i) {
+        const VisitEntry& v = m_visitCache[i];
+        if (i + 8 < m_visitCache.size())
+            __builtin_prefetch(m_visitPoints.data() + m_visitCache[i + 8].points);
+        if (v.white)
+            continue;
+        const DlLines lines = visit(context, int32_t(i), m_visitPoints.data() + v.points,
+            m_visitCounts.data() + v.counts, v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
+        seed->lines[i] = lines;
+        if (lines.first <= lines.last)
+            seed->byLine.push_back(int32_t(i));
+    }
+    std::vector<int32_t> out;
+    std::vector<uint32_t> counts;
+    orderByFirstLine(seed->byLine, seed->lines, out, counts);
+    m_seed = std::move(seed);
 }
 
 void MemoryDisplayList::visitVectorPathsInLines(
     DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     // The list's own pass fills the cache; another pass was made once it was filled.
-    if (!pass || pass->lines.size() != m_visitCache.size())
-        return;
-    DlVisitPass& p = *pass;
+    if (pass && pass->lines.size() == m_visitCache.size())
+        visitPass(*pass, visit, context, first, last, false);
+}
+
+void MemoryDisplayList::passOverLines(
+    DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
+{
+    if (pass && pass->lines.size() == m_visitCache.size())
+        visitPass(*pass, visit, context, first, last, true);
+}
+
+void MemoryDisplayList::visitPass(
+    DlVisitPass& p, DlStripVisitor visit, void* context, int32_t first, int32_t last, bool passOver)
+{
+    const bool seeded = p.seed && p.seed->lines.size() == m_visitCache.size();
     if (first < p.liveFrom || m_visitCache.empty()) {
-        p.live.resize(m_visitCache.size());
-        std::iota(p.live.begin(), p.live.end(), 0);
-        p.pending.clear();
         p.pendingNext = 0;
+        if (seeded) {
+            // From the seed: the elements the strip's lines reach (and those of lines not known)
+            // are visited, those below it wait.
+            const DlPassSeed& s = *p.seed;
+            p.lines = s.lines;
+            p.live.clear();
+            for (size_t i = 0; i < s.lines.size(); ++i) {
+                const DlLines& l = s.lines[i];
+                if (l.first > l.last || (l.first <= last && l.last >= first))
+                    p.live.push_back(int32_t(i));
+            }
+            const auto below = std::upper_bound(s.byLine.begin(), s.byLine.end(), last,
+                [&s](int32_t line, int32_t i) { return line < s.lines[size_t(i)].first; });
+            p.pending.assign(below, s.byLine.end());
+        } else {
+            p.live.resize(m_visitCache.size());
+            std::iota(p.live.begin(), p.live.end(), 0);
+            p.pending.clear();
+        }
     }
     p.liveFrom = first;
     // Most elements of a page miss most strips. The strips of a pass come down the page: an
@@ -340,7 +452,7 @@ void MemoryDisplayList::visitVectorPathsInLines(
     while (p.pendingNext < p.pending.size() && p.lines[size_t(p.pending[p.pendingNext])].first <= last)
         p.woken.push_back(p.pending[p.pendingNext++]);
     if (!p.woken.empty()) {
-        std::sort(p.woken.begin(), p.woken.end(), byIndex);
+        orderByIndex(p.woken, p.now, p.counts);
         p.now.clear();
         std::merge(p.live.begin(), p.live.end(), p.woken.begin(), p.woken.end(), std::back_inserter(p.now), byIndex);
         p.live.swap(p.now);
@@ -364,7 +476,7 @@ void MemoryDisplayList::visitVectorPathsInLines(
             const int32_t la = p.lines[size_t(a)].first, lb = p.lines[size_t(b)].first;
             return la != lb ? la < lb : a < b;
         };
-        std::sort(p.woken.begin(), p.woken.end(), byLine);
+        orderByFirstLine(p.woken, p.lines, p.now, p.counts);
         p.now.clear();
         std::merge(p.pending.begin() + ptrdiff_t(p.pendingNext), p.pending.end(), p.woken.begin(), p.woken.end(),
             std::back_inserter(p.now), byLine);
@@ -384,9 +496,17 @@ void MemoryDisplayList::visitVectorPathsInLines(
         }
         const int32_t i = p.live[k];
         const VisitEntry& v = m_visitCache[size_t(i)];
-        if (!v.white)
-            p.lines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
-                v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
+        if (v.white)
+            continue;
+        if (passOver && seeded) {
+            // Lines passed over: an outline's lines stay the seed's, and a polygon that first
+            // comes and ends in them draws in no strip of the pass.
+            const DlLines& s = p.seed->lines[size_t(i)];
+            if (v.fill == 0 || (s.first >= first && s.last <= last && s.first <= s.last))
+                continue;
+        }
+        p.lines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
+            v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
     }
 }
 

@@ -7,7 +7,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
+
+// The lines of every element before any strip, shared by the passes made from them: the
+// elements of known lines by first line, then in drawing order.
+struct DlPassSeed {
+    std::vector<DlLines> lines;
+    std::vector<int32_t> byLine;
+};
 
 // The state of one pass of strip visits down the page.
 struct DlVisitPass {
@@ -21,7 +29,9 @@ struct DlVisitPass {
     std::vector<int32_t> pending;
     size_t pendingNext { 0 };
     std::vector<int32_t> woken, now; // scratch
+    std::vector<uint32_t> counts; // scratch
     int64_t liveFrom { INT64_MAX };
+    std::shared_ptr<const DlPassSeed> seed;
 };
 
 class MemoryDisplayList final : public IDisplayList {
@@ -72,6 +82,8 @@ public:
     std::shared_ptr<DlVisitPass> newVisitPass() override;
     void visitVectorPathsInLines(
         DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
+    void seedVisitPasses(DlStripVisitor visit, void* context) override;
+    void passOverLines(DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     uint32_t setPenWidth(float x, float y) override
     {
         m_penWidth[0] = x, m_penWidth[1] = y;
@@ -250,6 +262,8 @@ private:
     size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     DlVisitPass m_pass;
+    std::shared_ptr<const DlPassSeed> m_seed; // for the passes made next
+    void visitPass(DlVisitPass& p, DlStripVisitor visit, void* context, int32_t first, int32_t last, bool passOver);
     // The visit cache filled (when empty) from the elements held.
     void fillVisitCache();
     const ImageElement* m_image { nullptr };

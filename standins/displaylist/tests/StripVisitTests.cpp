@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -151,4 +153,117 @@ TEST(DisplayListStripVisit, ElementsBeyondTheRenderingReserveDrain)
     }
     list->setElementReserve(DlElementReserve {});
     EXPECT_EQ(list->addVectorPath(path, 0), 0u);
+}
+
+namespace {
+
+// Outlines and polygons with fixed answered lines (a few never known), on a page of `lines`
+// lines; the polygons are the elements whose number is a multiple of 3.
+struct Page {
+    std::unique_ptr<QzPdlMemoryManager> core;
+    PtrOf<IMemoryManager> mm;
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list { nullptr, &DisplayListFactory::release };
+    Visits v;
+};
+
+void makePage(Page& page, int32_t elements, int32_t lines, uint32_t seed)
+{
+    page.core.reset(QzPdlMemoryManager::create(64000000, 100000, false));
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), page.mm, page.core.get()), 1);
+    page.list.reset(DisplayListFactory::create(page.mm, 32768, 100000, ""));
+    ASSERT_NE(page.list, nullptr);
+    uint32_t x = seed;
+    auto next = [&x](uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    for (int32_t i = 0; i < elements; ++i) {
+        const auto first = int32_t(next(uint32_t(lines)));
+        const int32_t last = std::min(lines - 1, first + int32_t(next(i % 7 == 0 ? 2000u : 120u)));
+        DlPath path {};
+        const bool polygon = i % 3 == 0;
+        path.count = polygon ? 3 : 2;
+        path.kinds[0] = 1, path.kinds[1] = 2, path.kinds[2] = 2;
+        path.points[0][0] = float(first), path.points[0][1] = 5;
+        path.points[1][0] = float(last), path.points[1][1] = 9;
+        path.points[2][0] = float(last), path.points[2][1] = 20;
+        ASSERT_EQ(page.list->addVectorPath(path, polygon ? 1 : 0), 0u);
+        page.v.answers.push_back(i % 97 == 5 ? DlLines {} : DlLines { first, last });
+    }
+}
+
+// The elements a strip visit must see: those of lines not known, or that reach the strip.
+std::vector<int32_t> reaching(const Visits& v, int32_t first, int32_t last)
+{
+    std::vector<int32_t> want;
+    for (size_t i = 0; i < v.answers.size(); ++i) {
+        const DlLines& l = v.answers[i];
+        if (l.first > l.last || (l.first <= last && l.last >= first))
+            want.push_back(int32_t(i));
+    }
+    return want;
+}
+
+} // namespace
+
+// Passes that start from the elements' lines (seeded) see, strip by strip down the page, the
+// elements that reach each strip in drawing order, as a pass from nothing does after its first
+// strip, with strips passed over between: those leave out outlines and the polygons that start and
+// end in them. Pages of many elements on few lines and of few on many (the two ways of ordering
+// elements by line).
+TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
+{
+    const struct {
+        const char* name;
+        int32_t elements, lines;
+    } pages[] = { { "dense", 6000, 10000 }, { "sparse", 700, 400000 } };
+    for (const auto& shape : pages) {
+        SCOPED_TRACE(shape.name);
+        Page page;
+        makePage(page, shape.elements, shape.lines, 7);
+        IDisplayList& list = *page.list;
+        Visits& v = page.v;
+        const auto plain = list.newVisitPass();
+        list.seedVisitPasses(record, &v);
+        const auto seeded = list.newVisitPass(), over = list.newVisitPass();
+        ASSERT_TRUE(plain && seeded && over);
+        std::vector<int32_t> all(size_t(shape.elements));
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(v.seen, all) << "the seed asks every element";
+        // Strips of several heights down the page; `over` draws every third and passes over the rest.
+        int32_t first = 0, k = 0;
+        while (first < shape.lines) {
+            const int32_t height = (k % 4 == 3 ? 1500 : 256) * (shape.lines / 10000);
+            const int32_t last = first + height - 1;
+            const std::vector<int32_t> want = reaching(v, first, last);
+            v.seen.clear();
+            list.visitVectorPathsInLines(plain.get(), record, &v, first, last);
+            if (k > 0)
+                EXPECT_EQ(v.seen, want) << "lines " << first << "-" << last;
+            v.seen.clear();
+            list.visitVectorPathsInLines(seeded.get(), record, &v, first, last);
+            EXPECT_EQ(v.seen, want) << "seeded, lines " << first << "-" << last;
+            v.seen.clear();
+            if (k % 3 == 0) {
+                list.visitVectorPathsInLines(over.get(), record, &v, first, last);
+                EXPECT_EQ(v.seen, want) << "drawn after lines passed over, lines " << first << "-" << last;
+            } else {
+                list.passOverLines(over.get(), record, &v, first, last);
+                std::vector<int32_t> polygons;
+                for (const int32_t i : want) {
+                    const DlLines& l = v.answers[size_t(i)];
+                    if (i % 3 == 0 && (l.first > l.last || l.first < first || l.last > last))
+                        polygons.push_back(i);
+                }
+                EXPECT_EQ(v.seen, polygons) << "passed over, lines " << first << "-" << last;
+            }
+            first = last + 1, ++k;
+        }
+        // The list changed: passes made now start from nothing again.
+        list.seedVisitPasses(nullptr, nullptr);
+        const auto again = list.newVisitPass();
+        v.seen.clear();
+        list.visitVectorPathsInLines(again.get(), record, &v, 0, 255);
+        EXPECT_EQ(v.seen.size(), size_t(shape.elements));
+    }
 }

@@ -207,7 +207,16 @@ bool G4Tiff::addCoded(const G4Lines& coded, const uint8_t* last, int32_t lineByt
         uint8_t* out = m_shifted.data();
         if (n > 0) {
             out[0] = uint8_t((m_carry << (8 - c)) | (uint32_t(in[0]) >> c));
-            for (size_t i = 1; i < n; ++i)
+            size_t i = 1;
+            // Eight bytes at a time as one most-significant-first word.
+            for (; i + 8 <= n; i += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, in + i, 8);
+                word = (__builtin_bswap64(word) >> c) | (uint64_t(in[i - 1]) << (64 - c));
+                word = __builtin_bswap64(word);
+                std::memcpy(out + i, &word, 8);
+            }
+            for (; i < n; ++i)
                 out[i] = uint8_t((uint32_t(in[i - 1]) << (8 - c)) | (uint32_t(in[i]) >> c));
             m_carry = in[n - 1] & ((1u << c) - 1);
         }

@@ -127,21 +127,13 @@ int HP2Decoder::classifyEncoded(uint8_t b) const
     return 4;
 }
 
-bool HP2Decoder::nextByte(uint8_t& byte)
+void HP2Decoder::replayByte(uint8_t& byte)
 {
-    m_fromReplay = m_replayPos < m_replayLength;
-    if (m_fromReplay) {
-        byte = m_replay[m_replayPos++];
-        if (m_replayPos == m_replayLength)
-            m_replayed = m_replayLength, m_replayPos = m_replayLength = 0;
-        m_sinceReplay = 0;
-        return true;
-    }
-    if (m_source.getByte(byte) != 0)
-        return false;
-    if (m_sinceReplay < 0xFFFFFFFFu)
-        ++m_sinceReplay;
-    return true;
+    m_fromReplay = true;
+    byte = m_replay[m_replayPos++];
+    if (m_replayPos == m_replayLength)
+        m_replayed = m_replayLength, m_replayPos = m_replayLength = 0;
+    m_sinceReplay = 0;
 }
 
 uint32_t HP2Decoder::errorBytes(uint32_t bytes)
@@ -191,6 +183,11 @@ uint32_t HP2Decoder::decode()
         m_rereading = !m_fromReplay && m_rereadLeft > 0;
         if (m_rereading)
             --m_rereadLeft;
+        // The digits after a number's first: appended, the state kept (most bytes of a page).
+        if (m_mode == kCommands && (m_state == 3 || m_state == 5) && !m_keepState && kClasses[byte] == 1) {
+            status = m_token.push(static_cast<char>(byte));
+            continue;
+        }
         switch (m_mode) {
         case kCommands:
             status = command(byte);

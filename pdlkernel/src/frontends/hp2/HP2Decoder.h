@@ -4,11 +4,10 @@
 // escape data block may span calls.
 #include "framework/TokenBuffer.h"
 #include "frontend/ParameterList.h"
+#include "frontend/QuorbAutomate.h"
 #include "frontends/hp2/HP2Target.h"
 
 #include <cstdint>
-
-class QzInputStream;
 
 class HP2Decoder {
 public:
@@ -45,7 +44,20 @@ public:
 private:
     enum Mode { kCommands = 0, kSymbol = 1, kLabel = 2, kEncoded = 3, kEscape = 4, kPrologue = 5, kDeviceControl = 6 };
 
-    bool nextByte(uint8_t& byte);
+    bool nextByte(uint8_t& byte)
+    {
+        if (m_replayPos < m_replayLength) {
+            replayByte(byte);
+            return true;
+        }
+        m_fromReplay = false;
+        if (m_source.getByte(byte) != 0)
+            return false;
+        if (m_sinceReplay < 0xFFFFFFFFu)
+            ++m_sinceReplay;
+        return true;
+    }
+    void replayByte(uint8_t& byte);
     uint32_t command(uint8_t byte);
     uint32_t runAction(int action, uint8_t byte, int cls);
     uint32_t completeMnemonic(uint8_t byte);

@@ -245,6 +245,17 @@ public:
     {
         visitVectorPathsInLines(visit, context, first, last);
     }
+    // The passes made from now on start from the lines `visit` answers for each element before
+    // any strip (null: from nothing): a pass visits an element first in the strip its lines
+    // reach. Set on the thread that makes the passes; kept until the list changes.
+    virtual void seedVisitPasses(DlStripVisitor /*visit*/, void* /*context*/) { }
+    // A visit through `pass` of lines first .. last passed over, not drawn: an outline keeps
+    // nothing from strip to strip but its lines, so one whose lines the pass's seed gave is left
+    // out, as is a polygon that starts and ends in these lines.
+    virtual void passOverLines(DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last)
+    {
+        visitVectorPathsInLines(pass, visit, context, first, last);
+    }
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
     virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
