@@ -1166,10 +1166,8 @@ void QzPdlFrameAdministrator::closeStripRenderers()
     // The strip renderers' left-out elements, reported here on the host's thread.
     for (const auto& w : m_workers)
         m_main.cache.leftOut = m_main.cache.leftOut || w->cache.leftOut;
-    if (m_workerList) {
+    if (m_workerList)
         reportLeftOut(m_main, m_workerFrame);
-        m_workerList->seedVisitPasses(nullptr, nullptr);
-    }
     m_workers.clear();
     m_main.pass.reset();
     // The kernel's own strips start their set-up again.

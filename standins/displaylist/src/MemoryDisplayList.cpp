@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize)
     : m_memory(std::move(memoryManager))
 {
@@ -29,6 +31,7 @@ MemoryDisplayList::~MemoryDisplayList()
 void MemoryDisplayList::freeAll(bool keepOpenImage)
 {
     m_visitCache.clear();
+    m_seed.reset();
     dropTurnedBands();
     for (auto& [index, band] : m_bands) {
         for (Chunk* c = band.head; c;) {
@@ -183,6 +186,21 @@ inline int32_t nearestPixel(double v)
 }
 } // namespace
 
+namespace {
+// Large arrays filled once a frame: the system may back the whole 2 MiB pages inside them with
+// huge pages (fewer page faults as they are filled). Left alone under AddressSanitizer.
+void adviseHugePages([[maybe_unused]] const void* p, [[maybe_unused]] size_t bytes)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (p && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice: may be refused
+#endif
+}
+} // namespace
+
 void MemoryDisplayList::fillVisitCache()
 {
     // The elements' points after the transformations are worked out once and kept for the
@@ -195,6 +213,8 @@ void MemoryDisplayList::fillVisitCache()
         m_visitCache.reserve(m_heldContours);
         m_visitPoints.reserve(2 * m_heldPoints);
         m_visitCounts.reserve(m_heldContours);
+        adviseHugePages(m_visitCache.data(), m_visitCache.capacity() * sizeof(VisitEntry));
+        adviseHugePages(m_visitPoints.data(), m_visitPoints.capacity() * sizeof(int32_t));
         std::vector<int32_t> counts;
         for (PathElement* p = m_paths; p; p = p->next) {
             // The element's points go straight to the kept ones.

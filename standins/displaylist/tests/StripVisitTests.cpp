@@ -260,10 +260,11 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
             first = last + 1, ++k;
         }
         // The list changed: passes made now start from nothing again.
-        list.seedVisitPasses(nullptr, nullptr);
+        addLine(list, 10, 20);
+        v.answers.push_back(DlLines { 10, 20 });
         const auto again = list.newVisitPass();
         v.seen.clear();
         list.visitVectorPathsInLines(again.get(), record, &v, 0, 255);
-        EXPECT_EQ(v.seen.size(), size_t(shape.elements));
+        EXPECT_EQ(v.seen.size(), size_t(shape.elements) + 1);
     }
 }

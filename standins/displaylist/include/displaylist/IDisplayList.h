@@ -246,8 +246,8 @@ public:
         visitVectorPathsInLines(visit, context, first, last);
     }
     // The passes made from now on start from the lines `visit` answers for each element before
-    // any strip (null: from nothing): a pass visits an element first in the strip its lines
-    // reach. Set on the thread that makes the passes; kept until the list changes.
+    // any strip: a pass visits an element first in the strip its lines reach. Set on the thread
+    // that makes the passes; kept until the list changes.
     virtual void seedVisitPasses(DlStripVisitor /*visit*/, void* /*context*/) { }
     // A visit through `pass` of lines first .. last passed over, not drawn: an outline keeps
     // nothing from strip to strip but its lines, so one whose lines the pass's seed gave is left
