@@ -16,15 +16,26 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The plots' folder, removed when the benchmark ends.
+struct Folder {
+    fs::path path;
+    ~Folder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+};
+
 const fs::path& folder()
 {
-    static const fs::path dir = [] {
+    static const Folder dir { [] {
         char pattern[] = "/tmp/qelpdlrender-startup-XXXXXX";
         const fs::path made = ::mkdtemp(pattern);
         std::ofstream(made / "line.plt", std::ios::binary) << "IN;PA100,100;PD200,200;";
@@ -38,8 +49,8 @@ const fs::path& folder()
             plot << "PU;SP0;\n";
         }
         return made;
-    }();
-    return dir;
+    }() };
+    return dir.path;
 }
 
 struct Usage {
@@ -53,11 +64,13 @@ Usage runProgram(const std::vector<std::string>& argv)
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // The plots are written here, once: a child that made them would count their writing.
+    const std::string dir = folder().string();
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1), ::dup2(null, 2);
-        if (::chdir(folder().c_str()) == 0)
+        if (::chdir(dir.c_str()) == 0)
             ::execv(args[0], args.data());
         ::_exit(127);
     }
