@@ -848,14 +848,18 @@ struct VectorStrip {
     int32_t width { 0 };
     int64_t first { 0 }, last { -1 };
 };
+DlLines clampedLines(int64_t first, int64_t last)
+{
+    auto clamp = [](int64_t line) { return int32_t(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX)); };
+    return DlLines { clamp(first), clamp(last) };
+}
 // The lines the element may draw in from now on, as the rasterizer found them.
 DlLines linesOf(const qz::raster::Rasterizer& r, int32_t index)
 {
     int64_t first = 0, last = 0;
     if (!r.drawLines(index, first, last))
         return DlLines {};
-    auto clamp = [](int64_t line) { return int32_t(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX)); };
-    return DlLines { clamp(first), clamp(last) };
+    return clampedLines(first, last);
 }
 // The lines an element may draw in before any strip: what a renderer finds at its first visit.
 DlLines firstLinesOf(void*, int32_t, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
@@ -867,8 +871,7 @@ DlLines firstLinesOf(void*, int32_t, const int32_t* points, const int32_t* count
     e.pen = pen, e.join = stroke.join, e.miterLimit = stroke.miterLimit;
     int64_t first = 0, last = 0;
     qz::raster::Rasterizer::firstLines(e, first, last);
-    auto clamp = [](int64_t line) { return int32_t(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX)); };
-    return DlLines { clamp(first), clamp(last) };
+    return clampedLines(first, last);
 }
 DlLines renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
     uint8_t fill, uint32_t pen, const DlStroke& stroke)

@@ -335,6 +335,14 @@ void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* cont
 }
 
 namespace {
+// Elements by first line, then in drawing order.
+auto byFirstLine(const std::vector<DlLines>& lines)
+{
+    return [&lines](int32_t a, int32_t b) {
+        const int32_t la = lines[size_t(a)].first, lb = lines[size_t(b)].first;
+        return la != lb ? la < lb : a < b;
+    };
+}
 // Elements in drawing order put in the order of their first lines (then still in drawing order):
 // counted out by line when the lines lie close together.
 void orderByFirstLine(std::vector<int32_t>& items, const std::vector<DlLines>& lines, std::vector<int32_t>& out,
@@ -346,10 +354,7 @@ void orderByFirstLine(std::vector<int32_t>& items, const std::vector<DlLines>& l
         low = std::min(low, lines[size_t(i)].first), high = std::max(high, lines[size_t(i)].first);
     const uint64_t range = n ? uint64_t(int64_t(high) - int64_t(low)) + 1 : 0;
     if (n < 256 || range > 4 * uint64_t(n) + 4096) {
-        std::sort(items.begin(), items.end(), [&lines](int32_t a, int32_t b) {
-            const int32_t la = lines[size_t(a)].first, lb = lines[size_t(b)].first;
-            return la != lb ? la < lb : a < b;
-        });
+        std::sort(items.begin(), items.end(), byFirstLine(lines));
         return;
     }
     counts.assign(size_t(range) + 1, 0);
@@ -492,14 +497,10 @@ void MemoryDisplayList::visitPass(
     p.live.resize(kept);
     if (!p.woken.empty()) {
         // Into the waiting ones, by first line and then by drawing order.
-        const auto byLine = [&p](int32_t a, int32_t b) {
-            const int32_t la = p.lines[size_t(a)].first, lb = p.lines[size_t(b)].first;
-            return la != lb ? la < lb : a < b;
-        };
         orderByFirstLine(p.woken, p.lines, p.now, p.counts);
         p.now.clear();
         std::merge(p.pending.begin() + ptrdiff_t(p.pendingNext), p.pending.end(), p.woken.begin(), p.woken.end(),
-            std::back_inserter(p.now), byLine);
+            std::back_inserter(p.now), byFirstLine(p.lines));
         p.pending.swap(p.now);
         p.pendingNext = 0;
     }
