@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "device/DeviceExceptions.h"
+#include "device/MediaFilters.h"
 #include "foundation/LogClient.h"
 #include "foundation/ModuleNaming.h"
 #include "plat/Text.h"
@@ -14,27 +16,6 @@ namespace {
 
 constexpr std::int32_t CustomSize = 2;
 constexpr std::int32_t EmptyFeeder = 3;
-
-template <class T>
-void AddOnce(std::vector<T>& list, T value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end())
-        list.push_back(value);
-}
-
-bool SameDynamicType(const IMedia* media, const IFeeder& feeder)
-{
-    return !media
-        || (std::wstring(media->getName()) == feeder.getMediaTypeText()
-            && std::wstring(media->getQjtName()) == feeder.getMediaQjtName());
-}
-
-bool SameDynamicSize(const IDynamicMediaSizeDescription* size, const IFeeder& feeder)
-{
-    return !size
-        || (std::wstring(size->getName()) == feeder.getMediaSizeName()
-            && std::wstring(size->getQjtName()) == feeder.getMediaSizeQjtName());
-}
 
 int Milliseconds(std::chrono::steady_clock::duration elapsed)
 {
@@ -81,100 +62,77 @@ bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, st
     return true;
 }
 
-template <class Accept, class Add>
-void DeviceConfig::collect(bool restrictToUsable, std::int32_t flags, Accept accept, Add add)
+void DeviceConfig::walk(const Filter& filter, ListManager& manager, bool restrictToUsable, std::int32_t flags)
 {
     for (const auto& feeder : m_dynamicDeviceConfig.getFeeders()) {
-        if (!passesChecks(*feeder, restrictToUsable, flags) || !accept(*feeder))
+        if (!passesChecks(*feeder, restrictToUsable, flags) || !filter.Accepts(*feeder))
             continue;
         if (feeder->getState() != EmptyFeeder)
             m_nonStandardFeederSeen = true;
-        add(*feeder);
+        if (!manager.Contains(*feeder, &m_dynamicDeviceConfig))
+            manager.Add(*feeder, &m_dynamicDeviceConfig);
     }
+}
+
+template <class FilterKind, class ManagerKind, class Criterion, class Value>
+const std::vector<Value>& DeviceConfig::query(
+    Criterion criterion, std::vector<Value>& list, bool restrictToUsable, std::int32_t flags)
+{
+    list.clear();
+    const auto filter = std::make_unique<FilterKind>(criterion);
+    const auto manager = std::make_unique<ManagerKind>(list);
+    walk(*filter, *manager, restrictToUsable, flags);
+    return list;
 }
 
 const std::vector<std::int32_t>& DeviceConfig::getMediaSizesForMediaType(std::int32_t mediaType,
     bool restrictToUsable, std::int32_t flags)
 {
-    m_mediaSizeIds.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return mediaType == 0 || f.getMediaType() == mediaType; },
-        [&](const IFeeder& f) { AddOnce(m_mediaSizeIds, f.getMediaSize()); });
-    return m_mediaSizeIds;
+    return query<MediaTypeFilter, MediaSizeListManager>(mediaType, m_mediaSizeIds, restrictToUsable, flags);
 }
 
 const std::vector<std::int32_t>& DeviceConfig::getMediaSizesForDynamicMediaType(const IMedia* media,
     bool restrictToUsable, std::int32_t flags)
 {
-    m_mediaSizeIds.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return SameDynamicType(media, f); },
-        [&](const IFeeder& f) { AddOnce(m_mediaSizeIds, f.getMediaSize()); });
-    return m_mediaSizeIds;
+    return query<DynamicMediaTypeFilter, MediaSizeListManager>(media, m_mediaSizeIds, restrictToUsable, flags);
 }
 
 const std::vector<std::int32_t>& DeviceConfig::getMediaTypesForMediaSize(std::int32_t mediaSize,
     bool restrictToUsable, std::int32_t flags)
 {
-    m_mediaTypeIds.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return mediaSize == 0 || f.getMediaSize() == mediaSize; },
-        [&](const IFeeder& f) { AddOnce(m_mediaTypeIds, f.getMediaType()); });
-    return m_mediaTypeIds;
+    return query<MediaSizeFilter, MediaTypeListManager>(mediaSize, m_mediaTypeIds, restrictToUsable, flags);
 }
 
 const std::vector<std::int32_t>& DeviceConfig::getMediaTypesForDynamicMediaSize(
     const IDynamicMediaSizeDescription* size, bool restrictToUsable, std::int32_t flags)
 {
-    m_mediaTypeIds.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return SameDynamicSize(size, f); },
-        [&](const IFeeder& f) { AddOnce(m_mediaTypeIds, f.getMediaType()); });
-    return m_mediaTypeIds;
+    return query<DynamicMediaSizeFilter, MediaTypeListManager>(size, m_mediaTypeIds, restrictToUsable, flags);
 }
 
 const std::vector<IDynamicMediaSizeDescription*>& DeviceConfig::getDynamicMediaSizesForMediaType(
     std::int32_t mediaType, bool restrictToUsable, std::int32_t flags)
 {
-    m_dynamicMediaSizes.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return mediaType == 0 || f.getMediaType() == mediaType; },
-        [&](const IFeeder& f) {
-            if (auto* d = m_dynamicDeviceConfig.findMediaSizeDescription(f.getMediaSizeQjtName()))
-                AddOnce(m_dynamicMediaSizes, d);
-        });
-    return m_dynamicMediaSizes;
+    return query<MediaTypeFilter, DynamicMediaSizeListManager>(mediaType, m_dynamicMediaSizes, restrictToUsable, flags);
 }
 
 const std::vector<IDynamicMediaSizeDescription*>& DeviceConfig::getDynamicMediaSizesForDynamicMediaType(
     const IMedia* media, bool restrictToUsable, std::int32_t flags)
 {
-    m_dynamicMediaSizes.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return SameDynamicType(media, f); },
-        [&](const IFeeder& f) {
-            if (auto* d = m_dynamicDeviceConfig.findMediaSizeDescription(f.getMediaSizeQjtName()))
-                AddOnce(m_dynamicMediaSizes, d);
-        });
-    return m_dynamicMediaSizes;
+    return query<DynamicMediaTypeFilter, DynamicMediaSizeListManager>(
+        media, m_dynamicMediaSizes, restrictToUsable, flags);
 }
 
 const std::vector<IMedia*>& DeviceConfig::getDynamicMediaTypesForMediaSize(std::int32_t mediaSize,
     bool restrictToUsable, std::int32_t flags)
 {
-    m_dynamicMediaTypes.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return mediaSize == 0 || f.getMediaSize() == mediaSize; },
-        [&](const IFeeder& f) {
-            if (auto* m = m_dynamicDeviceConfig.findMedia(f.getMediaQjtName()))
-                AddOnce(m_dynamicMediaTypes, m);
-        });
-    return m_dynamicMediaTypes;
+    return query<MediaSizeFilter, DynamicMediaTypeListManager>(mediaSize, m_dynamicMediaTypes, restrictToUsable, flags);
 }
 
 const std::vector<IMedia*>& DeviceConfig::getDynamicMediaTypesForDynamicMediaSize(
     const IDynamicMediaSizeDescription* size, bool restrictToUsable, std::int32_t flags)
 {
-    m_dynamicMediaTypes.clear();
-    collect(restrictToUsable, flags, [&](const IFeeder& f) { return SameDynamicSize(size, f); },
-        [&](const IFeeder& f) {
-            if (auto* m = m_dynamicDeviceConfig.findMedia(f.getMediaQjtName()))
-                AddOnce(m_dynamicMediaTypes, m);
-        });
-    return m_dynamicMediaTypes;
+    return query<DynamicMediaSizeFilter, DynamicMediaTypeListManager>(
+        size, m_dynamicMediaTypes, restrictToUsable, flags);
 }
 
 bool DeviceConfig::isMediaSizeAvailable(std::int32_t mediaSize)

@@ -16,7 +16,7 @@ std::wstring GetWindowsUserName()
 }
 
 PivtrayConfig::PivtrayConfig(const wchar_t* printerName, plat::HANDLE printerHandle)
-    : m_store(std::make_unique<RegistryTimestampedList>(printerName, printerHandle, L"Pivtray"))
+    : m_store(std::make_unique<RegistryNameListService>(L"Pivtray", printerName, printerHandle))
 {
     m_userName = GetWindowsUserName();
     LoadNames();
@@ -28,7 +28,7 @@ void PivtrayConfig::LoadNames()
     if (!m_store)
         return;
     try {
-        for (const std::wstring& name : m_store->ReadAll())
+        for (const std::wstring& name : m_store->ReadNames())
             m_names.push_back(name);
     } catch (const RegistryOperationFailure&) {
         m_names.assign(1, m_userName);
@@ -40,11 +40,11 @@ void PivtrayConfig::AddName(const std::wstring& name)
     if (std::find(m_names.begin(), m_names.end(), name) != m_names.end())
         return;
     if (m_names.size() >= MaximumNames) {
-        const std::wstring oldest = m_store->PopOldest();
+        const std::wstring oldest = m_store->RemoveOldest();
         if (!oldest.empty())
             std::erase(m_names, oldest);
     }
-    m_store->Add(name);
+    m_store->StoreName(name);
     m_names.push_back(name);
     if (m_setting) {
         // The allowed values follow the history; a value that left it gives way to the user.

@@ -12,6 +12,7 @@
 #include "registry/RegistryHostNameService.h"
 #include "registry/RegistryInstallService.h"
 #include "registry/RegistryLanguageService.h"
+#include "registry/RegistryNameListService.h"
 #include "registry/RegistryStampBehaviorService.h"
 #include "registry/RegistryTimestampedList.h"
 #include "registry/RegistryUnitsService.h"
@@ -324,6 +325,39 @@ TEST_F(RegistryServiceTest, TimestampedListKeepsTextsByAge)
     EXPECT_TRUE(list.Add(L"fourth"));
     Pause();
     EXPECT_EQ(list.ReadAll(), std::vector<std::wstring>({ L"first", L"fourth" }));
+}
+
+// The Pivtray name store: REG_SZ values named by their time stamp; the oldest goes first, and a
+// list of the same subkey reads them back.
+TEST_F(RegistryServiceTest, NameListServiceStoresNamesAsTextByTimeStamp)
+{
+    std::wstring printer = AddPrinter();
+    RegistryNameListService names(L"Pivtray", printer.c_str(), nullptr);
+    EXPECT_THROW(names.ReadNames(), RegistryOperationFailure);
+    EXPECT_EQ(names.RemoveOldest(), L"");
+
+    const std::wstring stamp = RegistryNameListService::TimeStampName();
+    EXPECT_EQ(stamp.size(), 17u);
+    EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end(), [](wchar_t c) { return std::iswdigit(c); }));
+
+    for (const wchar_t* name : { L"box-a", L"box-b", L"box-c" }) {
+        EXPECT_TRUE(names.StoreName(name));
+        Pause();
+    }
+    auto valueNames = UserNames(L"{A}", L"Pivtray");
+    ASSERT_EQ(valueNames.size(), 3u);
+    auto stored = User(L"{A}", *std::min_element(valueNames.begin(), valueNames.end()), L"Pivtray");
+    EXPECT_EQ(stored->type, REG_SZ);
+    EXPECT_EQ(stored->data, Utf16(L"box-a", false));
+
+    EXPECT_EQ(names.RemoveOldest(), L"box-a");
+    EXPECT_EQ(names.ReadNames(), std::vector<std::wstring>({ L"box-b", L"box-c" }));
+    RegistryTimestampedList list(printer.c_str(), nullptr, L"Pivtray");
+    list.MoveToNewest(L"box-b");
+    EXPECT_EQ(names.RemoveOldest(), L"box-c");
+
+    RegistryNameListService noSubkey(L"", printer.c_str(), nullptr);
+    EXPECT_FALSE(noSubkey.StoreName(L"box-d"));
 }
 
 TEST_F(RegistryServiceTest, TimestampedListReadsLongTextsWhole)

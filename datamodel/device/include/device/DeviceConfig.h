@@ -11,6 +11,9 @@
 
 namespace vexa {
 
+class Filter;
+class ListManager;
+
 class DeviceConfig {
 public:
     // Feeder checks of the media queries.
@@ -56,8 +59,11 @@ public:
     bool isConnectEnabled() const { return m_connectEnabled; }
 
 private:
-    template <class Accept, class Add>
-    void collect(bool restrictToUsable, std::int32_t flags, Accept accept, Add add);
+    // One filter and one list manager per query, over the feeders in list order.
+    void walk(const Filter& filter, ListManager& manager, bool restrictToUsable, std::int32_t flags);
+    template <class FilterKind, class ManagerKind, class Criterion, class Value>
+    const std::vector<Value>& query(
+        Criterion criterion, std::vector<Value>& list, bool restrictToUsable, std::int32_t flags);
     bool passesChecks(const IFeeder& feeder, bool restrictToUsable, std::int32_t flags) const;
 
     // The fixed part comes first: the dynamic part is built from its model and protocol.

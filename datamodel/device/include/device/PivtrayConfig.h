@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plat/WinTypes.h"
-#include "registry/RegistryTimestampedList.h"
+#include "registry/RegistryNameListService.h"
 #include "settings/DiscreteSetting.h"
 
 class PrinterInfoFailure : public std::exception {
@@ -48,7 +48,7 @@ public:
 private:
     void LoadNames();
 
-    std::unique_ptr<RegistryTimestampedList> m_store;
+    std::unique_ptr<RegistryNameListService> m_store;
     PivtraySetting* m_setting { nullptr };
     std::wstring m_userName;
     std::vector<std::wstring> m_names;
