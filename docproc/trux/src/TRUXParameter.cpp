@@ -121,6 +121,20 @@ bool TRUXParameter::GetIntValue(std::int32_t& value) const
     return true;
 }
 
+bool TRUXParameter::GetFloatValue(float& value) const
+{
+    if (m_values.empty() || m_values.front().empty())
+        return false;
+    const char* text = m_values.front().c_str();
+    char* end = nullptr;
+    errno = 0;
+    const float number = std::strtof(text, &end);
+    if (end == text || errno == ERANGE)
+        return false;
+    value = number;
+    return true;
+}
+
 bool TRUXParameter::GetStringValue(std::string& value) const
 {
     if (m_values.empty() || m_values.front().empty())

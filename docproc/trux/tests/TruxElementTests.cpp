@@ -85,6 +85,11 @@ TEST(TruxElements, NumbersAreReadAsTheStandardConversionsReadThem)
             EXPECT_EQ(number, row.number);
         }
     }
+    float value = 0;
+    EXPECT_TRUE(TRUXParameter("x", " 12.5mm").GetFloatValue(value));
+    EXPECT_FLOAT_EQ(value, 12.5f);
+    EXPECT_FALSE(TRUXParameter("x", "1e60").GetFloatValue(value));
+    EXPECT_FALSE(TRUXParameter("x", "mm").GetFloatValue(value));
 }
 
 TEST(TruxElements, CommandsTakeOnlyTheParametersTheirOperationAllows)

@@ -17,6 +17,7 @@ public:
     bool Serialize(std::string& output) override;
     // The operation's name.
     const std::string& GetName() const override;
+    bool GetFloatValue(float&) const override { return false; }
     bool GetIntValue(std::int32_t&) const override { return false; }
     bool GetStringValue(std::string&) const override { return false; }
 

@@ -10,6 +10,7 @@ public:
     // False, output untouched, for an empty name.
     bool Serialize(std::string& output) override;
     const std::string& GetName() const override { return m_name; }
+    bool GetFloatValue(float&) const override { return false; }
     bool GetIntValue(std::int32_t&) const override { return false; }
     bool GetStringValue(std::string& value) const override;
 

@@ -17,6 +17,7 @@ public:
     const std::string& GetName() const override { return m_name; }
     // The first value read as a decimal number (leading blanks, sign, digits, rest ignored);
     // false when it is missing, empty, starts with no number or does not fit.
+    bool GetFloatValue(float& value) const override;
     bool GetIntValue(std::int32_t& value) const override;
     bool GetStringValue(std::string& value) const override;
 

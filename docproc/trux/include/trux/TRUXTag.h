@@ -11,6 +11,7 @@ public:
     virtual bool AddChild(TRUXTag* child) = 0;
     virtual bool Serialize(std::string& output) = 0;
     virtual const std::string& GetName() const = 0;
+    virtual bool GetFloatValue(float& value) const = 0;
     virtual bool GetIntValue(std::int32_t& value) const = 0;
     virtual bool GetStringValue(std::string& value) const = 0;
 };
