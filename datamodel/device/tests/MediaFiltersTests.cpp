@@ -9,8 +9,8 @@ namespace {
 
 // The walk of the printer configuration: each accepted feeder's value once, in feeder order.
 template <class Value>
-std::vector<Value> Walk(const DynamicDeviceConfig& config, const Filter& filter, ListManager& manager,
-    std::vector<Value>& list)
+std::vector<Value> Walk(
+    const DynamicDeviceConfig& config, const Filter& filter, ListManager& manager, std::vector<Value>& list)
 {
     list.clear();
     for (const auto& feeder : config.getFeeders())
@@ -36,8 +36,7 @@ protected:
             const wchar_t* sizeText;
             const wchar_t* sizeName;
         } rows[] = {
-            { 3, 10, L"Plain", L"PLAIN", L"A0 roll", L"A0_ROLL" },
-            { 4, 11, L"Film", L"FILM", L"36 inch", L"36_IN" },
+            { 3, 10, L"Plain", L"PLAIN", L"A0 roll", L"A0_ROLL" }, { 4, 11, L"Film", L"FILM", L"36 inch", L"36_IN" },
             { 3, 11, L"Film", L"FILM", L"A0 roll", L"A0_ROLL" },
             { 5, 10, L"plain", L"PLAIN", L"A0 roll", L"UNKNOWN" }, // other case, unknown size
         };
@@ -87,8 +86,8 @@ TEST_F(DeviceMediaFilters, DynamicListsTakeTheDeviceConfigurationsObjects)
     DynamicMediaSizeListManager sizes(descriptions);
     // The fourth feeder names no description: it adds nothing.
     EXPECT_EQ(Walk(*m_config, MediaTypeFilter(0), sizes, descriptions),
-        (std::vector<IDynamicMediaSizeDescription*> { m_config->findMediaSizeDescription(L"A0_ROLL"),
-            m_config->findMediaSizeDescription(L"36_IN") }));
+        (std::vector<IDynamicMediaSizeDescription*> {
+            m_config->findMediaSizeDescription(L"A0_ROLL"), m_config->findMediaSizeDescription(L"36_IN") }));
     std::vector<IMedia*> media;
     DynamicMediaTypeListManager types(media);
     EXPECT_EQ(Walk(*m_config, MediaSizeFilter(3), types, media),

@@ -4,8 +4,7 @@
 
 using namespace plat;
 
-RegistryNameListService::RegistryNameListService(const wchar_t* subkeyName, const wchar_t* printerName,
-    HANDLE printer)
+RegistryNameListService::RegistryNameListService(const wchar_t* subkeyName, const wchar_t* printerName, HANDLE printer)
     : RegistryTimestampedList(printerName, printer, subkeyName)
     , m_subkey(subkeyName ? subkeyName : L"")
     , m_writer(printerName, printer)

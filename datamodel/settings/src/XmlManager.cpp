@@ -137,12 +137,16 @@ void XmlManager::readValues()
 
 XmlManager::Orientations XmlManager::getSupportedOrientations() const
 {
+    if (!m_printerSettings)
+        return {};
     return Values(m_printerSettings->GetEditableSettings()->GetOriginal()->GetOrientation()->GetSupportedValue());
 }
 
 XmlManager::FormatIds XmlManager::getSupportedMediaSizes(int sizeCheck) const
 {
     FormatIds supported;
+    if (!m_printerSettings)
+        return supported;
     const auto sizes = m_printerSettings->GetEditableSettings()->GetMedia()->GetMediaSizeID()->GetSupportedValue();
     for (E::FORMAT_ID_ENUM size : Values(sizes)) {
         if (size == E::FORMAT_ID_ENUM_ANY || size == E::FORMAT_ID_ENUM_ANY_LOADED || size == E::FORMAT_ID_ENUM_CUSTOM)
@@ -156,6 +160,8 @@ XmlManager::FormatIds XmlManager::getSupportedMediaSizes(int sizeCheck) const
 XmlManager::MediaTypes XmlManager::getSupportedMediaTypes() const
 {
     MediaTypes supported;
+    if (!m_printerSettings)
+        return supported;
     const auto types = m_printerSettings->GetEditableSettings()->GetMedia()->GetMediaTypeID()->GetSupportedValue();
     for (E::MEDIA_TYPE_ENUM type : Values(types)) {
         if (type != E::MEDIA_TYPE_ENUM_ANY && type != E::MEDIA_TYPE_ENUM_CUSTOM)
@@ -190,12 +196,16 @@ bool XmlManager::checkMediaSize(int formatId, int sizeCheck) const
 
 bool XmlManager::isFoldableMediaType(int mediaType) const
 {
+    if (!m_printerSettings)
+        return true;
     const auto list = m_printerSettings->GetFixedSettings()->GetNonFoldableMediaTypes();
     return !list || !Contains(list->GetNonFoldableMediaType(), mediaType);
 }
 
 bool XmlManager::isTDTableMediaType(int mediaType) const
 {
+    if (!m_printerSettings)
+        return true;
     const auto list = m_printerSettings->GetFixedSettings()->GetNonTDTableMediaTypes();
     return !list || !Contains(list->GetNonTDTableMediaType(), mediaType);
 }

@@ -152,6 +152,26 @@ TEST_F(XmlManagerTest, WidthComesFromTheFoldableWidthWhenThereIsOne)
     EXPECT_FALSE(tooWide.isWidthPrintable(1));
 }
 
+// Releasing the root early keeps the values read from it and the references handed out; the
+// lists that read the document are empty from then on.
+TEST_F(XmlManagerTest, ReleasingTheDocumentKeepsItsValues)
+{
+    XmlManager manager = Load(kQW7000);
+    const int width = manager.maxWidthInMicrons();
+    auto root = manager.getPrinterSettings();
+    ASSERT_TRUE(root);
+    ASSERT_FALSE(manager.getSupportedMediaSizes(0).empty());
+    manager.releasePrinterSettings();
+    EXPECT_FALSE(manager.getPrinterSettings());
+    EXPECT_TRUE(root->GetEditableSettings());
+    EXPECT_EQ(manager.maxWidthInMicrons(), width);
+    EXPECT_TRUE(manager.getSupportedMediaSizes(0).empty());
+    EXPECT_TRUE(manager.getSupportedMediaTypes().empty());
+    EXPECT_TRUE(manager.getSupportedOrientations().empty());
+    EXPECT_TRUE(manager.isFoldableMediaType(1));
+    manager.releasePrinterSettings(); // nothing left to release
+}
+
 TEST_F(XmlManagerTest, StandardFormatsAgainstTheMaximumWidth)
 {
     // A standard format whose width is a whole number of inches: exactly that wide fits.

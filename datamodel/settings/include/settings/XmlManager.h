@@ -57,6 +57,9 @@ public:
 
     // The root as a new reference, which the caller releases.
     LtXmlLib20::CSmartPtr<dm::CPrinterSettings> getPrinterSettings() const { return m_printerSettings; }
+    // Releases the root early (the destructor does it otherwise); the values read from it stay,
+    // and the document lists are empty from then on. References handed out stay valid.
+    void releasePrinterSettings() { m_printerSettings.Reset(); }
 
     int maxCutLengthInMicrons() const { return m_maxCutLengthInMicrons; }
     int minCutLengthInMicrons() const { return m_minCutLengthInMicrons; }
