@@ -108,7 +108,7 @@ public:
         m_config.setDestinationMode(JobSettingsModeMap.ValueOr(m_result.jobSettingsValue, 0));
         Inks();
         Feeders();
-        MediaCatalog();
+        readMediaCatalog();
         Finishers();
         FoldPrograms();
         Margins();
@@ -157,7 +157,7 @@ private:
         m_config.inkSettings() = inks;
     }
 
-    std::int32_t MappedMediaType(std::int32_t code) const
+    std::int32_t mappedMediaType(std::int32_t code) const
     {
         const auto& mapping = m_config.getMediaTypeMapping();
         if (mapping.empty())
@@ -169,7 +169,7 @@ private:
         return value == mapping.end() ? 0 : value->second;
     }
 
-    std::int32_t MediaSourceFor(const BackchannelFeeder& entry, std::int32_t kind)
+    std::int32_t mediaSourceFor(const BackchannelFeeder& entry, std::int32_t kind)
     {
         if (kind == 0)
             return entry.feederNumber >= 1 && entry.feederNumber <= 6 ? entry.feederNumber : 0; // ROLL_n
@@ -199,8 +199,8 @@ private:
                 continue;
             feeder->setState(FeederFirstStateMap.ValueOr(entry->mediaPresence, 0));
             feeder->setCondition(FeederSecondStateMap.ValueOr(entry->feederMode, 0));
-            feeder->setMediaSource(MediaSourceFor(*entry, kind));
-            const std::int32_t mapped = MappedMediaType(media.mediaTypeCode);
+            feeder->setMediaSource(mediaSourceFor(*entry, kind));
+            const std::int32_t mapped = mappedMediaType(media.mediaTypeCode);
             feeder->setMediaType(mapped != 0 ? mapped : *type);
             feeder->setMediaSize(*size);
             const auto [sizeQjt, sizeName] = MediaSizeNames(media);
@@ -216,7 +216,7 @@ private:
         }
     }
 
-    void MediaCatalog()
+    void readMediaCatalog()
     {
         if (!m_result.mediaCatalog)
             return;

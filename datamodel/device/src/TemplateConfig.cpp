@@ -196,13 +196,52 @@ void TemplateConfig::AddTemplate(const std::wstring& name, const SettingsTree& t
     if (tree.empty())
         return;
     if (m_templates.find(name) == m_templates.end()) {
-        if (IsBlankOnly(name))
-            throw EmptyName();
-        if (m_templates.size() >= MaximumTemplates)
-            throw MaximumNumberReached();
+        CheckName(name);
+        CheckCount();
         (shared ? m_sharedNames : m_localNames).insert(name);
     }
     m_templates[name] = tree;
+}
+
+void TemplateConfig::CheckName(const std::wstring& name)
+{
+    if (IsBlankOnly(name))
+        throw EmptyName();
+}
+
+void TemplateConfig::CheckCount() const
+{
+    if (m_templates.size() >= MaximumTemplates)
+        throw MaximumNumberReached();
+}
+
+bool TemplateConfig::LoadLocalValue(const std::wstring& name, const RegistrySetService::Payload& payload)
+{
+    SettingsTree tree;
+    try {
+        tree = ReadArchive(TextOf(payload));
+    } catch (const std::exception&) {
+        return false;
+    }
+    AddTemplate(name, tree, false);
+    return true;
+}
+
+bool TemplateConfig::LoadSharedValue(const std::wstring& name, const RegistrySetService::Payload& payload)
+{
+    SettingsTree tree;
+    try {
+        tree = ReadArchive(TextOf(payload));
+    } catch (const std::exception&) {
+        return false;
+    }
+    AddTemplate(name, tree, true);
+    return true;
+}
+
+void TemplateConfig::PutTemplateKey(SettingsTree& root, const std::wstring& name, const SettingsTree& tree)
+{
+    root.put_child(SettingsTree::path_type(L"templates." + EncodeName(name), L'.'), tree);
 }
 
 void TemplateConfig::LoadFromRegistry()
@@ -212,16 +251,9 @@ void TemplateConfig::LoadFromRegistry()
         try {
             const RegistrySetService::MemberMap& set
                 = shared ? m_registry.GetSharedSet(SetName) : m_registry.GetLocalSet(SetName);
-            for (const auto& [name, payload] : set) {
-                SettingsTree tree;
-                try {
-                    tree = ReadArchive(TextOf(payload));
-                } catch (const std::exception&) {
-                    continue;
-                }
-                AddTemplate(name, tree, shared);
-                added = true;
-            }
+            for (const auto& [name, payload] : set)
+                if (shared ? LoadSharedValue(name, payload) : LoadLocalValue(name, payload))
+                    added = true;
         } catch (const RegistryOperationFailure&) {
             if (!added)
                 Log(shared ? L"cannot load shared templates from registry" : L"cannot load local templates from registry",
@@ -400,7 +432,7 @@ void TemplateConfig::Export(const wchar_t* path)
     SettingsTree root;
     root.put(L"printerModel", PrinterModelText());
     for (const auto& [name, tree] : m_templates)
-        root.put_child(SettingsTree::path_type(L"templates." + EncodeName(name), L'.'), tree);
+        PutTemplateKey(root, name, tree);
     const std::string text = WriteArchive(root);
     std::ofstream out;
     if (!text.empty() && path)

@@ -135,6 +135,15 @@ private:
     // Throws SharedTemplatesRefused (logged) without the right to write the shared data.
     void RequireSharedRight();
     void AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
+    // Throws EmptyName for a name of blanks only.
+    static void CheckName(const std::wstring& name);
+    // Throws MaximumNumberReached when the store is full.
+    void CheckCount() const;
+    // One stored entry: skipped when its archive does not read; true when it was added.
+    bool LoadLocalValue(const std::wstring& name, const RegistrySetService::Payload& payload);
+    bool LoadSharedValue(const std::wstring& name, const RegistrySetService::Payload& payload);
+    // The template's tree under "templates" of an exported root, by its encoded name.
+    static void PutTemplateKey(SettingsTree& root, const std::wstring& name, const SettingsTree& tree);
     bool MatchesStored(const SettingsTree& current, const SettingsTree& stored);
     void LoadFromRegistry();
     void StoreTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
