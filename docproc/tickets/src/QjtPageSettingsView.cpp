@@ -72,18 +72,35 @@ constexpr const wchar_t* MediaSizeAutoLines = L"MediaSize auto\nMediaFeed size a
 
 CFinishingSection::CFinishingSection(vexa::IPageSettings* page) : m_page(page)
 {
-    const int deposit = MediaDeposit(L"Can't get current media deposit value from data model");
-    if (deposit == 10 || deposit == 9)
+    if (!IsDepositWritten())
         return;
     if (IsDepositFolder()) {
         m_text = HasFoldDetails() ? FoldDetailsText() : FoldProgramText();
     } else {
-        m_text = Logged(L"Can't generate media deposit setting", [&] { return CMediaDepositStatement(deposit).GetLine(); });
-        m_text += CFoldSwitchStatement(0).GetLine();
+        m_text = MediaDepositText();
+        m_text += FoldSwitchText(false);
     }
-    m_text += SwitchText(true);
-    m_text += SwitchText(false);
+    m_text += ReinforceText();
+    m_text += PunchText();
 }
+
+bool CFinishingSection::IsDepositWritten() const
+{
+    const int deposit = MediaDeposit(L"Can't get current media deposit value from data model");
+    return deposit != 10 && deposit != 9;
+}
+
+std::wstring CFinishingSection::MediaDepositText() const
+{
+    const int deposit = MediaDeposit(L"Can't get current media deposit value from data model");
+    return Logged(L"Can't generate media deposit setting", [&] { return CMediaDepositStatement(deposit).GetLine(); });
+}
+
+std::wstring CFinishingSection::FoldSwitchText(bool on) { return CFoldSwitchStatement(on ? 1 : 0).GetLine(); }
+
+std::wstring CFinishingSection::ReinforceText() const { return SwitchText(true); }
+
+std::wstring CFinishingSection::PunchText() const { return SwitchText(false); }
 
 int CFinishingSection::MediaDeposit(const wchar_t* failure) const
 {
@@ -109,7 +126,7 @@ std::wstring CFinishingSection::FoldProgramText() const
     });
     if (!id.empty() && id != DefaultFoldProgram)
         return CFoldNameStatement(id).GetLine();
-    return CFoldSwitchStatement(1).GetLine();
+    return FoldSwitchText(true);
 }
 
 std::wstring CFinishingSection::FoldDetailsText() const

@@ -121,25 +121,45 @@ std::wstring WrapStampText(const std::wstring& text)
     return out;
 }
 
-CStatement CStampStatement(const std::wstring& stampText, const std::wstring& documentName,
-    const std::wstring& userName, std::int32_t fontSize, std::int32_t fontColor, std::int32_t position,
-    std::int32_t fontName, std::int32_t margin)
+namespace {
+
+std::wstring FontPart(std::int32_t fontSize, std::int32_t fontName, std::int32_t fontColor)
 {
-    CStatement s(L"stamp text", L"");
-    std::wstring value = PrepareText(stampText, L" " + documentName + L" ", L" " + userName + L" ");
     const std::wstring size
         = Lookup(FontSizeWords, fontSize, L"An unsupported font size value as input", "unsupported font size value");
     const std::wstring name
         = Lookup(FontNameWords, fontName, L"An unsupported font name value as input", "unsupported font name value");
     const std::wstring color = Lookup(
         FontColorWords, fontColor, L"An unsupported font color value as input", "unsupported font color value");
-    value += L"fontname \"" + name + L"\" size " + size + L" pt color " + color;
-    value += L" fontstyle regular ";
+    return L"fontname \"" + name + L"\" size " + size + L" pt color " + color;
+}
+
+std::wstring RotatePart(std::int32_t position) { return std::wstring(L"rotate ") + FindPosition(position).rotation; }
+
+std::wstring PositionPart(std::int32_t position)
+{
     const Position& p = FindPosition(position);
-    value += std::wstring(L"rotate ") + p.rotation + L" ";
-    value += p.word[0] ? std::wstring(L"position ") + p.word : std::wstring();
-    value += L" shift " + FormatInteger(static_cast<std::int64_t>(p.x) * margin) + L" "
+    return p.word[0] ? std::wstring(L"position ") + p.word : std::wstring();
+}
+
+std::wstring ShiftPart(std::int32_t margin, std::int32_t position)
+{
+    const Position& p = FindPosition(position);
+    return L"shift " + FormatInteger(static_cast<std::int64_t>(p.x) * margin) + L" "
         + FormatInteger(static_cast<std::int64_t>(p.y) * margin) + L" mm";
+}
+
+} // namespace
+
+CStatement CStampStatement(const std::wstring& stampText, const std::wstring& documentName,
+    const std::wstring& userName, std::int32_t fontSize, std::int32_t fontColor, std::int32_t position,
+    std::int32_t fontName, std::int32_t margin)
+{
+    CStatement s(L"stamp text", L"");
+    std::wstring value = PrepareText(stampText, L" " + documentName + L" ", L" " + userName + L" ");
+    value += FontPart(fontSize, fontName, fontColor);
+    value += L" fontstyle regular ";
+    value += RotatePart(position) + L" " + PositionPart(position) + L" " + ShiftPart(margin, position);
     s.firstValue = value;
     return s;
 }

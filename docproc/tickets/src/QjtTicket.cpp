@@ -238,23 +238,33 @@ std::wstring MarkupPairLine(const std::wstring& name, const std::wstring& value)
 }
 
 CEmbeddedAccountTicketContains::CEmbeddedAccountTicketContains(vexa::IAccountingConfig* accounting)
+    : m_accounting(accounting)
 {
-    m_contents = L"AccountInformation";
-    for (const auto& list : { FirstFieldIds(accounting), SecondFieldIds(accounting) }) {
-        for (const std::wstring& id : list) {
-            vexa::IField* field = accounting->GetField(id.c_str());
-            if (!field)
-                continue;
-            const std::wstring key = TextOf(field->GetId());
-            const std::wstring value = FieldValue(field);
-            if (value.empty())
-                continue;
-            m_contents += L"\n +";
-            m_contents += WrapLongLine(KeyValueItem(L"accountKey", EscapeText(key, false))
-                + KeyValueItem(L"accountValue", EscapeText(value, false)));
-        }
+    m_contents = AccountInformationText();
+}
+
+std::wstring CEmbeddedAccountTicketContains::AccountInformationText() const
+{
+    return L"AccountInformation" + FieldLines(FirstFieldIds(m_accounting)) + FieldLines(SecondFieldIds(m_accounting))
+        + L"\r\n";
+}
+
+std::wstring CEmbeddedAccountTicketContains::FieldLines(const std::vector<std::wstring>& ids) const
+{
+    std::wstring lines;
+    for (const std::wstring& id : ids) {
+        vexa::IField* field = m_accounting->GetField(id.c_str());
+        if (!field)
+            continue;
+        const std::wstring key = TextOf(field->GetId());
+        const std::wstring value = FieldValue(field);
+        if (value.empty())
+            continue;
+        lines += L"\n +";
+        lines += WrapLongLine(KeyValueItem(L"accountKey", EscapeText(key, false))
+            + KeyValueItem(L"accountValue", EscapeText(value, false)));
     }
-    m_contents += L"\r\n";
+    return lines;
 }
 
 CAccountTicketContains::CAccountTicketContains(IDocument* document, vexa::IAccountingConfig* accounting, bool sheetSet)

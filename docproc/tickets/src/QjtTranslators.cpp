@@ -305,6 +305,36 @@ CStatement CFoldNameStatement(const std::wstring& identifier)
     return CStatement(L"Fold", L"name", L"", EscapeQuotedText(identifier), L"\"");
 }
 
+CStatement CFoldMethodStatement(std::int32_t method)
+{
+    return CStatement(L"Fold method",
+        Lookup(
+            FoldMethodWords, method, L"An unsupported fold method value as input ", "unsupported fold method value"));
+}
+
+CStatement CFoldOrientationStatement(std::int32_t orientation)
+{
+    return CStatement(L"orientation",
+        Lookup(FoldOrientationWords, orientation, L"An Insupported fold orientation value as input ",
+            "Insupported fold orientation method value"));
+}
+
+CStatement CFoldTypeStatement(std::int32_t option)
+{
+    return CStatement(L"type",
+        Lookup(FoldTypeWords, option, L"An Insupported fold direction value as input ",
+            "Insupported fold direction value"));
+}
+
+CStatement CFoldEdgeStatement(std::int32_t edge) { return CStatement::Length(L"edge", edge, L"mm"); }
+
+CStatement CFoldSizeStatement(std::int32_t width) { return CStatement::Length(L"size", width, L"mm"); }
+
+CStatement CFoldSizeStatement(std::int32_t width, std::int32_t length)
+{
+    return CStatement::TwoLengths(L"size", width, length, L"mm");
+}
+
 CStatement CFoldLineStatement(std::int32_t method, std::int32_t orientation, std::int32_t option, std::int32_t edge,
     std::int32_t packetWidth, std::int32_t packetLength, std::uint8_t useDefaultPackageSize, std::int32_t binding,
     std::int32_t rotation)
@@ -313,30 +343,16 @@ CStatement CFoldLineStatement(std::int32_t method, std::int32_t orientation, std
     if (method == 4) {
         line = L"Fold On";
     } else {
-        line = CStatement(L"Fold method", Lookup(FoldMethodWords, method, L"An unsupported fold method value as input ",
-                                               "unsupported fold method value"))
-                   .GetText();
-        line += L' ';
-        if (!useDefaultPackageSize) {
-            line += (option == 2 ? CStatement::TwoLengths(L"size", packetWidth, packetLength, L"mm")
-                                 : CStatement::Length(L"size", packetWidth, L"mm"))
-                        .GetText();
-            line += L' ';
-        }
-        if (orientation != 0) {
-            line += CStatement(L"orientation", Lookup(FoldOrientationWords, orientation,
-                                                   L"An Insupported fold orientation value as input ",
-                                                   "Insupported fold orientation method value"))
-                        .GetText();
-            line += L' ';
-        }
-        if (binding != 4) {
-            line += CStatement::Length(L"edge", edge, L"mm").GetText();
-            line += L' ';
-        }
-        line += CStatement(L"type", Lookup(FoldTypeWords, option, L"An Insupported fold direction value as input ",
-                                        "Insupported fold direction value"))
-                    .GetText();
+        line = CFoldMethodStatement(method).GetText() + L' ';
+        if (!useDefaultPackageSize)
+            line += (option == 2 ? CFoldSizeStatement(packetWidth, packetLength) : CFoldSizeStatement(packetWidth))
+                        .GetText()
+                + L' ';
+        if (orientation != 0)
+            line += CFoldOrientationStatement(orientation).GetText() + L' ';
+        if (binding != 4)
+            line += CFoldEdgeStatement(edge).GetText() + L' ';
+        line += CFoldTypeStatement(option).GetText();
     }
     if (rotation == 9)
         line += L"\nAdjustRotate auto";

@@ -261,6 +261,15 @@ TEST(QjtTranslator, FoldLines)
             L"Ticket generator|1|An unsupported fold method value as input 0" },
         { [] { return CFoldLineStatement(1, 0, 0, 0, 210000, 0, 0, 0, 0); }, L"!Insupported fold direction value",
             L"Ticket generator|1|An Insupported fold direction value as input 0" },
+        // The pieces on their own.
+        { [] { return CFoldMethodStatement(2); }, L"Fold method afnor\n" },
+        { [] { return CFoldMethodStatement(4); }, L"!unsupported fold method value",
+            L"Ticket generator|1|An unsupported fold method value as input 4" },
+        { [] { return CFoldOrientationStatement(1); }, L"orientation portrait\n" },
+        { [] { return CFoldTypeStatement(2); }, L"type second\n" },
+        { [] { return CFoldEdgeStatement(12500); }, L"edge 12.5 mm\n" },
+        { [] { return CFoldSizeStatement(210000); }, L"size 210 mm\n" },
+        { [] { return CFoldSizeStatement(210000, 297000); }, L"size 210 297 mm\n" },
     };
     for (const Row& row : rows) {
         const auto before = log.Lines().size();

@@ -27,6 +27,12 @@ public:
 
 private:
     int MediaDeposit(const wchar_t* failure) const;
+    // Neither NOT_APPLICABLE nor PRINTER_DEFAULT: otherwise the page has no finishing statement.
+    bool IsDepositWritten() const;
+    std::wstring MediaDepositText() const;
+    static std::wstring FoldSwitchText(bool on);
+    std::wstring ReinforceText() const;
+    std::wstring PunchText() const;
     bool HasFoldDetails() const;
     std::wstring FoldDetailsText() const;
     std::wstring FoldProgramText() const;

@@ -78,8 +78,14 @@ public:
     explicit CEmbeddedAccountTicketContains(vexa::IAccountingConfig* accounting);
     const std::wstring& Contents() const { return m_contents; }
 
+    // "AccountInformation", the field lines of the first list, then of the second, CR LF.
+    std::wstring AccountInformationText() const;
+    // One continuation line per field of the list that has a value.
+    std::wstring FieldLines(const std::vector<std::wstring>& ids) const;
+
 private:
     std::wstring m_contents;
+    vexa::IAccountingConfig* m_accounting { nullptr };
 };
 
 // The accounting job of its own: framing, ticket 2.1 with the fields as markup, CR LF lines.

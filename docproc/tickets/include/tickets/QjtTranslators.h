@@ -55,6 +55,15 @@ CStatement CFoldSwitchStatement(std::uint8_t flag);
 CStatement CReinforceStatement(std::uint8_t flag);
 CStatement CPunchStatement(std::uint8_t flag);
 CStatement CFoldNameStatement(const std::wstring& identifier);
+// The pieces of the fold line: method (DRAWING_METHOD_ENUM), orientation (1 portrait, 2
+// landscape) and type (FOLD_DIRECTION_ENUM) refuse other codes, logged, with a runtime_error;
+// edge and size write micrometres as millimetres.
+CStatement CFoldMethodStatement(std::int32_t method);
+CStatement CFoldOrientationStatement(std::int32_t orientation);
+CStatement CFoldTypeStatement(std::int32_t option);
+CStatement CFoldEdgeStatement(std::int32_t edge);
+CStatement CFoldSizeStatement(std::int32_t width);
+CStatement CFoldSizeStatement(std::int32_t width, std::int32_t length);
 CStatement CFoldLineStatement(std::int32_t method, std::int32_t orientation, std::int32_t option, std::int32_t edge,
     std::int32_t packetWidth, std::int32_t packetLength, std::uint8_t useDefaultPackageSize, std::int32_t binding,
     std::int32_t rotation);
