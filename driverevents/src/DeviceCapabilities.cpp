@@ -178,7 +178,7 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
     vexa::ICaps* caps = holder.caps();
     try {
         switch (capability) {
-        case 2: { // DC_PAPERS
+        case DC_PAPERS: {
             if (!caps)
                 return 0;
             const auto& ids = caps->GetPaperNumbers();
@@ -187,7 +187,7 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
                     static_cast<plat::WORD*>(output)[i] = static_cast<plat::WORD>(258 + ids[i]);
             return Count(ids.size());
         }
-        case 3: { // DC_PAPERSIZE
+        case DC_PAPERSIZE: {
             if (!caps)
                 return 0;
             const auto& sizes = caps->GetPaperSizes(DelvoStrategy());
@@ -198,7 +198,7 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
                 }
             return Count(sizes.size());
         }
-        case 4: { // DC_MINEXTENT
+        case DC_MINEXTENT: {
             int width = 0, length = 0;
             if (caps)
                 caps->GetMinPaperSize(width, length);
@@ -206,7 +206,7 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
                 return PackPoints(0, 257);
             return PackPoints(width, length == 0 ? 182 : length);
         }
-        case 5: { // DC_MAXEXTENT
+        case DC_MAXEXTENT: {
             int width = 0, length = 0;
             if (caps)
                 caps->GetMaxPaperSize(width, length);
@@ -214,7 +214,7 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
                 return PackPoints(0, 914);
             return PackPoints(width, length > 0 && length < 32768 ? length : 32767);
         }
-        case 13: { // DC_ENUMRESOLUTIONS
+        case DC_ENUMRESOLUTIONS: {
             if (!caps)
                 return 0;
             const auto& resolutions = caps->GetResolutions();
@@ -225,8 +225,8 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
                 }
             return Count(resolutions.size());
         }
-        case 16:
-        case 29: { // DC_PAPERNAMES, DC_MEDIAREADY
+        case DC_PAPERNAMES:
+        case DC_MEDIAREADY: {
             if (!caps)
                 return 0;
             const auto& names = caps->GetPaperNames();
@@ -235,9 +235,9 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
                     CopySlot(static_cast<wchar_t*>(output) + i * PaperNameSlot, names[i]);
             return Count(names.size());
         }
-        case 18: // DC_COPIES
+        case DC_COPIES:
             return caps ? caps->GetMaxCopies() : 1;
-        case 32: // DC_COLORDEVICE
+        case DC_COLORDEVICE:
             return caps && caps->HasColor() ? 1 : 0;
         case 0x5000:
             return caps ? PaperUnitFamilies(printer, holder, output) : 0;
@@ -247,9 +247,12 @@ plat::DWORD FromCaps(plat::HANDLE printer, plat::WORD capability, void* output)
     } catch (const std::exception&) {
         // The settings document could not be loaded: the answers without capabilities.
         switch (capability) {
-        case 4: return PackPoints(0, 257);
-        case 5: return PackPoints(0, 914);
-        case 18: return 1;
+        case DC_MINEXTENT:
+            return PackPoints(0, 257);
+        case DC_MAXEXTENT:
+            return PackPoints(0, 914);
+        case DC_COPIES:
+            return 1;
         default: return 0;
         }
     }
@@ -277,22 +280,50 @@ bool IsDriverDevMode(const plat::DEVMODEW* devMode, bool withFullExtra)
 plat::DWORD DeviceCapabilities(plat::HANDLE printer, plat::WORD capability, void* output, const plat::DEVMODEW* devMode)
 {
     switch (capability) {
-    case 1: return 0x1890F; // DC_FIELDS
-    case 6: case 7: case 12: case 15: case 19: case 25: case 26: case 27: case 28: case 30: case 31: case 33:
+    case DC_FIELDS:
+        return 0x1890F;
+    case DC_BINS:
+    case DC_DUPLEX:
+    case DC_BINNAMES:
+    case DC_TRUETYPE:
+    case DC_BINADJUST:
+    case DC_PERSONALITY:
+    case DC_PRINTRATE:
+    case DC_PRINTRATEUNIT:
+    case DC_PRINTERMEM:
+    case DC_STAPLE:
+    case DC_PRINTRATEPPM:
+    case DC_NUP:
         return 0;
-    case 8: case 9: case 10: { // DC_SIZE, DC_EXTRA, DC_VERSION
+    case DC_SIZE:
+    case DC_EXTRA:
+    case DC_VERSION: {
         std::vector<plat::BYTE> storage;
         const plat::DEVMODEW* own = DriverDevMode(printer, devMode, false, storage);
-        const std::size_t at = capability == 8 ? kSizeAt : capability == 9 ? kDriverExtraAt : kSpecVersionAt;
-        const plat::DWORD fallback = capability == 8 ? 220 : capability == 9 ? kDriverExtra : 0x0401;
+        const std::size_t at = capability == DC_SIZE ? kSizeAt
+            : capability == DC_EXTRA                 ? kDriverExtraAt
+                                                     : kSpecVersionAt;
+        const plat::DWORD fallback = capability == DC_SIZE ? 220 : capability == DC_EXTRA ? kDriverExtra : 0x0401;
         return own ? HeaderWord(own, at) : fallback;
     }
-    case 11: return 0x0214; // DC_DRIVER
-    case 14: // DC_FILEDEPENDENCIES: no entries, so nothing is written to the caller's buffer
+    case DC_DRIVER:
+        return 0x0214;
+    case DC_FILEDEPENDENCIES: // no entries, so nothing is written to the caller's buffer
         return 0;
-    case 17: return 90; // DC_ORIENTATION
-    case 22: return 1; // DC_COLLATE
-    case 2: case 3: case 4: case 5: case 13: case 16: case 18: case 29: case 32: case 0x5000:
+    case DC_ORIENTATION:
+        return 90;
+    case DC_COLLATE:
+        return 1;
+    case DC_PAPERS:
+    case DC_PAPERSIZE:
+    case DC_MINEXTENT:
+    case DC_MAXEXTENT:
+    case DC_ENUMRESOLUTIONS:
+    case DC_PAPERNAMES:
+    case DC_COPIES:
+    case DC_MEDIAREADY:
+    case DC_COLORDEVICE:
+    case 0x5000:
         return FromCaps(printer, capability, output);
     case CadPlotterQueryCode:
         return CadPlotterQuery(output);

@@ -22,8 +22,37 @@ inline constexpr int DOCUMENTEVENT_SUCCESS = 1;
 
 inline constexpr int PRINTER_EVENT_INITIALIZE = 3;
 
+// The device-capability codes the print system asks (the low 16 bits of the code).
+inline constexpr plat::DWORD DC_FIELDS = 1;
+inline constexpr plat::DWORD DC_PAPERS = 2;
+inline constexpr plat::DWORD DC_PAPERSIZE = 3;
+inline constexpr plat::DWORD DC_MINEXTENT = 4;
+inline constexpr plat::DWORD DC_MAXEXTENT = 5;
+inline constexpr plat::DWORD DC_BINS = 6;
+inline constexpr plat::DWORD DC_DUPLEX = 7;
+inline constexpr plat::DWORD DC_SIZE = 8;
+inline constexpr plat::DWORD DC_EXTRA = 9;
+inline constexpr plat::DWORD DC_VERSION = 10;
+inline constexpr plat::DWORD DC_DRIVER = 11;
+inline constexpr plat::DWORD DC_BINNAMES = 12;
+inline constexpr plat::DWORD DC_ENUMRESOLUTIONS = 13;
+inline constexpr plat::DWORD DC_FILEDEPENDENCIES = 14;
+inline constexpr plat::DWORD DC_TRUETYPE = 15;
 inline constexpr plat::DWORD DC_PAPERNAMES = 16;
+inline constexpr plat::DWORD DC_ORIENTATION = 17;
+inline constexpr plat::DWORD DC_COPIES = 18;
+inline constexpr plat::DWORD DC_BINADJUST = 19;
+inline constexpr plat::DWORD DC_COLLATE = 22;
+inline constexpr plat::DWORD DC_PERSONALITY = 25;
+inline constexpr plat::DWORD DC_PRINTRATE = 26;
+inline constexpr plat::DWORD DC_PRINTRATEUNIT = 27;
+inline constexpr plat::DWORD DC_PRINTERMEM = 28;
 inline constexpr plat::DWORD DC_MEDIAREADY = 29;
+inline constexpr plat::DWORD DC_STAPLE = 30;
+inline constexpr plat::DWORD DC_PRINTRATEPPM = 31;
+inline constexpr plat::DWORD DC_COLORDEVICE = 32;
+inline constexpr plat::DWORD DC_NUP = 33;
+inline constexpr plat::DWORD DC_MEDIATYPES = 35;
 inline constexpr plat::LONG GDI_ERROR = -1;
 
 // A paper-name slot of the capability answers, in wide characters.
