@@ -41,6 +41,29 @@ std::optional<std::int32_t> LanguageCodeOfIndex(std::int32_t index)
     return kCodeOfIndex[index];
 }
 
+std::int32_t LanguageIndexFor(std::int32_t code)
+{
+    const auto index = LanguageIndexOfCode(code);
+    if (!index)
+        throw RegionalSettingsCodecFailure();
+    return *index;
+}
+
+std::int32_t LanguageCodeFor(std::int32_t index)
+{
+    const auto code = LanguageCodeOfIndex(index);
+    if (!code)
+        throw RegionalSettingsCodecFailure();
+    return *code;
+}
+
+std::int32_t UnitsCodeFor(std::int32_t value)
+{
+    if (value != 0 && value != 1)
+        throw RegionalSettingsCodecFailure();
+    return value;
+}
+
 CRegionalSettings::CRegionalSettings(plat::HANDLE printer)
     : m_printer(printer)
 {
@@ -91,10 +114,7 @@ std::int32_t CRegionalSettings::GetUnits(std::int32_t* units)
     if (!m_userConfig || !units)
         return kNotAvailable;
     return Guarded([&] {
-        const int value = m_userConfig->GetUnits();
-        if (value != 0 && value != 1)
-            return kNotAvailable;
-        *units = value;
+        *units = UnitsCodeFor(m_userConfig->GetUnits());
         return kDone;
     });
 }
@@ -103,8 +123,11 @@ std::int32_t CRegionalSettings::SetUnits(std::int32_t units)
 {
     if (!m_userConfig)
         return kNotAvailable;
-    if (units != 0 && units != 1)
+    try {
+        UnitsCodeFor(units);
+    } catch (const RegionalSettingsCodecFailure&) {
         return kRefused;
+    }
     return Guarded([&] {
         m_userConfig->SetUnits(units);
         return kDone;
@@ -116,10 +139,7 @@ std::int32_t CRegionalSettings::GetLanguage(std::int32_t* language)
     if (!m_userConfig || !language)
         return kNotAvailable;
     return Guarded([&] {
-        const auto code = LanguageCodeOfIndex(m_userConfig->GetLanguage());
-        if (!code)
-            return kNotAvailable;
-        *language = *code;
+        *language = LanguageCodeFor(m_userConfig->GetLanguage());
         return kDone;
     });
 }
@@ -128,11 +148,14 @@ std::int32_t CRegionalSettings::SetLanguage(std::int32_t language)
 {
     if (!m_userConfig)
         return kNotAvailable;
-    const auto index = LanguageIndexOfCode(language);
-    if (!index)
+    std::int32_t index = 0;
+    try {
+        index = LanguageIndexFor(language);
+    } catch (const RegionalSettingsCodecFailure&) {
         return kRefused;
+    }
     return Guarded([&] {
-        m_userConfig->SetLanguage(*index);
+        m_userConfig->SetLanguage(index);
         return kDone;
     });
 }

@@ -18,9 +18,21 @@ public:
     const char* what() const noexcept override { return "the regional settings cannot be built"; }
 };
 
+// A value that has no code on the other side; the interface answers it as refused (1) or not
+// available (2), it never leaves the interface.
+class RegionalSettingsCodecFailure : public std::exception {
+public:
+    const char* what() const noexcept override { return "the regional setting has no code"; }
+};
+
 // Interface language code <-> stored text-manager language index.
 std::optional<std::int32_t> LanguageIndexOfCode(std::int32_t code);
 std::optional<std::int32_t> LanguageCodeOfIndex(std::int32_t index);
+// The same, throwing RegionalSettingsCodecFailure for a value without a code.
+std::int32_t LanguageIndexFor(std::int32_t code);
+std::int32_t LanguageCodeFor(std::int32_t index);
+// Units codes 0 and 1 are the data model's own; any other throws RegionalSettingsCodecFailure.
+std::int32_t UnitsCodeFor(std::int32_t value);
 
 class CRegionalSettings final : public IRegionalSettingsAPI {
 public:

@@ -38,9 +38,16 @@ TEST(RegionalCodesTest, LanguageTable)
         EXPECT_EQ(driverevents::LanguageCodeOfIndex(stored[code]), code == 0 ? 2 : code) << code;
     }
     EXPECT_EQ(driverevents::LanguageCodeOfIndex(16), 2);
-    for (std::int32_t bad : {-1, 20, 100})
+    for (std::int32_t bad : { -1, 20, 100 }) {
         EXPECT_FALSE(driverevents::LanguageIndexOfCode(bad)) << bad;
+        EXPECT_THROW(driverevents::LanguageIndexFor(bad), driverevents::RegionalSettingsCodecFailure) << bad;
+        EXPECT_THROW(driverevents::LanguageCodeFor(bad), driverevents::RegionalSettingsCodecFailure) << bad;
+        EXPECT_THROW(driverevents::UnitsCodeFor(bad), driverevents::RegionalSettingsCodecFailure) << bad;
+    }
     EXPECT_FALSE(driverevents::LanguageCodeOfIndex(20));
+    EXPECT_EQ(driverevents::LanguageIndexFor(3), 1);
+    EXPECT_EQ(driverevents::LanguageCodeFor(16), 2);
+    EXPECT_EQ(driverevents::UnitsCodeFor(1), 1);
 }
 
 TEST_F(RegionalTest, UnitsAndLanguageGoToTheStore)
