@@ -51,6 +51,14 @@ void Field::Reset()
     ResetDependents();
 }
 
+Field& Field::FindField(const wchar_t* id)
+{
+    Field* found = FindFieldOrNull(id ? id : L"");
+    if (!found)
+        throw FieldNotFound();
+    return *found;
+}
+
 Field* Field::FindFieldOrNull(const std::wstring& id)
 {
     if (m_id == id)

@@ -283,4 +283,8 @@ TEST(Field, RememberedValues)
     EXPECT_TRUE(notes->IsEmpty());
     EXPECT_EQ(project->FindFieldOrNull(L"notes"), notes);
     EXPECT_EQ(project->FindFieldOrNull(L"Notes"), nullptr);
+    EXPECT_EQ(&project->FindField(L"notes"), notes);
+    EXPECT_EQ(&project->FindField(L"project"), &*project);
+    EXPECT_THROW(project->FindField(L"Notes"), FieldNotFound);
+    EXPECT_THROW(project->FindField(nullptr), FieldNotFound);
 }

@@ -42,7 +42,9 @@ public:
     virtual void ResetDependents() { }
 
     // For the managers. This field or the first hit among its dependents (map order, depth
-    // first); null when there is none.
+    // first); vexa::FieldNotFound when there is none.
+    Field& FindField(const wchar_t* id);
+    // The same search; null when there is none.
     Field* FindFieldOrNull(const std::wstring& id);
     // Files `field` under its id (a later field of the same id takes the earlier one's place in
     // the map; the earlier one stays alive, unreachable, until this field goes) and appends its id.
