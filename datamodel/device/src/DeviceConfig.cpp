@@ -62,7 +62,8 @@ bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, st
     return true;
 }
 
-void DeviceConfig::walk(const Filter& filter, ListManager& manager, bool restrictToUsable, std::int32_t flags)
+template <class FilterKind, class ManagerKind>
+void DeviceConfig::walk(const FilterKind& filter, ManagerKind& manager, bool restrictToUsable, std::int32_t flags)
 {
     for (const auto& feeder : m_dynamicDeviceConfig.getFeeders()) {
         if (!passesChecks(*feeder, restrictToUsable, flags) || !filter.Accepts(*feeder))
@@ -81,7 +82,7 @@ const std::vector<Value>& DeviceConfig::query(
     list.clear();
     const auto filter = std::make_unique<FilterKind>(criterion);
     const auto manager = std::make_unique<ManagerKind>(list);
-    walk(*filter, *manager, restrictToUsable, flags);
+    walk<Filter, ListManager>(*filter, *manager, restrictToUsable, flags);
     return list;
 }
 

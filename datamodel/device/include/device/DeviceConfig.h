@@ -11,9 +11,6 @@
 
 namespace vexa {
 
-class Filter;
-class ListManager;
-
 class DeviceConfig {
 public:
     // Feeder checks of the media queries.
@@ -60,7 +57,9 @@ public:
 
 private:
     // One filter and one list manager per query, over the feeders in list order.
-    void walk(const Filter& filter, ListManager& manager, bool restrictToUsable, std::int32_t flags);
+    // (a Filter and a ListManager of device/MediaFilters.h)
+    template <class FilterKind, class ManagerKind>
+    void walk(const FilterKind& filter, ManagerKind& manager, bool restrictToUsable, std::int32_t flags);
     template <class FilterKind, class ManagerKind, class Criterion, class Value>
     const std::vector<Value>& query(
         Criterion criterion, std::vector<Value>& list, bool restrictToUsable, std::int32_t flags);
