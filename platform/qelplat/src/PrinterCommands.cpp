@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -67,6 +68,44 @@ std::wstring ExistingFile(const std::string& option, const std::string& path)
     if (!std::filesystem::is_regular_file(std::filesystem::path(absolute), ec))
         throw Failure("--" + option + " " + path + ": no such file");
     return absolute;
+}
+
+// Whether two paths name the same file or files of the same bytes (a model document reached
+// through a linked folder, or a copy the install made).
+bool SameFileContent(const std::wstring& a, const std::wstring& b)
+{
+    std::error_code ec;
+    const std::filesystem::path first(a), second(b);
+    if (std::filesystem::equivalent(first, second, ec))
+        return true;
+    if (!std::filesystem::is_regular_file(first, ec) || !std::filesystem::is_regular_file(second, ec))
+        return false;
+    const auto size = std::filesystem::file_size(first, ec);
+    if (ec || size != std::filesystem::file_size(second, ec) || ec)
+        return false;
+    std::ifstream one(first, std::ios::binary), two(second, std::ios::binary);
+    char left[65536], right[65536];
+    while (one && two) {
+        one.read(left, sizeof left);
+        two.read(right, sizeof right);
+        if (one.gcount() != two.gcount() || std::memcmp(left, right, static_cast<std::size_t>(one.gcount())) != 0)
+            return false;
+    }
+    return !one.bad() && !two.bad() && one.eof() && two.eof();
+}
+
+// A driver already installed with files of the same content is kept as it is: the printer is
+// added with the installed files, so no printer of the driver changes.
+void UseInstalledDriverFiles(DriverInfo& driver)
+{
+    const auto installed = FindPrinterDriver(driver.name, driver.environment);
+    if (installed && SameFileContent(installed->driverPath, driver.driverPath)
+        && SameFileContent(installed->dataFile, driver.dataFile)
+        && SameFileContent(installed->configFile, driver.configFile)) {
+        driver.driverPath = installed->driverPath;
+        driver.dataFile = installed->dataFile;
+        driver.configFile = installed->configFile;
+    }
 }
 
 // Installing a driver replaces its files for every printer that uses it: said, and done only
@@ -243,6 +282,7 @@ int RunPrinterAdd(const Args& args)
         printer.devMode = ReadDevMode(*file);
 
     Check(InitStore(), "store " + StorePath().string());
+    UseInstalledDriverFiles(driver);
     CheckDriverReplacement(driver, args.Option("replace-driver").has_value());
     Check(InstallPrinter(printer, driver), "printer " + args.positional[0]);
     // A printer of a model of ours, with the model's own driver, prints only once that driver has

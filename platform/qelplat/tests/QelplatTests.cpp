@@ -63,8 +63,9 @@ protected:
         for (const char* file : { "qelkpx2.so", "qelkpx2mui.so", "d.so", "c.so" })
             std::ofstream(m_root.tmp() / file).put('\n');
         // The data files are printer-model documents, as printer add checks.
-        for (const char* file : { "model.xml", "m.xml", "other.xml" })
+        for (const char* file : { "model.xml", "m.xml" })
             std::ofstream(m_root.tmp() / file) << kModelDocument;
+        std::ofstream(m_root.tmp() / "other.xml") << kModelDocument << "<!-- another model -->\n";
     }
 
     // Runs qelplat with the words (already quoted where needed); keeps its output.
@@ -421,11 +422,24 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
         0)
         << m_err;
     EXPECT_EQ(m_err, "");
+    // Files of the same content by other paths (a linked folder, a copy): nothing changes for the
+    // printers of the driver, which keeps its installed files.
+    std::filesystem::create_directory_symlink(m_root.tmp(), m_root.tmp() / "linked");
+    for (const char* words : { "printer add L1 --driver-name 'QEL Driver' --driver-file linked/qelkpx2.so"
+                               " --data-file linked/model.xml --config-file linked/qelkpx2mui.so",
+             "printer add L2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file m.xml"
+             " --config-file qelkpx2mui.so" }) {
+        SCOPED_TRACE(words);
+        ASSERT_EQ(Run(words), 0) << m_err;
+        EXPECT_EQ(m_err, "");
+        ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
+        EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "model.xml").string() + "\n"), std::string::npos) << m_out;
+    }
     ASSERT_EQ(Run("printer add P3 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
                   " --config-file qelkpx2mui.so --replace-driver"),
         0)
         << m_err;
-    EXPECT_NE(m_err.find("(\"Plotter 1\", \"P2\")"), std::string::npos) << m_err;
+    EXPECT_NE(m_err.find("(\"Plotter 1\", \"P2\", \"L1\", \"L2\")"), std::string::npos) << m_err;
     ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
     EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "other.xml").string() + "\n"), std::string::npos) << m_out;
 }

@@ -126,6 +126,11 @@ TEST_F(UserPrograms, SayWhatIsWrongWithTheCommandLine)
                 "--data-file is not a printer-model document: " },
             // Headless nobody could answer the dialog: it says so instead of waiting.
             { "no script", "qeluihost preferences P", 2, "qeluihost: headless, nobody can answer the dialog" },
+            // Asked to show it on a display that cannot be reached: at once, with the reason.
+            { "no display", "env -u DISPLAY QEL_UI_BACKEND=x11 timeout 30 qeluihost preferences P", 2,
+                "qeluihost: cannot reach the X display (DISPLAY unset, error " },
+            { "no display", "DISPLAY=unix:/nonexistent QEL_UI_BACKEND=x11 timeout 30 qeldsuihost configure P", 2,
+                "qeldsuihost: cannot reach the X display (DISPLAY unix:/nonexistent, error " },
             { "help", "qeldmcaller --help", 0, "usage: qeldmcaller --printer NAME" },
             { "no argument", "qeldmcaller", 2, "qeldmcaller: --printer is required" },
             { "wrong argument", "qeldmcaller --printer P --copies many", 2, "--copies" },

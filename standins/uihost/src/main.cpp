@@ -24,6 +24,7 @@
 #include "LtXmlLib20/DocumentCheck.h"
 #include "SettingsListing.h"
 #include "driverevents/DriverEvents.h"
+#include "plat/UiDriver.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/CommandLine.h"
@@ -505,10 +506,12 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     // Headless, a dialog without a script has nobody to answer it: say so rather than wait (the
     // scripted stand-in of the UI library answers from its own script).
-    const char* backend = std::getenv("QEL_UI_BACKEND");
-    if (!std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT") && !(backend && std::string(backend) == "x11")) {
-        std::fputs("qeluihost: headless, nobody can answer the dialog: give --script F (or QEL_UI_SCRIPT), or "
-                   "show it with QEL_UI_BACKEND=x11\n", stderr);
+    std::string unseen;
+    if (!std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT") && !plat::ui::WindowsAreSeen(&unseen)) {
+        std::fprintf(stderr,
+            "qeluihost: %s, nobody can answer the dialog: give --script F (or QEL_UI_SCRIPT), or show it with "
+            "QEL_UI_BACKEND=x11 on a display\n",
+            unseen.c_str());
         return plat::ExitUsage;
     }
     plat::CRITICAL_SECTION section;
