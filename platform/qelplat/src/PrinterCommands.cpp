@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "LtXmlLib20/DocumentCheck.h"
 #include "plat/Loader.h"
+#include "plat/Root.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 
@@ -236,6 +237,8 @@ int RunInit(const Args& args)
 {
     if (!args.positional.empty())
         throw UsageError("init takes no arguments");
+    if (const std::string problem = RootNotAFolderMessage(); !problem.empty())
+        throw Failure(problem);
     Check(InitStore(), "store " + StorePath().string());
     std::printf("store: %s\n", StorePath().c_str());
     return ExitOk;

@@ -479,7 +479,19 @@ TEST_F(QelplatTest, ReadingMakesNoRootAndNoStore)
         EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(empty.string())), 1);
         EXPECT_EQ(m_err, "qelplat: there is no store in " + empty.string() + " (qelplat init makes one)\n");
         EXPECT_TRUE(std::filesystem::is_empty(empty));
+        // The user's data folder is a file: no root can be made below it, and that is said.
+        EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT= XDG_DATA_HOME=" + Q(file.string())), 1);
+        EXPECT_EQ(m_err,
+            "qelplat: the platform root " + (file / "qelkpx2").string() + " cannot be made: " + file.string()
+                + " is a file, not a folder (QEL_PLATFORM_ROOT or XDG_DATA_HOME names the folder to use)\n");
     }
+    // init says the same of a root it cannot make, and writes nothing.
+    EXPECT_EQ(Run("init", "QEL_PLATFORM_ROOT=" + Q(file.string())), 1);
+    EXPECT_EQ(m_err,
+        "qelplat: the platform root " + file.string()
+            + " is a file, not a folder (QEL_PLATFORM_ROOT names the folder to use)\n");
+    EXPECT_EQ(Run("init", "QEL_PLATFORM_ROOT= XDG_DATA_HOME=" + Q(file.string())), 1);
+    EXPECT_NE(m_err.find(file.string() + " is a file, not a folder"), std::string::npos) << m_err;
 }
 
 // A root on a read-only file system (a read-only bind mount in a mount namespace of its own)

@@ -140,9 +140,12 @@ int Run(const plat::Args& args)
     const std::wstring printerName = plat::FromUtf8(args.positional[1]);
     plat::HANDLE printer = nullptr;
     if (!plat::OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
-        const std::string why = plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError()));
+        std::string why = plat::PrinterNotOpenedMessage(printerName);
+        if (why.empty())
+            why = "cannot open printer \"" + args.positional[1]
+                + "\": " + plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError()));
         plat::FreeLibrary(library);
-        throw std::runtime_error("cannot open printer \"" + args.positional[1] + "\": " + why);
+        throw std::runtime_error(why);
     }
 
     int status = plat::ExitOk;

@@ -517,8 +517,12 @@ int Run(const Options& options)
     std::cout << "printer: " << printerName << "\n";
     Printer printer(options.printer);
     if (!printer.get()) {
-        std::cerr << "qelrenderside: cannot open the printer " << plat::ToUtf8(options.printer) << ": "
-                  << plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError())) << "\n";
+        const plat::LONG error = static_cast<plat::LONG>(plat::GetLastError());
+        if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty())
+            std::cerr << "qelrenderside: " << problem << "\n";
+        else
+            std::cerr << "qelrenderside: cannot open the printer " << printerName << ": " << plat::ErrorText(error)
+                      << "\n";
         return kFailure;
     }
     const auto uniqueId = standin::PrinterUniqueId(options.printer);
