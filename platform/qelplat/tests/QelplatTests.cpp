@@ -104,7 +104,15 @@ TEST_F(QelplatTest, SetsUpAPrinterAndItsDataAsTheLibrarySeesThem)
     AddPlotter();
     EXPECT_TRUE(std::filesystem::exists(m_root.path() / "store.db"));
     ASSERT_EQ(Run("printer list"), 0);
-    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\tidle\n");
+    ASSERT_EQ(Run("printer show 'plotter 1'"), 0);
+    // The location's tags in words first; the driver's environment and the data's key only
+    // with --verbose.
+    EXPECT_NE(m_out.find("Location: language 8 [<OLANGUAGE=8<]\n"), std::string::npos) << m_out;
+    EXPECT_EQ(m_out.find("Environment: "), std::string::npos) << m_out;
+    EXPECT_EQ(m_out.find("Data key: "), std::string::npos) << m_out;
+    ASSERT_EQ(Run("printer show 'plotter 1' --verbose"), 0);
+    EXPECT_NE(m_out.find("Data key: HKLM\\SYSTEM\\"), std::string::npos) << m_out;
     ASSERT_EQ(Run("printer show 'plotter 1'"), 0);
     EXPECT_NE(m_out.find("DEVMODE: 300 bytes\n"), std::string::npos) << m_out;
     EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "model.xml").string() + "\n"), std::string::npos)
@@ -287,10 +295,13 @@ TEST_F(QelplatTest, JobsAreListedShownExtractedAndDeleted)
         << "control characters of a name are not printed";
     ASSERT_EQ(Run("job list 'Plotter 1'"), 0) << m_err;
     EXPECT_EQ(m_out.substr(0, s.size() + 1), s + "\t");
+    // The printer's queue in words, as the list of printers shows it.
+    ASSERT_EQ(Run("printer list"), 0) << m_err;
+    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\t1 job waiting\n");
 
     ASSERT_EQ(Run("job show " + s), 0) << m_err;
-    const std::vector<std::string> lines = { "State: spooled\n", "Parameters: C:\\out\\sheet.plt\n",
-        "Data type: RAW\n", "Size: " + size + "\n", "Output file: \n" };
+    const std::vector<std::string> lines = { "State: spooled\n", "Parameters: C:\\out\\sheet.plt\n", "Data type: RAW\n",
+        "Size: " + size + "\n", "Output file: \n", "Status: none (0x00000000)\n" };
     for (const auto& line : lines)
         EXPECT_NE(m_out.find(line), std::string::npos) << line << m_out;
     auto dataFile = FindJob(spooled)->dataFile;
@@ -362,7 +373,7 @@ TEST_F(QelplatTest, AnOlderStoreIsBroughtUpToDate)
         EXPECT_EQ(test::CaptureShell(sqlite + "\"SELECT COUNT(*) FROM pragma_table_info('jobs') WHERE name = 'writer'\""),
             "1\n");
         ASSERT_EQ(Run("printer list"), 0);
-        EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+        EXPECT_EQ(m_out.rfind("Plotter 1\tQEL Driver\tFILE:\t", 0), 0u) << m_out;
         if (*c.jobs) {
             EXPECT_EQ(DeleteJob(id), ERROR_SUCCESS);
         }
