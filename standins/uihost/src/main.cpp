@@ -526,10 +526,28 @@ int Preferences(const Args& args, plat::HMODULE driver)
         if (otherEnters)
             plat::LeaveCriticalSection(&section);
     }).join();
+    // The settings that the dialog changed, as the data model reads both DEVMODEs; and those it
+    // changed in the store, which the DEVMODE it opened with gives differently now.
+    std::map<std::wstring, std::pair<std::wstring, std::wstring>> changes;
+    const auto kept = SettingValues(Wide(args.positional[1]), before);
+    if (bytes != before)
+        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes)) {
+            const auto found = kept.find(name);
+            if (found != kept.end() && found->second != value)
+                changes.emplace(name, std::make_pair(found->second, value));
+        }
+    for (const auto& [name, value] : kept) {
+        const auto found = atOpening.find(name);
+        if (found != atOpening.end() && found->second != value)
+            changes.emplace(name, std::make_pair(found->second, value));
+    }
+    // New bytes without a setting of another value: said, so that no change is looked for.
+    std::printf("result: %s\ndevmode changed by the dialog: %s\n", DialogResult(result).c_str(),
+        bytes == before       ? "no"
+            : changes.empty() ? "yes, no setting changed (the dialog wrote the DEVMODE anew)"
+                              : "yes");
     // The caller's section and the driver's check of the new DEVMODE are the host's own
     // checks: shown with --verbose, a refusal always.
-    std::printf("result: %s\ndevmode changed by the dialog: %s\n", DialogResult(result).c_str(),
-        bytes == before ? "no" : "yes");
     if (args.verbose)
         std::printf("section held: %d\nother thread enters: %s\n", held, otherEnters ? "yes" : "no");
     if (held > 0)
@@ -547,21 +565,6 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     if (dm)
         plat::FreeLibrary(dm);
-    // The settings that the dialog changed, as the data model reads both DEVMODEs; and those it
-    // changed in the store, which the DEVMODE it opened with gives differently now.
-    std::map<std::wstring, std::pair<std::wstring, std::wstring>> changes;
-    const auto kept = SettingValues(Wide(args.positional[1]), before);
-    if (bytes != before)
-        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes)) {
-            const auto found = kept.find(name);
-            if (found != kept.end() && found->second != value)
-                changes.emplace(name, std::make_pair(found->second, value));
-        }
-    for (const auto& [name, value] : kept) {
-        const auto found = atOpening.find(name);
-        if (found != atOpening.end() && found->second != value)
-            changes.emplace(name, std::make_pair(found->second, value));
-    }
     for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes))
         std::printf("changed: %s\n", line.c_str());
     if (args.hasOutput) {
