@@ -3,7 +3,7 @@
 #   every indented README line that starts with build/bin/ (a plot of our own as my.plt), with
 #   the quoted lines they print checked against what the programs print;
 #   the install step and the manual page it names (man -l);
-#   a printer added by model with the installed qelplat, and a plot printed to it.
+#   printers added by model with the build tree's and the installed qelplat, a plot printed to them.
 # Usage: readme-examples.sh BUILD_DIR (the platform root is QEL_PLATFORM_ROOT, where the main
 # job ran). Exits 1 naming the first example that fails.
 set -euo pipefail
@@ -48,13 +48,21 @@ cmake --install "$build" --prefix "$work/p" >/dev/null
 MANPAGER=cat man -l "$work/p/share/man/man1/qelplat.1" >"$work/out" 2>&1 || { cat "$work/out"; fail "man -l failed"; }
 grep -q "qelplat" "$work/out" || fail "the manual page of qelplat says nothing of qelplat"
 
-# A printer added by model with the installed program prints a plot.
-printer="README Model Printer"
-"$work/p/bin/qelplat" printer remove "$printer" >/dev/null 2>&1 || true
-"$work/p/bin/qelplat" printer add "$printer" --model QW7000 || fail "qelplat printer add --model failed"
-"$bin/qelrenderside" --printer "$printer" --output "$work/model.prn" my.plt >"$work/out" 2>&1 \
-  || { cat "$work/out"; fail "printing to a printer added by model failed"; }
-[ -s "$work/model.prn" ] || fail "nothing reached the output of a printer added by model"
-"$work/p/bin/qelplat" job list "$printer" | grep -q "printed" || fail "the job of a printer added by model is not printed"
-"$work/p/bin/qelplat" printer remove "$printer"
-echo "README examples: $count commands, the quoted lines, the install and its manual page, a printer added by model: ok"
+# Printers added by model after the main job, whose printers already use these models' drivers:
+# the build tree's program and the installed one, each model; a plot printed to the roll printer.
+for program in "$bin/qelplat" "$work/p/bin/qelplat"; do
+  for model in QW7000 TC52; do
+    printer="README $model"
+    "$program" printer remove "$printer" >/dev/null 2>&1 || true
+    "$program" printer add "$printer" --model "$model" >"$work/out" 2>&1 \
+      || { cat "$work/out"; fail "$program printer add \"$printer\" --model $model failed"; }
+    [ "$model" = TC52 ] && { "$program" printer remove "$printer"; continue; }
+    "$bin/qelrenderside" --printer "$printer" --output "$work/model.prn" my.plt >"$work/out" 2>&1 \
+      || { cat "$work/out"; fail "printing to a printer added by model failed"; }
+    [ -s "$work/model.prn" ] || fail "nothing reached the output of a printer added by model"
+    "$program" job list "$printer" | grep -q "printed" || fail "the job of a printer added by model is not printed"
+    "$program" printer remove "$printer"
+    rm -f "$work/model.prn"
+  done
+done
+echo "README examples: $count commands, the quoted lines, the install and its manual page, printers added by model: ok"

@@ -156,7 +156,7 @@ TEST_F(DsuiHostTest, CommandLineAndExitStatus)
         { "init " + printer + " --rows", 2, "qeldsuihost: --rows needs a value\n" },
         { "init " + printer + " --row OTHER_ID", 2, "qeldsuihost: unknown option --row\n" },
         { "title 'No Such Printer'", 1,
-            "qeldsuihost: cannot open printer \"No Such Printer\": no such printer, or not a valid printer name\n" },
+            "qeldsuihost: no printer named \"No Such Printer\" (qelplat printer list names the printers)\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

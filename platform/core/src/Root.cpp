@@ -49,17 +49,38 @@ std::filesystem::path PlatformRoot()
     return root;
 }
 
+std::string RootNotAFolderMessage()
+{
+    const std::filesystem::path root = PlatformRootPath();
+    std::error_code ec;
+    // The root, or the first folder above it that is there: a file on the way means no root
+    // can be made there.
+    for (std::filesystem::path at = root; !at.empty(); at = at.parent_path()) {
+        const std::filesystem::file_status status = std::filesystem::status(at, ec);
+        if (std::filesystem::is_directory(status))
+            return {};
+        if (std::filesystem::exists(status)) {
+            const std::string what
+                = std::filesystem::is_regular_file(status) ? " is a file, not a folder" : " is not a folder";
+            return at == root
+                ? "the platform root " + root.string() + what + " (QEL_PLATFORM_ROOT names the folder to use)"
+                : "the platform root " + root.string() + " cannot be made: " + at.string() + what
+                    + " (QEL_PLATFORM_ROOT or XDG_DATA_HOME names the folder to use)";
+        }
+        if (at == at.parent_path())
+            break;
+    }
+    return {};
+}
+
 std::string MissingRootMessage()
 {
     const std::filesystem::path root = PlatformRootPath();
     std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(root, ec);
-    if (std::filesystem::is_directory(status))
+    if (std::filesystem::is_directory(root, ec))
         return {};
-    if (std::filesystem::exists(status))
-        return "the platform root " + root.string()
-            + (std::filesystem::is_regular_file(status) ? " is a file, not a folder" : " is not a folder")
-            + " (QEL_PLATFORM_ROOT names the folder to use)";
+    if (std::string problem = RootNotAFolderMessage(); !problem.empty())
+        return problem;
     return "the platform root " + root.string() + " does not exist (qelplat init makes it)";
 }
 

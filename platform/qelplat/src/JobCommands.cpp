@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <ctime>
 #include <unistd.h>
 
@@ -54,6 +56,32 @@ JobInfo LoadJob(DWORD id)
     return *job;
 }
 
+// A job's status bits in words, the number in brackets.
+std::string JobStatusWords(DWORD status)
+{
+    static constexpr std::pair<DWORD, const char*> kBits[] = {
+        { JOB_STATUS_PAUSED, "paused" },
+        { JOB_STATUS_ERROR, "error" },
+        { JOB_STATUS_DELETING, "deleting" },
+        { JOB_STATUS_SPOOLING, "spooling" },
+        { JOB_STATUS_PRINTING, "printing" },
+        { JOB_STATUS_PRINTED, "printed" },
+        { JOB_STATUS_COMPLETE, "complete" },
+    };
+    std::string words;
+    DWORD named = 0;
+    for (const auto& [bit, text] : kBits)
+        if (status & bit) {
+            words += (words.empty() ? "" : ", ") + std::string(text);
+            named |= bit;
+        }
+    if (status & ~named)
+        words += (words.empty() ? "" : ", ") + std::string("others");
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08x", status);
+    return (words.empty() ? std::string("none") : words) + " (" + number + ")";
+}
+
 } // namespace
 
 int RunJobList(const Args& args)
@@ -87,7 +115,7 @@ int RunJobShow(const Args& args)
     std::printf("Output file: %s\n", Printable(job.outputFile).c_str());
     std::printf("Parameters: %s\n", Printable(job.parameters).c_str());
     std::printf("State: %s\n", Narrow(JobStateName(job.state)).c_str());
-    std::printf("Status: 0x%08x\n", job.status);
+    std::printf("Status: %s\n", JobStatusWords(job.status).c_str());
     if (!job.statusText.empty())
         std::printf("Status text: %s\n", Printable(job.statusText).c_str());
     std::printf("Size: %llu\n", static_cast<unsigned long long>(job.size));

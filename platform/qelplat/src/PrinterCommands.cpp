@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "Commands.h"
 #include "LtXmlLib20/DocumentCheck.h"
 #include "plat/Loader.h"
+#include "plat/Root.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 
@@ -67,6 +70,44 @@ std::wstring ExistingFile(const std::string& option, const std::string& path)
     if (!std::filesystem::is_regular_file(std::filesystem::path(absolute), ec))
         throw Failure("--" + option + " " + path + ": no such file");
     return absolute;
+}
+
+// Whether two paths name the same file or files of the same bytes (a model document reached
+// through a linked folder, or a copy the install made).
+bool SameFileContent(const std::wstring& a, const std::wstring& b)
+{
+    std::error_code ec;
+    const std::filesystem::path first(a), second(b);
+    if (std::filesystem::equivalent(first, second, ec))
+        return true;
+    if (!std::filesystem::is_regular_file(first, ec) || !std::filesystem::is_regular_file(second, ec))
+        return false;
+    const auto size = std::filesystem::file_size(first, ec);
+    if (ec || size != std::filesystem::file_size(second, ec) || ec)
+        return false;
+    std::ifstream one(first, std::ios::binary), two(second, std::ios::binary);
+    char left[65536], right[65536];
+    while (one && two) {
+        one.read(left, sizeof left);
+        two.read(right, sizeof right);
+        if (one.gcount() != two.gcount() || std::memcmp(left, right, static_cast<std::size_t>(one.gcount())) != 0)
+            return false;
+    }
+    return !one.bad() && !two.bad() && one.eof() && two.eof();
+}
+
+// A driver already installed with files of the same content is kept as it is: the printer is
+// added with the installed files, so no printer of the driver changes.
+void UseInstalledDriverFiles(DriverInfo& driver)
+{
+    const auto installed = FindPrinterDriver(driver.name, driver.environment);
+    if (installed && SameFileContent(installed->driverPath, driver.driverPath)
+        && SameFileContent(installed->dataFile, driver.dataFile)
+        && SameFileContent(installed->configFile, driver.configFile)) {
+        driver.driverPath = installed->driverPath;
+        driver.dataFile = installed->dataFile;
+        driver.configFile = installed->configFile;
+    }
 }
 
 // Installing a driver replaces its files for every printer that uses it: said, and done only
@@ -191,12 +232,59 @@ bool InitializePrinter(const std::wstring& printer, const std::wstring& configFi
     return event(printer.c_str(), PrinterEventInitialize, 0, 0) != 0;
 }
 
+// What the printer's queue holds, in words: "idle", or its jobs being printed, waiting in the
+// queue and in error.
+std::string PrinterState(const std::wstring& printer)
+{
+    int printing = 0, waiting = 0, failed = 0;
+    for (const auto& job : ListJobs(std::wstring_view(printer))) {
+        if (job.state == JobState::Spooling || job.state == JobState::Printing)
+            ++printing;
+        else if (job.state == JobState::Spooled)
+            ++waiting;
+        else if (job.state == JobState::Error)
+            ++failed;
+    }
+    const auto jobs = [](int count) { return std::to_string(count) + (count == 1 ? " job" : " jobs"); };
+    std::string words;
+    const auto add = [&](const std::string& part) { words += (words.empty() ? "" : ", ") + part; };
+    if (printing)
+        add("printing " + jobs(printing));
+    if (waiting)
+        add(jobs(waiting) + " waiting");
+    if (failed)
+        add(jobs(failed) + " in error");
+    return words.empty() ? "idle" : words;
+}
+
+// The location's tags (<O>HOSTNAME=host<) in words first, the text itself in brackets.
+std::string LocationWords(const std::wstring& location)
+{
+    static constexpr std::pair<const wchar_t*, const char*> kTags[] = {
+        { L"HOSTNAME=", "host name " },
+        { L"LANGUAGE=", "language " },
+    };
+    std::string words;
+    for (const auto& [tag, text] : kTags) {
+        const std::size_t at = location.find(tag);
+        if (at == std::wstring::npos)
+            continue;
+        const std::size_t from = at + std::wcslen(tag);
+        const std::size_t end = location.find(L'<', from);
+        words += (words.empty() ? "" : ", ") + std::string(text)
+            + Field(location.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from));
+    }
+    return words.empty() ? Field(location) : words + " [" + Field(location) + "]";
+}
+
 } // namespace
 
 int RunInit(const Args& args)
 {
     if (!args.positional.empty())
         throw UsageError("init takes no arguments");
+    if (const std::string problem = RootNotAFolderMessage(); !problem.empty())
+        throw Failure(problem);
     Check(InitStore(), "store " + StorePath().string());
     std::printf("store: %s\n", StorePath().c_str());
     return ExitOk;
@@ -243,6 +331,7 @@ int RunPrinterAdd(const Args& args)
         printer.devMode = ReadDevMode(*file);
 
     Check(InitStore(), "store " + StorePath().string());
+    UseInstalledDriverFiles(driver);
     CheckDriverReplacement(driver, args.Option("replace-driver").has_value());
     Check(InstallPrinter(printer, driver), "printer " + args.positional[0]);
     // A printer of a model of ours, with the model's own driver, prints only once that driver has
@@ -266,8 +355,8 @@ int RunPrinterList(const Args& args)
         throw UsageError("printer list takes no arguments");
     OpenExistingStore(); // an empty list must mean no printers
     for (const auto& printer : ListPrinters())
-        std::printf("%s\t%s\t%s\n", Field(printer.name).c_str(), Field(printer.driverName).c_str(),
-            Field(printer.portName).c_str());
+        std::printf("%s\t%s\t%s\t%s\n", Field(printer.name).c_str(), Field(printer.driverName).c_str(),
+            Field(printer.portName).c_str(), PrinterState(printer.name).c_str());
     return ExitOk;
 }
 
@@ -284,14 +373,15 @@ int RunPrinterShow(const Args& args)
     std::printf("Port: %s\n", Field(printer->portName).c_str());
     std::printf("Driver: %s\n", Field(printer->driverName).c_str());
     std::printf("Comment: %s\n", Field(printer->comment).c_str());
-    std::printf("Location: %s\n", Field(printer->location).c_str());
+    std::printf("Location: %s\n", LocationWords(printer->location).c_str());
     std::printf("Attributes: %s\n", AttributeWords(printer->attributes).c_str());
     if (printer->devMode)
         std::printf("DEVMODE: %zu bytes\n", printer->devMode->size());
     else
         std::printf("DEVMODE: none\n");
     if (auto driver = FindPrinterDriver(printer->driverName)) {
-        std::printf("Environment: %s\n", Field(driver->environment).c_str());
+        if (args.Flag("verbose"))
+            std::printf("Environment: %s\n", Field(driver->environment).c_str());
         std::printf("Driver file: %s\n", Field(driver->driverPath).c_str());
         std::printf("Data file: %s\n", Field(driver->dataFile).c_str());
         std::printf("Config file: %s\n", Field(driver->configFile).c_str());
@@ -299,7 +389,8 @@ int RunPrinterShow(const Args& args)
         for (const auto& file : driver->dependentFiles)
             std::printf("Dependent file: %s\n", Field(file).c_str());
     }
-    std::printf("Data key: HKLM\\%s\n", Field(PrinterDataKeyPath(printer->name)).c_str());
+    if (args.Flag("verbose"))
+        std::printf("Data key: HKLM\\%s\n", Field(PrinterDataKeyPath(printer->name)).c_str());
     return ExitOk;
 }
 

@@ -35,7 +35,7 @@ constexpr Command Commands[] = {
         RunPrinterAdd },
     { "printer remove", "NAME", "", RunPrinterRemove },
     { "printer list", "", "", RunPrinterList },
-    { "printer show", "NAME", "", RunPrinterShow },
+    { "printer show", "NAME [--verbose]", "verbose", RunPrinterShow },
     { "reg get", "HKCU|HKLM\\KEY NAME", "", RunRegGet },
     { "reg set", "HKCU|HKLM\\KEY NAME VALUE... [--type sz|expand_sz|dword|qword|binary|multi_sz]", ValueOptions,
         RunRegSet },

@@ -63,8 +63,9 @@ protected:
         for (const char* file : { "qelkpx2.so", "qelkpx2mui.so", "d.so", "c.so" })
             std::ofstream(m_root.tmp() / file).put('\n');
         // The data files are printer-model documents, as printer add checks.
-        for (const char* file : { "model.xml", "m.xml", "other.xml" })
+        for (const char* file : { "model.xml", "m.xml" })
             std::ofstream(m_root.tmp() / file) << kModelDocument;
+        std::ofstream(m_root.tmp() / "other.xml") << kModelDocument << "<!-- another model -->\n";
     }
 
     // Runs qelplat with the words (already quoted where needed); keeps its output.
@@ -103,7 +104,15 @@ TEST_F(QelplatTest, SetsUpAPrinterAndItsDataAsTheLibrarySeesThem)
     AddPlotter();
     EXPECT_TRUE(std::filesystem::exists(m_root.path() / "store.db"));
     ASSERT_EQ(Run("printer list"), 0);
-    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\tidle\n");
+    ASSERT_EQ(Run("printer show 'plotter 1'"), 0);
+    // The location's tags in words first; the driver's environment and the data's key only
+    // with --verbose.
+    EXPECT_NE(m_out.find("Location: language 8 [<OLANGUAGE=8<]\n"), std::string::npos) << m_out;
+    EXPECT_EQ(m_out.find("Environment: "), std::string::npos) << m_out;
+    EXPECT_EQ(m_out.find("Data key: "), std::string::npos) << m_out;
+    ASSERT_EQ(Run("printer show 'plotter 1' --verbose"), 0);
+    EXPECT_NE(m_out.find("Data key: HKLM\\SYSTEM\\"), std::string::npos) << m_out;
     ASSERT_EQ(Run("printer show 'plotter 1'"), 0);
     EXPECT_NE(m_out.find("DEVMODE: 300 bytes\n"), std::string::npos) << m_out;
     EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "model.xml").string() + "\n"), std::string::npos)
@@ -286,10 +295,13 @@ TEST_F(QelplatTest, JobsAreListedShownExtractedAndDeleted)
         << "control characters of a name are not printed";
     ASSERT_EQ(Run("job list 'Plotter 1'"), 0) << m_err;
     EXPECT_EQ(m_out.substr(0, s.size() + 1), s + "\t");
+    // The printer's queue in words, as the list of printers shows it.
+    ASSERT_EQ(Run("printer list"), 0) << m_err;
+    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\t1 job waiting\n");
 
     ASSERT_EQ(Run("job show " + s), 0) << m_err;
-    const std::vector<std::string> lines = { "State: spooled\n", "Parameters: C:\\out\\sheet.plt\n",
-        "Data type: RAW\n", "Size: " + size + "\n", "Output file: \n" };
+    const std::vector<std::string> lines = { "State: spooled\n", "Parameters: C:\\out\\sheet.plt\n", "Data type: RAW\n",
+        "Size: " + size + "\n", "Output file: \n", "Status: none (0x00000000)\n" };
     for (const auto& line : lines)
         EXPECT_NE(m_out.find(line), std::string::npos) << line << m_out;
     auto dataFile = FindJob(spooled)->dataFile;
@@ -361,7 +373,7 @@ TEST_F(QelplatTest, AnOlderStoreIsBroughtUpToDate)
         EXPECT_EQ(test::CaptureShell(sqlite + "\"SELECT COUNT(*) FROM pragma_table_info('jobs') WHERE name = 'writer'\""),
             "1\n");
         ASSERT_EQ(Run("printer list"), 0);
-        EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+        EXPECT_EQ(m_out.rfind("Plotter 1\tQEL Driver\tFILE:\t", 0), 0u) << m_out;
         if (*c.jobs) {
             EXPECT_EQ(DeleteJob(id), ERROR_SUCCESS);
         }
@@ -421,11 +433,24 @@ TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
         0)
         << m_err;
     EXPECT_EQ(m_err, "");
+    // Files of the same content by other paths (a linked folder, a copy): nothing changes for the
+    // printers of the driver, which keeps its installed files.
+    std::filesystem::create_directory_symlink(m_root.tmp(), m_root.tmp() / "linked");
+    for (const char* words : { "printer add L1 --driver-name 'QEL Driver' --driver-file linked/qelkpx2.so"
+                               " --data-file linked/model.xml --config-file linked/qelkpx2mui.so",
+             "printer add L2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file m.xml"
+             " --config-file qelkpx2mui.so" }) {
+        SCOPED_TRACE(words);
+        ASSERT_EQ(Run(words), 0) << m_err;
+        EXPECT_EQ(m_err, "");
+        ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
+        EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "model.xml").string() + "\n"), std::string::npos) << m_out;
+    }
     ASSERT_EQ(Run("printer add P3 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
                   " --config-file qelkpx2mui.so --replace-driver"),
         0)
         << m_err;
-    EXPECT_NE(m_err.find("(\"Plotter 1\", \"P2\")"), std::string::npos) << m_err;
+    EXPECT_NE(m_err.find("(\"Plotter 1\", \"P2\", \"L1\", \"L2\")"), std::string::npos) << m_err;
     ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
     EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "other.xml").string() + "\n"), std::string::npos) << m_out;
 }
@@ -465,7 +490,19 @@ TEST_F(QelplatTest, ReadingMakesNoRootAndNoStore)
         EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(empty.string())), 1);
         EXPECT_EQ(m_err, "qelplat: there is no store in " + empty.string() + " (qelplat init makes one)\n");
         EXPECT_TRUE(std::filesystem::is_empty(empty));
+        // The user's data folder is a file: no root can be made below it, and that is said.
+        EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT= XDG_DATA_HOME=" + Q(file.string())), 1);
+        EXPECT_EQ(m_err,
+            "qelplat: the platform root " + (file / "qelkpx2").string() + " cannot be made: " + file.string()
+                + " is a file, not a folder (QEL_PLATFORM_ROOT or XDG_DATA_HOME names the folder to use)\n");
     }
+    // init says the same of a root it cannot make, and writes nothing.
+    EXPECT_EQ(Run("init", "QEL_PLATFORM_ROOT=" + Q(file.string())), 1);
+    EXPECT_EQ(m_err,
+        "qelplat: the platform root " + file.string()
+            + " is a file, not a folder (QEL_PLATFORM_ROOT names the folder to use)\n");
+    EXPECT_EQ(Run("init", "QEL_PLATFORM_ROOT= XDG_DATA_HOME=" + Q(file.string())), 1);
+    EXPECT_NE(m_err.find(file.string() + " is a file, not a folder"), std::string::npos) << m_err;
 }
 
 // A root on a read-only file system (a read-only bind mount in a mount namespace of its own)

@@ -455,3 +455,33 @@ void InstallBackendFromEnvironment()
 }
 
 } // namespace plat::win
+
+namespace plat::ui {
+
+bool WindowsAreSeen(std::string* why)
+{
+    const char* name = std::getenv("QEL_UI_BACKEND");
+    if (!name || std::strcmp(name, "x11") != 0) {
+        if (why)
+            *why = "headless";
+        return false;
+    }
+    if (win::HasBackend())
+        return true;
+    // A connection made and closed again: the backend itself is installed by the first window.
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const int error = connection ? xcb_connection_has_error(connection) : XCB_CONN_ERROR;
+    const int code = error == XCB_CONN_ERROR ? errno : 0;
+    if (connection)
+        xcb_disconnect(connection);
+    if (error == 0)
+        return true;
+    if (why) {
+        const char* display = std::getenv("DISPLAY");
+        *why = std::string("cannot reach the X display (DISPLAY ") + (display ? display : "unset") + ", error "
+            + std::to_string(error) + (code ? std::string(": ") + std::strerror(code) : std::string()) + ")";
+    }
+    return false;
+}
+
+} // namespace plat::ui

@@ -3,6 +3,7 @@
 // platform root, creates the printer configuration (asking the printer at its host name when
 // told to) and the print settings from a DEVMODE, changes the number of copies, writes the
 // DEVMODE back and prints each step.
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -83,30 +84,58 @@ Options Parse(const plat::Args& args)
 }
 
 // The file's bytes when it is a DEVMODE that holds at least what its header declares.
-std::optional<std::vector<std::uint8_t>> ReadDevModeFile(const fs::path& path)
+// A DEVMODE file, or why it is none: a missing file and one of other bytes are told apart.
+std::optional<std::vector<std::uint8_t>> ReadDevModeFile(const fs::path& path, std::string& why)
 {
     std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size < devmode::kHeaderSize || size > kMaximumDevModeFile)
+    if (!fs::exists(path, error)) {
+        why = ": no such file";
         return std::nullopt;
+    }
+    if (fs::is_directory(path, error)) {
+        why = ": it is a folder, not a DEVMODE file";
+        return std::nullopt;
+    }
+    const auto size = fs::file_size(path, error);
+    if (error || size < devmode::kHeaderSize || size > kMaximumDevModeFile) {
+        why = " is no readable DEVMODE ("
+            + (error ? error.message() : std::to_string(size) + " bytes, not the size of a DEVMODE") + ")";
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        why = ": cannot be read (" + std::string(std::strerror(errno)) + ")";
         return std::nullopt;
+    }
     plat::WORD publicSize = 0;
     plat::WORD extra = 0;
     std::memcpy(&publicSize, bytes.data() + offsetof(plat::DEVMODEW, dmSize), sizeof publicSize);
     std::memcpy(&extra, bytes.data() + offsetof(plat::DEVMODEW, dmDriverExtra), sizeof extra);
-    if (std::size_t { publicSize } + extra > bytes.size())
+    if (std::size_t { publicSize } + extra > bytes.size()) {
+        why = " is no readable DEVMODE (its sizes, " + std::to_string(publicSize) + " + " + std::to_string(extra)
+            + " bytes, exceed the file's " + std::to_string(bytes.size()) + ")";
         return std::nullopt;
+    }
     return bytes;
 }
 
-bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+// Writes the file, or says why it could not.
+std::string WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
+    std::error_code error;
+    const fs::path folder = path.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error))
+        return fs::exists(folder, error) ? folder.string() + " is not a folder"
+                                         : "the folder " + folder.string() + " does not exist";
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return errno ? std::strerror(errno) : "it cannot be opened";
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file.flush());
+    if (!file.flush())
+        return errno ? std::strerror(errno) : "it could not be written whole";
+    return {};
 }
 
 std::string FormName(const std::vector<std::uint8_t>& devMode)
@@ -238,9 +267,10 @@ int Run(const Options& options)
     // Without a DEVMODE to write, only the printer is asked.
     std::vector<std::uint8_t> devMode;
     if (options.devModeOut && options.devModeIn) {
-        auto read = ReadDevModeFile(*options.devModeIn);
+        std::string why;
+        auto read = ReadDevModeFile(*options.devModeIn, why);
         if (!read) {
-            std::cerr << "qeldmcaller: " << options.devModeIn->string() << " is no readable DEVMODE\n";
+            std::cerr << "qeldmcaller: " << options.devModeIn->string() << why << "\n";
             return kFailure;
         }
         devMode = std::move(*read);
@@ -286,8 +316,8 @@ int Run(const Options& options)
         if (written.size() < devmode::kTotalSize)
             written.resize(devmode::kTotalSize, 0);
         settings->ToDevMode(std::as_writable_bytes(std::span(written)));
-        if (!WriteFile(*options.devModeOut, written)) {
-            std::cerr << "qeldmcaller: cannot write " << options.devModeOut->string() << "\n";
+        if (const std::string why = WriteFile(*options.devModeOut, written); !why.empty()) {
+            std::cerr << "qeldmcaller: cannot write " << options.devModeOut->string() << ": " << why << "\n";
             return kFailure;
         }
         std::cout << "devmode written: " << options.devModeOut->string() << " (" << written.size()

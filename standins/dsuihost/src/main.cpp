@@ -84,11 +84,12 @@ int Run(const plat::Args& args)
     // Headless, a dialog without a script has nobody to answer it: say so rather than wait.
     if (command == "connect" || command == "configure") {
         const char* script = std::getenv("QEL_UI_SCRIPT");
-        const char* backend = std::getenv("QEL_UI_BACKEND");
-        if ((!script || !*script) && !(backend && std::string(backend) == "x11")) {
-            std::fputs("qeldsuihost: headless, nobody can answer the dialog: give QEL_UI_SCRIPT, or show it with "
-                       "QEL_UI_BACKEND=x11\n",
-                stderr);
+        std::string unseen;
+        if ((!script || !*script) && !plat::ui::WindowsAreSeen(&unseen)) {
+            std::fprintf(stderr,
+                "qeldsuihost: %s, nobody can answer the dialog: give QEL_UI_SCRIPT, or show it with "
+                "QEL_UI_BACKEND=x11 on a display\n",
+                unseen.c_str());
             return plat::ExitUsage;
         }
         if (script && *script && !std::ifstream(script)) {
@@ -139,9 +140,12 @@ int Run(const plat::Args& args)
     const std::wstring printerName = plat::FromUtf8(args.positional[1]);
     plat::HANDLE printer = nullptr;
     if (!plat::OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
-        const std::string why = plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError()));
+        std::string why = plat::PrinterNotOpenedMessage(printerName);
+        if (why.empty())
+            why = "cannot open printer \"" + args.positional[1]
+                + "\": " + plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError()));
         plat::FreeLibrary(library);
-        throw std::runtime_error("cannot open printer \"" + args.positional[1] + "\": " + why);
+        throw std::runtime_error(why);
     }
 
     int status = plat::ExitOk;

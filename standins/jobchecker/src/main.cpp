@@ -331,6 +331,22 @@ std::string Join(const std::vector<std::size_t>& numbers)
     return text.empty() ? "(none)" : text;
 }
 
+// Expected pages whose files are empty leave nothing in the data to be found: said beside the
+// expected list, so that a page missing from the found list is not taken for a lost one.
+std::string EmptyPagesNote(const std::vector<Bytes>& pages, const std::vector<std::size_t>& expected)
+{
+    std::vector<std::size_t> empty;
+    for (const std::size_t page : expected)
+        if (page >= 1 && page <= pages.size() && pages[page - 1].empty()
+            && std::find(empty.begin(), empty.end(), page) == empty.end())
+            empty.push_back(page);
+    if (empty.empty())
+        return {};
+    return std::string(" (") + (empty.size() == 1 ? "page " : "pages ") + Join(empty)
+        + (empty.size() == 1 ? " is empty and cannot be found in the data)"
+                             : " are empty and cannot be found in the data)");
+}
+
 int Run(const Options& options)
 {
     // The printer's jobs are looked for in an existing root; none is made.
@@ -413,7 +429,7 @@ int Run(const Options& options)
             std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*pageData, pages)) << "\n";
             comparison = Compare(*pageData, pages, expected);
         }
-        std::cout << "  pages expected: " << Join(expected) << "\n";
+        std::cout << "  pages expected: " << Join(expected) << EmptyPagesNote(pages, expected) << "\n";
         std::cout << "  compared: " << (comparison.equal ? "equal, " : "DIFFERENT, ") << comparison.detail << "\n";
         ok = ok && comparison.equal;
     }

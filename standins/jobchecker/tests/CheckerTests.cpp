@@ -162,6 +162,20 @@ TEST_F(Checker, SplitsPagesThatBeginAlike)
     EXPECT_EQ(run.status, 1);
 }
 
+// An empty page file leaves nothing in the data: the expected list says so, and the job of the
+// other pages compares equal.
+TEST_F(Checker, NamesEmptyPagesBesideTheExpectedOnes)
+{
+    std::ofstream(m_pages[1], std::ios::binary | std::ios::trunc).flush();
+    Deliver("empty", Page(1) + Page(3));
+    const auto run = RunChecker(Arguments(""));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("pages found (empty pages cannot be seen): 1 3\n  pages expected: 1 2 3 (page 2 is "
+                              "empty and cannot be found in the data)\n"),
+        std::string::npos)
+        << run.output;
+}
+
 TEST_F(Checker, CountsJobsAndLeftoverPageFiles)
 {
     // No job at all, where one was expected.

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -277,13 +279,30 @@ int RenderFiles(const plat::Args& args)
                     folder.c_str());
             return plat::ExitFailed;
         }
+        // And the first page can be written there: a page that could not be written is found
+        // before the rendering, not after it.
+        const std::string first = PageName(output, 1);
+        const bool existed = fs::exists(first, error);
+        std::FILE* probe = std::fopen(first.c_str(), existed ? "r+b" : "wb");
+        if (!probe) {
+            std::fprintf(stderr, "qelpdlrender: cannot write %s: %s\n", first.c_str(), std::strerror(errno));
+            return plat::ExitFailed;
+        }
+        std::fclose(probe);
+        if (!existed)
+            std::remove(first.c_str());
     }
     // A file that cannot be rendered is named and left out; the files after it are rendered.
     std::vector<std::string> paths, rendered, skipped;
     for (const std::string& file : files) {
         std::error_code error;
         if (!fs::is_regular_file(file, error) || !std::ifstream(file, std::ios::binary)) {
-            skipped.push_back("cannot read " + file);
+            const int why = errno;
+            skipped.push_back("cannot read " + file + ": "
+                + (!fs::exists(file, error)                 ? std::string("no such file")
+                        : fs::is_directory(file, error)     ? std::string("it is a folder")
+                        : !fs::is_regular_file(file, error) ? std::string("not a regular file")
+                                                            : std::string(std::strerror(why))));
             continue;
         }
         const standin::PageKind kind = standin::DetectPageKindOfFile(file);

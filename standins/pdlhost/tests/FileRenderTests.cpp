@@ -137,7 +137,8 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "--threads two x.script", 2, "--threads two: not a number (0 to 16)" },
         { "--resolution 300 x.script", 2, "--resolution renders files: give -o PAGE" },
         { "-o p.png", 2, "no page file given" },
-        { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt" },
+        { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt: no such file" },
+        { "-o p.png /", 1, "qelpdlrender: cannot read /: it is a folder" },
         { "-o p.png random.bin", 1, "random.bin seems to be binary data, no page language the kernel reads" },
         { "-o p.png picture.png", 1, "picture.png seems to be a PNG image" },
         { "-o p.png big.tif", 1, "TIFF: BigTIFF files (64-bit offsets) are not supported" },
@@ -154,13 +155,15 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "-o no-such/p%d.png " + plot, 1,
             "qelpdlrender: cannot write no-such/p%d.png: the folder no-such does not exist" },
         { "-o random.bin/p.pbm " + plot, 1, "qelpdlrender: cannot write random.bin/p.pbm: random.bin is not a folder" },
+        { "-o /proc/p.png " + plot, 1, "qelpdlrender: cannot write /proc/p.png: " },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments);
         const auto run = Run(row.arguments);
         EXPECT_EQ(run.status, row.status) << run.err;
         EXPECT_NE((run.out + run.err).find(row.said), std::string::npos) << run.out << run.err;
-        if (row.arguments.rfind("-o no-such/", 0) == 0 || row.arguments.rfind("-o random.bin/", 0) == 0) {
+        if (row.arguments.rfind("-o no-such/", 0) == 0 || row.arguments.rfind("-o random.bin/", 0) == 0
+            || row.arguments.rfind("-o /proc/", 0) == 0) {
             EXPECT_EQ(run.err.find("strip"), std::string::npos) << "nothing rendered: " << run.err;
         }
     }

@@ -96,7 +96,8 @@ const char* const kUsage
       "  --rotation 0|90|180|270|auto|short-edge|long-edge|media-saving|productive\n"
       "  --scale custom|media-width|media-size  --media-source any|roll1..roll6|manual|tray1..tray3\n"
       "  --media-size FORMAT-ID\n"
-      "                           settings written into the job's DEVMODE\n"
+      "                           settings written into the job's DEVMODE; a format by its number\n"
+      "                           (3 A0, 4 A1, 5 A2, 6 A3, 7 A4, 8 B0 ...)\n"
       "  --timeout SECONDS        longest wait for the processor (default 60)\n"
       "  --page-delay MS          pause before each page after the first (default 0)\n"
       "  --processor PATH         default: qelkpx2dp beside this program\n"
@@ -517,8 +518,12 @@ int Run(const Options& options)
     std::cout << "printer: " << printerName << "\n";
     Printer printer(options.printer);
     if (!printer.get()) {
-        std::cerr << "qelrenderside: cannot open the printer " << plat::ToUtf8(options.printer) << ": "
-                  << plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError())) << "\n";
+        const plat::LONG error = static_cast<plat::LONG>(plat::GetLastError());
+        if (const std::string problem = plat::PrinterNotOpenedMessage(options.printer); !problem.empty())
+            std::cerr << "qelrenderside: " << problem << "\n";
+        else
+            std::cerr << "qelrenderside: cannot open the printer " << printerName << ": " << plat::ErrorText(error)
+                      << "\n";
         return kFailure;
     }
     const auto uniqueId = standin::PrinterUniqueId(options.printer);

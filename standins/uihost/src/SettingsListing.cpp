@@ -15,6 +15,7 @@
 #include "plat/Text.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiTilePresenter.h"
+#include "optionswin/RegionalSettingsPresenter.h"
 #include "roots/IPrintSettings.h"
 #include "settings/IPrinterConfig.h"
 #include "device/IUserConfig.h"
@@ -32,8 +33,27 @@ std::string U(const std::wstring& text)
     return plat::ToUtf8(text);
 }
 
-// The line breaks of a tile's text written as \r and \n, so that the text keeps to its line.
+// A tile's text on one line: its lines joined by " / ", an empty last line left out.
 std::wstring OneLine(const std::wstring& text)
+{
+    std::wstring line, part;
+    const auto flush = [&] {
+        if (!part.empty())
+            line += (line.empty() ? L"" : L" / ") + part;
+        part.clear();
+    };
+    for (wchar_t c : text) {
+        if (c == L'\r' || c == L'\n')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return line;
+}
+
+// The tile's text as the language document holds it, line breaks written as \r and \n.
+std::wstring Escaped(const std::wstring& text)
 {
     std::wstring line;
     for (wchar_t c : text) {
@@ -45,6 +65,15 @@ std::wstring OneLine(const std::wstring& text)
             line += c;
     }
     return line;
+}
+
+// A language index in words, as the regional settings name it.
+std::string LanguageWords(int index)
+{
+    for (const auto& choice : RegionalSettingsPresenter::kLanguageChoices)
+        if (choice.language == index)
+            return U(choice.name);
+    return index == 16 ? "English" : "language " + std::to_string(index);
 }
 
 // The text keys of a setting's values: page sizes are paper formats and take the media sizes'.
@@ -172,7 +201,7 @@ public:
             return;
         }
         const MorvuiTilePresenter tiles(m_model);
-        std::printf("  value: \"%s\"\n", U(OneLine(tiles.GetTileTitle(name, false))).c_str());
+        std::printf("  value: \"%s\"\n", U(Escaped(tiles.GetTileTitle(name, false))).c_str());
         std::printf("  icon: %u\n", tiles.GetTileIcon(name, false));
     }
 
@@ -261,8 +290,8 @@ int ListSettings(const std::wstring& printer, int language, bool verbose)
             if (verbose)
                 std::printf("printer: %s\nlanguage: %d\n", U(printer).c_str(), index);
             else
-                std::printf("printer: %s, its settings as the printing preferences show them (language %d)\n",
-                    U(printer).c_str(), index);
+                std::printf("printer: %s, its settings as the printing preferences show them in %s (language %d)\n",
+                    U(printer).c_str(), LanguageWords(index).c_str(), index);
             auto definition = model.GetUIDefinition();
             if (!definition) {
                 std::fputs("no UI definition\n", stderr);

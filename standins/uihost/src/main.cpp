@@ -24,6 +24,7 @@
 #include "LtXmlLib20/DocumentCheck.h"
 #include "SettingsListing.h"
 #include "driverevents/DriverEvents.h"
+#include "plat/UiDriver.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/CommandLine.h"
@@ -505,10 +506,12 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     // Headless, a dialog without a script has nobody to answer it: say so rather than wait (the
     // scripted stand-in of the UI library answers from its own script).
-    const char* backend = std::getenv("QEL_UI_BACKEND");
-    if (!std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT") && !(backend && std::string(backend) == "x11")) {
-        std::fputs("qeluihost: headless, nobody can answer the dialog: give --script F (or QEL_UI_SCRIPT), or "
-                   "show it with QEL_UI_BACKEND=x11\n", stderr);
+    std::string unseen;
+    if (!std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT") && !plat::ui::WindowsAreSeen(&unseen)) {
+        std::fprintf(stderr,
+            "qeluihost: %s, nobody can answer the dialog: give --script F (or QEL_UI_SCRIPT), or show it with "
+            "QEL_UI_BACKEND=x11 on a display\n",
+            unseen.c_str());
         return plat::ExitUsage;
     }
     plat::CRITICAL_SECTION section;
@@ -523,10 +526,28 @@ int Preferences(const Args& args, plat::HMODULE driver)
         if (otherEnters)
             plat::LeaveCriticalSection(&section);
     }).join();
+    // The settings that the dialog changed, as the data model reads both DEVMODEs; and those it
+    // changed in the store, which the DEVMODE it opened with gives differently now.
+    std::map<std::wstring, std::pair<std::wstring, std::wstring>> changes;
+    const auto kept = SettingValues(Wide(args.positional[1]), before);
+    if (bytes != before)
+        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes)) {
+            const auto found = kept.find(name);
+            if (found != kept.end() && found->second != value)
+                changes.emplace(name, std::make_pair(found->second, value));
+        }
+    for (const auto& [name, value] : kept) {
+        const auto found = atOpening.find(name);
+        if (found != atOpening.end() && found->second != value)
+            changes.emplace(name, std::make_pair(found->second, value));
+    }
+    // New bytes without a setting of another value: said, so that no change is looked for.
+    std::printf("result: %s\ndevmode changed by the dialog: %s\n", DialogResult(result).c_str(),
+        bytes == before       ? "no"
+            : changes.empty() ? "yes, no setting changed (the dialog wrote the DEVMODE anew)"
+                              : "yes");
     // The caller's section and the driver's check of the new DEVMODE are the host's own
     // checks: shown with --verbose, a refusal always.
-    std::printf("result: %s\ndevmode changed by the dialog: %s\n", DialogResult(result).c_str(),
-        bytes == before ? "no" : "yes");
     if (args.verbose)
         std::printf("section held: %d\nother thread enters: %s\n", held, otherEnters ? "yes" : "no");
     if (held > 0)
@@ -544,21 +565,6 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     if (dm)
         plat::FreeLibrary(dm);
-    // The settings that the dialog changed, as the data model reads both DEVMODEs; and those it
-    // changed in the store, which the DEVMODE it opened with gives differently now.
-    std::map<std::wstring, std::pair<std::wstring, std::wstring>> changes;
-    const auto kept = SettingValues(Wide(args.positional[1]), before);
-    if (bytes != before)
-        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes)) {
-            const auto found = kept.find(name);
-            if (found != kept.end() && found->second != value)
-                changes.emplace(name, std::make_pair(found->second, value));
-        }
-    for (const auto& [name, value] : kept) {
-        const auto found = atOpening.find(name);
-        if (found != atOpening.end() && found->second != value)
-            changes.emplace(name, std::make_pair(found->second, value));
-    }
     for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes))
         std::printf("changed: %s\n", line.c_str());
     if (args.hasOutput) {

@@ -155,7 +155,10 @@ TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
         std::ofstream(script) << typeFactor << "png " << png.string() << "\n" << row.windowButton << kOk;
         const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
             + Quote(row.printer) + " --script " + Quote(script.string()) + " 2>&1");
-        EXPECT_NE(out.find("result: OK\ndevmode changed by the dialog: yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(row.changes.empty() ? "result: OK\ndevmode changed by the dialog: yes, no setting changed"
+                                               : "result: OK\ndevmode changed by the dialog: yes\n"),
+            std::string::npos)
+            << out;
         std::size_t changes = 0;
         for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
             ++changes;

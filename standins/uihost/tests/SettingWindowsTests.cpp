@@ -239,15 +239,20 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     AddPrinter("Untouched", row.model);
     const fs::path untouched = Path("untouched.devmode");
     const std::string plain = Run("Untouched", row.before + kOk, "--output " + Quote(untouched.string()));
-    ASSERT_NE(plain.find("devmode changed by the dialog: yes\n"), std::string::npos) << plain;
+    ASSERT_NE(plain.find("devmode changed by the dialog: yes"), std::string::npos) << plain;
     if (row.before.empty()) {
         ASSERT_TRUE(Changes(plain).empty()) << plain;
+        // OK alone: the DEVMODE is written anew, and the line says that no setting changed.
+        EXPECT_NE(plain.find("devmode changed by the dialog: yes, no setting changed"), std::string::npos) << plain;
     }
 
     const fs::path png = Path(name + ".png");
     AddPrinter("OK", row.model);
     const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk, "--verbose");
-    EXPECT_NE(ok.find("devmode changed by the dialog: yes\n"), std::string::npos) << ok;
+    EXPECT_NE(ok.find(row.changes.empty() ? "devmode changed by the dialog: yes, no setting changed"
+                                          : "devmode changed by the dialog: yes\n"),
+        std::string::npos)
+        << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
     ExpectPicture(png, "window_" + name);
@@ -255,7 +260,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     AddPrinter("Cancel", row.model);
     const fs::path written = Path("cancel.devmode");
     const std::string cancel = Run("Cancel", row.open + row.change + row.cancel + kOk, "--output " + Quote(written.string()));
-    EXPECT_NE(cancel.find("devmode changed by the dialog: yes\n"), std::string::npos) << cancel;
+    EXPECT_NE(cancel.find("devmode changed by the dialog: yes"), std::string::npos) << cancel;
     EXPECT_EQ(Changes(cancel), Changes(plain)) << cancel;
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(untouched.string()) + " " + Quote(written.string())), 0);
 }

@@ -165,7 +165,10 @@ TEST(SettingsListing, InWordsWithInternalNamesInBrackets)
         = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17 && echo DONE");
     ASSERT_NE(out.find("DONE"), std::string::npos) << out;
     for (const char* line :
-        { "printer: Demo Roll Printer, its settings as the printing preferences show them (language 17)\n",
+        { "printer: Demo Roll Printer, its settings as the printing preferences show them in English (language 17)\n",
+            // A tile of several lines is shown on one, its lines joined.
+            "\nPosition: Center [positioning]\n", "\nCut size: Standard / Printer default strips [cutSize]\n",
+            "\nPrint quality: Not applicable / 600 dpi [quality]\n",
             "\nMedia source: Any source [mediaSource ANY]\n  choices: Any source, Roll 1, Roll 2, Manual feed\n",
             "\nMedia type: Any media type [mediaType ANY]\n", "\nCopies: 1, from 1 to " })
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
@@ -175,6 +178,7 @@ TEST(SettingsListing, InWordsWithInternalNamesInBrackets)
         const std::string words = line.substr(0, line.find(" ["));
         EXPECT_EQ(words.find("text."), std::string::npos) << line;
         EXPECT_EQ(words.find("icon."), std::string::npos) << line;
+        EXPECT_EQ(words.find("\\r"), std::string::npos) << line;
         settings += line.find(": ") != std::string::npos && line.rfind("  ", 0) != 0 && line.back() == ']';
     }
     EXPECT_EQ(settings, CountTiles()) << out;

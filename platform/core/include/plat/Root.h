@@ -17,6 +17,10 @@ std::filesystem::path PlatformRootPath();
 // else "the platform root PATH does not exist (qelplat init makes it)".
 std::string MissingRootMessage();
 
+// Empty when the root is a folder or could be made; else why not: "the platform root PATH is a
+// file, not a folder (…)", or "… cannot be made: FOLDER is a file, not a folder (…)".
+std::string RootNotAFolderMessage();
+
 // Empty when the root can be written; else why not ("the platform root PATH is on a read-only
 // file system"), for the files and named objects a job makes there.
 std::string UnwritableRootMessage();

@@ -72,6 +72,11 @@ void TypeText(const std::wstring& text);
 // std::wstring* in wParam; a window that fills it in answers 1.
 inline constexpr LPARAM kAccessibleNameQuery = 0x51454C4E; // "QELN"
 
+// Whether windows are shown where a person sees them: QEL_UI_BACKEND=x11 and its X display
+// reached (tried with a connection closed again; the first window installs the backend). When
+// not, `why` (if given) says so for a program's message: the display's failure, or headless.
+bool WindowsAreSeen(std::string* why = nullptr);
+
 // "class id "text" (l,t,r,b) states" per line, children indented, in z-order from the top;
 // states: hidden, disabled, focus, active, checked, and the accessible name when it differs.
 std::string DumpTree(HWND root);
