@@ -315,6 +315,27 @@ uint32_t VurnLight::setRect(float x0, float y0, float x1, float y1)
     return flags;
 }
 
+uint32_t VurnLight::moveToRelative(const FloatPoint& p)
+{
+    return moveTo(m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p);
+}
+
+uint32_t VurnLight::lineToRelative(const FloatPoint& p)
+{
+    return lineTo(m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p);
+}
+
+uint32_t VurnLight::moveToPhysical(const FloatPoint& p)
+{
+    if (!m_matricesDiffer)
+        return moveTo(p);
+    FloatPoint q;
+    m_physicalMatrix.transformPoint(p, q);
+    const uint32_t flags = moveToDevice(q);
+    syncUserPoint();
+    return flags;
+}
+
 uint32_t VurnLight::moveByDevice(const FloatPoint& v) { return moveToDevice({ m_devicePoint.x + v.x, m_devicePoint.y + v.y }); }
 
 uint32_t VurnLight::lineByDevice(const FloatPoint& v) { return lineToDevice({ m_devicePoint.x + v.x, m_devicePoint.y + v.y }); }
@@ -350,6 +371,30 @@ uint32_t VurnLight::drawRelative(const FloatPoint& v)
         return lineTo({ m_userPoint.x + v.x, m_userPoint.y + v.y });
     const uint32_t flags = lineByDevice(linearOf(m_physicalMatrix, v));
     syncUserPoint();
+    return flags;
+}
+
+uint32_t VurnLight::moveToDevicePoint(const FloatPoint& device)
+{
+    m_devicePoint = device;
+    syncUserPoint();
+    const uint32_t flags = moveTo(m_userPoint);
+    saveCurrentPoint();
+    return flags;
+}
+
+uint32_t VurnLight::drawOffsetSegment(const FloatPoint& a, const FloatPoint& b)
+{
+    FloatPoint c;
+    m_deviceMatrix.transformPoint(m_userPoint, c);
+    uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint({ c.x - a.x, c.y - a.y }, 1);
+    flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint({ c.x + b.x, c.y + b.y }, 0);
+    flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint(c, 1);
+    m_devicePoint = c;
+    m_pageBlank = 0;
     return flags;
 }
 
@@ -404,6 +449,15 @@ uint32_t VurnLight::setDlOption129(uint8_t v, intptr_t a, intptr_t b)
 {
     m_dlOption129 = v;
     return option(129, { { v, a, b } });
+}
+
+uint32_t VurnLight::resetAnchorPoint(const FloatPoint& p)
+{
+    if (!m_matricesDiffer)
+        return setAnchorPoint(p);
+    m_anchorDevice = linearOf(m_physicalMatrix, p);
+    m_anchorFromUser = 0;
+    return m_displayList ? m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y) : 0;
 }
 
 uint32_t VurnLight::setAnchorDevice(const FloatPoint& device)
