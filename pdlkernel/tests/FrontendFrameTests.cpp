@@ -41,6 +41,7 @@ TEST(ParameterList, GettersConvertAsTheTypeAllows)
         { 3, "float", 0, -3.0 },
         { 4, "int", 0, -1 },
         { 4, "float", 0, 4294967296.0 },
+        { 2, "utrunc", 0, 4294967294.0 },
         { 5, "int", ParameterList::kWrongType, 0 },
         { 6, "float", ParameterList::kWrongType, 0 },
         { 7, "int", ParameterList::kMissing, 0 },
@@ -48,14 +49,17 @@ TEST(ParameterList, GettersConvertAsTheTypeAllows)
     for (const Row& r : rows) {
         int32_t iv = 0;
         float fv = 0;
+        uint32_t uv = 0;
         uint32_t s = 0;
         double got = 0;
         if (!std::strcmp(r.getter, "int"))
             s = list.getInt(r.index, iv), got = iv;
         else if (!std::strcmp(r.getter, "trunc"))
             s = list.getIntTruncated(r.index, iv), got = iv;
-        else
+        else if (!std::strcmp(r.getter, "float"))
             s = list.getFloat(r.index, fv), got = fv;
+        else
+            s = list.getUnsignedTruncated(r.index, uv), got = uv;
         EXPECT_EQ(s, r.status) << r.index << " " << r.getter;
         if (s == 0) {
             EXPECT_EQ(got, r.value) << r.index << " " << r.getter;
