@@ -31,7 +31,8 @@ public:
             return 4;
         return m_interpreter.status() & 0xC70000;
     }
-    int32_t hasRasterContent() override { return 0; }
+    // 1 once the graphics layer's raster processor has converted raster lines.
+    int32_t hasRasterContent() override { return int32_t(m_vurn.rasterProcessor().kernelConverted()); }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
 
     uint32_t step() override

@@ -29,7 +29,8 @@ public:
     }
 
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? m_status : 2; }
-    int32_t hasRasterContent() override { return 0; }
+    // 1 once the graphics layer's raster processor has converted raster lines.
+    int32_t hasRasterContent() override { return int32_t(m_layer.rasterProcessor().kernelConverted()); }
     uint32_t setDisplayList(IDisplayList* list) override { return m_layer.attachDisplayList(list); }
 
     // At most 1,000,000 bytes per call, up to the first byte whose handling answers.
