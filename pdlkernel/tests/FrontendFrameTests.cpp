@@ -428,6 +428,19 @@ TEST(FloatPoint, AnglesAndTransforms)
     EXPECT_EQ(t.x, 8.0f);
     EXPECT_EQ(t.y, 20.0f);
     EXPECT_FALSE(fp::equals({ NAN, 0 }, { NAN, 0 }));
+    // Component-wise and scalar arithmetic, new points and in place.
+    const FloatPoint c { 6, -4 };
+    EXPECT_TRUE(fp::equals(fp::subtract(c, { 1, 1 }), { 5, -5 }));
+    EXPECT_TRUE(fp::equals(fp::multiply(c, { 2, 3 }), { 12, -12 }));
+    EXPECT_TRUE(fp::equals(fp::divide(c, { 2, -4 }), { 3, 1 }));
+    EXPECT_TRUE(fp::equals(fp::scale(c, 0.5f), { 3, -2 }));
+    EXPECT_TRUE(fp::equals(fp::divideBy(c, 4), { 1.5f, -1 }));
+    FloatPoint p = c;
+    fp::subtract(p, { 1, 2 });
+    fp::add(p, { 0.5f, 0 });
+    EXPECT_TRUE(fp::equals(p, { 5.5f, -6 }));
+    const FloatPoint z = fp::negate({ 0, 1 });
+    EXPECT_TRUE(std::signbit(z.x));
 }
 
 } // namespace

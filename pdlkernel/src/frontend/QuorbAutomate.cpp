@@ -49,6 +49,13 @@ FloatPoint transform(const FloatPoint& p, const AffinMatrix& m)
 }
 FloatPoint transformLinear(const FloatPoint& p, const float (&m)[4]) { return { m[0] * p.x + m[1] * p.y, m[2] * p.x + m[3] * p.y }; }
 FloatPoint negate(const FloatPoint& p) { return { -p.x, -p.y }; }
+void add(FloatPoint& p, const FloatPoint& v) { p.x += v.x, p.y += v.y; }
+FloatPoint subtract(const FloatPoint& a, const FloatPoint& b) { return { a.x - b.x, a.y - b.y }; }
+void subtract(FloatPoint& p, const FloatPoint& v) { p.x -= v.x, p.y -= v.y; }
+FloatPoint multiply(const FloatPoint& a, const FloatPoint& b) { return { a.x * b.x, a.y * b.y }; }
+FloatPoint divide(const FloatPoint& a, const FloatPoint& b) { return { a.x / b.x, a.y / b.y }; }
+FloatPoint scale(const FloatPoint& p, float s) { return { p.x * s, p.y * s }; }
+FloatPoint divideBy(const FloatPoint& p, float s) { return { p.x / s, p.y / s }; }
 bool equals(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
 } // namespace fp
 

@@ -101,6 +101,13 @@ QZ_FRONTEND_API float dot(const FloatPoint& a, const FloatPoint& b);
 QZ_FRONTEND_API FloatPoint transform(const FloatPoint& p, const AffinMatrix& m);
 QZ_FRONTEND_API FloatPoint transformLinear(const FloatPoint& p, const float (&m)[4]);
 QZ_FRONTEND_API FloatPoint negate(const FloatPoint& p);
+QZ_FRONTEND_API void add(FloatPoint& p, const FloatPoint& v);
+QZ_FRONTEND_API FloatPoint subtract(const FloatPoint& a, const FloatPoint& b);
+QZ_FRONTEND_API void subtract(FloatPoint& p, const FloatPoint& v);
+QZ_FRONTEND_API FloatPoint multiply(const FloatPoint& a, const FloatPoint& b);
+QZ_FRONTEND_API FloatPoint divide(const FloatPoint& a, const FloatPoint& b);
+QZ_FRONTEND_API FloatPoint scale(const FloatPoint& p, float s);
+QZ_FRONTEND_API FloatPoint divideBy(const FloatPoint& p, float s);
 QZ_FRONTEND_API bool equals(const FloatPoint& a, const FloatPoint& b);
 } // namespace fp
 
