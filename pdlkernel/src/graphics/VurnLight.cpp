@@ -593,8 +593,19 @@ uint32_t VurnLight::createImageObject(int32_t srcWidth, int32_t srcHeight, int32
 {
     if (!m_displayList)
         return 2;
+    // A new image object (operation 22), configured through its image interface (9, 11, 12),
+    // joins the list (8).
+    PtrOf<CBA_IBase> object;
+    if (m_displayList->newImageObject(object) != 0 || !object)
+        return 2;
+    PtrOf<IDlImage> image;
+    if (queryAs(*object, IDlImage::iid(), image) != 1 || !image)
+        return 4;
     const int32_t w = x1 - x0, h = y1 - y0;
-    return m_displayList->placeImage(srcWidth, srcHeight, x0, y0, w == 0 ? 1 : w, h == 0 ? 1 : h);
+    image->setSourceWidth(srcWidth);
+    image->setSourceHeight(srcHeight);
+    image->setDestination(x0, y0, w == 0 ? 1 : w, h == 0 ? 1 : h);
+    return m_displayList->attachImageObject(object);
 }
 
 uint32_t VurnLight::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -628,7 +639,15 @@ uint32_t VurnLight::fillImageBuffer(const RasterBand& band, IRasterBuffer& buffe
 
 uint32_t VurnLight::sendImageBuffer(RasterBand& band, PtrOf<IRasterBuffer>& buffer)
 {
-    uint32_t flags = draining([&] { return m_displayList->addImageBand(buffer); });
+    // The band goes to the list's image interface (asked for through operation 2) as operation 13.
+    PtrOf<IDlImage> image;
+    {
+        PtrOf<CBA_IBase> part;
+        if (m_displayList->queryInterface(IDlImage::iid(), part) != 1 || !part)
+            return 0;
+        image = interfaceCast<IDlImage>(part);
+    }
+    uint32_t flags = draining([&] { return image->addBand(buffer); });
     // The display list copied the band: the planes go back.
     freeBandPlanes(band);
     return flags;
