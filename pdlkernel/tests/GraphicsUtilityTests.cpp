@@ -43,6 +43,44 @@ TEST(AffinMatrix, OrientationOfTurnsAndMirrors)
     }
 }
 
+// A product maps a point as the two matrices one after the other; segments cut, order and move.
+TEST(TextMatrix, ProductsAndSegments)
+{
+    TextMatrix turn, scale;
+    turn.fromAffine(AffinMatrix { 0, -1, 7, 1, 0, 9 }); // translation dropped
+    scale.m[0] = 2, scale.m[3] = 3;
+    const FloatPoint p { 1, 2 };
+    FloatPoint viaBoth, once, twice;
+    turn.multiply(scale).transformPoint(p, viaBoth);
+    scale.transformPoint(p, once);
+    turn.transformPoint(once, twice);
+    EXPECT_EQ(viaBoth.x, twice.x);
+    EXPECT_EQ(viaBoth.y, twice.y);
+    EXPECT_EQ(twice.x, -6.0f);
+    EXPECT_EQ(twice.y, 2.0f);
+    TextMatrix into;
+    turn.multiplyInto(scale, into);
+    TextMatrix inPlace = turn;
+    inPlace.multiplyInPlace(scale);
+    EXPECT_EQ(std::vector<float>(into.m, into.m + 4), std::vector<float>(inPlace.m, inPlace.m + 4));
+    EXPECT_EQ(inPlace.setIdentity().m[1], 0.0f);
+
+    FloatSegment s { 4, 8, 0, 0 };
+    const FloatSegment half = s.subSegment(0.25f, 0.75f);
+    EXPECT_EQ(std::vector<float>({ half.x1, half.y1, half.x2, half.y2 }), std::vector<float>({ 3, 6, 1, 2 }));
+    EXPECT_EQ(s.length(), std::sqrt(80.0f));
+    EXPECT_EQ(s.delta().x, -4.0f);
+    s.swapEnds();
+    EXPECT_EQ(s.x1, 0.0f);
+    FloatSegment box { 5, 1, 2, 7 };
+    box.normalize();
+    box.scale(2, 10);
+    box.subtract({ 1, 1 });
+    EXPECT_EQ(std::vector<float>({ box.x1, box.y1, box.x2, box.y2 }), std::vector<float>({ 3, 9, 9, 69 }));
+    box.transform(AffinMatrix { 1, 0, 5, 0, 1, -9 });
+    EXPECT_EQ(std::vector<float>({ box.x1, box.y1, box.x2, box.y2 }), std::vector<float>({ 8, 0, 14, 60 }));
+}
+
 TEST(AffinMatrix, ComposeInverseAndTurns)
 {
     AffinMatrix m { 2, 0, 5, 0, 4, -3 };
