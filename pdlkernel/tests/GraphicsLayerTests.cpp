@@ -557,6 +557,26 @@ TEST_F(GraphicsLayer, RelativeAndPhysicalMovesAndDraws)
     EXPECT_EQ(layer->userPoint().y, 3.0f);
 }
 
+// The pen record operation 114 receives: the colour model, the four colour bytes, the extra word.
+TEST(PenState, RecordOfModelColourAndExtra)
+{
+    PenState pen;
+    pen.setWidth(0.7f);
+    pen.setColor(10, 20, 30);
+    pen.color[3] = 40;
+    pen.colorExtra = 0x01020304;
+    uint8_t record[12] {};
+    pen.getColor(record);
+    int32_t model = 0;
+    uint32_t extra = 0;
+    std::memcpy(&model, record, 4);
+    std::memcpy(&extra, record + 8, 4);
+    EXPECT_EQ(pen.width, 0.7f);
+    EXPECT_EQ(model, 1);
+    EXPECT_EQ(std::vector<uint8_t>(record + 4, record + 8), (std::vector<uint8_t> { 10, 20, 30, 40 }));
+    EXPECT_EQ(extra, 0x01020304u);
+}
+
 TEST_F(GraphicsLayer, OffsetMovesDotsAndAnchors)
 {
     make(200000);

@@ -18,6 +18,9 @@ struct PenState {
     uint32_t colorExtra { 0 };
 
     void getColor(uint8_t (&record)[12]) const;
+    void setWidth(float w) { width = w; }
+    // Three colour components; the fourth byte stays.
+    void setColor(uint8_t c0, uint8_t c1, uint8_t c2) { color[0] = c0, color[1] = c1, color[2] = c2; }
 };
 
 // The label state the stroke fonts read (their glyph tables and drawing come with the fonts).
