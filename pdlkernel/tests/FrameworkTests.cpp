@@ -139,6 +139,7 @@ TEST(CbaBaseComponent2, MissEmptiesOutAndNamesComeFromTheList)
     for (int i = 0; i < 4; ++i)
         EXPECT_STREQ(raster->GetInterfaceName(i), expected[i]);
     EXPECT_STREQ(raster->GetInterfaceName(4), "");
+    EXPECT_EQ(RasterBuffer::classId(), CBA_UUID("79375a8e-c612-11d4-8061-000629ee2d57"));
 }
 
 TEST(PtrOf, SelfAssignmentKeepsTheCountAndEmptyThrows)
@@ -149,12 +150,14 @@ TEST(PtrOf, SelfAssignmentKeepsTheCountAndEmptyThrows)
         PtrOf<Probe> p(static_cast<Probe*>(c));
         p.assign(p.raw());
         PtrOf<Probe> q(p);
-        q = p;
+        q.assignFrom(p);
+        EXPECT_EQ(q.getConst(), p.raw());
         EXPECT_EQ(c->AddRef(), 3);
         c->Release();
         q.release();
         EXPECT_FALSE(q);
         EXPECT_THROW(q->value(), CBA_NullObject);
+        EXPECT_THROW(q.getConst(), CBA_NullObject);
     }
     EXPECT_EQ(finalised, 1);
 }

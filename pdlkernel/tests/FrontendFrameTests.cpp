@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@ TEST(ParameterList, GettersConvertAsTheTypeAllows)
         { 3, "float", 0, -3.0 },
         { 4, "int", 0, -1 },
         { 4, "float", 0, 4294967296.0 },
+        { 2, "utrunc", 0, 4294967294.0 },
         { 5, "int", ParameterList::kWrongType, 0 },
         { 6, "float", ParameterList::kWrongType, 0 },
         { 7, "int", ParameterList::kMissing, 0 },
@@ -48,14 +50,17 @@ TEST(ParameterList, GettersConvertAsTheTypeAllows)
     for (const Row& r : rows) {
         int32_t iv = 0;
         float fv = 0;
+        uint32_t uv = 0;
         uint32_t s = 0;
         double got = 0;
         if (!std::strcmp(r.getter, "int"))
             s = list.getInt(r.index, iv), got = iv;
         else if (!std::strcmp(r.getter, "trunc"))
             s = list.getIntTruncated(r.index, iv), got = iv;
-        else
+        else if (!std::strcmp(r.getter, "float"))
             s = list.getFloat(r.index, fv), got = fv;
+        else
+            s = list.getUnsignedTruncated(r.index, uv), got = uv;
         EXPECT_EQ(s, r.status) << r.index << " " << r.getter;
         if (s == 0) {
             EXPECT_EQ(got, r.value) << r.index << " " << r.getter;
@@ -139,11 +144,33 @@ struct TestHost {
     float scaling[2] { 1, 1 };
     int drains { 0 };
     int emulation { 0 }; // 0: not answered
+    bool refuse { false }; // the named requests below: not answered
+    intptr_t first { -1 }, second { -1 };
 };
 
-uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
+// Requests answered word by word: word n holds code * 100 + n (request 14: floats n + 0.5;
+// request 7: three values after the count).
+bool answerWords(TestHost& h, HostRequest* r, intptr_t first, intptr_t second)
+{
+    static const int32_t kCodes[] = { 7, 9, 14, 16, 18, 27, 28, 38, 44, 45, 47, 48, 49, 50, 51, 54, 172, 174 };
+    if (std::find(std::begin(kCodes), std::end(kCodes), r->code) == std::end(kCodes))
+        return false;
+    h.first = first, h.second = second;
+    for (int n = 1; n <= 22; ++n)
+        r->code == 14 ? r->setFloatWord(n, float(n) + 0.5f) : r->setWord(n, r->code * 100 + n);
+    if (r->code == 7) {
+        r->setWord(1, 3);
+        const uint16_t values[3] = { 11, 12, 13 };
+        std::memcpy(r->answer + 8, values, sizeof values);
+    }
+    return true;
+}
+
+uint32_t answer(void* user, HostRequest* r, intptr_t first, intptr_t second)
 {
     auto* h = static_cast<TestHost*>(user);
+    if (answerWords(*h, r, first, second))
+        return h->refuse ? 0x1000000 : 0;
     switch (r->code) {
     case 0: r->setWord(1, h->colourMode); return 0;
     case 10: r->setFloatWord(1, h->scaling[0]), r->setFloatWord(2, h->scaling[1]); return 0;
@@ -223,6 +250,159 @@ TEST(QuorbAutomate, RequestsReadAClearedAnswerArea)
     EXPECT_EQ(mm->asked, 2);
 }
 
+// Each named request sends its code and extra arguments and copies its words only when
+// answered (the text layout whatever the status).
+TEST(QuorbAutomate, NamedRequestsCopyTheirWords)
+{
+    using Values = std::vector<double>;
+    struct Row {
+        int32_t code;
+        intptr_t first, second;
+        Values (*ask)(QuorbAutomate& a, uint32_t& status);
+        Values answered;
+    };
+    auto words = [](std::initializer_list<int32_t> v) { return Values(v.begin(), v.end()); };
+    const Row rows[] = {
+        { 7, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                std::vector<uint16_t> list { 9 };
+                s = a.getValueList(list);
+                return Values(list.begin(), list.end());
+            },
+            { 9, 11, 12, 13 } },
+        { 9, 5, 6,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t x = -1, y = -1;
+                s = a.getPair(x, y, 5, 6);
+                return Values { double(x), double(y) };
+            },
+            words({ 901, 902 }) },
+        { 14, 7, 8,
+            [](QuorbAutomate& a, uint32_t& s) {
+                float l[4] = { -1, -1, -1, -1 };
+                s = a.getDefaultLimitsAt(l, 7, 8);
+                return Values(l, l + 4);
+            },
+            { 1.5, 2.5, 3.5, 4.5 } },
+        { 16, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                uint8_t m = 255;
+                s = a.getMergeMode(m);
+                return Values { double(m) };
+            },
+            { (1601 & 0xFF) } },
+        { 18, 3, 4,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t r[2] = { -1, -1 };
+                s = a.getPair18(r, 3, 4);
+                return Values(r, r + 2);
+            },
+            words({ 1802, 1803 }) },
+        { 28, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t l[9];
+                std::fill(std::begin(l), std::end(l), -1);
+                s = a.getAsciiLayout(l);
+                return Values(l, l + 9);
+            },
+            words({ 2801, 2802, 2803, 2804, 2805, 2806, 2807, 2808, 2809 }) },
+        { 38, 1, 2,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getValue38(v, 1, 2);
+                return Values { double(v) };
+            },
+            words({ 3801 }) },
+        { 44, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getPhotometricInterpretation(v);
+                return Values { double(v) };
+            },
+            words({ 4401 }) },
+        { 45, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getSupportOrientation(v);
+                return Values { double(v) };
+            },
+            words({ 4501 }) },
+        { 47, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getValue47(v);
+                return Values { double(v) };
+            },
+            words({ 4701 }) },
+        { 48, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getSharedPalette(v);
+                return Values { double(v) };
+            },
+            words({ 4801 }) },
+        { 49, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getKanjiFontStandard(v);
+                return Values { double(v) };
+            },
+            words({ 4901 }) },
+        { 50, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getFont3IsJapanese(v);
+                return Values { double(v) };
+            },
+            words({ 5001 }) },
+        { 51, 0, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getPatternRotationSupported(v);
+                return Values { double(v) };
+            },
+            words({ 5101 }) },
+        { 172, 1024, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getReversePageOrder(v);
+                return Values { double(v) };
+            },
+            words({ 17201 }) },
+        { 174, 1024, 0,
+            [](QuorbAutomate& a, uint32_t& s) {
+                int32_t v = -1;
+                s = a.getDwfRenderFlag(v);
+                return Values { double(v) };
+            },
+            words({ 17401 }) },
+    };
+    TestHost host;
+    QzMessageRecord record;
+    StepAutomate a(host, PtrOf<IMemoryManager>(static_cast<IMemoryManager*>(new NoMemory)), record);
+    for (bool refuse : { false, true }) {
+        host.refuse = refuse;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "request " << row.code << (refuse ? " refused" : ""));
+            host.first = host.second = -1;
+            uint32_t status = 99;
+            const Values got = row.ask(a, status);
+            EXPECT_EQ(status, refuse ? 0x1000000u : 0u);
+            EXPECT_EQ(host.first, row.first);
+            EXPECT_EQ(host.second, row.second);
+            // Refused: the caller's values as they were (the list keeps its first entry).
+            const Values kept = row.code == 7 ? Values { 9 } : Values(row.answered.size(), row.code == 16 ? 255 : -1);
+            EXPECT_EQ(got, refuse ? kept : row.answered);
+        }
+        // The text layout: 88 bytes of the answer area, also when the request is refused.
+        uint8_t layout[QuorbAutomate::kTextLayoutBytes] {};
+        EXPECT_EQ(a.getTextLayout(layout), refuse ? 0x1000000u : 0u);
+        int32_t last = 0;
+        std::memcpy(&last, layout + 84, 4);
+        EXPECT_EQ(last, 5422);
+    }
+}
+
 TEST(QuorbAutomate, RunStepsCountsSteps)
 {
     TestHost host;
@@ -248,6 +428,19 @@ TEST(FloatPoint, AnglesAndTransforms)
     EXPECT_EQ(t.x, 8.0f);
     EXPECT_EQ(t.y, 20.0f);
     EXPECT_FALSE(fp::equals({ NAN, 0 }, { NAN, 0 }));
+    // Component-wise and scalar arithmetic, new points and in place.
+    const FloatPoint c { 6, -4 };
+    EXPECT_TRUE(fp::equals(fp::subtract(c, { 1, 1 }), { 5, -5 }));
+    EXPECT_TRUE(fp::equals(fp::multiply(c, { 2, 3 }), { 12, -12 }));
+    EXPECT_TRUE(fp::equals(fp::divide(c, { 2, -4 }), { 3, 1 }));
+    EXPECT_TRUE(fp::equals(fp::scale(c, 0.5f), { 3, -2 }));
+    EXPECT_TRUE(fp::equals(fp::divideBy(c, 4), { 1.5f, -1 }));
+    FloatPoint p = c;
+    fp::subtract(p, { 1, 2 });
+    fp::add(p, { 0.5f, 0 });
+    EXPECT_TRUE(fp::equals(p, { 5.5f, -6 }));
+    const FloatPoint z = fp::negate({ 0, 1 });
+    EXPECT_TRUE(std::signbit(z.x));
 }
 
 } // namespace

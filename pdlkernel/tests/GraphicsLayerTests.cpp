@@ -298,6 +298,12 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 return v.fillRectangle({ 3, 2 });
             },
             "polygon k=1 c=255,0,0 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1\npath w=0.025,0.025 c=255,0,0 M 1,1 M 1,1\n" },
+        { "relative edged rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.edgeRectangleRelative({ 2, 1 });
+            },
+            "path w=0.025,0.025 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
         { "edged wedge",
             [](Vurn& v) {
                 v.moveTo({ 10, 10 });
@@ -318,6 +324,26 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 return v.arcThreePoint({ 10, 12 }, { 8, 10 }, 90);
             },
             "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,12 D 8,10\n" },
+        { "relative filled rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.fillRectangleRelative({ 2, 1 });
+            },
+            "polygon k=1 c=255,0,0 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1\npath w=0.025,0.025 c=255,0,0 M 1,1 M 1,1\n" },
+        { "relative arc: the centre from the current point",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arcRelative({ -2, 0 }, 180, 90);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,12 D 8,10\n" },
+        { "three-point arc, clockwise and relative",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arcThreePointRelative({ -2, -2 }, { -4, 0 }, 90);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
         { "three points collinear, the end on the start: a circle about the middle",
             [](Vurn& v) {
                 v.moveTo({ 10, 10 });
@@ -378,6 +404,13 @@ TEST_F(Figures, ImmediateFiguresGiveElements)
                 return v.curve({ 0, 3 }, { 3, 3 }, { 3, 0 });
             },
             0, "path w=0.025,0.025 c=255,0,0 M 0,0 D 0.777778,2 D 2.22222,2 D 3,0\n" },
+        { "relative curve",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                v.lowerPen();
+                return v.curveRelative({ 0, 3 }, { 3, 3 }, { 3, 0 });
+            },
+            0, "path w=0.025,0.025 c=255,0,0 M 10,10 D 10.7778,12 D 12.2222,12 D 13,10\n" },
         { "three points collinear, middle inside: two draws",
             [](Vurn& v) {
                 v.moveTo({ 0, 0 });
@@ -451,6 +484,11 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     for (int i = 0; i < Vurn::kPoints; ++i)
         ASSERT_EQ(vurn->moveToPopped(), 0u);
     EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
+    ASSERT_EQ(vurn->addPoint({ 5, 7 }), 0u);
+    ASSERT_EQ(vurn->moveToPopped(), 0u);
+    EXPECT_EQ(vurn->userPoint().x, 5.0f);
+    EXPECT_EQ(vurn->userPoint().y, 7.0f);
+    vurn->moveTo({ 0, 0 });
     LineTypeState dashed;
     LineTypePattern p;
     p.count = 2, p.periodLength = 2, p.elements[0] = 1, p.elements[1] = 1;
@@ -504,15 +542,82 @@ TEST_F(GraphicsLayer, RelativeAndPhysicalMovesAndDraws)
     layer->drawRelative({ 1, 0 }); // through the physical matrix: 2 device units
     EXPECT_EQ(layer->userPoint().x, 3.0f);
     layer->moveRelative({ 0, 1 });
+    layer->lineToRelative({ 4, 3 }); // relative flag off: absolute
     layer->setRelative(1);
     layer->plot({ 1, 0 });
+    layer->moveToPhysical({ 1, 1 });
+    layer->drawOffsetSegment({ 1, 0 }, { 0, 1 });
     layer->flushPath();
-    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 3,1 M 3,3 D 4,3\n");
+    EXPECT_EQ(
+        list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 3,1 M 3,3 D 4,3 D 5,3 M 2,2 M 1,2 D 2,3 M 2,2\n");
     // Equal matrices: a relative move is a move by user units.
     layer->setPhysicalMatrix(AffinMatrix {});
     layer->moveRelative({ 1, 1 });
+    EXPECT_EQ(layer->userPoint().x, 3.0f);
+    EXPECT_EQ(layer->userPoint().y, 3.0f);
+}
+
+// The pen record operation 114 receives: the colour model, the four colour bytes, the extra word.
+TEST(PenState, RecordOfModelColourAndExtra)
+{
+    PenState pen;
+    pen.setWidth(0.7f);
+    pen.setColor(10, 20, 30);
+    pen.color[3] = 40;
+    pen.colorExtra = 0x01020304;
+    uint8_t record[12] {};
+    pen.getColor(record);
+    int32_t model = 0;
+    uint32_t extra = 0;
+    std::memcpy(&model, record, 4);
+    std::memcpy(&extra, record + 8, 4);
+    EXPECT_EQ(pen.width, 0.7f);
+    EXPECT_EQ(model, 1);
+    EXPECT_EQ(std::vector<uint8_t>(record + 4, record + 8), (std::vector<uint8_t> { 10, 20, 30, 40 }));
+    EXPECT_EQ(extra, 0x01020304u);
+}
+
+TEST_F(GraphicsLayer, OffsetMovesDotsAndAnchors)
+{
+    make(200000);
+    AffinMatrix device;
+    device.set(2, 0, 0, 0, 2, 0);
+    layer->setDeviceMatrix(device);
+    layer->setPhysicalMatrix(device);
+    layer->lowerPen();
+    layer->moveTo({ 1, 1 });
+    layer->setRelative(1);
+    layer->moveToRelative({ 1, 0 }); // relative flag on: from the current point
+    layer->lineToRelative({ 0, 1 });
+    layer->setRelative(0);
+    layer->moveToOffset({ 1, 1 }); // always from the current point
+    layer->drawToCurrentPoint(); // a dot
+    layer->moveToDevicePoint({ 10, 20 });
     EXPECT_EQ(layer->userPoint().x, 5.0f);
-    EXPECT_EQ(layer->userPoint().y, 4.0f);
+    EXPECT_EQ(layer->userPoint().y, 10.0f);
+    EXPECT_EQ(layer->savedPoint().x, 10.0f);
+    layer->flushPath();
+    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 2,2 M 4,2 D 4,4 M 6,6 D 6,6 M 10,20\n");
+    // Anchors: through the device matrix while the matrices agree, through the physical
+    // matrix's linear part once they differ.
+    layer->resetAnchorPoint({ 3, 4 });
+    EXPECT_EQ(layer->anchorDevice().x, 6.0f);
+    EXPECT_EQ(layer->anchorDevice().y, 8.0f);
+    AffinMatrix physical;
+    physical.set(3, 0, 7, 0, 3, 7);
+    layer->setPhysicalMatrix(physical);
+    layer->resetAnchorPoint({ 3, 4 });
+    EXPECT_EQ(layer->anchorDevice().x, 9.0f);
+    EXPECT_EQ(layer->anchorDevice().y, 12.0f);
+    // Options 163 and 167 pass their value on.
+    static const int kValue = 0;
+    layer->setDlOption163(3);
+    layer->setDlOption167(&kValue);
+    DlOption o;
+    ASSERT_TRUE(list->lastOption(163, o));
+    EXPECT_EQ(o.words[0], 3);
+    ASSERT_TRUE(list->lastOption(167, o));
+    EXPECT_EQ(o.words[0], reinterpret_cast<intptr_t>(&kValue));
 }
 
 TEST_F(GraphicsLayer, OptionsReachTheDisplayList)
@@ -778,6 +883,7 @@ TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
 {
     makeTables(1);
     vurn->enterPolygonMode();
+    EXPECT_EQ(vurn->drawToCurrentPoint(), 0u);
     vurn->lineTo({ 3, 3 });
     EXPECT_EQ(vurn->polygonBuffer().vertexCount(), 2u);
     EXPECT_EQ(vurn->pathCount(), 0);

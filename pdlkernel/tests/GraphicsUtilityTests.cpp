@@ -43,6 +43,44 @@ TEST(AffinMatrix, OrientationOfTurnsAndMirrors)
     }
 }
 
+// A product maps a point as the two matrices one after the other; segments cut, order and move.
+TEST(TextMatrix, ProductsAndSegments)
+{
+    TextMatrix turn, scale;
+    turn.fromAffine(AffinMatrix { 0, -1, 7, 1, 0, 9 }); // translation dropped
+    scale.m[0] = 2, scale.m[3] = 3;
+    const FloatPoint p { 1, 2 };
+    FloatPoint viaBoth, once, twice;
+    turn.multiply(scale).transformPoint(p, viaBoth);
+    scale.transformPoint(p, once);
+    turn.transformPoint(once, twice);
+    EXPECT_EQ(viaBoth.x, twice.x);
+    EXPECT_EQ(viaBoth.y, twice.y);
+    EXPECT_EQ(twice.x, -6.0f);
+    EXPECT_EQ(twice.y, 2.0f);
+    TextMatrix into;
+    turn.multiplyInto(scale, into);
+    TextMatrix inPlace = turn;
+    inPlace.multiplyInPlace(scale);
+    EXPECT_EQ(std::vector<float>(into.m, into.m + 4), std::vector<float>(inPlace.m, inPlace.m + 4));
+    EXPECT_EQ(inPlace.setIdentity().m[1], 0.0f);
+
+    FloatSegment s { 4, 8, 0, 0 };
+    const FloatSegment half = s.subSegment(0.25f, 0.75f);
+    EXPECT_EQ(std::vector<float>({ half.x1, half.y1, half.x2, half.y2 }), std::vector<float>({ 3, 6, 1, 2 }));
+    EXPECT_EQ(s.length(), std::sqrt(80.0f));
+    EXPECT_EQ(s.delta().x, -4.0f);
+    s.swapEnds();
+    EXPECT_EQ(s.x1, 0.0f);
+    FloatSegment box { 5, 1, 2, 7 };
+    box.normalize();
+    box.scale(2, 10);
+    box.subtract({ 1, 1 });
+    EXPECT_EQ(std::vector<float>({ box.x1, box.y1, box.x2, box.y2 }), std::vector<float>({ 3, 9, 9, 69 }));
+    box.transform(AffinMatrix { 1, 0, 5, 0, 1, -9 });
+    EXPECT_EQ(std::vector<float>({ box.x1, box.y1, box.x2, box.y2 }), std::vector<float>({ 8, 0, 14, 60 }));
+}
+
 TEST(AffinMatrix, ComposeInverseAndTurns)
 {
     AffinMatrix m { 2, 0, 5, 0, 4, -3 };
@@ -113,6 +151,8 @@ TEST(IntRect, ClipIntersectTransform)
     turn.setQuarterTurn(1);
     const IntRect t = intrect::transform({ 1, 2, 3, 4 }, turn);
     EXPECT_EQ((std::vector<int> { t.x0, t.y0, t.x1, t.y1 }), (std::vector<int> { 1, -2, 3, -4 }));
+    const IntRect n = intrect::normalise({ 5, 1, 2, 7 });
+    EXPECT_EQ((std::vector<int> { n.x0, n.y0, n.x1, n.y1 }), (std::vector<int> { 2, 1, 5, 7 }));
 }
 
 // Storage that grows up to a limit, like the kernel's request 39.
@@ -189,6 +229,117 @@ TEST(PolygonBuffer, GrowsKeepingFlagsAndAnswersFull)
     EXPECT_EQ(pb.newSubPath(), PolygonBuffer::kTooManySubPaths);
     EXPECT_FALSE(pb.carveA(1u << 20).first);
     EXPECT_TRUE(pb.carveA(100).first);
+    // Layout B: n x 20 bytes after n x 24, then n x 6.
+    const PolygonBuffer::CarveA a = pb.carveA(100);
+    const PolygonBuffer::CarveB b = pb.carveB(100);
+    ASSERT_TRUE(b.first && b.second);
+    EXPECT_EQ(b.first - (a.first - 800), 2400);
+    EXPECT_EQ(b.second - b.first, 2000);
+    EXPECT_FALSE(pb.carveB(1u << 20).first);
+}
+
+} // namespace
+
+#include "graphics/InkReductionHalftoner.h"
+
+#include <random>
+
+namespace {
+
+// Error diffusion with two error lines (this one and the next), as a slow model.
+struct DiffusionModel {
+    std::vector<int32_t> cur, next;
+    int32_t a;
+    explicit DiffusionModel(int width, uint8_t level)
+        : cur(size_t(width) + 2, -2048), next(size_t(width) + 2, 0), a(level * 64)
+    {
+    }
+    void line(std::vector<bool>& px, bool rtl)
+    {
+        const int w = int(px.size());
+        std::fill(next.begin(), next.end(), 0);
+        int32_t c = cur[size_t(rtl ? w : 1)];
+        for (int n = 0; n < w; ++n) {
+            const int k = rtl ? w - 1 - n : n;
+            if (px[size_t(k)])
+                c += a;
+            px[size_t(k)] = c > a / 2;
+            if (px[size_t(k)])
+                c -= 16320;
+            const int32_t e = c >> 4;
+            const int f = rtl ? k : k + 2, p = rtl ? k + 2 : k;
+            next[size_t(f)] += e;
+            next[size_t(k + 1)] += 5 * e;
+            next[size_t(p)] += 3 * e;
+            if (n < w - 1)
+                c = c - 9 * e + cur[size_t(f)];
+        }
+        cur = next;
+    }
+};
+
+TEST(InkReductionHalftoner, DiffusionMatchesTheModelBothWays)
+{
+    for (uint8_t level : { 64, 128, 200 }) {
+        const int x0 = 5, width = 70;
+        std::vector<int16_t> errors(InkReductionHalftoner::errorLineMemory(2, 100) / 2);
+        InkReductionHalftoner h;
+        const uint8_t levels[2] = { level, 255 };
+        EXPECT_EQ(h.configure(2, levels, 2, errors.data(), uint32_t(errors.size() * 2)), 0u);
+        EXPECT_EQ(h.largestLine(), 100);
+        DiffusionModel model(width, level);
+        std::mt19937 rng(level);
+        for (uint32_t line = 0; line < 4; ++line) {
+            std::vector<uint8_t> plane0(12), plane1(12);
+            for (auto& b : plane0)
+                b = uint8_t(rng());
+            plane1 = plane0;
+            std::vector<bool> px(width);
+            for (int k = 0; k < width; ++k)
+                px[size_t(k)] = plane0[size_t((x0 + k) / 8)] & (0x80 >> ((x0 + k) % 8));
+            const std::vector<uint8_t> before = plane0;
+            ASSERT_EQ(h.startLine(x0, width, line, -1, line > 0), 0u);
+            uint8_t* planes[2] = { plane0.data(), plane1.data() };
+            ASSERT_EQ(h.apply(planes, 12), 0u);
+            model.line(px, line % 2 == 1);
+            for (int x = 0; x < 96; ++x) {
+                const bool got = plane0[size_t(x / 8)] & (0x80 >> (x % 8));
+                const bool want = (x >= x0 && x < x0 + width) ? bool(px[size_t(x - x0)])
+                                                              : bool(before[size_t(x / 8)] & (0x80 >> (x % 8)));
+                ASSERT_EQ(got, want) << "level " << int(level) << " line " << line << " x " << x;
+            }
+            EXPECT_EQ(plane1, before); // level 255 stays as it was
+        }
+    }
+}
+
+TEST(InkReductionHalftoner, MaskModeAndFlags)
+{
+    InkReductionHalftoner h;
+    const uint8_t levels[9] = { 10, 255, 128, 255, 255, 255, 255, 255, 255 };
+    std::vector<int16_t> errors(3 * 12);
+    EXPECT_EQ(h.configure(9, levels, 2, errors.data(), uint32_t(errors.size() * 2)),
+        InkReductionHalftoner::kTooManyComponents | InkReductionHalftoner::kLevelRaised);
+    EXPECT_EQ(h.level(0), 64);
+    EXPECT_EQ(h.count(), 7);
+    h.configure(3, levels, 2, errors.data(), uint32_t(errors.size() * 2));
+    EXPECT_EQ(h.largestLine(), 10);
+    // Wider than the error lines: mask mode for this line.
+    EXPECT_EQ(h.startLine(4, 40, 1), InkReductionHalftoner::kMaskFallback);
+    EXPECT_EQ(h.mode(), 1);
+    std::vector<uint8_t> p0(8, 0xFF), p1(8, 0xFF), p2(8, 0xFF);
+    uint8_t* planes[3] = { p0.data(), p1.data(), p2.data() };
+    EXPECT_EQ(h.apply(planes, 4), InkReductionHalftoner::kPlanesShort);
+    uint8_t* missing[3] = { p0.data(), nullptr, p2.data() };
+    EXPECT_EQ(h.apply(missing, 8), InkReductionHalftoner::kPlaneMissing);
+    ASSERT_EQ(h.apply(planes, 8), 0u);
+    // Odd line: the inverted pattern 0x55555555 over pixels 4..43; bits outside stay.
+    EXPECT_EQ(p0, (std::vector<uint8_t> { 0xF5, 0x55, 0x55, 0x55, 0x55, 0x5F, 0xFF, 0xFF }));
+    EXPECT_EQ(p1, std::vector<uint8_t>(8, 0xFF));
+    EXPECT_EQ(h.lineIndex(), 2u);
+    // Off: every level full, nothing changes.
+    EXPECT_EQ(h.configure(3, levels, 0, nullptr, 0) & InkReductionHalftoner::kOff, InkReductionHalftoner::kOff);
+    EXPECT_EQ(h.level(0), 255);
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -208,6 +210,33 @@ TEST(HPKernel, HostEventsRecomputeTheTransform)
 }
 
 uint32_t run(HP2Interpreter& k, const std::string& text);
+
+// A pattern record: its size sets the array the bits per pixel choose; cells outside are ignored.
+TEST(FillPattern, CellsValuesAndArrays)
+{
+    FillPattern p;
+    p.setBitsPerPixel(24);
+    p.setSize(2, 2);
+    ASSERT_EQ(p.colours.size(), 12u);
+    const uint8_t red[3] = { 255, 0, 0 };
+    p.setColour(1, 1, red);
+    p.setColour(2, 0, red); // outside
+    EXPECT_EQ(std::vector<uint8_t>(p.colours.begin() + 9, p.colours.end()), (std::vector<uint8_t> { 255, 0, 0 }));
+    EXPECT_EQ(std::count(p.colours.begin(), p.colours.end(), 255), 1);
+    p.clear();
+    EXPECT_EQ(std::count(p.colours.begin(), p.colours.end(), 0), 12);
+    p.setValue1(300);
+    p.setValue2(600);
+    p.setValue3(1);
+    p.setLastValue(0);
+    EXPECT_EQ(std::tie(p.resolutionX, p.resolutionY, p.kind, p.penMode), std::make_tuple(300, 600, 1, 0));
+    EXPECT_EQ(p.allocateColours(4, 3), 0u);
+    EXPECT_EQ(p.colours.size(), 36u);
+    p.allocateIndices(8, 8);
+    EXPECT_EQ(p.indices.size(), 64u);
+    p.allocateIndices(-1, 8); // no cells
+    EXPECT_TRUE(p.indices.empty());
+}
 
 TEST(HPKernel, HatchPatternsAndTheirPhase)
 {

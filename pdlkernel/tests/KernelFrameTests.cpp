@@ -20,11 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -283,11 +286,53 @@ TEST_F(KernelFrame, MemoryManagerComponentWithoutCore)
     PtrOf<IMemoryManager> mm;
     ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, nullptr), 1);
     EXPECT_EQ(mm->allocate(1, 16), nullptr);
+    int block = 0;
+    mm->deallocate(1, &block);
     EXPECT_EQ(mm->getAvailableSize(), 0);
-    EXPECT_EQ(messages.lines, (std::vector<std::string> { "0 [QuorbMemoryManager::allocate] PDL memory manager not defined!",
-                                  "0 [QuorbMemoryManager::getAvailableSize] PDL memory manager not defined!" }));
+    EXPECT_EQ(messages.lines,
+        (std::vector<std::string> { "0 [QuorbMemoryManager::allocate] PDL memory manager not defined!",
+            "0 [QuorbMemoryManager::deallocate] PDL memory manager not defined!",
+            "0 [QuorbMemoryManager::getAvailableSize] PDL memory manager not defined!" }));
     PtrOf<IMemoryManager> none;
     EXPECT_EQ(QuorbMemoryManager::CreateInstance(CBA_UUID("00000000-0000-0000-0000-000000000001"), none, nullptr), 0);
+    EXPECT_EQ(messages.lines.back(), "0 [QuorbMemoryManager::CreateInstance] Creation of memory manager failed!");
+    // The factory part has no core to build on: nothing is made.
+    IFactory* factory = dynamic_cast<IFactory*>(mm.raw());
+    ASSERT_NE(factory, nullptr);
+    PtrOf<CBA_IBase> made;
+    EXPECT_EQ(factory->CreateInstance(IMemoryManager::iid(), made), 0);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(messages.lines.back(), "0 [QuorbMemoryManager::CreateInstance] PDL memory manager not defined!");
+}
+
+// A file-backed display list's directory: it must exist, be a directory and be writeable.
+TEST_F(KernelFrame, StorageDirectoryIsChecked)
+{
+    std::string dir = ::testing::TempDir() + "qelpk_dl_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir.data()));
+    const std::string file = dir + "/plain";
+    const std::string missing = dir + "/missing";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    const struct {
+        const char* path;
+        bool usable;
+    } cases[] = {
+        { dir.c_str(), true },
+        { file.c_str(), false },
+        { missing.c_str(), false },
+        { "", false },
+        { nullptr, false },
+    };
+    for (const auto& c : cases) {
+        messages.lines.clear();
+        EXPECT_EQ(QzPdlFrameAdministrator::checkStorageDirectory(c.path), c.usable) << (c.path ? c.path : "null");
+        EXPECT_EQ(messages.lines,
+            c.usable ? std::vector<std::string> {}
+                     : std::vector<std::string> {
+                         "0 Error, the directory used for the DL storage does not exist or is not writeable" });
+    }
+    std::remove(file.c_str());
+    ::rmdir(dir.c_str());
 }
 
 TEST_F(KernelFrame, MessagesAreCutTo255Characters)

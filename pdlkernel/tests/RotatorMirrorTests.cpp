@@ -302,9 +302,30 @@ TEST(RasterMirror, OneBitLinesReverseWithTheirPaddingAndUnsetSelectorsRefuse)
     uint8_t b = 0;
     EXPECT_EQ(4, none.processLine(&b));
     EXPECT_EQ(2, none.processLine(nullptr));
+
+    // A 1-bit record with bit offset 2 and 13 pixels: the old trailing padding becomes the offset.
+    std::vector<uint8_t> plane(2, 0);
+    RasterRecord rec;
+    rec.pixelType = 2;
+    rec.pixelsPerLine = 13;
+    rec.lines = 1;
+    rec.bitOffset = 2;
+    rec.bytesPerLine = 2;
+    rec.planes[0] = plane.data();
+    Mirror1bXAxis m;
+    EXPECT_EQ(0, m.mirrorPlanes(&rec));
+    EXPECT_EQ(1, rec.bitOffset);
+    EXPECT_EQ(2, m.mirrorPlanes(nullptr));
+    // The selector's record form: 2 for null, 4 without a mirror, else the mirror's answer.
+    EXPECT_EQ(2, none.processBuffer(nullptr));
+    EXPECT_EQ(4, none.processBuffer(&rec));
+    MirrorSelector x;
+    x.configure(2, 13, 1, 2, 1);
+    EXPECT_EQ(0, x.processBuffer(&rec));
+    EXPECT_EQ(2, rec.bitOffset);
 }
 
-TEST(RasterRotator, Setup)
+TEST(RasterRotator, SetupAndPlanes)
 {
     Sw1bRotator r;
     r.setLineFormat(32, 0);
@@ -313,6 +334,20 @@ TEST(RasterRotator, Setup)
     EXPECT_EQ(0, r.effectiveTurns()); // requested 1 on a raster turned once already
     r.setup(1, 2, 0, 0, 8, 10, 33, &size);
     EXPECT_EQ(8, r.bytesPerOutputLine(10, 33));
+
+    // Three equal planes are turned once and all point at the result.
+    std::vector<uint8_t> data = { 1, 2, 3, 4, 5, 6 }, spare(6);
+    RasterRecord rec;
+    rec.pixelType = 0;
+    rec.pixelsPerLine = 3;
+    rec.lines = 2;
+    rec.bytesPerLine = 3;
+    rec.planes[0] = rec.planes[1] = rec.planes[2] = data.data();
+    RotatorSelector sel;
+    sel.configure(2, rec);
+    EXPECT_EQ(data.data(), sel.rotate(rec, spare.data()));
+    EXPECT_EQ(spare.data(), rec.planes[2]);
+    EXPECT_EQ(std::vector<uint8_t>({ 6, 5, 4, 3, 2, 1 }), spare);
 }
 
 // The selectors own one rotator or mirror of the pixel type's class; a pixel type they do not

@@ -58,6 +58,7 @@ public:
         if (m_ptr)
             m_ptr->AddRef();
     }
+    void assignFrom(const PtrOf& other) { assign(other.m_ptr); }
 
     I* get() const
     {
@@ -65,6 +66,7 @@ public:
             throw CBA_NullObject();
         return m_ptr;
     }
+    const I* getConst() const { return get(); }
     I* operator->() const { return get(); }
     I& operator*() const { return *get(); }
     I* raw() const { return m_ptr; }

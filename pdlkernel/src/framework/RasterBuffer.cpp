@@ -18,6 +18,12 @@ const CBA_UUID& IRasterBufferEx::iid()
     return id;
 }
 
+const CBA_UUID& RasterBuffer::classId()
+{
+    static const CBA_UUID id("79375a8e-c612-11d4-8061-000629ee2d57");
+    return id;
+}
+
 namespace {
 
 unsigned char* zeroedArea(int lines, int bytesPerLine)

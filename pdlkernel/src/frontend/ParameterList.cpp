@@ -129,6 +129,24 @@ uint32_t ParameterList::getUnsigned(uint16_t index, uint32_t& out) const
     }
 }
 
+uint32_t ParameterList::getUnsignedTruncated(uint16_t index, uint32_t& out) const
+{
+    const Entry* e = find(index);
+    if (!e)
+        return kMissing;
+    switch (e->type) {
+    case 'F':
+        out = static_cast<uint32_t>(toInt64(std::trunc(double(e->value.f))));
+        return 0;
+    case 'I':
+    case 'U':
+        out = e->value.u;
+        return 0;
+    default:
+        return kWrongType;
+    }
+}
+
 uint32_t ParameterList::getString(uint16_t index, TokenBuffer& out) const
 {
     const Entry* e = find(index);

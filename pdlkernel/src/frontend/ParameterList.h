@@ -28,6 +28,7 @@ public:
     uint32_t getInt(uint16_t index, int32_t& out) const;
     uint32_t getIntTruncated(uint16_t index, int32_t& out) const;
     uint32_t getUnsigned(uint16_t index, uint32_t& out) const;
+    uint32_t getUnsignedTruncated(uint16_t index, uint32_t& out) const;
     uint32_t getString(uint16_t index, TokenBuffer& out) const;
 
     uint32_t addDefault();

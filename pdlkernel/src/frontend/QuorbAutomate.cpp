@@ -1,5 +1,6 @@
 #include "frontend/QuorbAutomate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,13 @@ FloatPoint transform(const FloatPoint& p, const AffinMatrix& m)
 }
 FloatPoint transformLinear(const FloatPoint& p, const float (&m)[4]) { return { m[0] * p.x + m[1] * p.y, m[2] * p.x + m[3] * p.y }; }
 FloatPoint negate(const FloatPoint& p) { return { -p.x, -p.y }; }
+void add(FloatPoint& p, const FloatPoint& v) { p.x += v.x, p.y += v.y; }
+FloatPoint subtract(const FloatPoint& a, const FloatPoint& b) { return { a.x - b.x, a.y - b.y }; }
+void subtract(FloatPoint& p, const FloatPoint& v) { p.x -= v.x, p.y -= v.y; }
+FloatPoint multiply(const FloatPoint& a, const FloatPoint& b) { return { a.x * b.x, a.y * b.y }; }
+FloatPoint divide(const FloatPoint& a, const FloatPoint& b) { return { a.x / b.x, a.y / b.y }; }
+FloatPoint scale(const FloatPoint& p, float s) { return { p.x * s, p.y * s }; }
+FloatPoint divideBy(const FloatPoint& p, float s) { return { p.x / s, p.y / s }; }
 bool equals(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y; }
 } // namespace fp
 
@@ -289,6 +297,99 @@ uint32_t QuorbAutomate::getValue55(int32_t& out)
 }
 
 uint32_t QuorbAutomate::getColourPlotRendering(int32_t& out) { return wordRequest(178, out); }
+
+uint32_t QuorbAutomate::getValueList(std::vector<uint16_t>& out)
+{
+    const uint32_t s = request(7);
+    if (s != 0)
+        return s;
+    // The count comes from the host: no more values than the answer area holds.
+    constexpr int32_t kMost = int32_t((sizeof m_request.answer - 8) / 2);
+    const int32_t count = std::clamp(m_request.word(1), 0, kMost);
+    for (int32_t i = 0; i < count; ++i) {
+        uint16_t v = 0;
+        std::memcpy(&v, m_request.answer + 8 + 2 * i, sizeof v);
+        out.push_back(v);
+    }
+    return 0;
+}
+
+uint32_t QuorbAutomate::getPair(int32_t& a, int32_t& b, intptr_t first, intptr_t second)
+{
+    const uint32_t s = request(9, first, second);
+    if (s == 0)
+        a = m_request.word(1), b = m_request.word(2);
+    return s;
+}
+
+uint32_t QuorbAutomate::getDefaultLimitsAt(float (&out)[4], intptr_t first, intptr_t second)
+{
+    const uint32_t s = request(14, first, second);
+    if (s == 0)
+        for (int i = 0; i < 4; ++i)
+            out[i] = m_request.floatWord(i + 1);
+    return s;
+}
+
+uint32_t QuorbAutomate::getMergeMode(uint8_t& out)
+{
+    const uint32_t s = request(16);
+    if (s == 0)
+        out = static_cast<uint8_t>(m_request.word(1) & 0xFF);
+    return s;
+}
+
+uint32_t QuorbAutomate::getPair18(int32_t (&record)[2], intptr_t first, intptr_t second)
+{
+    const uint32_t s = request(18, first, second);
+    if (s == 0)
+        record[0] = m_request.word(2), record[1] = m_request.word(3);
+    return s;
+}
+
+uint32_t QuorbAutomate::getAsciiLayout(int32_t (&out)[9])
+{
+    const uint32_t s = request(28);
+    if (s == 0)
+        for (int i = 0; i < 9; ++i)
+            out[i] = m_request.word(i + 1);
+    return s;
+}
+
+uint32_t QuorbAutomate::getValue38(int32_t& out, intptr_t first, intptr_t second)
+{
+    return wordRequest(38, out, first, second);
+}
+
+uint32_t QuorbAutomate::getPhotometricInterpretation(int32_t& out, intptr_t first, intptr_t second)
+{
+    return wordRequest(44, out, first, second);
+}
+
+uint32_t QuorbAutomate::getSupportOrientation(int32_t& out, intptr_t first, intptr_t second)
+{
+    return wordRequest(45, out, first, second);
+}
+
+uint32_t QuorbAutomate::getValue47(int32_t& out) { return wordRequest(47, out); }
+uint32_t QuorbAutomate::getSharedPalette(int32_t& out) { return wordRequest(48, out); }
+uint32_t QuorbAutomate::getKanjiFontStandard(int32_t& out) { return wordRequest(49, out); }
+uint32_t QuorbAutomate::getFont3IsJapanese(int32_t& out) { return wordRequest(50, out); }
+
+uint32_t QuorbAutomate::getPatternRotationSupported(int32_t& out, intptr_t first, intptr_t second)
+{
+    return wordRequest(51, out, first, second);
+}
+
+uint32_t QuorbAutomate::getTextLayout(uint8_t (&out)[kTextLayoutBytes])
+{
+    const uint32_t s = request(54);
+    std::memcpy(out, m_request.answer, kTextLayoutBytes);
+    return s;
+}
+
+uint32_t QuorbAutomate::getReversePageOrder(int32_t& out) { return wordRequest(172, out, 1024, 0); }
+uint32_t QuorbAutomate::getDwfRenderFlag(int32_t& out) { return wordRequest(174, out, 1024, 0); }
 
 int32_t QuorbAutomate::availableMemory() { return m_memory ? m_memory->getAvailableSize() : 0; }
 

@@ -9,6 +9,7 @@
 #include "kernel/include/IMemoryManager.h"
 
 #include <cstdint>
+#include <vector>
 
 class IDisplayList;
 
@@ -100,6 +101,13 @@ QZ_FRONTEND_API float dot(const FloatPoint& a, const FloatPoint& b);
 QZ_FRONTEND_API FloatPoint transform(const FloatPoint& p, const AffinMatrix& m);
 QZ_FRONTEND_API FloatPoint transformLinear(const FloatPoint& p, const float (&m)[4]);
 QZ_FRONTEND_API FloatPoint negate(const FloatPoint& p);
+QZ_FRONTEND_API void add(FloatPoint& p, const FloatPoint& v);
+QZ_FRONTEND_API FloatPoint subtract(const FloatPoint& a, const FloatPoint& b);
+QZ_FRONTEND_API void subtract(FloatPoint& p, const FloatPoint& v);
+QZ_FRONTEND_API FloatPoint multiply(const FloatPoint& a, const FloatPoint& b);
+QZ_FRONTEND_API FloatPoint divide(const FloatPoint& a, const FloatPoint& b);
+QZ_FRONTEND_API FloatPoint scale(const FloatPoint& p, float s);
+QZ_FRONTEND_API FloatPoint divideBy(const FloatPoint& p, float s);
 QZ_FRONTEND_API bool equals(const FloatPoint& a, const FloatPoint& b);
 } // namespace fp
 
@@ -164,6 +172,26 @@ public:
     uint32_t getValue53(int32_t& out);
     uint32_t getValue55(int32_t& out);
     uint32_t getColourPlotRendering(int32_t& out);
+    // Request 7: a count (word 1) and that many 16-bit values (from byte 8) appended to `out`.
+    uint32_t getValueList(std::vector<uint16_t>& out);
+    uint32_t getPair(int32_t& a, int32_t& b, intptr_t first, intptr_t second); // 9: words 1-2
+    uint32_t getDefaultLimitsAt(float (&out)[4], intptr_t first, intptr_t second); // 14: as 8
+    uint32_t getMergeMode(uint8_t& out); // 16: low byte of word 1
+    uint32_t getPair18(int32_t (&record)[2], intptr_t first, intptr_t second); // 18: words 2-3
+    uint32_t getAsciiLayout(int32_t (&out)[9]); // 28: words 1-9
+    uint32_t getValue38(int32_t& out, intptr_t first, intptr_t second);
+    uint32_t getPhotometricInterpretation(int32_t& out, intptr_t first = 0, intptr_t second = 0); // 44
+    uint32_t getSupportOrientation(int32_t& out, intptr_t first = 0, intptr_t second = 0); // 45
+    uint32_t getValue47(int32_t& out);
+    uint32_t getSharedPalette(int32_t& out); // 48
+    uint32_t getKanjiFontStandard(int32_t& out); // 49
+    uint32_t getFont3IsJapanese(int32_t& out); // 50
+    uint32_t getPatternRotationSupported(int32_t& out, intptr_t first = 0, intptr_t second = 0); // 51
+    // 54: the 88 bytes of the text page layout, copied whatever the status.
+    static constexpr size_t kTextLayoutBytes = 88;
+    uint32_t getTextLayout(uint8_t (&out)[kTextLayoutBytes]);
+    uint32_t getReversePageOrder(int32_t& out); // 172
+    uint32_t getDwfRenderFlag(int32_t& out); // 174
 
     // Memory: one drain and one retry when the memory manager refuses.
     void* allocate(int32_t size);

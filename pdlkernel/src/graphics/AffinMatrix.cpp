@@ -1,6 +1,7 @@
 #include "graphics/AffinMatrix.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 // Sign flip only: 0 becomes -0.
@@ -119,4 +120,54 @@ AffinMatrix& AffinMatrix::divide(float s)
     if (s != 0.0f)
         a /= s, b /= s, c /= s, d /= s, e /= s, f /= s;
     return *this;
+}
+
+float FloatSegment::length() const { return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)); }
+
+void FloatSegment::swapEnds()
+{
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+}
+
+void FloatSegment::normalize()
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+}
+
+void FloatSegment::transform(const AffinMatrix& m)
+{
+    FloatSegment out;
+    m.transformSegment(*this, out);
+    *this = out;
+}
+
+TextMatrix& TextMatrix::fromAffine(const AffinMatrix& affine)
+{
+    m[0] = affine.a, m[1] = affine.b, m[2] = affine.d, m[3] = affine.e;
+    return *this;
+}
+
+FloatPoint& TextMatrix::transformPoint(const FloatPoint& in, FloatPoint& out) const
+{
+    // The fast paths give what the general formula gives.
+    const float x = in.x, y = in.y;
+    if (m[1] == 0.0f && m[2] == 0.0f)
+        out = { m[0] * x, m[3] * y };
+    else
+        out = { m[0] * x + m[1] * y, m[2] * x + m[3] * y };
+    return out;
+}
+
+TextMatrix TextMatrix::multiply(const TextMatrix& o) const
+{
+    TextMatrix r;
+    r.m[0] = m[0] * o.m[0] + m[1] * o.m[2];
+    r.m[1] = m[0] * o.m[1] + m[1] * o.m[3];
+    r.m[2] = m[2] * o.m[0] + m[3] * o.m[2];
+    r.m[3] = m[2] * o.m[1] + m[3] * o.m[3];
+    return r;
 }

@@ -5,12 +5,42 @@
 struct FloatPoint {
     float x { 0 }, y { 0 };
 };
+struct AffinMatrix;
+
+// A segment (or a rectangle by two corners).
 struct FloatSegment {
     float x1 { 0 }, y1 { 0 }, x2 { 0 }, y2 { 0 };
+
+    // The points at fractions t0 and t1 along the segment.
+    FloatSegment subSegment(float t0, float t1) const
+    {
+        return { x1 + (x2 - x1) * t0, y1 + (y2 - y1) * t0, x1 + (x2 - x1) * t1, y1 + (y2 - y1) * t1 };
+    }
+    FloatPoint delta() const { return { x2 - x1, y2 - y1 }; }
+    float length() const;
+    void swapEnds();
+    // Minimum corner first.
+    void normalize();
+    void scale(float sx, float sy) { x1 *= sx, x2 *= sx, y1 *= sy, y2 *= sy; }
+    void transform(const AffinMatrix& m);
+    // Both ends moved by -p.
+    void subtract(const FloatPoint& p) { x1 -= p.x, x2 -= p.x, y1 -= p.y, y2 -= p.y; }
 };
-struct LinearPart {
-    float m[4] { 1, 0, 0, 1 }; // a, b, d, e
+
+// A 2 x 2 matrix a, b, c, d: (x, y) -> (a x + b y, c x + d y); the linear part of an affine one.
+struct TextMatrix {
+    float m[4] { 1, 0, 0, 1 }; // a, b, c, d
+
+    TextMatrix& setIdentity() { return *this = TextMatrix {}; }
+    // a, b, d, e of the affine matrix.
+    TextMatrix& fromAffine(const AffinMatrix& affine);
+    FloatPoint& transformPoint(const FloatPoint& in, FloatPoint& out) const;
+    // this x other: other applied first.
+    TextMatrix multiply(const TextMatrix& other) const;
+    TextMatrix& multiplyInto(const TextMatrix& other, TextMatrix& out) const { return out = multiply(other); }
+    TextMatrix& multiplyInPlace(const TextMatrix& other) { return *this = multiply(other); }
 };
+using LinearPart = TextMatrix;
 
 // 0 none; 1, 2, 3 quarter turns.
 using QuarterTurnCode = uint16_t;

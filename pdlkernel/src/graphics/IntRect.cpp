@@ -7,6 +7,11 @@ namespace intrect {
 
 IntRect orderByX(const IntRect& r) { return r.x0 > r.x1 ? IntRect { r.x1, r.y1, r.x0, r.y0 } : r; }
 
+IntRect normalise(const IntRect& r)
+{
+    return IntRect { std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1) };
+}
+
 int outcode(int32_t x, int32_t y, const IntRect& r)
 {
     int code = 0;

@@ -11,6 +11,8 @@ struct IntRect {
 namespace intrect {
 // Both corners exchanged when x0 > x1.
 IntRect orderByX(const IntRect& r);
+// Minimum corner first on each axis.
+IntRect normalise(const IntRect& r);
 // 1 above, 2 below, 4 left, 8 right of the rectangle.
 int outcode(int32_t x, int32_t y, const IntRect& r);
 // Cohen-Sutherland in integer arithmetic: 1 and the clipped segment, 0 when nothing is left.

@@ -119,3 +119,11 @@ PolygonBuffer::CarveA PolygonBuffer::carveA(uint32_t n) const
     uint8_t* base = bytes();
     return CarveA { base + size_t(n) * 8, base + size_t(n) * 16, base + size_t(n) * 48 };
 }
+
+PolygonBuffer::CarveB PolygonBuffer::carveB(uint32_t n) const
+{
+    if (!m_block || uint64_t(n) * 50 > uint64_t(m_size))
+        return {};
+    uint8_t* base = bytes();
+    return CarveB { base + size_t(n) * 24, base + size_t(n) * 44 };
+}

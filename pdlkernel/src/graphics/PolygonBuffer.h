@@ -68,12 +68,16 @@ public:
     FloatPoint storedPoint(uint32_t index) const;
     uint8_t flag(uint32_t index) const;
 
-    // Work arrays carved from the block (n x 8, n x 32, n x 8 after n x 8). Null pointers when
-    // n vertices do not fit.
+    // Work arrays carved from the block: layout A (n x 8, n x 32, n x 8 after n x 8) or
+    // B (n x 20, n x 6 after n x 24). Null pointers when n vertices do not fit.
     struct CarveA {
         uint8_t *first { nullptr }, *second { nullptr }, *third { nullptr };
     };
+    struct CarveB {
+        uint8_t *first { nullptr }, *second { nullptr };
+    };
     CarveA carveA(uint32_t n) const;
+    CarveB carveB(uint32_t n) const;
 
 private:
     uint8_t* bytes() const { return static_cast<uint8_t*>(m_block); }

@@ -183,6 +183,8 @@ uint32_t Vurn::resendState()
     return r | setRect(m_pageRect[0], m_pageRect[1], m_pageRect[2], m_pageRect[3]);
 }
 
+uint32_t Vurn::drawToCurrentPoint() { return m_polygonMode ? 0 : lineTo(m_userPoint); }
+
 uint32_t Vurn::closeVertex()
 {
     if (m_polygonMode && m_polygon.state() == 0)
@@ -449,6 +451,16 @@ uint32_t Vurn::rectangle(const FloatPoint& c, bool filled)
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 
+uint32_t Vurn::arcRelative(const FloatPoint& offset, float sweep, float chord)
+{
+    return arc(offsetPoint(offset), sweep, chord);
+}
+
+uint32_t Vurn::arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord)
+{
+    return arcThreePoint(offsetPoint(middle), offsetPoint(end), chord);
+}
+
 uint32_t Vurn::arcThreePoint(const FloatPoint& p1, const FloatPoint& p2, float chord)
 {
     const FloatPoint p0 = m_userPoint;
@@ -520,6 +532,11 @@ uint32_t Vurn::wedge(float radius, float start, float sweep, float chord, bool f
     q |= pushPoint(centre);
     q |= pushPoint(startPoint);
     return (q & deferred::kOutOfRange) ? deferred::kOutOfRange : (q | deferred::kPending);
+}
+
+uint32_t Vurn::curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)
+{
+    return curve(offsetPoint(p1), offsetPoint(p2), offsetPoint(p3));
 }
 
 uint32_t Vurn::curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)

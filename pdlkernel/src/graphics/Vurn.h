@@ -61,6 +61,8 @@ public:
     uint32_t setPen(PenState* pen, uint16_t number) override { return selectPen(pen, number); }
     // Pens from the host's table (pen-table mode 0) or the record given.
     uint32_t selectPen(PenState* pen, uint16_t number);
+    // A dot at the current point; nothing while polygon mode is on.
+    uint32_t drawToCurrentPoint() override;
     uint32_t polygonPenUp() override { return closeVertex(); }
     uint32_t closeVertex();
 
@@ -98,13 +100,19 @@ public:
     uint32_t leavePolygonMode();
     uint32_t arc(const FloatPoint& centre, float sweep, float chord);
     uint32_t circle(float radius, float chord);
+    // The relative forms take their points as offsets from the current point.
+    uint32_t arcRelative(const FloatPoint& centreOffset, float sweep, float chord);
     uint32_t arcThreePoint(const FloatPoint& middle, const FloatPoint& end, float chord);
+    uint32_t arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord);
     uint32_t edgeRectangle(const FloatPoint& corner) { return rectangle(corner, false); }
     uint32_t fillRectangle(const FloatPoint& corner) { return rectangle(corner, true); }
+    uint32_t edgeRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), false); }
+    uint32_t fillRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), true); }
     uint32_t edgeWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, false); }
     uint32_t fillWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, true); }
     // Cubic curve from the current point through two control points to the end point.
     uint32_t curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
+    uint32_t curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
     uint32_t edgePolygon();
     uint32_t fillFigure() { return fill(false); }
     uint32_t fillPolygon() { return fill(true); }
@@ -128,6 +136,7 @@ public:
 
     // 0, or 0x40000 when the point stack is full or empty.
     uint32_t pushPoint(const FloatPoint& p);
+    uint32_t addPoint(const FloatPoint& p) { return pushPoint(p); }
     uint32_t addCurrentPoint() { return pushPoint(m_userPoint); }
     uint32_t moveToPopped();
     uint32_t lineToPopped();
@@ -136,6 +145,7 @@ public:
     uint32_t pushAttributes(const LineTypeState& record);
     uint32_t popAttributes();
     uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
+    FloatPoint offsetPoint(const FloatPoint& v) const { return { m_userPoint.x + v.x, m_userPoint.y + v.y }; }
 
 private:
     uint32_t applyPenRecord();

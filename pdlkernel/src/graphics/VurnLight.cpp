@@ -315,6 +315,27 @@ uint32_t VurnLight::setRect(float x0, float y0, float x1, float y1)
     return flags;
 }
 
+uint32_t VurnLight::moveToRelative(const FloatPoint& p)
+{
+    return moveTo(m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p);
+}
+
+uint32_t VurnLight::lineToRelative(const FloatPoint& p)
+{
+    return lineTo(m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p);
+}
+
+uint32_t VurnLight::moveToPhysical(const FloatPoint& p)
+{
+    if (!m_matricesDiffer)
+        return moveTo(p);
+    FloatPoint q;
+    m_physicalMatrix.transformPoint(p, q);
+    const uint32_t flags = moveToDevice(q);
+    syncUserPoint();
+    return flags;
+}
+
 uint32_t VurnLight::moveByDevice(const FloatPoint& v) { return moveToDevice({ m_devicePoint.x + v.x, m_devicePoint.y + v.y }); }
 
 uint32_t VurnLight::lineByDevice(const FloatPoint& v) { return lineToDevice({ m_devicePoint.x + v.x, m_devicePoint.y + v.y }); }
@@ -350,6 +371,30 @@ uint32_t VurnLight::drawRelative(const FloatPoint& v)
         return lineTo({ m_userPoint.x + v.x, m_userPoint.y + v.y });
     const uint32_t flags = lineByDevice(linearOf(m_physicalMatrix, v));
     syncUserPoint();
+    return flags;
+}
+
+uint32_t VurnLight::moveToDevicePoint(const FloatPoint& device)
+{
+    m_devicePoint = device;
+    syncUserPoint();
+    const uint32_t flags = moveTo(m_userPoint);
+    saveCurrentPoint();
+    return flags;
+}
+
+uint32_t VurnLight::drawOffsetSegment(const FloatPoint& a, const FloatPoint& b)
+{
+    FloatPoint c;
+    m_deviceMatrix.transformPoint(m_userPoint, c);
+    uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint({ c.x - a.x, c.y - a.y }, 1);
+    flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint({ c.x + b.x, c.y + b.y }, 0);
+    flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint(c, 1);
+    m_devicePoint = c;
+    m_pageBlank = 0;
     return flags;
 }
 
@@ -404,6 +449,15 @@ uint32_t VurnLight::setDlOption129(uint8_t v, intptr_t a, intptr_t b)
 {
     m_dlOption129 = v;
     return option(129, { { v, a, b } });
+}
+
+uint32_t VurnLight::resetAnchorPoint(const FloatPoint& p)
+{
+    if (!m_matricesDiffer)
+        return setAnchorPoint(p);
+    m_anchorDevice = linearOf(m_physicalMatrix, p);
+    m_anchorFromUser = 0;
+    return m_displayList ? m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y) : 0;
 }
 
 uint32_t VurnLight::setAnchorDevice(const FloatPoint& device)
@@ -539,8 +593,19 @@ uint32_t VurnLight::createImageObject(int32_t srcWidth, int32_t srcHeight, int32
 {
     if (!m_displayList)
         return 2;
+    // A new image object (operation 22), configured through its image interface (9, 11, 12),
+    // joins the list (8).
+    PtrOf<CBA_IBase> object;
+    if (m_displayList->newImageObject(object) != 0 || !object)
+        return 2;
+    PtrOf<IDlImage> image;
+    if (queryAs(*object, IDlImage::iid(), image) != 1 || !image)
+        return 4;
     const int32_t w = x1 - x0, h = y1 - y0;
-    return m_displayList->placeImage(srcWidth, srcHeight, x0, y0, w == 0 ? 1 : w, h == 0 ? 1 : h);
+    image->setSourceWidth(srcWidth);
+    image->setSourceHeight(srcHeight);
+    image->setDestination(x0, y0, w == 0 ? 1 : w, h == 0 ? 1 : h);
+    return m_displayList->attachImageObject(object);
 }
 
 uint32_t VurnLight::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -574,7 +639,15 @@ uint32_t VurnLight::fillImageBuffer(const RasterBand& band, IRasterBuffer& buffe
 
 uint32_t VurnLight::sendImageBuffer(RasterBand& band, PtrOf<IRasterBuffer>& buffer)
 {
-    uint32_t flags = draining([&] { return m_displayList->addImageBand(buffer); });
+    // The band goes to the list's image interface (asked for through operation 2) as operation 13.
+    PtrOf<IDlImage> image;
+    {
+        PtrOf<CBA_IBase> part;
+        if (m_displayList->queryInterface(IDlImage::iid(), part) != 1 || !part)
+            return 0;
+        image = interfaceCast<IDlImage>(part);
+    }
+    uint32_t flags = draining([&] { return image->addBand(buffer); });
     // The display list copied the band: the planes go back.
     freeBandPlanes(band);
     return flags;

@@ -18,6 +18,9 @@ struct PenState {
     uint32_t colorExtra { 0 };
 
     void getColor(uint8_t (&record)[12]) const;
+    void setWidth(float w) { width = w; }
+    // Three colour components; the fourth byte stays.
+    void setColor(uint8_t c0, uint8_t c1, uint8_t c2) { color[0] = c0, color[1] = c1, color[2] = c2; }
 };
 
 // The label state the stroke fonts read (their glyph tables and drawing come with the fonts).
@@ -50,6 +53,7 @@ public:
     virtual uint32_t reset();
     virtual uint32_t resendState();
     virtual uint32_t setPen(PenState* pen, uint16_t number);
+    virtual uint32_t drawToCurrentPoint() { return lineTo(m_userPoint); }
     virtual uint32_t polygonPenUp() { return 0; }
     virtual uint32_t moveTo(const FloatPoint& user);
     uint32_t lineTo(const FloatPoint& user) override;
@@ -78,11 +82,17 @@ public:
     void setExtentOnly(bool value) { m_extentOnly = value; }
     bool extentOnly() const override { return m_extentOnly && m_lineType.mode == 0; }
     // Relative and physical moves and draws (label strokes, tick marks, relative plotting).
+    uint32_t moveToRelative(const FloatPoint& p);
+    uint32_t lineToRelative(const FloatPoint& p);
+    uint32_t moveToOffset(const FloatPoint& p) { return moveTo({ m_userPoint.x + p.x, m_userPoint.y + p.y }); }
+    uint32_t moveToPhysical(const FloatPoint& p);
     uint32_t moveByDevice(const FloatPoint& v);
     uint32_t lineByDevice(const FloatPoint& v);
     uint32_t moveRelative(const FloatPoint& v);
     uint32_t drawRelative(const FloatPoint& v);
+    uint32_t moveToDevicePoint(const FloatPoint& device);
     // A tick: a move to c - a and a draw to c + b about the current point c (device vectors).
+    uint32_t drawOffsetSegment(const FloatPoint& a, const FloatPoint& b);
     void syncUserPoint() { m_inverseDeviceMatrix.transformPoint(m_devicePoint, m_userPoint); }
     void saveCurrentPoint() { m_crPoint = m_devicePoint; }
     const FloatPoint& savedPoint() const { return m_crPoint; }
@@ -91,6 +101,7 @@ public:
     uint32_t setRect(float x0, float y0, float x1, float y1);
     uint32_t setAnchorPoint(const FloatPoint& user);
     const FloatPoint& anchorDevice() const { return m_anchorDevice; }
+    uint32_t resetAnchorPoint(const FloatPoint& p);
     uint32_t setAnchorDevice(const FloatPoint& device);
     uint32_t setDlRect118(float x0, float y0, float x1, float y1);
     uint32_t clearDlRect118();
@@ -103,7 +114,9 @@ public:
     uint32_t setDlOption148(uint8_t v) { return flushedOption(148, { { v } }); }
     uint32_t setDlOption112(int32_t v) { return flushedOption(112, { { v } }); }
     uint32_t setDlOption128(int32_t v) { return flushedOption(128, { { v } }); }
+    uint32_t setDlOption163(int32_t v) { return flushedOption(163, { { v } }); }
     uint32_t setDlOption122(const void* p) { return flushedOption(122, { { reinterpret_cast<intptr_t>(p) } }); }
+    uint32_t setDlOption167(const void* p) { return flushedOption(167, { { reinterpret_cast<intptr_t>(p) } }); }
     uint32_t setDlOption129(uint8_t v, intptr_t a, intptr_t b);
     uint32_t setDlOption153(const void* p) { return option(153, { { reinterpret_cast<intptr_t>(p) } }); }
     uint32_t setDlOption168(intptr_t a, intptr_t b) { return option(168, { { a, b } }); }

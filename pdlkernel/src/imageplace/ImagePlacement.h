@@ -6,20 +6,36 @@
 #include "scaling/QZ_Scalor.h"
 #include "scaling/RasterBlock.h"
 
+#include <cmath>
 #include <cstdint>
 
 class SpanMask;
 
 namespace qz::raster {
 
+// The box of a transformed image.
+struct FloatBox {
+    float x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
+    float xMin() const { return x0; }
+    float yMin() const { return y0; }
+    float xMax() const { return x1; }
+    float yMax() const { return y1; }
+};
+
 // The integer matrix of an element: row' from c[0] (row), c[1] (column), c[2] (offset) over
 // 2^rowShift, column' from c[3], c[4], c[5] over 2^columnShift; the same placement as single
-// scale factors and offsets, and the quarter-turn code of the element.
+// scale factors and offsets, the quarter-turn code of the element and its transformed box.
 struct IntAffinMatrix {
     int32_t c[6] { 1, 0, 0, 0, 1, 0 };
     uint8_t rowShift { 0 }, columnShift { 0 };
     uint16_t quarterTurn { 0 };
     float rowScale { 1.0f }, columnScale { 1.0f }, rowOffset { 0.0f }, columnOffset { 0.0f };
+    FloatBox box;
+
+    uint16_t rotationCode() const { return quarterTurn; }
+    // |a| (|b| when a is 0) and |e| (|d| when a is 0) over their shifts, taken modulo 32.
+    double scaleX() const { return std::fabs(double(c[0] != 0 ? c[0] : c[1])) / double(1ull << (rowShift % 32)); }
+    double scaleY() const { return std::fabs(double(c[0] != 0 ? c[4] : c[3])) / double(1ull << (columnShift % 32)); }
 };
 
 // An image element: its raster (origin, scale factors, source window, planes; the window's first

@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -144,6 +147,15 @@ void QzPdlFrameAdministrator::initialization(const tagQZ_PDL_INITIALIZATION* ini
     computeBudget(init, heapSize);
 }
 
+bool QzPdlFrameAdministrator::checkStorageDirectory(const char* path)
+{
+    std::error_code error;
+    if (path && *path && std::filesystem::is_directory(path, error) && ::access(path, W_OK) == 0)
+        return true;
+    qz::message(0, "Error, the directory used for the DL storage does not exist or is not writeable");
+    return false;
+}
+
 void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize)
 {
     const int32_t supported = init ? init->colorModeSupported : -1;
@@ -154,8 +166,10 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
         postProcessing = QzPdlPostProcessTransfo::memoryNeed(8, cap.pixels, cap.inks);
     const bool fileBacked = DisplayListFactory::getDisplayListType() == DISPLAY_LIST_FILE;
     int64_t fileNeed = 0;
-    if (fileBacked)
+    if (fileBacked) {
+        checkStorageDirectory(init ? init->dl_storage_path : nullptr);
         fileNeed = 24000000 + 50000000;
+    }
     const int64_t kernelBudget = 700000 + imageProcessing + postProcessing + fileNeed;
     m_core = QzPdlMemoryManager::create(heapSize, kernelBudget, fileBacked);
     if (!m_core) {

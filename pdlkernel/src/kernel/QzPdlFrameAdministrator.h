@@ -69,6 +69,9 @@ public:
     // What the image processor states for one line of `pixels` pixels in `inks` inks (0 when it
     // cannot be created or asked).
     static int64_t imageProcessingNeed(int32_t pixels, int32_t inks);
+    // A file-backed display list keeps its data in this directory: true when it exists and can
+    // be written; otherwise false, with the message (initialisation goes on).
+    static bool checkStorageDirectory(const char* path);
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);

@@ -145,6 +145,13 @@ int QuorbMemoryManager::CreateInstance(const CBA_UUID& classId, PtrOf<IMemoryMan
     return queryAs(*hold, IMemoryManager::iid(), out);
 }
 
+int QuorbMemoryManager::CreateInstance(const CBA_UUID&, PtrOf<CBA_IBase>& out)
+{
+    out.release();
+    qz::message(0, "[QuorbMemoryManager::CreateInstance] PDL memory manager not defined!");
+    return 0;
+}
+
 void* QuorbMemoryManager::allocate(int kind, int32_t size)
 {
     if (!m_core) {

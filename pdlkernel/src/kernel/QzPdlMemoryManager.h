@@ -2,6 +2,7 @@
 // The kernel's memory budgets: a kernel partition (may overdraw) and a shared partition that
 // holds the display-list partition and, per section, the language partition carved from it.
 #include "framework/CBA_BaseComponent.h"
+#include "framework/IBuffer.h"
 #include "kernel/include/IMemoryManager.h"
 
 #include <cstdint>
@@ -51,11 +52,14 @@ private:
     int m_defaultKind { qz::kDisplayList };
 };
 
-// The memory manager as a component over the process-wide core.
-class QuorbMemoryManager : public CBA_BaseComponent, public IMemoryManager {
+// The memory manager as a component over the process-wide core. Its factory part (not among
+// the registered interfaces) has no core to build on and makes nothing.
+class QuorbMemoryManager : public CBA_BaseComponent, public IMemoryManager, public IFactory {
 public:
     // 1 found; 0 (with a message) when nothing was created.
     static int CreateInstance(const CBA_UUID& classId, PtrOf<IMemoryManager>& out, QzPdlMemoryManager* core);
+    // 0, with a message.
+    int CreateInstance(const CBA_UUID& id, PtrOf<CBA_IBase>& out) override;
 
     CBA_FORWARD_IBASE(CBA_BaseComponent)
     void FinalRelease() override { delete this; }

@@ -292,4 +292,11 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     return 0;
 }
 
+std::unique_ptr<Rasterizer> createRasterizer(std::string_view name)
+{
+    if (name != "QuorbRasterizer")
+        return nullptr;
+    return std::unique_ptr<Rasterizer>(new (std::nothrow) Rasterizer());
+}
+
 } // namespace qz::raster

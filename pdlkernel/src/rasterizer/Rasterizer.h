@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
 namespace qz::raster {
 
@@ -111,5 +113,8 @@ private:
     int m_colourResult { 0 };
     SpanMask m_spanMask;
 };
+
+// The rasterizer of a name: "QuorbRasterizer" (exactly) gives one, any other name none.
+std::unique_ptr<Rasterizer> createRasterizer(std::string_view name);
 
 } // namespace qz::raster

@@ -122,6 +122,8 @@ public:
     ::FloatPoint devicePoint() const { return m_vurn.devicePoint(); }
     // A raster block: its rectangle counts as ink whatever its pixels.
     uint32_t drawImage(const RasterImageRecord& image);
+    // The inked extent as drawn, and cut to the page area.
+    void getInkBox(IntRect& r) const { m_box.GetBox(r); }
     void getClippedInkBox(IntRect& r) const { m_box.GetClippedBox(r); }
     void resetInkBox() { m_box.ResetBox(); }
     Vurn& vurn() { return m_vurn; }

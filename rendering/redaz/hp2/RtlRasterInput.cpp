@@ -208,6 +208,12 @@ std::uint32_t RtlRasterInput::escReset()
 
 std::uint32_t RtlRasterInput::configureImage(const std::uint8_t*, std::int32_t) { return 0; }
 
+std::uint32_t RtlRasterInput::setCompression(std::int32_t method)
+{
+    m_compressionMethod = (method == 10 || method == 44) && m_widthDefaulted ? 0 : method;
+    return 0;
+}
+
 std::uint32_t RtlRasterInput::rtl(RtlOp op, std::int32_t v, char sign)
 {
     const bool absolute = sign == ' ';
@@ -217,8 +223,7 @@ std::uint32_t RtlRasterInput::rtl(RtlOp op, std::int32_t v, char sign)
             m_linePath = v == 1 ? -1 : 1;
         return 0;
     case RtlOp::Compression:
-        m_compressionMethod = (v == 10 || v == 44) && m_widthDefaulted ? 0 : v;
-        return 0;
+        return setCompression(v);
     case RtlOp::YOffset:
         return rasterYOffset(v);
     case RtlOp::FontId:

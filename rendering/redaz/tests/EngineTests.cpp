@@ -296,6 +296,29 @@ TEST(AnalysisLayer, PolygonStoreLimit)
     EXPECT_EQ(layer.vurn().polygonBuffer().vertexCount(), 17500u);
 }
 
+// The ink box as drawn reaches left of the page; the clipped one starts at the page's edge.
+TEST(AnalysisLayer, InkBoxesAsDrawnAndClipped)
+{
+    BoundingBox box;
+    AnalysisLayer layer(box);
+    IntRect drawn, clipped;
+    layer.getInkBox(drawn);
+    EXPECT_EQ(drawn.x0, IntRect::kEmptyLow); // nothing inked yet
+    layer.moveTo(-500, 100);
+    layer.lineTo(300, 200);
+    layer.flushPath();
+    layer.take();
+    layer.getInkBox(drawn);
+    layer.getClippedInkBox(clipped);
+    ASSERT_NE(drawn.x0, IntRect::kEmptyLow);
+    EXPECT_LT(drawn.x0, 0);
+    EXPECT_GE(clipped.x0, 0);
+    EXPECT_GT(drawn.x1 - drawn.x0, clipped.x1 - clipped.x0);
+    layer.resetInkBox();
+    layer.getInkBox(drawn);
+    EXPECT_EQ(drawn.x0, IntRect::kEmptyLow);
+}
+
 std::string Pjl(const std::string& body)
 {
     return "\x1b%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n" + body + "\x1b%-12345X@PJL EOJ\r\n";

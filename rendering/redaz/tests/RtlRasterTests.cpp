@@ -228,5 +228,23 @@ TEST_F(RasterTest, TruncatedRasterPagesEndTheRun)
     }
 }
 
+// Methods 10 and 44 need a source width: with the width defaulted they become 0.
+TEST(RtlRasterInput, CompressionNeedsAWidthForMethodsTenAndFortyFour)
+{
+    const struct {
+        bool width;
+        std::int32_t method, kept;
+    } cases[]
+        = { { false, 2, 2 }, { false, 10, 0 }, { false, 44, 0 }, { true, 10, 10 }, { true, 44, 44 }, { true, 3, 3 } };
+    for (const auto& c : cases) {
+        Graphics graphics;
+        RtlRasterInput raster(graphics, 600);
+        if (c.width)
+            raster.rtl(RtlOp::SourceWidth, 100, ' ');
+        EXPECT_EQ(raster.setCompression(c.method), 0u);
+        EXPECT_EQ(raster.compressionMethod(), c.kept) << c.width << " " << c.method;
+    }
+}
+
 } // namespace
 } // namespace rip::test

@@ -62,3 +62,49 @@ TEST(DisplayListImageBands, CarryTheScalingMethodOfTheFrame)
         EXPECT_EQ(methods, std::vector<int>(methods.size(), f.method)) << f.name;
     }
 }
+
+// Images through the image interface: an image object (operation 22) takes the source size and
+// destination (9, 11, 12) and joins the list (8); the list's own interface (2) takes the bands (13).
+TEST(DisplayListImageBands, ComeThroughTheImageInterface)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    using List = std::unique_ptr<IDisplayList, void (*)(IDisplayList*)>;
+    List list(DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    List other(DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_TRUE(list && other);
+
+    PtrOf<CBA_IBase> none(nullptr);
+    EXPECT_EQ(list->queryInterface(CBA_UUID("11111111-1111-1111-1111-111111111111"), none), 2);
+    EXPECT_FALSE(none);
+
+    PtrOf<CBA_IBase> object;
+    ASSERT_EQ(list->newImageObject(object), 0u);
+    PtrOf<IDlImage> image;
+    ASSERT_EQ(queryAs(*object, IDlImage::iid(), image), 1);
+    EXPECT_EQ(image->setSourceWidth(16), 0u);
+    EXPECT_EQ(image->setSourceHeight(8), 0u);
+    EXPECT_EQ(image->setDestination(10, 20, 8, 16), 0u);
+    EXPECT_EQ(list->elementCount(), 0); // nothing placed before the object is attached
+    EXPECT_EQ(other->attachImageObject(object), 4u); // another list's object
+    EXPECT_EQ(list->attachImageObject(PtrOf<CBA_IBase>()), 4u);
+    ASSERT_EQ(list->attachImageObject(object), 0u);
+    EXPECT_EQ(list->elementText(), "image 16x8 at 10,20 size 8x16\n");
+
+    PtrOf<CBA_IBase> part;
+    ASSERT_EQ(list->queryInterface(IDlImage::iid(), part), 1);
+    PtrOf<IDlImage> bands = interfaceCast<IDlImage>(part);
+    PtrOf<IRasterBuffer> band;
+    RasterBuffer::create(band, 12, 4, 1, 1, 16, 2, 3);
+    ASSERT_TRUE(band);
+    ASSERT_EQ(bands->addBand(band), 0u);
+    std::vector<int> methods;
+    list->visitImageBands(keepMethod, &methods);
+    EXPECT_EQ(methods.size(), 1u);
+    // The list's own interface places an image as soon as its destination is given.
+    bands->setSourceWidth(4);
+    bands->setSourceHeight(2);
+    EXPECT_EQ(bands->setDestination(0, 0, 1, 1), 0u);
+    EXPECT_NE(list->elementText().find("image 4x2 at 0,0 size 1x1\n"), std::string::npos);
+}

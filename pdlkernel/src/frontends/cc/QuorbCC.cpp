@@ -31,7 +31,8 @@ public:
             return 4;
         return m_interpreter.status() & 0xC70000;
     }
-    int32_t hasRasterContent() override { return 0; }
+    // 1 once the graphics layer's raster processor has converted raster lines.
+    int32_t hasRasterContent() override { return int32_t(m_vurn.rasterProcessor().kernelConverted()); }
     uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
 
     uint32_t step() override
@@ -109,25 +110,38 @@ public:
     }
 
 private:
+public:
+    // Request 27: the synchronisation settings, answer words 1-4.
+    uint32_t getSynchronisation(int32_t (&out)[4])
+    {
+        const uint32_t s = request(27);
+        if (s == 0)
+            for (int i = 0; i < 4; ++i)
+                out[i] = m_request.word(i + 1);
+        return s;
+    }
+
+private:
     uint32_t hostWord(int32_t request, int32_t& out) override { return wordRequest(request, out); }
     uint32_t synchronisation(CCSettings& out) override
     {
-        const uint32_t r = request(27);
+        int32_t words[4] {};
+        const uint32_t r = getSynchronisation(words);
         if (r)
             return r;
-        const uint32_t w1 = uint32_t(m_request.word(1));
+        const uint32_t w1 = uint32_t(words[0]);
         out.syncCharacter = uint8_t(w1);
         out.syncType = int16_t(w1 >> 16);
-        out.endOfMessage = uint8_t(m_request.word(2));
-        out.checksumMode = m_request.word(3);
-        out.extra = m_request.word(4);
+        out.endOfMessage = uint8_t(words[1]);
+        out.checksumMode = words[2];
+        out.extra = words[3];
         return 0;
     }
     void errorPosition(int32_t bytes) override { setStatus(bytes); }
     void readJapaneseFont3()
     {
         int32_t on = 0;
-        if (wordRequest(50, on) == 0)
+        if (getFont3IsJapanese(on) == 0)
             m_interpreter.setJapaneseFont3(on);
     }
 

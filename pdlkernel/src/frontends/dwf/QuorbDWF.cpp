@@ -179,8 +179,12 @@ public:
         case 62: computeScale(); return 0;
         case 69: return pageGeometry();
         case 70: m_state = &QuorbDWF::open; return 1;
-        case 173: wordRequest(172, m_reverse); return 0;
-        case 175: wordRequest(174, m_renderFlag); return 0;
+        case 173:
+            getReversePageOrder(m_reverse);
+            return 0;
+        case 175:
+            getDwfRenderFlag(m_renderFlag);
+            return 0;
         default: return 1024;
         }
     }

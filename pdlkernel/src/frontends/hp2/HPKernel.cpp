@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -72,6 +73,49 @@ void FillPattern::setIndex(int x, int y, uint16_t v)
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
     if (x >= 0 && y >= 0 && x < width && y < height && i < indices.size())
         indices[i] = v;
+}
+
+void FillPattern::setColour(int x, int y, const uint8_t (&rgb)[3])
+{
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    if (x >= 0 && y >= 0 && x < width && y < height && i + 2 < colours.size())
+        std::copy(rgb, rgb + 3, colours.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void FillPattern::clear()
+{
+    if (bitsPerPixel == 24)
+        std::fill(colours.begin(), colours.end(), uint8_t(0));
+    else
+        std::fill(indices.begin(), indices.end(), uint16_t(0));
+}
+
+namespace {
+
+size_t cellsOf(int w, int h) { return w > 0 && h > 0 ? static_cast<size_t>(w) * static_cast<size_t>(h) : 0; }
+
+} // namespace
+
+void FillPattern::allocateIndices(int w, int h)
+{
+    indices.clear();
+    try {
+        indices.assign(cellsOf(w, h), 0);
+    } catch (const std::bad_alloc&) {
+        indices.clear();
+    }
+}
+
+uint32_t FillPattern::allocateColours(int w, int h)
+{
+    colours.clear();
+    try {
+        colours.assign(cellsOf(w, h) * 3, 0);
+    } catch (const std::bad_alloc&) {
+        colours.clear();
+        return 2;
+    }
+    return 0;
 }
 
 HPKernel::HPKernel(HP2Graphics& graphics, HPHost* host)

@@ -88,6 +88,18 @@ struct FillPattern {
     void setSize(int w, int h);
     void reset();
     void setIndex(int x, int y, uint16_t v);
+    void setColour(int x, int y, const uint8_t (&rgb)[3]);
+    // Zeroes the cells of the array in use (colours at 24 bits per pixel, else indices).
+    void clear();
+    void setValue1(int32_t v) { resolutionX = v; }
+    void setValue2(int32_t v) { resolutionY = v; }
+    void setValue3(int32_t v) { kind = v; }
+    void setLastValue(int32_t v) { penMode = v; }
+    void setBitsPerPixel(int v) { bitsPerPixel = v; }
+    // A fresh index or colour array for w x h cells; the colour form answers 2 (no array) when
+    // the memory is not there, the index form leaves the array empty then.
+    void allocateIndices(int w, int h);
+    uint32_t allocateColours(int w, int h);
 };
 
 class HPKernel {

@@ -550,7 +550,8 @@ public:
     }
 
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
-    int32_t hasRasterContent() override { return 0; }
+    // 1 once the graphics layer's raster processor has converted raster lines.
+    int32_t hasRasterContent() override { return int32_t(m_vurn.rasterProcessor().kernelConverted()); }
     // A new display list learns whether the media is long.
     uint32_t setDisplayList(IDisplayList* list) override
     {

@@ -11,6 +11,8 @@ class QuorbTIFF final : public RasterAutomate {
 public:
     explicit QuorbTIFF(const QzAutomateArgs& a) : RasterAutomate(a) { }
 
+    // 1 once the interpreter's raster processor has converted raster lines.
+    int32_t hasRasterContent() override { return int32_t(m_sink.rasterProcessor().kernelConverted()); }
     uint32_t setNextImageOffset(int32_t offset) override { return m_interpreter.requestIfd(uint32_t(offset)) ? 0 : 2; }
 
     uint32_t step() override

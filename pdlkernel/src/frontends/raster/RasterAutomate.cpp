@@ -19,9 +19,9 @@ void RasterAutomate::readSettings()
     int32_t v = 0;
     if (getRasterDitheringAtInterpretation(v) == 0)
         t.dither = v;
-    if (wordRequest(44, v) == 0)
+    if (getPhotometricInterpretation(v) == 0)
         t.photometricSetting = v;
-    if (wordRequest(45, v) == 0)
+    if (getSupportOrientation(v) == 0)
         t.supportOrientation = v;
     if (getMaxImageLineBytes(v) == 0 && v > 0)
         t.bandBudget = uint32_t(v);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -29,7 +30,8 @@ public:
     }
 
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? m_status : 2; }
-    int32_t hasRasterContent() override { return 0; }
+    // 1 once the graphics layer's raster processor has converted raster lines.
+    int32_t hasRasterContent() override { return int32_t(m_layer.rasterProcessor().kernelConverted()); }
     uint32_t setDisplayList(IDisplayList* list) override { return m_layer.attachDisplayList(list); }
 
     // At most 1,000,000 bytes per call, up to the first byte whose handling answers.
@@ -157,15 +159,16 @@ private:
     void readSettings(TextSettings& s) override
     {
         readPage(s);
-        if (request(28) == 0) {
-            const uint32_t w1 = uint32_t(m_request.word(1));
+        int32_t layout[9] {};
+        if (getAsciiLayout(layout) == 0) {
+            const uint32_t w1 = uint32_t(layout[0]);
             s.tabSize = int32_t(w1 & 0xFF);
             s.fontSize = int32_t(w1 >> 16);
-            s.endOfLine = m_request.word(2);
-            s.lineWrap = m_request.word(3);
-            s.penWidth = m_request.floatWord(4);
+            s.endOfLine = layout[1];
+            s.lineWrap = layout[2];
+            s.penWidth = std::bit_cast<float>(layout[3]);
             for (int i = 0; i < 4; ++i)
-                s.margins[i] = m_request.floatWord(5 + i);
+                s.margins[i] = std::bit_cast<float>(layout[4 + i]);
         }
         if (s.fontSize <= 0)
             s.fontSize = 10;
@@ -299,9 +302,10 @@ private:
     void readSettings(TextSettings& s) override
     {
         readPage(s);
-        if (request(54) == 0) {
+        uint8_t layout[kTextLayoutBytes] {};
+        if (getTextLayout(layout) == 0) {
             QZ_TEXT_PARAMS t {};
-            std::memcpy(&t, m_request.answer, std::min(sizeof t, sizeof m_request.answer));
+            std::memcpy(&t, layout, std::min(sizeof t, sizeof layout));
             s.margins[0] = t.top_margin, s.margins[1] = t.bottom_margin;
             s.margins[2] = t.left_margin, s.margins[3] = t.right_margin;
             s.lineWrap = t.line_wrap;

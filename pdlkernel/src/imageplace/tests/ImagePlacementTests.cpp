@@ -340,6 +340,11 @@ TEST(ImagePlacement, MatrixPlacement)
             ASSERT_EQ(page.get(0, y, x), want) << "line " << y << " pixel " << x;
         }
 
+    // The matrix's scales: a quarter-turned one reads b and d, the others a and e over their shifts.
+    EXPECT_EQ(m.rotationCode(), 1);
+    EXPECT_EQ(m.scaleX(), 3.0);
+    EXPECT_EQ(m.scaleY(), 2.0);
+
     struct RectCase {
         IntAffinMatrix m;
         int32_t want[4];
@@ -352,6 +357,14 @@ TEST(ImagePlacement, MatrixPlacement)
     IntAffinMatrix small;
     small.c[0] = 1 << 10, small.c[4] = 1 << 10, small.rowShift = 10, small.columnShift = 10;
     small.rowScale = 2.0f, small.columnScale = 0.5f, small.rowOffset = 1.5f, small.columnOffset = -3.0f;
+    EXPECT_EQ(big.scaleX(), 1.0);
+    EXPECT_EQ(big.scaleY(), 1.0);
+    small.rowShift = 41; // modulo 32: 9
+    EXPECT_EQ(small.scaleX(), 2.0);
+    small.rowShift = 10;
+    small.box = { -1.5f, 2, 8, 9.25f };
+    EXPECT_EQ((std::vector<float> { small.box.xMin(), small.box.yMin(), small.box.xMax(), small.box.yMax() }),
+        (std::vector<float> { -1.5f, 2, 8, 9.25f }));
     const RectCase rects[] = {
         { big, { 131072, -65545, 131075, -65539 } }, // 2^31 - 2^15 over 2^14 = 131070 rows on
         { small, { 5, -2, 11, 1 } }, // float fields: rows 2 x 2 + 1.5, columns 3 x 0.5 - 3

@@ -74,12 +74,36 @@ static_assert(sizeof(tagQZ_PDL_SETTINGS) == 284);
 
 using tagQZ_PDL_EMULATION = int32_t;
 
+// A pen of the host's table: its colour data by colorMode (0 rgb, 1 greyLevel, 2 mono, 3 cmy,
+// 4 cmyk, 6 monochromePatternIndex, 7 cmykBilevelPatternIndex, 8 greylevelPatternIndex,
+// 9 cmyContonePatternIndex), the same 8 bytes as colorData.
 struct QZ_PEN {
     float width; // millimetres
     int32_t colorMode;
-    uint8_t colorData[8];
+    union {
+        uint8_t colorData[8];
+        struct {
+            uint8_t red, green, blue;
+        } rgb;
+        uint8_t greyLevel;
+        uint16_t mono;
+        struct {
+            uint16_t cyan, magenta, yellow;
+        } cmy;
+        struct {
+            uint16_t cyan, magenta, yellow, black;
+        } cmyk;
+        uint16_t monochromePatternIndex;
+        struct {
+            uint16_t cyan, magenta, yellow, black;
+        } cmykBilevelPatternIndex;
+        uint16_t greylevelPatternIndex;
+        uint16_t cmyContonePatternIndex;
+    };
 };
-static_assert(sizeof(QZ_PEN) == 16);
+static_assert(sizeof(QZ_PEN) == 16 && offsetof(QZ_PEN, colorData) == 8);
+static_assert(offsetof(QZ_PEN, monochromePatternIndex) == 8 && offsetof(QZ_PEN, cmykBilevelPatternIndex) == 8
+    && sizeof(QZ_PEN::cmykBilevelPatternIndex) == 8 && offsetof(QZ_PEN, cmy) == 8);
 
 struct QZ_HP2_PARAMS {
     int32_t origin;

@@ -61,6 +61,22 @@ void fillPolygon(Page& page, const std::vector<std::vector<int32_t>>& contours, 
 
 } // namespace
 
+// The factory knows one name, exactly as written.
+TEST(Rasterizer, MadeByItsNameOnly)
+{
+    const struct {
+        const char* name;
+        bool made;
+    } cases[]
+        = { { "QuorbRasterizer", true }, { "quorbrasterizer", false }, { "QuorbRasterizer ", false }, { "", false } };
+    for (const auto& c : cases) {
+        const std::unique_ptr<Rasterizer> r = createRasterizer(c.name);
+        EXPECT_EQ(r != nullptr, c.made) << '"' << c.name << '"';
+        if (r)
+            EXPECT_FALSE(r->prepared());
+    }
+}
+
 TEST(SegmentClip, ClipsRoundingCrossingsToTheNearestPixel)
 {
     const ClipRect r { 10, 20, 50, 70 };

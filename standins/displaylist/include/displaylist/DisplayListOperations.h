@@ -14,15 +14,15 @@ struct Operation {
 };
 
 constexpr Operation kOperations[] = {
-    { 2, "queryInterface", nullptr },
+    { 2, "queryInterface", "queryInterface" },
     { 7, "fillPolygon", "fillPolygon" },
-    { 8, "attachImageObject", nullptr },
+    { 8, "attachImageObject", "attachImageObject" },
     { 10, "forward10", "setOption" },
     { 11, "flushPath", "addPath" },
     { 14, "drainedWrite14", nullptr }, // drain bit as the path flush
     { 15, "imageBandBudget", "setOption" }, // bounds the image bands held
     { 17, "rasterSetupResult", nullptr },
-    { 22, "newImageObject", nullptr },
+    { 22, "newImageObject", "newImageObject" },
     { 24, "newRasterBuffer", "createImageBuffer" },
     { 26, "repeatBand", "setOption" },
     { 27, "repeatImage", "setOption" },
@@ -127,12 +127,11 @@ constexpr Operation kOperations[] = {
     { 179, "bandDone", nullptr },
 };
 
-// The image interface (queried through operation 2).
+// The image interface (IDlImage, queried through operation 2 of the list or of an image object).
 constexpr Operation kImageOperations[] = {
-    { 9, "sourceWidth", "placeImage" },
-    { 11, "sourceHeight", "placeImage" },
-    { 12, "destinationRectangle", "placeImage" },
-    { 13, "band", "addImageBand" }, // drain bit as the path flush; 0x2000: the caller keeps the planes
+    { 9, "sourceWidth", "IDlImage::setSourceWidth" }, { 11, "sourceHeight", "IDlImage::setSourceHeight" },
+    { 12, "destinationRectangle", "IDlImage::setDestination" },
+    { 13, "band", "IDlImage::addBand" }, // drain bit as the path flush; 0x2000: the caller keeps the planes
 };
 
 template <size_t N> constexpr const Operation* find(const Operation (&table)[N], uint16_t number)

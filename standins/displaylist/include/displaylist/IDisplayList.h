@@ -1,11 +1,14 @@
 #pragma once
 // The display list a page is drawn into: the operations the kernel's link uses (by role), the
 // drawing operations of the graphics layer and the readback of the renderer.
+#include "framework/CBA_BaseComponent.h"
 #include "framework/IRasterBuffer.h"
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 struct DlBox {
     int32_t x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
@@ -132,6 +135,27 @@ struct DlElementReserve {
     int64_t frame { 0 };
     int64_t lent { 0 };
     int64_t held { 0 };
+};
+
+// The image interface of the list and of its image objects: the source size, the destination
+// rectangle and the bands of one image. Each answers a flag word as the list's writing
+// operations do.
+class IDlImage : public CBA_IBase {
+public:
+    static const CBA_UUID& iid()
+    {
+        static const CBA_UUID id("a56f5d23-b9da-42a1-a488-b1b4061534e6");
+        return id;
+    }
+    virtual uint32_t setSourceWidth(int32_t width) = 0; // operation 9
+    virtual uint32_t setSourceHeight(int32_t height) = 0; // operation 11
+    // Operation 12: x0, y0, width and height.
+    virtual uint32_t setDestination(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    // Operation 13: one band; 0x200 when the list must be drained first.
+    virtual uint32_t addBand(PtrOf<IRasterBuffer> band) = 0;
+
+protected:
+    ~IDlImage() = default;
 };
 
 class IDisplayList {
@@ -263,6 +287,16 @@ public:
     // An empty raster buffer for the next band: 0, or 4 when none can be made.
     virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
     virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
+    // Operation 2, the interface query: 1 and a counted reference in out when the list has the
+    // interface (the image interface, whose bands go to the image placed last), else 2 and out
+    // empty.
+    virtual int queryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out);
+    // Operation 22: a new image object, configured through its image interface; 0, or 2 when
+    // none can be made.
+    virtual uint32_t newImageObject(PtrOf<CBA_IBase>& out);
+    // Operation 8: the configured image object becomes the list's next image element (the
+    // answer of placeImage); 4 for an object that is not one of this list's.
+    virtual uint32_t attachImageObject(PtrOf<CBA_IBase> object);
     // Visits the image bands in drawing order.
     virtual void visitImageBands(DlImageVisitor visit, void* context) = 0;
     // One line per element, in drawing order: "box x0,y0,x1,y1 ink", "path w=WX,WY c=R,G,B
@@ -280,3 +314,80 @@ public:
 protected:
     ~IDisplayList() = default;
 };
+
+// The image interface over a list's image operations. The list's own one (`direct`) places the
+// image as soon as its destination is set; an image object keeps what it is given until the list
+// attaches it.
+class DlImageObject final : public CBA_BaseComponent, public IDlImage {
+public:
+    // Answered only by these objects: a part found under it is a DlImageObject.
+    static const CBA_UUID& objectId()
+    {
+        static const CBA_UUID id("5d612484-1c79-4373-8ff8-7704d1793e83");
+        return id;
+    }
+
+    DlImageObject(IDisplayList& list, bool direct) : m_list(list), m_direct(direct)
+    {
+        RegisterInterface(IDlImage::iid(), static_cast<IDlImage*>(this), "IDlImage");
+        RegisterInterface(objectId(), static_cast<CBA_BaseComponent*>(this), "DlImageObject");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+
+    uint32_t setSourceWidth(int32_t width) override { return m_sourceWidth = width, 0; }
+    uint32_t setSourceHeight(int32_t height) override { return m_sourceHeight = height, 0; }
+    uint32_t setDestination(int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        m_destination[0] = x, m_destination[1] = y, m_destination[2] = width, m_destination[3] = height;
+        return m_direct ? place() : 0;
+    }
+    uint32_t addBand(PtrOf<IRasterBuffer> band) override { return m_list.addImageBand(std::move(band)); }
+    uint32_t place()
+    {
+        return m_list.placeImage(
+            m_sourceWidth, m_sourceHeight, m_destination[0], m_destination[1], m_destination[2], m_destination[3]);
+    }
+    const IDisplayList& list() const { return m_list; }
+
+private:
+    ~DlImageObject() override = default;
+
+    IDisplayList& m_list;
+    bool m_direct;
+    int32_t m_sourceWidth { 0 }, m_sourceHeight { 0 };
+    int32_t m_destination[4] { 0, 0, 1, 1 };
+};
+
+inline int IDisplayList::queryInterface(const CBA_UUID& id, PtrOf<CBA_IBase>& out)
+{
+    out.release();
+    if (!(id == IDlImage::iid()))
+        return 2;
+    auto* image = new (std::nothrow) DlImageObject(*this, true);
+    if (!image)
+        return 2;
+    out.assign(static_cast<IDlImage*>(image));
+    return 1;
+}
+
+inline uint32_t IDisplayList::newImageObject(PtrOf<CBA_IBase>& out)
+{
+    out.release();
+    auto* image = new (std::nothrow) DlImageObject(*this, false);
+    if (!image)
+        return 2;
+    out.assign(static_cast<IDlImage*>(image));
+    return 0;
+}
+
+inline uint32_t IDisplayList::attachImageObject(PtrOf<CBA_IBase> object)
+{
+    PtrOf<CBA_IBase> part;
+    if (!object || object->QueryInterface(DlImageObject::objectId(), part) != 1 || !part)
+        return 4;
+    auto* mine = static_cast<DlImageObject*>(static_cast<CBA_BaseComponent*>(part.raw()));
+    if (&mine->list() != this)
+        return 4;
+    return mine->place();
+}

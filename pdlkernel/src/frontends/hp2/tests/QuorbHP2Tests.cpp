@@ -329,18 +329,23 @@ TEST_F(QuorbHP2Test, IndexedRastersOnAThreeInkPageAreHalftonedAsTheyAreRead)
         const char* name;
         const char* palette;
         int bits; // of the image's bands
+        int32_t screened;
     };
     const Row cases[] = {
-        { "the default palette", "", 1 },
-        { "another palette", "\x1b*v200a200b200c1I", 1 },
+        { "the default palette", "", 1, 0 },
+        { "another palette", "\x1b*v200a200b200c1I", 1, 1 },
     };
     for (const Row& row : cases) {
         SCOPED_TRACE(row.name);
         auto automate = create();
         ASSERT_TRUE(automate);
+        EXPECT_EQ(automate->hasRasterContent(), 0);
         feed(*automate,
             "IN;SP1;PA0,0;PU0,0;" + std::string("\x1b%0A\x1b*v6W\x00\x00\x03\x08\x08\x08", 15) + row.palette
                 + "\x1b*r8S\x1b*r2T\x1b*r1A\x1b*b0M" + rows + "\x1b*rC\x1b%0B");
+        // Raster content once the raster processor screened rows: the default palette's index
+        // bits are the planes themselves, any other palette is screened index by index.
+        EXPECT_EQ(automate->hasRasterContent(), row.screened);
         struct Seen {
             int bands { 0 }, bits { 0 }, components { 0 };
         } seen;

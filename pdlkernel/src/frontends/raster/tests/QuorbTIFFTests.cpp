@@ -78,6 +78,7 @@ struct Outcome {
     uint16_t codes[2] {};
     std::vector<std::pair<int32_t, int32_t>> sizes; // message 158
     uint32_t results { 0 };
+    int32_t rasterBefore { -1 }, rasterAfter { -1 }; // hasRasterContent before and after the steps
 };
 
 class QuorbTIFFTest : public ::testing::Test {
@@ -97,6 +98,7 @@ protected:
         QzMessageRecord record;
         std::unique_ptr<QuorbAutomate> automate(create(heap.args(&input, answer, &record, &host, drainList)));
         EXPECT_EQ(automate->checkIntegrity(), 0u);
+        out.rasterBefore = automate->hasRasterContent();
         automate->setDisplayList(host.list);
         automate->notify(69, 0, 0);
         std::vector<int32_t> messages;
@@ -107,6 +109,7 @@ protected:
             if (r & 0x1)
                 break;
         }
+        out.rasterAfter = automate->hasRasterContent();
         DlOption o;
         if ((out.hasX = host.list->lastOption(171, o)))
             out.resolutionX = o.values[0];
@@ -151,6 +154,9 @@ TEST_F(QuorbTIFFTest, SourceResolutionGoesToTheDisplayList)
         EXPECT_EQ(info.find("Resolution:") != std::string::npos, row.present) << row.name << ": " << info;
         const Outcome out = run(file);
         ASSERT_EQ(out.sizes.size(), 1u) << row.name;
+        // The image's rows went through the raster processor.
+        EXPECT_EQ(out.rasterBefore, 0) << row.name;
+        EXPECT_EQ(out.rasterAfter, 1) << row.name;
         EXPECT_EQ(out.hasX, row.present) << row.name;
         EXPECT_EQ(out.hasY, row.present) << row.name;
         EXPECT_NEAR(out.resolutionX, row.x, 0.01) << row.name;

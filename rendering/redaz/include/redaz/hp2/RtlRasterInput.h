@@ -48,6 +48,9 @@ public:
     std::uint32_t startRaster(std::int32_t mode);
     std::uint32_t endRaster();
     std::uint32_t rasterYOffset(std::int32_t rows);
+    // Stores the method; 10 and 44 become 0 while the width is defaulted. 0.
+    std::uint32_t setCompression(std::int32_t method);
+    std::int32_t compressionMethod() const { return m_compressionMethod; }
     std::uint32_t enterRtl(std::int32_t option);
     std::uint32_t leaveRtl(std::int32_t option);
     std::uint32_t universalExit();
