@@ -1200,8 +1200,13 @@ TEST_F(RasterFacades, PageAreaIsTheRipPagesInkedArea)
         document->Discard();
         ASSERT_EQ(client.pages.size(), 1u);
         EXPECT_EQ(Logged(400, "the page cannot tell its inked area"), row.logged) << Dump();
-        const quorb::udm::LengthRectangle* area = client.pages[0]->InkedArea();
+        const quorb::udm::LengthRectangle* area = client.pages[0]->PageArea();
         ASSERT_EQ(area != nullptr, row.area);
+        // The page's node is the RIP page it stands for, which has the same number.
+        const auto* node = dynamic_cast<const quorb::udm::IPage*>(client.pages[0]->PageNode());
+        ASSERT_NE(node, nullptr);
+        EXPECT_NE(static_cast<const void*>(node), static_cast<const void*>(client.pages[0]));
+        EXPECT_EQ(node->PageNumber(), client.pages[0]->PageNumber());
         if (area) {
             EXPECT_EQ(area->Position().X().Value(), 10.0);
             EXPECT_EQ(area->Position().Y().Value(), 20.0);
@@ -1359,10 +1364,11 @@ TEST_F(RasterFacades, WhatTheRipIsHanded)
     rendering_test::Colour colour;
     const std::string porcelainRender = "render interleaving=0 areas=0 area0=null geometry=null colour=null world "
                                         "format=0x80000180 bits=24 size=100x50 resolution=150x150 interleaving=2 "
-                                        "halftone=null contone=null profile=null";
+                                        "halftone=null contone=null profile=null space=(ColorSpace not supported) "
+                                        "descriptors=nullnullnull";
     const std::string marbleRender = "render interleaving=2 areas=1 area0=set geometry=set colour=set world format=0 "
                                      "bits=24 size=240x180 resolution=600x600 interleaving=1 halftone=null "
-                                     "contone=null profile=null";
+                                     "contone=null profile=null space=RGB descriptors=nullnullnull";
     const struct {
         const char* facade;
         bool withRenderer;
