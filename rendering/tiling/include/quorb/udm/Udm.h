@@ -36,8 +36,6 @@ public:
     // Null when the document has no PDL.
     virtual const char* DocumentPdlName() const = 0;
     virtual IDocumentCaps* DocumentCapabilities() = 0;
-    // The same as DocumentPdlName.
-    const char* DocumentPDLName() const { return DocumentPdlName(); }
 };
 
 class IPage : public extends<INode> {
@@ -52,8 +50,7 @@ public:
     // X = width, Y = height; valid while the page lives.
     virtual const LengthPoint& Extent() const = 0;
 
-    // The same as PageRasterInfo and PageArea.
-    const image::IRasterInfo* Raster() const { return PageRasterInfo(); }
+    // The same as PageArea.
     const LengthRectangle* InkedArea() const { return PageArea(); }
 };
 
