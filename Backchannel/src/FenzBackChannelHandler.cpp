@@ -20,11 +20,21 @@ struct FolderRow {
     std::int32_t kind;
     std::int32_t code;
 };
-constexpr FolderRow kFolders[] = {
-    { L"varnfoldfolder", 3, 1 }, { L"orvafold5830", 2, 2 }, { L"qelfold2107", 2, 3 }, { L"qelfold2118", 2, 4 },
-    { L"qelfold2235", 2, 5 },    { L"qelfold2346", 2, 6 },  { L"qelfold2347", 2, 7 }, { L"qelfold2348", 2, 8 },
-    { L"qelfold2349", 2, 9 },    { L"qelfold2452", 2, 10 }, { L"qelfold2454", 2, 11 }, { L"qelfold2561", 2, 12 },
-    { L"qelfold2567", 2, 13 },   { L"qelfold2569", 2, 14 },
+constexpr FolderRow FenzFolderTable[] = {
+    { L"varnfoldfolder", 3, 1 },
+    { L"orvafold5830", 2, 2 },
+    { L"qelfold2107", 2, 3 },
+    { L"qelfold2118", 2, 4 },
+    { L"qelfold2235", 2, 5 },
+    { L"qelfold2346", 2, 6 },
+    { L"qelfold2347", 2, 7 },
+    { L"qelfold2348", 2, 8 },
+    { L"qelfold2349", 2, 9 },
+    { L"qelfold2452", 2, 10 },
+    { L"qelfold2454", 2, 11 },
+    { L"qelfold2561", 2, 12 },
+    { L"qelfold2567", 2, 13 },
+    { L"qelfold2569", 2, 14 },
 };
 
 // Every block pointer the frame hands in points into one BackchannelResult.
@@ -317,7 +327,7 @@ std::int32_t FenzBackChannelHandler::GetFinishingConfiguration(std::int32_t* blo
             folderAvailable = std::wstring(d->getFinisherType()) == L"Folder" ? 1 : 0;
             result.finisherKind = 2;
             result.finisherModel = 0;
-            for (const FolderRow& row : kFolders)
+            for (const FolderRow& row : FenzFolderTable)
                 if (std::wstring(d->getFinisherModel()) == row.model) {
                     result.finisherKind = row.kind;
                     result.finisherModel = row.code;

@@ -151,6 +151,11 @@ public:
     std::int32_t GetMediaCatalog(BackchannelMedia*** block) override;
     std::int32_t GetDefaultStampingConfiguration(std::int32_t* value) override;
 
+    // The model code of a reported model name (0: empty or unknown).
+    static std::int32_t ModelCodeFromName(const std::wstring& name) { return ZarnModelCodeFromName(name); }
+    // The roll-width code of a roll-size name: the first roll-media row of that name (0: none).
+    static std::int32_t RollWidthCode(const std::wstring& name) { return RollSizeIndexByName(name); }
+
 private:
     void Load();
     void DestroyClient();
@@ -265,7 +270,7 @@ std::int32_t CZARNBackchannel::OpenConnection()
     std::wstring model;
     status = ReadText([&](std::wstring& t, std::uint32_t& n) { return m_printerInfo->GetModelName(t, n); }, model);
     if (!model.empty())
-        m_printerModel = ZarnModelCodeFromName(model);
+        m_printerModel = ModelCodeFromName(model);
     ZLOG(L" -+-+-+-> CZarnBackchannel::Printer Model acquired");
     return Mapped(status, 6, 2);
 }
@@ -364,7 +369,7 @@ std::int32_t CZARNBackchannel::GetPrintSystemConfiguration(std::int32_t* block)
     std::wstring model;
     ReadText([&](std::wstring& t, std::uint32_t& n) { return info->GetModelName(t, n); }, model);
     if (result)
-        result->printerModel = ZarnModelCodeFromName(model);
+        result->printerModel = ModelCodeFromName(model);
     ZLOG(L" -+-+-+-> CZarnBackchannel::Printer Model acquired");
     ZLOG(L" -+-+-+-> CZarnBackchannel::Acquiring printer margins");
     std::int32_t margin = 0;
@@ -432,7 +437,7 @@ std::int32_t CZARNBackchannel::GetFeedersConfiguration(std::int32_t* block)
                 std::wstring name;
                 s = ReadText([&](std::wstring& x, std::uint32_t& len) { return size->GetName(x, len); }, name);
                 if (!name.empty())
-                    media->mediaSizeCode = RollSizeIndexByName(name);
+                    media->mediaSizeCode = RollWidthCode(name);
                 size->Release();
             }
             if (zarn::ZarnMediaType* type = loaded->GetType())

@@ -1,125 +1,295 @@
 #include "CTimer.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include "plat/Errors.h"
+#include "plat/Sync.h"
 
 namespace vrt {
 
 namespace {
 constexpr std::uint64_t kEpochAs1601 = 116444736000000000ull;
+constexpr plat::LONG kTaskSemaphoreMaximum = 5000;
+} // namespace
+
+// --- task semaphores
+
+plat::HANDLE CreateTaskSemaphore(std::int32_t number, std::int32_t initialCount)
+{
+    if (number == -1)
+        return plat::CreateSemaphoreW(initialCount, kTaskSemaphoreMaximum, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%d", "x386/sema/", number);
+    const std::wstring wide(name, name + std::strlen(name));
+    if (plat::HANDLE existing = plat::OpenSemaphoreW(plat::SEMAPHORE_ALL_ACCESS, 1, wide.c_str()))
+        return existing;
+    if (plat::GetLastError() != static_cast<plat::DWORD>(plat::ERROR_FILE_NOT_FOUND))
+        return nullptr;
+    return plat::CreateSemaphoreW(initialCount, kTaskSemaphoreMaximum, wide.c_str());
 }
 
-CTimer::CTimer(Callback callback, void* userData) : m_callback(callback), m_userData(userData)
+bool TaskSemaphoreWait(plat::HANDLE semaphore, std::int32_t mode)
 {
-    m_event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_timer = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (m_event < 0 || m_timer < 0)
-        return; // no thread: every send answers 1
-    m_running = true;
-    m_thread = std::thread([this] { Run(); });
+    const plat::DWORD r = plat::WaitForSingleObject(semaphore, mode == 1 ? 1 : plat::INFINITE);
+    return r == plat::WAIT_OBJECT_0;
 }
 
-CTimer::~CTimer()
+bool TaskSemaphoreRelease(plat::HANDLE semaphore)
 {
-    StopThread();
-    if (m_event >= 0)
-        ::close(m_event);
-    if (m_timer >= 0)
-        ::close(m_timer);
+    if (plat::ReleaseSemaphore(semaphore, 1, nullptr))
+        return true;
+    const plat::DWORD error = plat::GetLastError();
+    return error == 0 || error == static_cast<plat::DWORD>(plat::ERROR_NOT_OWNER)
+        || error == static_cast<plat::DWORD>(plat::ERROR_TOO_MANY_POSTS);
 }
 
-void CTimer::StopThread()
+// --- CTask
+
+CTask::CTask()
 {
-    if (m_thread.joinable()) {
-        Send(Stop, 0, nullptr);
-        m_thread.join();
+    try {
+        m_thread = std::thread([this] { ThreadProcedure(); });
+        m_threadId = m_thread.get_id();
+    } catch (const std::system_error&) {
+        // no thread: Resume fails and the task never runs
     }
-    m_running = false;
 }
 
-std::int32_t CTimer::Send(std::int32_t kind, std::int32_t size, const void* data)
-{
-    if (!m_running)
-        return 1;
-    Message m;
-    m.kind = kind;
-    m.size = data ? std::clamp<std::int32_t>(size, 0, static_cast<std::int32_t>(kPayload)) : 0;
-    if (m.size)
-        std::memcpy(m.payload.data(), data, static_cast<std::size_t>(m.size));
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(m);
-    }
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(m_event, &one, sizeof one);
-    return 0;
-}
+CTask::~CTask() { EndThread(); }
 
-std::int32_t CTimer::ArmAt(std::int32_t seconds, std::int32_t microseconds, std::int32_t key)
+bool CTask::Resume()
 {
-    std::int32_t data[3] = { seconds, microseconds, key };
-    return Send(Arm, sizeof data, data);
-}
-
-bool CTimer::Handle(const Message& m)
-{
-    if (m.kind == Stop)
+    if (!m_thread.joinable())
         return false;
-    if (m.kind == Arm && m.size >= 12) {
-        std::int32_t d[3];
-        std::memcpy(d, m.payload.data(), sizeof d);
-        m_key = d[2];
-        itimerspec deadline {};
-        deadline.it_value.tv_sec = d[0];
-        deadline.it_value.tv_nsec = static_cast<long>(std::clamp(d[1], 0, 999999)) * 1000;
-        if (deadline.it_value.tv_sec <= 0 && deadline.it_value.tv_nsec == 0)
-            deadline.it_value.tv_nsec = 1; // zero would disarm; a past deadline expires at once
-        ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &deadline, nullptr);
-    } else if (m.kind == Cancel) {
-        itimerspec off {};
-        ::timerfd_settime(m_timer, 0, &off, nullptr);
+    std::lock_guard lock(m_gateMutex);
+    if (!m_resumed) {
+        m_resumed = true;
+        m_running = 1;
     }
+    m_gate.notify_all();
     return true;
 }
 
-void CTimer::Run()
+void CTask::EndThread()
 {
-    for (;;) {
-        pollfd fds[2] = { { m_event, POLLIN, 0 }, { m_timer, POLLIN, 0 } };
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] auto n = ::read(m_event, &count, sizeof count);
-            for (;;) {
-                Message m;
-                {
-                    std::lock_guard lock(m_mutex);
-                    if (m_queue.empty())
-                        break;
-                    m = m_queue.front();
-                    m_queue.pop_front();
-                }
-                if (!Handle(m)) {
-                    m_running = false;
-                    return;
-                }
-            }
-        }
-        // Read the expiry only after the messages: a cancel queued before it was seen wins.
-        std::uint64_t expirations = 0;
-        if (::read(m_timer, &expirations, sizeof expirations) == sizeof expirations && expirations && m_callback) {
-            timespec now {};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            std::uint64_t value = kEpochAs1601 + static_cast<std::uint64_t>(now.tv_sec) * 10000000ull +
-                static_cast<std::uint64_t>(now.tv_nsec) / 100;
-            m_callback(m_userData, m_key, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32));
-        }
+    m_stop = true;
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_gate.notify_all();
     }
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+    m_running = 0;
+}
+
+void CTask::ThreadProcedure()
+{
+    {
+        // Suspended until resumed; ended without running when the task goes first.
+        std::unique_lock lock(m_gateMutex);
+        m_gate.wait(lock, [this] { return m_resumed || m_stop.load(); });
+        if (!m_resumed)
+            return;
+    }
+    Run();
+    m_running = 0;
+}
+
+// --- CTaskMgr
+
+CTaskMgr::CTaskMgr() : m_queue(std::make_unique<Queue>())
+{
+    m_postLock = CreateTaskSemaphore(-1, 1);
+    m_receiveLock = CreateTaskSemaphore(-1, 1);
+    m_queue->mutex = CreateTaskSemaphore(-1, 1);
+    m_queue->items = CreateTaskSemaphore(-1, 0);
+}
+
+CTaskMgr::~CTaskMgr()
+{
+    EndThread();
+    TaskSemaphoreWait(m_postLock, 0);
+    TaskSemaphoreWait(m_queue->mutex, 0);
+    m_queue->messages.clear();
+    TaskSemaphoreRelease(m_queue->mutex);
+    TaskSemaphoreRelease(m_postLock);
+    for (plat::HANDLE h : { m_postLock, m_receiveLock, m_queue->mutex, m_queue->items })
+        if (h)
+            plat::CloseHandle(h);
+}
+
+std::int32_t CTaskMgr::Post(const STaskMessage& message, bool toBack)
+{
+    TaskSemaphoreWait(m_postLock, 0);
+    STaskInternalMessage queued;
+    if (message.data && message.size > 0)
+        std::memcpy(queued.payload.data(), message.data,
+            std::min<std::size_t>(static_cast<std::size_t>(message.size), STaskInternalMessage::kPayload));
+    queued.message.data = message.data;
+    queued.message.target = message.target;
+    queued.message.kind = message.kind;
+    queued.message.size = message.size;
+    TaskSemaphoreWait(m_queue->mutex, 0);
+    if (toBack)
+        m_queue->messages.push_back(queued);
+    else
+        m_queue->messages.push_front(queued);
+    TaskSemaphoreRelease(m_queue->items);
+    TaskSemaphoreRelease(m_queue->mutex);
+    TaskSemaphoreRelease(m_postLock);
+    return 1;
+}
+
+bool CTaskMgr::ProcessOne()
+{
+    TaskSemaphoreWait(m_receiveLock, 0);
+    TaskSemaphoreWait(m_queue->mutex, 0);
+    if (m_queue->messages.empty()) {
+        TaskSemaphoreRelease(m_queue->mutex);
+        TaskSemaphoreRelease(m_receiveLock);
+        return false;
+    }
+    STaskInternalMessage first = m_queue->messages.front();
+    m_queue->messages.pop_front();
+    TaskSemaphoreWait(m_queue->items, 1); // the message was there: never blocks
+    TaskSemaphoreRelease(m_queue->mutex);
+    first.message.data = first.payload.data();
+    first.message.size
+        = std::min<std::int32_t>(first.message.size, static_cast<std::int32_t>(STaskInternalMessage::kPayload));
+    m_handler->HandleMessage(first.message);
+    TaskSemaphoreRelease(m_receiveLock);
+    return true;
+}
+
+// --- COSTimer
+
+COSTimer::COSTimer(Callback callback, void* userData) : m_callback(callback), m_userData(userData)
+{
+    m_handle = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+}
+
+COSTimer::~COSTimer()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+std::int32_t COSTimer::Set(std::int32_t seconds, std::int32_t microseconds, std::int32_t key)
+{
+    m_key = key;
+    if (m_handle < 0)
+        return 1;
+    // Due time seconds * 10^7 + microseconds * 10 in 100 ns units: the same instant on the
+    // realtime clock. Microseconds out of 0..999999 carry into the seconds.
+    std::int64_t total = static_cast<std::int64_t>(seconds) * 1000000 + microseconds;
+    itimerspec due {};
+    due.it_value.tv_sec = static_cast<time_t>(total >= 0 ? total / 1000000 : (total - 999999) / 1000000);
+    due.it_value.tv_nsec = static_cast<long>((total - static_cast<std::int64_t>(due.it_value.tv_sec) * 1000000) * 1000);
+    if (due.it_value.tv_sec <= 0) {
+        // Zero would disarm and the clock takes no negative time: a past deadline expires at once.
+        due.it_value.tv_sec = 0;
+        due.it_value.tv_nsec = 1;
+    }
+    return ::timerfd_settime(m_handle, TFD_TIMER_ABSTIME, &due, nullptr) == 0 ? 0 : 1;
+}
+
+void COSTimer::Cancel()
+{
+    if (m_handle < 0)
+        return;
+    itimerspec off {};
+    ::timerfd_settime(m_handle, 0, &off, nullptr);
+}
+
+void COSTimer::AlertableSleep(int milliseconds)
+{
+    if (m_handle < 0) {
+        ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+        return;
+    }
+    pollfd fd { m_handle, POLLIN, 0 };
+    if (::poll(&fd, 1, milliseconds) <= 0 || !(fd.revents & POLLIN))
+        return;
+    std::uint64_t expirations = 0;
+    if (::read(m_handle, &expirations, sizeof expirations) != sizeof expirations || !expirations)
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::uint64_t value = kEpochAs1601 + static_cast<std::uint64_t>(now.tv_sec) * 10000000ull
+        + static_cast<std::uint64_t>(now.tv_nsec) / 100;
+    CompletionRoutine(this, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32));
+}
+
+void COSTimer::CompletionRoutine(COSTimer* timer, std::uint32_t low, std::uint32_t high)
+{
+    if (timer && timer->m_callback)
+        timer->m_callback(timer->m_userData, timer->m_key, low, high);
+}
+
+// --- CTimerTaskMgr
+
+CTimerTaskMgr::CTimerTaskMgr(COSTimer::Callback callback, void* userData)
+    : m_timer(std::make_unique<COSTimer>(callback, userData))
+{
+}
+
+CTimerTaskMgr::~CTimerTaskMgr()
+{
+    // The thread uses the timer: it ends first, then the timer goes, then (in ~CTaskMgr) the
+    // queue and the semaphores.
+    EndThread();
+    m_timer.reset();
+}
+
+void CTimerTaskMgr::Run()
+{
+    while (!StopRequested()) {
+        ProcessOne();
+        m_timer->AlertableSleep(1);
+    }
+}
+
+void CTimerTaskMgr::HandleMessage(STaskMessage& message)
+{
+    if (message.kind == CTimer::kArm && message.data && message.size >= 12) {
+        std::int32_t d[3];
+        std::memcpy(d, message.data, sizeof d);
+        m_timer->Set(d[0], d[1], d[2]);
+    } else if (message.kind == CTimer::kCancel) {
+        m_timer->Cancel();
+    }
+}
+
+// --- CTimer
+
+CTimer::CTimer(Callback callback, void* userData) : m_manager(std::make_unique<CTimerTaskMgr>(callback, userData))
+{
+    m_manager->Resume();
+}
+
+CTimer::~CTimer() = default;
+
+std::int32_t CTimer::Send(std::int32_t kind, std::int32_t size, const void* data)
+{
+    if (!m_manager->Running())
+        return 1;
+    STaskMessage message;
+    message.data = data;
+    message.target = this;
+    message.kind = kind;
+    message.size = data ? std::clamp<std::int32_t>(size, 0, static_cast<std::int32_t>(kPayload)) : 0;
+    m_manager->Post(message, true);
+    return 0;
+}
+
+std::int32_t CTimer::Arm(std::int32_t seconds, std::int32_t microseconds, std::int32_t key)
+{
+    const std::int32_t data[3] = { seconds, microseconds, key };
+    return Send(kArm, sizeof data, data);
 }
 
 } // namespace vrt

@@ -35,9 +35,9 @@ WatchEntry CWatchDog::AddMilliseconds(WatchEntry d, std::int32_t ms)
 
 void CWatchDog::Rearm()
 {
-    m_timer.CancelTimer();
+    m_timer.Cancel();
     if (auto* head = m_entries.Head())
-        m_timer.ArmAt(head->item.seconds, head->item.microseconds, head->item.key);
+        m_timer.Arm(head->item.seconds, head->item.microseconds, head->item.key);
 }
 
 void CWatchDog::Add(std::int32_t key, WatchEntry deadline, std::int32_t period)

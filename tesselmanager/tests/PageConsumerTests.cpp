@@ -32,9 +32,9 @@ public:
     {
     }
     std::uint32_t PageNumber() const override { return 1; }
-    const quorb::image::IRasterInfo* Raster() const override { return nullptr; }
+    const quorb::image::IRasterInfo* PageRasterInfo() const override { return nullptr; }
     const quorb::udm::LengthPoint& Extent() const override { return m_extent; }
-    const quorb::udm::LengthRectangle* InkedArea() const override { return m_inked ? &m_area : nullptr; }
+    const quorb::udm::LengthRectangle* PageArea() const override { return m_inked ? &m_area : nullptr; }
     quorb::udm::INode* ParentNode() const override { return nullptr; }
     quorb::udm::INode* ChildNode() const override { return nullptr; }
     void Discard() override { ++m_discards; }

@@ -76,7 +76,10 @@ public:
     void closeClientSession(IClientSession* session) override;
 
 private:
-    IClientSession* send(const std::wstring* version, const std::wstring* locale);
+    // The open request with the texts given (null: the element left out); the new session or null.
+    IClientSession* sendOpenClientSession(const std::wstring* version, const std::wstring* locale);
+    // A copy of the answer's session, appended to the session list.
+    IClientSession* addClientSession(const fenzDataClient__ClientSession& element);
     std::vector<std::unique_ptr<ClientSession>> m_sessions;
 };
 
@@ -119,6 +122,13 @@ public:
     IPrinterMonitoringService* getPrinterMonitoringService() override;
     ISystemStatus* getSystemStatus() override { return m_status.get(); }
     IVersion* getVersion() override { return &m_version; }
+
+    // The service entered under `name` (exact), or null.
+    Service* findService(const std::wstring& name);
+    // A new client-session or printer-monitoring service for its exact name; null for any other.
+    static std::unique_ptr<Service> createService(const std::wstring& name, const std::wstring& host);
+    // The version document of the host ("version.xml"); "1.0"/"1.0" when it cannot be read.
+    static std::unique_ptr<Version> readServerVersion(const std::wstring& host);
 
 private:
     void addService(const std::wstring& name);

@@ -31,7 +31,7 @@ namespace fenzbc {
 namespace {
 
 // 0 SSL_ENABLED, 1 SSL_DISABLED (final for the process), 2 NO_SSL.
-std::atomic<int> g_sslState { 2 };
+std::atomic<int> SslState { 2 };
 std::atomic<bool> g_sslInitialised { false };
 thread_local std::int64_t t_deadlineMs = 0;
 
@@ -138,7 +138,7 @@ int CreateDeadline(struct soap* soap, struct soap_plugin* p, void* arg)
     return SOAP_OK;
 }
 
-int VerifyCallback(int, X509_STORE_CTX* store)
+int verifyCallback(int, X509_STORE_CTX* store)
 {
     const int code = X509_STORE_CTX_get_error(store);
     plat::OutputDebugStringW((L"Fenz verify ssl error : " + std::to_wstring(code)).c_str());
@@ -211,15 +211,15 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
     if (!fileExists(path)) {
         // No certificate was fetched from the printer (or it failed before): the context talks
         // plain HTTP, and says so.
-        FENZ_LOG(2, "fenzbc::FenzUtils::sslInitialize")
-            << L"FenzUtils::sslInitialize: no certificate for " + host + L", plain HTTP (" + sslStateName(g_sslState.load()) + L")";
+        FENZ_LOG(2, "fenzbc::FenzUtils::sslInitialize") << L"FenzUtils::sslInitialize: no certificate for " + host
+                + L", plain HTTP (" + sslStateName(SslState.load()) + L")";
         return false;
     }
     if (!g_sslInitialised.exchange(true))
         soap_ssl_init();
     else
         soap_ssl_noinit();
-    soap->fsslverify = VerifyCallback;
+    soap->fsslverify = verifyCallback;
     int error = soap_ssl_client_context(soap, SOAP_SSL_REQUIRE_CLIENT_AUTHENTICATION, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
     if (error == SOAP_OK && !TrustCertificateFile(path, soap->ctx))
@@ -234,19 +234,16 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
     return true;
 }
 
-int getSslState()
-{
-    return g_sslState.load();
-}
+int getSslState() { return SslState.load(); }
 
 bool updateSslState(int code)
 {
     const bool accepted = code == X509_V_OK || code == X509_V_ERR_CERT_HAS_EXPIRED
         || code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN;
-    int state = g_sslState.load();
+    int state = SslState.load();
     while (state != 1) {
         const int next = code == X509_V_OK || code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ? 0 : 1;
-        if (g_sslState.compare_exchange_weak(state, next))
+        if (SslState.compare_exchange_weak(state, next))
             break;
     }
     return accepted;
@@ -254,15 +251,12 @@ bool updateSslState(int code)
 
 bool removeCertificate(const std::wstring& host)
 {
-    g_sslState = 1;
+    SslState = 1;
     const std::string path = getCertificatePath(host);
     return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
-void resetSslStateForTests()
-{
-    g_sslState = 2;
-}
+void resetSslStateForTests() { SslState = 2; }
 
 const wchar_t* sslStateName(int code)
 {

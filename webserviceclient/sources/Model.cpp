@@ -329,8 +329,13 @@ private:
 class ContinuousRoll final : public IContinuousRoll {
 public:
     explicit ContinuousRoll(const fenzDataResource__ContinuousRoll& e)
-        : supply(e.mediaSupplyDescription), m_type(e.mediaTypeRef), m_size(e.rollSizeRef),
-          m_portrait(SplitSemicolonList(e.portraitSheetSizeRefs)), m_landscape(SplitSemicolonList(e.landscapeSheetSizeRefs)) { }
+        : supply(e.mediaSupplyDescription)
+        , m_type(e.mediaTypeRef)
+        , m_size(e.rollSizeRef)
+        , m_portrait(splitSemicolonList(e.portraitSheetSizeRefs))
+        , m_landscape(splitSemicolonList(e.landscapeSheetSizeRefs))
+    {
+    }
     const wchar_t* getMediaTypeRef() override { return m_type.c_str(); }
     const wchar_t* getRollSizeRef() override { return m_size.c_str(); }
     const std::vector<std::wstring>& getPortraitSheetSizeRefs() override { return m_portrait; }
@@ -464,7 +469,7 @@ T* FindById(const std::vector<std::unique_ptr<T>>& items, const wchar_t* id, Get
 
 } // namespace
 
-std::vector<std::wstring> SplitSemicolonList(const std::wstring& text)
+std::vector<std::wstring> splitSemicolonList(const std::wstring& text)
 {
     std::vector<std::wstring> pieces;
     if (text.empty())

@@ -112,7 +112,7 @@ private:
 };
 
 // The pieces of a ';'-separated list (empty pieces kept; an empty text gives none).
-std::vector<std::wstring> SplitSemicolonList(const std::wstring& text);
+std::vector<std::wstring> splitSemicolonList(const std::wstring& text);
 // Fold-legend position of a setting value: LeadingLeft 1 … TrailingRight 4, else 0.
 std::int32_t FoldLegendPosition(const std::wstring& value);
 

@@ -4,11 +4,12 @@
 namespace fenzbc {
 namespace {
 
-// One monitoring request on its own context: the element copied into a new model object, or null.
+// One monitoring request on its own context: the element copied into a new model object and
+// stored under the handle, or null.
 template <class T, class Request, class Response, class Element>
-std::unique_ptr<T> Fetch(const std::wstring& host, const std::string& endpoint, const std::wstring& handle,
-                         int (*stub)(struct soap*, const char*, const char*, Request*, Response&),
-                         Element* Response::*member)
+T* FetchInto(ElementManager<T>& manager, const std::wstring& handle, const std::string& endpoint,
+    const std::wstring& host, int (*stub)(struct soap*, const char*, const char*, Request*, Response&),
+    Element* Response::*member)
 {
     SoapContext context;
     FenzUtils::sslInitialize(host, context.get());
@@ -19,13 +20,34 @@ std::unique_ptr<T> Fetch(const std::wstring& host, const std::string& endpoint, 
     Response response;
     stub(context.get(), endpoint.c_str(), nullptr, &request, response);
     Element* element = response.*member;
-    return element ? std::make_unique<T>(*element) : nullptr;
+    return element ? manager.store(handle, std::make_unique<T>(*element)) : nullptr;
 }
 
 } // namespace
 
-template <class T, class FetchFn>
-T* PrinterMonitoringService::get(Cache<T>& cache, IClientSession* session, FetchFn fetch)
+#define FENZ_FETCH(Manager, Type, Op, Response, Member)                                                                \
+    Type* Manager::fetch(const std::wstring& handle, const std::string& endpoint, const std::wstring& host)            \
+    {                                                                                                                  \
+        return FetchInto(*this, handle, endpoint, host, soap_call___fenzServicesPrinterMonitoring__##Op,               \
+            &fenzServicesPrinterMonitoring__##Response::Member);                                                       \
+    }
+
+FENZ_FETCH(PrinterManager, Printer, getPrinterElements, GetPrinterElementsResponse, fenzDataDevice__printer)
+FENZ_FETCH(MarkerFeederUnitsManager, MarkerFeederUnits, getMarkerFeederElements, GetMarkerFeederElementsResponse,
+    fenzDataDevice__markerFeederUnits)
+FENZ_FETCH(MediaFeederUnitsManager, MediaFeederUnits, getMediaFeederElements, GetMediaFeederElementsResponse,
+    fenzDataDevice__mediaFeederUnits)
+FENZ_FETCH(MediaCatalogManager, MediaCatalog, getMediaCatalogElements, GetMediaCatalogElementsResponse,
+    fenzDataResource__mediaCatalog)
+FENZ_FETCH(FinishingUnitsManager, FinishingUnits, getFinishingElements, GetFinishingElementsResponse,
+    fenzDataDevice__finishingUnits)
+FENZ_FETCH(DeliveringUnitsManager, DeliveringUnits, getDeliveringElements, GetDeliveringElementsResponse,
+    fenzDataDevice__deliveringUnits)
+FENZ_FETCH(MarkerManager, Marker, getMarkerElements, GetMarkerElementsResponse, fenzDataDevice__marker)
+#undef FENZ_FETCH
+
+template <class T>
+T* PrinterMonitoringService::get(ElementManager<T>& manager, IClientSession* session)
 {
     // No exception leaves a getter: an answer that cannot be copied reads as no answer.
     try {
@@ -33,39 +55,21 @@ T* PrinterMonitoringService::get(Cache<T>& cache, IClientSession* session, Fetch
         if (!session)
             return nullptr;
         const std::wstring handle = session->getClientSessionHandle();
-        if (const auto it = cache.find(handle); it != cache.end())
-            return it->second.get();
-        std::unique_ptr<T> element = fetch(endpoint, handle);
-        if (!element)
-            return nullptr;
-        T* raw = element.get();
-        cache[handle] = std::move(element);
-        return raw;
+        return manager.get(handle, endpoint, m_host);
     } catch (...) {
         return nullptr;
     }
 }
 
-#define FENZ_GETTER(Method, Type, CacheMember, Op, Response, Member)                                             \
-    I##Type* PrinterMonitoringService::Method(IClientSession* session)                                          \
-    {                                                                                                           \
-        return get(CacheMember, session, [&](const std::string& endpoint, const std::wstring& handle) {         \
-            return Fetch<Type>(m_host, endpoint, handle, soap_call___fenzServicesPrinterMonitoring__##Op,       \
-                               &fenzServicesPrinterMonitoring__##Response::Member);                             \
-        });                                                                                                     \
-    }
-
-FENZ_GETTER(getPrinter, Printer, m_printers, getPrinterElements, GetPrinterElementsResponse, fenzDataDevice__printer)
-FENZ_GETTER(getMarkerFeederUnits, MarkerFeederUnits, m_markerFeeders, getMarkerFeederElements,
-            GetMarkerFeederElementsResponse, fenzDataDevice__markerFeederUnits)
-FENZ_GETTER(getMediaFeederUnits, MediaFeederUnits, m_mediaFeeders, getMediaFeederElements,
-            GetMediaFeederElementsResponse, fenzDataDevice__mediaFeederUnits)
-FENZ_GETTER(getMediaCatalog, MediaCatalog, m_catalogs, getMediaCatalogElements, GetMediaCatalogElementsResponse,
-            fenzDataResource__mediaCatalog)
-FENZ_GETTER(getFinishingUnits, FinishingUnits, m_finishing, getFinishingElements, GetFinishingElementsResponse,
-            fenzDataDevice__finishingUnits)
-FENZ_GETTER(getDeliveringUnits, DeliveringUnits, m_delivering, getDeliveringElements, GetDeliveringElementsResponse,
-            fenzDataDevice__deliveringUnits)
-FENZ_GETTER(getMarker, Marker, m_markers, getMarkerElements, GetMarkerElementsResponse, fenzDataDevice__marker)
+IPrinter* PrinterMonitoringService::getPrinter(IClientSession* s) { return get(m_printers, s); }
+IMarkerFeederUnits* PrinterMonitoringService::getMarkerFeederUnits(IClientSession* s)
+{
+    return get(m_markerFeeders, s);
+}
+IMediaFeederUnits* PrinterMonitoringService::getMediaFeederUnits(IClientSession* s) { return get(m_mediaFeeders, s); }
+IMediaCatalog* PrinterMonitoringService::getMediaCatalog(IClientSession* s) { return get(m_catalogs, s); }
+IFinishingUnits* PrinterMonitoringService::getFinishingUnits(IClientSession* s) { return get(m_finishing, s); }
+IDeliveringUnits* PrinterMonitoringService::getDeliveringUnits(IClientSession* s) { return get(m_delivering, s); }
+IMarker* PrinterMonitoringService::getMarker(IClientSession* s) { return get(m_markers, s); }
 
 } // namespace fenzbc

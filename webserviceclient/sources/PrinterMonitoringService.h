@@ -1,5 +1,6 @@
 #pragma once
-// The printer-monitoring service: seven element caches keyed by session handle.
+// The printer-monitoring service: seven element managers, each a cache of one kind of element
+// keyed by session handle.
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,60 @@
 #include "Model.h"
 
 namespace fenzbc {
+
+// One element per session handle, owned, kept until the manager ends. `fetch` asks the printer
+// and stores what came; `get` asks only when nothing is cached for the handle.
+template <class T>
+class ElementManager {
+public:
+    ElementManager() = default;
+    ElementManager(const ElementManager&) = delete;
+    ElementManager& operator=(const ElementManager&) = delete;
+
+    T* get(const std::wstring& handle, const std::string& endpoint, const std::wstring& host)
+    {
+        if (T* cached = find(handle))
+            return cached;
+        return fetch(handle, endpoint, host);
+    }
+    T* find(const std::wstring& handle) const
+    {
+        const auto it = m_cache.find(handle);
+        return it == m_cache.end() ? nullptr : it->second.get();
+    }
+    // Requests the element; cached and returned on success, else null.
+    virtual T* fetch(const std::wstring& handle, const std::string& endpoint, const std::wstring& host) = 0;
+    // Enters `element` under the handle (replacing what was there); null stores nothing.
+    T* store(const std::wstring& handle, std::unique_ptr<T> element)
+    {
+        if (!element)
+            return nullptr;
+        T* raw = element.get();
+        m_cache[handle] = std::move(element);
+        return raw;
+    }
+
+protected:
+    ~ElementManager() = default;
+
+private:
+    std::map<std::wstring, std::unique_ptr<T>> m_cache;
+};
+
+#define FENZ_ELEMENT_MANAGER(Manager, Element)                                                                         \
+    class Manager final : public ElementManager<Element> {                                                             \
+    public:                                                                                                            \
+        Element* fetch(const std::wstring& handle, const std::string& endpoint, const std::wstring& host) override;    \
+    };
+
+FENZ_ELEMENT_MANAGER(PrinterManager, Printer)
+FENZ_ELEMENT_MANAGER(MarkerFeederUnitsManager, MarkerFeederUnits)
+FENZ_ELEMENT_MANAGER(MediaFeederUnitsManager, MediaFeederUnits)
+FENZ_ELEMENT_MANAGER(MediaCatalogManager, MediaCatalog)
+FENZ_ELEMENT_MANAGER(FinishingUnitsManager, FinishingUnits)
+FENZ_ELEMENT_MANAGER(DeliveringUnitsManager, DeliveringUnits)
+FENZ_ELEMENT_MANAGER(MarkerManager, Marker)
+#undef FENZ_ELEMENT_MANAGER
 
 class PrinterMonitoringService final : public Service, public IPrinterMonitoringService {
 public:
@@ -20,21 +75,17 @@ public:
     IDeliveringUnits* getDeliveringUnits(IClientSession* session) override;
     IMarker* getMarker(IClientSession* session) override;
 
-    // Element cache of one kind: one element per session handle, kept until the service ends.
-    template <class T>
-    using Cache = std::map<std::wstring, std::unique_ptr<T>>;
-
 private:
-    template <class T, class Fetch>
-    T* get(Cache<T>& cache, IClientSession* session, Fetch fetch);
+    template <class T>
+    T* get(ElementManager<T>& manager, IClientSession* session);
 
-    Cache<Printer> m_printers;
-    Cache<MarkerFeederUnits> m_markerFeeders;
-    Cache<MediaFeederUnits> m_mediaFeeders;
-    Cache<MediaCatalog> m_catalogs;
-    Cache<FinishingUnits> m_finishing;
-    Cache<DeliveringUnits> m_delivering;
-    Cache<Marker> m_markers;
+    PrinterManager m_printers;
+    MarkerFeederUnitsManager m_markerFeeders;
+    MediaFeederUnitsManager m_mediaFeeders;
+    MediaCatalogManager m_catalogs;
+    FinishingUnitsManager m_finishing;
+    DeliveringUnitsManager m_delivering;
+    MarkerManager m_markers;
 };
 
 } // namespace fenzbc

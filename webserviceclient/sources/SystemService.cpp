@@ -31,7 +31,24 @@ std::unique_ptr<ImageSystem> RequestSystem(SoapContext& context, const std::stri
     return std::make_unique<ImageSystem>(*response.fenzDataSystem__imagingSystem, host);
 }
 
-std::unique_ptr<Version> ReadServerVersion(const std::wstring& host)
+} // namespace
+
+Version ParseVersionDocument(const std::string& body)
+{
+    try {
+        std::istringstream in(body);
+        boost::property_tree::ptree tree;
+        boost::property_tree::read_xml(in, tree);
+        const auto current = tree.get_optional<std::string>("serverVersion.currentInterfaceVersion");
+        const auto minimum = tree.get_optional<std::string>("serverVersion.minimumSupportedInterfaceVersion");
+        if (current && minimum)
+            return Version(*current, *minimum);
+    } catch (...) {
+    }
+    return Version("1.0", "1.0");
+}
+
+std::unique_ptr<Version> ImageSystem::readServerVersion(const std::wstring& host)
 {
     const std::string url = plat::ToUtf8(FenzUtils::getEndpointUrl(host, L"version.xml"));
     SoapContext context;
@@ -52,28 +69,11 @@ std::unique_ptr<Version> ReadServerVersion(const std::wstring& host)
     return std::make_unique<Version>(ParseVersionDocument(body));
 }
 
-} // namespace
-
-Version ParseVersionDocument(const std::string& body)
-{
-    try {
-        std::istringstream in(body);
-        boost::property_tree::ptree tree;
-        boost::property_tree::read_xml(in, tree);
-        const auto current = tree.get_optional<std::string>("serverVersion.currentInterfaceVersion");
-        const auto minimum = tree.get_optional<std::string>("serverVersion.minimumSupportedInterfaceVersion");
-        if (current && minimum)
-            return Version(*current, *minimum);
-    } catch (...) {
-    }
-    return Version("1.0", "1.0");
-}
-
 ImageSystem::ImageSystem(const fenzDataSystem__ImagingSystem& element, const std::wstring& host) : m_host(host)
 {
     if (!element.systemStatus)
         return;
-    if (auto version = ReadServerVersion(host))
+    if (auto version = readServerVersion(host))
         m_version = *version;
     const auto& status = *element.systemStatus;
     m_status = std::make_unique<SystemStatus>(
@@ -90,24 +90,35 @@ ImageSystem::ImageSystem(const fenzDataSystem__ImagingSystem& element, const std
 
 ImageSystem::~ImageSystem() = default;
 
-void ImageSystem::addService(const std::wstring& name)
+std::unique_ptr<Service> ImageSystem::createService(const std::wstring& name, const std::wstring& host)
 {
     if (name == kClientSessionManagementService)
-        m_services[name] = std::make_unique<ClientSessionService>(name, m_host);
-    else if (name == kPrinterMonitoringService)
-        m_services[name] = std::make_unique<PrinterMonitoringService>(name, m_host);
+        return std::make_unique<ClientSessionService>(name, host);
+    if (name == kPrinterMonitoringService)
+        return std::make_unique<PrinterMonitoringService>(name, host);
+    return nullptr;
+}
+
+void ImageSystem::addService(const std::wstring& name)
+{
+    if (auto service = createService(name, m_host))
+        m_services[name] = std::move(service);
+}
+
+Service* ImageSystem::findService(const std::wstring& name)
+{
+    const auto it = m_services.find(name);
+    return it == m_services.end() ? nullptr : it->second.get();
 }
 
 IClientSessionService* ImageSystem::getClientSessionService()
 {
-    const auto it = m_services.find(kClientSessionManagementService);
-    return it == m_services.end() ? nullptr : dynamic_cast<ClientSessionService*>(it->second.get());
+    return dynamic_cast<ClientSessionService*>(findService(kClientSessionManagementService));
 }
 
 IPrinterMonitoringService* ImageSystem::getPrinterMonitoringService()
 {
-    const auto it = m_services.find(kPrinterMonitoringService);
-    return it == m_services.end() ? nullptr : dynamic_cast<PrinterMonitoringService*>(it->second.get());
+    return dynamic_cast<PrinterMonitoringService*>(findService(kPrinterMonitoringService));
 }
 
 SystemService::SystemService(const std::wstring& name, const std::wstring& host) : Service(name, host)
@@ -153,7 +164,7 @@ IClientSession* ClientSessionService::openClientSession(const char* version, con
         // Each byte widened (the texts are ASCII version numbers and locale names).
         const std::wstring v = version ? std::wstring(version, version + std::char_traits<char>::length(version)) : L"1.2";
         const std::wstring l = locale ? std::wstring(locale, locale + std::char_traits<char>::length(locale)) : L"en-US";
-        return send(&v, &l);
+        return sendOpenClientSession(&v, &l);
     } catch (...) {
         return nullptr;
     }
@@ -162,13 +173,13 @@ IClientSession* ClientSessionService::openClientSession(const char* version, con
 IClientSession* ClientSessionService::openClientSession()
 {
     try {
-        return send(nullptr, nullptr);
+        return sendOpenClientSession(nullptr, nullptr);
     } catch (...) {
         return nullptr;
     }
 }
 
-IClientSession* ClientSessionService::send(const std::wstring* version, const std::wstring* locale)
+IClientSession* ClientSessionService::sendOpenClientSession(const std::wstring* version, const std::wstring* locale)
 {
     SoapContext context;
     const std::string endpoint = getEndpoint();
@@ -184,7 +195,12 @@ IClientSession* ClientSessionService::send(const std::wstring* version, const st
                                                                        &request, response);
     if (!response.fenzDataClient__clientSession)
         return nullptr;
-    m_sessions.push_back(std::make_unique<ClientSession>(*response.fenzDataClient__clientSession));
+    return addClientSession(*response.fenzDataClient__clientSession);
+}
+
+IClientSession* ClientSessionService::addClientSession(const fenzDataClient__ClientSession& element)
+{
+    m_sessions.push_back(std::make_unique<ClientSession>(element));
     return m_sessions.back().get();
 }
 

@@ -140,13 +140,69 @@ TEST(FenzClientRules, VersionDocument)
 TEST(FenzClientRules, ListsAndFoldLegend)
 {
     using V = std::vector<std::wstring>;
-    EXPECT_EQ(fenzbc::SplitSemicolonList(L""), V {});
-    EXPECT_EQ(fenzbc::SplitSemicolonList(L"a;b"), (V { L"a", L"b" }));
-    EXPECT_EQ(fenzbc::SplitSemicolonList(L"a;"), (V { L"a", L"" }));
-    EXPECT_EQ(fenzbc::SplitSemicolonList(L";"), (V { L"", L"" }));
+    EXPECT_EQ(fenzbc::splitSemicolonList(L""), V {});
+    EXPECT_EQ(fenzbc::splitSemicolonList(L"a;b"), (V { L"a", L"b" }));
+    EXPECT_EQ(fenzbc::splitSemicolonList(L"a;"), (V { L"a", L"" }));
+    EXPECT_EQ(fenzbc::splitSemicolonList(L";"), (V { L"", L"" }));
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"TrailingRight"), 4);
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"LeadingLeft"), 1);
     EXPECT_EQ(fenzbc::FoldLegendPosition(L"trailingright"), 0);
+}
+
+// An element manager asks once per handle: a cached element comes back without a request, a
+// failed request stores nothing (the next call asks again), handles are compared exactly.
+TEST(FenzClientRules, ElementManagerCachesPerHandle)
+{
+    struct Counting final : fenzbc::ElementManager<std::wstring> {
+        int fetches { 0 };
+        bool answers { true };
+        std::wstring* fetch(const std::wstring& handle, const std::string& endpoint, const std::wstring& host) override
+        {
+            ++fetches;
+            return answers ? store(handle,
+                       std::make_unique<std::wstring>(
+                           handle + L"@" + host + L"/" + std::wstring(endpoint.begin(), endpoint.end())))
+                           : nullptr;
+        }
+    } manager;
+    EXPECT_EQ(manager.find(L"s1"), nullptr);
+    manager.answers = false;
+    EXPECT_EQ(manager.get(L"s1", "e", L"h"), nullptr);
+    EXPECT_EQ(manager.find(L"s1"), nullptr);
+    manager.answers = true;
+    std::wstring* first = manager.get(L"s1", "e", L"h");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, L"s1@h/e");
+    EXPECT_EQ(manager.get(L"s1", "other", L"other"), first);
+    EXPECT_EQ(manager.fetches, 2);
+    EXPECT_NE(manager.get(L"S1", "e", L"h"), first);
+    EXPECT_EQ(manager.fetches, 3);
+    EXPECT_EQ(manager.find(L"s1"), first);
+    EXPECT_EQ(manager.store(L"s1", nullptr), nullptr);
+    EXPECT_EQ(manager.find(L"s1"), first);
+}
+
+// The image system makes the two services it knows, by their exact names.
+TEST(FenzClientRules, ImageSystemCreatesTheServicesItKnows)
+{
+    const struct {
+        const wchar_t* name;
+        bool session, monitoring;
+    } rows[] = { { L"ClientSessionManagementService", true, false }, { L"PrinterMonitoringService", false, true },
+        { L"printermonitoringservice", false, false }, { L"SystemService", false, false }, { L"", false, false } };
+    for (const auto& row : rows) {
+        auto service = fenzbc::ImageSystem::createService(row.name, L"192.0.2.7");
+        EXPECT_EQ(dynamic_cast<fenzbc::ClientSessionService*>(service.get()) != nullptr, row.session) << row.name;
+        EXPECT_EQ(dynamic_cast<fenzbc::PrinterMonitoringService*>(service.get()) != nullptr, row.monitoring)
+            << row.name;
+        if (service)
+            EXPECT_EQ(service->host(), L"192.0.2.7");
+    }
+    // No system status: no service is made, whatever the answer lists.
+    fenzDataSystem__ImagingSystem element;
+    fenzbc::ImageSystem image(element, L"192.0.2.7");
+    EXPECT_EQ(image.findService(L"ClientSessionManagementService"), nullptr);
+    EXPECT_EQ(image.getClientSessionService(), nullptr);
 }
 
 // The catalog's lookups: the first match by exact key or identifier; a supply loaded from no roll

@@ -3,15 +3,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <poll.h>
 #include <thread>
 #include <vector>
+#include "../FenzBackChannelHandler.h"
 #include "BccomSupport.h"
 #include "bccom/BackChannelOperations.h"
 #include "bccom/CallData.h"
 #include "bccom/MediaRecords.h"
+#include "bccom/TRUXBackchannelHandler.h"
+#include "bccom/ZARNBackchannelHandler.h"
 #include "plat/Sync.h"
 #include "plat/net/Cancel.h"
 #include "plat/test/TempRoot.h"
@@ -156,6 +160,41 @@ protected:
 };
 
 } // namespace
+
+// Slot 11 of the handlers that do not implement it: 8, and not a byte of the record changes
+// (nobody is asked: the hosts here answer nothing). No handler: 6.
+TEST(BccomHandlerSlots, AllConfigurationOfTheHandlersThatDoNotFillIt)
+{
+    plat::test::TempRoot root;
+    const struct {
+        const char* name;
+        std::unique_ptr<BackChannelOperations> (*make)();
+    } rows[] = {
+        { "command protocol",
+            [] { return std::unique_ptr<BackChannelOperations>(new TRUXBackchannel(L"192.0.2.1", L"")); } },
+        { "outside client", [] { return CreateZarnHandler(L"192.0.2.1", L"/nonexistent/"); } },
+        { "web service", [] { return CreateFenzHandler(L"192.0.2.1", L"/nonexistent/qelkpx2fenzbc.so"); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto handler = row.make();
+        ASSERT_TRUE(handler);
+        std::vector<unsigned char> before(sizeof(BackchannelResult));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            before[i] = static_cast<unsigned char>(i * 7 + 3);
+        BackchannelResult result;
+        std::memcpy(&result, before.data(), before.size());
+        EXPECT_EQ(handler->GetAllConfiguration(&result), 8);
+        EXPECT_EQ(std::memcmp(&result, before.data(), before.size()), 0);
+    }
+    SetHandlerFactory([](std::int32_t, const std::wstring&, const std::wstring&) {
+        return std::unique_ptr<BackChannelOperations>();
+    });
+    BackchannelInterface none(L"192.0.2.1", kTypeTrux, L"");
+    SetHandlerFactory(nullptr);
+    BackchannelResult result {};
+    EXPECT_EQ(none.GetAllConfiguration(&result), 6);
+}
 
 TEST_F(BccomFrame, ArgumentsAndTimeOutBounds)
 {

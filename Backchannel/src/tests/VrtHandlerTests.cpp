@@ -155,13 +155,8 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     ASSERT_EQ(handler.OpenConnection(), 8);
     EXPECT_EQ(handler.GetPrinterModel(), 35);
 
-    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
-    EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
-    EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 8);
-    EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
-    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&result.jobSettingsValue), 8);
-    EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
-    EXPECT_EQ(handler.GetDefaultStampingConfiguration(&result.stampingStatus), 8);
+    // Slot 11 reads every block the frame would read one by one.
+    EXPECT_EQ(handler.GetAllConfiguration(&result), 8);
     EXPECT_EQ(result.rollFeederCount, 2);
     EXPECT_EQ(result.sheetFeederCount, 1);
     EXPECT_EQ(result.manualFeederCount, 0);
@@ -313,9 +308,11 @@ TEST_F(VrtHandler, InterruptStopsTheSlotsUntilTheClose)
     EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 7);
     EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 7);
     EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 7);
+    EXPECT_EQ(handler.GetAllConfiguration(&result), 7);
     EXPECT_EQ(value, -5);
     EXPECT_EQ(result.feederCount, 0);
     EXPECT_EQ(result.accountingAvailability, 0);
+    EXPECT_EQ(result.printerModel, 0);
     EXPECT_EQ(handler.CloseConnection(), 1);
 }
 

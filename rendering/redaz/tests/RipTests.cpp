@@ -200,7 +200,7 @@ TEST_F(Rip, OneDocumentAtATime)
     const std::string file = PageFile("size = 600,600\n");
     dadiz::IDocument* document = m_rip->CreateDocument(file.c_str());
     ASSERT_NE(document, nullptr);
-    EXPECT_STREQ(document->DocumentPDLName(), "HP-GL2");
+    EXPECT_STREQ(document->DocumentPdlName(), "HP-GL2");
     EXPECT_EQ(document->DocumentCapabilities(), document->DocumentCapabilities());
     EXPECT_EQ(document->DocumentCapabilities()->Capabilities(), 0u);
     EXPECT_EQ(document->DocumentCapabilities()->DocumentCapabilityFlags(), 1u);
@@ -412,7 +412,7 @@ TEST(RipPage, FromTheAnalysisResult)
     EXPECT_EQ(area->Size().Width().Value(), -60);
     EXPECT_EQ(area->Size().Height().Value(), 300);
     EXPECT_DOUBLE_EQ(area->Size().Height().MetersPerUnit(), 0.0254 / 300);
-    EXPECT_EQ(page->Raster(), nullptr);
+    EXPECT_EQ(page->PageRasterInfo(), nullptr);
     EXPECT_EQ(page->RasterPage(), nullptr);
 
     result.hasInkedArea = 0;

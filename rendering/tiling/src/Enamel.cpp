@@ -38,7 +38,7 @@ EnamelPage::EnamelPage(
 
 EnamelPage::~EnamelPage() { m_model->release(); }
 
-const image::IRasterInfo* EnamelPage::Raster() const
+const image::IRasterInfo* EnamelPage::PageRasterInfo() const
 {
     auto* stream = dynamic_cast<image::io::ITiledBitmapInputStream*>(m_model->GetObject(m_index));
     return stream ? stream->Info() : nullptr;

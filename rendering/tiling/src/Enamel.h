@@ -25,9 +25,9 @@ public:
     EnamelPage& operator=(const EnamelPage&) = delete;
 
     std::uint32_t PageNumber() const override { return 0; }
-    const image::IRasterInfo* Raster() const override;
+    const image::IRasterInfo* PageRasterInfo() const override;
     const quorb::udm::LengthPoint& Extent() const override { return m_size; }
-    const quorb::udm::LengthRectangle* InkedArea() const override { return nullptr; }
+    const quorb::udm::LengthRectangle* PageArea() const override { return nullptr; }
     IObject* PageResources() override { return nullptr; }
     processing::rendering::IRenderingControl* Render(processing::rendering::ITileConsumer* consumer,
         processing::rendering::IRenderingRequest* request, processing::IRasterWorld* output,

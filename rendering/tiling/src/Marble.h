@@ -23,9 +23,10 @@ public:
     MarblePage& operator=(const MarblePage&) = delete;
 
     std::uint32_t PageNumber() const override { return m_holder->Page().PageNumber(); }
-    const image::IRasterInfo* Raster() const override { return nullptr; }
+    quorb::udm::INode* PageNode() const override { return m_holder->Page().PageNode(); }
+    const image::IRasterInfo* PageRasterInfo() const override { return nullptr; }
     const quorb::udm::LengthPoint& Extent() const override { return m_holder->Page().Extent(); }
-    const quorb::udm::LengthRectangle* InkedArea() const override { return m_holder->Area(); }
+    const quorb::udm::LengthRectangle* PageArea() const override { return m_holder->Area(); }
     processing::rendering::IRenderingControl* Render(processing::rendering::ITileConsumer* consumer,
         processing::rendering::IRenderingRequest* request, processing::IRasterWorld* output, void*,
         std::uint32_t hint) override
@@ -78,7 +79,7 @@ public:
     MarbleDocument(const MarbleDocument&) = delete;
     MarbleDocument& operator=(const MarbleDocument&) = delete;
 
-    const char* DocumentPDLName() const override { return m_document ? m_document->PDLName() : nullptr; }
+    const char* DocumentPdlName() const override { return m_document ? m_document->PDLName() : nullptr; }
     quorb::udm::IDocumentCaps* DocumentCapabilities() override { return &m_capabilities; }
     processing::analysis::IAnalysisControl* Analyze(
         marble::IPageConsumer* consumer, processing::analysis::IAnalysisRequest* request, std::uint32_t hint) override;

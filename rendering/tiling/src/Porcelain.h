@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Tessel.h"
+#include "quorb/Exceptions.h"
 #include "vortel/IPorcelain.h"
 
 namespace quorb::rde {
@@ -32,6 +33,10 @@ private:
 class OutputWorld : public extends<processing::IRasterWorld> {
 public:
     OutputWorld(const image::IBitmapInfo& page, std::uint32_t interleaving) : m_bitmap(page, interleaving) { }
+    IObject* DescriptorQuery1() override { return nullptr; }
+    IObject* DescriptorQuery2() override { return nullptr; }
+    IObject* DescriptorQuery3() override { return nullptr; }
+    const char* ColorSpace() override { throw NotSupportedException("ColorSpace not supported"); }
     const image::IBitmapInfo* BitmapDescription() override { return &m_bitmap; }
     processing::IHalftoneInfo* HalftoneInfo(std::int32_t) override { return nullptr; }
     processing::IContoneInfo* ContoneInfo(std::int32_t) override { return nullptr; }
@@ -83,9 +88,10 @@ public:
     PorcelainPage& operator=(const PorcelainPage&) = delete;
 
     std::uint32_t PageNumber() const override { return m_holder->Page().PageNumber(); }
-    const image::IRasterInfo* Raster() const override { return m_holder->Page().RasterPage(); }
+    quorb::udm::INode* PageNode() const override { return m_holder->Page().PageNode(); }
+    const image::IRasterInfo* PageRasterInfo() const override { return m_holder->Page().RasterPage(); }
     const quorb::udm::LengthPoint& Extent() const override { return m_holder->Page().Extent(); }
-    const quorb::udm::LengthRectangle* InkedArea() const override { return m_holder->Area(); }
+    const quorb::udm::LengthRectangle* PageArea() const override { return m_holder->Area(); }
     processing::rendering::IRenderingControl* Render(processing::rendering::ITileConsumer* consumer,
         processing::rendering::IRenderingRequest* request, std::uint64_t hint) override;
 
@@ -96,7 +102,7 @@ protected:
 class PorcelainPageForPreview : public PorcelainPage {
 public:
     PorcelainPageForPreview(RipPage* holder, rde::RenderingControllerFactory* engine);
-    const image::IRasterInfo* Raster() const override { return m_preview.get(); }
+    const image::IRasterInfo* PageRasterInfo() const override { return m_preview.get(); }
     processing::rendering::IRenderingControl* Render(processing::rendering::ITileConsumer* consumer,
         processing::rendering::IRenderingRequest* request, std::uint64_t hint) override;
 
@@ -137,7 +143,7 @@ public:
     PorcelainDocument(const PorcelainDocument&) = delete;
     PorcelainDocument& operator=(const PorcelainDocument&) = delete;
 
-    const char* DocumentPDLName() const override { return m_document ? m_document->PDLName() : nullptr; }
+    const char* DocumentPdlName() const override { return m_document ? m_document->PDLName() : nullptr; }
     quorb::udm::IDocumentCaps* DocumentCapabilities() override { return &m_capabilities; }
     processing::analysis::IAnalysisControl* Analyze(IPageConsumer* consumer, std::uint32_t hint) override;
     bool Visit(const char* name, const char* value, void* context) override;

@@ -42,10 +42,7 @@ void VortelPageConsumerAdapter::ConsumePage(dadiz::IPage* page, std::uint64_t hi
 
 namespace tessel {
 
-const image::IRasterInfo* TesselPage::Raster() const
-{
-    return m_holder->Page().RasterPage();
-}
+const image::IRasterInfo* TesselPage::PageRasterInfo() const { return m_holder->Page().RasterPage(); }
 
 TesselPageConsumer::~TesselPageConsumer()
 {

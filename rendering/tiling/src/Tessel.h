@@ -133,9 +133,10 @@ public:
     TesselPage& operator=(const TesselPage&) = delete;
 
     std::uint32_t PageNumber() const override { return m_holder->Page().PageNumber(); }
-    const image::IRasterInfo* Raster() const override;
+    quorb::udm::INode* PageNode() const override { return m_holder->Page().PageNode(); }
+    const image::IRasterInfo* PageRasterInfo() const override;
     const quorb::udm::LengthPoint& Extent() const override { return m_holder->Page().Extent(); }
-    const quorb::udm::LengthRectangle* InkedArea() const override { return m_holder->Area(); }
+    const quorb::udm::LengthRectangle* PageArea() const override { return m_holder->Area(); }
 
 private:
     RipPage* m_holder;
@@ -169,7 +170,7 @@ public:
     TesselDocument(const TesselDocument&) = delete;
     TesselDocument& operator=(const TesselDocument&) = delete;
 
-    const char* DocumentPDLName() const override { return m_document ? m_document->PDLName() : nullptr; }
+    const char* DocumentPdlName() const override { return m_document ? m_document->PDLName() : nullptr; }
     quorb::udm::IDocumentCaps* DocumentCapabilities() override { return &m_capabilities; }
     processing::analysis::IAnalysisControl* Analyze(
         IPageConsumer* consumer, processing::analysis::IAnalysisRequest* request, std::uint64_t hint) override;

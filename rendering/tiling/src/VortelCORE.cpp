@@ -18,7 +18,7 @@ namespace quorb::vortel {
 namespace {
 
 std::mutex g_engineLock;
-int g_unrecoverableErrorCount = 0;
+int unrecoverableErrorCount = 0;
 bool g_configured = false;
 // The framework's handler before ours: called after ours and put back when the engine goes.
 IFramework::ErrorCallback g_previousHandler = nullptr;
@@ -35,7 +35,7 @@ void ErrorHandler(const IException& error)
 bool HasUnrecoverableError()
 {
     std::lock_guard lock(g_engineLock);
-    return g_unrecoverableErrorCount > 0;
+    return unrecoverableErrorCount > 0;
 }
 
 VortelCORE::VortelCORE() = default;
@@ -174,7 +174,7 @@ int VortelCORE::OnUnrecoverableError(const IException& error)
 {
     std::lock_guard lock(g_engineLock);
     QEL_FRAMEWORK_LOG(400, "The quorb framework has encountered an unrecoverable error: %s", error.Message());
-    ++g_unrecoverableErrorCount;
+    ++unrecoverableErrorCount;
     return 0;
 }
 

@@ -45,6 +45,10 @@ public:
     Halftone* halftone { nullptr };
     Contone* contone { nullptr };
     Profile* profile { nullptr };
+    IObject* DescriptorQuery1() override { return nullptr; }
+    IObject* DescriptorQuery2() override { return nullptr; }
+    IObject* DescriptorQuery3() override { return nullptr; }
+    const char* ColorSpace() override { return "RGB"; }
     const image::IBitmapInfo* BitmapDescription() override { return &m_bitmap; }
     IHalftoneInfo* HalftoneInfo(std::int32_t) override { return halftone; }
     IContoneInfo* ContoneInfo(std::int32_t) override { return contone; }

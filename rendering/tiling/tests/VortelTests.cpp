@@ -354,7 +354,7 @@ TEST_F(Vortel, RoutesByLowerCaseName)
     for (const char* name : { "HP-GL2", "hp-gl2" }) {
         tessel::IDocument* document = tessel->CreateDocument(name, page.c_str());
         ASSERT_NE(document, nullptr) << name;
-        EXPECT_STREQ(document->DocumentPDLName(), "HP-GL2");
+        EXPECT_STREQ(document->DocumentPdlName(), "HP-GL2");
         EXPECT_EQ(document->DocumentCapabilities()->Capabilities(), 0xFFFFFFFFu);
         EXPECT_EQ(document->DocumentCapabilities()->DocumentCapabilityFlags(), 1u);
         EXPECT_EQ(document->ParentNode(), nullptr);
@@ -515,7 +515,7 @@ TEST_F(Vortel, EnamelPagesRenderThroughTheBitmapRendererFromTwoThreads)
         EXPECT_EQ(page->PageNumber(), 0u);
         EXPECT_EQ(page->Extent().X().Value(), 120.0);
         EXPECT_DOUBLE_EQ(page->Extent().Y().MetersPerUnit(), 0.0254 / job.resolution);
-        EXPECT_EQ(page->Raster()->SizeInPixels().Height(), 50u);
+        EXPECT_EQ(page->PageRasterInfo()->SizeInPixels().Height(), 50u);
         quorb::processing::rendering::IRenderingControl* control = page->Render(&consumer, new rendering_test::Request,
             new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 100), 9);
         job.completed = control && control->WaitOne(quorb::threading::kInfinite)
@@ -667,7 +667,7 @@ protected:
         EXPECT_NE(document, nullptr) << Dump();
         if (!document)
             return {};
-        EXPECT_STREQ(document->DocumentPDLName(), "TEST-RASTER");
+        EXPECT_STREQ(document->DocumentPdlName(), "TEST-RASTER");
         document->SetProperty("pages", "2");
         if (fail)
             document->SetProperty("fail", fail);
@@ -693,7 +693,7 @@ TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(client.hints, std::vector<std::uint64_t>({ 17, 17 }));
     // The preview description: the page at 100 dpi, 24 bits.
-    const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->Raster());
+    const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->PageRasterInfo());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->SizeInPixels().Width(), 66u);
     EXPECT_EQ(preview->SizeInPixels().Height(), 100u);
@@ -769,7 +769,7 @@ TEST_F(RasterFacades, RipErrorAndZeroResolution)
         m_logger->Clear();
         const std::vector<porcelain::IPage*> pages = Analyse(*facade, "64 64 64 64 0", client);
         ASSERT_EQ(pages.size(), 2u);
-        EXPECT_EQ(pages[0]->Raster(), nullptr);
+        EXPECT_EQ(pages[0]->PageRasterInfo(), nullptr);
         EXPECT_TRUE(Logged(400, "[Porcelain] PorcelainPageForPreview -- the page's resolution has a zero component")) << Dump();
         TileClient tiles;
         EXPECT_EQ(pages[0]->Render(&tiles, new rendering_test::Request, 5), nullptr);
@@ -785,7 +785,7 @@ TEST_F(RasterFacades, PlainPagesRenderStraightThroughTheRip)
     PorcelainClient client;
     const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", client);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_NE(pages[0]->Raster(), nullptr);
+    EXPECT_NE(pages[0]->PageRasterInfo(), nullptr);
     TileClient tiles;
     quorb::processing::rendering::IRenderingControl* control = pages[0]->Render(&tiles, new rendering_test::Request, 5);
     ASSERT_NE(control, nullptr) << Dump();
@@ -929,7 +929,7 @@ TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
         analysis->Discard();
         document->Discard();
         ASSERT_EQ(client.pages.size(), 1u);
-        EXPECT_EQ(client.pages[0]->Raster(), nullptr);
+        EXPECT_EQ(client.pages[0]->PageRasterInfo(), nullptr);
         // Copied onto the RIP page before it renders: the plain page's RIP fails at tile 1.
         if (!withRenderer)
             client.pages[0]->SetProperty("fail", "1");
@@ -1148,7 +1148,7 @@ TEST_F(RasterFacades, FirstRouteOfANameStays)
         EXPECT_EQ(tessel->GetSupportedInputs("hp-gl2"), row.inputs);
         tessel::IDocument* document = tessel->CreateDocument("hp-gl2", Write("page", row.page).c_str());
         ASSERT_NE(document, nullptr) << Dump();
-        EXPECT_STREQ(document->DocumentPDLName(), row.pdlName);
+        EXPECT_STREQ(document->DocumentPdlName(), row.pdlName);
         document->Discard();
         TearDown();
         SetUp();
@@ -1200,8 +1200,13 @@ TEST_F(RasterFacades, PageAreaIsTheRipPagesInkedArea)
         document->Discard();
         ASSERT_EQ(client.pages.size(), 1u);
         EXPECT_EQ(Logged(400, "the page cannot tell its inked area"), row.logged) << Dump();
-        const quorb::udm::LengthRectangle* area = client.pages[0]->InkedArea();
+        const quorb::udm::LengthRectangle* area = client.pages[0]->PageArea();
         ASSERT_EQ(area != nullptr, row.area);
+        // The page's node is the RIP page it stands for, which has the same number.
+        const auto* node = dynamic_cast<const quorb::udm::IPage*>(client.pages[0]->PageNode());
+        ASSERT_NE(node, nullptr);
+        EXPECT_NE(static_cast<const void*>(node), static_cast<const void*>(client.pages[0]));
+        EXPECT_EQ(node->PageNumber(), client.pages[0]->PageNumber());
         if (area) {
             EXPECT_EQ(area->Position().X().Value(), 10.0);
             EXPECT_EQ(area->Position().Y().Value(), 20.0);
@@ -1359,10 +1364,11 @@ TEST_F(RasterFacades, WhatTheRipIsHanded)
     rendering_test::Colour colour;
     const std::string porcelainRender = "render interleaving=0 areas=0 area0=null geometry=null colour=null world "
                                         "format=0x80000180 bits=24 size=100x50 resolution=150x150 interleaving=2 "
-                                        "halftone=null contone=null profile=null";
+                                        "halftone=null contone=null profile=null space=(ColorSpace not supported) "
+                                        "descriptors=nullnullnull";
     const std::string marbleRender = "render interleaving=2 areas=1 area0=set geometry=set colour=set world format=0 "
                                      "bits=24 size=240x180 resolution=600x600 interleaving=1 halftone=null "
-                                     "contone=null profile=null";
+                                     "contone=null profile=null space=RGB descriptors=nullnullnull";
     const struct {
         const char* facade;
         bool withRenderer;
@@ -1445,7 +1451,7 @@ TEST_F(RasterFacades, PreviewSizePerDirection)
         PorcelainClient client;
         const std::vector<porcelain::IPage*> pages = Analyse(*facade, row.page, client);
         ASSERT_EQ(pages.size(), 2u);
-        const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->Raster());
+        const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->PageRasterInfo());
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->SizeInPixels().Width(), row.width);
         EXPECT_EQ(preview->SizeInPixels().Height(), row.height);

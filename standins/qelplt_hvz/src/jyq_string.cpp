@@ -49,11 +49,11 @@ jyq_string& jyq_string::assign(const char* text, std::size_t count)
     return *this;
 }
 
-jyq_string& jyq_string::append(const char* text, std::size_t start, std::size_t count)
+jyq_string& jyq_string::append(const char* text, std::size_t count, std::size_t position)
 {
     if (!text)
         return *this;
-    std::string part(text + std::min(start, std::strlen(text)), TextLength(text, start, count));
+    std::string part(text + std::min(position, std::strlen(text)), TextLength(text, position, count));
     m_text->append(part);
     return *this;
 }

@@ -177,26 +177,28 @@ TEST(HvzJyqString, NullCountAndAppendRules)
     struct Row {
         const char* start;
         const char* text;
-        std::size_t from;
         std::size_t count;
+        std::size_t from;
         const char* expected;
     };
+    // (text, count, position): the count comes before the position.
     const Row rows[] = {
-        { "ab", "cdef", 0, jyq_string::npos, "abcdef" },
-        { "ab", "cdef", 1, 2, "abde" },
-        { "ab", "cdef", 2, jyq_string::npos, "abef" },
-        { "ab", "cdef", 9, 1, "ab" },
-        { "ab", "cdef", 3, 10, "abf" },
-        { "ab", nullptr, 0, 3, "ab" },
-        { nullptr, "x", 0, 1, "x" },
+        { "ab", "cdef", jyq_string::npos, 0, "abcdef" },
+        { "ab", "cdef", 2, 1, "abde" },
+        { "ab", "cdef", 1, 2, "abe" },
+        { "ab", "cdef", jyq_string::npos, 2, "abef" },
+        { "ab", "cdef", 1, 9, "ab" },
+        { "ab", "cdef", 10, 3, "abf" },
+        { "ab", nullptr, 3, 0, "ab" },
+        { nullptr, "x", 1, 0, "x" },
     };
     for (const Row& row : rows) {
         jyq_string s(row.start);
-        s.append(row.text, row.from, row.count);
+        s.append(row.text, row.count, row.from);
         EXPECT_STREQ(s.chars(), row.expected) << (row.text ? row.text : "null") << " " << row.from;
     }
     jyq_string self("abc");
-    self.append(self.chars(), 0, jyq_string::npos);
+    self.append(self.chars(), jyq_string::npos, 0);
     EXPECT_STREQ(self.chars(), "abcabc");
     self = self.chars() + 3;
     EXPECT_STREQ(self.chars(), "abc");

@@ -35,6 +35,9 @@ public:
     virtual std::int32_t GetPrintSystemConfiguration(std::int32_t*) { return 8; }
     virtual std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t*) { return 8; }
     virtual std::int32_t GetMediaCatalog(BackchannelMedia***) { return 8; }
+    // The whole record in one call; the frame never calls it, and only the controller-RPC
+    // handler fills anything.
+    virtual std::int32_t GetAllConfiguration(BackchannelResult*) { return 8; }
     virtual std::int32_t GetDefaultStampingConfiguration(std::int32_t*) { return 8; }
     // Why the last operation failed, BACKCHANNEL_FAILURE_*; 0 when the handler cannot tell.
     virtual std::int32_t ExchangeFailure() const { return 0; }
@@ -93,6 +96,7 @@ public:
     std::int32_t GetPrintSystemConfiguration(std::int32_t* b) { return m_handler ? m_handler->GetPrintSystemConfiguration(b) : 6; }
     std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t* b) { return m_handler ? m_handler->GetDefaultJobSettingsConfiguration(b) : 6; }
     std::int32_t GetMediaCatalog(BackchannelMedia*** b) { return m_handler ? m_handler->GetMediaCatalog(b) : 6; }
+    std::int32_t GetAllConfiguration(BackchannelResult* r) { return m_handler ? m_handler->GetAllConfiguration(r) : 6; }
     std::int32_t GetDefaultStampingConfiguration(std::int32_t* v) { return m_handler ? m_handler->GetDefaultStampingConfiguration(v) : 6; }
 
     BackChannelOperations* Handler() { return m_handler.get(); }

@@ -99,6 +99,9 @@ public:
     std::int32_t GetPrinterStatus(std::int32_t* block) override;
     std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override;
     std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t* block) override;
+    // Slots 5, 6, 4, 8, 9, 7 and 12 into their blocks of `result`, their answers ignored;
+    // answers the last one's result (7 interrupted, nothing written).
+    std::int32_t GetAllConfiguration(BackchannelResult* result) override;
 
     // "8.6.1.0" or later by the accounting comparison.
     static bool VersionAtLeast8610(const std::wstring& version);

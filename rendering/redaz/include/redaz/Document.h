@@ -48,7 +48,7 @@ public:
     quorb::processing::analysis::IAnalysisControl* Analyze(dadiz::IPageConsumer* consumer,
         quorb::processing::analysis::IAnalysisRequest* request, std::uint64_t hint) override;
 
-    const char* DocumentPDLName() const override { return m_pdlName.c_str(); }
+    const char* DocumentPdlName() const override { return m_pdlName.c_str(); }
     quorb::udm::IDocumentCaps* DocumentCapabilities() override { return &m_capabilities; }
     quorb::udm::INode* ParentNode() const override { return nullptr; }
     quorb::udm::INode* ChildNode() const override { return nullptr; }

@@ -32,9 +32,9 @@ public:
     bool PDLHasTransparency() const override { return false; }
 
     std::uint32_t PageNumber() const override { return m_pageNumber; }
-    const quorb::image::IRasterInfo* Raster() const override { return nullptr; }
+    const quorb::image::IRasterInfo* PageRasterInfo() const override { return nullptr; }
     const quorb::udm::LengthPoint& Extent() const override { return m_extent; }
-    const quorb::udm::LengthRectangle* InkedArea() const override { return m_inkedArea; }
+    const quorb::udm::LengthRectangle* PageArea() const override { return m_inkedArea; }
 
     quorb::udm::INode* ParentNode() const override { return nullptr; }
     quorb::udm::INode* ChildNode() const override { return nullptr; }

@@ -29,6 +29,17 @@ void Record(const std::string& line)
 
 std::string Null(const void* pointer) { return pointer ? "set" : "null"; }
 
+// The world's colour space, or the text of the exception it answers with.
+std::string Space(processing::IColoredWorld& world)
+{
+    try {
+        const char* space = world.ColorSpace();
+        return space ? space : "null";
+    } catch (const IException& error) {
+        return std::string("(") + error.Message() + ")";
+    }
+}
+
 // What a page's Render is handed: the request's answers and the world's.
 std::string Handed(processing::rendering::IRenderingRequest* request, processing::IRasterWorld* world)
 {
@@ -48,7 +59,9 @@ std::string Handed(processing::rendering::IRenderingRequest* request, processing
             + std::to_string(bitmap->SizeInPixels().Width()) + "x" + std::to_string(bitmap->SizeInPixels().Height())
             + " resolution=" + std::to_string(bitmap->Resolution().X()) + "x" + std::to_string(bitmap->Resolution().Y())
             + " interleaving=" + std::to_string(bitmap->Interleaving()) + " halftone=" + Null(world->HalftoneInfo(0))
-            + " contone=" + Null(world->ContoneInfo(0)) + " profile=" + Null(world->ColorProfile(0, nullptr));
+            + " contone=" + Null(world->ContoneInfo(0)) + " profile=" + Null(world->ColorProfile(0, nullptr))
+            + " space=" + Space(*world) + " descriptors=" + Null(world->DescriptorQuery1())
+            + Null(world->DescriptorQuery2()) + Null(world->DescriptorQuery3());
     } else {
         line += " world=null";
     }
@@ -81,10 +94,10 @@ public:
     udm::INode* ParentNode() const override { return nullptr; }
     udm::INode* ChildNode() const override { return nullptr; }
     std::uint32_t PageNumber() const override { return m_number; }
-    const image::IRasterInfo* Raster() const override { return &m_bitmap; }
+    const image::IRasterInfo* PageRasterInfo() const override { return &m_bitmap; }
     const udm::LengthPoint& Extent() const override { return m_extent; }
     // "ink" 1: 2000 by 1000 pixels at (10, 20), pixels of 0.000127 m; 2: the query throws.
-    const udm::LengthRectangle* InkedArea() const override
+    const udm::LengthRectangle* PageArea() const override
     {
         if (m_ink == 2)
             throw SystemException("the page cannot tell its inked area");
@@ -185,7 +198,7 @@ public:
     Document(const testrip::Page& page, int pages) : m_page(page), m_pages(pages) { }
     udm::INode* ParentNode() const override { return nullptr; }
     udm::INode* ChildNode() const override { return nullptr; }
-    const char* DocumentPDLName() const override { return "TEST-RASTER"; }
+    const char* DocumentPdlName() const override { return "TEST-RASTER"; }
     udm::IDocumentCaps* DocumentCapabilities() override { return nullptr; }
     IAnalysisControl* Analyze(
         dadiz::IPageConsumer* consumer, processing::analysis::IAnalysisRequest* request, std::uint64_t hint) override

@@ -23,9 +23,9 @@ public:
 
     // The first `count` characters of text (npos: up to its zero); null gives the empty string.
     jyq_string& assign(const char* text, std::size_t count);
-    // Appends `count` characters of text starting at `start` (npos: up to its zero). A null text
-    // appends nothing; a start past the end of the text appends nothing.
-    jyq_string& append(const char* text, std::size_t start, std::size_t count);
+    // Appends `count` characters of text starting at `position` (count npos: up to its zero). A
+    // null text appends nothing; a position past the end of the text appends nothing.
+    jyq_string& append(const char* text, std::size_t count, std::size_t position);
     void swap(jyq_string& other) noexcept;
 
     // Never null.

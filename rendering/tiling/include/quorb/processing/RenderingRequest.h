@@ -26,12 +26,28 @@ public:
     virtual const char* BlackGenerationCurves() = 0;
 };
 
-class IRasterWorld : public extends<IObject> {
+// A world: what a rendering reads from or writes into. Its three descriptor queries are answered
+// with null by every world of this system; no caller reads them.
+class IWorldDescriptor : public extends<IObject> {
+public:
+    virtual IObject* DescriptorQuery1() = 0;
+    virtual IObject* DescriptorQuery2() = 0;
+    virtual IObject* DescriptorQuery3() = 0;
+};
+
+// A world with colour: its colour space (a name), profiles and contone information.
+class IColoredWorld : public extends<IWorldDescriptor> {
+public:
+    virtual const char* ColorSpace() = 0;
+    virtual IColorProfile* ColorProfile(std::int32_t kind, void* reserved) = 0;
+    virtual IContoneInfo* ContoneInfo(std::int32_t index) = 0;
+};
+
+// A raster world: a coloured world of one bitmap description and its halftones.
+class IRasterWorld : public extends<IColoredWorld> {
 public:
     virtual const image::IBitmapInfo* BitmapDescription() = 0;
     virtual IHalftoneInfo* HalftoneInfo(std::int32_t index) = 0;
-    virtual IContoneInfo* ContoneInfo(std::int32_t index) = 0;
-    virtual IColorProfile* ColorProfile(std::int32_t kind, void* reserved) = 0;
 };
 
 } // namespace quorb::processing

@@ -34,7 +34,7 @@ public:
 class IDocument : public extends<INode> {
 public:
     // Null when the document has no PDL.
-    virtual const char* DocumentPDLName() const = 0;
+    virtual const char* DocumentPdlName() const = 0;
     virtual IDocumentCaps* DocumentCapabilities() = 0;
 };
 
@@ -42,11 +42,16 @@ class IPage : public extends<INode> {
 public:
     virtual std::uint32_t PageNumber() const = 0;
     // The page's raster view, or null.
-    virtual const image::IRasterInfo* Raster() const = 0;
+    virtual const image::IRasterInfo* PageRasterInfo() const = 0;
+    // The page as a node of the document model: the page itself unless it stands for another.
+    virtual INode* PageNode() const { return const_cast<IPage*>(this); }
+    // The page area: the rectangle that carries ink, or null; valid while the page lives.
+    virtual const LengthRectangle* PageArea() const = 0;
     // X = width, Y = height; valid while the page lives.
     virtual const LengthPoint& Extent() const = 0;
-    // The rectangle that carries ink, or null; valid while the page lives.
-    virtual const LengthRectangle* InkedArea() const = 0;
+
+    // The same as PageArea.
+    const LengthRectangle* InkedArea() const { return PageArea(); }
 };
 
 class IPDLPage : public extends<IPage> {
