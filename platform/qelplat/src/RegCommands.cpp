@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include "Commands.h"
 #include "ValueText.h"
@@ -49,14 +50,54 @@ RegPath ParsePath(const std::string& text)
 
 } // namespace
 
+namespace {
+
+// A binary value that holds UTF-16LE text (an XML document, a name): the text, else nothing.
+std::optional<std::wstring> BinaryText(const std::vector<BYTE>& data)
+{
+    if (data.size() < 4 || data.size() % 2 != 0)
+        return std::nullopt;
+    std::wstring text = FromUtf16LeBytes(data.data(), data.size());
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    if (text.empty())
+        return std::nullopt;
+    // Text of control characters or half pairs is no text; neither are bytes that only happen to
+    // pair into characters: most of a stored text is plain ASCII.
+    std::size_t ascii = 0;
+    for (const wchar_t c : text) {
+        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        ascii += c < 0x7F;
+    }
+    if (ascii * 2 < text.size())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
 void PrintValues(const std::vector<RegValue>& values, bool whole)
 {
     // Past this many bytes a binary value is shown by its start and its size, unless asked whole.
     constexpr std::size_t kShownBytes = 16;
+    constexpr std::size_t kShownCharacters = 60;
     for (const auto& value : values) {
         std::string name = value.name.empty() ? "(Default)" : Narrow(value.name);
         std::string text;
-        if (!whole && value.type == REG_BINARY && value.data.size() > kShownBytes) {
+        const auto binaryText = value.type == REG_BINARY && !whole ? BinaryText(value.data) : std::nullopt;
+        if (binaryText) {
+            // Text first, on one line; the bytes with --verbose.
+            std::wstring line;
+            for (const wchar_t c : *binaryText)
+                line += c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c;
+            const bool cut = line.size() > kShownCharacters;
+            text = "\"" + Narrow(line.substr(0, kShownCharacters)) + (cut ? "...\"" : "\"") + " (text, "
+                + std::to_string(value.data.size()) + " bytes; --verbose shows them)";
+        } else if (!whole && value.type == REG_BINARY && value.data.size() == 1) {
+            // A one-byte code: its number first, the byte in brackets.
+            text = std::to_string(value.data[0]) + " [" + Hex(value.data) + "]";
+        } else if (!whole && value.type == REG_BINARY && value.data.size() > kShownBytes) {
             text = Hex(std::vector<BYTE>(value.data.begin(), value.data.begin() + kShownBytes)) + "... ("
                 + std::to_string(value.data.size()) + " bytes; --verbose shows them all)";
         } else {

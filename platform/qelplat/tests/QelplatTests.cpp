@@ -127,7 +127,16 @@ TEST_F(QelplatTest, SetsUpAPrinterAndItsDataAsTheLibrarySeesThem)
     ASSERT_EQ(Run("data get 'Plotter 1' Names"), 0);
     EXPECT_EQ(m_out, "a\nb\n");
     ASSERT_EQ(Run("data list 'Plotter 1'"), 0);
-    EXPECT_EQ(m_out, "Margins\\\nUniqueID\tREG_SZ\t{6F3C-\xc3\xa9}\nUnits\tREG_BINARY\t01\nNames\tREG_MULTI_SZ\ta, b\n");
+    // A one-byte code by its number first, the byte in brackets.
+    EXPECT_EQ(
+        m_out, "Margins\\\nUniqueID\tREG_SZ\t{6F3C-\xc3\xa9}\nUnits\tREG_BINARY\t1 [01]\nNames\tREG_MULTI_SZ\ta, b\n");
+    // A binary value holding UTF-16 text is listed as its text, the bytes with --verbose.
+    ASSERT_EQ(Run("data set 'Plotter 1' Doc 3c00610020003e00 --type binary --key Margins"), 0) << m_err;
+    ASSERT_EQ(Run("data list 'Plotter 1' --key Margins"), 0);
+    EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\nDoc\tREG_BINARY\t\"<a >\" (text, 8 bytes; --verbose shows them)\n");
+    ASSERT_EQ(Run("data list 'Plotter 1' --key Margins --verbose"), 0);
+    EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\nDoc\tREG_BINARY\t3c00610020003e00\n");
+    ASSERT_EQ(Run("data delete 'Plotter 1' Doc --key Margins"), 0) << m_err;
     ASSERT_EQ(Run("data list 'Plotter 1' --key Margins"), 0);
     EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\n");
     // A long binary value is listed by its first 16 bytes and its size, whole with --verbose.
