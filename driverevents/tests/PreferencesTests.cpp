@@ -90,13 +90,15 @@ TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
     };
     const Row rows[] = {
         { "OK", "ok", true, true,
-            "result: OK\ndevmode changed by the dialog: yes\nsection held: 0\nother thread enters: yes\nrefused "
+            "result: OK\ndevmode changed by the dialog: yes, no setting changed (the dialog wrote the DEVMODE anew)\n"
+            "section held: 0\nother thread enters: yes\nrefused "
             "fields: 0x0\n",
             true },
         { "Cancel", "cancel", true, true,
             "result: Cancel\ndevmode changed by the dialog: no\nsection held: 0\nother thread enters: yes\n", true },
         { "no critical section", "ok", true, false,
-            "result: OK\ndevmode changed by the dialog: yes\nsection held: 1\nother thread enters: no\nrefused fields: "
+            "result: OK\ndevmode changed by the dialog: yes, no setting changed (the dialog wrote the DEVMODE anew)\n"
+            "section held: 1\nother thread enters: no\nrefused fields: "
             "0x0\n",
             true },
         { "dialog fails", "fail", true, true,
