@@ -303,6 +303,9 @@ TEST(QZ_Scalor, KeepsTheObjectExceptForUnknownMethodsAndReconfiguresIt)
 TEST(QZ_Scalor, WithoutAnAlgorithmEveryOperationIsHarmless)
 {
     QZ_Scalor s;
+    ScaleWindow w { 1, 2, 3, 4 };
+    s.computeTargetWindow(w);
+    EXPECT_EQ(0, w.endPixel);
     s.forwardParameters(nullptr);
     s.releaseResources();
     // Pixel type outside 0..6 with nothing held selects nothing.
@@ -349,6 +352,12 @@ TEST(QZ_Scalor, WindowsOfABlock)
     s.selectAlgorithm(2, 2.5f, 0.5f, 1, 3, 1, 0, 0, nullptr, nullptr);
     s.setInputBuffer(&in);
     s.setOutputBuffer(&out);
+    ScaleWindow t;
+    s.computeTargetWindow(t);
+    EXPECT_EQ(3, t.firstLine);
+    EXPECT_EQ(28, t.endLine);
+    EXPECT_EQ(7, t.firstPixel);
+    EXPECT_EQ(27, t.endPixel);
     s.setScaleFactors(1.0f, 2.0f);
     ScaleWindow src;
     s.prepareWindows(src);

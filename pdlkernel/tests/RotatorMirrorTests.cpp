@@ -302,9 +302,72 @@ TEST(RasterMirror, OneBitLinesReverseWithTheirPaddingAndUnsetSelectorsRefuse)
     uint8_t b = 0;
     EXPECT_EQ(4, none.processLine(&b));
     EXPECT_EQ(2, none.processLine(nullptr));
+
+    // A 1-bit record with bit offset 2 and 13 pixels: the old trailing padding becomes the offset.
+    std::vector<uint8_t> plane(2, 0);
+    RasterRecord rec;
+    rec.pixelType = 2;
+    rec.pixelsPerLine = 13;
+    rec.lines = 1;
+    rec.bitOffset = 2;
+    rec.bytesPerLine = 2;
+    rec.planes[0] = plane.data();
+    Mirror1bXAxis m;
+    EXPECT_EQ(0, m.mirrorPlanes(&rec));
+    EXPECT_EQ(1, rec.bitOffset);
+    EXPECT_EQ(2, m.mirrorPlanes(nullptr));
 }
 
-TEST(RasterRotator, Setup)
+// Planes of a raster record mirrored in place, with the record's place turned over: along the
+// lines the first origin value and the line offset, along the pixels the second and the pixel
+// offset.
+TEST(RasterMirror, PlanesOfARecord)
+{
+    struct Row {
+        const char* what;
+        int axis, pixelType, pixels, lines;
+        std::vector<uint8_t> in, out;
+        int32_t origin0, origin1, lineOffset, pixelOffset;
+    };
+    const Row rows[] = {
+        { "grey along the lines, the middle line stays", 2, 1, 2, 3, { 1, 2, 3, 4, 5, 6 }, { 5, 6, 3, 4, 1, 2 }, -7, 9,
+            -5, 3 },
+        { "grey along the pixels", 1, 1, 3, 2, { 1, 2, 3, 4, 5, 6 }, { 3, 2, 1, 6, 5, 4 }, 7, -9, 3, -5 },
+        { "three planes of RGB along the pixels", 1, 0, 2, 1, { 1, 2 }, { 2, 1 }, 7, -9, 3, -4 },
+        { "one-bit along the lines", 2, 2, 8, 2, { 0xF0, 0x0F }, { 0x0F, 0xF0 }, -7, 9, -4, 3 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int planes = r.pixelType == 0 ? 3 : 1;
+        std::vector<std::vector<uint8_t>> data(size_t(planes), r.in);
+        RasterRecord rec;
+        rec.origin[0] = 7;
+        rec.origin[1] = 9;
+        rec.lineOffset = 3;
+        rec.pixelOffset = 3;
+        rec.pixelType = r.pixelType;
+        rec.pixelsPerLine = r.pixels;
+        rec.lines = r.lines;
+        rec.bytesPerLine = int32_t(r.in.size()) / r.lines;
+        for (int k = 0; k < planes; ++k)
+            rec.planes[k] = data[size_t(k)].data();
+        MirrorSelector sel;
+        sel.configure(rec.bytesPerLine, r.pixels, r.lines, r.pixelType, r.axis);
+        ASSERT_EQ(0, sel.processBuffer(&rec));
+        for (int k = 0; k < planes; ++k)
+            EXPECT_EQ(r.out, data[size_t(k)]) << "plane " << k;
+        EXPECT_EQ(r.origin0, rec.origin[0]);
+        EXPECT_EQ(r.origin1, rec.origin[1]);
+        EXPECT_EQ(r.lineOffset, rec.lineOffset);
+        EXPECT_EQ(r.pixelOffset, rec.pixelOffset);
+    }
+    MirrorSelector sel;
+    EXPECT_EQ(2, sel.processBuffer(nullptr));
+    RasterRecord rec;
+    EXPECT_EQ(4, sel.processBuffer(&rec));
+}
+
+TEST(RasterRotator, SetupAndPlanes)
 {
     Sw1bRotator r;
     r.setLineFormat(32, 0);
@@ -313,6 +376,20 @@ TEST(RasterRotator, Setup)
     EXPECT_EQ(0, r.effectiveTurns()); // requested 1 on a raster turned once already
     r.setup(1, 2, 0, 0, 8, 10, 33, &size);
     EXPECT_EQ(8, r.bytesPerOutputLine(10, 33));
+
+    // Three equal planes are turned once and all point at the result.
+    std::vector<uint8_t> data = { 1, 2, 3, 4, 5, 6 }, spare(6);
+    RasterRecord rec;
+    rec.pixelType = 0;
+    rec.pixelsPerLine = 3;
+    rec.lines = 2;
+    rec.bytesPerLine = 3;
+    rec.planes[0] = rec.planes[1] = rec.planes[2] = data.data();
+    RotatorSelector sel;
+    sel.configure(2, rec);
+    EXPECT_EQ(data.data(), sel.rotate(rec, spare.data()));
+    EXPECT_EQ(spare.data(), rec.planes[2]);
+    EXPECT_EQ(std::vector<uint8_t>({ 6, 5, 4, 3, 2, 1 }), spare);
 }
 
 // The selectors own one rotator or mirror of the pixel type's class; a pixel type they do not

@@ -50,6 +50,7 @@ public:
     virtual uint32_t reset();
     virtual uint32_t resendState();
     virtual uint32_t setPen(PenState* pen, uint16_t number);
+    virtual uint32_t drawToCurrentPoint() { return lineTo(m_userPoint); }
     virtual uint32_t polygonPenUp() { return 0; }
     virtual uint32_t moveTo(const FloatPoint& user);
     uint32_t lineTo(const FloatPoint& user) override;

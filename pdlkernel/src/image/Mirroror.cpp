@@ -57,6 +57,11 @@ void reverseBitElements(uint8_t* line, int64_t count, int bits)
         }
 }
 
+int planesOfType(int type)
+{
+    return type == 0 || type == 3 ? 3 : type == 1 || type == 2 || type == 6 ? 1 : type == 4 || type == 5 ? 4 : 0;
+}
+
 } // namespace
 
 void Mirroror::configure(int32_t bytesPerLine, int32_t pixelType, int32_t pixels, int32_t lines)
@@ -80,6 +85,21 @@ int MirrorYAxis::mirrorBuffer(uint8_t* data)
     return 0;
 }
 
+int MirrorYAxis::mirrorPlanes(RasterRecord* r)
+{
+    if (!r)
+        return 2;
+    const int type = r->pixelType;
+    m_bytesToProcess = pixeltype::oneBit(type) ? (r->pixelsPerLine + r->bitOffset + 7) / 8 : r->pixelsPerLine;
+    const int planes = type > 6 ? 0 : planesOfType(type);
+    for (int k = 0; k < planes; ++k)
+        if (r->planes[k])
+            flipLines(r->planes[k], r->bytesPerLine, r->lines, static_cast<size_t>(m_bytesToProcess));
+    r->origin[0] = -r->origin[0];
+    r->lineOffset = 1 - r->lines - r->lineOffset;
+    return 0;
+}
+
 int Mirror8bXAxis::mirrorBuffer(uint8_t* data)
 {
     if (!data)
@@ -88,6 +108,23 @@ int Mirror8bXAxis::mirrorBuffer(uint8_t* data)
     m_bytesToProcess = m_pixels * (m_option == 2 ? m_samples : 1);
     for (int32_t y = 0; y < m_lines; ++y)
         reverseElements(lineAt(data, m_bytesPerLine, y), static_cast<size_t>(m_pixels), grouped ? m_samples : 1);
+    return 0;
+}
+
+int Mirror8bXAxis::mirrorPlanes(RasterRecord* r)
+{
+    if (!r)
+        return 2;
+    m_bytesToProcess = r->pixelsPerLine;
+    const int type = r->pixelType;
+    const int planes = type == 0 ? 3 : type == 1 ? 1 : type == 5 ? 4 : 0;
+    // Each plane holds one sample per pixel: its bytes are reversed one by one.
+    for (int k = 0; k < planes; ++k)
+        if (r->planes[k])
+            for (int32_t y = 0; y < r->lines; ++y)
+                reverseElements(lineAt(r->planes[k], r->bytesPerLine, y), static_cast<size_t>(m_bytesToProcess), 1);
+    r->origin[1] = -r->origin[1];
+    r->pixelOffset = 1 - r->pixelOffset - r->pixelsPerLine;
     return 0;
 }
 
@@ -110,6 +147,25 @@ int Mirror1bXAxis::mirrorBuffer(uint8_t* data)
         else
             reverseBitElements(line, m_pixels, group);
     }
+    return 0;
+}
+
+int Mirror1bXAxis::mirrorPlanes(RasterRecord* r)
+{
+    if (!r)
+        return 2;
+    const int32_t bytes = (r->pixelsPerLine + r->bitOffset + 7) / 8;
+    m_bytesToProcess = bytes;
+    const int type = r->pixelType;
+    const int planes = type == 2 || type == 6 ? 1 : type == 3 ? 3 : type == 4 ? 4 : 0;
+    for (int k = 0; k < planes; ++k)
+        if (r->planes[k])
+            for (int32_t y = 0; y < r->lines; ++y)
+                reverseBytesThroughTable(lineAt(r->planes[k], r->bytesPerLine, y), static_cast<size_t>(bytes), 0);
+    r->origin[1] = -r->origin[1];
+    const int32_t old = r->bitOffset;
+    r->pixelOffset = 1 - r->pixelsPerLine - r->pixelOffset;
+    r->bitOffset = 8 * bytes - r->pixelsPerLine - old;
     return 0;
 }
 
@@ -153,4 +209,11 @@ int MirrorSelector::processLine(uint8_t* data)
     if (!data)
         return 2;
     return m_mirror ? m_mirror->mirrorBuffer(data) : 4;
+}
+
+int MirrorSelector::processBuffer(RasterRecord* record)
+{
+    if (!record)
+        return 2;
+    return m_mirror ? m_mirror->mirrorPlanes(record) : 4;
 }

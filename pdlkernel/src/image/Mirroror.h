@@ -10,6 +10,7 @@ class Mirroror {
 public:
     virtual ~Mirroror() = default;
     virtual int mirrorBuffer(uint8_t* data) = 0;
+    virtual int mirrorPlanes(RasterRecord* record) = 0;
 
     void configure(int32_t bytesPerLine, int32_t pixelType, int32_t pixels, int32_t lines);
     void setOption(int32_t option) { m_option = option; }
@@ -27,16 +28,25 @@ protected:
 class MirrorYAxis final : public Mirroror {
 public:
     int mirrorBuffer(uint8_t* data) override;
+    int mirrorPlanes(RasterRecord* record) override;
 };
 
-class Mirror8bXAxis final : public Mirroror {
+// The mirrors along the pixels of each line.
+class MirrorXAxis : public Mirroror {
 public:
-    int mirrorBuffer(uint8_t* data) override;
+    ~MirrorXAxis() override = default;
 };
 
-class Mirror1bXAxis final : public Mirroror {
+class Mirror8bXAxis final : public MirrorXAxis {
 public:
     int mirrorBuffer(uint8_t* data) override;
+    int mirrorPlanes(RasterRecord* record) override;
+};
+
+class Mirror1bXAxis final : public MirrorXAxis {
+public:
+    int mirrorBuffer(uint8_t* data) override;
+    int mirrorPlanes(RasterRecord* record) override;
 
 private:
     uint8_t m_padding { 0 };
@@ -50,6 +60,7 @@ public:
     void configure(int32_t bytesPerLine, int32_t pixels, int32_t lines, int32_t pixelType, int32_t axis);
     void setOption(int32_t option);
     int processLine(uint8_t* data);
+    int processBuffer(RasterRecord* record);
 
 private:
     std::unique_ptr<Mirroror> m_mirror;

@@ -284,6 +284,92 @@ uint8_t* Sw8bRotator::rotateBitmap(BitmapRecord& record, uint8_t* spare)
     return rotateBitmapWith(*this, record, spare, m_turns, m_turns, [this](auto... a) { turnPlane(a...); });
 }
 
+namespace {
+
+int planesOf(int type, bool oneBit)
+{
+    if (oneBit)
+        return type == 2 || type == 6 ? 1 : type == 3 ? 3 : type == 4 ? 4 : 0;
+    return type == 0 ? 3 : type == 1 ? 1 : type == 5 ? 4 : 0;
+}
+
+} // namespace
+
+static uint8_t* rotateRecord(RasterRotator& r, RasterRecord& rec, uint8_t* spare, int planes, int16_t turns,
+    int16_t requested, bool oneBit, auto turnPlane)
+{
+    if (planes == 0)
+        return spare;
+    const int32_t p = rec.pixelsPerLine, l = rec.lines;
+    const int32_t outBpl = r.bytesPerOutputLine(p, l);
+    if (turns != 0 && p != 0 && l != 0 && spare) {
+        bool same = true;
+        for (int k = 1; k < planes; ++k)
+            same = same && rec.planes[k] == rec.planes[0];
+        for (int k = 0; k < (same ? 1 : planes); ++k) {
+            if (!rec.planes[k])
+                continue;
+            turnPlane(rec.planes[k], rec.bytesPerLine, rec.bitOffset, p, l, spare, outBpl);
+            uint8_t* former = rec.planes[k];
+            rec.planes[k] = spare;
+            spare = former;
+        }
+        if (same)
+            for (int k = 1; k < planes; ++k)
+                rec.planes[k] = rec.planes[0];
+    }
+    const int32_t a = rec.origin[0], b = rec.origin[1], ol = rec.lineOffset, op = rec.pixelOffset;
+    switch (turns) {
+    case 1:
+    case 3:
+        if (turns == 1) {
+            rec.origin[0] = -b;
+            rec.origin[1] = a;
+            rec.lineOffset = 1 - op - p;
+            rec.pixelOffset = ol;
+        } else {
+            rec.origin[0] = b;
+            rec.origin[1] = -a;
+            rec.lineOffset = op;
+            rec.pixelOffset = 1 - ol - l;
+        }
+        std::swap(rec.scale[0], rec.scale[1]);
+        rec.pixelsPerLine = l;
+        rec.lines = p;
+        rec.bitOffset = 0;
+        rec.bytesPerLine = outBpl;
+        break;
+    case 2:
+        rec.origin[0] = -a;
+        rec.origin[1] = -b;
+        rec.lineOffset = 1 - ol - l;
+        rec.pixelOffset = 1 - op - p;
+        if (oneBit) {
+            rec.bitOffset = 0;
+            rec.bytesPerLine = outBpl;
+        }
+        break;
+    default:
+        break;
+    }
+    rec.quarterTurns = requested;
+    if (!oneBit)
+        rec.bytesPerLine = rec.pixelsPerLine;
+    return spare;
+}
+
+uint8_t* Sw1bRotator::rotatePlanes(RasterRecord& record, uint8_t* spare)
+{
+    return rotateRecord(*this, record, spare, planesOf(record.pixelType, true), m_turns, m_requested, true,
+        [this](auto... a) { turnPlane(a...); });
+}
+
+uint8_t* Sw8bRotator::rotatePlanes(RasterRecord& record, uint8_t* spare)
+{
+    return rotateRecord(*this, record, spare, planesOf(record.pixelType, false), m_turns, m_requested, false,
+        [this](auto... a) { turnPlane(a...); });
+}
+
 void RotatorSelector::choose(int16_t code, int32_t pixelType)
 {
     if (code < 0 || code > 3) {
@@ -315,6 +401,17 @@ int32_t RotatorSelector::configure(int16_t code, int32_t pixelType, const Bitmap
     return size;
 }
 
+int32_t RotatorSelector::configure(int16_t code, const RasterRecord& record)
+{
+    choose(code, record.pixelType);
+    if (!m_rotator || !pixeltype::known(record.pixelType))
+        return 0;
+    int32_t size = 0;
+    m_rotator->setup(code, record.pixelType, record.quarterTurns, record.bitOffset, record.bytesPerLine,
+        record.pixelsPerLine, record.lines, &size);
+    return size;
+}
+
 uint8_t* RotatorSelector::rotate(BitmapRecord& record, uint8_t* destination)
 {
     if (!m_rotator || !record.data)
@@ -322,4 +419,13 @@ uint8_t* RotatorSelector::rotate(BitmapRecord& record, uint8_t* destination)
     if (!destination)
         return nullptr;
     return m_rotator->rotateBitmap(record, destination);
+}
+
+uint8_t* RotatorSelector::rotate(RasterRecord& record, uint8_t* destination)
+{
+    if (!m_rotator || !record.planes[0])
+        return record.planes[0];
+    if (!destination)
+        return nullptr;
+    return m_rotator->rotatePlanes(record, destination);
 }

@@ -12,6 +12,7 @@ class RasterRotator {
 public:
     virtual ~RasterRotator() = default;
     virtual uint8_t* rotateBitmap(BitmapRecord& record, uint8_t* spare) = 0;
+    virtual uint8_t* rotatePlanes(RasterRecord& record, uint8_t* spare) = 0;
     virtual int32_t bytesPerOutputLine(int32_t pixels, int32_t lines) const = 0;
 
     int32_t setup(int16_t requested, int32_t pixelType, int32_t currentTurns, int32_t bitOffset,
@@ -44,6 +45,7 @@ class Sw1bRotator final : public RasterRotator {
 public:
     Sw1bRotator() : RasterRotator(1) { }
     uint8_t* rotateBitmap(BitmapRecord& record, uint8_t* spare) override;
+    uint8_t* rotatePlanes(RasterRecord& record, uint8_t* spare) override;
     int32_t bytesPerOutputLine(int32_t pixels, int32_t lines) const override;
 };
 
@@ -51,6 +53,7 @@ class Sw8bRotator final : public RasterRotator {
 public:
     Sw8bRotator() : RasterRotator(8) { }
     uint8_t* rotateBitmap(BitmapRecord& record, uint8_t* spare) override;
+    uint8_t* rotatePlanes(RasterRecord& record, uint8_t* spare) override;
     int32_t bytesPerOutputLine(int32_t pixels, int32_t lines) const override;
 };
 
@@ -59,7 +62,9 @@ class RotatorSelector {
 public:
     // Code above 3 drops the rotator. Answers the byte size of the turned raster (0 without one).
     int32_t configure(int16_t code, int32_t pixelType, const BitmapRecord& record);
+    int32_t configure(int16_t code, const RasterRecord& record);
     uint8_t* rotate(BitmapRecord& record, uint8_t* destination);
+    uint8_t* rotate(RasterRecord& record, uint8_t* destination);
     RasterRotator* rotator() const { return m_rotator.get(); }
 
 private:
