@@ -255,7 +255,7 @@ uint32_t QZ_PDFInfo::attach(QZ_PDFCrossReferenceTable& file)
         m_info = pdfNew<PDFInfo>();
         if (!m_info)
             return kPdfAlloc;
-        trailer.slots["Info"] = m_info;
+        trailer.setInfo(m_info);
     }
     // PDF/A wants an identifier; an encrypted file has one already.
     if (pdfaMode() && !trailer.slots["ID"])
