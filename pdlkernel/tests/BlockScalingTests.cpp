@@ -1045,6 +1045,76 @@ TEST(Sw8bScalor, SamplesScreensAndMergesLikeTheModel)
                     }
 }
 
+// Each body named for its direction, merge and key does over the window what the window's
+// screening runs for that merge mode and factor.
+TEST(Sw8bScalor, NamedBodiesDoWhatTheirModeRuns)
+{
+    using Call = void (*)(Sw8bScalor&);
+    struct Row {
+        const char* name;
+        int source, target, mode;
+        Ratio factor;
+        Call call;
+    };
+    const Ratio up { 3, 2 }, down { 4, 5 };
+    const Row rows[] = {
+        { "enlargeOr", 1, 2, 0, up, [](Sw8bScalor& a) { a.enlargeOr(0, 0); } },
+        { "enlargeReplace", 1, 2, 1, up, [](Sw8bScalor& a) { a.enlargeReplace(0, 0); } },
+        { "enlargeKeyed", 1, 2, 2, up, [](Sw8bScalor& a) { a.enlargeKeyed(0, 0); } },
+        { "reduceOr", 1, 2, 0, down, [](Sw8bScalor& a) { a.reduceOr(0, 0); } },
+        { "reduceReplace", 1, 2, 1, down, [](Sw8bScalor& a) { a.reduceReplace(0, 0); } },
+        { "reduceKeyed", 1, 2, 2, down, [](Sw8bScalor& a) { a.reduceKeyed(0, 0); } },
+        { "enlargeRop", 1, 2, 5, up, [](Sw8bScalor& a) { a.enlargeRop(0, 0); } },
+        { "reduceRop", 1, 2, 5, down, [](Sw8bScalor& a) { a.reduceRop(0, 0); } },
+        { "enlargeKeyedRop", 1, 2, 4, up, [](Sw8bScalor& a) { a.enlargeKeyedRop(0, 0); } },
+        { "reduceKeyedRop", 1, 2, 4, down, [](Sw8bScalor& a) { a.reduceKeyedRop(0, 0); } },
+        { "enlargeKeyed3", 0, 3, 2, up, [](Sw8bScalor& a) { a.enlargeKeyed3(); } },
+        { "reduceKeyed3", 0, 3, 2, down, [](Sw8bScalor& a) { a.reduceKeyed3(); } },
+        { "enlargeKeyedRop3", 0, 3, 4, up, [](Sw8bScalor& a) { a.enlargeKeyedRop3(); } },
+        { "reduceKeyedRop3", 0, 3, 4, down, [](Sw8bScalor& a) { a.reduceKeyedRop3(); } },
+        { "enlargeKeyed4", 5, 4, 2, up, [](Sw8bScalor& a) { a.enlargeKeyed4(); } },
+        { "reduceKeyed4", 5, 4, 2, down, [](Sw8bScalor& a) { a.reduceKeyed4(); } },
+        { "enlargeKeyedBlack", 1, 4, 2, up, [](Sw8bScalor& a) { a.enlargeKeyedBlack(); } },
+        { "reduceKeyedBlack", 1, 4, 2, down, [](Sw8bScalor& a) { a.reduceKeyedBlack(); } },
+    };
+    const uint8_t colour[3] = { 255, 248, 255 };
+    const uint8_t grey = 7;
+    std::mt19937 rng(11);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Grey source(6, 23, rng);
+        const int planes = planesOf(r.target);
+        Bitmap target(20, 60, 3, planes);
+        target.randomize(rng);
+        const Bitmap before = target;
+        RasterBlock in = source.block(r.source, 5);
+        RasterBlock out = target.block(r.target, 0, 0, 0, 6);
+        Matrices m(0);
+        QZ_Scalor s;
+        s.setDitherMatrices(m.set);
+        s.selectAlgorithm(
+            r.source, r.factor.value(), r.factor.value(), 1, 3, static_cast<uint8_t>(r.mode), 6, 0, nullptr, nullptr);
+        ASSERT_EQ(QZ_Scalor::Sw8b, s.algorithmCode());
+        s.setRurorColour(colour);
+        s.setRurorGrey(&grey);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        const Bitmap screened = target;
+        bool changed = false;
+        for (int p = 0; p < planes; ++p)
+            changed = changed || screened.data[p] != before.data[p];
+        EXPECT_TRUE(changed);
+        for (int p = 0; p < planes; ++p)
+            target.data[p] = before.data[p];
+        auto* body = dynamic_cast<Sw8bScalor*>(s.algorithm());
+        ASSERT_NE(body, nullptr);
+        r.call(*body);
+        for (int p = 0; p < planes; ++p)
+            EXPECT_EQ(target.data[p], screened.data[p]) << "plane " << p;
+    }
+}
+
 TEST(Sw8bScalor, MissingOrEmptyMatrixWritesNothing)
 {
     std::mt19937 rng(3);
