@@ -1,6 +1,7 @@
 // The rasterizer's block scaling: the selector, the bilevel base and subsampling-duplication,
 // checked against a per-pixel model of pixel selection and merging.
 #include "image/RopTable.h"
+#include "scaling/BlackPixelConservation.h"
 #include "scaling/QZ_Scalor.h"
 #include "scaling/SubsamplingDuplication.h"
 #include "scaling/Sw1bScalor.h"
@@ -512,6 +513,37 @@ TEST(SubsamplingDuplication, EnlargementStepsToTheLineEnd)
     }
 }
 
+// Only the vertical factor differs from 1: each target line is an unscaled copy of source row
+// floor((i + first) / factor), whole bytes or shifted by bits alike.
+TEST(SubsamplingDuplication, VerticalOnlyBodiesPickTheSourceRows)
+{
+    struct Row {
+        Ratio factor;
+        int targetBits;
+        std::vector<int> rows;
+    };
+    const Row cases[] = { { { 1, 2 }, 0, { 0, 2, 4 } }, { { 1, 2 }, 5, { 0, 2, 4 } },
+        { { 3, 1 }, 0, { 0, 0, 0, 1, 1, 1 } }, { { 3, 1 }, 6, { 0, 0, 0, 1, 1, 1 } } };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(name(c.factor) + " target bit " + std::to_string(c.targetBits));
+        Bitmap source(6, 20, 0, 1);
+        for (int line = 0; line < 6; ++line)
+            for (int x = 0; x < 20; ++x)
+                source.set(0, line, x, (x + line) % 3 == 0 || x == line ? 1 : 0);
+        Bitmap target(24, 40, c.targetBits, 1);
+        RasterBlock in = source.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, c.factor.value(), 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(target.get(0, int(i), x), source.get(0, c.rows[i], x)) << "line " << i << " pixel " << x;
+    }
+}
+
 TEST(SubsamplingDuplication, EveryRatioPlaneCountAndMergeModeMatchesTheModel)
 {
     const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
@@ -837,6 +869,45 @@ TEST(BlackPixelConservation, VerticalReductionGroupsLines)
                 EXPECT_EQ(t == line / 2 ? 1 : 0, run.target.get(0, t, 0))
                     << "horizontal " << horizontal << " source line " << line << " target line " << t;
         }
+}
+
+// Where a vertical reduction run begins and how many source lines its end ORs into one line, by
+// orientation (coordinates from the source block's origin line 10).
+TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
+{
+    struct Row {
+        const char* what;
+        int16_t orientation;
+        float factor;
+        int32_t fixed, targetFirst, targetEnd, sourceFirst, sourceEnd, lineCount;
+        int continues, trailing;
+    };
+    const Row rows[] = {
+        { "turned: the run's first target line lies past the source end", 1, 0.5f, 2048, 4, 8, 0, 2, 8, 1, 0 },
+        { "turned: begins inside the source, two lines left over", 2, 0.5f, 2048, 0, 4, 0, 8, 8, 0, 2 },
+        { "turned: the last target line takes the last source line", 1, 0.5f, 2048, 0, 4, 0, 7, 8, 0, 0 },
+        { "turned: more left over than the run holds", 2, 0.25f, 1024, 0, 2, 0, 40, 8, 0, 8 },
+        { "upright: the line before the source window meets the first target line", 0, 0.5f, 2048, 1, 4, 3, 9, 6, 1,
+            0 },
+        { "upright: never any trailing lines", 3, 0.5f, 2048, 0, 2, 0, 8, 8, 0, 0 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RasterBlock in;
+        in.originLine = 10;
+        in.orientation = r.orientation;
+        BlackPixelConservation b;
+        b.inputRaster = &in;
+        b.verticalFactor = r.factor;
+        b.verticalFixed = r.fixed;
+        b.clippedTargetWindow.firstLine = 10 + r.targetFirst;
+        b.clippedTargetWindow.endLine = 10 + r.targetEnd;
+        b.sourceWindow.firstLine = 10 + r.sourceFirst;
+        b.sourceWindow.endLine = 10 + r.sourceEnd;
+        b.sourceLineCount = r.lineCount;
+        EXPECT_EQ(b.firstLineContinues(), r.continues);
+        EXPECT_EQ(b.trailingOrLines(), r.trailing);
+    }
 }
 
 TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrown)
