@@ -479,20 +479,28 @@ uint32_t PDFTrailer::writeEntries(PDFCrossReferenceTable& writer)
     return slots.write(writer);
 }
 
-uint32_t PDFTrailer::makeID()
+PDFRef<PDFArray> PDFTrailer::newID() const
 {
     const std::string id = newFileIdentifier();
     auto array = pdfNew<PDFArray>();
     if (!array)
-        return kPdfAlloc;
+        return {};
     for (int k = 0; k < 2; ++k) {
         auto s = pdfNew<PDFString>(id);
         if (!s)
-            return kPdfAlloc;
+            return {};
         s->setHexForm(1);
-        if (const uint32_t r = array->append(s))
-            return r;
+        if (array->append(s))
+            return {};
     }
+    return array;
+}
+
+uint32_t PDFTrailer::makeID()
+{
+    auto array = newID();
+    if (!array)
+        return kPdfAlloc;
     slots["ID"] = array;
     return 0;
 }

@@ -124,7 +124,9 @@ public:
     uint32_t setID(const PDFRef<PDFArray>& ids);
     // The Encrypt dictionary and, when missing, the file identifier; the key into fileKey.
     uint32_t setupEncryption(uint8_t* fileKey, const std::string& user, const std::string& owner, int32_t permissions);
-    // A new ID array of two equal hexadecimal strings holding the document's identifier.
+    // A new ID array of two equal hexadecimal strings holding the document's identifier (null
+    // when it cannot be made), and the same put into ID in any mode.
+    PDFRef<PDFArray> newID() const;
     uint32_t makeID();
 
     PDFSlots slots;
