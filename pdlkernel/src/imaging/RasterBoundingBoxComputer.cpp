@@ -23,7 +23,8 @@ int RasterBoundingBoxComputer::scaledRasterBox(int32_t pixelType, float horizont
     int32_t optionA, uint8_t optionB, uint8_t optionC, int32_t optionD, void* optionE, uint64_t optionF,
     RasterBlock* source, int32_t box[4], ImageDisplayList* displayList)
 {
-    if (!displayList || !source)
+    // Without the frame's selector (set at frame start) there is no box to compute either.
+    if (!displayList || !source || !m_scalor || !box)
         return 2;
     const int32_t mode = displayList->scalingMode();
     // The selector takes the line (vertical) factor first.

@@ -13,7 +13,7 @@ class RasterizerImageSetUp;
 class IRasterBoundingBoxComputer {
 public:
     virtual ~IRasterBoundingBoxComputer() = default;
-    // 0 done, 2 without display list or source.
+    // 0 done, 2 without display list, source, box or (before the frame sets it) selector.
     virtual int scaledRasterBox(int32_t pixelType, float horizontalScale, float verticalScale, int32_t optionA,
         uint8_t optionB, uint8_t optionC, int32_t optionD, void* optionE, uint64_t optionF, RasterBlock* source,
         int32_t box[4], ImageDisplayList* displayList)

@@ -244,10 +244,7 @@ TEST(RasterBoundingBoxTest, ImageAndScaledRasterBoxes)
         EXPECT_EQ(before, image->Release());
     }
 
-    QZ_Scalor scalor;
-    computer.setScalor(&scalor);
     int32_t box[4] {};
-    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, nullptr, box, &f.dl));
     std::vector<uint8_t> bits(64, 0xFF);
     RasterBlock block;
     block.windowPixels = 32;
@@ -256,6 +253,12 @@ TEST(RasterBoundingBoxTest, ImageAndScaledRasterBoxes)
     block.planeLayout = 2;
     block.plane[0] = bits.data();
     f.dl.mode = 1;
+    // Asked before the frame gave it a selector: refused, not followed.
+    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
+    QZ_Scalor scalor;
+    computer.setScalor(&scalor);
+    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, nullptr, box, &f.dl));
+    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, nullptr, &f.dl));
     EXPECT_EQ(0, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
     const void* algorithm = scalor.algorithm();
     EXPECT_EQ(0, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
