@@ -365,6 +365,23 @@ TEST(RasterMirror, PlanesOfARecord)
     EXPECT_EQ(2, sel.processBuffer(nullptr));
     RasterRecord rec;
     EXPECT_EQ(4, sel.processBuffer(&rec));
+    // Lines shorter than the pixels they claim, or a negative size: refused, nothing touched.
+    for (int axis : { 1, 2 }) {
+        std::vector<uint8_t> line = { 1, 2, 3 };
+        RasterRecord shortLines;
+        shortLines.pixelType = 1;
+        shortLines.pixelsPerLine = 3;
+        shortLines.lines = 1;
+        shortLines.bytesPerLine = 2;
+        shortLines.planes[0] = line.data();
+        MirrorSelector m;
+        m.configure(2, 3, 1, 1, axis);
+        EXPECT_EQ(2, m.processBuffer(&shortLines)) << axis;
+        shortLines.bytesPerLine = 3;
+        shortLines.lines = -1;
+        EXPECT_EQ(2, m.processBuffer(&shortLines)) << axis;
+        EXPECT_EQ((std::vector<uint8_t> { 1, 2, 3 }), line) << axis;
+    }
 }
 
 TEST(RasterRotator, SetupAndPlanes)
