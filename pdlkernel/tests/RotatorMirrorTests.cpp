@@ -407,6 +407,14 @@ TEST(RasterRotator, SetupAndPlanes)
     EXPECT_EQ(data.data(), sel.rotate(rec, spare.data()));
     EXPECT_EQ(spare.data(), rec.planes[2]);
     EXPECT_EQ(std::vector<uint8_t>({ 6, 5, 4, 3, 2, 1 }), spare);
+
+    // A record of negative size is handed back as it is.
+    RasterRecord negative = rec;
+    negative.lines = -2;
+    std::vector<uint8_t> other(6, 9);
+    EXPECT_EQ(other.data(), sel.rotate(negative, other.data()));
+    EXPECT_EQ(rec.planes[0], negative.planes[0]);
+    EXPECT_EQ(std::vector<uint8_t>(6, 9), other);
 }
 
 // The selectors own one rotator or mirror of the pixel type's class; a pixel type they do not
