@@ -10,7 +10,7 @@
 
 class HalftonerBase;
 class ParameterSet;
-class QZ_HalftoneConfigHandler;
+class QZ_I_HalftoneConfigHandler;
 
 class QZ_I_Halftoner : public CBA_IBase {
 public:
@@ -58,7 +58,7 @@ public:
 private:
     // Data read from the configuration, owned until the next load or reset.
     struct Resources {
-        std::unique_ptr<QZ_HalftoneConfigHandler> handler;
+        std::unique_ptr<QZ_I_HalftoneConfigHandler> handler;
     };
     struct Path {
         int state { 0 };
