@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -490,6 +491,10 @@ TEST(SubsamplingDuplication, ExpansionTables)
 
 TEST(SubsamplingDuplication, EnlargementStepsToTheLineEnd)
 {
+    // The class chain: the bilevel base, the ink-reduction step, subsampling-duplication.
+    static_assert(
+        std::is_base_of_v<Sw1bScalor,
+            SubsampDupWithInkReduction> && std::is_base_of_v<SubsampDupWithInkReduction, SubsamplingDuplication> && std::is_base_of_v<SubsamplingDuplication, BlackPixelConservation>);
     // f = 4, X = 2, N = 10, C = 40: source positions 0..10 by floor((X + k) / 4).
     SubsamplingDuplication s;
     s.setScaleFactors(1.0f, 4.0f);

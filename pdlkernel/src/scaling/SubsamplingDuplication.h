@@ -9,7 +9,11 @@
 
 #include <cstdint>
 
-class SubsamplingDuplication : public Sw1bScalor {
+// The step of the class chain between the bilevel base and subsampling-duplication; it adds
+// nothing of its own.
+class SubsampDupWithInkReduction : public Sw1bScalor { };
+
+class SubsamplingDuplication : public SubsampDupWithInkReduction {
 public:
     void computeTargetWindow() override;
     void computeSourceWindow() override;
