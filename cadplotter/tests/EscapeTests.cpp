@@ -185,6 +185,13 @@ TEST(PlotterEscapes, NegotiationSendsOnlyTheCodesOfItsPath)
         host.session->Define({});
         EXPECT_EQ(host.printer->Codes(), c.codes);
     }
+    // The last quality level asks the last codes of the two ranges.
+    Host host;
+    host.printer->kind = Kind::NewProtocol;
+    host.session->device->ism_quality = 6;
+    host.session->device->ole_quality = 6;
+    host.session->Define({});
+    EXPECT_EQ(host.printer->Codes(), (std::vector<int> { 6005, 6012, 6018 }));
 }
 
 TEST(PlotterEscapes, ShoeboxMatchIsNotifiedOnlyWhenCheckedAndStoredTextStartsWithReference)

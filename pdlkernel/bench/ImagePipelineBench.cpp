@@ -166,10 +166,12 @@ public:
     {
         return 0;
     }
+    const uint8_t* getInkRatios() override { return nullptr; }
     uint16_t** getInkingFunctions() override { return nullptr; }
     uint16_t* const* getCorrectedInkingFunctions() override { return nullptr; }
     uint8_t* getBlackInkUsageTable() override { return nullptr; }
     uint8_t getUnderColorRemovalRate() override { return 0; }
+    int setSecondaryInkingFunctions(uint16_t**, uint8_t, uint16_t) override { return 1; }
     int computeInkTables(const uint16_t*, uint16_t*, const uint16_t*, uint16_t*, const uint16_t*, uint16_t*,
         const uint16_t*, uint16_t*, uint16_t, uint16_t) override
     {

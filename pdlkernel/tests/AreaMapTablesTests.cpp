@@ -72,6 +72,9 @@ TEST(AreaMapFastRatio, MatchingOrder)
     EXPECT_EQ(5u, pixels.inputUnits);
     EXPECT_EQ(6, pixels.outputUnits);
     EXPECT_FALSE(f.apply(19, lines, pixels));
+    int32_t i = 0, o = 0;
+    EXPECT_FALSE(AreaMapFastRatio::countsOf(0, i, o));
+    EXPECT_EQ(-1, i);
     EXPECT_FLOAT_EQ(-1.0f, AreaMapFastRatio::factorOf(19));
 }
 

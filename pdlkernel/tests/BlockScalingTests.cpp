@@ -1,6 +1,7 @@
 // The rasterizer's block scaling: the selector, the bilevel base and subsampling-duplication,
 // checked against a per-pixel model of pixel selection and merging.
 #include "image/RopTable.h"
+#include "scaling/BlackPixelConservation.h"
 #include "scaling/QZ_Scalor.h"
 #include "scaling/SubsamplingDuplication.h"
 #include "scaling/Sw1bScalor.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -303,6 +305,9 @@ TEST(QZ_Scalor, KeepsTheObjectExceptForUnknownMethodsAndReconfiguresIt)
 TEST(QZ_Scalor, WithoutAnAlgorithmEveryOperationIsHarmless)
 {
     QZ_Scalor s;
+    ScaleWindow w { 1, 2, 3, 4 };
+    s.computeTargetWindow(w);
+    EXPECT_EQ(0, w.endPixel);
     s.forwardParameters(nullptr);
     s.releaseResources();
     // Pixel type outside 0..6 with nothing held selects nothing.
@@ -349,6 +354,12 @@ TEST(QZ_Scalor, WindowsOfABlock)
     s.selectAlgorithm(2, 2.5f, 0.5f, 1, 3, 1, 0, 0, nullptr, nullptr);
     s.setInputBuffer(&in);
     s.setOutputBuffer(&out);
+    ScaleWindow t;
+    s.computeTargetWindow(t);
+    EXPECT_EQ(3, t.firstLine);
+    EXPECT_EQ(28, t.endLine);
+    EXPECT_EQ(7, t.firstPixel);
+    EXPECT_EQ(27, t.endPixel);
     s.setScaleFactors(1.0f, 2.0f);
     ScaleWindow src;
     s.prepareWindows(src);
@@ -480,6 +491,10 @@ TEST(SubsamplingDuplication, ExpansionTables)
 
 TEST(SubsamplingDuplication, EnlargementStepsToTheLineEnd)
 {
+    // The class chain: the bilevel base, the ink-reduction step, subsampling-duplication.
+    static_assert(
+        std::is_base_of_v<Sw1bScalor,
+            SubsampDupWithInkReduction> && std::is_base_of_v<SubsampDupWithInkReduction, SubsamplingDuplication> && std::is_base_of_v<SubsamplingDuplication, BlackPixelConservation>);
     // f = 4, X = 2, N = 10, C = 40: source positions 0..10 by floor((X + k) / 4).
     SubsamplingDuplication s;
     s.setScaleFactors(1.0f, 4.0f);
@@ -500,6 +515,37 @@ TEST(SubsamplingDuplication, EnlargementStepsToTheLineEnd)
             const int position = (k + 2) / 4;
             EXPECT_EQ(position % 2 == 0 ? 1 : 0, (target[k / 8] >> (7 - k % 8)) & 1) << kernel << " " << k;
         }
+    }
+}
+
+// Only the vertical factor differs from 1: each target line is an unscaled copy of source row
+// floor((i + first) / factor), whole bytes or shifted by bits alike.
+TEST(SubsamplingDuplication, VerticalOnlyBodiesPickTheSourceRows)
+{
+    struct Row {
+        Ratio factor;
+        int targetBits;
+        std::vector<int> rows;
+    };
+    const Row cases[] = { { { 1, 2 }, 0, { 0, 2, 4 } }, { { 1, 2 }, 5, { 0, 2, 4 } },
+        { { 3, 1 }, 0, { 0, 0, 0, 1, 1, 1 } }, { { 3, 1 }, 6, { 0, 0, 0, 1, 1, 1 } } };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(name(c.factor) + " target bit " + std::to_string(c.targetBits));
+        Bitmap source(6, 20, 0, 1);
+        for (int line = 0; line < 6; ++line)
+            for (int x = 0; x < 20; ++x)
+                source.set(0, line, x, (x + line) % 3 == 0 || x == line ? 1 : 0);
+        Bitmap target(24, 40, c.targetBits, 1);
+        RasterBlock in = source.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, c.factor.value(), 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(target.get(0, int(i), x), source.get(0, c.rows[i], x)) << "line " << i << " pixel " << x;
     }
 }
 
@@ -830,6 +876,45 @@ TEST(BlackPixelConservation, VerticalReductionGroupsLines)
         }
 }
 
+// Where a vertical reduction run begins and how many source lines its end ORs into one line, by
+// orientation (coordinates from the source block's origin line 10).
+TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
+{
+    struct Row {
+        const char* what;
+        int16_t orientation;
+        float factor;
+        int32_t fixed, targetFirst, targetEnd, sourceFirst, sourceEnd, lineCount;
+        int continues, trailing;
+    };
+    const Row rows[] = {
+        { "turned: the run's first target line lies past the source end", 1, 0.5f, 2048, 4, 8, 0, 2, 8, 1, 0 },
+        { "turned: begins inside the source, two lines left over", 2, 0.5f, 2048, 0, 4, 0, 8, 8, 0, 2 },
+        { "turned: the last target line takes the last source line", 1, 0.5f, 2048, 0, 4, 0, 7, 8, 0, 0 },
+        { "turned: more left over than the run holds", 2, 0.25f, 1024, 0, 2, 0, 40, 8, 0, 8 },
+        { "upright: the line before the source window meets the first target line", 0, 0.5f, 2048, 1, 4, 3, 9, 6, 1,
+            0 },
+        { "upright: never any trailing lines", 3, 0.5f, 2048, 0, 2, 0, 8, 8, 0, 0 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        RasterBlock in;
+        in.originLine = 10;
+        in.orientation = r.orientation;
+        BlackPixelConservation b;
+        b.inputRaster = &in;
+        b.verticalFactor = r.factor;
+        b.verticalFixed = r.fixed;
+        b.clippedTargetWindow.firstLine = 10 + r.targetFirst;
+        b.clippedTargetWindow.endLine = 10 + r.targetEnd;
+        b.sourceWindow.firstLine = 10 + r.sourceFirst;
+        b.sourceWindow.endLine = 10 + r.sourceEnd;
+        b.sourceLineCount = r.lineCount;
+        EXPECT_EQ(b.firstLineContinues(), r.continues);
+        EXPECT_EQ(b.trailingOrLines(), r.trailing);
+    }
+}
+
 TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrown)
 {
     BpcRun run(4, 16, 0, 0, 2, 2);
@@ -1034,6 +1119,76 @@ TEST(Sw8bScalor, SamplesScreensAndMergesLikeTheModel)
                         EXPECT_EQ(0, misses) << "factor " << name(f) << " layouts " << l[0] << "->" << l[1] << " mode "
                                              << mode << " shared " << shared << (shifted ? " shifted" : "") << first;
                     }
+}
+
+// Each body named for its direction, merge and key does over the window what the window's
+// screening runs for that merge mode and factor.
+TEST(Sw8bScalor, NamedBodiesDoWhatTheirModeRuns)
+{
+    using Call = void (*)(Sw8bScalor&);
+    struct Row {
+        const char* name;
+        int source, target, mode;
+        Ratio factor;
+        Call call;
+    };
+    const Ratio up { 3, 2 }, down { 4, 5 };
+    const Row rows[] = {
+        { "enlargeOr", 1, 2, 0, up, [](Sw8bScalor& a) { a.enlargeOr(0, 0); } },
+        { "enlargeReplace", 1, 2, 1, up, [](Sw8bScalor& a) { a.enlargeReplace(0, 0); } },
+        { "enlargeKeyed", 1, 2, 2, up, [](Sw8bScalor& a) { a.enlargeKeyed(0, 0); } },
+        { "reduceOr", 1, 2, 0, down, [](Sw8bScalor& a) { a.reduceOr(0, 0); } },
+        { "reduceReplace", 1, 2, 1, down, [](Sw8bScalor& a) { a.reduceReplace(0, 0); } },
+        { "reduceKeyed", 1, 2, 2, down, [](Sw8bScalor& a) { a.reduceKeyed(0, 0); } },
+        { "enlargeRop", 1, 2, 5, up, [](Sw8bScalor& a) { a.enlargeRop(0, 0); } },
+        { "reduceRop", 1, 2, 5, down, [](Sw8bScalor& a) { a.reduceRop(0, 0); } },
+        { "enlargeKeyedRop", 1, 2, 4, up, [](Sw8bScalor& a) { a.enlargeKeyedRop(0, 0); } },
+        { "reduceKeyedRop", 1, 2, 4, down, [](Sw8bScalor& a) { a.reduceKeyedRop(0, 0); } },
+        { "enlargeKeyed3", 0, 3, 2, up, [](Sw8bScalor& a) { a.enlargeKeyed3(); } },
+        { "reduceKeyed3", 0, 3, 2, down, [](Sw8bScalor& a) { a.reduceKeyed3(); } },
+        { "enlargeKeyedRop3", 0, 3, 4, up, [](Sw8bScalor& a) { a.enlargeKeyedRop3(); } },
+        { "reduceKeyedRop3", 0, 3, 4, down, [](Sw8bScalor& a) { a.reduceKeyedRop3(); } },
+        { "enlargeKeyed4", 5, 4, 2, up, [](Sw8bScalor& a) { a.enlargeKeyed4(); } },
+        { "reduceKeyed4", 5, 4, 2, down, [](Sw8bScalor& a) { a.reduceKeyed4(); } },
+        { "enlargeKeyedBlack", 1, 4, 2, up, [](Sw8bScalor& a) { a.enlargeKeyedBlack(); } },
+        { "reduceKeyedBlack", 1, 4, 2, down, [](Sw8bScalor& a) { a.reduceKeyedBlack(); } },
+    };
+    const uint8_t colour[3] = { 255, 248, 255 };
+    const uint8_t grey = 7;
+    std::mt19937 rng(11);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Grey source(6, 23, rng);
+        const int planes = planesOf(r.target);
+        Bitmap target(20, 60, 3, planes);
+        target.randomize(rng);
+        const Bitmap before = target;
+        RasterBlock in = source.block(r.source, 5);
+        RasterBlock out = target.block(r.target, 0, 0, 0, 6);
+        Matrices m(0);
+        QZ_Scalor s;
+        s.setDitherMatrices(m.set);
+        s.selectAlgorithm(
+            r.source, r.factor.value(), r.factor.value(), 1, 3, static_cast<uint8_t>(r.mode), 6, 0, nullptr, nullptr);
+        ASSERT_EQ(QZ_Scalor::Sw8b, s.algorithmCode());
+        s.setRurorColour(colour);
+        s.setRurorGrey(&grey);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        const Bitmap screened = target;
+        bool changed = false;
+        for (int p = 0; p < planes; ++p)
+            changed = changed || screened.data[p] != before.data[p];
+        EXPECT_TRUE(changed);
+        for (int p = 0; p < planes; ++p)
+            target.data[p] = before.data[p];
+        auto* body = dynamic_cast<Sw8bScalor*>(s.algorithm());
+        ASSERT_NE(body, nullptr);
+        r.call(*body);
+        for (int p = 0; p < planes; ++p)
+            EXPECT_EQ(target.data[p], screened.data[p]) << "plane " << p;
+    }
 }
 
 TEST(Sw8bScalor, MissingOrEmptyMatrixWritesNothing)

@@ -94,6 +94,11 @@ TEST(Attributes, SharedValuesAndOddReads)
     } catch (const std::bad_cast& e) {
         EXPECT_STREQ(e.what(), "bad cast");
     }
+    QZ_Attribute colour("c", QZ_RGBColor { 0.25, 0.5, 1.0 });
+    EXPECT_EQ(colour.getRGBColor().green, 0.5);
+    EXPECT_EQ(colour.getRGBColor().blue, 1.0);
+    colour.setValue(new QZ_AttributeValueT<double>(QZ_TYPE_COLOR, { 1.0 }));
+    EXPECT_EQ(colour.getRGBColor().red, 0.0); // the colour code on another class: all zero
     QZ_Attribute empty("m", QZ_Matrix {});
     empty.setValue(new QZ_AttributeValueT<QZ_Matrix>(QZ_TYPE_MATRIX, {}));
     for (double v : empty.getMatrix().m)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -479,13 +480,13 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     EXPECT_NEAR(vurn->userPoint().x, 0.0f, 1e-5f);
     EXPECT_NEAR(vurn->userPoint().y, 2.0f, 1e-5f);
     for (int i = 0; i < Vurn::kPoints; ++i)
-        ASSERT_EQ(vurn->pushPoint({ 0, 0 }), 0u);
-    EXPECT_EQ(vurn->pushPoint({ 0, 0 }), deferred::kOutOfRange);
+        ASSERT_EQ(vurn->addPoint({ 0, 0 }), 0u);
+    EXPECT_EQ(vurn->addPoint({ 0, 0 }), deferred::kOutOfRange);
     for (int i = 0; i < Vurn::kPoints; ++i)
-        ASSERT_EQ(vurn->moveToPopped(), 0u);
-    EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
+        ASSERT_EQ(vurn->popMoveTo(), 0u);
+    EXPECT_EQ(vurn->popMoveTo(), deferred::kOutOfRange);
     ASSERT_EQ(vurn->addPoint({ 5, 7 }), 0u);
-    ASSERT_EQ(vurn->moveToPopped(), 0u);
+    ASSERT_EQ(vurn->popMoveTo(), 0u);
     EXPECT_EQ(vurn->userPoint().x, 5.0f);
     EXPECT_EQ(vurn->userPoint().y, 7.0f);
     vurn->moveTo({ 0, 0 });
@@ -884,9 +885,60 @@ TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
     makeTables(1);
     vurn->enterPolygonMode();
     EXPECT_EQ(vurn->drawToCurrentPoint(), 0u);
+    EXPECT_EQ(vurn->polygonBuffer().vertexCount(), 1u);
     vurn->lineTo({ 3, 3 });
     EXPECT_EQ(vurn->polygonBuffer().vertexCount(), 2u);
     EXPECT_EQ(vurn->pathCount(), 0);
+}
+
+// The point stack, the chord tolerance, the three-pattern definition and the raster placements
+// of the layer's non-virtual entry points.
+TEST_F(Figures, StackChordPatternsAndRasterPlacement)
+{
+    makeVurn();
+    vurn->lowerPen();
+    vurn->moveTo({ 1, 1 });
+    ASSERT_EQ(vurn->addPoint({ 4, 1 }), 0u);
+    ASSERT_EQ(vurn->addCurrentPoint(), 0u); // (1, 1) on top
+    ASSERT_EQ(vurn->addPoint({ 4, 4 }), 0u);
+    EXPECT_EQ(vurn->popLineTo(), 0u); // to (4, 4)
+    EXPECT_EQ(vurn->popMoveTo(), 0u); // to (1, 1)
+    EXPECT_EQ(vurn->popLineTo(), 0u); // to (4, 1)
+    EXPECT_EQ(vurn->popLineTo(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->drawToCurrentPoint(), 0u); // a dot where the pen is
+    vurn->flushPath();
+    EXPECT_EQ(list->elementText(), "path w=0.025,0.025 c=255,0,0 M 1,1 D 4,4 M 1,1 D 4,1 D 4,1\n");
+
+    // The tolerance keeps its old value when refused: a 90 degree chord gives four sides.
+    EXPECT_EQ(vurn->setChordTolerance(90), 0u);
+    for (float refused : { 0.0f, -1.0f, std::nanf("") })
+        EXPECT_EQ(vurn->setChordTolerance(refused), deferred::kOutOfRange) << refused;
+    EXPECT_EQ(vurn->setChordToleranceMode(1), 0u);
+    vurn->moveTo({ 12, 10 });
+    EXPECT_EQ(vurn->arc({ 10, 10 }, 360, 0), deferred::kPending);
+    EXPECT_EQ(vurn->runDeferred(), 0u);
+    vurn->flushPath();
+    const std::string arcs = list->elementText();
+    EXPECT_NE(arcs.find("M 12,10 D 10,12 D 8,10 D 10,8 D 12,10\n"), std::string::npos) << arcs;
+
+    const uint8_t rows[2] = { 0xF0, 0x0F };
+    const PatternTableEntry a { 8, 2, {}, rows }, b { 8, 1, {}, rows };
+    const PatternTableEntry* const three[3] = { &a, nullptr, &b };
+    EXPECT_EQ(vurn->definePatterns3(three, { 7, 8, 9 }), 0u);
+    const std::string defined = list->elementText();
+    EXPECT_NE(defined.find("pattern 7 8x2\npattern 9 8x1\n"), std::string::npos) << defined;
+    EXPECT_EQ(defined.find("pattern 8 "), std::string::npos) << defined;
+
+    DlOption o;
+    EXPECT_EQ(vurn->placeRaster(1, 2, 3, 4, 1, 6), 0u);
+    ASSERT_TRUE(list->lastOption(113, o));
+    EXPECT_EQ((std::vector<intptr_t>(o.words, o.words + 6)), (std::vector<intptr_t> { 1, 2, 3, 4, 1, 6 }));
+    EXPECT_EQ(vurn->placeRasterBand(5, 6, 0, 8), 0u);
+    ASSERT_TRUE(list->lastOption(124, o));
+    EXPECT_EQ((std::vector<intptr_t>(o.words, o.words + 4)), (std::vector<intptr_t> { 5, 6, 0, 8 }));
+    // Nothing was refused, so neither of the repeat's companions was sent.
+    EXPECT_FALSE(list->lastOption(26, o));
+    EXPECT_FALSE(list->lastOption(27, o));
 }
 
 } // namespace

@@ -110,6 +110,13 @@ TEST(AffinMatrix, ComposeInverseAndTurns)
     EXPECT_EQ(entries(q), (std::vector<float> { 0, -1, 0, 1, 0, 0 }));
     q.mirror(0xFC3F);
     EXPECT_EQ(entries(q), (std::vector<float> { 0, 1, 0, -1, 0, 0 }));
+    // A matrix from a linear part and a translation, and a linear part applied after this one's.
+    AffinMatrix parts;
+    parts.setFromParts(LinearPart { { 1, 2, 4, 5 } }, FloatPoint { 3, 6 });
+    EXPECT_EQ(entries(parts), (std::vector<float> { 1, 2, 3, 4, 5, 6 }));
+    AffinMatrix product;
+    parts.multiplyLinear(LinearPart { { 0, -1, 1, 0 } }, product);
+    EXPECT_EQ(entries(product), (std::vector<float> { 2, -1, 3, 5, -4, 6 }));
     AffinMatrix d { 2, 4, 6, 8, 10, 12 };
     d.divide(0);
     EXPECT_EQ(d.a, 2.0f);

@@ -52,8 +52,15 @@ TEST(ImageWindow, FromParameterAndScaleFactors)
     for (uint32_t i = 0; i < 4; ++i)
         p->SetInteger(i, values[i]);
     const ImageWindow w = windowFromParameter(p);
-    EXPECT_EQ(std::make_pair(w.ySpan().first(), w.xSpan().first()), std::make_pair(300, 16));
+    EXPECT_EQ(w.origin(), std::make_pair(300, 16));
     EXPECT_EQ(w.end(), std::make_pair(399, 2015));
+    // The six values a window was set from, its flags included.
+    ImageWindow open;
+    open.set(3, 4, 10, 20, 0, 1);
+    int32_t v[6] = { -9, -9, -9, -9, -9, -9 };
+    open.extent(v[0], v[1], v[2], v[3], v[4], v[5]);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 6), (std::vector<int32_t> { 3, 4, 10, open.xSpan().last(), 0, 1 }));
+    EXPECT_EQ(open.origin(), std::make_pair(3, 4));
     EXPECT_THROW(windowFromParameter(PtrOf<IParameter>()), CBA_NullObject);
 
     ImageWindow from, to;

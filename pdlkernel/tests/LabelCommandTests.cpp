@@ -15,6 +15,8 @@ public:
     int32_t lineAttributeFlag() const override { return laFlag; }
     float penWidth() const override { return pen; }
     float scalingPointDistance() const override { return 4000; }
+    bool penSetForPatterns() const override { return patternPen; }
+    uint32_t updateLabelPosition() override { return ++positionUpdates, 0; }
     uint32_t setLineEndJoin(int32_t end, int32_t join) override
     {
         ends.push_back({ end, join });
@@ -27,8 +29,15 @@ public:
         return 0;
     }
     uint32_t setFillType(const FillTypeState& f) override { return layerFill = f, 0; }
+    uint32_t selectPattern(int32_t index, int32_t own) override
+    {
+        selected.push_back({ index, own });
+        return 0;
+    }
     uint32_t postLabelModeMessage(int32_t) override { return 256; }
+    bool labelFontAvailable() override { return hasFont; }
     uint32_t beginLabelTransform() override { return log += "[", 0; }
+    void endLabelTransform() override { log += "]"; }
     float measureLine(const TokenBuffer& line) override { return 10.0f * line.length(); }
     FloatPoint labelTransform(const FloatPoint& v) const override { return v; }
     float labelDirection() const override { return direction; }
@@ -54,8 +63,11 @@ public:
 
     int32_t laFlag { 1 };
     float pen { 0.3f };
+    bool patternPen { false };
+    bool hasFont { true };
     float direction { 0 }, slantValue { 0 };
-    std::vector<std::pair<int32_t, int32_t>> ends;
+    int positionUpdates { 0 };
+    std::vector<std::pair<int32_t, int32_t>> ends, selected;
     int32_t layerMode { -1 }, layerRow { -1 };
     FillTypeState layerFill;
     std::string log;
@@ -100,6 +112,7 @@ TEST(LabelCommands, LabelOrigin)
         EXPECT_FLOAT_EQ(s.factorAcross, r.across);
         EXPECT_FLOAT_EQ(s.offsetAlong, r.offAlong);
         EXPECT_FLOAT_EQ(s.offsetAcross, r.offAcross);
+        EXPECT_EQ(host.positionUpdates, r.status == 0x40000 ? 0 : 1);
     }
 }
 
@@ -148,6 +161,17 @@ TEST(LabelCommands, FillType)
         if (r.status == 0) {
             EXPECT_EQ(host.layerFill.type, r.type);
         }
+    }
+    // A raster pattern uses its own colours only without a pen for patterns and with option 2 = 1.
+    for (const auto& [patternPen, own] : { std::pair { false, 1 }, std::pair { true, 0 } }) {
+        LabelCommandState s;
+        FakeHost host;
+        host.patternPen = patternPen;
+        ParameterList p;
+        fill(p, { 11, 3, 1 });
+        EXPECT_EQ(labelcommands::setFillType(s, host, p), 0u);
+        ASSERT_EQ(host.selected.size(), 1u);
+        EXPECT_EQ(host.selected[0], std::make_pair(3, own));
     }
 }
 
@@ -233,16 +257,16 @@ TEST(LabelCommands, LabelLinesAndOrigins)
         uint32_t status;
         std::string log;
     } rows[] = {
-        { "left: back across after the last line", 3, "AB\rC", 0, 0, 0, "[m(0,-32)d'AB\\r'm(0,-32)d'C'm(0,32)" },
-        { "line feed stored as LF CR", 1, "AB\nC", 0, 0, 0, "[m(0,0)d'AB\\n\\r'm(0,0)d'C'm(0,0)" },
-        { "centre: a return appended", 6, "AB", 0, 0, 0, "[m(-10,-32)d'AB\\r'" },
-        { "ends with a line end", 6, "AB\r", 0, 0, 0, "[m(-10,-32)d'AB\\r'" },
-        { "offset origin", 11, "A", 0, 0, 0, "[m(15.84,15.84)d'A'm(-15.84,-15.84)" },
-        { "slant", 3, "A", 0, 0.5f, 0, "[m(-16,-32)d'A'm(16,32)" },
+        { "left: back across after the last line", 3, "AB\rC", 0, 0, 0, "[m(0,-32)d'AB\\r'm(0,-32)d'C'm(0,32)]" },
+        { "line feed stored as LF CR", 1, "AB\nC", 0, 0, 0, "[m(0,0)d'AB\\n\\r'm(0,0)d'C'm(0,0)]" },
+        { "centre: a return appended", 6, "AB", 0, 0, 0, "[m(-10,-32)d'AB\\r']" },
+        { "ends with a line end", 6, "AB\r", 0, 0, 0, "[m(-10,-32)d'AB\\r']" },
+        { "offset origin", 11, "A", 0, 0, 0, "[m(15.84,15.84)d'A'm(-15.84,-15.84)]" },
+        { "slant", 3, "A", 0, 0.5f, 0, "[m(-16,-32)d'A'm(16,32)]" },
         { "two-byte, odd", 1, std::string("\x30\x21\x30\x22\x30", 5), 1, 0, 0x20000, "" },
-        { "two-byte, two characters", 1, std::string("\x30\x21\x30\x22", 4), 1, 0, 0, "[m(0,0)d'0!0\"'m(0,0)" },
+        { "two-byte, two characters", 1, std::string("\x30\x21\x30\x22", 4), 1, 0, 0, "[m(0,0)d'0!0\"'m(0,0)]" },
         { "two-byte return pair", 4, std::string("\x30\x21\x00\x0d\x30\x22", 6), 1, 0, 0,
-            "[m(-10,0)d'0!<0>\\r'm(-10,0)d'0\"<0>\\r'" },
+            "[m(-10,0)d'0!<0>\\r'm(-10,0)d'0\"<0>\\r']" },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -278,8 +302,11 @@ TEST(LabelCommands, LabelAttributesAroundTheText)
     ASSERT_EQ(host.ends.size(), 2u);
     EXPECT_EQ(host.ends[0], std::make_pair(4, 6));
     EXPECT_EQ(host.ends[1], std::make_pair(2, 3));
-    // Without a parameter 0x10000.
+    // Without a font nothing is drawn; without a parameter 0x10000.
     FakeHost none;
+    none.hasFont = false;
+    EXPECT_EQ(labelcommands::drawLabel(s, none, p), 0u);
+    EXPECT_EQ(none.log, "");
     ParameterList empty;
     EXPECT_EQ(labelcommands::drawLabel(s, none, empty), 0x10000u);
 }

@@ -515,6 +515,98 @@ TEST(PdfStructure, PagesCatalogAndTrailerRules)
     EXPECT_FALSE(contains(out.str(), "/Prev"));
 }
 
+// Kind tests compare the type name; the subtype is the dictionary's Subtype entry or the
+// stream class's own; a key is found by its prefix, the last key without one.
+TEST(PdfObjects, KindAndKeyQueries)
+{
+    struct Kind {
+        ObjRef object;
+        const char* type;
+        const char* subtype;
+        bool page, pages;
+    };
+    auto dictionary = pdfNew<PDFDictionary>();
+    dictionary->add("Type", pdfNew<PDFName>("Page"));
+    dictionary->add("Subtype", pdfNew<PDFName>("Form"));
+    const Kind kinds[] = {
+        { pdfNew<PDFObject>(), "null", "", false, false },
+        { dictionary, "Page", "Form", true, false },
+        { pdfNew<PDFDictionary>(), "Dictionary", "", false, false },
+        { pdfNew<PDFPage>(), "Page", "", true, false },
+        { pdfNew<PDFPagesTree>(), "Pages", "", false, true },
+        { pdfNew<PDFImageXObject>(), "XObject", "Image", false, false },
+        { pdfNew<PDFFormXObject>(), "XObject", "Form", false, false },
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.type);
+        EXPECT_EQ(k.object->subtypeName(), k.subtype);
+        EXPECT_TRUE(k.object->hasTypeName(k.type));
+        EXPECT_FALSE(k.object->hasTypeName("Catalog"));
+        EXPECT_EQ(k.object->isPage(), k.page);
+        EXPECT_EQ(k.object->isPages(), k.pages);
+    }
+
+    auto resources = pdfNew<PDFDictionary>();
+    EXPECT_EQ(resources->findKeyWithPrefix("Im"), "");
+    EXPECT_EQ(resources->findKeyWithPrefix(nullptr), "");
+    resources->addInteger("Im1", 1);
+    resources->addInteger("Fm2", 2);
+    resources->addInteger("Im3", 3);
+    struct Key {
+        const char* prefix;
+        const char* key;
+    };
+    for (const Key& k : { Key { "Im", "Im1" }, Key { "Fm", "Fm2" }, Key { "", "Im1" }, Key { nullptr, "Im3" },
+             Key { "X", "" }, Key { "Im1x", "" } })
+        EXPECT_EQ(resources->findKeyWithPrefix(k.prefix), k.key) << (k.prefix ? k.prefix : "(none)");
+}
+
+// The Info setters put their string objects into the keys' slots; the trailer's Root and Info
+// take what they are given, its ID only in PDF/A mode.
+TEST(PdfStructure, InfoAndTrailerSetters)
+{
+    using Setter = uint32_t (PDFInfo::*)(const PDFRef<PDFString>&);
+    struct Row {
+        Setter set;
+        const char* key;
+    };
+    const Row rows[] = { { &PDFInfo::setAuthor, "Author" }, { &PDFInfo::setCreationDate, "CreationDate" },
+        { &PDFInfo::setCreator, "Creator" }, { &PDFInfo::setProducer, "Producer" }, { &PDFInfo::setTitle, "Title" },
+        { &PDFInfo::setSubject, "Subject" }, { &PDFInfo::setKeywords, "Keywords" } };
+    auto info = pdfNew<PDFInfo>();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        auto text = pdfNew<PDFString>(std::string("v-") + r.key);
+        EXPECT_EQ(((*info).*r.set)(text), 0u);
+        EXPECT_EQ(info->slots[r.key].get(), text.get());
+        EXPECT_EQ(((*info).*r.set)(PDFRef<PDFString>()), kPdfAlloc);
+        EXPECT_EQ(info->slots[r.key].get(), text.get());
+    }
+    const std::string written = valueOf(*info);
+    EXPECT_TRUE(contains(written, "/Author (v-Author)")) << written;
+    EXPECT_TRUE(contains(written, "/Keywords (v-Keywords)")) << written;
+    EXPECT_FALSE(info->slots["ModDate"]);
+
+    PDFTrailer trailer;
+    auto catalog = pdfNew<PDFCatalog>();
+    EXPECT_EQ(trailer.setRoot(catalog), 0u);
+    EXPECT_EQ(trailer.setInfo(info), 0u);
+    EXPECT_EQ(trailer.root().get(), catalog.get());
+    EXPECT_EQ(trailer.info().get(), info.get());
+    EXPECT_EQ(trailer.setInfo(PDFRef<PDFInfo>()), 0u);
+    EXPECT_FALSE(trailer.info());
+
+    auto ids = pdfNew<PDFArray>();
+    const int standard = pdfStandard();
+    setPdfStandard(0);
+    EXPECT_EQ(trailer.setID(ids), 0u);
+    EXPECT_FALSE(trailer.slots["ID"]);
+    setPdfStandard(1);
+    EXPECT_EQ(trailer.setID(ids), 0u);
+    EXPECT_EQ(trailer.slots["ID"].get(), ids.get());
+    setPdfStandard(standard);
+}
+
 // A free number below the highest one in use shows as a free entry; the section then has one
 // entry more, for the first free number above, whose next-free number reads 0.
 TEST(PdfLayout, FreeEntriesInTheCrossReferenceSection)

@@ -316,13 +316,72 @@ TEST(RasterMirror, OneBitLinesReverseWithTheirPaddingAndUnsetSelectorsRefuse)
     EXPECT_EQ(0, m.mirrorPlanes(&rec));
     EXPECT_EQ(1, rec.bitOffset);
     EXPECT_EQ(2, m.mirrorPlanes(nullptr));
-    // The selector's record form: 2 for null, 4 without a mirror, else the mirror's answer.
-    EXPECT_EQ(2, none.processBuffer(nullptr));
-    EXPECT_EQ(4, none.processBuffer(&rec));
-    MirrorSelector x;
-    x.configure(2, 13, 1, 2, 1);
-    EXPECT_EQ(0, x.processBuffer(&rec));
-    EXPECT_EQ(2, rec.bitOffset);
+}
+
+// Planes of a raster record mirrored in place, with the record's place turned over: along the
+// lines the first origin value and the line offset, along the pixels the second and the pixel
+// offset.
+TEST(RasterMirror, PlanesOfARecord)
+{
+    struct Row {
+        const char* what;
+        int axis, pixelType, pixels, lines;
+        std::vector<uint8_t> in, out;
+        int32_t origin0, origin1, lineOffset, pixelOffset;
+    };
+    const Row rows[] = {
+        { "grey along the lines, the middle line stays", 2, 1, 2, 3, { 1, 2, 3, 4, 5, 6 }, { 5, 6, 3, 4, 1, 2 }, -7, 9,
+            -5, 3 },
+        { "grey along the pixels", 1, 1, 3, 2, { 1, 2, 3, 4, 5, 6 }, { 3, 2, 1, 6, 5, 4 }, 7, -9, 3, -5 },
+        { "three planes of RGB along the pixels", 1, 0, 2, 1, { 1, 2 }, { 2, 1 }, 7, -9, 3, -4 },
+        { "one-bit along the lines", 2, 2, 8, 2, { 0xF0, 0x0F }, { 0x0F, 0xF0 }, -7, 9, -4, 3 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int planes = r.pixelType == 0 ? 3 : 1;
+        std::vector<std::vector<uint8_t>> data(size_t(planes), r.in);
+        RasterRecord rec;
+        rec.origin[0] = 7;
+        rec.origin[1] = 9;
+        rec.lineOffset = 3;
+        rec.pixelOffset = 3;
+        rec.pixelType = r.pixelType;
+        rec.pixelsPerLine = r.pixels;
+        rec.lines = r.lines;
+        rec.bytesPerLine = int32_t(r.in.size()) / r.lines;
+        for (int k = 0; k < planes; ++k)
+            rec.planes[k] = data[size_t(k)].data();
+        MirrorSelector sel;
+        sel.configure(rec.bytesPerLine, r.pixels, r.lines, r.pixelType, r.axis);
+        ASSERT_EQ(0, sel.processBuffer(&rec));
+        for (int k = 0; k < planes; ++k)
+            EXPECT_EQ(r.out, data[size_t(k)]) << "plane " << k;
+        EXPECT_EQ(r.origin0, rec.origin[0]);
+        EXPECT_EQ(r.origin1, rec.origin[1]);
+        EXPECT_EQ(r.lineOffset, rec.lineOffset);
+        EXPECT_EQ(r.pixelOffset, rec.pixelOffset);
+    }
+    MirrorSelector sel;
+    EXPECT_EQ(2, sel.processBuffer(nullptr));
+    RasterRecord rec;
+    EXPECT_EQ(4, sel.processBuffer(&rec));
+    // Lines shorter than the pixels they claim, or a negative size: refused, nothing touched.
+    for (int axis : { 1, 2 }) {
+        std::vector<uint8_t> line = { 1, 2, 3 };
+        RasterRecord shortLines;
+        shortLines.pixelType = 1;
+        shortLines.pixelsPerLine = 3;
+        shortLines.lines = 1;
+        shortLines.bytesPerLine = 2;
+        shortLines.planes[0] = line.data();
+        MirrorSelector m;
+        m.configure(2, 3, 1, 1, axis);
+        EXPECT_EQ(2, m.processBuffer(&shortLines)) << axis;
+        shortLines.bytesPerLine = 3;
+        shortLines.lines = -1;
+        EXPECT_EQ(2, m.processBuffer(&shortLines)) << axis;
+        EXPECT_EQ((std::vector<uint8_t> { 1, 2, 3 }), line) << axis;
+    }
 }
 
 TEST(RasterRotator, SetupAndPlanes)
@@ -348,6 +407,14 @@ TEST(RasterRotator, SetupAndPlanes)
     EXPECT_EQ(data.data(), sel.rotate(rec, spare.data()));
     EXPECT_EQ(spare.data(), rec.planes[2]);
     EXPECT_EQ(std::vector<uint8_t>({ 6, 5, 4, 3, 2, 1 }), spare);
+
+    // A record of negative size is handed back as it is.
+    RasterRecord negative = rec;
+    negative.lines = -2;
+    std::vector<uint8_t> other(6, 9);
+    EXPECT_EQ(other.data(), sel.rotate(negative, other.data()));
+    EXPECT_EQ(rec.planes[0], negative.planes[0]);
+    EXPECT_EQ(std::vector<uint8_t>(6, 9), other);
 }
 
 // The selectors own one rotator or mirror of the pixel type's class; a pixel type they do not

@@ -32,8 +32,10 @@ struct LegacyRow {
 // Index = quality level; levels outside 1-6 give zero factors.
 constexpr LegacyRow kLegacy[8] = { { 0, 0, 0 }, { 5, 5, 6 }, { 4, 5, 5 }, { 3, 4, 4 },
                                    { 2, 3, 3 }, { 1, 2, 2 }, { 1, 1, 1 }, { 0, 0, 0 } };
-constexpr int kIsmCodes[8] = { 0, 6007, 6008, 6009, 6010, 6011, 6012, 0 };
-constexpr int kOleCodes[8] = { 0, 6013, 6014, 6015, 6016, 6017, 6018, 0 };
+constexpr int kIsmCodes[8] = { 0, ESCAPE_GET_ISM_REDUCTION_1, 6008, 6009, 6010, 6011, ESCAPE_GET_ISM_REDUCTION_6, 0 };
+constexpr int kOleCodes[8] = { 0, ESCAPE_GET_OLE_REDUCTION_1, 6014, 6015, 6016, 6017, ESCAPE_GET_OLE_REDUCTION_6, 0 };
+static_assert(ESCAPE_GET_ISM_REDUCTION_6 - ESCAPE_GET_ISM_REDUCTION_1 == 5
+    && ESCAPE_GET_OLE_REDUCTION_6 - ESCAPE_GET_OLE_REDUCTION_1 == 5);
 
 int Level(std::int8_t quality) { return quality < 0 || quality > 7 ? 0 : quality; }
 

@@ -46,6 +46,14 @@ int InkGenerator::setInkingFunctions(uint16_t** functions, uint8_t inkCount, uin
     return 1;
 }
 
+int InkGenerator::setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber)
+{
+    m_secondary = functions;
+    m_inkCount = inkCount;
+    m_samples = samplesNumber;
+    return 1;
+}
+
 int InkGenerator::setBlackInkUsage(uint8_t* table, uint8_t underColorRemovalRate)
 {
     m_blackUsage = table;

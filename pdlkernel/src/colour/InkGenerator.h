@@ -39,8 +39,10 @@ public:
 
     // Settings: the caller's storage is kept, not copied.
     int setInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber);
+    int setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber);
     int setBlackInkUsage(uint8_t* table, uint8_t underColorRemovalRate);
     uint16_t** inkingFunctions() const { return m_functions; }
+    uint16_t** secondaryInkingFunctions() const { return m_secondary; }
     uint8_t inkCount() const { return m_inkCount; }
     uint16_t samplesNumber() const { return m_samples; }
     uint8_t* blackInkUsageTable() const { return m_blackUsage; }
@@ -71,6 +73,7 @@ private:
 
     InkTables m_tables;
     uint16_t** m_functions { nullptr };
+    uint16_t** m_secondary { nullptr };
     uint8_t m_inkCount { 4 };
     uint16_t m_samples { 0 };
     uint8_t* m_blackUsage { nullptr };

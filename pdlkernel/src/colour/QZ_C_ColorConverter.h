@@ -64,10 +64,15 @@ public:
     {
         return m_inks.computeCorrectedInkingFunctions(inc0, out0, inc1, out1, inc2, out2, inc3, out3, limitA, limitB);
     }
+    const uint8_t* getInkRatios() override { return m_inks.inkRatios(); }
     uint16_t** getInkingFunctions() override { return m_inks.inkingFunctions(); }
     uint16_t* const* getCorrectedInkingFunctions() override { return m_inks.correctedInkingFunctions(); }
     uint8_t* getBlackInkUsageTable() override { return m_inks.blackInkUsageTable(); }
     uint8_t getUnderColorRemovalRate() override { return m_inks.underColorRemovalRate(); }
+    int setSecondaryInkingFunctions(uint16_t** f, uint8_t n, uint16_t s) override
+    {
+        return m_inks.setSecondaryInkingFunctions(f, n, s);
+    }
     int computeInkTables(const uint16_t* counts0, uint16_t* table0, const uint16_t* counts1, uint16_t* table1,
         const uint16_t* counts2, uint16_t* table2, const uint16_t* counts3, uint16_t* table3, uint16_t cellWidth,
         uint16_t cellHeight) override;

@@ -20,10 +20,12 @@ public:
         uint16_t* out1, const uint16_t* inc2, uint16_t* out2, const uint16_t* inc3, uint16_t* out3, uint16_t limitA,
         uint16_t limitB)
         = 0;
+    virtual const uint8_t* getInkRatios() = 0;
     virtual uint16_t** getInkingFunctions() = 0;
     virtual uint16_t* const* getCorrectedInkingFunctions() = 0;
     virtual uint8_t* getBlackInkUsageTable() = 0;
     virtual uint8_t getUnderColorRemovalRate() = 0;
+    virtual int setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber) = 0;
     // A frame's ink tables: each plane's 256-entry table from its halftone cell's per-level pixel
     // counts (level 1 to 255) over the cell's width x height; the converter's corrected inking
     // functions and ink levels follow. 1, or 0 for a cell of no pixels.

@@ -150,6 +150,7 @@ template <class T> T QZ_Attribute::first(int32_t type) const
 }
 
 tagQZ_BOOLEAN QZ_Attribute::getBoolean() const { return first<tagQZ_BOOLEAN>(QZ_TYPE_BOOLEAN); }
+QZ_RGBColor QZ_Attribute::getRGBColor() const { return first<QZ_RGBColor>(QZ_TYPE_COLOR); }
 double QZ_Attribute::getDouble() const { return first<double>(QZ_TYPE_DOUBLE); }
 float QZ_Attribute::getFloat() const { return first<float>(QZ_TYPE_FLOAT); }
 int16_t QZ_Attribute::getShort() const { return first<int16_t>(QZ_TYPE_SHORT); }

@@ -91,6 +91,7 @@ public:
     const QZ_AttributeValue* value() const { return m_value; }
 
     tagQZ_BOOLEAN getBoolean() const;
+    QZ_RGBColor getRGBColor() const;
     double getDouble() const;
     std::vector<double> getDoubles() const;
     float getFloat() const;

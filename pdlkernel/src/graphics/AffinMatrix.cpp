@@ -17,6 +17,11 @@ AffinMatrix& AffinMatrix::set(float na, float nb, float nc, float nd, float ne, 
     return *this;
 }
 
+AffinMatrix& AffinMatrix::setFromParts(const LinearPart& l, const FloatPoint& t)
+{
+    return set(l.m[0], l.m[1], t.x, l.m[2], l.m[3], t.y);
+}
+
 void AffinMatrix::setQuarterTurn(QuarterTurnCode code)
 {
     switch (code) {
@@ -106,6 +111,13 @@ FloatSegment& AffinMatrix::transformSegment(const FloatSegment& in, FloatSegment
     transformPoint(FloatPoint { in.x2, in.y2 }, p2);
     out = FloatSegment { p1.x, p1.y, p2.x, p2.y };
     return out;
+}
+
+AffinMatrix& AffinMatrix::multiplyLinear(const LinearPart& p, AffinMatrix& out) const
+{
+    const AffinMatrix m = *this;
+    return out.set(m.a * p.m[0] + m.b * p.m[2], m.a * p.m[1] + m.b * p.m[3], m.c, m.d * p.m[0] + m.e * p.m[2],
+        m.d * p.m[1] + m.e * p.m[3], m.f);
 }
 
 AffinMatrix& AffinMatrix::compose(const AffinMatrix& n, AffinMatrix& out) const

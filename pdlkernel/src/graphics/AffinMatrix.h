@@ -53,6 +53,7 @@ struct AffinMatrix {
     AffinMatrix& setIdentity();
     void reset() { setIdentity(); }
     AffinMatrix& set(float a, float b, float c, float d, float e, float f);
+    AffinMatrix& setFromParts(const LinearPart& linear, const FloatPoint& translation);
     void setQuarterTurn(QuarterTurnCode code);
     // A singular matrix has no inverse: the output becomes the identity.
     AffinMatrix& inverse(AffinMatrix& out) const;
@@ -63,6 +64,7 @@ struct AffinMatrix {
     void mirror(MirrorCode code);
     FloatPoint& transformPoint(const FloatPoint& in, FloatPoint& out) const;
     FloatSegment& transformSegment(const FloatSegment& in, FloatSegment& out) const;
+    AffinMatrix& multiplyLinear(const LinearPart& p, AffinMatrix& out) const;
     // out = this after m (m applied first).
     AffinMatrix& compose(const AffinMatrix& m, AffinMatrix& out) const;
     // Division by 0 leaves the matrix as it is.

@@ -12,8 +12,8 @@ constexpr double kPi = 3.1415926535;
 
 Vurn& vurn(DeferredTarget& t) { return static_cast<Vurn&>(static_cast<VurnLight&>(t)); }
 
-uint32_t callMoveToPopped(DeferredTarget& t, int64_t) { return vurn(t).moveToPopped(); }
-uint32_t callLineToPopped(DeferredTarget& t, int64_t) { return vurn(t).lineToPopped(); }
+uint32_t callMoveToPopped(DeferredTarget& t, int64_t) { return vurn(t).popMoveTo(); }
+uint32_t callLineToPopped(DeferredTarget& t, int64_t) { return vurn(t).popLineTo(); }
 uint32_t callEnterPolygon(DeferredTarget& t, int64_t) { return vurn(t).enterPolygonMode(); }
 uint32_t callExitPolygon(DeferredTarget& t, int64_t) { return vurn(t).exitPolygonMode(); }
 uint32_t callCloseSubpolygon(DeferredTarget& t, int64_t) { return vurn(t).closeSubpolygon(); }
@@ -276,6 +276,33 @@ uint32_t Vurn::definePatternKey(const std::vector<uint8_t>& key, uint16_t number
         [&] { return m_displayList->defineBytePattern(key.data() + 10, width, height, key[6], transparent, number); });
 }
 
+uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])
+{
+    uint32_t r = 0;
+    for (int i = 0; i < 3; ++i)
+        if (patterns[i])
+            r |= definePattern(*patterns[i], numbers[i]);
+    return r;
+}
+
+uint32_t Vurn::placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f)
+{
+    return draining(
+        [&] {
+            return option(113, { { a, b, c, d, wholeImage, f } });
+        },
+        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
+}
+
+uint32_t Vurn::placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d)
+{
+    return draining(
+        [&] {
+            return option(124, { { a, b, wholeImage, d } });
+        },
+        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
+}
+
 uint32_t Vurn::moveTo(const FloatPoint& user)
 {
     if (!m_polygonMode)
@@ -295,7 +322,7 @@ uint32_t Vurn::lineTo(const FloatPoint& user)
     return m_polygon.addVertex(user, true);
 }
 
-uint32_t Vurn::pushPoint(const FloatPoint& p)
+uint32_t Vurn::addPoint(const FloatPoint& p)
 {
     if (m_pointCount >= kPoints)
         return deferred::kOutOfRange;
@@ -303,14 +330,14 @@ uint32_t Vurn::pushPoint(const FloatPoint& p)
     return 0;
 }
 
-uint32_t Vurn::moveToPopped()
+uint32_t Vurn::popMoveTo()
 {
     if (m_pointCount == 0)
         return deferred::kOutOfRange;
     return moveTo(m_points[--m_pointCount]);
 }
 
-uint32_t Vurn::lineToPopped()
+uint32_t Vurn::popLineTo()
 {
     if (m_pointCount == 0)
         return deferred::kOutOfRange;
@@ -330,6 +357,14 @@ uint32_t Vurn::popAttributes()
     if (m_attributeCount == 0)
         return deferred::kOutOfRange;
     return setAttributeRecord(m_attributes[--m_attributeCount]);
+}
+
+uint32_t Vurn::setChordTolerance(float v)
+{
+    if (!(v > 0))
+        return deferred::kOutOfRange;
+    m_chordValue = v;
+    return 0;
 }
 
 uint32_t Vurn::enterPolygonMode()
@@ -428,7 +463,7 @@ uint32_t Vurn::circle(float radius, float chord)
     r |= m_stack.pushCall(callMoveToPopped, 0);
     if (m_polygonMode)
         r |= m_stack.pushCall(callCloseSubpolygon, 0);
-    r |= pushPoint(centre);
+    r |= addPoint(centre);
     if (r & deferred::kOutOfRange)
         return deferred::kOutOfRange;
     r |= moveTo({ centre.x + radius, centre.y });
@@ -447,7 +482,7 @@ uint32_t Vurn::rectangle(const FloatPoint& c, bool filled)
     r |= m_stack.pushCall(callEnterPolygon, 0);
     // Popped in the order (x0, y1), (x1, y1), (x1, y0), (x0, y0).
     for (FloatPoint q : { p, FloatPoint { c.x, p.y }, c, FloatPoint { p.x, c.y } })
-        r |= pushPoint(q);
+        r |= addPoint(q);
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 
@@ -529,8 +564,8 @@ uint32_t Vurn::wedge(float radius, float start, float sweep, float chord, bool f
     q |= m_stack.pushAutomate(&m_circle);
     q |= m_stack.pushCall(full ? callMoveToPopped : callLineToPopped, 0);
     q |= m_stack.pushCall(callEnterPolygon, 0);
-    q |= pushPoint(centre);
-    q |= pushPoint(startPoint);
+    q |= addPoint(centre);
+    q |= addPoint(startPoint);
     return (q & deferred::kOutOfRange) ? deferred::kOutOfRange : (q | deferred::kPending);
 }
 
@@ -576,8 +611,8 @@ uint32_t Vurn::edgePolygon()
     m_edges.setup(this, &m_polygon);
     r |= m_stack.pushAutomate(&m_edges);
     r |= m_stack.pushCall(callMoveToPopped, 0);
-    r |= pushPoint(m_userPoint);
-    r |= pushPoint(m_polygonSavedPoint);
+    r |= addPoint(m_userPoint);
+    r |= addPoint(m_polygonSavedPoint);
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 
@@ -692,8 +727,8 @@ uint32_t Vurn::fill(bool hpgl2Rules)
         r |= m_stack.pushAutomate(&m_gapHatch);
     }
     r |= m_stack.pushCall(callMoveToPopped, 0);
-    r |= pushPoint(m_userPoint);
-    r |= pushPoint(m_polygonSavedPoint);
+    r |= addPoint(m_userPoint);
+    r |= addPoint(m_polygonSavedPoint);
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 

@@ -61,7 +61,7 @@ public:
     uint32_t setPen(PenState* pen, uint16_t number) override { return selectPen(pen, number); }
     // Pens from the host's table (pen-table mode 0) or the record given.
     uint32_t selectPen(PenState* pen, uint16_t number);
-    // A dot at the current point; nothing while polygon mode is on.
+    // Polygon mode: nothing (0); otherwise a draw to the current point.
     uint32_t drawToCurrentPoint() override;
     uint32_t polygonPenUp() override { return closeVertex(); }
     uint32_t closeVertex();
@@ -78,6 +78,8 @@ public:
     int32_t vectorLanguageFlag() const { return m_vectorLanguageFlag; }
     void setPatternFlag(int32_t flag) { m_patternFlag = flag; }
     uint32_t definePattern(const PatternTableEntry& pattern, uint16_t number);
+    // Each pattern given in turn (a null entry is left out); the answers ORed.
+    uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
     // The display-list number of a one-bit fill pattern (rows of width / 8 bytes, width a multiple
     // of 8): each distinct pattern is defined once, under numbers from kFirstFillPattern on, so
     // elements drawn earlier keep theirs. The display list's answers are ORed into `status`.
@@ -87,6 +89,10 @@ public:
     // the transparent value or colour); numbers are shared with the one-bit patterns.
     uint16_t fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
         const uint8_t (&transparent)[3], uint32_t& status);
+    // Raster placement; a refused call is repeated after the drain, preceded by operation 27
+    // (whole image) or 26 (with the fourth argument).
+    uint32_t placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f);
+    uint32_t placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d);
     // Operations passed on unchanged: 10, 110, 116, 131, 139, 143, 144, 145, 146, 172.
     uint32_t forward(uint16_t number, const DlOption& args) { return option(number, args); }
     // 1 bit per pixel to one byte per pixel (value for 1, 0 for 0). 2 and the capacity set to
@@ -121,25 +127,20 @@ public:
 
     // Stores the mode and a tolerance above 0; any other tolerance is refused (0x40000) and the old
     // one stays.
-    uint32_t setChord(int32_t mode, float value)
-    {
-        m_chordMode = mode;
-        if (!(value > 0))
-            return deferred::kOutOfRange;
-        m_chordValue = value;
-        return 0;
-    }
+    uint32_t setChord(int32_t mode, float value) { return setChordToleranceMode(mode) | setChordTolerance(value); }
+    // v > 0: 0; otherwise 0x40000 and nothing stored.
+    uint32_t setChordTolerance(float v);
     FillRecord& fillRecord() { return m_fill; }
     PolygonBuffer& polygonBuffer() { return m_polygon; }
     bool polygonMode() const { return m_polygonMode != 0; }
     StackAutomate& stack() { return m_stack; }
 
     // 0, or 0x40000 when the point stack is full or empty.
-    uint32_t pushPoint(const FloatPoint& p);
-    uint32_t addPoint(const FloatPoint& p) { return pushPoint(p); }
-    uint32_t addCurrentPoint() { return pushPoint(m_userPoint); }
-    uint32_t moveToPopped();
-    uint32_t lineToPopped();
+    uint32_t addPoint(const FloatPoint& p);
+    uint32_t addCurrentPoint() { return addPoint(m_userPoint); }
+    // The top point off the stack, then a move / a draw to it.
+    uint32_t popMoveTo();
+    uint32_t popLineTo();
     // The line-type records the front-ends save and restore: 0, or 0x40000 when the stack of
     // three is full or empty.
     uint32_t pushAttributes(const LineTypeState& record);

@@ -19,22 +19,36 @@ std::shared_ptr<const DotOrderMatrix> builtInDotOrder(const std::string& name);
 // With `merge`, the cells of level 0 start at level 1.
 void buildThresholdMatrix(const DotOrderMatrix& order, const uint16_t* levelCounts, uint8_t* out, bool merge);
 
-class QZ_HalftoneConfigHandler {
+// The halftone configuration's interface, its operations in slot order after the destructor.
+class QZ_I_HalftoneConfigHandler {
+public:
+    virtual ~QZ_I_HalftoneConfigHandler() = default;
+    virtual int getDitheringMatrices(uint8_t inkCount, uint16_t& height, uint16_t& width, uint8_t**& matrices) = 0;
+    virtual void clear() = 0;
+    virtual const char* getVersion() const = 0;
+    virtual int setParameter(const char* name, const char* value) = 0;
+    virtual int setInkingFunctions(const uint16_t* const* tables, uint8_t inkCount, uint16_t sampleCount) = 0;
+    virtual int setLevelCounts(const uint16_t* const* tables, uint8_t inkCount, uint16_t levelCount) = 0;
+    virtual int getInkingFunctions(uint16_t**& tables, uint8_t& inkCount, uint16_t& sampleCount) = 0;
+    virtual int getLevelCounts(uint16_t**& tables, uint8_t& inkCount, uint16_t& levelCount) = 0;
+};
+
+class QZ_HalftoneConfigHandler : public QZ_I_HalftoneConfigHandler {
 public:
     // Result codes.
     enum : int { Ok = 0, CannotOpen = 1, Syntax = 2, NoMemory = 4, UnknownName = 8, TooFew = 16 };
 
     QZ_HalftoneConfigHandler();
-    virtual ~QZ_HalftoneConfigHandler();
+    ~QZ_HalftoneConfigHandler() override;
 
-    int getDitheringMatrices(uint8_t inkCount, uint16_t& height, uint16_t& width, uint8_t**& matrices);
-    void clear();
-    const char* getVersion() const { return "1.0.6_RC2"; }
-    int setParameter(const char* name, const char* value);
-    int setInkingFunctions(const uint16_t* const* tables, uint8_t inkCount, uint16_t sampleCount);
-    int setLevelCounts(const uint16_t* const* tables, uint8_t inkCount, uint16_t levelCount);
-    int getInkingFunctions(uint16_t**& tables, uint8_t& inkCount, uint16_t& sampleCount);
-    int getLevelCounts(uint16_t**& tables, uint8_t& inkCount, uint16_t& levelCount);
+    int getDitheringMatrices(uint8_t inkCount, uint16_t& height, uint16_t& width, uint8_t**& matrices) override;
+    void clear() override;
+    const char* getVersion() const override { return "1.0.6_RC2"; }
+    int setParameter(const char* name, const char* value) override;
+    int setInkingFunctions(const uint16_t* const* tables, uint8_t inkCount, uint16_t sampleCount) override;
+    int setLevelCounts(const uint16_t* const* tables, uint8_t inkCount, uint16_t levelCount) override;
+    int getInkingFunctions(uint16_t**& tables, uint8_t& inkCount, uint16_t& sampleCount) override;
+    int getLevelCounts(uint16_t**& tables, uint8_t& inkCount, uint16_t& levelCount) override;
 
 private:
     int loadInkingFunctions(uint8_t requested);

@@ -153,11 +153,11 @@ void QZ_C_Halftoner::reset()
 int QZ_C_Halftoner::loadHalftoneData(const std::string& method, int inkCount)
 {
     dropResources();
-    m_resources = std::make_unique<Resources>();
+    m_resources = std::make_unique<HalftoneResources>();
     const std::string inkingFile = text("InkingFunctionsInfos"), matrixFile = text("DitheringMatricesInfos");
     auto load = [&]() {
         m_resources->handler = std::make_unique<QZ_HalftoneConfigHandler>();
-        QZ_HalftoneConfigHandler& h = *m_resources->handler;
+        QZ_I_HalftoneConfigHandler& h = *m_resources->handler;
         return h.setParameter("InkingFunctionFileName", inkingFile.c_str()) == 0
             && h.setParameter("DitheringFileName", matrixFile.c_str()) == 0;
     };

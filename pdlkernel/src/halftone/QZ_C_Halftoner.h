@@ -10,7 +10,7 @@
 
 class HalftonerBase;
 class ParameterSet;
-class QZ_HalftoneConfigHandler;
+class QZ_I_HalftoneConfigHandler;
 
 class QZ_I_Halftoner : public CBA_IBase {
 public:
@@ -57,14 +57,14 @@ public:
 
 private:
     // Data read from the configuration, owned until the next load or reset.
-    struct Resources {
-        std::unique_ptr<QZ_HalftoneConfigHandler> handler;
+    struct HalftoneResources {
+        std::unique_ptr<QZ_I_HalftoneConfigHandler> handler;
     };
     struct Path {
         int state { 0 };
         // Matrices a masking halftoner refers to; held by its path, so that loading the other
         // path's data cannot free them. Declared first: the halftoner goes before its data.
-        std::unique_ptr<Resources> resources;
+        std::unique_ptr<HalftoneResources> resources;
         std::unique_ptr<HalftonerBase> halftoner;
     };
 
@@ -90,6 +90,6 @@ private:
     PtrOf<IRasterBuffer> m_output;
     // Index 0 ink reduction, 1 halftoning (the path's initialise mode).
     Path m_paths[2];
-    std::unique_ptr<Resources> m_resources;
+    std::unique_ptr<HalftoneResources> m_resources;
     bool m_inkingFromResources { false }, m_matricesFromResources { false };
 };

@@ -60,6 +60,17 @@ ImageWindow& ImageWindow::set(int32_t firstLine, int32_t firstPixel, int32_t las
     return *this;
 }
 
+void ImageWindow::extent(int32_t& firstLine, int32_t& firstPixel, int32_t& lastLine, int32_t& lastPixel,
+    int32_t& linesUnbounded, int32_t& pixelsUnbounded) const
+{
+    firstLine = m_y.first();
+    firstPixel = m_x.first();
+    lastLine = m_y.last();
+    lastPixel = m_x.last();
+    linesUnbounded = m_y.unbounded();
+    pixelsUnbounded = m_x.unbounded();
+}
+
 ImageWindow ImageWindow::intersect(const ImageWindow& a, const ImageWindow& b)
 {
     ImageWindow r;

@@ -40,7 +40,10 @@ public:
     void setXSpan(const ImageSpan& span) { m_x = span; }
     ImageSpan ySpan() const { return m_y; }
     ImageSpan xSpan() const { return m_x; }
+    std::pair<int32_t, int32_t> origin() const { return { m_y.first(), m_x.first() }; }
     std::pair<int32_t, int32_t> end() const { return { m_y.last(), m_x.last() }; }
+    void extent(int32_t& firstLine, int32_t& firstPixel, int32_t& lastLine, int32_t& lastPixel, int32_t& linesUnbounded,
+        int32_t& pixelsUnbounded) const;
     int isUnbounded() const { return m_y.unbounded() || m_x.unbounded() ? 1 : 0; }
     int isEmpty() const { return m_y.empty() || m_x.empty() ? 1 : 0; }
     static ImageWindow intersect(const ImageWindow& a, const ImageWindow& b);

@@ -62,6 +62,12 @@ int planesOfType(int type)
     return type == 0 || type == 3 ? 3 : type == 1 || type == 2 || type == 6 ? 1 : type == 4 || type == 5 ? 4 : 0;
 }
 
+// A record whose lines cannot hold the bytes a mirror touches (or of negative size) is not mirrored.
+bool unusable(const RasterRecord& r, int64_t bytesPerLine)
+{
+    return r.lines < 0 || r.pixelsPerLine < 0 || r.bitOffset < 0 || bytesPerLine > r.bytesPerLine;
+}
+
 } // namespace
 
 void Mirroror::configure(int32_t bytesPerLine, int32_t pixelType, int32_t pixels, int32_t lines)
@@ -90,7 +96,11 @@ int MirrorYAxis::mirrorPlanes(RasterRecord* r)
     if (!r)
         return 2;
     const int type = r->pixelType;
-    m_bytesToProcess = pixeltype::oneBit(type) ? (r->pixelsPerLine + r->bitOffset + 7) / 8 : r->pixelsPerLine;
+    const int64_t bytes
+        = pixeltype::oneBit(type) ? (int64_t { r->pixelsPerLine } + r->bitOffset + 7) / 8 : r->pixelsPerLine;
+    if (unusable(*r, bytes))
+        return 2;
+    m_bytesToProcess = int32_t(bytes);
     const int planes = type > 6 ? 0 : planesOfType(type);
     for (int k = 0; k < planes; ++k)
         if (r->planes[k])
@@ -113,7 +123,7 @@ int Mirror8bXAxis::mirrorBuffer(uint8_t* data)
 
 int Mirror8bXAxis::mirrorPlanes(RasterRecord* r)
 {
-    if (!r)
+    if (!r || unusable(*r, r->pixelsPerLine))
         return 2;
     m_bytesToProcess = r->pixelsPerLine;
     const int type = r->pixelType;
@@ -152,7 +162,7 @@ int Mirror1bXAxis::mirrorBuffer(uint8_t* data)
 
 int Mirror1bXAxis::mirrorPlanes(RasterRecord* r)
 {
-    if (!r)
+    if (!r || unusable(*r, (int64_t { r->pixelsPerLine } + r->bitOffset + 7) / 8))
         return 2;
     const int32_t bytes = (r->pixelsPerLine + r->bitOffset + 7) / 8;
     m_bytesToProcess = bytes;

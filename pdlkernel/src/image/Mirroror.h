@@ -31,13 +31,19 @@ public:
     int mirrorPlanes(RasterRecord* record) override;
 };
 
-class Mirror8bXAxis final : public Mirroror {
+// The mirrors along the pixels of each line.
+class MirrorXAxis : public Mirroror {
+public:
+    ~MirrorXAxis() override = default;
+};
+
+class Mirror8bXAxis final : public MirrorXAxis {
 public:
     int mirrorBuffer(uint8_t* data) override;
     int mirrorPlanes(RasterRecord* record) override;
 };
 
-class Mirror1bXAxis final : public Mirroror {
+class Mirror1bXAxis final : public MirrorXAxis {
 public:
     int mirrorBuffer(uint8_t* data) override;
     int mirrorPlanes(RasterRecord* record) override;

@@ -298,7 +298,8 @@ int planesOf(int type, bool oneBit)
 static uint8_t* rotateRecord(RasterRotator& r, RasterRecord& rec, uint8_t* spare, int planes, int16_t turns,
     int16_t requested, bool oneBit, auto turnPlane)
 {
-    if (planes == 0)
+    // A record of negative size describes no raster: nothing is turned.
+    if (planes == 0 || rec.pixelsPerLine < 0 || rec.lines < 0 || rec.bitOffset < 0)
         return spare;
     const int32_t p = rec.pixelsPerLine, l = rec.lines;
     const int32_t outBpl = r.bytesPerOutputLine(p, l);

@@ -34,6 +34,7 @@ public:
     virtual int32_t computeImageArea(PtrOf<QZ_I_ImageElement> image, const char* algorithm, int32_t& firstPixel,
         int32_t& firstLine, int32_t& endPixel, int32_t& endLine)
         = 0;
+    virtual int32_t getCounters(int32_t& a, int32_t& b, int32_t& c, int32_t& d) = 0;
     virtual const char* getVersion() = 0;
     virtual int32_t initialize(PtrOf<QZ_I_ImageElement> image, PtrOf<IParameterSet> parameters) = 0;
     // Clip right and bottom are exclusive. 6 the image is done, 7 continue in a later band,

@@ -103,6 +103,14 @@ int QZ_C_ImageProcessor::checkCallSequence(int step)
 int32_t QZ_C_ImageProcessor::endImage() { return checkCallSequence(3) ? 1 : 3; }
 int32_t QZ_C_ImageProcessor::suspend() { return checkCallSequence(4) ? 1 : 3; }
 
+int32_t QZ_C_ImageProcessor::getCounters(int32_t& a, int32_t& b, int32_t& c, int32_t& d)
+{
+    if (!checkCallSequence(6))
+        return 3;
+    a = b = c = d = 0;
+    return 1;
+}
+
 int QZ_C_ImageProcessor::setUpScaler(Scaler& s, const std::string& algorithm, int32_t width, int32_t height, int32_t x0,
     int32_t y0, int32_t x1, int32_t y1)
 {

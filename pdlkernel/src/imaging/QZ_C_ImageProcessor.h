@@ -50,6 +50,7 @@ public:
     int32_t endImage() override;
     int32_t computeImageArea(PtrOf<QZ_I_ImageElement> image, const char* algorithm, int32_t& firstPixel,
         int32_t& firstLine, int32_t& endPixel, int32_t& endLine) override;
+    int32_t getCounters(int32_t& a, int32_t& b, int32_t& c, int32_t& d) override;
     const char* getVersion() override { return "1.1.8_RC2"; }
     int32_t initialize(PtrOf<QZ_I_ImageElement> image, PtrOf<IParameterSet> parameters) override;
     int32_t processBand(uint8_t* const* planes, uint8_t planeCount, uint8_t bitsPerPixel, int32_t format,

@@ -3,6 +3,7 @@
 #include "imaging/ComponentFactories.h"
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "imaging/RasterizerImageSetUp.h"
+#include "scaling/QZ_Scalor.h"
 
 RasterBoundingBoxComputer::RasterBoundingBoxComputer()
 {
@@ -13,8 +14,30 @@ RasterBoundingBoxComputer::RasterBoundingBoxComputer()
 
 RasterBoundingBoxComputer::~RasterBoundingBoxComputer()
 {
+    m_scalor = nullptr;
     m_rasterProcessor = nullptr;
     m_processor.release();
+}
+
+int RasterBoundingBoxComputer::scaledRasterBox(int32_t pixelType, float horizontalScale, float verticalScale,
+    int32_t optionA, uint8_t optionB, uint8_t optionC, int32_t optionD, void* optionE, uint64_t optionF,
+    RasterBlock* source, int32_t box[4], ImageDisplayList* displayList)
+{
+    // Without the frame's selector (set at frame start) there is no box to compute either.
+    if (!displayList || !source || !m_scalor || !box)
+        return 2;
+    const int32_t mode = displayList->scalingMode();
+    // The selector takes the line (vertical) factor first.
+    m_scalor->selectAlgorithm(pixelType, verticalScale, horizontalScale, mode, optionA, optionB, optionC, optionD,
+        static_cast<SpanMask*>(optionE), reinterpret_cast<void*>(static_cast<uintptr_t>(optionF)));
+    m_scalor->setInputBuffer(source);
+    ScaleWindow w;
+    m_scalor->computeTargetWindow(w);
+    box[0] = w.firstLine;
+    box[1] = w.firstPixel;
+    box[2] = w.endLine;
+    box[3] = w.endPixel;
+    return 0;
 }
 
 int RasterBoundingBoxComputer::imageBox(PtrOf<QZ_I_ImageElement> image, int32_t& firstPixel, int32_t& firstLine,

@@ -103,6 +103,13 @@ bool valid(int index) { return index >= 1 && index <= 18; }
 
 float AreaMapFastRatio::factorOf(int index) { return valid(index) ? kFast[index].factor : -1.0f; }
 
+bool AreaMapFastRatio::countsOf(int index, int32_t& inputCount, int32_t& outputCount)
+{
+    inputCount = valid(index) ? kFast[index].in : -1;
+    outputCount = valid(index) ? kFast[index].out : -1;
+    return valid(index);
+}
+
 bool AreaMapFastRatio::matchesFactors(float lineFactor, float pixelFactor, int index)
 {
     const float x = factorOf(index);

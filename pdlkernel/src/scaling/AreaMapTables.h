@@ -40,6 +40,7 @@ public:
 class AreaMapFastRatio {
 public:
     static float factorOf(int index);
+    static bool countsOf(int index, int32_t& inputCount, int32_t& outputCount);
     static bool matchesFactors(float lineFactor, float pixelFactor, int index);
     static bool matchesSizes(int32_t srcLines, int32_t dstLines, int32_t srcPixels, int32_t dstPixels, int index);
 

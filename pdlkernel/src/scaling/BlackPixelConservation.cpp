@@ -278,6 +278,30 @@ void BlackPixelConservation::reduceLineRurorBlack(const uint8_t* source, uint8_t
 // ---------------------------------------------------------------------------------------------
 // Drivers
 
+int BlackPixelConservation::firstLineContinues() const
+{
+    const int32_t o = inputRaster->originLine;
+    const int32_t first = clippedTargetWindow.firstLine - o;
+    if (inputRaster->orientation == 1 || inputRaster->orientation == 2)
+        return floorDivide(int64_t { first } * 4096, verticalFixed) >= sourceWindow.endLine - o ? 1 : 0;
+    return static_cast<float>(sourceWindow.firstLine - o - 1) * verticalFactor == static_cast<float>(first) ? 1 : 0;
+}
+
+int BlackPixelConservation::trailingOrLines() const
+{
+    const int32_t o = inputRaster->originLine;
+    const int32_t end = clippedTargetWindow.endLine - o;
+    const int32_t sourceEnd = sourceWindow.endLine - o;
+    if (static_cast<int64_t>(static_cast<float>(end - 1) / verticalFactor) == sourceEnd - 1)
+        return 0;
+    if (inputRaster->orientation != 1 && inputRaster->orientation != 2)
+        return 0;
+    const float from
+        = std::max(static_cast<float>(end - 2) / verticalFactor, static_cast<float>(sourceWindow.firstLine - o));
+    const auto lines = static_cast<int64_t>(static_cast<float>(sourceEnd - 2) - from);
+    return static_cast<int>(std::clamp<int64_t>(lines, 0, sourceLineCount));
+}
+
 bool BlackPixelConservation::targetLineInside(const uint8_t* targetLine, const RasterBlock& target) const
 {
     if (target.planeLayout != 2)

@@ -29,6 +29,8 @@ public:
     void computeSourcePixelSpan() override;
     void buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit) override;
 
+    int firstLineContinues() const;
+    int trailingOrLines() const;
     // Throws "Only support mode CD_MONO!" for a target block that is not one bilevel plane.
     bool targetLineInside(const uint8_t* targetLine, const RasterBlock& target) const;
     void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]) override;

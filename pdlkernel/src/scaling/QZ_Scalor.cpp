@@ -161,6 +161,16 @@ void QZ_Scalor::setRurorGrey(const uint8_t* grey)
         m_algorithm->rurorGrey = *grey;
 }
 
+void QZ_Scalor::computeTargetWindow(ScaleWindow& out)
+{
+    if (!m_algorithm || m_algorithm->inputRaster == nullptr) {
+        out = ScaleWindow {};
+        return;
+    }
+    m_algorithm->computeTargetWindow();
+    out = m_algorithm->targetWindow;
+}
+
 void QZ_Scalor::prepareWindows(ScaleWindow& out)
 {
     if (!m_algorithm || m_algorithm->inputRaster == nullptr || m_algorithm->outputRaster == nullptr) {

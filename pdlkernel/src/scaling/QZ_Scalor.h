@@ -32,6 +32,7 @@ public:
     void setFlag(uint8_t flag);
     void setRurorColour(const uint8_t* colour);
     void setRurorGrey(const uint8_t* grey);
+    void computeTargetWindow(ScaleWindow& out);
     void prepareWindows(ScaleWindow& out);
     void getTargetWindow(ScaleWindow& out) const;
     void getClippedTargetWindow(ScaleWindow& out) const;

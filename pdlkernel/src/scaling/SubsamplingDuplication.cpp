@@ -235,8 +235,10 @@ void SubsamplingDuplication::scaleWindows()
             copyWindows();
         else if (verticalFixed < 4096)
             reduceVertically();
+        else if (sourceBitPhase == 0 && targetBitPhase == 0)
+            scaleLinesVerticallyAligned();
         else
-            scaleLinesVertically();
+            scaleLinesVerticallyShifted();
     } else if (verticalFixed <= 4096) {
         scaleHorizontally();
     } else {
@@ -246,7 +248,10 @@ void SubsamplingDuplication::scaleWindows()
 
 void SubsamplingDuplication::reduceVertically()
 {
-    scaleLinesVertically();
+    if (sourceBitPhase == 0 && targetBitPhase == 0)
+        scaleLinesVerticallyAligned();
+    else
+        scaleLinesVerticallyShifted();
 }
 
 void SubsamplingDuplication::scaleLinesVertically()
@@ -473,6 +478,8 @@ void SubsamplingDuplication::lineKernel(Step step, Merge merge, int planes, cons
         enlargeLineReplace(sources[0], targets[0]);
     else if (planes == 1 && step == Step::EnlargeFloatOr && merge == Merge::Or)
         enlargeLineOr(sources[0], targets[0]);
+    else if (planes == 1 && step == Step::EnlargeFloat && merge == Merge::Rop)
+        enlargeLineRop(sources[0], targets[0]);
     else if (planes == 3 && step == Step::ReduceFixedRestart && merge == Merge::PaintInk)
         reduceLineRurorInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
     else if (planes == 3 && step == Step::ReduceFixedRestart && merge == Merge::RopWhereInk3)
@@ -509,6 +516,11 @@ void SubsamplingDuplication::enlargeLineReplace(const uint8_t* source, uint8_t* 
 void SubsamplingDuplication::enlargeLineOr(const uint8_t* source, uint8_t* target)
 {
     scaleLine(Step::EnlargeFloatOr, Merge::Or, 1, &source, &target);
+}
+
+void SubsamplingDuplication::enlargeLineRop(const uint8_t* source, uint8_t* target)
+{
+    scaleLine(Step::EnlargeFloat, Merge::Rop, 1, &source, &target);
 }
 
 void SubsamplingDuplication::reduceLineReplace(const uint8_t* source, uint8_t* target)

@@ -9,7 +9,11 @@
 
 #include <cstdint>
 
-class SubsamplingDuplication : public Sw1bScalor {
+// The step of the class chain between the bilevel base and subsampling-duplication; it adds
+// nothing of its own.
+class SubsampDupWithInkReduction : public Sw1bScalor { };
+
+class SubsamplingDuplication : public SubsampDupWithInkReduction {
 public:
     void computeTargetWindow() override;
     void computeSourceWindow() override;
@@ -36,6 +40,8 @@ public:
     virtual void buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit);
     void buildEnlargementTable(int patterns, uint8_t topBit, uint8_t lastBit);
 
+    // Every target pixel of the span through the blitter's raster operation.
+    void enlargeLineRop(const uint8_t* source, uint8_t* target);
     void enlargeLineRurorInk3(
         const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2, uint8_t* t3);
     // Virtual, so that a subclass's reduction serves this driver too.
@@ -47,6 +53,10 @@ public:
     void enlargeLineRopWhereInk(const uint8_t* source, uint8_t* target);
     void enlargeLineRopWhereInk3(
         const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2, uint8_t* t3);
+
+    // The vertical-only bodies: every target line an unscaled copy of the source row it maps to.
+    void scaleLinesVerticallyAligned() { scaleLinesVertically(); }
+    void scaleLinesVerticallyShifted() { scaleLinesVertically(); }
 
 protected:
     // How the source pixel of each target pixel is found.

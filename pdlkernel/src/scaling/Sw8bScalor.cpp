@@ -91,7 +91,8 @@ void Sw8bScalor::scaleWindows()
     screenWindow();
 }
 
-Sw8bScalor::Body Sw8bScalor::onePlane(int source, int target, Write write, Key key, Start start) const
+Sw8bScalor::Body Sw8bScalor::onePlane(
+    int source, int target, Write write, Key key, Start start, Direction direction) const
 {
     Body b;
     b.source[0] = source;
@@ -100,8 +101,79 @@ Sw8bScalor::Body Sw8bScalor::onePlane(int source, int target, Write write, Key k
     b.write = write;
     b.key = key;
     b.start = start;
+    b.direction = direction;
     return b;
 }
+
+Sw8bScalor::Body Sw8bScalor::keyedPlanes(int planes, Write write, Direction direction) const
+{
+    const bool shared = ditherMatrices != nullptr && ditherMatrices->shared == 1;
+    Body b;
+    b.planes = planes;
+    for (int p = 0; p < planes; ++p) {
+        b.source[p] = p;
+        b.target[p] = p;
+        if (planes == 4)
+            b.matrix[p] = matrixAt(shared ? 0 : (p == 3 ? 0 : p + 1));
+        else
+            b.matrix[p] = matrixAt(shared ? 1 : p + 1);
+    }
+    b.key = planes == 4 ? Key::Colour4 : Key::Colour3;
+    b.write = write;
+    b.direction = direction;
+    return b;
+}
+
+Sw8bScalor::Body Sw8bScalor::keyedBlack(Direction direction) const
+{
+    return onePlane(0, 0, Write::Black, Key::Grey, Start::Fraction, direction);
+}
+
+void Sw8bScalor::enlargeOr(int s, int t)
+{
+    run(onePlane(s, t, Write::Or, Key::None, Start::Whole, Direction::Enlarge));
+}
+void Sw8bScalor::enlargeReplace(int s, int t)
+{
+    run(onePlane(s, t, Write::Replace, Key::None, Start::Fraction, Direction::Enlarge));
+}
+void Sw8bScalor::enlargeKeyed(int s, int t)
+{
+    run(onePlane(s, t, Write::Replace, Key::Grey, Start::Whole, Direction::Enlarge));
+}
+void Sw8bScalor::reduceOr(int s, int t) { run(onePlane(s, t, Write::Or, Key::None, Start::Whole, Direction::Reduce)); }
+void Sw8bScalor::reduceReplace(int s, int t)
+{
+    run(onePlane(s, t, Write::Replace, Key::None, Start::Fraction, Direction::Reduce));
+}
+void Sw8bScalor::reduceKeyed(int s, int t)
+{
+    run(onePlane(s, t, Write::Replace, Key::Grey, Start::Whole, Direction::Reduce));
+}
+void Sw8bScalor::enlargeRop(int s, int t)
+{
+    run(onePlane(s, t, Write::Rop, Key::None, Start::Fraction, Direction::Enlarge));
+}
+void Sw8bScalor::reduceRop(int s, int t)
+{
+    run(onePlane(s, t, Write::Rop, Key::None, Start::Fraction, Direction::Reduce));
+}
+void Sw8bScalor::enlargeKeyedRop(int s, int t)
+{
+    run(onePlane(s, t, Write::Rop, Key::Grey, Start::Whole, Direction::Enlarge));
+}
+void Sw8bScalor::reduceKeyedRop(int s, int t)
+{
+    run(onePlane(s, t, Write::Rop, Key::Grey, Start::Whole, Direction::Reduce));
+}
+void Sw8bScalor::enlargeKeyed3() { run(keyedPlanes(3, Write::Replace, Direction::Enlarge)); }
+void Sw8bScalor::reduceKeyed3() { run(keyedPlanes(3, Write::Replace, Direction::Reduce)); }
+void Sw8bScalor::enlargeKeyedRop3() { run(keyedPlanes(3, Write::Rop, Direction::Enlarge)); }
+void Sw8bScalor::reduceKeyedRop3() { run(keyedPlanes(3, Write::Rop, Direction::Reduce)); }
+void Sw8bScalor::enlargeKeyed4() { run(keyedPlanes(4, Write::Replace, Direction::Enlarge)); }
+void Sw8bScalor::reduceKeyed4() { run(keyedPlanes(4, Write::Replace, Direction::Reduce)); }
+void Sw8bScalor::enlargeKeyedBlack() { run(keyedBlack(Direction::Enlarge)); }
+void Sw8bScalor::reduceKeyedBlack() { run(keyedBlack(Direction::Reduce)); }
 
 void Sw8bScalor::screenWindow()
 {
@@ -116,7 +188,10 @@ void Sw8bScalor::screenWindow()
     const bool shared = ditherMatrices != nullptr && ditherMatrices->shared == 1;
     // Loading matrix k of a per-plane sequence: matrix 0 when one matrix serves every plane.
     const auto sequenceMatrix = [&](int k) { return shared ? 0 : k; };
-    const Start replaceStart = Start::Fraction;
+    const bool enlarge = byFactor() == Direction::Enlarge;
+    const auto orPlane = [&](int s, int t) { enlarge ? enlargeOr(s, t) : reduceOr(s, t); };
+    const auto replacePlane = [&](int s, int t) { enlarge ? enlargeReplace(s, t) : reduceReplace(s, t); };
+    const auto ropPlane = [&](int s, int t) { enlarge ? enlargeRop(s, t) : reduceRop(s, t); };
 
     if (target == 4) {
         if (mode == 5)
@@ -126,39 +201,27 @@ void Sw8bScalor::screenWindow()
         if (source == 1) {
             loadMatrix(0);
             if (mode == 0) {
-                run(onePlane(0, 3, Write::Or, Key::None, Start::Whole));
+                orPlane(0, 3);
             } else if (mode == 1) {
-                run(onePlane(0, 3, Write::Replace, Key::None, replaceStart));
+                replacePlane(0, 3);
                 for (int p = 0; p < 3; ++p)
                     clearTargetSpan(p);
             } else {
-                Body b = onePlane(0, 0, Write::Black, Key::Grey, Start::Fraction);
-                run(b);
+                enlarge ? enlargeKeyedBlack() : reduceKeyedBlack();
             }
             return;
         }
         if (source != 5)
             return; // a four-plane target takes grey or four planes
         if (mode == 2) {
-            Body b;
-            b.planes = 4;
-            for (int p = 0; p < 4; ++p) {
-                b.source[p] = p;
-                b.target[p] = p;
-                b.matrix[p] = matrixAt(shared ? 0 : (p == 3 ? 0 : p + 1));
-            }
-            b.key = Key::Colour4;
-            b.write = Write::Replace;
-            run(b);
+            enlarge ? enlargeKeyed4() : reduceKeyed4();
             return;
         }
-        const Write w = mode == 0 ? Write::Or : Write::Replace;
-        const Start s = mode == 0 ? Start::Whole : replaceStart;
         loadMatrix(0);
-        run(onePlane(3, 3, w, Key::None, s));
+        mode == 0 ? orPlane(3, 3) : replacePlane(3, 3);
         for (int p = 0; p < 3; ++p) {
             loadMatrix(sequenceMatrix(p + 1));
-            run(onePlane(p, p, w, Key::None, s));
+            mode == 0 ? orPlane(p, p) : replacePlane(p, p);
         }
         return;
     }
@@ -166,21 +229,21 @@ void Sw8bScalor::screenWindow()
     if (source == 1) {
         switch (mode) {
         case 0:
-            run(onePlane(0, 0, Write::Or, Key::None, Start::Whole));
+            orPlane(0, 0);
             break;
         case 1:
-            run(onePlane(0, 0, Write::Replace, Key::None, replaceStart));
+            replacePlane(0, 0);
             break;
         case 2:
-            run(onePlane(0, 0, Write::Replace, Key::Grey, Start::Whole));
+            enlarge ? enlargeKeyed(0, 0) : reduceKeyed(0, 0);
             break;
         case 4:
             if (blitter.selectRop())
-                run(onePlane(0, 0, Write::Rop, Key::Grey, Start::Whole));
+                enlarge ? enlargeKeyedRop(0, 0) : reduceKeyedRop(0, 0);
             break;
         default:
             if (blitter.selectRop())
-                run(onePlane(0, 0, Write::Rop, Key::None, Start::Fraction));
+                ropPlane(0, 0);
             break;
         }
         return;
@@ -188,28 +251,20 @@ void Sw8bScalor::screenWindow()
     // Three (or four) source planes need three target planes.
     if ((source != 0 && source != 5) || target != 3)
         return;
-    if (mode == 2 || mode == 4) {
-        if (mode == 4 && !blitter.selectRop())
-            return;
-        Body b;
-        b.planes = 3;
-        for (int p = 0; p < 3; ++p) {
-            b.source[p] = p;
-            b.target[p] = p;
-            b.matrix[p] = matrixAt(shared ? 1 : p + 1);
-        }
-        b.key = Key::Colour3;
-        b.write = mode == 2 ? Write::Replace : Write::Rop;
-        run(b);
+    if (mode == 2) {
+        enlarge ? enlargeKeyed3() : reduceKeyed3();
+        return;
+    }
+    if (mode == 4) {
+        if (blitter.selectRop())
+            enlarge ? enlargeKeyedRop3() : reduceKeyedRop3();
         return;
     }
     if (mode == 5 && !blitter.selectRop())
         return;
-    const Write w = mode == 0 ? Write::Or : mode == 1 ? Write::Replace : Write::Rop;
-    const Start s = mode == 0 ? Start::Whole : Start::Fraction;
     for (int p = 0; p < 3; ++p) {
         loadMatrix(sequenceMatrix(p + 1));
-        run(onePlane(p, p, w, Key::None, s));
+        mode == 0 ? orPlane(p, p) : mode == 1 ? replacePlane(p, p) : ropPlane(p, p);
     }
 }
 
@@ -278,7 +333,7 @@ void Sw8bScalor::run(const Body& body)
         int64_t n = saturatingInt64((x - static_cast<float>(s)) * 1048576.0f - 1048576.0f);
         for (int32_t k = 0; k < count; ++k) {
             int64_t pixel;
-            if (horizontalWhole > 0) {
+            if (body.direction == Direction::Enlarge) {
                 pixel = s;
                 n += enlargeStep;
                 if (n >= 0) {

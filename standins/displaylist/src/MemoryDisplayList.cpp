@@ -26,6 +26,24 @@ MemoryDisplayList::~MemoryDisplayList()
     freeAll();
     for (void* b : m_patternBlocks)
         m_memory->deallocate(1, b);
+    reserveColourisedImage(0);
+}
+
+bool MemoryDisplayList::reserveColourisedImage(int64_t bytes)
+{
+    if (m_colourised)
+        m_memory->deallocate(1, m_colourised);
+    m_colourised = nullptr;
+    m_colourisedBytes = 0;
+    if (bytes == 0)
+        return true;
+    if (bytes < 0 || bytes > INT32_MAX)
+        return false;
+    m_colourised = static_cast<uint8_t*>(m_memory->allocate(1, int32_t(bytes)));
+    if (!m_colourised)
+        return false;
+    m_colourisedBytes = bytes;
+    return true;
 }
 
 void MemoryDisplayList::freeAll(bool keepOpenImage)

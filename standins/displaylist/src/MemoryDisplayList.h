@@ -70,6 +70,9 @@ public:
     void setLineWidthFactor(float factor) override;
     void setScaleFactors(float x, float y) override { m_scaleX = x, m_scaleY = y; }
     void setScalingMethod(uint8_t method) override { m_scalingMethod = method; }
+    uint8_t* colourisedImage() override { return m_colourised; }
+    int64_t colourisedImageSize() override { return m_colourised ? m_colourisedBytes : 0; }
+    bool reserveColourisedImage(int64_t bytes) override;
     uint32_t translate(int32_t x, int32_t y) override;
 
     uint32_t addBox(const DlBox& box, uint8_t ink) override;
@@ -312,6 +315,8 @@ private:
     uint8_t m_lineWidth { 0 };
     uint8_t m_frameNumber { 0 };
     uint8_t m_scalingMethod { 1 };
+    uint8_t* m_colourised { nullptr };
+    int64_t m_colourisedBytes { 0 };
     // The text colour of operation 122 (its record's bytes 36 to 38): the ink of one-bit images.
     uint8_t m_textColour[3] { 0, 0, 0 };
     // The window of operation 162 (device coordinates), until operation 178 clears it.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,4 +108,36 @@ TEST(DisplayListImageBands, ComeThroughTheImageInterface)
     bands->setSourceHeight(2);
     EXPECT_EQ(bands->setDestination(0, 0, 1, 1), 0u);
     EXPECT_NE(list->elementText().find("image 4x2 at 0,0 size 1x1\n"), std::string::npos);
+}
+
+// The colourised-image memory comes out of the list's partition and goes back to it.
+TEST(DisplayListImageBands, ColourisedImageMemoryIsOfferedOnlyWhenSetAside)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->colourisedImage(), nullptr);
+    EXPECT_EQ(list->colourisedImageSize(), 0);
+    const auto available = mm->getAvailableSize(1);
+    struct Row {
+        int64_t bytes;
+        bool taken;
+    };
+    for (const Row& r : { Row { 4096, true }, Row { 100, true }, Row { -1, false }, Row { 0, true },
+             Row { int64_t(available) + 1, false }, Row { int64_t(1) << 40, false } }) {
+        SCOPED_TRACE(r.bytes);
+        EXPECT_EQ(list->reserveColourisedImage(r.bytes), r.taken);
+        const bool offered = r.taken && r.bytes > 0;
+        EXPECT_EQ(list->colourisedImage() != nullptr, offered);
+        EXPECT_EQ(list->colourisedImageSize(), offered ? r.bytes : 0);
+        if (offered) {
+            EXPECT_LE(int64_t(mm->getAvailableSize(1)) + r.bytes, int64_t(available));
+            std::memset(list->colourisedImage(), 0xA5, size_t(r.bytes));
+        } else {
+            EXPECT_EQ(mm->getAvailableSize(1), available);
+        }
+    }
 }

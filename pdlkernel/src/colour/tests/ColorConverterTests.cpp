@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -469,6 +470,34 @@ TEST(ColorConverter, InkTableRefusals)
 }
 
 } // namespace
+
+// The interface's ink ratios are those of the last corrected inking functions; secondary
+// functions take the ink count and samples but leave the functions the conversions read.
+TEST(ColorConverter, InkRatiosAndSecondaryInkingFunctions)
+{
+    Converter c;
+    ASSERT_TRUE(c.inks);
+    std::array<uint16_t, 255> half {}, full {};
+    for (int i = 0; i < 100; ++i)
+        half[size_t(i)] = 5;
+    full.fill(8);
+    std::array<std::array<uint16_t, 256>, 4> out {};
+    EXPECT_EQ(c.inks->computeCorrectedInkingFunctions(half.data(), out[0].data(), full.data(), out[1].data(), nullptr,
+                  out[2].data(), half.data(), out[3].data(), 10, 100),
+        127);
+    const uint8_t* ratios = c.inks->getInkRatios();
+    ASSERT_NE(ratios, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(ratios, ratios + 4), (std::vector<uint8_t> { 127, 255, 255, 127 }));
+
+    std::vector<uint16_t> identity(256), other(256, 3);
+    for (int i = 0; i < 256; ++i)
+        identity[size_t(i)] = uint16_t(i * 257);
+    uint16_t* primary[4] = { identity.data(), identity.data(), identity.data(), identity.data() };
+    uint16_t* secondary[4] = { other.data(), other.data(), other.data(), other.data() };
+    EXPECT_EQ(c.inks->setInkingFunctions(primary, 4, 256), 1);
+    EXPECT_EQ(c.inks->setSecondaryInkingFunctions(secondary, 3, 17), 1);
+    EXPECT_EQ(c.inks->getInkingFunctions(), primary);
+}
 
 // A band without lines is only described: the set-up waits for the first band with pixels (a
 // module value the set-up refuses fails there, not on the empty band).

@@ -256,3 +256,17 @@ TEST(InkGeneration, CorrectedInkingFunctions)
         0);
     EXPECT_EQ(out[3][255], 0);
 }
+
+TEST(InkGeneration, SecondaryInkingFunctionsAreKeptApart)
+{
+    std::vector<uint16_t> a(256, 1), b(256, 2);
+    uint16_t* primary[4] = { a.data(), a.data(), a.data(), a.data() };
+    uint16_t* secondary[4] = { b.data(), b.data(), b.data(), b.data() };
+    InkGenerator g;
+    EXPECT_EQ(g.setInkingFunctions(primary, 4, 256), 1);
+    EXPECT_EQ(g.setSecondaryInkingFunctions(secondary, 3, 17), 1);
+    EXPECT_EQ(g.secondaryInkingFunctions(), secondary);
+    EXPECT_EQ(g.inkingFunctions(), primary);
+    EXPECT_EQ(g.inkCount(), 3);
+    EXPECT_EQ(g.samplesNumber(), 17);
+}

@@ -19,10 +19,16 @@ Image::Image(int32_t width, int32_t height, uint8_t bitsPerComponent, QuorbAutom
     status = 1;
     uint8_t components = 0;
     switch (colorMode) {
-    case 1:
-    case 3: components = 3; break;
-    case 4: components = 4; break;
-    case 11: components = 1; break;
+    case ImageColorModeRGB:
+    case ImageColorModeCMY:
+        components = 3;
+        break;
+    case ImageColorModeBGRA:
+        components = 4;
+        break;
+    case ImageColorModeGrey:
+        components = 1;
+        break;
     default: status = 2; break;
     }
     if (status == 1)
@@ -66,9 +72,9 @@ int32_t Image::formatCheck() const
         return 2;
     if (m_bits != 8)
         return 2;
-    if (m_colorMode == 1)
+    if (m_colorMode == ImageColorModeRGB)
         return m_interleaving == 1 ? 1 : 2;
-    return (m_colorMode == 11 || m_interleaving == 3) ? 1 : 2;
+    return (m_colorMode == ImageColorModeGrey || m_interleaving == 3) ? 1 : 2;
 }
 
 int64_t Image::bufferSize() const
@@ -96,7 +102,7 @@ int32_t Image::allocatePixels()
             return 4;
         block = m_memoryManager->allocate(static_cast<int32_t>(size));
     }
-    (m_colorMode == 4 ? m_pixelsBgra : m_pixels) = static_cast<uint8_t*>(block);
+    (m_colorMode == ImageColorModeBGRA ? m_pixelsBgra : m_pixels) = static_cast<uint8_t*>(block);
     return 0;
 }
 

@@ -8,6 +8,14 @@
 
 class QuorbAutomate;
 
+// The colour modes of an image element (IRasterBuffer's format code).
+enum ImageColorMode : int32_t {
+    ImageColorModeRGB = 1,
+    ImageColorModeCMY = 3,
+    ImageColorModeBGRA = 4,
+    ImageColorModeGrey = 11,
+};
+
 class Image final : public IRasterBuffer, public IGraphicalElt, public CBA_BaseComponent {
 public:
     // Status 1 when the image is usable.
@@ -34,7 +42,7 @@ public:
     int GetBitsPerComponent() override { return m_bits; }
     void GetPosition(int* x, int* y) override;
     int GetBytesPerLine() override { return m_bytesPerLine; }
-    unsigned char* GetData() override { return m_colorMode == 4 ? m_pixelsBgra : m_pixels; }
+    unsigned char* GetData() override { return m_colorMode == ImageColorModeBGRA ? m_pixelsBgra : m_pixels; }
     int GetLength() override;
 
     // IGraphicalElt.
@@ -54,7 +62,7 @@ private:
     int32_t m_bytesPerLine { 0 };
     int32_t m_interleaving { 3 };
     int32_t m_bandFlags { 0 };
-    int32_t m_colorMode { 11 };
+    int32_t m_colorMode { ImageColorModeGrey };
     QuorbAutomate* m_automate { nullptr };
     uint8_t* m_pixels { nullptr };
     uint8_t* m_pixelsBgra { nullptr };

@@ -43,12 +43,12 @@ uint32_t hatch(LabelCommandHost& host, const ParameterList& p, float& spacing, f
 
 } // namespace
 
-uint32_t setLabelOrigin(LabelCommandState& s, LabelCommandHost&, const ParameterList& p)
+uint32_t setLabelOrigin(LabelCommandState& s, LabelCommandHost& host, const ParameterList& p)
 {
     if (p.count() <= 0) {
         s.labelOrigin = 1;
         s.factorAlong = s.factorAcross = s.offsetAlong = s.offsetAcross = 0;
-        return 0;
+        return host.updateLabelPosition();
     }
     int32_t n = 0;
     if (const uint32_t r = p.getInt(0, n))
@@ -61,7 +61,10 @@ uint32_t setLabelOrigin(LabelCommandState& s, LabelCommandHost&, const Parameter
     s.offsetAlong = n >= 11 ? kOriginB[c / 3] : 0;
     s.offsetAcross = n >= 11 ? kOriginB[c % 3] : 0;
     s.labelOrigin = n;
-    return p.count() > 1 ? kIgnored : 0;
+    uint32_t result = host.updateLabelPosition();
+    if (p.count() > 1)
+        result |= kIgnored;
+    return result;
 }
 
 uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const ParameterList& p)
@@ -75,6 +78,7 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
             return r;
     float o1 = 0;
     const bool hasO1 = present(p, 1);
+    uint32_t select = 0;
     switch (t) {
     case 1:
     case 2:
@@ -108,6 +112,8 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
                 return r;
         f.patternIndex = static_cast<int32_t>(o1);
         f.patternUsesPen = own == 1 ? 1 : 0;
+        // Without a pen for patterns the pattern's own colours serve when option 2 is 1.
+        select = host.selectPattern(f.patternIndex, !host.penSetForPatterns() && own == 1 ? 1 : 0);
         break;
     }
     case 21:
@@ -117,6 +123,7 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
         if (!(o1 > 0 && o1 <= 6))
             return kOutOfRange;
         f.patternIndex = static_cast<int32_t>(o1) + 31;
+        select = host.selectPattern(f.patternIndex, 0);
         break;
     case 22: {
         if (hasO1)
@@ -129,6 +136,8 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
             return kOutOfRange;
         const int32_t index = static_cast<int32_t>(remainder);
         f.patternIndex = index;
+        if (!host.penSetForPatterns())
+            select = host.selectPattern(index, 0);
         break;
     }
     default:
@@ -136,7 +145,7 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
     }
     f.type = t;
     s.fill = f;
-    return host.setFillType(s.fill);
+    return select | host.setFillType(s.fill);
 }
 
 uint32_t setLineAttributes(LabelCommandState& s, LabelCommandHost& host, const ParameterList& p)
@@ -257,6 +266,8 @@ uint32_t drawLabel(LabelCommandState& s, LabelCommandHost& host, const Parameter
     if (pairs && text.length() % 2)
         return kUnreadable;
     uint32_t result = p.count() > 1 ? kIgnored : 0;
+    if (!host.labelFontAvailable())
+        return result;
     result |= host.setLineEndJoin(4, 6);
     result |= host.beginLabelTransform();
     const int step = pairs ? 2 : 1;
@@ -293,6 +304,7 @@ uint32_t drawLabel(LabelCommandState& s, LabelCommandHost& host, const Parameter
         if (!returns)
             result |= host.moveRelative(slanted(host, { -s.offsetAlong * 48, -across }));
     }
+    host.endLabelTransform();
     if (host.penWidth() > 0.5f)
         result |= host.setLineEndJoin(s.lineEnd, s.lineJoin);
     return result;

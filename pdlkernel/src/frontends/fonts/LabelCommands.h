@@ -40,14 +40,26 @@ public:
     virtual int32_t lineAttributeFlag() const = 0;
     virtual float penWidth() const = 0;
     virtual float scalingPointDistance() const = 0; // |P1 P2| in relative units
+    // Whether a pen is selected for fill patterns (none unless the host says so).
+    virtual bool penSetForPatterns() const { return false; }
     // Graphics layer.
+    // The label position recomputed after a new label origin (a layer that places each label
+    // from its origin when it draws has nothing to do: 0).
+    virtual uint32_t updateLabelPosition() { return 0; }
     virtual uint32_t setLineEndJoin(int32_t end, int32_t join) = 0;
     virtual uint32_t setLabelMode(int32_t mode, int32_t row) = 0;
     virtual uint32_t setFillType(const FillTypeState& fill) = 0; // copies the record, re-applies the pen
+    // The fill re-selected from pattern `index` (ownColours 1: the pattern's own colours); a
+    // layer that reads the pattern from the fill record when it fills has nothing to do: 0.
+    virtual uint32_t selectPattern(int32_t /*index*/, int32_t /*ownColours*/) { return 0; }
     // Output message 153 with the mode; its answer is the command's result.
     virtual uint32_t postLabelModeMessage(int32_t mode) = 0;
     // Label drawing.
+    // Selects the selected font, else the standard one; false when neither is set.
+    virtual bool labelFontAvailable() { return true; }
     virtual uint32_t beginLabelTransform() = 0;
+    // Resets the label transform after a label.
+    virtual void endLabelTransform() { }
     virtual float measureLine(const TokenBuffer& line) = 0;
     virtual FloatPoint labelTransform(const FloatPoint& v) const = 0; // direction and character size
     virtual float labelDirection() const = 0;                         // radians

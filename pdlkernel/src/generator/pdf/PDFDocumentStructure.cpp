@@ -417,9 +417,10 @@ uint32_t PDFInfo::loadChildren(PDFCrossReferenceTable& writer)
     return PDFDictionary::loadChildren(writer);
 }
 
-uint32_t PDFInfo::setText(const char* key, const std::string& text)
+uint32_t PDFInfo::setText(const char* key, const std::string& text) { return put(key, pdfNew<PDFString>(text)); }
+
+uint32_t PDFInfo::put(const char* key, const PDFRef<PDFString>& s)
 {
-    auto s = pdfNew<PDFString>(text);
     if (!s)
         return kPdfAlloc;
     slots[key] = s;
@@ -427,6 +428,25 @@ uint32_t PDFInfo::setText(const char* key, const std::string& text)
 }
 
 PDFTrailer::PDFTrailer() : slots(kTrailerKeys, kTrailerReaders) { }
+
+uint32_t PDFTrailer::setRoot(const PDFRef<PDFCatalog>& catalog)
+{
+    slots["Root"] = catalog;
+    return 0;
+}
+
+uint32_t PDFTrailer::setInfo(const PDFRef<PDFInfo>& info)
+{
+    slots["Info"] = info;
+    return 0;
+}
+
+uint32_t PDFTrailer::setID(const PDFRef<PDFArray>& ids)
+{
+    if (pdfaMode())
+        slots["ID"] = ids;
+    return 0;
+}
 
 uint32_t PDFTrailer::prepare(uint32_t size)
 {
@@ -437,8 +457,10 @@ uint32_t PDFTrailer::prepare(uint32_t size)
     static_cast<PDFInteger*>(slots["Size"].get())->value = static_cast<int32_t>(size);
     for (const char* key : { "Root", "Info", "ID", "Encrypt" })
         slots[key].reset();
-    slots["Root"] = pdfNew<PDFCatalog>();
-    return slots["Root"] ? 0 : kPdfAlloc;
+    auto catalog = pdfNew<PDFCatalog>();
+    if (!catalog)
+        return kPdfAlloc;
+    return setRoot(catalog);
 }
 
 PDFRef<PDFCatalog> PDFTrailer::root() const
@@ -457,20 +479,28 @@ uint32_t PDFTrailer::writeEntries(PDFCrossReferenceTable& writer)
     return slots.write(writer);
 }
 
-uint32_t PDFTrailer::makeID()
+PDFRef<PDFArray> PDFTrailer::newID() const
 {
     const std::string id = newFileIdentifier();
     auto array = pdfNew<PDFArray>();
     if (!array)
-        return kPdfAlloc;
+        return {};
     for (int k = 0; k < 2; ++k) {
         auto s = pdfNew<PDFString>(id);
         if (!s)
-            return kPdfAlloc;
+            return {};
         s->setHexForm(1);
-        if (const uint32_t r = array->append(s))
-            return r;
+        if (array->append(s))
+            return {};
     }
+    return array;
+}
+
+uint32_t PDFTrailer::makeID()
+{
+    auto array = newID();
+    if (!array)
+        return kPdfAlloc;
     slots["ID"] = array;
     return 0;
 }

@@ -91,8 +91,20 @@ public:
     uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     // A literal string holding text in the key's slot.
     uint32_t setText(const char* key, const std::string& text);
+    // The given string object into the key's slot; a null object (one that could not be made) is
+    // refused with kPdfAlloc and the slot kept.
+    uint32_t setAuthor(const PDFRef<PDFString>& s) { return put("Author", s); }
+    uint32_t setCreationDate(const PDFRef<PDFString>& s) { return put("CreationDate", s); }
+    uint32_t setCreator(const PDFRef<PDFString>& s) { return put("Creator", s); }
+    uint32_t setProducer(const PDFRef<PDFString>& s) { return put("Producer", s); }
+    uint32_t setTitle(const PDFRef<PDFString>& s) { return put("Title", s); }
+    uint32_t setSubject(const PDFRef<PDFString>& s) { return put("Subject", s); }
+    uint32_t setKeywords(const PDFRef<PDFString>& s) { return put("Keywords", s); }
 
     PDFSlots slots;
+
+private:
+    uint32_t put(const char* key, const PDFRef<PDFString>& s);
 };
 
 class PDFTrailer : public PDFDictionary {
@@ -105,9 +117,16 @@ public:
     // Resolved, or null.
     PDFRef<PDFCatalog> root() const;
     PDFRef<PDFInfo> info() const;
+    // Root and Info take the object given (null empties the slot); 0.
+    uint32_t setRoot(const PDFRef<PDFCatalog>& catalog);
+    uint32_t setInfo(const PDFRef<PDFInfo>& info);
+    // PDF/A mode: ID takes the array (null empties it); plain mode changes nothing. 0.
+    uint32_t setID(const PDFRef<PDFArray>& ids);
     // The Encrypt dictionary and, when missing, the file identifier; the key into fileKey.
     uint32_t setupEncryption(uint8_t* fileKey, const std::string& user, const std::string& owner, int32_t permissions);
-    // A new ID array of two equal hexadecimal strings holding the document's identifier.
+    // A new ID array of two equal hexadecimal strings holding the document's identifier (null
+    // when it cannot be made), and the same put into ID in any mode.
+    PDFRef<PDFArray> newID() const;
     uint32_t makeID();
 
     PDFSlots slots;

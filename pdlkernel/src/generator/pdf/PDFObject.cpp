@@ -338,6 +338,13 @@ std::string PDFDictionary::typeName() const
     return name ? name->text() : "Dictionary";
 }
 
+std::string PDFDictionary::subtypeName() const
+{
+    const ObjRef t = lookup("Subtype");
+    const auto* name = dynamic_cast<const PDFName*>(t.get());
+    return name ? name->text() : "";
+}
+
 ObjRef PDFDictionary::lookup(const char* key) const
 {
     uint32_t status = 0;
@@ -411,6 +418,18 @@ std::string PDFDictionary::findKeyOfObject(uint32_t n) const
 {
     for (const auto& [k, v] : m_entries)
         if (n && v->number == n)
+            return k;
+    return {};
+}
+
+std::string PDFDictionary::findKeyWithPrefix(const char* prefix) const
+{
+    if (m_entries.empty())
+        return {};
+    if (!prefix)
+        return m_entries.back().first;
+    for (const auto& [k, v] : m_entries)
+        if (k.rfind(prefix, 0) == 0)
             return k;
     return {};
 }

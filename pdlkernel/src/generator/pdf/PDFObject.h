@@ -61,14 +61,18 @@ public:
     // The object itself; a reference into an input document gives the object it names.
     virtual PDFRef<PDFObject> resolve();
     virtual uint32_t registerObject(PDFCrossReferenceTable& writer, uint32_t offset);
+    virtual std::string subtypeName() const { return {}; }
     virtual std::string typeName() const { return "null"; }
     virtual uint32_t writeValue(PDFCrossReferenceTable& writer);
     virtual uint32_t writeIndirect(PDFCrossReferenceTable& writer);
 
     // N 0 R for a numbered object, else the direct form.
     virtual uint32_t writeReferenceOrValue(PDFCrossReferenceTable& writer);
+    bool hasTypeName(const char* text) const { return typeName() == text; }
     // By class: a dictionary read with the Type "Array" is no array.
     bool isArray() const;
+    bool isPage() const { return hasTypeName("Page"); }
+    bool isPages() const { return hasTypeName("Pages"); }
 
     uint32_t number { 0 };
     // The number of the input document's object this one was read from; 0 when made here.
@@ -233,6 +237,7 @@ private:
 class PDFDictionary : public PDFObject {
 public:
     std::string typeName() const override;
+    std::string subtypeName() const override;
     uint32_t writeValue(PDFCrossReferenceTable& writer) override;
     uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     // The value of a general entry, resolved.
@@ -246,6 +251,7 @@ public:
     uint32_t addName(const char* key, const char* text);
     // The key of the first entry whose value has this object number; empty when none.
     std::string findKeyOfObject(uint32_t number) const;
+    std::string findKeyWithPrefix(const char* prefix) const;
     const std::vector<std::pair<std::string, ObjRef>>& entries() const { return m_entries; }
 
 private:

@@ -83,6 +83,7 @@ enum ColourSpaceCode {
 class PDFImageXObject : public PDFStream {
 public:
     PDFImageXObject();
+    std::string subtypeName() const override { return "Image"; }
     std::string typeName() const override { return "XObject"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
     uint32_t write(const uint8_t* data, uint32_t n) override;
@@ -122,6 +123,7 @@ private:
 class PDFFormXObject : public PDFStream {
 public:
     PDFFormXObject();
+    std::string subtypeName() const override { return "Form"; }
     std::string typeName() const override { return "XObject"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
     uint32_t loadChildren(PDFCrossReferenceTable& writer) override;

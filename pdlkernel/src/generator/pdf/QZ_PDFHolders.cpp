@@ -1,5 +1,8 @@
 #include "generator/pdf/QZ_PDFHolders.h"
 
+#include <cstring>
+#include <utility>
+
 namespace qzpdf {
 
 uint32_t QZ_PDFCrossReferenceTable::open(std::ostream* stream, const char* lineEnd)
@@ -255,17 +258,29 @@ uint32_t QZ_PDFInfo::attach(QZ_PDFCrossReferenceTable& file)
         m_info = pdfNew<PDFInfo>();
         if (!m_info)
             return kPdfAlloc;
-        trailer.slots["Info"] = m_info;
+        trailer.setInfo(m_info);
     }
     // PDF/A wants an identifier; an encrypted file has one already.
-    if (pdfaMode() && !trailer.slots["ID"])
-        return trailer.makeID();
+    if (pdfaMode() && !trailer.slots["ID"]) {
+        auto ids = trailer.newID();
+        return ids ? trailer.setID(ids) : kPdfAlloc;
+    }
     return 0;
 }
 
 uint32_t QZ_PDFInfo::set(const char* key, const std::string& text)
 {
-    return m_info ? m_info->setText(key, text) : kPdfMissing;
+    if (!m_info)
+        return kPdfMissing;
+    using Setter = uint32_t (PDFInfo::*)(const PDFRef<PDFString>&);
+    static constexpr std::pair<const char*, Setter> kNamed[] = { { "Author", &PDFInfo::setAuthor },
+        { "CreationDate", &PDFInfo::setCreationDate }, { "Creator", &PDFInfo::setCreator },
+        { "Producer", &PDFInfo::setProducer }, { "Title", &PDFInfo::setTitle }, { "Subject", &PDFInfo::setSubject },
+        { "Keywords", &PDFInfo::setKeywords } };
+    for (const auto& [name, setter] : kNamed)
+        if (key && std::strcmp(key, name) == 0)
+            return ((*m_info).*setter)(pdfNew<PDFString>(text));
+    return m_info->setText(key, text);
 }
 
 uint32_t QZ_PDFInfo::write(QZ_PDFCrossReferenceTable& file)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 
 using namespace halftonetest;
@@ -458,7 +459,10 @@ TEST(HalftoneConfigTest, BuiltInStochasticMatricesFollowTheInkingFunctions)
 
 TEST(HalftoneConfigTest, OneInkMergesLevelZeroAndNamesAreExact)
 {
-    QZ_HalftoneConfigHandler h;
+    // Through the handler's interface, as the halftoner holds it.
+    std::unique_ptr<QZ_I_HalftoneConfigHandler> handler = std::make_unique<QZ_HalftoneConfigHandler>();
+    QZ_I_HalftoneConfigHandler& h = *handler;
+    EXPECT_STREQ("1.0.6_RC2", h.getVersion());
     EXPECT_EQ(8, h.setParameter("DitheringMatrixName", "dispersed"));
     EXPECT_EQ(8, h.setParameter("NoSuchName", "x"));
     ASSERT_EQ(0, h.setParameter("DitheringMatrixName", "Dispersed"));

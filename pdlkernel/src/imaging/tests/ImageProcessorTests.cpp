@@ -163,6 +163,9 @@ TEST(ImageProcessorTest, CallOrder)
 {
     Tables t;
     Processor p;
+    int32_t a = 9, b = 9, c = 9, d = 9;
+    EXPECT_EQ(3, p.api->getCounters(a, b, c, d));
+    EXPECT_EQ(9, a);
     EXPECT_EQ(3, p.api->endImage());
     EXPECT_STREQ("1.1.8_RC2", p.api->getVersion());
     MemoryImage* m = nullptr;
@@ -176,6 +179,8 @@ TEST(ImageProcessorTest, CallOrder)
     EXPECT_EQ(8, p.api->processBand(planes, 1, 1, 12, 64, 8, page.bytesPerLine, 0, 24, 0, 0, 0, 64, 40));
     EXPECT_EQ(0, m->linesRead);
     EXPECT_EQ(3, p.raw->callSequence());
+    EXPECT_EQ(1, p.api->getCounters(a, b, c, d));
+    EXPECT_EQ(0, a + b + c + d);
     // A second initialize while the image is drawn changes nothing.
     Caller other(t);
     other.text("Output_type", "CMYK4");

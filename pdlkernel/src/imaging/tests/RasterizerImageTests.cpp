@@ -5,6 +5,7 @@
 #include "imaging/RasterBoundingBoxComputer.h"
 #include "imaging/RasterizerImageSetUp.h"
 #include "imaging/tests/ImagingTestSupport.h"
+#include "scaling/QZ_Scalor.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +213,7 @@ TEST(RasterizerImageSetUpTest, UnsupportedOutputTypeAndEmptyImages)
     EXPECT_EQ(0u, f.setUp.pool.entryCount());
 }
 
-TEST(RasterBoundingBoxTest, ImageBoxes)
+TEST(RasterBoundingBoxTest, ImageAndScaledRasterBoxes)
 {
     Fixture f;
     RasterBoundingBoxComputer computer;
@@ -242,6 +243,62 @@ TEST(RasterBoundingBoxTest, ImageBoxes)
         image->AddRef();
         EXPECT_EQ(before, image->Release());
     }
+
+    int32_t box[4] {};
+    std::vector<uint8_t> bits(64, 0xFF);
+    RasterBlock block;
+    block.windowPixels = 32;
+    block.windowLines = 16;
+    block.stride = 4;
+    block.planeLayout = 2;
+    block.plane[0] = bits.data();
+    f.dl.mode = 1;
+    // Asked before the frame gave it a selector: refused, not followed.
+    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
+    QZ_Scalor scalor;
+    computer.setScalor(&scalor);
+    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, nullptr, box, &f.dl));
+    EXPECT_EQ(2, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, nullptr, &f.dl));
+    EXPECT_EQ(0, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
+    const void* algorithm = scalor.algorithm();
+    EXPECT_EQ(0, computer.scaledRasterBox(2, 2.0f, 2.0f, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
+    EXPECT_EQ(algorithm, scalor.algorithm());
+}
+
+// The box of a scaled raster starts where the raster lies (line 10, pixel 20) and follows its
+// horizontal factor across and its vertical factor down.
+TEST(RasterBoundingBoxTest, ScaledRasterBoxFollowsEachFactor)
+{
+    struct Row {
+        float horizontal, vertical;
+        int32_t pixels, lines;
+    };
+    const Row rows[] = { { 3.0f, 2.0f, 96, 32 }, { 2.0f, 3.0f, 64, 48 }, { 1.0f, 4.0f, 32, 64 } };
+    Fixture f;
+    f.dl.mode = 1;
+    QZ_Scalor scalor;
+    RasterBoundingBoxComputer computer;
+    computer.setScalor(&scalor);
+    std::vector<uint8_t> bits(64, 0xFF);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.horizontal) + " x " + std::to_string(row.vertical));
+        RasterBlock block;
+        block.originLine = 10;
+        block.originPixel = 20;
+        block.windowPixels = 32;
+        block.windowLines = 16;
+        block.stride = 4;
+        block.planeLayout = 2;
+        block.plane[0] = bits.data();
+        int32_t box[4] {};
+        ASSERT_EQ(
+            0, computer.scaledRasterBox(2, row.horizontal, row.vertical, 0, 0, 12, 0, nullptr, 0, &block, box, &f.dl));
+        // firstLine, firstPixel, endLine, endPixel: from the raster's place, the scaled size.
+        EXPECT_EQ(box[0], 10);
+        EXPECT_EQ(box[1], 20);
+        EXPECT_EQ(box[2] - box[0], row.lines);
+        EXPECT_EQ(box[3] - box[1], row.pixels);
+    }
 }
 
 // A processor that answers scripted band results and logs the calls it gets.
@@ -270,6 +327,7 @@ public:
     {
         return 1;
     }
+    int32_t getCounters(int32_t&, int32_t&, int32_t&, int32_t&) override { return 1; }
     const char* getVersion() override { return "scripted"; }
     int32_t initialize(PtrOf<QZ_I_ImageElement>, PtrOf<IParameterSet>) override { return note("init", 1); }
     int32_t processBand(uint8_t* const*, uint8_t, uint8_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,

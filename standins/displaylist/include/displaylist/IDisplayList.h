@@ -192,6 +192,14 @@ public:
     virtual void setScaleFactors(float x, float y) = 0;
     virtual void setScalingMethod(uint8_t method) = 0;
     virtual uint32_t translate(int32_t x, int32_t y) = 0;
+    // The memory the list offers the rasterizer for a colourised (eight-bit) copy of a one-bit
+    // image element, and its size in bytes: null and 0 when it offers none, and the images are
+    // drawn as they are.
+    virtual uint8_t* colourisedImage() { return nullptr; }
+    virtual int64_t colourisedImageSize() { return 0; }
+    // Sets aside `bytes` of the list's memory for that copy (0 gives up what was set aside).
+    // False, with nothing set aside, when the memory is refused or bytes is negative.
+    virtual bool reserveColourisedImage(int64_t bytes) { return bytes == 0; }
 
     // Drawing: a filled box (both corners inside) of ink 0..255 in page coordinates. 0 or kDlDrain.
     virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;

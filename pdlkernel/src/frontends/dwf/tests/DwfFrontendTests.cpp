@@ -552,6 +552,12 @@ TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
         EXPECT_EQ(raster->GetBytesPerLine(), c.bytesPerLine);
         EXPECT_EQ(raster->GetLength(), c.length);
         EXPECT_EQ(raster->GetComponents(), c.components);
+        const std::string mode = c.shape.mode;
+        EXPECT_EQ(raster->GetFormatCode(),
+            mode == "RGB"        ? ImageColorModeRGB
+                : mode == "CMY"  ? ImageColorModeCMY
+                : mode == "BGRA" ? ImageColorModeBGRA
+                                 : ImageColorModeGrey);
         int x = -1, y = -1;
         EXPECT_EQ(raster->SetPosition(5, 6), 0);
         raster->GetPosition(&x, &y);
