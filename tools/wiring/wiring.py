@@ -27,7 +27,7 @@ import zlib
 
 import clang.cindex as ci
 
-TOOL_VERSION = "6"
+TOOL_VERSION = "7"
 EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
 K = ci.CursorKind
 FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
@@ -473,6 +473,23 @@ class Unit:
             if cls is None:
                 return
             ctors = [k for k in cls.get_children() if k.kind == K.CONSTRUCTOR and self.callable_target(k)]
+            # Inherited constructors (using Base::Base) take the call on to the base's: which one
+            # is not worked out, so each of them counts as called with unknown arguments.
+            for k in cls.get_children():
+                if k.kind == K.USING_DECLARATION:
+                    for r in k.get_children():
+                        base = r.referenced
+                        if r.kind == K.OVERLOADED_DECL_REF:
+                            for i in range(self.lib.clang_getNumOverloadedDecls(r)):
+                                d = self.lib.clang_getOverloadedDecl(r, i)
+                                if d is not None and not d.kind.is_invalid() and d.kind in FUNCTION_KINDS:
+                                    self.opaque.add(self.usr(d))
+                        elif base is not None and base.kind in (K.CONSTRUCTOR, K.FUNCTION_TEMPLATE):
+                            self.opaque.add(self.usr(base))
+                        elif base is not None and base.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE):
+                            for c in base.get_children():
+                                if c.kind == K.CONSTRUCTOR:
+                                    self.opaque.add(self.usr(c))
             fits = []
             for k in ctors:
                 params = list(k.get_arguments())
