@@ -1,6 +1,7 @@
 // Every factory that takes a callback either refuses a null one or makes a component that never
 // calls it: each row plants a null callback, makes the component in a window and fires the
 // event the callback would hear of.
+#include "MainSample.h"
 #include "SampleDialog.h"
 #include "ToolkitFixtures.h"
 
@@ -15,6 +16,8 @@
 #include "toolkit/controls/EditControls.h"
 #include "toolkit/controls/ListControls.h"
 #include "toolkit/factory/ComponentFactory.h"
+#include "toolkit/factory/WindowFactory.h"
+#include "toolkit/windows/MainDialog.h"
 
 #include "plat/UiDriver.h"
 
@@ -152,6 +155,26 @@ TEST_F(ToolkitNullCallbacks, EveryFactoryRefusesANullCallbackOrNeverCallsIt)
         ASSERT_NE(made, nullptr);
         Show(made);
         row.fire(made);
+    }
+}
+
+// The main window made without its OK and cancel callbacks: nobody vetoes, OK and cancel end it.
+TEST_F(ToolkitNullCallbacks, TheMainWindowWithoutCallbacksEndsOnOkAndCancel)
+{
+    for (bool ok : { true, false }) {
+        SCOPED_TRACE(ok ? "OK" : "cancel");
+        IMainDialog* made = CreateMainDialog(true, L"Plotter", 0, L"Job", nullptr, nullptr, nullptr, nullptr);
+        auto* dialog = dynamic_cast<MainDialog*>(made);
+        ASSERT_NE(dialog, nullptr);
+        int answer = -1;
+        const int result = test::RunMainModal(*dialog, [&] {
+            test::PumpModal();
+            answer = ok ? dialog->OnOkRequest() : dialog->OnCancelRequest();
+            test::PumpModal();
+        });
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(result, ok ? 0 : 1);
+        DestroyMainDialog(made);
     }
 }
 
