@@ -58,35 +58,44 @@ TEST_F(ToolkitNullCallbacks, EveryFactoryRefusesANullCallbackOrNeverCallsIt)
     };
     const Row rows[] = {
         { "CreateRadioButtonDialogComponent",
-            [](auto&, auto& stack, auto&) { return CreateRadioButtonDialogComponent(&stack, 101, 5, nullptr); }, nullptr },
+            [](auto&, auto& stack, auto&) { return CreateRadioButtonDialogComponent(&stack, 101, 5, nullptr); },
+            nullptr },
         { "CreateCheckBoxDialogComponent",
             [](auto&, auto& stack, auto&) { return CreateCheckBoxDialogComponent(&stack, 101, 5, nullptr); }, nullptr },
         { "CreateCheckBoxWithIllustrationDialogComponent",
             [](auto&, auto& stack, auto&) {
                 return CreateCheckBoxWithIllustrationDialogComponent(&stack, 101, 5, nullptr);
-            }, nullptr },
+            },
+            nullptr },
         { "CreateButtonDialogComponent",
             [](auto&, auto& stack, auto&) { return CreateButtonDialogComponent(&stack, 101, 5, nullptr); }, nullptr },
         { "CreateSpinnerDialogComponent",
-            [](auto&, auto& stack, auto&) { return CreateSpinnerDialogComponent(&stack, 101, 5, 1, 9, 2, nullptr); }, nullptr },
+            [](auto&, auto& stack, auto&) { return CreateSpinnerDialogComponent(&stack, 101, 5, 1, 9, 2, nullptr); },
+            nullptr },
         { "CreateSliderDialogComponent",
             [](auto&, auto& stack, auto&) { return CreateSliderDialogComponent(&stack, 101, 5, nullptr); }, nullptr },
         { "CreateComboBoxDialogComponent",
-            [](auto&, auto& stack, auto&) { return CreateComboBoxDialogComponent(&stack, 101, 5, nullptr, false, false); }, nullptr },
+            [](auto&, auto& stack, auto&) {
+                return CreateComboBoxDialogComponent(&stack, 101, 5, nullptr, false, false);
+            },
+            nullptr },
         { "CreateMenuButtonComponent",
             [](auto& pane, auto&, auto&) { return CreateMenuButtonComponent(&pane, 104, 5, nullptr); }, nullptr },
         { "CreateToggleTileComponent",
             [](auto& pane, auto&, auto&) {
                 return CreateToggleTileComponent(&pane, 104, 5, L"Mirror", Item(0, 0, L"On"), nullptr);
-            }, nullptr },
+            },
+            nullptr },
         { "CreateExpandCollapseButtonComponent",
-            [](auto& pane, auto&, auto&) { return CreateExpandCollapseButtonComponent(&pane, 104, 5, nullptr); }, nullptr },
+            [](auto& pane, auto&, auto&) { return CreateExpandCollapseButtonComponent(&pane, 104, 5, nullptr); },
+            nullptr },
         { "CreateClickableTextComponent",
-            [](auto& pane, auto&, auto&) { return CreateClickableTextComponent(&pane, 104, 5, L"More", nullptr); }, nullptr },
+            [](auto& pane, auto&, auto&) { return CreateClickableTextComponent(&pane, 104, 5, L"More", nullptr); },
+            nullptr },
         { "CreateWarningComponent",
             [&](auto& pane, auto&, auto&) {
-                return CreateWarningComponent(&pane, 104, 5, { Item(0, 0, L"Warning"), Item(1, 0, L"Clipped") },
-                    nullptr);
+                return CreateWarningComponent(
+                    &pane, 104, 5, { Item(0, 0, L"Warning"), Item(1, 0, L"Clipped") }, nullptr);
             },
             [](IWidget* w) { dynamic_cast<WarningComponent*>(w)->OnDismissClicked(); } },
         { "CreateCheckBoxComponent",
@@ -132,7 +141,9 @@ TEST_F(ToolkitNullCallbacks, EveryFactoryRefusesANullCallbackOrNeverCallsIt)
             [](auto& pane, auto&, auto&) { return CreateJobNameButtonComponent(&pane, 104, 5, nullptr); },
             [](IWidget* w) { dynamic_cast<JobNameButtonComponent*>(w)->OnEditCommitted(L"Plan 2", kCommitEnter); } },
         { "CreateListBoxComponent",
-            [&](auto&, auto& stack, auto&) { return CreateListBoxComponent(&stack, 101, 5, 1, nullptr, nullptr, choices); },
+            [&](auto&, auto& stack, auto&) {
+                return CreateListBoxComponent(&stack, 101, 5, 1, nullptr, nullptr, choices);
+            },
             [](IWidget* w) {
                 ListBoxControl* list = dynamic_cast<ListBoxComponent*>(w)->List();
                 ASSERT_NE(list, nullptr);

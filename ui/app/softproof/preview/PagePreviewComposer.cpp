@@ -55,8 +55,7 @@ void PagePreviewComposer::Clear(qelan::IComposedImage& image, qelan::IWarningCom
 }
 
 void PagePreviewComposer::Compose(qelan::IComposedImage& image, qelan::IWarningComponent* warning,
-                                  const std::wstring& thumbnail, const ProofPreviewDescription&, int printerWidth,
-                                  bool metric, bool fromWorker)
+    const std::wstring& thumbnail, const ProofPreviewDescription&, int printerWidth, bool metric, bool fromWorker)
 {
     ThumbnailSettings settings;
     ThumbnailSettingsBuilder(m_presenter, m_model.GetSettingsModel(), &m_pages).Fill(settings, fromWorker);

@@ -68,7 +68,7 @@ public:
 
     void Clear(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) override;
     void Compose(qelan::IComposedImage& image, qelan::IWarningComponent* warning, const std::wstring& thumbnail,
-                 const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker) override;
+        const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker) override;
     void Draw(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) override;
 
     // The record of the last page composed.

@@ -280,8 +280,8 @@ void SoftProofDialog::ComposePagePreview(const std::wstring& thumbnail, const Pr
     bool fromWorker)
 {
     if (m_previewImage && m_composer)
-        m_composer->Compose(*m_previewImage, m_warningArea, thumbnail, description, m_printerWidth, m_metric,
-            fromWorker);
+        m_composer->Compose(
+            *m_previewImage, m_warningArea, thumbnail, description, m_printerWidth, m_metric, fromWorker);
 }
 
 void SoftProofDialog::ShowPreview(bool fromWorker)

@@ -36,7 +36,8 @@ public:
     virtual ~ProofPreviewComposer() = default;
     virtual void Clear(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) = 0;
     virtual void Compose(qelan::IComposedImage& image, qelan::IWarningComponent* warning, const std::wstring& thumbnail,
-        const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker) = 0;
+        const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker)
+        = 0;
     virtual void Draw(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) = 0;
 };
 
