@@ -55,7 +55,10 @@ public:
         px = x, py = y;
         log << "L" << x << "," << y << " ";
     }
-    void circle(float x, float y, float r) override { log << "C" << x << "," << y << "," << r << " "; }
+    void circle(float x, float y, float r, float chord) override
+    {
+        log << "C" << x << "," << y << "," << r << "," << chord << " ";
+    }
     void arc(float x, float y, float s, float c, float ex, float ey) override
     {
         log << "A" << x << "," << y << "," << s << "," << c << ">" << ex << "," << ey << " ";
@@ -281,7 +284,8 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "lower case", "pa1,2;pd3,4;", "M1,2 L3,4 " },
         { "pen and width", "SP2;PW0.5,2;LT1,3,1;LT;LT99;", "P2 W2,0.5 T1,3 T0,3 T1,3 " },
         { "line type relative to the diagonal", "IP0,0,3000,4000;LT2,10;", "T2,12.5 " },
-        { "circle", "PA5,5;CI7;", "M5,5 C5,5,7 " },
+        { "circle", "PA5,5;CI7;", "M5,5 C5,5,7,5 " },
+        { "circle with its chord angle", "PA5,5;CI7,15;", "M5,5 C5,5,7,15 " },
         { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
         { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;", "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP L9,9 " },
         { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;", "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
@@ -436,7 +440,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
         "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 "
         "DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 "
         "L112,204 "
-        "C112,204,25 F112,204,117,209 band*0+2w32:6162636431320000 M0,0 ");
+        "C112,204,25,5 F112,204,117,209 band*0+2w32:6162636431320000 M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
 }
@@ -1115,11 +1119,12 @@ TEST(HP2Interpreter, FigureCommandsCheckTheirParameters)
         { "EW radius beyond the bound", "PA0,0;EW600000000,0,90;", 0x20000, "", "EW" },
         { "CI without a radius", "CI;", 0x10000, "", "C" },
         { "CI beyond the bound", "CI600000000;", 0x40000, "", "C" },
-        { "CI with a negative chord", "PA1,1;CI5,-10;", 0, "C1,1,5 " },
+        { "CI with a negative chord", "PA1,1;CI5,-10;", 0, "C1,1,5,10 " },
         { "BZ with eight values draws one curve", "PA0,0;PD;BZ1,1,2,2,3,3,4,4;", 0x10000, "Z1,1,2,2,3,3 " },
         { "PM 2 outside polygon mode", "PM2;", 0, "" },
         { "BZ with fewer than six values", "PA0,0;PD;BZ1,1,2,2,3;", 0x10000, "", "Z" },
-        { "BR draws each complete group", "PA1,1;PD;BR1,1,2,2,3,3,1,1,2,2,3,3,9;", 0x10000, "Z2,2,3,3,4,4 Z5,5,6,6,7,7 " },
+        { "BR draws each complete group", "PA1,1;PD;BR1,1,2,2,3,3,1,1,2,2,3,3,9;", 0x10000,
+            "Z2,2,3,3,4,4 Z5,5,6,6,7,7 " },
         { "FP 2 fills even-odd", "PA0,0;PM0;PD5,0,5,5;PM2;FP2;", 0, "FP0 " },
         { "FP with an unreadable rule", "PA0,0;PM0;PD5,0,5,5;PM2;FP-1;", 0x20000, "", "FP" },
         { "PM with two values", "PM0,1;", 0x10000, "PM0 " },

@@ -9,6 +9,7 @@ cached by the content of the unit and of every file it includes) and prints one 
   uncalled      KEY<TAB>file:line<TAB>tests|none   a defined function no product code reaches
   null-callback KEY<TAB>file:line<TAB>argument     a literal null passed where a callback goes
   empty-virtual KEY<TAB>file:line<TAB>detail       a virtual whose every body is empty or a default
+  constant-argument KEY<TAB>file:line<TAB>detail   a parameter every product call passes the same constant
 
 KEY is stable across edits that move lines; it is what expected.txt lists.
 """
@@ -26,7 +27,7 @@ import zlib
 
 import clang.cindex as ci
 
-TOOL_VERSION = "5"
+TOOL_VERSION = "7"
 EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
 K = ci.CursorKind
 FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
@@ -40,6 +41,10 @@ CALLBACK_TYPE = re.compile(r"std::(__1::)?function<|\(\*\)\(|\(\w+::\*\)\(|Callb
 NULL_ARGS = {"nullptr", "NULL", "0", "{}"}
 # Names a language construct calls without a call expression in the AST.
 IMPLICIT_NAMES = {"begin", "end", "main", "swap", "get"}
+# Library calls that hand their arguments on to a constructor of the class they make.
+FORWARDERS = {"make_unique", "make_shared", "emplace_back", "emplace_front"}
+LITERAL_KINDS = {K.INTEGER_LITERAL, K.FLOATING_LITERAL, K.CHARACTER_LITERAL, K.CXX_BOOL_LITERAL_EXPR}
+CAST_KINDS = {K.CSTYLE_CAST_EXPR, K.CXX_STATIC_CAST_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR}
 
 
 def _register(lib):
@@ -74,6 +79,10 @@ class Unit:
         self.names = set()
         self.nullcb = set()
         self.seen = set()
+        self.calls = set()    # (callee usr, file, line, column, values: constant text or None a parameter)
+        self.callees = {}     # usr -> (key, file, line, parameter names)
+        self.opaque = set()   # functions whose address is taken or that a forwarder may reach
+        self.callee_refs = set()
 
     def rel(self, path):
         if path.startswith(self.build):
@@ -279,6 +288,7 @@ class Unit:
             else:
                 self.add_ref(target, within, bool(self.lib.clang_Cursor_isDynamicCall(cursor)))
                 self.check_null_callbacks(cursor, target, within)
+                self.record_call(cursor, target)
         elif kind == K.MEMBER_REF_EXPR:
             target = cursor.referenced
             if target is None:
@@ -296,6 +306,8 @@ class Unit:
             else:
                 # &Class::Method dispatches like a call through the class.
                 self.add_ref(target, within, target.kind == K.CXX_METHOD and target.is_virtual_method())
+                if target.kind in FUNCTION_KINDS and cursor.hash not in self.callee_refs:
+                    self.opaque.add(self.usr(target))
         elif kind == K.OVERLOADED_DECL_REF:
             if cursor.spelling:
                 self.names.add(cursor.spelling)
@@ -332,6 +344,166 @@ class Unit:
                 continue
             caller = self.defs.get(within, (None,))[0] if within else None
             self.nullcb.add((file, line, caller or "", self.qualname(target), p.spelling or "#%d" % i, text))
+
+    def const_value(self, arg):
+        """The text of a literal or a named constant (enumerator, const variable), else None."""
+        c = arg
+        for _ in range(16):
+            kind = c.kind
+            kids = [k for k in c.get_children() if k.kind.is_expression()]
+            if kind in (K.UNEXPOSED_EXPR, K.PAREN_EXPR) and len(kids) == 1:
+                c = kids[0]
+            elif kind in CAST_KINDS and kids:
+                c = kids[-1]
+            elif kind == K.UNARY_OPERATOR and len(kids) == 1:
+                words = [t.spelling for t in c.get_tokens()]
+                inner = self.const_value(kids[0])
+                return words[0] + inner if inner is not None and words and words[0] in ("-", "~", "!", "+") else None
+            elif kind in LITERAL_KINDS:
+                return self.text(c) or c.spelling or None
+            elif kind == K.CXX_NULL_PTR_LITERAL_EXPR:
+                return "nullptr"
+            elif kind == K.GNU_NULL_EXPR:
+                return "NULL"
+            elif kind == K.INIT_LIST_EXPR and not kids:
+                return "{}"
+            elif kind == K.DECL_REF_EXPR:
+                ref = c.referenced
+                if ref is None:
+                    return None
+                if ref.kind == K.ENUM_CONSTANT_DECL:
+                    return self.qualname(ref)
+                if ref.kind == K.VAR_DECL and ref.type.is_const_qualified() and ref.type.kind != ci.TypeKind.LVALUEREFERENCE:
+                    scope = ref.semantic_parent
+                    if scope is not None and scope.kind not in FUNCTION_KINDS and scope.kind != K.LAMBDA_EXPR \
+                            or any(t.spelling == "constexpr" for t in ref.get_tokens()):
+                        return self.qualname(ref)
+                return None
+            else:
+                return None
+        return None
+
+    def defaults_of(self, target):
+        """Per parameter: the constant its default argument gives, '?' for another default, None for none."""
+        out = []
+        decls = [list(d.get_arguments()) for d in (target, target.canonical)]
+        for i in range(len(decls[0])):
+            value = None
+            for params in decls:
+                if i < len(params):
+                    exprs = [k for k in params[i].get_children() if k.kind.is_expression()]
+                    if exprs:
+                        v = self.const_value(exprs[-1])
+                        value = v if v is not None else "?"
+                        break
+            out.append(value)
+        return out
+
+    def callable_target(self, target):
+        if target.kind not in (K.FUNCTION_DECL, K.CXX_METHOD, K.CONSTRUCTOR, K.FUNCTION_TEMPLATE):
+            return False
+        if target.spelling.startswith("operator") or target.spelling in IMPLICIT_NAMES:
+            return False
+        if target.kind == K.CONSTRUCTOR and (target.is_copy_constructor() or target.is_move_constructor()):
+            return False
+        file, _ = self.where(target)
+        return file is not None and not file.startswith("@B/")
+
+    def add_call(self, call, target, args):
+        usr = self.usr(target)
+        params = list(target.get_arguments())
+        if not params:
+            return
+        defaults = self.defaults_of(target)
+        values = []
+        for i, p in enumerate(params):
+            arg = args[i] if i < len(args) else None
+            # A default argument the call leaves out shows as an expression without a place.
+            if arg is None or arg.extent.start.file is None:
+                d = defaults[i]
+                values.append(None if d in (None, "?") else d)
+            else:
+                values.append(self.const_value(arg))
+        file, line = self.where(call)
+        if file is None or file.startswith("@B/"):
+            return
+        if usr not in self.callees:
+            dfile, dline = self.where(self.pattern(target))
+            self.callees[usr] = (self.qualname(self.pattern(target)), dfile, dline,
+                                 tuple(p.spelling or "#%d" % i for i, p in enumerate(params)))
+        self.calls.add((usr, file, line, call.location.column, tuple(values)))
+
+    def forwarded_class(self, call):
+        """The class a forwarding library call constructs (make_unique<T>, emplace_back of a T)."""
+        t = call.type.get_canonical()
+        if call.spelling in ("make_unique", "make_shared"):
+            if t.get_num_template_arguments() < 1:
+                return None
+            t = t.get_template_argument_type(0)
+        elif t.kind == ci.TypeKind.LVALUEREFERENCE:
+            t = t.get_pointee()
+        elif t.kind != ci.TypeKind.VOID:
+            return None
+        if t.kind == ci.TypeKind.VOID:
+            # C++14 emplace_back answers nothing: the container's element type.
+            obj = next(iter(call.get_children()), None)
+            if obj is None:
+                return None
+            ct = obj.type.get_canonical()
+            if ct.get_num_template_arguments() < 1:
+                return None
+            t = ct.get_template_argument_type(0)
+        d = t.get_declaration()
+        return d if d is not None and not d.kind.is_invalid() and d.kind in (K.CLASS_DECL, K.STRUCT_DECL) else None
+
+    def record_call(self, call, target):
+        kids = list(call.get_children())
+        if kids:
+            c = kids[0]
+            while c.kind == K.UNEXPOSED_EXPR:
+                inner = list(c.get_children())
+                if len(inner) != 1:
+                    break
+                c = inner[0]
+            if c.kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR):
+                self.callee_refs.add(c.hash)
+        args = list(call.get_arguments())
+        if target.spelling in FORWARDERS and target.kind in (K.FUNCTION_DECL, K.CXX_METHOD):
+            cls = self.forwarded_class(call)
+            if cls is None:
+                return
+            ctors = [k for k in cls.get_children() if k.kind == K.CONSTRUCTOR and self.callable_target(k)]
+            # Inherited constructors (using Base::Base) take the call on to the base's: which one
+            # is not worked out, so each of them counts as called with unknown arguments.
+            for k in cls.get_children():
+                if k.kind == K.USING_DECLARATION:
+                    for r in k.get_children():
+                        base = r.referenced
+                        if r.kind == K.OVERLOADED_DECL_REF:
+                            for i in range(self.lib.clang_getNumOverloadedDecls(r)):
+                                d = self.lib.clang_getOverloadedDecl(r, i)
+                                if d is not None and not d.kind.is_invalid() and d.kind in FUNCTION_KINDS:
+                                    self.opaque.add(self.usr(d))
+                        elif base is not None and base.kind in (K.CONSTRUCTOR, K.FUNCTION_TEMPLATE):
+                            self.opaque.add(self.usr(base))
+                        elif base is not None and base.kind in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE):
+                            for c in base.get_children():
+                                if c.kind == K.CONSTRUCTOR:
+                                    self.opaque.add(self.usr(c))
+            fits = []
+            for k in ctors:
+                params = list(k.get_arguments())
+                required = sum(1 for i, d in enumerate(self.defaults_of(k)) if d is None)
+                if required <= len(args) <= len(params):
+                    fits.append(k)
+            if len(fits) == 1:
+                self.add_call(call, fits[0], args)
+            else:
+                for k in fits:
+                    self.opaque.add(self.usr(k))
+            return
+        if self.callable_target(target):
+            self.add_call(call, target, args)
 
     def run(self, tu):
         for c in tu.cursor.get_children():
@@ -408,7 +580,8 @@ def analyse(job):
         import traceback
         return {"errors": ["%s: %s" % (norm(entry["file"]), traceback.format_exc())]}
     facts = {"defs": unit.defs, "methods": unit.methods, "refs": unit.refs, "dyn": unit.dyn,
-             "names": unit.names, "nullcb": unit.nullcb, "errors": errors[:5]}
+             "names": unit.names, "nullcb": unit.nullcb, "calls": unit.calls, "callees": unit.callees,
+             "opaque": unit.opaque, "errors": errors[:5]}
     if cpath and not errors:
         deps = [entry["file"]] + [inc.include.name for inc in tu.get_includes()]
         deps = sorted(set(os.path.normpath(os.path.join(entry["directory"], d)) for d in deps))
@@ -431,6 +604,47 @@ def token_names(path):
             return set(re.findall(r"[A-Za-z_]\w*", f.read()))
     except OSError:
         return set()
+
+
+def constant_arguments(calls, callees, opaque, methods, names, ancestors, outside):
+    """Parameters for which every product call of the function passes the same constant."""
+    # A virtual's calls reach every override: the family is counted under its root.
+    def group(usr):
+        if usr not in methods:
+            return usr
+        roots = sorted(u for u in {usr} | ancestors(usr) if not methods.get(u, {}).get("over"))
+        return roots[0] if roots else usr
+
+    sites = {}
+    for usr, file, line, column, values in calls:
+        if excluded(file):
+            continue
+        sites.setdefault(group(usr), {})[(file, line, column)] = values
+    members = {}
+    for usr in callees:
+        members.setdefault(group(usr), set()).add(usr)
+    out = []
+    for g, at in sites.items():
+        family = members.get(g, {g})
+        info = callees.get(g) or callees[sorted(family)[0]]
+        key, file, line, pnames = info
+        if file is None or file.startswith("@B/") or excluded(file):
+            continue
+        if family & opaque or g in opaque:
+            continue
+        if any(u in methods and outside(u) for u in family):
+            continue
+        if key.split("(")[0].split("::")[-1] in names:
+            continue
+        arity = min(len(v) for v in at.values())
+        for i in range(arity):
+            seen = {v[i] for v in at.values()}
+            if len(seen) != 1 or None in seen:
+                continue
+            value = seen.pop()
+            out.append(("constant-argument", "%s [%s]" % (key, pnames[i] if i < len(pnames) else "#%d" % i),
+                        "%s:%d" % (file, line), "%d call%s, %s" % (len(at), "" if len(at) == 1 else "s", value)))
+    return out
 
 
 def main():
@@ -462,6 +676,7 @@ def main():
         results = pool.map(analyse, jobs, chunksize=1)
 
     defs, methods, refs, dyn, names, nullcb, errors = {}, {}, set(), set(), set(), set(), []
+    calls, callees, opaque = set(), {}, set()
     for r in results:
         errors += r.get("errors", [])
         if "defs" not in r:
@@ -478,6 +693,9 @@ def main():
         dyn |= r["dyn"]
         names |= r["names"]
         nullcb |= r["nullcb"]
+        calls |= r["calls"]
+        callees.update(r["callees"])
+        opaque |= r["opaque"]
     if errors:
         for e in errors:
             print("error: " + e, file=sys.stderr)
@@ -569,6 +787,8 @@ def main():
         else:
             continue
         out.append(("empty-virtual", m["key"], "%s:%d" % (m["file"], m["line"]), detail))
+
+    out += constant_arguments(calls, callees, opaque, methods, names, ancestors, outside)
 
     for kind, key, where, detail in sorted(out):
         print("%s\t%s\t%s\t%s" % (kind, key, where, detail))

@@ -44,9 +44,16 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     if (destLines <= 0 || destPixels <= 0 || columns <= 0)
         return true;
 
+    // The element in its own coordinates, its corner at the origin; its matrix places it.
+    IntAffinMatrix matrix;
+    matrix.c[2] = band.destination.x0, matrix.c[5] = band.destination.y0;
+    matrix.rowOffset = float(band.destination.x0), matrix.columnOffset = float(band.destination.y0);
+    matrix.quarterTurn = 0;
+
     ImageRecord image;
     RasterBlock& r = image.raster;
-    r.originLine = band.destination.x0, r.originPixel = band.destination.y0;
+    r.originLine = 0, r.originPixel = 0;
+    r.orientation = int16_t(matrix.quarterTurn);
     r.verticalFactor = float(destLines) / float(band.sourceHeight);
     r.horizontalFactor = float(destPixels) / float(band.sourceWidth);
     r.windowFirstLine = band.firstRow, r.windowLines = band.rows;
@@ -59,8 +66,9 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
         sources[k] = const_cast<uint8_t*>(band.data) + size_t(k) * planeBytes;
 
     ImageAttributes attributes;
-    attributes.rect[0] = band.destination.x0, attributes.rect[1] = band.destination.y0;
-    attributes.rect[2] = band.destination.x1, attributes.rect[3] = band.destination.y1;
+    attributes.rect[0] = 0, attributes.rect[1] = 0;
+    attributes.rect[2] = int32_t(std::min<int64_t>(destLines - 1, INT32_MAX));
+    attributes.rect[3] = int32_t(std::min<int64_t>(destPixels - 1, INT32_MAX));
     attributes.mode = band.mode, attributes.ink = band.ink, attributes.noSecondPass = band.noSecondPass;
     std::memcpy(attributes.foreground, band.foreground, 3);
     std::memcpy(attributes.background, band.background, 3);
@@ -80,8 +88,14 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
 
     ImageElementRenderer renderer(*m_scalor);
+    renderer.setColourisedImage(ColourisedImage { strip.colourisedImage, strip.colourisedImageSize });
     renderer.setSpanMask(strip.spanMask);
     renderer.setInkReductionMode(strip.inkReductionMode);
+    const auto place = [&] {
+        const int32_t result = renderer.placeImageElement(target, image, attributes, &matrix, 0);
+        if (error.empty())
+            error = result == 2 ? "the image is turned otherwise than its matrix" : renderer.lastError();
+    };
     // Each plane of the band into its plane of the strip: C, M, Y (K) to their own planes; a
     // single plane (and K on three planes) into the black plane, or all three of three planes.
     const auto run = [&](int outputType, int pixelType, uint8_t* const* from) {
@@ -92,9 +106,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
             target.planes[k] = strip.planes[k];
             r.plane[k] = from[k];
         }
-        renderer.placeImageElement(target, image, attributes, nullptr, 0);
-        if (error.empty())
-            error = renderer.lastError();
+        place();
     };
     const uint8_t* fg = band.foreground;
     const bool coloured = !eight && components == 1 && (fg[0] | fg[1] | fg[2]) != 0;
@@ -117,9 +129,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
                 for (int k = 1; k < 4; ++k)
                     target.planes[k] = nullptr;
                 r.plane[0] = sources[0];
-                renderer.placeImageElement(target, image, attributes, nullptr, 0);
-                if (error.empty())
-                    error = renderer.lastError();
+                place();
             }
         }
     } else if (components == 1) {

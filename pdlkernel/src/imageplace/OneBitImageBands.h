@@ -20,6 +20,10 @@ struct OneBitStrip {
     SpanMask* spanMask { nullptr }; // the frame's ink-reduction mask, none: nothing thinned
     int32_t inkReductionMode { 0 }; // the scaler's method with the mask (2) or none (0)
     int32_t maxStripWidth { 0 }; // the widest strip the host hands (scratch lines up front)
+    // Memory the frame offers for the colourised copy of a one-bit band drawn with a mode byte
+    // (none: the band is drawn as it is, in one pass per raster operation).
+    uint8_t* colourisedImage { nullptr };
+    int64_t colourisedImageSize { 0 };
 };
 
 class OneBitImageBands {
@@ -30,7 +34,10 @@ public:
     OneBitImageBands& operator=(const OneBitImageBands&) = delete;
 
     // Draws a one-bit band: false when the band and the strip are a pair drawn elsewhere (several
-    // planes into one plane). `error` receives what the scaler refused, if anything.
+    // planes into one plane). The band is placed through its element matrix: the display list
+    // hands it turned with the frame and scaled to its element's size, so the matrix moves the
+    // element to its destination corner and is turned as the image is. `error` receives what
+    // the scaler refused, if anything.
     bool draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error);
 
     // The scaler's strip width set so far (0 before the first band).

@@ -673,6 +673,8 @@ struct QzImageStrip {
     const qz::raster::FrameColour* colour { nullptr };
     std::vector<uint8_t> mask {};
     bool colouredBands { false };
+    // Memory for the colourised copy of a one-bit band drawn with a mode byte.
+    std::vector<uint8_t> colourised {};
 };
 
 namespace {
@@ -803,6 +805,19 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
         strip.inkReductionMode = strip.spanMask ? 2 : 0;
         strip.maxStripWidth = s.maxStripWidth;
+        // A one-bit band with a mode byte is colourised: room for its pixels on one plane, or on
+        // the three colour planes of a colour strip. A band too large for it is drawn as it is.
+        if (band.mode != 0 && band.bits == 1 && band.components == 1) {
+            constexpr int64_t kLargestCopy = int64_t(64) << 20;
+            const int64_t need = int64_t(std::max(band.pixels > 0 ? band.pixels : band.sourceWidth, 0))
+                * std::max(band.rows, 0) * (s.mode == 0 ? 1 : 3);
+            if (need > 0 && need <= kLargestCopy) {
+                if (int64_t(s.colourised.size()) < need)
+                    s.colourised.resize(size_t(need));
+                strip.colourisedImage = s.colourised.data();
+                strip.colourisedImageSize = int64_t(s.colourised.size());
+            }
+        }
         std::string error;
         if (s.oneBit->draw(band, strip, error)) {
             if (!error.empty())

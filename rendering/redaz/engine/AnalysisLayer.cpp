@@ -180,10 +180,10 @@ void AnalysisLayer::lineTo(float x, float y)
     m_status |= m_vurn.lineTo({ x, y });
 }
 
-void AnalysisLayer::circle(float cx, float cy, float radius)
+void AnalysisLayer::circle(float cx, float cy, float radius, float chord)
 {
     drawn();
-    m_status |= m_vurn.moveTo({ cx, cy }) | m_vurn.circle(radius, 5.0f) | m_vurn.runDeferred();
+    m_status |= m_vurn.moveTo({ cx, cy }) | m_vurn.circle(radius, chord) | m_vurn.runDeferred();
 }
 
 void AnalysisLayer::arc(float cx, float cy, float sweep, float chord, float endX, float endY)

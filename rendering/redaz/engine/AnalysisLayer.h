@@ -138,7 +138,7 @@ public:
     void setPixelSize(float x, float y, float zoomX, float zoomY) override;
     void moveTo(float x, float y) override { m_status |= m_vurn.moveTo({ x, y }); }
     void lineTo(float x, float y) override;
-    void circle(float cx, float cy, float radius) override;
+    void circle(float cx, float cy, float radius, float chord) override;
     void arc(float cx, float cy, float sweep, float chord, float endX, float endY) override;
     void arcThrough(float mx, float my, float ex, float ey, float chord) override;
     void wedge(float radius, float start, float sweep, float chord, bool filled) override;

@@ -15,6 +15,7 @@ UNITS = ["lib/Widget.cpp", "app/Main.cpp", "lib/tests/WidgetTests.cpp"]
 
 CONNECT = "fx::Widget::Connect(std::function<void ()>, fx::Listener *, int)"
 RUN = "fx::Run(fx::Base &, fx::Sink &)"
+ATTACH = "fx::Widget::Attach(fx::Widget *, bool, int)"
 # (kind, key, listed?, what the row shows)
 CASES = [
     ("uncalled", "fx::Widget::OnlyTests()", True, "a product function only a test calls"),
@@ -49,6 +50,18 @@ CASES = [
     ("empty-virtual", "fx::Base::Work()", False, "its override does work"),
     ("empty-virtual", "fx::Listener::OnEvent(int)", False, "its override stores the code"),
     ("empty-virtual", "fx::IQueue::Push(const T &)", False, "its override in a class template does work"),
+    ("constant-argument", ATTACH + " [parent]", True, "a pointer every call passes as null"),
+    ("constant-argument", ATTACH + " [visible]", True, "a flag always true, once spelled and once by its default"),
+    ("constant-argument", ATTACH + " [depth]", False, "one call passes another value than the default"),
+    ("constant-argument", "fx::Widget::Resize(int, bool) [keep]", False, "the default fills it where no call varies it"
+     " but one call passes true"),
+    ("constant-argument", "fx::Widget::Resize(int, bool) [width]", False, "a value that varies"),
+    ("constant-argument", "fx::Widget::Paint(fx::Colour, int) [colour]", True, "always the same enumerator"),
+    ("constant-argument", "fx::Widget::Paint(fx::Colour, int) [layers]", True, "always the same named constant"),
+    ("constant-argument", "fx::Panel::Panel(fx::Listener *) [warning]", True, "null through make_unique"),
+    ("constant-argument", "fx::Stepped(int) [step]", False, "its address is taken: callers unknown"),
+    ("constant-argument", "fx::Shape::Shape(fx::Listener *) [owner]", False,
+     "null at its one direct call, another value through a derived class's inherited constructor"),
 ]
 
 
@@ -89,6 +102,11 @@ class PlantedTree(unittest.TestCase):
         for kind, key, listed, why in CASES:
             with self.subTest(key=key, kind=kind, why=why):
                 self.assertEqual((kind, key) in self.found, listed, "\n" + self.result.stdout)
+
+    def test_constant_argument_detail(self):
+        self.assertEqual(self.found[("constant-argument", ATTACH + " [parent]")], ("lib/Widget.h:110", "2 calls, nullptr"))
+        self.assertEqual(self.found[("constant-argument", "fx::Widget::Paint(fx::Colour, int) [layers]")][1],
+                         "2 calls, fx::kLayers")
 
     def test_test_only_callers_are_told_apart(self):
         self.assertEqual(self.found[("uncalled", "fx::Widget::OnlyTests()")], ("lib/Widget.cpp:12", "tests"))
@@ -148,7 +166,9 @@ class Check(unittest.TestCase):
             (without("Nobody"), [], 1, "new entry, not in expected.txt: uncalled fx::Widget::Nobody()  at lib/Widget.cpp:13"),
             (without("OnlyTests"), [], 1, "new entry, not in expected.txt: uncalled fx::Widget::OnlyTests()  at lib/Widget.cpp:12"),
             (without("[listener]"), [], 1,
-             "new entry, not in expected.txt: null-callback %s -> %s [listener]  at app/Main.cpp:29" % (RUN, CONNECT)),
+             "new entry, not in expected.txt: null-callback %s -> %s [listener]  at app/Main.cpp:31" % (RUN, CONNECT)),
+            (without("[parent]"), [], 1,
+             "new entry, not in expected.txt: constant-argument %s [parent]  at lib/Widget.h:110" % ATTACH),
             (every + ["uncalled fx::Gone() | mended"], [], 0, "no longer found (remove the line): uncalled fx::Gone()"),
             (every + ["uncalled fx::Gone() | mended"], ["--strict"], 1, "1 no longer found"),
             ([line.split(" | ")[0] if "Nobody" in line else line for line in every], [], 1, "no reason given"),

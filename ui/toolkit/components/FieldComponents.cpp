@@ -21,13 +21,14 @@ plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h);
 
 constexpr plat::DWORD kSpinStyles = plat::WS_CHILD | plat::UDS_SETBUDDYINT | plat::UDS_ARROWKEYS | plat::UDS_NOTHOUSANDS;
 
-// Asks `callback` about the field's text; a refusal puts the stored text back in the field.
+// Asks `callback` about the field's text; a refusal puts the stored text back in the field. Without
+// a callback the text is taken.
 bool CommitText(IStatefulWidget<std::wstring>* source, StringEditControl& edit, std::wstring& stored,
                 TextChangedCallback* callback, int reason)
 {
     std::wstring now = edit.GetText();
     ChangeEvent<std::wstring> event { stored, now, reason };
-    if (callback->Execute(source, &event) == kRefuseText) {
+    if (callback && callback->Execute(source, &event) == kRefuseText) {
         edit.SetText(stored);
         return false;
     }
@@ -105,7 +106,7 @@ void SpinValue::Take(int value, IStatefulWidget<int>* source, const IntEditContr
         return revert();
     case SpinVerdict::Fire: {
         ChangeEvent<int> event { m_value, value };
-        if (m_callback->Execute(source, &event) != 0)
+        if (m_callback && m_callback->Execute(source, &event) != 0)
             return revert();
         m_value = value;
         return;
@@ -324,7 +325,8 @@ void SliderDialogComponent::OnValueChanged(int value)
     if (value == m_value)
         return;
     ChangeEvent<int> event { m_value, value };
-    m_callback->Execute(static_cast<ISliderDialogComponent*>(this), &event);
+    if (m_callback)
+        m_callback->Execute(static_cast<ISliderDialogComponent*>(this), &event);
     m_value = value; // the track bar is where the user put it, whatever the answer
 }
 

@@ -112,7 +112,7 @@ bool JobNameButtonComponent::OnEditCommitted(const std::wstring& text, int reaso
         event.oldValue = m_savedName;
         SetJobName(m_savedName);
     }
-    if (m_callback->Execute(this, &event) != 0)
+    if (m_callback && m_callback->Execute(this, &event) != 0)
         return true; // editing goes on
     if (m_button) {
         m_button->SetRect(m_rect);

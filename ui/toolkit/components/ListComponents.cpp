@@ -76,6 +76,8 @@ int ListBoxComponent::GetPreferredHeight()
 
 void ListBoxComponent::OnSelection(ItemList chosen)
 {
+    if (!m_selection)
+        return;
     ChangeEvent<ItemList> event { m_items, std::move(chosen) };
     m_selection->Execute(static_cast<IListBoxComponent*>(this), &event);
 }
@@ -213,6 +215,8 @@ void MultiColumnListComponent::DestroyControls()
 
 void MultiColumnListComponent::OnSelection(RowList& selected)
 {
+    if (!m_callback)
+        return;
     ChangeEvent<RowList> event { {}, selected };
     m_callback->Execute(this, &event);
 }

@@ -90,6 +90,8 @@ void TableDialogComponent::DestroyControls()
 
 void TableDialogComponent::OnSelection(RowList& rows)
 {
+    if (!m_callback)
+        return;
     ChangeEvent<RowList> event { {}, rows };
     m_callback->Execute(this, &event);
 }

@@ -109,7 +109,8 @@ void CheckBoxComponent::OnToggled()
     if (pick < proposal.size())
         proposal[pick].selected = true;
     ChangeEvent<ItemList> event { m_items, proposal, 0 };
-    if (m_callback->Execute(this, &event) == 0)
+    // Without a callback nobody can refuse: the click stands.
+    if (!m_callback || m_callback->Execute(this, &event) == 0)
         SetValue(proposal);
     else if (m_control)
         m_control->SetChecked(!checked);
@@ -228,7 +229,7 @@ void ComboBoxComponent::SelectItem(const Item& item)
     for (Item& entry : proposal)
         entry.selected = entry == item;
     ChangeEvent<ItemList> event { m_items, proposal, 0 };
-    if (m_callback->Execute(this, &event) == 0) {
+    if (!m_callback || m_callback->Execute(this, &event) == 0) {
         m_items = proposal;
         if (m_edit)
             m_edit->SetText(item.text);
@@ -290,7 +291,7 @@ bool ComboBoxComponent::OnTextCommitted(const std::wstring& text, int reason)
         item.selected = false;
     proposal.push_back(Item(0, 0, text, true));
     ChangeEvent<ItemList> event { m_items, proposal, reason };
-    return m_callback->Execute(this, &event) != 2;
+    return !m_callback || m_callback->Execute(this, &event) != 2;
 }
 
 } // namespace qelan

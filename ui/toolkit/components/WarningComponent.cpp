@@ -236,6 +236,8 @@ void WarningComponent::Create(plat::HWND parentWindow, const RECT& area)
 
 void WarningComponent::OnDismissClicked()
 {
+    if (!m_callback)
+        return; // a warning nobody listens to: the press does nothing
     ActionEvent event; // all rectangles zero, no dialog, no source
     m_callback->Execute(this, &event);
 }

@@ -265,6 +265,8 @@ void MainDialog::SetCancelEnabled(bool enabled)
 
 int MainDialog::Execute(ItemsActionCallback* callback)
 {
+    if (!callback)
+        return 0; // nobody to ask: no veto
     ActionEvent event;
     event.dialog = this;
     event.source = static_cast<IStatefulWidget<ItemList>*>(this);

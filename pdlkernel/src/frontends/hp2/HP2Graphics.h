@@ -95,7 +95,8 @@ public:
     virtual void setVectorLanguageFlag(int32_t) { }
     virtual void moveTo(float x, float y) = 0;
     virtual void lineTo(float x, float y) = 0;
-    virtual void circle(float cx, float cy, float radius) = 0;
+    // A circle about the centre, drawn in chords of `chord` degrees.
+    virtual void circle(float cx, float cy, float radius, float chord) = 0;
     // An arc drawn from the current point about the centre (degrees, counter-clockwise when
     // positive), ending at the end point given.
     virtual void arc(float cx, float cy, float sweep, float chord, float endX, float endY) = 0;

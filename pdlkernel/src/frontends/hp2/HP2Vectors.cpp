@@ -354,14 +354,17 @@ uint32_t HP2Interpreter::lineTypeCommand(const ParameterList& p)
 
 uint32_t HP2Interpreter::circle(const ParameterList& p)
 {
-    float r = 0;
+    float r = 0, chord = 5;
     if (p.count() < 1)
         return kMissing;
     if (number(p, 0, r))
         return kSyntax;
     if (!inRange(r))
         return kRange;
-    m_graphics.circle(m_draw.x, m_draw.y, std::fabs(r * m_scale.scaleFactor[0]));
+    // The chord angle, 5 degrees when absent; its absolute value.
+    if (p.count() > 1 && (number(p, 1, chord) || !std::isfinite(chord)))
+        return kSyntax;
+    m_graphics.circle(m_draw.x, m_draw.y, std::fabs(r * m_scale.scaleFactor[0]), std::fabs(chord));
     m_draw.pageBlank = false;
     return p.count() > 2 ? kMissing : 0;
 }

@@ -8,7 +8,7 @@ public:
     void setPlotterMatrix(const float (&)[6]) override { }
     void moveTo(float x, float y) override { m_x = x, m_y = y; }
     void lineTo(float x, float y) override { m_x = x, m_y = y; }
-    void circle(float, float, float) override { }
+    void circle(float, float, float, float) override { }
     void arc(float, float, float, float, float, float) override { }
     void arcThrough(float, float, float, float, float) override { }
     void wedge(float, float, float, float, bool) override { }

@@ -83,10 +83,10 @@ public:
         m_drawn = true;
         m_status |= m_vurn.lineTo({ x, y });
     }
-    void circle(float cx, float cy, float radius) override
+    void circle(float cx, float cy, float radius, float chord) override
     {
         m_drawn = true;
-        m_status |= m_vurn.moveTo({ cx, cy }) | m_vurn.circle(radius, 5.0f) | m_vurn.runDeferred();
+        m_status |= m_vurn.moveTo({ cx, cy }) | m_vurn.circle(radius, chord) | m_vurn.runDeferred();
     }
     void arc(float cx, float cy, float sweep, float chord, float endX, float endY) override
     {

@@ -503,6 +503,80 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
     }
 }
 
+// A one-bit band with a mode byte is colourised in the memory its strip offers: with mode 0xA2
+// (raster operation 10, which leaves the strip, then 8 with the colours exchanged) the image
+// comes out inverted at the band's destination, on one plane and on three; without the memory it
+// is drawn as it is, in one pass per raster operation, and never inverted.
+TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
+{
+    const Source source(24, 12, 9);
+    for (int mode : { 0, 1 })
+        for (bool offered : { true, false }) {
+            const int planes = mode == 0 ? 1 : 3;
+            DlImageBand band;
+            band.destination = DlBox { 2, 5, 2 + source.height - 1, 5 + source.width - 1 };
+            band.sourceWidth = source.width, band.sourceHeight = source.height;
+            band.rows = source.height, band.bytesPerLine = source.stride;
+            band.data = source.bits.data();
+            band.mode = 0xA2, band.noSecondPass = 0;
+            std::vector<uint8_t> memory(size_t(source.width) * source.height * planes);
+            Page page(32, 16, planes);
+            OneBitStrip strip;
+            for (int k = 0; k < planes; ++k)
+                strip.planes[k] = page.plane(k);
+            strip.mode = mode, strip.lineBytes = page.stride, strip.width = 32, strip.lines = 16;
+            if (offered)
+                strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
+            OneBitImageBands bands;
+            std::string error;
+            ASSERT_TRUE(bands.draw(band, strip, error));
+            EXPECT_EQ(error, "");
+            int inverted = 0, inside = 0;
+            for (int k = 0; k < planes; ++k)
+                for (int32_t y = 0; y < 16; ++y)
+                    for (int32_t x = 0; x < 32; ++x) {
+                        const int32_t rl = y - 2, rp = x - 5;
+                        if (rl < 0 || rp < 0 || rl >= source.height || rp >= source.width) {
+                            ASSERT_EQ(page.get(k, y, x), 0) << "outside the destination: line " << y << " pixel " << x;
+                            continue;
+                        }
+                        ++inside;
+                        inverted += page.get(k, y, x) == 1 - source.get(rl, rp);
+                    }
+            if (offered)
+                EXPECT_EQ(inverted, inside) << "mode " << mode;
+            else
+                EXPECT_LT(inverted, inside) << "mode " << mode;
+        }
+}
+
+// The band's matrix moves it to its destination however far down the roll and across the strip
+// it lies: every source pixel lands on its own strip pixel, doubled on both axes.
+TEST(OneBitImageBands, TheMatrixPlacesTheBandFarFromTheOrigin)
+{
+    const Source source(24, 12, 4);
+    const int32_t line = 3000003, pixel = 70005;
+    DlImageBand band;
+    band.destination = DlBox { line, pixel, line + 2 * source.height - 1, pixel + 2 * source.width - 1 };
+    band.sourceWidth = source.width, band.sourceHeight = source.height;
+    band.rows = source.height, band.bytesPerLine = source.stride;
+    band.data = source.bits.data();
+    Page page(70080, 32, 1);
+    OneBitStrip strip;
+    strip.planes[0] = page.plane(0);
+    strip.lineBytes = page.stride, strip.width = page.width, strip.firstLine = line - 3, strip.lines = page.height;
+    OneBitImageBands bands;
+    std::string error;
+    ASSERT_TRUE(bands.draw(band, strip, error));
+    EXPECT_EQ(error, "");
+    for (int32_t y = 0; y < page.height; ++y)
+        for (int32_t x = pixel - 8; x < pixel + 2 * source.width + 8; ++x) {
+            const int32_t rl = y - 3, rp = x - pixel;
+            const bool inside = rl >= 0 && rp >= 0 && rl < 2 * source.height && rp < 2 * source.width;
+            ASSERT_EQ(page.get(0, y, x), inside ? source.get(rl / 2, rp / 2) : 0) << "line " << y << " pixel " << x;
+        }
+}
+
 // The scaler's scratch lines are sized for the widest strip the host announced, not only for
 // the strip of the first band, and never shrink.
 TEST(OneBitImageBands, ScalerTakesTheWidestStripAnnounced)

@@ -39,19 +39,23 @@ PagePreviewComposer::PagePreviewComposer(MorvuiPresenter* presenter, SoftProofMo
 {
 }
 
-PagePreview& PagePreviewComposer::PreviewOn(qelan::IComposedImage& image)
+PagePreview& PagePreviewComposer::PreviewOn(qelan::IComposedImage& image, qelan::IWarningComponent* warning)
 {
-    if (!m_preview || m_image != &image) {
-        m_preview = std::make_unique<PagePreview>(&image, nullptr);
+    if (!m_preview || m_image != &image || m_warning != warning) {
+        m_preview = std::make_unique<PagePreview>(&image, warning);
         m_image = &image;
+        m_warning = warning;
     }
     return *m_preview;
 }
 
-void PagePreviewComposer::Clear(qelan::IComposedImage& image, bool fromWorker) { PreviewOn(image).Clear(fromWorker); }
+void PagePreviewComposer::Clear(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker)
+{
+    PreviewOn(image, warning).Clear(fromWorker);
+}
 
-void PagePreviewComposer::Compose(qelan::IComposedImage& image, const std::wstring& thumbnail,
-                                  const ProofPreviewDescription&, int printerWidth, bool metric, bool fromWorker)
+void PagePreviewComposer::Compose(qelan::IComposedImage& image, qelan::IWarningComponent* warning,
+    const std::wstring& thumbnail, const ProofPreviewDescription&, int printerWidth, bool metric, bool fromWorker)
 {
     ThumbnailSettings settings;
     ThumbnailSettingsBuilder(m_presenter, m_model.GetSettingsModel(), &m_pages).Fill(settings, fromWorker);
@@ -78,9 +82,12 @@ void PagePreviewComposer::Compose(qelan::IComposedImage& image, const std::wstri
         settings.mediaLength = along;
     }
     m_record = PagePreviewRecordOf(settings);
-    PreviewOn(image).Build(thumbnail, m_record, m_language, metric, printerWidth);
+    PreviewOn(image, warning).Build(thumbnail, m_record, m_language, metric, printerWidth);
 }
 
-void PagePreviewComposer::Draw(qelan::IComposedImage& image, bool fromWorker) { PreviewOn(image).DrawAll(fromWorker); }
+void PagePreviewComposer::Draw(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker)
+{
+    PreviewOn(image, warning).DrawAll(fromWorker);
+}
 
 } // namespace qelui::preview

@@ -66,22 +66,24 @@ public:
     PagePreviewComposer(MorvuiPresenter* presenter, SoftProofModelPort& model, ThumbnailPageSource& pages,
                         int language);
 
-    void Clear(qelan::IComposedImage& image, bool fromWorker) override;
-    void Compose(qelan::IComposedImage& image, const std::wstring& thumbnail, const ProofPreviewDescription& description,
-                 int printerWidth, bool metric, bool fromWorker) override;
-    void Draw(qelan::IComposedImage& image, bool fromWorker) override;
+    void Clear(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) override;
+    void Compose(qelan::IComposedImage& image, qelan::IWarningComponent* warning, const std::wstring& thumbnail,
+        const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker) override;
+    void Draw(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) override;
 
     // The record of the last page composed.
     const PagePreviewRecord& LastRecord() const { return m_record; }
 
 private:
-    PagePreview& PreviewOn(qelan::IComposedImage& image);
+    // The preview over this image and warning area; made anew when either changes.
+    PagePreview& PreviewOn(qelan::IComposedImage& image, qelan::IWarningComponent* warning);
 
     MorvuiPresenter* m_presenter { nullptr };
     SoftProofModelPort& m_model;
     ThumbnailPageSource& m_pages;
     int m_language { 0 };
     qelan::IComposedImage* m_image { nullptr };
+    qelan::IWarningComponent* m_warning { nullptr };
     std::unique_ptr<PagePreview> m_preview;
     PagePreviewRecord m_record;
 };

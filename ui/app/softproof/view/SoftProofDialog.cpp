@@ -19,7 +19,7 @@ constexpr int kStatusBarPosition = 22;
 // scaled to the preview image.
 class ThumbnailComposer final : public ProofPreviewComposer {
 public:
-    void Clear(qelan::IComposedImage& image, bool fromWorker) override
+    void Clear(qelan::IComposedImage& image, qelan::IWarningComponent*, bool fromWorker) override
     {
         if (fromWorker)
             image.PostClearItems();
@@ -27,7 +27,7 @@ public:
             image.ClearItems();
     }
 
-    void Compose(qelan::IComposedImage& image, const std::wstring& thumbnail,
+    void Compose(qelan::IComposedImage& image, qelan::IWarningComponent*, const std::wstring& thumbnail,
         const ProofPreviewDescription& description, int printerWidth, bool, bool fromWorker) override
     {
         constexpr int kArea = 200; // pixels for the widest of printer and page
@@ -53,7 +53,7 @@ public:
             image.AddImageFromFile(thumbnail, medium, nullptr);
     }
 
-    void Draw(qelan::IComposedImage& image, bool fromWorker) override
+    void Draw(qelan::IComposedImage& image, qelan::IWarningComponent*, bool fromWorker) override
     {
         if (fromWorker)
             image.PostRedraw();
@@ -273,14 +273,15 @@ void SoftProofDialog::SetWarningShown(bool shown)
 void SoftProofDialog::ClearPreview(bool fromWorker)
 {
     if (m_previewImage && m_composer)
-        m_composer->Clear(*m_previewImage, fromWorker);
+        m_composer->Clear(*m_previewImage, m_warningArea, fromWorker);
 }
 
 void SoftProofDialog::ComposePagePreview(const std::wstring& thumbnail, const ProofPreviewDescription& description,
     bool fromWorker)
 {
     if (m_previewImage && m_composer)
-        m_composer->Compose(*m_previewImage, thumbnail, description, m_printerWidth, m_metric, fromWorker);
+        m_composer->Compose(
+            *m_previewImage, m_warningArea, thumbnail, description, m_printerWidth, m_metric, fromWorker);
 }
 
 void SoftProofDialog::ShowPreview(bool fromWorker)
@@ -294,7 +295,7 @@ void SoftProofDialog::ShowPreview(bool fromWorker)
             m_warningArea->PostRefresh();
     }
     if (m_previewImage && m_composer)
-        m_composer->Draw(*m_previewImage, fromWorker);
+        m_composer->Draw(*m_previewImage, m_warningArea, fromWorker);
 }
 
 void SoftProofDialog::SetPreviewResized(std::function<void()> callback)

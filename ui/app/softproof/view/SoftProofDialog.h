@@ -28,14 +28,17 @@ struct ProofPreviewDescription {
 };
 
 // Draws a page's preview on the preview image; replaced by the page preview elements when they
-// are bound (SetPreviewComposer).
+// are bound (SetPreviewComposer). `warning` is the window's warning area (null while it has none):
+// the preview places it at the paper's corner, lays it out over the picture and hides it when the
+// picture is cleared.
 class ProofPreviewComposer {
 public:
     virtual ~ProofPreviewComposer() = default;
-    virtual void Clear(qelan::IComposedImage& image, bool fromWorker) = 0;
-    virtual void Compose(qelan::IComposedImage& image, const std::wstring& thumbnail,
-        const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker) = 0;
-    virtual void Draw(qelan::IComposedImage& image, bool fromWorker) = 0;
+    virtual void Clear(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) = 0;
+    virtual void Compose(qelan::IComposedImage& image, qelan::IWarningComponent* warning, const std::wstring& thumbnail,
+        const ProofPreviewDescription& description, int printerWidth, bool metric, bool fromWorker)
+        = 0;
+    virtual void Draw(qelan::IComposedImage& image, qelan::IWarningComponent* warning, bool fromWorker) = 0;
 };
 
 class SoftProofDialog final : public MorvuiDialog {

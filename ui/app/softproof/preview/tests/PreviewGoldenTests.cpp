@@ -6,6 +6,8 @@
 #include "GoldenPicture.h"
 #include "ToolkitTestSupport.h"
 #include "toolkit/components/ComposedImage.h"
+#include "toolkit/components/WarningComponent.h"
+#include "toolkit/controls/StaticControls.h"
 #include "toolkit/graphics/DoubleBuffer.h"
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/controls/ComposedImageControl.h"
@@ -108,6 +110,45 @@ TEST_F(PreviewGolden, RollPage) { Expect(RollRecord(), "preview_roll"); }
 
 // The same page drawn from another thread through the posting forms gives the same picture.
 TEST_F(PreviewGolden, RollPageFromAnotherThread) { Expect(RollRecord(), "preview_roll", true); }
+
+// The window's warning area over the picture (the pane gives both the same rectangle), as the
+// soft-proof window shows a page with a warning: hidden when the old page is cleared, then
+// shown and anchored on the top edge of the paper, its bubble centred on it; cleared again for
+// the next page, it is hidden.
+TEST_F(PreviewGolden, RollPageWithItsWarning)
+{
+    qelan::WarningComponent warning(manager->GetDoubleBuffer(), nullptr, 6, nullptr,
+        { qelan::Item(0, 0, L"Warning"), qelan::Item(1, 0, L"The page is clipped") }, nullptr);
+    const plat::RECT area { 0, 0, 419, 259 };
+    warning.Create(host.m_hWnd, area);
+    warning.SetRect(area);
+    warning.SetVisible(true);
+    PagePreview preview(picture.get(), &warning);
+    preview.Clear(false);
+    EXPECT_FALSE(warning.IsVisible()) << "the old page's warning goes with it";
+    preview.Build(plat::FromUtf8(thumbnail), RollRecord(), 0, true, 914400);
+    warning.SetVisible(true);
+    preview.DrawAll(false);
+    plat::ui::PumpUntilIdle();
+    ASSERT_NE(preview.Media(), nullptr);
+    ASSERT_NE(warning.Title(), nullptr);
+    ASSERT_NE(warning.Message(), nullptr);
+    const plat::RECT paper = preview.Media()->GetRect();
+    const plat::RECT title = *warning.Title()->GetRect(), message = *warning.Message()->GetRect();
+    EXPECT_LE(title.top, paper.top);
+    EXPECT_GE(message.bottom, paper.top);
+    EXPECT_LE(std::abs((title.top + message.bottom) / 2 - paper.top), 3)
+        << "the bubble is centred on the paper's top edge";
+    EXPECT_GT(title.left, area.left);
+    EXPECT_LT(title.right, area.right);
+    std::string png = (m_root.tmp() / "preview_roll_warning.png").string();
+    manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
+    if (const char* keep = std::getenv("QEL_KEEP_PREVIEW_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "/'");
+    uitestkit::ExpectGolden(png, kGoldens + "preview_roll_warning.png");
+    preview.Clear(false);
+    EXPECT_FALSE(warning.IsVisible());
+}
 
 // An A2 sheet, turned a quarter and mirrored, standing free of the printer.
 TEST_F(PreviewGolden, SheetPage)

@@ -324,9 +324,10 @@ TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
     Port port(model);
     PagePreviewComposer composer(nullptr, port, pages, 0);
     preview_test::RecordingImage image;
-    composer.Clear(image, false);
-    composer.Compose(image, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
-    composer.Draw(image, false);
+    preview_test::RecordingWarning warning;
+    composer.Clear(image, &warning, false);
+    composer.Compose(image, &warning, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
+    composer.Draw(image, &warning, false);
     const PagePreviewRecord& r = composer.LastRecord();
     EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.imageWidth, r.imageLength),
               std::make_tuple(914000, 210000, 123000, 456000));
@@ -336,6 +337,16 @@ TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
     EXPECT_EQ(image.calls.back(), "redraw");
     // The roll's paper and its top and bottom outline reach back to the printer.
     EXPECT_EQ(image.Starting("rect 14,").size(), 3u);
+    // The window's warning area: hidden with the old page, anchored at the far top corner of the
+    // paper piece (the paper drawn from the printer's edge, 32 pixels longer than the piece), laid
+    // out over the picture once it is drawn.
+    const std::vector<std::string> paper = image.Starting("rect 14,");
+    ASSERT_FALSE(paper.empty());
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(paper.front().c_str(), "rect %d,%d,%d,%d", &left, &top, &right, &bottom), 4);
+    const std::vector<std::string> expected { "visible 0",
+        "anchor " + std::to_string(right) + "," + std::to_string(top), "refresh" };
+    EXPECT_EQ(warning.calls, expected);
 }
 
 // Paper of any size is the page's: a roll as wide as the page's media cut to the printed length,
@@ -354,7 +365,7 @@ TEST_F(ThumbnailStrategies, ComposerGivesPaperOfAnySizeThePagesExtent)
     for (const Case& c : cases) {
         Set(L"mediaSource", c.source);
         Set(L"rotation", c.rotation);
-        composer.Compose(image, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
+        composer.Compose(image, nullptr, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
         const PagePreviewRecord& r = composer.LastRecord();
         EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength), std::make_tuple(c.width, c.length))
             << "source " << c.source << ", rotation " << c.rotation;

@@ -642,6 +642,44 @@ TEST_F(SoftProofTest, OnlyTheFirstWarningKindIsShownAndTheAttentionButtonFollows
     EXPECT_EQ(scaleText.str().find(L".000"), std::wstring::npos);
 }
 
+// The page preview is drawn over the window's own warning area: clearing, composing and drawing
+// a page, with a warning or without, each reach the composer with it.
+TEST_F(SoftProofTest, PreviewComposerDrawsOverTheWindowsWarningArea)
+{
+    struct Recording final : ProofPreviewComposer {
+        std::vector<std::pair<std::string, qelan::IWarningComponent*>> calls;
+        void Clear(qelan::IComposedImage&, qelan::IWarningComponent* warning, bool) override
+        {
+            calls.emplace_back("clear", warning);
+        }
+        void Compose(qelan::IComposedImage&, qelan::IWarningComponent* warning, const std::wstring&,
+            const ProofPreviewDescription&, int, bool, bool) override
+        {
+            calls.emplace_back("compose", warning);
+        }
+        void Draw(qelan::IComposedImage&, qelan::IWarningComponent* warning, bool) override
+        {
+            calls.emplace_back("draw", warning);
+        }
+    };
+    AddPages(1);
+    Make();
+    auto owned = std::make_unique<Recording>();
+    Recording& composer = *owned;
+    Dialog().SetPreviewComposer(std::move(owned));
+    qelan::IWarningComponent* area = Dialog().GetWarningArea();
+    ASSERT_NE(area, nullptr);
+    for (bool warns : { true, false }) {
+        SCOPED_TRACE(warns ? "a page with a warning" : "a page without");
+        composer.calls.clear();
+        m_proof->SetWarnings(1, warns ? std::set<int> { 1 } : std::set<int> {});
+        m_presenter->SelectPage(1);
+        const std::vector<std::pair<std::string, qelan::IWarningComponent*>> expected { { "clear", area },
+            { "compose", area }, { "draw", area } };
+        EXPECT_EQ(composer.calls, expected);
+    }
+}
+
 TEST_F(SoftProofTest, SettingChangedOnPageTwoUpdatesItsWarningAndPreviewWhenItCanBeSeen)
 {
     AddPages(3);
