@@ -56,7 +56,7 @@ TEST_F(UserStoresTest, PivtrayHistoryKeepsElevenNamesAndTheSettingInStep)
     PivtrayConfig reloaded(m_printer.c_str(), nullptr);
     EXPECT_EQ(reloaded.GetNames().size(), 11u);
     RegistryTimestampedList stored(m_printer.c_str(), nullptr, L"Pivtray");
-    EXPECT_EQ(stored.ReadAll().size(), 10u);
+    EXPECT_EQ(stored.Count(), 10);
     config.SetSetting(nullptr);
 }
 

@@ -338,8 +338,8 @@ TEST_F(MediaRulesTest, CatalogSizeForFormatByWidth)
     std::vector<IDynamicMediaSizeDescription*> list;
     for (const auto& d : Dynamic().getMediaSizeDescriptions())
         list.push_back(d.get());
-    EXPECT_EQ(findDynamicSizeForFormat(E::FORMAT_ID_ENUM_A0, list), a0);
-    EXPECT_EQ(findDynamicSizeForFormat(E::FORMAT_ID_ENUM_CUSTOM, list), nullptr);
+    EXPECT_EQ(MediaSettings::findSizeDescriptionForFormat(E::FORMAT_ID_ENUM_A0, list), a0);
+    EXPECT_EQ(MediaSettings::findSizeDescriptionForFormat(E::FORMAT_ID_ENUM_CUSTOM, list), nullptr);
     EXPECT_TRUE(MediaSettings::containsCustomSize({ E::FORMAT_ID_ENUM_A0, E::FORMAT_ID_ENUM_CUSTOM }));
     EXPECT_FALSE(MediaSettings::containsCustomSize({ E::FORMAT_ID_ENUM_A0 }));
 }
