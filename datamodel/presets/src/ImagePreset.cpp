@@ -396,7 +396,8 @@ bool ImagePresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool ImagePresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return ImageAvailable(dynamic_cast<const ImagePreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
+    return ImageAvailable(
+        dynamic_cast<const ImagePreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
 }
 
 const std::vector<ImagePresetSetting::Id>& ImagePresetSetting::getStampCompatiblePresets(

@@ -283,7 +283,8 @@ bool LayoutPresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool LayoutPresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return isAvailable(dynamic_cast<const LayoutPreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
+    return isAvailable(
+        dynamic_cast<const LayoutPreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
 }
 
 namespace preset_support {

@@ -75,7 +75,10 @@ public:
         int flags) override;
 
     const IPrinterStatus* GetPrinterStatus() const override { return &dynamicConfig().getPrinterStatus(); }
-    const wchar_t* GetPrinterModelURL() const override { return m_device.fixedDeviceConfig().printerModelURL().c_str(); }
+    const wchar_t* GetPrinterModelURL() const override
+    {
+        return m_device.fixedDeviceConfig().printerModelURL().c_str();
+    }
     // Throws the enumeration's invalid-value exception for an unknown model.
     std::wstring GetPrinterModelName() override;
     int GetMediaCatalogSize() const override { return static_cast<int>(dynamicConfig().getMedia().size()); }
@@ -91,7 +94,7 @@ public:
     double GetMaxPageWidth() override;
     void connect(const wchar_t* hostName) override;
     void UseXmlDeviceConfig() override { dynamicConfig().useXmlDeviceConfig(); }
-    void Reserved() override {}
+    void Reserved() override { }
     int GetTopMargin() const override { return dynamicConfig().getTopMargin(); }
     int GetBottomMargin() const override { return dynamicConfig().getBottomMargin(); }
     int GetLeftMargin() const override { return dynamicConfig().getLeftMargin(); }

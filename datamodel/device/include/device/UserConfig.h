@@ -31,9 +31,11 @@ using FinishingPresetConfig = PresetConfig<dm::CEnumerations::FINISHING_PRESET_E
 class PresetConfigs {
 public:
     PresetConfigs(const wchar_t* printerName, plat::HANDLE printerHandle)
-        : media(printerName, printerHandle, 0), layout(printerName, printerHandle, 1),
-          job(printerName, printerHandle, 2), image(printerName, printerHandle, 3),
-          finishing(printerName, printerHandle, 4)
+        : media(printerName, printerHandle, 0)
+        , layout(printerName, printerHandle, 1)
+        , job(printerName, printerHandle, 2)
+        , image(printerName, printerHandle, 3)
+        , finishing(printerName, printerHandle, 4)
     {
     }
 

@@ -194,9 +194,9 @@ public:
     // Connects the device configuration (to hostName when it is not null) and creates the
     // accounting configuration; UseXmlDeviceConfig switches the device configuration to the
     // values of the settings document.
-    virtual void connect(const wchar_t* /*hostName*/) {}
-    virtual void UseXmlDeviceConfig() {}
-    virtual void Reserved() {}
+    virtual void connect(const wchar_t* /*hostName*/) { }
+    virtual void UseXmlDeviceConfig() { }
+    virtual void Reserved() { }
     virtual plat::HANDLE GetPrinterHandle() const { return nullptr; }
     // The second forms of the configuration getters; by default each answers as the other.
     virtual IAccountingConfig* GetAccountingConfig() { return std::as_const(*this).GetAccountingConfig(); }
