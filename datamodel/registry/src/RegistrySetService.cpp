@@ -312,13 +312,3 @@ void RegistrySetService::WriteBinary(const wchar_t* valueName, const BYTE* data,
     } catch (const RegistryOperationFailure&) {
     }
 }
-
-void RegistrySetService::DeleteLocalValue(const wchar_t* valueName) { m_operations.DeleteLocal(valueName); }
-
-void RegistrySetService::DeleteSharedValue(const wchar_t* valueName)
-{
-    try {
-        m_operations.DeleteShared(valueName);
-    } catch (const RegistryOperationFailure&) {
-    }
-}

@@ -1,4 +1,5 @@
 #include "RegistryTestSupport.h"
+#include "registry/RegistryOperations.h"
 #include "registry/RegistrySetService.h"
 
 using namespace plat;
@@ -176,10 +177,10 @@ TEST_F(SetServiceTest, SubkeyMembersAndPlainBinaryValues)
     const Bytes bytes = MakeBytes({ 1, 2, 3 });
     service.WriteBinary(L"Blob", bytes.data(), 3);
     EXPECT_EQ(Shared(printer, L"Blob")->data, bytes);
-    service.DeleteLocalValue(L"Blob");
+    RegistryOperations(printer.c_str(), nullptr).DeleteLocal(L"Blob");
     std::uint32_t length = 0;
     const BYTE* data = service.ReadBinary(L"Blob", &length);
     EXPECT_EQ(Bytes(data, data + length), bytes) << "the shared value after the per-user one is gone";
-    service.DeleteSharedValue(L"Blob");
+    RegistryOperations(printer.c_str(), nullptr).DeleteShared(L"Blob");
     EXPECT_THROW(service.ReadBinary(L"Blob", &length), RegistryOperationFailure);
 }

@@ -21,19 +21,12 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wst
 
 } // namespace
 
-std::wstring TemplatePath(std::wstring_view templateName)
+std::wstring TemplateKeyFromName(std::wstring_view templateName)
 {
-    std::wstring path(TemplatesKey);
-    path.append(TemplatePathSeparator);
-    path.append(ReplaceAll(templateName, TemplatePathSeparator, TemplateEscapedSeparator));
-    return path;
+    return ReplaceAll(templateName, TemplatePathSeparator, TemplateEscapedSeparator);
 }
 
 std::wstring TemplateNameFromKey(std::wstring_view key)
 {
     return ReplaceAll(key, TemplateEscapedSeparator, TemplatePathSeparator);
 }
-
-std::wstring XmlToPlainLineBreaks(std::wstring_view text) { return ReplaceAll(text, XmlLineBreak, PlainLineBreak); }
-
-std::wstring PlainToXmlLineBreaks(std::wstring_view text) { return ReplaceAll(text, PlainLineBreak, XmlLineBreak); }

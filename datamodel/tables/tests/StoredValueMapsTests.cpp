@@ -27,22 +27,11 @@ TEST(StoredValueMaps, NumbersWithoutRowGiveZero)
 
 TEST(StoredValueMaps, TemplateNamesWithDotsRoundTrip)
 {
-    EXPECT_EQ(TemplatePath(L"A0.draft.v2"), L"templates.A0&#46;draft&#46;v2");
-    EXPECT_EQ(TemplatePath(L"plain"), L"templates.plain");
+    EXPECT_EQ(TemplateKeyFromName(L"A0.draft.v2"), L"A0&#46;draft&#46;v2");
+    EXPECT_EQ(TemplateKeyFromName(L"plain"), L"plain");
     EXPECT_EQ(TemplateNameFromKey(L"A0&#46;draft&#46;v2"), L"A0.draft.v2");
     for (const wchar_t* name : { L"", L".", L"..x.", L"no dots" })
-        EXPECT_EQ(TemplateNameFromKey(TemplatePath(name).substr(TemplatesKey.size() + 1)), name);
-}
-
-TEST(StoredValueMaps, AccountingLineBreaks)
-{
-    EXPECT_EQ(XmlToPlainLineBreaks(L"one&#xD;&#xA;two&#xD;&#xA;"), L"one\r\ntwo\r\n");
-    EXPECT_EQ(PlainToXmlLineBreaks(L"one\r\ntwo"), L"one&#xD;&#xA;two");
-    EXPECT_EQ(PlainToXmlLineBreaks(L"lone\nfeed"), L"lone\nfeed");
-    for (const wchar_t* text : { L"", L"no breaks at all" }) {
-        EXPECT_EQ(XmlToPlainLineBreaks(text), text);
-        EXPECT_EQ(PlainToXmlLineBreaks(text), text);
-    }
+        EXPECT_EQ(TemplateNameFromKey(TemplateKeyFromName(name)), name);
 }
 
 } // namespace

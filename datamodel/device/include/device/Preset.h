@@ -207,14 +207,6 @@ public:
     std::int32_t family() const { return m_family; }
     RegistryCustomPresetsService& store() { return m_store; }
 
-    // Every custom preset, in name order.
-    template <class F>
-    void forEach(F f) const
-    {
-        for (const auto& entry : m_presets)
-            f(*entry.second);
-    }
-
 private:
     std::map<std::wstring, std::unique_ptr<Preset<E>>> m_presets;
     std::list<std::wstring> m_names;

@@ -60,8 +60,6 @@ public:
     // Plain byte values: per-user first, then shared.
     const plat::BYTE* ReadBinary(const wchar_t* valueName, std::uint32_t* length);
     void WriteBinary(const wchar_t* valueName, const plat::BYTE* data, std::uint32_t length);
-    void DeleteLocalValue(const wchar_t* valueName);
-    void DeleteSharedValue(const wchar_t* valueName);
 
     // S + "_" + index.
     static std::wstring ValueName(const std::wstring& setName, std::int32_t index);

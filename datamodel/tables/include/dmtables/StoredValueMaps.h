@@ -49,11 +49,7 @@ inline constexpr std::wstring_view UserNameValueName = L"UserNameValue";
 inline constexpr std::wstring_view XmlLineBreak = L"&#xD;&#xA;";
 inline constexpr std::wstring_view PlainLineBreak = L"\r\n";
 
-// "templates" + "." + the name, each "." of the name written as "&#46;".
-std::wstring TemplatePath(std::wstring_view templateName);
+// A template's name as a path element below "templates": each "." written as "&#46;".
+std::wstring TemplateKeyFromName(std::wstring_view templateName);
 // A template's name as stored in a path element: "&#46;" read back as ".".
 std::wstring TemplateNameFromKey(std::wstring_view key);
-
-// Line breaks of accounting texts, one form to the other.
-std::wstring XmlToPlainLineBreaks(std::wstring_view text);
-std::wstring PlainToXmlLineBreaks(std::wstring_view text);
