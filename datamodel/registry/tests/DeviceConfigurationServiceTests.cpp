@@ -128,6 +128,16 @@ TEST_F(DeviceConfigurationTest, WritingNoFeedersRemovesThemAll)
     for (const auto& name : SharedNames(printer))
         EXPECT_EQ(name.rfind(L"FeedersNumber", 0), std::wstring::npos) << ToUtf8(name);
     EXPECT_THROW(service.GetFeeders(), RegistryOperationFailure);
+
+    // Deleting all feeders empties both places.
+    service.SetFeeders({ Roll(1, L"a") });
+    ASSERT_TRUE(User(L"{A}", L"FeedersNumber_N"));
+    ASSERT_TRUE(Shared(printer, L"FeedersNumber_N"));
+    service.DeleteAllFeeders();
+    EXPECT_FALSE(User(L"{A}", L"FeedersNumber0"));
+    EXPECT_FALSE(Shared(printer, L"FeedersNumber0"));
+    EXPECT_FALSE(Shared(printer, L"FeedersNumber_N"));
+    EXPECT_THROW(service.GetFeeders(), RegistryOperationFailure);
 }
 
 TEST_F(DeviceConfigurationTest, FeederValuesMissingInPart)
@@ -218,6 +228,9 @@ TEST_F(DeviceConfigurationTest, PerUserOnlyValues)
     EXPECT_FALSE(Shared(printer, L"FeedPreference"));
     service.DeleteFeedPreference();
     EXPECT_THROW(service.GetFeedPreference(), RegistryOperationFailure);
+    service.DeleteDestination();
+    EXPECT_THROW(service.GetDestination(), RegistryOperationFailure);
+    EXPECT_EQ(Shared(printer, L"Destination")->data, MakeBytes({ 4 })) << "the shared value stays";
 
     service.SetRolls(2);
     service.SetTrays(0x103);

@@ -362,6 +362,42 @@ TEST_F(PrinterTest, TaggedValueWithSuffixAndSubkey)
     EXPECT_FALSE(Shared(printer, L"UserNameValueUserName"));
 }
 
+// The per-user halves: written without touching the shared store, read without falling back to
+// it, deleted on their own; a subkey write lands in the subkey, where the raw subkey read finds it.
+TEST_F(PrinterTest, TaggedValuePerUserHalves)
+{
+    std::wstring printer = AddPrinter();
+    SetShared(printer, L"Margins", Utf16(L"<Left>9</Left>", false));
+    TaggedRegistryValue value(L"Margins");
+    value.SetInt(L"Left", 5);
+    EXPECT_TRUE(WriteTaggedLocalValue(printer.c_str(), nullptr, value, nullptr));
+    EXPECT_TRUE(WriteTaggedLocalValue(printer.c_str(), nullptr, value, L"Margins"));
+    EXPECT_EQ(Shared(printer, L"Margins")->data, Utf16(L"<Left>9</Left>", false));
+
+    TaggedRegistryValue read(L"Margins");
+    ReadTaggedLocalValue(printer.c_str(), nullptr, read);
+    EXPECT_EQ(read.GetPackedText(), L"<Left>5</Left>");
+
+    const Bytes packed = Utf16(L"<Left>5</Left>", false);
+    std::vector<plat::BYTE> buffer(64, 0xEE);
+    plat::DWORD size = static_cast<plat::DWORD>(buffer.size());
+    RegistryOperations operations(printer.c_str());
+    EXPECT_EQ(operations.ReadLocalSubkeyValue(L"Margins", L"Margins", buffer.data(), &size), plat::ERROR_SUCCESS);
+    EXPECT_EQ(size, packed.size());
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), packed);
+    size = 2;
+    EXPECT_EQ(operations.ReadLocalSubkeyValue(L"Margins", L"Margins", buffer.data(), &size), plat::ERROR_MORE_DATA);
+    EXPECT_EQ(size, packed.size());
+    EXPECT_NE(operations.ReadLocalSubkeyValue(L"Margins", L"Absent", buffer.data(), &size), plat::ERROR_SUCCESS);
+    EXPECT_THROW(
+        operations.ReadLocalSubkeyValue(L"NoSuchKey", L"Margins", buffer.data(), &size), RegistryOperationFailure);
+
+    DeleteTaggedLocalValue(printer.c_str(), nullptr, value);
+    EXPECT_FALSE(User(L"{A}", L"Margins"));
+    EXPECT_THROW(ReadTaggedLocalValue(printer.c_str(), nullptr, read), RegistryOperationFailure);
+    EXPECT_TRUE(Shared(printer, L"Margins")); // the shared half stays
+}
+
 TEST_F(PrinterTest, TaggedValueWithoutAdministratorIsWrittenPerUserOnly)
 {
     std::wstring printer = AddPrinter();
