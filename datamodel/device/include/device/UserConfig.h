@@ -55,13 +55,22 @@ public:
     // printer's settings document cannot be loaded (the custom page sizes need it).
     UserConfig(const wchar_t* printerName, plat::HANDLE printerHandle);
 
-    int GetLanguage() override { return ReadByte(m_language); }
+    int GetLanguage() override
+    {
+        return OrZero([this] { return m_language.GetLanguage(); });
+    }
     void SetLanguage(int language) override { m_language.WriteFlag(language); }
-    int GetExpandCollapse() override { return ReadByte(m_expandCollapse); }
+    int GetExpandCollapse() override
+    {
+        return OrZero([this] { return m_expandCollapse.GetExpandCollapse(); });
+    }
     void SetExpandCollapse(int state) override { m_expandCollapse.WriteFlag(state); }
     CustomPageSizeConfig& GetCustomPageSizeConfig() override { return m_customPageSizes; }
     const CustomPageSizeConfig& GetCustomPageSizeConfig() const override { return m_customPageSizes; }
-    int GetUnits() override { return ReadByte(m_units); }
+    int GetUnits() override
+    {
+        return OrZero([this] { return m_units.GetUnits(); });
+    }
     void SetUnits(int units) override { m_units.WriteFlag(units); }
     PageSizeFiltering& GetPageSizeFilter() override;
     void SetPageSizeFilter(const PageSizeFiltering& filter) override;
@@ -89,6 +98,16 @@ public:
 
 private:
     static int ReadByte(RegistryService& service);
+    // The stored value the read gives, or 0 when it is not stored.
+    template <class Read>
+    static int OrZero(Read read)
+    {
+        try {
+            return read();
+        } catch (const RegistryOperationFailure&) {
+            return 0;
+        }
+    }
 
     RegistryHostNameService m_hostName;
     RegistryLanguageService m_language;
