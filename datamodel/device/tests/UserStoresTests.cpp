@@ -243,11 +243,23 @@ TEST_F(UserStoresTest, ConfigurationAddsRemovesAndUpdatesItsPresets)
     reloaded.LoadPresets();
     EXPECT_EQ(reloaded.size(), 0u);
 
-    // The printer's media presets are the ones the update reaches.
+    // The user's media presets are the ones the update reaches.
+    using MediaId = dm::CEnumerations::MEDIA_PRESET_ENUM;
+    struct MediaTestPreset : Preset<MediaId> {
+        MediaTestPreset() : Preset<MediaId>(L"m", dm::CEnumerations::MEDIA_PRESET_ENUM_CUSTOM) { }
+        void save(RegistryCustomPresetsService&) override { }
+        void remove(RegistryCustomPresetsService&) override { }
+        void refresh(DeviceConfig&) override { ++refreshed; }
+        int refreshed { 0 };
+    };
     PresetConfigs configs(m_printer.c_str(), nullptr);
     EXPECT_EQ(configs.media.family(), 0);
     EXPECT_EQ(configs.finishing.family(), 4);
+    auto* media = static_cast<MediaTestPreset*>(configs.media.AddPreset(std::make_unique<MediaTestPreset>()));
+    auto* job = static_cast<TestPreset*>(configs.job.AddPreset(std::make_unique<TestPreset>(L"j", Custom, false)));
     configs.UpdateMediaPresets(printer.deviceConfig());
+    EXPECT_EQ(media->refreshed, 1);
+    EXPECT_EQ(job->refreshed, 0);
 }
 
 TEST_F(UserStoresTest, ConversionRewritesOldRecordsOnceAndLosesNothing)
