@@ -7,6 +7,9 @@
 #include "accounting/AccountingQTSCompliantConfig.h"
 #include "device/XmlManagerLock.h"
 #include "foundation/LogClient.h"
+#include "plat/Errors.h"
+#include "plat/Spooler.h"
+#include "plat/User.h"
 #include "units/FormatService.h"
 #include "units/StandardFormat.h"
 #include "units/UnitStrategy.h"
@@ -225,9 +228,7 @@ void PrinterConfig::connect(const wchar_t* hostName)
 {
     const auto start = std::chrono::steady_clock::now();
     m_device.connect(hostName, m_userConfig.GetLanguage());
-    m_userConfig.mediaPresets().forEach([&](Preset<dm::CEnumerations::MEDIA_PRESET_ENUM>& preset) {
-        preset.refresh(m_device);
-    });
+    m_userConfig.presetConfigs().UpdateMediaPresets(m_device);
     const bool available = dynamicConfig().isAccountingAvailable();
     const bool compliant = dynamicConfig().isAccountingQTSCompliant();
     LogTime(L"PrinterConfig::connect() time=", start);
@@ -282,6 +283,30 @@ int PrinterConfig::GetFallbackFinisherOnFoldOff() const
 {
     const int fallback = m_device.fixedDeviceConfig().fallbackFinisherOnFoldOff();
     return fallback == 6 && !dynamicConfig().getCDTAbility() ? 1 : fallback;
+}
+
+std::wstring PrinterConfig::getUserPrincipalName()
+{
+    wchar_t buffer[260] = {};
+    plat::ULONG size = 260;
+    if (plat::GetUserNameExW(plat::NameUserPrincipal, buffer, &size))
+        return std::wstring(buffer, std::min<std::size_t>(size, 259));
+    return GetWindowsUserName();
+}
+
+std::wstring PrinterConfig::getPrinterNameFromHandle(plat::HANDLE printer)
+{
+    if (!printer)
+        return {};
+    plat::DWORD needed = 0;
+    if (plat::GetPrinterW(printer, 4, nullptr, 0, &needed)
+        || plat::GetLastError() != static_cast<plat::DWORD>(plat::ERROR_INSUFFICIENT_BUFFER) || needed == 0)
+        return {};
+    std::vector<plat::BYTE> block(static_cast<std::size_t>(needed) + 10, 0);
+    if (!plat::GetPrinterW(printer, 4, block.data(), static_cast<plat::DWORD>(block.size()), &needed))
+        return {};
+    const auto* info = reinterpret_cast<const plat::PRINTER_INFO_4W*>(block.data());
+    return info->pPrinterName ? info->pPrinterName : L"";
 }
 
 } // namespace vexa

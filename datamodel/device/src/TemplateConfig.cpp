@@ -1,5 +1,7 @@
 #include "device/TemplateConfig.h"
 
+#include "dmtables/StoredValueMaps.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -58,12 +60,6 @@ std::wstring Utf8CharsToWide(const std::wstring& chars)
     if (text.size() > 299)
         text.resize(299);
     return text;
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
-{
-    for (std::size_t pos = text.find(from); pos != std::wstring::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
 }
 
 bool IsBlankOnly(const std::wstring& name)
@@ -170,19 +166,9 @@ SettingsTree TemplateConfig::ReadArchive(const std::string& text)
     }
 }
 
-std::wstring TemplateConfig::EncodeName(const std::wstring& name)
-{
-    std::wstring escaped = name;
-    ReplaceAll(escaped, L".", L"&#46;");
-    return WideToUtf8Chars(escaped);
-}
+std::wstring TemplateConfig::EncodeName(const std::wstring& name) { return WideToUtf8Chars(TemplateKeyFromName(name)); }
 
-std::wstring TemplateConfig::DecodeName(const std::wstring& key)
-{
-    std::wstring name = Utf8CharsToWide(key);
-    ReplaceAll(name, L"&#46;", L".");
-    return name;
-}
+std::wstring TemplateConfig::DecodeName(const std::wstring& key) { return TemplateNameFromKey(Utf8CharsToWide(key)); }
 
 TemplateConfig::TemplateConfig(const wchar_t* printerName, plat::HANDLE printerHandle)
     : m_printerName(printerName ? printerName : L""), m_printerHandle(printerHandle),

@@ -6,15 +6,18 @@
 namespace vexa {
 
 UserConfig::UserConfig(const wchar_t* printerName, plat::HANDLE printerHandle)
-    : m_hostName(printerName, printerHandle), m_language(printerName, printerHandle),
-      m_expandCollapse(printerName, printerHandle), m_units(printerName, printerHandle),
-      m_excludeEmptyFeeders(printerName, printerHandle, L"ExcludeEmptyFeeders"),
-      m_requireUserAuthentication(printerName, printerHandle, L"RequireUserAuthentication"),
-      m_mediaPresets(printerName, printerHandle, 0), m_layoutPresets(printerName, printerHandle, 1),
-      m_jobPresets(printerName, printerHandle, 2), m_imagePresets(printerName, printerHandle, 3),
-      m_finishingPresets(printerName, printerHandle, 4), m_printerName(printerName ? printerName : L""),
-      m_templates(printerName, printerHandle), m_printerHandle(printerHandle), m_pivtray(printerName, printerHandle),
-      m_customPageSizes(printerName, printerHandle)
+    : m_hostName(printerName, printerHandle)
+    , m_language(printerName, printerHandle)
+    , m_expandCollapse(printerName, printerHandle)
+    , m_units(printerName, printerHandle)
+    , m_excludeEmptyFeeders(printerName, printerHandle, L"ExcludeEmptyFeeders")
+    , m_requireUserAuthentication(printerName, printerHandle, L"RequireUserAuthentication")
+    , m_presets(printerName, printerHandle)
+    , m_printerName(printerName ? printerName : L"")
+    , m_templates(printerName, printerHandle)
+    , m_printerHandle(printerHandle)
+    , m_pivtray(printerName, printerHandle)
+    , m_customPageSizes(printerName, printerHandle)
 {
 }
 

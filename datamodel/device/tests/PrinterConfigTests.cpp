@@ -11,6 +11,8 @@
 #include "device/PrinterConfig.h"
 #include "accounting/JobAccounting.h"
 #include "plat/Administrator.h"
+#include "plat/Spooler.h"
+#include "plat/test/ScopedEnv.h"
 #include "plat/Text.h"
 #include "registry/RegistryService.h"
 #include "registry/TaggedRegistryValue.h"
@@ -48,7 +50,7 @@ TEST_P(PrinterModelTest, IsCreatedAndAnswersItsMediaQueries)
     EXPECT_EQ(config.HasBackchannel(), c.backchannel);
     EXPECT_FALSE(config.GetSupportedMediaSizes(0).empty());
     EXPECT_FALSE(config.GetSupportedMediaTypes().empty());
-    EXPECT_TRUE(!config.GetPageSizeEntries(0).empty() || !config.GetPageSizeEntries(2).empty());
+    EXPECT_TRUE(config.HasPageSizeEntries(0) || config.HasPageSizeEntries(2));
     EXPECT_EQ(config.GetAccountingConfig(), nullptr);
     // From the document alone: the manual feed, whose medium is "any".
     EXPECT_EQ(config.GetMediaSizesForMediaType(0, 0), c.manualFeed ? Ids { 0 } : Ids {});
@@ -129,6 +131,8 @@ TEST_F(PrinterModelTest, FallbackFinisherNeedsTheCdt)
     InstallBackchannel();
     PrinterConfig config(AddModelPrinter(L"QW7000").c_str(), nullptr, true, false, false);
     EXPECT_EQ(config.GetFallbackFinisherOnFoldOff(), 0); // TDT, as the document says
+    EXPECT_TRUE(config.IsWidthFoldable(914400));
+    EXPECT_FALSE(config.IsWidthFoldable(914401));
 }
 
 // The finisher flags that place a folded packet's top: the folder-kind flag (a folder of kind 3
@@ -157,6 +161,89 @@ TEST_F(PrinterModelTest, FolderFlagsAreTheFolderKindAndTheLegend)
         EXPECT_EQ(shared.GetFolderFlagA(), c.a);
         EXPECT_EQ(shared.GetFolderFlagB(), c.b);
     }
+}
+
+// The operations callers reach through the interface answer as the configuration does; a
+// stand-in that implements only the required operations gets the second forms of the getters
+// from the first ones.
+TEST_F(PrinterModelTest, InterfaceAnswersAsTheConfiguration)
+{
+    InstallBackchannel();
+    for (const wchar_t* host : { static_cast<const wchar_t*>(nullptr), L"folder" }) {
+        SCOPED_TRACE(host ? "connected" : "document");
+        PrinterConfig config(AddModelPrinter(L"RMX1050").c_str(), nullptr, true, false, false);
+        IPrinterConfig& shared = config;
+        if (host)
+            shared.connect(host);
+        const IPrinterConfig& constant = config;
+        EXPECT_EQ(shared.GetSupportedMediaTypes(), config.GetSupportedMediaTypes());
+        EXPECT_EQ(shared.GetSupportedOrientations(), config.GetSupportedOrientations());
+        EXPECT_FALSE(shared.GetSupportedOrientations().empty());
+        for (int group : { 0, 2, 9, 110 })
+            EXPECT_EQ(constant.HasPageSizeEntries(group), !config.GetPageSizeEntries(group).empty()) << group;
+        EXPECT_STREQ(constant.GetPrinterModelURL(), config.GetPrinterModelURL());
+        EXPECT_EQ(constant.GetRollFeederCount(), config.GetRollFeederCount());
+        EXPECT_EQ(constant.GetNumberOfRolls(), config.GetNumberOfRolls());
+        EXPECT_EQ(constant.GetNumberOfTrays(), config.GetNumberOfTrays());
+        EXPECT_EQ(constant.GetDestinationMode(), constant.GetDeviceState());
+        EXPECT_EQ(constant.GetPrinterHandle(), nullptr);
+        EXPECT_EQ(constant.GetUserConfig(), shared.GetUserConfig());
+        EXPECT_NE(constant.GetUserConfig(), nullptr);
+        EXPECT_EQ(constant.GetDynamicDeviceConfig(), shared.GetDynamicDeviceConfig());
+        EXPECT_EQ(constant.GetPrintSystemConfig(), shared.GetPrintSystemConfig());
+        EXPECT_EQ(shared.GetAccountingConfig(), constant.GetAccountingConfig());
+        EXPECT_EQ(shared.GetAccountingConfig() != nullptr, host != nullptr);
+        EXPECT_EQ(constant.HasNoFoldPrograms(), config.GetDynamicDeviceConfig()->getFoldPrograms().empty());
+        EXPECT_EQ(constant.GetOptionalFinishers(), config.GetOptionalFinishers());
+        EXPECT_EQ(constant.GetOptionalFoldDeposits(), config.GetOptionalFoldDeposits());
+        EXPECT_EQ(constant.GetOptionalBindingElements(), config.GetOptionalBindingElements());
+        EXPECT_EQ(constant.GetFoldProgramsSupport(), config.GetFoldProgramsSupport());
+        EXPECT_EQ(constant.GetFolderModelFlag(), config.GetDynamicDeviceConfig()->isFolderSecondKind());
+        EXPECT_EQ(constant.GetInkSettings(), &config.GetDynamicDeviceConfig()->getInkSettings());
+        shared.Reserved();
+        shared.UseXmlDeviceConfig();
+        EXPECT_EQ(shared.GetAccountingConfig() != nullptr, host != nullptr);
+    }
+
+    struct Bare : IPrinterConfig {
+        int GetPrinterModel() override { return 70; }
+        IFeeder* GetFeeder(int) override { return nullptr; }
+        IAccountingConfig* GetAccountingConfig() const override { return accounting; }
+        IUserConfig* GetUserConfig() override { return user; }
+        using IPrinterConfig::GetAccountingConfig;
+        using IPrinterConfig::GetUserConfig;
+        IAccountingConfig* accounting { nullptr };
+        IUserConfig* user { nullptr };
+    } bare;
+    PrinterConfig config(AddModelPrinter(L"QW4000").c_str(), nullptr, false, false, false);
+    bare.user = config.GetUserConfig();
+    bare.accounting = reinterpret_cast<IAccountingConfig*>(&bare);
+    const IPrinterConfig& constant = bare;
+    EXPECT_EQ(constant.GetUserConfig(), config.GetUserConfig());
+    EXPECT_EQ(static_cast<IPrinterConfig&>(bare).GetAccountingConfig(), bare.accounting);
+    EXPECT_FALSE(constant.HasPageSizeEntries(0));
+    EXPECT_FALSE(constant.IsWidthFoldable(1));
+    EXPECT_EQ(constant.GetInkSettings(), nullptr);
+}
+
+// The user names and the printer name that the spooler gives for a handle.
+TEST_F(PrinterModelTest, UserAndPrinterNames)
+{
+    {
+        testing_support::ScopedEnv principal("QEL_PLATFORM_PRINCIPAL", "jane.doe@example.org");
+        EXPECT_EQ(PrinterConfig::getUserPrincipalName(), L"jane.doe@example.org");
+    }
+    {
+        testing_support::ScopedEnv principal("QEL_PLATFORM_PRINCIPAL", "");
+        testing_support::ScopedEnv user("QEL_PLATFORM_USER", "someone");
+        EXPECT_EQ(PrinterConfig::getUserPrincipalName(), L"someone");
+    }
+
+    const std::wstring printer = AddModelPrinter(L"QW4000");
+    plat::PrinterHandle handle;
+    ASSERT_EQ(handle.Open(printer), plat::ERROR_SUCCESS);
+    EXPECT_EQ(PrinterConfig::getPrinterNameFromHandle(handle.get()), printer);
+    EXPECT_EQ(PrinterConfig::getPrinterNameFromHandle(nullptr), L"");
 }
 
 // The connect options are the accounting flags the configuration was made with.
@@ -208,11 +295,7 @@ TEST_F(PrinterModelTest, PageSizeFilterIsStoredAndReadUpToTheFirstBadField)
     TaggedRegistryValue stored(L"PageSizeFilter");
     ReadTaggedValue(printer.c_str(), nullptr, stored);
     EXPECT_EQ(stored.GetPackedText().rfind(L"<PSF_ISOA>1</PSF_ISOA><PSF_ISOB>0</PSF_ISOB>", 0), 0u);
-    const std::wstring packed = stored.GetPackedText();
-    std::size_t closing = 0;
-    for (std::size_t at = packed.find(L"</"); at != std::wstring::npos; at = packed.find(L"</", at + 2))
-        ++closing;
-    EXPECT_EQ(closing, 11u);
+    EXPECT_EQ(CountTaggedElements(stored.GetPackedText()), 11);
     for (int group = 0; group <= 10; ++group)
         EXPECT_EQ(user.GetPageSizeFilter().IsAdmitted(group), wanted.IsAdmitted(group)) << group;
 

@@ -8,6 +8,7 @@
 #include "device/PivtrayConfig.h"
 #include "device/Preset.h"
 #include "device/PresetFormatConverter.h"
+#include "device/PrinterConfig.h"
 #include "dm/CEnumerations.h"
 #include "registry/RegistryTimestampedList.h"
 
@@ -56,7 +57,7 @@ TEST_F(UserStoresTest, PivtrayHistoryKeepsElevenNamesAndTheSettingInStep)
     PivtrayConfig reloaded(m_printer.c_str(), nullptr);
     EXPECT_EQ(reloaded.GetNames().size(), 11u);
     RegistryTimestampedList stored(m_printer.c_str(), nullptr, L"Pivtray");
-    EXPECT_EQ(stored.ReadAll().size(), 10u);
+    EXPECT_EQ(stored.Count(), 10);
     config.SetSetting(nullptr);
 }
 
@@ -80,7 +81,9 @@ public:
         store.SavePreset(2, record);
     }
     void remove(RegistryCustomPresetsService& store) override { store.DeletePreset(2, TaggedRegistryValue(getName())); }
+    void refresh(DeviceConfig&) override { ++refreshed; }
     bool collate { false };
+    int refreshed { 0 };
 };
 
 class TestPool : public PresetPool<JobId> {
@@ -123,7 +126,7 @@ protected:
     }
     IPreset<JobId>* matchCustomPreset(const std::wstring& name) override
     {
-        auto* preset = dynamic_cast<TestPreset*>(getConfig()->find(name));
+        auto* preset = dynamic_cast<TestPreset*>(getConfig()->GetPreset(name));
         return preset && preset->collate == m_collate ? preset : nullptr;
     }
     std::unique_ptr<Preset<JobId>> createPreset(const std::wstring& name) override
@@ -201,8 +204,62 @@ TEST_F(UserStoresTest, FiveCustomPresetsAtMostAndThemStoredPerUser)
     }
     PresetConfig<JobId> reloaded(m_printer.c_str(), nullptr, 2);
     EXPECT_EQ(reloaded.size(), 4u);
-    EXPECT_TRUE(dynamic_cast<TestPreset*>(reloaded.find(L"d"))->collate);
+    EXPECT_TRUE(dynamic_cast<TestPreset*>(reloaded.GetPreset(L"d"))->collate);
     EXPECT_FALSE(reloaded.contains(L"c"));
+}
+
+// The configuration's own operations: the load through the record reader, adding under a name,
+// taking out, deleting from the store, and the availability update of every listed preset.
+TEST_F(UserStoresTest, ConfigurationAddsRemovesAndUpdatesItsPresets)
+{
+    InstallReader();
+    PrinterConfig printer(m_printer.c_str(), nullptr, false, false, false);
+    PresetConfig<JobId> config(m_printer.c_str(), nullptr, 2);
+    EXPECT_EQ(config.size(), 0u);
+    TaggedRegistryValue record(L"stored");
+    record.SetString(L"id", L"CUSTOM");
+    record.SetBool(L"collate", 1);
+    EXPECT_TRUE(dynamic_cast<TestPreset&>(*config.CreatePreset(record)).collate);
+    EXPECT_THROW(config.CreatePreset(TaggedRegistryValue(L"no fields")), RegistryOperationFailure);
+    config.SavePreset(std::make_unique<TestPreset>(L"b", Custom, true));
+    auto* first = config.AddPreset(std::make_unique<TestPreset>(L"a", Custom, false));
+    auto* second = config.AddPreset(std::make_unique<TestPreset>(L"a", Custom, true)); // replaces, keeps its place
+    EXPECT_EQ(config.names(), (std::list<std::wstring> { L"b", L"a" }));
+    EXPECT_EQ(config.GetPreset(L"a"), second);
+    static_cast<void>(first);
+
+    config.UpdateAvailability(printer.deviceConfig());
+    EXPECT_EQ(dynamic_cast<TestPreset*>(config.GetPreset(L"a"))->refreshed, 1);
+    EXPECT_EQ(dynamic_cast<TestPreset*>(config.GetPreset(L"b"))->refreshed, 1);
+
+    EXPECT_EQ(config.RemovePreset(L"a").get(), second);
+    EXPECT_EQ(config.RemovePreset(L"a"), nullptr);
+    EXPECT_THROW(config.GetPreset(L"a"), PresetConfig<JobId>::PresetNotFound);
+    EXPECT_THROW(config.DeletePreset(L"a"), PresetConfig<JobId>::PresetNotFound);
+
+    PresetConfig<JobId> reloaded(m_printer.c_str(), nullptr, 2);
+    EXPECT_EQ(reloaded.names(), std::list<std::wstring> { L"b" });
+    reloaded.DeletePreset(L"b");
+    reloaded.LoadPresets();
+    EXPECT_EQ(reloaded.size(), 0u);
+
+    // The user's media presets are the ones the update reaches.
+    using MediaId = dm::CEnumerations::MEDIA_PRESET_ENUM;
+    struct MediaTestPreset : Preset<MediaId> {
+        MediaTestPreset() : Preset<MediaId>(L"m", dm::CEnumerations::MEDIA_PRESET_ENUM_CUSTOM) { }
+        void save(RegistryCustomPresetsService&) override { }
+        void remove(RegistryCustomPresetsService&) override { }
+        void refresh(DeviceConfig&) override { ++refreshed; }
+        int refreshed { 0 };
+    };
+    PresetConfigs configs(m_printer.c_str(), nullptr);
+    EXPECT_EQ(configs.media.family(), 0);
+    EXPECT_EQ(configs.finishing.family(), 4);
+    auto* media = static_cast<MediaTestPreset*>(configs.media.AddPreset(std::make_unique<MediaTestPreset>()));
+    auto* job = static_cast<TestPreset*>(configs.job.AddPreset(std::make_unique<TestPreset>(L"j", Custom, false)));
+    configs.UpdateMediaPresets(printer.deviceConfig());
+    EXPECT_EQ(media->refreshed, 1);
+    EXPECT_EQ(job->refreshed, 0);
 }
 
 TEST_F(UserStoresTest, ConversionRewritesOldRecordsOnceAndLosesNothing)

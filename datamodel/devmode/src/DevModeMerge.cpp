@@ -121,7 +121,7 @@ int MergeDevMode(DevModeBytes in, MutableDevModeBytes out, int mergeMode)
 }
 
 int CommonConvertDevMode(DevModeBytes in, MutableDevModeBytes out, plat::LONG* bytesNeeded, plat::DWORD mode,
-    const DriverVersionInfo& info)
+    const DriverVersionInfo& versionInfo)
 {
     if (!bytesNeeded) {
         plat::SetLastError(plat::ERROR_INVALID_PARAMETER);
@@ -144,13 +144,13 @@ int CommonConvertDevMode(DevModeBytes in, MutableDevModeBytes out, plat::LONG* b
         return kConvertDone;
     }
     case CDM_CONVERT351: {
-        const plat::LONG size = 188 + info.driverExtra351;
+        const plat::LONG size = 188 + versionInfo.driverExtra351;
         if (*bytesNeeded < size || !outPresent || out.size() < static_cast<std::size_t>(size)) {
             *bytesNeeded = size;
             plat::SetLastError(plat::ERROR_INSUFFICIENT_BUFFER);
             return kConvertFailed;
         }
-        StoreHeader(out.data(), { 0x0320, info.driverVersion351, 188, info.driverExtra351 });
+        StoreHeader(out.data(), { 0x0320, versionInfo.driverVersion351, 188, versionInfo.driverExtra351 });
         if (MergeDevMode(in, out, 0) <= 0) {
             plat::SetLastError(plat::ERROR_INVALID_PARAMETER);
             return kConvertFailed;
@@ -159,7 +159,7 @@ int CommonConvertDevMode(DevModeBytes in, MutableDevModeBytes out, plat::LONG* b
         return kConvertDone;
     }
     case CDM_DRIVER_DEFAULT: {
-        const plat::LONG size = devmode::kPublicSize + info.driverExtra;
+        const plat::LONG size = devmode::kPublicSize + versionInfo.driverExtra;
         if (*bytesNeeded < size || !outPresent || out.size() < static_cast<std::size_t>(size)) {
             *bytesNeeded = size;
             plat::SetLastError(plat::ERROR_INSUFFICIENT_BUFFER);

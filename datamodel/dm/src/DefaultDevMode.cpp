@@ -236,6 +236,17 @@ void FillPageFromFormat(PlotDevMode& out, int formatId)
     writeTextField(out.formName, format.GetPortraitText());
 }
 
+void FillScalingPageFromFormat(PlotDevMode& out, int formatId)
+{
+    const StandardFormat& format = FormatService::GetFormat(formatId);
+    const PaperSizeAlgorithm& algorithm = PaperSizeAlgorithm::Instance();
+    out.scalingPaperSize = static_cast<plat::SHORT>(
+        algorithm.MakePaperNumber(static_cast<std::uint16_t>(mediaSizeToDevMode(formatId)), 0));
+    const FormatSize& microns = format.GetSizeInMicrons();
+    out.scalingPaperWidth = Truncate<plat::LONG>(microns.width);
+    out.scalingPaperLength = Truncate<plat::LONG>(microns.length);
+}
+
 void SetFallbackPlotDevMode(PlotDevMode& out)
 {
     std::memset(&out, 0, sizeof out);

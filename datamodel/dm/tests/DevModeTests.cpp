@@ -269,6 +269,38 @@ TEST(DmDefaultFields, ScaleForSomeModels)
         EXPECT_TRUE(AnnouncesScale(model)) << model;
 }
 
+// The page fillers of a standard format: the page in tenths of a millimetre and micrometres, the
+// scaling page in micrometres (as its readers take it) with its form name left alone.
+TEST(DmDefaultFields, PagesFromAStandardFormat)
+{
+    using E = dm::CEnumerations;
+    struct Row {
+        int format;
+        plat::SHORT paper;
+        plat::LONG width, length;
+    } rows[] = {
+        { E::FORMAT_ID_ENUM_A4, 265, 210000, 297000 },
+        { E::FORMAT_ID_ENUM_A0, 0, 841000, 1189000 },
+    };
+    for (const Row& row : rows) {
+        PlotDevMode dm {};
+        writeTextField(dm.scalingFormName, L"kept");
+        FillScalingPageFromFormat(dm, row.format);
+        FillPageFromFormat(dm, row.format);
+        EXPECT_EQ(dm.scalingPaperSize, dm.dmPublic.dmPaperSize) << row.format;
+        if (row.paper)
+            EXPECT_EQ(dm.scalingPaperSize, row.paper);
+        EXPECT_EQ(dm.scalingPaperWidth, row.width) << row.format;
+        EXPECT_EQ(dm.scalingPaperLength, row.length) << row.format;
+        EXPECT_EQ(dm.pageWidth, row.width) << row.format;
+        EXPECT_EQ(dm.dmPublic.dmPaperWidth, row.width / 100) << row.format;
+        EXPECT_EQ(readTextField(dm.scalingFormName), L"kept") << row.format;
+    }
+    PlotDevMode dm {};
+    EXPECT_THROW(FillScalingPageFromFormat(dm, E::FORMAT_ID_ENUM_CUSTOM), InvalidFormatID);
+    EXPECT_EQ(dm.scalingPaperWidth, 0);
+}
+
 TEST_F(DmDevModeTest, FallbackWhenTheDocumentCannotBeLoaded)
 {
     const plat::HANDLE printer = Open(AddPrinter(m_root->path() / "missing.xml"));

@@ -3,7 +3,7 @@
 #include "dmtables/DevModeValueMaps.h"
 #include "foundation/LogClient.h"
 #include "settings/Exceptions.h"
-#include "settings/ResolutionService.h"
+#include "units/ConversionService.h"
 
 namespace vexa {
 
@@ -58,7 +58,7 @@ std::int16_t convertResolution(std::int32_t resolution, std::int32_t quality)
     if (!dpi)
         Fail(L"An unsupported resolution value as input", resolution);
     if (quality != 0 && *dpi == 999) {
-        const auto implied = ResolutionService::getResolution(static_cast<dm::CEnumerations::PRINT_QUALITY_ENUM>(quality));
+        const int implied = DefaultResolutionForQuality(quality);
         return static_cast<std::int16_t>(map.FindForward(implied).value_or(999));
     }
     return static_cast<std::int16_t>(*dpi);

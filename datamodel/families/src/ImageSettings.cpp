@@ -102,6 +102,12 @@ void ImageSettings::applyStoredStamp(PlotDevMode& dm) const
     const auto behavior = getEffectiveStampBehavior(nullptr);
     if (behavior != E::STAMP_BEHAVIOR_ENUM_MANDATORY && !(behavior == E::STAMP_BEHAVIOR_ENUM_OPTIONAL && dm.stamp == 0))
         return;
+    readStoredStamp(dm);
+}
+
+void ImageSettings::readStoredStamp(PlotDevMode& dm) const
+{
+    RegistryStampBehaviorService service(m_config->GetPrinterName(), m_config->GetPrinterHandle());
     StampRecord record;
 #define QEL_STAMP_FIELD(Row, Record, Field) record.Record = static_cast<std::int32_t>(dm.Field);
     QEL_STAMP_FIELDS

@@ -3,7 +3,6 @@
 #include "device/PivtrayConfig.h"
 #include "device/PrinterConfig.h"
 #include "families/JobDevMode.h"
-#include "plat/User.h"
 #include "registry/RegistryService.h"
 #include "registry/TaggedRegistryValue.h"
 #include "settings/JobLayoutSwitchSettings.h"
@@ -33,16 +32,6 @@ std::wstring StoredGivenName(const PrinterConfig& config)
     } catch (const std::exception&) {
         return {};
     }
-}
-
-// The user principal name of the calling thread; empty when the user has none.
-std::wstring PrincipalName()
-{
-    wchar_t buffer[260] = {};
-    plat::ULONG size = 260;
-    if (!plat::GetUserNameExW(plat::NameUserPrincipal, buffer, &size))
-        return {};
-    return std::wstring(buffer, size);
 }
 
 // A type per row of the family's setting table.
@@ -99,8 +88,7 @@ void JobSettings::build(const PlotDevMode& dm)
 
         const std::wstring user = PrinterConfig::getUserName();
         // The principal name, or the user name when there is none.
-        const std::wstring principal = PrincipalName();
-        const std::wstring qualified = principal.empty() ? user : principal;
+        const std::wstring qualified = PrinterConfig::getUserPrincipalName();
         store<rows::LoggedUser>(std::make_unique<LoggedUser>(user.c_str(), user.c_str()));
         store<rows::FullyQualifiedLoggedUser>(std::make_unique<LoggedUser>(qualified.c_str(), qualified.c_str()));
         const std::wstring given = StoredGivenName(*m_config);

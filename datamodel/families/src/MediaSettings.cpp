@@ -351,10 +351,21 @@ IDynamicMediaSizeDescription* MediaSettings::findCatalogSizeForFormat(E::FORMAT_
     return nullptr;
 }
 
+bool MediaSettings::feederMatchesPreset(const IFeeder& feeder, const MediaPreset& preset)
+{
+    return feederServesMediaPreset(feeder, preset);
+}
+
 bool MediaSettings::formatMatchesSizeDescription(E::FORMAT_ID_ENUM format,
     const IDynamicMediaSizeDescription& description)
 {
     return dynamicSizeFitsFormat(format, description);
+}
+
+IDynamicMediaSizeDescription* MediaSettings::findSizeDescriptionForFormat(E::FORMAT_ID_ENUM format,
+    std::vector<IDynamicMediaSizeDescription*> descriptions)
+{
+    return findDynamicSizeForFormat(format, descriptions);
 }
 
 bool MediaSettings::containsCustomSize(const std::vector<E::FORMAT_ID_ENUM>& sizes)

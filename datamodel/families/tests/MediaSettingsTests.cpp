@@ -14,6 +14,7 @@
 #include "families/JobDevMode.h"
 #include "families/MediaSettings.h"
 #include "modeltest/AllowedValues.h"
+#include "presets/MediaPreset.h"
 #include "modeltest/DevModeHeader.h"
 #include "modeltest/ModelTest.h"
 #include "plat/Text.h"
@@ -338,9 +339,21 @@ TEST_F(MediaRulesTest, CatalogSizeForFormatByWidth)
     std::vector<IDynamicMediaSizeDescription*> list;
     for (const auto& d : Dynamic().getMediaSizeDescriptions())
         list.push_back(d.get());
-    EXPECT_EQ(findDynamicSizeForFormat(E::FORMAT_ID_ENUM_A0, list), a0);
-    EXPECT_EQ(findDynamicSizeForFormat(E::FORMAT_ID_ENUM_CUSTOM, list), nullptr);
+    EXPECT_EQ(MediaSettings::findSizeDescriptionForFormat(E::FORMAT_ID_ENUM_A0, list), a0);
+    EXPECT_EQ(MediaSettings::findSizeDescriptionForFormat(E::FORMAT_ID_ENUM_CUSTOM, list), nullptr);
     EXPECT_TRUE(MediaSettings::containsCustomSize({ E::FORMAT_ID_ENUM_A0, E::FORMAT_ID_ENUM_CUSTOM }));
+
+    // A feeder matches a preset of its type and size, or a standard size on a roll of its width.
+    Feeder feeder(0, E::MEDIA_SOURCE_ENUM_ROLL_1);
+    feeder.setMediaType(E::MEDIA_TYPE_ENUM_ANY);
+    feeder.setMediaSize(E::FORMAT_ID_ENUM_CUSTOM);
+    feeder.setMediaSizeWidth(841000);
+    auto preset = [](E::FORMAT_ID_ENUM size) {
+        return MediaPreset(L"p", E::MEDIA_PRESET_ENUM_CUSTOM, E::MEDIA_TYPE_ENUM_ANY, size, E::MEDIA_SOURCE_ENUM_ROLL_1,
+            std::nullopt, std::nullopt);
+    };
+    EXPECT_TRUE(MediaSettings::feederMatchesPreset(feeder, preset(E::FORMAT_ID_ENUM_A0)));
+    EXPECT_FALSE(MediaSettings::feederMatchesPreset(feeder, preset(E::FORMAT_ID_ENUM_A4)));
     EXPECT_FALSE(MediaSettings::containsCustomSize({ E::FORMAT_ID_ENUM_A0 }));
 }
 

@@ -62,6 +62,17 @@ void LogClient::LogWithNumber(LogClient* client, const wchar_t* caller, const wc
     }
 }
 
+void LogClient::LogWithTwoNumbers(LogClient* client, const wchar_t* caller, const wchar_t* message, int first,
+    int second, int level) noexcept
+{
+    try {
+        std::wstring text = message ? message : L"";
+        text += Decimal(first) + L", " + Decimal(second);
+        Log(client, caller, text.c_str(), level);
+    } catch (...) {
+    }
+}
+
 void LogClient::LogWithText(LogClient* client, const wchar_t* caller, const wchar_t* message, const wchar_t* text,
     int level) noexcept
 {

@@ -12,7 +12,7 @@ namespace {
 
 using testing_support::ScopedEnv;
 
-enum Kind { Plain = 0, WithNumber = 1, WithText = 3 };
+enum Kind { Plain = 0, WithNumber = 1, WithTwoNumbers = 2, WithText = 3 };
 
 std::string LogText(const plat::test::TempRoot& root)
 {
@@ -40,12 +40,15 @@ TEST(LogClient, ComposesAndWritesThroughTheRealLibrary)
     probe.Log(WithNumber, L"DataModel", L"DeviceConfig::connect() - m_dynamicDeviceConfig.connect() time=", 125, 0,
         nullptr, 2);
     probe.Log(WithNumber, L"DataModel", L"An invalid value has been set.", -7, 0, nullptr, 1);
+    probe.Log(WithTwoNumbers, L"Registry", L"sizes ", 3, 4, nullptr, 3);
     probe.Log(WithText, L"XmlManager", L"file: ", 0, 0, L"a.xml", 1);
     probe.Log(WithText, L"Data Model", L"no text", 0, 0, nullptr, 1);
 
-    const std::string expected = "^" + kPrefix + R"( <DataModel> plain\r\n)" + kPrefix
-        + R"( <DataModel> DeviceConfig::connect\(\) - m_dynamicDeviceConfig.connect\(\) time=125\r\n)" + kPrefix
-        + R"( <DataModel> An invalid value has been set.-7\r\n)" + kPrefix + R"( <XmlManager> file: a.xml\r\n)"
+    const std::string expected = "^" + kPrefix + R"( <DataModel> plain\r\n)"
+        + kPrefix + R"( <DataModel> DeviceConfig::connect\(\) - m_dynamicDeviceConfig.connect\(\) time=125\r\n)"
+        + kPrefix + R"( <DataModel> An invalid value has been set.-7\r\n)"
+        + kPrefix + R"( <Registry> sizes 3, 4\r\n)"
+        + kPrefix + R"( <XmlManager> file: a.xml\r\n)"
         + kPrefix + R"( <Data Model> no text\r\n$)";
     const std::string text = LogText(root);
     EXPECT_TRUE(std::regex_match(text, std::regex(expected))) << text;
@@ -94,7 +97,7 @@ TEST(LogClient, SilentWithoutTheLoggingLibraryOrItsExport)
             Place(kNamingDir / "qel_naming_sibling.so", drv, "qelkpx2log.so");
         Probe probe(drv);
         EXPECT_EQ(probe.LogClientBound(), 0) << r.name;
-        for (int kind : { Plain, WithNumber, WithText })
+        for (int kind : {Plain, WithNumber, WithTwoNumbers, WithText})
             probe.Log(kind, L"DataModel", L"lost", 1, 2, L"t", 1);
         EXPECT_FALSE(fs::exists(root.tmp() / "qel_kpx2.log")) << r.name;
     }

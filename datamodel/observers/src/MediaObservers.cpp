@@ -76,7 +76,7 @@ MediaDepositObserverFromMediaSize::MediaDepositObserverFromMediaSize(Target* tar
 {
 }
 
-bool MediaDepositObserverFromMediaSize::isCompatible(E::FORMAT_ID_ENUM size)
+bool MediaDepositObserverFromMediaSize::isApplicable(E::FORMAT_ID_ENUM size)
 {
     return !IsFolder(judgedDeposit()) || FoldableFormat(*m_config, size);
 }
@@ -87,7 +87,7 @@ MediaDepositObserverFromDynamicMediaSize::MediaDepositObserverFromDynamicMediaSi
 {
 }
 
-bool MediaDepositObserverFromDynamicMediaSize::isCompatible(IDynamicMediaSizeDescription* size)
+bool MediaDepositObserverFromDynamicMediaSize::isApplicable(IDynamicMediaSizeDescription* size)
 {
     return !IsFolder(judgedDeposit()) || FoldableWidth(*m_config, size);
 }
@@ -98,7 +98,7 @@ MediaDepositObserverFromMediaType::MediaDepositObserverFromMediaType(Target* tar
 {
 }
 
-bool MediaDepositObserverFromMediaType::isCompatible(E::MEDIA_TYPE_ENUM type)
+bool MediaDepositObserverFromMediaType::isApplicable(E::MEDIA_TYPE_ENUM type)
 {
     return TypeFits(*m_config, type, judgedDeposit());
 }
@@ -114,7 +114,7 @@ MediaDepositObserverFromDynamicMediaType::MediaDepositObserverFromDynamicMediaTy
 {
 }
 
-bool MediaDepositObserverFromDynamicMediaType::isCompatible(IMedia* medium)
+bool MediaDepositObserverFromDynamicMediaType::isApplicable(IMedia* medium)
 {
     return MediumFits(medium, judgedDeposit());
 }
@@ -127,7 +127,7 @@ MediaSizeObserverFromMediaDeposit::MediaSizeObserverFromMediaDeposit(Target* tar
 {
 }
 
-bool MediaSizeObserverFromMediaDeposit::isCompatible(Deposit deposit)
+bool MediaSizeObserverFromMediaDeposit::isApplicable(Deposit deposit)
 {
     return !IsFolder(deposit) || FoldableFormat(*m_config, m_target->getValue());
 }
@@ -138,7 +138,7 @@ DynamicMediaSizeObserverFromMediaDeposit::DynamicMediaSizeObserverFromMediaDepos
 {
 }
 
-bool DynamicMediaSizeObserverFromMediaDeposit::isCompatible(Deposit deposit)
+bool DynamicMediaSizeObserverFromMediaDeposit::isApplicable(Deposit deposit)
 {
     return !IsFolder(deposit) || FoldableWidth(*m_config, m_target->getValue());
 }
@@ -149,7 +149,7 @@ MediaTypeObserverFromMediaDeposit::MediaTypeObserverFromMediaDeposit(Target* tar
 {
 }
 
-bool MediaTypeObserverFromMediaDeposit::isCompatible(Deposit deposit)
+bool MediaTypeObserverFromMediaDeposit::isApplicable(Deposit deposit)
 {
     return TypeFits(*m_config, m_target->getValue(), deposit);
 }
@@ -160,7 +160,7 @@ DynamicMediaTypeObserverFromMediaDeposit::DynamicMediaTypeObserverFromMediaDepos
 {
 }
 
-bool DynamicMediaTypeObserverFromMediaDeposit::isCompatible(Deposit deposit)
+bool DynamicMediaTypeObserverFromMediaDeposit::isApplicable(Deposit deposit)
 {
     return MediumFits(m_target->getValue(), deposit);
 }

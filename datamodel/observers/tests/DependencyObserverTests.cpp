@@ -267,22 +267,22 @@ TEST_F(ObserverRuleTest, DepositJudgesTheMedium)
     IMedia* stiff = &m_stiff;
     auto size = [](F value) {
         return [value](DepositSetting* d, PrinterConfig* c, DependencyHandler* h) {
-            return MediaDepositObserverFromMediaSize(d, c, h).isCompatible(value);
+            return MediaDepositObserverFromMediaSize(d, c, h).isApplicable(value);
         };
     };
     auto dynamicSize = [](IDynamicMediaSizeDescription* value) {
         return [value](DepositSetting* d, PrinterConfig* c, DependencyHandler* h) {
-            return MediaDepositObserverFromDynamicMediaSize(d, c, h).isCompatible(value);
+            return MediaDepositObserverFromDynamicMediaSize(d, c, h).isApplicable(value);
         };
     };
     auto type = [](E::MEDIA_TYPE_ENUM value) {
         return [value](DepositSetting* d, PrinterConfig* c, DependencyHandler* h) {
-            return MediaDepositObserverFromMediaType(d, c, h).isCompatible(value);
+            return MediaDepositObserverFromMediaType(d, c, h).isApplicable(value);
         };
     };
     auto medium = [](IMedia* value) {
         return [value](DepositSetting* d, PrinterConfig* c, DependencyHandler* h) {
-            return MediaDepositObserverFromDynamicMediaType(d, c, h).isCompatible(value);
+            return MediaDepositObserverFromDynamicMediaType(d, c, h).isApplicable(value);
         };
     };
     const std::vector<Case> cases {
@@ -314,9 +314,9 @@ TEST_F(ObserverRuleTest, AForcedDepositIsJudgedByItsPreviousValue)
         { E::MEDIA_DEPOSIT_ENUM_FOLDER, E::MEDIA_DEPOSIT_ENUM_TDT, E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT });
     deposit->setValue(E::MEDIA_DEPOSIT_ENUM_FOLDER);
     MediaDepositObserverFromMediaType observer(deposit.get(), m_config.get(), &m_handler);
-    EXPECT_FALSE(observer.isCompatible(E::MEDIA_TYPE_ENUM_TRANSPARENT_75G));
+    EXPECT_FALSE(observer.isApplicable(E::MEDIA_TYPE_ENUM_TRANSPARENT_75G));
     m_handler.Mark(L"mediaDeposit", 0);
-    EXPECT_TRUE(observer.isCompatible(E::MEDIA_TYPE_ENUM_TRANSPARENT_75G));
+    EXPECT_TRUE(observer.isApplicable(E::MEDIA_TYPE_ENUM_TRANSPARENT_75G));
     // Nothing to restore unless the deposit was forced.
     m_handler.ClearMarks();
     observer.onRestore();

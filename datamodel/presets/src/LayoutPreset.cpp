@@ -234,7 +234,7 @@ void LayoutPresetSetting::apply()
         preset = dynamic_cast<const LayoutPreset*>(LayoutPreset::pool().find(value));
     } else {
         try {
-            preset = dynamic_cast<const LayoutPreset*>(getConfig()->find(getPresetName()));
+            preset = dynamic_cast<const LayoutPreset*>(getConfig()->GetPreset(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }
@@ -283,7 +283,8 @@ bool LayoutPresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool LayoutPresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return isAvailable(dynamic_cast<const LayoutPreset&>(*getConfig()->find(name)).values(), printerDefaultsAllowed);
+    return isAvailable(
+        dynamic_cast<const LayoutPreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
 }
 
 namespace preset_support {

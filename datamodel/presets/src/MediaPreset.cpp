@@ -345,7 +345,7 @@ void MediaPresetSetting::apply()
     if (value == E::MEDIA_PRESET_ENUM_CUSTOM) {
         const MediaPreset* preset = nullptr;
         try {
-            preset = dynamic_cast<const MediaPreset*>(getConfig()->find(getPresetName()));
+            preset = dynamic_cast<const MediaPreset*>(getConfig()->GetPreset(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }

@@ -53,3 +53,5 @@ bool RegistryAccountService::WriteAccounting(const BYTE* data, DWORD size)
 {
     return m_operations.WriteLocal(L"Accounting", data, size, REG_BINARY);
 }
+
+void RegistryAccountService::DeleteAccounting() { m_operations.DeleteLocal(L"Accounting"); }

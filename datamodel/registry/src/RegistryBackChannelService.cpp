@@ -18,7 +18,7 @@ RegistryBackChannelService::RegistryBackChannelService(const wchar_t* printerNam
 {
 }
 
-RegistryBackChannelService::~RegistryBackChannelService() = default;
+RegistryBackChannelService::~RegistryBackChannelService() { m_loadedMedia.clear(); }
 
 std::int32_t RegistryBackChannelService::GetLocalByte(const wchar_t* valueName)
 {
@@ -36,11 +36,38 @@ void RegistryBackChannelService::SetLocalByte(const wchar_t* valueName, std::int
 
 std::int32_t RegistryBackChannelService::GetDestination() { return GetLocalByte(L"Destination"); }
 void RegistryBackChannelService::SetDestination(std::int32_t destination) { SetLocalByte(L"Destination", destination); }
+void RegistryBackChannelService::DeleteDestination() { Operations().DeleteLocal(L"Destination"); }
 std::int32_t RegistryBackChannelService::GetFeedPreference() { return GetLocalByte(L"FeedPreference"); }
 void RegistryBackChannelService::SetFeedPreference(std::int32_t preference)
 {
     SetLocalByte(L"FeedPreference", preference);
 }
+void RegistryBackChannelService::DeleteFeedPreference() { Operations().DeleteLocal(L"FeedPreference"); }
+
+const std::vector<std::int32_t>& RegistryBackChannelService::GetLoadedMedia()
+{
+    try {
+        for (BYTE medium : ReadWholeLocal(Operations(), L"LoadedMedia"))
+            m_loadedMedia.push_back(medium);
+    } catch (const RegistryOperationFailure&) {
+        m_loadedMedia.clear();
+        throw;
+    }
+    return m_loadedMedia;
+}
+
+void RegistryBackChannelService::SetLoadedMedia(const std::vector<std::int32_t>& media)
+{
+    if (media.empty())
+        return;
+    std::vector<BYTE> bytes;
+    for (std::int32_t medium : media)
+        bytes.push_back(static_cast<BYTE>(medium & 0xFF));
+    Operations().WriteLocal(L"LoadedMedia", bytes.data(), static_cast<DWORD>(bytes.size()), REG_BINARY);
+}
+
+void RegistryBackChannelService::DeleteLoadedMedia() { Operations().DeleteLocal(L"LoadedMedia"); }
+
 RegistryMargins RegistryBackChannelService::GetMargins()
 {
     RegistryMargins margins { -1, -1, -1, -1 };
@@ -62,6 +89,8 @@ void RegistryBackChannelService::SetMargins(const RegistryMargins& margins)
     value.SetInt(L"Bottom", margins.bottom);
     ReplaceMembers(MarginsKey, { value });
 }
+
+void RegistryBackChannelService::DeleteMargins() { Operations().DeleteLocalSubkey(MarginsKey); }
 
 std::vector<TaggedRegistryValue> RegistryBackChannelService::ReadMembers(const wchar_t* subkey)
 {
@@ -130,6 +159,8 @@ void RegistryBackChannelService::SetMediaCatalog(const std::vector<MediaCatalogE
     }));
 }
 
+void RegistryBackChannelService::DeleteMediaCatalog() { Operations().DeleteLocalSubkey(MediaCatalogKey); }
+
 std::vector<MediaSizeCatalogEntry> RegistryBackChannelService::GetMediaSizeCatalog()
 {
     return CatalogOf<MediaSizeCatalogEntry>(ReadMembers(MediaSizeCatalogKey), [](const auto& member, auto& entry) {
@@ -149,3 +180,5 @@ void RegistryBackChannelService::SetMediaSizeCatalog(const std::vector<MediaSize
         value.SetIntList(L"mediaSizeStandardCutLengths", entry.standardCutLengths);
     }));
 }
+
+void RegistryBackChannelService::DeleteMediaSizeCatalog() { Operations().DeleteLocalSubkey(MediaSizeCatalogKey); }

@@ -205,6 +205,11 @@ void RegistryCustomPaperService::DeleteSharedCustomPapers(const std::vector<cons
         WriteShared(static_cast<std::int32_t>(i), *kept[i]);
 }
 
+std::int32_t RegistryCustomPaperService::CountLocalCustomPapers()
+{
+    return static_cast<std::int32_t>(GetLocalCustomPapers().size());
+}
+
 std::int32_t RegistryCustomPaperService::CountSharedCustomPapers()
 {
     try {
@@ -212,4 +217,14 @@ std::int32_t RegistryCustomPaperService::CountSharedCustomPapers()
     } catch (const RegistryOperationFailure&) {
         return 0;
     }
+}
+
+std::int32_t RegistryCustomPaperService::FindCustomPaperByName(const PaperList& papers,
+    const vexa::ICustomPageSize& paper)
+{
+    std::wstring_view name = paper.GetName() ? paper.GetName() : L"";
+    for (std::size_t i = 0; i < papers.size(); ++i)
+        if (papers[i] && name == papers[i]->GetName())
+            return static_cast<std::int32_t>(i);
+    return -1;
 }

@@ -5,4 +5,8 @@ RegistryExpandeCollapseService::RegistryExpandeCollapseService(const wchar_t* pr
 {
 }
 
+std::int32_t RegistryExpandeCollapseService::GetExpandCollapse() { return ReadByteAsInt(); }
+
+std::int32_t RegistryExpandeCollapseService::GetSharedExpandCollapse() { return ReadSharedByteAsInt(); }
+
 void RegistryExpandeCollapseService::SetExpandCollapse(std::int32_t state) { WriteSharedFlag(state); }

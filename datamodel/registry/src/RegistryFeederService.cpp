@@ -167,3 +167,37 @@ void RegistryFeederService::DeleteFeeders(bool shared)
     } catch (const RegistryOperationFailure&) {
     }
 }
+
+void RegistryFeederService::DeleteAllFeeders()
+{
+    DeleteFeeders(false);
+    DeleteFeeders(true);
+}
+
+namespace {
+
+std::int32_t ReadLocalByte(RegistryOperations& operations, const wchar_t* valueName)
+{
+    BYTE value = 0;
+    DWORD size = 1;
+    operations.ReadLocal(valueName, &value, &size, nullptr);
+    return value;
+}
+
+void WriteLocalByte(RegistryOperations& operations, const wchar_t* valueName, std::int32_t value)
+{
+    const BYTE byte = static_cast<BYTE>(value & 0xFF);
+    operations.WriteLocal(valueName, &byte, 1, REG_BINARY);
+}
+
+} // namespace
+
+std::int32_t RegistryFeederService::GetRolls() { return ReadLocalByte(m_operations, L"Rolls"); }
+
+std::int32_t RegistryFeederService::GetTrays() { return ReadLocalByte(m_operations, L"Trays"); }
+
+void RegistryFeederService::SetRolls(std::int32_t rolls) { WriteLocalByte(m_operations, L"Rolls", rolls); }
+
+void RegistryFeederService::SetTrays(std::int32_t trays) { WriteLocalByte(m_operations, L"Trays", trays); }
+
+void RegistryFeederService::DeleteRolls() { m_operations.DeleteLocal(L"Rolls"); }

@@ -33,6 +33,7 @@ std::int32_t RegistryFinisherService::GetTDTAvailability() { return GetByte(L"TD
 void RegistryFinisherService::SetTDTAvailability(std::int32_t value) { SetByte(L"TDTAvailability", value); }
 std::int32_t RegistryFinisherService::GetFolderAvailability() { return GetByte(L"FolderAvailability"); }
 void RegistryFinisherService::SetFolderAvailability(std::int32_t value) { SetByte(L"FolderAvailability", value); }
+std::int32_t RegistryFinisherService::GetFolderType() { return GetByte(L"FolderVarnfoldType"); }
 void RegistryFinisherService::SetFolderType(std::int32_t value) { SetByte(L"FolderVarnfoldType", value); }
 std::int32_t RegistryFinisherService::GetCDTAvailability() { return GetByte(L"CDTAvailability"); }
 void RegistryFinisherService::SetCDTAvailability(std::int32_t value) { SetByte(L"CDTAvailability", value); }

@@ -119,6 +119,14 @@ std::int32_t RegistryFoldProgramService::CountSharedFoldPrograms()
     return count;
 }
 
+std::int32_t RegistryFoldProgramService::GetLocalFoldProgramCount()
+{
+    BYTE count = 0;
+    DWORD size = 1;
+    m_operations.ReadLocal(CountName, &count, &size, nullptr);
+    return count;
+}
+
 void RegistryFoldProgramService::DeleteFoldPrograms()
 {
     SetLocalFoldProgramCount(0);

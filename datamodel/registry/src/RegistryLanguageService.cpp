@@ -5,4 +5,8 @@ RegistryLanguageService::RegistryLanguageService(const wchar_t* printerName, pla
 {
 }
 
+std::int32_t RegistryLanguageService::GetLanguage() { return ReadByteAsInt(); }
+
+std::int32_t RegistryLanguageService::GetSharedLanguage() { return ReadSharedByteAsInt(); }
+
 void RegistryLanguageService::SetLanguage(std::int32_t language) { WriteSharedFlag(language); }

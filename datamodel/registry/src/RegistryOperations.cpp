@@ -351,6 +351,23 @@ bool RegistryOperationsSharedValues::IsRemotePrinter()
     return QueryPrinterKeyPlace(place) && place.remote;
 }
 
+std::vector<std::wstring> RegistryOperationsSharedValues::ListSharedValueNames(const wchar_t* prefix)
+{
+    RegKey key = OpenPrinterKey(false, nullptr);
+    return ValueNames(key.get(), prefix ? prefix : L"");
+}
+
+void RegistryOperationsSharedValues::DeleteSharedSubkey(const wchar_t* subkey)
+{
+    // The printer name must be one key name, and an empty subkey would name the data key itself.
+    if (IsEmpty(subkey) || !IsOneKeyName(m_printerName))
+        return;
+    RegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(m_printerName, nullptr), KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    RegDeleteKeyW(key.get(), subkey);
+}
+
 // RegistryOperationsLocalValue
 
 RegistryOperationsLocalValue::RegistryOperationsLocalValue(const wchar_t* printerName, HANDLE printer)
@@ -494,6 +511,13 @@ RegKey RegistryOperationsLocalValue::CreateLocalSubkey(const wchar_t* path)
     if (key.Create(parent, path ? path : L"", UserWriteKeyAccess) != ERROR_SUCCESS)
         return RegKey();
     return key;
+}
+
+LONG RegistryOperationsLocalValue::ReadLocalSubkeyValue(const wchar_t* path, const wchar_t* valueName, BYTE* buffer,
+    DWORD* size)
+{
+    RegKey key = OpenLocalSubkey(path, UserReadKeyAccess);
+    return RegQueryValueExW(key.get(), valueName, nullptr, nullptr, buffer, size);
 }
 
 std::wstring RegistryOperationsLocalValue::ReadLocalSubkeyText(const wchar_t* first, const wchar_t* second,

@@ -131,6 +131,14 @@ void RegistrySetService::DeleteStale(const std::wstring& setName, Place& place, 
     }
 }
 
+const BYTE* RegistrySetService::CopyToMemberBuffer(const Payload& payload, std::uint32_t* length)
+{
+    m_memberBuffer = payload;
+    if (length)
+        *length = static_cast<std::uint32_t>(m_memberBuffer.size());
+    return DataOf(m_memberBuffer);
+}
+
 const RegistrySetService::MemberMap& RegistrySetService::GetLocalSet(const std::wstring& setName)
 {
     ReadSet(setName, m_local);
@@ -141,6 +149,34 @@ const RegistrySetService::MemberMap& RegistrySetService::GetSharedSet(const std:
 {
     ReadSet(setName, m_shared);
     return m_shared.members;
+}
+
+const BYTE* RegistrySetService::GetLocalMember(const std::wstring& setName, const std::wstring& key,
+    std::uint32_t* length)
+{
+    m_memberBuffer.clear();
+    ReadSet(setName, m_local);
+    auto it = m_local.members.find(key);
+    if (it == m_local.members.end()) {
+        if (length)
+            *length = 0;
+        return nullptr;
+    }
+    return CopyToMemberBuffer(it->second, length);
+}
+
+const BYTE* RegistrySetService::GetSharedMember(const std::wstring& setName, const std::wstring& key,
+    std::uint32_t* length)
+{
+    m_memberBuffer.clear();
+    ReadSet(setName, m_shared);
+    auto it = m_shared.members.find(key);
+    if (it == m_shared.members.end()) {
+        if (length)
+            *length = 0;
+        return nullptr;
+    }
+    return CopyToMemberBuffer(it->second, length);
 }
 
 void RegistrySetService::Add(Place& place, const std::wstring& setName, const std::wstring& key, const BYTE* payload,
@@ -174,6 +210,14 @@ void RegistrySetService::RemoveMany(Place& place, const std::wstring& setName, c
     for (const auto& member : members)
         place.members.erase(member.first);
     WriteSet(setName, place.members, place);
+}
+
+void RegistrySetService::Clear(Place& place, const std::wstring& setName)
+{
+    TryReadSet(setName, place);
+    DeleteStale(setName, place, 0);
+    place.members.clear();
+    place.valuesRead = 0;
 }
 
 void RegistrySetService::AddLocalMember(const std::wstring& setName, const std::wstring& key, const BYTE* payload,
@@ -218,6 +262,22 @@ void RegistrySetService::RemoveSharedMembers(const std::wstring& setName, const 
     RemoveMany(m_shared, setName, members);
 }
 
+void RegistrySetService::ClearLocalSet(const std::wstring& setName) { Clear(m_local, setName); }
+
+void RegistrySetService::ClearSharedSet(const std::wstring& setName) { Clear(m_shared, setName); }
+
+void RegistrySetService::WriteLocalSet(const std::wstring& setName, const MemberMap& members)
+{
+    MemberMap copy = members;
+    WriteSet(setName, copy, m_local);
+}
+
+void RegistrySetService::WriteSharedSet(const std::wstring& setName, const MemberMap& members)
+{
+    MemberMap copy = members;
+    WriteSet(setName, copy, m_shared);
+}
+
 void RegistrySetService::ReadSubkeyMember(TaggedRegistryValue& value, const wchar_t* subkey)
 {
     std::vector<BYTE> data;
@@ -230,4 +290,25 @@ void RegistrySetService::WriteSubkeyMember(const TaggedRegistryValue& value, con
     std::vector<BYTE> bytes = Utf16Bytes(value.GetPackedText(), false);
     m_operations.WriteLocalSubkeyValue(subkey, value.GetName().c_str(), DataOf(bytes),
         static_cast<DWORD>(bytes.size()), nullptr, false);
+}
+
+const BYTE* RegistrySetService::ReadBinary(const wchar_t* valueName, std::uint32_t* length)
+{
+    m_memberBuffer.clear();
+    std::vector<BYTE> data;
+    try {
+        data = ReadWholeLocal(m_operations, valueName);
+    } catch (const RegistryOperationFailure&) {
+        data = ReadWholeShared(m_operations, valueName);
+    }
+    return CopyToMemberBuffer(data, length);
+}
+
+void RegistrySetService::WriteBinary(const wchar_t* valueName, const BYTE* data, std::uint32_t length)
+{
+    m_operations.WriteLocal(valueName, data, length, REG_BINARY);
+    try {
+        m_operations.WriteShared(valueName, data, length, nullptr, REG_BINARY);
+    } catch (const RegistryOperationFailure&) {
+    }
 }

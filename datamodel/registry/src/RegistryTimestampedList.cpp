@@ -36,6 +36,15 @@ bool RegistryTimestampedList::Add(const std::wstring& text)
         bytes.empty() ? &none : bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, true);
 }
 
+bool RegistryTimestampedList::AddBounded(const std::wstring& text, std::int32_t limit)
+{
+    try {
+        RemoveOldestIfAtLeast(limit);
+    } catch (const RegistryOperationFailure&) {
+    }
+    return Add(text);
+}
+
 std::vector<std::wstring> RegistryTimestampedList::ReadAll()
 {
     std::vector<std::wstring> texts;
@@ -43,6 +52,8 @@ std::vector<std::wstring> RegistryTimestampedList::ReadAll()
         texts.push_back(m_operations.ReadLocalSubkeyText(m_subkeyName.c_str(), nullptr, name.c_str()));
     return texts;
 }
+
+std::int32_t RegistryTimestampedList::Count() { return static_cast<std::int32_t>(ReadAll().size()); }
 
 // The whole entry, however long it is.
 std::wstring RegistryTimestampedList::ReadEntry(const std::wstring& name)
@@ -66,6 +77,16 @@ std::wstring RegistryTimestampedList::PopOldest()
     } catch (const RegistryOperationFailure&) {
         return std::wstring();
     }
+}
+
+bool RegistryTimestampedList::RemoveOldestIfAtLeast(std::int32_t limit)
+{
+    auto names = m_operations.ListLocalSubkeyValueNames(m_subkeyName.c_str(), nullptr);
+    if (names.empty() || static_cast<std::int64_t>(names.size()) < limit)
+        return false;
+    auto oldest = *std::min_element(names.begin(), names.end());
+    m_operations.DeleteLocalSubkeyValue(m_subkeyName.c_str(), nullptr, oldest.c_str());
+    return true;
 }
 
 void RegistryTimestampedList::MoveToNewest(const std::wstring& text)

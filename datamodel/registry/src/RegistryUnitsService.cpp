@@ -7,4 +7,6 @@ RegistryUnitsService::RegistryUnitsService(const wchar_t* printerName, plat::HAN
 
 std::int32_t RegistryUnitsService::GetUnits() { return ReadByteAsInt(); }
 
+std::int32_t RegistryUnitsService::GetSharedUnits() { return ReadSharedByteAsInt(); }
+
 void RegistryUnitsService::SetSharedUnits(std::int32_t units) { WriteSharedFlag(units); }

@@ -162,6 +162,27 @@ std::wstring IntListToText(std::wstring_view field, const std::vector<std::int32
     return StringToText(field, FormatTaggedIntList(values));
 }
 
+std::int32_t CountTaggedElements(std::wstring_view text)
+{
+    std::int32_t count = 0;
+    std::wstring_view rest = text;
+    for (;;) {
+        std::size_t open = rest.find(L'<');
+        if (open == std::wstring_view::npos)
+            break;
+        std::size_t close = rest.find(L'>', open);
+        if (close == std::wstring_view::npos)
+            break;
+        std::wstring closingTag = L"</" + std::wstring(rest.substr(open + 1, close - open));
+        std::size_t end = rest.find(closingTag, close + 1);
+        if (end == std::wstring_view::npos)
+            break;
+        ++count;
+        rest.remove_prefix(end + closingTag.size());
+    }
+    return count;
+}
+
 void TaggedRegistryValue::SetString(const wchar_t* field, std::wstring_view value)
 {
     m_text += StringToText(View(field), value);
@@ -193,6 +214,15 @@ void TaggedRegistryValue::GetString(const wchar_t* field, wchar_t* buffer, std::
     std::size_t count = std::min(text.size(), capacity - 1);
     text.copy(buffer, count);
     buffer[count] = L'\0';
+}
+
+void TaggedRegistryValue::GetStringAll(const wchar_t* field, wchar_t (&buffer)[StringAllCapacity]) const
+{
+    std::wstring_view text = FindField(m_text, View(field));
+    if (text.size() >= StringAllCapacity)
+        Fail();
+    text.copy(buffer, text.size());
+    buffer[text.size()] = L'\0';
 }
 
 void TaggedRegistryValue::GetInt(const wchar_t* field, std::int32_t& value) const

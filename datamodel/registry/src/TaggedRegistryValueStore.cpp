@@ -60,11 +60,36 @@ void ReadTaggedValue(const wchar_t* printerName, HANDLE printer, TaggedRegistryV
     }
 }
 
+void ReadTaggedLocalValue(const wchar_t* printerName, HANDLE printer, TaggedRegistryValue& value)
+{
+    RegistryOperations operations(printerName, printer);
+    ReadLocalHalf(operations, value);
+}
+
 void ReadTaggedSharedValue(const wchar_t* printerName, HANDLE printer, TaggedRegistryValue& value,
     const wchar_t* suffix)
 {
     RegistryOperations operations(printerName, printer);
     ReadSharedHalf(operations, value, suffix);
+}
+
+void ReadTaggedSubkeyValue(const wchar_t* printerName, HANDLE printer, TaggedRegistryValue& value,
+    const wchar_t* subkey)
+{
+    RegistryOperations operations(printerName, printer);
+    std::vector<BYTE> data;
+    if (ReadWholeLocalSubkey(operations, subkey, value.GetName().c_str(), data))
+        value.SetPackedText(TextOf(data));
+}
+
+void ReadTaggedValueFrom(const wchar_t* printerName, HANDLE printer, TaggedRegistryValue& value,
+    const wchar_t* suffix)
+{
+    try {
+        ReadTaggedSubkeyValue(printerName, printer, value, suffix);
+    } catch (const RegistryOperationFailure&) {
+        ReadTaggedSharedValue(printerName, printer, value, suffix);
+    }
 }
 
 bool WriteTaggedValue(const wchar_t* printerName, HANDLE printer, const TaggedRegistryValue& value,
@@ -76,9 +101,31 @@ bool WriteTaggedValue(const wchar_t* printerName, HANDLE printer, const TaggedRe
     return written;
 }
 
+bool WriteTaggedLocalValue(const wchar_t* printerName, HANDLE printer, const TaggedRegistryValue& value,
+    const wchar_t* subkey)
+{
+    RegistryOperations operations(printerName, printer);
+    return WriteLocalHalf(operations, value, subkey);
+}
+
 void WriteTaggedSharedValue(const wchar_t* printerName, HANDLE printer, const TaggedRegistryValue& value,
     const wchar_t* suffix)
 {
     RegistryOperations operations(printerName, printer);
     WriteSharedHalf(operations, value, suffix);
+}
+
+void DeleteTaggedLocalValue(const wchar_t* printerName, HANDLE printer, const TaggedRegistryValue& value)
+{
+    RegistryOperations operations(printerName, printer);
+    operations.DeleteLocal(value.GetName().c_str());
+}
+
+void DeleteTaggedSharedValue(const wchar_t* printerName, HANDLE printer, const wchar_t* valueName)
+{
+    RegistryOperations operations(printerName, printer);
+    try {
+        operations.DeleteShared(valueName);
+    } catch (const RegistryOperationFailure&) {
+    }
 }

@@ -102,7 +102,7 @@ TEST_F(CrossProcessTest, ValuesWrittenByQelplatAreReadByTheServices)
 
     EXPECT_EQ(Qelplat("reg set 'HKCU\\Printers\\Information\\qPrint\\{Y}' Units 03 --type binary"), "");
     EXPECT_EQ(units.GetUnits(), 3) << "per-user over shared";
-    EXPECT_EQ(units.ReadSharedByteAsInt(), 2);
+    EXPECT_EQ(units.GetSharedUnits(), 2);
 }
 
 // Another process reads per-user over shared; without the administrator right its shared writes
@@ -120,7 +120,7 @@ TEST_F(CrossProcessTest, AnotherProcessSharesTheStores)
     EXPECT_EQ(Probe("can-write 'Plotter Z'", false), "0\n");
     EXPECT_EQ(Probe("write-units 'Plotter Z' 7", false), "");
     EXPECT_EQ(Probe("read-units 'Plotter Z'", false), "7\n") << "the per-user value it wrote";
-    EXPECT_EQ(units.ReadSharedByteAsInt(), 4) << "the shared write was skipped";
+    EXPECT_EQ(units.GetSharedUnits(), 4) << "the shared write was skipped";
     EXPECT_EQ(units.GetUnits(), 7);
     EXPECT_EQ(Probe("can-write 'Plotter Z'"), "1\n");
     EXPECT_FALSE(Shared(printer, L"Test"));

@@ -128,6 +128,16 @@ TEST_F(DeviceConfigurationTest, WritingNoFeedersRemovesThemAll)
     for (const auto& name : SharedNames(printer))
         EXPECT_EQ(name.rfind(L"FeedersNumber", 0), std::wstring::npos) << ToUtf8(name);
     EXPECT_THROW(service.GetFeeders(), RegistryOperationFailure);
+
+    // Deleting all feeders empties both places.
+    service.SetFeeders({ Roll(1, L"a") });
+    ASSERT_TRUE(User(L"{A}", L"FeedersNumber_N"));
+    ASSERT_TRUE(Shared(printer, L"FeedersNumber_N"));
+    service.DeleteAllFeeders();
+    EXPECT_FALSE(User(L"{A}", L"FeedersNumber0"));
+    EXPECT_FALSE(Shared(printer, L"FeedersNumber0"));
+    EXPECT_FALSE(Shared(printer, L"FeedersNumber_N"));
+    EXPECT_THROW(service.GetFeeders(), RegistryOperationFailure);
 }
 
 TEST_F(DeviceConfigurationTest, FeederValuesMissingInPart)
@@ -173,12 +183,11 @@ TEST_F(DeviceConfigurationTest, FinishingAbilities)
         Setter set;
     };
     const Row rows[] = {
-        { L"TDTAvailability", &RegistryFinisherService::GetTDTAvailability,
-            &RegistryFinisherService::SetTDTAvailability },
+        { L"TDTAvailability", &RegistryFinisherService::GetTDTAvailability, &RegistryFinisherService::SetTDTAvailability },
         { L"FolderAvailability", &RegistryFinisherService::GetFolderAvailability,
             &RegistryFinisherService::SetFolderAvailability },
-        { L"CDTAvailability", &RegistryFinisherService::GetCDTAvailability,
-            &RegistryFinisherService::SetCDTAvailability },
+        { L"FolderVarnfoldType", &RegistryFinisherService::GetFolderType, &RegistryFinisherService::SetFolderType },
+        { L"CDTAvailability", &RegistryFinisherService::GetCDTAvailability, &RegistryFinisherService::SetCDTAvailability },
         { L"DoubleDeckerAvailability", &RegistryFinisherService::GetDoubleDeckerAvailability,
             &RegistryFinisherService::SetDoubleDeckerAvailability },
         { L"ReinforceAvailability", &RegistryFinisherService::GetReinforceAvailability,
@@ -217,6 +226,27 @@ TEST_F(DeviceConfigurationTest, PerUserOnlyValues)
     EXPECT_EQ(service.GetFeedPreference(), 3);
     EXPECT_EQ(Shared(printer, L"Destination")->data, MakeBytes({ 4 }));
     EXPECT_FALSE(Shared(printer, L"FeedPreference"));
+    service.DeleteFeedPreference();
+    EXPECT_THROW(service.GetFeedPreference(), RegistryOperationFailure);
+    service.DeleteDestination();
+    EXPECT_THROW(service.GetDestination(), RegistryOperationFailure);
+    EXPECT_EQ(Shared(printer, L"Destination")->data, MakeBytes({ 4 })) << "the shared value stays";
+
+    service.SetRolls(2);
+    service.SetTrays(0x103);
+    EXPECT_EQ(service.GetRolls(), 2);
+    EXPECT_EQ(service.GetTrays(), 3);
+    service.DeleteRolls();
+    EXPECT_THROW(service.GetRolls(), RegistryOperationFailure);
+
+    EXPECT_THROW(service.GetLoadedMedia(), RegistryOperationFailure);
+    service.SetLoadedMedia({ 1, 0x102, 7 });
+    EXPECT_EQ(User(L"{A}", L"LoadedMedia")->data, MakeBytes({ 1, 2, 7 }));
+    service.SetLoadedMedia({});
+    EXPECT_EQ(User(L"{A}", L"LoadedMedia")->data, MakeBytes({ 1, 2, 7 })) << "an empty list writes nothing";
+    EXPECT_EQ(service.GetLoadedMedia(), std::vector<std::int32_t>({ 1, 2, 7 }));
+    service.DeleteLoadedMedia();
+    EXPECT_THROW(service.GetLoadedMedia(), RegistryOperationFailure);
 }
 
 TEST_F(DeviceConfigurationTest, Margins)
@@ -231,6 +261,8 @@ TEST_F(DeviceConfigurationTest, Margins)
 
     SetUser(L"{A}", L"Margins", Utf16(L"<Left>1</Left><Right>2</Right><Top>3</Top>", false), REG_BINARY, L"Margins");
     EXPECT_THROW(service.GetMargins(), RegistryOperationFailure) << "no Bottom";
+    service.DeleteMargins();
+    EXPECT_FALSE(UserKeyExists(L"{A}", L"Margins"));
 }
 
 TEST_F(DeviceConfigurationTest, Catalogs)
@@ -262,7 +294,7 @@ TEST_F(DeviceConfigurationTest, Catalogs)
     EXPECT_EQ(service.GetMediaCatalog(), std::vector<MediaCatalogEntry>({ media[0] }));
 
     // Members come back in enumeration order, not by their numeric names.
-    service.SetMediaSizeCatalog({});
+    service.DeleteMediaSizeCatalog();
     SetUser(L"{A}", L"1", Utf16(L"<mediaSizeQJT>q1</mediaSizeQJT><mediaSizeName>one</mediaSizeName>"
                                 L"<mediaSizeWidth>1</mediaSizeWidth><mediaSizeStandardCutLengths></mediaSizeStandardCutLengths>",
                           false),
@@ -282,7 +314,7 @@ TEST_F(DeviceConfigurationTest, Catalogs)
     EXPECT_THROW(service.GetMediaSizeCatalog(), RegistryOperationFailure);
 
     // An existing subkey without members is an empty catalog.
-    service.SetMediaCatalog({});
+    service.DeleteMediaCatalog();
     RegKey key;
     ASSERT_EQ(key.Create(HKEY_CURRENT_USER, UserKey(L"{A}", L"MediaCatalog"), KEY_WRITE), ERROR_SUCCESS);
     EXPECT_TRUE(service.GetMediaCatalog().empty());
@@ -308,6 +340,7 @@ TEST_F(DeviceConfigurationTest, FoldProgramsRoundTrip)
     EXPECT_EQ(service.GetFoldPrograms(), names);
     EXPECT_EQ(service.ReadSharedFoldPrograms(), names);
     EXPECT_EQ(service.ReadLocalFoldPrograms(), names);
+    EXPECT_EQ(service.GetLocalFoldProgramCount(), 12);
 
     service.SetFoldPrograms({ L"Z" });
     EXPECT_EQ(service.GetFoldPrograms(), std::vector<std::wstring>({ L"Z" }));

@@ -68,6 +68,11 @@ TEST_F(CustomPaperTest, LocalPapersRoundTrip)
     EXPECT_DOUBLE_EQ(papers[0]->GetWidth(), 1234567.0); // no digits lost
     EXPECT_DOUBLE_EQ(papers[0]->GetLength(), 215.9);
     EXPECT_FALSE(papers[0]->IsShared());
+    EXPECT_EQ(service.CountLocalCustomPapers(), 2);
+    EXPECT_EQ(RegistryCustomPaperService::FindCustomPaperByName(service.GetLocalCustomPapers(), small), 1);
+    EXPECT_EQ(RegistryCustomPaperService::FindCustomPaperByName(service.GetLocalCustomPapers(),
+                  vexa::CustomPageSize(L"card", 1, 1)),
+        -1);
 
     // The value name is the paper's name; the name inside the data does not count.
     SetUser(L"{A}", L"Renamed", PaperBytes(L"1", L"2", L"Inside"), REG_BINARY, L"CustomPaper");

@@ -102,6 +102,7 @@ TEST_F(RegistryOperationsTest, WithoutNameAndHandleThePerUserKeyIsQPrintItself)
     operations.ReadShared(L"Units", &value, &size);
     EXPECT_EQ(value, 7);
     EXPECT_FALSE(operations.CanWriteSharedData());
+    EXPECT_TRUE(operations.ListSharedValueNames(L"").empty());
 }
 
 TEST_F(RegistryOperationsTest, PerUserReadAndSizeQueryRules)
@@ -286,6 +287,29 @@ TEST_F(RegistryOperationsTest, WriteTestOfAPrinterThatCannotBeOpenedRaises)
     }
 }
 
+// The printer name is one key name: it never leads to another key, and an empty subkey never
+// names the data key itself.
+TEST_F(RegistryOperationsTest, DeleteSharedSubkeyStaysInsideThePrinter)
+{
+    std::wstring victim = AddPrinter();
+    SetShared(victim, L"Value", MakeBytes({ 1 }), REG_BINARY, L"X\\PrinterDriverData\\Y");
+    SetShared(victim, L"Value", MakeBytes({ 2 }), REG_BINARY, L"Z");
+
+    RegistryOperations crafted((L"" + victim + L"\\PrinterDriverData\\X").c_str());
+    crafted.DeleteSharedSubkey(L"Y");
+    EXPECT_TRUE(Shared(victim, L"Value", L"X\\PrinterDriverData\\Y"));
+
+    std::wstring other = AddPrinter();
+    SetShared(other, L"Data", MakeBytes({ 3 }));
+    RegistryOperations own(other.c_str());
+    own.DeleteSharedSubkey(L"");
+    EXPECT_TRUE(Shared(other, L"Data"));
+
+    RegistryOperations ownVictim(victim.c_str());
+    ownVictim.DeleteSharedSubkey(L"Z");
+    EXPECT_FALSE(Shared(victim, L"Value", L"Z"));
+}
+
 TEST_F(RegistryOperationsTest, DeleteLocalSubkeyNeverDeletesThePerUserKey)
 {
     std::wstring printer = AddPrinter();
@@ -391,6 +415,9 @@ TEST_F(RegistryOperationsTest, StoreSelectingFormsAndSharedNameListing)
     EXPECT_TRUE(Shared(printer, L"FoldA"));
     EXPECT_FALSE(Shared(printer, L"FoldB"));
     EXPECT_TRUE(User(L"{A}", L"FoldB"));
+
+    auto names = operations.ListSharedValueNames(L"Fold");
+    EXPECT_EQ(names, std::vector<std::wstring>({ L"FoldA" }));
 
     operations.Delete(L"FoldA", true);
     operations.Delete(L"FoldB", false);

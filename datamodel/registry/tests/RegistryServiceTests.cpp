@@ -73,13 +73,13 @@ TEST_F(RegistryServiceTest, OneByteValuesArePerUserOverShared)
             std::function<std::int32_t()> read, readShared;
             if (name == names[0]) {
                 read = [&] { return units.GetUnits(); };
-                readShared = [&] { return units.ReadSharedByteAsInt(); };
+                readShared = [&] { return units.GetSharedUnits(); };
             } else if (name == names[1]) {
-                read = [&] { return language.ReadByteAsInt(); };
-                readShared = [&] { return language.ReadSharedByteAsInt(); };
+                read = [&] { return language.GetLanguage(); };
+                readShared = [&] { return language.GetSharedLanguage(); };
             } else {
-                read = [&] { return expand.ReadByteAsInt(); };
-                readShared = [&] { return expand.ReadSharedByteAsInt(); };
+                read = [&] { return expand.GetExpandCollapse(); };
+                readShared = [&] { return expand.GetSharedExpandCollapse(); };
             }
             EXPECT_EQ(TryRead(read), row.value);
             EXPECT_EQ(TryRead(readShared), row.sharedValue);
@@ -99,7 +99,7 @@ TEST_F(RegistryServiceTest, SharedValueThroughTheFallBack)
     EXPECT_EQ(units.GetUnits(), 6);
     SetUser(L"{A}", L"Units", MakeBytes({ 1 }));
     EXPECT_EQ(units.GetUnits(), 1);
-    EXPECT_EQ(units.ReadSharedByteAsInt(), 6);
+    EXPECT_EQ(units.GetSharedUnits(), 6);
 }
 
 TEST_F(RegistryServiceTest, FlagWritesGoPerUserThenSharedUnlessTheRightIsOff)
@@ -127,14 +127,14 @@ TEST_F(RegistryServiceTest, LanguageIsWrittenToTheSharedDataOnly)
     std::wstring printer = AddPrinter();
     RegistryLanguageService language(printer.c_str(), nullptr);
     language.SetLanguage(5);
-    EXPECT_EQ(language.ReadByteAsInt(), 5);
+    EXPECT_EQ(language.GetLanguage(), 5);
     EXPECT_FALSE(User(L"{A}", L"Language"));
 
-    // A per-user value hides the shared one.
+    // A per-user value hides the shared one from GetLanguage.
     SetUser(L"{A}", L"Language", MakeBytes({ 2 }));
     language.SetLanguage(6);
-    EXPECT_EQ(language.ReadByteAsInt(), 2);
-    EXPECT_EQ(language.ReadSharedByteAsInt(), 6);
+    EXPECT_EQ(language.GetLanguage(), 2);
+    EXPECT_EQ(language.GetSharedLanguage(), 6);
 
     RegistryExpandeCollapseService expand(printer.c_str(), nullptr);
     expand.SetExpandCollapse(1);
@@ -289,6 +289,10 @@ TEST_F(RegistryServiceTest, AccountingData)
     ASSERT_EQ(account.ReadAccounting(&data), written.size());
     EXPECT_EQ(Bytes(data, data + written.size()), written);
     EXPECT_FALSE(Shared(printer, L"Accounting")) << "per-user only";
+
+    account.DeleteAccounting();
+    EXPECT_THROW(account.ReadAccounting(&data), RegistryOperationFailure);
+    EXPECT_EQ(data, nullptr);
 }
 
 TEST_F(RegistryServiceTest, TimestampedListKeepsTextsByAge)
@@ -302,7 +306,7 @@ TEST_F(RegistryServiceTest, TimestampedListKeepsTextsByAge)
         EXPECT_TRUE(list.Add(text));
         Pause();
     }
-    EXPECT_EQ(list.ReadAll().size(), 3u);
+    EXPECT_EQ(list.Count(), 3);
     auto names = UserNames(L"{A}", L"Pivtray");
     ASSERT_EQ(names.size(), 3u);
     for (const auto& name : names) {
@@ -313,7 +317,8 @@ TEST_F(RegistryServiceTest, TimestampedListKeepsTextsByAge)
     EXPECT_EQ(stored->type, REG_BINARY);
     EXPECT_EQ(stored->data, Utf16(L"first", false));
 
-    EXPECT_EQ(list.ReadAll().size(), 3u);
+    EXPECT_FALSE(list.RemoveOldestIfAtLeast(4));
+    EXPECT_EQ(list.Count(), 3);
 
     list.MoveToNewest(L"first");
     Pause();
@@ -321,10 +326,11 @@ TEST_F(RegistryServiceTest, TimestampedListKeepsTextsByAge)
     EXPECT_EQ(list.PopOldest(), L"second");
     EXPECT_EQ(list.ReadAll(), std::vector<std::wstring>({ L"third", L"first" }));
 
-    EXPECT_EQ(list.PopOldest(), L"third");
-    EXPECT_TRUE(list.Add(L"fourth"));
+    EXPECT_TRUE(list.AddBounded(L"fourth", 2)); // drops "third"
     Pause();
     EXPECT_EQ(list.ReadAll(), std::vector<std::wstring>({ L"first", L"fourth" }));
+    EXPECT_TRUE(list.RemoveOldestIfAtLeast(2));
+    EXPECT_EQ(list.ReadAll(), std::vector<std::wstring>({ L"fourth" }));
 }
 
 // The Pivtray name store: REG_SZ values named by their time stamp; the oldest goes first, and a
@@ -372,8 +378,9 @@ TEST_F(RegistryServiceTest, TimestampedListReadsLongTextsWhole)
     list.MoveToNewest(longText);
     EXPECT_EQ(list.PopOldest(), L"short");
     EXPECT_EQ(list.PopOldest(), longText);
-    EXPECT_TRUE(list.ReadAll().empty());
+    EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.PopOldest(), L"");
+    EXPECT_FALSE(list.RemoveOldestIfAtLeast(0)) << "nothing to remove";
 }
 
 TEST_F(RegistryServiceTest, StampSettingsRoundTrip)

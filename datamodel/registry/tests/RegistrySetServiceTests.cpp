@@ -1,4 +1,5 @@
 #include "RegistryTestSupport.h"
+#include "registry/RegistryOperations.h"
 #include "registry/RegistrySetService.h"
 
 using namespace plat;
@@ -32,9 +33,9 @@ TEST_F(SetServiceTest, MembersAreStoredInKeyOrderAndReadBackUnchanged)
         const Bytes payloadA = Utf16(L"<x>1</x>", false);
         MemberMap members { { L"b", payloadB }, { L"a", payloadA }, { L"empty", {} } };
         if (shared)
-            service.MergeSharedMembers(L"template", members);
+            service.WriteSharedSet(L"template", members);
         else
-            service.MergeLocalMembers(L"template", members);
+            service.WriteLocalSet(L"template", members);
         EXPECT_EQ(service.GetNextFreeName(), L"template_3");
 
         auto stored = [&](const wchar_t* name) { return shared ? Shared(printer, name) : User(L"{L}", name); };
@@ -46,6 +47,15 @@ TEST_F(SetServiceTest, MembersAreStoredInKeyOrderAndReadBackUnchanged)
 
         const MemberMap& read = shared ? service.GetSharedSet(L"template") : service.GetLocalSet(L"template");
         EXPECT_EQ(read, members);
+
+        std::uint32_t length = 0;
+        const BYTE* member = shared ? service.GetSharedMember(L"template", L"b", &length)
+                                    : service.GetLocalMember(L"template", L"b", &length);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(Bytes(member, member + length), payloadB);
+        EXPECT_EQ(shared ? service.GetSharedMember(L"template", L"zz", &length)
+                         : service.GetLocalMember(L"template", L"zz", &length),
+            nullptr);
     }
 }
 
@@ -77,7 +87,8 @@ TEST_F(SetServiceTest, ReadingStopsAtTheFirstGapAndTheFirstKeyWins)
     SetUser(L"{A}", L"S_1", MemberData(L"k", MakeBytes({ 3 })));
     EXPECT_EQ(service.GetLocalSet(L"S"), (MemberMap { { L"k", MakeBytes({ 1 }) }, { L"j", MakeBytes({ 2 }) } }));
     EXPECT_THROW(service.GetLocalSet(L"Other"), RegistryOperationFailure);
-    EXPECT_THROW(service.GetSharedSet(L"S"), RegistryOperationFailure);
+    std::uint32_t length = 0;
+    EXPECT_THROW(service.GetSharedMember(L"S", L"k", &length), RegistryOperationFailure);
 }
 
 // A member removed stays removed: values left over from a longer set never come back.
@@ -118,6 +129,10 @@ TEST_F(SetServiceTest, RemovingMembers)
     EXPECT_EQ(service.GetNextFreeName(), L"S_0");
     EXPECT_TRUE(UserNames(L"{A}").empty());
     EXPECT_THROW(service.GetLocalSet(L"S"), RegistryOperationFailure);
+
+    service.MergeLocalMembers(L"S", members);
+    service.ClearLocalSet(L"S");
+    EXPECT_TRUE(UserNames(L"{A}").empty());
 }
 
 TEST_F(SetServiceTest, SharedSetIsLeftAloneWithoutTheRight)
@@ -130,13 +145,14 @@ TEST_F(SetServiceTest, SharedSetIsLeftAloneWithoutTheRight)
     const BYTE c = 3;
     service.AddSharedMember(L"S", L"c", &c, 1);
     service.RemoveSharedMember(L"S", L"a");
+    service.ClearSharedSet(L"S");
     SetAdministratorOverride(std::nullopt);
     EXPECT_EQ(service.GetSharedSet(L"S"), (MemberMap { { L"a", MakeBytes({ 1 }) }, { L"b", MakeBytes({ 2 }) } }));
     EXPECT_FALSE(Shared(printer, L"S_2"));
     EXPECT_FALSE(Shared(printer, L"Test"));
 }
 
-TEST_F(SetServiceTest, SubkeyMembers)
+TEST_F(SetServiceTest, SubkeyMembersAndPlainBinaryValues)
 {
     std::wstring printer = AddPrinter();
     RegistrySetService service(printer.c_str(), nullptr);
@@ -157,4 +173,14 @@ TEST_F(SetServiceTest, SubkeyMembers)
 
     service.WriteSubkeyMember(margins, nullptr);
     EXPECT_TRUE(User(L"{A}", L"Margins"));
+
+    const Bytes bytes = MakeBytes({ 1, 2, 3 });
+    service.WriteBinary(L"Blob", bytes.data(), 3);
+    EXPECT_EQ(Shared(printer, L"Blob")->data, bytes);
+    RegistryOperations(printer.c_str(), nullptr).DeleteLocal(L"Blob");
+    std::uint32_t length = 0;
+    const BYTE* data = service.ReadBinary(L"Blob", &length);
+    EXPECT_EQ(Bytes(data, data + length), bytes) << "the shared value after the per-user one is gone";
+    RegistryOperations(printer.c_str(), nullptr).DeleteShared(L"Blob");
+    EXPECT_THROW(service.ReadBinary(L"Blob", &length), RegistryOperationFailure);
 }

@@ -202,6 +202,7 @@ TEST_F(PrinterTest, TaggedRecordRoundTripsFieldByField)
     written.SetBool(L"Off", 0);
     written.SetIntList(L"List", { 3, -5, 0, 2147483647 });
     written.SetIntList(L"None", {});
+    EXPECT_EQ(CountTaggedElements(written.GetPackedText()), 15);
 
     ASSERT_TRUE(WriteTaggedValue(printer.c_str(), nullptr, written));
     auto stored = User(L"{A}", L"Record");
@@ -255,7 +256,34 @@ TEST(TaggedRegistryValue, StringCopiesStayInsideTheirBuffers)
     EXPECT_EQ(std::wstring(small), L"xx");
     EXPECT_EQ(small[3], L'#');
 
+    wchar_t all[TaggedRegistryValue::StringAllCapacity];
+    value.GetStringAll(L"Short", all);
+    EXPECT_EQ(std::wstring(all), L"abc");
+    EXPECT_THROW(value.GetStringAll(L"Long", all), RegistryOperationFailure);
+    EXPECT_EQ(std::wstring(all), L"abc") << "unchanged after the failure";
     EXPECT_THROW(value.GetString(L"Missing", small, 4), RegistryOperationFailure);
+}
+
+TEST(TaggedRegistryValue, CountTaggedElements)
+{
+    struct Row {
+        const wchar_t* text;
+        std::int32_t count;
+    };
+    const Row rows[] = {
+        { L"", 0 },
+        { L"<Left>5</Left><Right>7</Right>", 2 },
+        { L"<A></A>", 1 },
+        { L"<A>1</A><B>2", 1 },     // the second has no closing tag
+        { L"<A>1</B>", 0 },
+        { L"<A", 0 },
+        { L"text only", 0 },
+        { L"<A>1</A>junk<B>2</B>", 2 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(ToUtf8(row.text));
+        EXPECT_EQ(CountTaggedElements(row.text), row.count);
+    }
 }
 
 TEST(TaggedRegistryValue, ElementBuilders)
@@ -313,6 +341,61 @@ TEST_F(PrinterTest, TaggedValueWithSuffixAndSubkey)
     EXPECT_TRUE(WriteTaggedValue(printer.c_str(), nullptr, value, L"UserName"));
     EXPECT_TRUE(User(L"{A}", L"UserNameValue", L"UserName"));
     EXPECT_TRUE(Shared(printer, L"UserNameValueUserName"));
+
+    TaggedRegistryValue read(L"UserNameValue");
+    ReadTaggedValueFrom(printer.c_str(), nullptr, read, L"UserName");
+    EXPECT_EQ(read.GetText(L"Name"), L"Ann");
+
+    // A missing subkey falls back to the shared value of the name with the suffix.
+    SetShared(printer, L"UserNameValueOther", Utf16(L"<Name>Bob</Name>", false));
+    TaggedRegistryValue other(L"UserNameValue");
+    ReadTaggedValueFrom(printer.c_str(), nullptr, other, L"Other");
+    EXPECT_EQ(other.GetText(L"Name"), L"Bob");
+
+    // In an existing subkey a missing value leaves the text as it was.
+    TaggedRegistryValue untouched(L"Absent", L"<Name>kept</Name>");
+    ReadTaggedSubkeyValue(printer.c_str(), nullptr, untouched, L"UserName");
+    EXPECT_EQ(untouched.GetText(L"Name"), L"kept");
+    EXPECT_THROW(ReadTaggedSubkeyValue(printer.c_str(), nullptr, untouched, L"NoSuchKey"), RegistryOperationFailure);
+
+    DeleteTaggedSharedValue(printer.c_str(), nullptr, L"UserNameValueUserName");
+    EXPECT_FALSE(Shared(printer, L"UserNameValueUserName"));
+}
+
+// The per-user halves: written without touching the shared store, read without falling back to
+// it, deleted on their own; a subkey write lands in the subkey, where the raw subkey read finds it.
+TEST_F(PrinterTest, TaggedValuePerUserHalves)
+{
+    std::wstring printer = AddPrinter();
+    SetShared(printer, L"Margins", Utf16(L"<Left>9</Left>", false));
+    TaggedRegistryValue value(L"Margins");
+    value.SetInt(L"Left", 5);
+    EXPECT_TRUE(WriteTaggedLocalValue(printer.c_str(), nullptr, value, nullptr));
+    EXPECT_TRUE(WriteTaggedLocalValue(printer.c_str(), nullptr, value, L"Margins"));
+    EXPECT_EQ(Shared(printer, L"Margins")->data, Utf16(L"<Left>9</Left>", false));
+
+    TaggedRegistryValue read(L"Margins");
+    ReadTaggedLocalValue(printer.c_str(), nullptr, read);
+    EXPECT_EQ(read.GetPackedText(), L"<Left>5</Left>");
+
+    const Bytes packed = Utf16(L"<Left>5</Left>", false);
+    std::vector<plat::BYTE> buffer(64, 0xEE);
+    plat::DWORD size = static_cast<plat::DWORD>(buffer.size());
+    RegistryOperations operations(printer.c_str());
+    EXPECT_EQ(operations.ReadLocalSubkeyValue(L"Margins", L"Margins", buffer.data(), &size), plat::ERROR_SUCCESS);
+    EXPECT_EQ(size, packed.size());
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), packed);
+    size = 2;
+    EXPECT_EQ(operations.ReadLocalSubkeyValue(L"Margins", L"Margins", buffer.data(), &size), plat::ERROR_MORE_DATA);
+    EXPECT_EQ(size, packed.size());
+    EXPECT_NE(operations.ReadLocalSubkeyValue(L"Margins", L"Absent", buffer.data(), &size), plat::ERROR_SUCCESS);
+    EXPECT_THROW(
+        operations.ReadLocalSubkeyValue(L"NoSuchKey", L"Margins", buffer.data(), &size), RegistryOperationFailure);
+
+    DeleteTaggedLocalValue(printer.c_str(), nullptr, value);
+    EXPECT_FALSE(User(L"{A}", L"Margins"));
+    EXPECT_THROW(ReadTaggedLocalValue(printer.c_str(), nullptr, read), RegistryOperationFailure);
+    EXPECT_TRUE(Shared(printer, L"Margins")); // the shared half stays
 }
 
 TEST_F(PrinterTest, TaggedValueWithoutAdministratorIsWrittenPerUserOnly)

@@ -86,14 +86,21 @@ TEST(ValueLists, ReadTakesTheRunInAnyNamespaceAndAppends)
 TEST(ValueLists, WritingChecksTheCounts)
 {
     CSmartPtr<dm::CBooleanOrNASetting> yesNo = dm::CBooleanOrNASetting::CreateInstance();
-    EXPECT_EQ(MessageOf<CLtValidationException>([&] { yesNo->ToXml(); }),
-        L"The Minimum number of [supportedValue] elements allowed in this collection is 1");
-    for (int i = 0; i < 3; ++i)
-        yesNo->GetSupportedValue()->Add(CEnumerations::YES_NO_NA_ENUM_YES);
-    EXPECT_EQ(MessageOf<CLtValidationException>([&] { yesNo->ToXml(); }),
-        L"The Maximum number of [supportedValue] elements allowed in this collection is 2");
     CSerializationContext lenient;
     lenient.SetIgnoreInvalidCollectionCounts(true);
+    const CSerializationContext& strict = CSerializationContext::GetDefaultContext();
+    EXPECT_EQ(MessageOf<CLtValidationException>([&] { yesNo->ToXml(); }),
+        L"The Minimum number of [supportedValue] elements allowed in this collection is 1");
+    // The count's answer agrees with the write: 0 and 3 refused, 1 and 2 taken (limits 1 to 2).
+    const bool valid[] = { false, true, true, false };
+    for (int count = 0; count < 4; ++count) {
+        EXPECT_EQ(yesNo->GetSupportedValue()->IsValidCount(strict), valid[count]) << count;
+        EXPECT_TRUE(yesNo->GetSupportedValue()->IsValidCount(lenient)) << count;
+        if (count < 3)
+            yesNo->GetSupportedValue()->Add(CEnumerations::YES_NO_NA_ENUM_YES);
+    }
+    EXPECT_EQ(MessageOf<CLtValidationException>([&] { yesNo->ToXml(); }),
+        L"The Maximum number of [supportedValue] elements allowed in this collection is 2");
     EXPECT_NE(yesNo->ToXml(lenient).find(L"<supportedValue>YES</supportedValue>"), std::wstring::npos);
 
     CSmartPtr<dm::COptionalFinishers> finishers = dm::COptionalFinishers::CreateInstance();

@@ -25,4 +25,13 @@ TEST(StoredValueMaps, NumbersWithoutRowGiveZero)
     EXPECT_EQ(StoredMediaSizeMap.Size(), 44u);
 }
 
+TEST(StoredValueMaps, TemplateNamesWithDotsRoundTrip)
+{
+    EXPECT_EQ(TemplateKeyFromName(L"A0.draft.v2"), L"A0&#46;draft&#46;v2");
+    EXPECT_EQ(TemplateKeyFromName(L"plain"), L"plain");
+    EXPECT_EQ(TemplateNameFromKey(L"A0&#46;draft&#46;v2"), L"A0.draft.v2");
+    for (const wchar_t* name : { L"", L".", L"..x.", L"no dots" })
+        EXPECT_EQ(TemplateNameFromKey(TemplateKeyFromName(name)), name);
+}
+
 } // namespace

@@ -35,13 +35,25 @@ int IRound(double v)
     return static_cast<int>(r);
 }
 
+// A 32-bit product that wraps as the unchecked conversions do, without signed overflow.
+int WrappingProduct(int x, int factor)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(factor));
+}
+
 } // namespace
 
 int InchToMicron(double inches) { return IRound(inches * 25400.0); }
 
 double InchToPoint(double inches) { return Round(inches * 72.0); }
 
+int MillimeterToMicron(int millimetres) { return WrappingProduct(millimetres, 1000); }
+
+int MillimeterToPoint(double millimetres) { return IRound(millimetres / 25.4 * 72.0); }
+
 double MicronToPointAsReal(int microns) { return microns / 25400.0 * 72.0; }
+
+int MicronToHundredthMillimeter(int microns) { return IRound(microns / 10.0); }
 
 double MicronToInch(int microns) { return Round(microns / 254.0) / 100.0; }
 
@@ -49,7 +61,16 @@ int MicronToMillimeter(int microns) { return IRound(microns / 1000.0); }
 
 int MicronToPoint(int microns) { return IRound(microns / 25400.0 * 72.0); }
 
+int MicronToPoint(unsigned microns) { return IRound(microns / 25400.0 * 72.0); }
+
 int PointToMicron(int points) { return IRound(points / 72.0 * 25400.0); }
+
+int HundredthMillimeterToMicron(int hundredths) { return WrappingProduct(hundredths, 10); }
+
+double HundredthMillimeterToMicronAsReal(int hundredths)
+{
+    return static_cast<double>(WrappingProduct(hundredths, 10));
+}
 
 double ParseDouble(const wchar_t* text)
 {
@@ -111,4 +132,30 @@ int HashWideString(const wchar_t* text)
         }
     }
     return static_cast<int>(static_cast<std::uint32_t>(h));
+}
+
+int DefaultResolutionForQuality(int quality)
+{
+    constexpr int kRes300 = 2;
+    constexpr int kRes400 = 3;
+    constexpr int kRes600 = 4;
+    struct Row {
+        int quality;
+        int resolution;
+    };
+    // Print quality -> resolution; a quality not listed gives 300 dpi.
+    static constexpr Row kRows[] = {
+        { 1, kRes300 }, { 2, kRes300 }, { 4, kRes300 }, { 7, kRes300 }, { 8, kRes300 }, { 9, kRes300 },
+        { 12, kRes300 }, { 13, kRes300 }, { 14, kRes300 }, { 15, kRes300 }, { 16, kRes300 }, { 23, kRes300 },
+        { 33, kRes300 },
+        { 26, kRes400 }, { 27, kRes400 }, { 28, kRes400 }, { 29, kRes400 },
+        { 3, kRes600 }, { 5, kRes600 }, { 6, kRes600 }, { 10, kRes600 }, { 11, kRes600 }, { 17, kRes600 },
+        { 18, kRes600 }, { 19, kRes600 }, { 20, kRes600 }, { 21, kRes600 }, { 22, kRes600 }, { 24, kRes600 },
+        { 25, kRes600 },
+    };
+    for (const Row& row : kRows) {
+        if (row.quality == quality)
+            return row.resolution;
+    }
+    return kRes300;
 }

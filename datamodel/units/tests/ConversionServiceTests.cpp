@@ -23,6 +23,14 @@ TEST(ConversionService, IntegerResultsRoundHalfAwayFromZero)
         std::function<int()> convert;
         int expected;
     } rows[] = {
+        { "5 um in 1/100 mm", [] { return MicronToHundredthMillimeter(5); }, 1 },
+        { "4 um in 1/100 mm", [] { return MicronToHundredthMillimeter(4); }, 0 },
+        { "-4 um in 1/100 mm", [] { return MicronToHundredthMillimeter(-4); }, 0 },
+        { "-5 um in 1/100 mm", [] { return MicronToHundredthMillimeter(-5); }, -1 },
+        { "-6 um in 1/100 mm", [] { return MicronToHundredthMillimeter(-6); }, -1 },
+        { "15 um in 1/100 mm", [] { return MicronToHundredthMillimeter(15); }, 2 },
+        { "25 um in 1/100 mm", [] { return MicronToHundredthMillimeter(25); }, 3 },
+        { "-25 um in 1/100 mm", [] { return MicronToHundredthMillimeter(-25); }, -3 },
         { "499 um in mm", [] { return MicronToMillimeter(499); }, 0 },
         { "500 um in mm", [] { return MicronToMillimeter(500); }, 1 },
         { "-500 um in mm", [] { return MicronToMillimeter(-500); }, -1 },
@@ -35,9 +43,14 @@ TEST(ConversionService, IntegerResultsRoundHalfAwayFromZero)
         { "25400 um in pt", [] { return MicronToPoint(25400); }, 72 },
         { "841000 um in pt", [] { return MicronToPoint(841000); }, 2384 },
         { "450000 um in pt", [] { return MicronToPoint(450000); }, 1276 },
+        { "4294967295u um in pt", [] { return MicronToPoint(4294967295u); }, 12174710 },
         { "72 pt in um", [] { return PointToMicron(72); }, 25400 },
         { "1 pt in um", [] { return PointToMicron(1); }, 353 },
         { "-1 pt in um", [] { return PointToMicron(-1); }, -353 },
+        { "297 mm in pt", [] { return MillimeterToPoint(297.0); }, 842 },
+        { "210 mm in um", [] { return MillimeterToMicron(210); }, 210000 },
+        { "-3 mm in um", [] { return MillimeterToMicron(-3); }, -3000 },
+        { "2970 1/100 mm in um", [] { return HundredthMillimeterToMicron(2970); }, 29700 },
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.convert(), row.expected) << row.what;
@@ -54,6 +67,7 @@ TEST(ConversionService, RealResults)
     EXPECT_EQ(InchToPoint(-0.0625), -5.0);
     EXPECT_DOUBLE_EQ(MicronToPointAsReal(25400), 72.0);
     EXPECT_DOUBLE_EQ(MicronToPointAsReal(1000), 1000 / 25400.0 * 72.0);
+    EXPECT_EQ(HundredthMillimeterToMicronAsReal(-15), -150.0);
 }
 
 TEST(ConversionService, OutOfRangeOrNonFiniteThrows)
@@ -65,6 +79,8 @@ TEST(ConversionService, OutOfRangeOrNonFiniteThrows)
         [] { InchToMicron(kInf); },
         [] { InchToPoint(kInf); },
         [] { InchToPoint(kNaN); },
+        [] { MillimeterToPoint(kNaN); },
+        [] { MillimeterToPoint(1e12); },
         [] { PointToMicron(std::numeric_limits<int>::max()); },
         [] { PointToMicron(6087356); },
     };
@@ -136,6 +152,22 @@ TEST(HashWideString, MatchesBoostHashRangeOverUtf16Units)
             << plat::ToUtf8(text);
     }
     EXPECT_NE(HashWideString(L"Banner 1"), HashWideString(L"Banner 2"));
+}
+
+TEST(DefaultResolutionForQuality, FollowsTheQualityTable)
+{
+    constexpr int k300 = 2, k400 = 3, k600 = 4;
+    // PRINT_QUALITY_ENUM values 0 to 34 in order.
+    const int expected[] = {
+        k300, k300, k300, k600, k300, k600, k600, k300, k300, k300, // 0-9
+        k600, k600, k300, k300, k300, k300, k300, k600, k600, k600, // 10-19
+        k600, k600, k600, k300, k600, k600, k400, k400, k400, k400, // 20-29
+        k300, k300, k300, k300, k300,                               // 30-34
+    };
+    for (int quality = 0; quality < 35; ++quality)
+        EXPECT_EQ(DefaultResolutionForQuality(quality), expected[quality]) << quality;
+    EXPECT_EQ(DefaultResolutionForQuality(99), k300);
+    EXPECT_EQ(DefaultResolutionForQuality(-1), k300);
 }
 
 } // namespace

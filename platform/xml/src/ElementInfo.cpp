@@ -106,7 +106,7 @@ CElementInfoSeqEnumCol::CElementInfoSeqEnumCol(const wchar_t* name, const wchar_
 }
 
 CElementInfoSeqClsMnd::CElementInfoSeqClsMnd(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex,
-    int xmlElementType, ClassFactoryFn factory, int classId, bool, TypeFactoryFn typeFactory)
+    XmlElementType xmlElementType, ClassFactoryFn factory, int classId, bool, TypeFactoryFn typeFactory)
     : CElementInfo(ClsMnd, name, namespaceUri, propertyIndex)
 {
     m_xmlElementType = xmlElementType;
@@ -116,7 +116,7 @@ CElementInfoSeqClsMnd::CElementInfoSeqClsMnd(const wchar_t* name, const wchar_t*
 }
 
 CElementInfoSeqClsOpt::CElementInfoSeqClsOpt(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex,
-    int xmlElementType, ClassFactoryFn factory, int classId, TypeFactoryFn typeFactory)
+    XmlElementType xmlElementType, ClassFactoryFn factory, int classId, TypeFactoryFn typeFactory)
     : CElementInfo(ClsOpt, name, namespaceUri, propertyIndex)
 {
     m_xmlElementType = xmlElementType;
@@ -125,8 +125,8 @@ CElementInfoSeqClsOpt::CElementInfoSeqClsOpt(const wchar_t* name, const wchar_t*
     m_typeFactory = typeFactory;
 }
 
-CElementInfoSeqClsCol::CElementInfoSeqClsCol(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex,
-    int xmlElementType)
+CElementInfoSeqClsCol::CElementInfoSeqClsCol(
+    const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex, XmlElementType xmlElementType)
     : CElementInfo(ClsCol, name, namespaceUri, propertyIndex)
 {
     m_xmlElementType = xmlElementType;

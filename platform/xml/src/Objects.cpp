@@ -553,6 +553,14 @@ CXmlCollectionBase& CXmlCollectionBase::operator=(const CXmlCollectionBase& othe
     return *this;
 }
 
+bool CXmlCollectionBase::IsValidCount(const CSerializationContext& context) const
+{
+    if (context.GetIgnoreInvalidCollectionCounts())
+        return true;
+    const int count = GetCount();
+    return !(m_maxOccurs != -1 && count > m_maxOccurs) && count >= m_minOccurs;
+}
+
 void CXmlCollectionBase::ValidateCount(const CSerializationContext& context) const
 {
     if (context.GetIgnoreInvalidCollectionCounts())

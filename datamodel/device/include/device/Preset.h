@@ -120,19 +120,32 @@ public:
     PresetConfig(const wchar_t* printerName, plat::HANDLE printerHandle, std::int32_t family)
         : m_store(printerName, printerHandle), m_family(family)
     {
-        try {
-            const auto& records = m_store.LoadPresets(m_family);
-            for (const auto& record : records)
-                if (auto preset = createPreset(*record))
-                    add(std::move(preset));
-        } catch (const RegistryOperationFailure&) {
-            plat::OutputDebugStringW(L"\r\ncatch(RegistryOperationFailure& - PresetConfig: LoadPresets\r\n)");
-        }
+        LoadPresets();
     }
     PresetConfig(const PresetConfig&) = delete;
     PresetConfig& operator=(const PresetConfig&) = delete;
 
-    Preset<E>* find(const std::wstring& name) const
+    // Adds the family's stored presets, in the store's order; reports nothing.
+    void LoadPresets()
+    {
+        try {
+            const auto& records = m_store.LoadPresets(m_family);
+            for (const auto& record : records)
+                if (auto preset = CreatePreset(*record))
+                    AddPreset(std::move(preset));
+        } catch (const RegistryOperationFailure&) {
+            plat::OutputDebugStringW(L"\r\ncatch(RegistryOperationFailure& - PresetConfig: LoadPresets\r\n)");
+        }
+    }
+
+    // A new preset of the family from a stored record, or null when the record is rejected.
+    std::unique_ptr<Preset<E>> CreatePreset(const TaggedRegistryValue& record) const
+    {
+        return recordReader ? recordReader(record) : nullptr;
+    }
+
+    // Throws PresetNotFound.
+    Preset<E>* GetPreset(const std::wstring& name) const
     {
         const auto found = m_presets.find(name);
         if (found == m_presets.end())
@@ -146,7 +159,7 @@ public:
     }
 
     // Under the preset's name; a preset of that name that is another object goes.
-    Preset<E>* add(std::unique_ptr<Preset<E>> preset)
+    Preset<E>* AddPreset(std::unique_ptr<Preset<E>> preset)
     {
         const std::wstring name = preset->getName();
         auto& slot = m_presets[name];
@@ -158,7 +171,7 @@ public:
     }
 
     // Takes the preset out (map and names, the others keep their order) and hands it over.
-    std::unique_ptr<Preset<E>> erase(const std::wstring& name)
+    std::unique_ptr<Preset<E>> RemovePreset(const std::wstring& name)
     {
         std::unique_ptr<Preset<E>> preset;
         const auto found = m_presets.find(name);
@@ -170,16 +183,23 @@ public:
         return preset;
     }
 
-    void save(std::unique_ptr<Preset<E>> preset) { add(std::move(preset))->save(m_store); }
+    void SavePreset(std::unique_ptr<Preset<E>> preset) { AddPreset(std::move(preset))->save(m_store); }
     // A preset already held (updated in place).
-    void save(Preset<E>* preset) { preset->save(m_store); }
+    void SavePreset(Preset<E>* preset) { preset->save(m_store); }
 
     // Throws PresetNotFound.
-    void deletePreset(const std::wstring& name)
+    void DeletePreset(const std::wstring& name)
     {
-        find(name);
-        std::unique_ptr<Preset<E>> preset = erase(name);
+        GetPreset(name);
+        std::unique_ptr<Preset<E>> preset = RemovePreset(name);
         preset->remove(m_store);
+    }
+
+    // Every preset of the names list, in list order, re-checks its availability on the device.
+    void UpdateAvailability(DeviceConfig& device)
+    {
+        for (const std::wstring& name : m_names)
+            GetPreset(name)->refresh(device);
     }
 
     const std::list<std::wstring>& names() const { return m_names; }
@@ -187,20 +207,7 @@ public:
     std::int32_t family() const { return m_family; }
     RegistryCustomPresetsService& store() { return m_store; }
 
-    // Every custom preset, in name order.
-    template <class F>
-    void forEach(F f) const
-    {
-        for (const auto& entry : m_presets)
-            f(*entry.second);
-    }
-
 private:
-    std::unique_ptr<Preset<E>> createPreset(const TaggedRegistryValue& record)
-    {
-        return recordReader ? recordReader(record) : nullptr;
-    }
-
     std::map<std::wstring, std::unique_ptr<Preset<E>>> m_presets;
     std::list<std::wstring> m_names;
     RegistryCustomPresetsService m_store;
@@ -251,21 +258,21 @@ public:
         if (isCustomPresetLimitReached() || name.empty())
             throw typename IPresetSetting<E>::InvalidSaving();
         if (m_config->contains(name)) {
-            Preset<E>* existing = m_config->find(name);
+            Preset<E>* existing = m_config->GetPreset(name);
             updatePreset(*existing);
-            m_config->save(existing);
+            m_config->SavePreset(existing);
         } else {
             std::unique_ptr<Preset<E>> preset = createPreset(name);
             if (!preset)
                 throw typename Matching::NullPreset();
-            m_config->save(std::move(preset));
+            m_config->SavePreset(std::move(preset));
         }
         setPresetName(name);
     }
 
     void deletePreset(const std::wstring& name) override
     {
-        m_config->deletePreset(name);
+        m_config->DeletePreset(name);
         if (getPresetName() == name)
             setPresetName(L"");
     }
@@ -300,7 +307,7 @@ public:
     IPreset<E>* getCustomPreset(const std::wstring& name) const override
     {
         try {
-            return m_config->find(name);
+            return m_config->GetPreset(name);
         } catch (const typename PresetConfig<E>::PresetNotFound&) {
             throw typename IPresetSetting<E>::InvalidCustomPreset();
         }

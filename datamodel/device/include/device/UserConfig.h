@@ -26,19 +26,51 @@ using JobPresetConfig = PresetConfig<dm::CEnumerations::JOB_PRESET_ENUM>;
 using ImagePresetConfig = PresetConfig<dm::CEnumerations::IMAGE_PRESET_ENUM>;
 using FinishingPresetConfig = PresetConfig<dm::CEnumerations::FINISHING_PRESET_ENUM>;
 
+// The five custom-preset configurations of a printer's user, built media, layout, job, image,
+// finishing (families 0 to 4) and destroyed in the reverse order.
+class PresetConfigs {
+public:
+    PresetConfigs(const wchar_t* printerName, plat::HANDLE printerHandle)
+        : media(printerName, printerHandle, 0)
+        , layout(printerName, printerHandle, 1)
+        , job(printerName, printerHandle, 2)
+        , image(printerName, printerHandle, 3)
+        , finishing(printerName, printerHandle, 4)
+    {
+    }
+
+    // The custom media presets follow what the device has loaded now.
+    void UpdateMediaPresets(DeviceConfig& device) { media.UpdateAvailability(device); }
+
+    MediaPresetConfig media;
+    LayoutPresetConfig layout;
+    JobPresetConfig job;
+    ImagePresetConfig image;
+    FinishingPresetConfig finishing;
+};
+
 class UserConfig : public IUserConfig {
 public:
     // Throws PrinterInfoFailure when the user name cannot be read, ConstructionFailure when the
     // printer's settings document cannot be loaded (the custom page sizes need it).
     UserConfig(const wchar_t* printerName, plat::HANDLE printerHandle);
 
-    int GetLanguage() override { return ReadByte(m_language); }
+    int GetLanguage() override
+    {
+        return OrZero([this] { return m_language.GetLanguage(); });
+    }
     void SetLanguage(int language) override { m_language.WriteFlag(language); }
-    int GetExpandCollapse() override { return ReadByte(m_expandCollapse); }
+    int GetExpandCollapse() override
+    {
+        return OrZero([this] { return m_expandCollapse.GetExpandCollapse(); });
+    }
     void SetExpandCollapse(int state) override { m_expandCollapse.WriteFlag(state); }
     CustomPageSizeConfig& GetCustomPageSizeConfig() override { return m_customPageSizes; }
     const CustomPageSizeConfig& GetCustomPageSizeConfig() const override { return m_customPageSizes; }
-    int GetUnits() override { return ReadByte(m_units); }
+    int GetUnits() override
+    {
+        return OrZero([this] { return m_units.GetUnits(); });
+    }
     void SetUnits(int units) override { m_units.WriteFlag(units); }
     PageSizeFiltering& GetPageSizeFilter() override;
     void SetPageSizeFilter(const PageSizeFiltering& filter) override;
@@ -57,14 +89,25 @@ public:
     void SetAccountingWindowFlag(std::uint8_t flag) override { m_accountingWindowFlag = flag; }
     std::uint8_t GetAccountingWindowFlag() const override { return m_accountingWindowFlag; }
 
-    MediaPresetConfig& mediaPresets() { return m_mediaPresets; }
-    LayoutPresetConfig& layoutPresets() { return m_layoutPresets; }
-    JobPresetConfig& jobPresets() { return m_jobPresets; }
-    ImagePresetConfig& imagePresets() { return m_imagePresets; }
-    FinishingPresetConfig& finishingPresets() { return m_finishingPresets; }
+    PresetConfigs& presetConfigs() { return m_presets; }
+    MediaPresetConfig& mediaPresets() { return m_presets.media; }
+    LayoutPresetConfig& layoutPresets() { return m_presets.layout; }
+    JobPresetConfig& jobPresets() { return m_presets.job; }
+    ImagePresetConfig& imagePresets() { return m_presets.image; }
+    FinishingPresetConfig& finishingPresets() { return m_presets.finishing; }
 
 private:
     static int ReadByte(RegistryService& service);
+    // The stored value the read gives, or 0 when it is not stored.
+    template <class Read>
+    static int OrZero(Read read)
+    {
+        try {
+            return read();
+        } catch (const RegistryOperationFailure&) {
+            return 0;
+        }
+    }
 
     RegistryHostNameService m_hostName;
     RegistryLanguageService m_language;
@@ -72,11 +115,7 @@ private:
     RegistryUnitsService m_units;
     RegistryService m_excludeEmptyFeeders;
     RegistryService m_requireUserAuthentication;
-    MediaPresetConfig m_mediaPresets;
-    LayoutPresetConfig m_layoutPresets;
-    JobPresetConfig m_jobPresets;
-    ImagePresetConfig m_imagePresets;
-    FinishingPresetConfig m_finishingPresets;
+    PresetConfigs m_presets;
     std::wstring m_printerName;
     PageSizeFiltering m_pageSizeFilter;
     TemplateConfig m_templates;

@@ -44,7 +44,7 @@ int MergeDevMode(DevModeBytes in, MutableDevModeBytes out, int mergeMode);
 // with room for the default DEVMODE, or an unknown mode). *bytesNeeded is the size of
 // out on entry and the size needed on return.
 int CommonConvertDevMode(DevModeBytes in, MutableDevModeBytes out, plat::LONG* bytesNeeded, plat::DWORD mode,
-    const DriverVersionInfo& info);
+    const DriverVersionInfo& versionInfo);
 
 // Copies `in` into `out`. Without a reference (empty), verbatim: in.dmSize +
 // in.dmDriverExtra bytes. With one, out takes the smaller public part and the smaller

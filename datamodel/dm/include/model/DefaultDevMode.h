@@ -19,6 +19,9 @@ void SetFallbackPlotDevMode(PlotDevMode& out);
 // Paper number (no orientation bits), sizes in tenths of a millimetre and in microns, and both
 // form names (the format's portrait text). InvalidFormatID for an id without a standard format.
 void FillPageFromFormat(PlotDevMode& out, int formatId);
+// The scaling page's paper number and size (microns, as every writer of the scaling page keeps
+// it); the scaling form name is left as it is. InvalidFormatID as above.
+void FillScalingPageFromFormat(PlotDevMode& out, int formatId);
 
 // caSize 24, gammas and reference white 10000, everything else 0.
 plat::COLORADJUSTMENT DefaultColorAdjustment();

@@ -83,6 +83,9 @@ private:
 
     void build(PlotDevMode devmode);
     void applyStoredStamp(PlotDevMode& devmode) const;
+    // The printer's stored stamp values into the DEVMODE's stamp block; a value not stored leaves
+    // its field as it was.
+    void readStoredStamp(PlotDevMode& devmode) const;
     Values currentValues(bool defaults) const;
     Tree valuesToTree(const Values& values) const;
 

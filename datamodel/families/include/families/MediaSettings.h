@@ -33,7 +33,10 @@ public:
     // The first catalogue size that fits a standard format, or null.
     IDynamicMediaSizeDescription* findCatalogSizeForFormat(E::FORMAT_ID_ENUM format) const;
 
+    static bool feederMatchesPreset(const IFeeder& feeder, const MediaPreset& preset);
     static bool formatMatchesSizeDescription(E::FORMAT_ID_ENUM format, const IDynamicMediaSizeDescription& description);
+    static IDynamicMediaSizeDescription* findSizeDescriptionForFormat(E::FORMAT_ID_ENUM format,
+        std::vector<IDynamicMediaSizeDescription*> descriptions);
     static bool containsCustomSize(const std::vector<E::FORMAT_ID_ENUM>& sizes);
 
     const IDiscreteSetting<E::FORMAT_ID_ENUM>* getMediaSize() const override;

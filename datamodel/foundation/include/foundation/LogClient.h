@@ -20,8 +20,11 @@ public:
     // Levels 1, 2 and 3 pass; any other level is passed as 0, which is never written.
     static void Log(LogClient* client, const wchar_t* caller, const wchar_t* message, int level) noexcept;
     // The message followed directly by the decimal number.
-    static void LogWithNumber(
-        LogClient* client, const wchar_t* caller, const wchar_t* message, int number, int level) noexcept;
+    static void LogWithNumber(LogClient* client, const wchar_t* caller, const wchar_t* message, int number,
+        int level) noexcept;
+    // The message, the first number, ", " and the second number.
+    static void LogWithTwoNumbers(LogClient* client, const wchar_t* caller, const wchar_t* message, int first,
+        int second, int level) noexcept;
     // The message followed directly by the text.
     static void LogWithText(LogClient* client, const wchar_t* caller, const wchar_t* message, const wchar_t* text,
         int level) noexcept;

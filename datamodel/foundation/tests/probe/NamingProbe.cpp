@@ -22,16 +22,15 @@ QEL_EXPORT int Probe_LogClientBound()
     return vexa::GetLogger()->IsBound() ? 1 : 0;
 }
 
-// kind: 0 Log, 1 LogWithNumber, 3 LogWithText. The client passed is null,
+// kind: 0 Log, 1 LogWithNumber, 2 LogWithTwoNumbers, 3 LogWithText. The client passed is null,
 // which must not matter.
-QEL_EXPORT void Probe_Log(
-    int kind, const wchar_t* caller, const wchar_t* message, int first, int /*second*/, const wchar_t* text, int level)
+QEL_EXPORT void Probe_Log(int kind, const wchar_t* caller, const wchar_t* message, int first, int second,
+    const wchar_t* text, int level)
 {
     switch (kind) {
     case 0: LogClient::Log(nullptr, caller, message, level); break;
-    case 1:
-        LogClient::LogWithNumber(vexa::GetLogger(), caller, message, first, level);
-        break;
+    case 1: LogClient::LogWithNumber(vexa::GetLogger(), caller, message, first, level); break;
+    case 2: LogClient::LogWithTwoNumbers(nullptr, caller, message, first, second, level); break;
     case 3: LogClient::LogWithText(vexa::GetLogger(), caller, message, text, level); break;
     default: break;
     }

@@ -64,7 +64,7 @@ public:
         this->m_target->notifyObservers();
         m_updated = true;
     }
-    bool isCompatible(E) override { return true; }
+    bool isApplicable(E) override { return true; }
 
 protected:
     MediumObserverForPrintContent(Target* target, PrinterConfig* config, DependencyHandler* handler,
@@ -116,7 +116,7 @@ class QualityObserverFromPrintContent
 public:
     using Target = DiscreteSetting<PrintQuality>;
     void update() override { m_updated = true; }
-    bool isCompatible(PrintContent) override { return true; }
+    bool isApplicable(PrintContent) override { return true; }
 
 protected:
     QualityObserverFromPrintContent(Target* target, PrinterConfig* config, DependencyHandler* handler,
@@ -150,7 +150,7 @@ public:
     using Target = DiscreteSetting<Resolution>;
     int getState() const override { return 1; }
     void update() override { m_updated = true; }
-    bool isCompatible(PrintQuality) override { return true; }
+    bool isApplicable(PrintQuality) override { return true; }
 
 protected:
     ResolutionObserverFromPrintQuality(Target* target, PrinterConfig* config, DependencyHandler* handler,

@@ -34,7 +34,7 @@ public:
     void onValueChanged(E value) override
     {
         this->markChange(m_sourceName, true);
-        if (this->isCompatible(value))
+        if (this->isApplicable(value))
             return;
         const std::optional<Deposit> deposit = replacementDeposit();
         if (!deposit)
@@ -85,21 +85,21 @@ class MediaDepositObserverFromMediaSize : public MediaDepositObserver<dm::CEnume
 public:
     MediaDepositObserverFromMediaSize(Target* target, PrinterConfig* config, DependencyHandler* handler);
     // The folder takes only foldable formats.
-    bool isCompatible(dm::CEnumerations::FORMAT_ID_ENUM size) override;
+    bool isApplicable(dm::CEnumerations::FORMAT_ID_ENUM size) override;
 };
 
 class MediaDepositObserverFromDynamicMediaSize : public MediaDepositObserver<IDynamicMediaSizeDescription*> {
 public:
     MediaDepositObserverFromDynamicMediaSize(Target* target, PrinterConfig* config, DependencyHandler* handler);
     // The folder takes only foldable widths; no size fits every deposit.
-    bool isCompatible(IDynamicMediaSizeDescription* size) override;
+    bool isApplicable(IDynamicMediaSizeDescription* size) override;
 };
 
 class MediaDepositObserverFromMediaType : public MediaDepositObserver<dm::CEnumerations::MEDIA_TYPE_ENUM> {
 public:
     MediaDepositObserverFromMediaType(Target* target, PrinterConfig* config, DependencyHandler* handler);
     // The folder and the TDT deposit take only the media types the document allows them.
-    bool isCompatible(dm::CEnumerations::MEDIA_TYPE_ENUM type) override;
+    bool isApplicable(dm::CEnumerations::MEDIA_TYPE_ENUM type) override;
 
 protected:
     // The printer's fallback finisher when folding is off.
@@ -110,7 +110,7 @@ class MediaDepositObserverFromDynamicMediaType : public MediaDepositObserver<IMe
 public:
     MediaDepositObserverFromDynamicMediaType(Target* target, PrinterConfig* config, DependencyHandler* handler);
     // The folder and the TDT deposit take only media that say so; no medium fits every deposit.
-    bool isCompatible(IMedia* medium) override;
+    bool isApplicable(IMedia* medium) override;
 };
 
 // A medium (target values T) must fit a new media deposit.
@@ -126,7 +126,7 @@ public:
     void onValueChanged(Deposit deposit) override
     {
         this->markChange(observer_names::MediaDeposit, true);
-        if (this->isCompatible(deposit))
+        if (this->isApplicable(deposit))
             return;
         this->markChange(observer_names::MediaDeposit, false);
         const T defaultValue = this->m_target->getDefaultValue();
@@ -157,25 +157,25 @@ private:
 class MediaSizeObserverFromMediaDeposit : public MediumObserverFromMediaDeposit<dm::CEnumerations::FORMAT_ID_ENUM> {
 public:
     MediaSizeObserverFromMediaDeposit(Target* target, PrinterConfig* config, DependencyHandler* handler);
-    bool isCompatible(Deposit deposit) override;
+    bool isApplicable(Deposit deposit) override;
 };
 
 class DynamicMediaSizeObserverFromMediaDeposit : public MediumObserverFromMediaDeposit<IDynamicMediaSizeDescription*> {
 public:
     DynamicMediaSizeObserverFromMediaDeposit(Target* target, PrinterConfig* config, DependencyHandler* handler);
-    bool isCompatible(Deposit deposit) override;
+    bool isApplicable(Deposit deposit) override;
 };
 
 class MediaTypeObserverFromMediaDeposit : public MediumObserverFromMediaDeposit<dm::CEnumerations::MEDIA_TYPE_ENUM> {
 public:
     MediaTypeObserverFromMediaDeposit(Target* target, PrinterConfig* config, DependencyHandler* handler);
-    bool isCompatible(Deposit deposit) override;
+    bool isApplicable(Deposit deposit) override;
 };
 
 class DynamicMediaTypeObserverFromMediaDeposit : public MediumObserverFromMediaDeposit<IMedia*> {
 public:
     DynamicMediaTypeObserverFromMediaDeposit(Target* target, PrinterConfig* config, DependencyHandler* handler);
-    bool isCompatible(Deposit deposit) override;
+    bool isApplicable(Deposit deposit) override;
 };
 
 // A new medium (source values E) releases the media source to its default, unless the media

@@ -17,6 +17,7 @@ public:
     // The data, owned by the service until the next read or its destruction; returns the size.
     std::uint32_t ReadAccounting(const plat::BYTE** data);
     bool WriteAccounting(const plat::BYTE* data, plat::DWORD size);
+    void DeleteAccounting();
 
 private:
     RegistryOperations m_operations;

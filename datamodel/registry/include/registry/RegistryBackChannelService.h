@@ -47,18 +47,28 @@ public:
     // Per-user only; raise RegistryOperationFailure when missing.
     std::int32_t GetDestination();
     void SetDestination(std::int32_t destination);
+    void DeleteDestination();
     std::int32_t GetFeedPreference();
     void SetFeedPreference(std::int32_t preference);
+    void DeleteFeedPreference();
+
+    // Appends one integer per stored byte to the service's list; a failure empties it.
+    const std::vector<std::int32_t>& GetLoadedMedia();
+    void SetLoadedMedia(const std::vector<std::int32_t>& media);
+    void DeleteLoadedMedia();
 
     // Raise RegistryOperationFailure when the member or one of its fields is missing.
     RegistryMargins GetMargins();
     void SetMargins(const RegistryMargins& margins);
+    void DeleteMargins();
 
     std::vector<MediaCatalogEntry> GetMediaCatalog();
     void SetMediaCatalog(const std::vector<MediaCatalogEntry>& catalog);
+    void DeleteMediaCatalog();
 
     std::vector<MediaSizeCatalogEntry> GetMediaSizeCatalog();
     void SetMediaSizeCatalog(const std::vector<MediaSizeCatalogEntry>& catalog);
+    void DeleteMediaSizeCatalog();
 
 private:
     RegistryOperations& Operations() { return RegistryFeederService::m_operations; }
@@ -67,4 +77,6 @@ private:
     std::vector<TaggedRegistryValue> ReadMembers(const wchar_t* subkey);
     // Deletes the subkey, then writes the members into it.
     void ReplaceMembers(const wchar_t* subkey, const std::vector<TaggedRegistryValue>& members);
+
+    std::vector<std::int32_t> m_loadedMedia;
 };

@@ -34,7 +34,11 @@ public:
     // Raises RegistryOperationFailure when the shared papers cannot be read.
     void DeleteSharedCustomPapers(const std::vector<const vexa::ICustomPageSize*>& papers);
 
+    std::int32_t CountLocalCustomPapers();
     std::int32_t CountSharedCustomPapers();
+
+    // The position of the first paper of the same name, or -1.
+    static std::int32_t FindCustomPaperByName(const PaperList& papers, const vexa::ICustomPageSize& paper);
 
     // The stored data of a paper.
     static std::vector<plat::BYTE> PaperData(const vexa::ICustomPageSize& paper);

@@ -24,6 +24,14 @@ public:
     std::vector<RegistryFeeder> ReadFeeders(bool shared);
     void WriteFeeders(const std::vector<RegistryFeeder>& feeders, bool shared);
     void DeleteFeeders(bool shared);
+    void DeleteAllFeeders();
+
+    // Per-user "Rolls" and "Trays".
+    std::int32_t GetRolls();
+    std::int32_t GetTrays();
+    void SetRolls(std::int32_t rolls);
+    void SetTrays(std::int32_t trays);
+    void DeleteRolls();
 
 protected:
     RegistryOperations m_operations;

@@ -15,6 +15,7 @@ public:
     void SetTDTAvailability(std::int32_t value);
     std::int32_t GetFolderAvailability();
     void SetFolderAvailability(std::int32_t value);
+    std::int32_t GetFolderType();
     void SetFolderType(std::int32_t value);
     std::int32_t GetCDTAvailability();
     void SetCDTAvailability(std::int32_t value);

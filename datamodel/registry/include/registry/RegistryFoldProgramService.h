@@ -23,6 +23,7 @@ public:
     // The stored count, or else the number of consecutive values; 0 counted raises.
     std::int32_t GetSharedFoldProgramCount();
     std::int32_t CountSharedFoldPrograms();
+    std::int32_t GetLocalFoldProgramCount();
     void DeleteFoldPrograms();
     void SetLocalFoldProgramCount(std::int32_t count);
     void SetSharedFoldProgramCount(std::int32_t count);

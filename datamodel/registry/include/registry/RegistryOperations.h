@@ -51,6 +51,11 @@ public:
     plat::RegKey OpenPrinterKey(bool forWrite, const wchar_t* subkey);
     bool IsRemotePrinter();
 
+    // Names of the values of the printer's machine-registry key that begin with `prefix`.
+    std::vector<std::wstring> ListSharedValueNames(const wchar_t* prefix);
+    // Deletes a subkey of the printer's PrinterDriverData key; failures are ignored.
+    void DeleteSharedSubkey(const wchar_t* subkey);
+
     plat::HANDLE GetPrinterHandle() const { return m_printer; }
     const std::wstring& GetPrinterName() const { return m_printerName; }
 
@@ -104,6 +109,10 @@ public:
     // Below the write key; an empty key when the creation fails, raises when the write key
     // itself cannot be opened.
     plat::RegKey CreateLocalSubkey(const wchar_t* path);
+    // Opens the subkey (failure raises) and queries the value; the query's status is returned
+    // and `size` holds what the store reported.
+    plat::LONG ReadLocalSubkeyValue(const wchar_t* path, const wchar_t* valueName, plat::BYTE* buffer,
+        plat::DWORD* size);
     std::wstring ReadLocalSubkeyText(const wchar_t* first, const wchar_t* second, const wchar_t* valueName);
     std::vector<std::wstring> ListLocalSubkeyValueNames(const wchar_t* first, const wchar_t* second);
     bool WriteLocalSubkeyValue(const wchar_t* subkey, const wchar_t* valueName, const plat::BYTE* data,

@@ -27,6 +27,10 @@ public:
     // S_0 can be read.
     const MemberMap& GetLocalSet(const std::wstring& setName);
     const MemberMap& GetSharedSet(const std::wstring& setName);
+    // A copy of the member's payload, valid until the next member or binary read; null when the
+    // key is not in the set. A set that cannot be read raises.
+    const plat::BYTE* GetLocalMember(const std::wstring& setName, const std::wstring& key, std::uint32_t* length);
+    const plat::BYTE* GetSharedMember(const std::wstring& setName, const std::wstring& key, std::uint32_t* length);
 
     // Update operations: read the set (a missing set counts as empty), change it, rewrite it.
     // They never raise.
@@ -40,6 +44,11 @@ public:
     void RemoveSharedMember(const std::wstring& setName, const std::wstring& key);
     void RemoveLocalMembers(const std::wstring& setName, const MemberMap& members);
     void RemoveSharedMembers(const std::wstring& setName, const MemberMap& members);
+    void ClearLocalSet(const std::wstring& setName);
+    void ClearSharedSet(const std::wstring& setName);
+    // Writes the map as the whole set; values left from a longer set are deleted.
+    void WriteLocalSet(const std::wstring& setName, const MemberMap& members);
+    void WriteSharedSet(const std::wstring& setName, const MemberMap& members);
 
     // The packed text stored under the value's name in the per-user subkey (a plain per-user
     // value without subkey). A subkey that cannot be opened raises; a missing value leaves the
@@ -47,6 +56,10 @@ public:
     void ReadSubkeyMember(TaggedRegistryValue& value, const wchar_t* subkey);
     // The subkey is created when missing; without subkey a plain per-user value is written.
     void WriteSubkeyMember(const TaggedRegistryValue& value, const wchar_t* subkey);
+
+    // Plain byte values: per-user first, then shared.
+    const plat::BYTE* ReadBinary(const wchar_t* valueName, std::uint32_t* length);
+    void WriteBinary(const wchar_t* valueName, const plat::BYTE* data, std::uint32_t length);
 
     // S + "_" + index.
     static std::wstring ValueName(const std::wstring& setName, std::int32_t index);
@@ -65,15 +78,18 @@ private:
     bool TryReadSet(const std::wstring& setName, Place& place);
     void WriteSet(const std::wstring& setName, const MemberMap& members, Place& place);
     void DeleteStale(const std::wstring& setName, Place& place, std::int32_t from);
+    const plat::BYTE* CopyToMemberBuffer(const Payload& payload, std::uint32_t* length);
 
     void Add(Place& place, const std::wstring& setName, const std::wstring& key, const plat::BYTE* payload,
         std::uint32_t length);
     void Merge(Place& place, const std::wstring& setName, const MemberMap& members);
     void Remove(Place& place, const std::wstring& setName, const std::wstring& key);
     void RemoveMany(Place& place, const std::wstring& setName, const MemberMap& members);
+    void Clear(Place& place, const std::wstring& setName);
 
     RegistryOperations m_operations;
     std::wstring m_nextFreeName;
+    Payload m_memberBuffer;
     Place m_local;
     Place m_shared { {}, 0, true };
     std::int32_t m_writtenCount { 0 };

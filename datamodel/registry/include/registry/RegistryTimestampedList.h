@@ -13,10 +13,15 @@ public:
     virtual ~RegistryTimestampedList();
 
     bool Add(const std::wstring& text);
+    // Removes the oldest entry first when the list holds at least `limit` entries.
+    bool AddBounded(const std::wstring& text, std::int32_t limit);
     // In enumeration order; raises RegistryOperationFailure.
     std::vector<std::wstring> ReadAll();
+    std::int32_t Count();
     // The oldest text, deleted; the empty text when there is none or it cannot be read.
     std::wstring PopOldest();
+    // Raises RegistryOperationFailure when the subkey cannot be listed.
+    bool RemoveOldestIfAtLeast(std::int32_t limit);
     // The first entry holding the text gets a new, newest name.
     void MoveToNewest(const std::wstring& text);
 

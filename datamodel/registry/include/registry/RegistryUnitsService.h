@@ -8,5 +8,6 @@ public:
 
     // Per-user first, then shared; raises RegistryOperationFailure.
     std::int32_t GetUnits();
+    std::int32_t GetSharedUnits();
     void SetSharedUnits(std::int32_t units);
 };

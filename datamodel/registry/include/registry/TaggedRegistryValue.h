@@ -16,6 +16,9 @@
 
 class TaggedRegistryValue {
 public:
+    // Capacity, in characters, of the buffers GetStringAll fills.
+    static constexpr std::size_t StringAllCapacity = 260;
+
     explicit TaggedRegistryValue(std::wstring name) : m_name(std::move(name)) { }
     TaggedRegistryValue(std::wstring name, std::wstring text) : m_text(std::move(text)), m_name(std::move(name)) { }
 
@@ -34,6 +37,9 @@ public:
     std::wstring GetText(const wchar_t* field) const;
     // Cut to capacity - 1 characters, always terminated (nothing written for capacity 0).
     void GetString(const wchar_t* field, wchar_t* buffer, std::size_t capacity) const;
+    // The whole text with its terminator; a text that does not fit StringAllCapacity raises
+    // and leaves the buffer unchanged.
+    void GetStringAll(const wchar_t* field, wchar_t (&buffer)[StringAllCapacity]) const;
     void GetInt(const wchar_t* field, std::int32_t& value) const;
     void GetFloat(const wchar_t* field, float& value) const;
     void GetBool(const wchar_t* field, std::uint8_t& value) const;
@@ -56,13 +62,26 @@ std::wstring IntListToText(std::wstring_view field, const std::vector<std::int32
 std::wstring FormatTaggedFloat(float value);
 std::wstring FormatTaggedIntList(const std::vector<std::int32_t>& values);
 
+// The number of whole elements from the start of the text.
+std::int32_t CountTaggedElements(std::wstring_view text);
+
 // Reading and writing a packed value, each call with registry operations of its own for the
 // printer. Reads raise RegistryOperationFailure; writes and deletions report nothing.
 void ReadTaggedValue(const wchar_t* printerName, plat::HANDLE printer, TaggedRegistryValue& value);
-void ReadTaggedSharedValue(
-    const wchar_t* printerName, plat::HANDLE printer, TaggedRegistryValue& value, const wchar_t* suffix = nullptr);
+void ReadTaggedLocalValue(const wchar_t* printerName, plat::HANDLE printer, TaggedRegistryValue& value);
+void ReadTaggedSharedValue(const wchar_t* printerName, plat::HANDLE printer, TaggedRegistryValue& value,
+    const wchar_t* suffix = nullptr);
+// A missing value leaves the text unchanged; a missing subkey raises.
+void ReadTaggedSubkeyValue(const wchar_t* printerName, plat::HANDLE printer, TaggedRegistryValue& value,
+    const wchar_t* subkey);
+void ReadTaggedValueFrom(const wchar_t* printerName, plat::HANDLE printer, TaggedRegistryValue& value,
+    const wchar_t* suffix);
 // Per-user, then shared; returns whether the per-user write was made.
 bool WriteTaggedValue(const wchar_t* printerName, plat::HANDLE printer, const TaggedRegistryValue& value,
     const wchar_t* suffix = nullptr);
+bool WriteTaggedLocalValue(const wchar_t* printerName, plat::HANDLE printer, const TaggedRegistryValue& value,
+    const wchar_t* subkey = nullptr);
 void WriteTaggedSharedValue(const wchar_t* printerName, plat::HANDLE printer, const TaggedRegistryValue& value,
     const wchar_t* suffix = nullptr);
+void DeleteTaggedLocalValue(const wchar_t* printerName, plat::HANDLE printer, const TaggedRegistryValue& value);
+void DeleteTaggedSharedValue(const wchar_t* printerName, plat::HANDLE printer, const wchar_t* valueName);

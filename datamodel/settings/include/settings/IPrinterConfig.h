@@ -6,7 +6,10 @@
 // false, null) so that small stand-ins need not spell out what they do not use.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "plat/WinTypes.h"
 
 namespace dm {
 class CPrinterSettings;
@@ -18,6 +21,7 @@ class IAccountingConfig;
 class IDynamicDeviceConfig;
 class IDynamicMediaSizeDescription;
 class IFeeder;
+class IInkSettings;
 class IMedia;
 class IPrinterStatus;
 class IPropertiesMapping;
@@ -173,6 +177,52 @@ public:
     // the legend flag (cleared whenever the folder-kind flag is set).
     virtual bool GetFolderFlagA() const { return false; }
     virtual bool GetFolderFlagB() const { return false; }
+
+    // The document's supported media types without ANY and ANY_LOADED, and its orientations.
+    virtual IntList GetSupportedMediaTypes() { return {}; }
+    virtual IntList GetSupportedOrientations() { return {}; }
+    virtual bool HasPageSizeEntries(int formatGroup) const { return !GetPageSizeEntries(formatGroup).empty(); }
+    // The fixed setting "printerModelURL"; the empty text when the document has none.
+    virtual const wchar_t* GetPrinterModelURL() const { return L""; }
+    // Feeders of the device configuration by kind: continuous rolls (0).
+    virtual int GetRollFeederCount() const { return 0; }
+    virtual int GetNumberOfRolls() const { return 0; }
+    virtual int GetNumberOfTrays() const { return 0; }
+    // DESTINATION_MODE_ENUM: 0 direct printing forced, 1 the Pivtray forced, 2 as in the ticket,
+    // 3 the inbox switched off.
+    virtual int GetDestinationMode() const { return GetDeviceState(); }
+    // Connects the device configuration (to hostName when it is not null) and creates the
+    // accounting configuration; UseXmlDeviceConfig switches the device configuration to the
+    // values of the settings document.
+    virtual void connect(const wchar_t* /*hostName*/) { }
+    virtual void UseXmlDeviceConfig() { }
+    virtual void Reserved() { }
+    virtual plat::HANDLE GetPrinterHandle() const { return nullptr; }
+    // The second forms of the configuration getters; by default each answers as the other.
+    virtual IAccountingConfig* GetAccountingConfig() { return std::as_const(*this).GetAccountingConfig(); }
+    virtual const IUserConfig* GetUserConfig() const { return const_cast<IPrinterConfig*>(this)->GetUserConfig(); }
+    virtual const IDynamicDeviceConfig* GetDynamicDeviceConfig() const
+    {
+        return const_cast<IPrinterConfig*>(this)->GetDynamicDeviceConfig();
+    }
+    virtual const IPrintSystemConfig* GetPrintSystemConfig() const
+    {
+        return const_cast<IPrinterConfig*>(this)->GetPrintSystemConfig();
+    }
+    // The device reports no fold program.
+    virtual bool HasNoFoldPrograms() const { return true; }
+    // The fixed settings "optionalFinishers", "optionalFoldDeposits", "optionalBindingElements"
+    // and "foldProgramsSupport" (0 when the document has none).
+    virtual IntList GetOptionalFinishers() const { return {}; }
+    virtual IntList GetOptionalFoldDeposits() const { return {}; }
+    virtual IntList GetOptionalBindingElements() const { return {}; }
+    virtual int GetFoldProgramsSupport() const { return 0; }
+    // The printer reported a folder of model number 3 or 4.
+    virtual bool GetFolderModelFlag() const { return false; }
+    // widthMicrons is at most the maximum foldable width.
+    virtual bool IsWidthFoldable(int /*widthMicrons*/) const { return false; }
+    // The ink settings of the device configuration; null when there is none.
+    virtual const IInkSettings* GetInkSettings() const { return nullptr; }
 
 private:
     static const IntList& EmptyInts()

@@ -73,7 +73,7 @@ public:
             m_target->notifyObservers();
     }
     // Whether a value of the observed setting suits the target; some observers ask first.
-    virtual bool isCompatible(T) { return true; }
+    virtual bool isApplicable(T) { return true; }
 
 protected:
     Target* m_target { nullptr };

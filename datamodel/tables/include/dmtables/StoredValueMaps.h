@@ -42,5 +42,14 @@ inline constexpr auto StoredMediaSizeMap = dmtables::MakeLookupTable<std::int32_
 inline constexpr std::wstring_view TemplatesKey = L"templates";
 inline constexpr std::wstring_view TemplateKey = L"template";
 inline constexpr std::wstring_view TemplatePrinterModelKey = L"printerModel";
+inline constexpr std::wstring_view TemplatePathSeparator = L".";
+inline constexpr std::wstring_view TemplateEscapedSeparator = L"&#46;";
 inline constexpr std::wstring_view UserNameSection = L"UserName";
 inline constexpr std::wstring_view UserNameValueName = L"UserNameValue";
+inline constexpr std::wstring_view XmlLineBreak = L"&#xD;&#xA;";
+inline constexpr std::wstring_view PlainLineBreak = L"\r\n";
+
+// A template's name as a path element below "templates": each "." written as "&#46;".
+std::wstring TemplateKeyFromName(std::wstring_view templateName);
+// A template's name as stored in a path element: "&#46;" read back as ".".
+std::wstring TemplateNameFromKey(std::wstring_view key);

@@ -14,12 +14,18 @@ public:
 // Conversions marked "throws" raise InvalidConversion for a non-finite value and, for an
 // int result, for a rounded value outside the 32-bit range.
 int InchToMicron(double inches);              // throws
-double InchToPoint(double inches); // throws
+double InchToPoint(double inches);            // throws
+int MillimeterToMicron(int millimetres);      // unchecked 32-bit product
+int MillimeterToPoint(double millimetres);    // throws
 double MicronToPointAsReal(int microns);
+int MicronToHundredthMillimeter(int microns);
 double MicronToInch(int microns);             // two decimals
 int MicronToMillimeter(int microns);
 int MicronToPoint(int microns);
-int PointToMicron(int points); // throws
+int MicronToPoint(unsigned microns);
+int PointToMicron(int points);                // throws
+int HundredthMillimeterToMicron(int hundredths); // unchecked 32-bit product
+double HundredthMillimeterToMicronAsReal(int hundredths);
 
 // The whole text as a decimal number (classic locale, no blanks); throws InvalidConversion.
 double ParseDouble(const wchar_t* text);
@@ -35,3 +41,6 @@ std::wstring FormatRounded(double value, int mode, int decimals);
 
 // A 32-bit value of a text, from its UTF-16 code units; null counts as empty.
 int HashWideString(const wchar_t* text);
+
+// The printing resolution (a RES_ENUM value) that a print quality (PRINT_QUALITY_ENUM value) implies.
+int DefaultResolutionForQuality(int quality);

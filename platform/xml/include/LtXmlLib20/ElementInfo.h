@@ -24,6 +24,10 @@ typedef CSmartPtr<CXmlObjectBase> (*TypeFactoryFn)(const LtXmlLib20::CXmlElement
 
 enum GroupType { GroupType_Sequence = 0, GroupType_Choice = 1, GroupType_All = 2 };
 
+// How a child element is matched when it is read; 0, the only kind the schemas here use: by its
+// element name and namespace.
+typedef int XmlElementType;
+
 // Facets; an empty text or -1 leaves a facet open. Kept for the descriptors,
 // not enforced (no schema in this system restricts its values).
 class CPrimitiveRestrictions {
@@ -82,7 +86,7 @@ public:
     std::wstring m_default;
     EnumToStringFn m_toString { nullptr };
     EnumFromStringFn m_fromString { nullptr };
-    int m_xmlElementType { 0 };
+    XmlElementType m_xmlElementType { 0 };
     ClassFactoryFn m_factory { nullptr };
     int m_classId { 0 };
     TypeFactoryFn m_typeFactory { nullptr };
@@ -142,19 +146,21 @@ public:
 
 class CElementInfoSeqClsMnd : public CElementInfo {
 public:
-    CElementInfoSeqClsMnd(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex, int xmlElementType,
-        ClassFactoryFn factory, int classId, bool flag, TypeFactoryFn typeFactory = nullptr);
+    CElementInfoSeqClsMnd(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex,
+        XmlElementType xmlElementType, ClassFactoryFn factory, int classId, bool flag,
+        TypeFactoryFn typeFactory = nullptr);
 };
 
 class CElementInfoSeqClsOpt : public CElementInfo {
 public:
-    CElementInfoSeqClsOpt(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex, int xmlElementType,
-        ClassFactoryFn factory, int classId, TypeFactoryFn typeFactory = nullptr);
+    CElementInfoSeqClsOpt(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex,
+        XmlElementType xmlElementType, ClassFactoryFn factory, int classId, TypeFactoryFn typeFactory = nullptr);
 };
 
 class CElementInfoSeqClsCol : public CElementInfo {
 public:
-    CElementInfoSeqClsCol(const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex, int xmlElementType);
+    CElementInfoSeqClsCol(
+        const wchar_t* name, const wchar_t* namespaceUri, int propertyIndex, XmlElementType xmlElementType);
 };
 
 class CAttributeInfo {

@@ -185,6 +185,9 @@ public:
     // Throws CLtValidationException when the count is outside the limits,
     // unless the context ignores invalid collection counts.
     virtual void ValidateCount(const CSerializationContext& context) const;
+    // The same limits as an answer: true when the count lies within them (or the context
+    // ignores invalid collection counts).
+    virtual bool IsValidCount(const CSerializationContext& context) const;
     // Whether the element is one of this collection's items (by default: the
     // collection's element name and namespace).
     virtual bool TakesElement(const CXmlElement& element) const { return DoesElementMatch(element); }
