@@ -34,6 +34,7 @@
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
 #include "standin/PrintServer.h"
+#include "standin/TruxPrinter.h"
 #include "standin/test/Shell.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -1270,4 +1271,65 @@ INSTANTIATE_TEST_SUITE_P(Peers, EndToEndUnreachable,
         UnreachableCase { "NothingAnswered", "RCX700", HostilePeer::Kind::Silent, "127.0.0.63" }),
     [](const ::testing::TestParamInfo<UnreachableCase>& info) { return std::string(info.param.name); });
 
+// --- A command-protocol printer whose status query goes wrong --------------------------------
+
+struct StatusQueryCase {
+    const char* name;
+    standin::TruxPrinter::Hostile mode;
+    const char* address;
+};
+
+void PrintTo(const StatusQueryCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndStatusQuery : public EndToEnd, public ::testing::WithParamInterface<StatusQueryCase> { };
+
+// A TC52 answers the first job's query; for the second its GetStatus goes wrong: that job prints
+// from the configuration the first answer stored and says the printer did not answer; the third,
+// answered again, prints as the first.
+TEST_P(EndToEndStatusQuery, JobPrintsFromTheStoredConfiguration)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the printer stand-in listens on port 80 of a loopback address: run as root";
+    const StatusQueryCase& row = GetParam();
+    for (const char* library : { "qelkpx2bccom.so", "qelkpx2bcnet.so" }) {
+        fs::remove(m_bin / library);
+        fs::copy_file(kBin / library, m_bin / library);
+    }
+    standin::TruxPrinter printer(row.address);
+    std::string error;
+    ASSERT_TRUE(printer.LoadFixture(kSource / "standins" / "printer" / "trux" / "fixtures" / "tc52.txt", error));
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    AddPrinter("TC52");
+    const Result host
+        = RunShell(Quote((m_bin / "qelplat").string()) + " data set " + Quote(kPrinter) + " HostName " + row.address);
+    ASSERT_EQ(host.status, 0) << host.output;
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
+    const std::string feeders = Quote((m_bin / "qelplat").string()) + " data get " + Quote(kPrinter)
+        + " FeedersNumber_N 2>&1";
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        printer.SetHostile(job == 2 ? row.mode : standin::TruxPrinter::Hostile::None, "GetStatus");
+        const fs::path output = m_root->path() / ("out" + std::to_string(job) + ".prn");
+        const Result render = RenderSide(
+            { "--ticket-generation", "no", "--soft-proof", "off", "--output", output.string() }, pages);
+        EXPECT_EQ(render.status, 0) << render.output << Log();
+        ExpectNoSanitizerReport(render.output);
+        EXPECT_EQ(Concatenated({ output }), Concatenated(pages)) << render.output;
+        EXPECT_EQ(Contains(render.output, "the printer at " + std::string(row.address) + " does not answer"), job == 2)
+            << render.output;
+        if (job == 1)
+            ASSERT_EQ(RunShell(feeders).output.rfind("01", 0), 0u) << RunShell(feeders).output;
+        EXPECT_EQ(RunShell(feeders).output.rfind("01", 0), 0u) << "the stored feeders are gone: "
+                                                               << RunShell(feeders).output;
+    }
+}
+
+// The silent row waits out the query's 30 s time-out.
+INSTANTIATE_TEST_SUITE_P(TC52, EndToEndStatusQuery,
+    ::testing::Values(StatusQueryCase { "Silent", standin::TruxPrinter::Hostile::Silent, "127.0.0.71" },
+        StatusQueryCase { "Reset", standin::TruxPrinter::Hostile::Reset, "127.0.0.72" },
+        StatusQueryCase { "Garbage", standin::TruxPrinter::Hostile::Garbage, "127.0.0.73" }),
+    [](const ::testing::TestParamInfo<StatusQueryCase>& info) { return std::string(info.param.name); });
+
 } // namespace
+
