@@ -385,6 +385,17 @@ private:
     plat::HANDLE m_handle { nullptr };
 };
 
+// A failed step's error in words: a full disk is the platform root (every object and spool file of
+// a job lives there), anything else the system's text and its number.
+std::string Because(plat::DWORD error)
+{
+    if (error == static_cast<plat::DWORD>(plat::ERROR_DISK_FULL)) {
+        const std::string full = plat::FullRootMessage(plat::kJobRoomBytes);
+        return full.empty() ? "no space left on the platform root " + plat::PlatformRootPath().string() : full;
+    }
+    return plat::ErrorText(static_cast<plat::LONG>(error)) + " (error " + std::to_string(error) + ")";
+}
+
 // Waits for the processor to end, at most the time-out; kills it after that.
 bool AwaitProcessor(plat::HANDLE process, int timeoutSeconds, plat::DWORD& exitCode)
 {
@@ -402,7 +413,7 @@ bool AwaitProcessor(plat::HANDLE process, int timeoutSeconds, plat::DWORD& exitC
 bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
 {
     if (!plat::AbortPrinter(printer)) {
-        std::cout << "rendering job: cannot be deleted (error " << plat::GetLastError() << ")\n";
+        std::cout << "rendering job: cannot be deleted: " << Because(plat::GetLastError()) << "\n";
         return false;
     }
     if (plat::FindJob(jobId)) {
@@ -477,7 +488,9 @@ void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLoo
 // file. Each failure is one line on standard error.
 bool Ready(const Options& options)
 {
-    for (const std::string& problem : { plat::MissingRootMessage(), plat::UnwritableRootMessage() })
+    // A job takes about kJobRoomBytes there; on a fuller root its steps would fail one by one.
+    for (const std::string& problem :
+        { plat::MissingRootMessage(), plat::UnwritableRootMessage(), plat::FullRootMessage(plat::kJobRoomBytes) })
         if (!problem.empty()) {
             std::cerr << "qelrenderside: " << problem << (problem.find("does not exist") == std::string::npos ? ": a job "
                 "makes its spool files and named objects there" : "") << "\n";
@@ -552,10 +565,13 @@ int Run(const Options& options)
     // The objects and files of a job carry only the printer's unique id: one job per printer at
     // a time.
     plat::UniqueHandle serial(plat::CreateMutexW(0, (L"Global\\QelRenderSide" + *uniqueId).c_str()));
-    if (!serial.get()
-        || (plat::WaitForSingleObject(serial.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
-               & ~plat::WAIT_ABANDONED)
-            != plat::WAIT_OBJECT_0) {
+    if (!serial.get()) {
+        std::cerr << "qelrenderside: the printer's job mutex cannot be made: " << Because(plat::GetLastError()) << "\n";
+        return kFailure;
+    }
+    if ((plat::WaitForSingleObject(serial.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
+            & ~plat::WAIT_ABANDONED)
+        != plat::WAIT_OBJECT_0) {
         std::cerr << "qelrenderside: another job of the printer is still running\n";
         return kFailure;
     }
@@ -590,7 +606,7 @@ int Run(const Options& options)
     docInfo.pDatatype = raw.data();
     const plat::DWORD jobId = plat::StartDocPrinterW(printer.get(), 1, reinterpret_cast<plat::BYTE*>(&docInfo));
     if (jobId == 0) {
-        std::cerr << "qelrenderside: cannot start the rendering job (error " << plat::GetLastError() << ")\n";
+        std::cerr << "qelrenderside: cannot start the rendering job: " << Because(plat::GetLastError()) << "\n";
         return kFailure;
     }
     std::cout << "rendering job: " << jobId
@@ -599,7 +615,7 @@ int Run(const Options& options)
     const std::wstring semaphoreName = L"Global\\DocProcessor" + *uniqueId;
     plat::UniqueHandle ready(plat::CreateSemaphoreW(0, 1, semaphoreName.c_str()));
     if (!ready.get()) {
-        std::cerr << "qelrenderside: cannot create the ready semaphore (error " << plat::GetLastError() << ")\n";
+        std::cerr << "qelrenderside: cannot create the ready semaphore: " << Because(plat::GetLastError()) << "\n";
         plat::AbortPrinter(printer.get());
         return kFailure;
     }

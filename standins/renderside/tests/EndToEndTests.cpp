@@ -1304,14 +1304,14 @@ TEST_P(EndToEndStatusQuery, JobPrintsFromTheStoredConfiguration)
         = RunShell(Quote((m_bin / "qelplat").string()) + " data set " + Quote(kPrinter) + " HostName " + row.address);
     ASSERT_EQ(host.status, 0) << host.output;
     const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
-    const std::string feeders = Quote((m_bin / "qelplat").string()) + " data get " + Quote(kPrinter)
-        + " FeedersNumber_N 2>&1";
+    const std::string feeders
+        = Quote((m_bin / "qelplat").string()) + " data get " + Quote(kPrinter) + " FeedersNumber_N 2>&1";
     for (int job = 1; job <= 3; ++job) {
         SCOPED_TRACE("job " + std::to_string(job));
         printer.SetHostile(job == 2 ? row.mode : standin::TruxPrinter::Hostile::None, "GetStatus");
         const fs::path output = m_root->path() / ("out" + std::to_string(job) + ".prn");
-        const Result render = RenderSide(
-            { "--ticket-generation", "no", "--soft-proof", "off", "--output", output.string() }, pages);
+        const Result render
+            = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off", "--output", output.string() }, pages);
         EXPECT_EQ(render.status, 0) << render.output << Log();
         ExpectNoSanitizerReport(render.output);
         EXPECT_EQ(Concatenated({ output }), Concatenated(pages)) << render.output;
@@ -1319,8 +1319,8 @@ TEST_P(EndToEndStatusQuery, JobPrintsFromTheStoredConfiguration)
             << render.output;
         if (job == 1)
             ASSERT_EQ(RunShell(feeders).output.rfind("01", 0), 0u) << RunShell(feeders).output;
-        EXPECT_EQ(RunShell(feeders).output.rfind("01", 0), 0u) << "the stored feeders are gone: "
-                                                               << RunShell(feeders).output;
+        EXPECT_EQ(RunShell(feeders).output.rfind("01", 0), 0u)
+            << "the stored feeders are gone: " << RunShell(feeders).output;
     }
 }
 
@@ -1333,3 +1333,68 @@ INSTANTIATE_TEST_SUITE_P(TC52, EndToEndStatusQuery,
 
 } // namespace
 
+namespace {
+
+// --- A nearly full platform root ---------------------------------------------------------------
+
+// Jobs on a platform root of their own on a small file system (a tmpfs of 8 MB, in a mount
+// namespace of the job's own), filled to leave the room each row says, with a page of 100 bytes
+// or of 2 MB. A job prints, or fails saying the platform root is full; no process crashes and no
+// job is left unfinished in the queue.
+TEST_F(EndToEnd, NearlyFullRootFailsByName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system in a mount namespace";
+    const fs::path bigPage = m_root->path() / "page-2m.hpgl";
+    {
+        std::ofstream big(bigPage, std::ios::binary);
+        const std::string sample = Concatenated({ kSamples / "page-64k.hpgl" });
+        for (int i = 0; i < 32; ++i)
+            big << sample;
+    }
+    const std::string qelplat = Quote((m_bin / "qelplat").string());
+    int failed = 0;
+    const struct {
+        int freeKb;
+        fs::path page;
+    } rows[] = { { 0, kSamples / "page-100b.hpgl" }, { 120, kSamples / "page-100b.hpgl" },
+        { 128, kSamples / "page-100b.hpgl" }, { 200, kSamples / "page-100b.hpgl" },
+        { 350, kSamples / "page-100b.hpgl" }, { 1200, bigPage }, { 1800, bigPage }, { 2600, bigPage } };
+    for (const auto& [freeKb, page] : rows) {
+        SCOPED_TRACE(std::to_string(freeKb) + " KB free, " + page.filename().string());
+        const fs::path root = m_root->path() / ("full-" + std::to_string(freeKb));
+        fs::create_directories(root);
+        const std::string name = Quote(kPrinter);
+        const std::string script
+            = "set -e; mount -t tmpfs -o size=8m,mode=0700 tmpfs \"$ROOT\"; export QEL_PLATFORM_ROOT=\"$ROOT\"; "
+            + qelplat + " init >/dev/null; " + qelplat + " printer add " + name
+            + " --driver-name 'qelkpx2 Driver' --driver-file " + Quote((m_bin / "qelkpx2.so").string())
+            + " --data-file " + Quote((kSource / "data" / "printers" / "QW7000.xml").string()) + " --config-file "
+            + Quote((m_bin / "qelkpx2mui.so").string()) + " --port \"$ROOT/port.prn\" >/dev/null; " + qelplat
+            + " data set " + name + " UniqueID " + Quote(kUniqueId) + "; " + qelplat + " data set " + name
+            + " HostName localhost; " + qelplat + " data set " + name + " Units 0 --type dword; "
+            + "avail=$(df -B1 --output=avail \"$ROOT\" | tail -1); " + "fallocate -l $((avail - "
+            + std::to_string(freeKb) + " * 1024)) \"$ROOT/filler\"; set +e; "
+            + Quote((m_bin / "qelrenderside").string()) + " --printer " + name
+            + " --timeout 30 --ticket-generation no --soft-proof off " + Quote(page.string())
+            + "; echo \"exit status: $?\"; rm \"$ROOT/filler\"; echo queue:; " + qelplat + " job list " + name;
+        const Result run = RunShell("ROOT=" + Quote(root.string()) + " unshare -m sh -c " + Quote(script));
+        ASSERT_TRUE(Contains(run.output, "exit status: ")) << run.output;
+        ExpectNoSanitizerReport(run.output);
+        EXPECT_FALSE(Contains(run.output, "Bus error")) << run.output;
+        const std::string status = run.output.substr(run.output.find("exit status: ") + 13);
+        const std::string queue = run.output.substr(run.output.find("queue:") + 6);
+        if (status.starts_with("0\n")) {
+            EXPECT_TRUE(Contains(run.output, "printed to ")) << run.output;
+            continue;
+        }
+        ++failed;
+        EXPECT_TRUE(status.starts_with("1\n")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "no space left on the platform root")) << run.output;
+        // Nothing unfinished: a failed job leaves no job in the queue (asked once there is room).
+        EXPECT_EQ(queue.find('\t'), std::string::npos) << run.output;
+    }
+    EXPECT_GT(failed, 0) << "no row filled the root enough to fail the job";
+}
+
+} // namespace
