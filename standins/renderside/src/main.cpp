@@ -438,6 +438,22 @@ JobLook LookAtJob(plat::HANDLE printer, plat::DWORD jobId)
     return JobLook::Deleted;
 }
 
+// Whether the processor's job reached the printer whole: it made at least one print job and
+// each of them is printed or waits complete in the queue. A shared printer's queue cannot be
+// asked: nothing is known there.
+bool Delivered(const std::wstring& printer, plat::DWORD processorId)
+{
+    int count = 0;
+    for (const plat::JobInfo& job : plat::ListJobs(printer)) {
+        if (job.writer != processorId)
+            continue;
+        if (job.state != plat::JobState::Printed && job.state != plat::JobState::Spooled)
+            return false;
+        ++count;
+    }
+    return count > 0;
+}
+
 // Where the job went, as a print command names the request it made: the jobs the processor wrote
 // for the user, each with its printer, where its output is and its state in words.
 void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look)
@@ -737,10 +753,18 @@ int Run(const Options& options)
     }
 
     plat::DWORD exitCode = 0;
+    bool diedAfterDelivery = false;
     if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode)) {
         std::cout << "processor: ended (exit code " << exitCode << ")\n";
-        // The processor says on standard error why the job was not printed.
-        if (exitCode != 0) {
+        // A processor that died (a signal: 128 + its number) said nothing of its job: what reached
+        // the printer decides. A job it delivered is printed, and nobody should print it again.
+        const bool died = exitCode > 128;
+        if (died && watched != JobLook::NotServed && Delivered(options.printer, process.dwProcessId)) {
+            diedAfterDelivery = true;
+            std::cerr << "qelrenderside: warning: the processor ended abnormally (exit code " << exitCode
+                      << ") after the job was delivered: the job is printed\n";
+        } else if (exitCode != 0) {
+            // The processor says on standard error why the job was not printed.
             std::cerr << "qelrenderside: the job was not printed"
                       << (exitCode == 2 ? " (it was aborted)" : " (the processor failed)") << "\n";
             result = kFailure;
@@ -773,7 +797,8 @@ int Run(const Options& options)
     }
     // The last line says where the job went.
     ReportUserJobs(options.printer, process.dwProcessId, watched);
-    if (result == 0 && !left.empty())
+    // A processor that died leaves its pages; they are no fault of a processor that ran its course.
+    if (result == 0 && !left.empty() && !diedAfterDelivery)
         result = kLeftovers;
     return result;
 }

@@ -1398,3 +1398,76 @@ TEST_F(EndToEnd, NearlyFullRootFailsByName)
 }
 
 } // namespace
+
+namespace {
+
+// --- A processor that dies after its job was delivered -------------------------------------------
+
+// The processor is killed as soon as its print job is printed: the job reached the printer
+// whole, so the rendering side reports it printed (with a warning that its processor ended
+// abnormally) and exits 0; nobody is told to print it again. A kill that comes too late (the
+// processor had ended) is tried again with the next job.
+TEST_F(EndToEnd, ProcessorKilledAfterDeliveryReportsThePrintedJob)
+{
+    AddPrinter("QW7000");
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    for (const int signal : { SIGKILL, SIGABRT }) {
+        SCOPED_TRACE(std::string("signal ") + ::strsignal(signal));
+        bool landed = false;
+        for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+            const fs::path log = m_root->path() / "render.log";
+            const fs::path output = m_root->path() / ("out-" + std::to_string(signal) + ".prn");
+            fs::remove(output);
+            fs::remove(log);
+            Result render;
+            std::thread job([&] {
+                render = RunShell(Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter)
+                    + " --timeout 60 --ticket-generation no --soft-proof off --output " + Quote(output.string())
+                    + Join({}) + " " + Quote(pages[0].string()) + " " + Quote(pages[1].string()) + " > "
+                    + Quote(log.string()) + " 2>&1; echo \"exit status: $?\" >> " + Quote(log.string()));
+            });
+            pid_t processor = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < deadline) {
+                std::ifstream in(log);
+                const std::string text((std::istreambuf_iterator<char>(in)), {});
+                if (Contains(text, "exit status: "))
+                    break;
+                const auto at = text.find("processor: started (pid ");
+                if (at != std::string::npos)
+                    processor = static_cast<pid_t>(std::atol(text.c_str() + at + 24));
+                bool printed = false;
+                for (const plat::JobInfo& info : plat::ListJobs())
+                    printed = printed
+                        || (processor > 0 && info.writer == static_cast<plat::DWORD>(processor)
+                            && info.state == plat::JobState::Printed);
+                if (printed) {
+                    landed = ::kill(processor, signal) == 0;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            job.join();
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (!landed || !Contains(text, "processor: ended (exit code " + std::to_string(128 + signal) + ")")) {
+                std::cerr << "attempt " << attempt << (landed ? " (kill sent)" : "") << ":\n" << text;
+                landed = false;
+                continue;
+            }
+            landed = true;
+            EXPECT_TRUE(Contains(text, "exit status: 0")) << text;
+            EXPECT_FALSE(Contains(text, "not printed")) << text;
+            EXPECT_TRUE(Contains(text,
+                "warning: the processor ended abnormally (exit code " + std::to_string(128 + signal)
+                    + ") after the job was delivered"))
+                << text;
+            EXPECT_TRUE(Contains(text, "printed to " + output.string())) << text;
+            EXPECT_EQ(Concatenated({ output }), Concatenated(pages)) << text;
+        }
+        if (!landed)
+            ADD_FAILURE() << "the processor had always ended before its printed job was seen";
+    }
+}
+
+} // namespace
