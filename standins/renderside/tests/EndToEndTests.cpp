@@ -1471,3 +1471,54 @@ TEST_F(EndToEnd, ProcessorKilledAfterDeliveryReportsThePrintedJob)
 }
 
 } // namespace
+
+namespace {
+
+// --- A rendering side that dies on a shared printer ----------------------------------------------
+
+// The rendering side of a job to a shared printer dies after its first page: the server's job
+// cannot be watched, so its processor watches the rendering side itself and ends within a few
+// seconds; the next job to the printer prints.
+TEST_F(EndToEnd, SharedPrinterProcessorEndsWhenItsRenderingSideDies)
+{
+    standin::PrintServer server(m_root->path().parent_path() / (m_root->path().filename().string() + "-server"));
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ::setenv("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str(), 1);
+    ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " init").status, 0);
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    const std::string job = Quote((m_bin / "qelrenderside").string()) + " --printer '\\\\127.0.0.5\\Plotter'"
+        + " --timeout 20 --ticket-generation no --soft-proof off";
+    // Its output goes to a file: the processor it leaves must not hold the test's pipe.
+    const fs::path log = m_root->path() / "crashed.log";
+    Result crashed = RunShell(job + " --fault crash-after-page=1" + " --page-delay 2000 " + Quote(pages[0].string())
+        + " " + Quote(pages[1].string()) + " > " + Quote(log.string()) + " 2>&1");
+    {
+        std::ifstream in(log);
+        crashed.output.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(crashed.status, 128 + 9) << crashed.output;
+    // The page files carry the unique id the rendering side read from the server's printer.
+    const auto at = crashed.output.find("unique id: ");
+    ASSERT_NE(at, std::string::npos) << crashed.output;
+    const std::string uniqueId = crashed.output.substr(at + 11, crashed.output.find('\n', at) - at - 11);
+    const std::wstring title = L"DocumentProcessor" + plat::FromUtf8(uniqueId);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(15)
+        && plat::FindWindowW(L"DocProcClass", title.c_str()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (plat::FindWindowW(L"DocProcClass", title.c_str())) {
+        ADD_FAILURE() << "the processor still runs 15 s after its rendering side died";
+        const auto pid = crashed.output.find("processor: started (pid ");
+        if (pid != std::string::npos)
+            ::kill(static_cast<pid_t>(std::atol(crashed.output.c_str() + pid + 24)), SIGKILL);
+    }
+    const Result next = RunShell(job + " " + Quote(pages[0].string()) + " " + Quote(pages[1].string()));
+    ::unsetenv("QEL_PRINT_SERVER_PORT");
+    EXPECT_EQ(next.status, 0) << next.output << Log();
+    EXPECT_TRUE(Contains(next.output, "processor: ended (exit code 0)")) << next.output;
+    std::ifstream delivered(server.Output(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(delivered), {}), Concatenated(pages));
+    ExpectNoSanitizerReport(next.output);
+}
+
+} // namespace
