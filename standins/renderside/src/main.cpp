@@ -456,9 +456,16 @@ bool Delivered(const std::wstring& printer, plat::DWORD processorId)
 
 // Where the job went, as a print command names the request it made: the jobs the processor wrote
 // for the user, each with its printer, where its output is and its state in words.
-void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look)
+void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look, bool printed)
 {
     const std::string name = "\"" + plat::ToUtf8(printer) + "\"";
+    // The processor sends a shared printer's job when it ends it: a job that failed was not sent.
+    if (look == JobLook::NotServed && !printed) {
+        std::cout << "print job: none; the job was not printed, and was not sent whole to the print server of "
+                     "printer "
+                  << name << "\n";
+        return;
+    }
     if (look == JobLook::NotServed) {
         std::cout << "print job: sent to the print server of printer " << name
                   << "; its queue there says how it went (this side cannot ask for it)\n";
@@ -612,6 +619,18 @@ int Run(const Options& options)
         }
         if (previous.get())
             plat::ReleaseMutex(previous.get());
+    }
+    // No processor of the printer runs now: page files of its unique id are an earlier job's,
+    // left by a job that died with its processor. They go before this job writes its own, so
+    // what its processor leaves is its own.
+    if (const auto earlier = standin::PageFilesIn(dataPath, *uniqueId); !earlier.empty()) {
+        std::size_t removed = 0;
+        for (const fs::path& file : earlier) {
+            std::error_code error;
+            removed += fs::remove(file, error) ? 1 : 0;
+        }
+        std::cout << "page files left by an earlier job of the printer: " << earlier.size() << ", " << removed
+                  << " removed\n";
     }
 
     // The rendering side's own spool job: the processor is told its id.
@@ -796,7 +815,7 @@ int Run(const Options& options)
         fs::remove(file, error);
     }
     // The last line says where the job went.
-    ReportUserJobs(options.printer, process.dwProcessId, watched);
+    ReportUserJobs(options.printer, process.dwProcessId, watched, result == 0);
     // A processor that died leaves its pages; they are no fault of a processor that ran its course.
     if (result == 0 && !left.empty() && !diedAfterDelivery)
         result = kLeftovers;

@@ -1522,3 +1522,62 @@ TEST_F(EndToEnd, SharedPrinterProcessorEndsWhenItsRenderingSideDies)
 }
 
 } // namespace
+
+namespace {
+
+// --- Leftovers and a print server that goes away -------------------------------------------------
+
+// Page files of the printer's unique id that a dead job left (its rendering side and processor
+// both gone): the next job removes them, says so, and ends by its own outcome.
+TEST_F(EndToEnd, AnEarlierJobsPageFilesAreRemovedByTheNextJob)
+{
+    AddPrinter("QW7000");
+    for (const char* name : { "_1.qelkpx2", "_1_dm.qelkpx2", "_3.qelkpx2" })
+        std::ofstream(m_root->tmp() / (std::string(kUniqueId) + name)) << "left behind";
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
+    const Result render = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off" }, pages);
+    EXPECT_EQ(render.status, 0) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "page files left by an earlier job of the printer: 3, 3 removed"))
+        << render.output;
+    EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
+    EXPECT_TRUE(JobFiles().empty());
+    const Result check = Checker({}, pages);
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+// The print server goes away while a job to its printer is under way: the job fails, and the
+// last line does not say it was sent.
+TEST_F(EndToEnd, PrintServerKilledMidJobIsNoJobSent)
+{
+    standin::PrintServer server(m_root->path().parent_path() / (m_root->path().filename().string() + "-server"));
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ::setenv("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str(), 1);
+    ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " init").status, 0);
+    const fs::path log = m_root->path() / "render.log";
+    std::string command = Quote((m_bin / "qelrenderside").string()) + " --printer '\\\\127.0.0.5\\Plotter'"
+        + " --timeout 30 --ticket-generation no --soft-proof off --page-delay 1500 "
+        + Quote((kSamples / "page-100b.hpgl").string()) + " " + Quote((kSamples / "page-64k.hpgl").string()) + " > "
+        + Quote(log.string()) + " 2>&1";
+    Result render;
+    std::thread job([&] { render = RunShell(command); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(log);
+        if (Contains(std::string(std::istreambuf_iterator<char>(in), {}), "to the processor: page 1 "))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server.Kill();
+    job.join();
+    ::unsetenv("QEL_PRINT_SERVER_PORT");
+    std::ifstream in(log);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(render.status, 1) << text;
+    EXPECT_TRUE(Contains(text, "not printed")) << text;
+    std::string last = text.substr(0, text.size() - 1);
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_FALSE(Contains(last, "sent to the print server")) << text;
+    EXPECT_TRUE(last.starts_with("print job: none; the job was not printed")) << text;
+}
+
+} // namespace
