@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <atomic>
 #include <sstream>
@@ -1578,6 +1579,162 @@ TEST_F(EndToEnd, PrintServerKilledMidJobIsNoJobSent)
     last = last.substr(last.rfind('\n') + 1);
     EXPECT_FALSE(Contains(last, "sent to the print server")) << text;
     EXPECT_TRUE(last.starts_with("print job: none; the job was not printed")) << text;
+}
+
+} // namespace
+
+namespace {
+
+// --- Load, kills and a restart --------------------------------------------------------------------
+
+// Eight submitters send jobs to three printers at once; some rendering sides are killed mid-job
+// by their process id. Every other job is printed whole exactly once; a killed one leaves no
+// output and nothing in the queue. Then jobs under way on every printer are killed with their
+// processors, all at once, and the next jobs after that "restart" print, with a queue holding
+// only printed jobs and no page file left.
+TEST_F(EndToEnd, ManyJobsWithKillsThenARestartLoseAndDuplicateNothing)
+{
+    constexpr int kPrinters = 3;
+    constexpr int kSubmitters = 8;
+    constexpr int kJobsEach = 6;
+    const std::string qelplat = Quote((m_bin / "qelplat").string());
+    const auto printerName = [](int p) { return "Load Printer " + std::to_string(p); };
+    const auto uniqueId = [](int p) { return "{6f1c2e3a-0b9d-4c1e-9a51-e2e00000010" + std::to_string(p) + "}"; };
+    ASSERT_EQ(RunShell(qelplat + " init").status, 0);
+    for (int p = 1; p <= kPrinters; ++p) {
+        const std::string name = Quote(printerName(p));
+        const Result add = RunShell(qelplat + " printer add " + name + " --driver-name 'qelkpx2 Driver' --driver-file "
+            + Quote((m_bin / "qelkpx2.so").string()) + " --data-file "
+            + Quote((kSource / "data" / "printers" / "QW7000.xml").string()) + " --config-file "
+            + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote((m_root->path() / "port.prn").string())
+            + " && " + qelplat + " data set " + name + " UniqueID " + Quote(uniqueId(p)) + " && " + qelplat
+            + " data set " + name + " HostName localhost && " + qelplat + " data set " + name
+            + " Units 0 --type dword");
+        ASSERT_EQ(add.status, 0) << add.output;
+    }
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    const std::string expected = Concatenated(pages);
+    const auto file = [&](const std::string& kind, int submitter, int job) {
+        return m_root->path() / (kind + "-" + std::to_string(submitter) + "-" + std::to_string(job));
+    };
+    const auto text = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Job j of submitter s goes to printer (s + j) % 3 + 1; the third job of the first four
+    // submitters is slow and killed once its first page is posted.
+    const auto killed = [](int submitter, int job) { return job == 2 && submitter < 4; };
+    const auto jobCommand = [&](int submitter, int job, bool slow, int printer = 0) {
+        if (printer == 0)
+            printer = (submitter + job) % kPrinters + 1;
+        return Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(printerName(printer))
+            + " --timeout 240 --ticket-generation no --soft-proof off" + (slow ? " --page-delay 3000" : "")
+            + " --output " + Quote(file("out", submitter, job).string()) + " " + Quote(pages[0].string()) + " "
+            + Quote(pages[1].string()) + " > " + Quote(file("render", submitter, job).string()) + " 2>&1 & echo $! > "
+            + Quote(file("pid", submitter, job).string()) + "; wait $!; echo $? > "
+            + Quote(file("status", submitter, job).string()) + "; ";
+    };
+    std::string command = "(";
+    for (int s = 0; s < kSubmitters; ++s) {
+        command += "(";
+        for (int j = 0; j < kJobsEach; ++j)
+            command += jobCommand(s, j, killed(s, j));
+        command += ") & ";
+    }
+    command += "wait)";
+    std::thread submitters([&] { RunShell(command); });
+    const auto killWhenUnderWay = [&](std::vector<std::pair<int, int>> jobs, std::chrono::seconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (!jobs.empty() && std::chrono::steady_clock::now() < deadline) {
+            for (auto it = jobs.begin(); it != jobs.end();) {
+                const long pid = std::atol(text(file("pid", it->first, it->second)).c_str());
+                if (pid <= 0 || !Contains(text(file("render", it->first, it->second)), "to the processor: page 1 ")) {
+                    ++it;
+                    continue;
+                }
+                EXPECT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0) << std::strerror(errno);
+                it = jobs.erase(it);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return jobs.empty();
+    };
+    std::vector<std::pair<int, int>> toKill;
+    for (int s = 0; s < kSubmitters; ++s)
+        for (int j = 0; j < kJobsEach; ++j)
+            if (killed(s, j))
+                toKill.emplace_back(s, j);
+    EXPECT_TRUE(killWhenUnderWay(toKill, std::chrono::seconds(300))) << "a job to kill never posted its first page";
+    submitters.join();
+
+    int printedJobs = 0;
+    for (int s = 0; s < kSubmitters; ++s)
+        for (int j = 0; j < kJobsEach; ++j) {
+            SCOPED_TRACE("submitter " + std::to_string(s) + ", job " + std::to_string(j));
+            const std::string output = text(file("render", s, j));
+            if (killed(s, j)) {
+                EXPECT_EQ(text(file("status", s, j)), "137\n") << output;
+                EXPECT_FALSE(fs::exists(file("out", s, j))) << output;
+                continue;
+            }
+            EXPECT_EQ(text(file("status", s, j)), "0\n") << output;
+            EXPECT_EQ(text(file("out", s, j)), expected) << output;
+            ++printedJobs;
+        }
+    // Each job once in the queue, printed; nothing else stays there once the killed jobs'
+    // processors have ended.
+    const auto settled = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            bool busy = false;
+            for (int p = 1; p <= kPrinters; ++p)
+                busy = busy
+                    || plat::FindWindowW(L"DocProcClass", (L"DocumentProcessor" + plat::FromUtf8(uniqueId(p))).c_str());
+            if (!busy || std::chrono::steady_clock::now() > deadline)
+                return !busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    EXPECT_TRUE(settled()) << "a killed job's processor still runs";
+    std::map<plat::JobState, int> states;
+    for (const plat::JobInfo& job : plat::ListJobs())
+        ++states[job.state];
+    EXPECT_EQ(states[plat::JobState::Printed], printedJobs);
+    EXPECT_EQ(plat::ListJobs().size(), static_cast<std::size_t>(printedJobs));
+
+    // Everything killed at once: one slow job per printer under way, its rendering side and its
+    // processor.
+    std::string restart = "(";
+    for (int p = 0; p < kPrinters; ++p)
+        restart += "(" + jobCommand(100 + p, 0, true, p + 1) + ") & ";
+    restart += "wait)";
+    std::thread underWay([&] { RunShell(restart); });
+    EXPECT_TRUE(killWhenUnderWay({ { 100, 0 }, { 101, 0 }, { 102, 0 } }, std::chrono::seconds(120)));
+    for (int p = 0; p < kPrinters; ++p) {
+        const std::string output = text(file("render", 100 + p, 0));
+        const auto at = output.find("processor: started (pid ");
+        if (at != std::string::npos)
+            ::kill(static_cast<pid_t>(std::atol(output.c_str() + at + 24)), SIGKILL);
+    }
+    underWay.join();
+    // The next jobs, one per printer, print; the queue holds printed jobs only and no page file
+    // of any printer is left.
+    std::string next = "(";
+    for (int p = 0; p < kPrinters; ++p)
+        next += "(" + jobCommand(200 + p, 0, false, p + 1) + ") & ";
+    next += "wait)";
+    RunShell(next);
+    for (int p = 0; p < kPrinters; ++p) {
+        const std::string output = text(file("render", 200 + p, 0));
+        EXPECT_EQ(text(file("status", 200 + p, 0)), "0\n") << output;
+        EXPECT_EQ(text(file("out", 200 + p, 0)), expected) << output;
+    }
+    EXPECT_TRUE(settled());
+    for (const plat::JobInfo& job : plat::ListJobs())
+        EXPECT_EQ(job.state, plat::JobState::Printed) << job.id;
+    EXPECT_EQ(plat::ListJobs().size(), static_cast<std::size_t>(printedJobs + kPrinters));
+    for (int p = 1; p <= kPrinters; ++p)
+        EXPECT_TRUE(standin::PageFilesIn(m_root->tmp(), plat::FromUtf8(uniqueId(p))).empty()) << uniqueId(p);
 }
 
 } // namespace
