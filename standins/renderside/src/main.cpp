@@ -496,6 +496,15 @@ void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLoo
                       << plat::ErrorText(job.error) << "); its data stay in the queue, in " << job.dataFile.string()
                       << " (qelplat job extract " << id << " FILE writes them to a file)";
             break;
+        case plat::JobState::Incomplete: {
+            // Its writer ended before the job was whole; the queue drops it at its next look, unless
+            // there was no room to write that down.
+            const std::string full = plat::FullRootMessage(plat::kJobRoomBytes);
+            std::cout << "incomplete: the processor ended before the job was whole; it is not printed and leaves "
+                         "the queue"
+                      << (full.empty() ? std::string() : " once there is room (" + full + ")");
+            break;
+        }
         default:
             std::cout << plat::ToUtf8(plat::JobStateName(job.state));
             break;
