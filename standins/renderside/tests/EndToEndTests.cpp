@@ -1601,7 +1601,12 @@ TEST_F(EndToEnd, ManyJobsWithKillsThenARestartLoseAndDuplicateNothing)
 {
     constexpr int kPrinters = 3;
     constexpr int kSubmitters = 8;
+#if defined(__SANITIZE_THREAD__)
+    // Each processor runs several times slower under the thread checker: fewer jobs, the same kills.
+    constexpr int kJobsEach = 3;
+#else
     constexpr int kJobsEach = 6;
+#endif
     const std::string qelplat = Quote((m_bin / "qelplat").string());
     const auto printerName = [](int p) { return "Load Printer " + std::to_string(p); };
     const auto uniqueId = [](int p) { return "{6f1c2e3a-0b9d-4c1e-9a51-e2e00000010" + std::to_string(p) + "}"; };
