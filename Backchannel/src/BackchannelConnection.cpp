@@ -119,6 +119,9 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
         // passed, so it ends promptly; it still owns the request and the result until then.
         plat::WaitForSingleObject(monitor, plat::INFINITE);
         code = catalogUnderWay && (result->mediaCount > 0 || result->feederCount > 0) ? 8 : 7;
+        // A success of part of the catalog: the caller is told the rest is missing.
+        if (code == 8)
+            result->exchangeFailure = BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT;
         if (code == 7)
             LOG4(L" --> i_BackchannelConnection /w TIMER::time-out: nothing of the media catalog was read");
     } else {

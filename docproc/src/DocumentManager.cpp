@@ -1,11 +1,14 @@
 #include "docproc/DocumentManager.h"
 
 #include <chrono>
+#include <iostream>
 #include <system_error>
 
 #include "accounting/IAccountingConfig.h"
 #include "accounting/JobAccounting.h"
+#include "device/DynamicDeviceConfig.h"
 #include "device/IUserConfig.h"
+#include "device/PrinterStatus.h"
 #include "docproc/Components.h"
 #include "docproc/Document.h"
 #include "docproc/Exceptions.h"
@@ -15,6 +18,7 @@
 #include "families/IJobSettings.h"
 #include "foundation/ModuleNaming.h"
 #include "model/DataModel.h"
+#include "plat/Text.h"
 #include "roots/IDocumentSettings.h"
 #include "settings/IPrinterConfig.h"
 
@@ -23,6 +27,22 @@ namespace {
 void Error(const wchar_t* message)
 {
     docproc::GetLogger().Log(docproc::SourceDocProcSpaced, message, 1);
+}
+
+// A printer with a host that did not answer the configuration's query: the job is laid out from
+// what the printer's last answer stored, and standard error says which printer is the cause.
+void WarnWhenThePrinterDidNotAnswer(vexa::IPrinterConfig* printerConfig)
+{
+    vexa::IDynamicDeviceConfig* device = printerConfig ? printerConfig->GetDynamicDeviceConfig() : nullptr;
+    const vexa::IPrinterStatus* status = printerConfig ? printerConfig->GetPrinterStatus() : nullptr;
+    if (!device || !status || !device->getHostName() || !*device->getHostName() || status->getConnectionState() == 0)
+        return;
+    std::wstring host = device->getHostName();
+    std::erase_if(host, [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+    const std::string words = plat::ToUtf8(host.substr(0, 128));
+    std::cerr << "qelkpx2dp: warning: the printer at " << words << " does not answer"
+              << (status->getExchangeFailure() == 2 ? " readably (its answer could not be read)" : "")
+              << ": the job is laid out from the printer's configuration stored at its last answer\n";
 }
 
 } // namespace
@@ -47,6 +67,7 @@ DocumentManager::DocumentManager(const std::wstring& printerName)
     m_dataModel->SetUserData(m_dataModelModule);
     try {
         m_printerConfig = m_dataModel->CreatePrinterConfig(true, true, true, true);
+        WarnWhenThePrinterDidNotAnswer(m_printerConfig);
     } catch (const vexa::ConstructionFailure&) {
         docproc::GetLogger().Log(docproc::SourceDocProc, L"printer config Construction Failure", 1);
         m_dataModel->Release();

@@ -3,6 +3,7 @@
 #include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "plat/Errors.h"
+#include "plat/Process.h"
 #include "plat/Spooler.h"
 #include "plat/Sync.h"
 #include "plat/Text.h"
@@ -39,7 +40,7 @@ std::wstring MessagesQueue::BuildWindowName(const std::wstring& uniqueId)
 }
 
 MessagesQueue::MessagesQueue(std::uint32_t jobId, const std::wstring& uniqueId, const std::wstring& printerName)
-    : m_jobId(jobId), m_uniqueId(uniqueId), m_printerName(printerName)
+    : m_jobId(jobId), m_uniqueId(uniqueId), m_printerName(printerName), m_renderingSide(plat::ParentProcessId())
 {
     const std::wstring windowName = BuildWindowName(uniqueId);
     if (windowName.empty()) {
@@ -104,8 +105,10 @@ bool MessagesQueue::RenderingJobAlive() const
             plat::ClosePrinter(printer);
         }
     }
+    // A shared printer's job cannot be looked at: the rendering side that started this process
+    // is watched instead, and its end is the job's.
     if (m_jobWatchable && !*m_jobWatchable)
-        return true;
+        return m_renderingSide <= 1 || plat::ParentProcessId() == m_renderingSide;
     const std::optional<plat::JobInfo> job = plat::FindJob(m_jobId);
     return job && job->state != plat::JobState::Incomplete && plat::EqualsNoCase(job->printerName, m_printerName);
 }

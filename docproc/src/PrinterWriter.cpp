@@ -5,6 +5,7 @@
 #include "docproc/JobOutcome.h"
 #include "docproc/Logger.h"
 #include "plat/Errors.h"
+#include "plat/Root.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 
@@ -17,13 +18,20 @@ void LogError(const wchar_t* message)
 
 // What failed and why, for the job's outcome; the spooler's error is read before anything else
 // can change it.
-void NoteSpoolerFailure(const std::string& what, const std::string& after = {})
+// A full disk on a step of the spool file (under the platform root) names the root when it is
+// the root that is full: the job's data did not fit there.
+void NoteSpoolerFailure(const std::string& what, const std::string& after = {}, bool spoolFile = true)
 {
     const plat::DWORD error = plat::GetLastError();
-    if (error == static_cast<plat::DWORD>(plat::ERROR_PRINT_CANCELLED))
+    if (error == static_cast<plat::DWORD>(plat::ERROR_PRINT_CANCELLED)) {
         docproc::NoteAborted("the spool job was deleted while it was written");
-    else
-        docproc::NoteFailure(what + ": " + docproc::SpoolerErrorWords(error) + after);
+        return;
+    }
+    std::string words = docproc::SpoolerErrorWords(error);
+    if (spoolFile && error == static_cast<plat::DWORD>(plat::ERROR_DISK_FULL))
+        if (const std::string full = plat::FullRootMessage(plat::kJobRoomBytes); !full.empty())
+            words = full + ": the job's data did not fit";
+    docproc::NoteFailure(what + ": " + words + after);
 }
 
 // What an output file that is there but no regular file is, in words ("a pipe"); empty for a
@@ -114,7 +122,7 @@ bool PrinterWriter::EndDocument()
             docproc::NoteFailure("the output could not be written: " + plat::ToUtf8(m_outputFile) + " is " + kind
                 + ", not a file; the job stays in the queue in error");
         plat::SetLastError(error);
-        NoteSpoolerFailure("the output could not be written", "; the job stays in the queue in error");
+        NoteSpoolerFailure("the output could not be written", "; the job stays in the queue in error", false);
         LogError(L"PrinterWriter::EndDocument -> Cannot end the document: ");
         ended = false;
     }

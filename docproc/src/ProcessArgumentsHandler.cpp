@@ -11,6 +11,7 @@
 #include "docproc/Logger.h"
 #include "docproc/MessagesHandler.h"
 #include "plat/Handle.h"
+#include "plat/Root.h"
 #include "plat/Spooler.h"
 #include "plat/Sync.h"
 #include "plat/Text.h"
@@ -99,9 +100,16 @@ int EndOfRun(std::uint32_t jobId)
 {
     const docproc::JobOutcome outcome = docproc::CurrentJobOutcome();
     const int code = docproc::ExitCodeOf(outcome);
-    if (code != 0)
-        std::cerr << "qelkpx2dp: job " << jobId << " was not printed: "
-                  << (outcome.reason.empty() ? std::string("the job was not submitted") : outcome.reason) << "\n";
+    if (code == 0)
+        return code;
+    std::string reason = outcome.reason.empty() ? std::string("the job was not submitted") : outcome.reason;
+    // On a root without room for a job every step may fail its own way: the full root is named.
+    if (const std::string full = plat::FullRootMessage(plat::kJobRoomBytes);
+        !full.empty() && reason.find("platform root") == std::string::npos)
+        reason += " (" + full + ")";
+    // The id is the rendering side's spool job's, the one this process was given; the print job
+    // this process makes has its own.
+    std::cerr << "qelkpx2dp: job of rendering job " << jobId << " was not printed: " << reason << "\n";
     return code;
 }
 

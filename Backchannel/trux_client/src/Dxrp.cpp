@@ -347,11 +347,26 @@ int StatusCode(const std::string& line)
     return -14;
 }
 
-// Reads one response head (bounded) and leaves the body's bytes in `received`.
+// What the first bytes of a response already tell: -14 when they cannot begin a status line,
+// -13 for an HTTP version other than 1.0 and 1.1, else 0 (nothing known yet, or a status line).
+int StatusLineStart(const std::string& received)
+{
+    const std::size_t prefix = std::min<std::size_t>(received.size(), 5);
+    if (received.compare(0, prefix, "HTTP/", 0, prefix) != 0)
+        return -14;
+    if (received.size() >= 9 && received.compare(5, 4, "1.0 ") != 0 && received.compare(5, 4, "1.1 ") != 0)
+        return -13;
+    return 0;
+}
+
+// Reads one response head (bounded) and leaves the body's bytes in `received`. An answer that
+// is no HTTP response fails as soon as its first bytes show it, not after the call's wait.
 int ReceiveHead(DxrpContext& ctx, Head& head)
 {
     std::size_t end;
     while ((end = ctx.received.find("\r\n\r\n")) == std::string::npos) {
+        if (const int refused = StatusLineStart(ctx.received))
+            return refused;
         if (ctx.received.size() > kHeadLimit)
             return -12;
         if (const int code = ReceiveMore(ctx))

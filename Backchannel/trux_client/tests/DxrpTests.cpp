@@ -1,4 +1,5 @@
 // The printer's HTTP client against canned answers from a raw socket on 127.0.0.69:80 (root).
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -168,6 +169,51 @@ TEST(DxrpSettings, HostsAndPaths)
     EXPECT_EQ(DxrpSetOption(client, 3, 1), -14);
     EXPECT_EQ(DxrpSetHost(nullptr, L"127.0.0.1"), -3);
     DxrpDestroy(client);
+}
+
+} // namespace
+
+namespace {
+
+// An answer that is no status line, from a peer that then keeps the connection open: the call
+// fails as soon as the first bytes show it (-14, or -13 for another HTTP version), not after its
+// wait of 3 s.
+TEST_F(Dxrp, AGarbageStatusLineFailsAtOnce)
+{
+    const struct {
+        const char* answer;
+        int code;
+    } rows[] = { { "\x16\x03\x01 not a status line\r\n", -14 }, { "GARBAGE", -14 }, { "HTTP/3.0 200 OK\r\n", -13 },
+        { "HTX", -14 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        int error = 0;
+        plat::net::Socket listener = plat::net::ListenTcp("127.0.0.69", 80, error);
+        ASSERT_TRUE(listener.Valid()) << error;
+        std::thread peer([&] {
+            pollfd fd { listener.Fd(), POLLIN, 0 };
+            if (::poll(&fd, 1, 5000) <= 0)
+                return;
+            const int connection = ::accept(listener.Fd(), nullptr, nullptr);
+            if (connection < 0)
+                return;
+            char request[4096];
+            pollfd c { connection, POLLIN, 0 };
+            if (::poll(&c, 1, 5000) > 0 && ::recv(connection, request, sizeof request, 0) > 0)
+                ::send(connection, row.answer, std::strlen(row.answer), MSG_NOSIGNAL);
+            // Held open, silent, until the client goes or 5 s have passed.
+            while (::poll(&c, 1, 5000) > 0 && ::recv(connection, request, sizeof request, 0) > 0) { }
+            ::close(connection);
+        });
+        DxrpContext* client = NewClient();
+        const auto start = std::chrono::steady_clock::now();
+        const int code = DxrpWrite(client, "cmd", 3);
+        const auto took = std::chrono::steady_clock::now() - start;
+        DxrpDestroy(client);
+        peer.join();
+        EXPECT_EQ(code, row.code);
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+    }
 }
 
 } // namespace

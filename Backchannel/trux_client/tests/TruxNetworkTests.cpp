@@ -581,8 +581,11 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.timeoutMs + 1000));
         EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
-        // What was read before the cut stays in the record.
+        // What was read before the cut stays in the record, marked as cut short.
         EXPECT_EQ(records.result.mediaCount, row.media);
+        if (row.code == 8) {
+            EXPECT_EQ(records.result.exchangeFailure, BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT);
+        }
         if (row.mode == Hostile::Oversize) {
             EXPECT_EQ(records.result.statusItemCount, 0);
         }

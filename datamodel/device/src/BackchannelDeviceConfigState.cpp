@@ -335,7 +335,12 @@ void BackchannelConnection::connect(DynamicDeviceConfig& config)
         }
     };
 
-    const std::int32_t code = service.connect(host);
+    std::int32_t code = service.connect(host);
+    // An answer cut by the time-out holds part of the catalog and no bins or status: the printer
+    // did not answer in time, and the stored configuration stays what the job and the dialog use.
+    if (code == BACKCHANNEL_SUCCESS && service.result()
+        && service.result()->exchangeFailure == BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT)
+        code = BACKCHANNEL_TIMEOUT;
     // Entries of an earlier answer do not stay beside the new ones.
     config.printerStatus().statusEntries.clear();
     config.printerStatus().connectionState = ConnectionStateForResult(code);

@@ -62,6 +62,8 @@ private:
     std::wstring m_printerName;
     // A print server's jobs are not served: the rendering side's job there cannot be watched.
     mutable std::optional<bool> m_jobWatchable;
+    // The process that started this one (the rendering side); 1 or 0 when none is known.
+    plat::DWORD m_renderingSide { 0 };
     bool m_classRegistered { false };
     // Kept open while the window lives, so the rendering side finds the semaphore released.
     plat::UniqueHandle m_readySemaphore;

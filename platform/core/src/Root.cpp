@@ -5,6 +5,7 @@
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace plat {
@@ -95,6 +96,18 @@ std::string UnwritableRootMessage()
     if (error == EACCES)
         return "the platform root " + root.string() + " cannot be written (no write permission)";
     return "the platform root " + root.string() + " cannot be written (" + std::strerror(error) + ")";
+}
+
+std::string FullRootMessage(std::uintmax_t needed)
+{
+    const std::filesystem::path root = PlatformRootPath();
+    struct statvfs room { };
+    if (::statvfs(root.c_str(), &room) != 0)
+        return {};
+    const std::uintmax_t free = static_cast<std::uintmax_t>(room.f_bavail) * room.f_frsize;
+    if (free >= needed)
+        return {};
+    return "no space left on the platform root " + root.string() + " (" + std::to_string(free / 1024) + " KB free)";
 }
 
 std::filesystem::path PlatformDir(const char* name)

@@ -323,4 +323,6 @@ DWORD WaitForInputIdle(HANDLE process, DWORD) noexcept
     return ProcessStateOf(process) ? 0 : WAIT_FAILED;
 }
 
+DWORD ParentProcessId() noexcept { return static_cast<DWORD>(::getppid()); }
+
 } // namespace plat

@@ -53,6 +53,16 @@ SharedBlock* MapBlock(int fd, LONG& error)
     return static_cast<SharedBlock*>(p);
 }
 
+// posix_fallocate's answer over the whole file: 0, or the error (never EINTR).
+int ReserveBlocks(int fd, std::uint64_t bytes)
+{
+    int result = 0;
+    do
+        result = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    while (result == EINTR);
+    return result;
+}
+
 bool PrepareBlock(SharedBlock& block, ObjectKind kind, const std::u16string& key, std::uint64_t dataSize,
                   const SharedRegion::Init& init, LONG& error)
 {
@@ -234,6 +244,12 @@ std::shared_ptr<SharedRegion> SharedRegion::Named(const ObjectName& name, Object
             return fail(ERROR_NOT_ENOUGH_MEMORY);
         if (::ftruncate(fd, static_cast<off_t>(BlockBytes() + dataSize)) != 0)
             return fail(errno == EFBIG || errno == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(errno));
+        // The file's blocks are taken before it is mapped: a file system without room for them
+        // fails here, where a write through the mapping would end the process with SIGBUS.
+        if (const int reserved = ReserveBlocks(fd, BlockBytes() + dataSize); reserved != 0)
+            return fail(reserved == ENOSPC || reserved == EDQUOT ? ERROR_DISK_FULL
+                    : reserved == EFBIG                          ? ERROR_NOT_ENOUGH_MEMORY
+                                                                 : ErrorFromErrno(reserved));
         region->m_block = MapBlock(fd, error);
         if (!region->m_block)
             return fail(error);

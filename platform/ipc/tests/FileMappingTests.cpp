@@ -1,10 +1,21 @@
 #include "plat/FileMapping.h"
+#include "plat/Sync.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 using namespace plat;
 
@@ -120,4 +131,75 @@ TEST(IpcFileMapping, RefusedRequests)
     EXPECT_EQ(GetLastError(), kError(ERROR_ACCESS_DENIED));
     EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE_, L"Local\\missing"), nullptr);
     EXPECT_EQ(GetLastError(), kError(ERROR_FILE_NOT_FOUND));
+}
+
+// A platform root on a file system without room for a named object's file (a tmpfs of 64 KB,
+// filled, in a mount namespace of a child of its own): creating the object fails with
+// ERROR_DISK_FULL, leaves no file, and the process lives on; once there is room it works.
+TEST(IpcFileMapping, NamedObjectsOnAFullRootFailAsTheDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    test::TempRoot root;
+    const auto small = root.path() / "small";
+    std::filesystem::create_directory(small);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            ::_exit(10);
+        ::setenv("QEL_PLATFORM_ROOT", small.c_str(), 1);
+        // The objects' folder first, then a filler takes every block left.
+        UniqueHandle first(CreateMutexW(0, L"Global\\QelFirst"));
+        if (!first)
+            ::_exit(11);
+        const int filler = ::open((small / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        std::vector<char> block(4096, 'x');
+        while (filler >= 0 && ::write(filler, block.data(), block.size()) > 0) { }
+        const struct {
+            const char* what;
+            std::function<HANDLE()> create;
+        } rows[] = {
+            { "mutex", [] { return CreateMutexW(0, L"Global\\QelRenderSideFull"); } },
+            { "semaphore", [] { return CreateSemaphoreW(0, 1, L"Global\\DocProcessorFull"); } },
+            { "event", [] { return CreateEventW(TRUE_, FALSE_, L"Local\\FullEvent"); } },
+            { "mapping",
+                [] {
+                    return CreateFileMappingW(
+                        INVALID_HANDLE_VALUE, PAGE_READWRITE, 0, 256 * 1024, L"Local\\full-mapping");
+                } },
+        };
+        int code = 0;
+        for (const auto& row : rows) {
+            ++code;
+            SetLastError(ERROR_SUCCESS);
+            if (HANDLE handle = row.create()) {
+                CloseHandle(handle);
+                std::fprintf(stderr, "%s: made on a full root\n", row.what);
+                ::_exit(code);
+            }
+            if (GetLastError() != kError(ERROR_DISK_FULL)) {
+                std::fprintf(stderr, "%s: error %u, not ERROR_DISK_FULL\n", row.what, GetLastError());
+                ::_exit(code);
+            }
+        }
+        // Nothing of the refused objects stays: only the first object's file (named by a 32-digit hash).
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(small))
+            files += entry.is_regular_file() && entry.path().filename().string().size() == 32 ? 1 : 0;
+        first.reset();
+        ::close(filler);
+        ::unlink((small / "filler").c_str());
+        UniqueHandle after(CreateMutexW(0, L"Global\\QelRenderSideFull"));
+        ::_exit(files > 1 ? 20 : !after ? 21 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended on signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WEXITSTATUS(status) == 10)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "11: no object on the empty root; 1-4: the row's object was made or failed "
+           "otherwise; 20: a refused object's file stayed; 21: no object once there is room";
 }

@@ -726,6 +726,10 @@ BOOL AbortPrinter(HANDLE printer)
         if (!document)
             return ERROR_SPL_NO_STARTDOC;
         std::lock_guard lock(document->mutex);
+        // The data go first: on a full disk the blocks they free make room for the deletion.
+        if (document->fd >= 0) {
+            [[maybe_unused]] const int truncated = ::ftruncate(document->fd, 0);
+        }
         return store::InTransaction(Transaction::Kind::Write, [&](Database& db) {
             store::RemoveJob(db, document->id);
             return ERROR_SUCCESS;

@@ -150,7 +150,7 @@ TEST_F(UserPrograms, SayWhatIsWrongWithTheCommandLine)
             { "wrong argument", "qeldsuihost show P", 2, "unknown command show (title, init, connect or configure)" },
             { "help", "qelkpx2dp --help", 0, "usage: qelkpx2dp PRINTER ACCOUNTING JOB-NAME" },
             { "no argument", "qelkpx2dp", 1,
-                "qelkpx2dp: job 0 was not printed: the processor's arguments are not valid" },
+                "qelkpx2dp: job of rendering job 0 was not printed: the processor's arguments are not valid" },
             { "help", "qel_printserver_standin --help", 0, "usage: qel_printserver_standin --listen ADDRESS" },
             { "no argument", "qel_printserver_standin", 2, "qel_printserver_standin: --listen is required\nusage:" },
             { "wrong argument", "qel_printserver_standin --listen 10.0.0.1", 2,

@@ -386,6 +386,17 @@ private:
     plat::HANDLE m_handle { nullptr };
 };
 
+// A failed step's error in words: a full disk is the platform root (every object and spool file of
+// a job lives there), anything else the system's text and its number.
+std::string Because(plat::DWORD error)
+{
+    if (error == static_cast<plat::DWORD>(plat::ERROR_DISK_FULL)) {
+        const std::string full = plat::FullRootMessage(plat::kJobRoomBytes);
+        return full.empty() ? "no space left on the platform root " + plat::PlatformRootPath().string() : full;
+    }
+    return plat::ErrorText(static_cast<plat::LONG>(error)) + " (error " + std::to_string(error) + ")";
+}
+
 // Waits for the processor to end, at most the time-out; kills it after that.
 bool AwaitProcessor(plat::HANDLE process, int timeoutSeconds, plat::DWORD& exitCode)
 {
@@ -403,7 +414,7 @@ bool AwaitProcessor(plat::HANDLE process, int timeoutSeconds, plat::DWORD& exitC
 bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
 {
     if (!plat::AbortPrinter(printer)) {
-        std::cout << "rendering job: cannot be deleted (error " << plat::GetLastError() << ")\n";
+        std::cout << "rendering job: cannot be deleted: " << Because(plat::GetLastError()) << "\n";
         return false;
     }
     if (plat::FindJob(jobId)) {
@@ -428,11 +439,34 @@ JobLook LookAtJob(plat::HANDLE printer, plat::DWORD jobId)
     return JobLook::Deleted;
 }
 
+// Whether the processor's job reached the printer whole: it made at least one print job and
+// each of them is printed or waits complete in the queue. A shared printer's queue cannot be
+// asked: nothing is known there.
+bool Delivered(const std::wstring& printer, plat::DWORD processorId)
+{
+    int count = 0;
+    for (const plat::JobInfo& job : plat::ListJobs(printer)) {
+        if (job.writer != processorId)
+            continue;
+        if (job.state != plat::JobState::Printed && job.state != plat::JobState::Spooled)
+            return false;
+        ++count;
+    }
+    return count > 0;
+}
+
 // Where the job went, as a print command names the request it made: the jobs the processor wrote
 // for the user, each with its printer, where its output is and its state in words.
-void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look)
+void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLook look, bool printed)
 {
     const std::string name = "\"" + plat::ToUtf8(printer) + "\"";
+    // The processor sends a shared printer's job when it ends it: a job that failed was not sent.
+    if (look == JobLook::NotServed && !printed) {
+        std::cout << "print job: none; the job was not printed, and was not sent whole to the print server of "
+                     "printer "
+                  << name << "\n";
+        return;
+    }
     if (look == JobLook::NotServed) {
         std::cout << "print job: sent to the print server of printer " << name
                   << "; its queue there says how it went (this side cannot ask for it)\n";
@@ -463,6 +497,15 @@ void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLoo
                       << plat::ErrorText(job.error) << "); its data stay in the queue, in " << job.dataFile.string()
                       << " (qelplat job extract " << id << " FILE writes them to a file)";
             break;
+        case plat::JobState::Incomplete: {
+            // Its writer ended before the job was whole; the queue drops it at its next look, unless
+            // there was no room to write that down.
+            const std::string full = plat::FullRootMessage(plat::kJobRoomBytes);
+            std::cout << "incomplete: the processor ended before the job was whole; it is not printed and leaves "
+                         "the queue"
+                      << (full.empty() ? std::string() : " once there is room (" + full + ")");
+            break;
+        }
         default:
             std::cout << plat::ToUtf8(plat::JobStateName(job.state));
             break;
@@ -478,7 +521,9 @@ void ReportUserJobs(const std::wstring& printer, plat::DWORD processorId, JobLoo
 // file. Each failure is one line on standard error.
 bool Ready(const Options& options)
 {
-    for (const std::string& problem : { plat::MissingRootMessage(), plat::UnwritableRootMessage() })
+    // A job takes about kJobRoomBytes there; on a fuller root its steps would fail one by one.
+    for (const std::string& problem :
+        { plat::MissingRootMessage(), plat::UnwritableRootMessage(), plat::FullRootMessage(plat::kJobRoomBytes) })
         if (!problem.empty()) {
             std::cerr << "qelrenderside: " << problem << (problem.find("does not exist") == std::string::npos ? ": a job "
                 "makes its spool files and named objects there" : "") << "\n";
@@ -557,10 +602,13 @@ int Run(const Options& options)
     // The objects and files of a job carry only the printer's unique id: one job per printer at
     // a time.
     plat::UniqueHandle serial(plat::CreateMutexW(0, (L"Global\\QelRenderSide" + *uniqueId).c_str()));
-    if (!serial.get()
-        || (plat::WaitForSingleObject(serial.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
-               & ~plat::WAIT_ABANDONED)
-            != plat::WAIT_OBJECT_0) {
+    if (!serial.get()) {
+        std::cerr << "qelrenderside: the printer's job mutex cannot be made: " << Because(plat::GetLastError()) << "\n";
+        return kFailure;
+    }
+    if ((plat::WaitForSingleObject(serial.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
+            & ~plat::WAIT_ABANDONED)
+        != plat::WAIT_OBJECT_0) {
         std::cerr << "qelrenderside: another job of the printer is still running\n";
         return kFailure;
     }
@@ -586,6 +634,18 @@ int Run(const Options& options)
         if (previous.get())
             plat::ReleaseMutex(previous.get());
     }
+    // No processor of the printer runs now: page files of its unique id are an earlier job's,
+    // left by a job that died with its processor. They go before this job writes its own, so
+    // what its processor leaves is its own.
+    if (const auto earlier = standin::PageFilesIn(dataPath, *uniqueId); !earlier.empty()) {
+        std::size_t removed = 0;
+        for (const fs::path& file : earlier) {
+            std::error_code error;
+            removed += fs::remove(file, error) ? 1 : 0;
+        }
+        std::cout << "page files left by an earlier job of the printer: " << earlier.size() << ", " << removed
+                  << " removed\n";
+    }
 
     // The rendering side's own spool job: the processor is told its id.
     plat::DOC_INFO_1W docInfo {};
@@ -595,7 +655,7 @@ int Run(const Options& options)
     docInfo.pDatatype = raw.data();
     const plat::DWORD jobId = plat::StartDocPrinterW(printer.get(), 1, reinterpret_cast<plat::BYTE*>(&docInfo));
     if (jobId == 0) {
-        std::cerr << "qelrenderside: cannot start the rendering job (error " << plat::GetLastError() << ")\n";
+        std::cerr << "qelrenderside: cannot start the rendering job: " << Because(plat::GetLastError()) << "\n";
         return kFailure;
     }
     std::cout << "rendering job: " << jobId
@@ -604,7 +664,7 @@ int Run(const Options& options)
     const std::wstring semaphoreName = L"Global\\DocProcessor" + *uniqueId;
     plat::UniqueHandle ready(plat::CreateSemaphoreW(0, 1, semaphoreName.c_str()));
     if (!ready.get()) {
-        std::cerr << "qelrenderside: cannot create the ready semaphore (error " << plat::GetLastError() << ")\n";
+        std::cerr << "qelrenderside: cannot create the ready semaphore: " << Because(plat::GetLastError()) << "\n";
         plat::AbortPrinter(printer.get());
         return kFailure;
     }
@@ -726,10 +786,18 @@ int Run(const Options& options)
     }
 
     plat::DWORD exitCode = 0;
+    bool diedAfterDelivery = false;
     if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode)) {
         std::cout << "processor: ended (exit code " << exitCode << ")\n";
-        // The processor says on standard error why the job was not printed.
-        if (exitCode != 0) {
+        // A processor that died (a signal: 128 + its number) said nothing of its job: what reached
+        // the printer decides. A job it delivered is printed, and nobody should print it again.
+        const bool died = exitCode > 128;
+        if (died && watched != JobLook::NotServed && Delivered(options.printer, process.dwProcessId)) {
+            diedAfterDelivery = true;
+            std::cerr << "qelrenderside: warning: the processor ended abnormally (exit code " << exitCode
+                      << ") after the job was delivered: the job is printed\n";
+        } else if (exitCode != 0) {
+            // The processor says on standard error why the job was not printed.
             std::cerr << "qelrenderside: the job was not printed"
                       << (exitCode == 2 ? " (it was aborted)" : " (the processor failed)") << "\n";
             result = kFailure;
@@ -761,8 +829,9 @@ int Run(const Options& options)
         fs::remove(file, error);
     }
     // The last line says where the job went.
-    ReportUserJobs(options.printer, process.dwProcessId, watched);
-    if (result == 0 && !left.empty())
+    ReportUserJobs(options.printer, process.dwProcessId, watched, result == 0);
+    // A processor that died leaves its pages; they are no fault of a processor that ran its course.
+    if (result == 0 && !left.empty() && !diedAfterDelivery)
         result = kLeftovers;
     return result;
 }

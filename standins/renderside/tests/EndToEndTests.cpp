@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <atomic>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
 #include "standin/PrintServer.h"
+#include "standin/TruxPrinter.h"
 #include "standin/test/Shell.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -1269,5 +1271,480 @@ INSTANTIATE_TEST_SUITE_P(Peers, EndToEndUnreachable,
         UnreachableCase { "EveryConnectionReset", "RCX700", HostilePeer::Kind::Resets, "127.0.0.62" },
         UnreachableCase { "NothingAnswered", "RCX700", HostilePeer::Kind::Silent, "127.0.0.63" }),
     [](const ::testing::TestParamInfo<UnreachableCase>& info) { return std::string(info.param.name); });
+
+// --- A command-protocol printer whose status query goes wrong --------------------------------
+
+struct StatusQueryCase {
+    const char* name;
+    standin::TruxPrinter::Hostile mode;
+    const char* address;
+};
+
+void PrintTo(const StatusQueryCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndStatusQuery : public EndToEnd, public ::testing::WithParamInterface<StatusQueryCase> { };
+
+// A TC52 answers the first job's query; for the second its GetStatus goes wrong: that job prints
+// from the configuration the first answer stored and says the printer did not answer; the third,
+// answered again, prints as the first.
+TEST_P(EndToEndStatusQuery, JobPrintsFromTheStoredConfiguration)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the printer stand-in listens on port 80 of a loopback address: run as root";
+    const StatusQueryCase& row = GetParam();
+    for (const char* library : { "qelkpx2bccom.so", "qelkpx2bcnet.so" }) {
+        fs::remove(m_bin / library);
+        fs::copy_file(kBin / library, m_bin / library);
+    }
+    standin::TruxPrinter printer(row.address);
+    std::string error;
+    ASSERT_TRUE(printer.LoadFixture(kSource / "standins" / "printer" / "trux" / "fixtures" / "tc52.txt", error));
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    AddPrinter("TC52");
+    const Result host
+        = RunShell(Quote((m_bin / "qelplat").string()) + " data set " + Quote(kPrinter) + " HostName " + row.address);
+    ASSERT_EQ(host.status, 0) << host.output;
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
+    const std::string feeders
+        = Quote((m_bin / "qelplat").string()) + " data get " + Quote(kPrinter) + " FeedersNumber_N 2>&1";
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        printer.SetHostile(job == 2 ? row.mode : standin::TruxPrinter::Hostile::None, "GetStatus");
+        const fs::path output = m_root->path() / ("out" + std::to_string(job) + ".prn");
+        const Result render
+            = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off", "--output", output.string() }, pages);
+        EXPECT_EQ(render.status, 0) << render.output << Log();
+        ExpectNoSanitizerReport(render.output);
+        EXPECT_EQ(Concatenated({ output }), Concatenated(pages)) << render.output;
+        EXPECT_EQ(Contains(render.output, "the printer at " + std::string(row.address) + " does not answer"), job == 2)
+            << render.output;
+        if (job == 1)
+            ASSERT_EQ(RunShell(feeders).output.rfind("01", 0), 0u) << RunShell(feeders).output;
+        EXPECT_EQ(RunShell(feeders).output.rfind("01", 0), 0u)
+            << "the stored feeders are gone: " << RunShell(feeders).output;
+    }
+}
+
+// The silent row waits out the query's 30 s time-out.
+INSTANTIATE_TEST_SUITE_P(TC52, EndToEndStatusQuery,
+    ::testing::Values(StatusQueryCase { "Silent", standin::TruxPrinter::Hostile::Silent, "127.0.0.71" },
+        StatusQueryCase { "Reset", standin::TruxPrinter::Hostile::Reset, "127.0.0.72" },
+        StatusQueryCase { "Garbage", standin::TruxPrinter::Hostile::Garbage, "127.0.0.73" }),
+    [](const ::testing::TestParamInfo<StatusQueryCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// --- A nearly full platform root ---------------------------------------------------------------
+
+// Jobs on a platform root of their own on a small file system (a tmpfs of 8 MB, in a mount
+// namespace of the job's own), filled to leave the room each row says, with a page of 100 bytes
+// or of 2 MB. A job prints, or fails saying the platform root is full; no process crashes and no
+// job is left unfinished in the queue.
+TEST_F(EndToEnd, NearlyFullRootFailsByName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system in a mount namespace";
+    const fs::path bigPage = m_root->path() / "page-2m.hpgl";
+    {
+        std::ofstream big(bigPage, std::ios::binary);
+        const std::string sample = Concatenated({ kSamples / "page-64k.hpgl" });
+        for (int i = 0; i < 32; ++i)
+            big << sample;
+    }
+    const std::string qelplat = Quote((m_bin / "qelplat").string());
+    int failed = 0;
+    const struct {
+        int freeKb;
+        fs::path page;
+    } rows[] = { { 0, kSamples / "page-100b.hpgl" }, { 120, kSamples / "page-100b.hpgl" },
+        { 128, kSamples / "page-100b.hpgl" }, { 200, kSamples / "page-100b.hpgl" },
+        { 350, kSamples / "page-100b.hpgl" }, { 1200, bigPage }, { 1800, bigPage }, { 2600, bigPage } };
+    for (const auto& [freeKb, page] : rows) {
+        SCOPED_TRACE(std::to_string(freeKb) + " KB free, " + page.filename().string());
+        const fs::path root = m_root->path() / ("full-" + std::to_string(freeKb));
+        fs::create_directories(root);
+        const std::string name = Quote(kPrinter);
+        const std::string script
+            = "set -e; mount -t tmpfs -o size=8m,mode=0700 tmpfs \"$ROOT\"; export QEL_PLATFORM_ROOT=\"$ROOT\"; "
+            + qelplat + " init >/dev/null; " + qelplat + " printer add " + name
+            + " --driver-name 'qelkpx2 Driver' --driver-file " + Quote((m_bin / "qelkpx2.so").string())
+            + " --data-file " + Quote((kSource / "data" / "printers" / "QW7000.xml").string()) + " --config-file "
+            + Quote((m_bin / "qelkpx2mui.so").string()) + " --port \"$ROOT/port.prn\" >/dev/null; " + qelplat
+            + " data set " + name + " UniqueID " + Quote(kUniqueId) + "; " + qelplat + " data set " + name
+            + " HostName localhost; " + qelplat + " data set " + name + " Units 0 --type dword; "
+            + "avail=$(df -B1 --output=avail \"$ROOT\" | tail -1); " + "fallocate -l $((avail - "
+            + std::to_string(freeKb) + " * 1024)) \"$ROOT/filler\"; set +e; "
+            + Quote((m_bin / "qelrenderside").string()) + " --printer " + name
+            + " --timeout 30 --ticket-generation no --soft-proof off " + Quote(page.string())
+            + "; echo \"exit status: $?\"; rm \"$ROOT/filler\"; echo queue:; " + qelplat + " job list " + name;
+        const Result run = RunShell("ROOT=" + Quote(root.string()) + " unshare -m sh -c " + Quote(script));
+        ASSERT_TRUE(Contains(run.output, "exit status: ")) << run.output;
+        ExpectNoSanitizerReport(run.output);
+        EXPECT_FALSE(Contains(run.output, "Bus error")) << run.output;
+        const std::string status = run.output.substr(run.output.find("exit status: ") + 13);
+        const std::string queue = run.output.substr(run.output.find("queue:") + 6);
+        if (status.starts_with("0\n")) {
+            EXPECT_TRUE(Contains(run.output, "printed to ")) << run.output;
+            continue;
+        }
+        ++failed;
+        EXPECT_TRUE(status.starts_with("1\n")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "no space left on the platform root")) << run.output;
+        // Nothing unfinished: a failed job leaves no job in the queue (asked once there is room);
+        // one the processor could not delete for want of room is said to go.
+        EXPECT_EQ(queue.find('\t'), std::string::npos) << run.output;
+        if (Contains(run.output, "incomplete")) {
+            EXPECT_TRUE(Contains(run.output, "it is not printed and leaves the queue once there is room"))
+                << run.output;
+        }
+    }
+    EXPECT_GT(failed, 0) << "no row filled the root enough to fail the job";
+}
+
+} // namespace
+
+namespace {
+
+// --- A processor that dies after its job was delivered -------------------------------------------
+
+// The processor is killed as soon as its print job is printed: the job reached the printer
+// whole, so the rendering side reports it printed (with a warning that its processor ended
+// abnormally) and exits 0; nobody is told to print it again. A kill that comes too late (the
+// processor had ended) is tried again with the next job.
+TEST_F(EndToEnd, ProcessorKilledAfterDeliveryReportsThePrintedJob)
+{
+    AddPrinter("QW7000");
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    for (const int signal : { SIGKILL, SIGABRT }) {
+        SCOPED_TRACE(std::string("signal ") + ::strsignal(signal));
+        bool landed = false;
+        for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+            const fs::path log = m_root->path() / "render.log";
+            const fs::path output = m_root->path() / ("out-" + std::to_string(signal) + ".prn");
+            fs::remove(output);
+            fs::remove(log);
+            Result render;
+            std::thread job([&] {
+                render = RunShell(Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter)
+                    + " --timeout 60 --ticket-generation no --soft-proof off --output " + Quote(output.string())
+                    + Join({}) + " " + Quote(pages[0].string()) + " " + Quote(pages[1].string()) + " > "
+                    + Quote(log.string()) + " 2>&1; echo \"exit status: $?\" >> " + Quote(log.string()));
+            });
+            pid_t processor = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < deadline) {
+                std::ifstream in(log);
+                const std::string text((std::istreambuf_iterator<char>(in)), {});
+                if (Contains(text, "exit status: "))
+                    break;
+                const auto at = text.find("processor: started (pid ");
+                if (at != std::string::npos)
+                    processor = static_cast<pid_t>(std::atol(text.c_str() + at + 24));
+                bool printed = false;
+                for (const plat::JobInfo& info : plat::ListJobs())
+                    printed = printed
+                        || (processor > 0 && info.writer == static_cast<plat::DWORD>(processor)
+                            && info.state == plat::JobState::Printed);
+                if (printed) {
+                    landed = ::kill(processor, signal) == 0;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            job.join();
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (!landed || !Contains(text, "processor: ended (exit code " + std::to_string(128 + signal) + ")")) {
+                std::cerr << "attempt " << attempt << (landed ? " (kill sent)" : "") << ":\n" << text;
+                landed = false;
+                continue;
+            }
+            landed = true;
+            EXPECT_TRUE(Contains(text, "exit status: 0")) << text;
+            EXPECT_FALSE(Contains(text, "not printed")) << text;
+            EXPECT_TRUE(Contains(text,
+                "warning: the processor ended abnormally (exit code " + std::to_string(128 + signal)
+                    + ") after the job was delivered"))
+                << text;
+            EXPECT_TRUE(Contains(text, "printed to " + output.string())) << text;
+            EXPECT_EQ(Concatenated({ output }), Concatenated(pages)) << text;
+        }
+        if (!landed)
+            ADD_FAILURE() << "the processor had always ended before its printed job was seen";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// --- A rendering side that dies on a shared printer ----------------------------------------------
+
+// The rendering side of a job to a shared printer dies after its first page: the server's job
+// cannot be watched, so its processor watches the rendering side itself and ends within a few
+// seconds; the next job to the printer prints.
+TEST_F(EndToEnd, SharedPrinterProcessorEndsWhenItsRenderingSideDies)
+{
+    standin::PrintServer server(m_root->path().parent_path() / (m_root->path().filename().string() + "-server"));
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ::setenv("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str(), 1);
+    ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " init").status, 0);
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    const std::string job = Quote((m_bin / "qelrenderside").string()) + " --printer '\\\\127.0.0.5\\Plotter'"
+        + " --timeout 20 --ticket-generation no --soft-proof off";
+    // Its output goes to a file: the processor it leaves must not hold the test's pipe.
+    const fs::path log = m_root->path() / "crashed.log";
+    Result crashed = RunShell(job + " --fault crash-after-page=1" + " --page-delay 2000 " + Quote(pages[0].string())
+        + " " + Quote(pages[1].string()) + " > " + Quote(log.string()) + " 2>&1");
+    {
+        std::ifstream in(log);
+        crashed.output.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(crashed.status, 128 + 9) << crashed.output;
+    // The page files carry the unique id the rendering side read from the server's printer.
+    const auto at = crashed.output.find("unique id: ");
+    ASSERT_NE(at, std::string::npos) << crashed.output;
+    const std::string uniqueId = crashed.output.substr(at + 11, crashed.output.find('\n', at) - at - 11);
+    const std::wstring title = L"DocumentProcessor" + plat::FromUtf8(uniqueId);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(15)
+        && plat::FindWindowW(L"DocProcClass", title.c_str()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (plat::FindWindowW(L"DocProcClass", title.c_str())) {
+        ADD_FAILURE() << "the processor still runs 15 s after its rendering side died";
+        const auto pid = crashed.output.find("processor: started (pid ");
+        if (pid != std::string::npos)
+            ::kill(static_cast<pid_t>(std::atol(crashed.output.c_str() + pid + 24)), SIGKILL);
+    }
+    const Result next = RunShell(job + " " + Quote(pages[0].string()) + " " + Quote(pages[1].string()));
+    ::unsetenv("QEL_PRINT_SERVER_PORT");
+    EXPECT_EQ(next.status, 0) << next.output << Log();
+    EXPECT_TRUE(Contains(next.output, "processor: ended (exit code 0)")) << next.output;
+    std::ifstream delivered(server.Output(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(delivered), {}), Concatenated(pages));
+    ExpectNoSanitizerReport(next.output);
+}
+
+} // namespace
+
+namespace {
+
+// --- Leftovers and a print server that goes away -------------------------------------------------
+
+// Page files of the printer's unique id that a dead job left (its rendering side and processor
+// both gone): the next job removes them, says so, and ends by its own outcome.
+TEST_F(EndToEnd, AnEarlierJobsPageFilesAreRemovedByTheNextJob)
+{
+    AddPrinter("QW7000");
+    for (const char* name : { "_1.qelkpx2", "_1_dm.qelkpx2", "_3.qelkpx2" })
+        std::ofstream(m_root->tmp() / (std::string(kUniqueId) + name)) << "left behind";
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
+    const Result render = RenderSide({ "--ticket-generation", "no", "--soft-proof", "off" }, pages);
+    EXPECT_EQ(render.status, 0) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "page files left by an earlier job of the printer: 3, 3 removed"))
+        << render.output;
+    EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
+    EXPECT_TRUE(JobFiles().empty());
+    const Result check = Checker({}, pages);
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+// The print server goes away while a job to its printer is under way: the job fails, and the
+// last line does not say it was sent.
+TEST_F(EndToEnd, PrintServerKilledMidJobIsNoJobSent)
+{
+    standin::PrintServer server(m_root->path().parent_path() / (m_root->path().filename().string() + "-server"));
+    ASSERT_GT(server.Port(), 0) << "the print server did not start";
+    ::setenv("QEL_PRINT_SERVER_PORT", std::to_string(server.Port()).c_str(), 1);
+    ASSERT_EQ(RunShell(Quote((m_bin / "qelplat").string()) + " init").status, 0);
+    const fs::path log = m_root->path() / "render.log";
+    std::string command = Quote((m_bin / "qelrenderside").string()) + " --printer '\\\\127.0.0.5\\Plotter'"
+        + " --timeout 30 --ticket-generation no --soft-proof off --page-delay 1500 "
+        + Quote((kSamples / "page-100b.hpgl").string()) + " " + Quote((kSamples / "page-64k.hpgl").string()) + " > "
+        + Quote(log.string()) + " 2>&1";
+    Result render;
+    std::thread job([&] { render = RunShell(command); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(log);
+        if (Contains(std::string(std::istreambuf_iterator<char>(in), {}), "to the processor: page 1 "))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server.Kill();
+    job.join();
+    ::unsetenv("QEL_PRINT_SERVER_PORT");
+    std::ifstream in(log);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(render.status, 1) << text;
+    EXPECT_TRUE(Contains(text, "not printed")) << text;
+    std::string last = text.substr(0, text.size() - 1);
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_FALSE(Contains(last, "sent to the print server")) << text;
+    EXPECT_TRUE(last.starts_with("print job: none; the job was not printed")) << text;
+}
+
+} // namespace
+
+namespace {
+
+// --- Load, kills and a restart --------------------------------------------------------------------
+
+// Eight submitters send jobs to three printers at once; some rendering sides are killed mid-job
+// by their process id. Every other job is printed whole exactly once; a killed one leaves no
+// output and nothing in the queue. Then jobs under way on every printer are killed with their
+// processors, all at once, and the next jobs after that "restart" print, with a queue holding
+// only printed jobs and no page file left.
+TEST_F(EndToEnd, ManyJobsWithKillsThenARestartLoseAndDuplicateNothing)
+{
+    constexpr int kPrinters = 3;
+    constexpr int kSubmitters = 8;
+#if defined(__SANITIZE_THREAD__)
+    // Each processor runs several times slower under the thread checker: fewer jobs, the same kills.
+    constexpr int kJobsEach = 3;
+#else
+    constexpr int kJobsEach = 6;
+#endif
+    const std::string qelplat = Quote((m_bin / "qelplat").string());
+    const auto printerName = [](int p) { return "Load Printer " + std::to_string(p); };
+    const auto uniqueId = [](int p) { return "{6f1c2e3a-0b9d-4c1e-9a51-e2e00000010" + std::to_string(p) + "}"; };
+    ASSERT_EQ(RunShell(qelplat + " init").status, 0);
+    for (int p = 1; p <= kPrinters; ++p) {
+        const std::string name = Quote(printerName(p));
+        const Result add = RunShell(qelplat + " printer add " + name + " --driver-name 'qelkpx2 Driver' --driver-file "
+            + Quote((m_bin / "qelkpx2.so").string()) + " --data-file "
+            + Quote((kSource / "data" / "printers" / "QW7000.xml").string()) + " --config-file "
+            + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote((m_root->path() / "port.prn").string())
+            + " && " + qelplat + " data set " + name + " UniqueID " + Quote(uniqueId(p)) + " && " + qelplat
+            + " data set " + name + " HostName localhost && " + qelplat + " data set " + name
+            + " Units 0 --type dword");
+        ASSERT_EQ(add.status, 0) << add.output;
+    }
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    const std::string expected = Concatenated(pages);
+    const auto file = [&](const std::string& kind, int submitter, int job) {
+        return m_root->path() / (kind + "-" + std::to_string(submitter) + "-" + std::to_string(job));
+    };
+    const auto text = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Job j of submitter s goes to printer (s + j) % 3 + 1; the third job of the first four
+    // submitters is slow and killed once its first page is posted.
+    const auto killed = [](int submitter, int job) { return job == 2 && submitter < 4; };
+    const auto jobCommand = [&](int submitter, int job, bool slow, int printer = 0) {
+        if (printer == 0)
+            printer = (submitter + job) % kPrinters + 1;
+        return Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(printerName(printer))
+            + " --timeout 240 --ticket-generation no --soft-proof off" + (slow ? " --page-delay 3000" : "")
+            + " --output " + Quote(file("out", submitter, job).string()) + " " + Quote(pages[0].string()) + " "
+            + Quote(pages[1].string()) + " > " + Quote(file("render", submitter, job).string()) + " 2>&1 & echo $! > "
+            + Quote(file("pid", submitter, job).string()) + "; wait $!; echo $? > "
+            + Quote(file("status", submitter, job).string()) + "; ";
+    };
+    std::string command = "(";
+    for (int s = 0; s < kSubmitters; ++s) {
+        command += "(";
+        for (int j = 0; j < kJobsEach; ++j)
+            command += jobCommand(s, j, killed(s, j));
+        command += ") & ";
+    }
+    command += "wait)";
+    std::thread submitters([&] { RunShell(command); });
+    const auto killWhenUnderWay = [&](std::vector<std::pair<int, int>> jobs, std::chrono::seconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (!jobs.empty() && std::chrono::steady_clock::now() < deadline) {
+            for (auto it = jobs.begin(); it != jobs.end();) {
+                const long pid = std::atol(text(file("pid", it->first, it->second)).c_str());
+                if (pid <= 0 || !Contains(text(file("render", it->first, it->second)), "to the processor: page 1 ")) {
+                    ++it;
+                    continue;
+                }
+                EXPECT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0) << std::strerror(errno);
+                it = jobs.erase(it);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return jobs.empty();
+    };
+    std::vector<std::pair<int, int>> toKill;
+    for (int s = 0; s < kSubmitters; ++s)
+        for (int j = 0; j < kJobsEach; ++j)
+            if (killed(s, j))
+                toKill.emplace_back(s, j);
+    EXPECT_TRUE(killWhenUnderWay(toKill, std::chrono::seconds(300))) << "a job to kill never posted its first page";
+    submitters.join();
+
+    int printedJobs = 0;
+    for (int s = 0; s < kSubmitters; ++s)
+        for (int j = 0; j < kJobsEach; ++j) {
+            SCOPED_TRACE("submitter " + std::to_string(s) + ", job " + std::to_string(j));
+            const std::string output = text(file("render", s, j));
+            if (killed(s, j)) {
+                EXPECT_EQ(text(file("status", s, j)), "137\n") << output;
+                EXPECT_FALSE(fs::exists(file("out", s, j))) << output;
+                continue;
+            }
+            EXPECT_EQ(text(file("status", s, j)), "0\n") << output;
+            EXPECT_EQ(text(file("out", s, j)), expected) << output;
+            ++printedJobs;
+        }
+    // Each job once in the queue, printed; nothing else stays there once the killed jobs'
+    // processors have ended.
+    const auto settled = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            bool busy = false;
+            for (int p = 1; p <= kPrinters; ++p)
+                busy = busy
+                    || plat::FindWindowW(L"DocProcClass", (L"DocumentProcessor" + plat::FromUtf8(uniqueId(p))).c_str());
+            if (!busy || std::chrono::steady_clock::now() > deadline)
+                return !busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    EXPECT_TRUE(settled()) << "a killed job's processor still runs";
+    std::map<plat::JobState, int> states;
+    for (const plat::JobInfo& job : plat::ListJobs())
+        ++states[job.state];
+    EXPECT_EQ(states[plat::JobState::Printed], printedJobs);
+    EXPECT_EQ(plat::ListJobs().size(), static_cast<std::size_t>(printedJobs));
+
+    // Everything killed at once: one slow job per printer under way, its rendering side and its
+    // processor.
+    std::string restart = "(";
+    for (int p = 0; p < kPrinters; ++p)
+        restart += "(" + jobCommand(100 + p, 0, true, p + 1) + ") & ";
+    restart += "wait)";
+    std::thread underWay([&] { RunShell(restart); });
+    EXPECT_TRUE(killWhenUnderWay({ { 100, 0 }, { 101, 0 }, { 102, 0 } }, std::chrono::seconds(120)));
+    for (int p = 0; p < kPrinters; ++p) {
+        const std::string output = text(file("render", 100 + p, 0));
+        const auto at = output.find("processor: started (pid ");
+        if (at != std::string::npos)
+            ::kill(static_cast<pid_t>(std::atol(output.c_str() + at + 24)), SIGKILL);
+    }
+    underWay.join();
+    // The next jobs, one per printer, print; the queue holds printed jobs only and no page file
+    // of any printer is left.
+    std::string next = "(";
+    for (int p = 0; p < kPrinters; ++p)
+        next += "(" + jobCommand(200 + p, 0, false, p + 1) + ") & ";
+    next += "wait)";
+    RunShell(next);
+    for (int p = 0; p < kPrinters; ++p) {
+        const std::string output = text(file("render", 200 + p, 0));
+        EXPECT_EQ(text(file("status", 200 + p, 0)), "0\n") << output;
+        EXPECT_EQ(text(file("out", 200 + p, 0)), expected) << output;
+    }
+    EXPECT_TRUE(settled());
+    for (const plat::JobInfo& job : plat::ListJobs())
+        EXPECT_EQ(job.state, plat::JobState::Printed) << job.id;
+    EXPECT_EQ(plat::ListJobs().size(), static_cast<std::size_t>(printedJobs + kPrinters));
+    for (int p = 1; p <= kPrinters; ++p)
+        EXPECT_TRUE(standin::PageFilesIn(m_root->tmp(), plat::FromUtf8(uniqueId(p))).empty()) << uniqueId(p);
+}
 
 } // namespace

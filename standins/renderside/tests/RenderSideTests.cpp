@@ -156,7 +156,7 @@ TEST_F(RenderSide, SaysDeletedOnlyWhenTheJobIsGone)
     fs::permissions(processor, fs::perms::owner_all);
     const Outcome outcome = Run("--printer Good --processor " + Quote(processor.string()) + " " + Quote(kPage.string()));
     EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("rendering job: cannot be deleted (error "), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("rendering job: cannot be deleted: "), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("deleted by the rendering side"), std::string::npos) << outcome.output;
     ASSERT_EQ(plat::ListJobs().size(), 1u) << outcome.output;
 

@@ -38,4 +38,8 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) noexcept;
 // There is no input to be idle for: 0 at once for a process handle.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) noexcept;
 
+// The id of the process that started this one while it lives; once it has ended, the process
+// that took this one over (1, or a subreaper), never the ended one's id again.
+DWORD ParentProcessId() noexcept;
+
 } // namespace plat

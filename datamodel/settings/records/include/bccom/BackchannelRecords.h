@@ -162,12 +162,18 @@ struct BackchannelResult {
 #define BACKCHANNEL_SUCCESS 8
 // Bad arguments (an empty host among them).
 #define BACKCHANNEL_BAD_ARGUMENTS 6
+// The call's time-out passed before the printer answered.
+#define BACKCHANNEL_TIMEOUT 7
 
 // Reasons of a failed call beside its result code (exchangeFailure): nobody answered (refused,
 // unreachable, timed out); the printer answered, but its answer could not be read (cut, reset
 // mid-answer, malformed, too large).
 #define BACKCHANNEL_FAILURE_NO_ANSWER 1
 #define BACKCHANNEL_FAILURE_UNREADABLE_ANSWER 2
+// Beside success (8): the call's time-out cut the answer while the media catalog was being read.
+// The paper types read so far are handed over; the bins, the printer status and what follows them
+// are missing, so the answer is no picture of the printer.
+#define BACKCHANNEL_FAILURE_CUT_BY_TIMEOUT 3
 
 typedef std::int32_t (*BackchannelConnectionFunction)(char16_t* host, BackchannelRequest* request,
     BackchannelResult* result);
