@@ -47,6 +47,15 @@ check_quote 'qelpdlrender: section 1: no page was drawn' 'IN;' 1
 cmake --install "$build" --prefix "$work/p" >/dev/null
 MANPAGER=cat man -l "$work/p/share/man/man1/qelplat.1" >"$work/out" 2>&1 || { cat "$work/out"; fail "man -l failed"; }
 grep -q "qelplat" "$work/out" || fail "the manual page of qelplat says nothing of qelplat"
+# Every page describes its program, names the others (not itself) and gives its own exit statuses.
+for page in "$work"/p/share/man/man1/*.1; do
+  name=$(basename "$page" .1)
+  MANPAGER=cat man -l "$page" >"$work/out" 2>&1 || fail "man -l $name failed"
+  grep -q "^DESCRIPTION" "$work/out" || fail "the manual page of $name has no DESCRIPTION"
+  sed -n '/^SEE ALSO/,$p' "$work/out" | grep -qw -- "$name(1)" && fail "the manual page of $name sees itself in SEE ALSO"
+done
+MANPAGER=cat man -l "$work/p/share/man/man1/qelrenderside.1" | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -q "3 the processor left page files" \
+  || fail "the manual page of qelrenderside does not give its exit status 3"
 
 # Printers added by model after the main job, whose printers already use these models' drivers:
 # the build tree's program and the installed one, each model; a plot printed to the roll printer.
