@@ -139,6 +139,8 @@ public:
     void SetHighlight(bool on, int left, int right);
     // The current text's width in the control's font plus 1; 0 without a font or a text.
     int MeasureTextWidth();
+    // The width the component gives the button: arrow, gap and text.
+    int GetRequiredWidth();
     int GetPreferredWidth(Gp::Graphics* graphics) override;
     void Draw() override;
 

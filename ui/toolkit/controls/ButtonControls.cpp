@@ -677,6 +677,8 @@ int OptionButtonControl::MeasureTextWidth()
     return static_cast<int>(box.Width + 1.0f);
 }
 
+int OptionButtonControl::GetRequiredWidth() { return MeasureTextWidth() + 10 + ScaleX(13); }
+
 RECT OptionButtonControl::GetFocusRect()
 {
     int s = ScaleX(13);

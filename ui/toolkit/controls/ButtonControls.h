@@ -213,6 +213,8 @@ public:
     void SetChecked(bool checked);
     bool IsChecked() const { return m_checked; }
     int MeasureTextWidth();
+    // The width the owning component gives the control.
+    int GetRequiredWidth();
     RECT GetFocusRect() override;
     void LoadSkin() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }

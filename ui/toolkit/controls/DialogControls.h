@@ -70,6 +70,8 @@ public:
     virtual int GetTextBottomPad() { return 4; }
     virtual int GetMaxLabelWidth();
     virtual Gp::RectF GetStateMarkerRect(const RECT& row);
+    virtual void SetupLabelFormat(Gp::StringFormat* format);
+    virtual int GetLabelHeight();
 
     void SetInfoText(const std::wstring& text);
     void SetIconLowered(bool on) { m_iconLowered = on; }

@@ -35,7 +35,11 @@ public:
 
     virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id);
     virtual void SetEnabled(bool enabled);
+    // The window rectangle on the screen, one pixel larger on every side.
+    virtual RECT GetFrameRect();
     virtual bool Commit(int reason) = 0;
+    // Drawn last; no edit draws anything there.
+    virtual void DrawOverlay(Gp::Graphics*) { }
 
     bool IsTextEmpty() const;
     bool IsMouseOver() const { return m_mouseState == 0; }

@@ -51,6 +51,12 @@ using namespace qelan::test;
 
 namespace {
 
+std::string RectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+        + std::to_string(r.bottom);
+}
+
 // An owner that records where navigation was sent.
 class NavigationRecorder : public Component {
 public:
@@ -96,7 +102,12 @@ protected:
 TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
 {
     StringEditControl edit(nullptr, &owner, recordCommit, false, false);
+    EXPECT_EQ(RectText(edit.GetFrameRect()), "-1,-1,1,1") << "no window yet";
     ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    RECT window { 0, 0, 0, 0 };
+    plat::GetWindowRect(edit.m_hWnd, &window);
+    EXPECT_EQ(RectText(edit.GetFrameRect()),
+        RectText(RECT { window.left - 1, window.top - 1, window.right + 1, window.bottom + 1 }));
     edit.SetText(L"abcd");
     plat::SetFocus(edit.m_hWnd);
     edit.SetSel(2, 2);
@@ -898,6 +909,30 @@ TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
     Notify(combo, plat::CBN_SELCHANGE);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].text, L"B4 long");
+
+    // Each highlight lights its own frame at the next drawing; disabled wins over highlighted.
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::GetInstance();
+    skin->SetColorMode(1);
+    ASSERT_NE(skin->GetColor(24, 1, 2), skin->GetColor(24, 3, 2));
+    ASSERT_NE(skin->GetColor(0x8000000Du, 1, 2), skin->GetColor(0x8000000Du, 3, 2));
+    struct Light {
+        bool enabled, highlighted, frame;
+        int inner, outer;
+    } lights[] = {
+        { true, false, false, 1, 1 },
+        { true, true, false, 3, 1 },
+        { true, false, true, 1, 3 },
+        { true, true, true, 3, 3 },
+        { false, true, true, 4, 3 },
+    };
+    for (const Light& l : lights) {
+        combo.SetEnabled(l.enabled);
+        combo.SetHighlighted(l.highlighted);
+        combo.SetFrameHighlighted(l.frame);
+        combo.Draw();
+        EXPECT_EQ(combo.InnerFrameColor(), skin->GetColor(24, l.inner, 2)) << l.highlighted << l.enabled;
+        EXPECT_EQ(combo.OuterFrameColor(), skin->GetColor(0x8000000Du, l.outer, 2)) << l.frame;
+    }
 }
 
 TEST_F(ToolkitCombos, MediaEntriesSplitAndWiden)
@@ -1639,6 +1674,70 @@ TEST_F(ToolkitImages, FileItemsDecodeOtherToolsFiles)
     ImageFromFileItem missing(L"/nonexistent/picture.png", RECT { 0, 0, 9, 9 }, RECT { 2, 2, 5, 5 }, nullptr);
     ASSERT_NE(missing.GetBitmap(), nullptr);
     EXPECT_EQ(At(missing.GetBitmap(), 3, 3), 0xFFFFFEFCu); // the cropped area's near-white ground
+}
+
+// A setter replaces an item's parameters for its next rendering; items of a kind compare by
+// their parameters (resource images by their id alone).
+TEST_F(ToolkitImages, ItemsTakeNewParametersAndCompare)
+{
+    std::string file = Path("green.png");
+    ASSERT_EQ(plat::test::RunShell("convert -size 10x10 xc:'#00FF00' '" + file + "'"), 0);
+    DisplayProperties upright(0), turned(1);
+
+    ImageFromFileItem item(L"/nonexistent/first.png", RECT { 0, 0, 9, 9 });
+    item.SetFile(Wide(file), RECT { 0, 0, 29, 19 });
+    EXPECT_EQ(item.GetPath(), Wide(file));
+    ASSERT_NE(item.GetBitmap(), nullptr);
+    EXPECT_EQ(std::make_tuple(item.GetBitmap()->GetWidth(), item.GetBitmap()->GetHeight()), std::make_tuple(30u, 20u));
+    EXPECT_EQ(At(item.GetBitmap(), 15, 10) & 0xFFFFFF, 0x00FF00u);
+    item.SetFile(Wide(file), RECT { 0, 0, 4, 4 }, &turned);
+    EXPECT_EQ(item.GetBitmap()->GetWidth(), 30u) << "a layer is kept until the next Render";
+    item.Render();
+    EXPECT_EQ(item.GetBitmap()->GetWidth(), 5u);
+    item.SetPath(L"/nonexistent/other.png");
+    EXPECT_EQ(item.GetPath(), L"/nonexistent/other.png");
+
+    const RECT p { 0, 0, 9, 9 }, q { 1, 0, 9, 9 };
+    struct FileCase {
+        ImageFromFileItem a, b;
+        bool equal;
+    } files[] = {
+        { { L"a.png", p, &upright }, { L"a.png", p, &upright }, true },
+        { { L"a.png", p, &upright }, { L"b.png", p, &upright }, false },
+        { { L"a.png", p, &upright }, { L"a.png", q, &upright }, false },
+        { { L"a.png", p, &upright }, { L"a.png", p, &turned }, false },
+        { { L"a.png", p, p, nullptr }, { L"a.png", p, q, nullptr }, false }, // the visible part differs
+        { { L"a.png", p, p, nullptr }, { L"a.png", p, p, nullptr }, true },
+    };
+    for (const FileCase& c : files)
+        EXPECT_EQ(c.a == c.b, c.equal) << &c - files;
+
+    ImageFromResourceItem resource(9001, RECT { 0, 0, 9, 9 });
+    EXPECT_TRUE(resource == ImageFromResourceItem(9001, true)) << "resource images compare by id";
+    EXPECT_FALSE(resource == ImageFromResourceItem(9002, RECT { 0, 0, 9, 9 }));
+    resource.SetImage(9002, RECT { 0, 0, 39, 29 });
+    EXPECT_EQ(resource.GetImageId(), 9002);
+    EXPECT_TRUE(resource == ImageFromResourceItem(9002, true));
+    Gp::Bitmap* layer = resource.GetBitmap(); // the fall-back image, stretched to the new rectangle
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(std::make_tuple(layer->GetWidth(), layer->GetHeight()), std::make_tuple(40u, 30u));
+    resource.SetImage(9003, RECT { 0, 0, 19, 9 }, &turned);
+    EXPECT_EQ(resource.GetBitmap()->GetWidth(), 40u) << "a layer is kept until the next Render";
+    resource.Render();
+    ASSERT_NE(resource.GetBitmap(), nullptr);
+    EXPECT_EQ(resource.GetBitmap()->GetWidth(), 20u);
+
+    EXPECT_TRUE(RectangleItem(p, 1, 2, 3) == RectangleItem(p, 1, 2, 3));
+    EXPECT_FALSE(RectangleItem(p, 1, 2, 3) == RectangleItem(q, 1, 2, 3));
+    EXPECT_FALSE(RectangleItem(p, 1, 2, 3) == RectangleItem(p, 1, 5, 3));
+    EXPECT_FALSE(RectangleItem(p, 1, 2, 3) == RectangleItem(p, 1, 2, 4));
+    EXPECT_TRUE(LineItem(9, { 1, 2 }, { 1, 8 }) == LineItem(9, { 1, 2 }, { 1, 8 }));
+    EXPECT_FALSE(LineItem(9, { 1, 2 }, { 1, 8 }) == LineItem(10, { 1, 2 }, { 1, 8 }));
+    EXPECT_FALSE(LineItem(9, { 1, 2 }, { 1, 8 }) == LineItem(9, { 1, 2 }, { 2, 8 }));
+    EXPECT_TRUE(TextItem(L"A4", p, 0, true) == TextItem(L"A4", p, 0, true));
+    EXPECT_FALSE(TextItem(L"A4", p, 0, true) == TextItem(L"A3", p, 0, true));
+    EXPECT_FALSE(TextItem(L"A4", p, 0, true) == TextItem(L"A4", p, 1, true));
+    EXPECT_FALSE(TextItem(L"A4", p, 0, true) == TextItem(L"A4", p, 0, false));
 }
 
 class ComposedHost : public ToolkitImages {
@@ -2395,6 +2494,7 @@ TEST_F(ToolkitFields, JobNameEditedInPlace)
     EXPECT_EQ(std::make_tuple(changed.calls[1].oldValue, changed.calls[1].reason),
               std::make_tuple(std::wstring(L"plan.pdf"), kCommitEscape));
     EXPECT_EQ(job.Field()->GetText(), L"plan.pdf");
+    EXPECT_EQ(job.Field()->GetWindowTextString(), L"plan.pdf");
     EXPECT_TRUE(job.Button()->IsEditing());
 
     changed.answer = 0; // accepted on focus loss: the button shows the name again

@@ -321,6 +321,15 @@ TEST_F(ToolkitDoubleBuffer, BitmapExAsBmpFileAndOnScreen)
     ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     EXPECT_EQ(PixelOf(png, 2, 3), "#FF0000");
     EXPECT_EQ(PixelOf(png, 3, 3), "#FFFFFF");
+
+    // Painting puts the bitmap at the origin.
+    plat::HWND painted = Plain(0, 0, 20, 20);
+    dc = plat::GetDC(painted);
+    bitmap.OnRuror(dc);
+    plat::ReleaseDC(painted, dc);
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(painted, png));
+    EXPECT_EQ(PixelOf(png, 0, 0), "#FF0000");
+    EXPECT_EQ(PixelOf(png, 2, 3), "#FFFFFF");
 }
 
 TEST(ToolkitScrollGraphics, BandsOfTheScrollingPresent)

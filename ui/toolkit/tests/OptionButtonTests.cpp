@@ -107,6 +107,9 @@ TEST_F(ToolkitOptionButtons, CheckedStateChoosesTheImage)
         control->SetChecked(r.checked);
         control->SetDrawState(r.drawState);
         control->Draw();
+        // Image, gap and label: the width the owning component gives the control.
+        EXPECT_EQ(control->GetRequiredWidth(), control->MeasureTextWidth() + 10 + ScaleX(13));
+        EXPECT_EQ(control->MeasureTextWidth() > 0, r.labelled);
         const std::string png = (m_root.tmp() / "option.png").string();
         buffer->SaveToPng(plat::FromUtf8(png));
         std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
