@@ -340,6 +340,19 @@ void AlertAreaDialogControl::Draw()
     }
 }
 
+int AlertAreaDialogControl::GetPreferredWidth()
+{
+    Gp::Graphics* g = Graphics();
+    int width = 0;
+    if (m_font && !m_label.empty() && g) {
+        Gp::RectF box;
+        g->MeasureString(m_label.c_str(), static_cast<plat::INT>(m_label.size()), m_font.get(), Gp::RectF(0, 0, 0, 0),
+                         nullptr, &box);
+        width = static_cast<int>(box.Width + 1);
+    }
+    return width + (m_indented ? 30 : 0);
+}
+
 int AlertAreaDialogControl::GetPreferredHeight()
 {
     Gp::Graphics* g = Graphics();

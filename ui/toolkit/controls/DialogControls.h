@@ -122,6 +122,9 @@ public:
     int GetIconLeft() override;
     int GetTextLeftPad() override { return 25; }
     int GetPreferredHeight();
+    // The measured text on one line, 30 wider when indented; 0 without font or text.
+    using DialogControl::GetPreferredWidth;
+    int GetPreferredWidth();
     void Draw() override;
     void LoadSkin() override;
 };

@@ -41,6 +41,7 @@ public:
         from = source;
     }
     void CloseAnyPopup() override { }
+    IDialog* GetActiveDialog() override { return nullptr; }
     int ShowModal() override { return 2; }
     void Close() override { }
     void SetOkEnabled(bool) override { }

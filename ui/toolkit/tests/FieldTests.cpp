@@ -4,6 +4,7 @@
 #include "GoldenPicture.h"
 #include "ToolkitFixtures.h"
 
+#include "toolkit/factory/WindowFactory.h"
 #include "toolkit/components/AnnotatedComponents.h"
 #include "toolkit/components/ComboComponents.h"
 #include "toolkit/components/FieldComponents.h"
@@ -2038,6 +2039,38 @@ TEST_F(ToolkitDualPane, CloseGivesBackFramePaintingOnlyInTheStackedDialog)
         EXPECT_EQ(result, 1) << "closed as a cancel";
         EXPECT_EQ(c.window->PaintsFrame(), c.paintsAfterClose);
     }
+}
+
+// The factory's dialog holds both panes and the button bar; its OK and Cancel requests run
+// through callback objects that answer what the request answered.
+TEST_F(ToolkitDualPane, FactoryMakesTheDialogAndItsRequestsRunAsCallbacks)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    ActionCallback ok, cancel;
+    IDualPaneSettingsDialog* made = CreateDualPaneSettingsDialog(
+        3100, L"Print area", L"Apply", L"Discard", &ok, &cancel, RECT { 0, 0, 10, 10 }, RECT {}, nullptr);
+    ASSERT_NE(made, nullptr);
+    for (int position : { 6, 8, 9 })
+        EXPECT_NE(made->GetPane(position), nullptr) << position;
+    EXPECT_EQ(made->GetPane(7), nullptr);
+    auto* dialog = dynamic_cast<DualPaneSettingsDialog*>(made);
+    ASSERT_NE(dialog, nullptr);
+    ok.answer = 3; // vetoed
+    cancel.answer = 0;
+    DialogOkCallback okAction(dialog);
+    DialogCancelCallback cancelAction(dialog);
+    int asked = -1, ended = -1;
+    const int result = RunModal(*dialog, [&] {
+        PumpModal();
+        asked = okAction.Execute(nullptr, nullptr);
+        EXPECT_FALSE(dialog->IsEnding());
+        ended = cancelAction.Execute(nullptr, nullptr);
+    });
+    EXPECT_EQ(std::make_tuple(asked, ended, result, ok.calls, cancel.calls), std::make_tuple(3, 0, 1, 1, 1));
+    EXPECT_EQ(DialogOkCallback(nullptr).Execute(nullptr, nullptr), 0);
+    DestroyComponent(made);
+    EXPECT_EQ(made, nullptr);
+    DestroyComponent(made); // an empty variable stays empty
 }
 
 // Escape is a Cancel request only while the dialog may close; Enter and F1 do nothing (its help
