@@ -855,6 +855,22 @@ std::int32_t CVrtBackchannel::GetDefaultJobSettingsConfiguration(std::int32_t* b
     return m_pipe->lastResult;
 }
 
+std::int32_t CVrtBackchannel::GetAllConfiguration(BackchannelResult* r)
+{
+    if (std::int32_t rc = Check())
+        return rc;
+    if (!r)
+        return m_pipe->lastResult;
+    GetFeedersConfiguration(&r->rollFeederCount);
+    GetFinishingConfiguration(&r->finishingFlags[0]);
+    GetAdvancedAccountingAvailable(&r->accountingAvailability);
+    GetPrintSystemConfiguration(&r->printerModel);
+    GetDefaultJobSettingsConfiguration(&r->jobSettingsValue);
+    GetPrinterStatus(&r->statusCode);
+    GetDefaultStampingConfiguration(&r->stampingStatus);
+    return m_pipe->lastResult;
+}
+
 std::unique_ptr<BackChannelOperations> MakeVrtHandler(const std::wstring& host, const std::wstring& libraryPath)
 {
     return std::make_unique<CVrtBackchannel>(host, libraryPath);

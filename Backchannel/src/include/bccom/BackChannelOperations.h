@@ -35,6 +35,8 @@ public:
     virtual std::int32_t GetPrintSystemConfiguration(std::int32_t*) { return 8; }
     virtual std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t*) { return 8; }
     virtual std::int32_t GetMediaCatalog(BackchannelMedia***) { return 8; }
+    // Several blocks of the result in one call.
+    virtual std::int32_t GetAllConfiguration(BackchannelResult*) { return 8; }
     virtual std::int32_t GetDefaultStampingConfiguration(std::int32_t*) { return 8; }
     // Why the last operation failed, BACKCHANNEL_FAILURE_*; 0 when the handler cannot tell.
     virtual std::int32_t ExchangeFailure() const { return 0; }

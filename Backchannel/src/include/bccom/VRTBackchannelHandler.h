@@ -99,6 +99,8 @@ public:
     std::int32_t GetPrinterStatus(std::int32_t* block) override;
     std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override;
     std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t* block) override;
+    // The feeders, finishing, accounting, print-system, job-settings, status and stamping blocks.
+    std::int32_t GetAllConfiguration(BackchannelResult* result) override;
 
     // "8.6.1.0" or later by the accounting comparison.
     static bool VersionAtLeast8610(const std::wstring& version);
