@@ -934,6 +934,16 @@ TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
         EXPECT_EQ(combo.InnerFrameColor(), skin->GetColor(24, l.inner, 2)) << l.highlighted << l.enabled;
         EXPECT_EQ(combo.OuterFrameColor(), skin->GetColor(0x8000000Du, l.outer, 2)) << l.frame;
     }
+    // Taken again at once, without waiting for a drawing.
+    combo.SetEnabled(true);
+    combo.SetHighlighted(false);
+    combo.SetFrameHighlighted(false);
+    combo.ReloadResources();
+    EXPECT_EQ(combo.InnerFrameColor(), skin->GetColor(24, 1, 2));
+    combo.SetVisibleFlag(false);
+    ASSERT_TRUE(plat::IsWindowVisible(combo.m_hWnd));
+    combo.UpdateWindowVisibility();
+    EXPECT_FALSE(plat::IsWindowVisible(combo.m_hWnd));
 }
 
 TEST_F(ToolkitCombos, MediaEntriesSplitAndWiden)
