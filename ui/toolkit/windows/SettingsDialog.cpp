@@ -522,6 +522,13 @@ void SettingsDialog::OnClientResized(const plat::RECT& client)
     m_graphics->Present(nullptr);
 }
 
+void SettingsDialog::RefreshContent()
+{
+    SetFramePainting(m_savedFramePainting);
+    m_dialogFlag = false;
+    RurorContent();
+}
+
 void SettingsDialog::RurorContent()
 {
     if (m_contentPane)
@@ -976,6 +983,12 @@ void DualPaneSettingsDialog::OnClientResized(const plat::RECT& client)
     if (m_dualLayout && m_dualLayout->IsBound())
         m_dualLayout->ApplyContainerSize(client.right - client.left, client.bottom - client.top);
     m_graphics->Present(nullptr);
+}
+
+void DualPaneSettingsDialog::RefreshContent()
+{
+    m_dialogFlag = false;
+    RurorContent();
 }
 
 void DualPaneSettingsDialog::RurorContent()

@@ -289,6 +289,9 @@ public:
     void SetNavigationActive(bool active) override;
     void OnClientResizing(const plat::RECT& client) override;
     void OnClientResized(const plat::RECT& client) override;
+    // The frame painting saved at the show given back, the dialog flag cleared, and the panes
+    // drawn and presented again.
+    void RefreshContent();
     void RurorContent() override;
     bool PaintsFrameActive() override { return false; }
     void OnThirdButton() override;
@@ -485,6 +488,8 @@ public:
     void PopulateContent() override { }
     bool OnInitDialog() override;
     void OnClientResized(const plat::RECT& client) override;
+    // The dialog flag cleared, both panes and the button bar drawn and presented again.
+    void RefreshContent();
     void RurorContent() override;
     PaneComponent* LeftPane() const { return m_leftPane; }
     PaneComponent* RightPane() const { return m_rightPane; }
