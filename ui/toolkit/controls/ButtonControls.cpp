@@ -894,6 +894,27 @@ void TemplateButtonControl::SetRenameEnabled(bool enabled)
     Redraw();
 }
 
+void TemplateButtonControl::SetBlank(bool blank)
+{
+    m_blank = blank;
+    Redraw();
+}
+
+void TemplateButtonControl::Draw()
+{
+    if (!m_blank) {
+        LeftAlignButtonControl::Draw();
+        return;
+    }
+    Gp::Graphics* g = BeginDraw();
+    if (!g)
+        return;
+    FillRect(g, m_rect, m_background);
+    Gp::Pen pen(Gp::Color(m_border), 1.0f);
+    g->DrawRectangle(&pen, m_rect.left, m_rect.top, m_rect.right - m_rect.left - 1, m_rect.bottom - m_rect.top - 1);
+    DrawFocusFrame(g);
+}
+
 void TemplateButtonControl::SetEditing(bool editing)
 {
     if (m_editing == editing)
