@@ -34,6 +34,7 @@
 #include "SampleDialog.h"
 
 #include "plat/Controls.h"
+#include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxWnd.h"
 
@@ -168,6 +169,7 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     StringEditControl* edit = nullptr;
     StringEditControl field(nullptr, &owner, [&](const std::wstring& text, int reason) {
         commits.emplace_back(text, reason, edit->IsCommittingOnFocusLoss());
+        EXPECT_EQ(edit->HasLostFocus(), edit->IsCommittingOnFocusLoss());
         return true;
     }, false, false);
     edit = &field;
@@ -196,6 +198,40 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     EXPECT_EQ(field.GetDrawState(), 1);
 }
 
+// The border bits choose the frame lines: 1 top, 2 bottom, 4 left, 8 right.
+TEST_F(ToolkitFields, EditBordersChooseTheFrameLines)
+{
+    WindowCanvas canvas(Plain(0, 0, 120, 40), 120, 40);
+    ASSERT_NE(canvas.Graphics(), nullptr);
+    StringEditControl edit(canvas.buffer, &owner, recordCommit, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 110, 30 }, plat::mfc::CWnd::FromHandle(canvas.window), 5));
+    edit.SetRect(RECT { 10, 10, 110, 30 });
+    struct Case {
+        int mask;
+        bool top, bottom, left, right;
+    } cases[]
+        = { { 15, true, true, true, true }, { 0, false, false, false, false }, { 1 | 8, true, false, false, true } };
+    for (const Case& c : cases) {
+        edit.SetBorders(c.mask);
+        canvas.Graphics()->Clear(Gp::Color(0xFFFFFFFFu));
+        edit.Draw();
+        const std::string png = (m_root.tmp() / "borders.png").string();
+        canvas.buffer->SaveToPng(plat::FromUtf8(png));
+        std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
+        ASSERT_NE(shown, nullptr);
+        Gp::Color inside, top, bottom, left, right;
+        shown->GetPixel(60, 20, &inside);
+        shown->GetPixel(60, 10, &top);
+        shown->GetPixel(60, 29, &bottom);
+        shown->GetPixel(10, 20, &left);
+        shown->GetPixel(109, 20, &right);
+        EXPECT_EQ(top.GetValue() != inside.GetValue(), c.top) << c.mask;
+        EXPECT_EQ(bottom.GetValue() != inside.GetValue(), c.bottom) << c.mask;
+        EXPECT_EQ(left.GetValue() != inside.GetValue(), c.left) << c.mask;
+        EXPECT_EQ(right.GetValue() != inside.GetValue(), c.right) << c.mask;
+    }
+}
+
 TEST_F(ToolkitFields, LimitAndEmptyFields)
 {
     std::vector<int> values;
@@ -203,7 +239,7 @@ TEST_F(ToolkitFields, LimitAndEmptyFields)
     ASSERT_TRUE(number.Create(RECT { 10, 10, 80, 30 }, &host, 5));
     plat::SetFocus(number.m_hWnd);
     plat::ui::TypeText(L"42");
-    number.SetCommitWhenEmpty(false);
+    number.SetReportEmpty(false);
     plat::ui::TypeText(L"\b\b"); // leaves it empty: no commit
     PumpModal();
     EXPECT_EQ(values, (std::vector<int> { 4, 42, 4 }));
