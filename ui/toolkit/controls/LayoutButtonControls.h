@@ -69,6 +69,9 @@ public:
     int HotPart() const { return m_hotPart; }
     void LoadSkin() override;
     void Draw() override;
+    // One half (or the whole) filled, and framed inside its rectangle.
+    virtual void FillPart(Gp::Graphics* graphics, const RECT& rect, const Gp::Brush* brush);
+    virtual void FramePart(Gp::Graphics* graphics, const RECT& rect, const Gp::Pen* pen);
 
 protected:
     plat::LRESULT OnDualMouseMove(plat::WPARAM w, plat::LPARAM l);
