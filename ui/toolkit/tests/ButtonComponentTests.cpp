@@ -272,6 +272,9 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
     for (const HitRow& r : hits)
         EXPECT_EQ(dual.HitTest(r.p), r.part) << r.p.x << "," << r.p.y;
     EXPECT_EQ(dual.HotPart(), 0) << "never entered";
+    EXPECT_EQ(dual.GetHitArea(), 1) << "no click yet";
+    card.SetIcons({ { 4, 3100 }, { 5, 0 } });
+    EXPECT_EQ(card.Overlays(), (std::map<int, int> { { 4, 3100 }, { 5, 0 } }));
 
     // A part is filled over its whole rectangle and framed inside it.
     Gp::Bitmap surface(40, 30);
