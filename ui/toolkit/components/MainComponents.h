@@ -245,6 +245,8 @@ public:
     // seconds. In a disabled look (0, 4) only the item changes.
     void SetItem(const Item& item, int state);
     void SetImageAreaVisible(bool visible);
+    // The picture area (ScaleY(98) high) on or off.
+    void SetPictureArea(bool on) { SetImageAreaVisible(on); }
     bool IsImageAreaVisible() const { return m_imageVisible; }
     void SetSaveAvailable(bool available);
     bool IsSaveAvailable() const { return m_saveAvailable; }

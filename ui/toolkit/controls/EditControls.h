@@ -105,6 +105,8 @@ public:
     void SetFrameSides(int mask) { m_frameSides = mask; }
     // Frame lines: 1 top, 2 bottom, 4 left, 8 right.
     void SetBorders(int mask) { SetFrameSides(mask); }
+    // Read-only (draw state 4) or editable (draw state 1); the window stays enabled.
+    void SetEditable(bool editable) { SetEnabled(editable); }
     bool StateFlag3() const { return m_stateFlag3; }
     bool StateFlag4() const { return m_stateFlag4; }
 

@@ -196,6 +196,11 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     EXPECT_EQ(commits.size(), 1u);
     field.SetEnabled(true);
     EXPECT_EQ(field.GetDrawState(), 1);
+    field.SetEditable(false);
+    EXPECT_EQ(field.GetDrawState(), 4);
+    EXPECT_TRUE(plat::IsWindowEnabled(field.m_hWnd));
+    field.SetEditable(true);
+    EXPECT_EQ(field.GetDrawState(), 1);
 }
 
 // The border bits choose the frame lines: 1 top, 2 bottom, 4 left, 8 right.
