@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "accounting/IAccountingConfig.h"
 #include "device/PrinterStatus.h"
 
 namespace jub {
@@ -129,6 +130,11 @@ MORVO_ERROR errorFromAccountingState(std::int32_t state)
 MORVO_ERROR errorFromPrinterStatus(const vexa::IPrinterStatus& status)
 {
     return errorFromPrinterStatusCode(status.getConnectionState());
+}
+
+MORVO_ERROR errorFromAccountingConfig(const vexa::IAccountingConfig& config)
+{
+    return errorFromAccountingState(config.GetDownloadStatus());
 }
 
 } // namespace jub

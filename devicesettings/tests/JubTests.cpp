@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "accounting/IAccountingConfig.h"
 #include "jub/ErrorCodes.h"
 #include "jub/ErrorDescription.h"
 #include "kvr/IKVR.h"
@@ -77,6 +78,33 @@ TEST(ErrorCodesTest, StatusAndAccountingConversions)
     EXPECT_EQ(errorFromAccountingState(1), 19);
     EXPECT_EQ(errorFromAccountingState(0), 0);
     EXPECT_EQ(errorFromAccountingState(2), 0);
+
+    // The accounting configuration reports its download state.
+    struct Accounting : vexa::IAccountingConfig {
+        int state { 0 };
+        std::vector<const wchar_t*> none;
+        void Initialize() override { }
+        void StoreValues() override { }
+        void RestoreValues() override { }
+        void CommitValues() override { }
+        int GetDownloadStatus() const override { return state; }
+        int GetSubmissionMode() const override { return 0; }
+        bool IsAccountingRequired() const override { return false; }
+        bool IsAlwaysRequiredFieldEmpty() const override { return false; }
+        bool HasClearFields() const override { return false; }
+        vexa::ITicketEncoding* GetTicketEncoding() const override { return nullptr; }
+        vexa::IField* GetField(const wchar_t*) const override { return nullptr; }
+        const std::vector<const wchar_t*>& GetFieldIds() const override { return none; }
+        const std::vector<const wchar_t*>& GetTopLevelFieldIds() const override { return none; }
+        const std::vector<const wchar_t*>& GetAlwaysRequiredFieldIds() const override { return none; }
+        const std::vector<const wchar_t*>& GetFilledOptionalFieldIds() override { return none; }
+        void WaitingAccountingInfoDownload() override { }
+        bool IsDownloading() const override { return false; }
+    } accounting;
+    for (const auto& [state, error] : { std::pair { 1, 19 }, { 0, 0 }, { 2, 0 } }) {
+        accounting.state = state;
+        EXPECT_EQ(errorFromAccountingConfig(accounting), error) << state;
+    }
 }
 
 TEST(ErrorDescriptionTest, FormattersPerCode)

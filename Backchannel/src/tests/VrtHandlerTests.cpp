@@ -155,8 +155,22 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     ASSERT_EQ(handler.OpenConnection(), 8);
     EXPECT_EQ(handler.GetPrinterModel(), 35);
 
-    // Slot 11 reads every block the frame would read one by one.
-    EXPECT_EQ(handler.GetAllConfiguration(&result), 8);
+    EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+    EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
+    EXPECT_EQ(handler.GetAdvancedAccountingAvailable(&result.accountingAvailability), 8);
+    EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&result.jobSettingsValue), 8);
+    EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+    EXPECT_EQ(handler.GetDefaultStampingConfiguration(&result.stampingStatus), 8);
+    // All of them in one call give the same blocks.
+    BackchannelResult all {};
+    EXPECT_EQ(handler.GetAllConfiguration(&all), 8);
+    EXPECT_EQ(std::make_tuple(all.rollFeederCount, all.sheetFeederCount, all.printerModel, all.statusCode,
+                  all.stampingStatus, all.accountingAvailability, all.jobSettingsValue),
+        std::make_tuple(result.rollFeederCount, result.sheetFeederCount, result.printerModel, result.statusCode,
+            result.stampingStatus, result.accountingAvailability, result.jobSettingsValue));
+    EXPECT_EQ(handler.GetAllConfiguration(nullptr), 8);
+    FreeBackchannelResult(&all);
     EXPECT_EQ(result.rollFeederCount, 2);
     EXPECT_EQ(result.sheetFeederCount, 1);
     EXPECT_EQ(result.manualFeederCount, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace vexa {
+class IAccountingConfig;
 class IPrinterStatus;
 } // namespace vexa
 
@@ -57,5 +58,7 @@ std::vector<std::wstring> furtherAdviceKeys(std::int32_t code);
 MORVO_ERROR errorFromPrinterStatusCode(std::int32_t status);
 MORVO_ERROR errorFromAccountingState(std::int32_t state);
 MORVO_ERROR errorFromPrinterStatus(const vexa::IPrinterStatus& status);
+// 19 when the last download of the accounting configuration failed, else 0.
+MORVO_ERROR errorFromAccountingConfig(const vexa::IAccountingConfig& config);
 
 } // namespace jub

@@ -153,7 +153,11 @@ public:
     void CreateChangeHandler(const std::wstring& name, const std::map<SettingStrategy*, int>& changes, Anchor anchor);
     void VerifyDependencies(const std::wstring& name) override;
     void UpdateTileAndComposite(const std::wstring& name);
+    // Rotation and positioning follow whether rotation applies; the layout preset card with them.
+    void UpdateLayoutTiles();
     void UpdateStampingTile();
+    // Every tile and preset card shown again from `model`, then the dependencies checked.
+    void ReloadAllTiles(Model* model);
     void RefreshPresetOf(const std::wstring& name);
     void RefreshPresetTile(const std::wstring& group) override;
     void SyncPresetModel(const std::wstring& presetName, bool reset, bool apply);

@@ -253,6 +253,62 @@ void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset
     }
 }
 
+void MorvuiPresenter::UpdateLayoutTiles()
+{
+    bool rotation = false;
+    SettingStrategy* rotationStrategy = m_model->GetStrategy(ui_const::kRotation);
+    if (MorvuiTile* tile = FindTile(ui_const::kRotation); tile && rotationStrategy) {
+        rotation = m_model->IsSettingApplicable(rotationStrategy);
+        if (rotation)
+            tile->SetToggleValue(TileValueText(ui_const::kRotation),
+                MorvuiTilePresenter(*m_model).GetValueIcon(ui_const::kRotation,
+                    ResourceManager::GetInstance(m_model->GetLanguage())),
+                2);
+        else
+            tile->SetToggleValue(GetNotApplicableText(), Icon(L"icon.qjtSetting.NOT_APPLICABLE"), 0);
+        tile->SetEnabled(rotation);
+    }
+    if (MorvuiTile* tile = FindTile(ui_const::kPositioning)) {
+        MorvuiTilePresenter tiles(*m_model);
+        if (rotation)
+            tile->SetToggleValue(
+                tiles.GetTileTitle(ui_const::kPositioning, true), tiles.GetTileIcon(ui_const::kPositioning, true), 2);
+        else
+            tile->SetToggleValue(GetNotApplicableText(), Icon(L"icon.qjtSetting.NOT_APPLICABLE"), 0);
+        tile->SetEnabled(rotation);
+    }
+    if (PresetPresenter* preset = FindSubPresenter(ui_const::kLayoutPreset)) {
+        if (PresetCard* card = FindPresetCard(ui_const::kLayoutPreset)) {
+            const std::wstring title = card->GetCaption();
+            const std::vector<std::uint16_t> icons = preset->GetCardIcons();
+            card->SetEnabled(rotation);
+            SyncPresetModel(ui_const::kLayoutPreset, preset->SelectsDynamicPreset(), false);
+            if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+                RefreshPresetTile(ui_const::kLayoutPreset);
+        } else {
+            SyncAndRefreshPreset(ui_const::kLayoutPreset, preset, false);
+        }
+    }
+}
+
+void MorvuiPresenter::ReloadAllTiles(Model* model)
+{
+    if (!model)
+        return;
+    for (const auto& [name, tile] : m_tiles) {
+        if (tile->IsDiscreteTile() || tile->IsComposedToggleTile()) {
+            UpdateTile(name, IsTileApplicable(name), false);
+        } else if (tile->IsNumericTile()) {
+            if (SettingStrategy* strategy = model->GetStrategy(name))
+                tile->SetSpinnerValue(strategy->GetValue(), 2);
+        }
+    }
+    for (const auto& [name, card] : m_presetCards)
+        if (PresetPresenter* preset = FindSubPresenter(name))
+            card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
+    VerifyDependencies(L"");
+}
+
 void MorvuiPresenter::RefreshImagePreset()
 {
     if (PresetPresenter* preset = FindSubPresenter(ui_const::kImagePreset))

@@ -119,7 +119,7 @@ void UserAuthenticationPresenter::Apply(int result)
 void UserAuthenticationPresenter::Release()
 {
     m_nameBox = nullptr;
-    qelan::DestroySettingsDialog(m_dialog);
+    qelan::DestroySettingsDialog3b(m_dialog);
     m_dialog = nullptr;
     m_okAction.reset();
     m_cancelAction.reset();

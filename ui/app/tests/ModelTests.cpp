@@ -240,7 +240,8 @@ TEST_P(ThreeModels, UserAuthenticationNeededByTicketWishAndConvention)
 INSTANTIATE_TEST_SUITE_P(Models, ThreeModels, ::testing::Values(L"QW7000", L"RCX700", L"TC76"),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 
-// A printer configuration of a given model code, destination mode and Pivtray naming.
+// A printer configuration of a given model code, destination mode and Pivtray naming, that
+// records the status requests it gets.
 class PrinterOfModel final : public vexa::IPrinterConfig {
 public:
     PrinterOfModel(int code, int state, int naming) : m_code(code), m_state(state), m_naming(naming) {}
@@ -248,6 +249,8 @@ public:
     vexa::IFeeder* GetFeeder(int) override { return nullptr; }
     int GetDeviceState() const override { return m_state; }
     int GetPivtrayNaming() const override { return m_naming; }
+    void RefreshStatus(int first, int second, int third) override { refreshes.push_back({ first, second, third }); }
+    std::vector<std::vector<int>> refreshes;
 
 private:
     int m_code, m_state, m_naming;
@@ -276,10 +279,13 @@ TEST(ModelPrinter, PivtrayNamingDeviceStateAndStatusRefresh)
         EXPECT_EQ(model.GetDeviceState(), row.state);
         EXPECT_EQ(model.IsPivtrayNamingEnabled(), row.expected);
         EXPECT_EQ(model.GetPivtrayNaming(), row.expected);
+        model.RefreshPrinterStatus(1, 0, 7);
+        EXPECT_EQ(printer.refreshes, (std::vector<std::vector<int>> { { 1, 0, 7 } }));
     }
     ConfigModel without(nullptr);
     EXPECT_EQ(without.GetDeviceState(), 2);
     EXPECT_EQ(without.IsPivtrayNamingEnabled(), 0);
+    without.RefreshPrinterStatus(1, 0, 7); // no printer: nothing to ask
 }
 
 // The printers' documents: the device state is the printer's destination mode.

@@ -462,6 +462,12 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
 
 int Model::GetDeviceState() const { return m_printerConfig ? m_printerConfig->GetDeviceState() : 2; }
 
+void Model::RefreshPrinterStatus(int first, int second, int third)
+{
+    if (m_printerConfig)
+        m_printerConfig->RefreshStatus(first, second, third);
+}
+
 int Model::IsPivtrayNamingEnabled() const
 {
     if (!m_printerConfig)

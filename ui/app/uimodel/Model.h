@@ -143,6 +143,9 @@ public:
     // The Pivtray naming the dialog uses: 0 on the models 48-50 and 54-69 and with the inbox
     // switched off, else the printer's (GetPivtrayNaming is the callers' name for it).
     int IsPivtrayNamingEnabled() const;
+    // Passes the request on to the printer configuration; the caller reads the media sources
+    // again.
+    void RefreshPrinterStatus(int first, int second, int third);
     int GetPivtrayNaming() const { return IsPivtrayNamingEnabled(); }
     // The driver's model keeps no Pivtray name.
     std::wstring GetPivtrayName() const { return {}; }

@@ -563,6 +563,14 @@ void MorvuiDialog::SetCommandHandler(std::function<void(const std::string&)>& ha
     handler = nullptr;
 }
 
+void MorvuiDialog::SendCommand(const char* command)
+{
+    if (!command)
+        return;
+    if (plat::HWND window = GetWindowHandle())
+        plat::SendMessageW(window, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
+}
+
 plat::HWND MorvuiDialog::GetWindowHandle() const
 {
     auto* dialog = dynamic_cast<qelan::MainDialog*>(m_mainDialog);

@@ -94,6 +94,10 @@ public:
     // of the command; the sender waits, so the command needs to live only until the send
     // returns. `handler` is emptied.
     void SetCommandHandler(std::function<void(const std::string&)>& handler);
+    // Sends the command to the main dialog's window and waits for its handler. It reads the
+    // window handle, so it is called on the dialog's thread; another thread sends to its own
+    // copy of the handle (GetWindowHandle).
+    void SendCommand(const char* command);
     // The main dialog's window, null while it has none. Read only on the dialog's thread, which
     // clears it as the window closes; a thread that sends commands keeps its own copy of the
     // handle, and the platform refuses a send once the window is gone.

@@ -119,6 +119,12 @@ void SettingWindowHelper::Relayout()
         m_window->Relayout();
 }
 
+void SettingWindowHelper::EnableOkButton(bool enabled)
+{
+    if (m_window)
+        m_window->SetOkEnabled(enabled);
+}
+
 qelan::IWidget* SettingWindowHelper::GetControl(int id) const
 {
     auto it = m_controls.find(id);

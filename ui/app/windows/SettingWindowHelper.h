@@ -58,6 +58,8 @@ public:
     // 0 OK, 1 Cancel or closed, 2 any other end or no window.
     int ShowModal();
     void Relayout();
+    // OK is offered only while the input is valid.
+    void EnableOkButton(bool enabled);
     qelan::IWidget* GetControl(int id) const;
     qelan::ISettingsDialog* GetWindow() const { return m_window; }
     int GetLanguage() const { return m_language; }

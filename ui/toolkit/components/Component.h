@@ -64,6 +64,11 @@ public:
     IDialog* GetDialog();
     // Asks the owning dialog, when it is the main dialog, to show the name at the point.
     void ShowInfo(plat::POINT screenPoint);
+    // True for a point strictly inside the rectangle (its edges are outside).
+    static bool ContainsPoint(plat::POINT point, const RECT& rect)
+    {
+        return point.x > rect.left && point.x < rect.right && point.y > rect.top && point.y < rect.bottom;
+    }
     // Opens the name as a tooltip of `owner` at the screen point; nothing while one is open or
     // without a name. The owning dialog stops repainting its frame on activation changes while
     // the tooltip is open (the pop-up takes no activation, but the frame would flicker).

@@ -12,6 +12,7 @@
 namespace qelan {
 
 using plat::RECT;
+
 class IDisplayProperties;
 
 class IImageItem {
@@ -37,6 +38,10 @@ public:
     static plat::Gdiplus::RotateFlipType RotateFlipFor(int orientation, int mirror);
 
 protected:
+    static bool Equal(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
     // A new transparent layer of the size; its graphics (owned by the caller), or null.
     plat::Gdiplus::Graphics* NewLayer(int width, int height);
 
@@ -51,6 +56,11 @@ class RectangleItem : public ImageItem {
 public:
     RectangleItem(const RECT& rect, plat::Gdiplus::ARGB fill, plat::Gdiplus::ARGB border, int borderWidth);
     void Render() override;
+    bool operator==(const RectangleItem& o) const
+    {
+        return Equal(m_rect, o.m_rect) && m_fill == o.m_fill && m_border == o.m_border
+            && m_borderWidth == o.m_borderWidth;
+    }
 
 private:
     RECT m_rect;
@@ -62,6 +72,11 @@ class LineItem : public ImageItem {
 public:
     LineItem(int style, plat::POINT first, plat::POINT second);
     void Render() override;
+    bool operator==(const LineItem& o) const
+    {
+        return m_style == o.m_style && m_first.x == o.m_first.x && m_first.y == o.m_first.y
+            && m_second.x == o.m_second.x && m_second.y == o.m_second.y;
+    }
 
 private:
     int m_style;
@@ -72,6 +87,11 @@ class TextItem : public ImageItem {
 public:
     TextItem(std::wstring text, const RECT& rect, int orientation, bool centred);
     void Render() override;
+    bool operator==(const TextItem& o) const
+    {
+        return m_text == o.m_text && Equal(m_rect, o.m_rect) && m_orientation == o.m_orientation
+            && m_centred == o.m_centred;
+    }
 
 private:
     std::wstring m_text;
@@ -95,6 +115,13 @@ public:
     ImageFromResourceItem(std::uint16_t id, const RECT& rect, IDisplayProperties* properties = nullptr);
     ImageFromResourceItem(std::uint16_t id, bool naturalSize);
     void SetImage(std::uint16_t id) { m_id = id, m_needsRender = true; }
+    void SetImage(std::uint16_t id, const RECT& rect) { m_id = id, m_rect = rect, m_needsRender = true; }
+    void SetImage(std::uint16_t id, const RECT& rect, IDisplayProperties* properties)
+    {
+        m_properties = properties;
+        SetImage(id, rect);
+    }
+    bool operator==(const ImageFromResourceItem& o) const { return m_id == o.m_id; }
     std::uint16_t GetImageId() const { return m_id; }
     plat::Gdiplus::Bitmap* GetBitmap() override;
     void Render() override;
@@ -114,7 +141,20 @@ public:
     ~ImageFromFileItem() override;
     plat::Gdiplus::Image* GetImage() override;
     void Render() override;
+    // The new values take effect at the next Render.
+    void SetFile(std::wstring path, const RECT& placement) { m_path = std::move(path), m_placement = placement; }
+    void SetFile(std::wstring path, const RECT& placement, IDisplayProperties* properties)
+    {
+        m_properties = properties;
+        SetFile(std::move(path), placement);
+    }
+    void SetPath(std::wstring path) { m_path = std::move(path); }
     const std::wstring& GetPath() const { return m_path; }
+    bool operator==(const ImageFromFileItem& o) const
+    {
+        return m_path == o.m_path && Equal(m_placement, o.m_placement) && Equal(m_visible, o.m_visible)
+            && m_properties == o.m_properties;
+    }
 
 private:
     std::wstring m_path;

@@ -49,8 +49,8 @@ void InfoAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
     auto* parent = plat::mfc::CWnd::FromHandle(parentWindow);
     if (!m_headerControl) {
         if (m_headerCallback) {
-            auto* header = new (std::nothrow) ClickableInfoHeaderControl(m_buffer, this, m_header,
-                                                                        [this] { Fire(m_headerCallback); });
+            auto* header = new (std::nothrow)
+                ClickableInfoHeaderControl(m_buffer, this, m_header, [this] { OnHeaderClicked(); });
             m_headerControl = header;
             m_headerAsControl = header;
         } else {

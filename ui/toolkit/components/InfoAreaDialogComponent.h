@@ -35,6 +35,8 @@ public:
     // Keyboard navigation enters a clickable area only.
     bool IsFocusable() override { return m_headerCallback != nullptr; }
     bool TakeFocus(INavigate* from, int direction) override;
+    // A click on the clickable header: the header callback runs.
+    void OnHeaderClicked() { Fire(m_headerCallback); }
 
     InfoHeaderControl* GetHeader() const { return m_headerControl; }
     LeftAlignButtonControl* GetButton() const { return m_button; }

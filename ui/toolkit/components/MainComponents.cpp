@@ -316,6 +316,8 @@ int ExpandCollapseButtonControl::MeasureTextWidth()
     return static_cast<int>(box.Width + 1.0f);
 }
 
+int ExpandCollapseButtonControl::GetRequiredWidth() { return MeasureTextWidth() + ScaleY(9) + ScaleX(13); }
+
 int ExpandCollapseButtonControl::GetPreferredWidth(Gp::Graphics*)
 {
     if (!m_font)

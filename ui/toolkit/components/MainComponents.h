@@ -139,6 +139,8 @@ public:
     void SetHighlight(bool on, int left, int right);
     // The current text's width in the control's font plus 1; 0 without a font or a text.
     int MeasureTextWidth();
+    // The width the component gives the button: arrow, gap and text.
+    int GetRequiredWidth();
     int GetPreferredWidth(Gp::Graphics* graphics) override;
     void Draw() override;
 
@@ -243,6 +245,8 @@ public:
     // seconds. In a disabled look (0, 4) only the item changes.
     void SetItem(const Item& item, int state);
     void SetImageAreaVisible(bool visible);
+    // The picture area (ScaleY(98) high) on or off.
+    void SetPictureArea(bool on) { SetImageAreaVisible(on); }
     bool IsImageAreaVisible() const { return m_imageVisible; }
     void SetSaveAvailable(bool available);
     bool IsSaveAvailable() const { return m_saveAvailable; }

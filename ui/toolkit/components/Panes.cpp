@@ -107,6 +107,22 @@ void PaneComponent::SetScrollCallbacks(std::function<void(int)> vertical, std::f
     m_horizontalScroll = std::move(horizontal);
 }
 
+void PaneComponent::SetControlFlags(int bits)
+{
+    if (!m_paneControl)
+        return;
+    m_paneControl->SetBorderFlags(m_paneControl->BorderFlags() | bits);
+    m_paneControl->Redraw();
+}
+
+void PaneComponent::ClearControlFlags(int bits)
+{
+    if (!m_paneControl)
+        return;
+    m_paneControl->SetBorderFlags(m_paneControl->BorderFlags() & ~bits);
+    m_paneControl->Redraw();
+}
+
 void PaneComponent::CreateHeaders(plat::HWND parentWindow, const RECT& area)
 {
     switch (m_layoutKind) {

@@ -70,6 +70,14 @@ public:
     // The scrolling container pane gets a scroll bar for each callback set before Create:
     // the vertical one along its right edge, the horizontal one along its bottom.
     void SetScrollCallbacks(std::function<void(int)> vertical, std::function<void(int)> horizontal);
+    void SetVerticalScrollCallback(std::function<void(int)> vertical) { m_verticalScroll = std::move(vertical); }
+    void SetHorizontalScrollCallback(std::function<void(int)> horizontal)
+    {
+        m_horizontalScroll = std::move(horizontal);
+    }
+    // The bits set in, or cleared from, the pane control's border flags; it is drawn again.
+    void SetControlFlags(int bits);
+    void ClearControlFlags(int bits);
     ScrollBarControl* GetScrollBar(bool vertical) const { return vertical ? m_verticalBar : m_horizontalBar; }
     int GetLayoutKind() const { return m_layoutKind; }
     int GetDialogStyle() const { return m_dialogStyle; }

@@ -677,6 +677,8 @@ int OptionButtonControl::MeasureTextWidth()
     return static_cast<int>(box.Width + 1.0f);
 }
 
+int OptionButtonControl::GetRequiredWidth() { return MeasureTextWidth() + 10 + ScaleX(13); }
+
 RECT OptionButtonControl::GetFocusRect()
 {
     int s = ScaleX(13);
@@ -890,6 +892,27 @@ void TemplateButtonControl::SetRenameEnabled(bool enabled)
         return;
     m_renameEnabled = enabled;
     Redraw();
+}
+
+void TemplateButtonControl::SetBlank(bool blank)
+{
+    m_blank = blank;
+    Redraw();
+}
+
+void TemplateButtonControl::Draw()
+{
+    if (!m_blank) {
+        LeftAlignButtonControl::Draw();
+        return;
+    }
+    Gp::Graphics* g = BeginDraw();
+    if (!g)
+        return;
+    FillRect(g, m_rect, m_background);
+    Gp::Pen pen(Gp::Color(m_border), 1.0f);
+    g->DrawRectangle(&pen, m_rect.left, m_rect.top, m_rect.right - m_rect.left - 1, m_rect.bottom - m_rect.top - 1);
+    DrawFocusFrame(g);
 }
 
 void TemplateButtonControl::SetEditing(bool editing)

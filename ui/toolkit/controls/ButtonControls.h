@@ -138,6 +138,14 @@ public:
                           std::function<void()> rename);
     ~TemplateButtonControl() override;
     void SetRenameEnabled(bool enabled);
+    // The rename action is offered (strip and Ctrl+S).
+    void SetActionOffered(bool offered) { SetRenameEnabled(offered); }
+    // The entry's look (1 the selected entry); unlike SetDrawState it never disables the button.
+    void SetEntryDrawState(int state) { ShowDrawState(state); }
+    // A blank button shows only its fill, frame and focus rectangle and offers no action.
+    void SetBlank(bool blank);
+    bool IsBlank() const { return m_blank; }
+    void Draw() override;
     void SetEditing(bool editing);
     bool IsEditing() const { return m_editing; }
     void OnClicked() override;
@@ -149,11 +157,12 @@ public:
     bool ShowsStrip() const;
 
 private:
-    bool OffersRename() const { return m_renameEnabled && !m_editing && m_rename; }
+    bool OffersRename() const { return m_renameEnabled && !m_editing && !m_blank && m_rename; }
     plat::LRESULT OnTemplateButtonUp(plat::WPARAM w, plat::LPARAM l);
     std::function<void()> m_rename;
     bool m_renameEnabled { false };
     bool m_editing { false };
+    bool m_blank { false };
     bool m_releasing { false }; // a button-up is being handled: its click comes from the pointer
     Gp::ARGB m_stripColor { 0xFF000000 };
     std::unique_ptr<Gp::Bitmap> m_icon; // loaded once, kept across skin changes
@@ -213,6 +222,8 @@ public:
     void SetChecked(bool checked);
     bool IsChecked() const { return m_checked; }
     int MeasureTextWidth();
+    // The width the owning component gives the control.
+    int GetRequiredWidth();
     RECT GetFocusRect() override;
     void LoadSkin() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }

@@ -39,6 +39,7 @@ public:
     int SelectedIndex() const { return m_selected; }
     int WidestText() const { return m_widest; }
     plat::COLORREF InnerFrameColor() const { return m_innerFrame; }
+    plat::COLORREF OuterFrameColor() const { return m_outerFrame; }
     plat::COLORREF CurrentBackground() const { return m_currentBackground; }
 
     void Draw() override;
@@ -149,6 +150,9 @@ public:
     void SetItems(const ItemList& items) override;
     void SetSelectedItem(const Item& item) override;
     Item GetSelectedItem() override;
+    // The inner frame lights while highlighted, the outer one while frame-highlighted.
+    void SetHighlighted(bool on) { SetStateFlag3(on); }
+    void SetFrameHighlighted(bool on) { SetStateFlag4(on); }
 
 protected:
     plat::DWORD ComboStyles() const override;

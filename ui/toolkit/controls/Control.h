@@ -50,6 +50,10 @@ public:
     virtual void HideTooltip();
     virtual void LoadSkin() = 0;
     virtual void ApplyVisibility() { }
+    // The colours, fonts and images of the control's state taken again from the skin.
+    void ReloadResources() { LoadSkin(); }
+    // The visible flag applied to the window.
+    void UpdateWindowVisibility() { ApplyVisibility(); }
     // The row's marks (3 and 4 of the row states); the control is drawn again with them.
     virtual void SetStateFlag3(bool on);
     virtual void SetStateFlag4(bool on);

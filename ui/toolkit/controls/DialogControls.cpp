@@ -259,17 +259,27 @@ void DialogControl::Draw()
         float x = static_cast<float>(GetTextLeftPad() + GetIconAreaWidth() + r.left + (m_indented ? 30 : 0));
         float y = static_cast<float>(GetTextTopPad() + r.top);
         if (m_verticalCentering)
-            y = static_cast<float>(r.bottom - GetTextBottomPad() + y - ScaleX(23)) * 0.5f;
-        Gp::StringFormat format(Gp::StringFormatFlagsNoWrap);
-        format.SetAlignment(Gp::StringAlignmentNear);
-        format.SetLineAlignment(Gp::StringAlignmentCenter);
-        format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+            y = static_cast<float>(r.bottom - GetTextBottomPad() + y - GetLabelHeight()) * 0.5f;
+        Gp::StringFormat format;
+        SetupLabelFormat(&format);
         Gp::SolidBrush text { Gp::Color(m_textColor) };
         g->DrawString(m_label.c_str(), static_cast<plat::INT>(m_label.size()), m_font.get(),
-                      Gp::RectF(x, y, static_cast<Gp::REAL>(GetLabelWidth()), static_cast<Gp::REAL>(ScaleX(23))),
-                      &format, &text);
+            Gp::RectF(x, y, static_cast<Gp::REAL>(GetLabelWidth()), static_cast<Gp::REAL>(GetLabelHeight())), &format,
+            &text);
     }
 }
+
+void DialogControl::SetupLabelFormat(Gp::StringFormat* format)
+{
+    if (!format)
+        return;
+    format->SetFormatFlags(Gp::StringFormatFlagsNoWrap);
+    format->SetAlignment(Gp::StringAlignmentNear);
+    format->SetLineAlignment(Gp::StringAlignmentCenter);
+    format->SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+}
+
+int DialogControl::GetLabelHeight() { return ScaleX(23); }
 
 // Alert area.
 
@@ -328,6 +338,19 @@ void AlertAreaDialogControl::Draw()
                       static_cast<Gp::REAL>(R - (L + ScaleX(45))), static_cast<Gp::REAL>(f));
         g->DrawString(line.c_str(), static_cast<plat::INT>(line.size()), m_font.get(), box, &format, &text);
     }
+}
+
+int AlertAreaDialogControl::GetPreferredWidth()
+{
+    Gp::Graphics* g = Graphics();
+    int width = 0;
+    if (m_font && !m_label.empty() && g) {
+        Gp::RectF box;
+        g->MeasureString(m_label.c_str(), static_cast<plat::INT>(m_label.size()), m_font.get(), Gp::RectF(0, 0, 0, 0),
+                         nullptr, &box);
+        width = static_cast<int>(box.Width + 1);
+    }
+    return width + (m_indented ? 30 : 0);
 }
 
 int AlertAreaDialogControl::GetPreferredHeight()

@@ -70,6 +70,8 @@ public:
     virtual int GetTextBottomPad() { return 4; }
     virtual int GetMaxLabelWidth();
     virtual Gp::RectF GetStateMarkerRect(const RECT& row);
+    virtual void SetupLabelFormat(Gp::StringFormat* format);
+    virtual int GetLabelHeight();
 
     void SetInfoText(const std::wstring& text);
     void SetIconLowered(bool on) { m_iconLowered = on; }
@@ -120,6 +122,9 @@ public:
     int GetIconLeft() override;
     int GetTextLeftPad() override { return 25; }
     int GetPreferredHeight();
+    // The measured text on one line, 30 wider when indented; 0 without font or text.
+    using DialogControl::GetPreferredWidth;
+    int GetPreferredWidth();
     void Draw() override;
     void LoadSkin() override;
 };

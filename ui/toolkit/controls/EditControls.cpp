@@ -120,6 +120,14 @@ bool BaseEditControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UI
     return true;
 }
 
+RECT BaseEditControl::GetFrameRect()
+{
+    RECT r { 0, 0, 0, 0 };
+    if (Exists())
+        plat::GetWindowRect(m_hWnd, &r);
+    return RECT { r.left - 1, r.top - 1, r.right + 1, r.bottom + 1 };
+}
+
 bool BaseEditControl::IsTextEmpty() const { return !Exists() || plat::GetWindowTextLengthW(m_hWnd) == 0; }
 
 void BaseEditControl::SetTextColorState(bool enabled) { m_currentText = enabled ? m_enabledText : m_disabledText; }
@@ -456,6 +464,7 @@ void EditControl::Draw()
                       static_cast<Gp::REAL>(client.cy));
         g->DrawString(m_label.c_str(), static_cast<plat::INT>(m_label.size()), m_labelFont.get(), box, &format, &brush);
     }
+    DrawOverlay(g);
 }
 
 // ---------------------------------------------------------------- kinds

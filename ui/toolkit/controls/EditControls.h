@@ -35,13 +35,21 @@ public:
 
     virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id);
     virtual void SetEnabled(bool enabled);
+    // The window rectangle on the screen, one pixel larger on every side.
+    virtual RECT GetFrameRect();
     virtual bool Commit(int reason) = 0;
+    // Drawn last; no edit draws anything there.
+    virtual void DrawOverlay(Gp::Graphics*) { }
 
     bool IsTextEmpty() const;
     bool IsMouseOver() const { return m_mouseState == 0; }
     bool IsMultiLine() const { return m_kind == kEditMultiLine; }
     void SetCommitWhenEmpty(bool on) { m_commitWhenEmpty = on; }
+    // Whether an empty text is reported while the user types.
+    void SetReportEmpty(bool report) { SetCommitWhenEmpty(report); }
     bool IsCommittingOnFocusLoss() const { return m_focusLoss; }
+    // True while the commit of a lost focus runs.
+    bool HasLostFocus() const { return IsCommittingOnFocusLoss(); }
     void SetSpinning(bool spinning) { m_notify = !spinning; }
     int GetDrawState() const { return m_drawState; }
     int GetKind() const { return m_kind; }
@@ -95,6 +103,10 @@ public:
     void SetFrameStyle(int style);
     int FrameStyle() const { return m_frameStyle; }
     void SetFrameSides(int mask) { m_frameSides = mask; }
+    // Frame lines: 1 top, 2 bottom, 4 left, 8 right.
+    void SetBorders(int mask) { SetFrameSides(mask); }
+    // Read-only (draw state 4) or editable (draw state 1); the window stays enabled.
+    void SetEditable(bool editable) { SetEnabled(editable); }
     bool StateFlag3() const { return m_stateFlag3; }
     bool StateFlag4() const { return m_stateFlag4; }
 

@@ -34,6 +34,7 @@ public:
     JobNameEditControl(IDoubleBuffer* host, Component* owner, EditCommit commit);
     // Sets the text with the caret after its last character.
     void SetJobNameText(const std::wstring& text);
+    std::wstring GetWindowTextString() const { return GetText(); }
 };
 
 } // namespace qelan

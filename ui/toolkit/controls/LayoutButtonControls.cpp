@@ -312,16 +312,20 @@ void DualLayoutButtonControl::Draw()
     RECT left { m_rect.left, m_rect.top, m_rect.left + w / 2, m_rect.bottom };
     RECT right { m_rect.left + w / 2, m_rect.top, m_rect.right, m_rect.bottom };
     bool split = m_hotPart == 2 || m_hotPart == 3;
+    auto fill = [&](const RECT& r, Gp::ARGB colour) {
+        Gp::SolidBrush brush { Gp::Color(colour) };
+        FillPart(g, r, &brush);
+    };
     if (!split) {
-        FillRect(g, m_rect, m_background);
+        fill(m_rect, m_background);
     } else {
-        FillRect(g, left, m_hotPart == 2 ? m_background : m_normalBackground);
-        FillRect(g, right, m_hotPart == 3 ? m_background : m_normalBackground);
+        fill(left, m_hotPart == 2 ? m_background : m_normalBackground);
+        fill(right, m_hotPart == 3 ? m_background : m_normalBackground);
     }
     DrawContent(g);
     auto frame = [&](const RECT& r, Gp::ARGB colour) {
         Gp::Pen pen(Gp::Color(colour), 1.0f);
-        g->DrawRectangle(&pen, r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+        FramePart(g, r, &pen);
     };
     if (!split) {
         frame(m_rect, m_border);
@@ -330,6 +334,18 @@ void DualLayoutButtonControl::Draw()
         frame(right, m_hotPart == 3 ? m_border : m_normalBorder);
     }
     DrawFocusFrame(g);
+}
+
+void DualLayoutButtonControl::FillPart(Gp::Graphics* graphics, const RECT& rect, const Gp::Brush* brush)
+{
+    if (graphics && brush)
+        graphics->FillRectangle(brush, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void DualLayoutButtonControl::FramePart(Gp::Graphics* graphics, const RECT& rect, const Gp::Pen* pen)
+{
+    if (graphics && pen)
+        graphics->DrawRectangle(pen, rect.left, rect.top, rect.right - rect.left - 1, rect.bottom - rect.top - 1);
 }
 
 } // namespace qelan

@@ -22,6 +22,7 @@ public:
     void SetImage(int imageId, int alignment);
     // Overlay position -> image id; positions 3-6 are columns 0-3, any other the first.
     void SetOverlays(const std::map<int, int>& overlays);
+    void SetIcons(const std::map<int, int>& icons) { SetOverlays(icons); }
     const std::map<int, int>& Overlays() const { return m_overlayIds; }
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
     void LoadSkin() override;
@@ -65,10 +66,14 @@ public:
     // The half the click being reported was released on; 1 for a click by the keyboard, which
     // points at neither half.
     int GetClickedPart() const { return m_clickedPart; }
+    int GetHitArea() const { return GetClickedPart(); }
     void OnClicked() override;
     int HotPart() const { return m_hotPart; }
     void LoadSkin() override;
     void Draw() override;
+    // One half (or the whole) filled, and framed inside its rectangle.
+    virtual void FillPart(Gp::Graphics* graphics, const RECT& rect, const Gp::Brush* brush);
+    virtual void FramePart(Gp::Graphics* graphics, const RECT& rect, const Gp::Pen* pen);
 
 protected:
     plat::LRESULT OnDualMouseMove(plat::WPARAM w, plat::LPARAM l);

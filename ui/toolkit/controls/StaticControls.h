@@ -81,6 +81,8 @@ public:
     void SetIndent(int n) { m_indent = n + (m_indentFlag ? 20 : 0); }
     int GetIndent() const { return m_indent; }
     int GetPreferredHeight(int width);
+    // The height of the text wrapped to the width.
+    int MeasureTextHeight(int width) { return GetPreferredHeight(width); }
     int GetContentWidth() override;
     void ClearComposition() override;
     void LoadSkin() override { }

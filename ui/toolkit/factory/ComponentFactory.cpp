@@ -280,6 +280,30 @@ IComboBox* CreateComboBoxComponent(IWidget* tile, int position, int id, ItemList
     return InTile<ComboBoxComponent, IComboBox>(tile, position, id, items, callback);
 }
 
+ICheckBox* CreateContainerTileCheckBox(
+    IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback)
+{
+    return CreateCheckBoxComponent(tile, position, id, std::move(items), callback);
+}
+
+IComboBox* CreateContainerTileComboBox(
+    IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback)
+{
+    return CreateComboBoxComponent(tile, position, id, std::move(items), callback);
+}
+
+IStaticContent* CreateContainerTileStaticContent(IWidget* tile, int position, int id, ItemList items)
+{
+    return CreateStaticContentComponent(tile, position, id, std::move(items));
+}
+
+IInkDetailsComponent* CreateInkDetailsComponent(IWidget* parent, unsigned position, int id, const InkLevels& inks,
+    std::vector<InkDetailsEntry> entries, bool symbolicBlack, std::array<std::wstring, 4> names)
+{
+    return CreateInkDetailsDialogComponent(
+        parent, position, id, inks, std::move(entries), symbolicBlack, std::move(names));
+}
+
 IInkDetailsComponent* CreateInkDetailsDialogComponent(IWidget* parent, unsigned position, int id, const InkLevels& inks,
                                                       std::vector<InkDetailsEntry> entries, bool symbolicBlack,
                                                       std::array<std::wstring, 4> names)

@@ -136,11 +136,19 @@ IContainerTile* CreateContainerTileComponent(IWidget* parent, unsigned position,
 IStaticContent* CreateStaticContentComponent(IWidget* tile, int position, int id, ItemList items);
 ICheckBox* CreateCheckBoxComponent(IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback);
 IComboBox* CreateComboBoxComponent(IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback);
+// The same three children by the names the container tile's callers use.
+ICheckBox* CreateContainerTileCheckBox(
+    IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback);
+IComboBox* CreateContainerTileComboBox(
+    IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback);
+IStaticContent* CreateContainerTileStaticContent(IWidget* tile, int position, int id, ItemList items);
 // The ink details row (inks: black 1, black 2, cyan, magenta, yellow; names: black, cyan,
 // magenta, yellow) and the warning bubble, each in a pane.
 IInkDetailsComponent* CreateInkDetailsDialogComponent(IWidget* parent, unsigned position, int id, const InkLevels& inks,
                                                       std::vector<InkDetailsEntry> entries, bool symbolicBlack,
                                                       std::array<std::wstring, 4> names);
+IInkDetailsComponent* CreateInkDetailsComponent(IWidget* parent, unsigned position, int id, const InkLevels& inks,
+    std::vector<InkDetailsEntry> entries, bool symbolicBlack, std::array<std::wstring, 4> names);
 IWarningComponent* CreateWarningComponent(IWidget* parent, unsigned position, int id, ItemList items,
                                           ItemsActionCallback* callback);
 

@@ -91,11 +91,21 @@ ISettingsDialog* CreateStackedSettingsDialog(int kind, int iconId, const std::ws
 
 void DestroySettingsDialog(ISettingsDialog* dialog) { delete dialog; }
 
-ISettingsDialog* CreateStackedSettingsDialog3b(int kind, int iconId, const std::wstring& title,
-                                               const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent)
+ISettingsDialog3b* CreateStackedSettingsDialog3b(int kind, int iconId, const std::wstring& title,
+    const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent)
 {
     return new (std::nothrow)
         StackedSettingsDialog3b(kind, iconId, title, iconId, title, placement, anchor, OwnerOf(parent), true);
+}
+
+void DestroySettingsDialog3b(ISettingsDialog3b* dialog) { delete dialog; }
+
+IDualPaneSettingsDialog* CreateDualPaneSettingsDialog(int headerIconId, const std::wstring& title,
+    const std::wstring& okText, const std::wstring& cancelText, ItemsActionCallback* okCallback,
+    ItemsActionCallback* cancelCallback, const plat::RECT&, const plat::RECT&, IDialog* parent)
+{
+    return new (std::nothrow)
+        DualPaneSettingsDialog(headerIconId, title, okText, cancelText, okCallback, cancelCallback, OwnerOf(parent));
 }
 
 ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle,

@@ -20,8 +20,21 @@ ISettingsDialog* CreateStackedSettingsDialog(int kind, int iconId, const std::ws
                                              const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
 void DestroySettingsDialog(ISettingsDialog* dialog);
 // The same with a third button (index 2) whose callback may keep the dialog open.
-ISettingsDialog* CreateStackedSettingsDialog3b(int kind, int iconId, const std::wstring& title,
-                                               const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
+ISettingsDialog3b* CreateStackedSettingsDialog3b(int kind, int iconId, const std::wstring& title,
+    const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
+void DestroySettingsDialog3b(ISettingsDialog3b* dialog);
+// Two stack panes over an OK and Cancel bar, centred on the parent; the two rectangles are the
+// caller's placement and anchor, which the dialog does not need.
+IDualPaneSettingsDialog* CreateDualPaneSettingsDialog(int headerIconId, const std::wstring& title,
+    const std::wstring& okText, const std::wstring& cancelText, ItemsActionCallback* okCallback,
+    ItemsActionCallback* cancelCallback, const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
+// Deletes the object a pointer variable holds (null is fine) and empties the variable.
+template <typename T>
+void DestroyComponent(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
 ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle,
                                                      int windowIconId, const std::wstring& windowTitle,
                                                      const plat::RECT& placement, const plat::RECT& anchor,

@@ -31,6 +31,8 @@ public:
     // Clamped into the bitmap; COLORREF 0x00BBGGRR stored as 0x00RRGGBB.
     void SetPixel(int x, int y, plat::COLORREF colour);
     void Draw(plat::HDC dc, int x, int y);
+    // Paints at the origin.
+    void OnRuror(plat::HDC dc) { Draw(dc, 0, 0); }
 
     const BitmapFileHeader& FileHeader() const { return m_fileHeader; }
     const plat::BITMAPINFOHEADER& InfoHeader() const { return m_info.bmiHeader; }

@@ -13,89 +13,27 @@ bool WindowsDisplayElementStrategy::UseAlternate() const
     return m_element->GetDrawState() == 1 || m == 0 || m == 3;
 }
 
+int WindowsTextDisplayElementStrategy::GetColorIndex() const
+{
+    const int index = WindowsDisplayElementStrategy::GetColorIndex();
+    if (m_element && (m_element->GetDrawState() == 0 || m_element->GetDrawState() == 4))
+        return m_disabled;
+    return index;
+}
+
 namespace {
-
-class NeverAlternate : public WindowsDisplayElementStrategy {
-public:
-    using WindowsDisplayElementStrategy::WindowsDisplayElementStrategy;
-    bool UseAlternate() const override { return false; }
-};
-
-// Text strategies give the grey-text index while their element is disabled.
-template<typename Base>
-class TextStrategy : public Base {
-public:
-    TextStrategy(const WindowsDisplayElement* element, int normal, int alternate)
-        : Base(element, normal, alternate)
-    {
-    }
-    int GetColorIndex() const override
-    {
-        int index = Base::GetColorIndex();
-        if (this->m_element && (this->m_element->GetDrawState() == 0 || this->m_element->GetDrawState() == 4))
-            return m_disabled;
-        return index;
-    }
-
-private:
-    int m_disabled { 17 };
-};
-
-template<DisplayRole Role>
-class Element : public WindowsDisplayElement {
-public:
-    Element(int drawState, int mouseState)
-        : WindowsDisplayElement(drawState, mouseState)
-    {
-        switch (Role) {
-        case DisplayRole::Background:
-            m_strategy = std::make_unique<WindowsDisplayElementStrategy>(this, 5, 13);
-            break;
-        case DisplayRole::MainFrameBackground:
-            m_strategy = std::make_unique<WindowsDisplayElementStrategy>(this, 3, 2);
-            break;
-        case DisplayRole::StaticBackground:
-            m_strategy = std::make_unique<NeverAlternate>(this, 5, 13);
-            break;
-        case DisplayRole::Border:
-            m_strategy = std::make_unique<NeverAlternate>(this, 8, 8);
-            break;
-        case DisplayRole::FocusBorder:
-            m_strategy = std::make_unique<WindowsDisplayElementStrategy>(this, 20, 20);
-            break;
-        case DisplayRole::MainFrameBorder:
-            m_strategy = std::make_unique<WindowsDisplayElementStrategy>(this, 11, 6);
-            break;
-        case DisplayRole::Text:
-            m_strategy = std::make_unique<TextStrategy<WindowsDisplayElementStrategy>>(this, 8, 14);
-            break;
-        case DisplayRole::StaticText:
-            m_strategy = std::make_unique<TextStrategy<NeverAlternate>>(this, 8, 14);
-            break;
-        }
-    }
-};
-
-template<DisplayRole Role>
-class Factory : public WindowsDisplayElementFactoryBase {
-public:
-    std::unique_ptr<WindowsDisplayElement> Create(int drawState, int mouseState) const override
-    {
-        return std::make_unique<Element<Role>>(drawState, mouseState);
-    }
-};
 
 struct Range {
     unsigned first;
     unsigned last;
 };
 
-template<DisplayRole Role>
+template <typename Element>
 void Register(DisplayElementMap& map, std::initializer_list<Range> ranges)
 {
     for (Range r : ranges)
         for (unsigned id = r.first;; ++id) {
-            map[id] = std::make_unique<Factory<Role>>();
+            map[id] = std::make_unique<WindowsDisplayElementFactory<Element>>();
             if (id == r.last)
                 break;
         }
@@ -106,31 +44,30 @@ void Register(DisplayElementMap& map, std::initializer_list<Range> ranges)
 std::unique_ptr<DisplayElementMap> BuildDisplayElementMap()
 {
     auto map = std::make_unique<DisplayElementMap>();
-    using R = DisplayRole;
-    Register<R::Text>(*map, { { 2, 3 }, { 11, 13 }, { 18, 19 }, { 23, 23 }, { 28, 29 }, { 42, 44 }, { 47, 48 },
-                              { 53, 55 }, { 57, 57 }, { 59, 59 }, { 61, 61 }, { 63, 63 }, { 67, 67 }, { 71, 71 },
-                              { 74, 74 }, { 76, 78 }, { 80, 81 }, { 83, 84 }, { 88, 88 }, { 90, 90 }, { 102, 102 },
-                              { 119, 120 } });
-    Register<R::StaticText>(*map, { { 15, 15 }, { 21, 22 }, { 31, 32 }, { 87, 87 } });
-    Register<R::Border>(*map, { { 5, 10 }, { 16, 17 }, { 24, 27 }, { 30, 30 }, { 33, 34 }, { 36, 36 }, { 39, 41 },
-                                { 45, 46 }, { 49, 52 }, { 65, 66 }, { 68, 70 }, { 72, 73 }, { 79, 79 }, { 82, 82 },
-                                { 86, 86 }, { 89, 89 }, { 94, 101 }, { 103, 104 }, { 121, 121 } });
-    Register<R::Background>(*map, { { 4, 4 }, { 35, 35 }, { 37, 38 }, { 75, 75 }, { 85, 85 }, { 91, 93 }, { 105, 117 },
-                                    { 0x80000003, 0x80000008 }, { 0x8000000A, 0x8000000C }, { 0x8000000F, 0x8000000F },
-                                    { 0x80000014, 0x80000015 }, { 0x80000017, 0x80000017 }, { 0x8000001A, 0x8000001A },
-                                    { 0x80000020, 0x80000024 }, { 0x80000028, 0x80000028 }, { 0x8000002A, 0x8000002A },
-                                    { 0x8000002C, 0x8000002E }, { 0x80000034, 0x80000035 }, { 0x80000039, 0x8000003A } });
-    Register<R::StaticBackground>(*map, { { 14, 14 }, { 56, 56 }, { 58, 58 }, { 60, 60 }, { 62, 62 }, { 64, 64 },
-                                          { 0x80000001, 0x80000002 }, { 0x80000009, 0x80000009 },
-                                          { 0x8000000D, 0x8000000E }, { 0x80000010, 0x80000013 },
-                                          { 0x80000016, 0x80000016 }, { 0x80000018, 0x80000019 },
-                                          { 0x8000001B, 0x8000001F }, { 0x80000025, 0x80000027 },
-                                          { 0x80000029, 0x80000029 }, { 0x8000002B, 0x8000002B },
-                                          { 0x8000002F, 0x80000033 }, { 0x80000036, 0x80000038 },
-                                          { 0x8000003C, 0x8000003D } });
-    Register<R::MainFrameBackground>(*map, { { 1, 1 }, { 0x8000003B, 0x8000003B } });
-    Register<R::MainFrameBorder>(*map, { { 0, 0 } });
-    Register<R::FocusBorder>(*map, { { 118, 118 } });
+    Register<WindowsTextDisplayElement>(*map,
+        { { 2, 3 }, { 11, 13 }, { 18, 19 }, { 23, 23 }, { 28, 29 }, { 42, 44 }, { 47, 48 }, { 53, 55 }, { 57, 57 },
+            { 59, 59 }, { 61, 61 }, { 63, 63 }, { 67, 67 }, { 71, 71 }, { 74, 74 }, { 76, 78 }, { 80, 81 }, { 83, 84 },
+            { 88, 88 }, { 90, 90 }, { 102, 102 }, { 119, 120 } });
+    Register<WindowsStaticTextDisplayElement>(*map, { { 15, 15 }, { 21, 22 }, { 31, 32 }, { 87, 87 } });
+    Register<WindowsBorderDisplayElement>(*map,
+        { { 5, 10 }, { 16, 17 }, { 24, 27 }, { 30, 30 }, { 33, 34 }, { 36, 36 }, { 39, 41 }, { 45, 46 }, { 49, 52 },
+            { 65, 66 }, { 68, 70 }, { 72, 73 }, { 79, 79 }, { 82, 82 }, { 86, 86 }, { 89, 89 }, { 94, 101 },
+            { 103, 104 }, { 121, 121 } });
+    Register<WindowsBackgroundDisplayElement>(*map,
+        { { 4, 4 }, { 35, 35 }, { 37, 38 }, { 75, 75 }, { 85, 85 }, { 91, 93 }, { 105, 117 },
+            { 0x80000003, 0x80000008 }, { 0x8000000A, 0x8000000C }, { 0x8000000F, 0x8000000F },
+            { 0x80000014, 0x80000015 }, { 0x80000017, 0x80000017 }, { 0x8000001A, 0x8000001A },
+            { 0x80000020, 0x80000024 }, { 0x80000028, 0x80000028 }, { 0x8000002A, 0x8000002A },
+            { 0x8000002C, 0x8000002E }, { 0x80000034, 0x80000035 }, { 0x80000039, 0x8000003A } });
+    Register<WindowsStaticBackgroundDisplayElement>(*map,
+        { { 14, 14 }, { 56, 56 }, { 58, 58 }, { 60, 60 }, { 62, 62 }, { 64, 64 }, { 0x80000001, 0x80000002 },
+            { 0x80000009, 0x80000009 }, { 0x8000000D, 0x8000000E }, { 0x80000010, 0x80000013 },
+            { 0x80000016, 0x80000016 }, { 0x80000018, 0x80000019 }, { 0x8000001B, 0x8000001F },
+            { 0x80000025, 0x80000027 }, { 0x80000029, 0x80000029 }, { 0x8000002B, 0x8000002B },
+            { 0x8000002F, 0x80000033 }, { 0x80000036, 0x80000038 }, { 0x8000003C, 0x8000003D } });
+    Register<WindowsMainFrameBackgroundDisplayElement>(*map, { { 1, 1 }, { 0x8000003B, 0x8000003B } });
+    Register<WindowsMainFrameBorderDisplayElement>(*map, { { 0, 0 } });
+    Register<WindowsFocusBorderDisplayElement>(*map, { { 118, 118 } });
     return map;
 }
 

@@ -44,14 +44,149 @@ protected:
     int m_mouseState { 0 };
 };
 
-// One element class per role; each makes its strategy.
-enum class DisplayRole { Text, StaticText, Border, Background, StaticBackground, MainFrameBackground,
-                         MainFrameBorder, FocusBorder };
+// The strategies: which system colour index an element of each kind takes.
+class WindowsBackgroundDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsBackgroundDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 5, 13)
+    {
+    }
+};
+
+class WindowsMainFrameBackgroundDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsMainFrameBackgroundDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 3, 2)
+    {
+    }
+};
+
+class WindowsStaticBackgroundDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsStaticBackgroundDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 5, 13)
+    {
+    }
+    bool UseAlternate() const override { return false; }
+};
+
+class WindowsBorderDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsBorderDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 8, 8)
+    {
+    }
+    bool UseAlternate() const override { return false; }
+};
+
+class WindowsFocusBorderDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsFocusBorderDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 20, 20)
+    {
+    }
+};
+
+class WindowsMainFrameBorderDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsMainFrameBorderDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 11, 6)
+    {
+    }
+};
+
+// Text gives the grey-text index while its element is disabled (draw state 0 or 4).
+class WindowsTextDisplayElementStrategy : public WindowsDisplayElementStrategy {
+public:
+    explicit WindowsTextDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsDisplayElementStrategy(element, 8, 14)
+    {
+    }
+    int GetColorIndex() const override;
+
+protected:
+    int m_disabled { 17 };
+};
+
+class WindowsStaticTextDisplayElementStrategy : public WindowsTextDisplayElementStrategy {
+public:
+    explicit WindowsStaticTextDisplayElementStrategy(const WindowsDisplayElement* element = nullptr)
+        : WindowsTextDisplayElementStrategy(element)
+    {
+    }
+    bool UseAlternate() const override { return false; }
+};
+
+// The elements: each makes the strategy of its kind.
+template <typename Strategy, typename Base = WindowsDisplayElement>
+class WindowsDisplayElementOf : public Base {
+public:
+    WindowsDisplayElementOf(int drawState, int mouseState) : Base(drawState, mouseState)
+    {
+        this->m_strategy = std::make_unique<Strategy>(this);
+    }
+};
+
+class WindowsBackgroundDisplayElement : public WindowsDisplayElement {
+public:
+    WindowsBackgroundDisplayElement(int drawState, int mouseState) : WindowsDisplayElement(drawState, mouseState)
+    {
+        m_strategy = std::make_unique<WindowsBackgroundDisplayElementStrategy>(this);
+    }
+};
+
+class WindowsMainFrameBackgroundDisplayElement : public WindowsBackgroundDisplayElement {
+public:
+    WindowsMainFrameBackgroundDisplayElement(int drawState, int mouseState)
+        : WindowsBackgroundDisplayElement(drawState, mouseState)
+    {
+        m_strategy = std::make_unique<WindowsMainFrameBackgroundDisplayElementStrategy>(this);
+    }
+};
+
+class WindowsStaticBackgroundDisplayElement : public WindowsBackgroundDisplayElement {
+public:
+    WindowsStaticBackgroundDisplayElement(int drawState, int mouseState)
+        : WindowsBackgroundDisplayElement(drawState, mouseState)
+    {
+        m_strategy = std::make_unique<WindowsStaticBackgroundDisplayElementStrategy>(this);
+    }
+};
+
+using WindowsBorderDisplayElement = WindowsDisplayElementOf<WindowsBorderDisplayElementStrategy>;
+using WindowsFocusBorderDisplayElement = WindowsDisplayElementOf<WindowsFocusBorderDisplayElementStrategy>;
+using WindowsMainFrameBorderDisplayElement = WindowsDisplayElementOf<WindowsMainFrameBorderDisplayElementStrategy>;
+
+class WindowsTextDisplayElement : public WindowsDisplayElement {
+public:
+    WindowsTextDisplayElement(int drawState, int mouseState) : WindowsDisplayElement(drawState, mouseState)
+    {
+        m_strategy = std::make_unique<WindowsTextDisplayElementStrategy>(this);
+    }
+};
+
+class WindowsStaticTextDisplayElement : public WindowsTextDisplayElement {
+public:
+    WindowsStaticTextDisplayElement(int drawState, int mouseState) : WindowsTextDisplayElement(drawState, mouseState)
+    {
+        m_strategy = std::make_unique<WindowsStaticTextDisplayElementStrategy>(this);
+    }
+};
 
 class WindowsDisplayElementFactoryBase {
 public:
     virtual ~WindowsDisplayElementFactoryBase() = default;
     virtual std::unique_ptr<WindowsDisplayElement> Create(int drawState, int mouseState) const = 0;
+};
+
+// The factory of one element class.
+template <typename Element>
+class WindowsDisplayElementFactory : public WindowsDisplayElementFactoryBase {
+public:
+    std::unique_ptr<WindowsDisplayElement> Create(int drawState, int mouseState) const override
+    {
+        return std::make_unique<Element>(drawState, mouseState);
+    }
 };
 
 // Element id -> factory, built once per resource manager.

@@ -18,11 +18,7 @@ int g_cap = 0;
 
 } // namespace
 
-bool SetMaximumDpiScale(int factor)
-{
-    g_cap = factor;
-    return true;
-}
+void SetMaximumScale(int factor) { g_cap = factor; }
 
 void ReadScreenDpi()
 {
@@ -75,7 +71,7 @@ int ScaleY(int n)
     return dpi == 96 ? n : plat::MulDiv(n, dpi, 96);
 }
 
-float ScaleXf(float x)
+float ScaleFontX(float x)
 {
     int dpi = GetDpiX();
     return dpi == 96 ? x : static_cast<float>(dpi) * x / 96.0f;
@@ -87,11 +83,11 @@ float ScaleYf(float x)
     return dpi == 96 ? x : static_cast<float>(dpi) * x / 96.0f;
 }
 
-int ScaleOffset(int n) { return ScaleX(12) + n - 12; }
+int ScaleXOffset(int n) { return ScaleX(12) + n - 12; }
 
 bool IsVeryHighDpi() { return GetDpiX() > 336; }
 
-int ComputeWorkAreaFit()
+int GetMainDialogScrollHeight()
 {
     plat::RECT work {};
     if (!plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0))

@@ -110,6 +110,28 @@ bool COXLayoutManager::SetSideRule(IDraw* drawable, int sides, int kind, int off
     return true;
 }
 
+bool COXLayoutManager::RemoveLayoutItem(IDraw* drawable)
+{
+    if (!drawable)
+        return false;
+    int id = drawable->GetId();
+    std::size_t at = m_items.size();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        for (const SideRule& rule : m_items[i]->sides)
+            if (rule.base && rule.base->GetId() == id)
+                return false;
+        if (m_items[i]->id == id && at == m_items.size())
+            at = i;
+    }
+    if (at == m_items.size())
+        return false;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(at));
+    m_index.clear();
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_index.emplace(m_items[i]->id, i);
+    return true;
+}
+
 int COXLayoutManager::ResolveSide(LayoutItem& item, int side)
 {
     SideRule& rule = item.sides[side];
@@ -177,7 +199,7 @@ int COXLayoutManager::ResolveSide(LayoutItem& item, int side)
     return value;
 }
 
-bool COXLayoutManager::Solve()
+bool COXLayoutManager::SolveLayout()
 {
     for (auto& item : m_items) {
         SideRule* s = item->sides;
@@ -210,7 +232,7 @@ bool COXLayoutManager::ApplyContainerSize(int width, int height)
     m_height = height;
     if (width < 1 || width > 32767 || height < 1 || height > 32767)
         return false;
-    if (!Solve())
+    if (!SolveLayout())
         return false;
     int dx = 0, dy = 0;
     if (m_container) {

@@ -40,6 +40,8 @@ public:
     bool IsBound() const { return m_window != nullptr; }
     void SetProportionBase(int base);
     bool SetSideRule(IDraw* drawable, int sides, int kind, int offset, IDraw* base);
+    // False when the drawable has no item or is the base of any item's side.
+    bool RemoveLayoutItem(IDraw* drawable);
     virtual bool RefreshLayout();
     virtual bool ApplyContainerSize(int width, int height);
 
@@ -65,7 +67,7 @@ private:
     LayoutItem* FindId(int id, std::size_t* index = nullptr);
     LayoutItem* Add(IDraw* drawable);
     int ResolveSide(LayoutItem& item, int side);
-    bool Solve();
+    bool SolveLayout();
 
     plat::HWND m_window { nullptr };
     IDraw* m_container { nullptr };

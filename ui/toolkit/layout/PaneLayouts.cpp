@@ -44,6 +44,14 @@ void PaneLayoutManager::BindAndRefresh(plat::HWND window, IDraw* drawable)
     RefreshLayout();
 }
 
+RECT PaneLayoutManager::GetItemRect(int index)
+{
+    auto it = m_items.find(index);
+    if (it == m_items.end() || !it->second)
+        return RECT { 0, 0, 0, 0 };
+    return *it->second->GetRect();
+}
+
 int PaneLayoutManager::SetCollapsed(bool collapsed)
 {
     m_collapsed = collapsed;

@@ -21,12 +21,14 @@ public:
     virtual bool RegisterItem(int index, IDraw* drawable);
     virtual void Arrange() { }
     virtual void BindAndRefresh(plat::HWND window, IDraw* drawable);
+    virtual RECT GetItemRect(int index);
     virtual int SetCollapsed(bool collapsed);
     virtual int GetPreferredWidth() { return m_preferredWidth; }
     virtual int GetPreferredHeight() { return m_collapsed ? m_collapsedHeight : m_expandedHeight; }
     virtual bool ApplySizeVariant(bool) { return false; }
     virtual void SetCardMode(bool on) { m_cardMode = on; }
     virtual bool IsCollapsed() { return m_collapsed; }
+    virtual void FitAvailableHeight(int) { }
     virtual bool StoreItem(int index, IDraw* drawable);
     virtual void HighlightItemRow(IDraw*, bool) { }
     virtual int NextIndex(int index, int direction);

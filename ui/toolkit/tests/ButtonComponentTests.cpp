@@ -272,6 +272,28 @@ TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
     for (const HitRow& r : hits)
         EXPECT_EQ(dual.HitTest(r.p), r.part) << r.p.x << "," << r.p.y;
     EXPECT_EQ(dual.HotPart(), 0) << "never entered";
+    EXPECT_EQ(dual.GetHitArea(), 1) << "no click yet";
+    card.SetIcons({ { 4, 3100 }, { 5, 0 } });
+    EXPECT_EQ(card.Overlays(), (std::map<int, int> { { 4, 3100 }, { 5, 0 } }));
+
+    // A part is filled over its whole rectangle and framed inside it.
+    Gp::Bitmap surface(40, 30);
+    Gp::Graphics g(&surface);
+    g.Clear(Gp::Color(0xFFFFFFFFu));
+    Gp::SolidBrush red { Gp::Color(0xFFFF0000u) };
+    Gp::Pen blue { Gp::Color(0xFF0000FFu), 1.0f };
+    dual.FillPart(&g, RECT { 2, 2, 12, 12 }, &red);
+    dual.FramePart(&g, RECT { 20, 0, 30, 20 }, &blue);
+    dual.FillPart(&g, RECT { 0, 20, 10, 30 }, nullptr);
+    auto at = [&](int x, int y) {
+        Gp::Color c;
+        surface.GetPixel(x, y, &c);
+        return c.GetValue() & 0xFFFFFFu;
+    };
+    EXPECT_EQ(std::make_tuple(at(2, 2), at(11, 11), at(12, 12)), std::make_tuple(0xFF0000u, 0xFF0000u, 0xFFFFFFu));
+    EXPECT_EQ(std::make_tuple(at(20, 5), at(29, 5), at(30, 5), at(25, 19), at(25, 10)),
+        std::make_tuple(0x0000FFu, 0x0000FFu, 0xFFFFFFu, 0x0000FFu, 0xFFFFFFu));
+    EXPECT_EQ(at(5, 25), 0xFFFFFFu);
 }
 
 TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndHalfClicks)

@@ -41,6 +41,7 @@ public:
         from = source;
     }
     void CloseAnyPopup() override { }
+    IDialog* GetActiveDialog() override { return nullptr; }
     int ShowModal() override { return 2; }
     void Close() override { }
     void SetOkEnabled(bool) override { }
@@ -91,6 +92,25 @@ TEST(ToolkitComponentBase, PickByDirection)
         EXPECT_EQ(PickByDirection(code, 104, 105, 103, 102, 100, 101, 106, 107, 99), 100 + code) << code;
     EXPECT_EQ(PickByDirection(8, 1, 2, 3, 4, 5, 6, 7, 8, 99), 99);
     EXPECT_EQ(PickByDirection(-1, 1, 2, 3, 4, 5, 6, 7, 8, 99), 99);
+}
+
+TEST(ToolkitComponentBase, ContainsPointLeavesTheEdgesOut)
+{
+    const RECT r { 10, 20, 30, 40 };
+    struct Case {
+        plat::POINT p;
+        bool inside;
+    } cases[] = {
+        { { 11, 21 }, true },
+        { { 29, 39 }, true },
+        { { 10, 25 }, false },
+        { { 30, 25 }, false },
+        { { 15, 20 }, false },
+        { { 15, 40 }, false },
+        { { 0, 0 }, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Component::ContainsPoint(c.p, r), c.inside) << c.p.x << "," << c.p.y;
 }
 
 class ToolkitPaneTabs : public qelan::test::ToolkitTest {};

@@ -139,6 +139,15 @@ TEST_F(ToolkitControls, RowLabelColumnsAt96Dpi)
     Gp::RectF marker = label.GetStateMarkerRect(RECT { 10, 20, 300, 50 });
     EXPECT_FLOAT_EQ(marker.X, 10 + 41 + 38);
     EXPECT_FLOAT_EQ(marker.Y, 29);
+    EXPECT_EQ(label.GetLabelHeight(), 23);
+    // The label's format: near, vertically centred, one line ending in an ellipsis.
+    Gp::StringFormat format;
+    label.SetupLabelFormat(&format);
+    EXPECT_EQ(std::make_tuple(
+                  format.GetAlignment(), format.GetLineAlignment(), format.GetTrimming(), format.GetFormatFlags()),
+        std::make_tuple(Gp::StringAlignmentNear, Gp::StringAlignmentCenter, Gp::StringTrimmingEllipsisCharacter,
+            static_cast<plat::INT>(Gp::StringFormatFlagsNoWrap)));
+    label.SetupLabelFormat(nullptr);
 }
 
 } // namespace

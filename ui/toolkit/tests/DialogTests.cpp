@@ -218,6 +218,25 @@ TEST_F(ToolkitDialog, OkEndsWithZeroUnlessVetoed)
     EXPECT_EQ(sample->okCallback.calls, 2);
 }
 
+// A refresh gives back the frame painting the dialog had when it was shown.
+TEST_F(ToolkitDialog, RefreshGivesTheShownFramePaintingBack)
+{
+    bool changed = true, refreshed = false;
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        const bool shown = sample->dialog->PaintsFrame();
+        sample->dialog->ExchangeFramePainting(!shown);
+        changed = sample->dialog->PaintsFrame() != shown;
+        sample->dialog->RefreshContent();
+        refreshed = sample->dialog->PaintsFrame() == shown;
+        EXPECT_FALSE(sample->dialog->GetDialogFlag());
+        plat::ui::Click(CentreOf(Control(Window(), 2)));
+        PumpModal();
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(refreshed);
+}
+
 TEST_F(ToolkitDialog, HighContrastRepaintsInSystemColours)
 {
     std::string on, off;

@@ -32,6 +32,7 @@ TEST_F(ToolkitExpandCollapse, TextAndArrowFollowTheState)
     ASSERT_TRUE(button.CreateButton(window, plat::POINT { 0, 0 }, L"Show less", L"Show more", 5));
     EXPECT_EQ(button.GetWindowText(), L"Show more");
     EXPECT_EQ(button.MeasureTextWidth(), 0) << "no font before the first draw";
+    EXPECT_EQ(button.GetRequiredWidth(), ScaleY(9) + ScaleX(13));
     auto arrowPixel = [&](int block, int offset) {
         std::unique_ptr<Gp::Bitmap> image(LoadPngResource(plat::MAKEINTRESOURCEW(block + offset), OwnResourceModule()));
         Gp::Color c;
@@ -69,6 +70,7 @@ TEST_F(ToolkitExpandCollapse, TextAndArrowFollowTheState)
         EXPECT_EQ(shownPixel(5, ScaleY(4) + 6), arrowPixel(r.block, r.offset)) << r.text << " mouse " << r.mouse;
         EXPECT_GT(button.MeasureTextWidth(), 20);
         EXPECT_EQ(button.GetPreferredWidth(nullptr), button.MeasureTextWidth() + ScaleY(9) + ScaleX(13));
+        EXPECT_EQ(button.GetRequiredWidth(), button.GetPreferredWidth(nullptr));
     }
     EXPECT_NE(arrowPixel(3024, 0), arrowPixel(3024, 1)) << "grey and blue differ";
     button.ShowText(L"");

@@ -53,6 +53,19 @@ TEST_F(ToolkitFactoryParents, RowsNeedAStackPaneAndTheListItsPositionsKind)
         EXPECT_EQ(c.make(c.parent, c.position) != nullptr, c.made) << c.what;
     EXPECT_EQ(stack.Children().size(), 3u) << "only the accepted components are kept";
 
+    // A container tile's children need a container tile; the ink details row a stack pane.
+    const std::function<void*(IWidget*)> children[] = {
+        [](IWidget* p) -> void* { return CreateContainerTileCheckBox(p, 119, 7, { Item(1, 0, L"On") }, nullptr); },
+        [](IWidget* p) -> void* { return CreateContainerTileComboBox(p, 120, 8, { Item(1, 0, L"A4") }, nullptr); },
+        [](IWidget* p) -> void* { return CreateContainerTileStaticContent(p, 118, 9, { Item(0, 3021, L"") }); },
+        [](IWidget* p) -> void* { return CreateInkDetailsComponent(p, 101, 10, InkLevels {}, {}, false, {}); },
+    };
+    for (const auto& make : children) {
+        EXPECT_EQ(make(&plain), nullptr);
+        EXPECT_EQ(make(nullptr), nullptr);
+    }
+    EXPECT_NE(children[3](&stack), nullptr);
+
     IListBoxComponent* menu = CreateListBoxComponent(&stack, 101, 5, 4, nullptr, nullptr, { Item(1, 0, L"One") });
     IListBoxComponent* plainList = CreateListBoxComponent(&stack, 101, 6, 1, nullptr, nullptr, { Item(1, 0, L"One") });
     ASSERT_NE(menu, nullptr);

@@ -4,6 +4,7 @@
 #include "GoldenPicture.h"
 #include "ToolkitFixtures.h"
 
+#include "toolkit/factory/WindowFactory.h"
 #include "toolkit/components/AnnotatedComponents.h"
 #include "toolkit/components/ComboComponents.h"
 #include "toolkit/components/FieldComponents.h"
@@ -33,6 +34,7 @@
 #include "SampleDialog.h"
 
 #include "plat/Controls.h"
+#include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxWnd.h"
 
@@ -50,6 +52,12 @@ using namespace qelan;
 using namespace qelan::test;
 
 namespace {
+
+std::string RectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+        + std::to_string(r.bottom);
+}
 
 // An owner that records where navigation was sent.
 class NavigationRecorder : public Component {
@@ -96,7 +104,12 @@ protected:
 TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
 {
     StringEditControl edit(nullptr, &owner, recordCommit, false, false);
+    EXPECT_EQ(RectText(edit.GetFrameRect()), "-1,-1,1,1") << "no window yet";
     ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    RECT window { 0, 0, 0, 0 };
+    plat::GetWindowRect(edit.m_hWnd, &window);
+    EXPECT_EQ(RectText(edit.GetFrameRect()),
+        RectText(RECT { window.left - 1, window.top - 1, window.right + 1, window.bottom + 1 }));
     edit.SetText(L"abcd");
     plat::SetFocus(edit.m_hWnd);
     edit.SetSel(2, 2);
@@ -156,6 +169,7 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     StringEditControl* edit = nullptr;
     StringEditControl field(nullptr, &owner, [&](const std::wstring& text, int reason) {
         commits.emplace_back(text, reason, edit->IsCommittingOnFocusLoss());
+        EXPECT_EQ(edit->HasLostFocus(), edit->IsCommittingOnFocusLoss());
         return true;
     }, false, false);
     edit = &field;
@@ -182,6 +196,45 @@ TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
     EXPECT_EQ(commits.size(), 1u);
     field.SetEnabled(true);
     EXPECT_EQ(field.GetDrawState(), 1);
+    field.SetEditable(false);
+    EXPECT_EQ(field.GetDrawState(), 4);
+    EXPECT_TRUE(plat::IsWindowEnabled(field.m_hWnd));
+    field.SetEditable(true);
+    EXPECT_EQ(field.GetDrawState(), 1);
+}
+
+// The border bits choose the frame lines: 1 top, 2 bottom, 4 left, 8 right.
+TEST_F(ToolkitFields, EditBordersChooseTheFrameLines)
+{
+    WindowCanvas canvas(Plain(0, 0, 120, 40), 120, 40);
+    ASSERT_NE(canvas.Graphics(), nullptr);
+    StringEditControl edit(canvas.buffer, &owner, recordCommit, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 110, 30 }, plat::mfc::CWnd::FromHandle(canvas.window), 5));
+    edit.SetRect(RECT { 10, 10, 110, 30 });
+    struct Case {
+        int mask;
+        bool top, bottom, left, right;
+    } cases[]
+        = { { 15, true, true, true, true }, { 0, false, false, false, false }, { 1 | 8, true, false, false, true } };
+    for (const Case& c : cases) {
+        edit.SetBorders(c.mask);
+        canvas.Graphics()->Clear(Gp::Color(0xFFFFFFFFu));
+        edit.Draw();
+        const std::string png = (m_root.tmp() / "borders.png").string();
+        canvas.buffer->SaveToPng(plat::FromUtf8(png));
+        std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
+        ASSERT_NE(shown, nullptr);
+        Gp::Color inside, top, bottom, left, right;
+        shown->GetPixel(60, 20, &inside);
+        shown->GetPixel(60, 10, &top);
+        shown->GetPixel(60, 29, &bottom);
+        shown->GetPixel(10, 20, &left);
+        shown->GetPixel(109, 20, &right);
+        EXPECT_EQ(top.GetValue() != inside.GetValue(), c.top) << c.mask;
+        EXPECT_EQ(bottom.GetValue() != inside.GetValue(), c.bottom) << c.mask;
+        EXPECT_EQ(left.GetValue() != inside.GetValue(), c.left) << c.mask;
+        EXPECT_EQ(right.GetValue() != inside.GetValue(), c.right) << c.mask;
+    }
 }
 
 TEST_F(ToolkitFields, LimitAndEmptyFields)
@@ -191,7 +244,7 @@ TEST_F(ToolkitFields, LimitAndEmptyFields)
     ASSERT_TRUE(number.Create(RECT { 10, 10, 80, 30 }, &host, 5));
     plat::SetFocus(number.m_hWnd);
     plat::ui::TypeText(L"42");
-    number.SetCommitWhenEmpty(false);
+    number.SetReportEmpty(false);
     plat::ui::TypeText(L"\b\b"); // leaves it empty: no commit
     PumpModal();
     EXPECT_EQ(values, (std::vector<int> { 4, 42, 4 }));
@@ -898,6 +951,40 @@ TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
     Notify(combo, plat::CBN_SELCHANGE);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].text, L"B4 long");
+
+    // Each highlight lights its own frame at the next drawing; disabled wins over highlighted.
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::GetInstance();
+    skin->SetColorMode(1);
+    ASSERT_NE(skin->GetColor(24, 1, 2), skin->GetColor(24, 3, 2));
+    ASSERT_NE(skin->GetColor(0x8000000Du, 1, 2), skin->GetColor(0x8000000Du, 3, 2));
+    struct Light {
+        bool enabled, highlighted, frame;
+        int inner, outer;
+    } lights[] = {
+        { true, false, false, 1, 1 },
+        { true, true, false, 3, 1 },
+        { true, false, true, 1, 3 },
+        { true, true, true, 3, 3 },
+        { false, true, true, 4, 3 },
+    };
+    for (const Light& l : lights) {
+        combo.SetEnabled(l.enabled);
+        combo.SetHighlighted(l.highlighted);
+        combo.SetFrameHighlighted(l.frame);
+        combo.Draw();
+        EXPECT_EQ(combo.InnerFrameColor(), skin->GetColor(24, l.inner, 2)) << l.highlighted << l.enabled;
+        EXPECT_EQ(combo.OuterFrameColor(), skin->GetColor(0x8000000Du, l.outer, 2)) << l.frame;
+    }
+    // Taken again at once, without waiting for a drawing.
+    combo.SetEnabled(true);
+    combo.SetHighlighted(false);
+    combo.SetFrameHighlighted(false);
+    combo.ReloadResources();
+    EXPECT_EQ(combo.InnerFrameColor(), skin->GetColor(24, 1, 2));
+    combo.SetVisibleFlag(false);
+    ASSERT_TRUE(plat::IsWindowVisible(combo.m_hWnd));
+    combo.UpdateWindowVisibility();
+    EXPECT_FALSE(plat::IsWindowVisible(combo.m_hWnd));
 }
 
 TEST_F(ToolkitCombos, MediaEntriesSplitAndWiden)
@@ -1641,6 +1728,70 @@ TEST_F(ToolkitImages, FileItemsDecodeOtherToolsFiles)
     EXPECT_EQ(At(missing.GetBitmap(), 3, 3), 0xFFFFFEFCu); // the cropped area's near-white ground
 }
 
+// A setter replaces an item's parameters for its next rendering; items of a kind compare by
+// their parameters (resource images by their id alone).
+TEST_F(ToolkitImages, ItemsTakeNewParametersAndCompare)
+{
+    std::string file = Path("green.png");
+    ASSERT_EQ(plat::test::RunShell("convert -size 10x10 xc:'#00FF00' '" + file + "'"), 0);
+    DisplayProperties upright(0), turned(1);
+
+    ImageFromFileItem item(L"/nonexistent/first.png", RECT { 0, 0, 9, 9 });
+    item.SetFile(Wide(file), RECT { 0, 0, 29, 19 });
+    EXPECT_EQ(item.GetPath(), Wide(file));
+    ASSERT_NE(item.GetBitmap(), nullptr);
+    EXPECT_EQ(std::make_tuple(item.GetBitmap()->GetWidth(), item.GetBitmap()->GetHeight()), std::make_tuple(30u, 20u));
+    EXPECT_EQ(At(item.GetBitmap(), 15, 10) & 0xFFFFFF, 0x00FF00u);
+    item.SetFile(Wide(file), RECT { 0, 0, 4, 4 }, &turned);
+    EXPECT_EQ(item.GetBitmap()->GetWidth(), 30u) << "a layer is kept until the next Render";
+    item.Render();
+    EXPECT_EQ(item.GetBitmap()->GetWidth(), 5u);
+    item.SetPath(L"/nonexistent/other.png");
+    EXPECT_EQ(item.GetPath(), L"/nonexistent/other.png");
+
+    const RECT p { 0, 0, 9, 9 }, q { 1, 0, 9, 9 };
+    struct FileCase {
+        ImageFromFileItem a, b;
+        bool equal;
+    } files[] = {
+        { { L"a.png", p, &upright }, { L"a.png", p, &upright }, true },
+        { { L"a.png", p, &upright }, { L"b.png", p, &upright }, false },
+        { { L"a.png", p, &upright }, { L"a.png", q, &upright }, false },
+        { { L"a.png", p, &upright }, { L"a.png", p, &turned }, false },
+        { { L"a.png", p, p, nullptr }, { L"a.png", p, q, nullptr }, false }, // the visible part differs
+        { { L"a.png", p, p, nullptr }, { L"a.png", p, p, nullptr }, true },
+    };
+    for (const FileCase& c : files)
+        EXPECT_EQ(c.a == c.b, c.equal) << &c - files;
+
+    ImageFromResourceItem resource(9001, RECT { 0, 0, 9, 9 });
+    EXPECT_TRUE(resource == ImageFromResourceItem(9001, true)) << "resource images compare by id";
+    EXPECT_FALSE(resource == ImageFromResourceItem(9002, RECT { 0, 0, 9, 9 }));
+    resource.SetImage(9002, RECT { 0, 0, 39, 29 });
+    EXPECT_EQ(resource.GetImageId(), 9002);
+    EXPECT_TRUE(resource == ImageFromResourceItem(9002, true));
+    Gp::Bitmap* layer = resource.GetBitmap(); // the fall-back image, stretched to the new rectangle
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(std::make_tuple(layer->GetWidth(), layer->GetHeight()), std::make_tuple(40u, 30u));
+    resource.SetImage(9003, RECT { 0, 0, 19, 9 }, &turned);
+    EXPECT_EQ(resource.GetBitmap()->GetWidth(), 40u) << "a layer is kept until the next Render";
+    resource.Render();
+    ASSERT_NE(resource.GetBitmap(), nullptr);
+    EXPECT_EQ(resource.GetBitmap()->GetWidth(), 20u);
+
+    EXPECT_TRUE(RectangleItem(p, 1, 2, 3) == RectangleItem(p, 1, 2, 3));
+    EXPECT_FALSE(RectangleItem(p, 1, 2, 3) == RectangleItem(q, 1, 2, 3));
+    EXPECT_FALSE(RectangleItem(p, 1, 2, 3) == RectangleItem(p, 1, 5, 3));
+    EXPECT_FALSE(RectangleItem(p, 1, 2, 3) == RectangleItem(p, 1, 2, 4));
+    EXPECT_TRUE(LineItem(9, { 1, 2 }, { 1, 8 }) == LineItem(9, { 1, 2 }, { 1, 8 }));
+    EXPECT_FALSE(LineItem(9, { 1, 2 }, { 1, 8 }) == LineItem(10, { 1, 2 }, { 1, 8 }));
+    EXPECT_FALSE(LineItem(9, { 1, 2 }, { 1, 8 }) == LineItem(9, { 1, 2 }, { 2, 8 }));
+    EXPECT_TRUE(TextItem(L"A4", p, 0, true) == TextItem(L"A4", p, 0, true));
+    EXPECT_FALSE(TextItem(L"A4", p, 0, true) == TextItem(L"A3", p, 0, true));
+    EXPECT_FALSE(TextItem(L"A4", p, 0, true) == TextItem(L"A4", p, 1, true));
+    EXPECT_FALSE(TextItem(L"A4", p, 0, true) == TextItem(L"A4", p, 0, false));
+}
+
 class ComposedHost : public ToolkitImages {
 protected:
     void SetUp() override
@@ -1939,6 +2090,38 @@ TEST_F(ToolkitDualPane, CloseGivesBackFramePaintingOnlyInTheStackedDialog)
         EXPECT_EQ(result, 1) << "closed as a cancel";
         EXPECT_EQ(c.window->PaintsFrame(), c.paintsAfterClose);
     }
+}
+
+// The factory's dialog holds both panes and the button bar; its OK and Cancel requests run
+// through callback objects that answer what the request answered.
+TEST_F(ToolkitDualPane, FactoryMakesTheDialogAndItsRequestsRunAsCallbacks)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    ActionCallback ok, cancel;
+    IDualPaneSettingsDialog* made = CreateDualPaneSettingsDialog(
+        3100, L"Print area", L"Apply", L"Discard", &ok, &cancel, RECT { 0, 0, 10, 10 }, RECT {}, nullptr);
+    ASSERT_NE(made, nullptr);
+    for (int position : { 6, 8, 9 })
+        EXPECT_NE(made->GetPane(position), nullptr) << position;
+    EXPECT_EQ(made->GetPane(7), nullptr);
+    auto* dialog = dynamic_cast<DualPaneSettingsDialog*>(made);
+    ASSERT_NE(dialog, nullptr);
+    ok.answer = 3; // vetoed
+    cancel.answer = 0;
+    DialogOkCallback okAction(dialog);
+    DialogCancelCallback cancelAction(dialog);
+    int asked = -1, ended = -1;
+    const int result = RunModal(*dialog, [&] {
+        PumpModal();
+        asked = okAction.Execute(nullptr, nullptr);
+        EXPECT_FALSE(dialog->IsEnding());
+        ended = cancelAction.Execute(nullptr, nullptr);
+    });
+    EXPECT_EQ(std::make_tuple(asked, ended, result, ok.calls, cancel.calls), std::make_tuple(3, 0, 1, 1, 1));
+    EXPECT_EQ(DialogOkCallback(nullptr).Execute(nullptr, nullptr), 0);
+    DestroyComponent(made);
+    EXPECT_EQ(made, nullptr);
+    DestroyComponent(made); // an empty variable stays empty
 }
 
 // Escape is a Cancel request only while the dialog may close; Enter and F1 do nothing (its help
@@ -2395,6 +2578,7 @@ TEST_F(ToolkitFields, JobNameEditedInPlace)
     EXPECT_EQ(std::make_tuple(changed.calls[1].oldValue, changed.calls[1].reason),
               std::make_tuple(std::wstring(L"plan.pdf"), kCommitEscape));
     EXPECT_EQ(job.Field()->GetText(), L"plan.pdf");
+    EXPECT_EQ(job.Field()->GetWindowTextString(), L"plan.pdf");
     EXPECT_TRUE(job.Button()->IsEditing());
 
     changed.answer = 0; // accepted on focus loss: the button shows the name again

@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         ResetScreenDpi();
-        SetMaximumDpiScale(0);
+        SetMaximumScale(0);
         ToolkitTest::TearDown();
     }
 };
@@ -62,7 +62,8 @@ TEST_F(ToolkitDpi, ScaledOnceAndCapped)
         InitializeMetrics(c.maximum);
         EXPECT_EQ(ScaleX(25), c.scaleX25) << c.dpi;
         EXPECT_EQ(ScaleY(10), c.scaleY10) << c.dpi;
-        EXPECT_EQ(ScaleOffset(24), c.offset24) << c.dpi;
+        EXPECT_EQ(ScaleXOffset(24), c.offset24) << c.dpi;
+        EXPECT_FLOAT_EQ(ScaleFontX(10.0f), 10.0f * static_cast<float>(GetDpiX()) / 96.0f) << c.dpi;
         EXPECT_FLOAT_EQ(GetMetrics().font11, c.font11) << c.dpi;
         wchar_t face[16];
         float size = 0;
@@ -86,7 +87,7 @@ TEST_F(ToolkitDpi, WorkAreaFit)
         plat::ui::ScreenConfig screen;
         screen.monitors[0].work = plat::RECT { 0, 0, 1280, r.height };
         plat::ui::ConfigureScreen(screen);
-        EXPECT_EQ(ComputeWorkAreaFit(), r.fit) << r.height;
+        EXPECT_EQ(GetMainDialogScrollHeight(), r.fit) << r.height;
         InitializeMetrics(4);
         EXPECT_EQ(IsWorkAreaTooSmall(), r.fit > 0) << r.height;
     }
@@ -321,6 +322,15 @@ TEST_F(ToolkitDoubleBuffer, BitmapExAsBmpFileAndOnScreen)
     ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(window, png));
     EXPECT_EQ(PixelOf(png, 2, 3), "#FF0000");
     EXPECT_EQ(PixelOf(png, 3, 3), "#FFFFFF");
+
+    // Painting puts the bitmap at the origin.
+    plat::HWND painted = Plain(0, 0, 20, 20);
+    dc = plat::GetDC(painted);
+    bitmap.OnRuror(dc);
+    plat::ReleaseDC(painted, dc);
+    ASSERT_TRUE(qelan::test::SaveCheckedWindowPng(painted, png));
+    EXPECT_EQ(PixelOf(png, 0, 0), "#FF0000");
+    EXPECT_EQ(PixelOf(png, 2, 3), "#FFFFFF");
 }
 
 TEST(ToolkitScrollGraphics, BandsOfTheScrollingPresent)

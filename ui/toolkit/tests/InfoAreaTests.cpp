@@ -107,6 +107,8 @@ TEST_F(ToolkitInfoArea, ButtonAndLinkReportToTheirCallbacksAndStateOneDisablesTh
         plat::ui::Click(CentreOf(header->m_hWnd));
         PumpModal();
         EXPECT_EQ(link.calls, 1);
+        row->OnHeaderClicked();
+        EXPECT_EQ(link.calls, 2);
 
         area->SetState(1);
         EXPECT_FALSE(action->IsEnabledFlag());

@@ -92,6 +92,15 @@ TEST_F(ToolkitLayout, EdgesFollowContainerAndBases)
     // The vertical edges of a are reused, not read again from its moved bounds.
     ASSERT_TRUE(layout.ApplyContainerSize(301, 200));
     EXPECT_EQ(a.GetRect()->top, 25);
+    // a is a base of b: it cannot go; b goes once, and the layout still solves without it.
+    EXPECT_FALSE(layout.RemoveLayoutItem(&a));
+    EXPECT_TRUE(layout.RemoveLayoutItem(&b));
+    EXPECT_FALSE(layout.RemoveLayoutItem(&b));
+    EXPECT_FALSE(layout.RemoveLayoutItem(nullptr));
+    const RECT removed = *b.GetRect();
+    ASSERT_TRUE(layout.ApplyContainerSize(320, 200));
+    EXPECT_EQ(a.GetRect()->right, 10 + 315);
+    EXPECT_TRUE(Same(*b.GetRect(), removed));
 }
 
 TEST_F(ToolkitLayout, CyclesAndSizesOutOfRangeMoveNothing)

@@ -495,10 +495,17 @@ TEST_F(ToolkitMainInput, DropDownPopupOpensUnderItsControlAndAPressOutsideCloses
             auto* drop = d.OpenPopup() ? dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List()) : nullptr;
             return drop ? drop->List() : nullptr;
         };
+        // The dialog on top: none, then a toolkit window opened over the main dialog.
+        EXPECT_EQ(d.GetActiveDialog(), nullptr);
+        StackedSettingsDialog child(0, 3021, L"", 3021, L"", plat::RECT {}, plat::RECT {}, &d, true);
+        d.SetChildWindow(&child);
+        EXPECT_EQ(d.GetActiveDialog(), static_cast<IDialog*>(&child));
+        d.SetChildWindow(nullptr);
         // Keys pick the row after the selected one; the pick closes the pop-up.
-        d.ShowDropDownList(request, entries, &pick);
+        static_cast<IDialog&>(d).OpenDropDownList(request, entries, &pick);
         test::PumpModal();
         ASSERT_NE(list(), nullptr);
+        EXPECT_EQ(d.GetActiveDialog(), static_cast<IDialog*>(d.OpenPopup())) << "the open pop-up";
         EXPECT_EQ(list()->GetCount(), 3);
         plat::RECT shown = WindowRect(d.OpenPopup()->m_hWnd);
         EXPECT_EQ(shown.top, request.controlRect.bottom);

@@ -72,8 +72,8 @@ MainSample::MainSample(bool full)
         CreateStaticContentComponent(tile, 118, 101 + 10 * i, { Item(0, 3022, L"") });
         checkBoxes.push_back(CreateCheckBoxComponent(tile, 119, 102 + 10 * i, CheckItems(L"Auto", L"Manual", i % 2 == 0),
                                                      &valueCallback));
-        comboBoxes.push_back(CreateComboBoxComponent(tile, 120, 104 + 10 * i,
-                                                     ComboItems({ L"Plain", L"Photo", L"Film" }, i % 3), &valueCallback));
+        comboBoxes.push_back(CreateContainerTileComboBox(
+            tile, 120, 104 + 10 * i, ComboItems({ L"Plain", L"Photo", L"Film" }, i % 3), &valueCallback));
     }
 
     IWidget* southEast = dialog->GetPane(5);
@@ -91,9 +91,9 @@ MainSample::MainSample(bool full)
                                                             { Item(0, 0, i == 0 ? L"Sorter" : L"Folder") },
                                                             &containerCallback);
         containers.push_back(tile);
-        CreateStaticContentComponent(tile, 118, 201 + 10 * i, { Item(0, 3021, L"") });
-        checkBoxes.push_back(CreateCheckBoxComponent(tile, 119, 202 + 10 * i, CheckItems(L"On", L"Off", i == 0),
-                                                     &valueCallback));
+        CreateContainerTileStaticContent(tile, 118, 201 + 10 * i, { Item(0, 3021, L"") });
+        checkBoxes.push_back(
+            CreateContainerTileCheckBox(tile, 119, 202 + 10 * i, CheckItems(L"On", L"Off", i == 0), &valueCallback));
         CreateStaticContentComponent(tile, 120, 203 + 10 * i, { Item(0, 0, i == 0 ? L"4 bins" : L"Z-fold") });
     }
 }

@@ -107,6 +107,9 @@ TEST_F(ToolkitOptionButtons, CheckedStateChoosesTheImage)
         control->SetChecked(r.checked);
         control->SetDrawState(r.drawState);
         control->Draw();
+        // Image, gap and label: the width the owning component gives the control.
+        EXPECT_EQ(control->GetRequiredWidth(), control->MeasureTextWidth() + 10 + ScaleX(13));
+        EXPECT_EQ(control->MeasureTextWidth() > 0, r.labelled);
         const std::string png = (m_root.tmp() / "option.png").string();
         buffer->SaveToPng(plat::FromUtf8(png));
         std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
@@ -145,8 +148,54 @@ TEST_F(ToolkitOptionButtons, TemplateButtonTakesCtrlS)
     button.SetRenameEnabled(true);
     EXPECT_TRUE(button.PreTranslateMessage(&key));
     EXPECT_EQ(saves, 1);
+    button.SetActionOffered(false);
+    EXPECT_TRUE(button.PreTranslateMessage(&key));
+    EXPECT_EQ(saves, 1) << "no longer offered";
+    button.SetActionOffered(true);
+    EXPECT_TRUE(button.PreTranslateMessage(&key));
+    EXPECT_EQ(saves, 2);
     plat::ui::Key(plat::VK_CONTROL, false);
     EXPECT_EQ(button.GetFocusInset(), 2);
+    // The entry's look changes without disabling the button.
+    button.SetEntryDrawState(4);
+    EXPECT_EQ(button.GetDrawState(), 4);
+    EXPECT_TRUE(plat::IsWindowEnabled(button.m_hWnd));
+    // A blank button offers nothing: Ctrl+S is still taken, and saves nothing.
+    button.SetBlank(true);
+    EXPECT_TRUE(button.IsBlank());
+    plat::ui::Key(plat::VK_CONTROL, true);
+    EXPECT_TRUE(button.PreTranslateMessage(&key));
+    plat::ui::Key(plat::VK_CONTROL, false);
+    EXPECT_EQ(saves, 2);
+}
+
+// A blank template button paints its fill and frame but not its name.
+TEST_F(ToolkitOptionButtons, BlankTemplateButtonShowsNoName)
+{
+    WindowCanvas canvas(Plain(0, 0, 120, 30), 120, 30);
+    ASSERT_NE(canvas.Graphics(), nullptr);
+    auto inked = [&](TemplateButtonControl& b) {
+        canvas.Graphics()->Clear(Gp::Color(0xFFFFFFFFu));
+        b.Draw();
+        const std::string png = (m_root.tmp() / "template.png").string();
+        canvas.buffer->SaveToPng(plat::FromUtf8(png));
+        std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
+        Gp::Color fill, c;
+        shown->GetPixel(3, 12, &fill);
+        int count = 0;
+        for (int y = 4; y < 20; ++y)
+            for (int x = 4; x < 90; ++x) {
+                shown->GetPixel(x, y, &c);
+                count += c.GetValue() != fill.GetValue() ? 1 : 0;
+            }
+        return count;
+    };
+    TemplateButtonControl button(
+        canvas.buffer, nullptr, Item(0, 0, L"WWWWWWWW"), [] {}, [] {});
+    button.SetRect(RECT { 0, 0, 100, 24 });
+    EXPECT_GT(inked(button), 20) << "the name is drawn";
+    button.SetBlank(true);
+    EXPECT_EQ(inked(button), 0);
 }
 
 } // namespace

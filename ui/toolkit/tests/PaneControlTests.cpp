@@ -2,6 +2,7 @@
 // band are drawn, seen in the pixels it paints.
 #include "ToolkitFixtures.h"
 
+#include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
 
 #include "SampleDialog.h"
@@ -78,6 +79,39 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
         EXPECT_EQ(host.At(100, 60), fill) << kind << ": the inside is the background";
         pane.DestroyWindow();
     }
+    parent.DestroyWindow();
+}
+
+// A pane's control flags are bits of its control's border flags; the scrolling container gets a
+// scroll bar for each callback it was given.
+TEST_F(ToolkitPaneControl, ControlFlagsAndScrollCallbacksOfThePane)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    plat::mfc::CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(
+        0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 300, 200 }, nullptr, 0));
+    BitmapHost host(200, 100);
+    PaneComponent pane(&host, nullptr, 16, nullptr, 0, nullptr);
+    pane.SetControlFlags(0x40); // no control yet: nothing to change
+    pane.CreateAt(parent.m_hWnd, RECT { 0, 0, 200, 100 });
+    ASSERT_NE(pane.GetPaneControl(), nullptr);
+    const int flags = pane.GetPaneControl()->BorderFlags();
+    pane.SetControlFlags(0x40);
+    EXPECT_EQ(pane.GetPaneControl()->BorderFlags(), flags | 0x40);
+    pane.ClearControlFlags(0x40 | 1);
+    EXPECT_EQ(pane.GetPaneControl()->BorderFlags(), flags & ~(0x40 | 1));
+
+    PaneComponent scrolling(&host, nullptr, 17, nullptr, 12, nullptr);
+    std::vector<int> moves;
+    scrolling.SetVerticalScrollCallback([&](int by) { moves.push_back(by); });
+    scrolling.CreateAt(parent.m_hWnd, RECT { 0, 0, 200, 100 });
+    EXPECT_NE(scrolling.GetScrollBar(true), nullptr);
+    EXPECT_EQ(scrolling.GetScrollBar(false), nullptr) << "no horizontal callback, no horizontal bar";
+    PaneComponent sideways(&host, nullptr, 18, nullptr, 12, nullptr);
+    sideways.SetHorizontalScrollCallback([&](int by) { moves.push_back(by); });
+    sideways.CreateAt(parent.m_hWnd, RECT { 0, 0, 200, 100 });
+    EXPECT_EQ(sideways.GetScrollBar(true), nullptr);
+    EXPECT_NE(sideways.GetScrollBar(false), nullptr);
     parent.DestroyWindow();
 }
 

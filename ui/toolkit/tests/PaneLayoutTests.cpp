@@ -124,6 +124,19 @@ TEST_F(ToolkitPaneLayouts, EachManagerKeepsOnlyItsOwnIndexes)
             EXPECT_FALSE(layout->RegisterItem(index, &spot)) << "code " << r.code << " index " << index;
     }
 
+    // An item's bounds are read back under exactly its index; an index without one, or with a
+    // null drawable, gives an empty rectangle.
+    Spot placed(2, RECT { 4, 5, 40, 50 });
+    std::unique_ptr<PaneLayoutManager> bar(CreatePaneLayoutManager(1));
+    ASSERT_TRUE(bar->RegisterItem(3, &placed));
+    ASSERT_TRUE(bar->StoreItem(5, nullptr));
+    EXPECT_EQ(Text(bar->GetItemRect(3)), "4,5,40,50");
+    EXPECT_EQ(Text(bar->GetItemRect(4)), "0,0,0,0");
+    EXPECT_EQ(Text(bar->GetItemRect(5)), "0,0,0,0");
+    const int height = bar->GetPreferredHeight();
+    bar->FitAvailableHeight(height / 2);
+    EXPECT_EQ(bar->GetPreferredHeight(), height) << "a pane's height is not fitted to the space";
+
     // The north-west region takes the arrangement of its first index and refuses the others.
     NorthWestPaneLayoutManager northWest;
     EXPECT_FALSE(northWest.RegisterItem(16, &spot));
@@ -636,6 +649,8 @@ TEST(ToolkitNavigationManager, KeyboardModeAndScrollingIntoView)
     EXPECT_FALSE(manager.TakeFocus(&manager, kTab)) << "something that is not drawn cannot be scrolled to";
     EXPECT_EQ(scrolled.size(), 1u);
     EXPECT_FALSE(manager.IsFocusable());
+    EXPECT_FALSE(manager.QueryNavigationFlag());
+    EXPECT_FALSE(from.QueryNavigationFlag());
 
     CNavigationManager bare(nullptr);
     bare.FocusInitial(); // no layout: nothing happens

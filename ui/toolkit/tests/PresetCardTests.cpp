@@ -76,7 +76,7 @@ TEST_F(ToolkitPresetCard, HeightFollowsTheImageArea)
     const std::string dark = Hex(CGraphicalResourceManager::GetInstance()->GetColor(66, 5, 2));
     for (bool shown : { false, true }) {
         buffer->GetGraphics(root.get())->Clear(Gp::Color(0xFFFFFFFFu));
-        card->SetImageAreaVisible(shown);
+        card->SetPictureArea(shown);
         card->SetDirty(true);
         card->Draw();
         const int height = shown ? 25 + 98 + 44 : 25 + 44;

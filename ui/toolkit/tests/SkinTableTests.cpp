@@ -248,4 +248,41 @@ TEST(ToolkitSkin, HighContrastIndexes)
         EXPECT_EQ(map->count(id), 1u) << std::hex << id;
 }
 
+// Each element class with its own strategy: the normal index, the alternate one (draw state 1 or
+// mouse state 0 or 3) where the kind has one, and grey text while a text is disabled.
+TEST(ToolkitSkin, EachDisplayElementClassPicksItsIndexes)
+{
+    using namespace qelan;
+    struct Row {
+        const char* kind;
+        std::unique_ptr<WindowsDisplayElementFactoryBase> factory;
+        int normal, alternate, disabled;
+    };
+    Row rows[] = {
+        { "background", std::make_unique<WindowsDisplayElementFactory<WindowsBackgroundDisplayElement>>(), 5, 13, 5 },
+        { "main frame background",
+            std::make_unique<WindowsDisplayElementFactory<WindowsMainFrameBackgroundDisplayElement>>(), 3, 2, 3 },
+        { "static background", std::make_unique<WindowsDisplayElementFactory<WindowsStaticBackgroundDisplayElement>>(),
+            5, 5, 5 },
+        { "border", std::make_unique<WindowsDisplayElementFactory<WindowsBorderDisplayElement>>(), 8, 8, 8 },
+        { "focus border", std::make_unique<WindowsDisplayElementFactory<WindowsFocusBorderDisplayElement>>(), 20, 20,
+            20 },
+        { "main frame border", std::make_unique<WindowsDisplayElementFactory<WindowsMainFrameBorderDisplayElement>>(),
+            11, 6, 11 },
+        { "text", std::make_unique<WindowsDisplayElementFactory<WindowsTextDisplayElement>>(), 8, 14, 17 },
+        { "static text", std::make_unique<WindowsDisplayElementFactory<WindowsStaticTextDisplayElement>>(), 8, 8, 17 },
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.factory->Create(5, 2)->GetSystemColorIndex(), r.normal) << r.kind;
+        EXPECT_EQ(r.factory->Create(1, 2)->GetSystemColorIndex(), r.alternate) << r.kind;
+        EXPECT_EQ(r.factory->Create(5, 3)->GetSystemColorIndex(), r.alternate) << r.kind;
+        EXPECT_EQ(r.factory->Create(4, 2)->GetSystemColorIndex(), r.disabled) << r.kind;
+        EXPECT_EQ(r.factory->Create(5, 2)->GetDrawState(), 5);
+    }
+    // A strategy without an element never takes its alternate.
+    EXPECT_EQ(WindowsFocusBorderDisplayElementStrategy().GetColorIndex(), 20);
+    EXPECT_EQ(WindowsTextDisplayElementStrategy().GetColorIndex(), 8);
+    EXPECT_EQ(WindowsMainFrameBackgroundDisplayElementStrategy().GetColorIndex(), 3);
+}
+
 } // namespace

@@ -90,6 +90,7 @@ TEST_F(ToolkitStaticText, WrappingStylesGrowAndTheOthersKeepOneLine)
     const std::wstring longText = L"A text far too long for the narrow label it is shown in";
     StaticTextControl one(buffer, nullptr, L"Short", 0, false);
     const int line = one.GetPreferredHeight(160);
+    EXPECT_EQ(one.MeasureTextHeight(160), line);
     ASSERT_GT(line, 5);
     struct Row {
         int style;

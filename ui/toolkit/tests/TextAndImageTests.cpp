@@ -320,6 +320,19 @@ TEST_F(ToolkitTextAndImage, AlertAreaHeightAndFirstLine)
         alert.SetLabelText(r.text, false);
         EXPECT_EQ(alert.GetPreferredHeight(), r.height) << std::wstring(r.text).size();
     }
+    // Its preferred width is the text on one line, 30 more when indented; nothing without text.
+    auto widthOf = [&](const wchar_t* text, bool indented) {
+        AlertAreaDialogControl alert(&host, nullptr);
+        alert.LoadSkin();
+        alert.SetLabelText(text, indented);
+        return alert.GetPreferredWidth();
+    };
+    const int shortText = widthOf(L"Check", false);
+    EXPECT_EQ(widthOf(L"", false), 0);
+    EXPECT_EQ(widthOf(L"", true), 30);
+    EXPECT_GT(shortText, 10);
+    EXPECT_GT(widthOf(L"Check the margins.", false), shortText);
+    EXPECT_EQ(widthOf(L"Check", true), shortText + 30);
     AlertAreaDialogControl alert(&host, nullptr);
     alert.SetLabelText(L"First<BR>Second<BR>Third", false);
     alert.SetRect(RECT { 0, 20, 400, 120 });

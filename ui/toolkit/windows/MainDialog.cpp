@@ -337,7 +337,21 @@ bool MainDialog::PreTranslateMessage(plat::MSG* message)
     return MainWindow::PreTranslateMessage(message);
 }
 
-void MainDialog::ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+IDialog* MainDialog::GetActiveDialog()
+{
+    if (auto* child = dynamic_cast<IDialog*>(ChildWindow()))
+        return child;
+    if (m_popup)
+        return m_popup.get();
+    if (!m_hWnd)
+        return nullptr;
+    plat::HWND active = plat::GetActiveWindow();
+    if (!active || active == m_hWnd || plat::GetWindow(active, plat::GW_OWNER) != m_hWnd)
+        return nullptr;
+    return dynamic_cast<IDialog*>(plat::mfc::CWnd::FromHandlePermanent(active));
+}
+
+void MainDialog::OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
 {
     ClosePopup(plat::POINT { 0, 0 }, false);
     if (!m_hWnd || !callback)

@@ -66,7 +66,7 @@ public:
     void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) override;
     void CloseAnyPopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
     // A drop-down list under the request's control (a kind 7 pop-up); a pick reaches the callback.
-    void ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
     void ClosePopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
     int ShowModal() override;
     void Close() override { CloseFromAnyThread(); }
@@ -81,6 +81,7 @@ public:
     IExpandCollapse* GetExpandCollapseButton(int which) override;
     void SetExpanded(bool expanded) override;
     bool IsExpanded() override;
+    IDialog* GetActiveDialog() override;
     void SetCaptionText(const std::wstring& text) override { SetCaption(text); }
     void SetDrawingEnabled(bool enabled) override;
     void OpenSettingsListPopup(int kind, const IDialogHeaderProperties& header, const ActionEvent& event,

@@ -39,6 +39,8 @@ public:
     virtual bool IsFocusable() = 0;
     virtual void SetKeyboardMode(bool on) = 0;
     virtual bool IsKeyboardMode() = 0;
+    // No element of the toolkit answers true.
+    virtual bool QueryNavigationFlag() { return false; }
     // True for an element at which Tab and Shift+Tab leave the enclosing tab group.
     virtual bool IsTabGroupEnd() { return false; }
 

@@ -522,6 +522,13 @@ void SettingsDialog::OnClientResized(const plat::RECT& client)
     m_graphics->Present(nullptr);
 }
 
+void SettingsDialog::RefreshContent()
+{
+    SetFramePainting(m_savedFramePainting);
+    m_dialogFlag = false;
+    RurorContent();
+}
+
 void SettingsDialog::RurorContent()
 {
     if (m_contentPane)
@@ -588,9 +595,10 @@ void SettingsDialog::AddButton(int index, ItemsActionCallback* callback, int pos
         return;
     Item item(0, 0, L"");
     item.values = { 0 };
-    auto* button = new PushButtonComponent(
-        m_graphics->GetDoubleBuffer(), m_navigation.get(), index == 0 ? plat::IDOK : plat::IDCANCEL, m_buttonPane, item,
-        index == 0 ? std::function<void()>([this] { OnOkRequest(); }) : std::function<void()>([this] { OnCancelRequest(); }));
+    auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(),
+        index == 0 ? plat::IDOK : plat::IDCANCEL, m_buttonPane, item,
+        index == 0 ? std::function<void()>([this] { m_okAction.Execute(nullptr, nullptr); })
+                   : std::function<void()>([this] { m_cancelAction.Execute(nullptr, nullptr); }));
     if (!m_buttonPane->AddComponent(button, position)) {
         delete button;
         return;
@@ -648,7 +656,7 @@ void SettingsDialog::Relayout()
     m_layout->FitWindow(m_hWnd);
 }
 
-void SettingsDialog::ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+void SettingsDialog::OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
 {
     ClosePopup();
     if (!m_hWnd || !callback)
@@ -975,6 +983,12 @@ void DualPaneSettingsDialog::OnClientResized(const plat::RECT& client)
     if (m_dualLayout && m_dualLayout->IsBound())
         m_dualLayout->ApplyContainerSize(client.right - client.left, client.bottom - client.top);
     m_graphics->Present(nullptr);
+}
+
+void DualPaneSettingsDialog::RefreshContent()
+{
+    m_dialogFlag = false;
+    RurorContent();
 }
 
 void DualPaneSettingsDialog::RurorContent()

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qelan {
@@ -34,10 +35,37 @@ public:
     // Opens a drop-down pop-up under the request's control rectangle (screen coordinates)
     // listing the items; a pick reaches the callback (old value: the items, new value: the pick).
     // An open pop-up is closed first.
-    virtual void ShowDropDownList(const ActionEvent&, ItemList, ItemsChangedCallback*) { }
+    virtual void OpenDropDownList(const ActionEvent&, ItemList, ItemsChangedCallback*) { }
+    void ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+    {
+        OpenDropDownList(request, std::move(items), callback);
+    }
     // Hides the open pop-up and destroys it once the current message is handled.
     virtual void ClosePopup() { }
     virtual ~IDialog() = default;
+};
+
+// A window's OK and Cancel requests as callback objects, so that a button can run them: the
+// execution answers what the request answered.
+class DialogOkCallback : public ItemsActionCallback {
+public:
+    explicit DialogOkCallback(Window* window) : m_window(window) { }
+    int Execute(IStatefulWidget<ItemList>*, ActionEvent*) override { return m_window ? m_window->OnOkRequest() : 0; }
+
+private:
+    Window* m_window;
+};
+
+class DialogCancelCallback : public ItemsActionCallback {
+public:
+    explicit DialogCancelCallback(Window* window) : m_window(window) { }
+    int Execute(IStatefulWidget<ItemList>*, ActionEvent*) override
+    {
+        return m_window ? m_window->OnCancelRequest() : 0;
+    }
+
+private:
+    Window* m_window;
 };
 
 class IExpandCollapse;
@@ -88,6 +116,9 @@ public:
     virtual IExpandCollapse* GetExpandCollapseButton(int which) = 0;
     virtual void SetExpanded(bool expanded) = 0;
     virtual bool IsExpanded() = 0;
+    // The dialog on top of this one: the toolkit window opened over it, else the open pop-up,
+    // else the window it owns that is active; null when there is none.
+    virtual IDialog* GetActiveDialog() = 0;
     virtual void SetCaptionText(const std::wstring& text) = 0;
     virtual void SetDrawingEnabled(bool enabled) = 0;
 
@@ -168,6 +199,10 @@ public:
     virtual IPushButton* GetButton(int index) = 0;
     virtual void Relayout() = 0;
 };
+
+// The three-button dialog has the settings dialog's operations; index 2 of the button
+// operations is its Restore button.
+using ISettingsDialog3b = ISettingsDialog;
 
 class IWarningDialog {
 public:
@@ -254,6 +289,9 @@ public:
     void SetNavigationActive(bool active) override;
     void OnClientResizing(const plat::RECT& client) override;
     void OnClientResized(const plat::RECT& client) override;
+    // The frame painting saved at the show given back, the dialog flag cleared, and the panes
+    // drawn and presented again.
+    void RefreshContent();
     void RurorContent() override;
     bool PaintsFrameActive() override { return false; }
     void OnThirdButton() override;
@@ -283,7 +321,7 @@ public:
     void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
     void Relayout() override;
-    void ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void OpenDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
     void ClosePopup() override;
     // The open drop-down pop-up, or null.
     DropDownPopup* Popup() const { return m_popup.get(); }
@@ -324,6 +362,9 @@ protected:
     ItemsActionCallback* m_closeCallback { nullptr };
     ItemsActionCallback* m_okCallback { nullptr };
     ItemsActionCallback* m_cancelCallback { nullptr };
+    // The OK and Cancel buttons run the dialog's requests through these.
+    DialogOkCallback m_okAction { this };
+    DialogCancelCallback m_cancelAction { this };
     bool m_dialogFlag { false };
     std::unique_ptr<Drawable> m_root;
     bool m_modalAllowed { true };
@@ -447,6 +488,8 @@ public:
     void PopulateContent() override { }
     bool OnInitDialog() override;
     void OnClientResized(const plat::RECT& client) override;
+    // The dialog flag cleared, both panes and the button bar drawn and presented again.
+    void RefreshContent();
     void RurorContent() override;
     PaneComponent* LeftPane() const { return m_leftPane; }
     PaneComponent* RightPane() const { return m_rightPane; }

@@ -518,6 +518,53 @@ TEST_F(PresenterTest, RefreshAllTilesTakesAMissingSnapshotValueAsZero)
     EXPECT_EQ(copiesRefreshed, Strategy(L"copies")->GetValue() != 0);
 }
 
+TEST_F(PresenterTest, ReloadAllTilesShowsEveryTileFromTheModel)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* copies = presenter->FindTile(L"copies");
+    ASSERT_NE(copies, nullptr);
+    ASSERT_TRUE(copies->IsNumericTile());
+    ASSERT_NE(copies->GetSpinner(), nullptr);
+    int shown = -1;
+    // The spinner shows a value once its window is there.
+    ASSERT_TRUE(RunDialogUntil(*presenter, [&] {
+        copies->GetSpinner()->SetValue(1);
+        m_model->UpdateSettingValue(L"copies", 3);
+        presenter->updates.clear();
+        presenter->ReloadAllTiles(m_model.get());
+        shown = copies->GetSpinner()->GetValue();
+        return true;
+    }));
+    EXPECT_EQ(shown, 3);
+    // Each discrete and composed toggle tile once, in name order, as it applies now; then what
+    // the dependency verifiers refresh on their pass.
+    std::vector<TileUpdate> expected;
+    for (const auto& [name, tile] : presenter->GetTiles())
+        if (tile->IsDiscreteTile() || tile->IsComposedToggleTile())
+            expected.push_back({ name, presenter->IsTileApplicable(name), false });
+    ASSERT_FALSE(expected.empty());
+    ASSERT_GE(presenter->updates.size(), expected.size());
+    EXPECT_EQ(
+        std::vector<TileUpdate>(presenter->updates.begin(), presenter->updates.begin() + expected.size()), expected);
+    presenter->ReloadAllTiles(nullptr); // nothing to show from
+}
+
+TEST_F(PresenterTest, LayoutTilesFollowWhetherRotationApplies)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* rotation = presenter->FindTile(L"rotation");
+    MorvuiTile* positioning = presenter->FindTile(L"positioning");
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_NE(positioning, nullptr);
+    const bool applies = m_model->IsSettingApplicable(Strategy(L"rotation"));
+    rotation->SetEnabled(!applies);
+    positioning->SetEnabled(!applies);
+    presenter->UpdateLayoutTiles();
+    EXPECT_EQ(rotation->IsEnabled(), applies);
+    EXPECT_EQ(positioning->IsEnabled(), applies);
+    EXPECT_EQ(rotation->GetText() == presenter->GetNotApplicableText(), !applies);
+}
+
 // ---- presets and small operations ----
 
 TEST_F(PresenterTest, PresetOperationsNeedThePresetPresenter)

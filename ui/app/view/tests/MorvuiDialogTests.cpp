@@ -307,10 +307,18 @@ TEST_F(MorvuiDialogTest, CommandsFromAnotherThreadRunOnTheDialogsThread)
             Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // On the dialog's own thread the command runs before the send returns; a null command
+        // is not sent.
+        dialog->SendCommand("refresh");
+        EXPECT_EQ(commands.back(), "refresh");
+        dialog->SendCommand(nullptr);
     });
     sender.join();
-    ASSERT_EQ(commands, (std::vector<std::string> { "startUpdateThread", "updateAccountingStatus" }));
+    ASSERT_EQ(commands, (std::vector<std::string> { "startUpdateThread", "updateAccountingStatus", "refresh" }));
     EXPECT_EQ(threads[1], std::this_thread::get_id());
+
+    dialog->SendCommand("closed"); // the window is gone: nothing runs
+    EXPECT_EQ(commands.size(), 3u);
 }
 
 TEST_F(MorvuiDialogTest, InformationPaneShowsPrinterAndAccountingStatus)

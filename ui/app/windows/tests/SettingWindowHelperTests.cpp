@@ -78,6 +78,22 @@ TEST_F(SettingWindowFrame, FooterButtonsAndTheCloseButtonGiveTheWindowResult)
         ASSERT_NE(frame.GetWindow(), nullptr);
         EXPECT_EQ(Run(frame, row.close), row.result) << row.what;
     }
+
+    // While OK is switched off its button does nothing; switched on again, it ends the window.
+    SettingWindowHelper frame(17, L"scaling", L"Scaling", anchor, -1, false, false, L"", nullptr);
+    frame.EnableOkButton(false);
+    bool stillOpen = false;
+    EXPECT_EQ(Run(frame,
+                  [&](qelan::SettingsDialog& w) {
+                      ClickControl(w.m_hWnd, plat::IDOK);
+                      PumpModal();
+                      stillOpen = !w.IsEnding();
+                      frame.EnableOkButton(true);
+                      PumpModal();
+                      ClickControl(w.m_hWnd, plat::IDOK);
+                  }),
+        0);
+    EXPECT_TRUE(stillOpen);
 }
 
 TEST_F(SettingWindowFrame, FooterTexts)
