@@ -28,7 +28,11 @@ public:
     {
         if (event == 70) {
             // What was decoded is drawn; the cut is a data error, not a quiet end.
-            if (m_interpreter.nextImage() == 1) {
+            const int cut = m_interpreter.nextImage();
+            if (const uint64_t ignored = m_interpreter.takeIgnoredBytes())
+                qz::message(2, "QZ_PDL : warning: TIFF: %llu byte%s after the image ignored",
+                    static_cast<unsigned long long>(ignored), ignored == 1 ? "" : "s");
+            if (cut == 1) {
                 qz::message(1, "TIFF: the image data ends before the image");
                 return qzstep::kImageCorrupted;
             }

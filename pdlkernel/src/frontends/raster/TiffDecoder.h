@@ -79,6 +79,14 @@ public:
     }
     uint32_t errors() const { return m_errors; }
     uint32_t overRead() const { return m_overRead; }
+    // Bytes after a file of the section that start no other (a scanner's padding, a line of
+    // text): counted, not read as data. takeIgnoredBytes gives the count once and clears it.
+    uint64_t takeIgnoredBytes()
+    {
+        const uint64_t n = m_ignoredBytes;
+        m_ignoredBytes = 0;
+        return n;
+    }
     ByteStream& stream() { return *m_stream; }
 
     // Conversions of an entry's first value, as the handlers use them.
@@ -210,6 +218,8 @@ private:
     int m_byteOrder { 1 };
     uint64_t m_fileEnd { 0 };
     uint32_t m_overRead { 0 };
+    bool m_afterFile { false }; // a file of the section has ended
+    uint64_t m_ignoredBytes { 0 };
     int m_layout { 0 };
     int m_variant { 0 };
     uint32_t m_entriesLeft { 0 };
