@@ -997,6 +997,19 @@ uint32_t HP2Decoder::prologue()
     }
 }
 
+const char* HP2Decoder::unfinishedCommand()
+{
+    const bool begun = m_mode == kLabel || m_mode == kEncoded
+        || (m_mode == kCommands && m_state != 0 && m_state != 1
+            && (m_token.length() > 0 || m_parameters.count() > 0));
+    if (!begun || m_firstLetter < 'A' || m_firstLetter > 'Z' || m_secondLetter < 'A' || m_secondLetter > 'Z')
+        return nullptr;
+    m_unfinished[0] = static_cast<char>(m_firstLetter);
+    m_unfinished[1] = static_cast<char>(m_secondLetter);
+    m_unfinished[2] = '\0';
+    return m_unfinished;
+}
+
 uint32_t HP2Decoder::finish()
 {
     if (m_mode == kPrologue && m_prologueCount > 0) {

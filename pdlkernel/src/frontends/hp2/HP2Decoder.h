@@ -17,6 +17,9 @@ public:
     uint32_t decode();
     // End of the section: a pending command is completed and executed.
     uint32_t finish();
+    // Before finish: the mnemonic of the command the data end inside (its parameters, label
+    // text or encoded points begun, no terminator), else null.
+    const char* unfinishedCommand();
     void restart();
 
     uint32_t bytesSinceCommand() const { return m_bytesSinceCommand; }
@@ -96,6 +99,7 @@ private:
     uint32_t m_lastErrorBytes { 0 };
     uint32_t m_commandBytes { 0 };
     char m_errorName[4] {};
+    char m_unfinished[3] {};
     bool m_errorNamed { false };
     bool m_errorUnknown { false };
     void nameError(uint8_t first, uint8_t second, bool unknown);

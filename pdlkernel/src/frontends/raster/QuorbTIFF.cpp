@@ -32,6 +32,11 @@ public:
             if (const uint64_t ignored = m_interpreter.takeIgnoredBytes())
                 qz::message(2, "QZ_PDL : warning: TIFF: %llu byte%s after the image ignored",
                     static_cast<unsigned long long>(ignored), ignored == 1 ? "" : "s");
+            if (cut == 2) {
+                qz::message(1, "TIFF: the file is cut off: its directory at offset %u cannot be read",
+                    unsigned(m_interpreter.cutDirectory()));
+                return qzstep::kImageCorrupted;
+            }
             if (cut == 1) {
                 qz::message(1, "TIFF: the image data ends before the image");
                 return qzstep::kImageCorrupted;

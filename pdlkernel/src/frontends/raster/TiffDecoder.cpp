@@ -61,6 +61,10 @@ int TiffDecoder::nextImage()
     const bool cut = !m_skipData
         && (m_state == &TiffDecoder::readOffsets || m_state == &TiffDecoder::readByteCounts
             || m_state == &TiffDecoder::deliverData);
+    // Still waiting for a directory's bytes: the file was cut off before or inside it (a writer
+    // that puts the directory last loses it to any cut).
+    const bool directoryCut = m_state == &TiffDecoder::readIfd || m_state == &TiffDecoder::readEntries;
+    m_cutDirectory = directoryCut ? (m_state == &TiffDecoder::readIfd ? m_nextIfd : m_ifdOffset) : 0;
     if (m_afterFile && m_state == &TiffDecoder::readHeader) {
         // The last few bytes after a file, fewer than a header's.
         const uint8_t* data = nullptr;
@@ -75,7 +79,7 @@ int TiffDecoder::nextImage()
         m_state = &TiffDecoder::readHeader;
     }
     endImage(m_skipData);
-    return cut ? 1 : 0;
+    return cut ? 1 : directoryCut ? 2 : 0;
 }
 
 // ---- value conversions

@@ -65,8 +65,10 @@ public:
         m_requestedIfd = int64_t(offset);
         return 1;
     }
-    // Leaves the current image (end of section): 1 when its data was cut off there, else 0.
+    // Leaves the current image (end of section): 1 when its data was cut off there, 2 when a
+    // directory was (its offset: cutDirectory), else 0.
     int nextImage();
+    uint32_t cutDirectory() const { return m_cutDirectory; }
 
     uint32_t status() const { return m_status; }
     // The status and error words gathered outside run() (images fed directly); both are cleared.
@@ -220,6 +222,7 @@ private:
     uint32_t m_overRead { 0 };
     bool m_afterFile { false }; // a file of the section has ended
     uint64_t m_ignoredBytes { 0 };
+    uint32_t m_cutDirectory { 0 };
     int m_layout { 0 };
     int m_variant { 0 };
     uint32_t m_entriesLeft { 0 };
