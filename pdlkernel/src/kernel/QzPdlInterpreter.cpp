@@ -256,11 +256,14 @@ void QzPdlInterpreter::warnSkipped(uint32_t r)
     const int32_t bytes = skipped ? m_message.status : m_message.noteBytes;
     const int64_t at = std::max<int64_t>(0, position() - m_message.noteHeld - std::max<int32_t>(bytes, 1));
     // The bytes of a skipped command are read again after it (all but its first), or the decoder
-    // starts over at its second letter: what fails in them, or right after them, is the same run
-    // of bytes the decoder cannot read.
-    const bool again = skipped && at <= m_skipEnd && m_skips > 0;
+    // starts over at its second letter: what fails in them is the same run of bytes the decoder
+    // cannot read. A command that starts where they end is one of its own.
+    const bool again = skipped && at < m_skipEnd && m_skips > 0;
+    // The construct's extent: the bytes stepped back over, or all of them where the front-end
+    // says it stepped back over some itself.
+    const int32_t extent = std::max<int32_t>(std::max<int32_t>(bytes, 1), skipped ? m_message.noteBytes : 0);
     if (skipped)
-        m_skipEnd = std::max(again ? m_skipEnd : 0, at + std::max<int32_t>(bytes, 1));
+        m_skipEnd = std::max(again ? m_skipEnd : 0, at + extent);
     if (!again && ++m_skips <= kListedSkips)
         qz::message(2, "QZ_PDL : skipped %s at byte %lld: %s", m_message.noteSubject[0] ? m_message.noteSubject : "data",
             static_cast<long long>(at), reason);

@@ -215,6 +215,8 @@ uint32_t HP2Decoder::decode()
         if (!m_errorNamed)
             nameError(m_firstLetter, m_secondLetter, false);
         m_errorNamed = false;
+        m_afterError = true;
+        m_lastErrorConstruct = m_bytesSinceCommand;
         m_lastErrorBytes = errorBytes(m_bytesSinceCommand);
         m_bytesSinceCommand = 0;
         status |= 0x100;
@@ -260,11 +262,17 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
     switch (action) {
     case aStore:
         m_firstLetter = upper(byte);
+        m_secondLetter = 0; // a construct that fails before its second letter has no name
         m_commandBytes = 1;
+        m_afterError = false;
         return 0;
     case aError:
         return abortCommand(byte);
     case aIgnore:
+        // A separator between a failed construct and the next command belongs to neither: the
+        // next one's bytes start after it.
+        if (m_state == 0 && m_afterError)
+            m_bytesSinceCommand = 0;
         return 0;
     case aEscape:
         m_firstLetter = 27;

@@ -580,7 +580,8 @@ public:
         status = (m_decoder.decode() | m_graphics.take()) & ~HPKernel::kNoted;
         if (status & HP2Decoder::kErrors) {
             setStatus(static_cast<int32_t>(m_decoder.lastErrorBytes()));
-            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());
+            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown(),
+                static_cast<int32_t>(m_decoder.lastErrorConstructBytes()));
         }
         if (status == HP2Decoder::kMoreInput)
             return qzstep::kMoreInput;
