@@ -180,6 +180,9 @@ uint32_t HP2Decoder::decode()
             return kMoreInput;
         ++m_bytesSinceCommand;
         ++m_commandBytes;
+        m_lastByte = byte;
+        if (byte > ' ')
+            m_lastMark = byte;
         m_rereading = !m_fromReplay && m_rereadLeft > 0;
         if (m_rereading)
             --m_rereadLeft;
@@ -1007,9 +1010,15 @@ uint32_t HP2Decoder::prologue()
 
 const char* HP2Decoder::unfinishedCommand()
 {
-    const bool begun = m_mode == kLabel || m_mode == kEncoded
-        || (m_mode == kCommands && m_state != 0 && m_state != 1
-            && (m_token.length() > 0 || m_parameters.count() > 0));
+    // Inside a label or packed points, a number, a sign or point without digits, a quoted
+    // string, or after a comma: the data stop short of what the command says. A command whose
+    // last parameter is complete and only its terminator is missing ("SP0" and a line end, as
+    // many plots end) is whole.
+    // A number a blank or line end follows is complete.
+    const bool inNumber = m_state == 4 || m_state == 6 || ((m_state == 3 || m_state == 5) && m_lastByte > ' ');
+    const bool afterComma = m_state == 2 && m_lastMark == ',';
+    const bool begun
+        = m_mode == kLabel || m_mode == kEncoded || (m_mode == kCommands && (inNumber || m_state == 8 || afterComma));
     if (!begun || m_firstLetter < 'A' || m_firstLetter > 'Z' || m_secondLetter < 'A' || m_secondLetter > 'Z')
         return nullptr;
     m_unfinished[0] = static_cast<char>(m_firstLetter);

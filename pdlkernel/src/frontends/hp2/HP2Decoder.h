@@ -104,6 +104,8 @@ private:
     uint32_t m_commandBytes { 0 };
     char m_errorName[4] {};
     char m_unfinished[3] {};
+    uint8_t m_lastMark { 0 }; // the last byte read that is no blank
+    uint8_t m_lastByte { 0 };
     bool m_errorNamed { false };
     bool m_errorUnknown { false };
     bool m_afterError { false }; // the last construct failed; no command letter read since

@@ -122,8 +122,8 @@ protected:
     // the kernel steps back over (the decoder steps back over bytes it holds itself).
     void nameFailedCommand(const char* name, bool unknown, int32_t constructBytes = 0)
     {
-        noteConstruct(name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, constructBytes,
-            bytesHeld());
+        noteConstruct(
+            name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, constructBytes, bytesHeld());
     }
     void substituted(const char* subject, const char* reason) override
     {
