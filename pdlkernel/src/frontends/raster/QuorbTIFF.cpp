@@ -32,9 +32,10 @@ public:
             if (const uint64_t ignored = m_interpreter.takeIgnoredBytes())
                 qz::message(2, "QZ_PDL : warning: TIFF: %llu byte%s after the image ignored",
                     static_cast<unsigned long long>(ignored), ignored == 1 ? "" : "s");
-            if (cut == 2) {
-                qz::message(1, "TIFF: the file is cut off: its directory at offset %u cannot be read",
-                    unsigned(m_interpreter.cutDirectory()));
+            // A cut that took the directory or its arrays names them, as libtiff does.
+            if (cut != 0 && m_interpreter.cutPart()) {
+                qz::message(1, "TIFF: the file is cut off: its %s at offset %llu cannot be read",
+                    m_interpreter.cutPart(), static_cast<unsigned long long>(m_interpreter.cutOffset()));
                 return qzstep::kImageCorrupted;
             }
             if (cut == 1) {

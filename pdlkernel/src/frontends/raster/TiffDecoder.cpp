@@ -64,7 +64,17 @@ int TiffDecoder::nextImage()
     // Still waiting for a directory's bytes: the file was cut off before or inside it (a writer
     // that puts the directory last loses it to any cut).
     const bool directoryCut = m_state == &TiffDecoder::readIfd || m_state == &TiffDecoder::readEntries;
-    m_cutDirectory = directoryCut ? (m_state == &TiffDecoder::readIfd ? m_nextIfd : m_ifdOffset) : 0;
+    m_cutPart = nullptr;
+    if (directoryCut) {
+        m_cutPart = "directory";
+        m_cutOffset = m_state == &TiffDecoder::readIfd ? m_nextIfd : m_ifdOffset;
+    } else if (cut && m_state == &TiffDecoder::readOffsets) {
+        m_cutPart = "strip offsets";
+        m_cutOffset = m_offsetsAt.position;
+    } else if (cut && m_state == &TiffDecoder::readByteCounts) {
+        m_cutPart = "strip byte counts";
+        m_cutOffset = m_byteCountsAt.position;
+    }
     if (m_afterFile && m_state == &TiffDecoder::readHeader) {
         // The last few bytes after a file, fewer than a header's.
         const uint8_t* data = nullptr;

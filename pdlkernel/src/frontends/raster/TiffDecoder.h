@@ -66,9 +66,11 @@ public:
         return 1;
     }
     // Leaves the current image (end of section): 1 when its data was cut off there, 2 when a
-    // directory was (its offset: cutDirectory), else 0.
+    // directory was, else 0. What the cut took of the file's own structure ("directory", "strip
+    // offsets", "strip byte counts"; null for image data) and where it stood: cutPart, cutOffset.
     int nextImage();
-    uint32_t cutDirectory() const { return m_cutDirectory; }
+    const char* cutPart() const { return m_cutPart; }
+    uint64_t cutOffset() const { return m_cutOffset; }
 
     uint32_t status() const { return m_status; }
     // The status and error words gathered outside run() (images fed directly); both are cleared.
@@ -222,7 +224,8 @@ private:
     uint32_t m_overRead { 0 };
     bool m_afterFile { false }; // a file of the section has ended
     uint64_t m_ignoredBytes { 0 };
-    uint32_t m_cutDirectory { 0 };
+    const char* m_cutPart { nullptr };
+    uint64_t m_cutOffset { 0 };
     int m_layout { 0 };
     int m_variant { 0 };
     uint32_t m_entriesLeft { 0 };
