@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -330,6 +331,38 @@ private:
         return 0;
     }
 
+    static JpegDensity inInches(JpegDensity d)
+    {
+        if (d.unit == 2) {
+            const auto dpi = [](uint16_t v) { return static_cast<uint16_t>(std::min(65535.0, std::round(v * 2.54))); };
+            d = JpegDensity { 1, dpi(d.x), dpi(d.y) };
+        }
+        return d;
+    }
+
+    // A density that makes the page smaller than a millimetre, or too large for the largest
+    // medium (1118 mm across, 300 m long), prints as it says, with a warning.
+    void warnOfPageSize()
+    {
+        uint16_t rx = 72, ry = 72;
+        getResolutionX(rx);
+        getResolutionY(ry);
+        const double w = double(m_info.width) * m_scaleX / (rx ? rx : 72) * 25.4;
+        const double h = double(m_info.lines) * m_scaleY / (ry ? ry : 72) * 25.4;
+        const bool tiny = w < 1.0 || h < 1.0;
+        const bool huge = std::min(w, h) > 1118.0 || std::max(w, h) > 300000.0;
+        if (!tiny && !huge)
+            return;
+        const JpegDensity d = inInches(m_info.density);
+        char density[48];
+        if (d.unit == 1)
+            std::snprintf(density, sizeof density, "%u x %u dpi", unsigned(d.x), unsigned(d.y));
+        else
+            std::snprintf(density, sizeof density, "72 dpi");
+        qz::message(2, "QZ_PDL : warning: JPEG: the image's density (%s) gives a page of %.1f x %.1f mm, %s", density,
+            w, h, tiny ? "smaller than a millimetre" : "larger than the largest medium");
+    }
+
     void computeScale()
     {
         uint16_t rx = 72, ry = 72;
@@ -346,11 +379,13 @@ private:
                 getNativeResolutionY(ny);
                 d = JpegDensity { 1, nx, ny };
             }
-            const float cm = d.unit == 2 ? 2.54f : 1.0f;
-            if (d.x > 1)
-                m_scaleX = float(rx) / float(d.x) / cm;
-            if (d.y > 1)
-                m_scaleY = float(ry) / float(d.y) / cm;
+            // Dots per centimetre count as the nearest whole dots per inch (a JFIF header holds
+            // 118 for 300 dpi).
+            const JpegDensity dpi = inInches(d);
+            if (dpi.x > 1)
+                m_scaleX = float(rx) / float(dpi.x);
+            if (dpi.y > 1)
+                m_scaleY = float(ry) / float(dpi.y);
         }
         float fx = 1, fy = 1;
         if (getScaling(fx, fy) == 0)
@@ -496,6 +531,7 @@ private:
         m_info.progressive = progressive != 0;
         m_info.arithmetic = image.arithmetic != 0;
         computeScale();
+        warnOfPageSize();
         // The page is as wide as the image's lines and as long as its columns, as a TIFF's: the x
         // density scales the width, the y density the lines.
         const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)),
@@ -541,9 +577,7 @@ private:
             resetAndSkip();
             return r == jpegcode::kArenaExhausted ? 4 : qzstep::kWrongKind;
         }
-        JpegDensity d = m_info.density;
-        if (d.unit == 2)
-            d.x = static_cast<uint16_t>(std::min(65535.0, d.x * 2.54)), d.y = static_cast<uint16_t>(std::min(65535.0, d.y * 2.54));
+        const JpegDensity d = inInches(m_info.density);
         // Source resolutions in dots per inch, as floats like the TIFF reader's.
         floatOption(171, float(d.x));
         floatOption(173, float(d.y));
