@@ -227,7 +227,8 @@ TEST_F(Streaming, StripsStoredBackwardsGiveThePageOfThePictureInOrder)
 }
 
 // An RGB page at A0 and 600 dpi (1.6 GB of pixels) is written strip by strip: the run takes no
-// more memory than an A4 page at 100 dpi, and the page is there, whole.
+// more memory than an A4 page at 100 dpi, and the page is there, whole, as wide as its group 4
+// page (19866 pixels, not the strips' 19872).
 TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
 {
     struct Page {
@@ -237,8 +238,8 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
     };
     long peak[2] {};
     int i = 0;
-    for (const Page page : { Page { "A4", "resolution=100 width=210 length=297", "832 Image Length: 1169" },
-             Page { "A0", "resolution=600 width=841 length=1189", "19872 Image Length: 28086" } }) {
+    for (const Page page : { Page { "A4", "resolution=100 width=210 length=297", "826 Image Length: 1169" },
+             Page { "A0", "resolution=600 width=841 length=1189", "19866 Image Length: 28086" } }) {
         SCOPED_TRACE(page.name);
         // One renderer: each further one holds strips of its own, so the bound would grow with the
         // machine's cores (the page benchmark measures the threaded road's memory).
