@@ -406,19 +406,26 @@ int RenderFiles(const plat::Args& args)
     host.run();
     progressStream.flush();
     progress.Interrupt();
+    // In a run of several files each page says which file it came from.
+    const auto from = [&](int page) {
+        const std::size_t section = host.sectionOfPage(page);
+        return rendered.size() > 1 && section >= 1 && section <= rendered.size() ? " from " + rendered[section - 1]
+                                                                                 : std::string();
+    };
     // The pages of a failed section are not the file's: their files go.
     if (tiff) {
         for (int page = 1; page <= host.pagesWritten(); ++page)
             if (!host.sectionFailed(host.sectionOfPage(page)) || output.find("%d") == std::string::npos)
-                std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
-                    output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+                std::fprintf(stderr, "qelpdlrender: page %d written to %s%s\n", page,
+                    output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str(),
+                    from(page).c_str());
     } else {
         for (const auto& [name, line] : pageLines) {
             const int page = std::stoi(line.substr(5));
             if (host.sectionFailed(host.sectionOfPage(page)))
                 std::remove(name.c_str());
             else
-                std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+                std::fprintf(stderr, "qelpdlrender: %s%s\n", line.c_str(), from(page).c_str());
         }
     }
     for (const std::string& line : host.warnings())

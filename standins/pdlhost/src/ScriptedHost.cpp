@@ -1184,7 +1184,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
             // As wide as the image, as the one-bit page is, not as the strips.
             const int32_t image = int32_t(frame.tag.image_width);
             if (images)
-                m_rgbTiff = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= width ? image : width, lines);
+                m_rgbTiff
+                    = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= width ? image : width, lines);
         }
         // Other pages are assembled first (colour strips also as a colour page, only when a TIFF
         // file is written).
@@ -1605,8 +1606,8 @@ void ScriptedHost::writePage()
             // As wide as the image: the rows close up in place.
             const int32_t width = imageWidthOfPage();
             for (size_t l = 1; width < m_pageWidth && l < size_t(m_pageLines); ++l)
-                std::memmove(m_colourPage.data() + l * size_t(width) * 3, m_colourPage.data() + l * size_t(m_pageWidth) * 3,
-                    size_t(width) * 3);
+                std::memmove(m_colourPage.data() + l * size_t(width) * 3,
+                    m_colourPage.data() + l * size_t(m_pageWidth) * 3, size_t(width) * 3);
             IPageImages* images = pageImages();
             written = images && images->writeRgbTiff(name, m_colourPage.data(), width, m_pageLines);
         } else if (tiffOutput()) {

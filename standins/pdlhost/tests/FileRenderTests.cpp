@@ -423,6 +423,22 @@ TEST_F(FileRender, ARunOfFilesNamesTheFileAtFaultAndGoesOn)
         EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
     EXPECT_TRUE(fs::exists(Path("p1.pbm")));
     EXPECT_FALSE(fs::exists(Path("p2.pbm")));
+    // Each page of a run of files says which file it came from, in every page kind.
+    std::ofstream(Path("two.plt")) << "IN;SP1;PA0,0;PD4000,4000;PG;PA0,0;PD100,4000;PG;";
+    for (const char* out : { "r%d.pbm", "r%d.tif", "r.tif" }) {
+        SCOPED_TRACE(out);
+        const auto pages = Run(std::string("--resolution 50 -o ") + out + " on.plt two.plt");
+        EXPECT_EQ(pages.status, 0) << pages.err;
+        const std::string name = out;
+        const auto page = [&](int n) { return name == "r.tif" ? name : "r" + std::to_string(n) + name.substr(3); };
+        for (const auto& [n, file] : { std::pair { 1, "on.plt" }, { 2, "two.plt" }, { 3, "two.plt" } }) {
+            const std::string said = "qelpdlrender: page " + std::to_string(n) + " written to " + page(n);
+            const size_t at = pages.err.find(said);
+            ASSERT_NE(at, std::string::npos) << said << "\n" << pages.err;
+            const std::string line = pages.err.substr(at, pages.err.find('\n', at) - at);
+            EXPECT_TRUE(line.ends_with(std::string(" from ") + file)) << line;
+        }
+    }
     // One file alone keeps the plain "section 1:".
     EXPECT_NE(Run("-o q.pbm off.plt").err.find("qelpdlrender: section 1: nothing drawn"), std::string::npos);
     EXPECT_NE(Run("-o q.pbm noise.bin").status, 0);
