@@ -260,6 +260,30 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
     EXPECT_LT(peak[1] - peak[0], 48 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
 }
 
+// A PBM page and a PNG preview are written from the host's page as it is, line by line: an A0
+// page at 300 dpi (17 MB of bits) takes no more than the page and a strip above an A4 page,
+// where a copy of the page at its image's width took as much again.
+TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
+{
+    Write(Path("plot.plt"), "IN;SP1;PA100,100;PD30000,40000;PA0,0;PD40000,0;");
+    const long a0Page = (9933 + 31) / 32 * 4 * 14043 / 1024; // KiB of the page's strips
+    for (const char* out : { "page.pbm", "page.png" }) {
+        SCOPED_TRACE(out);
+        long peak[2] {};
+        int i = 0;
+        for (const char* size : { "A4", "A0" }) {
+            std::vector<std::string> arguments { "--threads", "1", "--page-size", size, "--resolution", "300" };
+            if (std::string(out).ends_with(".png"))
+                arguments.insert(arguments.end(), { "--fit", "1000x1000" });
+            arguments.insert(arguments.end(), { "-o", Path(out).string(), Path("plot.plt").string() });
+            const ChildRun run = RunProgram(arguments);
+            ASSERT_EQ(run.status, 0) << size;
+            peak[i++] = run.peakKiB;
+        }
+        EXPECT_LT(peak[1] - peak[0], a0Page + 4 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+    }
+}
+
 // Colour pages of every strip colour mode, written as they are rendered, are the files the
 // whole-page writer makes of the same pixels; a page of each section, in a file of its own.
 TEST_F(Streaming, ColourPagesWrittenStripByStripAreTheWholePageWritersFiles)
