@@ -835,7 +835,7 @@ private:
     {
         for (;;) {
             uint32_t rows = 0, length = static_cast<uint32_t>(m_window.size());
-            const uint32_t r = m_holder->finish(m_window.data(), length, rows);
+            const uint32_t r = length ? m_holder->finish(m_window.data(), length, rows) : m_holder->finish(rows);
             drop(length);
             if (*m_holder->corruptData())
                 return corrupted();
