@@ -2,7 +2,8 @@
 // each paired round by round with the library tool that does the same work on the same file:
 // a bilevel drawing (A2, 600 dpi) as group 4 and as LZW to a group 4 page, next to
 // `tiffcp -c g4`; an 8-bit grey and an RGB picture (A3, 300 dpi) as LZW, without and with the
-// horizontal predictor, to a screened group 4 page, next to `tiffcp -c none`; the RGB picture as
+// horizontal predictor (the grey one also uncompressed), to a screened group 4 page, next to
+// `tiffcp -c none`; the RGB picture as
 // a baseline and a progressive JPEG (cjpeg), next to `djpeg`. The TIFF and JPEG files are written
 // by tiffcp and cjpeg from pictures the benchmark makes. A case whose tool is missing is skipped
 // with a message.
@@ -237,6 +238,8 @@ const Case kCases[] = {
     { "LzwBilevel", Source::Drawing, "tiffcp -c lzw {in} {out}", "in.tif", "tiff", 600, "tiffcp -c g4 {in} {out}",
         "ref.tif", Check::SamePixels, true },
     { "LzwGrey", Source::Grey, "tiffcp -c lzw -r 8 {in} {out}", "in.tif", "tiff", 300, "tiffcp -c none {in} {out}",
+        "ref.tif", Check::Screened, true },
+    { "NoneGrey", Source::Grey, "tiffcp -c none -r 8 {in} {out}", "in.tif", "tiff", 300, "tiffcp -c none {in} {out}",
         "ref.tif", Check::Screened, true },
     { "LzwGreyPredictor", Source::Grey, "tiffcp -c lzw:2 -r 8 {in} {out}", "in.tif", "tiff", 300,
         "tiffcp -c none {in} {out}", "ref.tif", Check::Screened, true },

@@ -155,10 +155,21 @@ uint32_t JfifReaderHolder::feed(const uint8_t* data, uint32_t& length, uint32_t&
 
 uint32_t JfifReaderHolder::finish(uint32_t& rowsOut)
 {
+    uint32_t none = 0;
+    return finish(nullptr, none, rowsOut);
+}
+
+uint32_t JfifReaderHolder::finish(const uint8_t* data, uint32_t& length, uint32_t& rowsOut)
+{
     rowsOut = 0;
-    if (!(m_state & kAllData) || !m_reader)
+    if (!(m_state & kAllData) || !m_reader) {
+        length = 0;
         return kOutOfOrder;
+    }
+    m_reader->setFinalInput(data, length);
     const uint32_t r = m_reader->finish(rowsOut);
+    length = m_reader->finalConsumed();
+    m_reader->setFinalInput(nullptr, 0);
     noteCorruptData();
     if (r == jpegcode::kDone || r == 4 || r == jpegcode::kArenaExhausted || r == jpegcode::kLibraryError)
         release();

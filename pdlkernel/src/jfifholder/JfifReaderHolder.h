@@ -60,6 +60,10 @@ public:
     // Ends the image: 0 (and 4, 16, 512) drop the reader and go back to state 1; 8 hands more
     // rows (call again).
     uint32_t finish(uint32_t& rowsOut);
+    // The same with the bytes not consumed yet (length: in the count, out the count consumed):
+    // the library reads what follows the last rows up to the end marker, and warns of any data
+    // there (corruptData), as it does reading a whole file.
+    uint32_t finish(const uint8_t* data, uint32_t& length, uint32_t& rowsOut);
     // Drops the reader; the holder is idle again (a holder without a reader in a later state
     // could only refuse).
     void release();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -72,6 +73,7 @@ void QzPdlInterpreter::prepare(QzPdlRdl* link, FullHandler full, void* handler, 
     m_errors = 0;
     m_skips = 0;
     m_skipEnd = 0;
+    m_skipSubject[0] = '\0';
     m_pil = pil;
     m_full = full;
     m_handler = handler;
@@ -256,11 +258,20 @@ void QzPdlInterpreter::warnSkipped(uint32_t r)
     const int32_t bytes = skipped ? m_message.status : m_message.noteBytes;
     const int64_t at = std::max<int64_t>(0, position() - m_message.noteHeld - std::max<int32_t>(bytes, 1));
     // The bytes of a skipped command are read again after it (all but its first), or the decoder
-    // starts over at its second letter: what fails in them, or right after them, is the same run
-    // of bytes the decoder cannot read.
-    const bool again = skipped && at <= m_skipEnd && m_skips > 0;
+    // starts over at its second letter: what fails in them is the same run of bytes the decoder
+    // cannot read; so is what fails right after them without a name of its own (the rest of a
+    // failed command's parameters, its letters read again). A command of another name that
+    // starts where they end is one of its own.
+    const char* subject = m_message.noteSubject;
+    const bool sameName = subject[0] == '\0' || std::strncmp(subject, m_skipSubject, sizeof m_skipSubject) == 0;
+    const bool again = skipped && m_skips > 0 && (at < m_skipEnd || (at == m_skipEnd && sameName));
+    // The construct's extent: the bytes stepped back over, or all of them where the front-end
+    // says it stepped back over some itself.
+    const int32_t extent = std::max<int32_t>(std::max<int32_t>(bytes, 1), skipped ? m_message.noteBytes : 0);
     if (skipped)
-        m_skipEnd = std::max(again ? m_skipEnd : 0, at + std::max<int32_t>(bytes, 1));
+        m_skipEnd = std::max(again ? m_skipEnd : 0, at + extent);
+    if (skipped && !again)
+        std::snprintf(m_skipSubject, sizeof m_skipSubject, "%s", subject);
     if (!again && ++m_skips <= kListedSkips)
         qz::message(2, "QZ_PDL : skipped %s at byte %lld: %s", m_message.noteSubject[0] ? m_message.noteSubject : "data",
             static_cast<long long>(at), reason);

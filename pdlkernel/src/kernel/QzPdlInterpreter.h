@@ -82,6 +82,7 @@ private:
     static constexpr int32_t kListedSkips = 50;
     int32_t m_skips { 0 };
     int64_t m_skipEnd { 0 }; // where the last skipped command's bytes end
+    char m_skipSubject[32] {}; // the name the run of skipped bytes was listed by
     bool m_drained { false };
     bool m_ended { false };
     bool m_interrupted { false }; // abort or exit while waiting for data

@@ -107,20 +107,27 @@ std::string PageName(const std::string& pattern, int page)
     return name;
 }
 
-// The first `width` pixels of each line of a page whose lines are `stride` bytes: lines of
-// (width + 7) / 8 bytes, the bits past the width cleared (ink there lies beyond the image).
-std::vector<std::uint8_t> PageOfImage(const std::vector<std::uint8_t>& bits, std::size_t stride, int lines, int width)
+// A PBM of the first `width` pixels of each line of a page whose lines are `stride` bytes: lines
+// of (width + 7) / 8 bytes, the bits past the width cleared (ink there lies beyond the image),
+// written line by line from the page as it is (never copied whole).
+bool WritePbm(const std::string& path, const std::vector<std::uint8_t>& bits, std::size_t stride, int lines, int width)
 {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
     const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
-    std::vector<std::uint8_t> page(bytes * static_cast<std::size_t>(lines), 0);
     const std::uint8_t lastMask = width % 8 ? static_cast<std::uint8_t>(0xFF00 >> (width % 8)) : 0xFF;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(lines) && (y + 1) * stride <= bits.size(); ++y) {
-        std::copy_n(bits.begin() + static_cast<std::ptrdiff_t>(y * stride), std::min(bytes, stride),
-            page.begin() + static_cast<std::ptrdiff_t>(y * bytes));
+    std::vector<std::uint8_t> line(bytes, 0);
+    bool written = std::fprintf(file, "P4\n%d %d\n", width, lines) > 0;
+    for (std::size_t y = 0; written && y < static_cast<std::size_t>(lines); ++y) {
+        std::fill(line.begin(), line.end(), 0);
+        if ((y + 1) * stride <= bits.size())
+            std::copy_n(bits.begin() + static_cast<std::ptrdiff_t>(y * stride), std::min(bytes, stride), line.begin());
         if (bytes > 0)
-            page[y * bytes + bytes - 1] &= lastMask;
+            line[bytes - 1] &= lastMask;
+        written = std::fwrite(line.data(), 1, bytes, file) == bytes;
     }
-    return page;
+    return std::fclose(file) == 0 && written;
 }
 
 // "section N: ..." of a run of several files as "section N (FILE): ...".
@@ -176,7 +183,7 @@ bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
     return true;
 }
 
-GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale)
+GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride)
 {
     GreyImage image;
     if (width <= 0 || lines <= 0 || !(scale > 0))
@@ -191,30 +198,42 @@ GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines,
         column[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::int64_t(x) * image.width / width);
         ++columns[column[static_cast<std::size_t>(x)]];
     }
-    std::vector<std::uint32_t> ink(outWidth * static_cast<std::size_t>(image.height), 0), rows(static_cast<std::size_t>(image.height), 0);
-    const std::size_t stride = (static_cast<std::size_t>(width) + 7) / 8;
+    const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    if (stride < bytes)
+        stride = bytes;
+    image.pixels.assign(outWidth * static_cast<std::size_t>(image.height), 255);
+    // The source rows of one output row after the other: one row of counts at a time.
+    std::vector<std::uint32_t> ink(outWidth, 0);
+    std::uint32_t rows = 0;
+    std::size_t outY = 0;
+    const auto emit = [&] {
+        for (std::size_t x = 0; x < outWidth; ++x) {
+            const double box = double(columns[x]) * double(rows);
+            const double share = box > 0 ? ink[x] / box : 0.0;
+            image.pixels[outY * outWidth + x] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - share)));
+        }
+        std::fill(ink.begin(), ink.end(), 0);
+        rows = 0;
+    };
     for (int y = 0; y < lines; ++y) {
-        const std::size_t outY = static_cast<std::size_t>(std::int64_t(y) * image.height / lines);
-        ++rows[outY];
+        const std::size_t rowY = static_cast<std::size_t>(std::int64_t(y) * image.height / lines);
+        if (rowY != outY) {
+            emit();
+            outY = rowY;
+        }
+        ++rows;
+        if (bits.size() < static_cast<std::size_t>(y) * stride + bytes)
+            continue;
         const std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * stride;
-        if (bits.size() < (static_cast<std::size_t>(y) + 1) * stride)
-            break;
-        std::uint32_t* out = ink.data() + outY * outWidth;
-        for (std::size_t b = 0; b < stride; ++b) {
+        for (std::size_t b = 0; b < bytes; ++b) {
             if (!row[b])
                 continue;
             for (int bit = 0; bit < 8 && b * 8 + static_cast<std::size_t>(bit) < static_cast<std::size_t>(width); ++bit)
                 if (row[b] & (0x80 >> bit))
-                    ++out[column[b * 8 + static_cast<std::size_t>(bit)]];
+                    ++ink[column[b * 8 + static_cast<std::size_t>(bit)]];
         }
     }
-    image.pixels.resize(ink.size());
-    for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y)
-        for (std::size_t x = 0; x < outWidth; ++x) {
-            const double box = double(columns[x]) * double(rows[y]);
-            const double share = box > 0 ? ink[y * outWidth + x] / box : 0.0;
-            image.pixels[y * outWidth + x] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - share)));
-        }
+    emit();
     return image;
 }
 
@@ -366,15 +385,11 @@ int RenderFiles(const plat::Args& args)
                     + " holds one page (%d in the name gives one file per page)");
                 return;
             }
-            // The page is the image's width; the strips' padding is not part of it.
-            const std::vector<std::uint8_t> bits
-                = PageOfImage(strips, static_cast<std::size_t>(stripWidth) / 8, lines, width);
+            // The page is the image's width; the strips' padding is not part of it. Both kinds are
+            // made from the host's page as it is, line by line.
+            const std::size_t stride = static_cast<std::size_t>(stripWidth) / 8;
             if (!png) {
-                std::FILE* file = std::fopen(name.c_str(), "wb");
-                bool written = file && std::fprintf(file, "P4\n%d %d\n", width, lines) > 0
-                    && std::fwrite(bits.data(), 1, bits.size(), file) == bits.size();
-                written = file && std::fclose(file) == 0 && written;
-                if (!written)
+                if (!WritePbm(name, strips, stride, lines, width))
                     failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 else
                     pageLines.emplace_back(name,
@@ -391,7 +406,7 @@ int RenderFiles(const plat::Args& args)
                     "--scale F makes a preview");
                 return;
             }
-            const GreyImage image = ScaleDown(bits, width, lines, factor);
+            const GreyImage image = ScaleDown(strips, width, lines, factor, stride);
             if (!WritePng(image, name)) {
                 failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 return;
@@ -406,19 +421,26 @@ int RenderFiles(const plat::Args& args)
     host.run();
     progressStream.flush();
     progress.Interrupt();
+    // In a run of several files each page says which file it came from.
+    const auto from = [&](int page) {
+        const std::size_t section = host.sectionOfPage(page);
+        return rendered.size() > 1 && section >= 1 && section <= rendered.size() ? " from " + rendered[section - 1]
+                                                                                 : std::string();
+    };
     // The pages of a failed section are not the file's: their files go.
     if (tiff) {
         for (int page = 1; page <= host.pagesWritten(); ++page)
             if (!host.sectionFailed(host.sectionOfPage(page)) || output.find("%d") == std::string::npos)
-                std::fprintf(stderr, "qelpdlrender: page %d written to %s\n", page,
-                    output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str());
+                std::fprintf(stderr, "qelpdlrender: page %d written to %s%s\n", page,
+                    output.find("%d") != std::string::npos ? PageName(output, page).c_str() : output.c_str(),
+                    from(page).c_str());
     } else {
         for (const auto& [name, line] : pageLines) {
             const int page = std::stoi(line.substr(5));
             if (host.sectionFailed(host.sectionOfPage(page)))
                 std::remove(name.c_str());
             else
-                std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+                std::fprintf(stderr, "qelpdlrender: %s%s\n", line.c_str(), from(page).c_str());
         }
     }
     for (const std::string& line : host.warnings())

@@ -1,6 +1,7 @@
 #pragma once
 // qelpdlrender's file form: page files rendered by the PDL kernel to PNG, TIFF or PBM without a
 // script of the user's (the host's script is made from the options).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,14 +17,15 @@ inline constexpr const char* kFileOptions
 // Runs the file form: args.positional are the page files, --output names the pages.
 int RenderFiles(const plat::Args& args);
 
-// A preview of a 1-bit page (MSB first, rows of (width + 7) / 8 bytes, 1 = ink): each pixel the share
-// of ink in its box, 255 white. The size is width x height scaled by `scale`, at least 1 x 1.
+// A preview of a 1-bit page (MSB first, rows of `stride` bytes, at least (width + 7) / 8, 1 = ink):
+// each pixel the share of ink in its box, 255 white. The size is width x height scaled by `scale`,
+// at least 1 x 1. The page is read as it is, one output row's counts at a time.
 struct GreyImage {
     int width { 0 };
     int height { 0 };
     std::vector<std::uint8_t> pixels; // rows top-down
 };
-GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale);
+GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride = 0);
 
 // "A0" ... "A4" (portrait) or "WxH", in millimetres; false when the text is neither.
 bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm);

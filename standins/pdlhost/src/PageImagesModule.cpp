@@ -72,13 +72,22 @@ public:
     {
         if (!grey || width < 1 || height < 1)
             return false;
-        // Opaque ARGB words, as Cairo keeps them.
-        const std::size_t pixels = std::size_t(width) * std::size_t(height);
-        std::vector<std::uint32_t> argb(pixels);
-        for (std::size_t i = 0; i < pixels; ++i)
-            argb[i] = 0xFF000000u | std::uint32_t(grey[i]) * 0x010101u;
+        // An 8-bit surface, which Cairo writes as an 8-bit grey PNG of its bytes: the preview's own
+        // rows when their width is a whole stride, else a copy in Cairo's stride (a byte a pixel,
+        // never the four of colour words).
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+        if (stride < width)
+            return false;
+        std::vector<std::uint8_t> padded;
+        const std::uint8_t* rows = grey;
+        if (stride != width) {
+            padded.assign(std::size_t(stride) * std::size_t(height), 255);
+            for (int y = 0; y < height; ++y)
+                std::copy_n(grey + std::size_t(y) * std::size_t(width), width, padded.begin() + long(y) * stride);
+            rows = padded.data();
+        }
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(argb.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+            const_cast<unsigned char*>(rows), CAIRO_FORMAT_A8, width, height, stride);
         const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS
             && cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
         cairo_surface_destroy(surface);

@@ -1181,8 +1181,11 @@ void ScriptedHost::renderAndSecure(int32_t id)
         m_rgbTiff.reset();
         if (m_streamedColour) {
             IPageImages* images = pageImages();
+            // As wide as the image, as the one-bit page is, not as the strips.
+            const int32_t image = int32_t(frame.tag.image_width);
             if (images)
-                m_rgbTiff = images->openRgbTiff(pagePath(m_pages + 1), width, lines);
+                m_rgbTiff
+                    = images->openRgbTiff(pagePath(m_pages + 1), image > 0 && image <= width ? image : width, lines);
         }
         // Other pages are assembled first (colour strips also as a colour page, only when a TIFF
         // file is written).
@@ -1440,7 +1443,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     m_tiff->addCoded(b.coded, lastLine(s), lineBytes);
                 // (A slot that could not be made has no lines.)
                 if (m_rgbTiff && !b.colour.empty())
-                    m_rgbTiff->addLines(b.colour.data(), count);
+                    addColourLines(b.colour.data(), count);
                 writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
                 const std::lock_guard<std::mutex> hold(lock);
                 written = s + 1;
@@ -1506,7 +1509,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             if (m_streamed)
                 m_tiff->addLines(one.folded.data(), count, lineBytes);
             if (m_rgbTiff)
-                m_rgbTiff->addLines(one.colour.data(), count);
+                addColourLines(one.colour.data(), count);
             m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
         }
         note("secured %d", id);
@@ -1562,6 +1565,26 @@ bool ScriptedHost::openTiffFor(int page)
     return true;
 }
 
+int32_t ScriptedHost::imageWidthOfPage() const
+{
+    return m_imageWidth > 0 && m_imageWidth <= m_pageWidth ? m_imageWidth : m_pageWidth;
+}
+
+void ScriptedHost::addColourLines(const uint8_t* rows, int32_t count)
+{
+    const int32_t width = imageWidthOfPage();
+    if (width >= m_pageWidth) {
+        m_rgbTiff->addLines(rows, count);
+        return;
+    }
+    // The strips are as wide as the page's words: each row is cut to the image's width.
+    m_croppedColour.resize(size_t(width) * 3 * size_t(std::max(count, 0)));
+    for (int32_t l = 0; l < count; ++l)
+        std::memcpy(m_croppedColour.data() + size_t(l) * size_t(width) * 3, rows + size_t(l) * size_t(m_pageWidth) * 3,
+            size_t(width) * 3);
+    m_rgbTiff->addLines(m_croppedColour.data(), count);
+}
+
 void ScriptedHost::writePage()
 {
     const auto encodeStart = std::chrono::steady_clock::now();
@@ -1580,8 +1603,13 @@ void ScriptedHost::writePage()
             const size_t pixels = size_t(m_pageWidth) * size_t(m_pageLines);
             if (m_colourPage.size() != pixels * 3)
                 m_colourPage.assign(pixels * 3, 255);
+            // As wide as the image: the rows close up in place.
+            const int32_t width = imageWidthOfPage();
+            for (size_t l = 1; width < m_pageWidth && l < size_t(m_pageLines); ++l)
+                std::memmove(m_colourPage.data() + l * size_t(width) * 3,
+                    m_colourPage.data() + l * size_t(m_pageWidth) * 3, size_t(width) * 3);
             IPageImages* images = pageImages();
-            written = images && images->writeRgbTiff(name, m_colourPage.data(), m_pageWidth, m_pageLines);
+            written = images && images->writeRgbTiff(name, m_colourPage.data(), width, m_pageLines);
         } else if (tiffOutput()) {
             bool ok = m_streamed;
             if (!m_streamed) {
@@ -1603,6 +1631,8 @@ void ScriptedHost::writePage()
     m_streamed = false;
     m_streamedColour = false;
     m_rgbTiff.reset();
+    m_croppedColour.clear();
+    m_croppedColour.shrink_to_fit();
     m_page.clear();
     m_page.shrink_to_fit();
     m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();

@@ -423,9 +423,139 @@ TEST_F(FileRender, ARunOfFilesNamesTheFileAtFaultAndGoesOn)
         EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
     EXPECT_TRUE(fs::exists(Path("p1.pbm")));
     EXPECT_FALSE(fs::exists(Path("p2.pbm")));
+    // Each page of a run of files says which file it came from, in every page kind.
+    std::ofstream(Path("two.plt")) << "IN;SP1;PA0,0;PD4000,4000;PG;PA0,0;PD100,4000;PG;";
+    for (const char* out : { "r%d.pbm", "r%d.tif", "r.tif" }) {
+        SCOPED_TRACE(out);
+        const auto pages = Run(std::string("--resolution 50 -o ") + out + " on.plt two.plt");
+        EXPECT_EQ(pages.status, 0) << pages.err;
+        const std::string name = out;
+        const auto page = [&](int n) { return name == "r.tif" ? name : "r" + std::to_string(n) + name.substr(3); };
+        for (const auto& [n, file] : { std::pair { 1, "on.plt" }, { 2, "two.plt" }, { 3, "two.plt" } }) {
+            const std::string said = "qelpdlrender: page " + std::to_string(n) + " written to " + page(n);
+            const size_t at = pages.err.find(said);
+            ASSERT_NE(at, std::string::npos) << said << "\n" << pages.err;
+            const std::string line = pages.err.substr(at, pages.err.find('\n', at) - at);
+            EXPECT_TRUE(line.ends_with(std::string(" from ") + file)) << line;
+        }
+    }
     // One file alone keeps the plain "section 1:".
     EXPECT_NE(Run("-o q.pbm off.plt").err.find("qelpdlrender: section 1: nothing drawn"), std::string::npos);
     EXPECT_NE(Run("-o q.pbm noise.bin").status, 0);
+}
+
+// Damaged, cut and padded copies of files cjpeg and tiffcp write, judged as djpeg and libtiff
+// judge them: data the library rejects fails the file in its words (no page); an image whose
+// every byte is there prints as the good file does, a missing JPEG end marker or bytes after the
+// image with one warning; a TIFF whose directory the cut took says where it stood.
+TEST_F(FileRender, DamagedCutAndPaddedFilesAsTheLibrariesJudgeThem)
+{
+    ASSERT_EQ(plat::test::RunShell("cd " + Quote(m_root.path().string())
+                  + " && convert -size 320x240 gradient:red-blue -depth 8 picture.ppm && cjpeg -quality 90 picture.ppm"
+                    " > good.jpg && convert picture.ppm -colorspace Gray -compress none grey.tif"
+                    " && tiffcp -c none grey.tif good.tif"),
+        0);
+    const auto read = [&](const char* name) {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string jpeg = read("good.jpg"), tiff = read("good.tif");
+    ASSERT_EQ(jpeg.substr(jpeg.size() - 2), "\xff\xd9");
+    const std::string beforeEnd = jpeg.substr(0, jpeg.size() - 2);
+    const std::string scannerPadding(1000, '\0'), textLine = "scanned by a test scanner\n";
+    // libtiff writes the directory after the image data: a cut takes it.
+    const std::string directory = plat::test::CaptureShell("tiffinfo " + Quote(Path("good.tif"))
+        + " | sed -n 's/.*Directory at offset 0x[0-9a-f]* (\\([0-9]*\\)).*/\\1/p'");
+    ASSERT_FALSE(directory.empty());
+    const size_t at = std::stoul(directory);
+    // Its strips' offsets stand after it, the last thing in the file (tag 273's value offset).
+    const auto u16 = [&](size_t p) { return size_t(uint8_t(tiff[p])) | size_t(uint8_t(tiff[p + 1])) << 8; };
+    std::string offsets;
+    for (size_t e = 0; e < u16(at); ++e)
+        if (const size_t entry = at + 2 + 12 * e; u16(entry) == 273)
+            offsets = std::to_string(u16(entry + 8) | u16(entry + 10) << 16);
+    ASSERT_FALSE(offsets.empty());
+    ASSERT_GT(std::stoul(offsets), tiff.size() - 60);
+    ASSERT_GT(tiff.size(), at + 200);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status; // ours: 0 a page equal to the good file's, 1 no page
+        std::string said; // on standard error (empty: no warning)
+    };
+    const Case cases[] = {
+        { "extraneous.jpg", beforeEnd + "\x12\x34\x56\x78\x9a" + "\xff\xd9", 1,
+            "qelpdlrender: section 1: JPEG: the image data is damaged (Corrupt JPEG data: 4 extraneous bytes before "
+            "marker 0xd9)\n" },
+        { "fill.jpg", beforeEnd + "\xff\xff\xff\xff\xd9", 0, "" },
+        { "no-end.jpg", beforeEnd, 0,
+            "qelpdlrender: warning: section 1: JPEG: the file ends before the image's end marker\n" },
+        { "half.jpg", jpeg.substr(0, jpeg.size() / 2), 1,
+            "qelpdlrender: section 1: JPEG: the image data ends before the image\n" },
+        { "padded.jpg", jpeg + scannerPadding, 0,
+            "qelpdlrender: warning: section 1: JPEG: 1000 bytes after the image ignored\n" },
+        { "text.jpg", jpeg + textLine, 0,
+            "qelpdlrender: warning: section 1: JPEG: 26 bytes after the image ignored\n" },
+        { "padded.tif", tiff + scannerPadding, 0,
+            "qelpdlrender: warning: section 1: TIFF: 1000 bytes after the image ignored\n" },
+        { "text.tif", tiff + textLine, 0,
+            "qelpdlrender: warning: section 1: TIFF: 26 bytes after the image ignored\n" },
+        { "cut-directory.tif", tiff.substr(0, at + 20), 1,
+            "qelpdlrender: section 1: TIFF: the file is cut off: its directory at offset " + std::to_string(at)
+                + " cannot be read\n" },
+        { "cut-offsets.tif", tiff.substr(0, tiff.size() - 60), 1,
+            "qelpdlrender: section 1: TIFF: the file is cut off: its strip offsets at offset " + offsets
+                + " cannot be read\n" },
+    };
+    ASSERT_EQ(Run("-o good-jpg.pbm good.jpg").status, 0);
+    ASSERT_EQ(Run("-o good-tif.pbm good.tif").status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const bool isJpeg = name.ends_with(".jpg");
+        std::ofstream(Path(c.name), std::ios::binary) << c.bytes;
+        // The library's verdict: djpeg's status and words, or libtiff's reading of the directory.
+        if (isJpeg) {
+            const auto djpeg
+                = plat::test::RunShellCaptured("djpeg " + Quote(Path(c.name)) + " > " + Quote(Path("dj.ppm")));
+            if (c.status == 1 && name != "half.jpg") {
+                EXPECT_EQ(djpeg.status, 2);
+                EXPECT_NE(c.said.find("(" + djpeg.err.substr(0, djpeg.err.find('\n')) + ")"), std::string::npos)
+                    << djpeg.err;
+            } else if (name == "no-end.jpg") {
+                EXPECT_EQ(djpeg.err, "Premature end of JPEG file\n");
+                // Every image byte is there: djpeg's picture is the good file's.
+                EXPECT_EQ(
+                    plat::test::RunShell("djpeg " + Quote(Path("good.jpg")) + " | cmp -s - " + Quote(Path("dj.ppm"))),
+                    0);
+            } else if (c.status == 0) {
+                EXPECT_EQ(djpeg.status, 0) << djpeg.err;
+            }
+        } else {
+            const auto info = plat::test::RunShellCaptured("tiffinfo -D " + Quote(Path(c.name)) + " > /dev/null");
+            if (name == "cut-directory.tif")
+                EXPECT_NE(info.err.find("Failed to read directory at offset " + std::to_string(at)), std::string::npos)
+                    << info.err;
+            else if (name == "cut-offsets.tif")
+                EXPECT_NE(info.err.find("IO error during reading of \"StripOffsets\""), std::string::npos) << info.err;
+            else
+                EXPECT_EQ(info.status, 0) << info.err;
+        }
+        fs::remove(Path("page.pbm"));
+        const auto run = Run("-o page.pbm " + Quote(Path(c.name)));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::string said;
+        for (size_t at = 0, end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = run.err.substr(at, end + 1 - at);
+            if (line.find(": strip ") == std::string::npos && line.find("page 1 written") == std::string::npos)
+                said += line;
+        }
+        EXPECT_EQ(said, c.said);
+        if (c.status == 0)
+            EXPECT_EQ(read("page.pbm"), read(isJpeg ? "good-jpg.pbm" : "good-tif.pbm"));
+        else
+            EXPECT_FALSE(fs::exists(Path("page.pbm")));
+    }
 }
 
 // A PBM or PNG page is as wide as the page, as its TIFF is, not as the strips (whole words of 32

@@ -227,7 +227,8 @@ TEST_F(Streaming, StripsStoredBackwardsGiveThePageOfThePictureInOrder)
 }
 
 // An RGB page at A0 and 600 dpi (1.6 GB of pixels) is written strip by strip: the run takes no
-// more memory than an A4 page at 100 dpi, and the page is there, whole.
+// more memory than an A4 page at 100 dpi, and the page is there, whole, as wide as its group 4
+// page (19866 pixels, not the strips' 19872).
 TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
 {
     struct Page {
@@ -237,8 +238,8 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
     };
     long peak[2] {};
     int i = 0;
-    for (const Page page : { Page { "A4", "resolution=100 width=210 length=297", "832 Image Length: 1169" },
-             Page { "A0", "resolution=600 width=841 length=1189", "19872 Image Length: 28086" } }) {
+    for (const Page page : { Page { "A4", "resolution=100 width=210 length=297", "826 Image Length: 1169" },
+             Page { "A0", "resolution=600 width=841 length=1189", "19866 Image Length: 28086" } }) {
         SCOPED_TRACE(page.name);
         // One renderer: each further one holds strips of its own, so the bound would grow with the
         // machine's cores (the page benchmark measures the threaded road's memory).
@@ -257,6 +258,30 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
         fs::remove(Path("page.tif"));
     }
     EXPECT_LT(peak[1] - peak[0], 48 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+}
+
+// A PBM page and a PNG preview are written from the host's page as it is, line by line: an A0
+// page at 300 dpi (17 MB of bits) takes no more than the page and a strip above an A4 page,
+// where a copy of the page at its image's width took as much again.
+TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
+{
+    Write(Path("plot.plt"), "IN;SP1;PA100,100;PD30000,40000;PA0,0;PD40000,0;");
+    const long a0Page = (9933 + 31) / 32 * 4 * 14043 / 1024; // KiB of the page's strips
+    for (const char* out : { "page.pbm", "page.png" }) {
+        SCOPED_TRACE(out);
+        long peak[2] {};
+        int i = 0;
+        for (const char* size : { "A4", "A0" }) {
+            std::vector<std::string> arguments { "--threads", "1", "--page-size", size, "--resolution", "300" };
+            if (std::string(out).ends_with(".png"))
+                arguments.insert(arguments.end(), { "--fit", "1000x1000" });
+            arguments.insert(arguments.end(), { "-o", Path(out).string(), Path("plot.plt").string() });
+            const ChildRun run = RunProgram(arguments);
+            ASSERT_EQ(run.status, 0) << size;
+            peak[i++] = run.peakKiB;
+        }
+        EXPECT_LT(peak[1] - peak[0], a0Page + 4 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+    }
 }
 
 // Colour pages of every strip colour mode, written as they are rendered, are the files the

@@ -180,6 +180,9 @@ uint32_t HP2Decoder::decode()
             return kMoreInput;
         ++m_bytesSinceCommand;
         ++m_commandBytes;
+        m_lastByte = byte;
+        if (byte > ' ')
+            m_lastMark = byte;
         m_rereading = !m_fromReplay && m_rereadLeft > 0;
         if (m_rereading)
             --m_rereadLeft;
@@ -215,6 +218,8 @@ uint32_t HP2Decoder::decode()
         if (!m_errorNamed)
             nameError(m_firstLetter, m_secondLetter, false);
         m_errorNamed = false;
+        m_afterError = true;
+        m_lastErrorConstruct = m_bytesSinceCommand;
         m_lastErrorBytes = errorBytes(m_bytesSinceCommand);
         m_bytesSinceCommand = 0;
         status |= 0x100;
@@ -260,11 +265,17 @@ uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
     switch (action) {
     case aStore:
         m_firstLetter = upper(byte);
+        m_secondLetter = 0; // a construct that fails before its second letter has no name
         m_commandBytes = 1;
+        m_afterError = false;
         return 0;
     case aError:
         return abortCommand(byte);
     case aIgnore:
+        // A separator between a failed construct and the next command belongs to neither: the
+        // next one's bytes start after it.
+        if (m_state == 0 && m_afterError)
+            m_bytesSinceCommand = 0;
         return 0;
     case aEscape:
         m_firstLetter = 27;
@@ -995,6 +1006,25 @@ uint32_t HP2Decoder::prologue()
             return status;
         }
     }
+}
+
+const char* HP2Decoder::unfinishedCommand()
+{
+    // Inside a label or packed points, a number, a sign or point without digits, a quoted
+    // string, or after a comma: the data stop short of what the command says. A command whose
+    // last parameter is complete and only its terminator is missing ("SP0" and a line end, as
+    // many plots end) is whole.
+    // A number a blank or line end follows is complete.
+    const bool inNumber = m_state == 4 || m_state == 6 || ((m_state == 3 || m_state == 5) && m_lastByte > ' ');
+    const bool afterComma = m_state == 2 && m_lastMark == ',';
+    const bool begun
+        = m_mode == kLabel || m_mode == kEncoded || (m_mode == kCommands && (inNumber || m_state == 8 || afterComma));
+    if (!begun || m_firstLetter < 'A' || m_firstLetter > 'Z' || m_secondLetter < 'A' || m_secondLetter > 'Z')
+        return nullptr;
+    m_unfinished[0] = static_cast<char>(m_firstLetter);
+    m_unfinished[1] = static_cast<char>(m_secondLetter);
+    m_unfinished[2] = '\0';
+    return m_unfinished;
 }
 
 uint32_t HP2Decoder::finish()

@@ -17,6 +17,9 @@ public:
     uint32_t decode();
     // End of the section: a pending command is completed and executed.
     uint32_t finish();
+    // Before finish: the mnemonic of the command the data end inside (its parameters, label
+    // text or encoded points begun, no terminator), else null.
+    const char* unfinishedCommand();
     void restart();
 
     uint32_t bytesSinceCommand() const { return m_bytesSinceCommand; }
@@ -24,6 +27,9 @@ public:
     uint32_t commandBytes() const { return m_commandBytes; }
     // The bytes of the construct that failed last (what the kernel steps back over).
     uint32_t lastErrorBytes() const { return m_lastErrorBytes; }
+    // All bytes of that construct (more than lastErrorBytes where the decoder stepped back over
+    // bytes it held).
+    uint32_t lastErrorConstructBytes() const { return m_lastErrorConstruct; }
     // The mnemonic of the command that failed last ("" when none was read yet, "ESC" for an
     // escape) and whether the decoder did not know it.
     const char* lastErrorName() const { return m_errorName; }
@@ -94,10 +100,15 @@ private:
     TokenBuffer m_token;
     uint32_t m_bytesSinceCommand { 0 };
     uint32_t m_lastErrorBytes { 0 };
+    uint32_t m_lastErrorConstruct { 0 };
     uint32_t m_commandBytes { 0 };
     char m_errorName[4] {};
+    char m_unfinished[3] {};
+    uint8_t m_lastMark { 0 }; // the last byte read that is no blank
+    uint8_t m_lastByte { 0 };
     bool m_errorNamed { false };
     bool m_errorUnknown { false };
+    bool m_afterError { false }; // the last construct failed; no command letter read since
     void nameError(uint8_t first, uint8_t second, bool unknown);
     bool m_labelOverflow { false };
     uint8_t m_labelByteCount { 0 };

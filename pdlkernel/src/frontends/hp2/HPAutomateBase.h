@@ -118,9 +118,12 @@ protected:
     }
 
     // The command a step failed on, named beside the error class for the kernel's warning.
-    void nameFailedCommand(const char* name, bool unknown)
+    // constructBytes: the failed construct's bytes from its first, where they are more than
+    // the kernel steps back over (the decoder steps back over bytes it holds itself).
+    void nameFailedCommand(const char* name, bool unknown, int32_t constructBytes = 0)
     {
-        noteConstruct(name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, 0, bytesHeld());
+        noteConstruct(
+            name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, constructBytes, bytesHeld());
     }
     void substituted(const char* subject, const char* reason) override
     {

@@ -13,6 +13,8 @@
 #include "frontends/hp2/RtlRaster.h"
 #include "graphics/LineTypeState.h"
 #include "graphics/Vurn.h"
+#include "kernel/KernelMessages.h"
+#include "kernel/QzBlockInputStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -579,7 +581,8 @@ public:
         status = (m_decoder.decode() | m_graphics.take()) & ~HPKernel::kNoted;
         if (status & HP2Decoder::kErrors) {
             setStatus(static_cast<int32_t>(m_decoder.lastErrorBytes()));
-            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());
+            nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown(),
+                static_cast<int32_t>(m_decoder.lastErrorConstructBytes()));
         }
         if (status == HP2Decoder::kMoreInput)
             return qzstep::kMoreInput;
@@ -602,6 +605,13 @@ public:
         }
         if (event != hp2host::kEventEndOfData)
             return 0;
+        // A file cut off inside a command: the command is carried out as far as it came, and said.
+        if (const char* name = m_decoder.unfinishedCommand()) {
+            auto* blocks = dynamic_cast<QzBlockInputStream*>(inputStream());
+            const int64_t read = blocks ? blocks->position() : 0;
+            const int64_t at = std::max<int64_t>(0, read - bytesHeld() - commandBytes());
+            qz::message(2, "QZ_PDL : warning: the file ends inside %s (byte %lld)", name, static_cast<long long>(at));
+        }
         m_decoder.finish();
         m_graphics.take();
         return m_vurn.flushPath();

@@ -120,27 +120,41 @@ int32_t ExifReader::deferred(const uint8_t* data, uint32_t count)
 }
 
 namespace {
-// To the nearest whole density (299.999 is 300).
-uint16_t density16(float v)
+// A density in whole dots per inch: a value in inches is truncated (2999/10 is 299), one in
+// centimetres converted to inches first and taken to the nearest (118.11 per centimetre is 300 per
+// inch). Held within 1..65535.
+uint16_t wholeDpi(float value, bool centimetres)
 {
-    return v >= 65534.5f ? uint16_t(65535) : static_cast<uint16_t>(std::lround(std::max(v, 0.0f)));
+    const double dpi = centimetres ? std::round(double(value) * 2.54) : std::floor(double(value));
+    return static_cast<uint16_t>(std::clamp(dpi, 1.0, 65535.0));
 }
 } // namespace
 
 bool ExifReader::apply(JpegDensity& density) const
 {
-    if (!m_directoryDone || (!m_hasX && !m_hasY && m_deferredCount == 0))
+    if (!m_directoryDone)
         return false;
-    // Like TIFF, EXIF counts in inches when ResolutionUnit is absent.
-    density.unit = m_hasUnit ? m_unitCode : 1;
-    if (m_hasX)
-        density.x = density16(m_resolutionX);
-    else if (density.unit != 2)
-        density.x = 72;
-    if (m_hasY)
-        density.y = density16(m_resolutionY);
-    else if (density.unit != 2)
-        density.y = 72;
+    // ResolutionUnit 1 (no absolute unit) or an unknown one makes the values an aspect ratio, and
+    // a value of 0 (or 0/0, which gives none) says nothing: the header's density stays.
+    if (m_hasUnit && m_unitCode == 0)
+        return false;
+    const bool x = m_hasX && m_resolutionX >= 1.0f, y = m_hasY && m_resolutionY >= 1.0f;
+    if (!x && !y)
+        return false;
+    // Like TIFF, EXIF counts in inches when ResolutionUnit is absent. The density is kept in
+    // dots per inch; an axis the segment leaves out keeps the header's, in inches too.
+    const bool centimetres = m_hasUnit && m_unitCode == 2;
+    if (density.unit == 2) {
+        density.x = wholeDpi(float(density.x), true);
+        density.y = wholeDpi(float(density.y), true);
+    } else if (density.unit != 1) {
+        density.x = density.y = 72;
+    }
+    density.unit = 1;
+    if (x)
+        density.x = wholeDpi(m_resolutionX, centimetres);
+    if (y)
+        density.y = wholeDpi(m_resolutionY, centimetres);
     return true;
 }
 

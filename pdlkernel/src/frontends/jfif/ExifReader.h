@@ -22,7 +22,8 @@ public:
     bool done() const { return m_directoryDone && m_nextDeferred >= m_deferredCount; }
     uint32_t bytesLeft() const { return m_bytesLeft; }
     void consume(uint32_t n) { m_bytesLeft -= n; }
-    // Writes the values found; false when the segment gave nothing (the fields stay).
+    // Writes the values found, in whole dots per inch (unit 1); false when the segment gave
+    // nothing that means a density (the fields stay).
     bool apply(JpegDensity& density) const;
 
 private:

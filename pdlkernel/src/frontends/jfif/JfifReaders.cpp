@@ -334,12 +334,30 @@ uint32_t JFIFReader::decode(const uint8_t* data, uint32_t& length, uint32_t& row
     return armed(decodeBody, &args);
 }
 
+uint32_t JFIFReader::finishWithFinalInput()
+{
+    // Without the end marker at hand the library suspends: the caller hands more bytes, or skips
+    // to the marker itself. What lies before the marker the library counts and warns of.
+    const auto taken = [this] {
+        const uint32_t n = m_source.consumed();
+        m_source.clear();
+        m_finalData = m_finalData ? m_finalData + n : nullptr;
+        m_finalLength -= std::min(n, m_finalLength);
+        m_finalTaken += n;
+    };
+    if (m_source.supply(m_finalData, m_finalLength) != 0) {
+        taken();
+        return jpegcode::kMoreInput;
+    }
+    const bool done = jpeg_finish_decompress(m_record) != 0;
+    taken();
+    return done ? jpegcode::kDone : jpegcode::kMoreInput;
+}
+
 uint32_t JFIFReader::finishBody(JFIFReader& r, void*)
 {
     r.m_state |= kFinished;
-    r.m_source.clear();
-    // Without the end marker at hand the library suspends: the caller skips to it itself.
-    return jpeg_finish_decompress(r.m_record) ? jpegcode::kDone : jpegcode::kMoreInput;
+    return r.finishWithFinalInput();
 }
 
 uint32_t JFIFReader::finish(uint32_t& rowsOut)
@@ -448,7 +466,7 @@ uint32_t JFIFProgressiveReader::finishBody(JFIFReader& base, void* a)
     r.m_state |= kFinished;
     if (r.m_bufferedMode && !jpeg_finish_output(r.m_record))
         return jpegcode::kMoreInput;
-    return jpeg_finish_decompress(r.m_record) ? jpegcode::kDone : jpegcode::kMoreInput;
+    return r.finishWithFinalInput();
 }
 
 uint32_t JFIFProgressiveReader::finish(uint32_t& rowsOut)

@@ -40,6 +40,17 @@ public:
     virtual uint32_t setOutput(uint32_t rows, void* buffer);
     virtual uint32_t workSizeOfRows() const;
 
+    // The bytes not consumed yet that the next finish may read up to the end marker (the data
+    // between the last rows and the marker are the image's too: the library checks them);
+    // finalConsumed is the count it took.
+    void setFinalInput(const uint8_t* data, uint32_t length)
+    {
+        m_finalData = data;
+        m_finalLength = length;
+        m_finalTaken = 0;
+    }
+    uint32_t finalConsumed() const { return m_finalTaken; }
+
     uint32_t state() const { return m_state; }
     // The library's first corrupt-data warning for this image; empty while there is none.
     const char* corruptData() const { return m_errors.corruptData; }
@@ -71,6 +82,12 @@ protected:
     JpegArena m_arena;
     JpegErrorAdapter m_errors;
     JpegSourceAdapter m_source;
+    const uint8_t* m_finalData { nullptr };
+    uint32_t m_finalLength { 0 };
+    uint32_t m_finalTaken { 0 };
+
+    // Ends decompression with the final input supplied: the library reads on to the end marker.
+    uint32_t finishWithFinalInput();
 
 private:
     static uint32_t createBody(JFIFReader& r, void* args);

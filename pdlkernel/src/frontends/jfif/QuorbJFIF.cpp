@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -165,9 +166,26 @@ public:
         case 62: computeScale(); return 0;
         case 69: return sendPageBox();
         case 70: {
+            if (m_state == &QuorbJFIF::ignoreAfterImage) {
+                m_ignoredBytes += m_window.size();
+                m_window.clear();
+            }
+            if (m_ignoredBytes > 0 && atEndOfData())
+                qz::message(2, "QZ_PDL : warning: JPEG: %llu byte%s after the image ignored",
+                    static_cast<unsigned long long>(m_ignoredBytes), m_ignoredBytes == 1 ? "" : "s");
+            m_ignoredBytes = 0;
+            // A file that ends where only the end marker is missing keeps its image, with a
+            // warning: the rows are decoded as if the marker followed.
+            if (atEndOfData() && (m_state == &QuorbJFIF::decode || m_state == &QuorbJFIF::finish) && finishAtEnd()) {
+                reset();
+                m_state = &QuorbJFIF::skipToEnd;
+                qz::message(2, "QZ_PDL : warning: JPEG: the file ends before the image's end marker");
+                return 0;
+            }
             // An image whose data the end of the section cut off is a data error, not a quiet end.
             const bool cut = m_state == &QuorbJFIF::readHeader || m_state == &QuorbJFIF::startImage
-                || m_state == &QuorbJFIF::decode;
+                || m_state == &QuorbJFIF::decode || m_atFileEnd;
+            m_atFileEnd = false;
             reset();
             m_state = &QuorbJFIF::skipToEnd;
             if (cut) {
@@ -184,6 +202,39 @@ public:
 
 private:
     using State = uint32_t (QuorbJFIF::*)();
+
+    // The section's data are all read (the stream says so).
+    bool atEndOfData()
+    {
+        auto* blocks = dynamic_cast<QzBlockInputStream*>(inputStream());
+        return blocks && blocks->ended();
+    }
+
+    // Decodes the rest of an image whose data end without the end marker, as if it followed:
+    // true when every row came out and the library found nothing wrong (a cut inside the data
+    // leaves rows missing: the library warns that the data segment ends early).
+    bool finishAtEnd()
+    {
+        if (m_info.arithmetic || !m_holder)
+            return false;
+        m_atFileEnd = true;
+        m_window.push_back(0xFF);
+        m_window.push_back(0xD9);
+        // Each call decodes a band or ends the image; the rows bound the calls.
+        for (uint64_t calls = 0; calls <= uint64_t(m_info.lines) + 2; ++calls) {
+            const bool finishing = m_state == &QuorbJFIF::finish;
+            if (!finishing && m_state != &QuorbJFIF::decode)
+                break;
+            const uint32_t r = (this->*m_state)();
+            if (finishing && m_state == &QuorbJFIF::findImage && !(r & qzstep::kErrorMask)) {
+                m_atFileEnd = false;
+                return true;
+            }
+            if (r & (qzstep::kMoreInput | qzstep::kErrorMask | qzstep::kImageCorrupted))
+                break;
+        }
+        return false;
+    }
 
     uint32_t option(uint16_t number, intptr_t value)
     {
@@ -280,6 +331,38 @@ private:
         return 0;
     }
 
+    static JpegDensity inInches(JpegDensity d)
+    {
+        if (d.unit == 2) {
+            const auto dpi = [](uint16_t v) { return static_cast<uint16_t>(std::min(65535.0, std::round(v * 2.54))); };
+            d = JpegDensity { 1, dpi(d.x), dpi(d.y) };
+        }
+        return d;
+    }
+
+    // A density that makes the page smaller than a millimetre, or too large for the largest
+    // medium (1118 mm across, 300 m long), prints as it says, with a warning.
+    void warnOfPageSize()
+    {
+        uint16_t rx = 72, ry = 72;
+        getResolutionX(rx);
+        getResolutionY(ry);
+        const double w = double(m_info.width) * m_scaleX / (rx ? rx : 72) * 25.4;
+        const double h = double(m_info.lines) * m_scaleY / (ry ? ry : 72) * 25.4;
+        const bool tiny = w < 1.0 || h < 1.0;
+        const bool huge = std::min(w, h) > 1118.0 || std::max(w, h) > 300000.0;
+        if (!tiny && !huge)
+            return;
+        const JpegDensity d = inInches(m_info.density);
+        char density[48];
+        if (d.unit == 1)
+            std::snprintf(density, sizeof density, "%u x %u dpi", unsigned(d.x), unsigned(d.y));
+        else
+            std::snprintf(density, sizeof density, "72 dpi");
+        qz::message(2, "QZ_PDL : warning: JPEG: the image's density (%s) gives a page of %.1f x %.1f mm, %s", density,
+            w, h, tiny ? "smaller than a millimetre" : "larger than the largest medium");
+    }
+
     void computeScale()
     {
         uint16_t rx = 72, ry = 72;
@@ -296,11 +379,13 @@ private:
                 getNativeResolutionY(ny);
                 d = JpegDensity { 1, nx, ny };
             }
-            const float cm = d.unit == 2 ? 2.54f : 1.0f;
-            if (d.x > 1)
-                m_scaleX = float(rx) / float(d.x) / cm;
-            if (d.y > 1)
-                m_scaleY = float(ry) / float(d.y) / cm;
+            // Dots per centimetre count as the nearest whole dots per inch (a JFIF header holds
+            // 118 for 300 dpi).
+            const JpegDensity dpi = inInches(d);
+            if (dpi.x > 1)
+                m_scaleX = float(rx) / float(dpi.x);
+            if (dpi.y > 1)
+                m_scaleY = float(ry) / float(dpi.y);
         }
         float fx = 1, fy = 1;
         if (getScaling(fx, fy) == 0)
@@ -329,6 +414,10 @@ private:
     {
         if (m_window.empty() && fillWindow() == 0)
             return qzstep::kMoreInput;
+        if (m_window[0] != 0xFF && m_imagesEnded > 0) {
+            m_state = &QuorbJFIF::ignoreAfterImage;
+            return 0;
+        }
         if (m_window[0] != 0xFF) {
             resetAndSkip();
             return qzstep::kWrongKind;
@@ -442,6 +531,7 @@ private:
         m_info.progressive = progressive != 0;
         m_info.arithmetic = image.arithmetic != 0;
         computeScale();
+        warnOfPageSize();
         // The page is as wide as the image's lines and as long as its columns, as a TIFF's: the x
         // density scales the width, the y density the lines.
         const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleX)),
@@ -487,9 +577,7 @@ private:
             resetAndSkip();
             return r == jpegcode::kArenaExhausted ? 4 : qzstep::kWrongKind;
         }
-        JpegDensity d = m_info.density;
-        if (d.unit == 2)
-            d.x = static_cast<uint16_t>(std::min(65535.0, d.x * 2.54)), d.y = static_cast<uint16_t>(std::min(65535.0, d.y * 2.54));
+        const JpegDensity d = inInches(m_info.density);
         // Source resolutions in dots per inch, as floats like the TIFF reader's.
         floatOption(171, float(d.x));
         floatOption(173, float(d.y));
@@ -732,31 +820,67 @@ private:
     // the library's words; the rest of the image is skipped.
     uint32_t corrupted()
     {
-        qz::message(1, "JPEG: the image data is damaged (%s)", m_holder->corruptData());
+        // At the end of the file a warning of the library's means the data were cut: said so by
+        // the end of the section.
+        if (!m_atFileEnd)
+            qz::message(1, "JPEG: the image data is damaged (%s)", m_holder->corruptData());
         resetAndSkip();
         return qzstep::kImageCorrupted;
     }
 
     // 5. The last rows; the end marker.
+    // The library reads the bytes after the last rows up to the end marker: data there (other
+    // than the fill bytes a marker may have) is a damaged image, as reading the whole file says.
     uint32_t finish()
     {
-        uint32_t rows = 0;
-        const uint32_t r = m_holder->finish(rows);
-        if (*m_holder->corruptData())
-            return corrupted();
-        m_linesDelivered += rows;
-        uint32_t flags = takeBand(rows);
-        if (m_state != &QuorbJFIF::finish)
-            return flags; // the band was abandoned
-        if (r == jpegcode::kBufferFull)
-            return flags;
-        const bool atEnd = r == jpegcode::kDone;
-        reset();
-        if (!atEnd) {
-            m_state = &QuorbJFIF::skipToEnd;
-            return flags;
+        for (;;) {
+            uint32_t rows = 0, length = static_cast<uint32_t>(m_window.size());
+            const uint32_t r = length ? m_holder->finish(m_window.data(), length, rows) : m_holder->finish(rows);
+            drop(length);
+            if (*m_holder->corruptData())
+                return corrupted();
+            m_linesDelivered += rows;
+            uint32_t flags = takeBand(rows);
+            if (m_state != &QuorbJFIF::finish)
+                return flags; // the band was abandoned
+            if (r == jpegcode::kBufferFull)
+                return flags;
+            if (r == jpegcode::kMoreInput && rows == 0 && m_holder->hasReader()) {
+                if (fillWindow() > 0)
+                    continue;
+                return flags | qzstep::kMoreInput;
+            }
+            const bool atEnd = r == jpegcode::kDone;
+            reset();
+            ++m_imagesEnded;
+            if (!atEnd) {
+                m_state = &QuorbJFIF::skipToEnd;
+                return flags;
+            }
+            return flags | postInt(0);
         }
-        return flags | postInt(0);
+    }
+
+    // After an image, bytes that start none (a scanner's padding, a line of text) are counted
+    // up to the start of another image or the end of the data, and not read as commands.
+    uint32_t ignoreAfterImage()
+    {
+        if (m_window.size() < 3 && fillWindow() == 0 && m_window.empty())
+            return qzstep::kMoreInput;
+        for (size_t i = 0; i + 2 < m_window.size(); ++i)
+            if (m_window[i] == 0xFF && m_window[i + 1] == 0xD8 && m_window[i + 2] == 0xFF) {
+                m_ignoredBytes += i;
+                drop(i);
+                m_state = &QuorbJFIF::findImage;
+                return 0;
+            }
+        // The last two bytes may begin a start marker the next bytes complete.
+        const size_t keep = std::min<size_t>(m_window.size(), 2);
+        m_ignoredBytes += m_window.size() - keep;
+        drop(m_window.size() - keep);
+        if (fillWindow() > 0)
+            return 0;
+        return qzstep::kMoreInput;
     }
 
     // 6. Skip to the end of the image.
@@ -816,6 +940,9 @@ private:
     uint32_t m_bandTop { 0 };
     bool m_firstBand { true };
     bool m_draining { false }; // set while the drain callback runs
+    bool m_atFileEnd { false }; // the rows are decoded as if an end marker followed the data
+    uint32_t m_imagesEnded { 0 }; // images of the section read to their end
+    uint64_t m_ignoredBytes { 0 }; // bytes after an image that start none
 };
 
 } // namespace

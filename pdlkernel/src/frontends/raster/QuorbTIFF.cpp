@@ -30,7 +30,17 @@ public:
     {
         if (event == 70) {
             // What was decoded is drawn; the cut is a data error, not a quiet end.
-            if (m_interpreter.nextImage() == 1) {
+            const int cut = m_interpreter.nextImage();
+            if (const uint64_t ignored = m_interpreter.takeIgnoredBytes())
+                qz::message(2, "QZ_PDL : warning: TIFF: %llu byte%s after the image ignored",
+                    static_cast<unsigned long long>(ignored), ignored == 1 ? "" : "s");
+            // A cut that took the directory or its arrays names them, as libtiff does.
+            if (cut != 0 && m_interpreter.cutPart()) {
+                qz::message(1, "TIFF: the file is cut off: its %s at offset %llu cannot be read",
+                    m_interpreter.cutPart(), static_cast<unsigned long long>(m_interpreter.cutOffset()));
+                return qzstep::kImageCorrupted;
+            }
+            if (cut == 1) {
                 qz::message(1, "TIFF: the image data ends before the image");
                 return qzstep::kImageCorrupted;
             }

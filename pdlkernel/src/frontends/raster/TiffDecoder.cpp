@@ -61,6 +61,27 @@ int TiffDecoder::nextImage()
     const bool cut = !m_skipData
         && (m_state == &TiffDecoder::readOffsets || m_state == &TiffDecoder::readByteCounts
             || m_state == &TiffDecoder::deliverData);
+    // Still waiting for a directory's bytes: the file was cut off before or inside it (a writer
+    // that puts the directory last loses it to any cut).
+    const bool directoryCut = m_state == &TiffDecoder::readIfd || m_state == &TiffDecoder::readEntries;
+    m_cutPart = nullptr;
+    if (directoryCut) {
+        m_cutPart = "directory";
+        m_cutOffset = m_state == &TiffDecoder::readIfd ? m_nextIfd : m_ifdOffset;
+    } else if (cut && m_state == &TiffDecoder::readOffsets) {
+        m_cutPart = "strip offsets";
+        m_cutOffset = m_offsetsAt.position;
+    } else if (cut && m_state == &TiffDecoder::readByteCounts) {
+        m_cutPart = "strip byte counts";
+        m_cutOffset = m_byteCountsAt.position;
+    }
+    if (m_afterFile && m_state == &TiffDecoder::readHeader) {
+        // The last few bytes after a file, fewer than a header's.
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        for (uint64_t at = 0; at < 8 && m_stream->getBlock(at, data, length) && length > 0; at += length)
+            m_ignoredBytes += std::min<uint64_t>(length, 8 - at);
+    }
     if (m_nextIfd != 0) {
         m_state = &TiffDecoder::readIfd;
     } else {
@@ -68,7 +89,7 @@ int TiffDecoder::nextImage()
         m_state = &TiffDecoder::readHeader;
     }
     endImage(m_skipData);
-    return cut ? 1 : 0;
+    return cut ? 1 : directoryCut ? 2 : 0;
 }
 
 // ---- value conversions
@@ -185,6 +206,15 @@ int TiffDecoder::readHeader()
         m_errors |= tifferror::kUnsupported;
         m_state = &TiffDecoder::skipRest;
         return 0;
+    } else if (m_afterFile) {
+        // After a file, what starts no other is counted in steps of the header's size until a
+        // header or the end of the data.
+        if (!m_stream->setOrigin(8)) {
+            m_status |= kMoreData;
+            return 0;
+        }
+        m_ignoredBytes += 8;
+        return 1;
     } else {
         m_status |= m_stream->setOrigin(8) ? kNotTiff : kMoreData;
         return 0;
@@ -588,6 +618,7 @@ int TiffDecoder::endOfFile()
     m_state = &TiffDecoder::readHeader;
     endImage(m_skipData);
     m_status |= kFileEnded;
+    m_afterFile = true;
     return 0;
 }
 

@@ -65,8 +65,12 @@ public:
         m_requestedIfd = int64_t(offset);
         return 1;
     }
-    // Leaves the current image (end of section): 1 when its data was cut off there, else 0.
+    // Leaves the current image (end of section): 1 when its data was cut off there, 2 when a
+    // directory was, else 0. What the cut took of the file's own structure ("directory", "strip
+    // offsets", "strip byte counts"; null for image data) and where it stood: cutPart, cutOffset.
     int nextImage();
+    const char* cutPart() const { return m_cutPart; }
+    uint64_t cutOffset() const { return m_cutOffset; }
 
     uint32_t status() const { return m_status; }
     // The status and error words gathered outside run() (images fed directly); both are cleared.
@@ -79,6 +83,14 @@ public:
     }
     uint32_t errors() const { return m_errors; }
     uint32_t overRead() const { return m_overRead; }
+    // Bytes after a file of the section that start no other (a scanner's padding, a line of
+    // text): counted, not read as data. takeIgnoredBytes gives the count once and clears it.
+    uint64_t takeIgnoredBytes()
+    {
+        const uint64_t n = m_ignoredBytes;
+        m_ignoredBytes = 0;
+        return n;
+    }
     ByteStream& stream() { return *m_stream; }
 
     // Conversions of an entry's first value, as the handlers use them.
@@ -210,6 +222,10 @@ private:
     int m_byteOrder { 1 };
     uint64_t m_fileEnd { 0 };
     uint32_t m_overRead { 0 };
+    bool m_afterFile { false }; // a file of the section has ended
+    uint64_t m_ignoredBytes { 0 };
+    const char* m_cutPart { nullptr };
+    uint64_t m_cutOffset { 0 };
     int m_layout { 0 };
     int m_variant { 0 };
     uint32_t m_entriesLeft { 0 };

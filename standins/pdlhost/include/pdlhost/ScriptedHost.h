@@ -213,6 +213,10 @@ private:
     // The threads the pages are rendered with.
     int32_t renderThreads() const;
     void writePage();
+    // The width a page file takes: the frame tag's image width, within the page's.
+    int32_t imageWidthOfPage() const;
+    // Colour rows of the page's width to the streamed RGB TIFF, cut to the image's width.
+    void addColourLines(const uint8_t* rows, int32_t count);
     // The page as a PBM file of the image's width.
     bool writePbm(const std::string& name) const;
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -303,6 +307,7 @@ private:
     // could not be made, the page is not written).
     bool m_streamedColour { false };
     std::unique_ptr<IRgbTiffPage> m_rgbTiff;
+    std::vector<uint8_t> m_croppedColour; // a strip's colour rows cut to the image's width
     bool tiffOutput() const;
     std::string pagePath(int page) const;
     bool openTiffFor(int page);

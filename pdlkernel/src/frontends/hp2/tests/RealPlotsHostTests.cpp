@@ -431,8 +431,8 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1900, 3000, 2100)); } },
         { "a plot that neither resets nor selects a pen draws with pen 1", "emulation=hpgl", "PU100,2000;PD4000,2000;",
             none, [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1900, 3000, 2100)); } },
-        { "an HP-GL page is the section's sheet", "emulation=hpgl width=420 length=297", "IN;SP1;PU100,400;PD16000,400;",
-            none,
+        { "an HP-GL page is the section's sheet", "emulation=hpgl width=420 length=297",
+            "IN;SP1;PU100,400;PD16000,400;", none,
             [](const Bitmap& page) {
                 EXPECT_EQ(page.width, 1653); // 420 mm, not A4's 210
                 EXPECT_TRUE(inkIn(page, 15000, 300, 15800, 500));
@@ -456,8 +456,21 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
             "qelpdlrender: warning: section 1: 1 command skipped: SD typeface 4148 (byte 3: not available, drawn in "
             "the default stroke font)\n",
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
-        { "a label the data ends inside is drawn", "emulation=hpgl2", "IN;SP1;PA1000,1000;LBAB", none,
+        { "a label the data ends inside is drawn, and the cut said", "emulation=hpgl2", "IN;SP1;PA1000,1000;LBAB",
+            "qelpdlrender: warning: section 1: the file ends inside LB (byte 19)\n",
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
+        { "a line the data end inside is drawn to its last whole point, and the cut said", "emulation=hpgl2",
+            "IN;SP1;PA1000,1000;PD3000,1000,3000,25",
+            "qelpdlrender: warning: section 1: the file ends inside PD (byte 19)\n",
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1500, 900, 2500, 1100)); } },
+        { "a plot whose last command lacks only its terminator is whole", "emulation=hpgl2",
+            "IN;SP1;PA1000,1000;PD3000,1000\nSP0\n", none,
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1500, 900, 2500, 1100)); } },
+        { "unknown commands one after the other are each named", "emulation=hpgl2",
+            "IN;SP1;ZZ1;YY2;PA1000,1000;PD3000,1000;",
+            "qelpdlrender: warning: section 1: 2 commands skipped: ZZ (byte 7: unknown command), YY (byte 11: unknown "
+            "command)\n",
+            [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1500, 900, 2500, 1100)); } },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -67,39 +67,70 @@ TEST_F(JfifHost, EveryImageBecomesAFrameOfItsSize)
     EXPECT_EQ(events, expected);
 }
 
-// A density that is the printer's resolution but for its rounding (exiftool's EXIF 299.999 dpi,
-// ImageMagick's JFIF 118 dots a centimetre) keeps the image's size; another density scales it.
-TEST_F(JfifHost, DensitiesWithinAPixelKeepTheImagesSize)
+// Densities as the page's size takes them, printed at 300 dpi: a fraction of a dot per inch is
+// dropped (exiftool's EXIF 299.999 dpi is 299), a density in centimetres is converted to inches
+// first (EXIF 118.11 per centimetre, and ImageMagick's JFIF 118, are 300 dpi), a density within a
+// pixel of the printer's keeps the image's size; EXIF values without meaning (0/0, ResolutionUnit
+// "none") leave the JFIF density; a density that makes the page smaller than a millimetre prints
+// with a warning.
+TEST_F(JfifHost, DensitiesAsThePageTakesThem)
 {
-    const auto exif = [&](const std::string& name, const char* dpi) {
-        const std::vector<uint8_t> plain = jpeg(name, "cjpeg", 640, 480);
-        const fs::path file = root.path() / name;
-        EXPECT_TRUE(run(std::string("exiftool -q -overwrite_original -EXIF:XResolution=") + dpi
-            + " -EXIF:YResolution=" + dpi + " -EXIF:ResolutionUnit=inches '" + file.string() + "'"));
-        return readBytes(file);
+    const auto exif
+        = [&](const std::string& name, uint32_t w, uint32_t h, const std::string& tags, const char* base = "cjpeg") {
+              jpeg(name, base, w, h);
+              const fs::path file = root.path() / name;
+              EXPECT_TRUE(run("exiftool -q -overwrite_original " + tags + " '" + file.string() + "'"));
+              return readBytes(file);
+          };
+    const auto inches = [](const char* dpi) {
+        return std::string("-EXIF:XResolution=") + dpi + " -EXIF:YResolution=" + dpi + " -EXIF:ResolutionUnit=inches";
     };
+    const char* jfif300 = "convert -units PixelsPerInch -density 300 - jpg:- <";
+    const std::string tinyPage
+        = "QZ_PDL : warning: JPEG: the image's density (65535 x 65535 dpi) gives a page of 0.6 x "
+          "0.5 mm, smaller than a millimetre";
     const struct {
         const char* what;
         std::vector<uint8_t> file;
         const char* image;
+        std::string warning;
     } rows[] = {
-        { "EXIF 299.999 dpi", exif("e300.jpg", "299.999"), "image=640x480" },
-        { "EXIF 300.4 dpi", exif("e300b.jpg", "300.4"), "image=640x480" },
-        { "JFIF 118 dots/cm", jpeg("cm.jpg", "convert -units PixelsPerCentimeter -density 118 - jpg:- <", 640, 480),
-            "image=640x480" },
-        { "EXIF 150 dpi", exif("e150.jpg", "150"), "image=1280x960" },
-        { "EXIF 299.4 dpi", exif("e299.jpg", "299.4"), "image=643x482" },
+        { "EXIF 299.999 dpi", exif("e300.jpg", 640, 480, inches("299.999")), "image=643x482", "" },
+        { "EXIF 2999/10 dpi",
+            exif("e2999.jpg", 640, 480,
+                "'-EXIF:XResolution#=2999/10' '-EXIF:YResolution#=2999/10' -EXIF:ResolutionUnit=inches"),
+            "image=643x482", "" },
+        { "EXIF 300.4 dpi", exif("e300b.jpg", 640, 480, inches("300.4")), "image=640x480", "" },
+        { "EXIF 118.11 per centimetre",
+            exif("ecm.jpg", 1600, 1200, "-EXIF:XResolution=118.11 -EXIF:YResolution=118.11 -EXIF:ResolutionUnit=cm"),
+            "image=1600x1200", "" },
+        { "JFIF 118 dots/cm", jpeg("cm.jpg", "convert -units PixelsPerCentimeter -density 118 - jpg:- <", 1600, 1200),
+            "image=1600x1200", "" },
+        { "EXIF 150 dpi", exif("e150.jpg", 640, 480, inches("150")), "image=1280x960", "" },
+        { "EXIF 299.4 dpi", exif("e299.jpg", 640, 480, inches("299.4")), "image=643x482", "" },
+        { "JFIF 300 dpi, EXIF 0/0",
+            exif("e00.jpg", 640, 480, "'-EXIF:XResolution#=0/0' '-EXIF:YResolution#=0/0' -EXIF:ResolutionUnit=inches",
+                jfif300),
+            "image=640x480", "" },
+        { "JFIF 300 dpi, EXIF 72 without a unit",
+            exif("enone.jpg", 640, 480, "-EXIF:XResolution=72 -EXIF:YResolution=72 -EXIF:ResolutionUnit=none", jfif300),
+            "image=640x480", "" },
+        { "EXIF 100000 dpi", exif("ehuge.jpg", 1600, 1200, inches("100000")), "image=8x6", tinyPage },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         int status = -1;
         const auto trace = render(row.file, 300, status);
         EXPECT_EQ(status, 0);
-        std::string scheduled;
-        for (const auto& l : trace)
+        std::string scheduled, warnings;
+        for (const auto& l : trace) {
             if (l.rfind("schedule", 0) == 0)
                 scheduled = l;
+            if (l.find("QZ_PDL : warning:") != std::string::npos)
+                warnings += l.substr(l.find("QZ_PDL"));
+        }
         EXPECT_NE(scheduled.find(std::string(" ") + row.image + " "), std::string::npos) << scheduled;
+        EXPECT_EQ(warnings, row.warning);
     }
 }
 

@@ -491,8 +491,10 @@ TEST_F(Exif, ResolutionFromBothByteOrdersAndAnyBlockSize)
     const Case cases[] = {
         { "300 dpi", { false, 300, 1, 300, 1, 2 }, { 1, 300, 300 } },
         { "300 dpi MM", { true, 300, 1, 300, 1, 2 }, { 1, 300, 300 } },
-        { "per centimetre", { true, 118, 1, 59, 1, 3 }, { 2, 118, 59 } },
-        { "unit 1 means none", { false, 300, 1, 300, 1, 1 }, { 0, 300, 300 } },
+        // Converted to dots per inch before they are whole: 118.11 per centimetre is 300 dpi.
+        { "per centimetre", { true, 11811, 100, 5906, 100, 3 }, { 1, 300, 150 } },
+        // A fraction of a dot per inch is dropped.
+        { "fraction", { false, 2999, 10, 3001, 10, 2 }, { 1, 299, 300 } },
         { "no unit: inches", { false, 300, 1, 300, 1, -1 }, { 1, 300, 300 } },
         { "no unit MM: inches", { true, 600, 2, 150, 1, -1 }, { 1, 300, 150 } },
         { "no Y: 72", { false, 300, 1, -1, 1, -1 }, { 1, 300, 72 } },
@@ -538,7 +540,10 @@ TEST_F(Exif, SegmentsThatGiveNothingLeaveTheHeaderDensity)
     xmp[3] = static_cast<uint8_t>(xmp.size() - 2);
     std::vector<uint8_t> badHeader = exifSegment({});
     badHeader[10] = 'X';
-    const std::vector<std::vector<uint8_t>> segments = { xmp, exifSegment({ false, -1, 1, -1, 1, 2 }), badHeader };
+    // Nor do values without meaning: 0/0, zero, or ResolutionUnit 1 (no absolute unit).
+    const std::vector<std::vector<uint8_t>> segments
+        = { xmp, exifSegment({ false, -1, 1, -1, 1, 2 }), badHeader, exifSegment({ false, 0, 0, 0, 0, 2 }),
+              exifSegment({ true, 0, 1, 0, 1, 2 }), exifSegment({ false, 300, 1, 300, 1, 1 }) };
     for (const auto& seg : segments) {
         const Decoded d = decode(withSegments(jfif, seg), 5, false);
         ASSERT_EQ(d.status, 0u);
