@@ -1206,8 +1206,11 @@ uint32_t CCInterpreter::drawIndex(uint32_t index, bool single)
     }
     if (solid)
         m_graphics.setAttributeRecord(saved);
+    // A single character (commands 48 to 53 and 63) advances by the mode-1 advance in either
+    // character mode; a string's characters by their mode's.
+    const float* advance = single ? m_text[1].advance : t.advance;
     if (advances)
-        r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
+        r |= m_graphics.moveTo({ start.x + advance[0], start.y + advance[1] });
     else
         r |= m_graphics.moveTo(start);
     if (single) {

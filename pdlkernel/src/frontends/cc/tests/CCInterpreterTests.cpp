@@ -329,6 +329,38 @@ TEST_F(CCInterpreterTest, GlyphIndexes)
     EXPECT_NE(list->elementText().find(" D "), std::string::npos);
 }
 
+// Mode-1 size 320 (advance 300 across), then the mode-0 size 100 (advance 100): a single
+// character advances by the mode-1 advance in either mode, a string's characters by their mode's.
+TEST_F(CCInterpreterTest, SingleCharactersAdvanceByTheModeOneAdvance)
+{
+    struct Case {
+        const char* what;
+        bool modeZero;
+        std::string draw;
+        float advance;
+    };
+    const Case cases[] = {
+        { "single character, mode 1", false, Plot().bytes({ 14, 15, 2, 1 }).message(), 300 },
+        { "single character, mode 0", true, Plot().bytes({ 14, 15, 2, 1 }).message(), 300 },
+        { "string, mode 0", true, Plot().text("A").message(), 100 },
+        { "string, mode 1", false, Plot().text("A").message(), 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Plot size;
+        size.delta(100, 0).bytes({ 11, 7, 6 }).delta(100, 0).delta(320, 0, true);
+        if (c.modeZero)
+            size.bytes({ 11, 7, 6 }).delta(100, 0);
+        feed(size.message());
+        const FloatPoint start = vurn->userPoint();
+        feed(c.draw);
+        EXPECT_FLOAT_EQ(vurn->userPoint().x - start.x, c.advance);
+        EXPECT_FLOAT_EQ(vurn->userPoint().y, start.y);
+    }
+}
+
 TEST_F(CCInterpreterTest, DownloadedSymbols)
 {
     // Set 3, symbol 12 from the grid points (2, 3) and (4, 5): a move, a draw, and the way back.
