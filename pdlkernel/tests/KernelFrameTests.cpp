@@ -590,12 +590,20 @@ TEST_F(KernelFrame, SpyGeneratorFormats)
     const Row rows[] = {
         { [](IFunctionCall& s) { return s.LogArgumentSignedInt("n", -5, 5); }, "  [signed int]              n = -5\n" },
         { [](IFunctionCall& s) { return s.LogArgumentEnum("e", 3, 1); }, "  [enum]            [OUT]   e = 3\n" },
-        { [](IFunctionCall& s) { return s.LogArgumentUnsignedChar("c", 65, 2); }, "  [unsigned char]   [INOUT] c = 'A' (65)\n" },
-        { [](IFunctionCall& s) { return s.LogArgumentSignedShort("s", 0x18000, 0); }, "  [signed short]    [IN]    s = -32768\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentUnsignedChar("c", 65, 2); },
+            "  [unsigned char]   [INOUT] c = 'A' (65)\n" },
+        // A zero character cannot go into the text: the line goes on with its code.
+        { [](IFunctionCall& s) { return s.LogArgumentUnsignedChar("c", 0x100, 0); },
+            "  [unsigned char]   [IN]    c = '' (0)\n" },
+        { [](IFunctionCall& s) { return s.LogReturnSignedChar(0); }, "=> Returned Value [signed char] = '' (0)\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentSignedShort("s", 0x18000, 0); },
+            "  [signed short]    [IN]    s = -32768\n" },
         { [](IFunctionCall& s) { return s.LogArgumentWideString("w", u"\u00e9t\u00e9", 0); },
             "  [unsigned short*] [IN]    w = \"\xc3\xa9t\xc3\xa9\"\n" },
-        { [](IFunctionCall& s) { return s.LogArgumentVoidPointer("p", nullptr, 0); }, "  [void*]           [IN]    p = 0\n" },
-        { [](IFunctionCall& s) { return s.LogReturnSignedLongLong(1LL << 40); }, "=> Returned Value [signed long long] = 1099511627776\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentVoidPointer("p", nullptr, 0); },
+            "  [void*]           [IN]    p = 0\n" },
+        { [](IFunctionCall& s) { return s.LogReturnSignedLongLong(1LL << 40); },
+            "=> Returned Value [signed long long] = 1099511627776\n" },
         { [](IFunctionCall& s) { return s.LogReturnFloat(0.5f); }, "=> Returned Value [float] = 0.500000\n" },
     };
     for (const Row& row : rows) {

@@ -681,7 +681,8 @@ TEST_F(KernelHost, SwapAreaFailuresAreReported)
 namespace {
 
 // Profile mode 2: the frame is set up with the kind-2 entry (its colour fill patterns take those
-// colours) and drawn with the kind-1 entry (flat fills), each as transicc converts the colour.
+// colours) and drawn with the kind-1 entry (flat fills), each as transicc converts the colour; a
+// list without an entry of each kind leaves the frame's colours as given.
 TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
 {
     const std::string srgb = "/usr/share/color/icc/sRGB.icc",
@@ -712,6 +713,10 @@ TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
     } rows[] = {
         { "kind 2 converts", "cmm 2" + toWide + "cmm 1" + identity, through("255 0 0"), "255,255,0" },
         { "kind 1 converts", "cmm 2" + identity + "cmm 1" + toWide, "255,0,0", through("255 255 0") },
+        // Without an entry of each kind the frame has no colour management at all.
+        { "kind 1 only", "cmm 1" + toWide, "255,0,0", "255,255,0" },
+        { "kind 2 only", "cmm 2" + toWide, "255,0,0", "255,255,0" },
+        { "two of kind 1", "cmm 1" + toWide + "cmm 1" + toWide, "255,0,0", "255,255,0" },
     };
     plat::test::TempRoot root;
     for (const auto& row : rows) {

@@ -225,6 +225,24 @@ uint16_t Vurn::fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t h
     return keptPatternNumber(std::move(key), status);
 }
 
+uint16_t Vurn::forwardedPatternNumber(
+    uint16_t operation, const uint8_t* rows, uint16_t width, uint16_t height, uint32_t& status)
+{
+    if (!m_displayList || !rows || width == 0 || width % 8 != 0 || height == 0) {
+        status |= deferred::kOutOfRange;
+        return 0;
+    }
+    const size_t bytes = size_t(width / 8) * height;
+    std::vector<uint8_t> key(8 + bytes);
+    const uint16_t forwarded = 0xFFFE;
+    std::memcpy(key.data(), &forwarded, 2);
+    std::memcpy(key.data() + 2, &operation, 2);
+    std::memcpy(key.data() + 4, &width, 2);
+    std::memcpy(key.data() + 6, &height, 2);
+    std::memcpy(key.data() + 8, rows, bytes);
+    return keptPatternNumber(std::move(key), status);
+}
+
 uint16_t Vurn::fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
     const uint8_t (&transparent)[3], uint32_t& status)
 {
@@ -253,11 +271,13 @@ uint16_t Vurn::keptPatternNumber(std::vector<uint8_t> key, uint32_t& status)
         // Numbers are taken again from the first: the patterns kept under them are forgotten.
         m_nextFillPattern = kFirstFillPattern;
         m_fillPatterns.clear();
+        m_forwardedPatterns.clear();
     } else {
         ++m_nextFillPattern;
     }
-    status |= definePatternKey(key, number);
-    m_fillPatterns.emplace(std::move(key), number);
+    // Defined from the kept key: a forwarded pattern's record points at its rows there.
+    const auto kept = m_fillPatterns.emplace(std::move(key), number).first;
+    status |= definePatternKey(kept->first, number);
     return number;
 }
 
@@ -265,6 +285,17 @@ uint32_t Vurn::definePatternKey(const std::vector<uint8_t>& key, uint16_t number
 {
     uint16_t first = 0, width = 0, height = 0;
     std::memcpy(&first, key.data(), 2);
+    if (first == 0xFFFE) {
+        uint16_t operation = 0;
+        std::memcpy(&operation, key.data() + 2, 2);
+        std::memcpy(&width, key.data() + 4, 2);
+        std::memcpy(&height, key.data() + 6, 2);
+        PatternTableEntry& record = m_forwardedPatterns[number];
+        record = PatternTableEntry { width, height, {}, key.data() + 8 };
+        return draining([&] {
+            return option(operation, { { reinterpret_cast<intptr_t>(&record), number < 16 ? 1 : 0, number } });
+        });
+    }
     if (first != 0xFFFF) {
         std::memcpy(&height, key.data() + 2, 2);
         return draining([&] { return m_displayList->definePattern(key.data() + 4, first, height, number); });

@@ -85,6 +85,11 @@ public:
     // elements drawn earlier keep theirs. The display list's answers are ORed into `status`.
     static constexpr uint16_t kFirstFillPattern = 1000;
     uint16_t fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t height, uint32_t& status);
+    // The same for a one-bit pattern handed to the display list through `operation` (139, or one of
+    // 116, 131, 172 and 110 for the four planes of a pen) as (pattern record, number < 16 ? 1 : 0,
+    // number); the record stays valid while the number is kept.
+    uint16_t forwardedPatternNumber(
+        uint16_t operation, const uint8_t* rows, uint16_t width, uint16_t height, uint32_t& status);
     // The same for a byte pattern (IDisplayList::defineBytePattern: 1 or 3 planes of ink bytes and
     // the transparent value or colour); numbers are shared with the one-bit patterns.
     uint16_t fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
@@ -191,5 +196,6 @@ private:
     uint16_t keptPatternNumber(std::vector<uint8_t> key, uint32_t& status);
     uint32_t definePatternKey(const std::vector<uint8_t>& key, uint16_t number);
     std::map<std::vector<uint8_t>, uint16_t> m_fillPatterns;
+    std::map<uint16_t, PatternTableEntry> m_forwardedPatterns;
     uint16_t m_nextFillPattern { kFirstFillPattern };
 };

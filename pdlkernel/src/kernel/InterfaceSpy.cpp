@@ -2,6 +2,7 @@
 
 #include "framework/Parameter.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -146,7 +147,12 @@ int InterfaceSpyGenerator::out(const char* format, ...)
     va_end(args);
     if (n <= 0)
         return 2;
-    m_log->Write(0, 0, m_buffer);
+    // The log takes text: a zero byte the format wrote (a zero character) would end the line
+    // there, so the text around it goes on without it.
+    const size_t length = std::min(size_t(n), sizeof m_buffer - 1);
+    for (size_t at = 0; at < length; at += std::strlen(m_buffer + at) + 1)
+        if (m_buffer[at])
+            m_log->Write(0, 0, m_buffer + at);
     return 1;
 }
 

@@ -643,8 +643,20 @@ void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_F
             e.cmmParms.outputCMYK32Profile, e.cmmParms.intent, e.cmmParms.quality, e.cmmParms.cmmModule };
         return true;
     };
+    // Strategy 2 takes a pair: without an entry of each of the scopes 1 and 2 the frame is rendered
+    // without colour management, whichever of the two the selection would take.
+    int32_t strategy = parms.colorManagementStrategy;
+    if (strategy == 2) {
+        bool scopes[2] {};
+        const QZ_CMM_ENTRY* entries = static_cast<const QZ_CMM_ENTRY*>(parms.cmms);
+        for (int32_t i = 0; entries && i < parms.nbCmms; ++i)
+            if (entries[i].scope == 1 || entries[i].scope == 2)
+                scopes[entries[i].scope - 1] = true;
+        if (parms.nbCmms < 2 || !scopes[0] || !scopes[1])
+            strategy = 0;
+    }
     qz::imaging::CmmSettings settings = profiles.settings();
-    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, taken, settings);
+    qz::imaging::selectProfile(strategy, parms.cmms, at, parms.nbCmms, taken, settings);
     if (profiles.configure(settings) != 1)
         qz::message(1, "QZ_PDL : the colour profiles of frame %d cannot be applied", int(parms.frame_id));
 }

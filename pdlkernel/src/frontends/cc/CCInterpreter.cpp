@@ -956,10 +956,12 @@ uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
         return 0;
     }
     uint32_t r = 0;
-    const uint16_t n = m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
+    const uint16_t n = m_patternFlag
+        ? m_graphics.forwardedPatternNumber(139, pattern.rows.data(), pattern.width, pattern.height, r)
+        : m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
     if (n == 0)
         return r;
-    out.colorModel = 2;
+    out.colorModel = m_patternFlag ? 6 : 2;
     std::memcpy(out.color, &n, 2);
     out.color[2] = out.color[3] = 0;
     return r;
@@ -999,10 +1001,40 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
         std::memcpy(&out.colorExtra, slots + 2, 4);
         return r;
     };
-    auto define = [&](int slot, const CCPattern& p) {
-        slots[slot] = m_graphics.fillPatternNumber(p.rows.data(), p.width, p.height, r);
+    // With the pattern flag a pattern goes through operation 139 (one) or through 116, 131, 172
+    // and 110 (slots 1 to 4 of a pen of four).
+    static constexpr uint16_t kFourOperations[4] { 116, 131, 172, 110 };
+    auto defineAs = [&](int slot, const CCPattern& p, bool ofFour) {
+        slots[slot] = !m_patternFlag ? m_graphics.fillPatternNumber(p.rows.data(), p.width, p.height, r)
+                                     : m_graphics.forwardedPatternNumber(
+                                         ofFour ? kFourOperations[slot] : 139, p.rows.data(), p.width, p.height, r);
         return slots[slot] != 0;
     };
+    auto define = [&](int slot, const CCPattern& p) { return defineAs(slot, p, false); };
+    // Three or four patterns of the planes: fill kind 3 or 4, or with the pattern flag four
+    // through the four operations (an empty 8 x 8 pattern fourth) as fill kind 7.
+    auto definePlanes = [&](const CCPattern(&planes)[4], int count) {
+        const int n = m_patternFlag ? 4 : count;
+        for (int p = 0; p < n; ++p)
+            if (!defineAs(p, planes[p], true))
+                return r;
+        return record(m_patternFlag ? 7 : (count == 3 ? 3 : 4));
+    };
+    // The pattern flag on a colour page: a pen above 15 the job did not define is a flat colour.
+    if (m_patternFlag && !d.userDefined && number > 15) {
+        if (d.black) {
+            out.colorModel = 1;
+            out.color[0] = uint8_t(d.black * 16 + 15);
+            out.color[1] = out.color[2] = out.color[3] = 0;
+        } else {
+            auto level = [](uint16_t i) { return uint8_t(i == 0 ? 255 : (240 - 16 * (i % 16)) % 256); };
+            out.colorModel = 0;
+            out.color[0] = level(d.cyan), out.color[1] = level(d.magenta), out.color[2] = level(d.yellow);
+            out.color[3] = 0;
+        }
+        out.colorExtra = 0;
+        return 0;
+    }
     auto defineBytes = [&](const std::vector<uint8_t>& pixels, const CCPattern& p, int components) {
         static constexpr uint8_t kTransparentInk[3] { 0, 0, 0 };
         static constexpr uint8_t kTransparentColour[3] { 255, 255, 255 };
@@ -1014,12 +1046,10 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
     if (d.black && (colours || (mode >= 3 && (number < 256 || number == 1024)))) {
         if (mode == 1 || mode == 2) {
             const CCPattern cmy[3] = { m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta), m_patterns.lookUp(d.yellow) };
-            for (int p = 0; p < 3; ++p)
-                if (!define(p, mode == 1 ? CCPatterns::merge(cmy[p], k) : cmy[p]))
-                    return r;
-            if (mode == 2 && !define(3, k))
-                return r;
-            return record(mode == 1 ? 3 : 4);
+            const CCPattern planes[4] = { mode == 1 ? CCPatterns::merge(cmy[0], k) : cmy[0],
+                mode == 1 ? CCPatterns::merge(cmy[1], k) : cmy[1], mode == 1 ? CCPatterns::merge(cmy[2], k) : cmy[2],
+                mode == 1 ? m_patterns.lookUp(0) : k };
+            return definePlanes(planes, mode == 1 ? 3 : 4);
         }
         // Grey pages and pens of black alone: the black pattern's pixels take full ink (on grey
         // pages the colour patterns have no plane).
@@ -1033,13 +1063,11 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
         return defineBytes(planes, k, 3) ? record(9) : r;
     }
     if (d.black && !colours && mode <= 2)
-        return define(0, k) ? record(2) : r;
+        return define(0, k) ? record(m_patternFlag ? 6 : 2) : r;
     if (!d.black && (mode == 1 || mode == 2)) {
-        const uint16_t indices[4] = { d.cyan, d.magenta, d.yellow, 0 };
-        for (int p = 0; p < (mode == 1 ? 3 : 4); ++p)
-            if (!define(p, m_patterns.lookUp(indices[p])))
-                return r;
-        return record(mode == 1 ? 3 : 4);
+        const CCPattern planes[4] = { m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta),
+            m_patterns.lookUp(d.yellow), m_patterns.lookUp(0) };
+        return definePlanes(planes, mode == 1 ? 3 : 4);
     }
     if (!d.black) {
         // Modes 3 and 4: the inverted low bytes of the colour indices as R, G, B.
@@ -1178,8 +1206,11 @@ uint32_t CCInterpreter::drawIndex(uint32_t index, bool single)
     }
     if (solid)
         m_graphics.setAttributeRecord(saved);
+    // A single character (commands 48 to 53 and 63) advances by the mode-1 advance in either
+    // character mode; a string's characters by their mode's.
+    const float* advance = single ? m_text[1].advance : t.advance;
     if (advances)
-        r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
+        r |= m_graphics.moveTo({ start.x + advance[0], start.y + advance[1] });
     else
         r |= m_graphics.moveTo(start);
     if (single) {

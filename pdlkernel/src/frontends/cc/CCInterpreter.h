@@ -68,6 +68,15 @@ public:
     int32_t currentPen() const { return m_currentPen; }
     const CCPatterns& patterns() const { return m_patterns; }
     const PenState* penRecord(int entry) const { return &m_pens[size_t(entry)]; }
+    // The pattern flag (the graphics layer's too): set, pens of colour pages above 15 the job did
+    // not define are flat colours and pattern pens go to the display list through its pattern
+    // operations (fill kinds 6 and 7); pens selected afterwards take it.
+    void setPatternFlag(int32_t flag)
+    {
+        m_patternFlag = flag;
+        m_graphics.setPatternFlag(flag);
+    }
+    int32_t patternFlag() const { return m_patternFlag; }
 
     using Handler = uint32_t (*)(CCInterpreter&, const ParameterList&);
 
@@ -142,6 +151,7 @@ private:
     int32_t m_colourMode { 1 };
     std::vector<PenState> m_pens;
     int32_t m_currentPen { 1 };
+    int32_t m_patternFlag { 0 };
     uint8_t m_mergeMode { 0 };
     CCPatterns m_patterns;
     struct Colour {

@@ -57,6 +57,9 @@ public:
     {
         if (isSettingEvent(event) && m_started)
             return m_interpreter.applyHostSetting(event) | m_graphics->take();
+        // The fusion is the shared kernel's: read again, it runs the merge control.
+        if (event == hp2host::kEventFusion && m_started)
+            return m_interpreter.fusionChanged() | m_graphics->take();
         // The host's answer to DP.
         if (event == hp2host::kEventPointDigitized) {
             m_interpreter.readDigitizedPoint();
@@ -97,6 +100,8 @@ private:
         std::memcpy(info + 524, &flag4, 4);
         return postPlotInfo(info);
     }
+
+    uint32_t fusion(int32_t& out) override { return getFusion(out); }
 
     uint32_t deviceReply(const HPDeviceReply& r) override
     {

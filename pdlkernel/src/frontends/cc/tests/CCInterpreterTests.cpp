@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using ccplot::Plot;
@@ -169,6 +171,78 @@ TEST_F(CCInterpreterTest, RadixAndPens)
     EXPECT_TRUE(messages.empty());
 }
 
+// Pens on colour pages by the pattern flag: set, pens above 15 the job did not define are flat
+// colours (the levels of their colour patterns), and pattern pens
+// go through the display list's pattern operations (139 for one pattern, 116, 131, 172 and 110
+// for the four planes); unset, through its pattern definitions.
+TEST_F(CCInterpreterTest, PatternFlagMakesFlatColoursAndForwardsPatterns)
+{
+    struct Case {
+        const char* what;
+        int32_t mode, flag, pen;
+        int32_t kind;
+        int colour[3]; // -1: a pattern number
+        uint16_t operation; // the operation that took the pattern, 0 none
+    };
+    const Case cases[] = {
+        { "yellow grey level 4 is flat", 2, 1, 20, 0, { 255, 255, 176 }, 0 },
+        { "three levels are flat", 1, 1, 300, 0, { 224, 112, 112 }, 0 },
+        { "pen 1000 is flat", 2, 1, 1000, 0, { 80, 160, 112 }, 0 },
+        { "black pattern pen 5 goes through 139", 2, 1, 5, 6, { -1, -1, 0 }, 139 },
+        { "a defined pen has four planes", 2, 1, -20, 7, { -1, -1, -1 }, 110 },
+        { "three planes take an empty fourth", 1, 1, -20, 7, { -1, -1, -1 }, 110 },
+        { "unset: a defined pen's three planes", 1, 0, -20, 3, { -1, -1, -1 }, 0 },
+        { "unset: four planes are defined", 2, 0, 20, 4, { -1, -1, -1 }, 0 },
+        { "unset: the black pattern is defined", 1, 0, 5, 2, { -1, -1, 0 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        feed(Plot().bytes({ 7, 63 }).message());
+        HalftoneSet set {};
+        set.outputType = c.mode;
+        ASSERT_EQ(vurn->rasterProcessor().configure(&set, nullptr, 0, 0), 0);
+        interpreter->setPatternFlag(c.flag);
+        // The list outlives the cases: an empty record marks the operations as not given.
+        for (const uint16_t operation : { 139, 116, 131, 172, 110 })
+            list->setOption(operation, DlOption {});
+        // A negative pen is defined by the job first (colour densities 8, 4 and 2 out of 16).
+        const int number = c.pen < 0 ? -c.pen : c.pen;
+        if (c.pen < 0)
+            feed(Plot()
+                     .bytes({ 14, 40, 0, 0, number / 64, number % 64, 2, 0, 8, 4, 2, 16, 16, 16, 16, 0, 0, 0, 0 })
+                     .message());
+        feed(Plot().bytes({ 14, 32, 0, number / 64, number % 64 }).message());
+        ASSERT_EQ(interpreter->currentPen(), number);
+        const PenState& pen = *vurn->currentPen();
+        EXPECT_EQ(pen.colorModel, c.kind);
+        uint16_t slot1 = 0;
+        std::memcpy(&slot1, pen.color, 2);
+        if (c.colour[0] >= 0) {
+            EXPECT_EQ(pen.color[0], c.colour[0]);
+            EXPECT_EQ(pen.color[1], c.colour[1]);
+            EXPECT_EQ(pen.color[2], c.colour[2]);
+        } else {
+            EXPECT_GE(slot1, Vurn::kFirstFillPattern);
+        }
+        for (const uint16_t operation : { 139, 116, 131, 172, 110 }) {
+            DlOption o;
+            const bool sent = list->lastOption(operation, o) && o.words[0] != 0;
+            const bool expected = operation == c.operation || (c.operation == 110 && operation != 139);
+            EXPECT_EQ(sent, expected) << operation;
+            if (sent && operation == (c.operation == 110 ? 116 : 139)) {
+                EXPECT_EQ(o.words[2], slot1);
+                EXPECT_EQ(o.words[1], 0);
+                const auto* record = reinterpret_cast<const PatternTableEntry*>(o.words[0]);
+                ASSERT_NE(record, nullptr);
+                EXPECT_EQ(record->width % 8, 0);
+                EXPECT_NE(record->rows, nullptr);
+            }
+        }
+    }
+}
+
 TEST_F(CCInterpreterTest, PenTableAppliesFromEvent82)
 {
     // Entry i of the host's table has width i + 1 mm.
@@ -253,6 +327,38 @@ TEST_F(CCInterpreterTest, GlyphIndexes)
     EXPECT_EQ(list->elementText().find(" D "), std::string::npos);
     feed(Plot().bytes({ 14, 15, 2, 1 }).message()); // 33
     EXPECT_NE(list->elementText().find(" D "), std::string::npos);
+}
+
+// Mode-1 size 320 (advance 300 across), then the mode-0 size 100 (advance 100): a single
+// character advances by the mode-1 advance in either mode, a string's characters by their mode's.
+TEST_F(CCInterpreterTest, SingleCharactersAdvanceByTheModeOneAdvance)
+{
+    struct Case {
+        const char* what;
+        bool modeZero;
+        std::string draw;
+        float advance;
+    };
+    const Case cases[] = {
+        { "single character, mode 1", false, Plot().bytes({ 14, 15, 2, 1 }).message(), 300 },
+        { "single character, mode 0", true, Plot().bytes({ 14, 15, 2, 1 }).message(), 300 },
+        { "string, mode 0", true, Plot().text("A").message(), 100 },
+        { "string, mode 1", false, Plot().text("A").message(), 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Plot size;
+        size.delta(100, 0).bytes({ 11, 7, 6 }).delta(100, 0).delta(320, 0, true);
+        if (c.modeZero)
+            size.bytes({ 11, 7, 6 }).delta(100, 0);
+        feed(size.message());
+        const FloatPoint start = vurn->userPoint();
+        feed(c.draw);
+        EXPECT_FLOAT_EQ(vurn->userPoint().x - start.x, c.advance);
+        EXPECT_FLOAT_EQ(vurn->userPoint().y, start.y);
+    }
 }
 
 TEST_F(CCInterpreterTest, DownloadedSymbols)

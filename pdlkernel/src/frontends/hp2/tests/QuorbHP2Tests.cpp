@@ -456,7 +456,7 @@ TEST_F(QuorbHP2Test, SettingEventsReadTheirRequestAgain)
 }
 
 // The dithering (84) and palette mode (89) events reach the kernel of HP-GL/2 only; a setting
-// event of both (pattern rotation, 92) reaches either kernel. A started automate asks the event's
+// event of both (pattern rotation 92, fusion 78) reaches either kernel. A started automate asks the event's
 // request again when it passes the event on.
 TEST_F(QuorbHP2Test, EachAutomatePassesItsOwnSettingEvents)
 {
@@ -474,6 +474,8 @@ TEST_F(QuorbHP2Test, EachAutomatePassesItsOwnSettingEvents)
         { "HP-GL dithering", createQuorbHP, 84, 43, false },
         { "HP-GL palette mode", createQuorbHP, 89, 48, false },
         { "HP-GL pattern rotation", createQuorbHP, 92, 51, true },
+        { "HP-GL/2 fusion", createQuorbHP2, 78, 35, true },
+        { "HP-GL fusion", createQuorbHP, 78, 35, true },
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
