@@ -101,26 +101,12 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
                     else
                         m_writer.AbortDocument();
                 }
-            } else {
-                // The accounting job goes first, in a spool job of its own; a strategy without
-                // one spools nothing for it, so no empty job reaches the printer.
-                // The accounting job keeps the document's name from before its ticket, which
-                // names the print job.
-                const wchar_t* documentText = settings->GetDocumentText();
-                const std::wstring accountingName = documentText ? documentText : L"";
-                ITicket* accountingTicket = nullptr;
-                bool accounted = CreateAccountingTicket(document, strategy, accountingTicket);
-                if (accounted && accountingTicket) {
-                    accounted = m_writer.StartDocument(accountingName.c_str(), job->outputFile);
-                    if (accounted) {
-                        accounted = WriteAccountingTicket(accountingTicket);
-                        if (accounted)
-                            accounted = m_writer.EndDocument();
-                        else
-                            m_writer.AbortDocument();
-                    }
-                }
-                if (accounted && m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
+            } else if (m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
+                // The accounting job goes first, in a spool job of its own, named with the job
+                // name; a strategy without an accounting ticket leaves it empty. The print job
+                // follows under the job name read again, which the accounting ticket may change.
+                if (WriteAccountingJob(document, strategy) && m_writer.EndDocument()
+                    && m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
                     if (WritePrintJob(document, pageOrder, strategy))
                         delivered = m_writer.EndDocument();
                     else

@@ -347,16 +347,18 @@ TEST_F(DocprocSubmission, TicketStrategiesWriteTheirSpoolJobs)
 {
     const std::wstring twoJobsName = L"ACCJoba1b2c3d4";
     const TicketRow rows[] = {
-        // Without an accounting job nothing is spooled for it: the print job alone.
-        { "no accounting", { L"Job" }, 0, false, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "type 5 is none", { L"Job" }, 5, false, false, false, { "DH;PH1;<1>PH2;<2>DT;" } },
+        // Without an accounting ticket the first spool job, named with the job name, stays empty;
+        // the print job follows under the job name read again.
+        { "no accounting", { L"Job", L"Job" }, 0, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "type 5 is none", { L"Job", L"Job" }, 5, false, false, false, { "", "DH;PH1;<1>PH2;<2>DT;" } },
         // The generator has no ticket of kind 2 before its first: the plain print ticket.
-        { "basic", { L"Job" }, 1, false, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "advanced one job", { L"Job" }, 2, false, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "advanced one job, output file", { L"Job" }, 2, true, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "embedded", { L"Job" }, 4, false, false, true, { "DH+ACCT;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "basic", { L"Job", L"Job" }, 1, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "advanced one job", { L"Job", L"Job" }, 2, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "advanced one job, output file", { L"Job", L"Job" }, 2, true, false, true,
+            { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "embedded", { L"Job", L"Job" }, 4, false, false, true, { "", "DH+ACCT;PH1;<1>\nPH2;<2>\nDT;" } },
         { "two jobs", { L"Job", twoJobsName }, 3, false, false, true, { "ACCT;", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "two jobs, output file", { L"Job" }, 3, true, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "two jobs, output file", { L"Job", L"Job" }, 3, true, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
         { "two jobs in one, sheet set", { L"Job" }, 3, false, true, true, { "DH;PH1;<1>\nPH2;<2>\nDT;ACCT;" } },
     };
     for (const TicketRow& row : rows) {
@@ -451,7 +453,10 @@ TEST_F(DocprocSubmission, AFailedPrintTicketAbortsThePrintJob)
         ITicket* CreateTicket(IDocument*) override { throw std::runtime_error("no print ticket"); }
     };
     EXPECT_EQ(Submit(false, [](std::int32_t) { return new NoPrintTicket; }), docproc::JobEnding::Failed);
-    EXPECT_TRUE(Jobs().empty()); // no accounting job, and the print job aborted
+    // The empty first spool job (no accounting ticket) is complete; the print job is aborted.
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].data, "");
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Invalid print job ticket."));
 }
 

@@ -109,9 +109,9 @@ TEST_F(CallerTest, DefaultDevModeChangedAndWrittenBack)
     EXPECT_TRUE(Printed("printer configuration: created")) << m_output;
     EXPECT_TRUE(Printed("copies: 1 -> 3")) << m_output;
     EXPECT_TRUE(Printed("devmode written: " + out.string() + " (4000 bytes, copies 3")) << m_output;
-    // The default carries the format's portrait text, the written DEVMODE the format's name.
+    // The default and the written DEVMODE both carry the format's portrait text as the form name.
     EXPECT_TRUE(Printed("print settings: created, form \"A0 (841x1189 mm)\"")) << m_output;
-    EXPECT_TRUE(Printed("copies 3, form \"A0\")")) << m_output;
+    EXPECT_TRUE(Printed("copies 3, form \"A0 (841x1189 mm)\")")) << m_output;
 
     const auto bytes = ReadFile(out);
     ASSERT_EQ(bytes.size(), 4000u);

@@ -195,8 +195,10 @@ void writeStandardPageSize(PlotDevMode& dm, int formatId)
     dm.dmPublic.dmPaperLength = Clamp<plat::SHORT>(microns.length / 100.0);
     dm.pageWidth = Clamp<plat::LONG>(microns.width);
     dm.pageLength = Clamp<plat::LONG>(microns.length);
-    writeTextField(dm.dmPublic.dmFormName, format.GetName());
-    writeTextField(dm.formName, format.GetName());
+    // The form name is the format's portrait text, the one text the page-size setting finds a
+    // format by when it reads the DEVMODE back.
+    writeTextField(dm.dmPublic.dmFormName, format.GetPortraitText());
+    writeTextField(dm.formName, format.GetPortraitText());
 }
 
 void writeNamedPageSize(PlotDevMode& dm, int paperNumber, const std::wstring& name, double widthMicrons,

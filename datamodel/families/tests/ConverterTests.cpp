@@ -37,19 +37,23 @@ TEST(PageSizeFields, StandardFormatsInBothUnits)
     };
     // A0 and A4 by the ISO 216 sizes; format 8 maps to the DEVMODE code 39.
     const Row rows[] = {
-        { 3, 261, 841000, 1189000, L"A0" },
-        { 7, 265, 210000, 297000, L"A4" },
+        { 3, 261, 841000, 1189000, L"A0 (841x1189 mm)" },
+        { 7, 265, 210000, 297000, L"A4 (210x297 mm)" },
+        { 17, 0, 863600, 1117600, L"E (34x44 in)" },
     };
     for (const Row& r : rows) {
         PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         writeStandardPageSize(dm, r.format);
-        EXPECT_EQ(dm.dmPublic.dmPaperSize, r.paperNumber);
+        if (r.paperNumber != 0)
+            EXPECT_EQ(dm.dmPublic.dmPaperSize, r.paperNumber);
         EXPECT_EQ(dm.dmPublic.dmPaperWidth, r.widthMicrons / 100);
         EXPECT_EQ(dm.dmPublic.dmPaperLength, r.lengthMicrons / 100);
         EXPECT_EQ(dm.pageWidth, r.widthMicrons);
         EXPECT_EQ(dm.pageLength, r.lengthMicrons);
         EXPECT_EQ(readTextField(dm.dmPublic.dmFormName), r.name);
         EXPECT_EQ(readTextField(dm.formName), r.name);
+        // Read back by its form name, the DEVMODE names the same format.
+        EXPECT_EQ(FormatService::GetFormatByName(readTextField(dm.dmPublic.dmFormName).c_str()).GetId(), r.format);
     }
     PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeStandardPageSize(dm, 8);
@@ -366,10 +370,10 @@ TEST_F(OriginalConverterTest, PageSizeBlocksOfEveryKind)
     };
     const int customNumber = stored->GetIndex() + 258;
     const Row rows[] = {
-        { 3, 261, 841000, 1189000, L"A0", 261, L"kept" },
+        { 3, 261, 841000, 1189000, L"A0 (841x1189 mm)", 261, L"kept" },
         // ANY and ANY_LOADED are written as the default, A4.
-        { 0, 265, 210000, 297000, L"A4", 265, L"kept" },
-        { 1, 265, 210000, 297000, L"A4", 265, L"kept" },
+        { 0, 265, 210000, 297000, L"A4 (210x297 mm)", 265, L"kept" },
+        { 1, 265, 210000, 297000, L"A4 (210x297 mm)", 265, L"kept" },
         { 2, customNumber, 594000, 841000, L"Like A1", customNumber, L"Like A1" },
         { 81, 0, 123456, 2345678, L"Free page", 0, L"Free scaling" },
     };

@@ -97,13 +97,13 @@ std::wstring PrepareText(const std::wstring& stampText, const std::wstring& padd
     ReplaceAll(text, L"%Date%", L" %Date ");
     std::wstring framed = L"\n + \"" + text + L"\"\n+ ";
     if (framed.size() > 200)
-        framed = WrapStampText(framed);
+        framed = WrapText(framed);
     return framed;
 }
 
 } // namespace
 
-std::wstring WrapStampText(const std::wstring& text)
+std::wstring WrapText(const std::wstring& text)
 {
     // The closing framing (quote, line feed, plus, blank) is never cut.
     const std::size_t closing = text.size() >= 4 ? text.size() - 4 : 0;

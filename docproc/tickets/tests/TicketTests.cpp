@@ -1093,14 +1093,15 @@ TEST_F(QjtTicket, AccountingTypesGiveTheirSpoolJobs)
         bool embedded;
     };
     const Row rows[] = {
-        { "none", 0, false, false, { "P" }, false },
-        { "basic", 1, false, false, { "P" }, false },
-        { "advanced in the job", 2, false, false, { "P" }, false },
-        { "advanced in the job, output file", 2, true, false, { "P" }, false },
+        // Without an accounting ticket the first of the two spool jobs stays empty.
+        { "none", 0, false, false, { "-", "P" }, false },
+        { "basic", 1, false, false, { "-", "P" }, false },
+        { "advanced in the job", 2, false, false, { "-", "P" }, false },
+        { "advanced in the job, output file", 2, true, false, { "-", "P" }, false },
         { "two jobs", 3, false, false, { "A", "P" }, false },
-        { "two jobs, output file", 3, true, false, { "P" }, false },
+        { "two jobs, output file", 3, true, false, { "-", "P" }, false },
         { "two jobs in one, sheet set", 3, false, true, { "PS" }, false },
-        { "embedded", 4, false, false, { "P" }, true },
+        { "embedded", 4, false, false, { "-", "P" }, true },
     };
     const std::string pages = "*QelJobData\n<1>\n*QelJobData\n<2>\n*QelJobEnd\r\n";
     for (const Row& row : rows) {

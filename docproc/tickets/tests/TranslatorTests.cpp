@@ -362,14 +362,14 @@ TEST(QjtTranslator, StampTextIsWrappedOutsideEscapesAndFraming)
     // Framed: line feed, blank, plus, blank, quote (5) + text + quote, line feed, plus, blank (4).
     const auto framed = [](const std::wstring& text) { return L"\n + \"" + text + L"\"\n+ "; };
     // 201 characters: the cut would fall inside the closing framing, so there is none.
-    EXPECT_EQ(WrapStampText(framed(std::wstring(192, L'a'))), framed(std::wstring(192, L'a')));
+    EXPECT_EQ(WrapText(framed(std::wstring(192, L'a'))), framed(std::wstring(192, L'a')));
     // The 200th character is the backslash of an escape pair: the pair moves to the next piece.
     const std::wstring text = std::wstring(194, L'a') + L"\\\"" + std::wstring(50, L'b');
-    const std::wstring wrapped = WrapStampText(framed(text));
+    const std::wstring wrapped = WrapText(framed(text));
     EXPECT_EQ(wrapped, L"\n + \"" + std::wstring(194, L'a') + Continuation + L"\\\"" + std::wstring(50, L'b') + L"\"\n+ ");
     // Long texts: pieces of 200 characters.
     const std::wstring longText(450, L'c');
-    const std::wstring pieces = WrapStampText(framed(longText));
+    const std::wstring pieces = WrapText(framed(longText));
     EXPECT_EQ(pieces.substr(0, 200), framed(longText).substr(0, 200));
     EXPECT_EQ(pieces.substr(200, 5), Continuation);
     EXPECT_EQ(pieces.substr(405, 5), Continuation);

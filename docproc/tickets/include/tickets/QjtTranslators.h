@@ -78,6 +78,6 @@ CStatement CStampStatement(const std::wstring& stampText, const std::wstring& do
     std::int32_t fontName, std::int32_t margin);
 // Cuts a text into pieces of 200 characters joined by the continuation; never inside an escape
 // pair or an entity, and never after the opening quote of the closing framing.
-std::wstring WrapStampText(const std::wstring& text);
+std::wstring WrapText(const std::wstring& text);
 
 } // namespace qjt
