@@ -19,14 +19,13 @@ function(qel_static_library name)
   qel_use_precompiled_header(${name} qel_library_pch)
 endfunction()
 
-# Deliverable shared library or plug-in: NAME.so in bin/, siblings found through $ORIGIN. Built with
-# the installed run path, so that an installed deliverable is the same file as the built one.
+# Deliverable shared library or plug-in: NAME.so in bin/, siblings found through $ORIGIN.
 function(qel_shared_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     LIBRARY_OUTPUT_DIRECTORY ${QEL_BIN_DIR}
-    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   qel_warnings(${name})
@@ -44,7 +43,7 @@ function(qel_program name)
   cmake_parse_arguments(A "BUILD_TOOL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QEL_BIN_DIR}
-    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
   qel_warnings(${name})
