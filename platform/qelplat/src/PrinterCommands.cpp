@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <elf.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -72,13 +73,52 @@ std::wstring ExistingFile(const std::string& option, const std::string& path)
     return absolute;
 }
 
-// Whether two paths name the same file or files of the same bytes (a model document reached
-// through a linked folder, or a copy the install made).
+// The GNU build id of a 64-bit ELF library, empty for any other file. The install rewrites a
+// library's run path, so an installed library and the built one differ in bytes while being the
+// same build.
+std::string BuildId(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header {};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB
+        || header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum > 64)
+        return {};
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment {};
+        in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment))
+            return {};
+        if (segment.p_type != PT_NOTE || segment.p_filesz > 65536)
+            continue;
+        std::string notes(segment.p_filesz, '\0');
+        in.seekg(static_cast<std::streamoff>(segment.p_offset));
+        if (!in.read(notes.data(), static_cast<std::streamsize>(notes.size())))
+            return {};
+        for (std::size_t at = 0; at + sizeof(Elf64_Nhdr) <= notes.size();) {
+            Elf64_Nhdr note {};
+            std::memcpy(&note, notes.data() + at, sizeof note);
+            const std::size_t name = at + sizeof note, desc = name + ((note.n_namesz + 3) & ~3u);
+            const std::size_t next = desc + ((note.n_descsz + 3) & ~3u);
+            if (next > notes.size())
+                break;
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(notes.data() + name, "GNU", 4) == 0)
+                return notes.substr(desc, note.n_descsz);
+            at = next;
+        }
+    }
+    return {};
+}
+
+// Whether two paths name the same file, files of the same bytes (a model document reached
+// through a linked folder, or a copy the install made), or the same build of a library.
 bool SameFileContent(const std::wstring& a, const std::wstring& b)
 {
     std::error_code ec;
     const std::filesystem::path first(a), second(b);
     if (std::filesystem::equivalent(first, second, ec))
+        return true;
+    if (const std::string id = BuildId(first); !id.empty() && id == BuildId(second))
         return true;
     if (!std::filesystem::is_regular_file(first, ec) || !std::filesystem::is_regular_file(second, ec))
         return false;
