@@ -84,8 +84,10 @@ NoticeFacts ReadNoticeFacts(vexa::IPrinterConfig& config)
     if (vexa::IDynamicDeviceConfig* device = config.GetDynamicDeviceConfig())
         if (const wchar_t* host = device->getHostName())
             facts.hostName = host;
-    if (const vexa::IPrinterStatus* status = config.GetPrinterStatus())
+    if (const vexa::IPrinterStatus* status = config.GetPrinterStatus()) {
         facts.printerStatus = status->getConnectionState();
+        facts.exchangeFailure = status->getExchangeFailure();
+    }
     if (const vexa::IAccountingConfig* accounting = config.GetAccountingConfig())
         facts.accountingState = accounting->GetDownloadStatus();
     if (vexa::IUserConfig* user = config.GetUserConfig())
@@ -103,8 +105,11 @@ std::int32_t ShowErrorNotice(const NoticeFacts& facts, IMorvui& gateway)
     try {
         if (facts.hostName.empty())
             return 0;
-        std::int32_t code = jub::errorFromPrinterStatusCode(facts.printerStatus);
-        if (code == 0)
+        // A printer whose answer could not be read did respond: "does not respond, restart the
+        // printer" would send the user the wrong way, and the dialog's printer information pane
+        // says what happened. No notice for it.
+        std::int32_t code = facts.exchangeFailure == 2 ? 0 : jub::errorFromPrinterStatusCode(facts.printerStatus);
+        if (code == 0 && facts.exchangeFailure != 2)
             code = jub::errorFromAccountingState(facts.accountingState);
         if (code == 0)
             return 0;

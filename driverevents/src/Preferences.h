@@ -23,6 +23,9 @@ struct NoticeFacts {
     std::int32_t accountingState { 0 }; // 1: the latest accounting download failed
     std::int32_t language { 0 };
     std::wstring modelName;
+    // Why the last connection failed: 2 when the printer answered, but its answer could not be
+    // read (the printer information pane names that; the printer did respond).
+    std::int32_t exchangeFailure { 0 };
 };
 
 NoticeFacts ReadNoticeFacts(vexa::IPrinterConfig& config);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -261,11 +262,14 @@ TEST_F(CallerTest, SharedPrinterFailuresNameTheServerAndTheReason)
             ::close(listener);
         } else {
             ASSERT_EQ(::listen(listener, 4), 0);
-            // Two connections: the default's and the caller's own open that asks why it failed.
+            // Two connections at most: the default's and the caller's own open that asks why it
+            // failed (none after a default that was not answered in time).
             server = std::thread([listener, peer = row.peer] {
                 pollfd p { listener, POLLIN, 0 };
                 for (int connection = 0; connection < 2 && ::poll(&p, 1, 10000) == 1; ++connection) {
                     const int c = ::accept(listener, nullptr, nullptr);
+                    if (c < 0)
+                        break;
                     char request[4096];
                     [[maybe_unused]] const auto got = ::recv(c, request, sizeof request, 0);
                     if (peer == Peer::Silent) {
@@ -290,14 +294,19 @@ TEST_F(CallerTest, SharedPrinterFailuresNameTheServerAndTheReason)
                     }
                     ::close(c);
                 }
-                ::close(listener);
             });
         }
+        // The caller's whole question is answered within one time-out of 2 s.
+        const auto start = std::chrono::steady_clock::now();
         const int status
-            = Command("QEL_PRINT_SERVER_PORT=" + std::to_string(port) + " QEL_PRINT_SERVER_TIMEOUT_MS=1000 "
+            = Command("QEL_PRINT_SERVER_PORT=" + std::to_string(port) + " QEL_PRINT_SERVER_TIMEOUT_MS=2000 "
                 + Quote(kBin + "/qeldmcaller") + " --printer '\\\\127.0.0.5\\Plotter' --devmode-out " + out);
-        if (server.joinable())
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+        if (server.joinable()) {
+            ::shutdown(listener, SHUT_RDWR);
             server.join();
+            ::close(listener);
+        }
         EXPECT_EQ(status, 1) << m_output;
         EXPECT_TRUE(Printed(
             "no default DEVMODE for \"\\\\127.0.0.5\\Plotter\": the print server 127.0.0.5 " + std::string(row.said)))

@@ -1,5 +1,6 @@
 #include "plat/RemoteStore.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -442,10 +443,30 @@ std::wstring RemoteHost(std::wstring_view machine)
     return std::wstring(machine);
 }
 
+namespace {
+// The end of this thread's calls set by CallsEndBy; max() when none is.
+thread_local Clock::time_point t_callsEndBy = Clock::time_point::max();
+} // namespace
+
+std::chrono::milliseconds CallTimeout()
+{
+    return std::chrono::milliseconds(Setting("QEL_PRINT_SERVER_TIMEOUT_MS", 10000, 1, 600000));
+}
+
+CallsEndBy::CallsEndBy(std::chrono::steady_clock::time_point at) : m_outer(t_callsEndBy)
+{
+    t_callsEndBy = std::min(at, m_outer);
+}
+
+CallsEndBy::~CallsEndBy() { t_callsEndBy = m_outer; }
+
 LONG Call(const std::wstring& host, const Message& request, Message& reply)
 {
-    const std::chrono::milliseconds timeout(Setting("QEL_PRINT_SERVER_TIMEOUT_MS", 10000, 1, 600000));
-    const auto deadline = Clock::now() + timeout;
+    const std::chrono::milliseconds timeout = CallTimeout();
+    const auto now = Clock::now();
+    if (now >= t_callsEndBy)
+        return ERROR_SEM_TIMEOUT;
+    const auto deadline = std::min(now + timeout, t_callsEndBy);
     const auto port = static_cast<std::uint16_t>(Setting("QEL_PRINT_SERVER_PORT", DefaultPrintServerPort, 1, 65535));
     sockaddr_in address {};
     address.sin_family = AF_INET;

@@ -123,10 +123,9 @@ IRenderingControl* PorcelainPageForPreview::Render(ITileConsumer* consumer, IRen
     } else {
         QEL_FRAMEWORK_LOG(100, "[Porcelain] PorcelainPageForPreview::Launch BITMAPRENDERER Rendering");
         result = manager->StartBitmapRendering(new (true) RenderingSettingsForPreview, ripControl, hint);
-        if (!result) {
-            QEL_FRAMEWORK_LOG(400, "[Porcelain] PorcelainPageForPreview::Render -- the bitmap renderer refused the page");
+        // No control (the manager says why): nobody else holds the RIP's control.
+        if (!result)
             ripControl->Discard();
-        }
     }
     manager->release();
     world->release();

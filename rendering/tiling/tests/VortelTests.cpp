@@ -730,6 +730,24 @@ TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
     EXPECT_EQ(info.find("ImageDescription"), std::string::npos) << info;
 }
 
+// A bitmap renderer whose datapath names no output gives no control: the preview page's Render
+// answers null, the manager says why, and the page adds no line of its own.
+TEST_F(RasterFacades, PreviewPageWhoseRendererGivesNoControl)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    std::ofstream(m_folder / "rde" / "preview.datapath", std::ios::trunc) << "# no output\n";
+    PorcelainClient client;
+    const std::vector<porcelain::IPage*> pages = Analyse(*facade, "200 300 200 64 300", client);
+    ASSERT_EQ(pages.size(), 2u);
+    TileClient tiles;
+    EXPECT_EQ(pages[0]->Render(&tiles, new rendering_test::Request, 5), nullptr);
+    EXPECT_TRUE(Logged(400, "[PostProcessingManager::StartBitmapRendering] The bitmap renderer gave no control"))
+        << Dump();
+    EXPECT_TRUE(Logged(100, "[Porcelain] PorcelainPageForPreview::Launch BITMAPRENDERER Rendering")) << Dump();
+    EXPECT_EQ(Dump().find("refused the page"), std::string::npos) << Dump();
+}
+
 // A RIP that reads only file paths is given a file stream, and a file it cannot read: no document,
 // each with its line.
 TEST_F(RasterFacades, DocumentsTheRipCannotMake)

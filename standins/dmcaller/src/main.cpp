@@ -4,6 +4,7 @@
 // told to) and the print settings from a DEVMODE, changes the number of copies, writes the
 // DEVMODE back and prints each step.
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -278,8 +279,12 @@ int Run(const Options& options)
     } else if (options.devModeOut) {
         devMode.assign(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
+        const auto asked = std::chrono::steady_clock::now();
         if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
-            // The export tells only that the default could not be had; the printer says why.
+            // The export tells only that the default could not be had; the printer says why,
+            // within the time-out the default was asked in: a server that did not answer the
+            // default is not waited for a second time.
+            const plat::remote::CallsEndBy oneWait(asked + plat::remote::CallTimeout());
             std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\"" << PrinterFailure(options.printer)
                       << "\n";
             return kFailure;

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "device/DynamicDeviceConfig.h"
+#include "device/PrinterStatus.h"
 #include "devmode/DevMode.h"
 #include "model/DataModel.h"
 #include "uimodel/Model.h"
@@ -342,13 +344,33 @@ bool WithDataModel(const std::wstring& printer, F&& use)
 
 } // namespace
 
-std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, const std::vector<std::uint8_t>& devMode)
+namespace {
+
+// The printer configuration of a reading, as `device` says; notes an unanswered printer.
+vexa::IPrinterConfig* ReadingConfig(vexa::IDataModel& object, DeviceView& device)
+{
+    vexa::IPrinterConfig* config = device.ask ? object.CreatePrinterConfig(true, false, true, false)
+                                              : object.CreatePrinterConfig(false, false, false, false);
+    if (device.ask && config) {
+        vexa::IDynamicDeviceConfig* dynamic = config->GetDynamicDeviceConfig();
+        const wchar_t* host = dynamic ? dynamic->getHostName() : nullptr;
+        const vexa::IPrinterStatus* status = config->GetPrinterStatus();
+        if (host && *host && status && status->getConnectionState() != 0)
+            device.unanswered = true;
+    }
+    return config;
+}
+
+} // namespace
+
+std::map<std::wstring, std::wstring> SettingValues(
+    const std::wstring& printer, const std::vector<std::uint8_t>& devMode, DeviceView& device)
 {
     std::map<std::wstring, std::wstring> values;
     WithDataModel(printer, [&](vexa::IDataModel& object) {
         // The printer's device as the dialog sees it (its back channel when it has a host): what
         // the device offers decides which values the settings can hold.
-        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
+        vexa::IPrinterConfig* config = ReadingConfig(object, device);
         vexa::IPrintSettings* settings
             = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         PrintSettingsModel model(config, settings);
@@ -360,14 +382,14 @@ std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, 
 }
 
 std::vector<std::string> DescribeChanges(const std::wstring& printer, const std::vector<std::uint8_t>& devMode,
-    const std::map<std::wstring, std::pair<std::wstring, std::wstring>>& changes)
+    const std::map<std::wstring, std::pair<std::wstring, std::wstring>>& changes, DeviceView& device)
 {
     std::vector<std::string> lines;
     const auto internal = [](const std::wstring& name, const std::pair<std::wstring, std::wstring>& change) {
         return U(name) + " " + U(change.first) + " -> " + U(change.second);
     };
     const bool described = !changes.empty() && WithDataModel(printer, [&](vexa::IDataModel& object) {
-        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
+        vexa::IPrinterConfig* config = ReadingConfig(object, device);
         vexa::IPrintSettings* settings
             = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         PrintSettingsModel model(config, settings);

@@ -17,15 +17,25 @@ int ListSettings(const std::wstring& printer, int language, bool verbose);
 #include <utility>
 #include <vector>
 
+// How the readings of the host see the printer's device: asked (its back channel when it has a
+// host) or as stored. A reading that asks notes in `unanswered` whether the printer went
+// unanswered; the readings after the dialog then take the stored device, which is what the
+// unanswered reading fell back on, instead of waiting a second time.
+struct DeviceView {
+    bool ask { true };
+    bool unanswered { false };
+};
+
 // Every setting of the UI model over a DEVMODE of the printer: name -> value text (enumeration
 // texts, numbers as written). Empty when the data model cannot read it.
-std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, const std::vector<std::uint8_t>& devMode);
+std::map<std::wstring, std::wstring> SettingValues(
+    const std::wstring& printer, const std::vector<std::uint8_t>& devMode, DeviceView& device);
 
 // One line per changed setting (name -> old and new value texts) as the dialog names it, in the
 // printer's UI language: "Media type: Any -> Plainpaper 75 g/m² [mediaType ANY -> PLAINPAPER_75G]";
 // only the bracketed part when the texts cannot be read.
 std::vector<std::string> DescribeChanges(const std::wstring& printer, const std::vector<std::uint8_t>& devMode,
-    const std::map<std::wstring, std::pair<std::wstring, std::wstring>>& changes);
+    const std::map<std::wstring, std::pair<std::wstring, std::wstring>>& changes, DeviceView& device);
 
 // Sets settings of the UI model (name, value number) in a DEVMODE of the printer, through the
 // data model; false when a name has no setting or the data model cannot be reached.

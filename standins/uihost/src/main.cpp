@@ -456,6 +456,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
                             : nullptr;
     auto validate = dm ? reinterpret_cast<Validate>(plat::GetProcAddress(dm, "ValidateDevMode")) : nullptr;
     std::vector<plat::BYTE> bytes(4000, 0);
+    DeviceView device;
     if (validate)
         validate(printer.get(), nullptr, reinterpret_cast<plat::DEVMODEW*>(bytes.data()), nullptr);
     // The settings of --set, put into the DEVMODE the dialog opens with; each as the data model
@@ -465,7 +466,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
             std::fputs("qeluihost: the settings could not be set\n", stderr);
             return plat::ExitFailed;
         }
-        const auto values = SettingValues(Wide(args.positional[1]), bytes);
+        const auto values = SettingValues(Wide(args.positional[1]), bytes, device);
         for (const auto& [name, value] : args.settings) {
             const auto found = values.find(name);
             std::printf("set: %s %s\n", plat::ToUtf8(name).c_str(),
@@ -475,7 +476,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
     const std::vector<plat::BYTE> before = bytes;
     // What the data model reads from the DEVMODE now, while the store holds what it held before
     // the dialog (the given user name is kept there, not in the DEVMODE).
-    const auto atOpening = SettingValues(Wide(args.positional[1]), before);
+    const auto atOpening = SettingValues(Wide(args.positional[1]), before, device);
     if (args.language != "-1" && !StoreUserLanguage(Wide(args.positional[1]), std::atoi(args.language.c_str()))) {
         std::fputs("qeluihost: the language could not be stored\n", stderr);
         return plat::ExitFailed;
@@ -529,9 +530,12 @@ int Preferences(const Args& args, plat::HMODULE driver)
     // The settings that the dialog changed, as the data model reads both DEVMODEs; and those it
     // changed in the store, which the DEVMODE it opened with gives differently now.
     std::map<std::wstring, std::pair<std::wstring, std::wstring>> changes;
-    const auto kept = SettingValues(Wide(args.positional[1]), before);
+    // A printer that left the reading before the dialog unanswered is not waited for again: the
+    // readings after it take the stored device, as that reading did.
+    device.ask = !device.unanswered;
+    const auto kept = SettingValues(Wide(args.positional[1]), before, device);
     if (bytes != before)
-        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes)) {
+        for (const auto& [name, value] : SettingValues(Wide(args.positional[1]), bytes, device)) {
             const auto found = kept.find(name);
             if (found != kept.end() && found->second != value)
                 changes.emplace(name, std::make_pair(found->second, value));
@@ -565,7 +569,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     if (dm)
         plat::FreeLibrary(dm);
-    for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes))
+    for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes, device))
         std::printf("changed: %s\n", line.c_str());
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);

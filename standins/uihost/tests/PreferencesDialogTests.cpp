@@ -16,9 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plat/test/Background.h"
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
+#include "standin/TruxPrinter.h"
 #include "uigateway/ScriptedGateway.h"
 
 #include "GoldenPicture.h"
@@ -667,6 +670,70 @@ TEST_F(PreferencesDialog, OnAnXDisplayAClickOnTheAccountingTabShowsItsPage)
     EXPECT_TRUE(hidden(tree, "Button 1207 "));
     EXPECT_TRUE(hidden(shownAfter, "Button 1203 ")) << shownAfter;
     EXPECT_FALSE(hidden(shownAfter, "Button 1207 ")) << shownAfter;
+}
+
+// A command-protocol printer whose status query goes wrong: the dialog asks it once, within the
+// query's 30 s bound (the host's own reading before the dialog asks it once more), says once why
+// there is no printer state, and Cancel ends everything at once: nothing asks an unanswered
+// printer again. An answer that could not be read is named by the information pane alone: the
+// printer did respond, so no notice says it does not.
+TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the printer stand-in listens on port 80 of a loopback address: run as root";
+    const struct {
+        const char* name;
+        const char* address;
+        standin::TruxPrinter::Hostile mode;
+        const char* notice; // the notice before the dialog, or null
+        const char* pane; // the information pane's reason
+    } rows[] = {
+        { "garbage", "127.0.0.151", standin::TruxPrinter::Hostile::Garbage, nullptr,
+            "The printer answered, but its answer could not be read." },
+        { "silent", "127.0.0.152", standin::TruxPrinter::Hostile::Silent,
+            "The information of the printer 127.0.0.152 cannot be retrieved.", "127.0.0.152: " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        standin::TruxPrinter printer(row.address);
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(kSource + "/standins/printer/trux/fixtures/tc52.txt", error)) << error;
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        printer.SetHostile(row.mode, "GetStatus");
+        const std::string name = std::string("TC52 ") + row.name;
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(name) + " --data-file "
+                      + Quote(kSource + "/data/printers/TC52.xml") + " --driver-name " + Quote(name + " Driver")
+                      + " >/dev/null"),
+            0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(name) + " HostName "
+                      + Quote(row.address) + " --type sz"),
+            0);
+        const fs::path first = m_root.path() / "first.tree", dialog = m_root.path() / "dialog.tree";
+        fs::remove(first);
+        const fs::path file = m_root.path() / "query.script";
+        std::ofstream(file) << "dump " << first.string() << "\n"
+                            << (row.notice ? "clickid 1\npump\n" : "") << "await 22\ndump " << dialog.string() << "\n"
+                            << kCancel;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
+            + Quote(name) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
+        // The host's query and the dialog's, at most 30 s each, and nothing asked after Cancel
+        // (a third query made it 91 s).
+        EXPECT_LT(seconds, 70.0);
+        const std::string opened = ReadFile(first), shown = ReadFile(dialog);
+        EXPECT_EQ(opened.rfind("#32770 0 \"Communication error\"", 0) == 0, row.notice != nullptr) << opened;
+        if (row.notice)
+            EXPECT_NE(opened.find(row.notice), std::string::npos) << opened;
+        EXPECT_EQ(opened.find("does not respond"), std::string::npos) << opened;
+        EXPECT_EQ(shown.rfind("#32770 0 \"" + name + " Printing Preferences\"", 0), 0u) << shown;
+        const std::string pane = "Button 1203 \"" + std::string(row.address) + ": ";
+        const std::size_t at = shown.find(pane);
+        ASSERT_NE(at, std::string::npos) << shown;
+        EXPECT_NE(shown.substr(at, shown.find('\n', at) - at).find(row.pane), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("does not respond"), std::string::npos) << shown;
+    }
 }
 
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)

@@ -11,6 +11,7 @@
 // send this process at most MaxFrameBytes of replies; a reply beyond that is refused unread
 // (ERROR_UNEXP_NET_ERR). The host must be a numeric address (no name is looked up); the port is
 // QEL_PRINT_SERVER_PORT, 44515 by default.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +74,23 @@ bool Decode(const std::uint8_t* bytes, std::size_t size, Message& message);
 // "\\host" or "host" → "host" when it names another machine by a numeric address; empty when
 // it names this machine.
 std::wstring RemoteHost(std::wstring_view machine);
+
+// The time-out of one call (QEL_PRINT_SERVER_TIMEOUT_MS, 10000 ms by default).
+std::chrono::milliseconds CallTimeout();
+
+// While it lives, every call of this thread also ends by `at`: a caller whose calls together
+// answer one question waits one time-out for them, not one per call. Scopes nest; the earliest
+// end holds. A call begun after `at` fails at once with ERROR_SEM_TIMEOUT.
+class CallsEndBy {
+public:
+    explicit CallsEndBy(std::chrono::steady_clock::time_point at);
+    ~CallsEndBy();
+    CallsEndBy(const CallsEndBy&) = delete;
+    CallsEndBy& operator=(const CallsEndBy&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point m_outer;
+};
 
 // Sends the request to the print server of `host` and reads its reply. ERROR_BAD_NETPATH when
 // nobody listens there (or the host is not an address), ERROR_SEM_TIMEOUT when the deadline
