@@ -1318,8 +1318,9 @@ TEST_P(EndToEndStatusQuery, JobPrintsFromTheStoredConfiguration)
         EXPECT_EQ(Concatenated({ output }), Concatenated(pages)) << render.output;
         EXPECT_EQ(Contains(render.output, "the printer at " + std::string(row.address) + " does not answer"), job == 2)
             << render.output;
-        if (job == 1)
+        if (job == 1) {
             ASSERT_EQ(RunShell(feeders).output.rfind("01", 0), 0u) << RunShell(feeders).output;
+        }
         EXPECT_EQ(RunShell(feeders).output.rfind("01", 0), 0u)
             << "the stored feeders are gone: " << RunShell(feeders).output;
     }
