@@ -670,7 +670,10 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
     const std::string afterSave = ReadFile(named);
     EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
     EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
-    EXPECT_NE(Line(ReadFile(escaped), "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << ReadFile(escaped);
+    const std::string afterEscape = ReadFile(escaped);
+    EXPECT_NE(Line(afterEscape, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterEscape;
+    EXPECT_NE(Line(afterEscape, "Edit 309507 ").find(" hidden"), std::string::npos) << "Escape closes the box\n"
+                                                                                    << afterEscape;
 
     const fs::path applied = Path("applied.txt");
     const std::string next = Run("Templates", std::string(kTemplateList) + kSecondTemplate + Dump(applied) + kOk);
@@ -681,6 +684,15 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
     EXPECT_NE(Line(dialog, "Button 1104 ").find("with margins, white area removed"), std::string::npos) << dialog;
     EXPECT_NE(Line(dialog, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << dialog;
 
+    // The settings of "Mine" saved once more as "Second": the button names the template just
+    // saved, not the first one of the same settings.
+    const fs::path second = Path("second.txt");
+    Run("Templates",
+        std::string(kTemplateList) + kSecondTemplate + kNameBox + "type Second\nkey 13\npump\n" + Dump(second)
+            + kCancel);
+    const std::string afterSecond = ReadFile(second);
+    EXPECT_NE(Line(afterSecond, "Button 1209 ").find("\"Template: Second\""), std::string::npos) << afterSecond;
+    EXPECT_NE(Line(afterSecond, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSecond;
 }
 
 } // namespace
