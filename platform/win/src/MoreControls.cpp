@@ -407,6 +407,13 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
                 ReplaceSelection(h, *st, L"", true);
             }
             return 0;
+        case 'A': // Ctrl+A selects the whole text: what is typed next replaces it
+            if (!(GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000))
+                return 0;
+            st->selStart = 0;
+            st->selEnd = n;
+            InvalidateRect(h, nullptr, TRUE_);
+            return 0;
         default:
             return 0;
         }

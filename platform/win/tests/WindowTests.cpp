@@ -826,6 +826,35 @@ TEST_F(WinWindows, ClickIntoAnEditPutsTheCaretUnderThePointer)
     }
 }
 
+// Ctrl+A in an edit selects its whole text, as the platform's edits do: what is typed next
+// replaces it, in a single-line and a multi-line edit alike; A alone is typed.
+TEST_F(WinWindows, CtrlASelectsTheWholeTextSoTypingReplacesIt)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 100 });
+    for (DWORD style : { DWORD { 0 }, DWORD { ES_MULTILINE | ES_WANTRETURN } }) {
+        HWND edit = Child(top, 5, RECT { 10, 10, 210, 32 }, WS_VISIBLE | WS_CHILD | WS_BORDER | style, L"Edit");
+        SetWindowTextW(edit, L"qw7000.local");
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 5, 5);
+        ui::Key(VK_CONTROL, true);
+        ui::PressKey('A');
+        ui::PumpUntilIdle(); // the key state is read as the keys arrive
+        ui::Key(VK_CONTROL, false);
+        ui::PumpUntilIdle();
+        DWORD a = 99, b = 99;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(a, 0u) << style;
+        EXPECT_EQ(b, 12u) << style;
+        ui::TypeText(L"offline.example");
+        ui::PressKey('A');
+        ui::PumpUntilIdle();
+        wchar_t text[64] {};
+        GetWindowTextW(edit, text, 64);
+        EXPECT_STREQ(text, L"offline.examplea") << style;
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(WinWindows, ListThatGrowsShowsTheRowsThatFit)
 {
     HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });

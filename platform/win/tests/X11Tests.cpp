@@ -169,6 +169,22 @@ TEST(WinX11Keyboard, XdotoolTypesEveryCharacterIntoTheFocusedEdit)
     EXPECT_EQ(dump, ReadAll(x.dir + "/h.txt"));
 }
 
+// Ctrl+A pressed on the display selects the focused edit's text: the name typed next replaces
+// it instead of joining it.
+TEST(WinX11Keyboard, CtrlAOnTheDisplaySelectsTheEditsText)
+{
+    if (DisplayToolsMissing())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    ProbeOnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.Start(96, "clickid 101\n", why)) << why;
+    ASSERT_EQ(
+        RunShell(x.Env(96) + "sh -c 'xdotool key ctrl+a && sleep 0.2 && xdotool type --delay 50 qw && sleep 0.5'"), 0);
+    ASSERT_TRUE(x.Finish());
+    const std::string dump = ReadAll(x.dir + "/x.txt");
+    EXPECT_NE(dump.find(" 101 \"qw\" "), std::string::npos) << dump;
+}
+
 // On a display the message box is a window of its own, as headless shows it, centred on its
 // owner; a person's click on its No answers it.
 TEST(WinX11MessageBox, APersonsClickAnswersTheBox)

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,7 @@
 #include "plat/Spooler.h"
 #include "plat/Sync.h"
 #include "plat/TempFolder.h"
+#include "plat/UiDriver.h"
 #include "plat/Text.h"
 #include "plat/Window.h"
 #include "roots/IPrintSettings.h"
@@ -112,7 +115,7 @@ const char* const kUsage
       "  print job: none; nothing of this job reached the queue of printer \"P\"\n"
       "qelplat job list PRINTER lists a printer's jobs.\n"
       "Exit status: 0 the job was printed or spooled, 1 it was not (the reason on standard error), 2 the\n"
-      "command line is wrong, 3 the processor left page files.";
+      "command line is wrong, 3 the job was printed or spooled but the processor left page files.";
 
 // Options that make this program misbehave on purpose, for tests of the document processor.
 const char* const kTestUsage = "qelrenderside --printer NAME [options] --fault FAULT PAGEFILE...\n"
@@ -555,6 +558,16 @@ bool Ready(const Options& options)
     return true;
 }
 
+// Whether the job's settings show the soft proof whatever its pages give.
+bool SoftProofAlways(const std::vector<std::uint8_t>& devMode)
+{
+    plat::DWORD mode = 0;
+    if (devMode.size() < offsetof(PlotDevMode, softProofMode) + sizeof mode)
+        return false;
+    std::memcpy(&mode, devMode.data() + offsetof(PlotDevMode, softProofMode), sizeof mode);
+    return mode == vexa::IJobSettings::E::SOFT_PROOF_MODE_ENUM_ALWAYS;
+}
+
 int Run(const Options& options)
 {
     if (!Ready(options))
@@ -589,6 +602,15 @@ int Run(const Options& options)
     const auto devMode = JobDevMode(options);
     if (!devMode)
         return kFailure;
+    // A job whose soft proof is always shown needs someone to answer it: headless, without a
+    // script, the processor would wait its whole time-out. Said before anything is made.
+    std::string unseen;
+    if (SoftProofAlways(*devMode) && !std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT")
+        && !plat::ui::WindowsAreSeen(&unseen)) {
+        std::cerr << "qelrenderside: " << unseen
+                  << ", nobody can answer the soft proof: give QEL_UI_SCRIPT, or show it with QEL_UI_BACKEND=x11\n";
+        return kFailure;
+    }
 
     const auto temp = plat::TempFolderPath();
     if (!temp) {

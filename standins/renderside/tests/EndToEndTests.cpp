@@ -32,6 +32,7 @@
 #include "plat/Text.h"
 #include "plat/User.h"
 #include "plat/Window.h"
+#include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
 #include "standin/PrintServer.h"
@@ -605,6 +606,40 @@ INSTANTIATE_TEST_SUITE_P(Faults, EndToEndFault,
 
 // The rendering side dies after page 2: its spool job loses its writer, and the processor ends
 // as on an abort, deleting the pages it took.
+// A soft proof always shown, with no script to answer it and no display to show it on, has nobody
+// to answer it: the rendering side says so at once, before the processor starts or a page file
+// is written, rather than waiting its whole time-out. The display's failure is named.
+TEST_F(EndToEnd, SoftProofWithNobodyToAnswerItEndsAtOnce)
+{
+    struct Row {
+        const char* name;
+        const char* backend;
+        const char* why;
+    };
+    const Row rows[] = {
+        { "headless", nullptr,
+            "qelrenderside: headless, nobody can answer the soft proof: give QEL_UI_SCRIPT, or "
+            "show it with QEL_UI_BACKEND=x11\n" },
+        { "display unreachable", "x11", "cannot reach the X display (DISPLAY :97531" },
+    };
+    AddPrinter("QW7000");
+    testing_support::ScopedEnv noStandInScript("QEL_STANDIN_SCRIPT", nullptr);
+    testing_support::ScopedEnv noScript("QEL_UI_SCRIPT", nullptr);
+    testing_support::ScopedEnv display("DISPLAY", ":97531");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::ScopedEnv backend("QEL_UI_BACKEND", row.backend);
+        const auto start = std::chrono::steady_clock::now();
+        const Result render = RenderSide({ "--ticket-generation", "no", "--soft-proof", "always" }, AllSamples());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(render.status, 1) << render.output;
+        EXPECT_TRUE(Contains(render.output, row.why)) << render.output;
+        EXPECT_FALSE(Contains(render.output, "processor: started")) << render.output;
+        EXPECT_TRUE(JobFiles().empty());
+        EXPECT_FALSE(fs::exists(Port()));
+    }
+}
+
 TEST_F(EndToEnd, RenderingSideCrashMidJob)
 {
     AddPrinter("QW7000");

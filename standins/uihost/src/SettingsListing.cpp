@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "device/DynamicDeviceConfig.h"
@@ -33,6 +34,17 @@ using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
 std::string U(const std::wstring& text)
 {
     return plat::ToUtf8(text);
+}
+
+// Whether the setting is a length, held in micrometres and shown by the dialog in the user's
+// unit.
+bool IsLength(SettingStrategy* strategy)
+{
+    return dynamic_cast<LeadingStripStrategy*>(strategy) || dynamic_cast<TrailingStripStrategy*>(strategy)
+        || dynamic_cast<HorizontalShiftStrategy*>(strategy) || dynamic_cast<VerticalShiftStrategy*>(strategy)
+        || dynamic_cast<CutLengthStrategy*>(strategy) || dynamic_cast<PackageWidthStrategy*>(strategy)
+        || dynamic_cast<PackageLengthStrategy*>(strategy) || dynamic_cast<BindingEdgeValueStrategy*>(strategy)
+        || dynamic_cast<BindingEdgeForPunchValueStrategy*>(strategy);
 }
 
 // A tile's text on one line: its lines joined by " / ", an empty last line left out.
@@ -401,9 +413,22 @@ std::vector<std::string> DescribeChanges(const std::wstring& printer, const std:
                     title = name;
                 // Discrete values show their texts (page sizes those of the media sizes); numbers
                 // and free texts show themselves.
-                const bool discrete = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name)) != nullptr;
+                // Lengths show as the dialog shows them, in the user's unit.
+                SettingStrategy* strategy = model.GetStrategy(name);
+                const bool discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy) != nullptr;
+                const bool length = IsLength(strategy);
+                const std::wstring unit = resources.Text(model.IsMetric() ? L"text.general.mm" : L"text.general.inch");
                 const std::wstring prefix = ValuePrefix(name);
                 const auto shown = [&](const std::wstring& value) {
+                    if (length) {
+                        try {
+                            std::size_t used = 0;
+                            const int microns = std::stoi(value, &used);
+                            if (used == value.size())
+                                return U(model.FormatLength(microns, 1) + L" " + unit);
+                        } catch (const std::exception&) {
+                        }
+                    }
                     const std::wstring text = discrete ? resources.Text((prefix + value).c_str()) : std::wstring();
                     return text.empty() || text == value ? U(value) : U(OneLine(text));
                 };

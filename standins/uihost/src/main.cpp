@@ -605,6 +605,17 @@ int Dispatch(const plat::Args& parsed)
     if (command == "job") {
         if (args.positional.size() != 2)
             throw plat::UsageError("job needs a printer name");
+        // Headless, the job's window without a script has nobody to answer it: say so rather
+        // than wait the whole time-out (the scripted stand-in of the UI library answers from its
+        // own script).
+        std::string unseen;
+        if (args.job.script.empty() && !std::getenv("QEL_UI_SCRIPT") && !std::getenv("QEL_STANDIN_SCRIPT")
+            && !plat::ui::WindowsAreSeen(&unseen)) {
+            std::fprintf(stderr,
+                "qeluihost: %s, nobody can answer the %s: give QEL_UI_SCRIPT, or show it with QEL_UI_BACKEND=x11\n",
+                unseen.c_str(), args.job.mode == 0 ? "accounting window" : "soft proof");
+            return plat::ExitUsage;
+        }
         return RunJob(Wide(args.positional[1]), args.job);
     }
     plat::HMODULE driver

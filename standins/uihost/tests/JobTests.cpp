@@ -127,6 +127,41 @@ TEST_F(JobCommand, NoAnswerInTimeFails)
     EXPECT_EQ(status, 2);
 }
 
+// The job's window with no script to answer it and no display to show it on has nobody to answer
+// it: the program says so at once, before the window opens, and leaves no job folder behind.
+TEST_F(JobCommand, HeadlessWithNobodyToAnswerEndsAtOnce)
+{
+    struct Row {
+        const char* mode;
+        const char* backend; // QEL_UI_BACKEND, or nothing
+        const char* message;
+    };
+    const Row rows[] = {
+        { "1", "",
+            "qeluihost: headless, nobody can answer the soft proof: give QEL_UI_SCRIPT, or show it with "
+            "QEL_UI_BACKEND=x11\n" },
+        { "2", "", "headless, nobody can answer the soft proof" },
+        { "0", "", "headless, nobody can answer the accounting window" },
+        { "1", "QEL_UI_BACKEND=x11 DISPLAY=:97531 ", "cannot reach the X display (DISPLAY :97531" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("mode ") + row.mode + " " + row.backend);
+        const fs::path tmp = m_root.path() / "tmp";
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        const auto start = std::chrono::steady_clock::now();
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("env -u QEL_UI_SCRIPT -u QEL_STANDIN_SCRIPT "
+                                                                      "-u QEL_UI_BACKEND TMPDIR="
+            + Quote(tmp.string()) + " " + row.backend + "timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+            + Quote(kPrinter) + " --mode " + row.mode + " --timeout 60");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("page 1"), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+}
+
 // The real library: the soft-proof window over the job's three pages, or the accounting window,
 // and the script's OK or Cancel is the answer the program hears, once.
 TEST_F(JobCommand, RealWindowsAnswer)

@@ -736,6 +736,23 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
     }
 }
 
+// The accounting page of a printer without accounting: a click on its button says so in a box
+// over the dialog, whose OK brings the dialog back.
+TEST_F(PreferencesDialog, TheAccountingButtonWithoutAccountingSaysWhy)
+{
+    const fs::path box = m_root.path() / "box.txt";
+    const fs::path after = m_root.path() / "after.txt";
+    const std::string out = Run("await 22\nclickid 19\npump\nclickid 1207\npump\ndumpall " + box.string()
+            + "\nclickid 1\npump\ndumpall " + after.string() + "\n" + kCancel,
+        "");
+    EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
+    const std::string shown = ReadFile(box);
+    EXPECT_EQ(shown.rfind("#32770 0 \"Accounting\" ", 0), 0u) << "the box in front\n" << shown;
+    EXPECT_NE(shown.find("name=\"No accounting information is available.\""), std::string::npos) << shown;
+    EXPECT_EQ(ReadFile(after).find("#32770 0 \"Accounting\""), std::string::npos) << "the box is gone\n"
+                                                                                  << ReadFile(after);
+}
+
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
 {
     const std::string out = plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " preferences " + Quote(kPrinter)

@@ -373,6 +373,35 @@ INSTANTIATE_TEST_SUITE_P(FromTheDialog, StoredLengths,
         return std::string(std::get<0>(info.param).window) + "_" + std::get<1>(info.param).name;
     });
 
+// A length typed into a window is reported as the window shows it, in the user's unit, with the
+// micrometres it is stored in between the brackets.
+TEST_F(SettingWindows, ChangedLengthsAreReportedInTheUsersUnit)
+{
+    const struct {
+        const char* units;
+        std::string choose; // the regional settings' step before; empty: the printer's inches
+        const char* typed;
+        const char* line;
+    } rows[] = {
+        { "inches", "", "2.5", "changed: Vertical shift: 0.0 in -> 2.5 in [shiftVertical 0 -> 63500]\n" },
+        { "millimetres", OptionsMenu(kRegionalSettings) + "clickid 2099202\npump\n" + kWindowOk + kCancel, "64",
+            "changed: Vertical shift: 0 mm -> 64 mm [shiftVertical 0 -> 64000]\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.units);
+        const std::string printer = std::string("Lengths ") + row.units;
+        AddPrinter(printer);
+        if (!row.choose.empty()) {
+            ASSERT_NE(Run(printer, row.choose).find("result: Cancel\n"), std::string::npos);
+        }
+        const std::string out = Run(printer,
+            std::string(kShowMore) + "clickid 78596\npump\nclickid 2048514\nkey 35\nkey 8\nkey 8\nkey 8\nkey 8\nkey 8\n"
+                + "type " + row.typed + "\nkey 9\npump\n" + kWindowOk + kOk,
+            "--set shiftEnabled=1");
+        EXPECT_NE(out.find(row.line), std::string::npos) << out;
+    }
+}
+
 // Units, language and the page-size groups chosen in the regional settings are the user's: the
 // open dialog keeps its own, the next one shows page sizes in millimetres and every text in the
 // new language. The one group left checked cannot be unchecked.
@@ -670,7 +699,10 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
     const std::string afterSave = ReadFile(named);
     EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
     EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
-    EXPECT_NE(Line(ReadFile(escaped), "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << ReadFile(escaped);
+    const std::string afterEscape = ReadFile(escaped);
+    EXPECT_NE(Line(afterEscape, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterEscape;
+    EXPECT_NE(Line(afterEscape, "Edit 309507 ").find(" hidden"), std::string::npos) << "Escape closes the box\n"
+                                                                                    << afterEscape;
 
     const fs::path applied = Path("applied.txt");
     const std::string next = Run("Templates", std::string(kTemplateList) + kSecondTemplate + Dump(applied) + kOk);
@@ -681,6 +713,15 @@ TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
     EXPECT_NE(Line(dialog, "Button 1104 ").find("with margins, white area removed"), std::string::npos) << dialog;
     EXPECT_NE(Line(dialog, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << dialog;
 
+    // The settings of "Mine" saved once more as "Second": the button names the template just
+    // saved, not the first one of the same settings.
+    const fs::path second = Path("second.txt");
+    Run("Templates",
+        std::string(kTemplateList) + kSecondTemplate + kNameBox + "type Second\nkey 13\npump\n" + Dump(second)
+            + kCancel);
+    const std::string afterSecond = ReadFile(second);
+    EXPECT_NE(Line(afterSecond, "Button 1209 ").find("\"Template: Second\""), std::string::npos) << afterSecond;
+    EXPECT_NE(Line(afterSecond, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSecond;
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
 #include "settings/IPrinterConfig.h"
+#include "toolkit/factory/WindowFactory.h"
+#include "view/DialogActions.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
 #include "windows/WindowOpeners.h"
@@ -366,12 +368,24 @@ void MorvuiPresenter::RefreshAllTiles()
     }
 }
 
-void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
+void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent* event)
 {
-    if (IsAccountingDownloadRunning() || !HasAccountingInfo())
+    if (IsAccountingDownloadRunning())
         return;
     const int language = m_model->GetLanguage();
     ResourceManager* texts = ResourceManager::GetInstance(language);
+    if (!HasAccountingInfo()) {
+        // Nothing to fill in: a click on the accounting page is answered with why, not ignored.
+        DriverOKAction ok;
+        const auto text = [texts](const wchar_t* key) { return texts ? texts->Text(key) : std::wstring(); };
+        if (qelan::IWarningDialog* box = qelan::CreateWarningDialog(text(L"text.general.accounting"),
+                text(L"text.accounting.no.info"), plat::RECT {}, text(L"text.general.ok"), &ok,
+                event && event->dialog ? event->dialog : (m_dialog ? m_dialog->GetMainDialog() : nullptr))) {
+            box->ShowModal();
+            qelan::DestroyWarningDialog(box);
+        }
+        return;
+    }
     WindowOpeners::Accounting run = WindowOpeners::Instance().accounting.load();
     if (!run) {
         UiLog::Write(1, kShortSource, L"The accounting window is not available");

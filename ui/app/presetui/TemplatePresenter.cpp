@@ -232,7 +232,11 @@ int TemplateDeleteEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>
 
 int TemplateSaveCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<std::wstring>* event)
 {
-    if (!event || (event->reason != 2 && event->reason != 3))
+    if (!event)
+        return 1;
+    if (event->reason == 5)
+        return 0; // Escape: the box closes, nothing is saved
+    if (event->reason != 2 && event->reason != 3)
         return 1;
     m_presenter->SaveTemplate(event->newValue);
     return 0;
@@ -376,9 +380,16 @@ void TemplatePresenter::SelectTemplate(const std::wstring& name, bool isFactoryD
 void TemplatePresenter::SaveTemplate(const std::wstring& name)
 {
     TemplateEntry entry = m_templates.GetTemplate(name);
-    if (IsAdministrator() || !entry.IsShared())
-        entry.Save();
-    UpdateTitle(L"");
+    if (!IsAdministrator() && entry.IsShared()) {
+        UpdateTitle(L"");
+        return;
+    }
+    entry.Save();
+    // The button names the template just saved, though an earlier one may hold the same settings;
+    // renaming starts from that name.
+    UpdateTitle(name);
+    if (qelan::ITemplateButton* button = m_dialog && !name.empty() ? m_dialog->GetTemplateButton() : nullptr)
+        button->SetRenameText(name);
 }
 
 void TemplatePresenter::DeleteTemplate(const std::wstring& name)

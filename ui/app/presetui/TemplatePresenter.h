@@ -109,7 +109,8 @@ private:
     TemplatePresenter* m_presenter { nullptr };
 };
 
-// Saves on Enter (3) or when the input loses the focus (2); answers 1 to anything else.
+// Saves on Enter (3) or when the input loses the focus (2); Escape (5) closes the input without
+// saving; answers 1 to anything else.
 class TemplateSaveCallback final : public qelan::TemplateNameCallback {
 public:
     explicit TemplateSaveCallback(TemplatePresenter* presenter) : m_presenter(presenter) {}

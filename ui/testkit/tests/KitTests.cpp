@@ -2,6 +2,7 @@
 // differing pixels or with pictures of different sizes, the switches that write or keep pictures.
 #include "ControlFinder.h"
 #include "GoldenPicture.h"
+#include "ScriptedModal.h"
 #include "ToolkitTestSupport.h"
 
 #include "plat/WinUser.h"
@@ -10,9 +11,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,6 +49,35 @@ TEST_F(KitControls, FindsByIdAtAnyDepthAndComponentPartsLast)
     EXPECT_EQ(uitestkit::FindComponentControl(top, 9), nullptr);
     EXPECT_FALSE(uitestkit::ClickControl(top, 9));
     EXPECT_TRUE(uitestkit::ClickControl(top, 60));
+}
+
+// A wait past its time fails with what was awaited and ends the windows over the window it
+// guards, an owned window's own owned window first; the window guarded, and one it does not
+// own, stay. It fails once.
+TEST_F(KitControls, AModalWaitPastItsTimeFailsWithWhatItAwaitedAndEndsTheWindowsOverIt)
+{
+    plat::HWND base = Plain(0, 0, 200, 100);
+    plat::HWND other = Plain(300, 0, 50, 50);
+    auto owned = [](plat::HWND owner) {
+        return plat::CreateWindowExW(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, 20, 20, 50, 50, owner,
+            nullptr, nullptr, nullptr);
+    };
+    plat::HWND over = owned(base);
+    plat::HWND overOver = owned(over);
+    uitestkit::ModalWait wait(std::chrono::milliseconds(30));
+    wait.Await("the password window");
+    EXPECT_FALSE(wait.Expired(base)) << "not yet";
+    EXPECT_TRUE(plat::IsWindow(over));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    bool expired = false;
+    EXPECT_NONFATAL_FAILURE(
+        expired = wait.Expired(base), "for the password window; windows left open over it, ended: 2");
+    EXPECT_TRUE(expired);
+    EXPECT_FALSE(plat::IsWindow(over));
+    EXPECT_FALSE(plat::IsWindow(overOver));
+    EXPECT_TRUE(plat::IsWindow(base));
+    EXPECT_TRUE(plat::IsWindow(other));
+    EXPECT_FALSE(wait.Expired(base)) << "once";
 }
 
 class KitGoldens : public ::testing::Test {

@@ -255,7 +255,7 @@ void PaneComponent::SetRect(const RECT& rect)
     const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL), down = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
     if (m_verticalBar) {
         m_verticalBar->SetRect(RECT { rect.right - across, rect.top, rect.right, rect.bottom });
-        ShowInZOrder(m_verticalBar->m_hWnd, true);
+        ShowInZOrder(m_verticalBar->m_hWnd, m_verticalBarWanted);
     }
     if (m_horizontalBar) {
         m_horizontalBar->SetRect(RECT { rect.left, rect.bottom - down, rect.right - across, rect.bottom });
@@ -373,6 +373,7 @@ StackPaneComponent::StackPaneComponent(IDoubleBuffer* buffer, CNavigationManager
 void StackPaneComponent::OnRowsScrolled(int offset, int visible, int total)
 {
     const bool needed = total > visible && visible > 0;
+    m_verticalBarWanted = needed;
     if (needed && !m_verticalBar && m_paneControl) {
         if (plat::mfc::CWnd* parent = plat::mfc::CWnd::FromHandle(plat::GetParent(m_paneControl->m_hWnd))) {
             m_verticalBar = new ScrollBarControl(m_buffer, this, [this](int amount) {

@@ -93,6 +93,9 @@ protected:
     std::wstring m_title;
     int m_dialogStyle { 0 };
     ScrollBarControl* m_verticalBar { nullptr }; // owned through the control list
+    // Whether the vertical bar is shown when the pane is placed: a stack pane's only while its
+    // rows do not fit.
+    bool m_verticalBarWanted { true };
 
     // Places the header tabs on the header row of `rect`.
     virtual void PlaceHeaders(const RECT& rect);

@@ -524,6 +524,14 @@ plat::LRESULT TemplateEditControl::OnFieldKeyDownMsg(plat::WPARAM w, plat::LPARA
         Commit(kCommitEnter);
         return 0;
     }
+    // Escape reaches the box itself where no message filter offered it first (a dialog's own
+    // modal loop): it is offered here, once.
+    if (static_cast<int>(w) == plat::VK_ESCAPE) {
+        const bool offered = m_escapeOffered;
+        m_escapeOffered = false;
+        if (!offered && !Commit(kCommitEscape))
+            return 0;
+    }
     return OnKeyDownMsg(w, l);
 }
 
@@ -544,8 +552,11 @@ void TemplateEditControl::SetText(const std::wstring& text)
 bool TemplateEditControl::PreTranslateMessage(plat::MSG* message)
 {
     if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN
-        && static_cast<int>(message->wParam) == plat::VK_ESCAPE && !Commit(kCommitEscape))
-        return true;
+        && static_cast<int>(message->wParam) == plat::VK_ESCAPE) {
+        if (!Commit(kCommitEscape))
+            return true;
+        m_escapeOffered = true; // kept: the key goes on, not offered again
+    }
     return EditControl::PreTranslateMessage(message);
 }
 

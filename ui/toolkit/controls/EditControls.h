@@ -167,6 +167,7 @@ protected:
     plat::LRESULT OnFieldKeyDownMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnFieldDlgCodeMsg(plat::WPARAM, plat::LPARAM);
     EditCommit m_commit;
+    bool m_escapeOffered { false }; // the Escape on its way was offered by PreTranslateMessage
     DECLARE_MESSAGE_MAP()
 };
 

@@ -453,8 +453,9 @@ bool ScrollBarControl::Create(int top, int left, plat::mfc::CWnd* parent, plat::
 
 void ScrollBarControl::Draw()
 {
-    if (m_hWnd)
-        ShowWindow(plat::SW_SHOW);
+    // Drawn again where it is shown; whether it is shown is its owner's decision.
+    if (m_hWnd && plat::IsWindowVisible(m_hWnd))
+        plat::InvalidateRect(m_hWnd, nullptr, false);
 }
 
 plat::LRESULT ScrollBarControl::OnScrollMsg(plat::WPARAM w, plat::LPARAM)

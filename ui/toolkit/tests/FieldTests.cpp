@@ -2479,6 +2479,62 @@ TEST_F(ToolkitFields, RowsThatDoNotFitScrollWithABarAtThePanesRightEdge)
     }
 }
 
+// Rows that did not fit and then do (the window made tall enough): the bar goes and stays gone
+// when the window is drawn again or its panes are placed anew.
+TEST_F(ToolkitFields, RowsThatComeToFitLoseTheirScrollBar)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    struct ScreenBack {
+        ~ScreenBack() { plat::ui::ConfigureScreen(plat::ui::ScreenConfig {}); }
+    } back;
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].work = RECT { 20, 10, 700, 150 };
+    plat::ui::ConfigureScreen(screen);
+    StackedSettingsDialog dialog(
+        4, 0, L"Rows", 3100, L"Rows", plat::RECT {}, plat::RECT { 100, 80, 150, 100 }, &host, true);
+    for (int i = 0; i < 20; ++i)
+        CreateStaticTextDialogComponent(dialog.GetPane(7), 101, 1 + i, L"One of the rows.", 2);
+    ActionCallback ok;
+    dialog.SetButtonBarVisible(true);
+    dialog.AddButton(0, &ok, 94);
+    RunModal(dialog, [&] {
+        PumpModal();
+        auto* content = dynamic_cast<StackPaneComponent*>(dialog.GetPane(7));
+        ASSERT_TRUE(content && content->GetPaneControl() && content->Stack());
+        plat::HWND pane = content->GetPaneControl()->m_hWnd;
+        const auto visibleBar = [&] {
+            for (plat::HWND c = plat::GetWindow(plat::GetParent(pane), plat::GW_CHILD); c;
+                 c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+                wchar_t name[32] {};
+                plat::GetClassNameW(c, name, 32);
+                if (std::wstring(name) == L"ScrollBar" && plat::IsWindowVisible(c))
+                    return c;
+            }
+            return plat::HWND {};
+        };
+        ASSERT_NE(visibleBar(), nullptr) << "twenty rows in a short work area scroll";
+        plat::ui::ScreenConfig tall;
+        plat::ui::ConfigureScreen(tall);
+        RECT r {};
+        plat::GetWindowRect(dialog.m_hWnd, &r);
+        plat::SetWindowPos(dialog.m_hWnd, nullptr, r.left, 0, r.right - r.left, 900, plat::SWP_NOZORDER);
+        PumpModal();
+        ASSERT_EQ(content->Stack()->GetScrollOffset(), 0);
+        plat::SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = plat::SIF_ALL;
+        if (plat::HWND bar = visibleBar())
+            plat::GetScrollInfo(bar, plat::SB_CTL, &info);
+        ASSERT_GE(content->Stack()->GetVisibleHeight(), info.nMax + 1) << "the rows fit now";
+        EXPECT_EQ(visibleBar(), nullptr) << "rows that fit keep no bar";
+        plat::InvalidateRect(dialog.m_hWnd, nullptr, true);
+        plat::InvalidateRect(pane, nullptr, true);
+        PumpModal();
+        EXPECT_EQ(visibleBar(), nullptr) << "nor when the window is drawn again";
+        dialog.OnCancelRequest();
+    });
+}
+
 TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);

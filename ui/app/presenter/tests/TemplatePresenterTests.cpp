@@ -331,14 +331,14 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
         int reason;
         int answer;
         bool saved;
-    } reasons[] = { { 1, 1, false }, { 5, 1, false }, { 2, 0, true }, { 3, 0, true } };
+    } reasons[] = { { 1, 1, false }, { 5, 0, false }, { 2, 0, true }, { 3, 0, true } };
     for (const auto& row : reasons) {
         SCOPED_TRACE(row.reason);
         const std::wstring template_ = L"Plans " + std::to_wstring(row.reason);
         EXPECT_EQ(Save(template_, row.reason), row.answer);
         EXPECT_EQ(Store().Exists(template_.c_str()), row.saved);
     }
-    EXPECT_EQ(Button().text, Caption(L"Plans 2")) << "the first template in name order that matches";
+    EXPECT_EQ(Button().text, Caption(L"Plans 3")) << "the template just saved, not the first of the same settings";
     EXPECT_FALSE(Button().selected);
 
     // The list: the factory defaults first, then every template once, the matching one marked.

@@ -47,21 +47,6 @@ bool Inside(const Rect& inner, const Rect& outer)
         && inner.bottom <= outer.bottom;
 }
 
-// The picture of `width` x `height` pixels, turned a quarter when `quarter`, in the page box
-// with one factor for both axes and centred: a page whose shape differs from the box's keeps
-// its own.
-Rect FitPicture(const Rect& box, std::uint32_t width, std::uint32_t height, bool quarter)
-{
-    if (width == 0 || height == 0)
-        return box;
-    const double shownWidth = quarter ? height : width, shownHeight = quarter ? width : height;
-    const double boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
-    const double factor = std::min(boxWidth / shownWidth, boxHeight / shownHeight);
-    const int fittedWidth = ToInt(std::round(shownWidth * factor)), fittedHeight = ToInt(std::round(shownHeight * factor));
-    const int left = box.left + ToInt((boxWidth - fittedWidth) / 2), top = box.top + ToInt((boxHeight - fittedHeight) / 2);
-    return Rect { left, top, left + fittedWidth, top + fittedHeight };
-}
-
 std::uint16_t IconId(int language, const wchar_t* key)
 {
     try {
@@ -471,27 +456,26 @@ void HelperThumbnail::Draw(bool fromWorker)
     // The file comes from another process: only one that is safe to decode is handed on.
     const ThumbnailCheck check = m_image ? CheckThumbnailFile(m_path) : ThumbnailCheck {};
     const bool picture = m_image && check.usable;
-    // The picture keeps its own shape inside the page box T.
-    const Rect f = FitPicture(t, check.width, check.height, Orientation() % 2 == 1);
+    // The picture fills the page box T: the page, its labels and the paper share one scale.
     auto addImage = [&](const Rect* visible) {
         if (!picture)
             return;
         if (fromWorker)
-            visible ? m_image->PostAddImageFromFile(m_path, f, *visible, shown)
-                    : m_image->PostAddImageFromFile(m_path, f, shown);
+            visible ? m_image->PostAddImageFromFile(m_path, t, *visible, shown)
+                    : m_image->PostAddImageFromFile(m_path, t, shown);
         else
-            visible ? m_image->AddImageFromFile(m_path, f, *visible, shown) : m_image->AddImageFromFile(m_path, f, shown);
+            visible ? m_image->AddImageFromFile(m_path, t, *visible, shown)
+                    : m_image->AddImageFromFile(m_path, t, shown);
     };
     // The picture's part beyond the printable area stays dimmed, the part inside is plain.
-    const Rect& shownPart = picture ? f : t;
-    Rect inBand = Intersect(shownPart, v);
-    if (Inside(shownPart, v))
+    Rect inBand = Intersect(t, v);
+    if (Inside(t, v))
         addImage(nullptr);
     else
         addImage(&inBand);
-    if (!Inside(shownPart, p)) {
+    if (!Inside(t, p)) {
         AddRectangle(m_image, fromWorker, inBand, kOverflowFill, kOverflowOutline, m.overflowOutlineWidth);
-        Rect inArea = Intersect(shownPart, p);
+        Rect inArea = Intersect(t, p);
         addImage(&inArea);
     }
     if (!m_image)

@@ -140,13 +140,13 @@ TEST_F(PagePreviewTest, ImagePlacement)
         // 150 x 300 mm centred on a 100 x 200 mm area: dimmed outside, plain inside; the part
         // above the band's top (y 20) is not drawn at all.
         { "larger than the area", 150000, 300000, 4, 0, 0,
-          { "image 16,50,316,200 shows 32,50,316,200", "rect 32,50,316,200 723B4B5E FF1D4C54 1",
-            "image 16,50,316,200 shows 66,75,266,175" } },
-        // A square box, the picture twice as long as wide: it keeps its shape, centred in the
-        // box, and its part beyond the area is dimmed.
+            { "image 16,50,316,200 shows 32,50,316,200", "rect 32,50,316,200 723B4B5E FF1D4C54 1",
+                "image 16,50,316,200 shows 66,75,266,175" } },
+        // A square box shifted off the area's side: the picture fills the box (its file is
+        // twice as long as wide), drawn only within the band, its part beyond the area dimmed.
         { "beyond the visible band", 200000, 200000, 0, 0, -120000,
-          { "image 66,5,266,105 shows 66,20,266,105", "rect 66,20,266,105 723B4B5E FF1D4C54 1",
-            "image 66,5,266,105 shows 66,75,266,105" } },
+            { "image 66,-45,266,155 shows 66,20,266,155", "rect 66,20,266,155 723B4B5E FF1D4C54 1",
+                "image 66,-45,266,155 shows 66,75,266,155" } },
         // 99 mm across ends 1 px before the area's edge: drawn on it.
         { "one pixel short", 99000, 200000, 0, 0, 0, { "image 66,75,266,175" } },
         // An unknown alignment leaves an empty image at the area's top-right corner.

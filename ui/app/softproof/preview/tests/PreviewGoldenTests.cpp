@@ -169,32 +169,6 @@ TEST_F(PreviewGolden, FoldedPage)
     Expect(r, "preview_folded");
 }
 
-
-// A square page holding a disc (ImageMagick's TIFF) shown in the box of an E page (34 x 44 in)
-// without scaling: the disc stays round, one factor for both axes, in the middle of the box.
-TEST_F(PreviewGolden, APageKeepsItsShapeInABoxOfAnother)
-{
-    const std::string square = (m_root.tmp() / "square.tif").string();
-    ASSERT_EQ(plat::test::RunShell("convert -size 400x400 xc:white -fill '#0000FF' -draw 'circle 200,200 200,20' "
-                                   "-compress lzw '" + square + "'"),
-              0);
-    thumbnail = square;
-    PagePreviewRecord r;
-    r.mediaWidth = 914400, r.mediaLength = 1117600, r.leadingStrip = 0, r.trailingStrip = 0;
-    r.imageWidth = 863600, r.imageLength = 1117600, r.alignment = 0, r.rotation = 0;
-    PagePreview preview(picture.get(), nullptr);
-    preview.ShowPage(plat::FromUtf8(thumbnail), r, 0, true, 914400, false);
-    const std::string png = (m_root.tmp() / "disc.png").string();
-    manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
-    // The disc's extent: every pixel far from its blue turned white, the rest trimmed.
-    const std::string extent = plat::test::CaptureShell("convert '" + png + "' -fuzz 30% -fill white +opaque '#0000FF' "
-                                                        "-trim -format '%w %h' info:");
-    int width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(extent.c_str(), "%d %d", &width, &height), 2) << extent;
-    EXPECT_GT(width, 100);
-    EXPECT_LE(std::abs(width - height), 2) << "the disc is drawn " << width << " x " << height;
-}
-
 // The extent of the pixels of one colour (within the fuzz) in a picture: x, y, width, height;
 // all 0 when there are none.
 std::array<int, 4> Extent(const std::string& png, const char* colour, const char* fuzz)
@@ -205,6 +179,65 @@ std::array<int, 4> Extent(const std::string& png, const char* colour, const char
     if (std::sscanf(out.c_str(), "%d %d %d %d", &e[0], &e[1], &e[2], &e[3]) != 4 || e[0] < 0)
         return {};
     return e;
+}
+
+// The number of a dimension label's text ("400 mm"), from a recorded dimension item.
+double LabelNumber(const std::string& call)
+{
+    const std::size_t unit = call.rfind(' ');
+    const std::size_t number = call.rfind(' ', unit - 1);
+    return std::atof(call.substr(number + 1, unit - number - 1).c_str());
+}
+
+// What a person reads and what is drawn agree: the plot's picture spans, along and across, the
+// lengths its two labels give, at the scale of the paper under it (its outline against the
+// media width), whatever the shape of the thumbnail file: a square plot at 100 % and scaled to
+// the media width, and an E page turned a quarter whose thumbnail has another shape.
+TEST_F(PreviewGolden, ThePictureSpansItsLabelsAtThePapersScale)
+{
+    const struct Row {
+        const char* name;
+        int mediaWidth, mediaLength; // micrometres
+        int imageWidth, imageLength;
+        float scale; // percent, both axes
+        int rotation;
+        const char* thumbnail; // the file's pixels
+    } rows[] = {
+        { "400 mm square at 100 %", 880000, 400000, 400000, 400000, 100.0f, 0, "400x400" },
+        { "400 mm square at media width", 880000, 880000, 400000, 400000, 220.0f, 0, "400x400" },
+        { "E page turned a quarter on a 44 in roll", 1118000, 863600, 863600, 1117600, 100.0f, 1, "60x84" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string plot = (m_root.tmp() / "plot.tif").string();
+        ASSERT_EQ(plat::test::RunShell(
+                      "convert -size " + std::string(row.thumbnail) + " xc:'#0000FF' -compress lzw '" + plot + "'"),
+            0);
+        PagePreviewRecord r;
+        r.mediaWidth = row.mediaWidth, r.mediaLength = row.mediaLength;
+        r.imageWidth = row.imageWidth, r.imageLength = row.imageLength, r.alignment = 4, r.rotation = row.rotation;
+        r.scaleX = r.scaleY = row.scale;
+        // The labels as the window draws them, then the picture.
+        preview_test::RecordingImage labels;
+        labels.width = picture->GetWidth(), labels.height = picture->GetHeight();
+        PagePreview(&labels, nullptr).ShowPage(plat::FromUtf8(plot), r, 0, true, 914400, false);
+        ASSERT_EQ(labels.Starting("dimension0").size(), 1u);
+        ASSERT_EQ(labels.Starting("dimension1").size(), 1u);
+        const double alongMm = LabelNumber(labels.Starting("dimension0")[0]);
+        const double acrossMm = LabelNumber(labels.Starting("dimension1")[0]);
+        PagePreview preview(picture.get(), nullptr);
+        preview.ShowPage(plat::FromUtf8(plot), r, 0, true, 914400, false);
+        const std::string png = (m_root.tmp() / "labels.png").string();
+        manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
+        if (const char* keep = std::getenv("QEL_KEEP_PREVIEW_PNG"))
+            plat::test::RunShell("cp '" + png + "' '" + keep + "/labels_" + std::to_string(&row - rows) + ".png'");
+        const std::array<int, 4> paper = Extent(png, "#000000", "0"), blue = Extent(png, "#0000FF", "30%");
+        ASSERT_GT(paper[3], 0) << png;
+        ASSERT_GT(blue[3], 0) << png;
+        const double pxPerMm = static_cast<double>(paper[3] - 1) / (row.mediaWidth / 1000.0);
+        EXPECT_NEAR(blue[2], alongMm * pxPerMm, 2.0) << "along: label " << alongMm << " mm, " << png;
+        EXPECT_NEAR(blue[3], acrossMm * pxPerMm, 2.0) << "across: label " << acrossMm << " mm, " << png;
+    }
 }
 
 // The page and its plot drawn at one scale on both axes and as large as the picture allows: the

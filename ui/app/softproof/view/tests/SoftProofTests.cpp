@@ -34,6 +34,7 @@
 #include "presetui/PresetPresenter.h"
 #include "presenter/DependentChangeHandler.h"
 #include "SampleDialog.h"
+#include "ScriptedModal.h"
 #include "core/MorvuiException.h"
 #include "softproof/model/PagesManager.h"
 #include "core/UiLog.h"
@@ -278,7 +279,14 @@ void Press(plat::HWND window, int button) { plat::SendMessageW(window, plat::WM_
 
 std::function<bool()> g_tick;
 SoftProofPresenter* g_running = nullptr;
-std::chrono::steady_clock::time_point g_deadline;
+uitestkit::ModalWait* g_wait = nullptr;
+
+// What the running tick waits for now: the failure names it when the window's time runs out.
+void Await(std::string what)
+{
+    if (g_wait)
+        g_wait->Await(std::move(what));
+}
 
 void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 {
@@ -294,24 +302,27 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     if (!finished)
         finished = g_tick();
     running = false;
-    if (std::chrono::steady_clock::now() > g_deadline) {
+    if (g_wait->Expired(g_running->GetSoftProofDialog().GetWindowHandle())) {
         plat::KillTimer(nullptr, id);
         g_running->Stop();
     }
 }
 
 // Runs the window; `tick` runs on its thread every few milliseconds until it answers true (it
-// has then asked the window to close); a window still open after a minute is stopped. The result.
+// has then asked the window to close). A window still open after 20 seconds fails the test with
+// what the tick awaited: the windows over it are ended, then it is stopped. The result.
 int RunWindow(SoftProofPresenter& presenter, std::function<bool()> tick)
 {
+    uitestkit::ModalWait wait;
     g_tick = std::move(tick);
     g_running = &presenter;
-    g_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    g_wait = &wait;
     const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 3, Tick);
     const int result = presenter.Run();
     plat::KillTimer(nullptr, timer);
     g_tick = nullptr;
     Tick(nullptr, 0, 0, 0); // forgets the finished run
+    g_wait = nullptr;
     return result;
 }
 
@@ -541,11 +552,13 @@ TEST_F(SoftProofTest, OkWithAccountingWaitsUntilTheAccountingIsComplete)
                 active = plat::GetActiveWindow();
             switch (stage) {
             case 0: // OK once the window shows it, taken after this tick
+                Await("the soft proof's OK button");
                 if (!ClickButton(window, plat::IDOK))
                     return false;
                 stage = 1;
                 return false;
             case 1: // the accounting window came up over the soft proof: cancel it
+                Await("the accounting window over the soft proof");
                 if (!active || active == window)
                     return false;
                 ++accountingWindows;
@@ -554,6 +567,7 @@ TEST_F(SoftProofTest, OkWithAccountingWaitsUntilTheAccountingIsComplete)
                 stage = 2;
                 return false;
             default: // back on the soft proof, still open: fill the field and OK again
+                Await("the soft proof active again once the accounting window is cancelled");
                 if (active != window)
                     return false;
                 accounting.GetField(L"task")->SetCurrentValue(L"Survey");
@@ -588,17 +602,20 @@ TEST_F(SoftProofTest, OkOnAPasswordPrintJobAsksForThePasswordFirst)
         plat::HWND front = plat::GetForegroundWindow();
         switch (stage) {
         case 0:
+            Await("the soft proof's OK button");
             if (!ClickButton(window, plat::IDOK))
                 return false;
             stage = 1;
             return false;
         case 1: // the password window over the soft proof: cancel it
+            Await("the password window over the soft proof, with a Cancel button");
             if (!front || front == window || !ClickButton(front, plat::IDCANCEL))
                 return false;
             ++passwordWindows;
             stage = 2;
             return false;
         default: // back on the soft proof, still open
+            Await("the soft proof in front again once the password window is cancelled");
             if (front != window)
                 return false;
             ClickButton(window, plat::IDCANCEL);
