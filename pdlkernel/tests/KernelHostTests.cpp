@@ -515,9 +515,8 @@ TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (mode == 0)
             reference = bytes;
-        else {
+        else
             EXPECT_TRUE(bytes == reference) << mode;
-        }
     }
 }
 

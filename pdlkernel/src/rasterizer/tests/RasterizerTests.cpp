@@ -72,9 +72,8 @@ TEST(Rasterizer, MadeByItsNameOnly)
     for (const auto& c : cases) {
         const std::unique_ptr<Rasterizer> r = createRasterizer(c.name);
         EXPECT_EQ(r != nullptr, c.made) << '"' << c.name << '"';
-        if (r) {
+        if (r)
             EXPECT_FALSE(r->prepared());
-        }
     }
 }
 
