@@ -515,8 +515,9 @@ TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (mode == 0)
             reference = bytes;
-        else
+        else {
             EXPECT_TRUE(bytes == reference) << mode;
+        }
     }
 }
 

@@ -195,8 +195,9 @@ TEST(FenzClientRules, ImageSystemCreatesTheServicesItKnows)
         EXPECT_EQ(dynamic_cast<fenzbc::ClientSessionService*>(service.get()) != nullptr, row.session) << row.name;
         EXPECT_EQ(dynamic_cast<fenzbc::PrinterMonitoringService*>(service.get()) != nullptr, row.monitoring)
             << row.name;
-        if (service)
+        if (service) {
             EXPECT_EQ(service->host(), L"192.0.2.7");
+        }
     }
     // No system status: no service is made, whatever the answer lists.
     fenzDataSystem__ImagingSystem element;

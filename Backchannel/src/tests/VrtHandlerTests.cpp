@@ -603,8 +603,9 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
         EXPECT_EQ(run.status, 0);
         if (c.mode == Hostility::Silent)
             silentPeak = run.peakKiB;
-        else
+        else {
             EXPECT_LT(run.peakKiB, silentPeak + kPeakGrowthKiB) << controller.FragmentBytes() << " bytes of fragments sent";
+        }
     }
 }
 

@@ -847,10 +847,11 @@ TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
         }
         // Each call adds types until all are read; a call cut on the bins request after the last
         // type hands over the whole catalog without feeders, and the next one reads the bins.
-        if (read < kTypes)
+        if (read < kTypes) {
             EXPECT_GT(records.result.mediaCount, read) << call;
-        else
+        } else {
             EXPECT_EQ(records.result.mediaCount, kTypes) << call;
+        }
         read = records.result.mediaCount;
         if (read == kTypes && records.result.feederCount > 0) {
             whole = true;

@@ -288,8 +288,9 @@ TEST(DmDefaultFields, PagesFromAStandardFormat)
         FillScalingPageFromFormat(dm, row.format);
         FillPageFromFormat(dm, row.format);
         EXPECT_EQ(dm.scalingPaperSize, dm.dmPublic.dmPaperSize) << row.format;
-        if (row.paper)
+        if (row.paper) {
             EXPECT_EQ(dm.scalingPaperSize, row.paper);
+        }
         EXPECT_EQ(dm.scalingPaperWidth, row.width) << row.format;
         EXPECT_EQ(dm.scalingPaperLength, row.length) << row.format;
         EXPECT_EQ(dm.pageWidth, row.width) << row.format;

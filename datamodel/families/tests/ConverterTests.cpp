@@ -44,8 +44,9 @@ TEST(PageSizeFields, StandardFormatsInBothUnits)
     for (const Row& r : rows) {
         PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         writeStandardPageSize(dm, r.format);
-        if (r.paperNumber != 0)
+        if (r.paperNumber != 0) {
             EXPECT_EQ(dm.dmPublic.dmPaperSize, r.paperNumber);
+        }
         EXPECT_EQ(dm.dmPublic.dmPaperWidth, r.widthMicrons / 100);
         EXPECT_EQ(dm.dmPublic.dmPaperLength, r.lengthMicrons / 100);
         EXPECT_EQ(dm.pageWidth, r.widthMicrons);

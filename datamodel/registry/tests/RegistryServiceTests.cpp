@@ -266,10 +266,11 @@ TEST_F(RegistryServiceTest, AccountFileNameComesFromASafeIdentifier)
         SCOPED_TRACE(ToUtf8(row.id));
         std::wstring printer = AddPrinter(row.id);
         RegistryAccountService account(printer.c_str(), nullptr);
-        if (row.fileName)
+        if (row.fileName) {
             EXPECT_STREQ(account.GetAccountFileName(row.number), row.fileName);
-        else
+        } else {
             EXPECT_THROW(account.GetAccountFileName(row.number), RegistryOperationFailure);
+        }
     }
     std::wstring missing = AddPrinter(nullptr);
     RegistryAccountService account(missing.c_str(), nullptr);

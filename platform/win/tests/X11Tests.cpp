@@ -243,12 +243,13 @@ TEST(WinX11Shell, LinksReachTheLauncherUnlessSwitchedOff)
         ASSERT_TRUE(x.Finish());
         const std::string log = ReadAll(x.dir + "/x.log");
         EXPECT_NE(log.find("link answered 42\n"), std::string::npos) << row.env << log;
-        if (row.opened)
+        if (row.opened) {
             EXPECT_TRUE(
                 WaitFor([&] { return ReadAll(noted) == "https://example.com/help\n"; }, std::chrono::seconds(20)))
                 << ReadAll(noted);
-        else
+        } else {
             EXPECT_FALSE(std::filesystem::exists(noted)) << ReadAll(noted);
+        }
     }
 }
 

@@ -210,10 +210,11 @@ TEST_P(VortelConfigs, ConfigurationOutcome)
     for (const auto& [level, line] : row.lines)
         EXPECT_TRUE(Logged(level, line)) << line << "\n" << Dump();
     // Unconfigured, the engine takes a configuration again.
-    if (!row.configured)
+    if (!row.configured) {
         EXPECT_NO_THROW(m_vortel(Config().c_str(), nullptr));
-    else
+    } else {
         EXPECT_THROW(m_vortel(Config().c_str(), nullptr), quorb::IInvalidOperationException);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,

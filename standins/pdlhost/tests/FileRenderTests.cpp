@@ -234,11 +234,12 @@ TEST_F(FileRender, SaysWhatOfTheDrawingMissesThePage)
             SCOPED_TRACE(form);
             const auto run = Run(form);
             EXPECT_EQ(run.status, row.status) << run.err;
-            if (row.said)
+            if (row.said) {
                 EXPECT_NE(("\n" + run.err).find(std::string("\nqelpdlrender: ") + row.said + "\n"), std::string::npos)
                     << run.err;
-            else
+            } else {
                 EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+            }
         }
         // A page only when something of the drawing lands on it.
         EXPECT_EQ(fs::exists(Path("file.pbm")), row.status == 0);
@@ -533,13 +534,14 @@ TEST_F(FileRender, DamagedCutAndPaddedFilesAsTheLibrariesJudgeThem)
             }
         } else {
             const auto info = plat::test::RunShellCaptured("tiffinfo -D " + Quote(Path(c.name)) + " > /dev/null");
-            if (name == "cut-directory.tif")
+            if (name == "cut-directory.tif") {
                 EXPECT_NE(info.err.find("Failed to read directory at offset " + std::to_string(at)), std::string::npos)
                     << info.err;
-            else if (name == "cut-offsets.tif")
+            } else if (name == "cut-offsets.tif") {
                 EXPECT_NE(info.err.find("IO error during reading of \"StripOffsets\""), std::string::npos) << info.err;
-            else
+            } else {
                 EXPECT_EQ(info.status, 0) << info.err;
+            }
         }
         fs::remove(Path("page.pbm"));
         const auto run = Run("-o page.pbm " + Quote(Path(c.name)));
@@ -551,10 +553,11 @@ TEST_F(FileRender, DamagedCutAndPaddedFilesAsTheLibrariesJudgeThem)
                 said += line;
         }
         EXPECT_EQ(said, c.said);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(read("page.pbm"), read(isJpeg ? "good-jpg.pbm" : "good-tif.pbm"));
-        else
+        } else {
             EXPECT_FALSE(fs::exists(Path("page.pbm")));
+        }
     }
 }
 
@@ -615,10 +618,11 @@ TEST(FileRenderScale, GreyIsTheShareOfInk)
         const auto image = pdlhost::ScaleDown(bits, 16, 2, row.scale);
         EXPECT_EQ(image.width, row.width);
         EXPECT_EQ(image.height, row.height);
-        if (!row.pixels.empty())
+        if (!row.pixels.empty()) {
             EXPECT_EQ(image.pixels, row.pixels);
-        else
+        } else {
             EXPECT_EQ(image.pixels[0], 0) << "ink is black";
+        }
     }
 }
 

@@ -724,8 +724,9 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
         EXPECT_LT(seconds, 70.0);
         const std::string opened = ReadFile(first), shown = ReadFile(dialog);
         EXPECT_EQ(opened.rfind("#32770 0 \"Communication error\"", 0) == 0, row.notice != nullptr) << opened;
-        if (row.notice)
+        if (row.notice) {
             EXPECT_NE(opened.find(row.notice), std::string::npos) << opened;
+        }
         EXPECT_EQ(opened.find("does not respond"), std::string::npos) << opened;
         EXPECT_EQ(shown.rfind("#32770 0 \"" + name + " Printing Preferences\"", 0), 0u) << shown;
         const std::string pane = "Button 1203 \"" + std::string(row.address) + ": ";
@@ -807,8 +808,9 @@ TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
         uihost_test::ExpectLayoutFits(png);
         if (uitestkit::UpdatingGoldens())
             fs::copy_file(tree, goldens + name + ".txt", fs::copy_options::overwrite_existing);
-        else
+        else {
             EXPECT_EQ(ReadFile(tree), ReadFile(goldens + name + ".txt"));
+        }
         uitestkit::ExpectGolden(png.string(), goldens + name + ".png");
     }
 }

@@ -2329,10 +2329,11 @@ TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
             int h = shown.bottom - shown.top;
             ASSERT_GT(h, 32);
             // The work area starts at y 0: a window the steps put above it comes down to it.
-            if (row.kind == 2)
+            if (row.kind == 2) {
                 EXPECT_EQ(shown.top, std::max(0, three ? int(row.anchor.bottom) - h : std::min(16, int(row.anchor.bottom)) - h));
-            else
+            } else {
                 EXPECT_EQ(shown.top, 0); // three-button: half a height above the centre, still past the parent's bottom
+            }
         }
     }
 }
@@ -2728,10 +2729,11 @@ TEST_F(ToolkitTooltips, InfoPanelOpensBesideThePointOrFlips)
         plat::GetWindowRect(info.m_hWnd, &w);
         EXPECT_EQ(w.right - w.left, kInfoWidth);
         EXPECT_GT(w.bottom - w.top, 2 * 13 + 20); // several wrapped lines, each 13 high
-        if (r.placedAtPoint)
+        if (r.placedAtPoint) {
             EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(r.at.x, r.at.y));
-        else
+        } else {
             EXPECT_EQ(std::make_tuple(w.right, w.bottom), std::make_tuple(r.at.x + ScaleX(16) + 8, r.at.y + ScaleY(16) + 8));
+        }
         PumpModal();
     }
 }

@@ -147,10 +147,11 @@ TEST(ToolkitSkin, EveryCoveredIdAnswersInEveryStateAndNoOtherDoes)
             for (int mouse = 0; mouse <= 3; ++mouse) {
                 std::uint32_t c = GetColorFromResource(id, state, mouse);
                 bool hole = (id == 0x8000000C || id == 0x8000001D) && state > 5;
-                if (Covered(id) && !hole)
+                if (Covered(id) && !hole) {
                     EXPECT_LE(c, 0xFFFFFFu) << std::hex << id << " " << state << " " << mouse;
-                else
+                } else {
                     EXPECT_EQ(c, 0xFFFFFFFFu) << std::hex << id << " " << state << " " << mouse;
+                }
             }
     };
     for (unsigned id = 0; id <= 130; ++id)

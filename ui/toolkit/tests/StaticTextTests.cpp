@@ -100,10 +100,11 @@ TEST_F(ToolkitStaticText, WrappingStylesGrowAndTheOthersKeepOneLine)
         StaticTextControl text(buffer, nullptr, longText, r.style, false);
         StaticTextControl shortText(buffer, nullptr, L"Short", r.style, false);
         const int grown = text.GetPreferredHeight(160) - shortText.GetPreferredHeight(160);
-        if (r.wraps)
+        if (r.wraps) {
             EXPECT_GT(grown, line / 2) << "style " << r.style;
-        else
+        } else {
             EXPECT_EQ(grown, 0) << "style " << r.style;
+        }
     }
 }
 

@@ -543,10 +543,11 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
                         ++inside;
                         inverted += page.get(k, y, x) == 1 - source.get(rl, rp);
                     }
-            if (offered)
+            if (offered) {
                 EXPECT_EQ(inverted, inside) << "mode " << mode;
-            else
+            } else {
                 EXPECT_LT(inverted, inside) << "mode " << mode;
+            }
         }
 }
 

@@ -621,8 +621,9 @@ TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
     ASSERT_EQ(plat::test::RunShell("convert '" + ppm + "' '" + png + "'"), 0);
     const std::string golden
         = std::string(QEL_SOURCE_DIR) + "/pdlkernel/src/imaging/tests/golden/cmyk4-error-diffused.png";
-    if (std::getenv("QEL_UPDATE_GOLDENS"))
+    if (std::getenv("QEL_UPDATE_GOLDENS")) {
         ASSERT_EQ(plat::test::RunShell("cp '" + png + "' '" + golden + "'"), 0);
+    }
     EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0");
 }
 

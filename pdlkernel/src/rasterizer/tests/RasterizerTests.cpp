@@ -72,8 +72,9 @@ TEST(Rasterizer, MadeByItsNameOnly)
     for (const auto& c : cases) {
         const std::unique_ptr<Rasterizer> r = createRasterizer(c.name);
         EXPECT_EQ(r != nullptr, c.made) << '"' << c.name << '"';
-        if (r)
+        if (r) {
             EXPECT_FALSE(r->prepared());
+        }
     }
 }
 

@@ -467,10 +467,11 @@ TEST_F(PresenterTest, OverruledChangeIsConfirmedOrRestored)
         ASSERT_NE(presenter->GetPendingChange(), nullptr);
         EXPECT_TRUE(presenter->GetPendingChange()->Concerns(L"mediaType"));
         EXPECT_EQ(presenter->applied, 1);
-        if (answer == plat::IDCANCEL)
+        if (answer == plat::IDCANCEL) {
             EXPECT_EQ(after, before);
-        else
+        } else {
             EXPECT_NE(after, before);
+        }
         presenter.reset();
         m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false,
             false, nullptr, nullptr, 17);

@@ -346,9 +346,9 @@ TEST_P(Hp2xxTestPlot, RendersAsHp2xxDoes)
     const Plot& p = GetParam();
     const fs::path plain = fs::path(kPlots) / p.file, packed = fs::path(kPlots) / (std::string(p.file) + ".gz");
     const fs::path copy = root.path() / p.file;
-    if (fs::exists(packed))
+    if (fs::exists(packed)) {
         ASSERT_EQ(plat::test::RunShell("gzip -dc " + packed.string() + " > " + copy.string()), 0);
-    else
+    } else
         fs::copy_file(plain, copy, fs::copy_options::overwrite_existing);
     check(p, readText(copy), copy);
 }

@@ -284,10 +284,11 @@ TEST_F(PreviewGolden, PagesFillThePictureAtOneScale)
         EXPECT_NEAR(blue[2], row.plotAlong * scale, 2.0) << "plot along, " << png;
         EXPECT_NEAR(blue[3], row.plotAcross * scale, 2.0) << "plot across, " << png;
         const int tallest = std::max(paper[3], blue[3]), right = std::max(paper[0] + paper[2], blue[0] + blue[2]);
-        if (row.heightBound)
+        if (row.heightBound) {
             EXPECT_GE(tallest, band - 3) << png;
-        else
+        } else {
             EXPECT_GE(right, width - m.sideLabelGap - m.sideLabelWidth - m.fitMargin - 4) << png;
+        }
         EXPECT_LE(tallest, band + 1) << png;
         EXPECT_LE(right, width - m.sideLabelGap - m.sideLabelWidth) << png;
     }
