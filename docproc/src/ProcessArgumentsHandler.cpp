@@ -107,7 +107,7 @@ int EndOfRun(std::uint32_t jobId)
     if (const std::string full = plat::FullRootMessage(plat::kJobRoomBytes);
         !full.empty() && reason.find("platform root") == std::string::npos)
         reason += " (" + full + ")";
-    // The id is the rendering side's spool job's, the one this process was given; the print job
+    // The id is the rendering side's spool job's, the one on this process's command line; the print job
     // this process makes has its own.
     std::cerr << "qelkpx2dp: job of rendering job " << jobId << " was not printed: " << reason << "\n";
     return code;

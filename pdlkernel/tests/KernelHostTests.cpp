@@ -683,7 +683,7 @@ namespace {
 
 // Profile mode 2: the frame is set up with the kind-2 entry (its colour fill patterns take those
 // colours) and drawn with the kind-1 entry (flat fills), each as transicc converts the colour; a
-// list without an entry of each kind leaves the frame's colours as given.
+// list without an entry of each kind leaves the frame's colours unchanged.
 TEST(FrameProfiles, ModeTwoSetsUpPatternsWithKindTwoAndDrawsWithKindOne)
 {
     const std::string srgb = "/usr/share/color/icc/sRGB.icc",

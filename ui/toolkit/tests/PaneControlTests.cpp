@@ -83,7 +83,7 @@ TEST_F(ToolkitPaneControl, BordersAndHeaderBandByLayoutKind)
 }
 
 // A pane's control flags are bits of its control's border flags; the scrolling container gets a
-// scroll bar for each callback it was given.
+// scroll bar for each callback handed to it.
 TEST_F(ToolkitPaneControl, ControlFlagsAndScrollCallbacksOfThePane)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
