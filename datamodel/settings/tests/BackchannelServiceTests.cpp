@@ -102,9 +102,16 @@ private:
     plat::HMODULE m_dataModel { nullptr };
 };
 
+// Whether the back-channel library is loaded now. Under ThreadSanitizer a library once loaded
+// stays mapped after its last release, so there the answer says nothing of this connect: the
+// checks then rest on the library's trace, which records every call that reached it.
 bool BackchannelLoaded()
 {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
     return plat::GetModuleHandleW(L"qelkpx2bccom.dll") != nullptr;
+#endif
 }
 
 std::wstring Field(const char16_t* field, std::size_t capacity)

@@ -30,6 +30,15 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(QEL_BIN_DIR) + "/qelpdlrender";
 
+// Peak memory is held to its bounds where the sanitizer keeps what is resident to what is in
+// use (AddressSanitizer, and no sanitizer); ThreadSanitizer's shadow of every page touched adds
+// to the resident set, so there only the pages themselves are checked.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kPeaksMeasured = false;
+#else
+constexpr bool kPeaksMeasured = true;
+#endif
+
 struct ChildRun {
     int status { -1 };
     long peakKiB { 0 };
@@ -257,7 +266,9 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
             << "every strip of the page decodes";
         fs::remove(Path("page.tif"));
     }
-    EXPECT_LT(peak[1] - peak[0], 48 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+    if (kPeaksMeasured) {
+        EXPECT_LT(peak[1] - peak[0], 48 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+    }
 }
 
 // A PBM page and a PNG preview are written from the host's page as it is, line by line: an A0
@@ -280,7 +291,9 @@ TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
             ASSERT_EQ(run.status, 0) << size;
             peak[i++] = run.peakKiB;
         }
-        EXPECT_LT(peak[1] - peak[0], a0Page + 4 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+        if (kPeaksMeasured) {
+            EXPECT_LT(peak[1] - peak[0], a0Page + 4 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+        }
     }
 }
 
