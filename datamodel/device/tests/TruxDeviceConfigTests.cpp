@@ -140,12 +140,12 @@ TEST_P(TruxStatusFaultTest, FailedQueryKeepsTheStoredConfiguration)
 
 // The silent and endless-204 rows wait out the query's 30 s time-out.
 INSTANTIATE_TEST_SUITE_P(StatusQuery, TruxStatusFaultTest,
-    ::testing::Values(StatusFault { "BinsSilent", standin::TruxPrinter::Hostile::Silent, 0, "127.0.0.91" },
-        StatusFault { "BinsNoContentForEver", standin::TruxPrinter::Hostile::NoContent, 0, "127.0.0.92" },
-        StatusFault { "BinsReset", standin::TruxPrinter::Hostile::Reset, 0, "127.0.0.93" },
-        StatusFault { "BinsGarbage", standin::TruxPrinter::Hostile::Garbage, 0, "127.0.0.94" },
-        StatusFault { "StatusSilent", standin::TruxPrinter::Hostile::Silent, 1, "127.0.0.95" },
-        StatusFault { "StatusGarbage", standin::TruxPrinter::Hostile::Garbage, 1, "127.0.0.96" }),
+    ::testing::Values(StatusFault { "BinsSilent", standin::TruxPrinter::Hostile::Silent, 0, "127.0.4.91" },
+        StatusFault { "BinsNoContentForEver", standin::TruxPrinter::Hostile::NoContent, 0, "127.0.4.92" },
+        StatusFault { "BinsReset", standin::TruxPrinter::Hostile::Reset, 0, "127.0.4.93" },
+        StatusFault { "BinsGarbage", standin::TruxPrinter::Hostile::Garbage, 0, "127.0.4.94" },
+        StatusFault { "StatusSilent", standin::TruxPrinter::Hostile::Silent, 1, "127.0.4.95" },
+        StatusFault { "StatusGarbage", standin::TruxPrinter::Hostile::Garbage, 1, "127.0.4.96" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

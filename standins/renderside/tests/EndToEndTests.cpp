@@ -1363,9 +1363,9 @@ TEST_P(EndToEndStatusQuery, JobPrintsFromTheStoredConfiguration)
 
 // The silent row waits out the query's 30 s time-out.
 INSTANTIATE_TEST_SUITE_P(TC52, EndToEndStatusQuery,
-    ::testing::Values(StatusQueryCase { "Silent", standin::TruxPrinter::Hostile::Silent, "127.0.0.71" },
-        StatusQueryCase { "Reset", standin::TruxPrinter::Hostile::Reset, "127.0.0.72" },
-        StatusQueryCase { "Garbage", standin::TruxPrinter::Hostile::Garbage, "127.0.0.73" }),
+    ::testing::Values(StatusQueryCase { "Silent", standin::TruxPrinter::Hostile::Silent, "127.0.4.71" },
+        StatusQueryCase { "Reset", standin::TruxPrinter::Hostile::Reset, "127.0.4.72" },
+        StatusQueryCase { "Garbage", standin::TruxPrinter::Hostile::Garbage, "127.0.4.73" }),
     [](const ::testing::TestParamInfo<StatusQueryCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -688,10 +688,10 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
         const char* notice; // the notice before the dialog, or null
         const char* pane; // the information pane's reason
     } rows[] = {
-        { "garbage", "127.0.0.151", standin::TruxPrinter::Hostile::Garbage, nullptr,
+        { "garbage", "127.0.4.151", standin::TruxPrinter::Hostile::Garbage, nullptr,
             "The printer answered, but its answer could not be read." },
-        { "silent", "127.0.0.152", standin::TruxPrinter::Hostile::Silent,
-            "The information of the printer 127.0.0.152 cannot be retrieved.", "127.0.0.152: " },
+        { "silent", "127.0.4.152", standin::TruxPrinter::Hostile::Silent,
+            "The information of the printer 127.0.4.152 cannot be retrieved.", "127.0.4.152: " },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
