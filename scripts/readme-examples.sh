@@ -54,8 +54,8 @@ for page in "$work"/p/share/man/man1/*.1; do
   grep -q "^DESCRIPTION" "$work/out" || fail "the manual page of $name has no DESCRIPTION"
   sed -n '/^SEE ALSO/,$p' "$work/out" | grep -qw -- "$name(1)" && fail "the manual page of $name sees itself in SEE ALSO"
 done
-MANPAGER=cat man -l "$work/p/share/man/man1/qelrenderside.1" | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -q "3 the processor left page files" \
-  || fail "the manual page of qelrenderside does not give its exit status 3"
+MANPAGER=cat man -l "$work/p/share/man/man1/qelrenderside.1" | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | tr -s ' \n' '  ' \
+  | grep -q "command line is wrong, 3 " || fail "the manual page of qelrenderside does not give its exit status 3"
 
 # Printers added by model after the main job, whose printers already use these models' drivers:
 # the build tree's program and the installed one, each model; a plot printed to the roll printer.
