@@ -267,7 +267,9 @@ TEST_F(ObserverRuleTest, DepositJudgesTheMedium)
     IMedia* stiff = &m_stiff;
     auto size = [](F value) {
         return [value](DepositSetting* d, PrinterConfig* c, DependencyHandler* h) {
-            return MediaDepositObserverFromMediaSize(d, c, h).isApplicable(value);
+            MediaDepositObserverFromMediaSize observer(d, c, h);
+            EXPECT_EQ(observer.isCompatible(value), observer.isApplicable(value));
+            return observer.isApplicable(value);
         };
     };
     auto dynamicSize = [](IDynamicMediaSizeDescription* value) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "redaz/Document.h"
 #include "TestLogger.h"
 #include "quorb/Exceptions.h"
 #include "quorb/io/Streams.h"
@@ -201,6 +202,9 @@ TEST_F(Rip, OneDocumentAtATime)
     dadiz::IDocument* document = m_rip->CreateDocument(file.c_str());
     ASSERT_NE(document, nullptr);
     EXPECT_STREQ(document->DocumentPdlName(), "HP-GL2");
+    const auto* own = dynamic_cast<const rip::Document*>(document);
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->DocumentPDLName(), "HP-GL2");
     EXPECT_EQ(document->DocumentCapabilities(), document->DocumentCapabilities());
     EXPECT_EQ(document->DocumentCapabilities()->Capabilities(), 0u);
     EXPECT_EQ(document->DocumentCapabilities()->DocumentCapabilityFlags(), 1u);

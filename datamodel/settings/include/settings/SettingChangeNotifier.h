@@ -74,6 +74,8 @@ public:
     }
     // Whether a value of the observed setting suits the target; some observers ask first.
     virtual bool isApplicable(T) { return true; }
+    // The same question by the setting class's own name for it.
+    bool isCompatible(T value) { return isApplicable(value); }
 
 protected:
     Target* m_target { nullptr };

@@ -49,6 +49,8 @@ public:
         quorb::processing::analysis::IAnalysisRequest* request, std::uint64_t hint) override;
 
     const char* DocumentPdlName() const override { return m_pdlName.c_str(); }
+    // The RIP's own name of the same answer.
+    const char* DocumentPDLName() const { return DocumentPdlName(); }
     quorb::udm::IDocumentCaps* DocumentCapabilities() override { return &m_capabilities; }
     quorb::udm::INode* ParentNode() const override { return nullptr; }
     quorb::udm::INode* ChildNode() const override { return nullptr; }
