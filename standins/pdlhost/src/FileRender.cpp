@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -142,10 +143,17 @@ std::string NamingTheFile(const std::string& line, const std::vector<std::string
         + line.substr(static_cast<std::size_t>(used) - 1);
 }
 
-bool WritePng(const GreyImage& image, const std::string& path)
+// The preview of a page (ScaleDownRows) as a grey PNG, each row written as it is made: the page's
+// picture is never held whole beside the page.
+bool WritePng(const std::string& path, const std::vector<std::uint8_t>& bits, int width, int lines, double scale,
+    std::size_t stride)
 {
-    pdlhost::IPageImages* images = pdlhost::pageImages();
-    return images && images->writeGreyPng(path, image.pixels.data(), image.width, image.height);
+    IPageImages* images = pageImages();
+    const GreyImage size = PreviewSize(width, lines, scale);
+    const auto page = images ? images->openGreyPng(path, size.width, size.height) : nullptr;
+    return page
+        && ScaleDownRows(bits, width, lines, scale, stride, [&](const std::uint8_t* row) { return page->addRows(row, 1); })
+        && page->finish();
 }
 
 // "WxH" of two positive numbers.
@@ -183,57 +191,79 @@ bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
     return true;
 }
 
-GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride)
+GreyImage PreviewSize(int width, int lines, double scale)
 {
     GreyImage image;
     if (width <= 0 || lines <= 0 || !(scale > 0))
         return image;
     image.width = std::max(1, static_cast<int>(std::lround(width * std::min(scale, 1.0))));
     image.height = std::max(1, static_cast<int>(std::lround(lines * std::min(scale, 1.0))));
-    const std::size_t outWidth = static_cast<std::size_t>(image.width);
+    return image;
+}
+
+bool ScaleDownRows(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride,
+    const std::function<bool(const std::uint8_t*)>& row)
+{
+    const GreyImage size = PreviewSize(width, lines, scale);
+    if (size.width <= 0)
+        return true;
+    const std::size_t outWidth = static_cast<std::size_t>(size.width);
     // Each source column and row falls into one output column and row; a box's size is the
     // product of the counts.
     std::vector<std::uint32_t> column(static_cast<std::size_t>(width)), columns(outWidth, 0);
     for (int x = 0; x < width; ++x) {
-        column[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::int64_t(x) * image.width / width);
+        column[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::int64_t(x) * size.width / width);
         ++columns[column[static_cast<std::size_t>(x)]];
     }
     const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
     if (stride < bytes)
         stride = bytes;
-    image.pixels.assign(outWidth * static_cast<std::size_t>(image.height), 255);
-    // The source rows of one output row after the other: one row of counts at a time.
+    // The source rows of one output row after the other: one row of counts at a time. The height
+    // is at most the lines, so each output row has a source row and they come in order.
     std::vector<std::uint32_t> ink(outWidth, 0);
+    std::vector<std::uint8_t> grey(outWidth, 255);
     std::uint32_t rows = 0;
     std::size_t outY = 0;
     const auto emit = [&] {
         for (std::size_t x = 0; x < outWidth; ++x) {
             const double box = double(columns[x]) * double(rows);
             const double share = box > 0 ? ink[x] / box : 0.0;
-            image.pixels[outY * outWidth + x] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - share)));
+            grey[x] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - share)));
         }
         std::fill(ink.begin(), ink.end(), 0);
         rows = 0;
+        return row(grey.data());
     };
     for (int y = 0; y < lines; ++y) {
-        const std::size_t rowY = static_cast<std::size_t>(std::int64_t(y) * image.height / lines);
+        const std::size_t rowY = static_cast<std::size_t>(std::int64_t(y) * size.height / lines);
         if (rowY != outY) {
-            emit();
+            if (!emit())
+                return false;
             outY = rowY;
         }
         ++rows;
         if (bits.size() < static_cast<std::size_t>(y) * stride + bytes)
             continue;
-        const std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * stride;
+        const std::uint8_t* line = bits.data() + static_cast<std::size_t>(y) * stride;
         for (std::size_t b = 0; b < bytes; ++b) {
-            if (!row[b])
+            if (!line[b])
                 continue;
             for (int bit = 0; bit < 8 && b * 8 + static_cast<std::size_t>(bit) < static_cast<std::size_t>(width); ++bit)
-                if (row[b] & (0x80 >> bit))
+                if (line[b] & (0x80 >> bit))
                     ++ink[column[b * 8 + static_cast<std::size_t>(bit)]];
         }
     }
-    emit();
+    return emit();
+}
+
+GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride)
+{
+    GreyImage image = PreviewSize(width, lines, scale);
+    image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    ScaleDownRows(bits, width, lines, scale, stride, [&](const std::uint8_t* row) {
+        image.pixels.insert(image.pixels.end(), row, row + image.width);
+        return true;
+    });
     return image;
 }
 
@@ -386,7 +416,7 @@ int RenderFiles(const plat::Args& args)
                 return;
             }
             // The page is the image's width; the strips' padding is not part of it. Both kinds are
-            // made from the host's page as it is, line by line.
+            // made from the host's page as it is and written line by line.
             const std::size_t stride = static_cast<std::size_t>(stripWidth) / 8;
             if (!png) {
                 if (!WritePbm(name, strips, stride, lines, width))
@@ -406,8 +436,8 @@ int RenderFiles(const plat::Args& args)
                     "--scale F makes a preview");
                 return;
             }
-            const GreyImage image = ScaleDown(strips, width, lines, factor, stride);
-            if (!WritePng(image, name)) {
+            const GreyImage image = PreviewSize(width, lines, factor);
+            if (!WritePng(name, strips, width, lines, factor, stride)) {
                 failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 return;
             }

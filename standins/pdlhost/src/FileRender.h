@@ -3,6 +3,7 @@
 // script of the user's (the host's script is made from the options).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct GreyImage {
     std::vector<std::uint8_t> pixels; // rows top-down
 };
 GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride = 0);
+
+// The preview's size alone (no pixels); 0 x 0 for an empty page or a scale that is not above 0.
+GreyImage PreviewSize(int width, int lines, double scale);
+
+// The same preview one row at a time: `row` is given each row's width bytes, top-down, as it is
+// made, and the rows are not kept. False when `row` returned false (no further row is made).
+bool ScaleDownRows(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride,
+    const std::function<bool(const std::uint8_t*)>& row);
 
 // "A0" ... "A4" (portrait) or "WxH", in millimetres; false when the text is neither.
 bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm);
