@@ -19,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "../src/PageImages.h"
 #include "plat/Imaging.h"
 #include "plat/test/TempRoot.h"
+
+#include <cairo.h>
 
 extern char** environ;
 
@@ -271,28 +274,55 @@ TEST_F(Streaming, WritesAnA0ColourPageAt600DpiStripByStrip)
     }
 }
 
-// A PBM page and a PNG preview are written from the host's page as it is, line by line: an A0
-// page at 300 dpi (17 MB of bits) takes no more than the page and a strip above an A4 page,
-// where a copy of the page at its image's width took as much again.
+// A PBM page and PNG previews, scaled or at full size, are written from the host's page as it is,
+// line by line: an A0 page takes no more than the page and a strip above an A4 page, where a copy
+// of the page at its image's width, or a full-size preview's grey picture held whole (eight times
+// the page, and again in a writer's padded rows), took as much again and more. The full-size
+// preview is the PBM page's picture, as netpbm decodes both.
 TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
 {
     Write(Path("plot.plt"), "IN;SP1;PA100,100;PD30000,40000;PA0,0;PD40000,0;");
-    const long a0Page = (9933 + 31) / 32 * 4 * 14043 / 1024; // KiB of the page's strips
-    for (const char* out : { "page.pbm", "page.png" }) {
-        SCOPED_TRACE(out);
+    const struct Row {
+        const char* out;
+        const char* resolution;
+        const char* fit; // a preview scaled to fit, or null for a full-size one
+        long a0Width, a0Lines;
+    } rows[] = {
+        { "page.pbm", "300", nullptr, 9933, 14043 },
+        { "page.png", "300", "1000x1000", 9933, 14043 },
+        { "page.png", "200", nullptr, 6622, 9362 }, // 62 Mpixels, within a full-size preview's limit
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.out) + " at " + row.resolution + " dpi" + (row.fit ? " fit" : ""));
+        const long a0Page = (row.a0Width + 31) / 32 * 4 * row.a0Lines / 1024; // KiB of the page's strips
         long peak[2] {};
         int i = 0;
         for (const char* size : { "A4", "A0" }) {
-            std::vector<std::string> arguments { "--threads", "1", "--page-size", size, "--resolution", "300" };
-            if (std::string(out).ends_with(".png"))
-                arguments.insert(arguments.end(), { "--fit", "1000x1000" });
-            arguments.insert(arguments.end(), { "-o", Path(out).string(), Path("plot.plt").string() });
+            std::vector<std::string> arguments { "--threads", "1", "--page-size", size, "--resolution", row.resolution };
+            if (row.fit)
+                arguments.insert(arguments.end(), { "--fit", row.fit });
+            arguments.insert(arguments.end(), { "-o", Path(row.out).string(), Path("plot.plt").string() });
             const ChildRun run = RunProgram(arguments);
             ASSERT_EQ(run.status, 0) << size;
             peak[i++] = run.peakKiB;
         }
         if (kPeaksMeasured) {
             EXPECT_LT(peak[1] - peak[0], a0Page + 4 * 1024) << "A4 " << peak[0] << " KiB, A0 " << peak[1] << " KiB";
+        }
+        if (std::string(row.out).ends_with(".png") && !row.fit) {
+            ASSERT_EQ(RunProgram({ "--threads", "1", "--page-size", "A0", "--resolution", row.resolution, "-o",
+                                   Path("same.pbm").string(), Path("plot.plt").string() })
+                          .status,
+                0);
+            const std::string png
+                = plat::test::CaptureShell("pngtopnm " + Quote(Path(row.out).string()) + " 2>/dev/null | md5sum");
+            EXPECT_EQ(png.size(), 36u) << png;
+            EXPECT_EQ(png,
+                plat::test::CaptureShell(
+                    "pbmtopgm 1 1 " + Quote(Path("same.pbm").string()) + " | pamdepth 255 | md5sum"));
+            EXPECT_EQ(plat::test::CaptureShell("pngtopnm " + Quote(Path(row.out).string()) + " | pamfile"),
+                "stdin:\tPGM raw, " + std::to_string(row.a0Width) + " by " + std::to_string(row.a0Lines)
+                    + "  maxval 255\n");
         }
     }
 }
@@ -321,6 +351,95 @@ TEST_F(Streaming, ColourPagesWrittenStripByStripAreTheWholePageWritersFiles)
             ASSERT_TRUE(plat::imaging::WriteTiff(Path("whole.tif"), *image));
             EXPECT_TRUE(ReadBytes(Path(name)) == ReadBytes(Path("whole.tif")));
         }
+    }
+}
+
+// Cairo's PNG of an 8-bit surface of these bytes (rows copied to its stride): the file the
+// previews were written as while they were held whole.
+bool CairoGreyPng(const fs::path& path, const std::vector<std::uint8_t>& grey, int width, int height)
+{
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    std::vector<std::uint8_t> rows(std::size_t(stride) * std::size_t(height), 255);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(grey.begin() + long(y) * width, width, rows.begin() + long(y) * stride);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_A8, width, height, stride);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// Grey previews written row by row, in runs of any length, are byte for byte the files Cairo makes
+// of the whole picture (widths its stride pads and one it does not, one row and many), and netpbm
+// decodes them to the picture's bytes.
+TEST_F(Streaming, GreyPreviewsWrittenRowByRowAreTheWholePictureWritersFiles)
+{
+    pdlhost::IPageImages* images = qelpdlrender_page_images();
+    const struct Row {
+        int width, height, run; // rows handed over at a time
+    } rows[] = { { 1, 1, 1 }, { 3, 5, 2 }, { 212, 300, 1 }, { 1001, 77, 7 }, { 640, 480, 480 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " in runs of "
+            + std::to_string(row.run));
+        // Smooth ramps, white runs and noise, so that every filter of the coder has rows to win.
+        std::vector<std::uint8_t> grey(std::size_t(row.width) * std::size_t(row.height));
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x)
+                grey[std::size_t(y) * std::size_t(row.width) + std::size_t(x)] = std::uint8_t(y % 3 == 0
+                        ? x * 255 / std::max(1, row.width - 1)
+                        : (y % 3 == 1 ? (x / 16 % 2 ? 255 : y) : (x * 7919 + y * 104729) % 251));
+        const fs::path streamed = Path("streamed.png"), whole = Path("whole.png");
+        auto page = images->openGreyPng(streamed.string(), row.width, row.height);
+        ASSERT_TRUE(page);
+        for (int y = 0; y < row.height; y += row.run)
+            ASSERT_TRUE(page->addRows(grey.data() + std::size_t(y) * std::size_t(row.width),
+                std::min(row.run, row.height - y)));
+        ASSERT_TRUE(page->finish());
+        ASSERT_TRUE(CairoGreyPng(whole, grey, row.width, row.height));
+        EXPECT_TRUE(ReadBytes(streamed) == ReadBytes(whole)) << "the file differs from Cairo's";
+        EXPECT_EQ(plat::test::RunShell("pngcheck -q " + Quote(streamed.string())), 0);
+        const std::string pgm = "P5\n" + std::to_string(row.width) + " " + std::to_string(row.height) + "\n255\n"
+            + std::string(grey.begin(), grey.end());
+        EXPECT_TRUE(plat::test::CaptureShell("pngtopnm " + Quote(streamed.string())) == pgm)
+            << "netpbm decodes other pixels";
+    }
+}
+
+// A preview page that cannot be made, or is given more rows than it has, fewer, or none, reports
+// it and leaves no file; one dropped unfinished leaves none either.
+TEST_F(Streaming, GreyPreviewsNotWrittenWholeLeaveNoFile)
+{
+    pdlhost::IPageImages* images = qelpdlrender_page_images();
+    const std::vector<std::uint8_t> row(10, 128);
+    const fs::path png = Path("page.png");
+    EXPECT_FALSE(images->openGreyPng(Path("no-such/page.png").string(), 10, 2));
+    for (const auto& [width, height] : { std::pair { 0, 2 }, std::pair { 10, 0 }, std::pair { 10, 2000000 } }) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        EXPECT_FALSE(images->openGreyPng(png.string(), width, height));
+        EXPECT_FALSE(fs::exists(png));
+    }
+    const struct Case {
+        const char* name;
+        std::vector<int> runs; // rows handed over, one call each; -1 hands over no bytes
+        bool finished;
+    } cases[] = {
+        { "three rows of two", { 1, 2 }, true },
+        { "one row of two", { 1 }, true },
+        { "no bytes", { -1, 2 }, true },
+        { "a negative count", { 1, -2 }, true },
+        { "dropped unfinished", { 2 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = images->openGreyPng(png.string(), 5, 2);
+        ASSERT_TRUE(page);
+        bool added = true;
+        for (const int run : c.runs)
+            added = page->addRows(run < 0 ? nullptr : row.data(), run < 0 ? 1 : run) && added;
+        if (c.finished) {
+            EXPECT_FALSE(page->finish()) << (added ? "every run was taken" : "a run was refused");
+        }
+        page.reset();
+        EXPECT_FALSE(fs::exists(png));
     }
 }
 
