@@ -151,9 +151,9 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& bits, in
     IPageImages* images = pageImages();
     const GreyImage size = PreviewSize(width, lines, scale);
     const auto page = images ? images->openGreyPng(path, size.width, size.height) : nullptr;
-    return page
-        && ScaleDownRows(bits, width, lines, scale, stride, [&](const std::uint8_t* row) { return page->addRows(row, 1); })
-        && page->finish();
+    return page && ScaleDownRows(bits, width, lines, scale, stride, [&](const std::uint8_t* row) {
+        return page->addRows(row, 1);
+    }) && page->finish();
 }
 
 // "WxH" of two positive numbers.

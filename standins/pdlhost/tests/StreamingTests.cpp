@@ -288,8 +288,7 @@ TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
         const char* fit; // a preview scaled to fit, or null for a full-size one
         long a0Width, a0Lines;
     } rows[] = {
-        { "page.pbm", "300", nullptr, 9933, 14043 },
-        { "page.png", "300", "1000x1000", 9933, 14043 },
+        { "page.pbm", "300", nullptr, 9933, 14043 }, { "page.png", "300", "1000x1000", 9933, 14043 },
         { "page.png", "200", nullptr, 6622, 9362 }, // 62 Mpixels, within a full-size preview's limit
     };
     for (const Row& row : rows) {
@@ -298,7 +297,8 @@ TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
         long peak[2] {};
         int i = 0;
         for (const char* size : { "A4", "A0" }) {
-            std::vector<std::string> arguments { "--threads", "1", "--page-size", size, "--resolution", row.resolution };
+            std::vector<std::string> arguments { "--threads", "1", "--page-size", size, "--resolution",
+                row.resolution };
             if (row.fit)
                 arguments.insert(arguments.end(), { "--fit", row.fit });
             arguments.insert(arguments.end(), { "-o", Path(row.out).string(), Path("plot.plt").string() });
@@ -311,7 +311,7 @@ TEST_F(Streaming, PbmAndPngPagesTakeThePageAndAStrip)
         }
         if (std::string(row.out).ends_with(".png") && !row.fit) {
             ASSERT_EQ(RunProgram({ "--threads", "1", "--page-size", "A0", "--resolution", row.resolution, "-o",
-                                   Path("same.pbm").string(), Path("plot.plt").string() })
+                                     Path("same.pbm").string(), Path("plot.plt").string() })
                           .status,
                 0);
             const std::string png
@@ -378,21 +378,21 @@ TEST_F(Streaming, GreyPreviewsWrittenRowByRowAreTheWholePictureWritersFiles)
         int width, height, run; // rows handed over at a time
     } rows[] = { { 1, 1, 1 }, { 3, 5, 2 }, { 212, 300, 1 }, { 1001, 77, 7 }, { 640, 480, 480 } };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " in runs of "
-            + std::to_string(row.run));
+        SCOPED_TRACE(
+            std::to_string(row.width) + " x " + std::to_string(row.height) + " in runs of " + std::to_string(row.run));
         // Smooth ramps, white runs and noise, so that every filter of the coder has rows to win.
         std::vector<std::uint8_t> grey(std::size_t(row.width) * std::size_t(row.height));
         for (int y = 0; y < row.height; ++y)
             for (int x = 0; x < row.width; ++x)
-                grey[std::size_t(y) * std::size_t(row.width) + std::size_t(x)] = std::uint8_t(y % 3 == 0
-                        ? x * 255 / std::max(1, row.width - 1)
-                        : (y % 3 == 1 ? (x / 16 % 2 ? 255 : y) : (x * 7919 + y * 104729) % 251));
+                grey[std::size_t(y) * std::size_t(row.width) + std::size_t(x)]
+                    = std::uint8_t(y % 3 == 0 ? x * 255 / std::max(1, row.width - 1)
+                                              : (y % 3 == 1 ? (x / 16 % 2 ? 255 : y) : (x * 7919 + y * 104729) % 251));
         const fs::path streamed = Path("streamed.png"), whole = Path("whole.png");
         auto page = images->openGreyPng(streamed.string(), row.width, row.height);
         ASSERT_TRUE(page);
         for (int y = 0; y < row.height; y += row.run)
-            ASSERT_TRUE(page->addRows(grey.data() + std::size_t(y) * std::size_t(row.width),
-                std::min(row.run, row.height - y)));
+            ASSERT_TRUE(page->addRows(
+                grey.data() + std::size_t(y) * std::size_t(row.width), std::min(row.run, row.height - y)));
         ASSERT_TRUE(page->finish());
         ASSERT_TRUE(CairoGreyPng(whole, grey, row.width, row.height));
         EXPECT_TRUE(ReadBytes(streamed) == ReadBytes(whole)) << "the file differs from Cairo's";
