@@ -143,17 +143,17 @@ std::string NamingTheFile(const std::string& line, const std::vector<std::string
         + line.substr(static_cast<std::size_t>(used) - 1);
 }
 
-// The preview of a page (ScaleDownRows) as a grey PNG, each row written as it is made: the page's
+// The preview of a page (ScaleDown) as a grey PNG, each row written as it is made: the page's
 // picture is never held whole beside the page.
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& bits, int width, int lines, double scale,
     std::size_t stride)
 {
     IPageImages* images = pageImages();
-    const GreyImage size = PreviewSize(width, lines, scale);
+    const PreviewSize size = PreviewSizeOf(width, lines, scale);
     const auto page = images ? images->openGreyPng(path, size.width, size.height) : nullptr;
-    return page && ScaleDownRows(bits, width, lines, scale, stride, [&](const std::uint8_t* row) {
-        return page->addRows(row, 1);
-    }) && page->finish();
+    return page
+        && ScaleDown(bits, width, lines, scale, stride, [&](const std::uint8_t* row) { return page->addRows(row, 1); })
+        && page->finish();
 }
 
 // "WxH" of two positive numbers.
@@ -191,20 +191,20 @@ bool ParsePageSize(const std::string& text, int& widthMm, int& lengthMm)
     return true;
 }
 
-GreyImage PreviewSize(int width, int lines, double scale)
+PreviewSize PreviewSizeOf(int width, int lines, double scale)
 {
-    GreyImage image;
+    PreviewSize size;
     if (width <= 0 || lines <= 0 || !(scale > 0))
-        return image;
-    image.width = std::max(1, static_cast<int>(std::lround(width * std::min(scale, 1.0))));
-    image.height = std::max(1, static_cast<int>(std::lround(lines * std::min(scale, 1.0))));
-    return image;
+        return size;
+    size.width = std::max(1, static_cast<int>(std::lround(width * std::min(scale, 1.0))));
+    size.height = std::max(1, static_cast<int>(std::lround(lines * std::min(scale, 1.0))));
+    return size;
 }
 
-bool ScaleDownRows(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride,
+bool ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride,
     const std::function<bool(const std::uint8_t*)>& row)
 {
-    const GreyImage size = PreviewSize(width, lines, scale);
+    const PreviewSize size = PreviewSizeOf(width, lines, scale);
     if (size.width <= 0)
         return true;
     const std::size_t outWidth = static_cast<std::size_t>(size.width);
@@ -254,17 +254,6 @@ bool ScaleDownRows(const std::vector<std::uint8_t>& bits, int width, int lines, 
         }
     }
     return emit();
-}
-
-GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride)
-{
-    GreyImage image = PreviewSize(width, lines, scale);
-    image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    ScaleDownRows(bits, width, lines, scale, stride, [&](const std::uint8_t* row) {
-        image.pixels.insert(image.pixels.end(), row, row + image.width);
-        return true;
-    });
-    return image;
 }
 
 int RenderFiles(const plat::Args& args)
@@ -436,7 +425,7 @@ int RenderFiles(const plat::Args& args)
                     "--scale F makes a preview");
                 return;
             }
-            const GreyImage image = PreviewSize(width, lines, factor);
+            const PreviewSize image = PreviewSizeOf(width, lines, factor);
             if (!WritePng(name, strips, width, lines, factor, stride)) {
                 failures.push_back("page " + std::to_string(pngPages) + " could not be written to " + name);
                 return;

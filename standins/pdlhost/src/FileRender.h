@@ -20,20 +20,16 @@ int RenderFiles(const plat::Args& args);
 
 // A preview of a 1-bit page (MSB first, rows of `stride` bytes, at least (width + 7) / 8, 1 = ink):
 // each pixel the share of ink in its box, 255 white. The size is width x height scaled by `scale`,
-// at least 1 x 1. The page is read as it is, one output row's counts at a time.
-struct GreyImage {
+// at least 1 x 1 (PreviewSizeOf; 0 x 0 for an empty page or a scale that is not above 0). The page
+// is read as it is, one output row's counts at a time, and each row is handed to `row` (its width
+// bytes, top-down) as it is made, never kept. False when `row` returned false (no further row is
+// made).
+struct PreviewSize {
     int width { 0 };
     int height { 0 };
-    std::vector<std::uint8_t> pixels; // rows top-down
 };
-GreyImage ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride = 0);
-
-// The preview's size alone (no pixels); 0 x 0 for an empty page or a scale that is not above 0.
-GreyImage PreviewSize(int width, int lines, double scale);
-
-// The same preview one row at a time: `row` is given each row's width bytes, top-down, as it is
-// made, and the rows are not kept. False when `row` returned false (no further row is made).
-bool ScaleDownRows(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride,
+PreviewSize PreviewSizeOf(int width, int lines, double scale);
+bool ScaleDown(const std::vector<std::uint8_t>& bits, int width, int lines, double scale, std::size_t stride,
     const std::function<bool(const std::uint8_t*)>& row);
 
 // "A0" ... "A4" (portrait) or "WxH", in millimetres; false when the text is neither.

@@ -598,7 +598,7 @@ TEST_F(FileRender, StripProgressUpdatesInPlaceOnATerminal)
     EXPECT_NE(piped.err.find("frame.plt: strip 1 of 14\nqelpdlrender: "), std::string::npos) << piped.err;
 }
 
-// The preview's pixels are the share of ink in their boxes.
+// The preview's pixels are the share of ink in their boxes, a row for each row of its height.
 TEST(FileRenderScale, GreyIsTheShareOfInk)
 {
     // 16 x 2: the left byte of each row all ink, the right one every other pixel.
@@ -615,15 +615,28 @@ TEST(FileRenderScale, GreyIsTheShareOfInk)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.scale);
-        const auto image = pdlhost::ScaleDown(bits, 16, 2, row.scale);
-        EXPECT_EQ(image.width, row.width);
-        EXPECT_EQ(image.height, row.height);
+        const auto size = pdlhost::PreviewSizeOf(16, 2, row.scale);
+        EXPECT_EQ(size.width, row.width);
+        EXPECT_EQ(size.height, row.height);
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(pdlhost::ScaleDown(bits, 16, 2, row.scale, 0, [&](const std::uint8_t* made) {
+            pixels.insert(pixels.end(), made, made + size.width);
+            return true;
+        }));
+        ASSERT_EQ(pixels.size(), std::size_t(size.width) * std::size_t(size.height)) << "a row for each of the height";
         if (!row.pixels.empty()) {
-            EXPECT_EQ(image.pixels, row.pixels);
+            EXPECT_EQ(pixels, row.pixels);
         } else {
-            EXPECT_EQ(image.pixels[0], 0) << "ink is black";
+            EXPECT_EQ(pixels[0], 0) << "ink is black";
         }
     }
+    // A row that is not taken (its file cannot grow) ends the preview there.
+    int made = 0;
+    EXPECT_FALSE(pdlhost::ScaleDown(bits, 16, 2, 1.0, 0, [&](const std::uint8_t*) {
+        ++made;
+        return false;
+    }));
+    EXPECT_EQ(made, 1);
 }
 
 TEST(FileRenderScale, PageSizes)
