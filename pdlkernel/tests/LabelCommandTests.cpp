@@ -126,7 +126,7 @@ TEST(LabelCommands, FillType)
         int32_t pattern;
         float hatchSpacing;
         int32_t hatchRelative;
-        int32_t usesPen { 0 };
+        int32_t usesPen { 1 };
     } rows[] = {
         { "none", {}, 0, 1, 0, 0, 1 },
         { "shading 100 is solid", { 10, 100 }, 0, 1, 0, 0, 1 },
@@ -137,9 +137,9 @@ TEST(LabelCommands, FillType)
         { "user pattern past 32 bits", { 22, 6e15 }, 0, 22, 0, 0, 1 },
         { "user pattern negative", { 22, -1 }, 0x40000, 1, 0, 0, 1 },
         { "raster pattern 40", { 11, 40 }, 0x40000, 1, 0, 0, 1 },
-        { "raster pattern 3 in its own pens", { 11, 3 }, 0, 11, 3, 0, 1 },
-        { "raster pattern 3 in its own pens, said", { 11, 3, 0 }, 0, 11, 3, 0, 1 },
-        { "raster pattern 3 in the selected pen", { 11, 3, 1 }, 0, 11, 3, 0, 1, 1 },
+        { "raster pattern 3 in the current pen", { 11, 3 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3, option 2 of 0: the current pen", { 11, 3, 0 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3 in its own colours", { 11, 3, 1 }, 0, 11, 3, 0, 1, 0 },
         { "hatch relative: 1 % of P1-P2", { 3 }, 0, 3, 0, 40, 1 },
         { "hatch in units", { 3, 5, 45 }, 0, 3, 0, 5, 0 },
         { "hatch negative", { 3, -1 }, 0x40000, 1, 0, 0, 1 },
@@ -172,6 +172,8 @@ TEST(LabelCommands, FillType)
         EXPECT_EQ(labelcommands::setFillType(s, host, p), 0u);
         ASSERT_EQ(host.selected.size(), 1u);
         EXPECT_EQ(host.selected[0], std::make_pair(3, own));
+        // With a pen set for patterns that pen inks the pattern, whatever option 2 says.
+        EXPECT_EQ(s.fill.patternUsesPen, own == 1 ? 0 : 1);
     }
 }
 

@@ -111,9 +111,11 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
             if (const uint32_t r = p.getInt(2, own))
                 return r;
         f.patternIndex = static_cast<int32_t>(o1);
-        f.patternUsesPen = own == 1 ? 1 : 0;
-        // Without a pen for patterns the pattern's own colours serve when option 2 is 1.
-        select = host.selectPattern(f.patternIndex, !host.penSetForPatterns() && own == 1 ? 1 : 0);
+        // Option 2 of 1 asks for the pattern's own colours, which serve only while no pen is set
+        // for patterns; otherwise the current pen inks the pattern.
+        const bool ownColours = !host.penSetForPatterns() && own == 1;
+        f.patternUsesPen = ownColours ? 0 : 1;
+        select = host.selectPattern(f.patternIndex, ownColours ? 1 : 0);
         break;
     }
     case 21:

@@ -16,9 +16,9 @@ struct FillTypeState {
     int32_t crossRelative { 1 };
     float shadingLevel { 0 };
     int32_t patternIndex { 0 };
-    // Fill type 11: 1 colours the pattern's pen-1 cells with the selected pen (option 2 of 1), 0
-    // keeps the pattern's own pens.
-    int32_t patternUsesPen { 0 };
+    // Fill type 11: 1 colours the pattern's pen-1 cells with the selected pen (no option 2), 0
+    // keeps the pattern's own pens (option 2 of 1).
+    int32_t patternUsesPen { 1 };
 };
 
 struct LabelCommandState {
