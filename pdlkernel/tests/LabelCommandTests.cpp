@@ -22,6 +22,9 @@ public:
         ends.push_back({ end, join });
         return 0;
     }
+    int32_t wideCap() const override { return cap; }
+    int32_t wideJoin() const override { return join; }
+    void setWideCapJoin(int32_t c, int32_t j) override { cap = c, join = j; }
     uint32_t setLabelMode(int32_t mode, int32_t row) override
     {
         layerMode = mode;
@@ -62,6 +65,8 @@ public:
     }
 
     int32_t laFlag { 1 };
+    // The interpreter's wide-pen cap and join, with its defaults.
+    int32_t cap { 4 }, join { 6 };
     float pen { 0.3f };
     bool patternPen { false };
     bool hasFont { true };
@@ -192,10 +197,11 @@ TEST(LabelCommands, LineAttributes)
         { "thin pen keeps the values, draws round", 1, 0.3f, { 1, 4, 2, 5 }, 0, 4, 5, 5, { 4, 6 } },
         { "wide pen draws them", 1, 0.7f, { 1, 3, 2, 2 }, 0, 3, 2, 5, { 3, 2 } },
         { "defaults", 1, 0.7f, {}, 0, 1, 1, 5, { 1, 1 } },
-        { "miter below 1", 1, 0.7f, { 3, 0.5 }, 0, 1, 1, 1, { 1, 1 } },
-        { "out of range stops", 1, 0.7f, { 1, 9, 2, 3 }, 0x40000, 1, 1, 5, { 1, 1 } },
-        { "odd count", 1, 0.7f, { 1, 2, 2 }, 0x10000, 2, 1, 5, { 2, 1 } },
-        { "unknown kinds skipped", 1, 0.7f, { 7, 1, 2, 4 }, 0, 1, 4, 5, { 1, 4 } },
+        // Before any LA a wide pen has round ends without joins.
+        { "miter below 1", 1, 0.7f, { 3, 0.5 }, 0, 4, 6, 1, { 4, 6 } },
+        { "out of range stops", 1, 0.7f, { 1, 9, 2, 3 }, 0x40000, 4, 6, 5, { 4, 6 } },
+        { "odd count", 1, 0.7f, { 1, 2, 2 }, 0x10000, 2, 6, 5, { 2, 6 } },
+        { "unknown kinds skipped", 1, 0.7f, { 7, 1, 2, 4 }, 0, 4, 4, 5, { 4, 4 } },
         { "flag off", 0, 0.7f, { 1, 2 }, 0, 4, 6, 5, { 4, 6 } },
     };
     for (const Row& r : rows) {
@@ -207,8 +213,8 @@ TEST(LabelCommands, LineAttributes)
         ParameterList p;
         fill(p, r.params);
         EXPECT_EQ(labelcommands::setLineAttributes(s, host, p), r.status);
-        EXPECT_EQ(s.lineEnd, r.end);
-        EXPECT_EQ(s.lineJoin, r.join);
+        EXPECT_EQ(host.cap, r.end);
+        EXPECT_EQ(host.join, r.join);
         EXPECT_FLOAT_EQ(s.miterLimit, r.miter);
         ASSERT_EQ(host.ends.size(), 1u);
         EXPECT_EQ(host.ends[0], r.layer);
@@ -292,9 +298,9 @@ TEST(LabelCommands, LabelLinesAndOrigins)
 TEST(LabelCommands, LabelAttributesAroundTheText)
 {
     LabelCommandState s;
-    s.lineEnd = 2;
-    s.lineJoin = 3;
     FakeHost host;
+    host.cap = 2;
+    host.join = 3;
     host.pen = 0.7f;
     ParameterList p;
     TokenBuffer t;
