@@ -70,14 +70,14 @@ TiffInterpreter::TiffInterpreter(std::unique_ptr<ByteStream> stream, ImageSink& 
 
 TiffInterpreter::~TiffInterpreter() { freeBand(); }
 
-void TiffInterpreter::newSubfileType(uint32_t v)
+void TiffInterpreter::tagNewSubfileType(uint32_t v)
 {
     m_newSubfileType = v;
     m_newSubfileTypeSeen = 1;
     m_subfileTypeSeen = 0;
 }
 
-void TiffInterpreter::subfileType(uint32_t v)
+void TiffInterpreter::tagSubfileType(uint32_t v)
 {
     if (m_newSubfileTypeSeen)
         return;
@@ -85,14 +85,14 @@ void TiffInterpreter::subfileType(uint32_t v)
     m_subfileTypeSeen = 1;
 }
 
-void TiffInterpreter::bitsPerSample(const uint32_t* values, uint32_t count)
+void TiffInterpreter::tagBitsPerSample(const uint32_t* values, uint32_t count)
 {
     m_bitsCount = std::min<uint32_t>(count, 4);
     for (uint32_t i = 0; i < m_bitsCount; ++i)
         m_bits[i] = values[i];
 }
 
-void TiffInterpreter::orientation(uint32_t v)
+void TiffInterpreter::tagOrientation(uint32_t v)
 {
     m_orientation = v;
     if (!m_settings.supportOrientation)
@@ -123,9 +123,9 @@ void copyText(char (&to)[11], const char* text)
 }
 } // namespace
 
-void TiffInterpreter::model(const char* text) { copyText(m_info.model, text); }
+void TiffInterpreter::tagModel(const char* text) { copyText(m_info.model, text); }
 
-void TiffInterpreter::mediaMaterialTag(const char* text) { copyText(m_info.mediaMaterial, text); }
+void TiffInterpreter::tagPrivate50220(const char* text) { copyText(m_info.mediaMaterial, text); }
 
 namespace {
 struct CodeName {
