@@ -660,28 +660,73 @@ int TiffDecoder::hValue(TiffEntry& e)
     if (loaded < 0 || !readValue(e, m_byteOrder, v))
         return 1;
     switch (e.tag) {
-    case 254: tagNewSubfileType(v); break;
-    case 255: tagSubfileType(v); break;
-    case 256: tagImageWidth(v); break;
-    case 257: tagImageLength(v); break;
-    case 259: case 33466: tagCompression(v); break;
-    case 262: tagPhotometricInterpretation(v); break;
-    case 263: tagThreshholding(v); break;
-    case 264: tagCellWidth(v); break;
-    case 265: tagCellLength(v); break;
-    case 266: tagFillOrder(v); break;
-    case 274: tagOrientation(v); break;
-    case 277: tagSamplesPerPixel(v); break;
-    case 284: tagPlanarConfiguration(v); break;
-    case 292: tagT4Options(v); break;
-    case 293: tagT6Options(v); break;
-    case 296: tagResolutionUnit(v); break;
-    case 317: tagPredictor(v); break;
-    case 338: tagExtraSamples(v); break;
-    case 339: tagSampleFormat(v); break;
-    case 50218: tagPrivate50218(v); break;
-    case 50219: tagPrivate50219(v); break;
-    case 50221: tagPrivate50221(v); break;
+    case 254:
+        tagNewSubfileType(v);
+        break;
+    case 255:
+        tagSubfileType(v);
+        break;
+    case 256:
+        tagImageWidth(v);
+        break;
+    case 257:
+        tagImageLength(v);
+        break;
+    case 259:
+    case 33466:
+        tagCompression(v);
+        break;
+    case 262:
+        tagPhotometricInterpretation(v);
+        break;
+    case 263:
+        tagThreshholding(v);
+        break;
+    case 264:
+        tagCellWidth(v);
+        break;
+    case 265:
+        tagCellLength(v);
+        break;
+    case 266:
+        tagFillOrder(v);
+        break;
+    case 274:
+        tagOrientation(v);
+        break;
+    case 277:
+        tagSamplesPerPixel(v);
+        break;
+    case 284:
+        tagPlanarConfiguration(v);
+        break;
+    case 292:
+        tagT4Options(v);
+        break;
+    case 293:
+        tagT6Options(v);
+        break;
+    case 296:
+        tagResolutionUnit(v);
+        break;
+    case 317:
+        tagPredictor(v);
+        break;
+    case 338:
+        tagExtraSamples(v);
+        break;
+    case 339:
+        tagSampleFormat(v);
+        break;
+    case 50218:
+        tagPrivate50218(v);
+        break;
+    case 50219:
+        tagPrivate50219(v);
+        break;
+    case 50221:
+        tagPrivate50221(v);
+        break;
     default: break;
     }
     return 1;
