@@ -8,9 +8,7 @@
 namespace raster {
 
 C4Decoder::C4Decoder(ByteStream& stream, IMemoryManager* memory, HostCallback callback)
-    : m_stream(stream)
-    , m_memory(memory)
-    , m_callback(std::move(callback))
+    : m_stream(stream), m_memory(memory), m_callback(std::move(callback))
 {
 }
 
@@ -27,9 +25,8 @@ uint32_t C4Decoder::allocateBlockBuffer()
     if (size >= m_memoryLimit)
         return 4;
     releaseBlockBuffer();
-    auto allocate = [&]() -> uint8_t* {
-        return m_memory ? static_cast<uint8_t*>(m_memory->allocate(int32_t(size))) : nullptr;
-    };
+    auto allocate
+        = [&]() -> uint8_t* { return m_memory ? static_cast<uint8_t*>(m_memory->allocate(int32_t(size))) : nullptr; };
     uint8_t* buffer = allocate();
     if (!buffer) {
         const uint32_t answer = m_callback ? m_callback() : 0;
@@ -91,7 +88,8 @@ uint32_t C4Decoder::readHeader()
 
 bool C4Decoder::parseHeader(C4Header& out) const
 {
-    return parseC4Fields([this](uint32_t& position, uint32_t size, int little) { return readField(position, size, little); }, out);
+    return parseC4Fields(
+        [this](uint32_t& position, uint32_t size, int little) { return readField(position, size, little); }, out);
 }
 
 void C4Decoder::restart()

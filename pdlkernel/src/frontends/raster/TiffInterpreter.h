@@ -135,6 +135,10 @@ public:
     int endDirect() { return endImage(0); }
 
 protected:
+    // The decompression buffer for `rows` rows (freed and taken again); false when the heap
+    // refuses it.
+    virtual bool takeDecodeBuffer(uint32_t rows);
+
     void tagNewSubfileType(uint32_t v) override;
     void tagSubfileType(uint32_t v) override;
     void tagImageWidth(uint32_t v) override { m_width = v; }
@@ -276,6 +280,7 @@ private:
     bool m_cutOff { false };        // the file ended inside the image's data
     uint32_t m_decodedBpl { 0 };
     std::vector<uint8_t> m_decoded;
+    uint32_t m_decodedRows { 0 }; // rows the decompression buffer holds
     [[maybe_unused]] uint32_t m_decodedCapacity { 0 }; // rows
     uint32_t m_bindRows { 0 };        // rows of the current output binding
     uint32_t m_bindTaken { 0 };       // rows of the current output binding already converted
