@@ -752,9 +752,10 @@ std::string afterMarker(const std::string& input)
         << interp.twoByteLabelsOn() << "," << int(interp.terminator()) << "," << interp.terminatorModeValue() << ","
         << interp.edgePen() << "," << interp.characterFillMode();
     const LabelCommandState& ls = interp.labelState();
-    out << " labels " << ls.labelOrigin << "," << ls.lineEnd << "," << ls.lineJoin << "," << ls.miterLimit << " fill "
-        << ls.fill.type << "," << ls.fill.hatchSpacing << "," << ls.fill.hatchAngle << "," << ls.fill.crossSpacing << ","
-        << ls.fill.crossAngle << "," << ls.fill.shadingLevel << "," << ls.fill.patternIndex;
+    out << " labels " << ls.labelOrigin << "," << static_cast<const HPKernel&>(interp).wideCap() << ","
+        << static_cast<const HPKernel&>(interp).wideJoin() << "," << ls.miterLimit << " fill " << ls.fill.type << ","
+        << ls.fill.hatchSpacing << "," << ls.fill.hatchAngle << "," << ls.fill.crossSpacing << "," << ls.fill.crossAngle
+        << "," << ls.fill.shadingLevel << "," << ls.fill.patternIndex;
     out << " scale " << interp.scaleX() << "," << interp.scaleY() << " pattern " << int(interp.pattern(0).width);
     const HPLineType& ul = interp.lineTypeDefinition(2);
     out << " UL2 " << ul.count << "," << (ul.count > 0 ? ul.elements[0] : 0.0f);

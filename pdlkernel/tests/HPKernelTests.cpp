@@ -653,6 +653,9 @@ TEST(HPKernel, WidePensTakeTheLineAttributes)
         { "a pen widened after LA", "IN;LA1,1,2,1;PW1;", 1, "4,6 4,6 1,1 " },
         { "pens of two widths", "IN;PW1,2;LA1,1,2,1;SP2;SP1;", 1, "4,6 4,6 1,1 4,6 " },
         { "IN's attributes for a wide pen", "IN;PW1;", 1, "4,6 1,1 " },
+        // Before IN or LA a wide pen keeps round ends without joins; LA changes only what it names.
+        { "a wide pen before any LA", "PW1;PA10,10;", 1, "" },
+        { "LA's end alone", "PW1;LA1,2;", 1, "2,6 " },
         { "a relative width", "IN;WU1;PW2;", 1, "4,6 1,1 " },
         { "attributes the host does not take", "IN;LA1,1;PW1;", 0, "4,6 4,6 " },
         // A symbol takes round ends and no joins, then the wide pen its attributes again.

@@ -22,6 +22,9 @@ public:
         ends.push_back({ end, join });
         return 0;
     }
+    int32_t wideCap() const override { return cap; }
+    int32_t wideJoin() const override { return join; }
+    void setWideCapJoin(int32_t c, int32_t j) override { cap = c, join = j; }
     uint32_t setLabelMode(int32_t mode, int32_t row) override
     {
         layerMode = mode;
@@ -62,6 +65,8 @@ public:
     }
 
     int32_t laFlag { 1 };
+    // The interpreter's wide-pen cap and join, with its defaults.
+    int32_t cap { 4 }, join { 6 };
     float pen { 0.3f };
     bool patternPen { false };
     bool hasFont { true };
@@ -126,7 +131,7 @@ TEST(LabelCommands, FillType)
         int32_t pattern;
         float hatchSpacing;
         int32_t hatchRelative;
-        int32_t usesPen { 0 };
+        int32_t usesPen { 1 };
     } rows[] = {
         { "none", {}, 0, 1, 0, 0, 1 },
         { "shading 100 is solid", { 10, 100 }, 0, 1, 0, 0, 1 },
@@ -137,9 +142,9 @@ TEST(LabelCommands, FillType)
         { "user pattern past 32 bits", { 22, 6e15 }, 0, 22, 0, 0, 1 },
         { "user pattern negative", { 22, -1 }, 0x40000, 1, 0, 0, 1 },
         { "raster pattern 40", { 11, 40 }, 0x40000, 1, 0, 0, 1 },
-        { "raster pattern 3 in its own pens", { 11, 3 }, 0, 11, 3, 0, 1 },
-        { "raster pattern 3 in its own pens, said", { 11, 3, 0 }, 0, 11, 3, 0, 1 },
-        { "raster pattern 3 in the selected pen", { 11, 3, 1 }, 0, 11, 3, 0, 1, 1 },
+        { "raster pattern 3 in the current pen", { 11, 3 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3, option 2 of 0: the current pen", { 11, 3, 0 }, 0, 11, 3, 0, 1 },
+        { "raster pattern 3 in its own colours", { 11, 3, 1 }, 0, 11, 3, 0, 1, 0 },
         { "hatch relative: 1 % of P1-P2", { 3 }, 0, 3, 0, 40, 1 },
         { "hatch in units", { 3, 5, 45 }, 0, 3, 0, 5, 0 },
         { "hatch negative", { 3, -1 }, 0x40000, 1, 0, 0, 1 },
@@ -172,6 +177,8 @@ TEST(LabelCommands, FillType)
         EXPECT_EQ(labelcommands::setFillType(s, host, p), 0u);
         ASSERT_EQ(host.selected.size(), 1u);
         EXPECT_EQ(host.selected[0], std::make_pair(3, own));
+        // With a pen set for patterns that pen inks the pattern, whatever option 2 says.
+        EXPECT_EQ(s.fill.patternUsesPen, own == 1 ? 0 : 1);
     }
 }
 
@@ -190,10 +197,11 @@ TEST(LabelCommands, LineAttributes)
         { "thin pen keeps the values, draws round", 1, 0.3f, { 1, 4, 2, 5 }, 0, 4, 5, 5, { 4, 6 } },
         { "wide pen draws them", 1, 0.7f, { 1, 3, 2, 2 }, 0, 3, 2, 5, { 3, 2 } },
         { "defaults", 1, 0.7f, {}, 0, 1, 1, 5, { 1, 1 } },
-        { "miter below 1", 1, 0.7f, { 3, 0.5 }, 0, 1, 1, 1, { 1, 1 } },
-        { "out of range stops", 1, 0.7f, { 1, 9, 2, 3 }, 0x40000, 1, 1, 5, { 1, 1 } },
-        { "odd count", 1, 0.7f, { 1, 2, 2 }, 0x10000, 2, 1, 5, { 2, 1 } },
-        { "unknown kinds skipped", 1, 0.7f, { 7, 1, 2, 4 }, 0, 1, 4, 5, { 1, 4 } },
+        // Before any LA a wide pen has round ends without joins.
+        { "miter below 1", 1, 0.7f, { 3, 0.5 }, 0, 4, 6, 1, { 4, 6 } },
+        { "out of range stops", 1, 0.7f, { 1, 9, 2, 3 }, 0x40000, 4, 6, 5, { 4, 6 } },
+        { "odd count", 1, 0.7f, { 1, 2, 2 }, 0x10000, 2, 6, 5, { 2, 6 } },
+        { "unknown kinds skipped", 1, 0.7f, { 7, 1, 2, 4 }, 0, 4, 4, 5, { 4, 4 } },
         { "flag off", 0, 0.7f, { 1, 2 }, 0, 4, 6, 5, { 4, 6 } },
     };
     for (const Row& r : rows) {
@@ -205,8 +213,8 @@ TEST(LabelCommands, LineAttributes)
         ParameterList p;
         fill(p, r.params);
         EXPECT_EQ(labelcommands::setLineAttributes(s, host, p), r.status);
-        EXPECT_EQ(s.lineEnd, r.end);
-        EXPECT_EQ(s.lineJoin, r.join);
+        EXPECT_EQ(host.cap, r.end);
+        EXPECT_EQ(host.join, r.join);
         EXPECT_FLOAT_EQ(s.miterLimit, r.miter);
         ASSERT_EQ(host.ends.size(), 1u);
         EXPECT_EQ(host.ends[0], r.layer);
@@ -290,9 +298,9 @@ TEST(LabelCommands, LabelLinesAndOrigins)
 TEST(LabelCommands, LabelAttributesAroundTheText)
 {
     LabelCommandState s;
-    s.lineEnd = 2;
-    s.lineJoin = 3;
     FakeHost host;
+    host.cap = 2;
+    host.join = 3;
     host.pen = 0.7f;
     ParameterList p;
     TokenBuffer t;

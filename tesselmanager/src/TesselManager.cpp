@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "IDocument.h"
 #include "docproc/Exceptions.h"
@@ -152,9 +153,18 @@ void TesselManager::AnalysePage(IDocument* document, std::uint32_t pageNumber)
             failed = true;
         } else {
             vexa::IBoundingBox* box = document->GetDocumentSettings()->GetPageSettings(pageNumber)->GetBoundingBox();
-            auto* consumer = new (true) PageConsumer(kConsumerId, box);
-            auto* request = new (true) AnalysisRequest;
-            m_analysisControl = m_tesselDocument->Analyze(consumer, request, kConsumerId);
+            // A consumer or a request that cannot be allocated fails the analysis.
+            PageConsumer* consumer = nullptr;
+            AnalysisRequest* request = nullptr;
+            try {
+                consumer = new (true) PageConsumer(kConsumerId, box);
+                request = new (true) AnalysisRequest;
+            } catch (const std::bad_alloc&) {
+                if (consumer)
+                    consumer->Discard();
+                consumer = nullptr;
+            }
+            m_analysisControl = consumer ? m_tesselDocument->Analyze(consumer, request, kConsumerId) : nullptr;
             if (!m_analysisControl) {
                 failed = true;
             } else {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 QZ_PEN defaultPen()
@@ -86,30 +87,53 @@ void QzPdlSectionContext::applyStartup(const tagQZ_PDL_INITIALIZATION& init)
     m_inkTable = init.inks_generation_infos ? init.inks_generation_infos : m_identityInks;
     const bool permanent = init.dithering_permanent_data != 0;
     if (!permanent && init.inks_generation_infos) {
-        m_ownedInks.assign(init.inks_generation_infos, init.inks_generation_infos + 257);
-        m_inkTable = m_ownedInks.data();
+        try {
+            m_ownedInks.assign(init.inks_generation_infos, init.inks_generation_infos + 257);
+            m_inkTable = m_ownedInks.data();
+        } catch (const std::bad_alloc&) {
+            // The host's table may not outlive the call: the identity serves instead.
+            m_ownedInks.clear();
+            m_inkTable = m_identityInks;
+            qz::message(0, "QZ_PDL: malloc failed for UCR/GCR information");
+        }
     }
     const int count = std::max<int>(init.dithering_max_methods, 0);
     m_methods.clear();
-    m_methods.resize(size_t(count) + 1);
-    for (int i = 0; i < count && init.dithering_method_info; ++i) {
+    try {
+        m_methods.resize(size_t(count) + 1);
+    } catch (const std::bad_alloc&) {
+        m_methods.clear();
+        qz::message(0, "QZ_PDL: malloc failed for dithering array");
+    }
+    for (int i = 0; i < count && init.dithering_method_info && !m_methods.empty(); ++i) {
         Method& m = m_methods[size_t(i) + 1];
-        if (!copyMethod(init.dithering_method_info[i], permanent, m)) {
+        const CopyResult r = copyMethod(init.dithering_method_info[i], permanent, m);
+        if (r != CopyResult::Copied) {
             m = Method {};
-            qz::message(0, "QZ_PDL: Allocation dithering information structures failed !");
+            qz::message(0,
+                r == CopyResult::TablesRefused ? "QZ_PDL: Allocation of dithering information structures failed !"
+                                               : "QZ_PDL: Allocation dithering information structures failed !");
         }
     }
     m_patternSets.clear();
-    if (init.pattern_sets_number > 0 && init.pattern_sets)
-        for (int set = 0; set < init.pattern_sets_number; ++set)
-            for (int k = 0; k < 40; ++k) {
-                const QZ_PATTERN* p = init.pattern_sets[set][k];
-                m_patternSets.push_back(p ? *p : QZ_PATTERN {});
-            }
+    if (init.pattern_sets_number > 0 && init.pattern_sets) {
+        try {
+            for (int set = 0; set < init.pattern_sets_number; ++set)
+                for (int k = 0; k < 40; ++k) {
+                    const QZ_PATTERN* p = init.pattern_sets[set][k];
+                    m_patternSets.push_back(p ? *p : QZ_PATTERN {});
+                }
+        } catch (const std::bad_alloc&) {
+            m_patternSets.clear();
+            m_patternSets.shrink_to_fit();
+            qz::message(0, "QZ_PDL: malloc failed for pattern array");
+        }
+    }
     m_currentPatternSet = nullptr;
 }
 
-bool QzPdlSectionContext::copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out)
+QzPdlSectionContext::CopyResult QzPdlSectionContext::copyMethod(
+    const QZ_DITHERING_METHOD& in, bool permanent, Method& out)
 {
     out.useSame = in.useSameDitheringInfoForAllPlanes;
     out.halftoneMethodClass = in.halftoneMethodClass;
@@ -128,8 +152,13 @@ bool QzPdlSectionContext::copyMethod(const QZ_DITHERING_METHOD& in, bool permane
             continue;
         const QZ_DITHERING_INFO* info = infos[k];
         if (!info || !info->ditheringLevelTable || !info->masterDitheringMatrixCoordinates)
-            return false;
-        auto d = std::make_unique<QzDitherDescriptor>();
+            return CopyResult::RecordsRefused;
+        std::unique_ptr<QzDitherDescriptor> d;
+        try {
+            d = std::make_unique<QzDitherDescriptor>();
+        } catch (const std::bad_alloc&) {
+            return CopyResult::RecordsRefused;
+        }
         d->width = info->masterDitheringMatrixWidth;
         d->height = info->masterDitheringMatrixHeight;
         std::memcpy(d->levelTable, info->ditheringLevelTable, sizeof d->levelTable);
@@ -138,12 +167,16 @@ bool QzPdlSectionContext::copyMethod(const QZ_DITHERING_METHOD& in, bool permane
             d->coordinates = info->masterDitheringMatrixCoordinates;
         } else {
             const auto* c = static_cast<const uint8_t*>(info->masterDitheringMatrixCoordinates);
-            out.coordinateCopies.emplace_back(c, c + size_t(d->width) * d->height * 4);
+            try {
+                out.coordinateCopies.emplace_back(c, c + size_t(d->width) * d->height * 4);
+            } catch (const std::bad_alloc&) {
+                return CopyResult::TablesRefused;
+            }
             d->coordinates = out.coordinateCopies.back().data();
         }
         out.cells[k] = std::move(d);
     }
-    return true;
+    return CopyResult::Copied;
 }
 
 bool QzPdlSectionContext::ditheringCells(const QzDitherDescriptor* (&cells)[8]) const

@@ -99,7 +99,9 @@ private:
         std::unique_ptr<QzDitherDescriptor> cells[8];
         std::vector<std::vector<uint8_t>> coordinateCopies;
     };
-    bool copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out);
+    // Copied; a record missing or refused; a copy of the host's tables refused.
+    enum class CopyResult { Copied, RecordsRefused, TablesRefused };
+    CopyResult copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out);
 
     int32_t m_language { qz::kNone };
     char m_sectionName[260] {};

@@ -11,9 +11,9 @@ constexpr float kOriginB[3] { 0.33f, 0, -0.33f };
 bool present(const ParameterList& p, uint16_t i) { return p.count() > i; }
 
 // Line attributes in force: the stored ones for pens wider than 0.5, else round and none.
-uint32_t applyLineAttributes(const LabelCommandState& s, LabelCommandHost& host)
+uint32_t applyLineAttributes(LabelCommandHost& host)
 {
-    return host.penWidth() > 0.5f ? host.setLineEndJoin(s.lineEnd, s.lineJoin) : host.setLineEndJoin(4, 6);
+    return host.penWidth() > 0.5f ? host.setLineEndJoin(host.wideCap(), host.wideJoin()) : host.setLineEndJoin(4, 6);
 }
 
 uint32_t hatch(LabelCommandHost& host, const ParameterList& p, float& spacing, float& angle, int32_t& relative)
@@ -111,9 +111,11 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
             if (const uint32_t r = p.getInt(2, own))
                 return r;
         f.patternIndex = static_cast<int32_t>(o1);
-        f.patternUsesPen = own == 1 ? 1 : 0;
-        // Without a pen for patterns the pattern's own colours serve when option 2 is 1.
-        select = host.selectPattern(f.patternIndex, !host.penSetForPatterns() && own == 1 ? 1 : 0);
+        // Option 2 of 1 asks for the pattern's own colours, which serve only while no pen is set
+        // for patterns; otherwise the current pen inks the pattern.
+        const bool ownColours = !host.penSetForPatterns() && own == 1;
+        f.patternUsesPen = ownColours ? 0 : 1;
+        select = host.selectPattern(f.patternIndex, ownColours ? 1 : 0);
         break;
     }
     case 21:
@@ -151,8 +153,7 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
 uint32_t setLineAttributes(LabelCommandState& s, LabelCommandHost& host, const ParameterList& p)
 {
     if (!host.lineAttributeFlag()) {
-        s.lineEnd = 4;
-        s.lineJoin = 6;
+        host.setWideCapJoin(4, 6);
         s.miterLimit = 5;
         return host.setLineEndJoin(4, 6);
     }
@@ -160,7 +161,7 @@ uint32_t setLineAttributes(LabelCommandState& s, LabelCommandHost& host, const P
     const int n = p.count() > 0 ? p.count() : 0;
     if (n == 0) {
         s.miterLimit = 5;
-        s.lineEnd = s.lineJoin = 1;
+        host.setWideCapJoin(1, 1);
     } else if (n % 2 || n > 6) {
         result |= kIgnored;
     }
@@ -190,9 +191,12 @@ uint32_t setLineAttributes(LabelCommandState& s, LabelCommandHost& host, const P
             result |= kOutOfRange;
             break;
         }
-        (kind == 1 ? s.lineEnd : s.lineJoin) = value;
+        if (kind == 1)
+            host.setWideCapJoin(value, host.wideJoin());
+        else
+            host.setWideCapJoin(host.wideCap(), value);
     }
-    return result | applyLineAttributes(s, host);
+    return result | applyLineAttributes(host);
 }
 
 uint32_t setLabelMode(LabelCommandState& s, LabelCommandHost& host, const ParameterList& p)
@@ -306,7 +310,7 @@ uint32_t drawLabel(LabelCommandState& s, LabelCommandHost& host, const Parameter
     }
     host.endLabelTransform();
     if (host.penWidth() > 0.5f)
-        result |= host.setLineEndJoin(s.lineEnd, s.lineJoin);
+        result |= host.setLineEndJoin(host.wideCap(), host.wideJoin());
     return result;
 }
 

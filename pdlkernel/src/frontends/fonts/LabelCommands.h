@@ -16,9 +16,9 @@ struct FillTypeState {
     int32_t crossRelative { 1 };
     float shadingLevel { 0 };
     int32_t patternIndex { 0 };
-    // Fill type 11: 1 colours the pattern's pen-1 cells with the selected pen (option 2 of 1), 0
-    // keeps the pattern's own pens.
-    int32_t patternUsesPen { 0 };
+    // Fill type 11: 1 colours the pattern's pen-1 cells with the selected pen (no option 2), 0
+    // keeps the pattern's own pens (option 2 of 1).
+    int32_t patternUsesPen { 1 };
 };
 
 struct LabelCommandState {
@@ -26,7 +26,6 @@ struct LabelCommandState {
     float factorAlong { 0 }, factorAcross { 0 };
     float offsetAlong { 0 }, offsetAcross { 0 };
     FillTypeState fill;
-    int32_t lineEnd { 1 }, lineJoin { 1 };
     float miterLimit { 5 };
     int32_t labelMode { 0 }, rowNumber { 0 };
     int32_t labelTerminatorDefined { 0 };
@@ -47,6 +46,11 @@ public:
     // from its origin when it draws has nothing to do: 0).
     virtual uint32_t updateLabelPosition() { return 0; }
     virtual uint32_t setLineEndJoin(int32_t end, int32_t join) = 0;
+    // The line end and join kept for pens wider than 0.5 (the interpreter keeps them, LA sets
+    // them).
+    virtual int32_t wideCap() const = 0;
+    virtual int32_t wideJoin() const = 0;
+    virtual void setWideCapJoin(int32_t cap, int32_t join) = 0;
     virtual uint32_t setLabelMode(int32_t mode, int32_t row) = 0;
     virtual uint32_t setFillType(const FillTypeState& fill) = 0; // copies the record, re-applies the pen
     // The fill re-selected from pattern `index` (ownColours 1: the pattern's own colours); a

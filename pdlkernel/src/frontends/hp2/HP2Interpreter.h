@@ -234,6 +234,9 @@ private:
         m_vectors.sentEnd = end, m_vectors.sentJoin = join;
         return 0;
     }
+    int32_t wideCap() const override { return HPKernel::wideCap(); }
+    int32_t wideJoin() const override { return HPKernel::wideJoin(); }
+    void setWideCapJoin(int32_t cap, int32_t join) override { HPKernel::setWideCapJoin(cap, join); }
     // The line ends and joins of the selected pen: LA's for a pen wider than 0.5 mm, round ends
     // without joins for a thinner one; sent when they change.
     void applyPenLineEnds();

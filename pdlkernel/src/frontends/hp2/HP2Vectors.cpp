@@ -214,7 +214,7 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
 void HP2Interpreter::applyPenLineEnds()
 {
     const bool wide = m_vectors.penWidth > 0.5f;
-    const int32_t end = wide ? m_characters.labelState.lineEnd : 4, join = wide ? m_characters.labelState.lineJoin : 6;
+    const int32_t end = wide ? wideCap() : 4, join = wide ? wideJoin() : 6;
     if (end != m_vectors.sentEnd || join != m_vectors.sentJoin)
         setLineEndJoin(end, join);
 }

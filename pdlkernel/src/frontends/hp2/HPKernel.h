@@ -127,6 +127,14 @@ public:
     // 0 when the host gives none.
     int32_t nativeResolution() const { return m_hostSettings.nativeResolution; }
     int32_t vectorLanguageFlag() const { return m_hostSettings.vectorLanguageFlag; }
+    // The line cap and join given to the graphics layer for pens wider than 0.5 (LA sets them).
+    int32_t wideCap() const { return m_hostSettings.wideCap; }
+    int32_t wideJoin() const { return m_hostSettings.wideJoin; }
+    void setWideCapJoin(int32_t cap, int32_t join)
+    {
+        m_hostSettings.wideCap = cap;
+        m_hostSettings.wideJoin = join;
+    }
     // The length `PS` gave, in plotter units (0: none).
     int32_t plotSizeLength() const { return m_page.plotSize[0]; }
     HPKernel& operator=(const HPKernel&) = delete;

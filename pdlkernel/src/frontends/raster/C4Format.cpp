@@ -2,25 +2,39 @@
 
 namespace raster {
 
-namespace {
-uint32_t le16(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-} // namespace
+uint32_t readC4Field(const uint8_t* buffer, uint32_t length, uint32_t& position, uint32_t size, int littleEndian)
+{
+    if ((size != 1 && size != 2 && size != 4) || position > length || length - position < size)
+        return 0;
+    const uint8_t* b = buffer + position;
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        v |= uint32_t(b[i]) << (8 * (littleEndian == 1 ? i : size - 1 - i));
+    position += size;
+    return v;
+}
 
 bool parseC4Header(const uint8_t* h, C4Header& out)
 {
+    return parseC4Fields([h](uint32_t& position, uint32_t size,
+                             int little) { return readC4Field(h, C4Header::kBytes, position, size, little); },
+        out);
+}
+
+bool parseC4Fields(const C4FieldReader& field, C4Header& out)
+{
     out = C4Header {};
-    if (le32(h) != C4Header::kBytes)
+    auto at = [&](uint32_t position, uint32_t size, int little) { return field(position, size, little); };
+    if (at(0, 4, 1) != C4Header::kBytes)
         return false;
-    out.lines = le16(h + 4);
-    out.bytesPerLine = le16(h + 6);
-    out.dataOffset = be32(h + 8);
-    out.tiles = h[12];
-    out.dataEnd = le32(h + 14);
-    out.trailingStart = be32(h + 22);
-    out.trailingCount = h[26];
-    out.layout = h[36];
+    out.lines = at(4, 2, 1);
+    out.bytesPerLine = at(6, 2, 1);
+    out.dataOffset = at(8, 4, 0);
+    out.tiles = at(12, 1, 1);
+    out.dataEnd = at(14, 4, 1);
+    out.trailingStart = at(22, 4, 0);
+    out.trailingCount = at(26, 1, 1);
+    out.layout = at(36, 1, 1);
     const uint32_t tileBytes = C4Header::kTileSide / 8;
     out.tilesAcross = (out.bytesPerLine + tileBytes - 1) / tileBytes;
     const uint32_t rows = (out.lines + C4Header::kTileSide - 1) / C4Header::kTileSide;

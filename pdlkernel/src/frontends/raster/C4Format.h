@@ -1,6 +1,7 @@
 #pragma once
 // The 128-byte header of a C4 image and the geometry of its tiles.
 #include <cstdint>
+#include <functional>
 
 namespace raster {
 
@@ -20,7 +21,15 @@ struct C4Header {
     uint32_t lastRowLines { 0 };
 };
 
-// False when the header size is not 128 or the tile data does not follow the table.
+// A field of 1, 2 or 4 bytes of `buffer` (of `length` bytes) at `position`, which moves past it;
+// littleEndian 1 takes the least significant byte first. Any other size, or a field past the
+// buffer, gives 0 without moving.
+uint32_t readC4Field(const uint8_t* buffer, uint32_t length, uint32_t& position, uint32_t size, int littleEndian);
+
+// The header's fields through `field` (position, size, little-endian flag); false when the header
+// size is not 128 or the tile data does not follow the table.
+using C4FieldReader = std::function<uint32_t(uint32_t& position, uint32_t size, int littleEndian)>;
+bool parseC4Fields(const C4FieldReader& field, C4Header& out);
 bool parseC4Header(const uint8_t* header, C4Header& out);
 
 } // namespace raster

@@ -1,6 +1,6 @@
 // C4 sections: a 128-byte header, a tile table, then tiles of 512 x 512 pixels, each stored
 // uncompressed or Group 4 coded, row by row; several images may follow each other.
-#include "frontends/raster/C4Format.h"
+#include "frontends/raster/C4Decoder.h"
 #include "frontends/raster/RasterAutomate.h"
 
 #include <algorithm>
@@ -13,7 +13,11 @@ using namespace raster;
 
 class QuorbC4 final : public RasterAutomate {
 public:
-    explicit QuorbC4(const QzAutomateArgs& a) : RasterAutomate(a) { }
+    explicit QuorbC4(const QzAutomateArgs& a)
+        : RasterAutomate(a)
+        , m_decoder(m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); })
+    {
+    }
 
     uint32_t step() override
     {
@@ -50,39 +54,38 @@ private:
     {
         m_state = State::Header;
         m_fill = 0;
+        m_decoder.restart();
         m_table.clear();
         m_tile = 0;
         m_tileDone = 0;
         m_position = 0;
         m_ended = false;
-        m_trailingSum = 0;
     }
 
     // Copies up to `want` bytes into the buffer; false when none came.
     bool take(uint8_t* out, uint32_t want, uint32_t& got)
     {
         const uint8_t* data = nullptr;
-        uint32_t length = 0;
         got = 0;
-        if (!block(data, length))
+        m_decoder.setPending(want);
+        if (m_decoder.readPiece(data))
             return false;
-        got = std::min(length, want);
+        got = m_decoder.pending();
         std::memcpy(out, data, got);
-        consume(got);
+        m_decoder.consumePiece();
         m_position += got;
         return true;
     }
 
     uint32_t readHeader()
     {
-        uint32_t got = 0;
-        if (!take(m_header + m_fill, C4Header::kBytes - m_fill, got))
+        const uint32_t r = m_decoder.readHeader();
+        if (r == 1)
             return qzstep::kMoreInput;
-        m_fill += got;
-        if (m_fill < C4Header::kBytes)
+        if (r != 0)
             return 0;
         m_position = C4Header::kBytes;
-        if (!parseC4Header(m_header, m_parsed)) {
+        if (!m_decoder.parseHeader(m_parsed)) {
             restart();
             return qzstep::kWrongKind;
         }
@@ -128,12 +131,13 @@ private:
                 m_interpreter.feedDirect(nullptr, 0, 0);
             } else {
                 const uint8_t* data = nullptr;
-                uint32_t n = 0;
-                if (!block(data, n))
+                m_decoder.setPending(length - m_tileDone);
+                if (m_decoder.readPiece(data))
                     return inputEnded() ? finishEarly() : qzstep::kMoreInput;
-                n = std::min(n, length - m_tileDone);
+                // The interpreter is handed the piece, then the stream moves past it.
+                const uint32_t n = m_decoder.pending();
                 m_interpreter.feedDirect(data, n, length - m_tileDone);
-                consume(n);
+                m_decoder.consumePiece();
                 m_position += n;
                 m_tileDone += n;
                 if (m_tileDone < length)
@@ -172,66 +176,30 @@ private:
             m_interpreter.endDirect();
             uint32_t errors = 0;
             m_interpreter.takeStatus(errors);
-            m_skipTo = std::max<uint64_t>(m_position, m_parsed.dataEnd);
-            m_trailingRead = 0;
+            m_decoder.setTrailingTable(m_parsed.dataEnd, m_parsed.trailingCount, m_parsed.trailingStart);
         }
-        while (m_position < m_skipTo) {
-            const uint8_t* data = nullptr;
-            uint32_t n = 0;
-            if (!block(data, n)) {
-                if (inputEnded())
-                    break;
-                return qzstep::kMoreInput;
-            }
-            n = uint32_t(std::min<uint64_t>(n, m_skipTo - m_position));
-            consume(n);
-            m_position += n;
-        }
-        // Trailing entries: the blocks they count end the image.
-        while (m_trailingRead < m_parsed.trailingCount) {
-            uint8_t e[4];
-            uint32_t got = 0, have = 0;
-            while (have < 4) {
-                if (!take(e + have, 4 - have, got))
-                    break;
-                have += got;
-            }
-            if (have < 4)
-                break;
-            if (e[0] > m_parsed.trailingCount || (e[1] != 0 && e[1] != 0x80)) {
-                m_trailingRead = m_parsed.trailingCount;
-                break;
-            }
-            m_trailingSum += uint32_t(e[2]) | (uint32_t(e[3]) << 8);
-            ++m_trailingRead;
-        }
-        if (m_trailingSum > 0) {
-            const uint64_t end = uint64_t(m_parsed.trailingStart) + m_trailingSum;
-            if (end > m_position) {
-                m_skipTo = end;
-                m_trailingSum = 0;
-                return 0;
-            }
-        }
+        int budget = 64;
+        const uint32_t r = m_decoder.readTileTable(budget);
+        if (r && !inputEnded())
+            return qzstep::kMoreInput;
+        // The budget used up: the next step goes on.
+        if (!r && !m_decoder.tileTableDone())
+            return 0;
         m_ended = false;
-        m_trailingSum = 0;
         m_position = 0;
         restart();
         return postInt(0);
     }
 
     State m_state { State::Header };
-    uint8_t m_header[C4Header::kBytes] {};
     uint32_t m_fill { 0 };
     C4Header m_parsed;
     std::vector<uint8_t> m_table;
     uint32_t m_tile { 0 };
     uint32_t m_tileDone { 0 };
     uint64_t m_position { 0 }; // bytes of the image read so far
-    uint64_t m_skipTo { 0 };
     bool m_ended { false };
-    uint32_t m_trailingRead { 0 };
-    uint64_t m_trailingSum { 0 };
+    C4Decoder m_decoder;
 };
 
 } // namespace

@@ -263,7 +263,7 @@ int TiffDecoder::readIfd()
     m_stripsDone = 0;
     m_fileEnd = std::max<uint64_t>(m_fileEnd, uint64_t(m_ifdOffset) + 12 * uint64_t(count) + 6);
     if (m_variant)
-        compression(4);
+        tagCompression(4);
     m_entriesLeft = count;
     m_entryPosition = uint64_t(m_ifdOffset) + 2;
     return transition(&TiffDecoder::readEntries);
@@ -344,10 +344,10 @@ int TiffDecoder::readEntries()
     m_batchIndex = m_batchSize = m_batchDone = 0;
     if (m_variant) {
         if (m_stripsLeft == 1) {
-            rowsPerStrip(0xFFFFFFFF);
+            tagRowsPerStrip(0xFFFFFFFF);
         } else {
-            tileWidth(512);
-            tileLength(512);
+            tagTileWidth(512);
+            tagTileLength(512);
         }
     }
     return transition(&TiffDecoder::endOfIfd);
@@ -435,8 +435,8 @@ int TiffDecoder::checkResolutionPlacement()
             inside = true;
     }
     if (inside) {
-        xResolution(0, 1);
-        yResolution(0, 1);
+        tagXResolution(0, 1);
+        tagYResolution(0, 1);
     }
     return transition(&TiffDecoder::startImage);
 }
@@ -660,28 +660,73 @@ int TiffDecoder::hValue(TiffEntry& e)
     if (loaded < 0 || !readValue(e, m_byteOrder, v))
         return 1;
     switch (e.tag) {
-    case 254: newSubfileType(v); break;
-    case 255: subfileType(v); break;
-    case 256: imageWidth(v); break;
-    case 257: imageLength(v); break;
-    case 259: case 33466: compression(v); break;
-    case 262: photometricInterpretation(v); break;
-    case 263: threshholding(v); break;
-    case 264: cellWidth(v); break;
-    case 265: cellLength(v); break;
-    case 266: fillOrder(v); break;
-    case 274: orientation(v); break;
-    case 277: samplesPerPixel(v); break;
-    case 284: planarConfiguration(v); break;
-    case 292: t4Options(v); break;
-    case 293: t6Options(v); break;
-    case 296: resolutionUnit(v); break;
-    case 317: predictor(v); break;
-    case 338: extraSamples(v); break;
-    case 339: sampleFormat(v); break;
-    case 50218: printerProfileTag(v); break;
-    case 50219: originalTypeTag(v); break;
-    case 50221: qualityModeTag(v); break;
+    case 254:
+        tagNewSubfileType(v);
+        break;
+    case 255:
+        tagSubfileType(v);
+        break;
+    case 256:
+        tagImageWidth(v);
+        break;
+    case 257:
+        tagImageLength(v);
+        break;
+    case 259:
+    case 33466:
+        tagCompression(v);
+        break;
+    case 262:
+        tagPhotometricInterpretation(v);
+        break;
+    case 263:
+        tagThreshholding(v);
+        break;
+    case 264:
+        tagCellWidth(v);
+        break;
+    case 265:
+        tagCellLength(v);
+        break;
+    case 266:
+        tagFillOrder(v);
+        break;
+    case 274:
+        tagOrientation(v);
+        break;
+    case 277:
+        tagSamplesPerPixel(v);
+        break;
+    case 284:
+        tagPlanarConfiguration(v);
+        break;
+    case 292:
+        tagT4Options(v);
+        break;
+    case 293:
+        tagT6Options(v);
+        break;
+    case 296:
+        tagResolutionUnit(v);
+        break;
+    case 317:
+        tagPredictor(v);
+        break;
+    case 338:
+        tagExtraSamples(v);
+        break;
+    case 339:
+        tagSampleFormat(v);
+        break;
+    case 50218:
+        tagPrivate50218(v);
+        break;
+    case 50219:
+        tagPrivate50219(v);
+        break;
+    case 50221:
+        tagPrivate50221(v);
+        break;
     default: break;
     }
     return 1;
@@ -701,7 +746,7 @@ int TiffDecoder::hBits(TiffEntry& e)
         if (!readValue(one, m_byteOrder, values[i]))
             return 1;
     }
-    bitsPerSample(values, n);
+    tagBitsPerSample(values, n);
     return 1;
 }
 
@@ -715,9 +760,9 @@ int TiffDecoder::hText(TiffEntry& e)
     for (uint32_t i = 0; i < n && e.value[i]; ++i)
         text[i] = char(e.value[i]);
     if (e.tag == 272)
-        model(text);
+        tagModel(text);
     else
-        mediaMaterialTag(text);
+        tagPrivate50220(text);
     return 1;
 }
 
@@ -732,7 +777,7 @@ int TiffDecoder::hResolution(TiffEntry& e)
         myOffset = e.valueOffset;
         if (other[0] != 0) {
             mine[0] = other[0], mine[1] = other[1];
-            x ? xResolution(mine[0], mine[1]) : yResolution(mine[0], mine[1]);
+            x ? tagXResolution(mine[0], mine[1]) : tagYResolution(mine[0], mine[1]);
         }
         return 1;
     }
@@ -745,7 +790,7 @@ int TiffDecoder::hResolution(TiffEntry& e)
     mine[0] = n, mine[1] = d;
     if (!e.inlineValue)
         myOffset = e.valueOffset;
-    x ? xResolution(n, d) : yResolution(n, d);
+    x ? tagXResolution(n, d) : tagYResolution(n, d);
     return 1;
 }
 
@@ -777,7 +822,7 @@ int TiffDecoder::hRowsPerStrip(TiffEntry& e)
     if (loaded == 0)
         return 0;
     if (loaded > 0 && readValue(e, m_byteOrder, v))
-        rowsPerStrip(v);
+        tagRowsPerStrip(v);
     return 1;
 }
 
@@ -791,7 +836,7 @@ int TiffDecoder::hTileSize(TiffEntry& e)
     if (loaded == 0)
         return 0;
     if (loaded > 0 && readValue(e, m_byteOrder, v))
-        e.tag == 322 ? tileWidth(v) : tileLength(v);
+        e.tag == 322 ? tagTileWidth(v) : tagTileLength(v);
     return 1;
 }
 
@@ -802,7 +847,7 @@ int TiffDecoder::hColorMap(TiffEntry& e)
     m_colorMapOffset = e.valueOffset;
     m_colorMapCount = e.count;
     m_colorMapRead = 0;
-    colorMapSize(e.count);
+    tagColorMap(e.count);
     return 1;
 }
 

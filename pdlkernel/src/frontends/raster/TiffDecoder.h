@@ -105,37 +105,37 @@ public:
 
 protected:
     // Tag operations.
-    virtual void newSubfileType(uint32_t) { }
-    virtual void subfileType(uint32_t) { }
-    virtual void imageWidth(uint32_t) { }
-    virtual void imageLength(uint32_t) { }
-    virtual void bitsPerSample(const uint32_t*, uint32_t) { }
-    virtual void compression(uint32_t) { }
-    virtual void photometricInterpretation(uint32_t) { }
-    virtual void threshholding(uint32_t) { }
-    virtual void cellWidth(uint32_t) { }
-    virtual void cellLength(uint32_t) { }
-    virtual void orientation(uint32_t) { }
-    virtual void samplesPerPixel(uint32_t) { }
-    virtual void rowsPerStrip(uint32_t) { }
-    virtual void xResolution(uint32_t, uint32_t) { }
-    virtual void yResolution(uint32_t, uint32_t) { }
-    virtual void planarConfiguration(uint32_t) { }
-    virtual void t4Options(uint32_t) { }
-    virtual void t6Options(uint32_t) { }
-    virtual void fillOrder(uint32_t) { }
-    virtual void model(const char*) { }
-    virtual void resolutionUnit(uint32_t) { }
-    virtual void predictor(uint32_t) { }
-    virtual void colorMapSize(uint32_t) { }
-    virtual void tileWidth(uint32_t) { }
-    virtual void tileLength(uint32_t) { }
-    virtual void extraSamples(uint32_t) { }
-    virtual void sampleFormat(uint32_t) { }
-    virtual void printerProfileTag(uint32_t) { }
-    virtual void originalTypeTag(uint32_t) { }
-    virtual void mediaMaterialTag(const char*) { }
-    virtual void qualityModeTag(uint32_t) { }
+    virtual void tagNewSubfileType(uint32_t) { }
+    virtual void tagSubfileType(uint32_t) { }
+    virtual void tagImageWidth(uint32_t) { }
+    virtual void tagImageLength(uint32_t) { }
+    virtual void tagBitsPerSample(const uint32_t*, uint32_t) { }
+    virtual void tagCompression(uint32_t) { }
+    virtual void tagPhotometricInterpretation(uint32_t) { }
+    virtual void tagThreshholding(uint32_t) { }
+    virtual void tagCellWidth(uint32_t) { }
+    virtual void tagCellLength(uint32_t) { }
+    virtual void tagOrientation(uint32_t) { }
+    virtual void tagSamplesPerPixel(uint32_t) { }
+    virtual void tagRowsPerStrip(uint32_t) { }
+    virtual void tagXResolution(uint32_t, uint32_t) { }
+    virtual void tagYResolution(uint32_t, uint32_t) { }
+    virtual void tagPlanarConfiguration(uint32_t) { }
+    virtual void tagT4Options(uint32_t) { }
+    virtual void tagT6Options(uint32_t) { }
+    virtual void tagFillOrder(uint32_t) { }
+    virtual void tagModel(const char*) { }
+    virtual void tagResolutionUnit(uint32_t) { }
+    virtual void tagPredictor(uint32_t) { }
+    virtual void tagColorMap(uint32_t) { }
+    virtual void tagTileWidth(uint32_t) { }
+    virtual void tagTileLength(uint32_t) { }
+    virtual void tagExtraSamples(uint32_t) { }
+    virtual void tagSampleFormat(uint32_t) { }
+    virtual void tagPrivate50218(uint32_t) { }
+    virtual void tagPrivate50219(uint32_t) { }
+    virtual void tagPrivate50220(const char*) { }
+    virtual void tagPrivate50221(uint32_t) { }
     // Image operations.
     virtual int checkImage() { return 1; }
     virtual int beginImage() { return 1; }

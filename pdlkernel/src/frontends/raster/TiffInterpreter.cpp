@@ -70,14 +70,14 @@ TiffInterpreter::TiffInterpreter(std::unique_ptr<ByteStream> stream, ImageSink& 
 
 TiffInterpreter::~TiffInterpreter() { freeBand(); }
 
-void TiffInterpreter::newSubfileType(uint32_t v)
+void TiffInterpreter::tagNewSubfileType(uint32_t v)
 {
     m_newSubfileType = v;
     m_newSubfileTypeSeen = 1;
     m_subfileTypeSeen = 0;
 }
 
-void TiffInterpreter::subfileType(uint32_t v)
+void TiffInterpreter::tagSubfileType(uint32_t v)
 {
     if (m_newSubfileTypeSeen)
         return;
@@ -85,14 +85,14 @@ void TiffInterpreter::subfileType(uint32_t v)
     m_subfileTypeSeen = 1;
 }
 
-void TiffInterpreter::bitsPerSample(const uint32_t* values, uint32_t count)
+void TiffInterpreter::tagBitsPerSample(const uint32_t* values, uint32_t count)
 {
     m_bitsCount = std::min<uint32_t>(count, 4);
     for (uint32_t i = 0; i < m_bitsCount; ++i)
         m_bits[i] = values[i];
 }
 
-void TiffInterpreter::orientation(uint32_t v)
+void TiffInterpreter::tagOrientation(uint32_t v)
 {
     m_orientation = v;
     if (!m_settings.supportOrientation)
@@ -123,9 +123,9 @@ void copyText(char (&to)[11], const char* text)
 }
 } // namespace
 
-void TiffInterpreter::model(const char* text) { copyText(m_info.model, text); }
+void TiffInterpreter::tagModel(const char* text) { copyText(m_info.model, text); }
 
-void TiffInterpreter::mediaMaterialTag(const char* text) { copyText(m_info.mediaMaterial, text); }
+void TiffInterpreter::tagPrivate50220(const char* text) { copyText(m_info.mediaMaterial, text); }
 
 namespace {
 struct CodeName {
@@ -600,16 +600,13 @@ bool TiffInterpreter::allocateBand()
         std::memset(m_band.planes[k], 0, size_t(planeBytes));
     if (m_band.pixelType == 2)
         m_sink.bandBudget(m_settings.bandBudget, true);
-    const uint64_t decodedBytes = uint64_t(m_decodedBpl) * rows;
-    if (m_decoded.size() < decodedBytes) {
-        try {
-            m_decoded.assign(size_t(decodedBytes), 0);
-        } catch (const std::bad_alloc&) {
-            freeBand();
-            m_aborted = 1;
-            setStatus(kMemory | kFailed);
-            return false;
-        }
+    // The decompression buffer, grown only when too small: the band's rows, else one row (the
+    // decompressor then fills it a row at a time).
+    if (m_decodedRows < rows && !takeDecodeBuffer(rows) && !takeDecodeBuffer(1)) {
+        freeBand();
+        m_aborted = 1;
+        setStatus(kMemory | kFailed);
+        return false;
     }
     m_band.planeBytes = uint32_t(planeBytes);
     m_band.rows = 0;
@@ -618,6 +615,22 @@ bool TiffInterpreter::allocateBand()
     m_band.xOffset = m_layoutMode == 1 ? 0 : m_tileColumn;
     m_bandCapacity = rows;
     m_bandActive = 1;
+    return true;
+}
+
+bool TiffInterpreter::takeDecodeBuffer(uint32_t rows)
+{
+    const uint64_t bytes = uint64_t(m_decodedBpl) * rows;
+    if (bytes > SIZE_MAX / 2)
+        return false;
+    std::vector<uint8_t>().swap(m_decoded);
+    m_decodedRows = 0;
+    try {
+        m_decoded.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_decodedRows = rows;
     return true;
 }
 
@@ -633,7 +646,7 @@ void TiffInterpreter::freeBand()
 
 void TiffInterpreter::bindOutput()
 {
-    const uint32_t rows = std::min(m_bandCapacity - m_band.rows, unitRowsLeft());
+    const uint32_t rows = std::min({ m_bandCapacity - m_band.rows, unitRowsLeft(), m_decodedRows });
     *m_descriptor = qz::ImageDescriptor { m_unitColumns * m_samples * m_bits[0], 0, m_decodedBpl, m_decoded.data() };
     m_codec->setOutput(m_descriptor.get(), rows);
     m_bindRows = rows;
@@ -1041,6 +1054,7 @@ void TiffInterpreter::resetImage()
     m_bitReverse.clear();
     m_decoded.clear();
     m_decoded.shrink_to_fit();
+    m_decodedRows = 0;
     m_reshaped.clear();
     m_reshaped.shrink_to_fit();
     m_reshape = false;

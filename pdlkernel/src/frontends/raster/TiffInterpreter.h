@@ -135,37 +135,41 @@ public:
     int endDirect() { return endImage(0); }
 
 protected:
-    void newSubfileType(uint32_t v) override;
-    void subfileType(uint32_t v) override;
-    void imageWidth(uint32_t v) override { m_width = v; }
-    void imageLength(uint32_t v) override { m_length = v; }
-    void bitsPerSample(const uint32_t* values, uint32_t count) override;
-    void compression(uint32_t v) override { m_compression = v; }
-    void photometricInterpretation(uint32_t v) override { m_photometric = v, m_photometricSeen = 1; }
-    void threshholding(uint32_t v) override { m_threshholding = v; }
-    void cellWidth(uint32_t v) override { m_cellWidth = v; }
-    void cellLength(uint32_t v) override { m_cellLength = v; }
-    void orientation(uint32_t v) override;
-    void samplesPerPixel(uint32_t v) override { m_samples = v, m_samplesSeen = 1; }
-    void rowsPerStrip(uint32_t v) override { m_rowsPerStrip = v; }
-    void xResolution(uint32_t n, uint32_t d) override { m_xRes[0] = n, m_xRes[1] = d; }
-    void yResolution(uint32_t n, uint32_t d) override { m_yRes[0] = n, m_yRes[1] = d; }
-    void planarConfiguration(uint32_t v) override { m_planar = v; }
-    void t4Options(uint32_t v) override { m_t4Options = v; }
-    void t6Options(uint32_t v) override { m_t6Options = v; }
-    void fillOrder(uint32_t v) override { m_reverseBits = v != 1; }
-    void resolutionUnit(uint32_t v) override { m_resolutionUnit = v; }
-    void predictor(uint32_t v) override { m_predictor = v; }
-    void colorMapSize(uint32_t count) override { m_colorMapCount = count; }
-    void tileWidth(uint32_t v) override { m_tileWidth = v; }
-    void tileLength(uint32_t v) override { m_tileLength = v; }
-    void extraSamples(uint32_t) override { m_extraSamples = 1; }
-    void sampleFormat(uint32_t v) override { m_sampleFormat = v; }
-    void model(const char* text) override;
-    void printerProfileTag(uint32_t v) override { m_info.printerProfile = int32_t(v - 100000u); }
-    void originalTypeTag(uint32_t v) override { m_info.originalType = int32_t(v - 100000u); }
-    void mediaMaterialTag(const char* text) override;
-    void qualityModeTag(uint32_t v) override { m_info.qualityMode = int32_t(v - 100000u); }
+    // The decompression buffer for `rows` rows (freed and taken again); false when the heap
+    // refuses it.
+    virtual bool takeDecodeBuffer(uint32_t rows);
+
+    void tagNewSubfileType(uint32_t v) override;
+    void tagSubfileType(uint32_t v) override;
+    void tagImageWidth(uint32_t v) override { m_width = v; }
+    void tagImageLength(uint32_t v) override { m_length = v; }
+    void tagBitsPerSample(const uint32_t* values, uint32_t count) override;
+    void tagCompression(uint32_t v) override { m_compression = v; }
+    void tagPhotometricInterpretation(uint32_t v) override { m_photometric = v, m_photometricSeen = 1; }
+    void tagThreshholding(uint32_t v) override { m_threshholding = v; }
+    void tagCellWidth(uint32_t v) override { m_cellWidth = v; }
+    void tagCellLength(uint32_t v) override { m_cellLength = v; }
+    void tagOrientation(uint32_t v) override;
+    void tagSamplesPerPixel(uint32_t v) override { m_samples = v, m_samplesSeen = 1; }
+    void tagRowsPerStrip(uint32_t v) override { m_rowsPerStrip = v; }
+    void tagXResolution(uint32_t n, uint32_t d) override { m_xRes[0] = n, m_xRes[1] = d; }
+    void tagYResolution(uint32_t n, uint32_t d) override { m_yRes[0] = n, m_yRes[1] = d; }
+    void tagPlanarConfiguration(uint32_t v) override { m_planar = v; }
+    void tagT4Options(uint32_t v) override { m_t4Options = v; }
+    void tagT6Options(uint32_t v) override { m_t6Options = v; }
+    void tagFillOrder(uint32_t v) override { m_reverseBits = v != 1; }
+    void tagResolutionUnit(uint32_t v) override { m_resolutionUnit = v; }
+    void tagPredictor(uint32_t v) override { m_predictor = v; }
+    void tagColorMap(uint32_t count) override { m_colorMapCount = count; }
+    void tagTileWidth(uint32_t v) override { m_tileWidth = v; }
+    void tagTileLength(uint32_t v) override { m_tileLength = v; }
+    void tagExtraSamples(uint32_t) override { m_extraSamples = 1; }
+    void tagSampleFormat(uint32_t v) override { m_sampleFormat = v; }
+    void tagModel(const char* text) override;
+    void tagPrivate50218(uint32_t v) override { m_info.printerProfile = int32_t(v - 100000u); }
+    void tagPrivate50219(uint32_t v) override { m_info.originalType = int32_t(v - 100000u); }
+    void tagPrivate50220(const char* text) override;
+    void tagPrivate50221(uint32_t v) override { m_info.qualityMode = int32_t(v - 100000u); }
 
     int checkImage() override;
     int beginImage() override;
@@ -276,6 +280,7 @@ private:
     bool m_cutOff { false };        // the file ended inside the image's data
     uint32_t m_decodedBpl { 0 };
     std::vector<uint8_t> m_decoded;
+    uint32_t m_decodedRows { 0 }; // rows the decompression buffer holds
     [[maybe_unused]] uint32_t m_decodedCapacity { 0 }; // rows
     uint32_t m_bindRows { 0 };        // rows of the current output binding
     uint32_t m_bindTaken { 0 };       // rows of the current output binding already converted

@@ -142,19 +142,19 @@ TEST_F(HP2Fill, PatternFillsRepeatTheirCells)
     }
 }
 
-// Option 2 of fill type 11: 1 inks the pattern's pen-1 cells in the selected pen, 0 or none in
+// Option 2 of fill type 11: none or 0 inks the pattern's pen-1 cells in the current pen, 1 keeps
 // the pattern's own pen 1.
-TEST_F(HP2Fill, RasterPatternFillsTakeTheSelectedPenWhenAsked)
+TEST_F(HP2Fill, RasterPatternFillsTakeTheirOwnColoursWhenAsked)
 {
     const struct Row {
         const char* fill;
         const char* expect;
     } rows[] = {
-        { "FT11,1;", "255,0,0" },
-        { "FT11,1,0;", "255,0,0" },
-        { "FT11,1,1;", "0,0,255" },
-        // Asked once, then a fill type 11 without the option: its own pens again.
-        { "FT11,1,1;FT11,1;", "255,0,0" },
+        { "FT11,1;", "0,0,255" },
+        { "FT11,1,0;", "0,0,255" },
+        { "FT11,1,1;", "255,0,0" },
+        // Asked once, then a fill type 11 without the option: the current pen again.
+        { "FT11,1,1;FT11,1;", "0,0,255" },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fill);

@@ -357,22 +357,25 @@ TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
 {
     // A first frame too large for the display list goes to the host in parts at the media's
     // width; the page then grows, and the parts already rendered stay on it.
+    // 2,400 strokes drawn five times over: more than the display list of the heap holds.
     std::string dense = "IN;SP1;PW0.3;";
-    for (int i = 0; i < 2400; ++i) {
-        const int x = 1000 + i % 40 * 100, y = 1000 + i / 40 * 100;
-        dense += "PA" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 50) + ","
-            + std::to_string(y + 50) + ";PU;";
-    }
+    for (int layer = 0; layer < 5; ++layer)
+        for (int i = 0; i < 2400; ++i) {
+            const int x = 1000 + i % 40 * 100, y = 1000 + i / 40 * 100;
+            dense += "PA" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 50) + ","
+                + std::to_string(y + 50) + ";PU;";
+        }
     const std::string body = dense + "FR;SP1;PA1000,1000;EA3000,3000;PG;";
     std::ofstream(root.path() / "page.plt", std::ios::binary) << kPjl + body + kEnd;
-    // Beside the rendering memory (475136 bytes) the heap leaves the list about 60000 bytes: room
-    // for the polygon buffer's first 54272 bytes, too little for the first frame.
+    // The smallest heap the kernel's budget takes: the display list gets its whole share and the
+    // kernel asks for no more.
     std::ofstream(root.path() / "script.txt")
-        << "heap 6397052\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
+        << "heap 6620024\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
         << "\nsection emulation=5 resolution=100 pens=1\ndata-file " << (root.path() / "page.plt").string() << "\n";
     ASSERT_EQ(hostrender::runScript(root.path()), 0);
     std::ifstream in(root.path() / "trace.txt");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("Please, adds"), std::string::npos) << all;
     ASSERT_NE(all.find("partial"), std::string::npos) << all;
     EXPECT_EQ(all.find("error"), std::string::npos) << all;
     const auto p = page(1);

@@ -1,11 +1,17 @@
-// CALS header records, its keyword and the end-of-block mark; the C4 header's tile geometry.
+// CALS header records, its keyword and the end-of-block mark; the C4 header's tile geometry and
+// the C4 decoder's stream steps (header fields, the trailing tile table, the block buffer).
+#include "framework/CBA_BaseComponent.h"
+#include "frontends/raster/C4Decoder.h"
 #include "frontends/raster/C4Format.h"
 #include "frontends/raster/CalsHeader.h"
+#include "kernel/include/IMemoryManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +120,146 @@ TEST(C4HeaderTest, TileGeometry)
     bad[0] = 127;
     C4Header out;
     EXPECT_FALSE(parseC4Header(bad, out));
+}
+
+TEST(C4DecoderTest, HeaderFieldsInEitherByteOrder)
+{
+    std::vector<uint8_t> none;
+    BufferByteStream stream(none.data(), 0);
+    C4Decoder d(stream, nullptr, nullptr);
+    const uint8_t bytes[] = { 0x12, 0x34, 0x56, 0x78 };
+    std::memcpy(d.header() + 10, bytes, sizeof bytes);
+    std::memcpy(d.header() + 124, bytes, sizeof bytes);
+    struct Case {
+        uint32_t at, size;
+        int little;
+        uint32_t value, next;
+    } cases[] = {
+        { 10, 2, 1, 0x3412, 12 },
+        { 10, 2, 0, 0x1234, 12 },
+        { 10, 4, 1, 0x78563412, 14 },
+        { 10, 4, 0, 0x12345678, 14 },
+        { 11, 1, 0, 0x34, 12 },
+        // Only 1, 2 and 4 are sizes; a field past the buffer is not read either.
+        { 10, 3, 1, 0, 10 },
+        { 126, 4, 1, 0, 126 },
+        { 124, 4, 0, 0x12345678, 128 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << " " << c.size << " " << c.little);
+        uint32_t position = c.at;
+        EXPECT_EQ(d.readField(position, c.size, c.little), c.value);
+        EXPECT_EQ(position, c.next);
+    }
+}
+
+// After ten bytes of tile data, a trailing table of three entries; the data its sizes count
+// start at offset 22, and the next image's bytes ("NEXT") follow.
+TEST(C4DecoderTest, TrailingTableSkipsTheDataItsEntriesCount)
+{
+    struct Case {
+        const char* what;
+        uint8_t secondMode, thirdTile;
+        uint64_t total; // the data total, where the stream is left
+    } cases[] = {
+        { "all entries", 0x80, 2, 22 + 2 + 3 + 4 },
+        // An entry with another mode ends the parse; the one before it stays.
+        { "mode 0x40 stops", 0x40, 2, 22 + 2 },
+        { "a tile number above the count stops", 0x80, 4, 22 + 2 + 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(10, 0xAA);
+        bytes.insert(bytes.end(), { 0, 0, 2, 0, 1, c.secondMode, 3, 0, c.thirdTile, 0, 4, 0 });
+        bytes.resize(bytes.size() + 9, 0xBB);
+        bytes.insert(bytes.end(), { 'N', 'E', 'X', 'T' });
+        BufferByteStream stream(bytes.data(), bytes.size());
+        C4Decoder d(stream, nullptr, nullptr);
+        d.setTrailingTable(10, 3, 22);
+        // A piece a step: the budget runs out before the table is done, and the next call goes on.
+        int steps = 0;
+        while (!d.tileTableDone() && steps < 100) {
+            int budget = 1;
+            ASSERT_EQ(d.readTileTable(budget), 0u);
+            ++steps;
+        }
+        ASSERT_TRUE(d.tileTableDone());
+        EXPECT_GT(steps, 2);
+        EXPECT_EQ(d.dataTotal(), c.total);
+        EXPECT_EQ(d.consumed(), c.total);
+        const uint8_t* next = nullptr;
+        d.setPending(1);
+        ASSERT_EQ(d.readPiece(next), 0u);
+        EXPECT_EQ(*next, c.total == 31 ? 'N' : 0xBB);
+    }
+    // A stopped decoder reads nothing; a stream without data answers 1.
+    std::vector<uint8_t> bytes(40, 0);
+    BufferByteStream stream(bytes.data(), bytes.size());
+    C4Decoder stopped(stream, nullptr, nullptr);
+    stopped.setTrailingTable(10, 3, 22);
+    stopped.setStopped(true);
+    int budget = 10;
+    EXPECT_EQ(stopped.readTileTable(budget), 0u);
+    EXPECT_EQ(stopped.consumed(), 0u);
+    C4Decoder cut(stream, nullptr, nullptr);
+    cut.setTrailingTable(100, 3, 22);
+    budget = 10;
+    EXPECT_EQ(cut.readTileTable(budget), 1u);
+    EXPECT_FALSE(cut.tileTableDone());
+}
+
+// A memory manager that refuses the first `refusals` requests.
+class ShortMemory final : public CBA_BaseComponent, public IMemoryManager {
+public:
+    ShortMemory() { RegisterInterface(IMemoryManager::iid(), static_cast<IMemoryManager*>(this), "IMemoryManager"); }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { }
+    void* allocate(int, int32_t size) override { return allocate(size); }
+    void* allocate(int32_t size) override
+    {
+        ++asked;
+        return refusals-- > 0 ? nullptr : std::malloc(size_t(size));
+    }
+    void deallocate(int, void* block) override { deallocate(block); }
+    void deallocate(void* block) override { std::free(block); }
+    int32_t getAvailableSize(int) override { return 0; }
+    int32_t getAvailableSize() override { return 0; }
+    int refusals { 0 };
+    int asked { 0 };
+};
+
+TEST(C4DecoderTest, BlockBufferFromTheMemoryManager)
+{
+    struct Case {
+        const char* what;
+        uint32_t blocks, limit;
+        int refusals;
+        uint32_t result;
+        int asked, callbacks;
+    } cases[] = {
+        { "granted", 4, 4096, 0, 0, 1, 0 },
+        { "refused once: the host drains, then granted", 4, 4096, 1, 0, 2, 1 },
+        { "refused twice: the host's answer with 4", 4, 4096, 2, 0x200 | 4, 2, 1 },
+        // 4 x 512 is not below 2048: refused without asking the memory manager or the host.
+        { "not below the memory limit", 4, 2048, 0, 4, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShortMemory memory;
+        memory.refusals = c.refusals;
+        int callbacks = 0;
+        std::vector<uint8_t> none;
+        BufferByteStream stream(none.data(), 0);
+        C4Decoder d(stream, &memory, [&] { return ++callbacks, 0x200u; });
+        d.setBlockCount(c.blocks);
+        d.setMemoryLimit(c.limit);
+        EXPECT_EQ(d.allocateBlockBuffer(), c.result);
+        EXPECT_EQ(memory.asked, c.asked);
+        EXPECT_EQ(callbacks, c.callbacks);
+        EXPECT_EQ(d.blockBuffer() != nullptr, c.result == 0);
+        EXPECT_EQ(d.blockBufferSize(), c.result == 0 ? c.blocks * 512 : 0u);
+        EXPECT_EQ(d.blockFill(), 0u);
+    }
 }
 
 } // namespace

@@ -98,22 +98,22 @@ public:
     uint32_t expected { 0 };
 
 protected:
-    void imageWidth(uint32_t v) override { log << "width " << v << ";"; }
-    void imageLength(uint32_t v) override { log << "length " << v << ";"; }
-    void bitsPerSample(const uint32_t* v, uint32_t n) override
+    void tagImageWidth(uint32_t v) override { log << "width " << v << ";"; }
+    void tagImageLength(uint32_t v) override { log << "length " << v << ";"; }
+    void tagBitsPerSample(const uint32_t* v, uint32_t n) override
     {
         log << "bits";
         for (uint32_t i = 0; i < n; ++i)
             log << " " << v[i];
         log << ";";
     }
-    void compression(uint32_t v) override { log << "compression " << v << ";"; }
-    void rowsPerStrip(uint32_t v) override { log << "rows " << v << ";"; }
-    void tileWidth(uint32_t v) override { log << "tw " << v << ";"; }
-    void tileLength(uint32_t v) override { log << "tl " << v << ";"; }
-    void xResolution(uint32_t n, uint32_t d) override { log << "x " << n << "/" << d << ";"; }
-    void yResolution(uint32_t n, uint32_t d) override { log << "y " << n << "/" << d << ";"; }
-    void model(const char* t) override { log << "model " << t << ";"; }
+    void tagCompression(uint32_t v) override { log << "compression " << v << ";"; }
+    void tagRowsPerStrip(uint32_t v) override { log << "rows " << v << ";"; }
+    void tagTileWidth(uint32_t v) override { log << "tw " << v << ";"; }
+    void tagTileLength(uint32_t v) override { log << "tl " << v << ";"; }
+    void tagXResolution(uint32_t n, uint32_t d) override { log << "x " << n << "/" << d << ";"; }
+    void tagYResolution(uint32_t n, uint32_t d) override { log << "y " << n << "/" << d << ";"; }
+    void tagModel(const char* t) override { log << "model " << t << ";"; }
     int checkImage() override { return log << "check;", 1; }
     int beginImage() override { return log << "begin;", 1; }
     int imageData(const uint8_t* d, uint32_t n, uint32_t remaining) override

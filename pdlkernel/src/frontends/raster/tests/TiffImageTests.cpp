@@ -175,6 +175,51 @@ TEST_F(TiffImages, MultiPageFilesAndTwoFilesInOneSection)
     }
 }
 
+// A heap that gives the decompression buffer at most `limit` rows.
+class ShortHeapInterpreter final : public raster::TiffInterpreter {
+public:
+    using TiffInterpreter::TiffInterpreter;
+    uint32_t limit { 1 };
+    std::vector<uint32_t> asked;
+
+protected:
+    bool takeDecodeBuffer(uint32_t rows) override
+    {
+        asked.push_back(rows);
+        return rows <= limit && TiffInterpreter::takeDecodeBuffer(rows);
+    }
+};
+
+// A decompression buffer refused for a band's rows falls back to one row, filled a row at a time:
+// the page is the same. Refused that too, the image is given up for memory.
+TEST_F(TiffImages, DecompressionBufferOfOneRow)
+{
+    for (const char* options : { "-c none", "-c lzw -r 9", "-c g4 -t -w 64 -l 48", "-c packbits -r 40" }) {
+        SCOPED_TRACE(options);
+        const auto bytes = readBytes(tiffcp(options, "short.tif").string());
+        for (uint32_t limit : { 1u, 0u }) {
+            raster::MemorySink sink;
+            ShortHeapInterpreter interpreter(
+                std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+            interpreter.limit = limit;
+            uint32_t all = 0;
+            for (int i = 0; i < 100000 && !(all & raster::tiffstatus::kMoreData); ++i)
+                all |= interpreter.run();
+            ASSERT_FALSE(interpreter.asked.empty());
+            EXPECT_GT(interpreter.asked[0], 1u);
+            if (limit == 1) {
+                EXPECT_EQ(all & (raster::tiffstatus::kMemory | raster::tiffstatus::kFailed), 0u);
+                expectSource(sink, source, options);
+            } else {
+                EXPECT_EQ(all & (raster::tiffstatus::kMemory | raster::tiffstatus::kFailed),
+                    raster::tiffstatus::kMemory | raster::tiffstatus::kFailed);
+                EXPECT_TRUE(sink.pages.empty());
+            }
+            EXPECT_EQ(sink.planesLive, 0);
+        }
+    }
+}
+
 // An index pass collects one record per page without drawing; the host then selects a page by
 // its directory's offset and printing starts there.
 TEST_F(TiffImages, IndexPassAndPageSelection)
