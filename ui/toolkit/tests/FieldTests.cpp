@@ -1672,6 +1672,46 @@ TEST_F(ToolkitImages, ItemLayers)
     EXPECT_EQ(std::make_tuple(start.first.x, start.second.x, start.first.y), std::make_tuple(14, 18, 20));
 }
 
+// Dashed styles draw 6-pixel dashes with 4-pixel gaps from the line's start, across the pen's
+// whole width, in either direction; the solid styles have no gaps.
+TEST_F(ToolkitImages, LineStylesDashSixOnFourOff)
+{
+    struct Case {
+        int style;
+        plat::POINT a, b;
+        std::vector<int> runs; // alternating lengths of drawn and empty pixels along the line
+    } cases[] = {
+        { 9, { 5, 0 }, { 5, 40 }, { 6, 4, 6, 4, 6, 4, 6, 4 } },
+        { 10, { 0, 5 }, { 40, 5 }, { 6, 4, 6, 4, 6, 4, 6, 4 } },
+        { 9, { 40, 5 }, { 0, 5 }, { 6, 4, 6, 4, 6, 4, 6, 4 } },
+        { 11, { 5, 0 }, { 5, 40 }, { 40 } },
+        { 12, { 0, 5 }, { 40, 5 }, { 40 } },
+    };
+    for (const Case& k : cases) {
+        LineItem item(k.style, k.a, k.b);
+        Gp::Bitmap* layer = item.GetBitmap();
+        ASSERT_NE(layer, nullptr) << k.style;
+        const bool vertical = k.a.x == k.b.x;
+        const int width = k.style == 12 ? 1 : 2;
+        // Every pixel across the pen is drawn alike.
+        for (int across = 0; across < width; ++across) {
+            std::vector<int> runs;
+            bool drawn = true;
+            for (int along = 0; along < 40; ++along) {
+                int x = vertical ? k.a.x - width / 2 + across : along,
+                    y = vertical ? along : k.a.y - width / 2 + across;
+                bool opaque = (At(layer, x, y) >> 24) == 0xFF;
+                if (runs.empty() || opaque != drawn) {
+                    runs.push_back(0);
+                    drawn = opaque;
+                }
+                ++runs.back();
+            }
+            EXPECT_EQ(runs, k.runs) << "style " << k.style << ", row " << across << " across the pen";
+        }
+    }
+}
+
 // Each orientation and mirroring turns an image as ImageMagick does with -rotate and -flop/-flip.
 TEST_F(ToolkitImages, RotateFlipMatchesImageMagick)
 {
