@@ -40,6 +40,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -1097,6 +1098,48 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
             plat::test::RunShell("cp '" + m_root.tmp().string() + "/combos_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
     }
     UseScreenDpi(96);
+}
+
+// Each kind of combo box shows its row's name as a tooltip while the pointer rests on it, and
+// hides it when the pointer leaves or the box takes the focus.
+TEST_F(ToolkitCombos, HoverShowsTheRowsTooltipUntilLeaveOrFocus)
+{
+    ComboDialog d;
+    struct Case {
+        const char* what;
+        IComboBoxDialogComponent* row;
+    } cases[] = { { "list", d.plain }, { "sorted", d.sorted }, { "media", d.media } };
+    for (const Case& k : cases)
+        k.row->SetName(std::wstring(L"Choose the ") + std::wstring(k.what, k.what + std::strlen(k.what)));
+    RunModal(*d.dialog, [&] {
+        PumpModal();
+        const plat::RECT frame = WindowRect(d.dialog->m_hWnd);
+        const plat::POINT away { frame.left + 8, frame.top + 8 }; // the caption
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            auto* row = dynamic_cast<ComboRowComponent*>(k.row);
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row->Combo(), nullptr);
+            const plat::RECT box = WindowRect(row->Combo()->m_hWnd);
+            const plat::POINT over { box.left + 5, (box.top + box.bottom) / 2 };
+            RestAt(away);
+            EXPECT_EQ(row->OpenTooltip(), nullptr);
+
+            RestAt(over);
+            ASSERT_NE(row->OpenTooltip(), nullptr) << "shown on hover";
+            EXPECT_EQ(row->OpenTooltip()->Text(), row->GetName());
+            RestAt(away);
+            EXPECT_EQ(row->OpenTooltip(), nullptr) << "hidden on leave";
+
+            RestAt(over);
+            ASSERT_NE(row->OpenTooltip(), nullptr);
+            plat::SetFocus(row->Combo()->m_hWnd);
+            PumpModal();
+            EXPECT_EQ(row->OpenTooltip(), nullptr) << "hidden when the box takes the focus";
+            RestAt(away);
+        }
+        d.dialog->OnCancelRequest();
+    });
 }
 
 } // namespace
