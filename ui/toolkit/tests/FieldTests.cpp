@@ -236,6 +236,30 @@ TEST_F(ToolkitFields, EditBordersChooseTheFrameLines)
         EXPECT_EQ(left.GetValue() != inside.GetValue(), c.left) << c.mask;
         EXPECT_EQ(right.GetValue() != inside.GetValue(), c.right) << c.mask;
     }
+
+    // The colour kind chooses the frame's and the field's skin elements: 9 the combo box's.
+    struct Kind {
+        int kind;
+        unsigned background, frame;
+    } kinds[] = { { 9, 0x8000003Du, 121u }, { 0, 0x8000000Eu, 24u } };
+    edit.SetBorders(15);
+    for (const Kind& k : kinds) {
+        edit.SetColorKind(k.kind);
+        canvas.Graphics()->Clear(Gp::Color(0xFFFFFFFFu));
+        edit.Draw();
+        const std::string png = (m_root.tmp() / "kind.png").string();
+        canvas.buffer->SaveToPng(plat::FromUtf8(png));
+        std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
+        ASSERT_NE(shown, nullptr);
+        Gp::Color top, inside;
+        shown->GetPixel(60, 10, &top);
+        shown->GetPixel(60, 11, &inside); // under the frame line, above the native field
+        auto* skin = CGraphicalResourceManager::GetInstance();
+        EXPECT_EQ(top.GetValue() & 0xFFFFFF, skin->GetGdiplusColor(k.frame, edit.GetDrawState(), 2) & 0xFFFFFF)
+            << k.kind;
+        EXPECT_EQ(inside.GetValue() & 0xFFFFFF, skin->GetGdiplusColor(k.background, edit.GetDrawState(), 2) & 0xFFFFFF)
+            << k.kind;
+    }
 }
 
 TEST_F(ToolkitFields, LimitAndEmptyFields)
