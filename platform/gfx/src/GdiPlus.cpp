@@ -342,6 +342,13 @@ void SetPen(cairo_t* cr, const Pen& pen)
         cairo_set_dash(cr, d, 4, 0);
         break;
     }
+    case DashStyleCustom: {
+        std::vector<double> d;
+        for (REAL length : pen.GetDashPattern())
+            d.push_back(length * w);
+        cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), 0);
+        break;
+    }
     default:
         break;
     }
@@ -350,6 +357,19 @@ void SetPen(cairo_t* cr, const Pen& pen)
 const CLSID kPngEncoder { 0x557CF406, 0x1A04, 0x11D3, { 0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E } };
 
 } // namespace
+
+Status Pen::SetDashPattern(const REAL* dashArray, INT count)
+{
+    if (!dashArray || count <= 0)
+        return Set(InvalidParameter);
+    std::vector<REAL> pattern(dashArray, dashArray + count);
+    for (REAL length : pattern)
+        if (!(length > 0))
+            return Set(InvalidParameter);
+    m_pattern = std::move(pattern);
+    m_dash = DashStyleCustom;
+    return Ok;
+}
 
 Status GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input, void*)
 {

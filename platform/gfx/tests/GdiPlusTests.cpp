@@ -188,6 +188,36 @@ TEST(GfxGdiPlus, FillsGradientsAndAlphaBlendOnBitmaps)
     EXPECT_EQ(mixed.GetA(), 255);
 }
 
+// A custom dash pattern counts in pen widths; a pattern that is empty or holds a length that is
+// not positive is refused and the pen keeps what it had.
+TEST(GfxGdiPlus, CustomDashPatternsScaleWithThePen)
+{
+    Session session;
+    Bitmap b(24, 3);
+    Graphics g(&b);
+    Pen pen(Color(255, 0, 0, 0), 3);
+    const REAL pattern[] = { 2, 1 }; // 6 on, 3 off at width 3
+    ASSERT_EQ(pen.SetDashPattern(pattern, 2), Ok);
+    EXPECT_EQ(pen.GetDashStyle(), DashStyleCustom);
+    ASSERT_EQ(g.DrawLine(&pen, 0, 1, 24, 1), Ok);
+    std::string row;
+    for (int x = 0; x < 24; ++x) {
+        Color c;
+        b.GetPixel(x, 1, &c);
+        row += c.GetA() == 255 ? '#' : '.';
+    }
+    EXPECT_EQ(row, "######...######...######");
+
+    const REAL zero[] = { 2, 0 }, negative[] = { -1 };
+    Pen solid(Color(255, 0, 0, 0), 2);
+    EXPECT_EQ(solid.SetDashPattern(nullptr, 2), InvalidParameter);
+    EXPECT_EQ(solid.SetDashPattern(pattern, 0), InvalidParameter);
+    EXPECT_EQ(solid.SetDashPattern(zero, 2), InvalidParameter);
+    EXPECT_EQ(solid.SetDashPattern(negative, 1), InvalidParameter);
+    EXPECT_EQ(solid.GetDashStyle(), DashStyleSolid);
+    EXPECT_TRUE(solid.GetDashPattern().empty());
+}
+
 ARGB Premultiplied(ARGB p)
 {
     ARGB a = p >> 24;

@@ -106,8 +106,12 @@ void LineItem::Render()
     if (!g)
         return;
     Gp::Pen line { Gp::Color(Skin()->GetGdiplusColor(pen.element, 1, 2)), static_cast<Gp::REAL>(pen.width) };
-    if (pen.dashed)
-        line.SetDashStyle(Gp::DashStyleDash);
+    if (pen.dashed) {
+        // 6-pixel dashes with 4-pixel gaps; the pattern counts in pen widths.
+        const auto width = static_cast<Gp::REAL>(pen.width);
+        const Gp::REAL dashes[] = { 6 / width, 4 / width };
+        line.SetDashPattern(dashes, 2);
+    }
     g->DrawLine(&line, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     DeleteGraphics(g);
 }
@@ -188,6 +192,7 @@ void ImageFromResourceItem::Render()
 {
     if (!m_needsRender)
         return;
+    m_layer.reset();
     auto* skin = CGraphicalResourceManager::GetInstance();
     if (!skin)
         return;
@@ -254,6 +259,7 @@ void ImageFromFileItem::Render()
     if (!g)
         return;
     g->SetInterpolationMode(Gp::InterpolationModeHighQualityBicubic);
+    g->SetCompositingQuality(Gp::CompositingQualityHighQuality);
     int pw = p.right - p.left + 1, ph = p.bottom - p.top + 1, vw = v.right - v.left + 1, vh = v.bottom - v.top + 1;
     int iw = m_source ? static_cast<int>(m_source->GetWidth()) : 0, ih = m_source ? static_cast<int>(m_source->GetHeight()) : 0;
     if (!m_crop) {

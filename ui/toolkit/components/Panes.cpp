@@ -252,13 +252,14 @@ void PaneComponent::SetRect(const RECT& rect)
     m_rect = rect;
     if (m_paneControl)
         m_paneControl->SetRect(rect);
-    const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL), down = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+    const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
     if (m_verticalBar) {
         m_verticalBar->SetRect(RECT { rect.right - across, rect.top, rect.right, rect.bottom });
         ShowInZOrder(m_verticalBar->m_hWnd, m_verticalBarWanted);
     }
     if (m_horizontalBar) {
-        m_horizontalBar->SetRect(RECT { rect.left, rect.bottom - down, rect.right - across, rect.bottom });
+        m_horizontalBar->SetRect(
+            RECT { rect.left, rect.bottom - m_horizontalBarHeight, rect.right - across, rect.bottom });
         ShowInZOrder(m_horizontalBar->m_hWnd, true);
     }
     PlaceHeaders(rect);

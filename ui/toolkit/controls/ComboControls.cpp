@@ -314,6 +314,7 @@ void ComboBoxBaseControl::OnDropDown()
 void ComboBoxBaseControl::OnSetFocusNotify()
 {
     m_currentBackground = m_focusedBackground;
+    HideTooltip();
     plat::InvalidateRect(m_hWnd, nullptr, 1);
     Redraw();
 }
@@ -344,15 +345,21 @@ plat::LRESULT ComboBoxBaseControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l
 
 plat::LRESULT ComboBoxBaseControl::OnHoverMsg(plat::WPARAM w, plat::LPARAM l)
 {
-    if (m_mouseState != 0)
+    if (m_mouseState != 0) {
         m_mouseState = 0;
+        plat::POINT at = PointOf(l);
+        plat::ClientToScreen(m_hWnd, &at);
+        ShowTooltip(this, at);
+    }
     return DefWindowProc(plat::WM_MOUSEHOVER, w, l);
 }
 
 plat::LRESULT ComboBoxBaseControl::OnLeaveMsg(plat::WPARAM w, plat::LPARAM l)
 {
-    if (m_mouseState == 0)
+    if (m_mouseState == 0) {
         m_mouseState = 2;
+        HideTooltip();
+    }
     return DefWindowProc(plat::WM_MOUSELEAVE, w, l);
 }
 

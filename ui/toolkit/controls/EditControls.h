@@ -101,6 +101,8 @@ public:
     std::wstring GetText() const;
     virtual void SetText(const std::wstring& text);
     void SetFrameStyle(int style);
+    // Colour kind 9: the combo box's background and frame (elements 0x8000003D and 121).
+    void SetColorKind(int kind) { SetFrameStyle(kind); }
     int FrameStyle() const { return m_frameStyle; }
     void SetFrameSides(int mask) { m_frameSides = mask; }
     // Frame lines: 1 top, 2 bottom, 4 left, 8 right.

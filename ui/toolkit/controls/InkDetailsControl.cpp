@@ -1,6 +1,5 @@
 #include "toolkit/controls/InkDetailsControl.h"
 
-#include "toolkit/components/Component.h"
 #include "toolkit/graphics/Dpi.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 
@@ -14,9 +13,6 @@ CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstanc
 
 constexpr Gp::ARGB kFrame = 0xFF001025, kSeparator = 0xFFA3B7C0, kErrorName = 0xFFFF4C4C, kGrey = 0xFF969696,
                    kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
-
-// The first bar lies 15 pixels into the component (room for the separator's start).
-constexpr int kOriginX = 100 - 15;
 
 struct InkColour {
     Gp::ARGB bar, light;
@@ -163,11 +159,7 @@ void InkDetailsBackgroundControl::Draw()
     if (!g)
         return;
     Fill(g, m_background, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
-    // The picture's layout counts from the component's corner (in a settings window the component
-    // lies at the window's corner): drawn there, it stays inside the component wherever that lies.
-    RECT origin = m_owner ? *m_owner->GetRect() : m_rect;
-    const auto dx = static_cast<Gp::REAL>(origin.left - kOriginX), dy = static_cast<Gp::REAL>(origin.top);
-    g->TranslateTransform(dx, dy);
+    // Bars, line and entries lie at fixed positions of the window's client area.
     const int w = ScaleX(40), top = ScaleY(25);
     const int x0 = 100 + (m_lastBar > 3 ? ScaleX(10) : 0);
     m_lastBar = -1;
@@ -206,7 +198,6 @@ void InkDetailsBackgroundControl::Draw()
         int x = second ? x0 + m_textColumn + 2 * 12 + s : x0;
         DrawEntry(g, m_entries[k], x, listTop + row * ScaleX(40));
     }
-    g->TranslateTransform(-dx, -dy);
 }
 
 } // namespace qelan

@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-// The skin treats a mouse state of 1 like 0 (over the element) where a rule names only 0.
-bool Over(int m) { return m == 0 || m == 1; }
+// Mouse state 0 is the pointer over the element; every other state takes a rule's other value.
+bool Over(int m) { return m == 0; }
 bool Off(unsigned s) { return s == 0 || s == 4; }
 bool On(unsigned s) { return s == 1 || s == 5; }
 
@@ -219,11 +219,6 @@ std::uint32_t LowRange(unsigned e, unsigned s, int m)
             return Over(m) ? 0xB59267 : 0x877055;
         return 0xCDCECF;
     case 11:
-        // A tile's value just changed (the highlight, state 2) in the accent ink: enabled, and
-        // told apart from the grey of a disabled tile.
-        if (s == 2)
-            return 0xD1760B;
-        [[fallthrough]];
     case 55:
         if (On(s))
             return Over(m) ? 0x877055 : 0x123939;

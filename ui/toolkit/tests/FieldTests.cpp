@@ -40,6 +40,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -234,6 +235,30 @@ TEST_F(ToolkitFields, EditBordersChooseTheFrameLines)
         EXPECT_EQ(bottom.GetValue() != inside.GetValue(), c.bottom) << c.mask;
         EXPECT_EQ(left.GetValue() != inside.GetValue(), c.left) << c.mask;
         EXPECT_EQ(right.GetValue() != inside.GetValue(), c.right) << c.mask;
+    }
+
+    // The colour kind chooses the frame's and the field's skin elements: 9 the combo box's.
+    struct Kind {
+        int kind;
+        unsigned background, frame;
+    } kinds[] = { { 9, 0x8000003Du, 121u }, { 0, 0x8000000Eu, 24u } };
+    edit.SetBorders(15);
+    for (const Kind& k : kinds) {
+        edit.SetColorKind(k.kind);
+        canvas.Graphics()->Clear(Gp::Color(0xFFFFFFFFu));
+        edit.Draw();
+        const std::string png = (m_root.tmp() / "kind.png").string();
+        canvas.buffer->SaveToPng(plat::FromUtf8(png));
+        std::unique_ptr<Gp::Bitmap> shown(Gp::Bitmap::FromFile(plat::FromUtf8(png).c_str()));
+        ASSERT_NE(shown, nullptr);
+        Gp::Color top, inside;
+        shown->GetPixel(60, 10, &top);
+        shown->GetPixel(60, 11, &inside); // under the frame line, above the native field
+        auto* skin = CGraphicalResourceManager::GetInstance();
+        EXPECT_EQ(top.GetValue() & 0xFFFFFF, skin->GetGdiplusColor(k.frame, edit.GetDrawState(), 2) & 0xFFFFFF)
+            << k.kind;
+        EXPECT_EQ(inside.GetValue() & 0xFFFFFF, skin->GetGdiplusColor(k.background, edit.GetDrawState(), 2) & 0xFFFFFF)
+            << k.kind;
     }
 }
 
@@ -1099,6 +1124,48 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
     UseScreenDpi(96);
 }
 
+// Each kind of combo box shows its row's name as a tooltip while the pointer rests on it, and
+// hides it when the pointer leaves or the box takes the focus.
+TEST_F(ToolkitCombos, HoverShowsTheRowsTooltipUntilLeaveOrFocus)
+{
+    ComboDialog d;
+    struct Case {
+        const char* what;
+        IComboBoxDialogComponent* row;
+    } cases[] = { { "list", d.plain }, { "sorted", d.sorted }, { "media", d.media } };
+    for (const Case& k : cases)
+        k.row->SetName(std::wstring(L"Choose the ") + std::wstring(k.what, k.what + std::strlen(k.what)));
+    RunModal(*d.dialog, [&] {
+        PumpModal();
+        const plat::RECT frame = WindowRect(d.dialog->m_hWnd);
+        const plat::POINT away { frame.left + 8, frame.top + 8 }; // the caption
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            auto* row = dynamic_cast<ComboRowComponent*>(k.row);
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row->Combo(), nullptr);
+            const plat::RECT box = WindowRect(row->Combo()->m_hWnd);
+            const plat::POINT over { box.left + 5, (box.top + box.bottom) / 2 };
+            RestAt(away);
+            EXPECT_EQ(row->OpenTooltip(), nullptr);
+
+            RestAt(over);
+            ASSERT_NE(row->OpenTooltip(), nullptr) << "shown on hover";
+            EXPECT_EQ(row->OpenTooltip()->Text(), row->GetName());
+            RestAt(away);
+            EXPECT_EQ(row->OpenTooltip(), nullptr) << "hidden on leave";
+
+            RestAt(over);
+            ASSERT_NE(row->OpenTooltip(), nullptr);
+            plat::SetFocus(row->Combo()->m_hWnd);
+            PumpModal();
+            EXPECT_EQ(row->OpenTooltip(), nullptr) << "hidden when the box takes the focus";
+            RestAt(away);
+        }
+        d.dialog->OnCancelRequest();
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- lists
@@ -1670,6 +1737,46 @@ TEST_F(ToolkitImages, ItemLayers)
     EXPECT_EQ(std::make_tuple(start.first.x, start.first.y, start.second.y, end.first.x), std::make_tuple(10, 36, 40, 110));
     start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 1);
     EXPECT_EQ(std::make_tuple(start.first.x, start.second.x, start.first.y), std::make_tuple(14, 18, 20));
+}
+
+// Dashed styles draw 6-pixel dashes with 4-pixel gaps from the line's start, across the pen's
+// whole width, in either direction; the solid styles have no gaps.
+TEST_F(ToolkitImages, LineStylesDashSixOnFourOff)
+{
+    struct Case {
+        int style;
+        plat::POINT a, b;
+        std::vector<int> runs; // alternating lengths of drawn and empty pixels along the line
+    } cases[] = {
+        { 9, { 5, 0 }, { 5, 40 }, { 6, 4, 6, 4, 6, 4, 6, 4 } },
+        { 10, { 0, 5 }, { 40, 5 }, { 6, 4, 6, 4, 6, 4, 6, 4 } },
+        { 9, { 40, 5 }, { 0, 5 }, { 6, 4, 6, 4, 6, 4, 6, 4 } },
+        { 11, { 5, 0 }, { 5, 40 }, { 40 } },
+        { 12, { 0, 5 }, { 40, 5 }, { 40 } },
+    };
+    for (const Case& k : cases) {
+        LineItem item(k.style, k.a, k.b);
+        Gp::Bitmap* layer = item.GetBitmap();
+        ASSERT_NE(layer, nullptr) << k.style;
+        const bool vertical = k.a.x == k.b.x;
+        const int width = k.style == 12 ? 1 : 2;
+        // Every pixel across the pen is drawn alike.
+        for (int across = 0; across < width; ++across) {
+            std::vector<int> runs;
+            bool drawn = true;
+            for (int along = 0; along < 40; ++along) {
+                int x = vertical ? k.a.x - width / 2 + across : along,
+                    y = vertical ? along : k.a.y - width / 2 + across;
+                bool opaque = (At(layer, x, y) >> 24) == 0xFF;
+                if (runs.empty() || opaque != drawn) {
+                    runs.push_back(0);
+                    drawn = opaque;
+                }
+                ++runs.back();
+            }
+            EXPECT_EQ(runs, k.runs) << "style " << k.style << ", row " << across << " across the pen";
+        }
+    }
 }
 
 // Each orientation and mirroring turns an image as ImageMagick does with -rotate and -flop/-flip.

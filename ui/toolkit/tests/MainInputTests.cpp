@@ -447,6 +447,9 @@ TEST_F(ToolkitMainInput, SmallAndNarrowWorkAreaScrollsBothWays)
         ScrollBarControl* down = d.Pane(12)->GetScrollBar(true);
         ScrollBarControl* across = d.Pane(12)->GetScrollBar(false);
         ASSERT_TRUE(down && across);
+        EXPECT_EQ(WindowRect(across->m_hWnd).bottom - WindowRect(across->m_hWnd).top,
+            plat::GetSystemMetrics(plat::SM_CYHSCROLL) + 1)
+            << "the sideways bar fills the band the layout keeps for it";
         ASSERT_GT(d.VerticalScrollLimit(), 0);
         ASSERT_GT(d.HorizontalScrollLimit(), 0);
         plat::HWND last = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 96 * 256 + 4); // the last tile

@@ -39,15 +39,7 @@ MainSample::MainSample(bool full)
     CreateInfoAreaDialogComponent(northWest, 24, 62,
                                   Item(0, 3100, L"<B>Ink</B><BR>Cyan 80%<BR>Magenta 55%<BR>Yellow 30%<BR>Black 90%"), 0);
     tiles.push_back(CreateToggleTileComponent(northWest, 25, 63, L"Preview", Choice(L"On"), &tileCallback));
-    if (full) {
-        InkLevels inks;
-        inks.levels = { 90, -1, 80, 55, 30 };
-        inks.low[4] = true;
-        inkDetails = CreateInkDetailsDialogComponent(northWest, 26, 64, inks, {}, false,
-                                                     { L"Black", L"Cyan", L"Magenta", L"Yellow" });
-    } else {
-        CreateInfoAreaDialogComponent(northWest, 26, 64, Item(0, 0, L"A4 portrait, 1 copy"), 0);
-    }
+    CreateInfoAreaDialogComponent(northWest, 26, 64, Item(0, 0, L"A4 portrait, 1 copy"), 0);
 
     CreateInfoAreaDialogComponent(dialog->GetPane(3), 29, 65,
                                   Item(0, 3022, L"<B>Paper low</B><BR>The roll is almost used up.<BR>Load paper soon."), 1);

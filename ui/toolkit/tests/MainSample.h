@@ -2,9 +2,9 @@
 // The main dialog the tests build through the factory functions alone: header with the
 // template button and a push button, two notes and a tile in the north-west, an alert in the
 // north-east, four preset cards over eight tiles in the south-west, a card with a two-part head
-// over six tiles in the south-east, and OK/Cancel. The full sample has the ink details instead
-// of the second note and two more rows of tiles in each table (container tiles with check and
-// combo boxes): twenty-four tiles.
+// over six tiles in the south-east, and OK/Cancel. The full sample has two more rows of tiles in
+// each table (container tiles with check and combo boxes): twenty-four tiles. (The ink details
+// paint at fixed places of a settings window, so they have no place in the main dialog.)
 #include "SampleDialog.h"
 
 #include "toolkit/factory/ComponentFactory.h"
@@ -81,7 +81,6 @@ struct MainSample {
     std::vector<IContainerTile*> containers;
     std::vector<ICheckBox*> checkBoxes;
     std::vector<IComboBox*> comboBoxes;
-    IInkDetailsComponent* inkDetails { nullptr };
     ITemplateButton* templateButton { nullptr };
 };
 

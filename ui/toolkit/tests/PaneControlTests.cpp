@@ -4,6 +4,7 @@
 
 #include "toolkit/components/Panes.h"
 #include "toolkit/controls/DialogControls.h"
+#include "toolkit/controls/RangeControls.h"
 
 #include "SampleDialog.h"
 
@@ -111,7 +112,14 @@ TEST_F(ToolkitPaneControl, ControlFlagsAndScrollCallbacksOfThePane)
     sideways.SetHorizontalScrollCallback([&](int by) { moves.push_back(by); });
     sideways.CreateAt(parent.m_hWnd, RECT { 0, 0, 200, 100 });
     EXPECT_EQ(sideways.GetScrollBar(true), nullptr);
-    EXPECT_NE(sideways.GetScrollBar(false), nullptr);
+    ASSERT_NE(sideways.GetScrollBar(false), nullptr);
+    // The horizontal bar fills the band kept free at the pane's bottom, left of the vertical bar's place.
+    sideways.SetHorizontalScrollBarHeight(18);
+    sideways.SetRect(RECT { 0, 0, 200, 120 });
+    plat::RECT bar {};
+    plat::GetWindowRect(sideways.GetScrollBar(false)->m_hWnd, &bar);
+    plat::MapWindowPoints(nullptr, parent.m_hWnd, reinterpret_cast<plat::POINT*>(&bar), 2);
+    EXPECT_EQ(bar, (plat::RECT { 0, 102, 200 - plat::GetSystemMetrics(plat::SM_CXVSCROLL), 120 }));
     parent.DestroyWindow();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +17,8 @@ struct ColourCase {
     std::uint32_t colour;
 };
 
-// Rows of the skin table; mouse state 1 reads like 0 unless a rule names 1 itself.
+// Rows of the skin table.
+// clang-format off
 constexpr ColourCase kColours[] = {
     { 0, 1, 2, 0x5F2B00 }, { 0, 0, 2, 0x8A603B }, { 0, 7, 3, 0x8A603B },
     { 1, 1, 0, 0x2E0000 }, { 1, 5, 2, 0x7D6754 },
@@ -25,10 +27,10 @@ constexpr ColourCase kColours[] = {
     { 4, 0, 0, 0x5BA6A6 }, { 94, 9, 3, 0x5BA6A6 },
     { 5, 1, 2, 0xD1CFC6 }, { 86, 0, 0, 0xD1CFC6 },
     { 7, 1, 2, 0x81D6FE }, { 0x80000038, 4, 3, 0x81D6FE },
-    { 8, 1, 0, 0x788F91 }, { 8, 5, 1, 0x788F91 }, { 8, 5, 2, 0x123939 }, { 8, 2, 0, 0xCDCECF },
+    { 8, 1, 0, 0x788F91 }, { 8, 5, 1, 0x123939 }, { 8, 5, 2, 0x123939 }, { 8, 2, 0, 0xCDCECF },
     { 9, 1, 0, 0xAECDAC }, { 9, 5, 1, 0xB89B78 }, { 9, 5, 2, 0xB89B78 }, { 9, 5, 0, 0xAECDAC }, { 9, 0, 2, 0xF2EEDA },
     { 10, 1, 0, 0xB59267 }, { 13, 5, 3, 0x877055 }, { 13, 0, 0, 0xCDCECF },
-    { 11, 1, 0, 0x877055 }, { 11, 2, 2, 0xD1760B }, { 11, 0, 2, 0xCDCECF },
+    { 11, 1, 0, 0x877055 }, { 11, 2, 2, 0xCDCECF }, { 11, 0, 2, 0xCDCECF },
     { 55, 1, 2, 0x123939 }, { 55, 3, 2, 0xCDCECF },
     { 12, 1, 3, 0xD1760B }, { 12, 5, 0, 0xD1760B }, { 12, 5, 2, 0x5F2B00 }, { 12, 0, 2, 0xB89B78 },
     { 14, 6, 2, 0xD0C9BD }, { 14, 1, 2, 0x5BA6A6 },
@@ -125,12 +127,42 @@ constexpr ColourCase kColours[] = {
     { 113, 0, 0, 0xFFFFFFFF }, { 122, 1, 2, 0xFFFFFFFF }, { 0x80000000, 1, 2, 0xFFFFFFFF },
     { 0x8000000A, 1, 2, 0xFFFFFFFF }, { 0x8000003E, 1, 2, 0xFFFFFFFF }, { 0xFFFFFFFF, 1, 2, 0xFFFFFFFF },
 };
+// clang-format on
 
 TEST(ToolkitSkin, ColourTableAnswersEveryRule)
 {
     for (const ColourCase& c : kColours)
         EXPECT_EQ(GetColorFromResource(c.element, c.state, c.mouse), c.colour)
             << std::hex << "element 0x" << c.element << " state " << c.state << " mouse " << c.mouse;
+}
+
+// The rules that name mouse state 0 (the pointer over the element) alone: every other mouse
+// state, 1 included, takes the rule's other value.
+TEST(ToolkitSkin, OnlyMouseStateZeroIsHover)
+{
+    struct Rule {
+        std::vector<unsigned> elements, states;
+    };
+    const std::vector<unsigned> any { 0, 1, 2, 3, 5, 6 };
+    const Rule rules[] = {
+        { { 8, 10, 11, 13, 55 }, { 1, 5 } },
+        { { 12 }, { 5 } },
+        { { 29, 32 }, { 1, 2, 3, 5 } },
+        { { 30, 33, 44, 0x8000000F, 0x80000011 }, any },
+        { { 0x80000006, 0x80000007, 0x80000008, 0x80000017, 0x80000018, 0x8000002C }, { 5 } },
+        { { 0x8000000C, 0x8000001D }, { 1, 2, 3, 5 } },
+        { { 0x80000014 }, any },
+        { { 0x80000029 }, { 1, 2, 3, 5 } },
+        { { 0x8000002A }, { 1, 5 } },
+    };
+    for (const Rule& rule : rules)
+        for (unsigned e : rule.elements)
+            for (unsigned s : rule.states) {
+                EXPECT_EQ(GetColorFromResource(e, s, 1), GetColorFromResource(e, s, 2))
+                    << std::hex << "element 0x" << e << " state " << s;
+                EXPECT_NE(GetColorFromResource(e, s, 0), GetColorFromResource(e, s, 1))
+                    << std::hex << "element 0x" << e << " state " << s;
+            }
 }
 
 bool Covered(unsigned id)

@@ -373,7 +373,8 @@ TEST_F(ToolkitTiles, InkDetailsMeasureTheirEntries)
 
 // The bars in their order and fills, seen in the pixels: two blacks frame the row, one black
 // stands between yellow and magenta; a symbolic black shows a fixed level; more than four bars
-// move the next paint's row ScaleX(10) to the right. The first bar lies 15 pixels into the control.
+// move the next paint's row ScaleX(10) to the right. The first bar lies at x 100 of the window and
+// the separator runs from 85 to 2 × (x0 + 3 bar widths), wherever the control's rectangle lies.
 TEST_F(ToolkitTiles, InkDetailsPaintTheirBarsInOrder)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
@@ -409,10 +410,10 @@ TEST_F(ToolkitTiles, InkDetailsPaintTheirBarsInOrder)
         SCOPED_TRACE(k.what);
         test::BitmapHost host(560, 300);
         InkDetailsBackgroundControl control(&host, nullptr, k.inks, {}, k.symbolic, { L"K", L"C", L"M", L"Y" });
-        control.SetRect(RECT { 0, 0, 560, 300 });
+        control.SetRect(RECT { 40, 10, 560, 300 });
         for (int paint = 0; paint < 2; ++paint) {
             control.Draw();
-            const int x0 = 15 + (paint == 1 && k.bars.size() > 4 ? ScaleX(10) : 0);
+            const int x0 = 100 + (paint == 1 && k.bars.size() > 4 ? ScaleX(10) : 0);
             for (std::size_t i = 0; i < k.bars.size(); ++i) {
                 const int x = x0 + static_cast<int>(i) * 2 * ScaleX(40);
                 EXPECT_EQ(host.At(x + 5, ScaleY(25) + ScaleY(100) - 5), k.bars[i].near)
@@ -421,6 +422,13 @@ TEST_F(ToolkitTiles, InkDetailsPaintTheirBarsInOrder)
                     << "bar " << i << ", paint " << paint;
             }
         }
+        // The second paint's separator (after that paint's bars).
+        const int lineY = 2 * ScaleY(25) + ScaleY(100) + ScaleX(10), x0 = 100 + (k.bars.size() > 4 ? ScaleX(10) : 0);
+        const int lineEnd = 2 * (x0 + 3 * ScaleX(40)) + (k.bars.size() > 4 ? ScaleX(40) : 0);
+        EXPECT_EQ(host.At(x0 - 15, lineY), 0xFFA3B7C0u);
+        EXPECT_EQ(host.At(lineEnd - 1, lineY), 0xFFA3B7C0u);
+        EXPECT_NE(host.At(x0 - 16, lineY), 0xFFA3B7C0u);
+        EXPECT_NE(host.At(lineEnd + 1, lineY), 0xFFA3B7C0u);
         const int lastBar = static_cast<int>(k.bars.size()) - 1;
         EXPECT_EQ(control.MeasureTextWidth(),
             std::max(100 + (lastBar > 3 ? ScaleX(100) : 0) + lastBar * 2 * ScaleX(40), 100 + 15 + 2 * (100 + 24 + 24)));

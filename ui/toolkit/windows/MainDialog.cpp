@@ -578,6 +578,7 @@ bool MainDialog::OnInitDialog()
             vertical = [this](int amount) { ScrollVertical(amount); };
         m_containerPane->SetScrollCallbacks(vertical, [this](int amount) { ScrollHorizontal(amount); });
     }
+    m_containerPane->SetHorizontalScrollBarHeight(scrollBar);
 
     const RECT provisional { 5, 5, 15, 15 };
     m_headerPane->CreateAt(m_hWnd, provisional);

@@ -143,7 +143,12 @@ enum TextRenderingHint { TextRenderingHintSystemDefault = 0, TextRenderingHintSi
                          TextRenderingHintAntiAlias = 4, TextRenderingHintClearTypeGridFit = 5 };
 enum InterpolationMode { InterpolationModeDefault = 0, InterpolationModeNearestNeighbor = 5,
                          InterpolationModeHighQualityBicubic = 7 };
-enum DashStyle { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3 };
+enum DashStyle { DashStyleSolid = 0, DashStyleDash = 1, DashStyleDot = 2, DashStyleDashDot = 3, DashStyleCustom = 5 };
+enum CompositingQuality {
+    CompositingQualityDefault = 0,
+    CompositingQualityHighSpeed = 1,
+    CompositingQualityHighQuality = 2
+};
 enum LinearGradientMode { LinearGradientModeHorizontal = 0, LinearGradientModeVertical = 1,
                           LinearGradientModeForwardDiagonal = 2, LinearGradientModeBackwardDiagonal = 3 };
 enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
@@ -291,6 +296,10 @@ public:
     }
     Status SetDashStyle(DashStyle style) { return m_dash = style, Ok; }
     DashStyle GetDashStyle() const { return m_dash; }
+    // Dash and gap lengths in pen widths, alternating; sets the custom style. Every length must
+    // be positive (count 1 or more).
+    Status SetDashPattern(const REAL* dashArray, INT count);
+    const std::vector<REAL>& GetDashPattern() const { return m_pattern; }
     Status SetColor(const Color& color) { return m_color = color, Ok; }
     Color GetColorValue() const { return m_color; }
     REAL GetWidth() const { return m_width; }
@@ -300,6 +309,7 @@ private:
     Color m_color;
     REAL m_width;
     DashStyle m_dash { DashStyleSolid };
+    std::vector<REAL> m_pattern;
 };
 
 struct BitmapData {
@@ -383,6 +393,13 @@ public:
     Status SetTextRenderingHint(TextRenderingHint hint) { return Valid() ? (m_textHint = hint, Ok) : Set(InvalidParameter); }
     TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status SetInterpolationMode(InterpolationMode mode) { return Valid() ? (m_interpolation = mode, Ok) : Set(InvalidParameter); }
+    InterpolationMode GetInterpolationMode() const { return m_interpolation; }
+    // Stored only: Cairo composites the same way whatever the quality.
+    Status SetCompositingQuality(CompositingQuality quality)
+    {
+        return Valid() ? (m_compositing = quality, Ok) : Set(InvalidParameter);
+    }
+    CompositingQuality GetCompositingQuality() const { return m_compositing; }
     Status TranslateTransform(REAL dx, REAL dy);
     Status Clear(const Color& color);
     Status FillRectangle(const Brush* brush, const RectF& rect);
@@ -420,6 +437,7 @@ private:
     SmoothingMode m_smoothing { SmoothingModeDefault };
     TextRenderingHint m_textHint { TextRenderingHintSystemDefault };
     InterpolationMode m_interpolation { InterpolationModeDefault };
+    CompositingQuality m_compositing { CompositingQualityDefault };
     REAL m_dx { 0 }, m_dy { 0 };
     bool m_clipped { false };
     RectF m_clip;
