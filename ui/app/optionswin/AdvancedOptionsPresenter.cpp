@@ -468,7 +468,7 @@ bool AdvancedOptionsPresenter::Apply(int result)
         else if (m_ticketGeneration && !m_ticketGenerationAtOpen)
             ShowTicketNotice(L"text.QjtImportantInformation.activatedMessage");
         if (TemplatePresenter* templates = m_opener->GetTemplatePresenter())
-            templates->UpdateTitle(L"");
+            templates->SetTemplateName(L"");
     }
     Release();
     return true;
