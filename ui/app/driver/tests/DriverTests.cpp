@@ -20,6 +20,7 @@
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "callbacks/DestinationCallbacks.h"
+#include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "view/PaperSizeText.h"
@@ -185,6 +186,36 @@ TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
     m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, orientation, L"No such size");
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
+}
+
+// The menu buttons' action: the options menu on the primary presenter (the driver's), the help
+// menu on the secondary and then the primary presenter, nothing for another kind.
+TEST_F(DriverTest, MenuCallbackOpensItsMenuOnEachPresenterItHas)
+{
+    Open(17);
+    struct Row {
+        int kind;
+        bool primary, secondary;
+        long opened; // menu lists opened
+    };
+    const Row rows[] = {
+        { 0, true, false, 1 },
+        { 0, false, true, 0 },
+        { 1, true, true, 2 },
+        { 1, false, true, 1 },
+        { 7, true, true, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(
+            testing::Message() << "kind " << row.kind << " primary " << row.primary << " secondary " << row.secondary);
+        g_lines.clear();
+        MenuCallback menu(
+            row.primary ? m_presenter.get() : nullptr, row.secondary ? m_presenter.get() : nullptr, row.kind);
+        qelan::ActionEvent anchor;
+        EXPECT_EQ(menu.Execute(nullptr, &anchor), 0);
+        EXPECT_TRUE(Logged(L"Launching menu request action"));
+        EXPECT_EQ(std::count(g_lines.begin(), g_lines.end(), L"<MORVUI> openSubMenuList"), row.opened);
+    }
 }
 
 TEST_F(DriverTest, ScalingTexts)
