@@ -232,8 +232,7 @@ void StampingWindowPresenter::Build()
     }
     m_window.AddTableButtons(kPositions, m_resources->GetIconId(L"icon.stamp.background"), 3, 3, buttons,
                              m_resources->Text(L"text.general.position"));
-    if (auto* selected = dynamic_cast<qelan::IPushButton*>(m_window.GetControl(ButtonOfPosition(m_position))))
-        selected->SetState(1);
+    SelectButton(ButtonOfPosition(m_position));
 
     m_borderEntries.push_back(std::make_unique<DiscreteChoice>(WindowItem(0, 0, L""), 0));
     m_window.AddCheckBox(kOutsideBorder, m_resources->Text(L"text.stamp.outsideBorder"), m_borderCallback.get(),
@@ -278,6 +277,8 @@ void StampingWindowPresenter::ShowPositionSelected(int id, bool selected)
     else
         m_window.ShowStampPositionUnselected(id, m_location == 1);
 }
+
+void StampingWindowPresenter::SelectButton(int button) { m_window.PressButton(button); }
 
 void StampingWindowPresenter::UpdatePositionButtons()
 {
