@@ -30,15 +30,6 @@ std::wstring CountLabel(kvr::ITextManager& texts, const wchar_t* key)
     return brace == std::wstring::npos ? text : text.substr(brace + 1);
 }
 
-// The label of a count: one feeder takes the singular text ("{0} roll") where the document has
-// one, any other count the plural.
-std::wstring CountLabel(kvr::ITextManager& texts, int count, const wchar_t* plural, const wchar_t* singular)
-{
-    if (count == 1 && texts.GetText(singular))
-        return CountLabel(texts, singular);
-    return CountLabel(texts, plural);
-}
-
 } // namespace
 
 void Element::accept(ElementVisitor& visitor) { visitor.visit(*this); }
@@ -139,17 +130,13 @@ std::wstring DeviceDescription(vexa::PrinterConfig& config, kvr::ITextManager& t
     const int rolls = config.GetRollFeederCount();
     const int trays = config.GetCutSheetFeederCount();
     if (rolls > 0)
-        d += std::to_wstring(rolls)
-            + CountLabel(texts, rolls, L"text.configurePrintSystemInformation.Rolls",
-                L"text.configurePrintSystemInformation.Roll");
+        d += std::to_wstring(rolls) + CountLabel(texts, L"text.configurePrintSystemInformation.Rolls");
     if (rolls == 0 && trays == 0)
         d += Text(texts, L"text.general.printerstatus.0");
     if (trays > 0) {
         if (rolls > 0)
             d += L" - ";
-        d += std::to_wstring(trays)
-            + CountLabel(texts, trays, L"text.configurePrintSystemInformation.Trays",
-                L"text.configurePrintSystemInformation.Tray");
+        d += std::to_wstring(trays) + CountLabel(texts, L"text.configurePrintSystemInformation.Trays");
         const int preference = device.getFeedPreference();
         const wchar_t* name = texts.GetText(L"text.deviceSettings.feedpreference.name");
         const wchar_t* choice = preference == 1 ? texts.GetText(L"text.deviceSettings.feedpreference.ROLL_SHEET")

@@ -213,7 +213,7 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
     EXPECT_EQ(Row(1), "0 Configure..."); // read from the printer: not editable
-    EXPECT_NE(Row(2).find("2 rolls - 1 tray\r"), std::string::npos) << Row(2);
+    EXPECT_NE(Row(2).find("2 rolls - 1 trays\r"), std::string::npos) << Row(2);
 
     // The field starts with the host and the caret after it: delete it and
     // confirm.
@@ -293,7 +293,7 @@ TEST_F(HostNameDialogTest, DescriptionShowsTheFeedPreferenceThePrinterReports)
     const fs::path fixtures = m_root->tmp() / "printers";
     fs::create_directories(fixtures);
     ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
-    const std::string head = "Media sources:\r\n\t1 roll - 1 tray";
+    const std::string head = "Media sources:\r\n\t1 rolls - 1 trays";
     const std::string tail = "\r\n\r\nExternal finishers:\r\n\tUnknown\r\n"; // none reported
     const struct {
         const char* preference;
@@ -348,15 +348,15 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     EXPECT_NE(g_dump.find("#32770"), std::string::npos);
     EXPECT_EQ(sorted(), before);
     EXPECT_EQ(Row(0), "1 Unknown");
-    EXPECT_EQ(Row(2).find("1 roll"), std::string::npos) << Row(2);
+    EXPECT_EQ(Row(2).find("1 rolls"), std::string::npos) << Row(2);
 
     g_script = "clickid 1\n";
     plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
     OnConfigureDlg(&page);
     g_action = {};
     EXPECT_NE(sorted(), before);
-    // One roll, in the singular.
-    EXPECT_TRUE(Row(2).find("1 roll ") != std::string::npos || Row(2).find("1 roll\r") != std::string::npos) << Row(2);
+    // One label for every count: the roll label after the number.
+    EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
 }
 
 // "Editable Settings" as OnConfigureDlg shows it for each model of the table: the
@@ -449,7 +449,7 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
-    EXPECT_NE(Row(2).find("2 rolls - 1 tray\r"), std::string::npos) << Row(2);
+    EXPECT_NE(Row(2).find("2 rolls - 1 trays\r"), std::string::npos) << Row(2);
 }
 
 // The "Editable Settings" dialog of OnConfigureDlg on the display, for each model

@@ -190,10 +190,13 @@ const WindowRow kWindowRows[] = {
         { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 25602 50 75\npump\n" },
     { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
         { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
-    // Its OK also sets the soft-proof mode from the printer defaults and the folder assistant
-    // (both off: always).
+    // Neither printer defaults nor the folder assistant switched: the soft-proof mode stays.
     { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
-        { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
+        { "extra180rotation OFF -> ON" } },
+    // The page-setup list under its header: a click on the second entry (the current size in
+    // landscape) takes it, Escape closes the list.
+    { "page_setup", "Page setup", "clickid 1101\npump\n", "", { "pageOrientation PORTRAIT -> LANDSCAPE" },
+        "key 27\npump\n", "clickpart 25602 50 26\npump\n" },
     // On a folder without fold programs the tile opens the folding window: folding on, the next
     // fold method. Folding sends the output to the printer's fall-back finisher (QW7000: TDT).
     { "folding", "Folding", "clickid 154372\npump\n",

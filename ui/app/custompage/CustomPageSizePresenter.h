@@ -41,6 +41,8 @@ public:
     void OnSelectionChanged(const qelan::RowList& rows);
     // True when the size was stored.
     bool Save();
+    // The same under the name the window frame's save action knows it by.
+    bool SaveCustomPageSize() { return Save(); }
     void Delete();
     void Share();
     void UnShare();

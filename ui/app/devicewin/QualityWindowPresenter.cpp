@@ -188,10 +188,7 @@ void QualityWindowPresenter::RefreshResolutionList(int requested)
         resolution = mapping->findResolutionForQuality(quality);
     }
     if (resolution == kDefaultResolution || list.empty()) {
-        UiLog::Write(2, kSource,
-            L"Attempting to set invalid resolution " + std::to_wstring(resolution) + L" (mediaType "
-                + media->TryValueToText(mediaType).value_or(std::to_wstring(mediaType)) + L", printContent "
-                + std::to_wstring(content) + L", printQuality " + std::to_wstring(quality) + L")");
+        UiLog::Write(2, kSource, L"Attempting to set invalid resolution");
         return;
     }
     FillResolutionList(list, resolution);

@@ -10,10 +10,13 @@
 #include "toolkit/factory/ComponentFactory.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
+#include "windows/HelpCallback.h"
 
 namespace {
 
 const wchar_t* const kSource = L"MorvuiDialog";
+// The help topic of the printing-preferences window.
+const wchar_t* const kHelpTopic = L"M130244";
 
 qelan::Item LineItem(int id, std::uint16_t value, const std::wstring& text)
 {
@@ -66,6 +69,7 @@ DriverDialog::DriverDialog(const wchar_t* title, const std::wstring& printerMode
     : MorvuiDialog(title, printerModelKey, userName, userMenu ? 1 : 0, okAction, nullptr, cancelAction, true, true,
         helpMenuAction, userMenuAction, language)
     , m_language(language)
+    , m_helpCallback(std::make_unique<HelpCallback>(language, kHelpTopic))
 {
     qelan::IMainDialog* main = GetMainDialog();
     if (!main)
@@ -184,19 +188,22 @@ void DriverDialog::OpenPageSetupList(const qelan::ItemList& entries, qelan::Item
     qelan::ItemsActionCallback* extra, const qelan::ActionEvent& anchor)
 {
     UiLog::Write(3, kSource, L"Opening up page setup list");
+    const std::wstring title = Text(L"text.general.pageSetup");
     m_listHeader = std::make_unique<qelan::Item>(
         LineItem(0, Icon(L"icon.general.infoHeaderIcon"), Text(L"text.general.pageSetup.listHeader")));
+    const qelan::IDialogHeaderProperties header(
+        LineItem(0, Icon(L"icon.pagesize.listdialog"), title), nullptr, m_helpCallback.get());
     qelan::IMainDialog* main = GetMainDialog();
     if (!main)
         return;
-    // The extra row takes an id no list row has (rows count up from 500).
+    // The extra row follows the entries; it takes an id no entry has (entries count up from 500).
     qelan::ItemList items = entries;
     int extraId = 0;
     for (const qelan::Item& item : items)
         extraId = std::min(extraId, item.id - 1);
     items.push_back(LineItem(extraId, 0, Text(L"text.general.customPageSize.simpleAdd")));
     m_listChoice = std::make_unique<ListChoice>(selection, extra, extraId);
-    main->ShowDropDownList(anchor, std::move(items), m_listChoice.get());
+    main->OpenInfoListPopup(header, anchor, *m_listHeader, std::move(items), m_listChoice.get());
 }
 
 void DriverDialog::ClosePageSetupList()

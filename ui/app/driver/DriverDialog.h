@@ -13,6 +13,7 @@ class IAnnotatedComposedImageButton;
 class IAnnotatedComposedImage;
 class IClickableText;
 } // namespace qelan
+class HelpCallback;
 
 class DriverDialog final : public MorvuiDialog {
 public:
@@ -33,11 +34,13 @@ public:
     void AddSoftProofButton(qelan::ItemsActionCallback* action, const std::wstring& text, bool enabled);
     void UpdateSoftProofButton(const std::wstring& text, bool enabled);
 
-    // The list pops up at the anchor; its last row opens the custom page sizes window (extra).
+    // The list pops up at the anchor under its header (title, icon, help button) and the line that
+    // asks for a page size; its last row opens the custom page sizes window (extra).
     void OpenPageSetupList(const qelan::ItemList& entries, qelan::ItemsChangedCallback* selection,
         qelan::ItemsActionCallback* extra, const qelan::ActionEvent& anchor);
     void ClosePageSetupList();
     bool IsPageSetupListOpen() const { return m_listHeader != nullptr; }
+    HelpCallback* GetHelpCallback() const { return m_helpCallback.get(); }
 
     // 100.0 -> "100", 100.5 -> "100,5" in German; the iso text for equal factors, else aniso.
     std::wstring FormatScalingText(float scaleX, float scaleY, bool automatic) const;
@@ -67,6 +70,7 @@ private:
     qelan::IClickableText* m_printAreaLink { nullptr };
     qelan::IClickableText* m_legendLink { nullptr };
     int m_language { 0 };
+    std::unique_ptr<HelpCallback> m_helpCallback;
     std::unique_ptr<qelan::Item> m_listHeader;
     std::unique_ptr<ListChoice> m_listChoice;
 };

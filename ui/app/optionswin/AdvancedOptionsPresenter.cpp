@@ -438,8 +438,13 @@ bool AdvancedOptionsPresenter::Apply(int result)
             m_folderAssistant = m_folderAssistantChecked ? 1 : 2;
             SetValue(ui_const::kFolderAssistantSetting, m_folderAssistant);
         }
-        SetValue(ui_const::kSoftProofMode,
-            m_usePrinterDefaults || m_folderAssistant == 1 ? kSoftProofOff : kSoftProofAlways);
+        // The preview mode follows use printer defaults and the folder assistant; when neither
+        // changed, the user's own choice stays (the tile is refreshed only on such a change).
+        const bool previewDecided
+            = m_folderAssistant != m_folderAssistantAtOpen || m_usePrinterDefaults != m_usePrinterDefaultsAtOpen;
+        if (previewDecided)
+            SetValue(ui_const::kSoftProofMode,
+                m_usePrinterDefaults || m_folderAssistant == 1 ? kSoftProofOff : kSoftProofAlways);
 
         bool finishingChanged = false;
         bool imageChanged = false;
@@ -447,7 +452,7 @@ bool AdvancedOptionsPresenter::Apply(int result)
             ApplyPrinterDefaultsOn(finishingChanged);
         if (!m_usePrinterDefaults && m_usePrinterDefaultsAtOpen)
             ApplyPrinterDefaultsOff(finishingChanged, imageChanged);
-        if (m_folderAssistant != m_folderAssistantAtOpen || m_usePrinterDefaults != m_usePrinterDefaultsAtOpen) {
+        if (previewDecided) {
             const bool enabled = !(m_folderAssistant == 1 || m_usePrinterDefaults);
             m_opener->UpdateTile(ui_const::kSoftProofMode, enabled, false);
             m_opener->UpdateTile(ui_const::kLegendPosition, enabled, false);
@@ -463,7 +468,7 @@ bool AdvancedOptionsPresenter::Apply(int result)
         else if (m_ticketGeneration && !m_ticketGenerationAtOpen)
             ShowTicketNotice(L"text.QjtImportantInformation.activatedMessage");
         if (TemplatePresenter* templates = m_opener->GetTemplatePresenter())
-            templates->UpdateTitle(L"");
+            templates->SetTemplateName(L"");
     }
     Release();
     return true;

@@ -14,13 +14,6 @@ using namespace regional_ids;
 
 namespace {
 
-const wchar_t* const kGroupTextKeys[kGroupCount] = {
-    L"text.general.regional.isoA",   L"text.general.regional.isoB",  L"text.general.regional.Ansi",
-    L"text.general.regional.Archi",  L"text.general.regional.JIS",   L"text.general.regional.Japan",
-    L"text.general.regional.AdditionalAsianSizes", L"text.general.regional.DIN", L"text.general.regional.Photo",
-    L"text.general.regional.Other",  L"text.general.regional.Poster",
-};
-
 constexpr int kUnitsMetric = 1;
 constexpr int kUnitsInch = 0;
 // Language index 16 has no row of its own: it shows the English row.
@@ -30,11 +23,40 @@ std::wstring TextOf(ResourceManager* texts, const wchar_t* key) { return texts ?
 
 } // namespace
 
-const std::array<RegionalSettingsPresenter::LanguageChoice, 19> RegionalSettingsPresenter::kLanguageChoices = { {
-    { L"Čeština", 0 }, { L"Deutsch", 1 }, { L"Dansk", 2 }, { L"Español", 3 }, { L"Suomi", 4 },
-    { L"Français", 5 }, { L"Magyar", 6 }, { L"Italiano", 7 }, { L"日本語", 8 }, { L"한국어", 9 },
-    { L"Nederlands", 10 }, { L"Norsk", 11 }, { L"Polski", 12 }, { L"Português", 13 }, { L"Русский", 14 },
-    { L"Svenska", 15 }, { L"English", 17 }, { L"中文 (简体)", 18 }, { L"中文 (繁體)", 19 },
+const std::array<RegionalSettingsPresenter::PageSizeGroup, kGroupCount> RegionalSettingsPresenter::kPageSizeGroups = { {
+    { 0, 8250, L"text.general.regional.isoA" },
+    { 1, 8251, L"text.general.regional.isoB" },
+    { 2, 8252, L"text.general.regional.Ansi" },
+    { 3, 8253, L"text.general.regional.Archi" },
+    { 4, 8254, L"text.general.regional.JIS" },
+    { 5, 8255, L"text.general.regional.Japan" },
+    { 6, 8256, L"text.general.regional.AdditionalAsianSizes" },
+    { 7, 8257, L"text.general.regional.DIN" },
+    { 8, 8258, L"text.general.regional.Photo" },
+    { 9, 8259, L"text.general.regional.Other" },
+    { 10, 8260, L"text.general.regional.Poster" },
+} };
+
+const RegionalSettingsPresenter::LanguageChoiceTable RegionalSettingsPresenter::kLanguageChoices = { {
+    { L"Čeština", 0 },
+    { L"Deutsch", 1 },
+    { L"Dansk", 2 },
+    { L"Español", 3 },
+    { L"Suomi", 4 },
+    { L"Français", 5 },
+    { L"Magyar", 6 },
+    { L"Italiano", 7 },
+    { L"日本語", 8 },
+    { L"한국어", 9 },
+    { L"Nederlands", 10 },
+    { L"Norsk", 11 },
+    { L"Polski", 12 },
+    { L"Português", 13 },
+    { L"Русский", 14 },
+    { L"Svenska", 15 },
+    { L"English", 17 },
+    { L"中文 (简体)", 18 },
+    { L"中文 (繁體)", 19 },
 } };
 
 void DestroyChoiceEntries(DiscreteChoice* const* first, DiscreteChoice* const* last)
@@ -91,25 +113,25 @@ void RegionalSettingsPresenter::BuildContent()
     m_metric = m_model->IsMetric() ? kUnitsMetric : kUnitsInch;
 
     // Units: one radio per unit, the first with the row's label.
-    m_unitEntries = { new DiscreteChoice(qelan::Item(kMillimetres, kUnitsMetric, TextOf(m_texts, L"text.general.mm")),
-                                         kUnitsMetric),
-                      new DiscreteChoice(qelan::Item(kInches, kUnitsInch, TextOf(m_texts, L"text.general.inch")),
-                                         kUnitsInch) };
-    m_unitsCallback = std::make_unique<MorvuiRadioCallbackEx>(&m_metric, &m_unitEntries, m_texts);
+    m_unitEntries
+        = { new ListEntry(qelan::Item(kMillimetres, kUnitsMetric, TextOf(m_texts, L"text.general.mm")), kUnitsMetric),
+              new ListEntry(qelan::Item(kInches, kUnitsInch, TextOf(m_texts, L"text.general.inch")), kUnitsInch) };
+    m_unitCallback = std::make_unique<MorvuiRadioCallbackEx>(&m_metric, &m_unitEntries, m_texts);
     m_window.AddMargin(0);
     const std::wstring labels[2] = { TextOf(m_texts, L"text.general.units"), L"" };
     for (std::size_t i = 0; i < m_unitEntries.size(); ++i) {
-        DiscreteChoice* entry = m_unitEntries[i];
+        ListEntry* entry = m_unitEntries[i];
         const int id = entry->item->id;
-        m_unitsCallback->Radios().push_back(m_window.AddRadioButtons(
-            id, labels[i], m_unitsCallback.get(), { entry }, entry->value == m_metric ? entry : nullptr, false));
+        m_unitRadios.push_back(m_window.AddRadioButtons(
+            id, labels[i], m_unitCallback.get(), { entry }, entry->value == m_metric ? entry : nullptr, false));
         m_window.SetControlName(id, note);
     }
+    m_unitCallback->Radios() = m_unitRadios;
 
     // Language.
     for (const LanguageChoice& choice : kLanguageChoices)
         m_languageEntries.push_back(
-            new DiscreteChoice(qelan::Item(choice.language, choice.language, choice.name), choice.language));
+            new ListEntry(qelan::Item(choice.language, choice.language, choice.name), choice.language));
     const int position = static_cast<unsigned>(m_model->GetLanguage()) > 19
         ? -1
         : LanguagePosition(m_model->GetStoredLanguage());
@@ -125,22 +147,21 @@ void RegionalSettingsPresenter::BuildContent()
 
     // Page-size groups the printer has sizes of.
     vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
-    for (int group = 0; group < kGroupCount; ++group) {
-        if (!config || config->GetPageSizeEntries(group).empty())
+    for (const PageSizeGroup& group : kPageSizeGroups) {
+        if (!config || config->GetPageSizeEntries(group.index).empty())
             continue;
-        m_filterFlags[group] = m_model->GetPageSizeFilter(group);
-        m_filterFlagPointers.push_back(&m_filterFlags[group]);
-        m_filterEntries.push_back(
-            new DiscreteChoice(qelan::Item(kFirstGroup + group, 1, TextOf(m_texts, kGroupTextKeys[group])), 1));
+        m_groupFlags[group.index] = m_model->GetPageSizeFilter(group.index);
+        m_groupCells.push_back(&m_groupFlags[group.index]);
+        m_groupEntries.push_back(new ListEntry(qelan::Item(group.checkBoxId, 1, TextOf(m_texts, group.textKey)), 1));
     }
-    for (bool* flag : m_filterFlagPointers)
-        m_filterCallbacks.push_back(std::make_unique<PageSizeFilteringCheckBoxCallback>(flag, m_texts, this));
+    for (bool* flag : m_groupCells)
+        m_groupCallbacks.push_back(std::make_unique<PageSizeFilteringCheckBoxCallback>(flag, m_texts, this));
     m_window.AddHeader(kFilterTitle, TextOf(m_texts, L"text.general.regional.PageSizeFiltering"));
     m_window.AddMargin(0);
-    for (std::size_t i = 0; i < m_filterEntries.size(); ++i) {
-        DiscreteChoice* entry = m_filterEntries[i];
-        m_window.AddCheckBox(entry->item->id, L"", m_filterCallbacks[i].get(), { entry },
-                             *m_filterFlagPointers[i] ? entry : nullptr, false);
+    for (std::size_t i = 0; i < m_groupEntries.size(); ++i) {
+        ListEntry* entry = m_groupEntries[i];
+        m_window.AddCheckBox(
+            entry->item->id, L"", m_groupCallbacks[i].get(), { entry }, *m_groupCells[i] ? entry : nullptr, false);
     }
     m_window.AddSmallMargin(0);
     UpdatePageSizeGroupChecks();
@@ -151,17 +172,17 @@ void RegionalSettingsPresenter::UpdatePageSizeGroupChecks()
 {
     int checked = 0;
     int lastId = 0;
-    for (std::size_t i = 0; i < m_filterFlagPointers.size(); ++i) {
-        if (m_filterFlagPointers[i] && *m_filterFlagPointers[i]) {
+    for (std::size_t i = 0; i < m_groupCells.size(); ++i) {
+        if (m_groupCells[i] && *m_groupCells[i]) {
             ++checked;
-            lastId = m_filterEntries[i]->item->id;
+            lastId = m_groupEntries[i]->item->id;
         }
     }
     if (checked == 1) {
         m_window.DisableControl(lastId);
         return;
     }
-    for (DiscreteChoice* entry : m_filterEntries)
+    for (ListEntry* entry : m_groupEntries)
         m_window.EnableControl(entry->item->id);
 }
 
@@ -169,13 +190,13 @@ bool RegionalSettingsPresenter::Apply(int result)
 {
     if (result == 0) {
         if (m_metric != 0)
-            m_model->SetMetricUnits();
+            m_model->SetUnitsMetric();
         else
-            m_model->SetInchUnits();
+            m_model->SetUnitsInch();
         if (m_languageCallback && m_languageCallback->GetSelected())
             m_model->SetLanguage(m_languageCallback->GetSelected()->value);
         for (int group = 0; group < kGroupCount; ++group)
-            m_model->SetPageSizeFilter(group, m_filterFlags[group]);
+            m_model->SetPageSizeFilter(group, m_groupFlags[group]);
         auto* driverModel = dynamic_cast<DriverModel*>(m_model);
         auto* driver = dynamic_cast<DriverPresenter*>(m_opener);
         vexa::IOriginalSettings* original = driverModel ? driverModel->GetOriginalSettings() : nullptr;
@@ -192,11 +213,12 @@ bool RegionalSettingsPresenter::Apply(int result)
 
 void RegionalSettingsPresenter::Release()
 {
-    for (auto* entries : { &m_languageEntries, &m_unitEntries, &m_filterEntries }) {
+    for (auto* entries : { &m_languageEntries, &m_unitEntries, &m_groupEntries }) {
         DestroyChoiceEntries(entries->data(), entries->data() + entries->size());
         entries->clear();
     }
+    m_unitRadios.clear();
     m_languageCallback.reset();
-    m_unitsCallback.reset();
-    m_filterCallbacks.clear();
+    m_unitCallback.reset();
+    m_groupCallbacks.clear();
 }

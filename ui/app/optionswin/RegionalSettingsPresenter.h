@@ -47,7 +47,17 @@ public:
         const wchar_t* name { nullptr };
         int language { 0 };
     };
-    static const std::array<LanguageChoice, 19> kLanguageChoices;
+    using LanguageChoiceTable = std::array<LanguageChoice, 19>;
+    static const LanguageChoiceTable kLanguageChoices;
+
+    // A group of standard page sizes: its index in the user's page-size filter, its check box
+    // (8250 + index) and the key of its text.
+    struct PageSizeGroup {
+        int index { 0 };
+        int checkBoxId { 0 };
+        const wchar_t* textKey { nullptr };
+    };
+    static const std::array<PageSizeGroup, regional_ids::kGroupCount> kPageSizeGroups;
 
     RegionalSettingsPresenter(ResourceManager* texts, Model* model, MorvuiPresenter* opener,
                               const qelan::ActionEvent& placement);
@@ -61,6 +71,9 @@ public:
     bool Apply(int result);
     // With exactly one offered group checked its box is disabled; otherwise every box is enabled.
     void UpdatePageSizeGroupChecks();
+    // The same two under the names the options menu's callback knows them by.
+    bool Close(int result) { return Apply(result); }
+    void UpdateFilterCheckBoxes() { UpdatePageSizeGroupChecks(); }
 
     SettingWindowHelper& Window() { return m_window; }
     // The position in the language list of a stored language index; -1 when it has none.
@@ -74,13 +87,17 @@ private:
     MorvuiPresenter* m_opener { nullptr };
     ResourceManager* m_texts { nullptr };
     SettingWindowHelper m_window;
-    std::vector<DiscreteChoice*> m_unitEntries;
-    std::vector<DiscreteChoice*> m_languageEntries;
-    std::vector<DiscreteChoice*> m_filterEntries;
-    std::unique_ptr<MorvuiRadioCallbackEx> m_unitsCallback;
+    std::vector<ListEntry*> m_unitEntries;
+    std::vector<ListEntry*> m_languageEntries;
+    // One per shown group, parallel to m_groupCells and m_groupCallbacks.
+    std::vector<ListEntry*> m_groupEntries;
+    // The two unit radios, in creation order.
+    std::vector<qelan::IStatefulWidget<qelan::ItemList>*> m_unitRadios;
+    std::unique_ptr<MorvuiRadioCallbackEx> m_unitCallback;
     std::unique_ptr<MorvuiComboBoxCallback> m_languageCallback;
-    std::vector<std::unique_ptr<PageSizeFilteringCheckBoxCallback>> m_filterCallbacks;
+    std::vector<std::unique_ptr<PageSizeFilteringCheckBoxCallback>> m_groupCallbacks;
     int m_metric { -1 };
-    bool m_filterFlags[regional_ids::kGroupCount] {};
-    std::vector<bool*> m_filterFlagPointers;
+    bool m_groupFlags[regional_ids::kGroupCount] {};
+    // The flags of the shown groups, in group order.
+    std::vector<bool*> m_groupCells;
 };

@@ -87,7 +87,7 @@ void MorvuiPresenter::OpenComposedSettingWindow(
 
     ComposedWindowTable::Opener open = ComposedWindows().Find(composedName);
     if (!open) {
-        UiLog::Write(1, kSource, L"The specified composed setting is not supported: " + composedName);
+        UiLog::Write(1, kSource, L"The specified composed setting is not supported");
         return;
     }
     bool changed = open(*this, resources, anchor);

@@ -45,7 +45,7 @@ void MorvuiPresenter::HandleChange(const std::wstring& name, const std::function
 {
     SettingStrategy* strategy = m_model->GetStrategy(name);
     if (!strategy) {
-        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy (" + name + L")");
+        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy");
         return;
     }
     if (!m_model->IsSettingApplicable(strategy))

@@ -66,7 +66,7 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
         if (static_cast<int>(base) != kCustomMediaType)
             return static_cast<int>(base);
     }
-    UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type " + name);
+    UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type");
     return kCustomMediaType;
 }
 

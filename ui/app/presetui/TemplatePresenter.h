@@ -165,6 +165,8 @@ public:
     // "<template>: name"; with no name, the matching template, the factory default or custom.
     // Nothing while a template is applied.
     void UpdateTitle(const std::wstring& name);
+    // The same under the name the setting windows call it by.
+    void SetTemplateName(const std::wstring& name) { UpdateTitle(name); }
     void ShowTemplateList(const qelan::ActionEvent& event);
     void SelectTemplate(const std::wstring& name, bool isFactoryDefault);
     void SaveTemplate(const std::wstring& name);

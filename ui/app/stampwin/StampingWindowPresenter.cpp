@@ -22,30 +22,19 @@ struct PositionButton {
     std::uint16_t row, column;
     const wchar_t* inside;
     const wchar_t* outside;
-    const wchar_t* selectedInside;
-    const wchar_t* selectedOutside;
     const wchar_t* text;
 };
 
 const PositionButton kButtons[] = {
-    { 1, 8809, 0, 0, L"icon.stamp32.tli", L"icon.stamp32.tlo", L"icon.stamping.top-inside",
-      L"icon.stamping.top-outside", L"TOP" },
-    { 0, 8810, 2, 0, L"icon.stamp32.bli", L"icon.stamp32.blo", L"icon.stamping.bottom-inside",
-      L"icon.stamping.bottom-outside", L"BOTTOM" },
-    { 3, 8811, 0, 2, L"icon.stamp32.tri", L"icon.stamp32.tro", L"icon.stamping.top-right-inside",
-      L"icon.stamping.top-right-outside", L"TOP_RIGHT" },
-    { 2, 8812, 2, 2, L"icon.stamp32.br", L"icon.stamp32.bro", L"icon.stamping.bottom-right-inside",
-      L"icon.stamping.bottom-right-outside", L"BOTTOM_RIGHT" },
-    { 4, 8813, 1, 1, L"icon.stamp32.c", L"icon.stamp32.c", L"icon.stamping.center", L"icon.stamping.center",
-      L"CENTER" },
-    { 5, 8814, 0, 1, L"icon.stamp32.ct", L"icon.stamp32.cto", L"icon.stamping.center-top-inside",
-      L"icon.stamping.center-top-outside", L"CENTER_TOP" },
-    { 6, 8815, 2, 1, L"icon.stamp32.cb", L"icon.stamp32.cbo", L"icon.stamping.center-bottom-inside",
-      L"icon.stamping.center-bottom-outside", L"CENTER_BOTTOM" },
-    { 7, 8816, 1, 0, L"icon.stamp32.cl", L"icon.stamp32.clo", L"icon.stamping.center-left-inside",
-      L"icon.stamping.center-left-outside", L"CENTER_LEFT" },
-    { 8, 8817, 1, 2, L"icon.stamp32.cr", L"icon.stamp32.cro", L"icon.stamping.center-right-inside",
-      L"icon.stamping.center-right-outside", L"CENTER_RIGHT" },
+    { 1, 8809, 0, 0, L"icon.stamp32.tli", L"icon.stamp32.tlo", L"TOP" },
+    { 0, 8810, 2, 0, L"icon.stamp32.bli", L"icon.stamp32.blo", L"BOTTOM" },
+    { 3, 8811, 0, 2, L"icon.stamp32.tri", L"icon.stamp32.tro", L"TOP_RIGHT" },
+    { 2, 8812, 2, 2, L"icon.stamp32.br", L"icon.stamp32.bro", L"BOTTOM_RIGHT" },
+    { 4, 8813, 1, 1, L"icon.stamp32.c", L"icon.stamp32.c", L"CENTER" },
+    { 5, 8814, 0, 1, L"icon.stamp32.ct", L"icon.stamp32.cto", L"CENTER_TOP" },
+    { 6, 8815, 2, 1, L"icon.stamp32.cb", L"icon.stamp32.cbo", L"CENTER_BOTTOM" },
+    { 7, 8816, 1, 0, L"icon.stamp32.cl", L"icon.stamp32.clo", L"CENTER_LEFT" },
+    { 8, 8817, 1, 2, L"icon.stamp32.cr", L"icon.stamp32.cro", L"CENTER_RIGHT" },
 };
 
 const PositionButton* ButtonById(int id)
@@ -243,8 +232,7 @@ void StampingWindowPresenter::Build()
     }
     m_window.AddTableButtons(kPositions, m_resources->GetIconId(L"icon.stamp.background"), 3, 3, buttons,
                              m_resources->Text(L"text.general.position"));
-    if (auto* selected = dynamic_cast<qelan::IPushButton*>(m_window.GetControl(ButtonOfPosition(m_position))))
-        selected->SetState(1);
+    SelectButton(ButtonOfPosition(m_position));
 
     m_borderEntries.push_back(std::make_unique<DiscreteChoice>(WindowItem(0, 0, L""), 0));
     m_window.AddCheckBox(kOutsideBorder, m_resources->Text(L"text.stamp.outsideBorder"), m_borderCallback.get(),
@@ -284,21 +272,13 @@ void StampingWindowPresenter::SetStampControlsEnabled(bool enabled)
 
 void StampingWindowPresenter::ShowPositionSelected(int id, bool selected)
 {
-    auto* button = dynamic_cast<qelan::IPushButton*>(m_window.GetControl(id));
-    if (!button)
-        return;
-    const PositionButton* b = ButtonById(id);
-    const bool outside = m_location == 1;
-    const wchar_t* key;
-    if (!b)
-        key = selected ? L"icon.stamping.top-inside" : L"icon.stamp32.tli";
-    else if (selected)
-        key = outside ? b->selectedOutside : b->selectedInside;
+    if (selected)
+        m_window.ShowStampPositionSelected(id, m_location == 1);
     else
-        key = outside ? b->outside : b->inside;
-    button->SetState(selected ? 1 : 5);
-    button->SetItem(WindowItem(id, m_resources->GetIconId(key), L""));
+        m_window.ShowStampPositionUnselected(id, m_location == 1);
 }
+
+void StampingWindowPresenter::SelectButton(int button) { m_window.PressButton(button); }
 
 void StampingWindowPresenter::UpdatePositionButtons()
 {

@@ -135,6 +135,8 @@ private:
     void Build();
     void SetStampControlsEnabled(bool enabled);
     void ShowPositionSelected(int button, bool selected);
+    // The chosen look on the button of the stored position, before any picture is chosen.
+    void SelectButton(int button);
     template<class Strategy, class TextOf>
     void AddChoiceBox(int id, const wchar_t* labelKey, Strategy* strategy, int current, ItemBasedCallback* callback,
                       std::vector<std::unique_ptr<DiscreteChoice>>& entries, TextOf textOf);

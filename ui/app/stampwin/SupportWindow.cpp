@@ -31,11 +31,11 @@ void ShowSupportWindow(ResourceManager* resources, qelan::ItemsActionCallback* d
     const std::wstring label = text(L"text.general.support.link");
     const std::wstring driverLink = text(L"text.general.support.printerDriverSupportLink");
     const std::wstring printerLink = text(L"text.general.support.printerSupportLink");
-    qelan::DynamicTextElement runs[] = {
-        qelan::DynamicTextElement(label + L": ", false),
-        qelan::DynamicTextElement(driverLink, driverSupportLink, false),
-        qelan::DynamicTextElement(printerLink, printerSupportLink, false),
-        qelan::DynamicTextElement(L" ", false),
+    SupportTextRun runs[] = {
+        SupportTextRun(label + L": ", false),
+        SupportTextRun(driverLink, driverSupportLink, false),
+        SupportTextRun(printerLink, printerSupportLink, false),
+        SupportTextRun(L" ", false),
     };
     std::unique_ptr<qelan::ISettingsDialog, DialogDeleter> window(qelan::CreateStackedSettingsDialog(
         0, resources ? resources->GetIconId(L"icon.support.dialog") : 0, text(L"text.menu.support"),

@@ -101,6 +101,11 @@ public:
     void SetLanguage(int language);
     void SetInchUnits();
     void SetMetricUnits();
+    // The same under the names of the regional settings window.
+    void SetUnitsInch() { SetInchUnits(); }
+    void SetUnitsMetric() { SetMetricUnits(); }
+    void SetUnitsInches() { SetInchUnits(); }
+    void SetUnitsMillimetres() { SetMetricUnits(); }
     bool HasBackchannel() const;
     // The language index stored in the user configuration (0 without one).
     int GetStoredLanguage() const;

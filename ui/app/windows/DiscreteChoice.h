@@ -24,5 +24,10 @@ struct DiscreteChoice {
     std::map<std::wstring, std::wstring> texts;
 };
 
+// The setting windows' names of the same record: one entry of a list, combo-box, radio-button or
+// check-box row.
+using ListEntry = DiscreteChoice;
+using ChoiceEntry = DiscreteChoice;
+
 // A list of choices that owns them; list windows hand it to their change callback.
 using DiscreteChoices = std::vector<std::unique_ptr<DiscreteChoice>>;

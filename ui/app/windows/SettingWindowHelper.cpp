@@ -476,6 +476,72 @@ void SettingWindowHelper::SetButtonItem(int id, const qelan::Item& item)
         button->SetItem(item);
 }
 
+namespace {
+
+// The pictures of the stamp position buttons: chosen inside and outside, not chosen inside and
+// outside.
+struct StampPositionPictures {
+    int id;
+    const wchar_t* selectedInside;
+    const wchar_t* selectedOutside;
+    const wchar_t* inside;
+    const wchar_t* outside;
+};
+
+constexpr StampPositionPictures kStampPositionPictures[] = {
+    { 8809, L"icon.stamping.top-inside", L"icon.stamping.top-outside", L"icon.stamp32.tli", L"icon.stamp32.tlo" },
+    { 8810, L"icon.stamping.bottom-inside", L"icon.stamping.bottom-outside", L"icon.stamp32.bli", L"icon.stamp32.blo" },
+    { 8811, L"icon.stamping.top-right-inside", L"icon.stamping.top-right-outside", L"icon.stamp32.tri",
+        L"icon.stamp32.tro" },
+    { 8812, L"icon.stamping.bottom-right-inside", L"icon.stamping.bottom-right-outside", L"icon.stamp32.br",
+        L"icon.stamp32.bro" },
+    { 8813, L"icon.stamping.center", L"icon.stamping.center", L"icon.stamp32.c", L"icon.stamp32.c" },
+    { 8814, L"icon.stamping.center-top-inside", L"icon.stamping.center-top-outside", L"icon.stamp32.ct",
+        L"icon.stamp32.cto" },
+    { 8815, L"icon.stamping.center-bottom-inside", L"icon.stamping.center-bottom-outside", L"icon.stamp32.cb",
+        L"icon.stamp32.cbo" },
+    { 8816, L"icon.stamping.center-left-inside", L"icon.stamping.center-left-outside", L"icon.stamp32.cl",
+        L"icon.stamp32.clo" },
+    { 8817, L"icon.stamping.center-right-inside", L"icon.stamping.center-right-outside", L"icon.stamp32.cr",
+        L"icon.stamp32.cro" },
+};
+
+const wchar_t* StampPositionPicture(int id, bool selected, bool outside)
+{
+    for (const StampPositionPictures& p : kStampPositionPictures)
+        if (p.id == id)
+            return selected ? (outside ? p.selectedOutside : p.selectedInside) : (outside ? p.outside : p.inside);
+    return selected ? L"icon.stamping.top-inside" : L"icon.stamp32.tli";
+}
+
+} // namespace
+
+void SettingWindowHelper::PressButton(int id)
+{
+    if (auto* button = Find<qelan::IPushButton>(id))
+        button->SetState(1);
+}
+
+void SettingWindowHelper::ReleaseButton(int id)
+{
+    if (auto* button = Find<qelan::IPushButton>(id))
+        button->SetState(5);
+}
+
+void SettingWindowHelper::ShowStampPositionSelected(int id, bool outside)
+{
+    PressButton(id);
+    const std::uint16_t picture = m_resources ? m_resources->GetIconId(StampPositionPicture(id, true, outside)) : 0;
+    SetButtonItem(id, qelan::Item(id, picture, L"", false, false, true));
+}
+
+void SettingWindowHelper::ShowStampPositionUnselected(int id, bool outside)
+{
+    ReleaseButton(id);
+    const std::uint16_t picture = m_resources ? m_resources->GetIconId(StampPositionPicture(id, false, outside)) : 0;
+    SetButtonItem(id, qelan::Item(id, picture, L"", false, false, true));
+}
+
 void SettingWindowHelper::SetListRows(int id, const qelan::RowList& rows)
 {
     if (auto* list = Find<qelan::IMultiColumnListComponent>(id))

@@ -117,6 +117,13 @@ public:
     void SetText(int id, const std::wstring& text);
     void SetImage(int id, std::uint16_t imageId);
     void SetButtonItem(int id, const qelan::Item& item);
+    // A push button in the look of the chosen one (draw state 1), respectively of the others (5).
+    void PressButton(int id);
+    void ReleaseButton(int id);
+    // A stamp position button (8809 to 8817) chosen or not: its draw state and its picture for a
+    // stamp inside or outside the page border; another id takes the top button's pictures.
+    void ShowStampPositionSelected(int id, bool outside);
+    void ShowStampPositionUnselected(int id, bool outside);
     void SetListRows(int id, const qelan::RowList& rows);
 
     // The frame's empty item: id 0, value 0, no text, not selected, no delete mark, enabled.

@@ -361,4 +361,45 @@ TEST_F(DeviceWindows, QualityWindowOfAResolutionRuledPrinter)
     EXPECT_FALSE(window.ResolutionEntries().empty());
 }
 
+// A combination of media type and print quality the printer has no resolution for: the
+// warning as it stands, once, and the resolution list as it was.
+TEST_F(DeviceWindows, AQualityWithoutResolutionsKeepsTheListAndWarnsOnce)
+{
+    DeviceSetup setup(L"TC76", L"");
+    ResourceManager* resources = ResourceManager::GetInstance(setup.model.GetLanguage());
+    auto* media = dynamic_cast<DiscreteSettingStrategy*>(setup.model.GetStrategy(L"mediaType"));
+    auto* quality = dynamic_cast<DiscreteSettingStrategy*>(setup.model.GetStrategy(L"printQuality"));
+    ASSERT_TRUE(media && quality);
+    const std::vector<int> types = media->GetAllowedValues();
+    const std::vector<int> qualities = quality->GetAllowedValues();
+    for (int type : types) {
+        for (int q : qualities) {
+            setup.model.UpdateSettingValue(L"mediaType", type);
+            setup.model.UpdateSettingValue(L"printQuality", q);
+            QualityWindowPresenter window(resources, &setup.model, &setup.presenter, qelan::ActionEvent {});
+            if (!window.HasResolutionRules() || !window.IsResolutionUndecided())
+                GTEST_SKIP() << "the shipped document decides the resolution";
+            std::vector<int> before;
+            for (const auto& entry : window.ResolutionEntries())
+                before.push_back(entry->value);
+            ui_test::LogRecorder log;
+            window.RefreshResolutionList(5);
+            std::vector<std::wstring> warnings;
+            for (const std::wstring& line : log.Messages(L"QualityWindowPresenter"))
+                if (line.rfind(L"Attempting to set invalid resolution", 0) == 0)
+                    warnings.push_back(line);
+            if (warnings.empty())
+                continue;
+            SCOPED_TRACE(testing::Message() << "media type " << type << ", print quality " << q);
+            EXPECT_EQ(warnings, std::vector<std::wstring> { L"Attempting to set invalid resolution" });
+            std::vector<int> after;
+            for (const auto& entry : window.ResolutionEntries())
+                after.push_back(entry->value);
+            EXPECT_EQ(after, before);
+            return;
+        }
+    }
+    GTEST_SKIP() << "every combination of the printer has a resolution";
+}
+
 } // namespace

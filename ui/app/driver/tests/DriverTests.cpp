@@ -13,12 +13,14 @@
 #include "DataModelFixture.h"
 #include "FakeAccounting.h"
 #include "ControlFinder.h"
+#include "GoldenPicture.h"
 #include "ScriptedModal.h"
 #include "WindowTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "callbacks/DestinationCallbacks.h"
+#include "driver/DriverActions.h"
 #include "driver/DriverModel.h"
 #include "driver/DriverPresenter.h"
 #include "view/PaperSizeText.h"
@@ -38,6 +40,8 @@
 #include "toolkit/controls/LayoutButtonControls.h"
 #include "toolkit/controls/PaneHeaderTab.h"
 #include "toolkit/controls/Control.h"
+#include "toolkit/components/ListComponents.h"
+#include "toolkit/windows/MainDialog.h"
 #include "presetui/PresetPresenter.h"
 #include "presenter/DependentChangeHandler.h"
 #include "view/MorvuiTile.h"
@@ -184,6 +188,36 @@ TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
     EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
 }
 
+// The menu buttons' action: the options menu on the primary presenter (the driver's), the help
+// menu on the secondary and then the primary presenter, nothing for another kind.
+TEST_F(DriverTest, MenuCallbackOpensItsMenuOnEachPresenterItHas)
+{
+    Open(17);
+    struct Row {
+        int kind;
+        bool primary, secondary;
+        long opened; // menu lists opened
+    };
+    const Row rows[] = {
+        { 0, true, false, 1 },
+        { 0, false, true, 0 },
+        { 1, true, true, 2 },
+        { 1, false, true, 1 },
+        { 7, true, true, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(
+            testing::Message() << "kind " << row.kind << " primary " << row.primary << " secondary " << row.secondary);
+        g_lines.clear();
+        MenuCallback menu(
+            row.primary ? m_presenter.get() : nullptr, row.secondary ? m_presenter.get() : nullptr, row.kind);
+        qelan::ActionEvent anchor;
+        EXPECT_EQ(menu.Execute(nullptr, &anchor), 0);
+        EXPECT_TRUE(Logged(L"Launching menu request action"));
+        EXPECT_EQ(std::count(g_lines.begin(), g_lines.end(), L"<MORVUI> openSubMenuList"), row.opened);
+    }
+}
+
 TEST_F(DriverTest, ScalingTexts)
 {
     struct Row {
@@ -306,6 +340,88 @@ TEST(DriverAccounting, AccountingButtonOpensTheAccountingWindow)
     EXPECT_TRUE(pageShown);
     EXPECT_TRUE(hitsTheButton);
     EXPECT_NE(opened.find("Cap task"), std::string::npos) << opened;
+    ResourceManager::DestroyInstance();
+    qelan::CGraphicalResourceManager::Release();
+    plat::ui::PumpUntilIdle();
+}
+
+// The page-setup button opens the list under its header: the title and icon of the page setup,
+// its help button, the line asking for a page size, the entries and, last, the row that adds a
+// custom page size (the shipped English texts).
+TEST(DriverPageSetup, TheButtonOpensTheListUnderItsHeader)
+{
+    plat::ui::UseRealClock();
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    g_lines.clear();
+    UiLog log { &Record };
+    UiLog* previous = UiLog::Replace(&log);
+    {
+        ui_test::DataModelPrinter printer(L"QW7000");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        DriverDialog& dialog = presenter.GetDriverDialog();
+        const std::string temp = (std::filesystem::temp_directory_path() / "driver_page_setup_list.png").string();
+        int kind = -1;
+        std::wstring title, info;
+        qelan::ItemList rows;
+        bool helpShown = false, closedByPick = false;
+        std::size_t entryCount = 0;
+        const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
+            [&](plat::HWND main) {
+                plat::ui::PumpUntilIdle();
+                ASSERT_TRUE(uitestkit::ClickControl(main, DriverDialog::kPageSetupButtonId));
+                plat::ui::PumpUntilIdle();
+                auto* toolkit = dynamic_cast<qelan::MainDialog*>(dialog.GetMainDialog());
+                ASSERT_NE(toolkit, nullptr);
+                qelan::DropDownPopup* popup = toolkit->OpenPopup();
+                ASSERT_NE(popup, nullptr);
+                ASSERT_TRUE(dialog.IsPageSetupListOpen());
+                kind = popup->Kind();
+                wchar_t caption[128] = {};
+                plat::GetWindowTextW(popup->m_hWnd, caption, 128);
+                title = caption;
+                if (popup->InfoArea())
+                    info = popup->InfoArea()->GetValue().empty() ? L"" : popup->InfoArea()->GetValue().front().text;
+                const plat::RECT help = popup->AreaRect(qelan::SecondaryWindow::kHelp);
+                helpShown = help.right > help.left;
+                if (popup->List())
+                    rows = popup->List()->GetValue();
+                entryCount = presenter.GetPageSetupChange()->GetEntries().size();
+                uitestkit::ExpectGolden(popup->m_hWnd, temp,
+                    std::string(QEL_SOURCE_DIR) + "/ui/app/driver/tests/golden/page_setup_list.png");
+                g_lines.clear();
+                plat::RECT frame {};
+                plat::GetWindowRect(popup->m_hWnd, &frame);
+                const plat::LPARAM onHelp = plat::MAKELPARAM(
+                    frame.left + (help.left + help.right) / 2, frame.top + (help.top + help.bottom) / 2);
+                const auto hit
+                    = static_cast<plat::WPARAM>(plat::SendMessageW(popup->m_hWnd, plat::WM_NCHITTEST, 0, onHelp));
+                plat::SendMessageW(popup->m_hWnd, plat::WM_NCLBUTTONDOWN, hit, onHelp);
+                plat::SendMessageW(popup->m_hWnd, plat::WM_NCLBUTTONUP, hit, onHelp);
+                plat::ui::PumpUntilIdle();
+                // A pick of an entry closes the list.
+                ASSERT_FALSE(rows.empty());
+                qelan::ChangeEvent<qelan::ItemList> picked;
+                picked.newValue = { rows.front() };
+                presenter.GetPageSetupChange()->Execute(nullptr, &picked);
+                plat::ui::PumpUntilIdle();
+                closedByPick = toolkit->OpenPopup() == nullptr && !dialog.IsPageSetupListOpen();
+            });
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(kind, 0) << "a list with a header and an information line";
+        EXPECT_EQ(title, L"Page setup");
+        EXPECT_EQ(info, L"Select a page size");
+        EXPECT_TRUE(helpShown);
+        EXPECT_TRUE(Logged(L"Opening help"));
+        ASSERT_EQ(rows.size(), entryCount + 1);
+        EXPECT_EQ(rows.back().text, L"Add a custom page size...");
+        EXPECT_TRUE(closedByPick);
+    }
+    UiLog::Replace(previous);
     ResourceManager::DestroyInstance();
     qelan::CGraphicalResourceManager::Release();
     plat::ui::PumpUntilIdle();

@@ -194,19 +194,23 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
         int warnings;                         // no-preview warnings and job-ticket notices
     };
     const Row rows[] = {
-        { "cancel", L"QW7000", { { L"softProofMode", 1 } }, { kFullRasterOn, kPrioritizeAccount, kExtra180, kTicketGeneration },
-          plat::IDCANCEL, {}, 0 },
-        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 0 } }, 0 },
+        { "cancel", L"QW7000", { { L"softProofMode", 1 } },
+            { kFullRasterOn, kPrioritizeAccount, kExtra180, kTicketGeneration }, plat::IDCANCEL, {}, 0 },
+        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 1 } }, 0 },
+        { "untouched, preview off", L"QW7000", { { L"softProofMode", 2 } }, {}, plat::IDOK, { { L"softProofMode", 2 } },
+            0 },
         { "switches", L"QW7000", {}, { kLineThickening, kPrioritizeAccount, kExtra180 }, plat::IDOK,
-          { { L"fullRasterMode", 0 }, { L"piroritizeAccount", 1 }, { L"extra180rotation", 1 },
-            { L"lineThickening", 1 }, { L"softProofMode", 0 } },
-          0 },
+            { { L"fullRasterMode", 0 }, { L"piroritizeAccount", 1 }, { L"extra180rotation", 1 },
+                { L"lineThickening", 1 } },
+            0 },
         { "full raster", L"QW7000", {}, { kFullRasterOn }, plat::IDOK, { { L"fullRasterMode", 1 } }, 0 },
         { "printer defaults on", L"TC76", { { L"rotation", 4 } }, { kUsePrinterDefaults }, plat::IDOK,
-          { { L"usePrinterDefaults", 1 }, { L"softProofMode", 2 }, { L"rotation", 9 } }, 1 },
+            { { L"usePrinterDefaults", 1 }, { L"softProofMode", 2 }, { L"rotation", 9 } }, 1 },
+        { "printer defaults off", L"TC76", { { L"usePrinterDefaults", 1 }, { L"softProofMode", 2 } },
+            { kUsePrinterDefaults }, plat::IDOK, { { L"usePrinterDefaults", 0 }, { L"softProofMode", 0 } }, 0 },
         { "tickets off", L"QW7000", {}, { kTicketGeneration }, plat::IDOK, { { L"ticketGeneration", 0 } }, 1 },
         { "tickets off and on again", L"QW7000", {}, { kTicketGeneration, kTicketGeneration }, plat::IDOK,
-          { { L"ticketGeneration", 1 } }, 0 },
+            { { L"ticketGeneration", 1 } }, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -217,12 +221,15 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
         p->Set(L"extra180rotation", 0);
         p->Set(L"lineThickening", 0);
         p->Set(L"piroritizeAccount", 0);
+        p->Reopen(); // the dialog as it opens on these settings
         const std::vector<std::uint8_t> devmode = p->DevMode();
         const bool excludeEmpty = p->User().GetExcludeEmptyFeeders();
         auto window = Open();
         const int result = RunWindow(window->Window(), [&](plat::HWND h) {
             for (int id : row.clicks) {
-                const plat::UINT_PTR answering = id == kUsePrinterDefaults ? AnswerNextWarning() : 0;
+                // Only checking the box warns (the rows click it once).
+                const bool warns = id == kUsePrinterDefaults && p->Value(L"usePrinterDefaults") == 0;
+                const plat::UINT_PTR answering = warns ? AnswerNextWarning() : 0;
                 Click(h, id);
                 StopAnswering(answering);
             }
@@ -236,7 +243,12 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
             // The dialog's preview button is usable exactly when there is a preview.
             qelan::IWidget* preview = p->presenter->GetDriverDialog().GetSoftProofButton();
             ASSERT_NE(preview, nullptr);
-            EXPECT_EQ(preview->IsEnabled(), row.after.at(L"softProofMode") != 2);
+            EXPECT_EQ(preview->IsEnabled(), p->Value(L"usePrinterDefaults") == 0);
+            // ... and shows the mode the settings hold.
+            auto* button = dynamic_cast<qelan::AnnotatedComposedImageComponent*>(preview);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->GetAnnotation(),
+                p->presenter->FormatSoftProofText(p->Value(L"softProofMode"), preview->IsEnabled()));
         }
         if (row.close == plat::IDCANCEL) {
             EXPECT_EQ(result, 1);

@@ -372,7 +372,16 @@ TEST_F(PresenterTest, ChangeOfAnUnknownSettingIsLoggedAndIgnored)
     auto presenter = MakePresenter();
     presenter->HandleSettingChange(L"noSuchSetting", 1, nullptr);
     presenter->HandleTextSettingChange(L"noSuchSetting", L"x", nullptr);
-    EXPECT_TRUE(m_log.Has(L"Cannot retrieve setting strategy (noSuchSetting)"));
+    int refused = 0;
+    for (const ui_test::LogLine& line : m_log.Lines()) {
+        if (line.message.find(L"Cannot retrieve setting strategy") == std::wstring::npos)
+            continue;
+        ++refused;
+        EXPECT_EQ(line.message, L"Cannot retrieve setting strategy");
+        EXPECT_EQ(line.source, L"MorvuiPresenter");
+        EXPECT_EQ(line.level, 1);
+    }
+    EXPECT_EQ(refused, 2) << "one line per change";
     EXPECT_EQ(presenter->GetPendingChange(), nullptr);
     EXPECT_EQ(presenter->applied, 0);
 }

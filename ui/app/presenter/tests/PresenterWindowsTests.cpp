@@ -141,7 +141,7 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
         bool refreshed; // the composed tile
     };
     const Row rows[] = {
-        { L"noSuchSetting", L"The specified composed setting is not supported: noSuchSetting", false },
+        { L"noSuchSetting", L"The specified composed setting is not supported", false },
         { L"mediaSource", L"", false },
         { L"docBoxDestination", L"", true },
     };

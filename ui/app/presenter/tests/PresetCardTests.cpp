@@ -396,7 +396,16 @@ void ChooseNamedMedium(CardPresenter& presenter, Model& model, int& warnings)
     EXPECT_EQ(presenter.changes,
         (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" }, { L"mediaSize", 2, 3, L"Banner" } }));
     EXPECT_EQ(presenter.applied, (std::vector<int> { 1, 0 }));
-    warnings = log.Count(L"DiscreteSettingChangeCallback::Execute|<MORVUI> Failed setting proper dynamic media type");
+    // The warning as it stands, nothing appended.
+    const std::wstring warning
+        = L"DiscreteSettingChangeCallback::Execute|<MORVUI> Failed setting proper dynamic media type";
+    warnings = 0;
+    for (const std::wstring& line : log.Take()) {
+        if (line.rfind(warning, 0) != 0)
+            continue;
+        ++warnings;
+        EXPECT_EQ(line, warning);
+    }
 }
 
 TEST_F(PresetCards, ChoosingANamedMediumSetsItsTypeAndSizeAsCustomWithTheirNames)

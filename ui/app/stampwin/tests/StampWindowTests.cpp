@@ -110,6 +110,47 @@ TEST_F(StampWindow, TheStampBoxSwitchesTheOtherControls)
     EXPECT_FALSE(w->Close(result));
 }
 
+// With the stamp off the content field is disabled, which for an edit box means read-only: Tab
+// passes it by and typed text does not reach it; ticking the stamp box makes it a field that Tab
+// reaches again.
+TEST_F(StampWindow, TheContentFieldOfAStampThatIsOffIsReadOnlyAndOutOfTheTabOrder)
+{
+    Store(L"stampingStamp", 0);
+    auto w = Open();
+    std::vector<int> offOrder, onOrder;
+    std::wstring before, typed;
+    int result = RunScripted([&] { return w->Show(); },
+        [&](plat::HWND window) {
+            const plat::HWND content = uitestkit::FindControl(window, ControlOf(kContent));
+            ASSERT_NE(content, nullptr);
+            // Tab from the stamp box through the window.
+            const auto walk = [&](std::vector<int>& order) {
+                plat::SetFocus(uitestkit::FindControl(window, ControlOf(kStamp)));
+                for (int i = 0; i < 12; ++i) {
+                    plat::ui::PressKey(plat::VK_TAB);
+                    qelan::test::PumpModal();
+                    order.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+                }
+            };
+            EXPECT_TRUE(ClickControl(window, ControlOf(kContent)));
+            qelan::test::PumpModal();
+            before = w->Window().GetText(kContent);
+            plat::ui::TypeText(L"x");
+            qelan::test::PumpModal();
+            typed = w->Window().GetText(kContent);
+            walk(offOrder);
+            EXPECT_TRUE(ClickControl(window, ControlOf(kStamp)));
+            qelan::test::PumpModal();
+            walk(onOrder);
+        });
+    EXPECT_EQ(typed, before);
+    EXPECT_EQ(w->GetStampText(), before);
+    EXPECT_EQ(std::count(offOrder.begin(), offOrder.end(), ControlOf(kContent)), 0)
+        << ::testing::PrintToString(offOrder);
+    EXPECT_GT(std::count(onOrder.begin(), onOrder.end(), ControlOf(kContent)), 0) << ::testing::PrintToString(onOrder);
+    EXPECT_FALSE(w->Close(result));
+}
+
 // Each position with the stamp inside or outside the border: the chosen button shows its
 // selected picture, the others their plain one (the centre button has one picture for both).
 TEST_F(StampWindow, PositionPicturesFollowPositionAndBorder)

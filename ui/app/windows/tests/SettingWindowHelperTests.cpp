@@ -6,6 +6,8 @@
 #include "ToolkitTestSupport.h"
 #include "WindowTestSupport.h"
 
+#include "toolkit/components/DialogComponent.h"
+#include "toolkit/controls/ButtonControls.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
@@ -213,6 +215,62 @@ TEST_F(SettingWindowFrame, InkDetailsLeaveOneCloseButtonAndToolbarButtonsAreCont
     std::size_t ok = dump.find("\"OK\"");
     ASSERT_NE(ok, std::string::npos) << dump;
     EXPECT_EQ(dump.substr(ok, dump.find('\n', ok) - ok).find("hidden") != std::string::npos, true) << dump;
+}
+
+// Stamp position buttons chosen or not, inside and outside the border: the draw state of the
+// chosen look (1) or the others' (5) and the picture for it; an id outside 8809 to 8817 takes
+// the top button's pictures. Press and release set the two looks alone.
+TEST_F(SettingWindowFrame, StampPositionButtonsShowTheirLookAndPicture)
+{
+    SettingWindowHelper frame(17, L"", L"Frame", anchor, -1, false, false, L"", nullptr);
+    std::vector<SettingWindowHelper::TableButton> buttons;
+    for (int id : { 8811, 8813, 4711 })
+        buttons.push_back(
+            { id, 0, static_cast<std::uint16_t>(buttons.size()), qelan::Item(id, 0, L""), &pressed, true });
+    frame.AddTableButtons(8802, 0, 1, 3, buttons, L"Position");
+    ResourceManager* texts = ResourceManager::GetInstance(17);
+    ASSERT_NE(texts, nullptr);
+    struct Row {
+        int id;
+        bool selected, outside;
+        const wchar_t* picture;
+        int state;
+    };
+    const Row rows[] = {
+        { 8811, true, false, L"icon.stamping.top-right-inside", 1 },
+        { 8811, true, true, L"icon.stamping.top-right-outside", 1 },
+        { 8811, false, false, L"icon.stamp32.tri", 5 },
+        { 8811, false, true, L"icon.stamp32.tro", 5 },
+        { 8813, true, true, L"icon.stamping.center", 1 },
+        { 8813, false, true, L"icon.stamp32.c", 5 },
+        { 4711, true, true, L"icon.stamping.top-inside", 1 },
+        { 4711, false, true, L"icon.stamp32.tli", 5 },
+    };
+    const auto stateOf = [&](int id) {
+        auto* button = dynamic_cast<qelan::PushButtonComponent*>(frame.GetControl(id));
+        return button && button->GetControl() ? button->GetControl()->GetDrawState() : -1;
+    };
+    Run(frame, [&](qelan::SettingsDialog& window) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message()
+                << row.id << (row.selected ? " chosen" : " not chosen") << (row.outside ? " outside" : " inside"));
+            if (row.selected)
+                frame.ShowStampPositionSelected(row.id, row.outside);
+            else
+                frame.ShowStampPositionUnselected(row.id, row.outside);
+            auto* button = dynamic_cast<qelan::IPushButton*>(frame.GetControl(row.id));
+            ASSERT_NE(button, nullptr);
+            ASSERT_FALSE(button->GetValue().empty());
+            ASSERT_FALSE(button->GetValue().front().values.empty());
+            EXPECT_EQ(button->GetValue().front().values.front(), texts->GetIconId(row.picture));
+            EXPECT_EQ(stateOf(row.id), row.state);
+        }
+        frame.PressButton(8813);
+        EXPECT_EQ(stateOf(8813), 1);
+        frame.ReleaseButton(8813);
+        EXPECT_EQ(stateOf(8813), 5);
+        window.OnCancelRequest();
+    });
 }
 
 TEST_F(SettingWindowFrame, Picture)
