@@ -373,7 +373,7 @@ void SpinnerTileComponent::Create(plat::HWND parentWindow, const RECT& area)
     if (!m_edit)
         return DestroyControls();
     bool created = m_edit->Create(edit, parent, base + 2);
-    m_edit->SetFrameStyle(9);
+    m_edit->SetColorKind(9);
     m_edit->SetFrameSides(0);
     m_edit->SetHighlighted(false);
     if (!created)

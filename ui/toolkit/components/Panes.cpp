@@ -252,7 +252,8 @@ void PaneComponent::SetRect(const RECT& rect)
     m_rect = rect;
     if (m_paneControl)
         m_paneControl->SetRect(rect);
-    const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL), down = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+    const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    const int down = m_horizontalBarHeight >= 0 ? m_horizontalBarHeight : plat::GetSystemMetrics(plat::SM_CYHSCROLL);
     if (m_verticalBar) {
         m_verticalBar->SetRect(RECT { rect.right - across, rect.top, rect.right, rect.bottom });
         ShowInZOrder(m_verticalBar->m_hWnd, m_verticalBarWanted);

@@ -75,6 +75,8 @@ public:
     {
         m_horizontalScroll = std::move(horizontal);
     }
+    // The height the horizontal bar takes at the bottom; negative: the system's bar height.
+    void SetHorizontalScrollBarHeight(int height) { m_horizontalBarHeight = height; }
     // The bits set in, or cleared from, the pane control's border flags; it is drawn again.
     void SetControlFlags(int bits);
     void ClearControlFlags(int bits);
@@ -109,6 +111,7 @@ private:
     std::map<short, PaneHeaderTabControl*> m_headers; // owned through the control list
     std::function<void(int)> m_verticalScroll, m_horizontalScroll;
     ScrollBarControl* m_horizontalBar { nullptr }; // owned through the control list
+    int m_horizontalBarHeight { -1 };
     std::map<short, PaneComponent*> m_tabPanes;       // owned through the child list
     short m_selectedTab { -1 };
     short m_tabCount { 0 };

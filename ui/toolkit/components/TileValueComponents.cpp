@@ -156,7 +156,7 @@ void ComboBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_edit->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id + 1));
         m_edit->SetText(GetCurrentItem().text);
         m_edit->SetEnabled(true); // editable
-        m_edit->SetFrameStyle(9); // the combo-box colours
+        m_edit->SetColorKind(9); // the combo-box colours
         m_edit->SetFrameSides(7);
     }
     if (!m_button) {

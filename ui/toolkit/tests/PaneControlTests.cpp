@@ -3,6 +3,7 @@
 #include "ToolkitFixtures.h"
 
 #include "toolkit/components/Panes.h"
+#include "toolkit/controls/RangeControls.h"
 #include "toolkit/controls/DialogControls.h"
 
 #include "SampleDialog.h"
@@ -112,6 +113,12 @@ TEST_F(ToolkitPaneControl, ControlFlagsAndScrollCallbacksOfThePane)
     sideways.CreateAt(parent.m_hWnd, RECT { 0, 0, 200, 100 });
     EXPECT_EQ(sideways.GetScrollBar(true), nullptr);
     EXPECT_NE(sideways.GetScrollBar(false), nullptr);
+    // The height the dialog keeps free for the bar decides where the bar stands.
+    sideways.SetHorizontalScrollBarHeight(30);
+    sideways.SetRect(RECT { 0, 0, 200, 120 });
+    RECT bar {};
+    plat::GetWindowRect(sideways.GetScrollBar(false)->m_hWnd, &bar);
+    EXPECT_EQ(bar.bottom - bar.top, 30);
     parent.DestroyWindow();
 }
 

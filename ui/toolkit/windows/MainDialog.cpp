@@ -577,6 +577,7 @@ bool MainDialog::OnInitDialog()
         if (GetMetrics().scrollHeight > 0)
             vertical = [this](int amount) { ScrollVertical(amount); };
         m_containerPane->SetScrollCallbacks(vertical, [this](int amount) { ScrollHorizontal(amount); });
+        m_containerPane->SetHorizontalScrollBarHeight(scrollBar);
     }
 
     const RECT provisional { 5, 5, 15, 15 };
