@@ -225,6 +225,26 @@ TEST_F(DriverTest, LegendLinkTexts)
         EXPECT_EQ(m_presenter->FormatLegendLinkText(row.position, row.enabled), row.text) << row.position;
 }
 
+// Each getter answers its own setting's strategy, of that setting's class.
+TEST_F(DriverTest, StrategyGettersAnswerTheirSettings)
+{
+    Open(17);
+    const std::pair<SettingStrategy*, const wchar_t*> rows[] = {
+        { m_presenter->GetPageSizeStrategy(), L"pageSize" },
+        { m_presenter->GetPageOrientationStrategy(), L"pageOrientation" },
+        { m_presenter->GetScalingXStrategy(), L"scaleXCustom" },
+        { m_presenter->GetScalingYStrategy(), L"scaleYCustom" },
+        { m_presenter->GetSoftProofModeStrategy(), L"softProofMode" },
+        { m_presenter->GetLegendPositionStrategy(), L"legendPosition" },
+    };
+    for (const auto& [strategy, name] : rows) {
+        ASSERT_NE(m_model->GetStrategy(name), nullptr) << plat::ToUtf8(name);
+        EXPECT_EQ(strategy, m_model->GetStrategy(name)) << plat::ToUtf8(name);
+    }
+    for (const std::wstring& line : g_lines)
+        EXPECT_EQ(line.find(L"Cannot retrieve"), std::wstring::npos) << plat::ToUtf8(line);
+}
+
 TEST_F(DriverTest, UserDefinedSizeShowsWidthBeforeLength)
 {
     Open(17);
@@ -348,6 +368,7 @@ TEST(DriverRun, OkStoresTheExpandStateAndTheAccountingValues)
         ASSERT_EQ(model.GetStrategy(L"ticketGeneration")->GetComputedValue(), row.ticket);
         DriverPresenter presenter(&model, L"Printing preferences");
         EXPECT_EQ(presenter.IsExpanded(), row.storedBefore == 1);
+        EXPECT_EQ(presenter.IsAccountStoreDue(), row.ticket != 0);
         const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
             [&](plat::HWND main) {
                 plat::ui::PumpUntilIdle();
