@@ -218,6 +218,7 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
     if (strategy && m_driverModel->IsSettingAvailable(strategy))
         UpdateTile(name, true, true);
+    UpdateMediaSizeTile();
 }
 
 void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor)
@@ -265,6 +266,7 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     if (stamp && ValueOf(ui_const::kPrintArea, 0) == 1 && ValueOf(ui_const::kStampingStamp, 0) != 0
         && ValueOf(ui_const::kStampingLocation, 0) == 1)
         m_driverModel->UpdateSettingValue(ui_const::kPrintArea, 0);
+    UpdateMediaSizeTile();
 }
 
 void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)

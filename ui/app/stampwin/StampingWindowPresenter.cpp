@@ -243,8 +243,7 @@ void StampingWindowPresenter::Build()
     }
     m_window.AddTableButtons(kPositions, m_resources->GetIconId(L"icon.stamp.background"), 3, 3, buttons,
                              m_resources->Text(L"text.general.position"));
-    if (auto* selected = dynamic_cast<qelan::IPushButton*>(m_window.GetControl(ButtonOfPosition(m_position))))
-        selected->SetState(1);
+    m_window.PressButton(ButtonOfPosition(m_position));
 
     m_borderEntries.push_back(std::make_unique<DiscreteChoice>(WindowItem(0, 0, L""), 0));
     m_window.AddCheckBox(kOutsideBorder, m_resources->Text(L"text.stamp.outsideBorder"), m_borderCallback.get(),

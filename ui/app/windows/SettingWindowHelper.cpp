@@ -476,6 +476,14 @@ void SettingWindowHelper::SetButtonItem(int id, const qelan::Item& item)
         button->SetItem(item);
 }
 
+void SettingWindowHelper::SetButtonState(int id, int state)
+{
+    if (state < 0 || state > 5)
+        return;
+    if (auto* button = Find<qelan::IPushButton>(id))
+        button->SetState(state);
+}
+
 void SettingWindowHelper::SetListRows(int id, const qelan::RowList& rows)
 {
     if (auto* list = Find<qelan::IMultiColumnListComponent>(id))

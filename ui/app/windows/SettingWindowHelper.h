@@ -117,6 +117,11 @@ public:
     void SetText(int id, const std::wstring& text);
     void SetImage(int id, std::uint16_t imageId);
     void SetButtonItem(int id, const qelan::Item& item);
+    // The draw state (0 to 5) of a push button; other controls are left alone. A pressed button
+    // (1) shows the choice made, a released one (5) the choices not made.
+    void SetButtonState(int id, int state);
+    void PressButton(int id) { SetButtonState(id, 1); }
+    void ReleaseButton(int id) { SetButtonState(id, 5); }
     void SetListRows(int id, const qelan::RowList& rows);
 
     // The frame's empty item: id 0, value 0, no text, not selected, no delete mark, enabled.

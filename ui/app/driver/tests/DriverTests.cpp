@@ -509,6 +509,29 @@ std::wstring Shown(const MorvuiTile& tile)
 
 // A preset picked from its list: every tile then shows what a window opened afresh on the same
 // settings shows (the texts of the shipped language documents beside the UI library).
+// Whatever setting moved, the media-size tile shows the current media size again afterwards.
+TEST(DriverTiles, TheMediaSizeTileFollowsEveryValueChange)
+{
+    {
+        ui_test::DataModelPrinter printer(L"QW7000");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        MorvuiTile* tile = presenter.FindTile(presenter.ResolveTileAlias(L"mediaSize"));
+        ASSERT_NE(tile, nullptr);
+        presenter.UpdateMediaSizeTile();
+        const std::wstring shown = tile->GetText();
+        ASSERT_FALSE(shown.empty());
+        tile->SetToggleValue(L"stale", 0, 1);
+        ASSERT_EQ(tile->GetText(), L"stale");
+        const int rotation = model.GetStrategy(L"rotation")->GetComputedValue();
+        presenter.HandleSettingChange(L"rotation", rotation == 0 ? 1 : 0, nullptr);
+        EXPECT_EQ(plat::ToUtf8(tile->GetText()), plat::ToUtf8(shown));
+    }
+    ResourceManager::DestroyInstance();
+}
+
 TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
 {
     g_lines.clear();
