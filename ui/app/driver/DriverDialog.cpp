@@ -79,6 +79,8 @@ DriverDialog::DriverDialog(const wchar_t* title, const std::wstring& printerMode
     auto* southWest = dynamic_cast<qelan::IPane*>(main->GetPane(4));
     auto* southEast = dynamic_cast<qelan::IPane*>(main->GetPane(5));
     if (northWest && south && southWest && southEast) {
+        for (qelan::IPane* pane : { northWest, south, southWest, southEast })
+            pane->SetLayoutOption(false); // the panes' flag: off here, on in the soft proof
         northWest->SetTitle(Text(L"text.header.nw.driver"));
         southEast->SetTitle(Text(L"text.header.se"));
     }

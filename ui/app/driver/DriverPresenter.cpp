@@ -12,6 +12,7 @@
 #include "model/CustomPageSizeConfig.h"
 #include "uimodel/Model.h"
 #include "uimodel/SettingStrategy.h"
+#include "uimodel/Strategies.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -91,6 +92,47 @@ SettingStrategy* DriverPresenter::Strategy(const wchar_t* name, const wchar_t* m
     return strategy;
 }
 
+PageSizeStrategy* DriverPresenter::GetPageSizeStrategy() const
+{
+    return dynamic_cast<PageSizeStrategy*>(Strategy(ui_const::kPageSize, L"Cannot retrieve page size"));
+}
+
+PageOrientationStrategy* DriverPresenter::GetPageOrientationStrategy() const
+{
+    return dynamic_cast<PageOrientationStrategy*>(
+        Strategy(ui_const::kPageOrientation, L"Cannot retrieve page orientation"));
+}
+
+ScalingXStrategy* DriverPresenter::GetScalingXStrategy() const
+{
+    return dynamic_cast<ScalingXStrategy*>(Strategy(ui_const::kScaleXCustom, L"Cannot retrieve scaling"));
+}
+
+ScalingYStrategy* DriverPresenter::GetScalingYStrategy() const
+{
+    return dynamic_cast<ScalingYStrategy*>(Strategy(ui_const::kScaleYCustom, L"Cannot retrieve scaling"));
+}
+
+SoftProofModeStrategy* DriverPresenter::GetSoftProofModeStrategy() const
+{
+    return dynamic_cast<SoftProofModeStrategy*>(Strategy(ui_const::kSoftProofMode, L"Cannot retrieve scaling"));
+}
+
+LegendPositionStrategy* DriverPresenter::GetLegendPositionStrategy() const
+{
+    auto* legend = dynamic_cast<LegendPositionStrategy*>(m_driverModel->GetStrategy(ui_const::kLegendPosition));
+    if (!legend)
+        UiLog::Write(1, kSource, L"Cannot retrieve legend position");
+    return legend;
+}
+
+bool DriverPresenter::IsAccountStoreDue() const
+{
+    vexa::IPrinterConfig* config = m_driverModel->GetPrinterConfig();
+    vexa::IAccountingConfig* accounting = config ? config->GetAccountingConfig() : nullptr;
+    return ValueOf(ui_const::kTicketGeneration, 0) != 0 && accounting && accounting->IsAccountingRequired();
+}
+
 int DriverPresenter::ValueOf(const wchar_t* name, int fallback) const
 {
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
@@ -129,12 +171,12 @@ void DriverPresenter::CreateSpecificContent()
         }
         CreatePresetCard(cards[position], position, true);
     }
-    SettingStrategy* size = Strategy(ui_const::kPageSize, L"Cannot retrieve page size");
-    SettingStrategy* orientation = Strategy(ui_const::kPageOrientation, L"Cannot retrieve page orientation");
-    SettingStrategy* scaleX = Strategy(ui_const::kScaleXCustom, L"Cannot retrieve scaling");
-    SettingStrategy* scaleY = Strategy(ui_const::kScaleYCustom, L"Cannot retrieve scaling");
-    SettingStrategy* softProof = Strategy(ui_const::kSoftProofMode, L"Cannot retrieve scaling");
-    SettingStrategy* legend = Strategy(ui_const::kLegendPosition, L"Cannot retrieve legend position");
+    SettingStrategy* size = GetPageSizeStrategy();
+    SettingStrategy* orientation = GetPageOrientationStrategy();
+    SettingStrategy* scaleX = GetScalingXStrategy();
+    SettingStrategy* scaleY = GetScalingYStrategy();
+    SettingStrategy* softProof = GetSoftProofModeStrategy();
+    SettingStrategy* legend = GetLegendPositionStrategy();
 
     if (size && orientation && legend) {
         const bool enabled = IsLegendLinkEnabled();
@@ -161,11 +203,8 @@ int DriverPresenter::Run()
     if (result != 0)
         return result;
     vexa::IPrinterConfig* config = m_driverModel->GetPrinterConfig();
-    if (ValueOf(ui_const::kTicketGeneration, 0) != 0) {
-        if (vexa::IAccountingConfig* accounting = config->GetAccountingConfig())
-            if (accounting->IsAccountingRequired())
-                accounting->StoreValues();
-    }
+    if (IsAccountStoreDue())
+        config->GetAccountingConfig()->StoreValues();
     if (vexa::IUserConfig* user = config->GetUserConfig())
         user->SetExpandCollapse(IsExpanded() ? 1 : 0);
     return 0;
@@ -179,6 +218,7 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
     if (strategy && m_driverModel->IsSettingAvailable(strategy))
         UpdateTile(name, true, true);
+    UpdateMediaSizeTile();
 }
 
 void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor)
@@ -226,6 +266,7 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
     if (stamp && ValueOf(ui_const::kPrintArea, 0) == 1 && ValueOf(ui_const::kStampingStamp, 0) != 0
         && ValueOf(ui_const::kStampingLocation, 0) == 1)
         m_driverModel->UpdateSettingValue(ui_const::kPrintArea, 0);
+    UpdateMediaSizeTile();
 }
 
 void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)

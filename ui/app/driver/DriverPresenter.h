@@ -17,6 +17,12 @@ class DriverModel;
 class OptionsSubMenu;
 class PaperSizeText;
 class SettingStrategy;
+class PageSizeStrategy;
+class PageOrientationStrategy;
+class ScalingXStrategy;
+class ScalingYStrategy;
+class SoftProofModeStrategy;
+class LegendPositionStrategy;
 
 class DriverPresenter final : public MorvuiPresenter {
 public:
@@ -66,6 +72,18 @@ public:
     DriverDialog& GetDriverDialog() { return m_dialog; }
     DriverModel* GetDriverModel() const { return m_driverModel; }
     PageSetupChangeCallback* GetPageSetupChange() const { return m_pageSetupChange.get(); }
+
+    // The strategies of the page setup, scaling, soft-proof and legend settings; null (with a
+    // warning) when the model has none.
+    PageSizeStrategy* GetPageSizeStrategy() const;
+    PageOrientationStrategy* GetPageOrientationStrategy() const;
+    ScalingXStrategy* GetScalingXStrategy() const;
+    ScalingYStrategy* GetScalingYStrategy() const;
+    SoftProofModeStrategy* GetSoftProofModeStrategy() const;
+    LegendPositionStrategy* GetLegendPositionStrategy() const;
+    // Whether OK stores the accounting values: the job generates a ticket and the printer's
+    // accounting asks for them.
+    bool IsAccountStoreDue() const;
 
 private:
     void CreateSpecificContent();

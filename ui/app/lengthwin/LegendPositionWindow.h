@@ -83,6 +83,9 @@ public:
 
 private:
     void BuildContent();
+    // The table of the four corner buttons, the initial corner pressed.
+    void BuildPositionTable();
+    void AddPositionButtons(std::vector<SettingWindowHelper::TableButton>& buttons);
     void SetButtonsEnabled(bool enabled);
     void ShowCorner(int kind);
     void Narrate(qelan::IStatefulWidget<qelan::ItemList>* box, bool checked) const;

@@ -156,6 +156,9 @@ public:
     // Rotation and positioning follow whether rotation applies; the layout preset card with them.
     void UpdateLayoutTiles();
     void UpdateStampingTile();
+    // The media-size tile's text and icon from the current media size; the not-applicable look
+    // when the setting does not apply.
+    void UpdateMediaSizeTile();
     // Every tile and preset card shown again from `model`, then the dependencies checked.
     void ReloadAllTiles(Model* model);
     void RefreshPresetOf(const std::wstring& name);

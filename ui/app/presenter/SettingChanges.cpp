@@ -333,6 +333,11 @@ void MorvuiPresenter::RefreshFinishingPreset()
     }
 }
 
+void MorvuiPresenter::UpdateMediaSizeTile()
+{
+    UpdateTile(ui_const::kMediaSize, IsTileApplicable(ui_const::kMediaSize), true);
+}
+
 void MorvuiPresenter::UpdateStampingTile()
 {
     MorvuiTile* tile = FindTile(ui_const::kStamping);

@@ -422,11 +422,11 @@ void TemplatePresenter::ShowManageWindow(const qelan::ActionEvent& placement)
     m_selectedNames.clear();
     m_manageWindow = std::make_unique<SettingWindowHelper>(m_language, ui_const::kHelpJobTemplates,
         Text(L"text.general.template"), placement, 5858, true, true, L"", nullptr);
-    TemplateToolbarCallback deleteCallback(this, &TemplatePresenter::DeleteSelected);
-    TemplateToolbarCallback shareCallback(this, &TemplatePresenter::ShareSelected);
-    TemplateToolbarCallback unshareCallback(this, &TemplatePresenter::UnshareSelected);
-    TemplateToolbarCallback importCallback(this, &TemplatePresenter::Import);
-    TemplateToolbarCallback exportCallback(this, &TemplatePresenter::ExportAll);
+    TemplateDeleteCallback deleteCallback(this);
+    TemplateShareCallback shareCallback(this);
+    TemplateUnShareCallback unshareCallback(this);
+    TemplateImportCallback importCallback(this);
+    TemplateExportCallback exportCallback(this);
     TemplateTableCallback tableCallback(this);
 
     const bool administrator = IsAdministrator();

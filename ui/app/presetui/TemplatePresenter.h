@@ -217,3 +217,44 @@ private:
     std::vector<std::wstring> m_selectedNames;
     Model* m_model { nullptr };
 };
+
+// The template window's toolbar buttons, one operation of the presenter each.
+class TemplateDeleteCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateDeleteCallback(TemplatePresenter* presenter)
+        : TemplateToolbarCallback(presenter, &TemplatePresenter::DeleteSelected)
+    {
+    }
+};
+
+class TemplateShareCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateShareCallback(TemplatePresenter* presenter)
+        : TemplateToolbarCallback(presenter, &TemplatePresenter::ShareSelected)
+    {
+    }
+};
+
+class TemplateUnShareCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateUnShareCallback(TemplatePresenter* presenter)
+        : TemplateToolbarCallback(presenter, &TemplatePresenter::UnshareSelected)
+    {
+    }
+};
+
+class TemplateImportCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateImportCallback(TemplatePresenter* presenter)
+        : TemplateToolbarCallback(presenter, &TemplatePresenter::Import)
+    {
+    }
+};
+
+class TemplateExportCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateExportCallback(TemplatePresenter* presenter)
+        : TemplateToolbarCallback(presenter, &TemplatePresenter::ExportAll)
+    {
+    }
+};

@@ -516,17 +516,9 @@ const wchar_t* StampPositionPicture(int id, bool selected, bool outside)
 
 } // namespace
 
-void SettingWindowHelper::PressButton(int id)
-{
-    if (auto* button = Find<qelan::IPushButton>(id))
-        button->SetState(1);
-}
+void SettingWindowHelper::PressButton(int id) { SetButtonState(id, 1); }
 
-void SettingWindowHelper::ReleaseButton(int id)
-{
-    if (auto* button = Find<qelan::IPushButton>(id))
-        button->SetState(5);
-}
+void SettingWindowHelper::ReleaseButton(int id) { SetButtonState(id, 5); }
 
 void SettingWindowHelper::ShowStampPositionSelected(int id, bool outside)
 {
@@ -540,6 +532,14 @@ void SettingWindowHelper::ShowStampPositionUnselected(int id, bool outside)
     ReleaseButton(id);
     const std::uint16_t picture = m_resources ? m_resources->GetIconId(StampPositionPicture(id, false, outside)) : 0;
     SetButtonItem(id, qelan::Item(id, picture, L"", false, false, true));
+}
+
+void SettingWindowHelper::SetButtonState(int id, int state)
+{
+    if (state < 0 || state > 5)
+        return;
+    if (auto* button = Find<qelan::IPushButton>(id))
+        button->SetState(state);
 }
 
 void SettingWindowHelper::SetListRows(int id, const qelan::RowList& rows)

@@ -502,7 +502,10 @@ StringEditControl::StringEditControl(IDoubleBuffer* host, Component* owner, Edit
 {
 }
 
-bool StringEditControl::Commit(int reason) { return m_commit(GetText(), reason); }
+bool StringEditControl::Commit(int reason)
+{
+    return m_commit(GetText(), static_cast<ExecutionReason::ExecutionReasonEnum>(reason));
+}
 
 TemplateEditControl::TemplateEditControl(IDoubleBuffer* host, Component* owner, EditCommit commit, bool multiLine,
                                          bool password)
@@ -511,7 +514,10 @@ TemplateEditControl::TemplateEditControl(IDoubleBuffer* host, Component* owner, 
 {
 }
 
-bool TemplateEditControl::Commit(int reason) { return m_commit(GetText(), reason); }
+bool TemplateEditControl::Commit(int reason)
+{
+    return m_commit(GetText(), static_cast<ExecutionReason::ExecutionReasonEnum>(reason));
+}
 
 BEGIN_MESSAGE_MAP(TemplateEditControl, EditControl)
 ON_MESSAGE(plat::WM_KEYDOWN, OnFieldKeyDownMsg)

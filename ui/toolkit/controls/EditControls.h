@@ -13,11 +13,20 @@ namespace qelan {
 
 namespace Gp = plat::Gdiplus;
 
-// Commit reasons.
-inline constexpr int kCommitChanged = 1;
-inline constexpr int kCommitFocusLost = 2;
-inline constexpr int kCommitEnter = 3;
-inline constexpr int kCommitEscape = 5;
+// The reason an edit control passes to its commit function.
+namespace ExecutionReason {
+enum ExecutionReasonEnum {
+    TextChanged = 1, // typed, or Up/Down released
+    FocusLost = 2,
+    Enter = 3,
+    Escape = 5,
+};
+} // namespace ExecutionReason
+
+inline constexpr int kCommitChanged = ExecutionReason::TextChanged;
+inline constexpr int kCommitFocusLost = ExecutionReason::FocusLost;
+inline constexpr int kCommitEnter = ExecutionReason::Enter;
+inline constexpr int kCommitEscape = ExecutionReason::Escape;
 
 // Edit kinds.
 inline constexpr int kEditSingleLine = 0;
@@ -104,6 +113,8 @@ public:
     // Colour kind 9: the combo box's background and frame (elements 0x8000003D and 121).
     void SetColorKind(int kind) { SetFrameStyle(kind); }
     int FrameStyle() const { return m_frameStyle; }
+    // 9: the combo-box colours; any other kind the field's own.
+    void SetColorKind(int kind) { SetFrameStyle(kind); }
     void SetFrameSides(int mask) { m_frameSides = mask; }
     // Frame lines: 1 top, 2 bottom, 4 left, 8 right.
     void SetBorders(int mask) { SetFrameSides(mask); }
@@ -140,7 +151,7 @@ protected:
     std::function<void(int)> m_value;
 };
 
-using EditCommit = std::function<bool(const std::wstring&, int)>;
+using EditCommit = std::function<bool(const std::wstring&, ExecutionReason::ExecutionReasonEnum)>;
 
 class StringEditControl : public EditControl {
 public:

@@ -259,6 +259,26 @@ TEST_F(DriverTest, LegendLinkTexts)
         EXPECT_EQ(m_presenter->FormatLegendLinkText(row.position, row.enabled), row.text) << row.position;
 }
 
+// Each getter answers its own setting's strategy, of that setting's class.
+TEST_F(DriverTest, StrategyGettersAnswerTheirSettings)
+{
+    Open(17);
+    const std::pair<SettingStrategy*, const wchar_t*> rows[] = {
+        { m_presenter->GetPageSizeStrategy(), L"pageSize" },
+        { m_presenter->GetPageOrientationStrategy(), L"pageOrientation" },
+        { m_presenter->GetScalingXStrategy(), L"scaleXCustom" },
+        { m_presenter->GetScalingYStrategy(), L"scaleYCustom" },
+        { m_presenter->GetSoftProofModeStrategy(), L"softProofMode" },
+        { m_presenter->GetLegendPositionStrategy(), L"legendPosition" },
+    };
+    for (const auto& [strategy, name] : rows) {
+        ASSERT_NE(m_model->GetStrategy(name), nullptr) << plat::ToUtf8(name);
+        EXPECT_EQ(strategy, m_model->GetStrategy(name)) << plat::ToUtf8(name);
+    }
+    for (const std::wstring& line : g_lines)
+        EXPECT_EQ(line.find(L"Cannot retrieve"), std::wstring::npos) << plat::ToUtf8(line);
+}
+
 TEST_F(DriverTest, UserDefinedSizeShowsWidthBeforeLength)
 {
     Open(17);
@@ -464,6 +484,7 @@ TEST(DriverRun, OkStoresTheExpandStateAndTheAccountingValues)
         ASSERT_EQ(model.GetStrategy(L"ticketGeneration")->GetComputedValue(), row.ticket);
         DriverPresenter presenter(&model, L"Printing preferences");
         EXPECT_EQ(presenter.IsExpanded(), row.storedBefore == 1);
+        EXPECT_EQ(presenter.IsAccountStoreDue(), row.ticket != 0);
         const int answer = uitestkit::RunScripted([&] { return presenter.Run(); },
             [&](plat::HWND main) {
                 plat::ui::PumpUntilIdle();
@@ -604,6 +625,29 @@ std::wstring Shown(const MorvuiTile& tile)
 
 // A preset picked from its list: every tile then shows what a window opened afresh on the same
 // settings shows (the texts of the shipped language documents beside the UI library).
+// Whatever setting moved, the media-size tile shows the current media size again afterwards.
+TEST(DriverTiles, TheMediaSizeTileFollowsEveryValueChange)
+{
+    {
+        ui_test::DataModelPrinter printer(L"QW7000");
+        plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+        printer.Config()->GetUserConfig()->SetLanguage(17);
+        DriverModel model(printer.NewSettings(), printer.Config(), 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        MorvuiTile* tile = presenter.FindTile(presenter.ResolveTileAlias(L"mediaSize"));
+        ASSERT_NE(tile, nullptr);
+        presenter.UpdateMediaSizeTile();
+        const std::wstring shown = tile->GetText();
+        ASSERT_FALSE(shown.empty());
+        tile->SetToggleValue(L"stale", 0, 1);
+        ASSERT_EQ(tile->GetText(), L"stale");
+        const int rotation = model.GetStrategy(L"rotation")->GetComputedValue();
+        presenter.HandleSettingChange(L"rotation", rotation == 0 ? 1 : 0, nullptr);
+        EXPECT_EQ(plat::ToUtf8(tile->GetText()), plat::ToUtf8(shown));
+    }
+    ResourceManager::DestroyInstance();
+}
+
 TEST(DriverPresets, APresetFromTheListRefreshesItsTiles)
 {
     g_lines.clear();

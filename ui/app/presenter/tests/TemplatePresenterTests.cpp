@@ -532,7 +532,7 @@ TEST_F(Templates, DeletingSeveralNeedsAConfirmation)
         Store().Save(name, false);
     InWindow([&] {
         Select({ L"A" });
-        T().DeleteSelected();
+        TemplateDeleteCallback(&T()).Execute(nullptr, nullptr); // the toolbar's delete button
         EXPECT_FALSE(Store().Exists(L"A"));
         EXPECT_TRUE(g_confirmations.empty());
 
@@ -566,10 +566,10 @@ TEST_F(Templates, SharedAndUnsharedFromTheWindow)
     Store().Save(L"Mine", false);
     InWindow([&] {
         Select({ L"Mine" });
-        T().ShareSelected();
+        TemplateShareCallback(&T()).Execute(nullptr, nullptr); // the toolbar's buttons
         EXPECT_TRUE(Store().IsShared(L"Mine"));
         Select({ L"Site" });
-        T().UnshareSelected();
+        TemplateUnShareCallback(&T()).Execute(nullptr, nullptr);
         EXPECT_FALSE(Store().IsShared(L"Site"));
         EXPECT_EQ(T().TableRows()[0].texts[0], L"Mine");
     });
@@ -589,7 +589,7 @@ public:
             T().ExportAll(); // cancelled
             EXPECT_FALSE(fs::exists(file));
             plat::ui::QueueFileDialogAnswer(plat::FromUtf8((m_root.path() / "exported").string()));
-            T().ExportAll();
+            TemplateExportCallback(&T()).Execute(nullptr, nullptr); // the toolbar's button
         });
         ASSERT_TRUE(fs::exists(file)) << "the default extension is added";
         EXPECT_EQ(plat::test::RunShell("xmllint --noout '" + file.string() + "'"), 0);
@@ -599,7 +599,7 @@ public:
             T().Import(); // cancelled
             EXPECT_FALSE(Store().Exists(L"Plans"));
             plat::ui::QueueFileDialogAnswer(plat::FromUtf8(file.string()));
-            T().Import();
+            TemplateImportCallback(&T()).Execute(nullptr, nullptr);
             EXPECT_TRUE(Store().Exists(L"Plans"));
             EXPECT_FALSE(Store().IsShared(L"Plans"));
             EXPECT_EQ(Store().IsShared(L"Site"), !administrator);
