@@ -221,8 +221,7 @@ TEST(UiHostSettings, ComposedTileShowsItsSummary)
     const Row rows[] = {
         { "positioning", "Position", "Center\\r\\n", "icon.alignment.CENTER" },
         { "scaling", "Scaling", "No scaling", "icon.scaling.none" },
-        { "cutSize", "Cut size", "Standard\\r\\nNo strips",
-          "icon.cutMethod.STANDARD.NoLeadingEdge.NoTrailingEdge" },
+        { "cutSize", "Cut size", "Standard\\r\\nNo strips", "icon.cutMethod.STANDARD.NoLeadingEdge.NoTrailingEdge" },
         // The demo printer has no print content: the print quality speaks for it.
         { "quality", "Print quality", "Not applicable\\r\\n600 dpi", "icon.printQuality.NOT_APPLICABLE" },
         { "colorMode", "Color mode", "Grayscale", "icon.colorMode.GRAYSCALE" },

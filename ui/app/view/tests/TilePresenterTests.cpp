@@ -292,7 +292,8 @@ TEST_P(TilePresenterTest, CutSizeStripLineFollowsTheStripsAndThePrintersDefaults
         GTEST_SKIP() << "this model family's tile has no strip line";
     MorvuiTilePresenter tiles(*model);
     const std::wstring unit = Text(model->IsMetric() ? L"text.general.mm" : L"text.general.inch");
-    const std::wstring lead = ResourceManager::FormatText(Text(L"text.leadingStrip_value"), { model->FormatLength(5000, 1), unit });
+    const std::wstring lead
+        = ResourceManager::FormatText(Text(L"text.leadingStrip_value"), { model->FormatLength(5000, 1), unit });
     const struct {
         int defaults, leadOn, trailOn, lead, trail;
         std::wstring line;
