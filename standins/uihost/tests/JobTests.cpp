@@ -261,31 +261,30 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     }
     EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
-    // The page, 34 x 44 in, at one scale on both axes and as tall as the preview's band (211 px
-    // of its 256): page 1 on the printer's 891 mm roll, which the page overhangs on both sides
-    // (its plot is dimmed there, within an outline), page 2 on a sheet of the page's size. The
-    // paper is measured by its black outline (a roll's reaches 32 px back into the printer).
+    // The page, 34 x 44 in, portrait and unturned (the layout decision's placement): 34 in across
+    // the paper and 44 in along it, at one scale on both axes, the paper as tall as the preview's
+    // band allows (211 px of its 256). Page 1 on the printer's 891 mm roll, cut to the page's
+    // length, which holds the page whole (no dimmed overhang, no outline of one); page 2 on a sheet
+    // of the page's size. The paper is measured by its black outline (a roll's reaches 32 px back
+    // into the printer).
     const struct {
         const char* page;
         bool sheet;
         double across, along; // the paper's, mm
-    } papers[] = { { "page1", false, 891.0, 863.6 }, { "page2", true, 1117.6, 863.6 } };
+    } papers[] = { { "page1", false, 891.0, 1117.6 }, { "page2", true, 863.6, 1117.6 } };
     for (const auto& paper : papers) {
         SCOPED_TRACE(paper.page);
         const std::string preview = (m_root.path() / (std::string(paper.page) + "_preview.png")).string();
         ASSERT_EQ(plat::test::RunShell(
                       "convert " + Quote(png(paper.page).string()) + " -crop 598x256+4+85 +repage " + Quote(preview)),
             0);
-        const std::array<int, 4> outline = Extent(preview, "#000000"), plot = Extent(preview, "#1D4C54");
+        const std::array<int, 4> outline = Extent(preview, "#000000"), overhang = Extent(preview, "#1D4C54");
         ASSERT_GT(outline[3], 0) << preview;
         const double scale = (outline[3] - 1) / paper.across; // pixels per millimetre
         EXPECT_NEAR(outline[2] - 1 - (paper.sheet ? 0 : 32), paper.along * scale, 2.0) << preview;
-        const int tallest = paper.sheet ? outline[3] : plot[3];
-        EXPECT_GE(tallest, 205) << preview;
-        EXPECT_LE(tallest, 212) << preview;
-        if (!paper.sheet) {
-            EXPECT_NEAR(plot[3] - 1, 1117.6 * scale, 2.0) << "the plot across, " << preview;
-        }
+        EXPECT_GE(outline[3], 200) << preview;
+        EXPECT_LE(outline[3], 212) << preview;
+        EXPECT_EQ(overhang[3], 0) << "the page lies on its paper whole, " << preview;
     }
 }
 

@@ -212,7 +212,8 @@ std::wstring ComposedRules::CutSizeTitle() const
     SettingStrategy* trailEnabled = Find(ui_const::kTrailingStripEnabled);
     const bool leadOn = !leadEnabled || Value(leadEnabled) != 0;
     const bool trailOn = !trailEnabled || Value(trailEnabled) != 0;
-    if (UsesPrinterDefaults()) {
+    const bool defaults = UsesPrinterDefaults();
+    if (defaults) {
         if (leadEnabled && !leadOn)
             lead = 0;
         if (trailEnabled && !trailOn)
@@ -225,7 +226,9 @@ std::wstring ComposedRules::CutSizeTitle() const
     else if (trail != 0)
         title += Format(L"text.trailingStrip_value", { Length(trail), UnitText() });
     else
-        title += Text(!leadOn && !trailOn ? L"text.printerDefaultStrip" : L"text.noStrip");
+        // The flags hand the strips to the printer only while its defaults are in use; without
+        // that mode the strips are the lengths the window shows.
+        title += Text(defaults && !leadOn && !trailOn ? L"text.printerDefaultStrip" : L"text.noStrip");
     return title;
 }
 

@@ -225,9 +225,7 @@ void ListBoxControl::DrawItemText(plat::HDC dc, const std::wstring& text, RECT r
         return;
     if (action && hot && m_deleteShown)
         r.right -= kDeleteMargin + kDeleteWidth + kDeleteMargin;
-    std::wstring plain;
-    for (const TextRun& run : ParseFormattedText(text))
-        plain += run.text + L" ";
+    const std::wstring plain = DrawnText(text);
     RECT need = r;
     plat::DrawTextW(dc, plain.c_str(), -1, &need, plat::DT_CALCRECT | plat::DT_WORDBREAK);
     int h = need.bottom - need.top;
@@ -304,7 +302,50 @@ int ListBoxControl::MeasureWidth()
         }
     if (static_cast<float>(RowCount()) > GetVisibleRowCount())
         widest += 10;
-    return widest + GetTextIndent() + GetExtraWidth();
+    // The rows draw their texts with the GDI form of the font in a text rectangle 2 pixels inside
+    // the text cell, which the measure above does not count: a list sized by it alone cuts its
+    // widest entry. The list is as wide as its texts need as they are drawn, and never narrower.
+    return std::max(widest + GetTextIndent() + GetExtraWidth(), DrawnWidth());
+}
+
+std::wstring ListBoxControl::DrawnText(const std::wstring& text) const
+{
+    std::wstring plain;
+    for (const TextRun& run : ParseFormattedText(text))
+        plain += run.text + L" ";
+    return plain;
+}
+
+int ListBoxControl::DrawnWidth()
+{
+    if (!Exists() || !m_items || m_items->empty() || !m_font)
+        return -1;
+    plat::HDC dc = plat::GetDC(m_hWnd);
+    if (!dc)
+        return -1;
+    plat::HFONT font = NativeFontOn(m_font.get(), dc);
+    plat::HGDIOBJ previous = font ? plat::SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    for (const Item& item : *m_items) {
+        const std::wstring text = DrawnText(item.text);
+        RECT line { 0, 0, 0, 0 };
+        plat::DrawTextW(dc, text.c_str(), -1, &line, plat::DT_CALCRECT | plat::DT_SINGLELINE);
+        widest = std::max(widest, static_cast<int>(line.right - line.left));
+    }
+    if (previous)
+        plat::SelectObject(dc, previous);
+    if (font)
+        plat::DeleteObject(font);
+    plat::ReleaseDC(m_hWnd, dc);
+    // What a row spends beside its text, and the window's frame and scroll bar beside its rows.
+    const RECT row { 0, 0, 1000, m_itemHeight };
+    const RECT cell = GetTextRect(row, GetIconRect(row));
+    const int margins = (row.right - row.left) - (cell.right - cell.left) + 2 * 2;
+    RECT window {}, client {};
+    plat::GetWindowRect(m_hWnd, &window);
+    plat::GetClientRect(m_hWnd, &client);
+    const int frame = (window.right - window.left) - (client.right - client.left);
+    return widest + margins + std::max(frame, 0);
 }
 
 void ListBoxControl::StartDeleteDelay()

@@ -46,6 +46,8 @@ public:
     plat::COLORREF GetBackgroundColor(bool selected, bool hot, bool pressed) const;
     plat::COLORREF GetTextColor(bool enabled, bool selected, bool hot) const;
     void SetCurSel(int row);
+    // The width the list needs for its rows: the widest text as measured with the control's font,
+    // or as the rows draw it when that is wider.
     int MeasureWidth();
     // Fills the native rows from the items (again after the owner replaced them).
     void FillItems();
@@ -72,6 +74,10 @@ public:
 
 protected:
     void DrawItem(plat::DRAWITEMSTRUCT* item);
+    // The text a row draws for an item's text, and the list's width for its texts as drawn (-1
+    // without a window or rows).
+    virtual std::wstring DrawnText(const std::wstring& text) const;
+    int DrawnWidth();
     void DrawDeleteButton(plat::HDC dc, const RECT& row, int index, bool action, bool hot);
     void SelectTextStyle(plat::HDC dc, bool enabled, bool selected, bool hot);
     void StartDeleteDelay();
@@ -149,6 +155,7 @@ public:
     void DrawItemText(plat::HDC dc, const std::wstring& text, RECT r, bool action, bool hot, bool enabled, bool selected,
                       plat::COLORREF background) override;
     void DrawBelowLastItem(plat::HDC, const RECT&) override { }
+    std::wstring DrawnText(const std::wstring& text) const override { return text; }
     plat::COLORREF GetTopLineColor(bool, bool hot, bool pressed) override { return GetBottomLineColor(hot, pressed); }
     plat::COLORREF GetBottomLineColor(bool hot, bool pressed) override;
     int GetExtraWidth() override { return 0; }

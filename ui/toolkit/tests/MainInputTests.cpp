@@ -8,6 +8,7 @@
 #include "toolkit/controls/DialogControls.h"
 #include "toolkit/controls/RangeControls.h"
 #include "toolkit/graphics/Dpi.h"
+#include "toolkit/graphics/GraphicalResourceManager.h"
 #include "toolkit/graphics/Metrics.h"
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/controls/ListControls.h"
@@ -651,6 +652,69 @@ TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
         EXPECT_EQ(d.OpenPopup(), nullptr);
     });
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Tracing paper" }));
+}
+
+// A pop-up sized to its entries shows each of them whole: every row's text, as the row draws it,
+// fits the row's text rectangle, in the menu (whose width follows the entries) and in a list
+// whose widest entry needs more than the list's first step. The options menu's entries.
+TEST_F(ToolkitMainInput, PopupsSizedToTheirEntriesShowEachEntryWhole)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    const struct {
+        int kind;
+        ItemList entries;
+        const char* golden;
+    } rows[] = {
+        { 4,
+            { Item(1, 0, L"Regional settings"), Item(2, 0, L"Template"), Item(3, 0, L"Custom page sizes"),
+                Item(4, 0, L"Advanced options") },
+            "options_menu_popup_96" },
+        { 1, { Item(1, 0, L"Plain paper"), Item(2, 0, L"Tracing paper for the architects' drafts of the new hall") },
+            nullptr },
+    };
+    std::unique_ptr<Gp::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(42, 1, 0));
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT own = WindowRect(d.m_hWnd);
+        ActionEvent request;
+        request.parentArea = own;
+        request.controlRect = plat::RECT { own.left + 40, own.top + 20, own.left + 126, own.top + 36 };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.kind);
+            d.OpenSettingsListPopup(row.kind, IDialogHeaderProperties(Item(0, 0, L"Options"), nullptr, nullptr),
+                request, nullptr, row.entries, &pick, nullptr, nullptr);
+            test::PumpModal();
+            ASSERT_NE(d.OpenPopup(), nullptr);
+            auto* list = dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List());
+            ASSERT_TRUE(list && list->List() && list->List()->m_hWnd);
+            ListBoxControl& control = *list->List();
+            plat::RECT client {};
+            plat::GetClientRect(control.m_hWnd, &client);
+            const RECT rowRect { 0, 0, client.right, control.ItemHeight() };
+            RECT cell = control.GetTextRect(rowRect, control.GetIconRect(rowRect));
+            plat::InflateRect(&cell, -2, -2);
+            plat::HDC dc = plat::GetDC(control.m_hWnd);
+            plat::HFONT native = NativeFontOn(font.get(), dc);
+            plat::HGDIOBJ previous = plat::SelectObject(dc, native);
+            for (const Item& entry : row.entries) {
+                const std::wstring drawn = entry.text + L" ";
+                RECT line { 0, 0, 0, 0 };
+                plat::DrawTextW(dc, drawn.c_str(), -1, &line, plat::DT_CALCRECT | plat::DT_SINGLELINE);
+                EXPECT_LE(line.right - line.left, cell.right - cell.left)
+                    << std::string(entry.text.begin(), entry.text.end());
+            }
+            plat::SelectObject(dc, previous);
+            plat::DeleteObject(native);
+            plat::ReleaseDC(control.m_hWnd, dc);
+            if (row.golden)
+                test::ExpectGoldens(d.OpenPopup()->m_hWnd, m_root.tmp().string(), row.golden);
+            d.CloseAnyPopup();
+            test::PumpModal();
+        }
+    });
 }
 
 // A granted delete that leaves five rows or fewer in a settings list pop-up makes the pop-up

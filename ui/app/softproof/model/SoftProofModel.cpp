@@ -138,7 +138,8 @@ std::int32_t SoftProofModel::GetPageMediaWidth()
     std::int32_t source = 0;
     {
         std::lock_guard lock(m_mutex);
-        source = CurrentPage()->GetMediaSettings()->getMediaSource()->getComputedValue();
+        vexa::IMediaSettings* media = CurrentPage()->GetMediaSettings();
+        source = media->getMediaSource()->getComputedValue();
         if (source >= kFirstRoll && source <= kLastRoll) {
             try {
                 const vexa::IFeeder* roll = GetPrinterConfig()->GetFeeder(source);
@@ -146,6 +147,14 @@ std::int32_t SoftProofModel::GetPageMediaWidth()
                     return roll->getMediaSizeWidth();
             } catch (const vexa::ObjectNotFoundInCollection&) {
             }
+        }
+        // The medium the layout decision chose for the page (a roll of a standard width): its width.
+        try {
+            const double width
+                = FormatService::GetFormat(media->getMediaSize()->getComputedValue()).GetSizeInMicrons().width;
+            if (width > 0)
+                return static_cast<std::int32_t>(width);
+        } catch (const InvalidFormatID&) {
         }
     }
     return GetPrinterWidth();

@@ -25,12 +25,15 @@ S* StrategyOf(Model* model, const wchar_t* name)
     return model ? dynamic_cast<S*>(model->GetStrategy(name)) : nullptr;
 }
 
-// The (first, second) size of a standard paper format in micrometres; false for an unknown id.
+// A paper size as the groups below read it, in micrometres: first its length, then its width
+// (a standard format's long side, then its short side). A portrait page then lies with its width
+// across the media and its length along it, as the layout decision places it unturned, and a
+// sheet from a portrait feeder leads with its short edge; false for an unknown id.
 bool FormatSizeOf(int id, std::pair<double, double>& size)
 {
     try {
         FormatSize s = FormatService::GetFormat(id).GetSize(MicronStrategy());
-        size = { s.width, s.length };
+        size = { s.length, s.width };
         return true;
     } catch (const FormatServiceException&) {
         return false;
@@ -161,6 +164,7 @@ void thumbnailPrintArea::Fill(ThumbnailSettings& settings, bool)
     if (id == kCustomFormat || id == kUserDefinedFormat) {
         if (!m_pages || !m_pages->GetPagePageSize(CurrentPage(m_pages), id == kUserDefinedFormat, size))
             return;
+        size = { size.second, size.first }; // the page's (width, length), read as a format's
     } else if (!FormatSizeOf(id, size)) {
         return;
     }

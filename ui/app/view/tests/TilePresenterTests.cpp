@@ -10,6 +10,7 @@
 #include "device/Feeder.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "settings/ModelGroups.h"
 #include "view/MorvuiTilePresenter.h"
 
 #include <algorithm>
@@ -280,6 +281,46 @@ TEST_P(TilePresenterTest, CustomCutLengthInTheModelsUnit)
         const std::wstring length = inches ? L"19.7 " + Text(L"text.general.inch") : L"500 " + Text(L"text.general.mm");
         EXPECT_EQ(title.rfind(length + L"\r\n", 0), 0u) << std::string(title.begin(), title.end());
     }
+}
+
+// The strip line of the cut-size tile says what the strips are: their lengths, none, or the
+// printer's own strips only while the printer's defaults are in use and both strips are handed
+// to them (without that mode the window shows the two lengths, and the flags count for nothing).
+TEST_P(TilePresenterTest, CutSizeStripLineFollowsTheStripsAndThePrintersDefaults)
+{
+    if (vexa::IsCommandProtocolModel(printer->Config()->GetPrinterModel()))
+        GTEST_SKIP() << "this model family's tile has no strip line";
+    MorvuiTilePresenter tiles(*model);
+    const std::wstring unit = Text(model->IsMetric() ? L"text.general.mm" : L"text.general.inch");
+    const std::wstring lead
+        = ResourceManager::FormatText(Text(L"text.leadingStrip_value"), { model->FormatLength(5000, 1), unit });
+    const struct {
+        int defaults, leadOn, trailOn, lead, trail;
+        std::wstring line;
+    } rows[] = {
+        { 0, 0, 0, 0, 0, Text(L"text.noStrip") },
+        { 0, 1, 1, 0, 0, Text(L"text.noStrip") },
+        { 0, 0, 0, 5000, 0, lead },
+        { 1, 0, 0, 0, 0, Text(L"text.printerDefaultStrip") },
+        { 1, 0, 0, 5000, 7000, Text(L"text.printerDefaultStrip") },
+        { 1, 1, 0, 5000, 7000, lead },
+        { 1, 1, 1, 0, 0, Text(L"text.noStrip") },
+        { 1, 1, 1, 5000, 7000, Text(L"text.leadingAndTailingStrips") },
+    };
+    int reached = 0;
+    for (const auto& row : rows) {
+        if (!TrySet(Find(L"usePrinterDefaults"), row.defaults) || !TrySet(Find(L"leadingStripEnabled"), row.leadOn)
+            || !TrySet(Find(L"trailingStripEnabled"), row.trailOn) || !TrySet(Find(L"leadingStrip"), row.lead)
+            || !TrySet(Find(L"trailingStrip"), row.trail))
+            continue;
+        ++reached;
+        const std::wstring title = tiles.GetTileTitle(L"cutSize", false);
+        EXPECT_TRUE(title.ends_with(L"\r\n" + row.line))
+            << std::string(title.begin(), title.end()) << " (defaults " << row.defaults << ", flags " << row.leadOn
+            << row.trailOn << ", strips " << row.lead << " " << row.trail << ")";
+    }
+    // The printer's own defaults (no such mode, both flags off, no strips) are among the rows.
+    EXPECT_GT(reached, 0);
 }
 
 // A language with a decimal comma shows its own separator in the scale factor.

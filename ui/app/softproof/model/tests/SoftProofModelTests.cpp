@@ -404,6 +404,7 @@ TEST_F(SoftProofModelTest, ThePageMediaFollowsThePageSettings)
         std::int32_t source;
         std::int32_t rollWidth; // of roll 1; -1: roll 1 is not in the device configuration
         std::int32_t width;
+        int mediaSize = 0; // the page's media size (a format id; 0 any)
     };
     // The printer's widest format is A0 (841 mm).
     const Case cases[] = {
@@ -412,6 +413,7 @@ TEST_F(SoftProofModelTest, ThePageMediaFollowsThePageSettings)
         { "roll not configured", 1, -1, 841000 },
         { "any source", 0, 610000, 841000 },
         { "manual feed", 7, 610000, 841000 },
+        { "any source, on the 880 mm roll the layout decision chose", 0, 610000, 880000, 38 },
     };
     Start(kFakeLayout);
     MediaSizesConfig config;
@@ -426,6 +428,7 @@ TEST_F(SoftProofModelTest, ThePageMediaFollowsThePageSettings)
         if (c.rollWidth >= 0)
             config.feeders.emplace(1, vexa::Feeder(0, 1)).first->second.setMediaSizeWidth(c.rollWidth);
         source->setComputedValue(static_cast<E::MEDIA_SOURCE_ENUM>(c.source));
+        Page(2)->GetMediaSettings()->getMediaSize()->setComputedValue(static_cast<E::FORMAT_ID_ENUM>(c.mediaSize));
         EXPECT_EQ(model.GetPageMediaWidth(), c.width) << c.name;
     }
 

@@ -241,21 +241,21 @@ TEST_F(ThumbnailStrategies, SimpleGroupsReadTheirSettings)
 TEST_F(ThumbnailStrategies, MediaFromSourceAndSize)
 {
     // Any source on a printer without cut-sheet feeders: a roll, the page's media width across,
-    // the format's first dimension along.
+    // the format's length along.
     Set(L"mediaSource", 0);
     Set(L"mediaSize", 7); // A4: 210 x 297 mm
     ThumbnailSettings roll = Fill();
     EXPECT_FALSE(roll.sheetFed);
     EXPECT_EQ(roll.mediaWidth, 914000);
-    EXPECT_EQ(roll.mediaLength, 210000);
+    EXPECT_EQ(roll.mediaLength, 297000);
     // Manual feed is a sheet without asking the printer; a source without a feeder counts as
-    // portrait, so the format's second dimension lies across.
+    // portrait: the sheet leads with its short edge, its width across.
     Set(L"mediaSource", 7);
     Set(L"mediaSize", 7);
     ThumbnailSettings sheet = Fill();
     EXPECT_TRUE(sheet.sheetFed);
-    EXPECT_EQ(sheet.mediaWidth, 297000);
-    EXPECT_EQ(sheet.mediaLength, 210000);
+    EXPECT_EQ(sheet.mediaWidth, 210000);
+    EXPECT_EQ(sheet.mediaLength, 297000);
 }
 
 TEST_F(ThumbnailStrategies, PrintArea)
@@ -266,8 +266,10 @@ TEST_F(ThumbnailStrategies, PrintArea)
     Set(L"printArea", 0);
     struct Case {
         int pageSize, orientation, width, length;
-    } cases[] = { { 7, 0, 297000, 210000 }, { 7, 1, 210000, 297000 }, { 2, 0, 500000, 250000 },
-                  { 2, 1, 250000, 500000 } };
+        // A portrait page lies unturned with its width across the media, as the layout decision
+        // places it: a portrait A0 page is 841 mm across, not 1189 mm across a 914-mm roll.
+    } cases[] = { { 7, 0, 210000, 297000 }, { 7, 1, 297000, 210000 }, { 3, 0, 841000, 1189000 },
+        { 3, 1, 1189000, 841000 }, { 2, 0, 250000, 500000 }, { 2, 1, 500000, 250000 } };
     for (const Case& c : cases) {
         Set(L"pageSize", c.pageSize);
         Set(L"pageOrientation", c.orientation);
@@ -330,7 +332,7 @@ TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
     composer.Draw(image, &warning, false);
     const PagePreviewRecord& r = composer.LastRecord();
     EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.imageWidth, r.imageLength),
-              std::make_tuple(914000, 210000, 123000, 456000));
+        std::make_tuple(914000, 297000, 123000, 456000));
     EXPECT_EQ(std::make_tuple(r.clipLeadingEdge, r.clipFirstSide), std::make_tuple(true, true));
     ASSERT_FALSE(image.calls.empty());
     EXPECT_EQ(image.calls.front(), "clear");
