@@ -335,4 +335,52 @@ TEST_F(CallerTest, SharedPrinterPaddingItsRepliesIsNamed)
     }
 }
 
+// The settings of a shared printer that its print server does not take: a server that never
+// answers a write, and one that refuses writes for want of room, fail the run naming the server
+// and its reason, and no DEVMODE is written as if they had been set. A server that takes them,
+// and one that refuses access (the user may not change the printer: its shared data is left
+// alone), end as before.
+TEST_F(CallerTest, SharedPrinterSettingsTheServerDoesNotTakeFailTheRun)
+{
+    using Writes = standin::PrintServer::Writes;
+    const struct {
+        const char* address;
+        Writes writes;
+        std::uint32_t refusal;
+        const char* said; // null: the run succeeds
+    } rows[] = {
+        { "127.0.5.10", Writes::Made, 0, nullptr },
+        { "127.0.5.11", Writes::Silent, 0, "the print server 127.0.5.11 did not answer in time" },
+        { "127.0.5.12", Writes::Refused, 112, "the print server 127.0.5.12 refused it: the disk is full (error 112)" },
+        { "127.0.5.13", Writes::Refused, 5, nullptr },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        standin::PrintServer server(m_root.tmp() / (std::string("server-") + row.address),
+            { .writes = row.writes, .refusal = row.refusal, .address = row.address });
+        ASSERT_GT(server.Port(), 0) << "the print server did not start";
+        const fs::path out = m_root.tmp() / (std::string(row.address) + ".devmode");
+        const std::string printer = std::string("\\\\") + row.address + "\\Plotter";
+        const int status = Command("QEL_PRINT_SERVER_PORT=" + std::to_string(server.Port())
+            + " QEL_PRINT_SERVER_TIMEOUT_MS=1000 " + Quote(kBin + "/qeldmcaller") + " --printer " + Quote(printer)
+            + " --devmode-out " + Quote(out.string()));
+        if (!row.said) {
+            EXPECT_EQ(status, 0) << m_output;
+            EXPECT_TRUE(Printed("devmode written: ")) << m_output;
+            EXPECT_FALSE(Printed("was not written")) << m_output;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << m_output;
+        const std::string line = "qeldmcaller: the printer data of \"" + printer + "\" was not written (";
+        ASSERT_TRUE(Printed(line)) << m_output;
+        const std::size_t at = m_output.find(line);
+        const std::string rest = m_output.substr(at + line.size(), m_output.find('\n', at) - at - line.size());
+        // The values the settings went to, then the reason.
+        EXPECT_NE(rest.find("StampBehavior"), std::string::npos) << rest;
+        EXPECT_NE(rest.find("): " + std::string(row.said)), std::string::npos) << rest;
+        EXPECT_FALSE(Printed("devmode written")) << m_output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 } // namespace

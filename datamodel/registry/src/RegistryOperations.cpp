@@ -4,6 +4,7 @@
 
 #include "RegistryNames.h"
 #include "RemoteRegistryCache.h"
+#include "registry/SharedWriteFailures.h"
 #include "foundation/LogClient.h"
 #include "plat/Text.h"
 
@@ -147,25 +148,26 @@ void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const
     try {
         allowed = CanWriteSharedData();
     } catch (const RegistryOperationFailure&) {
-        LogNotWritten(valueName);
+        // The printer could not be opened: the spooler's (or the print server's) reason.
+        NotWritten(valueName, static_cast<LONG>(GetLastError()));
         throw;
     }
     if (!allowed) {
         if (m_probeUnreached)
-            LogNotWritten(valueName);
+            NotWritten(valueName, m_probeStatus);
         return;
     }
+    LONG status = ERROR_SUCCESS;
     try {
         if (!m_printer && !m_printerName.empty())
             OpenPrinter(PRINTER_ALL_ACCESS);
         if (!m_printer || !valueName)
             return;
-        if (!IsEmpty(subkey)) {
-            if (SetPrinterDataExW(m_printer, DataKeyName(subkey).c_str(), valueName, type, data, size) == ERROR_SUCCESS)
-                return;
-        } else if (SetPrinterDataW(m_printer, valueName, type, data, size) == ERROR_SUCCESS) {
+        status = static_cast<LONG>(IsEmpty(subkey)
+                ? SetPrinterDataW(m_printer, valueName, type, data, size)
+                : SetPrinterDataExW(m_printer, DataKeyName(subkey).c_str(), valueName, type, data, size));
+        if (status == ERROR_SUCCESS)
             return;
-        }
         // A value of a subkey stays in that subkey when the spooler refuses it.
         RegKey key = OpenPrinterKey(true, subkey);
         if (key && RegSetValueExW(key.get(), valueName, 0, type, data, size) == ERROR_SUCCESS) {
@@ -173,17 +175,22 @@ void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const
             return;
         }
     } catch (const RegistryOperationFailure&) {
+        if (status == ERROR_SUCCESS)
+            status = static_cast<LONG>(GetLastError());
     }
-    LogNotWritten(valueName);
+    NotWritten(valueName, status);
 }
 
-// Written nowhere (a print server that no longer answers, a key that cannot be opened): the
-// caller goes on, but the log says so.
-void RegistryOperationsSharedValues::LogNotWritten(const wchar_t* valueName) const
+// Written nowhere (a print server that no longer answers or refuses, a key that cannot be
+// opened): the caller goes on, but the log says so and the process keeps the reason
+// (SharedWriteFailures) for the program to tell.
+void RegistryOperationsSharedValues::NotWritten(const wchar_t* valueName, LONG status) const
 {
-    const std::wstring line = L"The printer data value \"" + std::wstring(valueName ? valueName : L"") + L"\" of \""
-        + m_printerName + L"\" could not be written";
+    const std::wstring value = valueName ? valueName : L"";
+    const std::wstring line = L"The printer data value \"" + value + L"\" of \"" + m_printerName
+        + L"\" could not be written (error " + std::to_wstring(status) + L")";
     LogClient::Log(vexa::GetLogger(), L"Registry", line.c_str(), 1);
+    SharedWriteFailures::Instance().Add({ m_printerName, value, status });
 }
 
 void RegistryOperationsSharedValues::DeleteShared(const wchar_t* valueName)
@@ -232,6 +239,7 @@ bool RegistryOperationsSharedValues::CanWriteSharedData()
             return *known;
     }
     m_probeUnreached = false;
+    m_probeStatus = ERROR_SUCCESS;
     if (!m_printer)
         OpenPrinter(PRINTER_ALL_ACCESS);
     const Probe probe = ProbeWrite();
@@ -254,8 +262,12 @@ RegistryOperationsSharedValues::Probe RegistryOperationsSharedValues::ProbeWrite
 
     const DWORD status
         = m_printer ? SetPrinterDataW(m_printer, TestName, REG_DWORD, data, sizeof data) : ERROR_ACCESS_DENIED;
+    m_probeStatus = static_cast<LONG>(status);
+    // Only a refusal of access answers whether the user may change the printer; a spooler or
+    // print server that did not answer, or refused for another reason (a full disk), does not.
+    const auto answer = [](LONG refusal) { return refusal == ERROR_ACCESS_DENIED ? Probe::Refused : Probe::Unreached; };
     // Without an answer from the spooler a key that cannot be had says nothing about the rights.
-    const Probe keyless = status == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? Probe::Refused : Probe::Unreached;
+    const Probe keyless = answer(static_cast<LONG>(status));
     if (status == static_cast<DWORD>(ERROR_SUCCESS)) {
         if (DeletePrinterDataW(m_printer, TestName) != static_cast<DWORD>(ERROR_SUCCESS)) {
             // Never leave the probe behind in the printer's data.
@@ -272,8 +284,9 @@ RegistryOperationsSharedValues::Probe RegistryOperationsSharedValues::ProbeWrite
         RegKey key = OpenPrinterKey(true, nullptr);
         if (!key)
             return keyless;
-        if (RegSetValueExW(key.get(), TestName, 0, REG_DWORD, data, sizeof data) != ERROR_SUCCESS)
-            return Probe::Refused;
+        if (const LONG written = RegSetValueExW(key.get(), TestName, 0, REG_DWORD, data, sizeof data);
+            written != ERROR_SUCCESS)
+            return answer(written);
         // Removed where it was written: the spooler may refuse this handle what the key allowed.
         RegDeleteValueW(key.get(), TestName);
         return Probe::Allowed;

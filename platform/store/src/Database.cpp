@@ -149,7 +149,7 @@ void CheckStoreFiles(const std::filesystem::path& database)
     if (!S_ISDIR(st.st_mode))
         Refuse(root, "is not a folder");
     CheckOwner(root, st);
-    for (const char* suffix : { "", "-wal", "-shm" }) {
+    for (const char* suffix : { "", "-wal", "-shm", "-reserve" }) {
         const std::filesystem::path file = database.string() + suffix;
         if (::lstat(file.c_str(), &st) != 0) {
             if (errno == ENOENT)
@@ -188,6 +188,24 @@ void PrepareStoreFiles(const std::filesystem::path& database)
             throw StoreError(ERROR_ACCESS_DENIED, "store: " + file.string() + " is read-only and its mode cannot be "
                 + "restored: " + std::strerror(errno));
     }
+}
+
+// The reserve gets its blocks where the disk has them; a disk that has not leaves it as it is
+// (the store opens all the same).
+void MakeReserve(const std::filesystem::path& database) noexcept
+{
+    const int fd = ::open(ReservePath(database).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && (st.st_size < static_cast<off_t>(ReserveBytes) || st.st_blocks * 512 < static_cast<off_t>(ReserveBytes))) {
+        int rc = 0;
+        do {
+            rc = ::posix_fallocate(fd, 0, static_cast<off_t>(ReserveBytes));
+        } while (rc == EINTR);
+    }
+    ::close(fd);
 }
 
 // A plain buffer: a thread_local with a destructor would keep a library that links the store
@@ -381,6 +399,7 @@ void Database::Open()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Exec("PRAGMA synchronous=NORMAL");
+    MakeReserve(m_path);
     MakeSchema();
     // Opening the spool clears the jobs whose writers died. A store that cannot be written
     // (a read-only disk) is still opened; its jobs wait for a later open.
@@ -466,6 +485,24 @@ Database& Database::Current()
     return *slot.db;
 }
 
+std::filesystem::path ReservePath(const std::filesystem::path& database) { return database.string() + "-reserve"; }
+
+bool ReleaseReserve() noexcept
+{
+    try {
+        const int fd = ::open(ReservePath(PlatformRoot() / "store.db").c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st { };
+        const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_blocks > 0;
+        const bool released = held && ::ftruncate(fd, 0) == 0;
+        ::close(fd);
+        return released;
+    } catch (...) {
+        return false;
+    }
+}
+
 void SetLastStoreMessage(std::string message) noexcept
 {
     try {
@@ -491,9 +528,9 @@ namespace plat::store {
 Transaction::Transaction(Kind kind) : m_lock(StoreMutex())
 {
     m_db = &Database::Current();
-    if (kind == Kind::Write && m_db->readOnly())
+    if (kind != Kind::Read && m_db->readOnly())
         throw StoreError(ERROR_WRITE_PROTECT, "store: " + m_db->path().string() + " is on a read-only file system");
-    m_db->Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_db->Exec(kind != Kind::Read ? "BEGIN IMMEDIATE" : "BEGIN");
     m_open = true;
 }
 

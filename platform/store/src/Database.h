@@ -87,11 +87,22 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 
+// The store keeps room in reserve beside its database (`store.db-reserve`, ReserveBytes of
+// blocks, made when a process opens the store where there is room): when the disk is full, the
+// writes that end a job (its deletion, its end or failure recorded) release it and try once
+// more, so that a job that ran out of room is still aborted or recorded rather than left
+// behind. The next process to open the store where there is room makes it again.
+inline constexpr std::size_t ReserveBytes = 128 * 1024;
+std::filesystem::path ReservePath(const std::filesystem::path& database);
+// Frees the reserve's blocks; false when it held none.
+bool ReleaseReserve() noexcept;
+
 // One short transaction: BEGIN IMMEDIATE for writes, a plain BEGIN for reads. Rolled back
-// unless committed. Holds the process's store lock while it lives.
+// unless committed. Holds the process's store lock while it lives. Ending is a write that ends
+// a job: on a full disk it may use the store's reserve (InTransaction).
 class Transaction {
 public:
-    enum class Kind { Read, Write };
+    enum class Kind { Read, Write, Ending };
     explicit Transaction(Kind kind);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -129,16 +140,24 @@ LONG Guarded(F&& f) noexcept
 
 // Runs f(db) in a transaction, guarded as above. f returns a status; ERROR_SUCCESS
 // commits, anything else rolls back.
+// An Ending transaction that finds the disk full releases the store's reserve and runs once
+// more (f must give the same result when run again after a rollback).
 template <class F>
 LONG InTransaction(Transaction::Kind kind, F&& f) noexcept
 {
-    return Guarded([&]() -> LONG {
-        Transaction tx(kind);
-        LONG status = f(tx.db());
-        if (status == ERROR_SUCCESS)
-            tx.Commit();
-        return status;
-    });
+    const auto once = [&] {
+        return Guarded([&]() -> LONG {
+            Transaction tx(kind);
+            LONG status = f(tx.db());
+            if (status == ERROR_SUCCESS)
+                tx.Commit();
+            return status;
+        });
+    };
+    LONG status = once();
+    if (status == ERROR_DISK_FULL && kind == Transaction::Kind::Ending && ReleaseReserve())
+        status = once();
+    return status;
 }
 
 } // namespace plat::store

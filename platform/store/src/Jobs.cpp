@@ -317,7 +317,7 @@ LONG StartDocument(HANDLE printer, DWORD level, const BYTE* docInfo, DWORD& jobI
     }
     if (!added) {
         // Another thread of this process started a document on the handle meanwhile.
-        store::InTransaction(Transaction::Kind::Write, [&](Database& db) {
+        store::InTransaction(Transaction::Kind::Ending, [&](Database& db) {
             store::RemoveJob(db, row.id);
             return ERROR_SUCCESS;
         });
@@ -331,7 +331,7 @@ LONG StartDocument(HANDLE printer, DWORD level, const BYTE* docInfo, DWORD& jobI
 LONG RecordFailure(JobId id, LONG error)
 {
     LONG result = error;
-    store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+    store::InTransaction(Transaction::Kind::Ending, [&](Database& db) -> LONG {
         auto row = store::LoadJob(db, id);
         if (!row) {
             result = ERROR_PRINT_CANCELLED;
@@ -360,7 +360,7 @@ LONG FinishDocument(OpenDocument& document)
         return ERROR_PRINT_CANCELLED;
 
     std::optional<std::wstring> target;
-    LONG status = store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+    LONG status = store::InTransaction(Transaction::Kind::Ending, [&](Database& db) -> LONG {
         auto row = store::LoadJob(db, document.id);
         if (!row)
             return ERROR_PRINT_CANCELLED;
@@ -730,7 +730,7 @@ BOOL AbortPrinter(HANDLE printer)
         if (document->fd >= 0) {
             [[maybe_unused]] const int truncated = ::ftruncate(document->fd, 0);
         }
-        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) {
+        return store::InTransaction(Transaction::Kind::Ending, [&](Database& db) {
             store::RemoveJob(db, document->id);
             return ERROR_SUCCESS;
         });
@@ -780,23 +780,24 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, BYTE* jobInfo, DWORD comm
         if (level != 0)
             if (LONG status = ReadChanges(level, jobInfo, changes))
                 return status;
-        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-            auto row = store::LoadJob(db, jobId);
-            if (!row || row->printer != handle->id)
-                return ERROR_INVALID_PARAMETER;
-            if (!MayChange(*row, &*handle))
-                return ERROR_ACCESS_DENIED;
-            if (level != 0) {
-                // Moving a job in the queue is not done here.
-                if (changes.position != JOB_POSITION_UNSPECIFIED && changes.position != row->position)
-                    return ERROR_NOT_SUPPORTED;
-                Apply(changes, *row);
-                store::SaveJob(db, *row);
-            }
-            if (remove)
-                store::RemoveJob(db, row->id);
-            return ERROR_SUCCESS;
-        });
+        return store::InTransaction(
+            remove ? Transaction::Kind::Ending : Transaction::Kind::Write, [&](Database& db) -> LONG {
+                auto row = store::LoadJob(db, jobId);
+                if (!row || row->printer != handle->id)
+                    return ERROR_INVALID_PARAMETER;
+                if (!MayChange(*row, &*handle))
+                    return ERROR_ACCESS_DENIED;
+                if (level != 0) {
+                    // Moving a job in the queue is not done here.
+                    if (changes.position != JOB_POSITION_UNSPECIFIED && changes.position != row->position)
+                        return ERROR_NOT_SUPPORTED;
+                    Apply(changes, *row);
+                    store::SaveJob(db, *row);
+                }
+                if (remove)
+                    store::RemoveJob(db, row->id);
+                return ERROR_SUCCESS;
+            });
     }));
 }
 
@@ -868,7 +869,7 @@ std::optional<JobInfo> FindJob(DWORD jobId)
 
 LONG DeleteJob(DWORD jobId)
 {
-    return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+    return store::InTransaction(Transaction::Kind::Ending, [&](Database& db) -> LONG {
         auto row = store::LoadJob(db, jobId);
         if (!row)
             return ERROR_INVALID_PARAMETER;

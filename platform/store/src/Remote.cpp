@@ -501,21 +501,40 @@ LONG Call(const std::wstring& host, const Message& request, Message& reply)
     return static_cast<LONG>(reply.status);
 }
 
-void ServeConnection(int socket, const std::function<void(Message&)>& shape) noexcept
+bool IsWrite(std::uint32_t op)
+{
+    switch (static_cast<Op>(op)) {
+    case Op::RegSet:
+    case Op::RegDeleteValue:
+    case Op::PrinterSetData:
+    case Op::PrinterDeleteData:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ServeConnection(int socket, const std::function<void(Message&)>& shape,
+    const std::function<Handling(const Message&, Message&)>& intercept) noexcept
 {
     try {
         const auto deadline = Clock::now()
             + std::chrono::milliseconds(Setting("QEL_PRINT_SERVER_TIMEOUT_MS", 10000, 1, 600000));
         Message request;
         if (ReceiveFrame(socket, request, deadline) != ERROR_SUCCESS)
-            return;
+            return false;
         Message reply;
         reply.op = request.op;
-        reply.status = static_cast<std::uint32_t>(Run(request, reply));
+        const Handling handling = intercept ? intercept(request, reply) : Handling::Run;
+        if (handling == Handling::Unanswered)
+            return false;
+        if (handling == Handling::Run)
+            reply.status = static_cast<std::uint32_t>(Run(request, reply));
         if (shape)
             shape(reply);
-        SendFrame(socket, reply, deadline);
+        return SendFrame(socket, reply, deadline) == ERROR_SUCCESS;
     } catch (...) {
+        return false;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "plat/Administrator.h"
+#include "plat/Registry.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
@@ -729,4 +732,103 @@ TEST_F(JobTest, CloseEndsTheDocumentAndRemovingThePrinterRemovesItsJobs)
     EXPECT_EQ(left[0].id, elsewhere);
     EXPECT_EQ(Names(SpoolFolder()), std::set<std::string> { left[0].dataFile.filename().string() });
     ClosePrinter(other);
+}
+
+namespace {
+
+// Fills the file system of `folder` to its last block: a file grown until the disk refuses.
+void FillUp(const fs::path& folder)
+{
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string block(4096, 'f');
+    for (std::size_t size : { std::size_t { 65536 }, std::size_t { 4096 }, std::size_t { 512 }, std::size_t { 1 } }) {
+        const std::string chunk = size > block.size() ? std::string(size, 'f') : block.substr(0, size);
+        while (::write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size())) { }
+    }
+    ::close(fd);
+}
+
+// One round in a process of its own, so that it opens the store afresh: a job is started, the
+// disk fills up, the store's writes take what room is left, and the job is still aborted and
+// gone, and a second job's failure is still recorded. Exit 0, or the step that failed.
+int OutOfRoomRound(const fs::path& root, int round)
+{
+    const std::wstring name = L"Full " + std::to_wstring(round);
+    if (AddPrinter(name, FromUtf8((root / "port.prn").string())) != ERROR_SUCCESS)
+        return 10;
+    PrinterHandle aborted, failed;
+    if (aborted.Open(name) != ERROR_SUCCESS || failed.Open(name) != ERROR_SUCCESS)
+        return 11;
+    std::wstring document = L"doc";
+    DOC_INFO_1W info { document.data(), nullptr, nullptr };
+    const DWORD abortedId = StartDocPrinterW(aborted.get(), 1, reinterpret_cast<BYTE*>(&info));
+    const DWORD failedId = StartDocPrinterW(failed.get(), 1, reinterpret_cast<BYTE*>(&info));
+    DWORD written = 0;
+    if (abortedId == 0 || failedId == 0 || !WritePrinter(aborted.get(), "IN;", 3, &written))
+        return 12;
+    FillUp(root);
+    // The store's log takes the last room: value writes until the disk is full.
+    const std::vector<BYTE> value(4096, 0x33);
+    LONG status = ERROR_SUCCESS;
+    for (int i = 0; i < 400 && status == ERROR_SUCCESS; ++i)
+        status = RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Full", std::to_wstring(i).c_str(), REG_BINARY,
+            value.data(), static_cast<DWORD>(value.size()));
+    if (status != ERROR_DISK_FULL)
+        return 13;
+    // The job's end is written all the same: its deletion; and the other job, ended, is
+    // recorded as delivered or as failed, never left half-way.
+    if (!AbortPrinter(aborted.get()))
+        return 20;
+    if (FindJob(abortedId))
+        return 21;
+    EndDocPrinter(failed.get());
+    const std::optional<JobInfo> job = FindJob(failedId);
+    if (!job || (job->state != JobState::Printed && job->state != JobState::Error))
+        return 22;
+    fs::remove(root / "filler");
+    return 0;
+}
+
+} // namespace
+
+// A job that runs out of room part-way on a small file system of its own (a tmpfs in a mount
+// namespace): however the room went, its deletion and its end are written and the queue holds
+// what happened. The second round, in a new process once the room is back, finds the
+// store's reserve made again.
+TEST(JobsOnAFullDisk, AJobThatRunsOutOfRoomEndsInTheStore)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    test::TempRoot outer;
+    const fs::path mountPoint = outer.path() / "small";
+    fs::create_directory(mountPoint);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=2m,mode=0700") != 0)
+            ::_exit(3);
+        ::setenv("QEL_PLATFORM_ROOT", mountPoint.c_str(), 1);
+        for (int round = 1; round <= 2; ++round) {
+            const pid_t worker = ::fork();
+            if (worker < 0)
+                ::_exit(4);
+            if (worker == 0)
+                ::_exit(OutOfRoomRound(mountPoint, round));
+            int status = 0;
+            if (::waitpid(worker, &status, 0) != worker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ::_exit(round * 100 + (WIFEXITED(status) ? WEXITSTATUS(status) : 99));
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no mount namespace here";
+    // Round * 100 + step: 13 the store never ran out of room, 20 the abort failed, 21 the job
+    // stayed, 22 the ended job is recorded neither as printed nor as failed.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -28,6 +28,7 @@
 #include "plat/RemoteStore.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
+#include "registry/SharedWriteFailures.h"
 #include "roots/IPrintSettings.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
@@ -232,6 +233,38 @@ std::string PrinterFailure(const std::wstring& printer)
     return error == static_cast<plat::DWORD>(plat::ERROR_INSUFFICIENT_BUFFER) ? "" : OpenFailure(printer, error);
 }
 
+// The printer data the library could not write (its writers report nothing), one line per
+// printer and reason, each naming the values: "the printer data of "\\S\P" was not written
+// (UserName, StampSettings): the print server S did not answer in time". Empty when all arrived.
+std::string UnwrittenPrinterData()
+{
+    std::string lines;
+    std::vector<SharedWriteFailure> failures = SharedWriteFailures::Instance().List();
+    while (!failures.empty()) {
+        const SharedWriteFailure first = failures.front();
+        std::string values;
+        std::erase_if(failures, [&](const SharedWriteFailure& failure) {
+            if (failure.printer != first.printer || failure.status != first.status)
+                return false;
+            if (values.find(" " + plat::ToUtf8(failure.value) + ",") == std::string::npos)
+                values += " " + plat::ToUtf8(failure.value) + ",";
+            return true;
+        });
+        values.pop_back();
+        std::string why = OpenFailure(first.printer, static_cast<plat::DWORD>(first.status));
+        if (why.empty()) {
+            const bool shared = first.printer.compare(0, 2, L"\\\\") == 0;
+            const std::string words = plat::ErrorText(first.status) + " (error " + std::to_string(first.status) + ")";
+            why = shared ? ": the print server "
+                    + plat::ToUtf8(first.printer.substr(2, first.printer.find(L'\\', 2) - 2)) + " refused it: " + words
+                         : ": " + words;
+        }
+        lines += "qeldmcaller: the printer data of \"" + plat::ToUtf8(first.printer) + "\" was not written ("
+            + values.substr(1) + ")" + why + "\n";
+    }
+    return lines;
+}
+
 struct Releaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }
 };
@@ -306,8 +339,11 @@ int Run(const Options& options)
         std::cout << "printer configuration: created\n";
         if (options.askPrinter && !ShowPrinter(*config))
             return kFailure;
-        if (!options.devModeOut)
-            return 0;
+        if (!options.devModeOut) {
+            const std::string unwritten = UnwrittenPrinterData();
+            std::cerr << unwritten;
+            return unwritten.empty() ? 0 : kFailure;
+        }
         vexa::IPrintSettings* settings
             = object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         std::cout << "print settings: created, form \"" << FormName(devMode) << "\"\n";
@@ -321,6 +357,12 @@ int Run(const Options& options)
         if (written.size() < devmode::kTotalSize)
             written.resize(devmode::kTotalSize, 0);
         settings->ToDevMode(std::as_writable_bytes(std::span(written)));
+        // Settings that belong to the printer's data and did not reach it fail the run: nothing
+        // is written that says they were set.
+        if (const std::string unwritten = UnwrittenPrinterData(); !unwritten.empty()) {
+            std::cerr << unwritten;
+            return kFailure;
+        }
         if (const std::string why = WriteFile(*options.devModeOut, written); !why.empty()) {
             std::cerr << "qeldmcaller: cannot write " << options.devModeOut->string() << ": " << why << "\n";
             return kFailure;

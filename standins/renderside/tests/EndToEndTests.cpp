@@ -1428,13 +1428,10 @@ TEST_F(EndToEnd, NearlyFullRootFailsByName)
         ++failed;
         EXPECT_TRUE(status.starts_with("1\n")) << run.output;
         EXPECT_TRUE(Contains(run.output, "no space left on the platform root")) << run.output;
-        // Nothing unfinished: a failed job leaves no job in the queue (asked once there is room);
-        // one the processor could not delete for want of room is said to go.
+        // Nothing unfinished: a failed job leaves no job in the queue, and its deletion found
+        // room (the store's reserve) before the filler went.
         EXPECT_EQ(queue.find('\t'), std::string::npos) << run.output;
-        if (Contains(run.output, "incomplete")) {
-            EXPECT_TRUE(Contains(run.output, "it is not printed and leaves the queue once there is room"))
-                << run.output;
-        }
+        EXPECT_FALSE(Contains(run.output, "incomplete")) << run.output;
     }
     EXPECT_GT(failed, 0) << "no row filled the root enough to fail the job";
 }

@@ -375,6 +375,13 @@ vexa::IPrinterConfig* ReadingConfig(vexa::IDataModel& object, DeviceView& device
 
 } // namespace
 
+bool PrinterAnswers(const std::wstring& printer)
+{
+    DeviceView device;
+    const bool read = WithDataModel(printer, [&](vexa::IDataModel& object) { ReadingConfig(object, device); });
+    return read && !device.unanswered;
+}
+
 std::map<std::wstring, std::wstring> SettingValues(
     const std::wstring& printer, const std::vector<std::uint8_t>& devMode, DeviceView& device)
 {
@@ -447,10 +454,10 @@ std::vector<std::string> DescribeChanges(const std::wstring& printer, const std:
 }
 
 bool SetSettings(const std::wstring& printer, const std::vector<std::pair<std::wstring, int>>& settings,
-    std::vector<std::uint8_t>& devMode)
+    std::vector<std::uint8_t>& devMode, DeviceView& device)
 {
     return WithDataModel(printer, [&](vexa::IDataModel& object) {
-        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
+        vexa::IPrinterConfig* config = ReadingConfig(object, device);
         vexa::IPrintSettings* printSettings
             = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         PrintSettingsModel model(config, printSettings);

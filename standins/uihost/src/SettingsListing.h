@@ -26,6 +26,10 @@ struct DeviceView {
     bool unanswered { false };
 };
 
+// Whether the printer answers the data model's device query (true also for a printer without
+// a host to ask): the printer configuration created connected, as the readings create it.
+bool PrinterAnswers(const std::wstring& printer);
+
 // Every setting of the UI model over a DEVMODE of the printer: name -> value text (enumeration
 // texts, numbers as written). Empty when the data model cannot read it.
 std::map<std::wstring, std::wstring> SettingValues(
@@ -40,7 +44,7 @@ std::vector<std::string> DescribeChanges(const std::wstring& printer, const std:
 // Sets settings of the UI model (name, value number) in a DEVMODE of the printer, through the
 // data model; false when a name has no setting or the data model cannot be reached.
 bool SetSettings(const std::wstring& printer, const std::vector<std::pair<std::wstring, int>>& settings,
-    std::vector<std::uint8_t>& devMode);
+    std::vector<std::uint8_t>& devMode, DeviceView& device);
 
 // Stores the printer's UI language for the user (the printer configuration's user
 // configuration); false when the data model cannot be reached.

@@ -17,7 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Job.h"
@@ -440,6 +444,51 @@ std::string DialogResult(int result)
     return "failed (" + std::to_string(result) + ")";
 }
 
+// How long the readings of the preferences wait for a printer's first answer before they take
+// its stored device: a printer that answers at all answers its device query in well under
+// this, and a silent one is waited for once, by the dialog, not once more by this program.
+constexpr std::chrono::seconds kAnswerWait { 8 };
+
+// The printer's device as this program's readings see it: asked when the printer has no host
+// (nothing to wait for) or answers within kAnswerWait; else the stored device, the printer
+// noted unanswered. The question runs in a process of its own ("answers"), ended when it takes
+// longer: the data model's own wait is the dialog's.
+DeviceView DeviceForReadings(const std::string& name, plat::HANDLE printer)
+{
+    DeviceView device;
+    plat::DWORD type = 0, needed = 0;
+    const auto found = static_cast<plat::LONG>(plat::GetPrinterDataW(printer, L"HostName", &type, nullptr, 0, &needed));
+    if ((found != plat::ERROR_SUCCESS && found != plat::ERROR_MORE_DATA) || needed <= 2)
+        return device;
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    if (!self)
+        return device;
+    std::string program = self->string(), command = "answers", printerName = name;
+    char* argv[] = { program.data(), command.data(), printerName.data(), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return device;
+    const auto end = std::chrono::steady_clock::now() + kAnswerWait;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        device.ask = false;
+        device.unanswered = true;
+    }
+    return device;
+}
+
 int Preferences(const Args& args, plat::HMODULE driver)
 {
     if (args.positional.size() != 2)
@@ -456,13 +505,16 @@ int Preferences(const Args& args, plat::HMODULE driver)
                             : nullptr;
     auto validate = dm ? reinterpret_cast<Validate>(plat::GetProcAddress(dm, "ValidateDevMode")) : nullptr;
     std::vector<plat::BYTE> bytes(4000, 0);
-    DeviceView device;
+    // The dialog asks the printer once, at most for its time-out; the readings of this program
+    // ask it only where it answers at once, else they take the stored device, as the dialog
+    // then does.
+    DeviceView device = DeviceForReadings(args.positional[1], printer.get());
     if (validate)
         validate(printer.get(), nullptr, reinterpret_cast<plat::DEVMODEW*>(bytes.data()), nullptr);
     // The settings of --set, put into the DEVMODE the dialog opens with; each as the data model
     // reads it back.
     if (!args.settings.empty()) {
-        if (!SetSettings(Wide(args.positional[1]), args.settings, bytes)) {
+        if (!SetSettings(Wide(args.positional[1]), args.settings, bytes, device)) {
             std::fputs("qeluihost: the settings could not be set\n", stderr);
             return plat::ExitFailed;
         }
@@ -588,8 +640,8 @@ int Dispatch(const plat::Args& parsed)
 {
     const Args args = FromCommandLine(parsed);
     const std::string& command = args.positional[0];
-    static const char* const commands[] = { "add-printer", "print", "upgrade", "driver-event", "caps", "preferences",
-        "settings", "job" };
+    static const char* const commands[]
+        = { "add-printer", "print", "upgrade", "driver-event", "caps", "preferences", "settings", "job", "answers" };
     if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
         throw plat::UsageError("unknown command " + command);
     if (command == "settings" && (args.positional.size() != 2 || !ValidLanguage(args.language)))
@@ -602,6 +654,14 @@ int Dispatch(const plat::Args& parsed)
     if (command != "add-printer" && command != "driver-event" && command != "upgrade" && args.positional.size() >= 2)
         if (const std::string problem = plat::PrinterNotOpenedMessage(Wide(args.positional[1])); !problem.empty())
             throw std::runtime_error(problem);
+    // The question of DeviceForReadings, in a process of its own: 0 when the printer answers.
+    if (command == "answers") {
+        if (args.positional.size() != 2)
+            throw plat::UsageError("answers needs a printer name");
+        const bool answers = PrinterAnswers(Wide(args.positional[1]));
+        std::printf("%s\n", answers ? "answered" : "not answered");
+        return answers ? 0 : plat::ExitFailed;
+    }
     if (command == "job") {
         if (args.positional.size() != 2)
             throw plat::UsageError("job needs a printer name");

@@ -719,9 +719,10 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
             + Quote(name) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
         const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_NE(out.find("result: Cancel\n"), std::string::npos) << out;
-        // The host's query and the dialog's, at most 30 s each, and nothing asked after Cancel
-        // (a third query made it 91 s).
-        EXPECT_LT(seconds, 70.0);
+        // One wait for a silent printer, the dialog's (at most 30 s): the host's own reading
+        // before it gives up after a few seconds and nothing is asked after Cancel (the host's
+        // query before the dialog made it 61 s, one after Cancel too 91 s).
+        EXPECT_LT(seconds, 45.0);
         const std::string opened = ReadFile(first), shown = ReadFile(dialog);
         EXPECT_EQ(opened.rfind("#32770 0 \"Communication error\"", 0) == 0, row.notice != nullptr) << opened;
         if (row.notice) {

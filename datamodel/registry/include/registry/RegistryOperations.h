@@ -5,7 +5,8 @@
 //   PrinterDriverData key of the machine registry as fall-back.
 //
 // Reads raise RegistryOperationFailure when a value is missing or empty; writes and deletions
-// report nothing, and shared writes are skipped when the write test says the user may not
+// report nothing (a shared write that arrived nowhere is logged and kept in
+// SharedWriteFailures), and shared writes are skipped when the write test says the user may not
 // change the printer. Sizes are byte counts.
 #include <string>
 #include <vector>
@@ -70,18 +71,21 @@ private:
         bool remote { false };
     };
     bool QueryPrinterKeyPlace(PrinterKeyPlace& place);
-    // Unreached: neither the spooler nor the printer's key answered (a print server that is
-    // gone), which says nothing about the user's rights and is not kept.
+    // Unreached: neither the spooler nor the printer's key gave an answer about the rights (a
+    // print server that is gone, a refusal for another reason than access), which is not kept.
     enum class Probe { Allowed, Refused, Unreached };
     Probe ProbeWrite();
     void ClosePrinterIfOpenedHere();
-    void LogNotWritten(const wchar_t* valueName) const;
+    // Logs the value as not written and keeps the reason in SharedWriteFailures.
+    void NotWritten(const wchar_t* valueName, plat::LONG status) const;
 
     plat::HANDLE m_printer { nullptr };
     std::wstring m_printerName;
     bool m_openedHere { false };
-    // The last write test reached neither the spooler nor the printer's key.
+    // The last write test reached neither the spooler nor the printer's key, and what the
+    // spooler answered it.
     bool m_probeUnreached { false };
+    plat::LONG m_probeStatus { 0 };
 };
 
 // The per-user key of the printer, opened on first need and kept.

@@ -101,9 +101,20 @@ LONG Call(const std::wstring& host, const Message& request, Message& reply);
 // (a value, a DEVMODE, a driver's file list; none for the others).
 std::size_t MaxReplyBytes(std::uint32_t op);
 
+// What a server does with a request before running it (a stand-in playing a server that
+// misbehaves): run it, send the reply the hook made instead, or leave the request unanswered.
+enum class Handling { Run, Answer, Unanswered };
+
+// Whether the request changes the server's store: a registry value set or deleted, a printer's
+// data set or deleted.
+bool IsWrite(std::uint32_t op);
+
 // The server side: reads one request from the connected socket, runs it on this process's
-// platform root and writes the reply, after `shape` (when given) has seen it. Never throws.
-void ServeConnection(int socket, const std::function<void(Message&)>& shape = {}) noexcept;
+// platform root and writes the reply, after `shape` (when given) has seen it. `intercept`
+// (when given) sees the request first and may answer it itself or not at all. Returns whether a
+// reply was sent. Never throws.
+bool ServeConnection(int socket, const std::function<void(Message&)>& shape = {},
+    const std::function<Handling(const Message&, Message&)>& intercept = {}) noexcept;
 
 } // namespace remote
 } // namespace plat

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,12 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 } // namespace
 
-PrintServer::PrintServer(const fs::path& root, std::size_t padReadsTo) : m_root(root)
+PrintServer::PrintServer(const fs::path& root, std::size_t padReadsTo)
+    : PrintServer(root, Options { .padReadsTo = padReadsTo })
+{
+}
+
+PrintServer::PrintServer(const fs::path& root, const Options& options) : m_root(root)
 {
     const std::string bin = QEL_BIN_DIR;
     fs::create_directories(root);
@@ -47,14 +53,23 @@ PrintServer::PrintServer(const fs::path& root, std::size_t padReadsTo) : m_root(
     // Everything the child needs is made before the fork: it only redirects and executes.
     const std::string program = bin + "/qel_printserver_standin";
     const std::string rootSetting = "QEL_PLATFORM_ROOT=" + root.string();
-    const std::string pad = std::to_string(padReadsTo);
+    std::vector<std::string> arguments { "env", rootSetting, program, "--listen", options.address, "--port", "0" };
+    if (options.padReadsTo)
+        arguments.insert(arguments.end(), { "--pad-reads", std::to_string(options.padReadsTo) });
+    if (options.writes == Writes::Silent)
+        arguments.emplace_back("--silent-writes");
+    if (options.writes == Writes::Refused)
+        arguments.insert(arguments.end(), { "--refuse-writes", std::to_string(options.refusal) });
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     m_pid = ::fork();
     if (m_pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        ::execl("/usr/bin/env", "env", rootSetting.c_str(), program.c_str(), "--listen", "127.0.0.5", "--port", "0",
-            padReadsTo ? "--pad-reads" : static_cast<char*>(nullptr), pad.c_str(), static_cast<char*>(nullptr));
+        ::execv("/usr/bin/env", argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
