@@ -1479,7 +1479,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
                 memory = m_elementBuffer, bytes = m_elementBufferSize;
         }
         st.lent = bytes;
-        if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
+        if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, list.aspectRatio(), &colour)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             // The strip goes out without its vectors: not passed off as rendered (a strip
             // renderer's set-up fails on the host's thread too).
