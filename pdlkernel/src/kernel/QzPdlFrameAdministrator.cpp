@@ -685,8 +685,9 @@ struct QzImageStrip {
     const qz::raster::FrameColour* colour { nullptr };
     std::vector<uint8_t> mask {};
     bool colouredBands { false };
-    // Memory for the colourised copy of a one-bit band drawn with a mode byte.
-    std::vector<uint8_t> colourised {};
+    // The frame's display list: it holds the memory for the colourised copy of a one-bit band
+    // drawn with a mode byte.
+    IDisplayList* list { nullptr };
 };
 
 namespace {
@@ -823,11 +824,13 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             constexpr int64_t kLargestCopy = int64_t(64) << 20;
             const int64_t need = int64_t(std::max(band.pixels > 0 ? band.pixels : band.sourceWidth, 0))
                 * std::max(band.rows, 0) * (s.mode == 0 ? 1 : 3);
-            if (need > 0 && need <= kLargestCopy) {
-                if (int64_t(s.colourised.size()) < need)
-                    s.colourised.resize(size_t(need));
-                strip.colourisedImage = s.colourised.data();
-                strip.colourisedImageSize = int64_t(s.colourised.size());
+            if (need > 0 && need <= kLargestCopy && s.list) {
+                if (s.list->colourisedImageSize() < need)
+                    s.list->reserveColourisedImage(need);
+                // A list that cannot set the memory aside offers none (or too little): the band is
+                // drawn as it is.
+                strip.colourisedImage = s.list->colourisedImage();
+                strip.colourisedImageSize = s.list->colourisedImageSize();
             }
         }
         std::string error;
@@ -1057,6 +1060,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     }
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
+    images.list = list;
     list->visitImageBands(keepImage, &images);
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
@@ -1090,6 +1094,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     renderVectors(m_main, *list, parms, images);
     reportLeftOut(m_main, parms.frame_id);
     renderImagesBefore(images, -1);
+    list->reserveColourisedImage(0); // the partition's memory back for the next strip's elements
     qz::raster::StripTarget target;
     if (images.colouredBands && mode == 2 && attachStrip(target, rp))
         m_main.rasterizer.finishStrip(target); // black of the coloured bands drawn after the vectors
