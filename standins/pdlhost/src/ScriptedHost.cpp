@@ -179,7 +179,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 }
                 if (key == "emulation") section->emulation = int32_t(v);
                 else if (key == "resolution") section->resolution = int32_t(v);
-                else if (key == "line-resolution") section->lineResolution = int32_t(v);
+                else if (key == "line-resolution")
+                    section->lineResolution = int32_t(v);
                 else if (key == "tray") section->inputTray = int32_t(v);
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
