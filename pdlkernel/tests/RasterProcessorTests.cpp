@@ -109,6 +109,33 @@ TEST(ThresholdMatrix, IncompleteSetFallsBackKeepingTheOutputType)
     EXPECT_EQ(rp.matrixC().width, 32);
 }
 
+// The matrices as their readers see them: the sharing flag and the four matrices of each output
+// type, shared or not (three planes share C's storage with K).
+TEST(ThresholdMatrix, HalftoneMatricesViewTheBuiltMatrices)
+{
+    for (int type : { 0, 1, 2 })
+        for (int shared : { 0, 1 }) {
+            SCOPED_TRACE(std::to_string(type) + (shared ? " shared" : " separate"));
+            TestSet t(type, shared);
+            RasterProcessor rp;
+            ASSERT_EQ(rp.configure(&t.set, nullptr, 0, 0), 0);
+            const HalftoneMatrices v = rp.halftoneMatrices();
+            EXPECT_EQ(v.shared, uint32_t(shared));
+            const std::pair<const DitherMatrix*, const DitherMatrix*> pairs[] = { { &v.k, &rp.matrixK() },
+                { &v.c, &rp.matrixC() }, { &v.m, &rp.matrixM() }, { &v.y, &rp.matrixY() } };
+            for (const auto& [seen, held] : pairs) {
+                EXPECT_EQ(seen->cells, held->cells);
+                EXPECT_EQ(seen->width, held->width);
+                EXPECT_EQ(seen->height, held->height);
+            }
+            EXPECT_NE(v.k.cells, nullptr);
+            EXPECT_EQ(v.c.cells != nullptr, type != 0 && (type == 1 || !shared));
+            if (type == 1) {
+                EXPECT_EQ(v.c.cells, v.k.cells);
+            }
+        }
+}
+
 // The page threshold of a matrix.
 int cell(const DitherMatrix& m, uint32_t r, uint32_t c) { return m.cells[(r % m.height) * m.width + c % m.width]; }
 

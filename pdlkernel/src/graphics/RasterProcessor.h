@@ -69,6 +69,13 @@ struct ColourTable {
     uint8_t bytes[1024];
 };
 
+// The sharing flag and the four threshold matrices of a raster processor: headers only, the
+// cells stay the processor's (valid until it is configured again or destroyed).
+struct HalftoneMatrices {
+    uint32_t shared { 1 };
+    DitherMatrix k, c, m, y;
+};
+
 class RasterProcessor {
 public:
     enum Mode : int32_t { Grey = 0, Cmy = 1, Cmyk = 2 };
@@ -98,6 +105,10 @@ public:
     const DitherMatrix& matrixM() const { return m_m; }
     const DitherMatrix& matrixY() const { return m_y; }
     uint32_t sharedMatrix() const { return m_shared; }
+    HalftoneMatrices halftoneMatrices() const { return HalftoneMatrices { m_shared, m_k, m_c, m_m, m_y }; }
+    // What the last configure was given: handed back to its owner and the raster operations.
+    int32_t inkMode() const { return m_inkMode; }
+    uint8_t convertMonochrome() const { return m_convertMonochrome; }
     int32_t mode() const { return m_mode; }
     uint32_t kernelConverted() const { return m_kernelConverted; }
 

@@ -1468,6 +1468,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             }
             colour.inkLevels = inkLevels;
             colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
+            colour.pixelTranslation = inkTable;
+            colour.colourConverter = st.inks->converter;
         }
         const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
         if (st.memory) {
