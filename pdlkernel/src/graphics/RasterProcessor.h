@@ -97,6 +97,10 @@ public:
         return 0;
     }
     void setCmmBypass(int32_t bypass) { m_cmmBypass = bypass; }
+    // The special mode an image element switches on with the foreground colour 5, 3, 4; it stays
+    // on until the processor's owner switches it off (0).
+    void setSpecialMode(int32_t on) { m_specialMode = on; }
+    int32_t specialMode() const { return m_specialMode; }
     int32_t cmmBypass() const { return m_cmmBypass; }
     // 1 when the next configure builds the matrices again.
     uint32_t rebuildMatrices() const { return m_rebuild; }
@@ -239,6 +243,7 @@ private:
     uint32_t m_rebuild { 1 };
     uint8_t m_extraSamples { 0 };
     int32_t m_cmmBypass { 0 };
+    int32_t m_specialMode { 0 };
     uint8_t m_convertMonochrome { 0 };
     PtrOf<CBA_IBase> m_colorConverter;
     InterleavedKernel m_cmyKernel { nullptr };

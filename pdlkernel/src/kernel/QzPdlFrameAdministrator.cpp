@@ -678,6 +678,7 @@ struct QzImageStrip {
     // The frame's ink-reduction mask (none: the rasterizer is not set up) and its ink mode; the
     // host's widest strip.
     SpanMask* spanMask { nullptr };
+    RasterProcessor* rasterProcessor { nullptr };
     int32_t inkMode { 0 };
     int32_t maxStripWidth { 0 };
     // The frame's colours (none: the rasterizer is not set up or draws black); coloured one-bit
@@ -834,7 +835,11 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             }
         }
         std::string error;
-        if (s.oneBit->draw(band, strip, error)) {
+        bool specialMode = false;
+        const bool drawn = s.oneBit->draw(band, strip, error, specialMode);
+        if (specialMode && s.rasterProcessor)
+            s.rasterProcessor->setSpecialMode(1);
+        if (drawn) {
             if (!error.empty())
                 qz::message(1, "QZ_PDL : image not drawn: %s", error.c_str());
             return;
@@ -1068,6 +1073,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
         && prepareRasterizer(m_main, *list, parms)) {
         images.spanMask = &m_main.rasterizer.spanMask();
+        images.rasterProcessor = &m_main.rasterizer.rasterProcessor();
         images.inkMode = m_main.cache.inkMode;
         if (m_main.rasterizer.colourResult() == 0)
             images.colour = &m_main.rasterizer.colour();
