@@ -109,6 +109,33 @@ TEST(ThresholdMatrix, IncompleteSetFallsBackKeepingTheOutputType)
     EXPECT_EQ(rp.matrixC().width, 32);
 }
 
+// The matrices as their readers see them: the sharing flag and the four matrices of each output
+// type, shared or not (three planes share C's storage with K).
+TEST(ThresholdMatrix, HalftoneMatricesViewTheBuiltMatrices)
+{
+    for (int type : { 0, 1, 2 })
+        for (int shared : { 0, 1 }) {
+            SCOPED_TRACE(std::to_string(type) + (shared ? " shared" : " separate"));
+            TestSet t(type, shared);
+            RasterProcessor rp;
+            ASSERT_EQ(rp.configure(&t.set, nullptr, 0, 0), 0);
+            const HalftoneMatrices v = rp.halftoneMatrices();
+            EXPECT_EQ(v.shared, uint32_t(shared));
+            const std::pair<const DitherMatrix*, const DitherMatrix*> pairs[] = { { &v.k, &rp.matrixK() },
+                { &v.c, &rp.matrixC() }, { &v.m, &rp.matrixM() }, { &v.y, &rp.matrixY() } };
+            for (const auto& [seen, held] : pairs) {
+                EXPECT_EQ(seen->cells, held->cells);
+                EXPECT_EQ(seen->width, held->width);
+                EXPECT_EQ(seen->height, held->height);
+            }
+            EXPECT_NE(v.k.cells, nullptr);
+            EXPECT_EQ(v.c.cells != nullptr, type != 0 && (type == 1 || !shared));
+            if (type == 1) {
+                EXPECT_EQ(v.c.cells, v.k.cells);
+            }
+        }
+}
+
 // The page threshold of a matrix.
 int cell(const DitherMatrix& m, uint32_t r, uint32_t c) { return m.cells[(r % m.height) * m.width + c % m.width]; }
 
@@ -159,6 +186,68 @@ void putBit(std::vector<std::vector<uint8_t>>& e, int plane, uint32_t i, uint32_
 
 uint8_t sampleOf(const uint8_t* px, int k, int sampleBytes, bool lsb) { return sampleBytes == 1 ? px[k] : px[2 * k + (lsb ? 1 : 0)]; }
 
+// The selectors' choice by pixel size and byte order, remembered per selector; the Lsb forms
+// always take the least-significant-byte-first kernels. Any other size takes the 3-byte kernel.
+TEST(RasterProcessorKernels, SelectorsChooseTheirKernels)
+{
+    using K = RasterProcessor::InterleavedKernel;
+    using R = RasterProcessor;
+    struct Row {
+        uint8_t bits;
+        K cmyLsb, cmyMsb, greyLsb, greyMsb;
+    } rows[] = {
+        { 24, &R::rgb24ToCmy8, &R::rgb24ToCmy8, &R::rgb24ToGrey8, &R::rgb24ToGrey8 },
+        { 32, &R::rgb32ToCmy8, &R::rgb32ToCmy8, &R::rgb32ToGrey8, &R::rgb32ToGrey8 },
+        { 40, &R::rgb40ToCmy8, &R::rgb40ToCmy8, &R::rgb40ToGrey8, &R::rgb40ToGrey8 },
+        { 48, &R::rgb48LsbToCmy8, &R::rgb48MsbToCmy8, &R::rgb48LsbToGrey8, &R::rgb48MsbToGrey8 },
+        { 64, &R::rgb64LsbToCmy8, &R::rgb64MsbToCmy8, &R::rgb64LsbToGrey8, &R::rgb64MsbToGrey8 },
+        { 80, &R::rgb80LsbToCmy8, &R::rgb80MsbToCmy8, &R::rgb80LsbToGrey8, &R::rgb80MsbToGrey8 },
+        { 16, &R::rgb24ToCmy8, &R::rgb24ToCmy8, &R::rgb24ToGrey8, &R::rgb24ToGrey8 },
+    };
+    RasterBand src {}, dst {};
+    RasterProcessor rp;
+    EXPECT_EQ(rp.cmyKernel(), nullptr);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.bits));
+        rp.interleavedToCmy8(r.bits, 1, src, dst);
+        EXPECT_EQ(rp.cmyKernel(), r.cmyLsb);
+        rp.interleavedToCmy8(r.bits, 0, src, dst);
+        EXPECT_EQ(rp.cmyKernel(), r.cmyMsb);
+        rp.interleavedToCmy8Lsb(r.bits, src, dst);
+        EXPECT_EQ(rp.cmyKernel(), r.cmyLsb);
+        rp.interleavedToGrey8(r.bits, 2, src, dst);
+        EXPECT_EQ(rp.greyKernel(), r.greyMsb);
+        rp.interleavedToGrey8Lsb(r.bits, src, dst);
+        EXPECT_EQ(rp.greyKernel(), r.greyLsb);
+    }
+    // Halftoning: sample bits and extra samples give the size; a flag of 1 the Lsb kernels.
+    struct HalftoneRow {
+        uint8_t sampleBits, extra;
+        int32_t lsb;
+        K cmy, grey;
+    } halftones[] = {
+        { 8, 0, 1, &R::rgb24ToCmy1, &R::rgb24ToGrey1 },
+        { 8, 1, 0, &R::rgb32ToCmy1, &R::rgb32ToGrey1 },
+        { 8, 2, 1, &R::rgb40ToCmy1, &R::rgb40ToGrey1 },
+        { 16, 0, 1, &R::rgb48LsbToCmy1, &R::rgb48LsbToGrey1 },
+        { 16, 0, 0, &R::rgb48MsbToCmy1, &R::rgb48MsbToGrey1 },
+        { 16, 1, 1, &R::rgb64LsbToCmy1, &R::rgb64LsbToGrey1 },
+        { 16, 1, 2, &R::rgb64MsbToCmy1, &R::rgb64MsbToGrey1 },
+        { 16, 2, 1, &R::rgb80LsbToCmy1, &R::rgb80LsbToGrey1 },
+        { 16, 2, 0, &R::rgb80MsbToCmy1, &R::rgb80MsbToGrey1 },
+        { 16, 3, 1, &R::rgb24ToCmy1, &R::rgb24ToGrey1 },
+        { 12, 0, 1, &R::rgb24ToCmy1, &R::rgb24ToGrey1 },
+    };
+    for (const HalftoneRow& h : halftones) {
+        SCOPED_TRACE(std::to_string(h.sampleBits) + "/" + std::to_string(h.extra) + "/" + std::to_string(h.lsb));
+        rp.setExtraSamples(h.extra);
+        rp.halftoneRgbToCmy1(h.sampleBits, h.lsb, src, dst);
+        rp.halftoneRgbToGrey1(h.sampleBits, h.lsb, src, dst);
+        EXPECT_EQ(rp.halftoneKernelA(), h.cmy);
+        EXPECT_EQ(rp.halftoneKernelB(), h.grey);
+    }
+}
+
 TEST(RasterProcessorKernels, MatchThePerPixelModel)
 {
     for (int modeIndex = 0; modeIndex < 3; ++modeIndex) {
@@ -189,7 +278,12 @@ TEST(RasterProcessorKernels, MatchThePerPixelModel)
                         out[k] = sampleOf(px, k, sampleBytes, lsb);
                 };
                 rows.push_back({ "cmy8/" + std::to_string(pixelBytes) + "/" + std::to_string(lsb), bpr,
-                    [=](RasterProcessor& p, Bands& b) { p.interleavedToCmy8(bits, lsb, b.s, b.d); },
+                    [=](RasterProcessor& p, Bands& b) {
+                        if (lsb)
+                            p.interleavedToCmy8Lsb(bits, b.s, b.d);
+                        else
+                            p.interleavedToCmy8(bits, 0, b.s, b.d);
+                    },
                     [=](const Bands& b, const RasterProcessor&, auto& e) {
                         for (uint32_t i = 0; i < Bands::kRows; ++i)
                             for (uint32_t x = 0; x < Bands::kWidth; ++x) {
@@ -200,7 +294,12 @@ TEST(RasterProcessorKernels, MatchThePerPixelModel)
                             }
                     } });
                 rows.push_back({ "grey8/" + std::to_string(pixelBytes) + "/" + std::to_string(lsb), bpr,
-                    [=](RasterProcessor& p, Bands& b) { p.interleavedToGrey8(bits, lsb, b.s, b.d); },
+                    [=](RasterProcessor& p, Bands& b) {
+                        if (lsb)
+                            p.interleavedToGrey8Lsb(bits, b.s, b.d);
+                        else
+                            p.interleavedToGrey8(bits, 0, b.s, b.d);
+                    },
                     [=](const Bands& b, const RasterProcessor&, auto& e) {
                         for (uint32_t i = 0; i < Bands::kRows; ++i)
                             for (uint32_t x = 0; x < Bands::kWidth; ++x) {

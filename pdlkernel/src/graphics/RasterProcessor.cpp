@@ -240,8 +240,14 @@ void RasterProcessor::createThresholdPlanes()
     if (!m_thresholdPlanes)
         return;
     m_thresholdPlaneCount = count;
+    for (int p = 0; p < count; ++p)
+        m_thresholdPlanes[p] = new (std::nothrow) uint8_t[bytes] {};
+    copyMatricesToPlanes(bytes);
+}
+
+void RasterProcessor::copyMatricesToPlanes(size_t bytes)
+{
     auto copy = [&](int plane, const DitherMatrix& m) {
-        m_thresholdPlanes[plane] = new (std::nothrow) uint8_t[bytes] {};
         if (m_thresholdPlanes[plane] && m.cells)
             std::memcpy(m_thresholdPlanes[plane], m.cells, std::min(bytes, size_t(m.width) * m.height));
     };
@@ -451,12 +457,6 @@ bool halftoneGrey8(const RasterBand& src, RasterBand& dst, const DitherMatrix& m
 }
 } // namespace
 
-namespace {
-
-template <class Px, int K> void interleavedKernel(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
-
-} // namespace
-
 // Runs the interleaved kernels through one friend-free path: the kernel functions call back
 // into these helpers.
 struct RasterProcessorAccess {
@@ -504,23 +504,253 @@ struct RasterProcessorAccess {
     }
 };
 
-namespace {
-template <class Px, int K> void interleavedKernel(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+void RasterProcessor::rgb24ToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
 {
-    RasterProcessorAccess::run<Px, K>(rp, src, dst);
+    RasterProcessorAccess::run<Pixel<3, 1, true>, kCmy8>(rp, src, dst);
 }
 
+void RasterProcessor::rgb32ToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<4, 1, true>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb40ToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<5, 1, true>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48LsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, false>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48MsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, true>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64LsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, false>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64MsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, true>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80LsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, false>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80MsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, true>, kCmy8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb24ToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<3, 1, true>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb32ToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<4, 1, true>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb40ToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<5, 1, true>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48LsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, false>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48MsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, true>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64LsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, false>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64MsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, true>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80LsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, false>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80MsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, true>, kGrey8>(rp, src, dst);
+}
+
+void RasterProcessor::rgb24ToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<3, 1, true>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb32ToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<4, 1, true>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb40ToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<5, 1, true>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48LsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, false>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48MsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, true>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64LsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, false>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64MsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, true>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80LsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, false>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80MsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, true>, kCmy1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb24ToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<3, 1, true>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb32ToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<4, 1, true>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb40ToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<5, 1, true>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48LsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, false>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb48MsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<6, 2, true>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64LsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, false>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb64MsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<8, 2, true>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80LsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, false>, kGrey1>(rp, src, dst);
+}
+
+void RasterProcessor::rgb80MsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Pixel<10, 2, true>, kGrey1>(rp, src, dst);
+}
+
+namespace {
 // Kernel by pixel bytes (3, 4, 5 of 8-bit samples; 6, 8, 10 of 16-bit) and byte order.
 template <int K> RasterProcessor::InterleavedKernel pick(int bytes, bool lsbFirst)
 {
-    switch (bytes) {
-    case 4: return interleavedKernel<Pixel<4, 1, true>, K>;
-    case 5: return interleavedKernel<Pixel<5, 1, true>, K>;
-    case 6: return lsbFirst ? interleavedKernel<Pixel<6, 2, false>, K> : interleavedKernel<Pixel<6, 2, true>, K>;
-    case 8: return lsbFirst ? interleavedKernel<Pixel<8, 2, false>, K> : interleavedKernel<Pixel<8, 2, true>, K>;
-    case 10: return lsbFirst ? interleavedKernel<Pixel<10, 2, false>, K> : interleavedKernel<Pixel<10, 2, true>, K>;
-    default: return interleavedKernel<Pixel<3, 1, true>, K>;
+    switch (K) {
+    case kCmy8:
+        switch (bytes) {
+        case 4:
+            return &RasterProcessor::rgb32ToCmy8;
+        case 5:
+            return &RasterProcessor::rgb40ToCmy8;
+        case 6:
+            return lsbFirst ? &RasterProcessor::rgb48LsbToCmy8 : &RasterProcessor::rgb48MsbToCmy8;
+        case 8:
+            return lsbFirst ? &RasterProcessor::rgb64LsbToCmy8 : &RasterProcessor::rgb64MsbToCmy8;
+        case 10:
+            return lsbFirst ? &RasterProcessor::rgb80LsbToCmy8 : &RasterProcessor::rgb80MsbToCmy8;
+        default:
+            return &RasterProcessor::rgb24ToCmy8;
+        }
+    case kGrey8:
+        switch (bytes) {
+        case 4:
+            return &RasterProcessor::rgb32ToGrey8;
+        case 5:
+            return &RasterProcessor::rgb40ToGrey8;
+        case 6:
+            return lsbFirst ? &RasterProcessor::rgb48LsbToGrey8 : &RasterProcessor::rgb48MsbToGrey8;
+        case 8:
+            return lsbFirst ? &RasterProcessor::rgb64LsbToGrey8 : &RasterProcessor::rgb64MsbToGrey8;
+        case 10:
+            return lsbFirst ? &RasterProcessor::rgb80LsbToGrey8 : &RasterProcessor::rgb80MsbToGrey8;
+        default:
+            return &RasterProcessor::rgb24ToGrey8;
+        }
+    case kCmy1:
+        switch (bytes) {
+        case 4:
+            return &RasterProcessor::rgb32ToCmy1;
+        case 5:
+            return &RasterProcessor::rgb40ToCmy1;
+        case 6:
+            return lsbFirst ? &RasterProcessor::rgb48LsbToCmy1 : &RasterProcessor::rgb48MsbToCmy1;
+        case 8:
+            return lsbFirst ? &RasterProcessor::rgb64LsbToCmy1 : &RasterProcessor::rgb64MsbToCmy1;
+        case 10:
+            return lsbFirst ? &RasterProcessor::rgb80LsbToCmy1 : &RasterProcessor::rgb80MsbToCmy1;
+        default:
+            return &RasterProcessor::rgb24ToCmy1;
+        }
+    case kGrey1:
+        switch (bytes) {
+        case 4:
+            return &RasterProcessor::rgb32ToGrey1;
+        case 5:
+            return &RasterProcessor::rgb40ToGrey1;
+        case 6:
+            return lsbFirst ? &RasterProcessor::rgb48LsbToGrey1 : &RasterProcessor::rgb48MsbToGrey1;
+        case 8:
+            return lsbFirst ? &RasterProcessor::rgb64LsbToGrey1 : &RasterProcessor::rgb64MsbToGrey1;
+        case 10:
+            return lsbFirst ? &RasterProcessor::rgb80LsbToGrey1 : &RasterProcessor::rgb80MsbToGrey1;
+        default:
+            return &RasterProcessor::rgb24ToGrey1;
+        }
     }
+    return nullptr;
 }
 
 int bytesForBits(uint8_t bitsPerPixel)

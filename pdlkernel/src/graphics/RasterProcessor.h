@@ -69,6 +69,13 @@ struct ColourTable {
     uint8_t bytes[1024];
 };
 
+// The sharing flag and the four threshold matrices of a raster processor: headers only, the
+// cells stay the processor's (valid until it is configured again or destroyed).
+struct HalftoneMatrices {
+    uint32_t shared { 1 };
+    DitherMatrix k, c, m, y;
+};
+
 class RasterProcessor {
 public:
     enum Mode : int32_t { Grey = 0, Cmy = 1, Cmyk = 2 };
@@ -90,6 +97,13 @@ public:
         return 0;
     }
     void setCmmBypass(int32_t bypass) { m_cmmBypass = bypass; }
+    // The special mode an image element switches on with the foreground colour 5, 3, 4; it stays
+    // on until the processor's owner switches it off (0).
+    void setSpecialMode(int32_t on) { m_specialMode = on; }
+    int32_t specialMode() const { return m_specialMode; }
+    int32_t cmmBypass() const { return m_cmmBypass; }
+    // 1 when the next configure builds the matrices again.
+    uint32_t rebuildMatrices() const { return m_rebuild; }
 
     void matrixGeometry(uint8_t& count, uint16_t& height, uint16_t& width, int32_t mode) const;
     uint8_t* const* thresholdPlanes() const { return m_thresholdPlanes; }
@@ -98,12 +112,25 @@ public:
     const DitherMatrix& matrixM() const { return m_m; }
     const DitherMatrix& matrixY() const { return m_y; }
     uint32_t sharedMatrix() const { return m_shared; }
+    HalftoneMatrices halftoneMatrices() const { return HalftoneMatrices { m_shared, m_k, m_c, m_m, m_y }; }
+    // What the last configure was given: handed back to its owner and the raster operations.
+    int32_t inkMode() const { return m_inkMode; }
+    uint8_t convertMonochrome() const { return m_convertMonochrome; }
     int32_t mode() const { return m_mode; }
     uint32_t kernelConverted() const { return m_kernelConverted; }
 
     // Interleaved RGB rows (8- or 16-bit samples, 0 to 2 extra samples).
     uint32_t interleavedToCmy8(uint8_t bitsPerPixel, int32_t byteOrder, const RasterBand& src, RasterBand& dst);
     uint32_t interleavedToGrey8(uint8_t bitsPerPixel, int32_t byteOrder, const RasterBand& src, RasterBand& dst);
+    // The same with 16-bit samples least significant byte first.
+    uint32_t interleavedToCmy8Lsb(uint8_t bitsPerPixel, const RasterBand& src, RasterBand& dst)
+    {
+        return interleavedToCmy8(bitsPerPixel, 1, src, dst);
+    }
+    uint32_t interleavedToGrey8Lsb(uint8_t bitsPerPixel, const RasterBand& src, RasterBand& dst)
+    {
+        return interleavedToGrey8(bitsPerPixel, 1, src, dst);
+    }
     uint32_t halftoneRgbToCmy1(uint8_t sampleBits, int32_t lsbFirst, const RasterBand& src, RasterBand& dst);
     uint32_t halftoneRgbToGrey1(uint8_t sampleBits, int32_t lsbFirst, const RasterBand& src, RasterBand& dst);
     // Grey rows of 4 or 8 bits.
@@ -146,11 +173,58 @@ public:
 
     using InterleavedKernel = void (*)(RasterProcessor&, const RasterBand&, RasterBand&);
 
+    // The interleaved-pixel kernels the selectors above choose from: 8-bit samples in 3, 4 or 5
+    // bytes a pixel, 16-bit ones in 6, 8 or 10 with the least (Lsb) or most (Msb) significant byte
+    // first; R, G, B become C, M, Y or grey ink, at 8 bits or halftoned to one bit.
+    static void rgb24ToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb32ToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb40ToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48LsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48MsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64LsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64MsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80LsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80MsbToCmy8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb24ToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb32ToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb40ToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48LsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48MsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64LsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64MsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80LsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80MsbToGrey8(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb24ToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb32ToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb40ToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48LsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48MsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64LsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64MsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80LsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80MsbToCmy1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb24ToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb32ToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb40ToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48LsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb48MsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64LsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb64MsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80LsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    static void rgb80MsbToGrey1(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+    // The kernels the selectors chose last (null before the first call).
+    InterleavedKernel cmyKernel() const { return m_cmyKernel; }
+    InterleavedKernel greyKernel() const { return m_greyKernel; }
+    InterleavedKernel halftoneKernelA() const { return m_halftoneKernelA; }
+    InterleavedKernel halftoneKernelB() const { return m_halftoneKernelB; }
+
 private:
     friend struct RasterProcessorAccess;
 
     void freeMatrices();
     void createThresholdPlanes();
+    // Copies the matrices into the threshold planes, each `bytes` long (the first matrix's size).
+    void copyMatricesToPlanes(size_t bytes);
     // The matrix of a halftoned plane (0..2 colour, 3 grey/K).
     const DitherMatrix& planeMatrix(int plane) const;
     template <class Ink> void halftoneRows(const RasterBand& src, RasterBand& dst, int planeCount, uint32_t pixels,
@@ -169,6 +243,7 @@ private:
     uint32_t m_rebuild { 1 };
     uint8_t m_extraSamples { 0 };
     int32_t m_cmmBypass { 0 };
+    int32_t m_specialMode { 0 };
     uint8_t m_convertMonochrome { 0 };
     PtrOf<CBA_IBase> m_colorConverter;
     InterleavedKernel m_cmyKernel { nullptr };

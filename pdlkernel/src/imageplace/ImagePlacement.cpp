@@ -160,6 +160,8 @@ int32_t ImageElementRenderer::placeImageElement(const BandRecord& band, const Im
     if (twoPasses)
         m_pass = firstPassMode(attributes.mode);
     renderImageInBand(band, result, rowOffset);
+    if (attributes.foreground[0] == 5 && attributes.foreground[1] == 3 && attributes.foreground[2] == 4)
+        m_specialModeAsked = true;
     if (result == 0 && twoPasses && attributes.noSecondPass != 1) {
         m_secondPass = true;
         m_pass = secondPassMode(attributes.mode);
@@ -278,11 +280,11 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         const int luminance
             = (77 * attributes.foreground[0] + 150 * attributes.foreground[1] + 29 * attributes.foreground[2]) >> 8;
         const uint8_t grey = uint8_t(255 - luminance);
-        m_scalor.setRurorGrey(&grey);
+        m_scalor.setForegroundGrey(&grey);
         if (m_frame.enhanceGrey == 1)
             colour[0] = colour[1] = colour[2] = uint8_t(255 - grey);
     }
-    m_scalor.setRurorColour(colour);
+    m_scalor.setForegroundColour(colour);
     m_scalor.forwardParameters(colour);
 }
 

@@ -110,12 +110,16 @@ public:
     void setColourisedImage(const ColourisedImage& offer) { m_colourised = offer; }
     // The ink-reduction mask the scaler hands its lines to (none: nothing thinned).
     void setSpanMask(SpanMask* mask) { m_spanMask = mask; }
+    // True once an element drawn with the foreground colour 5, 3, 4 has asked for the raster
+    // processor's special mode (the caller switches the frame's processor's mode on).
+    bool specialModeAsked() const { return m_specialModeAsked; }
     // The scaler's ink-reduction method for four-plane images (0 none, 1 checkerboard, 2 the
     // span mask).
     void setInkReductionMode(int mode) { m_inkReductionMode = mode; }
 
     // Draws the element's part in `band`: 0, or 2 when the matrix's quarter turn is not the
-    // image's (nothing drawn).
+    // image's (nothing drawn). An element whose foreground colour is 5, 3, 4 asks for the raster
+    // processor's special mode after its first pass.
     int32_t placeImageElement(const BandRecord& band, const ImageRecord& image, const ImageAttributes& attributes,
         const IntAffinMatrix* matrix, int32_t rowOffset);
 
@@ -131,6 +135,7 @@ private:
     QZ_Scalor& m_scalor;
     ImageFrameSettings m_frame;
     SpanMask* m_spanMask { nullptr };
+    bool m_specialModeAsked { false };
     int m_inkReductionMode { 0 };
     ColourisedImage m_colourised;
     const ImageRecord* m_image { nullptr };

@@ -16,9 +16,10 @@ OneBitImageBands::~OneBitImageBands()
         m_scalor->releaseResources();
 }
 
-bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error)
+bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error, bool& specialMode)
 {
     error.clear();
+    specialMode = false;
     const int32_t components = band.components;
     // One-bit bands of one, three or four planes (several planes not into one plane), and
     // single-plane 8-bit ink amounts, thresholded at half ink.
@@ -95,6 +96,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
         const int32_t result = renderer.placeImageElement(target, image, attributes, &matrix, 0);
         if (error.empty())
             error = result == 2 ? "the image is turned otherwise than its matrix" : renderer.lastError();
+        specialMode = specialMode || renderer.specialModeAsked();
     };
     // Each plane of the band into its plane of the strip: C, M, Y (K) to their own planes; a
     // single plane (and K on three planes) into the black plane, or all three of three planes.

@@ -37,8 +37,9 @@ public:
     // planes into one plane). The band is placed through its element matrix: the display list
     // hands it turned with the frame and scaled to its element's size, so the matrix moves the
     // element to its destination corner and is turned as the image is. `error` receives what
-    // the scaler refused, if anything.
-    bool draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error);
+    // the scaler refused, if anything. `specialMode` is set when the band's foreground colour
+    // (5, 3, 4) asks for the raster processor's special mode.
+    bool draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error, bool& specialMode);
 
     // The scaler's strip width set so far (0 before the first band).
     int32_t maxStripWidth() const { return m_maxStripWidth; }

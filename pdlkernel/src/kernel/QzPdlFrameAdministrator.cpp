@@ -678,6 +678,7 @@ struct QzImageStrip {
     // The frame's ink-reduction mask (none: the rasterizer is not set up) and its ink mode; the
     // host's widest strip.
     SpanMask* spanMask { nullptr };
+    RasterProcessor* rasterProcessor { nullptr };
     int32_t inkMode { 0 };
     int32_t maxStripWidth { 0 };
     // The frame's colours (none: the rasterizer is not set up or draws black); coloured one-bit
@@ -685,8 +686,9 @@ struct QzImageStrip {
     const qz::raster::FrameColour* colour { nullptr };
     std::vector<uint8_t> mask {};
     bool colouredBands { false };
-    // Memory for the colourised copy of a one-bit band drawn with a mode byte.
-    std::vector<uint8_t> colourised {};
+    // The frame's display list: it holds the memory for the colourised copy of a one-bit band
+    // drawn with a mode byte.
+    IDisplayList* list { nullptr };
 };
 
 namespace {
@@ -823,15 +825,21 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             constexpr int64_t kLargestCopy = int64_t(64) << 20;
             const int64_t need = int64_t(std::max(band.pixels > 0 ? band.pixels : band.sourceWidth, 0))
                 * std::max(band.rows, 0) * (s.mode == 0 ? 1 : 3);
-            if (need > 0 && need <= kLargestCopy) {
-                if (int64_t(s.colourised.size()) < need)
-                    s.colourised.resize(size_t(need));
-                strip.colourisedImage = s.colourised.data();
-                strip.colourisedImageSize = int64_t(s.colourised.size());
+            if (need > 0 && need <= kLargestCopy && s.list) {
+                if (s.list->colourisedImageSize() < need)
+                    s.list->reserveColourisedImage(need);
+                // A list that cannot set the memory aside offers none (or too little): the band is
+                // drawn as it is.
+                strip.colourisedImage = s.list->colourisedImage();
+                strip.colourisedImageSize = s.list->colourisedImageSize();
             }
         }
         std::string error;
-        if (s.oneBit->draw(band, strip, error)) {
+        bool specialMode = false;
+        const bool drawn = s.oneBit->draw(band, strip, error, specialMode);
+        if (specialMode && s.rasterProcessor)
+            s.rasterProcessor->setSpecialMode(1);
+        if (drawn) {
             if (!error.empty())
                 qz::message(1, "QZ_PDL : image not drawn: %s", error.c_str());
             return;
@@ -1057,6 +1065,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     }
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
+    images.list = list;
     list->visitImageBands(keepImage, &images);
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
@@ -1064,6 +1073,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
         && prepareRasterizer(m_main, *list, parms)) {
         images.spanMask = &m_main.rasterizer.spanMask();
+        images.rasterProcessor = &m_main.rasterizer.rasterProcessor();
         images.inkMode = m_main.cache.inkMode;
         if (m_main.rasterizer.colourResult() == 0)
             images.colour = &m_main.rasterizer.colour();
@@ -1090,6 +1100,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     renderVectors(m_main, *list, parms, images);
     reportLeftOut(m_main, parms.frame_id);
     renderImagesBefore(images, -1);
+    list->reserveColourisedImage(0); // the partition's memory back for the next strip's elements
     qz::raster::StripTarget target;
     if (images.colouredBands && mode == 2 && attachStrip(target, rp))
         m_main.rasterizer.finishStrip(target); // black of the coloured bands drawn after the vectors
@@ -1463,6 +1474,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             }
             colour.inkLevels = inkLevels;
             colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
+            colour.pixelTranslation = inkTable;
+            colour.colourConverter = st.inks->converter;
         }
         const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
         if (st.memory) {
@@ -1479,7 +1492,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
                 memory = m_elementBuffer, bytes = m_elementBufferSize;
         }
         st.lent = bytes;
-        if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
+        if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, list.aspectRatio(), &colour)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             // The strip goes out without its vectors: not passed off as rendered (a strip
             // renderer's set-up fails on the host's thread too).

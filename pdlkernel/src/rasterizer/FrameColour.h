@@ -43,6 +43,12 @@ struct ColourSetup {
     // (the selected colour profiles); null leaves them as given.
     void (*mapRgb)(void* context, uint8_t rgb[3]) { nullptr };
     void* mapContext { nullptr };
+    // One-bit modes: what the frame's raster processor is configured with besides the cells and
+    // the ink mode: the section's pixel translation (the 257-byte ink table, handed on unread),
+    // whether grey and bilevel bands are converted to colour, and the colour converter.
+    const void* pixelTranslation { nullptr };
+    uint8_t convertMonochrome { 0 };
+    PtrOf<CBA_IBase> colourConverter {};
 };
 
 class FrameColour {

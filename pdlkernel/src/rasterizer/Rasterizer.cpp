@@ -53,6 +53,10 @@ bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elemen
         const uint8_t levels[4] = { l ? l[1] : uint8_t(255), l ? l[2] : uint8_t(255), l ? l[3] : uint8_t(255),
             l ? l[0] : uint8_t(255) };
         m_spanMask.setup(4, levels, colour->inkMode, errorLines, errorLines ? SpanMask::kFrameErrorBytes : 0);
+        if (m_rasterProcessor.configure(colour->set, colour->pixelTranslation, colour->inkMode,
+                colour->convertMonochrome, colour->colourConverter)
+            == 2)
+            return false;
     }
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
     if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))

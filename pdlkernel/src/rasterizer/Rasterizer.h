@@ -49,11 +49,11 @@ public:
     static size_t memoryNeed(int32_t elements, int32_t reserve);
 
     // Sets up a frame of `count` elements (their state and at least 2 x reserve + 1 edge nodes,
-    // the rest of the memory also becoming edge nodes). False when the lent memory is too small;
-    // nothing is rendered then. `elements` may be null when the caller hands elements one by one.
-    // With `colour`, the frame's level bitmaps and masks come from the same memory first (as
-    // many levels as leave room for the elements and the edge reserve); without it, or when not
-    // even two levels fit (`colourResult` 2), elements are drawn in black.
+    // the rest of the memory also becoming edge nodes). False when the lent memory is too small
+    // (or the raster processor finds no memory for its matrices); nothing is rendered then. `elements` may be null when
+    // the caller hands elements one by one. With `colour`, the frame's level bitmaps and masks come from the same
+    // memory first (as many levels as leave room for the elements and the edge reserve); without it, or when not even
+    // two levels fit (`colourResult` 2), elements are drawn in black.
     bool prepare(void* memory, size_t bytes, const RasterElement* elements, int32_t count, const ClipRect& frameClip,
         int32_t reserve, float aspectRatio = 1.0f, const ColourSetup* colour = nullptr);
     int colourResult() const { return m_colourResult; }
@@ -63,6 +63,11 @@ public:
     bool prepared() const { return m_state != nullptr; }
     // The frame's ink-reduction masker (one-bit modes), for the block scaling of its images.
     SpanMask& spanMask() { return m_spanMask; }
+    // The frame's raster processor: configured by prepare for the one-bit modes with the
+    // frame's cells, ink mode, monochrome conversion and colour converter (its matrices and band
+    // conversion serve the frame's images).
+    RasterProcessor& rasterProcessor() { return m_rasterProcessor; }
+    const RasterProcessor& rasterProcessor() const { return m_rasterProcessor; }
     // The pen aspect of the frame (the display list's operation 75): round pens take the pen
     // table stretched by it; 1 keeps the pen discs as they are.
     void setPenAspect(float aspect);
@@ -112,6 +117,7 @@ private:
     FrameColour m_colour;
     int m_colourResult { 0 };
     SpanMask m_spanMask;
+    RasterProcessor m_rasterProcessor;
 };
 
 // The rasterizer of a name: "QuorbRasterizer" (exactly) gives one, any other name none.

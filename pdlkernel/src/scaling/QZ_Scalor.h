@@ -30,8 +30,8 @@ public:
     void setInputBuffer(RasterBlock* block);
     void setOutputBuffer(RasterBlock* block);
     void setFlag(uint8_t flag);
-    void setRurorColour(const uint8_t* colour);
-    void setRurorGrey(const uint8_t* grey);
+    void setForegroundColour(const uint8_t* colour);
+    void setForegroundGrey(const uint8_t* grey);
     void computeTargetWindow(ScaleWindow& out);
     void prepareWindows(ScaleWindow& out);
     void getTargetWindow(ScaleWindow& out) const;

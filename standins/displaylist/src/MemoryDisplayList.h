@@ -61,6 +61,8 @@ public:
     void enable(int on) override { m_enabled = on; }
     void setFrameNumber(uint8_t counter) override { m_frameNumber = counter; }
     void setResolution(int32_t x, int32_t y) override { m_resX = x, m_resY = y; }
+    // x is the pixels' resolution along a line, y the lines'.
+    float aspectRatio() override { return m_resX > 0 && m_resY > 0 ? float(m_resX) / float(m_resY) : 1.0f; }
     void markFinal(int on) override { m_final = on; }
     void setMaximumPlotLength(int32_t length) override { m_maxPlotLength = length; }
     void setClip(const DlBox& box) override { m_clip = box; }

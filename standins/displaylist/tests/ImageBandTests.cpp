@@ -110,6 +110,28 @@ TEST(DisplayListImageBands, ComeThroughTheImageInterface)
     EXPECT_NE(list->elementText().find("image 4x2 at 0,0 size 1x1\n"), std::string::npos);
 }
 
+// The rasterizer's aspect ratio: the pixels along a line of the length of one line, from the
+// frame's resolutions (pixels', then lines'); 1 while they are not known.
+TEST(DisplayListImageBands, AspectRatioIsThePixelsOverTheLinesResolution)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->aspectRatio(), 1.0f);
+    struct Row {
+        int32_t x, y;
+        float aspect;
+    };
+    for (const Row& r : { Row { 600, 600, 1.0f }, Row { 600, 300, 2.0f }, Row { 300, 600, 0.5f }, Row { 0, 300, 1.0f },
+             Row { 300, 0, 1.0f } }) {
+        list->setResolution(r.x, r.y);
+        EXPECT_EQ(list->aspectRatio(), r.aspect) << r.x << " x " << r.y;
+    }
+}
+
 // The colourised-image memory comes out of the list's partition and goes back to it.
 TEST(DisplayListImageBands, ColourisedImageMemoryIsOfferedOnlyWhenSetAside)
 {

@@ -179,6 +179,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 }
                 if (key == "emulation") section->emulation = int32_t(v);
                 else if (key == "resolution") section->resolution = int32_t(v);
+                else if (key == "line-resolution")
+                    section->lineResolution = int32_t(v);
                 else if (key == "tray") section->inputTray = int32_t(v);
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
@@ -759,6 +761,8 @@ void ScriptedHost::startSection()
     note("section %zu", m_next);
     tagQZ_PDL_SETTINGS settings {};
     settings.resolution_x = settings.resolution_y = s.resolution;
+    if (s.lineResolution > 0)
+        settings.resolution_y = s.lineResolution;
     m_resolution = s.resolution > 0 ? s.resolution : 300;
     settings.inputtray = s.inputTray;
     settings.maximumPlotLength = s.maximumPlotLength;

@@ -56,7 +56,9 @@ public:
     const int32_t (&plotPageSize() const)[2] { return m_plotPage; }
     void setPixelSize(float x, float y, float zoomX, float zoomY) override
     {
-        m_status |= m_vurn.setScalingPoint1({ x, y }) | m_vurn.setScalingPoint2({ zoomX, zoomY });
+        // Pen widths go to the display list as (rows, columns), as the plotter matrix below turns
+        // the plotter's x to columns and its y to rows.
+        m_status |= m_vurn.setScalingPoint1({ y, x }) | m_vurn.setScalingPoint2({ zoomY, zoomX });
     }
     uint32_t refreshPenTables() override { return m_vurn.refreshPenTables(); }
     uint32_t setWidthScaleMode(int32_t mode) override { return m_vurn.setWidthScaleMode(mode); }

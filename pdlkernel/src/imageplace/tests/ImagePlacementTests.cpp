@@ -440,6 +440,34 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
         }
 }
 
+// The foreground colour 5, 3, 4 asks for the raster processor's special mode, drawn or not (a
+// band below the image draws nothing); any other colour does not.
+TEST(ImagePlacement, ForegroundFiveThreeFourAsksForTheSpecialMode)
+{
+    const Source source(24, 12, 9);
+    const Placement p { 2, 5, 1.0f, 1.0f, source.height, source.width };
+    struct Case {
+        uint8_t foreground[3];
+        int32_t firstRow;
+        bool special;
+    } cases[] = { { { 5, 3, 4 }, 0, true }, { { 5, 3, 4 }, 100, true }, { { 5, 4, 3 }, 0, false },
+        { { 4, 3, 5 }, 0, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.foreground[1]) + " at row " + std::to_string(c.firstRow));
+        QZ_Scalor scalor;
+        ImageElementRenderer renderer(scalor);
+        renderer.setFrame(ImageFrameSettings {});
+        ImageAttributes attributes = attributesOf(p, 0);
+        std::copy(c.foreground, c.foreground + 3, attributes.foreground);
+        Page page(32, 16, 1);
+        BandRecord band;
+        band.lines = 16, band.stride = 4, band.firstRow = c.firstRow, band.lastRow = c.firstRow + 15;
+        band.lastColumn = 31, band.planes[0] = page.plane(0);
+        EXPECT_EQ(renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0), 0);
+        EXPECT_EQ(renderer.specialModeAsked(), c.special);
+    }
+}
+
 #include "imageplace/OneBitImageBands.h"
 
 // The kernel's image bands on one-bit strips: each plane of the band goes to its plane of the
@@ -478,7 +506,8 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
         std::string error;
         const std::string where = std::to_string(c.bits) + " bits, " + std::to_string(c.components) + " planes into mode "
             + std::to_string(c.mode);
-        ASSERT_EQ(bands.draw(band, strip, error), c.drawn) << where;
+        bool special = false;
+        ASSERT_EQ(bands.draw(band, strip, error, special), c.drawn) << where;
         EXPECT_EQ(error, "") << where;
         // The source sample of component k at strip (y, x), or 0 outside the tile.
         const auto sample = [&](int k, int32_t y, int32_t x) {
@@ -529,7 +558,8 @@ TEST(OneBitImageBands, ABandWithAModeByteIsColourisedInTheMemoryItsStripOffers)
                 strip.colourisedImage = memory.data(), strip.colourisedImageSize = int64_t(memory.size());
             OneBitImageBands bands;
             std::string error;
-            ASSERT_TRUE(bands.draw(band, strip, error));
+            bool special = false;
+            ASSERT_TRUE(bands.draw(band, strip, error, special));
             EXPECT_EQ(error, "");
             int inverted = 0, inside = 0;
             for (int k = 0; k < planes; ++k)
@@ -568,7 +598,8 @@ TEST(OneBitImageBands, TheMatrixPlacesTheBandFarFromTheOrigin)
     strip.lineBytes = page.stride, strip.width = page.width, strip.firstLine = line - 3, strip.lines = page.height;
     OneBitImageBands bands;
     std::string error;
-    ASSERT_TRUE(bands.draw(band, strip, error));
+    bool special = false;
+    ASSERT_TRUE(bands.draw(band, strip, error, special));
     EXPECT_EQ(error, "");
     for (int32_t y = 0; y < page.height; ++y)
         for (int32_t x = pixel - 8; x < pixel + 2 * source.width + 8; ++x) {
@@ -595,7 +626,8 @@ TEST(OneBitImageBands, ScalerTakesTheWidestStripAnnounced)
     std::string error;
     for (const int32_t announced : { 71000, 0, 30000 }) {
         strip.maxStripWidth = announced;
-        ASSERT_TRUE(bands.draw(band, strip, error));
+        bool special = false;
+        ASSERT_TRUE(bands.draw(band, strip, error, special));
         EXPECT_EQ(bands.maxStripWidth(), 71000) << announced;
     }
     EXPECT_EQ(page.get(0, 3, 15), 1);

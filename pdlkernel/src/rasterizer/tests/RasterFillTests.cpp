@@ -307,6 +307,55 @@ ElementFill grey(uint8_t level)
 
 } // namespace
 
+// The frame's set-up configures the rasterizer's own raster processor in the one-bit modes: the
+// frame's cells (separate cells of three planes here), ink mode and monochrome conversion; the
+// byte modes and a frame without colours leave it alone.
+TEST(ElementColour, PrepareConfiguresTheFramesRasterProcessor)
+{
+    const Cell c0(8, 4, std::vector<uint16_t>(32, 1)), c1(8, 2, std::vector<uint16_t>(16, 1)),
+        c2(4, 4, std::vector<uint16_t>(16, 1)), c3(4, 2, std::vector<uint16_t>(8, 1));
+    struct Row {
+        int32_t mode;
+        bool colour;
+        int32_t processorMode;
+        uint16_t cWidth; // 0: no colour matrix built
+    } rows[] = {
+        { 1, true, RasterProcessor::Cmy, 8 },
+        { 0, true, RasterProcessor::Grey, 0 },
+        { 3, true, RasterProcessor::Grey, 0 },
+        { 1, false, RasterProcessor::Grey, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + (row.colour ? " with colours" : " without"));
+        HalftoneSet set {};
+        set.outputType = row.mode, set.sharedCells = 0;
+        const HalftoneCell* cells[8]
+            = { &c0.cell, &c1.cell, &c2.cell, &c3.cell, &c0.cell, &c0.cell, &c0.cell, &c0.cell };
+        std::copy(cells, cells + 8, set.cells);
+        ColourSetup setup { &set, row.mode, 100 };
+        setup.inkMode = 1, setup.convertMonochrome = 1;
+        std::vector<uint64_t> memory(1 << 16);
+        Rasterizer r;
+        ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, nullptr, 1, ClipRect { 0, 0, 63, 63 }, 16, 1.0f,
+            row.colour ? &setup : nullptr));
+        const RasterProcessor& rp = r.rasterProcessor();
+        const bool configured = row.colour && row.mode <= 2;
+        EXPECT_EQ(rp.mode(), row.processorMode);
+        EXPECT_EQ(rp.inkMode(), configured ? 1 : 0);
+        EXPECT_EQ(rp.convertMonochrome(), configured ? 1 : 0);
+        EXPECT_EQ(rp.matrixK().cells != nullptr, configured);
+        EXPECT_EQ(rp.matrixC().width, row.cWidth);
+        if (row.cWidth) {
+            // Each plane's own cell: thresholds in row order, one level apart.
+            EXPECT_EQ(rp.matrixC().height, 2);
+            EXPECT_EQ(rp.matrixC().cells[9], 9);
+            EXPECT_EQ(rp.matrixM().width, 4);
+            EXPECT_EQ(rp.matrixM().height, 4);
+            EXPECT_EQ(rp.matrixY().height, 2);
+        }
+    }
+}
+
 TEST(ElementColour, GreyAndColourInEveryMode)
 {
     // Rows 4..29 of a square 40 wide: 1,040 pixels; the built-in cell's level 128 covers half.

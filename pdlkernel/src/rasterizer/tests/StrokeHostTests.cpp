@@ -160,3 +160,58 @@ TEST(StrokeHost, InputWindowKeepsThePageOutsideItWhite)
         EXPECT_GT(inked, 5000) << strip << "-line strips";
     }
 }
+
+namespace {
+
+// Ink at the plotter point (px, py) of a page of 200 pixels and 100 lines an inch, in the box of
+// one pixel around it.
+double inkAt200x100(const std::vector<std::string>& rows, double px, double py)
+{
+    const int cx = int(px / 5.08), cy = int(rows.size()) - 1 - int(py / 10.16);
+    int set = 0, all = 0;
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x, ++all)
+            set += rows[size_t(y)][size_t(x)] == '1';
+    return double(set) / all;
+}
+
+} // namespace
+
+// A page of 200 pixels and 100 lines an inch: a 10 mm pen is 79 pixels wide and 39 lines high,
+// and the butt end of a line at 45 degrees on paper is square to the line on paper, not in
+// pixels (the line's body, of the pen's disc round in pixels, is narrower on paper).
+TEST(StrokeHost, UnequalResolutionsKeepPensAndEndsTrueOnPaper)
+{
+    plat::test::TempRoot root;
+    const std::string page = kPjl
+        + "IN;SP1;PW10;LA1,1,2,1;PU1000,1000;PD3000,3000;PU;PU4000,1000;PD6000,1000;PU;PU7000,1000;PD7000,3000;PU;PG;"
+        + kEnd;
+    int status = 0;
+    hostrender::renderSection(root.path(), "page.plt", page,
+        "emulation=5 resolution=200 line-resolution=100 pens=1 line-attributes=1", status);
+    ASSERT_EQ(status, 0);
+    const auto p = rowsOf(root.path() / "page-1.pbm");
+    ASSERT_GT(p.size(), 500u);
+    // The level line: 39 lines of ink at its middle; the upright line: 79 pixels (right of the
+    // sloped one).
+    const int level = int(5000 / 5.08), upright = int(p.size()) - 1 - int(2000 / 10.16);
+    int lines = 0, pixels = 0;
+    for (const std::string& row : p)
+        lines += row[size_t(level)] == '1';
+    for (size_t x = size_t(6500 / 5.08); x < p[size_t(upright)].size(); ++x)
+        pixels += p[size_t(upright)][x] == '1';
+    EXPECT_NEAR(lines, 39, 2);
+    EXPECT_NEAR(pixels, 79, 2);
+    // 2.5 mm to either side of the sloped line's first point, 1 mm behind its end and 1 mm ahead.
+    const double a = 100 / std::sqrt(2.0), b = 40 / std::sqrt(2.0);
+    struct Probe {
+        double x, y, ink;
+    } probes[] = {
+        { 1000 + a - b, 1000 - a - b, 0 },
+        { 1000 + a + b, 1000 - a + b, 1 },
+        { 1000 - a - b, 1000 + a - b, 0 },
+        { 1000 - a + b, 1000 + a + b, 1 },
+    };
+    for (const Probe& q : probes)
+        EXPECT_EQ(inkAt200x100(p, q.x, q.y), q.ink) << q.x << "," << q.y;
+}

@@ -192,6 +192,9 @@ public:
     virtual void setScaleFactors(float x, float y) = 0;
     virtual void setScalingMethod(uint8_t method) = 0;
     virtual uint32_t translate(int32_t x, int32_t y) = 0;
+    // The pixels along a line that have the physical length of one line (the pixels' resolution
+    // over the lines'): 1 when the two resolutions are equal or not known.
+    virtual float aspectRatio() { return 1.0f; }
     // The memory the list offers the rasterizer for a colourised (eight-bit) copy of a one-bit
     // image element, and its size in bytes: null and 0 when it offers none, and the images are
     // drawn as they are.

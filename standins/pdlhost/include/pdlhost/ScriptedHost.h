@@ -30,6 +30,9 @@ struct Transformation {
 struct Section {
     int32_t emulation { qz::emulationOf(qz::kHp2) };
     int32_t resolution { 600 };
+    // The lines' resolution (down the page) when it differs from the pixels' along a line (0: the
+    // same).
+    int32_t lineResolution { 0 };
     int32_t inputTray { 1 };
     int32_t maximumPlotLength { 0x80000 };
     int32_t colorMode { 0 };
