@@ -113,8 +113,6 @@ public:
     // Colour kind 9: the combo box's background and frame (elements 0x8000003D and 121).
     void SetColorKind(int kind) { SetFrameStyle(kind); }
     int FrameStyle() const { return m_frameStyle; }
-    // 9: the combo-box colours; any other kind the field's own.
-    void SetColorKind(int kind) { SetFrameStyle(kind); }
     void SetFrameSides(int mask) { m_frameSides = mask; }
     // Frame lines: 1 top, 2 bottom, 4 left, 8 right.
     void SetBorders(int mask) { SetFrameSides(mask); }
