@@ -59,8 +59,6 @@ public:
     static constexpr int kDontCare = 0;
     static constexpr int kTopLeft = 2;
     static constexpr int kBottomRight = 5;
-    static constexpr int kSelectedState = 1;
-    static constexpr int kUnselectedState = 5;
 
     LegendPositionWindow(MorvuiPresenter* presenter, Model* model, const std::wstring& title, int initialValue,
                          const qelan::ActionEvent& placement, int language);

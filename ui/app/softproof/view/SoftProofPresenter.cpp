@@ -65,21 +65,42 @@ std::wstring Percent(int thousandths)
 
 } // namespace
 
-// A navigation-bar or warning-area click: runs its action on the window's thread.
-class SoftProofCallback final : public qelan::ItemsActionCallback {
-public:
-    explicit SoftProofCallback(std::function<void()> action) : m_action(std::move(action)) {}
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
-    {
-        UiLog::Write(3, kSource, L"Executing event of the navigation bar");
-        if (m_action)
-            m_action();
-        return 0;
+int NavigationBarCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
+{
+    switch (m_kind) {
+    case 0:
+        m_presenter->GoFirst();
+        break;
+    case 1:
+        m_presenter->GoPrevious();
+        break;
+    case 2:
+        m_presenter->GoNext();
+        break;
+    case 3:
+        m_presenter->GoLast();
+        break;
+    case 4:
+        m_presenter->ToggleWarning();
+        break;
+    default:
+        break;
     }
+    return 0;
+}
 
-private:
-    std::function<void()> m_action;
-};
+int PageNavigatorCallback::Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event)
+{
+    if (event && event->newValue > 0)
+        m_presenter->SelectPage(static_cast<std::uint32_t>(event->newValue));
+    return 0;
+}
+
+int WarningDialoguetteCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
+{
+    m_presenter->ToggleWarning();
+    return 0;
+}
 
 SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort& pages, std::function<void()> ready,
     std::wstring title, bool withAccounting)
@@ -171,16 +192,14 @@ void SoftProofPresenter::CreateSpecificContent()
             Collapse();
     }
 
-    m_callbacks[0] = std::make_unique<SoftProofCallback>([this] { GoFirst(); });
-    m_callbacks[1] = std::make_unique<SoftProofCallback>([this] { GoPrevious(); });
-    m_callbacks[2] = std::make_unique<SoftProofCallback>([this] { GoNext(); });
-    m_callbacks[3] = std::make_unique<SoftProofCallback>([this] { GoLast(); });
-    m_callbacks[4] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
-    m_callbacks[5] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
-    m_dialog.BuildPreviewArea(m_callbacks[5].get());
+    m_pageNavigator = std::make_unique<PageNavigatorCallback>(this);
+    for (int kind = 0; kind < 5; ++kind)
+        m_navigation[kind] = std::make_unique<NavigationBarCallback>(this, kind);
+    m_dialoguette = std::make_unique<WarningDialoguetteCallback>(this);
+    m_dialog.BuildPreviewArea(m_dialoguette.get());
     m_dialog.SetPreviewResized([this] { RedrawResizedPreview(); });
-    m_dialog.BuildNavigation(m_callbacks[0].get(), m_callbacks[1].get(), m_callbacks[2].get(), m_callbacks[3].get(),
-        m_callbacks[4].get(), GetHelpCallback(L"softProof"));
+    m_dialog.BuildNavigation(m_navigation[0].get(), m_navigation[1].get(), m_navigation[2].get(), m_navigation[3].get(),
+        m_navigation[4].get(), GetHelpCallback(L"softProof"));
 }
 
 int SoftProofPresenter::Run()

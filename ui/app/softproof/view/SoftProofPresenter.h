@@ -24,7 +24,39 @@
 
 class AccountingOKAction;
 class AccountingPresenter;
-class SoftProofCallback;
+class SoftProofPresenter;
+
+// The navigation bar's buttons: kind 0 first page, 1 previous, 2 next, 3 last, 4 the warning
+// toggle; any other kind does nothing.
+class NavigationBarCallback final : public qelan::ItemsActionCallback {
+public:
+    NavigationBarCallback(SoftProofPresenter* presenter, int kind) : m_presenter(presenter), m_kind(kind) { }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override;
+
+private:
+    SoftProofPresenter* m_presenter { nullptr };
+    int m_kind { 0 };
+};
+
+// The page navigator: the page number it reports becomes the page shown.
+class PageNavigatorCallback final : public qelan::ICallback<int, qelan::ChangeEvent<int>> {
+public:
+    explicit PageNavigatorCallback(SoftProofPresenter* presenter) : m_presenter(presenter) { }
+    int Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event) override;
+
+private:
+    SoftProofPresenter* m_presenter { nullptr };
+};
+
+// A click on the warning area shows or hides the warning.
+class WarningDialoguetteCallback final : public qelan::ItemsActionCallback {
+public:
+    explicit WarningDialoguetteCallback(SoftProofPresenter* presenter) : m_presenter(presenter) { }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override;
+
+private:
+    SoftProofPresenter* m_presenter { nullptr };
+};
 
 class SoftProofPresenter final : public MorvuiPresenter {
 public:
@@ -100,7 +132,9 @@ private:
     std::wstring m_title;
     SoftProofDialog m_dialog;
     ProofPagesPort& m_pages;
-    std::unique_ptr<SoftProofCallback> m_callbacks[6]; // first, previous, next, last, warning, dialoguette
+    std::unique_ptr<PageNavigatorCallback> m_pageNavigator;
+    std::unique_ptr<NavigationBarCallback> m_navigation[5]; // first, previous, next, last, warning
+    std::unique_ptr<WarningDialoguetteCallback> m_dialoguette;
     bool m_withAccounting { false };
     std::atomic<bool> m_warningShown { false };
     std::atomic<bool> m_ready { false };

@@ -384,6 +384,39 @@ TEST_F(SoftProofTest, GoButtonsMoveAmongThePagesInTheirOrder)
     }
 }
 
+// The navigation bar's callbacks by kind, the page navigator by page number, and the warning
+// area's toggle; a kind outside 0 to 4 and a page number below 1 change nothing.
+TEST_F(SoftProofTest, NavigationCallbacksRunTheirOperations)
+{
+    AddPages(3);
+    m_pages.complete = true;
+    Make();
+    struct Step {
+        int kind; // -1: the page navigator with `page`
+        std::uint32_t page;
+    };
+    const Step steps[] = { { 2, 2 }, { 2, 3 }, { 0, 1 }, { 3, 3 }, { 1, 2 }, { 5, 2 }, { -1, 1 }, { -1, 3 } };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.kind);
+        if (step.kind < 0) {
+            qelan::ChangeEvent<int> event { 0, static_cast<int>(step.page) };
+            EXPECT_EQ(PageNavigatorCallback(m_presenter.get()).Execute(nullptr, &event), 0);
+        } else {
+            EXPECT_EQ(NavigationBarCallback(m_presenter.get(), step.kind).Execute(nullptr, nullptr), 0);
+        }
+        EXPECT_EQ(m_proof->GetCurrentPage(), step.page);
+    }
+    qelan::ChangeEvent<int> none { 3, 0 };
+    PageNavigatorCallback(m_presenter.get()).Execute(nullptr, &none);
+    EXPECT_EQ(m_proof->GetCurrentPage(), 3u);
+
+    const bool shown = Dialog().IsWarningShown();
+    NavigationBarCallback(m_presenter.get(), 4).Execute(nullptr, nullptr);
+    EXPECT_EQ(Dialog().IsWarningShown(), !shown);
+    WarningDialoguetteCallback(m_presenter.get()).Execute(nullptr, nullptr);
+    EXPECT_EQ(Dialog().IsWarningShown(), shown);
+}
+
 // Pages that arrived out of order are visited by their numbers.
 TEST_F(SoftProofTest, GoButtonsFollowThePageNumbersWhateverTheOrderOfArrival)
 {
