@@ -66,7 +66,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     for (int k = 0; k < components; ++k)
         sources[k] = const_cast<uint8_t*>(band.data) + size_t(k) * planeBytes;
 
-    ImageAttributes attributes;
+    ElementAttributes attributes;
     attributes.rect[0] = 0, attributes.rect[1] = 0;
     attributes.rect[2] = int32_t(std::min<int64_t>(destLines - 1, INT32_MAX));
     attributes.rect[3] = int32_t(std::min<int64_t>(destPixels - 1, INT32_MAX));

@@ -63,9 +63,9 @@ ImageRecord recordOf(const Source& s, const Placement& p, int32_t first, int32_t
     return r;
 }
 
-ImageAttributes attributesOf(const Placement& p, uint8_t ink)
+ElementAttributes attributesOf(const Placement& p, uint8_t ink)
 {
-    ImageAttributes a;
+    ElementAttributes a;
     a.rect[0] = p.originRow, a.rect[1] = p.originColumn;
     a.rect[2] = p.originRow + p.destLines() - 1, a.rect[3] = p.originColumn + p.destPixels() - 1;
     a.ink = ink;
@@ -84,7 +84,7 @@ void render(Page& page, int outputType, const Source& s, const Placement& p, int
     settings.clip[3] = clipEndColumn;
     settings.scalingMethod = method;
     renderer.setFrame(settings);
-    const ImageAttributes attributes = attributesOf(p, ink);
+    const ElementAttributes attributes = attributesOf(p, ink);
     for (int32_t top = 0; top < page.height; top += strip) {
         BandRecord band;
         band.lines = std::min(strip, page.height - top);
@@ -283,7 +283,7 @@ TEST(ImagePlacement, BandsOutsideTheImageStayUntouched)
     QZ_Scalor scalor;
     ImageElementRenderer renderer(scalor);
     renderer.setFrame(ImageFrameSettings {});
-    const ImageAttributes attributes = attributesOf(p, 0);
+    const ElementAttributes attributes = attributesOf(p, 0);
     const ImageRecord record = recordOf(source, p, 0, source.height);
     for (int32_t top : { 0, 60, 90 }) {
         Page page(32, 16, 1);
@@ -307,7 +307,7 @@ TEST(ImagePlacement, MatrixPlacement)
 {
     const Source source(8, 8, 5);
     ImageRecord record = recordOf(source, Placement { 0, 0, 1.0f, 1.0f, 8, 8 }, 0, 8);
-    ImageAttributes attributes;
+    ElementAttributes attributes;
     attributes.rect[2] = 7, attributes.rect[3] = 7;
     QZ_Scalor scalor;
     ImageElementRenderer renderer(scalor);
@@ -409,7 +409,7 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
             settings.matrices.matrix[0] = DitherMatrix { 1, 1, threshold };
             renderer.setFrame(settings);
             renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
-            ImageAttributes attributes = attributesOf(p, 0);
+            ElementAttributes attributes = attributesOf(p, 0);
             attributes.mode = c.mode;
             attributes.noSecondPass = c.noSecondPass;
             attributes.foreground[0] = c.red;
@@ -457,7 +457,7 @@ TEST(ImagePlacement, ForegroundFiveThreeFourAsksForTheSpecialMode)
         QZ_Scalor scalor;
         ImageElementRenderer renderer(scalor);
         renderer.setFrame(ImageFrameSettings {});
-        ImageAttributes attributes = attributesOf(p, 0);
+        ElementAttributes attributes = attributesOf(p, 0);
         std::copy(c.foreground, c.foreground + 3, attributes.foreground);
         Page page(32, 16, 1);
         BandRecord band;
