@@ -609,6 +609,44 @@ TEST(OneBitImageBands, TheMatrixPlacesTheBandFarFromTheOrigin)
         }
 }
 
+// An 8-bit tile is screened with the frame's matrices when the strip hands them (the grey 100
+// prints where a cell lies below it, in the page's phase), else from half ink on (none at 100).
+TEST(OneBitImageBands, EightBitTilesAreScreenedWithTheFramesMatrices)
+{
+    static const uint8_t cells[4] = { 0, 64, 128, 192 };
+    for (int mode : { 0, 2 })
+        for (bool matrices : { true, false }) {
+            SCOPED_TRACE(std::to_string(mode) + (matrices ? " with matrices" : " without"));
+            std::vector<uint8_t> data(12 * 6, 100);
+            DlImageBand band;
+            band.destination = DlBox { 2, 3, 7, 14 };
+            band.sourceWidth = 12, band.sourceHeight = 6, band.rows = 6, band.pixels = 12;
+            band.bytesPerLine = 12, band.components = 1, band.bits = 8, band.data = data.data();
+            const int planes = mode == 0 ? 1 : 4;
+            Page page(32, 16, planes);
+            OneBitStrip strip;
+            for (int k = 0; k < planes; ++k)
+                strip.planes[k] = page.plane(k);
+            strip.mode = mode, strip.lineBytes = page.stride, strip.width = 32, strip.firstLine = 0, strip.lines = 16;
+            if (matrices) {
+                strip.sharedMatrices = 1;
+                strip.matrices[0] = { 2, 2, cells };
+            }
+            OneBitImageBands bands;
+            std::string error;
+            bool special = false;
+            ASSERT_TRUE(bands.draw(band, strip, error, special));
+            EXPECT_EQ(error, "");
+            const int black = planes - 1;
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    const bool inside = y >= 2 && y <= 7 && x >= 3 && x <= 14;
+                    const int want = inside && matrices && 100 > cells[(y % 2) * 2 + (x % 2)] ? 1 : 0;
+                    ASSERT_EQ(page.get(black, y, x), want) << "line " << y << " pixel " << x;
+                }
+        }
+}
+
 // The scaler's scratch lines are sized for the widest strip the host announced, not only for
 // the strip of the first band, and never shrink.
 TEST(OneBitImageBands, ScalerTakesTheWidestStripAnnounced)
