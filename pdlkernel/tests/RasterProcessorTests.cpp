@@ -103,10 +103,39 @@ TEST(ThresholdMatrix, IncompleteSetFallsBackKeepingTheOutputType)
     // Three threshold planes, equal copies of the one matrix.
     for (int p = 0; p < 3; ++p)
         EXPECT_TRUE(std::equal(rp.matrixC().cells, rp.matrixC().cells + 1024, rp.thresholdPlanes()[p]));
-    // A complete set afterwards keeps the built matrices.
+    // A complete set afterwards is built: its own cells, not the built-in one.
     TestSet good(1, 0);
     rp.configure(&good.set, nullptr, 0, 0);
-    EXPECT_EQ(rp.matrixC().width, 32);
+    EXPECT_EQ(rp.matrixC().width, 8);
+}
+
+// Matrices follow the cells: the same cells again keep them (no rebuild), other cells (a later
+// section's) or another mode build them again, and the threshold planes with them.
+TEST(ThresholdMatrix, OtherCellsAreBuiltAgainWithTheirThresholdPlanes)
+{
+    TestSet first(0, 1), second(0, 1);
+    std::reverse(second.positions[0], second.positions[0] + 32);
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(&first.set, nullptr, 0, 0), 0);
+    const uint8_t* kept = rp.matrixK().cells;
+    const std::vector<uint8_t> before(kept, kept + 32);
+    ASSERT_EQ(rp.configure(&first.set, nullptr, 0, 0), 0);
+    EXPECT_EQ(rp.matrixK().cells, kept);
+    ASSERT_EQ(rp.configure(&second.set, nullptr, 0, 0), 0);
+    uint8_t want[32];
+    RasterProcessor::buildThresholdMatrix(8, 4, second.positions[0], second.cells[0].counts, want, true);
+    EXPECT_TRUE(std::equal(want, want + 32, rp.matrixK().cells));
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), rp.matrixK().cells));
+    EXPECT_TRUE(std::equal(want, want + 32, rp.thresholdPlanes()[0]));
+    // Four planes after one: four threshold planes, each the shared K matrix.
+    TestSet four(2, 1);
+    ASSERT_EQ(rp.configure(&four.set, nullptr, 0, 0), 0);
+    uint8_t count = 0;
+    uint16_t height = 0, width = 0;
+    rp.matrixGeometry(count, height, width, RasterProcessor::Cmyk);
+    ASSERT_EQ(count, 4);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_TRUE(std::equal(rp.matrixK().cells, rp.matrixK().cells + 32, rp.thresholdPlanes()[p])) << p;
 }
 
 // The matrices as their readers see them: the sharing flag and the four matrices of each output

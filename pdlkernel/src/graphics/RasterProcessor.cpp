@@ -37,6 +37,31 @@ struct BuiltIn {
 
 bool usable(const HalftoneCell* cell) { return cell && cell->levels != 0 && cell->positions; }
 
+// What the matrices of a set are built from (sharing, sizes, counts and orders of its usable
+// cells), as one number: a set with other cells is built again.
+uint64_t cellsFingerprint(const HalftoneSet& set)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, size_t bytes) {
+        const auto* b = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < bytes; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(&set.sharedCells, sizeof set.sharedCells);
+    for (const HalftoneCell* cell : set.cells) {
+        const uint8_t present = usable(cell) ? 1 : 0;
+        mix(&present, 1);
+        if (!present)
+            continue;
+        mix(&cell->width, sizeof cell->width);
+        mix(&cell->height, sizeof cell->height);
+        mix(&cell->levels, sizeof cell->levels);
+        mix(cell->counts, sizeof cell->counts);
+        mix(cell->positions, size_t(cell->width) * cell->height * sizeof(HalftonePosition));
+    }
+    return h;
+}
+
 uint8_t* row(const RasterBand& band, int plane, uint32_t index) { return band.planes[plane] + size_t(index) * band.bytesPerRow; }
 uint8_t* dstRow(const RasterBand& dst, int plane, uint32_t i) { return row(dst, plane, dst.rows + i); }
 
@@ -92,11 +117,18 @@ const HalftoneCell& RasterProcessor::builtInCell()
 RasterProcessor::~RasterProcessor()
 {
     freeMatrices();
+    freeThresholdPlanes();
+}
+
+void RasterProcessor::freeThresholdPlanes()
+{
     if (m_thresholdPlanes) {
         for (int p = 0; p < m_thresholdPlaneCount; ++p)
             delete[] m_thresholdPlanes[p];
         delete[] m_thresholdPlanes;
     }
+    m_thresholdPlanes = nullptr;
+    m_thresholdPlaneCount = 0;
 }
 
 void RasterProcessor::freeMatrices()
@@ -150,13 +182,19 @@ int32_t RasterProcessor::configure(
         set = &builtIn;
         m_rebuild = 1;
     }
-    // A mode change rebuilds too: no kernel reads a matrix of another mode.
+    // A mode change rebuilds too: no kernel reads a matrix of another mode; and so do other
+    // cells (a later section's), which would otherwise be screened with the earlier ones.
     if (set->outputType != m_mode)
+        m_rebuild = 1;
+    const uint64_t fingerprint = cellsFingerprint(*set);
+    if (fingerprint != m_cellsFingerprint)
         m_rebuild = 1;
     m_mode = set->outputType;
     if (m_rebuild != 1)
         return 0;
     freeMatrices();
+    // The threshold planes are copies of the matrices: made again with them.
+    freeThresholdPlanes();
     m_shared = set->sharedCells ? 1 : 0;
     auto take = [](DitherMatrix& m, const HalftoneCell* cell) {
         m.width = cell ? cell->width : 0;
@@ -207,6 +245,7 @@ int32_t RasterProcessor::configure(
     }
     createThresholdPlanes();
     m_rebuild = 0;
+    m_cellsFingerprint = fingerprint;
     return 0;
 }
 

@@ -222,6 +222,7 @@ private:
     friend struct RasterProcessorAccess;
 
     void freeMatrices();
+    void freeThresholdPlanes();
     void createThresholdPlanes();
     // Copies the matrices into the threshold planes, each `bytes` long (the first matrix's size).
     void copyMatricesToPlanes(size_t bytes);
@@ -241,6 +242,7 @@ private:
     int m_thresholdPlaneCount { 0 };
     int32_t m_inkMode { 0 };
     uint32_t m_rebuild { 1 };
+    uint64_t m_cellsFingerprint { 0 }; // of the set the matrices were last built from
     uint8_t m_extraSamples { 0 };
     int32_t m_cmmBypass { 0 };
     int32_t m_specialMode { 0 };

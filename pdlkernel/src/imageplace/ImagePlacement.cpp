@@ -150,7 +150,7 @@ bool ImageElementRenderer::colourise(RasterBlock& rec)
 }
 
 int32_t ImageElementRenderer::placeImageElement(const BandRecord& band, const ImageRecord& image,
-    const ImageAttributes& attributes, const IntAffinMatrix* matrix, int32_t rowOffset)
+    const ElementAttributes& attributes, const IntAffinMatrix* matrix, int32_t rowOffset)
 {
     m_image = &image;
     m_attributes = &attributes;
@@ -174,7 +174,7 @@ int32_t ImageElementRenderer::placeImageElement(const BandRecord& band, const Im
 void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& result, int32_t rowOffset)
 {
     const ImageRecord& image = *m_image;
-    const ImageAttributes& attributes = *m_attributes;
+    const ElementAttributes& attributes = *m_attributes;
     // Placement through the matrix: a quarter-turned matrix (first coefficient 0) exchanges the
     // scales.
     float rowScale = 1.0f, columnScale = 1.0f;

@@ -49,7 +49,7 @@ struct ImageRecord {
 // element coordinates. `mode`: low nibble a raster-operation code; bits 5-4 with 1-0 give the
 // first pass's code, bits 7-6 with 3-2 the second pass's. `ink`: the scaler's merge mode
 // (0 OR, 1 replace, 2 paint where ink, 4 raster operation where ink, 5 over the span).
-struct ImageAttributes {
+struct ElementAttributes {
     int32_t rect[4] { 0, 0, 0, 0 };
     uint8_t mode { 0 };
     uint8_t ink { 0 };
@@ -120,7 +120,7 @@ public:
     // Draws the element's part in `band`: 0, or 2 when the matrix's quarter turn is not the
     // image's (nothing drawn). An element whose foreground colour is 5, 3, 4 asks for the raster
     // processor's special mode after its first pass.
-    int32_t placeImageElement(const BandRecord& band, const ImageRecord& image, const ImageAttributes& attributes,
+    int32_t placeImageElement(const BandRecord& band, const ImageRecord& image, const ElementAttributes& attributes,
         const IntAffinMatrix* matrix, int32_t rowOffset);
 
     // What the last run of the scaler refused, empty when it ran.
@@ -139,7 +139,7 @@ private:
     int m_inkReductionMode { 0 };
     ColourisedImage m_colourised;
     const ImageRecord* m_image { nullptr };
-    const ImageAttributes* m_attributes { nullptr };
+    const ElementAttributes* m_attributes { nullptr };
     const IntAffinMatrix* m_matrix { nullptr };
     PassMode m_pass;
     bool m_secondPass { false };

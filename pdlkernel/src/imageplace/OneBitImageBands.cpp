@@ -66,7 +66,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     for (int k = 0; k < components; ++k)
         sources[k] = const_cast<uint8_t*>(band.data) + size_t(k) * planeBytes;
 
-    ImageAttributes attributes;
+    ElementAttributes attributes;
     attributes.rect[0] = 0, attributes.rect[1] = 0;
     attributes.rect[2] = int32_t(std::min<int64_t>(destLines - 1, INT32_MAX));
     attributes.rect[3] = int32_t(std::min<int64_t>(destPixels - 1, INT32_MAX));
@@ -84,9 +84,16 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     settings.clip[2] = int32_t(std::min<int64_t>(int64_t(strip.clip.x1) + 1, INT32_MAX));
     settings.clip[3] = int32_t(std::min<int64_t>(int64_t(strip.clip.y1) + 1, INT32_MAX));
     settings.scalingMethod = band.scalingMethod, settings.scalingFlag = band.scalingFlag;
-    static const uint8_t kHalfInk[1] = { 127 };
-    settings.matrices.shared = 1;
-    settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
+    if (strip.matrices[0].cells) {
+        settings.matrices.shared = strip.sharedMatrices;
+        for (int k = 0; k < 4; ++k)
+            settings.matrices.matrix[k]
+                = DitherMatrix { strip.matrices[k].width, strip.matrices[k].height, strip.matrices[k].cells };
+    } else {
+        static const uint8_t kHalfInk[1] = { 127 };
+        settings.matrices.shared = 1;
+        settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
+    }
 
     ImageElementRenderer renderer(*m_scalor);
     renderer.setColourisedImage(ColourisedImage { strip.colourisedImage, strip.colourisedImageSize });

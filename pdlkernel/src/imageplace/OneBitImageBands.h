@@ -20,6 +20,14 @@ struct OneBitStrip {
     SpanMask* spanMask { nullptr }; // the frame's ink-reduction mask, none: nothing thinned
     int32_t inkReductionMode { 0 }; // the scaler's method with the mask (2) or none (0)
     int32_t maxStripWidth { 0 }; // the widest strip the host hands (scratch lines up front)
+    // The frame's threshold matrices for 8-bit sources, K, C, M, Y (the raster processor's), and
+    // whether one serves every plane; without K's cells 8-bit ink prints from half ink on.
+    struct Matrix {
+        uint16_t width { 0 }, height { 0 };
+        const uint8_t* cells { nullptr };
+    };
+    Matrix matrices[4] {};
+    uint32_t sharedMatrices { 1 };
     // Memory the frame offers for the colourised copy of a one-bit band drawn with a mode byte
     // (none: the band is drawn as it is, in one pass per raster operation).
     uint8_t* colourisedImage { nullptr };

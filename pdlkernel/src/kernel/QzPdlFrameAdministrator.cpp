@@ -817,6 +817,14 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         // Four-plane images go through the frame's mask whenever the frame reduces ink; how the
         // mask thins (ordered or error-carrying, and by how much) is its set-up.
         strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
+        // 8-bit sources are screened with the frame's matrices.
+        if (s.rasterProcessor) {
+            const HalftoneMatrices m = s.rasterProcessor->halftoneMatrices();
+            const DitherMatrix* const held[4] = { &m.k, &m.c, &m.m, &m.y };
+            for (int k = 0; k < 4; ++k)
+                strip.matrices[k] = { held[k]->width, held[k]->height, held[k]->cells };
+            strip.sharedMatrices = m.shared;
+        }
         strip.inkReductionMode = strip.spanMask ? 2 : 0;
         strip.maxStripWidth = s.maxStripWidth;
         // A one-bit band with a mode byte is colourised: room for its pixels on one plane, or on

@@ -67,7 +67,6 @@ public:
     // frame's cells, ink mode, monochrome conversion and colour converter (its matrices and band
     // conversion serve the frame's images).
     RasterProcessor& rasterProcessor() { return m_rasterProcessor; }
-    const RasterProcessor& rasterProcessor() const { return m_rasterProcessor; }
     // The pen aspect of the frame (the display list's operation 75): round pens take the pen
     // table stretched by it; 1 keeps the pen discs as they are.
     void setPenAspect(float aspect);

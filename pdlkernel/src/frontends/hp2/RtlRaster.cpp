@@ -433,7 +433,7 @@ void RtlRaster::greyRow(const uint8_t* const* planes, int planeCount, int bits, 
     if (bits == 24) {
         src.planes[0] = const_cast<uint8_t*>(planes[0]);
         src.bytesPerRow = uint32_t(rowBytes);
-        halftoned ? m_processor->halftoneRgbToGrey1(8, 0, src, dst) : m_processor->interleavedToGrey8(24, 0, src, dst);
+        halftoned ? m_processor->halftoneRgbToGrey1(8, 0, src, dst) : m_processor->interleavedToGrey8Lsb(24, src, dst);
     } else if (bits == 1) {
         // Index bit k from plane k: the planes of the row one after another.
         m_scratch.resize(rowBytes * size_t(planeCount));

@@ -63,9 +63,9 @@ ImageRecord recordOf(const Source& s, const Placement& p, int32_t first, int32_t
     return r;
 }
 
-ImageAttributes attributesOf(const Placement& p, uint8_t ink)
+ElementAttributes attributesOf(const Placement& p, uint8_t ink)
 {
-    ImageAttributes a;
+    ElementAttributes a;
     a.rect[0] = p.originRow, a.rect[1] = p.originColumn;
     a.rect[2] = p.originRow + p.destLines() - 1, a.rect[3] = p.originColumn + p.destPixels() - 1;
     a.ink = ink;
@@ -84,7 +84,7 @@ void render(Page& page, int outputType, const Source& s, const Placement& p, int
     settings.clip[3] = clipEndColumn;
     settings.scalingMethod = method;
     renderer.setFrame(settings);
-    const ImageAttributes attributes = attributesOf(p, ink);
+    const ElementAttributes attributes = attributesOf(p, ink);
     for (int32_t top = 0; top < page.height; top += strip) {
         BandRecord band;
         band.lines = std::min(strip, page.height - top);
@@ -283,7 +283,7 @@ TEST(ImagePlacement, BandsOutsideTheImageStayUntouched)
     QZ_Scalor scalor;
     ImageElementRenderer renderer(scalor);
     renderer.setFrame(ImageFrameSettings {});
-    const ImageAttributes attributes = attributesOf(p, 0);
+    const ElementAttributes attributes = attributesOf(p, 0);
     const ImageRecord record = recordOf(source, p, 0, source.height);
     for (int32_t top : { 0, 60, 90 }) {
         Page page(32, 16, 1);
@@ -307,7 +307,7 @@ TEST(ImagePlacement, MatrixPlacement)
 {
     const Source source(8, 8, 5);
     ImageRecord record = recordOf(source, Placement { 0, 0, 1.0f, 1.0f, 8, 8 }, 0, 8);
-    ImageAttributes attributes;
+    ElementAttributes attributes;
     attributes.rect[2] = 7, attributes.rect[3] = 7;
     QZ_Scalor scalor;
     ImageElementRenderer renderer(scalor);
@@ -409,7 +409,7 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
             settings.matrices.matrix[0] = DitherMatrix { 1, 1, threshold };
             renderer.setFrame(settings);
             renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
-            ImageAttributes attributes = attributesOf(p, 0);
+            ElementAttributes attributes = attributesOf(p, 0);
             attributes.mode = c.mode;
             attributes.noSecondPass = c.noSecondPass;
             attributes.foreground[0] = c.red;
@@ -457,7 +457,7 @@ TEST(ImagePlacement, ForegroundFiveThreeFourAsksForTheSpecialMode)
         QZ_Scalor scalor;
         ImageElementRenderer renderer(scalor);
         renderer.setFrame(ImageFrameSettings {});
-        ImageAttributes attributes = attributesOf(p, 0);
+        ElementAttributes attributes = attributesOf(p, 0);
         std::copy(c.foreground, c.foreground + 3, attributes.foreground);
         Page page(32, 16, 1);
         BandRecord band;
@@ -606,6 +606,44 @@ TEST(OneBitImageBands, TheMatrixPlacesTheBandFarFromTheOrigin)
             const int32_t rl = y - 3, rp = x - pixel;
             const bool inside = rl >= 0 && rp >= 0 && rl < 2 * source.height && rp < 2 * source.width;
             ASSERT_EQ(page.get(0, y, x), inside ? source.get(rl / 2, rp / 2) : 0) << "line " << y << " pixel " << x;
+        }
+}
+
+// An 8-bit tile is screened with the frame's matrices when the strip hands them (the grey 100
+// prints where a cell lies below it, in the page's phase), else from half ink on (none at 100).
+TEST(OneBitImageBands, EightBitTilesAreScreenedWithTheFramesMatrices)
+{
+    static const uint8_t cells[4] = { 0, 64, 128, 192 };
+    for (int mode : { 0, 2 })
+        for (bool matrices : { true, false }) {
+            SCOPED_TRACE(std::to_string(mode) + (matrices ? " with matrices" : " without"));
+            std::vector<uint8_t> data(12 * 6, 100);
+            DlImageBand band;
+            band.destination = DlBox { 2, 3, 7, 14 };
+            band.sourceWidth = 12, band.sourceHeight = 6, band.rows = 6, band.pixels = 12;
+            band.bytesPerLine = 12, band.components = 1, band.bits = 8, band.data = data.data();
+            const int planes = mode == 0 ? 1 : 4;
+            Page page(32, 16, planes);
+            OneBitStrip strip;
+            for (int k = 0; k < planes; ++k)
+                strip.planes[k] = page.plane(k);
+            strip.mode = mode, strip.lineBytes = page.stride, strip.width = 32, strip.firstLine = 0, strip.lines = 16;
+            if (matrices) {
+                strip.sharedMatrices = 1;
+                strip.matrices[0] = { 2, 2, cells };
+            }
+            OneBitImageBands bands;
+            std::string error;
+            bool special = false;
+            ASSERT_TRUE(bands.draw(band, strip, error, special));
+            EXPECT_EQ(error, "");
+            const int black = planes - 1;
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    const bool inside = y >= 2 && y <= 7 && x >= 3 && x <= 14;
+                    const int want = inside && matrices && 100 > cells[(y % 2) * 2 + (x % 2)] ? 1 : 0;
+                    ASSERT_EQ(page.get(black, y, x), want) << "line " << y << " pixel " << x;
+                }
         }
 }
 
