@@ -136,8 +136,8 @@ ComboBoxBaseControl* MediaComboBoxDialogComponent::MakeControl()
 
 ComboBoxBaseControl* ComboBoxSortedDialogComponent::MakeControl()
 {
-    return new (std::nothrow) ComboBoxSortedControl(m_buffer, this, [this](Item item) { OnChosen(std::move(item)); },
-                                                    m_fitWidth);
+    return new (std::nothrow) ComboBoxSortedControl(
+        m_buffer, this, [this](Item item) { OnItemChosen(std::move(item)); }, m_fitWidth);
 }
 
 } // namespace qelan

@@ -66,6 +66,8 @@ protected:
 class ComboBoxSortedDialogComponent : public ComboRowComponent {
 public:
     using ComboRowComponent::ComboRowComponent;
+    // The sorted list's selection handler: the row's choice rule.
+    void OnItemChosen(Item item) { OnChosen(std::move(item)); }
 
 protected:
     ComboBoxBaseControl* MakeControl() override;

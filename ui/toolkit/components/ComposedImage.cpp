@@ -17,14 +17,14 @@ bool Take(plat::HANDLE semaphore, plat::DWORD ms) { return plat::WaitForSingleOb
 
 } // namespace
 
-std::pair<plat::POINT, plat::POINT> DimensionStartTick(const RECT& r, int orientation)
+std::pair<plat::POINT, plat::POINT> GetDimensionStartTick(const RECT& r, int orientation)
 {
     if (orientation == 1)
         return { plat::POINT { r.left + 4, r.top }, plat::POINT { r.left + 8, r.top } };
     return { plat::POINT { r.left, r.bottom - 4 }, plat::POINT { r.left, r.bottom } };
 }
 
-std::pair<plat::POINT, plat::POINT> DimensionEndTick(const RECT& r, int orientation)
+std::pair<plat::POINT, plat::POINT> GetDimensionEndTick(const RECT& r, int orientation)
 {
     if (orientation == 1)
         return { plat::POINT { r.left + 4, r.bottom }, plat::POINT { r.left + 8, r.bottom } };
@@ -157,7 +157,7 @@ void ComposedImageComponent::PostAddText(const std::wstring& text, const RECT& r
 
 void ComposedImageComponent::AddDimension(const std::wstring& text, const RECT& rect, int orientation)
 {
-    auto start = DimensionStartTick(rect, orientation), end = DimensionEndTick(rect, orientation);
+    auto start = GetDimensionStartTick(rect, orientation), end = GetDimensionEndTick(rect, orientation);
     Add(new (std::nothrow) LineItem(12, start.first, start.second));
     Add(new (std::nothrow) LineItem(12, end.first, end.second));
     Add(new (std::nothrow) TextItem(text, rect, orientation, true));
@@ -165,7 +165,7 @@ void ComposedImageComponent::AddDimension(const std::wstring& text, const RECT& 
 
 void ComposedImageComponent::PostAddDimension(const std::wstring& text, const RECT& rect, int orientation)
 {
-    auto start = DimensionStartTick(rect, orientation), end = DimensionEndTick(rect, orientation);
+    auto start = GetDimensionStartTick(rect, orientation), end = GetDimensionEndTick(rect, orientation);
     Post(new (std::nothrow) LineItem(12, start.first, start.second));
     Post(new (std::nothrow) LineItem(12, end.first, end.second));
     Post(new (std::nothrow) TextItem(text, rect, orientation, true));

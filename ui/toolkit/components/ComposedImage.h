@@ -53,8 +53,8 @@ public:
 };
 
 // The ticks of a dimension: orientation 1 at the top and bottom, otherwise at the lower corners.
-std::pair<plat::POINT, plat::POINT> DimensionStartTick(const RECT& rect, int orientation);
-std::pair<plat::POINT, plat::POINT> DimensionEndTick(const RECT& rect, int orientation);
+std::pair<plat::POINT, plat::POINT> GetDimensionStartTick(const RECT& rect, int orientation);
+std::pair<plat::POINT, plat::POINT> GetDimensionEndTick(const RECT& rect, int orientation);
 
 class ComposedImageComponent : public Component, public IComposedImage {
 public:

@@ -33,7 +33,7 @@ void TableDialogComponent::ApplyColours()
     int kind = m_active ? 1 : 0;
     plat::COLORREF selected = skin->GetColor(m_active ? 0x8000002Cu : 0x80000036u, kind, 2);
     m_table->SetColours(skin->GetColor(0x80000036u, kind, 2), skin->GetColor(84, kind, 2), selected, selected);
-    m_table->SetEnabled(m_active);
+    m_table->SetActive(m_active);
 }
 
 void TableDialogComponent::OnEnabledChanged()
@@ -217,11 +217,8 @@ int TableButtonsComponent::GetPreferredHeight()
 bool TableButtonsComponent::TakeFocus(INavigate* from, int direction)
 {
     if (!from) {
-        for (std::uint16_t row = 0; row < m_rows; ++row)
-            for (std::uint16_t column = 0; column < m_columns; ++column)
-                if (BitmapButtonComponent* b = ButtonAt(row, column))
-                    return b->TakeFocus(nullptr, direction);
-        return false;
+        std::uint16_t row = 0, column = 0;
+        return FindFirstButtonCell(row, column) && ButtonAt(row, column)->TakeFocus(nullptr, direction);
     }
     if (direction < kDown || direction > kRight || m_rows == 0 || m_columns == 0)
         return false; // Tab and Shift+Tab leave the table
@@ -230,31 +227,47 @@ bool TableButtonsComponent::TakeFocus(INavigate* from, int direction)
     if (at == m_buttons.end())
         return false;
     int row = at->first.first, column = at->first.second;
-    // Each button is offered once at most, so the walk ends when all of them refuse. A button
-    // outside the grid never comes round again: a whole line without a button ends the walk.
-    const int line = direction == kDown || direction == kUp ? m_rows : m_columns;
-    int empty = 0;
-    for (std::size_t tried = 0; tried < m_buttons.size();) {
-        switch (direction) {
-        case kDown: row = (row + 1) % m_rows; break;
-        case kUp: row = (row + m_rows - 1) % m_rows; break;
-        case kRight: column = (column + 1) % m_columns; break;
-        default: column = (column + m_columns - 1) % m_columns; break;
-        }
-        BitmapButtonComponent* next = ButtonAt(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column));
-        if (!next) {
-            if (++empty >= line)
-                return false;
-            continue;
-        }
-        empty = 0;
-        ++tried;
+    // Each button is offered once at most, so the walk ends when all of them refuse.
+    for (std::size_t tried = 0; tried < m_buttons.size(); ++tried) {
+        BitmapButtonComponent* next = StepToButton(row, column, direction);
+        if (!next)
+            return false;
         if (next->TakeFocus(nullptr, direction))
             return true;
         if (static_cast<INavigate*>(next) == from)
             return false;
     }
     return false;
+}
+
+bool TableButtonsComponent::FindFirstButtonCell(std::uint16_t& row, std::uint16_t& column) const
+{
+    for (std::uint16_t r = 0; r < m_rows; ++r)
+        for (std::uint16_t c = 0; c < m_columns; ++c)
+            if (ButtonAt(r, c)) {
+                row = r;
+                column = c;
+                return true;
+            }
+    return false;
+}
+
+BitmapButtonComponent* TableButtonsComponent::StepToButton(int& row, int& column, int direction) const
+{
+    if (m_rows == 0 || m_columns == 0)
+        return nullptr;
+    const int line = direction == kDown || direction == kUp ? m_rows : m_columns;
+    for (int empty = 0; empty < line; ++empty) {
+        switch (direction) {
+        case kDown: row = (row + 1) % m_rows; break;
+        case kUp: row = (row + m_rows - 1) % m_rows; break;
+        case kRight: column = (column + 1) % m_columns; break;
+        default: column = (column + m_columns - 1) % m_columns; break;
+        }
+        if (BitmapButtonComponent* next = ButtonAt(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column)))
+            return next;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- margin

@@ -77,6 +77,12 @@ public:
 
 private:
     void PlaceButtons(const RECT& r);
+    // The first cell, rows before columns, that holds a button; false when none does.
+    bool FindFirstButtonCell(std::uint16_t& row, std::uint16_t& column) const;
+    // From (row, column) one cell at a time in the direction (2-5), round at the grid's ends, to
+    // the next cell that holds a button (at worst the starting one), which (row, column) then
+    // names; null when a whole line of cells holds none (a button placed outside the grid).
+    BitmapButtonComponent* StepToButton(int& row, int& column, int direction) const;
 
     int m_imageId { 0 };
     TableButtonsBackgroundControl* m_background { nullptr };

@@ -122,6 +122,7 @@ public:
     int GetIconLeft() override;
     int GetTextLeftPad() override { return 25; }
     int GetPreferredHeight();
+    int GetRequiredHeight() { return GetPreferredHeight(); }
     // The measured text on one line, 30 wider when indented; 0 without font or text.
     using DialogControl::GetPreferredWidth;
     int GetPreferredWidth();

@@ -118,6 +118,9 @@ public:
     void SetBorders(int mask) { SetFrameSides(mask); }
     // Read-only (draw state 4) or editable (draw state 1); the window stays enabled.
     void SetEditable(bool editable) { SetEnabled(editable); }
+    // The widget state 3 and 4 looks by their other names.
+    void SetFirstStateFlag(bool on) { SetStateFlag3(on); }
+    void SetSecondStateFlag(bool on) { SetStateFlag4(on); }
     bool StateFlag3() const { return m_stateFlag3; }
     bool StateFlag4() const { return m_stateFlag4; }
 

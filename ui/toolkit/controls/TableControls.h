@@ -115,6 +115,8 @@ public:
 class TableControl : public MultiColumnListControl {
 public:
     using MultiColumnListControl::MultiColumnListControl;
+    // The active look: the window enabled or disabled when the flag changes, and drawn again.
+    void SetActive(bool active) { SetEnabled(active); }
 };
 
 // The picture under a grid of buttons, ScaleX(150) x ScaleY(150) at the top left.

@@ -1733,9 +1733,10 @@ TEST_F(ToolkitImages, ItemLayers)
     EXPECT_EQ(At(triangle.GetBitmap(), 3, 3), 0xFF112233u);
     EXPECT_EQ(At(triangle.GetBitmap(), 18, 18) >> 24, 0u);
 
-    auto start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 0), end = DimensionEndTick(RECT { 10, 20, 110, 40 }, 0);
+    auto start = GetDimensionStartTick(RECT { 10, 20, 110, 40 }, 0),
+         end = GetDimensionEndTick(RECT { 10, 20, 110, 40 }, 0);
     EXPECT_EQ(std::make_tuple(start.first.x, start.first.y, start.second.y, end.first.x), std::make_tuple(10, 36, 40, 110));
-    start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 1);
+    start = GetDimensionStartTick(RECT { 10, 20, 110, 40 }, 1);
     EXPECT_EQ(std::make_tuple(start.first.x, start.second.x, start.first.y), std::make_tuple(14, 18, 20));
 }
 

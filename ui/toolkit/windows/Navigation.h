@@ -43,6 +43,11 @@ public:
     virtual bool QueryNavigationFlag() { return false; }
     // True for an element at which Tab and Shift+Tab leave the enclosing tab group.
     virtual bool IsTabGroupEnd() { return false; }
+    // The same operations by their other names.
+    void MoveFocus(INavigate* from, int direction) { Navigate(from, direction); }
+    bool IsNavigable() { return IsFocusable(); }
+    void SetFocusCuesVisible(bool visible) { SetKeyboardMode(visible); }
+    bool AreFocusCuesVisible() { return IsKeyboardMode(); }
 
 protected:
     ~INavigate() = default;
