@@ -201,4 +201,4 @@ BENCHMARK(ThreadsSpeedup)->Arg(600)->Arg(1200)->UseManualTime()->Iterations(1)->
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();
