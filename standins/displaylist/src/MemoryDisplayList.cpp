@@ -213,6 +213,10 @@ void MemoryDisplayList::fillVisitCache()
         m_seed.reset();
         m_visitStrokes.clear(), m_visitPens.clear();
         m_visitMatrix = m_matrix;
+        // Under a matrix that keeps or exchanges the axes a coordinate comes from one of the
+        // point's (the other's share is a zero: the same sums while the points are finite).
+        const Affine& vm = m_visitMatrix;
+        m_visitAxes = !m_pointExtent.finite ? 0 : (vm.b == 0 && vm.c == 0) ? 1 : (vm.a == 0 && vm.d == 0) ? 2 : 0;
         // Room for the entries at once: a filled or vector path takes one, an outline one per
         // contour of two points or more.
         size_t entries = 0;
@@ -301,14 +305,15 @@ void MemoryDisplayList::fillVisitCache()
             const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
             if (p->vector || p->filled) {
                 m_visitCache.push_back(
-                    VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false, strokeIndex });
+                    VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false, count, strokeIndex });
                 continue;
             }
             // An outline: one entry per contour of two points or more.
             uint16_t from = 0;
             for (const int32_t n : counts) {
                 if (n >= 2)
-                    m_visitCache.push_back(VisitEntry { p, from, uint16_t(n), 1, fill, white, dot, strokeIndex });
+                    m_visitCache.push_back(
+                        VisitEntry { p, from, uint16_t(n), 1, fill, white, dot, count, strokeIndex });
                 from = uint16_t(from + n);
             }
         }
@@ -321,15 +326,27 @@ void MemoryDisplayList::entryPoints(
     const VisitEntry& v, std::vector<int32_t>& points, std::vector<int32_t>& counts) const
 {
     const PathElement* p = v.element;
-    const float* pts = pathPoints(const_cast<PathElement*>(p)) + 2 * size_t(v.from);
+    const float* pts = pointsOf(v);
     const Affine& m = m_visitMatrix;
     if (points.size() < 2 * size_t(v.count))
         points.resize(2 * size_t(v.count));
     int32_t* out = points.data();
-    for (uint16_t i = 0; i < v.count; ++i) {
-        const double x = pts[2 * i], y = pts[2 * i + 1];
-        out[2 * i] = nearestPixel(m.a * x + m.b * y + m.tx);
-        out[2 * i + 1] = nearestPixel(m.c * x + m.d * y + m.ty);
+    if (m_visitAxes == 1) {
+        for (uint16_t i = 0; i < v.count; ++i) {
+            out[2 * i] = nearestPixel(m.a * double(pts[2 * i]) + m.tx);
+            out[2 * i + 1] = nearestPixel(m.d * double(pts[2 * i + 1]) + m.ty);
+        }
+    } else if (m_visitAxes == 2) {
+        for (uint16_t i = 0; i < v.count; ++i) {
+            out[2 * i] = nearestPixel(m.b * double(pts[2 * i + 1]) + m.tx);
+            out[2 * i + 1] = nearestPixel(m.c * double(pts[2 * i]) + m.ty);
+        }
+    } else {
+        for (uint16_t i = 0; i < v.count; ++i) {
+            const double x = pts[2 * i], y = pts[2 * i + 1];
+            out[2 * i] = nearestPixel(m.a * x + m.b * y + m.tx);
+            out[2 * i + 1] = nearestPixel(m.c * x + m.d * y + m.ty);
+        }
     }
     if (v.dot)
         out[2] = out[0], out[3] = out[1];
@@ -447,6 +464,8 @@ void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context)
         const VisitEntry& v = m_visitCache[i];
         if (i + 8 < m_visitCache.size())
             __builtin_prefetch(m_visitCache[i + 8].element);
+        if (i + 4 < m_visitCache.size())
+            __builtin_prefetch(pointsOf(m_visitCache[i + 4]));
         if (v.white)
             continue;
         entryPoints(v, points, counts);
@@ -545,8 +564,11 @@ void MemoryDisplayList::visitPass(
     for (size_t k = 0; k < n; ++k) {
         if (k + 8 < n)
             __builtin_prefetch(&m_visitCache[size_t(p.live[k + 8])]);
-        if (k + 4 < n)
-            __builtin_prefetch(m_visitCache[size_t(p.live[k + 4])].element);
+        if (k + 4 < n) {
+            const VisitEntry& ahead = m_visitCache[size_t(p.live[k + 4])];
+            __builtin_prefetch(ahead.element);
+            __builtin_prefetch(pointsOf(ahead));
+        }
         const int32_t i = p.live[k];
         const VisitEntry& v = m_visitCache[size_t(i)];
         if (v.white)

@@ -265,15 +265,25 @@ private:
         uint8_t fill;
         uint8_t white : 1;
         uint8_t dot : 1; // a dot: its second point is its first
+        uint16_t elementCount; // the element's points (where they lie in it follows from it)
         uint32_t stroke; // index into m_visitStrokes and m_visitPens
     };
     std::vector<VisitEntry> m_visitCache;
     std::vector<uint32_t> m_visitPens; // each stroke's pen
     Affine m_visitMatrix; // the matrix the cache was filled under
+    // 1: it keeps the axes, 2: it exchanges them (each coordinate then from one, the points all
+    // finite), 0: any other.
+    int m_visitAxes { 0 };
     size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     // The entry's points after the transformations and its contours' counts, into `points` and
     // `counts`.
     void entryPoints(const VisitEntry& v, std::vector<int32_t>& points, std::vector<int32_t>& counts) const;
+    // The entry's first point as the element holds it.
+    static const float* pointsOf(const VisitEntry& v)
+    {
+        const size_t kinds = (offsetof(PathElement, kinds) + v.elementCount + 3) / 4 * 4;
+        return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(v.element) + kinds) + 2 * size_t(v.from);
+    }
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     DlVisitPass m_pass;
     std::shared_ptr<const DlPassSeed> m_seed; // for the passes made next
