@@ -2,6 +2,7 @@
 // (19,866 x 28,087 bilevel pixels) and an A3 picture at 300 dpi screened with clustered dots
 // (3,508 x 4,961, short runs on every line, the page of a grey picture). Rates are of the
 // uncompressed page (bytes processed per second).
+#include "BenchMain.h"
 #include "codec/CcittCompressor.h"
 #include "codec/CcittDecompressors.h"
 
@@ -209,4 +210,4 @@ BENCHMARK_CAPTURE(BM_G4DecodeLibtiff, screened, screened)->Unit(benchmark::kMill
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();

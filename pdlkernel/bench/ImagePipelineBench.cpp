@@ -489,4 +489,4 @@ BENCHMARK(BM_KernelHostPage)
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();

@@ -8,9 +8,10 @@
 // Counters: pages/s, the split of our time (interpret, rasterize, encode) and the peak resident
 // memory of the rendering process. QEL_BENCH_PAIRS sets the number of pairs (3).
 // ThreadsSpeedup: the kernel page as a group 4 TIFF at 600 and 1200 dpi with its strips on one
-// thread and on QEL_BENCH_THREADS (4), the better wall time of two runs each, their ratio and
-// peak memory; the two pages must be the same bytes, with the page's ink. Run it pinned to as
-// many cores (`taskset -c 0-3`).
+// thread and on QEL_BENCH_THREADS (4), the host's default heap (the page in partial frames), in
+// the script form (form 0) and the file form (1): the better wall time of two runs each, their
+// ratio and peak memory; the two pages must be the same bytes, with the page's ink. Run it pinned
+// to as many cores (`taskset -c 0-3`).
 #include "ChildRun.h"
 #include "PageCheck.h"
 
@@ -68,11 +69,13 @@ struct Split {
 
 // Renders through qelpdlrender; the host's trace gives the split of its time. The section is A0
 // landscape, the page's own orientation, so the whole drawing is on the sheet.
-Run ours(const fs::path& input, int dpi, Split& split, bool hp2, int threads = 1, const std::string& page = "")
+Run ours(const fs::path& input, int dpi, Split& split, bool hp2, int threads = 1, const std::string& page = "",
+    bool defaultHeap = false)
 {
     Workspace& w = workspace();
     const fs::path script = w.dir / "script.txt", trace = w.dir / "trace.txt";
-    std::ofstream(script) << "timing\nthreads " << threads << "\nstrip 256\nheap 268435456\noutput "
+    std::ofstream(script) << "timing\nthreads " << threads << "\nstrip 256\n"
+                          << (defaultHeap ? "" : "heap 268435456\n") << "output "
                           << (w.dir
                                  / (!page.empty() ? page
                                          : hp2    ? "ours.tif"
@@ -156,9 +159,19 @@ std::string fileBytes(const fs::path& file)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The page through the file form: the host's defaults but the thread count.
+Run oursFiles(const fs::path& input, int dpi, int threads, const std::string& page)
+{
+    Workspace& w = workspace();
+    return run(std::string(QEL_BIN_DIR) + "/qelpdlrender --threads " + std::to_string(threads) + " --resolution "
+        + std::to_string(dpi) + " --page-size 1189x841 -o " + (w.dir / page).string() + " " + input.string()
+        + " 2>/dev/null");
+}
+
 void ThreadsSpeedup(benchmark::State& state)
 {
     const int dpi = int(state.range(0));
+    const bool files = state.range(1) != 0;
     const char* threadsText = std::getenv("QEL_BENCH_THREADS");
     const int threads = std::clamp(threadsText ? std::atoi(threadsText) : 4, 2, 16);
     Workspace& w = workspace();
@@ -167,8 +180,9 @@ void ThreadsSpeedup(benchmark::State& state)
     double oneBest = 0, manyBest = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
-            one = ours(w.full, dpi, split, false, 1, "one.tif");
-            many = ours(w.full, dpi, split, false, threads, "many.tif");
+            one = files ? oursFiles(w.full, dpi, 1, "one.tif") : ours(w.full, dpi, split, false, 1, "one.tif", true);
+            many = files ? oursFiles(w.full, dpi, threads, "many.tif")
+                         : ours(w.full, dpi, split, false, threads, "many.tif", true);
             if (one.status != 0 || many.status != 0)
                 break;
             oneBest = k == 0 ? one.seconds : std::min(oneBest, one.seconds);
@@ -197,8 +211,13 @@ void ThreadsSpeedup(benchmark::State& state)
 
 BENCHMARK(PageToG4Tiff)->Arg(300)->Arg(600)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
 BENCHMARK(Hp2xxSubsetRatio)->Arg(300)->Arg(600)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(ThreadsSpeedup)->Arg(600)->Arg(1200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ThreadsSpeedup)
+    ->ArgNames({ "dpi", "form" })
+    ->ArgsProduct({ { 600, 1200 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();

@@ -3,6 +3,8 @@
 // mean darkness of its pixels, 0 white to 1 black) must lie in the band the page is known to
 // have, else the benchmark fails. A page that comes out blank, solid or with its greys turned to
 // black is then a failure, not a faster run.
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -123,4 +123,4 @@ BENCHMARK(PartialFramesPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();

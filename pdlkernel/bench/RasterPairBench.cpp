@@ -360,7 +360,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsupport::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -106,4 +106,4 @@ BENCHMARK(BM_A0Page)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();

@@ -141,4 +141,4 @@ BENCHMARK(TurnedTallTiff)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();

@@ -204,57 +204,50 @@ inline int32_t nearestPixel(double v)
 }
 } // namespace
 
-namespace {
-// Large arrays filled once a frame: the system may back the whole 2 MiB pages inside them with
-// huge pages (fewer page faults as they are filled). Left alone under AddressSanitizer.
-void adviseHugePages([[maybe_unused]] const void* p, [[maybe_unused]] size_t bytes)
-{
-#if !defined(__SANITIZE_ADDRESS__)
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const auto begin = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
-    if (p && end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice: may be refused
-#endif
-}
-} // namespace
-
 void MemoryDisplayList::fillVisitCache()
 {
-    // The elements' points after the transformations are worked out once and kept for the
-    // following strips until an element or a transformation is added.
+    // The elements' entries are worked out once and kept for the following strips until an
+    // element or a transformation is added; their points are transformed at each visit.
     if (m_visitCache.empty() && m_paths) {
         m_pass.lines.clear();
         m_seed.reset();
-        m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
-        // Room for every contour and point at once: the entries are large and pages hold many.
-        m_visitCache.reserve(m_heldContours);
-        m_visitPoints.reserve(2 * m_heldPoints);
-        m_visitCounts.reserve(m_heldContours);
-        adviseHugePages(m_visitCache.data(), m_visitCache.capacity() * sizeof(VisitEntry));
-        adviseHugePages(m_visitPoints.data(), m_visitPoints.capacity() * sizeof(int32_t));
+        m_visitStrokes.clear(), m_visitPens.clear();
+        m_visitMatrix = m_matrix;
+        // Under a matrix that keeps or exchanges the axes a coordinate comes from one of the
+        // point's (the other's share is a zero: the same sums while the points are finite).
+        const Affine& vm = m_visitMatrix;
+        m_visitAxes = !m_pointExtent.finite ? 0 : (vm.b == 0 && vm.c == 0) ? 1 : (vm.a == 0 && vm.d == 0) ? 2 : 0;
+        // Room for the entries at once: a filled or vector path takes one, an outline one per
+        // contour of two points or more.
+        size_t entries = 0;
+        for (const PathElement* p = m_paths; p; p = p->next) {
+            if (p->vector || p->filled) {
+                ++entries;
+                continue;
+            }
+            for (uint16_t i = 0, n = 0; i < p->count; ++i) {
+                n = (i == 0 || p->kinds[i] == 1) ? 1 : uint16_t(n + 1);
+                entries += n == 2 ? 1 : 0;
+            }
+        }
+        std::vector<VisitEntry>().swap(m_visitCache);
+        m_visitCache.reserve(entries);
         std::vector<int32_t> counts;
         for (PathElement* p = m_paths; p; p = p->next) {
-            // The element's points go straight to the kept ones.
-            const size_t base = m_visitPoints.size();
             counts.clear();
             const float* pts = pathPoints(p);
             const uint16_t count = p->count;
             const uint8_t* kinds = p->kinds;
             const Affine m = m_matrix;
-            m_visitPoints.resize(base + 2 * size_t(count));
-            int32_t* out = m_visitPoints.data() + base;
             for (uint16_t i = 0; i < count; ++i) {
                 if (kinds[i] == 1 || i == 0)
                     counts.push_back(0);
-                const double x = pts[2 * i], y = pts[2 * i + 1];
-                out[2 * i] = nearestPixel(m.a * x + m.b * y + m.tx);
-                out[2 * i + 1] = nearestPixel(m.c * x + m.d * y + m.ty);
                 ++counts.back();
             }
             // A dot: a path of two points less than half a pixel apart, the second on the line
             // the dot lies on; drawn at the first point across that direction.
             float dotDirection[2] {};
+            bool dot = false;
             if (count == 2 && !p->filled && !p->vector && kinds[0] == 1) {
                 const double x0 = pts[0], y0 = pts[1], x1 = pts[2], y1 = pts[3];
                 const double fx = m.a * x0 + m.b * y0 + m.tx, fy = m.c * x0 + m.d * y0 + m.ty;
@@ -262,7 +255,7 @@ void MemoryDisplayList::fillVisitCache()
                 const double length = std::sqrt(dx * dx + dy * dy);
                 if (length > 0 && std::fabs(dx) < 0.5 && std::fabs(dy) < 0.5) {
                     dotDirection[0] = float(dx / length), dotDirection[1] = float(dy / length);
-                    out[2] = out[0], out[3] = out[1];
+                    dot = true;
                 }
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
@@ -305,32 +298,68 @@ void MemoryDisplayList::fillVisitCache()
                     std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
                 }
             }
-            if (m_visitStrokes.empty() || !sameStroke(m_visitStrokes.back(), stroke))
+            if (m_visitStrokes.empty() || m_visitPens.back() != pen || !sameStroke(m_visitStrokes.back(), stroke)) {
                 m_visitStrokes.push_back(stroke);
+                m_visitPens.push_back(pen);
+            }
             const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
             if (p->vector || p->filled) {
                 m_visitCache.push_back(
-                    VisitEntry { base, m_visitCounts.size(), int32_t(counts.size()), fill, pen, strokeIndex, white });
-                m_visitCounts.insert(m_visitCounts.end(), counts.begin(), counts.end());
+                    VisitEntry { p, 0, count, uint16_t(counts.size()), fill, white, false, count, strokeIndex });
                 continue;
             }
-            // An outline: one entry per contour of two points or more, moved down over the
-            // contours left out.
-            size_t from = base, to = base;
+            // An outline: one entry per contour of two points or more.
+            uint16_t from = 0;
             for (const int32_t n : counts) {
-                if (n >= 2) {
-                    std::copy(m_visitPoints.begin() + ptrdiff_t(from), m_visitPoints.begin() + ptrdiff_t(from + 2 * size_t(n)),
-                        m_visitPoints.begin() + ptrdiff_t(to));
-                    m_visitCache.push_back(VisitEntry { to, m_visitCounts.size(), 1, fill, pen, strokeIndex, white });
-                    m_visitCounts.push_back(n);
-                    to += 2 * size_t(n);
-                }
-                from += 2 * size_t(n);
+                if (n >= 2)
+                    m_visitCache.push_back(
+                        VisitEntry { p, from, uint16_t(n), 1, fill, white, dot, count, strokeIndex });
+                from = uint16_t(from + n);
             }
-            m_visitPoints.resize(to);
         }
         m_pass.lines.assign(m_visitCache.size(), DlLines {});
         m_pass.liveFrom = INT64_MAX;
+    }
+}
+
+void MemoryDisplayList::entryPoints(
+    const VisitEntry& v, std::vector<int32_t>& points, std::vector<int32_t>& counts) const
+{
+    const PathElement* p = v.element;
+    const float* pts = pointsOf(v);
+    const Affine& m = m_visitMatrix;
+    if (points.size() < 2 * size_t(v.count))
+        points.resize(2 * size_t(v.count));
+    int32_t* out = points.data();
+    if (m_visitAxes == 1) {
+        for (uint16_t i = 0; i < v.count; ++i) {
+            out[2 * i] = nearestPixel(m.a * double(pts[2 * i]) + m.tx);
+            out[2 * i + 1] = nearestPixel(m.d * double(pts[2 * i + 1]) + m.ty);
+        }
+    } else if (m_visitAxes == 2) {
+        for (uint16_t i = 0; i < v.count; ++i) {
+            out[2 * i] = nearestPixel(m.b * double(pts[2 * i + 1]) + m.tx);
+            out[2 * i + 1] = nearestPixel(m.c * double(pts[2 * i]) + m.ty);
+        }
+    } else {
+        for (uint16_t i = 0; i < v.count; ++i) {
+            const double x = pts[2 * i], y = pts[2 * i + 1];
+            out[2 * i] = nearestPixel(m.a * x + m.b * y + m.tx);
+            out[2 * i + 1] = nearestPixel(m.c * x + m.d * y + m.ty);
+        }
+    }
+    if (v.dot)
+        out[2] = out[0], out[3] = out[1];
+    counts.clear();
+    if (v.contours == 1) {
+        counts.push_back(v.count);
+        return;
+    }
+    const uint8_t* kinds = p->kinds + v.from;
+    for (uint16_t i = 0; i < v.count; ++i) {
+        if (kinds[i] == 1 || i == 0)
+            counts.push_back(0);
+        ++counts.back();
     }
 }
 
@@ -338,10 +367,13 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 {
     fillVisitCache();
     int32_t index = 0;
+    std::vector<int32_t> points, counts;
     for (const VisitEntry& v : m_visitCache) {
-        if (!v.white)
-            visit(context, index, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill,
-                v.pen, m_visitStrokes[v.stroke]);
+        if (!v.white) {
+            entryPoints(v, points, counts);
+            visit(context, index, points.data(), counts.data(), v.contours, v.fill, m_visitPens[v.stroke],
+                m_visitStrokes[v.stroke]);
+        }
         ++index;
     }
 }
@@ -427,21 +459,25 @@ void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context)
     fillVisitCache();
     auto seed = std::make_shared<DlPassSeed>();
     seed->lines.assign(m_visitCache.size(), DlLines {});
+    std::vector<int32_t> points, counts;
     for (size_t i = 0; i < m_visitCache.size(); ++i) {
         const VisitEntry& v = m_visitCache[i];
         if (i + 8 < m_visitCache.size())
-            __builtin_prefetch(m_visitPoints.data() + m_visitCache[i + 8].points);
+            __builtin_prefetch(m_visitCache[i + 8].element);
+        if (i + 4 < m_visitCache.size())
+            __builtin_prefetch(pointsOf(m_visitCache[i + 4]));
         if (v.white)
             continue;
-        const DlLines lines = visit(context, int32_t(i), m_visitPoints.data() + v.points,
-            m_visitCounts.data() + v.counts, v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
+        entryPoints(v, points, counts);
+        const DlLines lines = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
+            m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
         seed->lines[i] = lines;
         if (lines.first <= lines.last)
             seed->byLine.push_back(int32_t(i));
     }
     std::vector<int32_t> out;
-    std::vector<uint32_t> counts;
-    orderByFirstLine(seed->byLine, seed->lines, out, counts);
+    std::vector<uint32_t> lineCounts;
+    orderByFirstLine(seed->byLine, seed->lines, out, lineCounts);
     m_seed = std::move(seed);
 }
 
@@ -530,8 +566,8 @@ void MemoryDisplayList::visitPass(
             __builtin_prefetch(&m_visitCache[size_t(p.live[k + 8])]);
         if (k + 4 < n) {
             const VisitEntry& ahead = m_visitCache[size_t(p.live[k + 4])];
-            __builtin_prefetch(m_visitPoints.data() + ahead.points);
-            __builtin_prefetch(m_visitCounts.data() + ahead.counts);
+            __builtin_prefetch(ahead.element);
+            __builtin_prefetch(pointsOf(ahead));
         }
         const int32_t i = p.live[k];
         const VisitEntry& v = m_visitCache[size_t(i)];
@@ -544,8 +580,9 @@ void MemoryDisplayList::visitPass(
             if (v.fill == 0 || (s.first >= first && s.last <= last && s.first <= s.last))
                 continue;
         }
-        p.lines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
-            v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
+        entryPoints(v, p.points, p.pointCounts);
+        p.lines[size_t(i)] = visit(context, i, p.points.data(), p.pointCounts.data(), v.contours, v.fill,
+            m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
     }
 }
 

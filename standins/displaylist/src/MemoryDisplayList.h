@@ -32,6 +32,9 @@ struct DlVisitPass {
     std::vector<uint32_t> counts; // scratch
     int64_t liveFrom { INT64_MAX };
     std::shared_ptr<const DlPassSeed> seed;
+    // The visited element's points after the transformations and its contours' counts, made
+    // for each visit (so each pass, on its own thread, has its own).
+    std::vector<int32_t> points, pointCounts;
 };
 
 class MemoryDisplayList final : public IDisplayList {
@@ -253,18 +256,36 @@ private:
     bool m_turnedValid { false };
     void dropTurnedBands();
     void turnImageBands(const std::vector<DlImageBand>& bands);
-    // The vector elements as visited: points after the transformations, per element.
+    // The vector elements as visited: a filled or vector path whole, an outline per contour of
+    // two points or more. Their points are put through the transformations at each visit (into
+    // the pass's own room), not kept: what the cache holds grows with the elements, not with
+    // their points.
     struct VisitEntry {
-        size_t points, counts; // offsets into the two arrays
-        int32_t contours;
+        const PathElement* element;
+        uint16_t from, count; // the element's points the entry draws
+        uint16_t contours;
         uint8_t fill;
-        uint32_t pen;
-        uint32_t stroke; // index into m_visitStrokes
-        bool white;
+        uint8_t white : 1;
+        uint8_t dot : 1; // a dot: its second point is its first
+        uint16_t elementCount; // the element's points (where they lie in it follows from it)
+        uint32_t stroke; // index into m_visitStrokes and m_visitPens
     };
     std::vector<VisitEntry> m_visitCache;
-    std::vector<int32_t> m_visitPoints, m_visitCounts;
+    std::vector<uint32_t> m_visitPens; // each stroke's pen
+    Affine m_visitMatrix; // the matrix the cache was filled under
+    // 1: it keeps the axes, 2: it exchanges them (each coordinate then from one, the points all
+    // finite), 0: any other.
+    int m_visitAxes { 0 };
     size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
+    // The entry's points after the transformations and its contours' counts, into `points` and
+    // `counts`.
+    void entryPoints(const VisitEntry& v, std::vector<int32_t>& points, std::vector<int32_t>& counts) const;
+    // The entry's first point as the element holds it.
+    static const float* pointsOf(const VisitEntry& v)
+    {
+        const size_t kinds = (offsetof(PathElement, kinds) + v.elementCount + 3) / 4 * 4;
+        return reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(v.element) + kinds) + 2 * size_t(v.from);
+    }
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     DlVisitPass m_pass;
     std::shared_ptr<const DlPassSeed> m_seed; // for the passes made next

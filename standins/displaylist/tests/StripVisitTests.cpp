@@ -46,8 +46,8 @@ TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
     std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
     PtrOf<IMemoryManager> mm;
     ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
-    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(DisplayListFactory::create(mm, 32768, 100000, ""),
-        &DisplayListFactory::release);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
     ASSERT_NE(list, nullptr);
     for (int k = 0; k < 5; ++k)
         addLine(*list, float(100 * k), float(100 * k + 50));
@@ -266,5 +266,81 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
         v.seen.clear();
         list.visitVectorPathsInLines(again.get(), record, &v, 0, 255);
         EXPECT_EQ(v.seen.size(), size_t(shape.elements) + 1);
+    }
+}
+
+// The points each visit hands over: an outline's contours of two points or more, one visit each
+// (a lone point left out), a filled path's contours together, a dot's second point on its first;
+// the same whichever pass visits, a pass's earlier longer element not showing through.
+TEST(DisplayListStripVisit, VisitsHandEachEntrysOwnPoints)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    DlPath outline {};
+    const uint8_t outlineKinds[] = { 1, 1, 2, 2, 1, 2 };
+    const float outlinePoints[][2] = { { 1, 1 }, { 10, 10 }, { 20, 10 }, { 20, 30 }, { 40, 40 }, { 45, 48 } };
+    outline.count = 6;
+    std::copy_n(outlineKinds, 6, outline.kinds);
+    std::copy_n(&outlinePoints[0][0], 12, &outline.points[0][0]);
+    ASSERT_EQ(list->addPath(outline), 0u);
+    const uint8_t filledKinds[] = { 1, 2, 2, 1, 2, 2, 2 };
+    const float filledPoints[][2] = { { 0, 0 }, { 8, 0 }, { 8, 8 }, { 2, 2 }, { 4, 2 }, { 4, 4 }, { 2, 4 } };
+    ASSERT_EQ(list->fillPolygon(filledPoints, filledKinds, 7), 0u);
+    DlPath dot {};
+    dot.count = 2;
+    dot.kinds[0] = 1, dot.kinds[1] = 2;
+    // 60.4 and 60.6 are pixels 60 and 61 apart; less than half a pixel apart they make a dot.
+    dot.points[0][0] = 60.4f, dot.points[0][1] = 60, dot.points[1][0] = 60.6f, dot.points[1][1] = 60.1f;
+    ASSERT_EQ(list->addPath(dot), 0u);
+
+    struct Seen {
+        std::vector<std::vector<int32_t>> points, counts;
+    };
+    const auto collect = [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours,
+                             uint8_t, uint32_t, const DlStroke&) {
+        auto* s = static_cast<Seen*>(context);
+        int32_t n = 0;
+        for (int32_t c = 0; c < contours; ++c)
+            n += counts[c];
+        s->points.emplace_back(points, points + 2 * n);
+        s->counts.emplace_back(counts, counts + contours);
+        return DlLines {};
+    };
+    const std::vector<std::vector<int32_t>> points = {
+        { 10, 10, 20, 10, 20, 30 },
+        { 40, 40, 45, 48 },
+        { 0, 0, 8, 0, 8, 8, 2, 2, 4, 2, 4, 4, 2, 4 },
+        { 60, 60, 60, 60 },
+    };
+    const std::vector<std::vector<int32_t>> counts = { { 3 }, { 2 }, { 3, 4 }, { 2 } };
+    Seen all;
+    list->visitVectorPaths(
+        [](void* context, int32_t index, const int32_t* p, const int32_t* c, int32_t contours, uint8_t fill,
+            uint32_t pen, const DlStroke& stroke) {
+            auto* s = static_cast<Seen*>(context);
+            int32_t n = 0;
+            for (int32_t k = 0; k < contours; ++k)
+                n += c[k];
+            s->points.emplace_back(p, p + 2 * n);
+            s->counts.emplace_back(c, c + contours);
+            (void)index, (void)fill, (void)pen, (void)stroke;
+        },
+        &all);
+    EXPECT_EQ(all.points, points);
+    EXPECT_EQ(all.counts, counts);
+    // Two passes of their own, and the list's, visiting alternately.
+    const std::shared_ptr<DlVisitPass> one = list->newVisitPass(), two = list->newVisitPass();
+    ASSERT_TRUE(one && two);
+    Seen a, b, own;
+    list->visitVectorPathsInLines(one.get(), collect, &a, 0, 99);
+    list->visitVectorPathsInLines(two.get(), collect, &b, 0, 99);
+    list->visitVectorPathsInLines(collect, &own, 0, 99);
+    for (const Seen* s : { &a, &b, &own }) {
+        EXPECT_EQ(s->points, points);
+        EXPECT_EQ(s->counts, counts);
     }
 }

@@ -279,6 +279,10 @@ int RenderFiles(const plat::Args& args)
     const long long stripLines = args.Option("strip") ? plat::ParseNumberArg("--strip", *args.Option("strip"), 1, 4096) : 256;
     const long long threads
         = args.Option("threads") ? plat::ParseNumberArg("--threads", *args.Option("threads"), 0, 16) : 0;
+    // The kernel's heap; without it the host's default for the page language (a page of a
+    // drawing too big for it is drawn in several frames).
+    const long long heap
+        = args.Option("heap") ? plat::ParseNumberArg("--heap", *args.Option("heap"), 1048576, 2147483647) : 0;
     int widthMm = 0, lengthMm = 0;
     if (const auto size = args.Option("page-size"); size && !ParsePageSize(*size, widthMm, lengthMm))
         throw plat::UsageError("--page-size " + *size + ": A0 to A4, or WIDTHxLENGTH in millimetres");
@@ -302,6 +306,8 @@ int RenderFiles(const plat::Args& args)
     std::ostringstream text;
     text << "strip " << stripLines << "\n";
     text << "threads " << threads << "\n";
+    if (heap > 0)
+        text << "heap " << heap << "\n";
     if (tiff)
         text << "output " << output << "\n";
     // The folder the pages go to is there before anything is rendered.

@@ -13,7 +13,7 @@ namespace pdlhost {
 
 // The options of the file form, as the command line names them.
 inline constexpr const char* kFileOptions
-    = "output= emulation= resolution= page-size= fit= scale= strip= threads= trace=";
+    = "output= emulation= resolution= page-size= fit= scale= strip= threads= heap= trace=";
 
 // Runs the file form: args.positional are the page files, --output names the pages.
 int RenderFiles(const plat::Args& args);

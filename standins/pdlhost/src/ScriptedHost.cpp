@@ -1314,11 +1314,12 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 }
             }
         };
-        // Several threads render a page that is neither kept in the band store nor one strip,
-        // when the kernel can render the frame so.
+        // Several threads render a page of more than one strip, when the kernel can render the
+        // frame so; a frame of a page in partial frames too, each strip drawn over what the
+        // earlier frames left of it in the band store.
         const int32_t strips = width > 0 && lines > 0 ? (lines + stripLines - 1) / stripLines : 0;
         int renderers = 0;
-        if (renderThreads() > 1 && !bands && strips > 1 && !m_script.basicRenderCall) {
+        if (renderThreads() > 1 && strips > 1 && !m_script.basicRenderCall) {
             // The first strip's parameters without its planes (the renderers' set-up reads none).
             StripBuffers first;
             first.planes.resize(size_t(planes));
@@ -1334,24 +1335,29 @@ void ScriptedHost::renderAndSecure(int32_t id)
             // into one of a ring of strip buffers; the strips go to the page in order from this
             // thread. A strip starts once the one a ring's length before the strip above it is
             // written, so the strip above (whose last line a group 4 strip is coded below) is
-            // still held. The ring: four strips a renderer and one, at most kStripsInFlightBytes of
-            // planes and one-bit lines (fewer renderers for wide strips); at least two renderers.
+            // still held. The ring: two strips a renderer and one (a renderer's next strip is
+            // rendered while its last waits to be written), at most kStripsInFlightBytes of planes
+            // and one-bit lines (fewer renderers for wide strips); at least two renderers.
             const auto loopStart = std::chrono::steady_clock::now();
-            const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (m_streamed ? uint64_t(lineBytes) : 0)
+            const bool ownLines = m_streamed && mode != 0; // a one-plane strip is coded from its plane
+            const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (ownLines ? uint64_t(lineBytes) : 0)
                                            + (m_streamedColour ? uint64_t(width) * 3 : 0))
                 * uint64_t(stripLines);
             const int32_t ring = int32_t(std::clamp<uint64_t>(
-                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(4 * renderers + 1)));
+                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
             // Each slot is made by the renderer of its first strip (on the renderers' threads).
             std::vector<StripBuffers> slots(static_cast<size_t>(ring));
             // A one-plane strip's plane is its one-bit lines: a streamed page is coded from it.
             const bool fromPlane = m_streamed && mode == 0;
             auto bits = [&](StripBuffers& b) { return fromPlane ? b.planes[0].data() : b.folded.data(); };
-            std::mutex lock;
+            std::mutex lock, bandLock;
             std::condition_variable changed;
             int32_t written = 0;
             std::vector<uint8_t> done(size_t(strips), 0), coded(size_t(strips), 1);
+            // A strip whose earlier frames could not be read back (1) or that could not be kept
+            // for the next frame (2), reported in page order.
+            std::vector<uint8_t> bandFault(size_t(strips), 0);
             auto lastLine = [&](int32_t strip) {
                 const int32_t count = std::min(stripLines, lines - strip * stripLines);
                 return bits(slots[size_t(strip % ring)]) + size_t(count - 1) * size_t(lineBytes);
@@ -1371,9 +1377,31 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         if (fromPlane)
                             std::vector<uint8_t>().swap(b.folded);
                     }
-                    m_kernel.pdlRenderStripWith(worker, stripParms(b, first, count));
-                    if (!fromPlane)
+                    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(b, first, count);
+                    if (bands) {
+                        // Paper, then what the earlier frames drew on these lines.
+                        rp.render_parms.state = 0;
+                        uint8_t* stripPlanes[4] {};
+                        for (int p = 0; p < planes; ++p) {
+                            std::fill(b.planes[size_t(p)].begin(), b.planes[size_t(p)].end(),
+                                p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
+                            stripPlanes[p] = b.planes[size_t(p)].data();
+                        }
+                        const std::lock_guard<std::mutex> hold(bandLock);
+                        if (!bands->load(first, stripPlanes, planes, count, stripBytes))
+                            bandFault[size_t(s)] = 1;
+                    }
+                    m_kernel.pdlRenderStripWith(worker, rp);
+                    if (kept) {
+                        uint8_t* stripPlanes[4] {};
+                        for (int p = 0; p < planes; ++p)
+                            stripPlanes[p] = b.planes[size_t(p)].data();
+                        const std::lock_guard<std::mutex> hold(bandLock);
+                        if (!bands->put(first, stripPlanes, planes, count, stripBytes))
+                            bandFault[size_t(s)] = 2;
+                    } else if (!fromPlane) {
                         fold(b, first, count);
+                    }
                 } catch (const std::exception&) {
                     ok = false;
                 }
@@ -1441,6 +1469,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 StripBuffers& b = slots[size_t(s % ring)];
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 note("rendered %d (lines %d-%d of %d)", id, first, first + count - 1, lines);
+                if (bandFault[size_t(s)] == 1)
+                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
+                if (bandFault[size_t(s)] == 2)
+                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
                 if (!coded[size_t(s)])
                     fail("section %zu: the strip at line %d could not be coded", m_next, first);
                 else if (m_streamed)

@@ -37,6 +37,8 @@ const std::string kUsage
       "  --strip LINES            lines rendered at a time (default 256)\n"
       "  --threads N              threads rendering a page's strips (default 0: one per core, at\n"
       "                           most 16; 1 renders them one after the other)\n"
+      "  --heap BYTES             the kernel's heap (default: the page language's; a drawing\n"
+      "                           too big for it is drawn in several frames)\n"
       "  --trace FILE             the host's trace of the rendering\n"
       "  The second form renders the sections of the script; the trace goes to TRACE (or standard\n"
       "  output) as the rendering goes. A section names its reader by number or as\n"
@@ -49,7 +51,7 @@ int Render(const plat::Args& args)
 {
     if (args.Option("output"))
         return pdlhost::RenderFiles(args);
-    for (const char* option : { "emulation", "resolution", "page-size", "fit", "scale", "strip", "trace" })
+    for (const char* option : { "emulation", "resolution", "page-size", "fit", "scale", "strip", "heap", "trace" })
         if (args.Option(option))
             throw plat::UsageError(std::string("--") + option + " renders files: give -o PAGE");
     if (args.positional.empty() || args.positional.size() > 2)

@@ -135,6 +135,8 @@ TEST_F(FileRender, RefusesWhatItCannotRender)
         { "--page-size B7 -o p.png " + plot, 2, "--page-size B7: A0 to A4" },
         { "--threads 17 -o p.png " + plot, 2, "--threads 17: out of range (0 to 16)" },
         { "--threads two x.script", 2, "--threads two: not a number (0 to 16)" },
+        { "--heap 1000 -o p.png " + plot, 2, "--heap 1000: out of range (1048576 to 2147483647)" },
+        { "--heap 4000000 x.script", 2, "--heap renders files: give -o PAGE" },
         { "--resolution 300 x.script", 2, "--resolution renders files: give -o PAGE" },
         { "-o p.png", 2, "no page file given" },
         { "-o p.png no-such.plt", 1, "qelpdlrender: cannot read no-such.plt: no such file" },
@@ -315,6 +317,32 @@ TEST_F(FileRender, RendersADrawingOfManyShortLinesWhole)
             EXPECT_EQ(plat::test::CaptureShell(
                           "compare -metric AE " + Quote(Path("lines.png")) + " " + Quote(golden) + " null: 2>&1"),
                 "0");
+        }
+    }
+}
+
+// A drawing the heap given holds only in partial frames: its strips on several threads write the
+// page of one thread, and --threads 0 (one per core) the same.
+TEST_F(FileRender, PartialFramesOnThreadsWriteThePageOfOneThread)
+{
+    std::ofstream(Path("lines.plt"), std::ios::binary) << ManyShortLines(60000);
+    std::string one;
+    for (const char* threads : { "1", "4", "0" }) {
+        SCOPED_TRACE(threads);
+        const std::string name = std::string("t") + threads;
+        const auto run = Run(std::string("--heap 6500000 --threads ") + threads
+            + " --resolution 150 --strip 64 --trace " + name + ".trace -o " + name + ".tif lines.plt");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::ifstream in(Path((name + ".trace").c_str()));
+        const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(trace.find(" partial box="), std::string::npos) << "the heap holds the drawing in one frame";
+        std::ifstream page(Path((name + ".tif").c_str()), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+        if (one.empty()) {
+            one = bytes;
+            ASSERT_GT(one.size(), 1000u);
+        } else {
+            EXPECT_TRUE(bytes == one);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Pages whose strips are rendered on several threads against the same pages rendered strip after
-// strip on one: the files written are the same bytes, group 4 TIFF and PBM, and the TIFF decodes
-// (libtiff) to the PBM page. Short strips, so fills, wide pens and text cross many strip edges.
+// strip on one, pages of one frame and of partial frames: the files written are the same bytes,
+// group 4 TIFF and PBM, and the TIFF decodes (libtiff) to the PBM page. Short strips, so fills,
+// wide pens and text cross many strip edges.
 #include "pdlhost/ScriptedHost.h"
 #include "plat/test/TempRoot.h"
 
@@ -89,6 +90,7 @@ struct Case {
     std::string section; // keys of the section
     bool parallel; // the frame's strips go to several threads
     bool tiff { true }; // also a group 4 TIFF (colour strips would make an RGB one)
+    int frames { 1 }; // the page's frames (partial ones in a heap too small for the drawing)
 };
 
 class ThreadedStrips : public ::testing::Test {
@@ -145,6 +147,12 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
         { "text", text(), "", "", true },
         { "colour", fills() + rasterOps(), "color-mode 2\n", "", true, false },
         { "rotated", cadLines() + fills(), "transform rotation=1 auto_shift=1\n", "", true },
+        // A drawing its heap holds in partial frames: each frame's strips drawn over the earlier
+        // frames' on several threads, in one colour and in four planes.
+        { "partial", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(), "heap 6500000\n", "",
+            true, true, 3 },
+        { "partial-colour", fills() + cadLines() + cadLines() + cadLines() + cadLines() + cadLines(),
+            "heap 6500000\ncolor-mode 2\n", "", true, false, 3 },
         // Image bands are drawn strip after strip on the kernel's thread.
         { "rtl", rtlRaster(), "", "", false },
     };
@@ -157,8 +165,8 @@ TEST_F(ThreadedStrips, PagesAreTheBytesOfOneThread)
         ASSERT_NE(
             pbm.find_first_not_of(std::string(1, '\0'), pbm.find('\n', pbm.find('\n') + 1) + 1), std::string::npos);
         for (int threads : { 3, 4 }) {
-            // One frame per output kind on several threads, or none.
-            EXPECT_EQ(render(c, threads), c.parallel ? (c.tiff ? 2 : 1) : 0) << threads;
+            // Each frame of the page, per output kind, on several threads, or none.
+            EXPECT_EQ(render(c, threads), c.parallel ? (c.tiff ? 2 : 1) * c.frames : 0) << threads;
             EXPECT_TRUE(bytes(std::string(c.name) + "-t" + std::to_string(threads) + ".tif") == tif) << threads;
             EXPECT_TRUE(bytes(std::string(c.name) + "-t" + std::to_string(threads) + "-1.pbm") == pbm) << threads;
         }

@@ -113,10 +113,10 @@ private:
     size_t m_at { 0 };
 };
 
-// Bands are counted and dropped.
+// Bands are counted and dropped; their ink too when `countInk` (outside the timed runs).
 class CountingSink final : public raster::ImageSink {
 public:
-    explicit CountingSink(int32_t mode)
+    CountingSink(int32_t mode, bool countInk) : m_countInk(countInk)
     {
         HalftoneSet set {};
         set.outputType = mode;
@@ -133,6 +133,11 @@ public:
     uint32_t drawBand(RasterBand& band) override
     {
         rows += band.rows;
+        if (!m_countInk) {
+            for (uint8_t*& p : band.planes)
+                freePlane(p), p = nullptr;
+            return 0;
+        }
         // The ink of the band: a pixel inked in any of its planes.
         const uint32_t last = band.width % 8 ? uint32_t(0xFF << (8 - band.width % 8)) & 0xFF : 0xFF;
         const uint32_t used = (band.width + 7) / 8;
@@ -156,6 +161,7 @@ public:
 
 private:
     RasterProcessor m_processor;
+    bool m_countInk;
 };
 
 // Arg 0: one-bit grey output; 2: the CMYK raster processor mode.
@@ -163,20 +169,33 @@ void BM_A0Group4Page(benchmark::State& state)
 {
     const std::vector<uint8_t>& f = file();
     size_t held = 0, plane = 0;
-    for (auto _ : state) {
+    const auto convert = [&](CountingSink& sink) {
         BlockInput input(f);
-        CountingSink sink(int32_t(state.range(0)));
         raster::TiffInterpreter interpreter(std::make_unique<raster::MemoryByteStream>(input), sink);
         for (int i = 0; i < 1000000 && !(interpreter.run() & raster::tiffstatus::kMoreData); ++i) { }
         interpreter.nextImage();
-        if (sink.rows != kHeight)
-            state.SkipWithError("rows missing");
-        // Every pixel of the page as it was coded, no more.
-        else if (sink.ink != pageInk())
-            state.SkipWithError(
-                ("ink " + std::to_string(sink.ink) + " of the page's " + std::to_string(pageInk())).c_str());
         held = std::max(held, interpreter.stream().peakBytes());
         plane = std::max(plane, sink.largestPlane);
+    };
+    // The page checked once before the timed runs: every pixel of it as it was coded, no more.
+    {
+        CountingSink sink(int32_t(state.range(0)), true);
+        convert(sink);
+        if (sink.rows != kHeight) {
+            state.SkipWithError("rows missing");
+            return;
+        }
+        if (sink.ink != pageInk()) {
+            state.SkipWithError(
+                ("ink " + std::to_string(sink.ink) + " of the page's " + std::to_string(pageInk())).c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        CountingSink sink(int32_t(state.range(0)), false);
+        convert(sink);
+        if (sink.rows != kHeight)
+            state.SkipWithError("rows missing");
     }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -277,4 +296,4 @@ BENCHMARK(BM_GreyTiffPeakThroughHost)
 
 } // namespace
 
-BENCHMARK_MAIN();
+QEL_BENCH_MAIN();
