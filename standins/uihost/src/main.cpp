@@ -35,6 +35,7 @@
 #include "plat/Root.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
+#include "registry/SharedWriteFailures.h"
 
 namespace vexa {
 struct PrintableArea; // the data model's export fills one; the program passes none
@@ -623,6 +624,14 @@ int Preferences(const Args& args, plat::HMODULE driver)
         plat::FreeLibrary(dm);
     for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes, device))
         std::printf("changed: %s\n", line.c_str());
+    // Settings the dialog stored in the printer's data that did not arrive there (the data
+    // model's writers report nothing) fail the run, before any DEVMODE is saved.
+    if (const std::vector<std::string> unwritten = SharedWriteFailures::Instance().Lines(); !unwritten.empty()) {
+        std::fflush(stdout);
+        for (const std::string& line : unwritten)
+            std::fprintf(stderr, "qeluihost: %s\n", line.c_str());
+        return plat::ExitFailed;
+    }
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
