@@ -51,12 +51,6 @@ public:
         return m_failures;
     }
 
-    void Clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_failures.clear();
-    }
-
     // One line per printer and reason, each naming its values, for a program's message: "the
     // printer data of "\\S\P" was not written (UserName, StampSettings): the print server S did
     // not answer in time". None when every write arrived.
