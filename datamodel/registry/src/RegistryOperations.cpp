@@ -6,6 +6,7 @@
 #include "RemoteRegistryCache.h"
 #include "registry/SharedWriteFailures.h"
 #include "foundation/LogClient.h"
+#include "plat/RemoteStore.h"
 #include "plat/Text.h"
 
 using namespace plat;
@@ -65,6 +66,13 @@ std::vector<std::wstring> ValueNames(HKEY key, std::wstring_view prefix)
             names.emplace_back(found);
     }
     return names;
+}
+
+// The spooler's call did not get through to the print server (no answer in time, a broken
+// answer, nobody there): the printer's key lives on the same server and is not asked next.
+bool NoAnswer(LONG status)
+{
+    return status == ERROR_SEM_TIMEOUT || status == ERROR_UNEXP_NET_ERR || status == ERROR_BAD_NETPATH;
 }
 
 } // namespace
@@ -163,11 +171,23 @@ void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const
             OpenPrinter(PRINTER_ALL_ACCESS);
         if (!m_printer || !valueName)
             return;
+        // A server that has just left a write of this printer unanswered is not waited for again.
+        auto& cache = RemoteRegistryCache::Instance();
+        const std::wstring cacheName = PrinterCacheName();
+        if (auto recent = cache.RecentNoAnswer(cacheName)) {
+            NotWritten(valueName, *recent);
+            return;
+        }
         status = static_cast<LONG>(IsEmpty(subkey)
                 ? SetPrinterDataW(m_printer, valueName, type, data, size)
                 : SetPrinterDataExW(m_printer, DataKeyName(subkey).c_str(), valueName, type, data, size));
         if (status == ERROR_SUCCESS)
             return;
+        if (NoAnswer(status)) {
+            cache.StoreNoAnswer(cacheName, status);
+            NotWritten(valueName, status);
+            return;
+        }
         // A value of a subkey stays in that subkey when the spooler refuses it.
         RegKey key = OpenPrinterKey(true, subkey);
         if (key && RegSetValueExW(key.get(), valueName, 0, type, data, size) == ERROR_SUCCESS) {
@@ -187,10 +207,11 @@ void RegistryOperationsSharedValues::WriteShared(const wchar_t* valueName, const
 void RegistryOperationsSharedValues::NotWritten(const wchar_t* valueName, LONG status) const
 {
     const std::wstring value = valueName ? valueName : L"";
-    const std::wstring line = L"The printer data value \"" + value + L"\" of \"" + m_printerName
+    const std::wstring printer = m_printerName.empty() ? PrinterNameOfHandle() : m_printerName;
+    const std::wstring line = L"The printer data value \"" + value + L"\" of \"" + printer
         + L"\" could not be written (error " + std::to_wstring(status) + L")";
     LogClient::Log(vexa::GetLogger(), L"Registry", line.c_str(), 1);
-    SharedWriteFailures::Instance().Add({ m_printerName, value, status });
+    SharedWriteFailures::Instance().Add({ printer, value, status });
 }
 
 void RegistryOperationsSharedValues::DeleteShared(const wchar_t* valueName)
@@ -216,6 +237,11 @@ std::wstring RegistryOperationsSharedValues::PrinterCacheName() const
 {
     if (!m_printerName.empty())
         return FoldCase(m_printerName);
+    return FoldCase(PrinterNameOfHandle());
+}
+
+std::wstring RegistryOperationsSharedValues::PrinterNameOfHandle() const
+{
     if (!m_printer)
         return std::wstring();
     DWORD needed = 0;
@@ -225,7 +251,7 @@ std::wstring RegistryOperationsSharedValues::PrinterCacheName() const
     if (!GetPrinterW(m_printer, 4, block.data(), static_cast<DWORD>(block.size()), &needed))
         return std::wstring();
     const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(block.data());
-    return info->pPrinterName ? FoldCase(info->pPrinterName) : std::wstring();
+    return info->pPrinterName ? std::wstring(info->pPrinterName) : std::wstring();
 }
 
 bool RegistryOperationsSharedValues::CanWriteSharedData()
@@ -240,11 +266,21 @@ bool RegistryOperationsSharedValues::CanWriteSharedData()
     }
     m_probeUnreached = false;
     m_probeStatus = ERROR_SUCCESS;
+    // A print server that just left the test unanswered is not waited for again at once.
+    if (cacheable) {
+        if (auto status = cache.RecentNoAnswer(cacheName)) {
+            m_probeUnreached = true;
+            m_probeStatus = *status;
+            return false;
+        }
+    }
     if (!m_printer)
         OpenPrinter(PRINTER_ALL_ACCESS);
     const Probe probe = ProbeWrite();
     if (probe == Probe::Unreached) {
         m_probeUnreached = true;
+        if (cacheable && NoAnswer(m_probeStatus))
+            cache.StoreNoAnswer(cacheName, m_probeStatus);
         return false;
     }
     const bool result = probe == Probe::Allowed;
@@ -268,6 +304,8 @@ RegistryOperationsSharedValues::Probe RegistryOperationsSharedValues::ProbeWrite
     const auto answer = [](LONG refusal) { return refusal == ERROR_ACCESS_DENIED ? Probe::Refused : Probe::Unreached; };
     // Without an answer from the spooler a key that cannot be had says nothing about the rights.
     const Probe keyless = answer(static_cast<LONG>(status));
+    if (NoAnswer(static_cast<LONG>(status)))
+        return Probe::Unreached;
     if (status == static_cast<DWORD>(ERROR_SUCCESS)) {
         if (DeletePrinterDataW(m_printer, TestName) != static_cast<DWORD>(ERROR_SUCCESS)) {
             // Never leave the probe behind in the printer's data.

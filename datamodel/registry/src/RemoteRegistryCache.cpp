@@ -1,5 +1,7 @@
 #include "RemoteRegistryCache.h"
 
+#include "plat/RemoteStore.h"
+
 #include <chrono>
 #include <string>
 
@@ -38,6 +40,21 @@ void RemoteRegistryCache::StoreProbeResult(const std::wstring& printer, bool res
 {
     std::lock_guard lock(m_mutex);
     m_probeResults.emplace(printer, result);
+}
+
+std::optional<plat::LONG> RemoteRegistryCache::RecentNoAnswer(const std::wstring& printer) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_noAnswers.find(printer);
+    if (it == m_noAnswers.end() || std::chrono::steady_clock::now() - it->second.second >= plat::remote::CallTimeout())
+        return std::nullopt;
+    return it->second.first;
+}
+
+void RemoteRegistryCache::StoreNoAnswer(const std::wstring& printer, plat::LONG status)
+{
+    std::lock_guard lock(m_mutex);
+    m_noAnswers[printer] = { status, std::chrono::steady_clock::now() };
 }
 
 void RemoteRegistryCache::Connect(const std::wstring& machine)

@@ -234,34 +234,12 @@ std::string PrinterFailure(const std::wstring& printer)
 }
 
 // The printer data the library could not write (its writers report nothing), one line per
-// printer and reason, each naming the values: "the printer data of "\\S\P" was not written
-// (UserName, StampSettings): the print server S did not answer in time". Empty when all arrived.
+// printer and reason. Empty when all arrived.
 std::string UnwrittenPrinterData()
 {
     std::string lines;
-    std::vector<SharedWriteFailure> failures = SharedWriteFailures::Instance().List();
-    while (!failures.empty()) {
-        const SharedWriteFailure first = failures.front();
-        std::string values;
-        std::erase_if(failures, [&](const SharedWriteFailure& failure) {
-            if (failure.printer != first.printer || failure.status != first.status)
-                return false;
-            if (values.find(" " + plat::ToUtf8(failure.value) + ",") == std::string::npos)
-                values += " " + plat::ToUtf8(failure.value) + ",";
-            return true;
-        });
-        values.pop_back();
-        std::string why = OpenFailure(first.printer, static_cast<plat::DWORD>(first.status));
-        if (why.empty()) {
-            const bool shared = first.printer.compare(0, 2, L"\\\\") == 0;
-            const std::string words = plat::ErrorText(first.status) + " (error " + std::to_string(first.status) + ")";
-            why = shared ? ": the print server "
-                    + plat::ToUtf8(first.printer.substr(2, first.printer.find(L'\\', 2) - 2)) + " refused it: " + words
-                         : ": " + words;
-        }
-        lines += "qeldmcaller: the printer data of \"" + plat::ToUtf8(first.printer) + "\" was not written ("
-            + values.substr(1) + ")" + why + "\n";
-    }
+    for (const std::string& line : SharedWriteFailures::Instance().Lines())
+        lines += "qeldmcaller: " + line + "\n";
     return lines;
 }
 

@@ -375,11 +375,26 @@ vexa::IPrinterConfig* ReadingConfig(vexa::IDataModel& object, DeviceView& device
 
 } // namespace
 
-bool PrinterAnswers(const std::wstring& printer)
+bool PrinterAnswers(const std::wstring& printer, const std::function<void()>& asking)
 {
-    DeviceView device;
-    const bool read = WithDataModel(printer, [&](vexa::IDataModel& object) { ReadingConfig(object, device); });
-    return read && !device.unanswered;
+    bool answered = false;
+    WithDataModel(printer, [&](vexa::IDataModel& object) {
+        // Built first, connected then, as the configuration created connected is.
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, false, false);
+        vexa::IDynamicDeviceConfig* dynamic = config ? config->GetDynamicDeviceConfig() : nullptr;
+        const wchar_t* host = dynamic ? dynamic->getHostName() : nullptr;
+        if (!host || !*host) {
+            answered = true;
+            return;
+        }
+        const std::wstring name = host;
+        if (asking)
+            asking();
+        config->connect(name.c_str());
+        const vexa::IPrinterStatus* status = config->GetPrinterStatus();
+        answered = status && status->getConnectionState() == 0;
+    });
+    return answered;
 }
 
 std::map<std::wstring, std::wstring> SettingValues(

@@ -2,6 +2,7 @@
 // `qeluihost settings PRINTER`: every tile of the UI definition with its texts, value, entries
 // and icon, from the printer's default DEVMODE through the data-model library beside the program.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,8 +28,9 @@ struct DeviceView {
 };
 
 // Whether the printer answers the data model's device query (true also for a printer without
-// a host to ask): the printer configuration created connected, as the readings create it.
-bool PrinterAnswers(const std::wstring& printer);
+// a host to ask): the printer configuration built, then connected to the host it holds.
+// `asking` is called once the configuration is built, as the query begins.
+bool PrinterAnswers(const std::wstring& printer, const std::function<void()>& asking);
 
 // Every setting of the UI model over a DEVMODE of the printer: name -> value text (enumeration
 // texts, numbers as written). Empty when the data model cannot read it.

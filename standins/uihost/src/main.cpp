@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -35,6 +36,7 @@
 #include "plat/Root.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
+#include "registry/SharedWriteFailures.h"
 
 namespace vexa {
 struct PrintableArea; // the data model's export fills one; the program passes none
@@ -444,15 +446,19 @@ std::string DialogResult(int result)
     return "failed (" + std::to_string(result) + ")";
 }
 
-// How long the readings of the preferences wait for a printer's first answer before they take
-// its stored device: a printer that answers at all answers its device query in well under
+// How long the readings of the preferences wait for a printer's answer to its device query
+// before they take its stored device: a printer that answers at all answers in well under
 // this, and a silent one is waited for once, by the dialog, not once more by this program.
 constexpr std::chrono::seconds kAnswerWait { 8 };
+// How long the question's process may take to load the data model and build the printer's
+// configuration before it asks (not the printer's time: a sanitizer's build is slow to start).
+constexpr std::chrono::seconds kReadyWait { 120 };
 
 // The printer's device as this program's readings see it: asked when the printer has no host
-// (nothing to wait for) or answers within kAnswerWait; else the stored device, the printer
-// noted unanswered. The question runs in a process of its own ("answers"), ended when it takes
-// longer: the data model's own wait is the dialog's.
+// (nothing to wait for) or answers within kAnswerWait of being asked; else the stored device,
+// the printer noted unanswered. The question runs in a process of its own ("answers", which
+// writes "asking" as it asks), ended when the printer takes longer: the data model's own wait
+// is the dialog's.
 DeviceView DeviceForReadings(const std::string& name, plat::HANDLE printer)
 {
     DeviceView device;
@@ -461,23 +467,47 @@ DeviceView DeviceForReadings(const std::string& name, plat::HANDLE printer)
     if ((found != plat::ERROR_SUCCESS && found != plat::ERROR_MORE_DATA) || needed <= 2)
         return device;
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
-    if (!self)
+    int out[2];
+    if (!self || ::pipe2(out, O_CLOEXEC) != 0)
         return device;
     std::string program = self->string(), command = "answers", printerName = name;
     char* argv[] = { program.data(), command.data(), printerName.data(), nullptr };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
         return device;
-    const auto end = std::chrono::steady_clock::now() + kAnswerWait;
+    }
+    // First the child's "asking" (or its end), then its answer within kAnswerWait.
+    auto end = std::chrono::steady_clock::now() + kReadyWait;
+    bool asking = false;
+    std::string said;
     int status = 0;
     pid_t ended = 0;
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+        pollfd ready { out[0], POLLIN, 0 };
+        if (asking || ::poll(&ready, 1, 20) != 1) {
+            if (asking)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        char buffer[64];
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        if (said.find("asking\n") != std::string::npos) {
+            asking = true;
+            end = std::chrono::steady_clock::now() + kAnswerWait;
+        } else if (got <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ::close(out[0]);
     if (ended == 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
@@ -623,6 +653,14 @@ int Preferences(const Args& args, plat::HMODULE driver)
         plat::FreeLibrary(dm);
     for (const std::string& line : DescribeChanges(Wide(args.positional[1]), bytes, changes, device))
         std::printf("changed: %s\n", line.c_str());
+    // Settings the dialog stored in the printer's data that did not arrive there (the data
+    // model's writers report nothing) fail the run, before any DEVMODE is saved.
+    if (const std::vector<std::string> unwritten = SharedWriteFailures::Instance().Lines(); !unwritten.empty()) {
+        std::fflush(stdout);
+        for (const std::string& line : unwritten)
+            std::fprintf(stderr, "qeluihost: %s\n", line.c_str());
+        return plat::ExitFailed;
+    }
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -658,7 +696,10 @@ int Dispatch(const plat::Args& parsed)
     if (command == "answers") {
         if (args.positional.size() != 2)
             throw plat::UsageError("answers needs a printer name");
-        const bool answers = PrinterAnswers(Wide(args.positional[1]));
+        const bool answers = PrinterAnswers(Wide(args.positional[1]), [] {
+            std::fputs("asking\n", stdout);
+            std::fflush(stdout);
+        });
         std::printf("%s\n", answers ? "answered" : "not answered");
         return answers ? 0 : plat::ExitFailed;
     }

@@ -21,6 +21,7 @@
 #include "plat/test/Background.h"
 #include "plat/test/ScopedEnv.h"
 #include "plat/test/TempRoot.h"
+#include "standin/PrintServer.h"
 #include "standin/TruxPrinter.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -735,6 +736,55 @@ TEST_F(PreferencesDialog, ACommandPrinterThatAnswersWrongIsAskedOnceAndNamedOnce
         ASSERT_NE(at, std::string::npos) << shown;
         EXPECT_NE(shown.substr(at, shown.find('\n', at) - at).find(row.pane), std::string::npos) << shown;
         EXPECT_EQ(shown.find("does not respond"), std::string::npos) << shown;
+    }
+}
+
+// A shared printer whose print server does not take what the dialog's OK writes to the printer's
+// data: a server that never answers a write and one that refuses writes for want of room fail
+// the run naming the server and its reason, at once rather than a time-out per value; a
+// server that takes them ends as before.
+TEST_F(PreferencesDialog, SettingsTheSharedPrintersServerDoesNotTakeFailTheRun)
+{
+    using Writes = standin::PrintServer::Writes;
+    const struct {
+        const char* address;
+        Writes writes;
+        std::uint32_t refusal;
+        const char* said; // null: the run succeeds
+    } rows[] = {
+        { "127.0.5.20", Writes::Made, 0, nullptr },
+        { "127.0.5.21", Writes::Silent, 0, "the print server 127.0.5.21 did not answer in time" },
+        { "127.0.5.22", Writes::Refused, 112, "the print server 127.0.5.22 refused it: the disk is full (error 112)" },
+    };
+    // The notice first: the server's printer has a host name nobody answers for.
+    const fs::path file = m_root.path() / "ok.script";
+    std::ofstream(file) << "clickid 1\npump\nawait 22\n" << kOk;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        standin::PrintServer server(m_root.tmp() / (std::string("server-") + row.address),
+            { .writes = row.writes, .refusal = row.refusal, .address = row.address });
+        ASSERT_GT(server.Port(), 0) << "the print server did not start";
+        const std::string printer = std::string("\\\\") + row.address + "\\Plotter";
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = plat::test::CaptureShell("QEL_PRINT_SERVER_PORT=" + std::to_string(server.Port())
+            + " QEL_PRINT_SERVER_TIMEOUT_MS=2000 timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
+            + Quote(printer) + " --script " + Quote(file.string()) + " 2>&1; echo \"exit $?\"");
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE(out.find("result: OK\n"), std::string::npos) << out;
+        if (!row.said) {
+            EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+            EXPECT_EQ(out.find("was not written"), std::string::npos) << out;
+            continue;
+        }
+        EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+        const std::string line = "qeluihost: the printer data of \"" + printer + "\" was not written (";
+        const std::size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string rest = out.substr(at + line.size(), out.find('\n', at) - at - line.size());
+        EXPECT_NE(rest.find("UserName"), std::string::npos) << rest;
+        EXPECT_NE(rest.find("): " + std::string(row.said)), std::string::npos) << rest;
+        // One time-out for the whole burst of values, not one (or two) per value.
+        EXPECT_LT(seconds, 20.0) << out;
     }
 }
 

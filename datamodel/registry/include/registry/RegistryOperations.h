@@ -63,6 +63,8 @@ public:
 protected:
     // The printer's name as the write-test result is kept under; empty when unknown.
     std::wstring PrinterCacheName() const;
+    // The name the spooler gives the printer of the handle; empty without one.
+    std::wstring PrinterNameOfHandle() const;
 
 private:
     struct PrinterKeyPlace {
