@@ -97,9 +97,21 @@ void LegendPositionWindow::BuildContent()
     m_checkEntry = std::make_unique<DiscreteChoice>(qelan::Item(0, 0, L""), 1);
     m_frame->AddCheckBox(kCheckBox, Text(m_texts, L"text.legendPosition.checkbox"), &m_checkCallback,
                          { m_checkEntry.get() }, m_initial != kDontCare ? m_checkEntry.get() : nullptr, false);
+    BuildPositionTable();
+    SetButtonsEnabled(m_initial != kDontCare);
+}
+
+void LegendPositionWindow::BuildPositionTable()
+{
+    m_frame->AddTableButtons(kTable, Icon(m_texts, L"icon.stamp.background"), 3, 3, AddPositionButtons(),
+        Text(m_texts, L"text.legendPosition.positions"));
+    ShowCorner(m_initial);
+}
+
+std::vector<SettingWindowHelper::TableButton> LegendPositionWindow::AddPositionButtons()
+{
     std::vector<SettingWindowHelper::TableButton> buttons;
-    for (std::size_t i = 0; i < std::size(kCorners); ++i) {
-        const Corner& corner = kCorners[i];
+    for (const Corner& corner : kCorners) {
         SettingWindowHelper::TableButton button;
         button.id = ButtonId(corner.kind);
         button.row = corner.row;
@@ -108,17 +120,17 @@ void LegendPositionWindow::BuildContent()
         button.callback = &m_buttonCallbacks[static_cast<std::size_t>(corner.kind - kTopLeft)];
         buttons.push_back(std::move(button));
     }
-    m_frame->AddTableButtons(kTable, Icon(m_texts, L"icon.stamp.background"), 3, 3, buttons,
-                             Text(m_texts, L"text.legendPosition.positions"));
-    ShowCorner(m_initial);
-    SetButtonsEnabled(m_initial != kDontCare);
+    return buttons;
 }
 
 void LegendPositionWindow::ShowCorner(int kind)
 {
-    for (const Corner& corner : kCorners)
-        if (auto* button = dynamic_cast<qelan::IPushButton*>(m_frame->GetControl(ButtonId(corner.kind))))
-            button->SetState(corner.kind == kind ? kSelectedState : kUnselectedState);
+    for (const Corner& corner : kCorners) {
+        if (corner.kind == kind)
+            m_frame->PressButton(ButtonId(corner.kind));
+        else
+            m_frame->ReleaseButton(ButtonId(corner.kind));
+    }
 }
 
 void LegendPositionWindow::SetButtonsEnabled(bool enabled)

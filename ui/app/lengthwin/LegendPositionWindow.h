@@ -83,6 +83,11 @@ public:
 
 private:
     void BuildContent();
+    // The 3 x 3 table (9105) with the four corner buttons, each in its initial look.
+    void BuildPositionTable();
+    // The descriptions of the corner buttons, in the order top left, top right, bottom right,
+    // bottom left.
+    std::vector<SettingWindowHelper::TableButton> AddPositionButtons();
     void SetButtonsEnabled(bool enabled);
     void ShowCorner(int kind);
     void Narrate(qelan::IStatefulWidget<qelan::ItemList>* box, bool checked) const;

@@ -188,14 +188,10 @@ void PositioningWindowPresenter::SelectAlignmentButton(int buttonId)
 
 void PositioningWindowPresenter::ShowSelection()
 {
-    auto setState = [this](int id, int state) {
-        if (auto* button = dynamic_cast<qelan::IPushButton*>(m_frame->GetControl(id)))
-            button->SetState(state);
-    };
     for (int n = 0; n < kPositions; ++n)
-        setState(kFirstButton + n, kUnselectedState);
+        m_frame->SetButtonState(kFirstButton + n, kUnselectedState);
     if (m_selected >= 0 && m_selected < kPositions)
-        setState(kFirstButton + m_selected, kSelectedState);
+        m_frame->SetButtonState(kFirstButton + m_selected, kSelectedState);
 }
 
 void PositioningWindowPresenter::WriteShift(Shift& shift, bool& changed)

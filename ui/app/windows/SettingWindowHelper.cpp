@@ -516,17 +516,15 @@ const wchar_t* StampPositionPicture(int id, bool selected, bool outside)
 
 } // namespace
 
-void SettingWindowHelper::PressButton(int id)
+void SettingWindowHelper::SetButtonState(int id, int state)
 {
     if (auto* button = Find<qelan::IPushButton>(id))
-        button->SetState(1);
+        button->SetState(state);
 }
 
-void SettingWindowHelper::ReleaseButton(int id)
-{
-    if (auto* button = Find<qelan::IPushButton>(id))
-        button->SetState(5);
-}
+void SettingWindowHelper::PressButton(int id) { SetButtonState(id, 1); }
+
+void SettingWindowHelper::ReleaseButton(int id) { SetButtonState(id, 5); }
 
 void SettingWindowHelper::ShowStampPositionSelected(int id, bool outside)
 {
