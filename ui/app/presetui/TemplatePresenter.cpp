@@ -248,6 +248,31 @@ int TemplateTableCallback::Execute(qelan::IStatefulWidget<qelan::RowList>*, qela
     return 0;
 }
 
+TemplateDeleteCallback::TemplateDeleteCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::DeleteSelected)
+{
+}
+
+TemplateShareCallback::TemplateShareCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::ShareSelected)
+{
+}
+
+TemplateUnShareCallback::TemplateUnShareCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::UnshareSelected)
+{
+}
+
+TemplateImportCallback::TemplateImportCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::Import)
+{
+}
+
+TemplateExportCallback::TemplateExportCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::ExportAll)
+{
+}
+
 int TemplateToolbarCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
     (m_presenter->*m_operation)();
@@ -422,11 +447,11 @@ void TemplatePresenter::ShowManageWindow(const qelan::ActionEvent& placement)
     m_selectedNames.clear();
     m_manageWindow = std::make_unique<SettingWindowHelper>(m_language, ui_const::kHelpJobTemplates,
         Text(L"text.general.template"), placement, 5858, true, true, L"", nullptr);
-    TemplateToolbarCallback deleteCallback(this, &TemplatePresenter::DeleteSelected);
-    TemplateToolbarCallback shareCallback(this, &TemplatePresenter::ShareSelected);
-    TemplateToolbarCallback unshareCallback(this, &TemplatePresenter::UnshareSelected);
-    TemplateToolbarCallback importCallback(this, &TemplatePresenter::Import);
-    TemplateToolbarCallback exportCallback(this, &TemplatePresenter::ExportAll);
+    TemplateDeleteCallback deleteCallback(this);
+    TemplateShareCallback shareCallback(this);
+    TemplateUnShareCallback unshareCallback(this);
+    TemplateImportCallback importCallback(this);
+    TemplateExportCallback exportCallback(this);
     TemplateTableCallback tableCallback(this);
 
     const bool administrator = IsAdministrator();
