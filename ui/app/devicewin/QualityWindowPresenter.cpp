@@ -83,7 +83,7 @@ void QualityWindowPresenter::BuildChoiceCombo(const wchar_t* name, int id, const
     auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(name));
     if (!strategy)
         return;
-    const bool enabled = m_model->IsSettingApplicable(strategy);
+    const bool enabled = m_model->IsSettingEditable(strategy);
     const int current = strategy->GetComputedValue();
     std::vector<int> values = strategy->GetAllowedValues();
     if (id == kQualityId && m_resolutionUndecided && m_resolutionRules && !values.empty()
@@ -128,7 +128,7 @@ void QualityWindowPresenter::BuildResolutionCombo()
     }
     m_resolutionCallback = std::make_unique<ResolutionComboBoxCallback>(raw, m_resources, nullptr);
     m_window.AddComboBox(raw, kResolutionId, m_resolutionCallback.get(), selected, Text(L"text.resolution"), true);
-    if (m_presenter->GetMode() != 0 || !m_model->IsSettingApplicable(strategy))
+    if (m_presenter->GetMode() != 0 || !m_model->IsSettingEditable(strategy))
         m_window.DisableControl(kResolutionId);
     m_window.AddSmallMargin(0);
     if (m_resolutionUndecided && m_resolutionRules)
