@@ -231,15 +231,12 @@ bool QualityWindowPresenter::CheckDynamicMediaType(MediaTypeStrategy& strategy, 
     }
     const vexa::IMedia* entry = strategy.FindDynamicEntry(current.id);
     if (!entry) {
-        UiLog::Write(
-            2, kSource, L"Invalid dynamic media type " + current.name + L" (" + std::to_wstring(current.id) + L")");
+        UiLog::Write(2, kSource, L"Invalid dynamic media type");
         return false;
     }
     const int parsed = EnumerationValue(L"MEDIA_TYPE_ENUM", entry->getQjtName() ? entry->getQjtName() : L"");
     if (parsed < 0) {
-        UiLog::Write(2, kSource,
-            L"Invalid dynamic media type QJT of " + current.name + L": \""
-                + std::wstring(entry->getQjtName() ? entry->getQjtName() : L"") + L"\"");
+        UiLog::Write(2, kSource, L"Invalid dynamic media type QJT");
         return false;
     }
     mediaType = parsed;
