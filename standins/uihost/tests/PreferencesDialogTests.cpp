@@ -118,10 +118,10 @@ TEST_F(PreferencesDialog, PicksInTheDropDownListsWriteTheirSetting)
         std::string script;
         const char* change;
     } rows[] = {
-        { "page size from the page-setup list", "clickid 1101\npump\nclickpart 25602 50 25\npump\n",
-          "changed: Page size: E (34x44 in) -> D (22x34 in) [pageSize E -> D]\n" },
+        { "page size from the page-setup list", "clickid 1101\npump\nclickpart 25602 50 44\npump\n",
+            "changed: Page size: E (34x44 in) -> D (22x34 in) [pageSize E -> D]\n" },
         { "media type from its tile", std::string(kShowMore) + "clickid 51716\npump\nclickpart 25602 50 40\npump\n",
-          "changed: Media type: Any media type -> Plainpaper 75 g/m\u00b2 [mediaType ANY -> PLAINPAPER_75G]\n" },
+            "changed: Media type: Any media type -> Plainpaper 75 g/m\u00b2 [mediaType ANY -> PLAINPAPER_75G]\n" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -84,7 +84,7 @@ int MorvuiFloatEditBoxCallback::Refuse(qelan::IStatefulWidget<std::wstring>* sou
 {
     if (typed == L"-" || typed == L"." || typed.empty())
         return 0; // still typing
-    UiLog::Write(3, kFloatSource, L"Field value is not a float: \"" + typed + L"\"");
+    UiLog::Write(3, kFloatSource, L"Field value is not a float");
     if (source)
         source->SetValue(old);
     return 2;
@@ -104,7 +104,7 @@ int MorvuiFloatEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>* so
     if (!number) {
         result = Refuse(source, typed, event->oldValue);
     } else if (*number < m_minimum || *number > m_maximum) {
-        UiLog::Write(3, kFloatSource, L"Value not in range: \"" + typed + L"\"");
+        UiLog::Write(3, kFloatSource, L"Value not in range");
         m_value = m_initialValue;
         m_text = typed;
         result = HasAcceptableDecimals(typed) ? 0 : 2;
@@ -172,13 +172,13 @@ int MorvuiIntegerEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>* 
     std::optional<int> number = ParseNumber(typed);
     if (!number) {
         if (typed != L"-" && !typed.empty()) {
-            UiLog::Write(3, kIntegerSource, L"Field value is not an integer: \"" + typed + L"\"");
+            UiLog::Write(3, kIntegerSource, L"Field value is not an integer");
             if (source)
                 source->SetValue(event->oldValue);
             result = 2;
         }
     } else if (*number < m_minimum || *number > m_maximum) {
-        UiLog::Write(3, kIntegerSource, L"Value not in range: \"" + typed + L"\"");
+        UiLog::Write(3, kIntegerSource, L"Value not in range");
         m_value = m_initialValue;
         m_text = typed;
     } else {

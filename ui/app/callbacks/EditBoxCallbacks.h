@@ -12,6 +12,8 @@ class MorvuiEditBoxCallback : public qelan::ICallback<std::wstring, qelan::Chang
 public:
     // The last accepted text.
     virtual std::wstring GetText() const = 0;
+    // The same under the name the setting windows read it by.
+    std::wstring GetCurrentText() const { return GetText(); }
 };
 
 class MorvuiFloatEditBoxCallback : public MorvuiEditBoxCallback {

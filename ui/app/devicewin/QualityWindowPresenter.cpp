@@ -83,7 +83,7 @@ void QualityWindowPresenter::BuildChoiceCombo(const wchar_t* name, int id, const
     auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(name));
     if (!strategy)
         return;
-    const bool enabled = m_model->IsSettingApplicable(strategy);
+    const bool enabled = m_model->IsSettingEditable(strategy);
     const int current = strategy->GetComputedValue();
     std::vector<int> values = strategy->GetAllowedValues();
     if (id == kQualityId && m_resolutionUndecided && m_resolutionRules && !values.empty()
@@ -128,7 +128,7 @@ void QualityWindowPresenter::BuildResolutionCombo()
     }
     m_resolutionCallback = std::make_unique<ResolutionComboBoxCallback>(raw, m_resources, nullptr);
     m_window.AddComboBox(raw, kResolutionId, m_resolutionCallback.get(), selected, Text(L"text.resolution"), true);
-    if (m_presenter->GetMode() != 0 || !m_model->IsSettingApplicable(strategy))
+    if (m_presenter->GetMode() != 0 || !m_model->IsSettingEditable(strategy))
         m_window.DisableControl(kResolutionId);
     m_window.AddSmallMargin(0);
     if (m_resolutionUndecided && m_resolutionRules)
@@ -231,15 +231,12 @@ bool QualityWindowPresenter::CheckDynamicMediaType(MediaTypeStrategy& strategy, 
     }
     const vexa::IMedia* entry = strategy.FindDynamicEntry(current.id);
     if (!entry) {
-        UiLog::Write(
-            2, kSource, L"Invalid dynamic media type " + current.name + L" (" + std::to_wstring(current.id) + L")");
+        UiLog::Write(2, kSource, L"Invalid dynamic media type");
         return false;
     }
     const int parsed = EnumerationValue(L"MEDIA_TYPE_ENUM", entry->getQjtName() ? entry->getQjtName() : L"");
     if (parsed < 0) {
-        UiLog::Write(2, kSource,
-            L"Invalid dynamic media type QJT of " + current.name + L": \""
-                + std::wstring(entry->getQjtName() ? entry->getQjtName() : L"") + L"\"");
+        UiLog::Write(2, kSource, L"Invalid dynamic media type QJT");
         return false;
     }
     mediaType = parsed;

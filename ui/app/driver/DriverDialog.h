@@ -40,7 +40,6 @@ public:
         qelan::ItemsActionCallback* extra, const qelan::ActionEvent& anchor);
     void ClosePageSetupList();
     bool IsPageSetupListOpen() const { return m_listHeader != nullptr; }
-    HelpCallback* GetHelpCallback() const { return m_helpCallback.get(); }
 
     // 100.0 -> "100", 100.5 -> "100,5" in German; the iso text for equal factors, else aniso.
     std::wstring FormatScalingText(float scaleX, float scaleY, bool automatic) const;

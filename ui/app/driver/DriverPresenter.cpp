@@ -191,7 +191,7 @@ void DriverPresenter::CreateSpecificContent()
         m_dialog.AddScalingTile(scaleX->GetComputedValue() / 1000.f, scaleY->GetComputedValue() / 1000.f,
             ValueOf(ui_const::kScaleMode, 0) == 1, FormatPrintAreaText(), &m_printAreaWindow);
     if (softProof) {
-        const bool enabled = m_driverModel->IsSettingAvailable(softProof);
+        const bool enabled = m_driverModel->IsSettingEditable(softProof);
         m_dialog.AddSoftProofButton(&m_softProofMode, FormatSoftProofText(softProof->GetComputedValue(), enabled), enabled);
     }
 }
@@ -216,7 +216,7 @@ void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, A
     MorvuiPresenter::HandleSettingChange(
         name, value, anchor, companionId1, companionText1, companionId2, companionText2);
     SettingStrategy* strategy = m_driverModel->GetStrategy(name);
-    if (strategy && m_driverModel->IsSettingAvailable(strategy))
+    if (strategy && m_driverModel->IsSettingEditable(strategy))
         UpdateTile(name, true, true);
     UpdateMediaSizeTile();
 }
@@ -313,7 +313,7 @@ void DriverPresenter::UpdateTile(const std::wstring& name, bool enabled, bool af
     MorvuiPresenter::UpdateTile(name, enabled, afterChange);
     if (name == ui_const::kSoftProofMode) {
         if (SettingStrategy* strategy = m_driverModel->GetStrategy(name)) {
-            const bool editable = m_driverModel->IsSettingAvailable(strategy);
+            const bool editable = m_driverModel->IsSettingEditable(strategy);
             m_dialog.UpdateSoftProofButton(FormatSoftProofText(strategy->GetComputedValue(), editable), editable);
         }
     } else if (name == ui_const::kScaleXCustom || name == ui_const::kScaleYCustom || name == ui_const::kScaleMode) {

@@ -106,7 +106,7 @@ LengthField::~LengthField() = default;
 
 bool LengthField::IsEdited() const { return m_callback->GetText() != m_initialText; }
 
-std::wstring LengthField::Text() const { return m_callback->GetText(); }
+std::wstring LengthField::Text() const { return m_callback->GetCurrentText(); }
 
 std::wstring UnitText(const Model& model, ResourceManager* resources)
 {

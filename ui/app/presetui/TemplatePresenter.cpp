@@ -248,6 +248,31 @@ int TemplateTableCallback::Execute(qelan::IStatefulWidget<qelan::RowList>*, qela
     return 0;
 }
 
+TemplateDeleteCallback::TemplateDeleteCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::DeleteSelected)
+{
+}
+
+TemplateShareCallback::TemplateShareCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::ShareSelected)
+{
+}
+
+TemplateUnShareCallback::TemplateUnShareCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::UnshareSelected)
+{
+}
+
+TemplateImportCallback::TemplateImportCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::Import)
+{
+}
+
+TemplateExportCallback::TemplateExportCallback(TemplatePresenter* presenter)
+    : TemplateToolbarCallback(presenter, &TemplatePresenter::ExportAll)
+{
+}
+
 int TemplateToolbarCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
 {
     (m_presenter->*m_operation)();

@@ -144,6 +144,29 @@ private:
     Operation m_operation { nullptr };
 };
 
+// The management window's toolbar actions: delete, share, unshare the selected templates, import
+// templates, export them all.
+class TemplateDeleteCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateDeleteCallback(TemplatePresenter* presenter);
+};
+class TemplateShareCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateShareCallback(TemplatePresenter* presenter);
+};
+class TemplateUnShareCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateUnShareCallback(TemplatePresenter* presenter);
+};
+class TemplateImportCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateImportCallback(TemplatePresenter* presenter);
+};
+class TemplateExportCallback final : public TemplateToolbarCallback {
+public:
+    explicit TemplateExportCallback(TemplatePresenter* presenter);
+};
+
 class TemplatePresenter {
 public:
     // Control ids of the management window.

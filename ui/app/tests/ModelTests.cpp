@@ -189,7 +189,7 @@ TEST_P(ThreeModels, UpdatesReportAndRefuse)
             EXPECT_STREQ(e.what(), "SEVERE: Cannot update the requested setting");
         }
         ASSERT_FALSE(g_lines.empty());
-        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the unknown setting noSuchSetting");
+        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the requested setting");
         // A value the data model refuses: logged at level 1, the value stays.
         SettingStrategy* copies = model.GetStrategy(L"copies");
         const int value = copies->GetComputedValue();
@@ -197,9 +197,18 @@ TEST_P(ThreeModels, UpdatesReportAndRefuse)
         model.UpdateSettingValue(L"copies", -5);
         EXPECT_EQ(copies->GetComputedValue(), value);
         ASSERT_FALSE(g_lines.empty());
-        EXPECT_EQ(g_lines.back().message,
-            L"<MORVUI> Cannot update the setting copies to -5, continue with the current value");
+        EXPECT_EQ(
+            g_lines.back().message, L"<MORVUI> Cannot update the requested setting, continue with the current value");
         EXPECT_EQ(g_lines.back().level, 1);
+        // Presets: an unknown family and an id its preset setting refuses.
+        g_lines.clear();
+        model.UpdatePredefinedPreset(L"noSuchPreset", 1, L"", false);
+        ASSERT_FALSE(g_lines.empty());
+        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the requested predefined preset (out of range)");
+        g_lines.clear();
+        model.UpdatePredefinedPreset(L"mediaPreset", -4711, L"", false);
+        ASSERT_FALSE(g_lines.empty());
+        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the requested predefined preset (invalid value)");
         // A media change reports the strategies the dependency rules touched.
         auto* source = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));
         for (int v : source->GetAllowedValues())

@@ -100,11 +100,9 @@ void Model::UpdatePredefinedPreset(const std::wstring& preset, int id, const std
                 model->ApplyPreset();
         }
     } catch (const std::out_of_range&) {
-        UiLog::Write(0, kSource,
-            L"Cannot update the predefined preset " + preset + L" to " + std::to_wstring(id) + L" (out of range)");
+        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (out of range)");
     } catch (const vexa::InvalidValue&) {
-        UiLog::Write(0, kSource,
-            L"Cannot update the predefined preset " + preset + L" to " + std::to_wstring(id) + L" (invalid value)");
+        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (invalid value)");
     }
 }
 
@@ -529,7 +527,7 @@ SettingStrategy* Model::StrategyOrThrow(const std::wstring& name) const
 {
     SettingStrategy* strategy = GetStrategy(name);
     if (!strategy) {
-        UiLog::Write(0, kSource, L"Cannot update the unknown setting " + name);
+        UiLog::Write(0, kSource, L"Cannot update the requested setting");
         throw MorvuiException("SEVERE: Cannot update the requested setting");
     }
     return strategy;
@@ -572,10 +570,7 @@ Model::Changes Model::UpdateSettingValue(const std::wstring& name, int value)
         try {
             strategy->SetValue(value);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource,
-                L"Cannot update the setting " + name + L" to "
-                    + strategy->TryValueToText(value).value_or(std::to_wstring(value))
-                    + L", continue with the current value");
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     });
 }
@@ -589,10 +584,7 @@ Model::Changes Model::UpdateSettingValue(
             if (strategy->SelectsDynamicValue(value, true) && !(newValue == oldValue))
                 strategy->SetDynamicValue(newValue);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource,
-                L"Cannot update the setting " + name + L" to "
-                    + strategy->TryValueToText(value).value_or(std::to_wstring(value))
-                    + L", continue with the current value");
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     });
 }
@@ -606,18 +598,16 @@ Model::Changes Model::UpdateSettingValue(const std::wstring& name, const wchar_t
                 try {
                     pivtray->SetText(value);
                 } catch (const vexa::InvalidValue&) {
-                    UiLog::Write(1, kSource,
-                        L"Cannot update the inbox name setting " + name + L" to \"" + value
-                            + L"\", continue with the current value");
+                    UiLog::Write(1, kSource, L"Cannot update the inbox name setting, continue with the current value");
                 }
                 return;
             }
             strategy->SetTextValue(value.c_str());
         } catch (const vexa::InvalidValue&) {
             UiLog::Write(1, kSource,
-                (dynamic_cast<StampTextStrategy*>(strategy) ? L"Cannot update the stamp text setting "
-                                                            : L"Cannot update the dynamic setting ")
-                    + name + L" to \"" + value + L"\", continue with the current value");
+                dynamic_cast<StampTextStrategy*>(strategy)
+                    ? L"Cannot update the stamp text setting, continue with the current value"
+                    : L"Cannot update the dynamic setting, continue with the current value");
         }
     });
 }
@@ -641,10 +631,7 @@ Model::Changes Model::UpdateSettingValues(
         try {
             strategy->SetValue(value);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource,
-                L"Cannot update the setting " + name + L" to "
-                    + strategy->TryValueToText(value).value_or(std::to_wstring(value))
-                    + L", continue with the current value");
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     }
     for (const auto& [name, value] : dynamicValues) {
@@ -655,9 +642,7 @@ Model::Changes Model::UpdateSettingValues(
         try {
             strategy->SetDynamicValue(value);
         } catch (const vexa::InvalidValue&) {
-            UiLog::Write(1, kSource,
-                L"Cannot update the setting " + name + L" to " + value.name + L" (" + std::to_wstring(value.id)
-                    + L"), continue with the current value");
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
         }
     }
     CollectChangedSettings();

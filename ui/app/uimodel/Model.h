@@ -101,11 +101,6 @@ public:
     void SetLanguage(int language);
     void SetInchUnits();
     void SetMetricUnits();
-    // The same under the names of the regional settings window.
-    void SetUnitsInch() { SetInchUnits(); }
-    void SetUnitsMetric() { SetMetricUnits(); }
-    void SetUnitsInches() { SetInchUnits(); }
-    void SetUnitsMillimetres() { SetMetricUnits(); }
     bool HasBackchannel() const;
     // The language index stored in the user configuration (0 without one).
     int GetStoredLanguage() const;
@@ -125,6 +120,11 @@ public:
     // The names the dialogs use for the operations above.
     vexa::IPrinterConfig* GetSettings() const { return m_printerConfig; }
     bool IsSettingApplicable(SettingStrategy* strategy) const { return IsSettingAvailable(strategy); }
+    bool IsSettingEditable(SettingStrategy* strategy) const { return IsSettingAvailable(strategy); }
+    void SetUnitsInch() { SetInchUnits(); }
+    void SetUnitsMetric() { SetMetricUnits(); }
+    void SetUnitsInches() { SetInchUnits(); }
+    void SetUnitsMillimetres() { SetMetricUnits(); }
     bool CheckTicketGeneration(bool checkTicket, bool checkFolderAssistant) const
     {
         return IsAllowedByJobOptions(checkTicket, checkFolderAssistant);

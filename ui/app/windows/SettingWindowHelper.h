@@ -117,11 +117,11 @@ public:
     void SetText(int id, const std::wstring& text);
     void SetImage(int id, std::uint16_t imageId);
     void SetButtonItem(int id, const qelan::Item& item);
+    // The draw state (0 to 5) of a push button; another widget is left alone.
+    void SetButtonState(int id, int state);
     // A push button in the look of the chosen one (draw state 1), respectively of the others (5).
     void PressButton(int id);
     void ReleaseButton(int id);
-    // The draw state (0 to 5) of a push button; other controls are left alone.
-    void SetButtonState(int id, int state);
     // A stamp position button (8809 to 8817) chosen or not: its draw state and its picture for a
     // stamp inside or outside the page border; another id takes the top button's pictures.
     void ShowStampPositionSelected(int id, bool outside);

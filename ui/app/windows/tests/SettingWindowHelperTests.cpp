@@ -269,6 +269,9 @@ TEST_F(SettingWindowFrame, StampPositionButtonsShowTheirLookAndPicture)
         EXPECT_EQ(stateOf(8813), 1);
         frame.ReleaseButton(8813);
         EXPECT_EQ(stateOf(8813), 5);
+        frame.SetButtonState(8813, 2);
+        EXPECT_EQ(stateOf(8813), 2);
+        frame.SetButtonState(8802, 1); // the table: no push button, left alone
         window.OnCancelRequest();
     });
 }
