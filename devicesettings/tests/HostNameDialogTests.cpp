@@ -102,14 +102,20 @@ protected:
             "QEL_BCCOM_STANDIN_FIXTURES", (fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/printers").c_str(), 1);
         UsePrinter("RCX700");
     }
-    // A new printer of `model` behind the page (the driver's data, no host), the page
-    // initialised.
+    // A new printer of `model` behind the page (the driver's data, no host), added as the print
+    // system adds one (its driver's printer event sets it up: the user's language among its
+    // values), the page initialised.
     void UsePrinter(const std::string& model)
     {
         if (m_handle)
             plat::ClosePrinter(m_handle);
         m_handle = nullptr;
-        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + ".xml"));
+        const std::string name = "Device page " + model + " " + std::to_string(++m_printers);
+        ASSERT_EQ(plat::test::RunShell("'" + std::string(QEL_BIN_DIR) + "/qeluihost' add-printer '" + name
+                      + "' --data-file '" + (fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + ".xml")).string()
+                      + "' --driver-name 'qelkpx2 Driver " + model + "' >/dev/null"),
+            0);
+        m_printer = plat::FromUtf8(name);
         plat::OpenPrinterW(m_printer.c_str(), &m_handle, nullptr);
         ASSERT_NE(m_handle, nullptr);
         m_rows.assign(3, DeviceSettingsItem {});
@@ -157,6 +163,7 @@ protected:
     static inline plat::HMODULE s_library { nullptr };
     std::optional<plat::test::TempRoot> m_root;
     std::wstring m_printer;
+    int m_printers { 0 };
     plat::HANDLE m_handle { nullptr };
     std::vector<DeviceSettingsItem> m_rows;
     DeviceSettingsPage m_page {};
@@ -247,7 +254,7 @@ TEST_F(HostNameDialogTest, UnreachablePrinterShowsTheTranslatedError)
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].type, 0x2030U);
     EXPECT_EQ(boxes[0].answer, 1);
-    // The texts of the printer's language document (index 0) for that error, the
+    // The texts of the printer's language document (English) for that error, the
     // host in its placeholder.
     EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "Communication error");
     EXPECT_EQ(plat::ToUtf8(boxes[0].text),
@@ -271,11 +278,11 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
 // capacity below 1 or no buffer leaves it alone.
 TEST_F(HostNameDialogTest, TitleIsCutToTheCallersBuffer)
 {
-    const std::wstring full = L"Nastaven\u00ed za\u0159\u00edzen\u00ed";
+    const std::wstring full = L"Device settings";
     const struct {
         int length;
         std::wstring expected;
-    } rows[] = { { 260, full }, { 19, full }, { 18, full.substr(0, 17) }, { 5, full.substr(0, 4) }, { 1, L"" },
+    } rows[] = { { 260, full }, { 16, full }, { 15, full.substr(0, 14) }, { 5, full.substr(0, 4) }, { 1, L"" },
         { 0, L"unchanged" }, { -1, L"unchanged" } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.length);
@@ -374,6 +381,8 @@ TEST_F(HostNameDialogTest, EditableSettingsOfThreeModelsAsTheGoldens)
         OnConfigureDlg(&page);
         g_action = {};
         EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+        // The buttons in the language the printer was set up with for this user (English).
+        EXPECT_NE(g_dump.find("Button 2 \"Cancel\""), std::string::npos) << g_dump;
         uitestkit::ExpectGolden(png, GoldenPath(golden));
     }
 }

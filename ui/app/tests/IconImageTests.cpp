@@ -142,3 +142,38 @@ TEST(IconImages, SettingsAndNavigationAreToldApart)
     plat::FreeResourcePack(pack);
     plat::Gdiplus::GdiplusShutdown(token);
 }
+
+// The template and custom page size windows' toolbar buttons name their images by id (share,
+// stop sharing, import, export all), and so do their rows' owner marks (shared, locked, own):
+// each is a picture of its own in the shipped pack, with its disabled look, and no setting's key
+// shows one of them (before, the print qualities' icons sat in those blocks, so the buttons and
+// marks showed settings' pictures).
+TEST(IconImages, ToolbarImagesAreTheirOwn)
+{
+    plat::test::TempRoot root;
+    std::uintptr_t token = 0;
+    plat::Gdiplus::GdiplusStartupInput input;
+    plat::Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    plat::HMODULE pack
+        = plat::LoadResourcePack((plat::FromUtf8(QEL_SOURCE_DIR) + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ASSERT_NE(pack, nullptr);
+    const unsigned toolbar[] = { 5792, 5798, 5828, 5834, 5804, 5810, 5816 };
+    std::set<std::vector<plat::Gdiplus::ARGB>> pictures;
+    for (const unsigned id : toolbar) {
+        for (const ui_icons::IconRow& row : ui_icons::IconRows()) {
+            EXPECT_FALSE(row.id >= id && row.id < id + 6) << plat::ToUtf8(row.key) << " lies in the block " << id;
+        }
+        const auto pixels = Pixels(pack, id, root.path() / "image.png");
+        ASSERT_FALSE(pixels.empty()) << id;
+        EXPECT_TRUE(pictures.insert(pixels).second) << id << " looks like another toolbar image";
+        EXPECT_FALSE(Pixels(pack, id + 3, root.path() / "image.png").empty()) << id << ": its disabled look";
+    }
+    for (const ui_icons::IconRow& row : ui_icons::IconRows()) {
+        if (row.offsets == 0)
+            continue;
+        EXPECT_EQ(pictures.count(Pixels(pack, row.id, root.path() / "image.png")), 0u)
+            << plat::ToUtf8(row.key) << " shows a toolbar image";
+    }
+    plat::FreeResourcePack(pack);
+    plat::Gdiplus::GdiplusShutdown(token);
+}

@@ -1,6 +1,7 @@
 #include "tools/IconImages.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,7 +21,7 @@ namespace {
 constexpr int kSize = 48;
 
 // How a picture of the theme is turned for a value.
-enum Look { kPlain, kGrey, kTurn90, kTurn180, kTurn270, kRed, kGreen, kDark };
+enum Look { kPlain, kGrey, kTurn90, kTurn180, kTurn270, kRed, kGreen, kDark, kCrossed, kArrowOut };
 
 struct Picture {
     std::wstring_view prefix; // keys that begin so take the picture (the longest prefix wins)
@@ -138,6 +139,27 @@ constexpr Picture kPictures[] = {
     { L"icon.", "preferences-other" },
 };
 
+// Images the windows name by their id, not by a key: the toolbar buttons of the template and
+// custom page size windows (two persons to share, crossed out to stop sharing, an arrow into a
+// tray to import, out of it to export) and the owner marks of their rows (two persons for a
+// shared entry, a closed padlock for one the user may not change, an open one for the user's
+// own). No key of the icon table lies in their blocks.
+struct IdImage {
+    unsigned id;
+    Picture picture;
+};
+constexpr IdImage kIdImages[] = {
+    { 5792, { L"", "system-users" } },
+    { 5798, { L"", "system-users", kCrossed } },
+    { 5804, { L"", "system-users", kGrey } },
+    { 5810, { L"", "changes-prevent" } },
+    { 5816, { L"", "changes-allow" } },
+    { 5828, { L"", "document-save" } },
+    { 5834, { L"", "document-save", kArrowOut } },
+};
+// The offsets of each: the picture and its disabled look.
+constexpr int kIdImageOffsets[] = { 0, 3 };
+
 const Picture& PictureOf(std::wstring_view key)
 {
     const Picture* best = nullptr;
@@ -169,11 +191,10 @@ Gp::Color Shifted(const Gp::Color& c, Look look, bool disabled)
                      static_cast<plat::BYTE>(b));
 }
 
-// The picture of the key for one image offset: offset 3 is the disabled look (draw state 0),
-// every other offset the picture itself.
-std::unique_ptr<Gp::Bitmap> Paint(const std::filesystem::path& folder, std::wstring_view key, int offset)
+// A picture for one image offset: offset 3 is the disabled look (draw state 0), every other
+// offset the picture itself.
+std::unique_ptr<Gp::Bitmap> Paint(const std::filesystem::path& folder, const Picture& picture, int offset)
 {
-    const Picture& picture = PictureOf(key);
     std::unique_ptr<Gp::Bitmap> source(Gp::Bitmap::FromFile((folder / (std::string(picture.file) + ".png")).wstring().c_str()));
     if (!source || source->GetLastStatus() != Gp::Ok || source->GetWidth() != kSize || source->GetHeight() != kSize)
         return nullptr;
@@ -185,10 +206,17 @@ std::unique_ptr<Gp::Bitmap> Paint(const std::filesystem::path& folder, std::wstr
     }
     auto image = std::make_unique<Gp::Bitmap>(kSize, kSize, Gp::PixelFormat32bppARGB);
     const bool disabled = offset == 3;
+    // The arrow out of the tray: the upper band of the picture, where its arrow points down into
+    // the tray, upside down.
+    constexpr int kArrowBand = 28;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             Gp::Color c;
-            source->GetPixel(x, y, &c);
+            const int from = picture.look == kArrowOut && y < kArrowBand ? kArrowBand - 1 - y : y;
+            source->GetPixel(x, from, &c);
+            // Crossed out: a red bar from corner to corner, 4 pixels wide.
+            if (picture.look == kCrossed && std::abs(x - y) <= 2 && x > 2 && x < kSize - 3)
+                c = Gp::Color(255, 204, 0, 0);
             image->SetPixel(x, y, Shifted(c, picture.look, disabled));
         }
     return image;
@@ -231,12 +259,30 @@ bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path
     // Resource ids already written: a key may name an image inside another key's block, and
     // the first key of a block chooses its picture.
     std::set<unsigned> done;
+    for (const IdImage& image : kIdImages)
+        for (const int offset : kIdImageOffsets) {
+            const unsigned resource = image.id + static_cast<unsigned>(offset);
+            std::unique_ptr<Gp::Bitmap> bitmap = Paint(IconFolder(), image.picture, offset);
+            auto data = bitmap ? Encode(*bitmap, scratch, png) : std::vector<std::uint8_t> {};
+            if (data.empty()) {
+                error = "cannot make image " + std::to_string(resource) + " from " + image.picture.file;
+                return false;
+            }
+            done.insert(resource);
+            writer.Add(L"PNG", plat::MAKEINTRESOURCEW(static_cast<int>(resource)), std::move(data));
+        }
+    for (const IconRow& row : IconRows())
+        for (const IdImage& image : kIdImages)
+            if (row.id >= image.id && row.id < image.id + 6) {
+                error = "the key's image " + std::to_string(row.id) + " lies in the block of a toolbar image";
+                return false;
+            }
     for (const IconRow& row : IconRows())
         for (int offset = 0; offset < 6; ++offset) {
             const unsigned resource = row.id + static_cast<unsigned>(offset);
             if (!(row.offsets & (1u << offset)) || !done.insert(resource).second)
                 continue;
-            std::unique_ptr<Gp::Bitmap> image = Paint(IconFolder(), row.key, offset);
+            std::unique_ptr<Gp::Bitmap> image = Paint(IconFolder(), PictureOf(row.key), offset);
             auto data = image ? Encode(*image, scratch, png) : std::vector<std::uint8_t> {};
             if (data.empty()) {
                 error = "cannot make image " + std::to_string(resource) + " from " + PictureOf(row.key).file;

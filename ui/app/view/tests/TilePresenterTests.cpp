@@ -288,8 +288,9 @@ TEST_P(TilePresenterTest, CustomCutLengthInTheModelsUnit)
 // to them (without that mode the window shows the two lengths, and the flags count for nothing).
 TEST_P(TilePresenterTest, CutSizeStripLineFollowsTheStripsAndThePrintersDefaults)
 {
-    if (vexa::IsCommandProtocolModel(printer->Config()->GetPrinterModel()))
+    if (vexa::IsCommandProtocolModel(printer->Config()->GetPrinterModel())) {
         GTEST_SKIP() << "this model family's tile has no strip line";
+    }
     MorvuiTilePresenter tiles(*model);
     const std::wstring unit = Text(model->IsMetric() ? L"text.general.mm" : L"text.general.inch");
     const std::wstring lead
