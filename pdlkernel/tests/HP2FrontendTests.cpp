@@ -122,6 +122,7 @@ public:
     }
     void setPlotterMatrix(const float (&)[6]) override { }
     void setFont(const HPFontRecord& f) override { font = f; }
+    void setUndefinedCharMode(int32_t) override { }
     void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
     uint32_t drawLabel(const char* t, size_t n) override
     {

@@ -142,6 +142,8 @@ public:
     virtual void setFont(const HPFontRecord& font) = 0;
     virtual void setLabelLayout(const HPLabelLayout& layout) = 0;
     virtual uint32_t drawLabel(const char* text, size_t size) = 0;
+    // A printable character without a glyph (advance 0): the substitute glyph with 1, nothing with 0.
+    virtual void setUndefinedCharMode(int32_t asSpace) = 0;
     virtual void resetLabelMetrics() = 0;
     virtual void measureLabel(const char* text, size_t size) = 0;
     // The widest line measured since the reset, in glyph units.

@@ -243,6 +243,12 @@ public:
     }
     void setFont(const HPFontRecord& f) override { m_labels.setFont(hpFontRecord(f)); }
     void setLabelLayout(const HPLabelLayout& l) override { m_labels.setLabelLayout(hpLabelLayout(l)); }
+    // The labels are drawn by the renderer; the layer keeps the mode as its text flag.
+    void setUndefinedCharMode(int32_t asSpace) override
+    {
+        m_labels.setUndefinedCharMode(asSpace);
+        m_vurn.setUndefinedCharMode(asSpace);
+    }
     uint32_t drawLabel(const char* text, size_t size) override
     {
         TokenBuffer t;
