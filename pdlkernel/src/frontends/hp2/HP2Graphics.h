@@ -104,6 +104,9 @@ public:
     virtual void arcThrough(float mx, float my, float ex, float ey, float chord) = 0;
     // A wedge about the current point (degrees), outlined or filled.
     virtual void wedge(float radius, float start, float sweep, float chord, bool filled) = 0;
+    // What the chord values of circles, arcs and wedges are: 1 angles in degrees, 0 the largest
+    // distance of a chord from the curve, in plotter units.
+    virtual void chordMode(int) { }
     // PU without coordinates: in polygon mode a move vertex at the current point ends the pen's
     // stroke there, so the open subpolygon's closing side is not drawn when it is edged.
     virtual void polygonPenUp() { }

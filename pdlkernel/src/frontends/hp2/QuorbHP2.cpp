@@ -139,6 +139,7 @@ public:
     }
     void fillRule(int rule) override { m_status |= m_vurn.setDlOption121(static_cast<uint8_t>(rule)); }
     void pixelPlacement(int mode) override { m_status |= m_vurn.setDlOption148(static_cast<uint8_t>(mode)); }
+    void chordMode(int mode) override { m_status |= m_vurn.setChordToleranceMode(mode); }
     void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
     {
         m_drawn = true;
