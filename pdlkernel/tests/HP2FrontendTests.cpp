@@ -122,6 +122,7 @@ public:
     }
     void setPlotterMatrix(const float (&)[6]) override { }
     void setFont(const HPFontRecord& f) override { font = f; }
+    void setUndefinedCharMode(int32_t) override { }
     void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
     uint32_t drawLabel(const char* t, size_t n) override
     {
@@ -158,7 +159,8 @@ public:
     void anchor(float x, float y) override { anchorPoint[0] = x, anchorPoint[1] = y; }
     void fillRule(int rule) override { fillRuleNow = rule; }
     void pixelPlacement(int mode) override { placementNow = mode; }
-    int fillRuleNow { -1 }, placementNow { -1 };
+    void chordMode(int mode) override { chordModeNow = mode; }
+    int fillRuleNow { -1 }, placementNow { -1 }, chordModeNow { -1 };
     // What the pen draws with, set and cleared.
     void screenColour(const HPFillColour* c) override
     {
@@ -763,8 +765,9 @@ std::string afterMarker(const std::string& input)
     return out.str();
 }
 
-// Pixel placement goes to the graphics layer; IN sets it and the fill rule back to 0.
-TEST(HP2Interpreter, PixelPlacementAndFillRuleReachTheGraphicsLayer)
+// Pixel placement and the chord mode go to the graphics layer; IN sets placement and fill rule
+// back to 0.
+TEST(HP2Interpreter, PixelPlacementFillRuleAndChordModeReachTheGraphicsLayer)
 {
     Recorder rec;
     HP2Interpreter interp(rec);
@@ -796,6 +799,16 @@ TEST(HP2Interpreter, PixelPlacementAndFillRuleReachTheGraphicsLayer)
     feed("IN;");
     EXPECT_EQ(rec.placementNow, 0);
     EXPECT_EQ(rec.fillRuleNow, 0);
+
+    // CT: 0 or none gives the layer chord angles (1), 1 deviation distances (0); a refused
+    // mode tells the layer nothing, and DF goes back to angles.
+    EXPECT_EQ(rec.chordModeNow, 1);
+    const std::pair<const char*, int> chords[]
+        = { { "CT1;", 0 }, { "CT2;", 0 }, { "CT;", 1 }, { "CT1;CT0;", 1 }, { "CT1;DF;", 1 } };
+    for (const auto& [program, mode] : chords) {
+        feed(program);
+        EXPECT_EQ(rec.chordModeNow, mode) << program;
+    }
 }
 
 // Symbols of filled characters (CF 2 or 3) under a shading or a raster fill pattern draw in the

@@ -134,7 +134,9 @@ void CMorvui::ThumbnailReady(std::uint32_t pageNumber)
         return;
     }
     wchar_t path[300] = {};
-    if (!BuildTempThumbnailPath(path, std::size(path), uniqueId->c_str(), 1, static_cast<int>(pageNumber))) {
+    // The naming service refuses an empty id: a shared "_n" path would mix the jobs' thumbnails.
+    if (!BuildTempThumbnailPath(path, std::size(path), uniqueId->c_str(), static_cast<int>(uniqueId->size()),
+            static_cast<int>(pageNumber))) {
         UiLog::Write(1, kSource, L"Cannot add thumbnail, path creation service failed");
         return;
     }

@@ -104,6 +104,9 @@ public:
     virtual void arcThrough(float mx, float my, float ex, float ey, float chord) = 0;
     // A wedge about the current point (degrees), outlined or filled.
     virtual void wedge(float radius, float start, float sweep, float chord, bool filled) = 0;
+    // What the chord values of circles, arcs and wedges are: 1 angles in degrees, 0 the largest
+    // distance of a chord from the curve, in plotter units.
+    virtual void chordMode(int) { }
     // PU without coordinates: in polygon mode a move vertex at the current point ends the pen's
     // stroke there, so the open subpolygon's closing side is not drawn when it is edged.
     virtual void polygonPenUp() { }
@@ -142,6 +145,8 @@ public:
     virtual void setFont(const HPFontRecord& font) = 0;
     virtual void setLabelLayout(const HPLabelLayout& layout) = 0;
     virtual uint32_t drawLabel(const char* text, size_t size) = 0;
+    // A printable character without a glyph (advance 0): the substitute glyph with 1, nothing with 0.
+    virtual void setUndefinedCharMode(int32_t asSpace) = 0;
     virtual void resetLabelMetrics() = 0;
     virtual void measureLabel(const char* text, size_t size) = 0;
     // The widest line measured since the reset, in glyph units.

@@ -377,6 +377,8 @@ uint32_t HP2Interpreter::chordTolerance(const ParameterList& p)
     if (mode < 0 || mode > 1)
         return kSyntax;
     m_vectors.chordMode = mode;
+    // CT 0 gives the layer chord angles (its mode 1), CT 1 deviation distances (its mode 0).
+    m_graphics.chordMode(mode == 1 ? 0 : 1);
     return p.count() > 1 ? kMissing : 0;
 }
 

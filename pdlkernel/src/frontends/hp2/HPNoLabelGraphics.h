@@ -7,6 +7,7 @@ public:
     void setFont(const HPFontRecord&) override { }
     void setLabelLayout(const HPLabelLayout&) override { }
     uint32_t drawLabel(const char*, size_t) override { return 0; }
+    void setUndefinedCharMode(int32_t) override { }
     void resetLabelMetrics() override { }
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }

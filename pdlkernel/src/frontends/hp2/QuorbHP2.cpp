@@ -139,6 +139,7 @@ public:
     }
     void fillRule(int rule) override { m_status |= m_vurn.setDlOption121(static_cast<uint8_t>(rule)); }
     void pixelPlacement(int mode) override { m_status |= m_vurn.setDlOption148(static_cast<uint8_t>(mode)); }
+    void chordMode(int mode) override { m_status |= m_vurn.setChordToleranceMode(mode); }
     void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
     {
         m_drawn = true;
@@ -243,6 +244,12 @@ public:
     }
     void setFont(const HPFontRecord& f) override { m_labels.setFont(hpFontRecord(f)); }
     void setLabelLayout(const HPLabelLayout& l) override { m_labels.setLabelLayout(hpLabelLayout(l)); }
+    // The labels are drawn by the renderer; the layer keeps the mode as its text flag.
+    void setUndefinedCharMode(int32_t asSpace) override
+    {
+        m_labels.setUndefinedCharMode(asSpace);
+        m_vurn.setUndefinedCharMode(asSpace);
+    }
     uint32_t drawLabel(const char* text, size_t size) override
     {
         TokenBuffer t;

@@ -318,6 +318,7 @@ uint32_t HPInterpreter::characterMode(const ParameterList& p)
         return kRange;
     if (mode < 0 || mode > 3 || (fallback != 0 && fallback != 1))
         return kRange;
+    m_graphics.setUndefinedCharMode(fallback != 0 ? 1 : 0);
     m_bufferedLabel.clear();
     if (mode != m_eightBitMode) {
         m_eightBitMode = mode;

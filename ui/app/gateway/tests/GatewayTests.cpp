@@ -354,6 +354,24 @@ TEST_F(JobTest, PagesAndThumbnailPaths)
     EXPECT_FALSE(m_win->Built());
 }
 
+TEST_F(JobTest, AnEmptyUniqueIdGivesNoThumbnailPath)
+{
+    auto* gateway = NewGateway();
+    Document document(L"");
+    Callback callback;
+    gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
+    gateway->SetCurrentPage(9);
+    gateway->PageEvent(4);
+    gateway->ThumbnailReady(4);
+
+    // No "_4_thumb_gl" file of the temporary folder stands for a job without an id.
+    const std::vector<ProofPage> pages = gateway->GetPagesManager()->GetPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].GetThumbnailPath().empty());
+    EXPECT_EQ(Count(L"Cannot add thumbnail, path creation service failed"), 1);
+    gateway->Release();
+}
+
 TEST(CommunicationChannel, QueuesAreFifoAndCounted)
 {
     CommunicationChannel channel;

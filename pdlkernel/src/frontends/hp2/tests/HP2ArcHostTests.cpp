@@ -223,4 +223,26 @@ TEST(HP2Arcs, RoundedRectangleInPolygonModeFillsWhole)
     }
 }
 
+// CT 1 makes a circle's chord value the largest distance of a chord from the curve: CI with 90
+// is then a polygon close to the circle all round. Under CT 0 the 90 is an angle: a square whose
+// sides run far inside the circle at 45 degrees.
+TEST(HP2Arcs, ChordToleranceModeDecidesHowACircleIsCut)
+{
+    plat::test::TempRoot root;
+    const Point c { 4000, 2000 };
+    const double r = 1600; // plotter units, 40 mm
+    auto pixel = [](Point p, int height) { return Point { p.x / 1016.0 * kDpi, height - p.y / 1016.0 * kDpi }; };
+    const std::pair<const char*, bool> modes[] = { { "CT0;", false }, { "CT1;", true } };
+    for (const auto& [mode, closeAt45] : modes) {
+        SCOPED_TRACE(mode);
+        const Bitmap page = render(root, std::string(mode) + "PA4000,2000;CI1600,90;");
+        ASSERT_GT(page.width, 0);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(inkNear(page, pixel(polar(c, r, 90.0 * k), page.height), 10)) << k;
+        }
+        // 90 plotter units are 9 pixels; the square's side is 46 pixels inside.
+        EXPECT_EQ(inkNear(page, pixel(polar(c, r, 45), page.height), 10), closeAt45);
+    }
+}
+
 } // namespace

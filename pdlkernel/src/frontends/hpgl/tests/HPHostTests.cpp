@@ -122,6 +122,27 @@ TEST_F(HPHost, PlotsAgreeWithAnIndependentRasterizer)
     }
 }
 
+// In the downloaded set nothing is defined yet: CM's fallback 1 draws each character as the
+// box, 0 draws nothing; the line at the page's corner is there in both.
+TEST_F(HPHost, CharacterModeFallbackDrawsUndefinedCharactersAsTheBox)
+{
+    auto inkOf = [&](const char* fallback) {
+        int status = -1;
+        const std::string plot
+            = std::string("IN;SP1;PA400,400;PD1400,400;PU;CM0,") + fallback + ";CS-1;SI1,1;PA4000,4000;LBQQ\003;";
+        const auto trace = render(plot, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
+        return inkBox(readPbm(root.path() / "page-1.pbm"));
+    };
+    const Box line = inkOf("0");
+    const Box boxes = inkOf("1");
+    ASSERT_FALSE(line.empty());
+    EXPECT_LT(line.y1 - line.y0, 5);
+    EXPECT_GT(boxes.y1 - boxes.y0, 100);
+    EXPECT_GT(boxes.x1 - boxes.x0, line.x1 - line.x0);
+}
+
 TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
 {
     // Two pages; a plot size without values keeps the media; an unknown mnemonic and the

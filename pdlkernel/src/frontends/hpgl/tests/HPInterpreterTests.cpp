@@ -20,6 +20,7 @@ public:
     std::vector<std::pair<int32_t, std::string>> labels; // symbol set and text of each piece
     int32_t symbolSet { 0 };
     int drawModeValue { -1 };
+    int32_t undefinedCharMode { -1 };
     void lineTo(float x, float y) override
     {
         lines.push_back(std::to_string(static_cast<long long>(m_x)) + "," + std::to_string(static_cast<long long>(m_y))
@@ -36,6 +37,7 @@ public:
     void resetLabelMetrics() override { m_measured = 0; }
     float maxLineWidth() override { return m_measured; }
     void drawMode(int mode, int) override { drawModeValue = mode; }
+    void setUndefinedCharMode(int32_t asSpace) override { undefinedCharMode = asSpace; }
 
 private:
     float m_measured { 0 };
@@ -172,6 +174,30 @@ TEST(HPInterpreter, ResultWordsOfTheHPGLOnlyHandlers)
     for (const Case& c : cases) {
         Fixture f;
         EXPECT_EQ(f.command(c.mnemonic, c.values), c.expected) << c.mnemonic;
+    }
+}
+
+// CM's second parameter says how labels show a character without a glyph; a refused CM
+// leaves the mode as it was.
+TEST(HPInterpreter, CharacterModeHandsItsFallbackToTheLabels)
+{
+    struct Case {
+        const char* program;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        { "CM0,1;", 1 },
+        { "CM3,1;", 1 },
+        { "CM0,1;CM0,0;", 0 },
+        { "CM;", 0 },
+        { "CM0,1;CM0,2;", 1 },
+        { "CM0,1;CM4,0;", 1 },
+        { "CM0,2;", -1 },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.run(c.program);
+        EXPECT_EQ(f.graphics.undefinedCharMode, c.mode) << c.program;
     }
 }
 
