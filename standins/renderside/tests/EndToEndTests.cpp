@@ -1638,7 +1638,7 @@ TEST_F(EndToEnd, ManyJobsWithKillsThenARestartLoseAndDuplicateNothing)
     // Each processor runs several times slower under the thread checker: fewer jobs, the same kills.
     constexpr int kJobsEach = 3;
 #else
-    constexpr int kJobsEach = 6;
+    constexpr int kJobsEach = 25; // 200 jobs
 #endif
     const std::string qelplat = Quote((m_bin / "qelplat").string());
     const auto printerName = [](int p) { return "Load Printer " + std::to_string(p); };
