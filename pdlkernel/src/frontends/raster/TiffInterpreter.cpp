@@ -901,8 +901,9 @@ void TiffInterpreter::damagedUnit()
     m_unitDamaged = true;
     if (m_warnedOfDamage)
         return;
-    std::snprintf(m_warningText, sizeof m_warningText, "TIFF: damaged data in %s %u at row %u; the rest of it is left blank",
-        m_layoutMode == 1 ? "strip" : "tile", m_unitIndex, unitRow());
+    std::snprintf(m_warningText, sizeof m_warningText,
+        "TIFF: damaged data in %s %u at row %u; the rest of it is left blank", m_layoutMode == 1 ? "strip" : "tile",
+        m_unitIndex, unitRow());
     m_warningFresh = m_warnedOfDamage = true;
 }
 

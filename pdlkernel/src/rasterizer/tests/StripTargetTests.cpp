@@ -681,8 +681,8 @@ TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
     const int32_t width = 301, firstRow = 100, rows = 8;
     for (const Case& k : cases)
         for (bool windowed : { false, true }) {
-            SCOPED_TRACE("mode " + std::to_string(k.mode) + " rop " + std::to_string(k.rop)
-                + (windowed ? " windowed" : ""));
+            SCOPED_TRACE(
+                "mode " + std::to_string(k.mode) + " rop " + std::to_string(k.rop) + (windowed ? " windowed" : ""));
             const int bpp = k.mode == 3 ? 8 : (k.mode == 4 ? 24 : 1);
             const int planes = k.mode == 1 ? 3 : (k.mode == 2 ? 4 : 1);
             const int32_t lineBytes = (width * bpp + 31) / 32 * 4; // whole words, as the merger takes them

@@ -454,7 +454,8 @@ TEST_F(RealFiles, ADamagedStripIsLeftBlankAndTheOtherStripsPrint)
     // WhiteIsZero, so that the blank rows (sample value 0) are paper.
     const fs::path grey = picture("grey.tif", "-colorspace Gray -depth 8 -define quantum:polarity=min-is-white");
     const fs::path mono = picture("mono.tif",
-        "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1 -define quantum:polarity=min-is-white");
+        "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1 -define "
+        "quantum:polarity=min-is-white");
     struct Case {
         const char* name;
         const fs::path& source;
@@ -474,7 +475,8 @@ TEST_F(RealFiles, ADamagedStripIsLeftBlankAndTheOtherStripsPrint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path good = root.path() / (std::string(c.name) + ".tif");
-        sh("tiffcp -r " + std::to_string(kRowsPerStrip) + " " + std::string(c.options) + " " + q(c.source) + " " + q(good));
+        sh("tiffcp -r " + std::to_string(kRowsPerStrip) + " " + std::string(c.options) + " " + q(c.source) + " "
+            + q(good));
         const fs::path bad = damaged(good, c.at, c.packBits, kStrip);
         EXPECT_NE(sh("tiffinfo -D " + q(bad) + " 2>&1 >/dev/null || true"), "") << "libtiff reads it";
         const Rendered fine = render(good);
