@@ -868,9 +868,11 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
             setStatus(kDecodeError);
             return dataError();
         }
+        if ((st & qz::kDataError) && m_direct)
+            return dataError();
         if (st & (qz::kDataError | qz::kEndOfData)) {
             // An impossible code, or an end code before the unit's rows: the rest of the unit is
-            // ignored (images given directly end there quietly).
+            // ignored (an image given directly ends at its end code quietly).
             if (!m_direct)
                 damagedUnit();
             m_unitEnded = 1;
