@@ -915,7 +915,8 @@ TEST(BlackPixelConservation, RunEndsOfAVerticalReduction)
     }
 }
 
-TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrown)
+// The refusal reaches the caller of forwardParameters as the thrown text; the run stops there.
+TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutThrowsToTheCaller)
 {
     BpcRun run(4, 16, 0, 0, 2, 2);
     run.source.set(0, 0, 0, 1);
@@ -925,11 +926,16 @@ TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrow
     run.scalor.selectAlgorithm(2, 0.5f, 0.5f, 2, 3, 1, 0, 0, nullptr, nullptr);
     run.scalor.setInputBuffer(&in);
     run.scalor.setOutputBuffer(&out);
-    EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
-    EXPECT_EQ("Only support mode CD_MONO!", run.scalor.lastError());
+    std::string thrown;
+    try {
+        run.scalor.forwardParameters(nullptr);
+    } catch (const std::runtime_error& e) {
+        thrown = e.what();
+    }
+    EXPECT_EQ("Only support mode CD_MONO!", thrown);
+    EXPECT_EQ(0, run.target.get(0, 0, 0));
     out.planeLayout = 2;
-    run.scalor.forwardParameters(nullptr);
-    EXPECT_EQ("", run.scalor.lastError());
+    EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
     EXPECT_EQ(1, run.target.get(0, 0, 0));
 }
 

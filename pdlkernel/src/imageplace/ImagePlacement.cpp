@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 namespace qz::raster {
 
@@ -285,7 +286,13 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
             colour[0] = colour[1] = colour[2] = uint8_t(255 - grey);
     }
     m_scalor.setForegroundColour(colour);
-    m_scalor.forwardParameters(colour);
+    // A run the scaler refuses stops there (what it wrote stays); its text is reported.
+    m_lastError.clear();
+    try {
+        m_scalor.forwardParameters(colour);
+    } catch (const std::exception& e) {
+        m_lastError = e.what();
+    }
 }
 
 } // namespace qz::raster

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 class SpanMask;
 
@@ -123,8 +124,8 @@ public:
     int32_t placeImageElement(const BandRecord& band, const ImageRecord& image, const ElementAttributes& attributes,
         const IntAffinMatrix* matrix, int32_t rowOffset);
 
-    // What the last run of the scaler refused, empty when it ran.
-    const std::string& lastError() const { return m_scalor.lastError(); }
+    // What the last run of the scaler refused (the text it threw), empty when it ran.
+    const std::string& lastError() const { return m_lastError; }
 
 private:
     void renderImageInBand(const BandRecord& band, int32_t& result, int32_t rowOffset);
@@ -133,6 +134,7 @@ private:
     bool colourise(RasterBlock& record);
 
     QZ_Scalor& m_scalor;
+    std::string m_lastError;
     ImageFrameSettings m_frame;
     SpanMask* m_spanMask { nullptr };
     bool m_specialModeAsked { false };

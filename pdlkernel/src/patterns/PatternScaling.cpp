@@ -2,6 +2,8 @@
 
 #include "scaling/QZ_Scalor.h"
 
+#include <exception>
+
 namespace qz::patterns {
 
 PatternScaler::PatternScaler()
@@ -23,8 +25,12 @@ bool PatternScaler::scaleBilevel(const ScaleTile& source, const ScaleTile& tile,
     m_scalor->selectAlgorithm(2, v, h, 2, 3, 1, 0, 0, nullptr, nullptr);
     m_scalor->setInputBuffer(&in);
     m_scalor->setOutputBuffer(&out);
-    m_scalor->forwardParameters(nullptr);
-    return m_scalor->lastError().empty();
+    try {
+        m_scalor->forwardParameters(nullptr);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 void PatternScaler::scaleScreened(int pixelType, const uint8_t* const* planes, uint16_t width, uint16_t height, float v,
@@ -41,8 +47,9 @@ void PatternScaler::scaleScreened(int pixelType, const uint8_t* const* planes, u
     const int layout = tileCount == 1 ? 2 : (tileCount == 3 ? 3 : 4);
     const int sources = pixelType == 1 ? 1 : (pixelType == 0 ? 3 : 4);
     const uint32_t rows = tiles[0].height / sh, columns = tiles[0].width / sw;
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t c = 0; c < columns; ++c) {
+    bool stopped = false;
+    for (uint32_t r = 0; r < rows && !stopped; ++r)
+        for (uint32_t c = 0; c < columns && !stopped; ++c) {
             RasterBlock in;
             in.originLine = int32_t(r * sh), in.originPixel = int32_t(c * sw);
             in.verticalFactor = v, in.horizontalFactor = h;
@@ -60,7 +67,11 @@ void PatternScaler::scaleScreened(int pixelType, const uint8_t* const* planes, u
             m_scalor->selectAlgorithm(pixelType, v, h, 1, 3, 1, 0, 0, nullptr, nullptr);
             m_scalor->setInputBuffer(&in);
             m_scalor->setOutputBuffer(&out);
-            m_scalor->forwardParameters(nullptr);
+            try {
+                m_scalor->forwardParameters(nullptr);
+            } catch (const std::exception&) {
+                stopped = true; // a block the scaler refuses stops the pattern; what it wrote stays
+            }
         }
     // The blocks are this call's: the scalor keeps no pointer to them past it.
     m_scalor->setInputBuffer(nullptr);

@@ -9,6 +9,7 @@ namespace qz::raster {
 bool StripTarget::attach(const Geometry& g)
 {
     m_g = Geometry {};
+    m_mergerReady = false;
     updateClip();
     const int planes = g.colourMode == 1 ? 3 : (g.colourMode == 2 ? 4 : 1);
     const int bitsPerPixel = g.colourMode == 3 ? 8 : (g.colourMode == 4 ? 24 : 1);
@@ -19,25 +20,93 @@ bool StripTarget::attach(const Geometry& g)
         if (!g.planes[p])
             return false;
     m_g = g;
+    attachMerger();
     updateClip();
     setBlack();
     return true;
 }
 
+void StripTarget::attachMerger()
+{
+    // The merger takes byte offsets and pixel positions of 32 bits, and one-bit lines of whole
+    // 32-bit words; a strip it refuses keeps the strip's own routines.
+    if (int64_t(m_g.lineBytes) * m_g.rows > int64_t(UINT32_MAX) || m_g.width == 0)
+        return;
+    if (!m_merger) {
+        PtrOf<CBA_IBase> part;
+        if (QZ_C_Merger::CreateInstance(QZ_C_Merger::classId(), QZ_I_Merger::iid(), part) != 1)
+            return;
+        m_merger = interfaceCast<QZ_I_Merger>(part);
+        if (!m_merger)
+            return;
+    }
+    static constexpr uint8_t kPlanes[5] = { 1, 3, 4, 1, 1 };
+    static constexpr uint8_t kBits[5] = { 1, 1, 1, 8, 24 };
+    static constexpr uint8_t kFormat[5] = { FormatBilevel, Format3x1, Format4x1, FormatGrey8, FormatRGB24 };
+    const int m = m_g.colourMode;
+    m_mergerReady = m_merger->setDestination(
+                        m_g.planes, kPlanes[m], 0, 0, m_g.rows, m_g.width, m_g.lineBytes, kBits[m], kFormat[m])
+        == 1;
+}
+
+bool StripTarget::mergerInk()
+{
+    if (!m_mergerReady || m_pattern || generalRop())
+        return false;
+    if (m_tiled)
+        for (const Tile& t : m_tiles)
+            if (t.data)
+                return false;
+    // Black on the one-bit modes is the ink of every plane (one, three) or of K alone (four
+    // planes: added, the C, M and Y of the page kept); grey and RGB are copied.
+    switch (m_g.colourMode) {
+    case 0:
+        return (m_planeMask & 1) && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
+    case 1:
+        return m_planeMask == 7 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(12) == 1;
+    case 2:
+        return m_planeMask == 8 && m_merger->setSourceBlack() == 1 && m_merger->setRopCode(8) == 1;
+    case 3:
+        return m_merger->setSourceGrey(m_grey) == 1 && m_merger->setRopCode(12) == 1;
+    case 4:
+        return m_merger->setSourceColor(m_rgb[0], m_rgb[1], m_rgb[2]) == 1 && m_merger->setRopCode(12) == 1;
+    default:
+        return false;
+    }
+}
+
+const char* StripTarget::mergePainter() const
+{
+    if (m_span != SpanRoutine::kMerger)
+        return nullptr;
+    const auto* merger = dynamic_cast<const QZ_C_Merger*>(m_merger.get());
+    return merger ? merger->context().painterName() : nullptr;
+}
+
 void StripTarget::updateClip()
 {
     m_clip = Clip { m_g.firstRow, lastRow(), 0, int64_t(m_g.width) - 1 };
-    if (!m_windowed)
+    if (m_windowed) {
+        m_clip.row0 = std::max(m_clip.row0, m_window.row0);
+        m_clip.row1 = std::min(m_clip.row1, m_window.row1);
+        m_clip.column0 = std::max(m_clip.column0, m_window.column0);
+        m_clip.column1 = std::min(m_clip.column1, m_window.column1);
+    }
+    if (!m_mergerReady)
         return;
-    m_clip.row0 = std::max(m_clip.row0, m_window.row0);
-    m_clip.row1 = std::min(m_clip.row1, m_window.row1);
-    m_clip.column0 = std::max(m_clip.column0, m_window.column0);
-    m_clip.column1 = std::min(m_clip.column1, m_window.column1);
+    // The merger's box in its own lines and pixels (right and bottom exclusive). Spans reach it
+    // clipped already; an empty clip sends none.
+    const auto within = [](int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); };
+    const int64_t rows = m_g.rows, width = m_g.width;
+    m_merger->setClip(within(m_clip.column0, 0, width), within(m_clip.row0 - m_g.firstRow, 0, rows),
+        within(m_clip.column1 + 1, 0, width), within(m_clip.row1 + 1 - m_g.firstRow, 0, rows));
 }
 
 void StripTarget::chooseSpanRoutine()
 {
-    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask) || generalRop())
+    if (mergerInk())
+        m_span = SpanRoutine::kMerger;
+    else if (m_g.colourMode != 0 || (m_pattern && !m_solidMask) || generalRop())
         m_span = SpanRoutine::kRect;
     else if (m_pattern)
         m_span = SpanRoutine::kOpaque;
@@ -574,6 +643,12 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
             gather(r, c0, c1);
         return;
     }
+    if (m_span == SpanRoutine::kMerger) {
+        const size_t offset = size_t(row0 - m_g.firstRow) * size_t(m_g.lineBytes);
+        m_merger->mergeRect(uint32_t(offset), uint32_t(row0 - m_g.firstRow), uint32_t(row1 + 1 - m_g.firstRow),
+            int32_t(c0), uint32_t(c1 - c0 + 1));
+        return;
+    }
     const bool general = generalRop();
     for (int64_t r = row0; r <= row1; ++r) {
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
@@ -640,6 +715,9 @@ void StripTarget::beginUnion()
         // An opaque pattern replaces every column whatever the ink's planes.
         if (!opaqueInWord(row, offset, c0, c1))
             opaqueRow(row, offset, c0, c1);
+        break;
+    case SpanRoutine::kMerger:
+        m_merger->mergeSpan(uint32_t(offset), uint32_t(row - m_g.firstRow), int32_t(c0), uint32_t(c1 - c0 + 1));
         break;
     case SpanRoutine::kNone:
     case SpanRoutine::kRect:

@@ -1,6 +1,8 @@
 #pragma once
 // The host's strip planes as the rasterizer paints them: one span or rectangle at a time, in the
 // current ink, columns clipped to the strip width and rows to the strip.
+#include "image/QZ_C_Merger.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +11,14 @@ namespace qz::raster {
 
 class StripTarget {
 public:
+    StripTarget() = default;
+    // A target owns its merger, attached to its own planes: not shared by copies. A target
+    // moved from is attached again before it paints.
+    StripTarget(const StripTarget&) = delete;
+    StripTarget& operator=(const StripTarget&) = delete;
+    StripTarget(StripTarget&&) = default;
+    StripTarget& operator=(StripTarget&&) = default;
+
     // Colour modes: 0 one 1-bit plane, 1 three 1-bit planes (C, M, Y), 2 four (C, M, Y, K),
     // 3 one 8-bit grey plane (0 is black), 4 one 24-bit RGB plane.
     struct Geometry {
@@ -102,6 +112,11 @@ public:
     void beginUnion();
     void endUnion();
 
+    // The merger painter that paints the spans and rectangles of the current ink (its name), or
+    // nullptr while the strip's own routines paint them (tiles, patterns, raster operations other
+    // than 8 and 12, inks of some planes only, or a strip the merger does not take).
+    const char* mergePainter() const;
+
 private:
     // A tile's rows repeated to `period` bytes (a multiple of its width in bits, at least 8
     // bytes) and then 8 bytes more, so any byte phase starts 8 bytes of the repetition: spans
@@ -143,9 +158,17 @@ private:
     // How a span of the current ink and raster operation is painted, chosen when they change:
     // the one-plane mode's rows directly (kNone when the ink leaves plane 0 alone), the other
     // modes and operations through mergeRect.
-    enum class SpanRoutine : uint8_t { kNone, kBits, kTileBits, kOpaque, kRect };
+    enum class SpanRoutine : uint8_t { kNone, kBits, kTileBits, kOpaque, kRect, kMerger };
     void chooseSpanRoutine();
     SpanRoutine m_span { SpanRoutine::kNone };
+
+    // The raster-merge component attached to the strip's planes: solid inks under 8 and 12 are
+    // painted by its painters (source and code set when the ink changes, the clip box when the
+    // strip or the window does). Rows are the strip's, byte offsets those of the strip's lines.
+    void attachMerger();
+    bool mergerInk();
+    PtrOf<QZ_I_Merger> m_merger;
+    bool m_mergerReady { false };
 
     // The rows and columns spans and rectangles paint: the strip's, inside the window when one
     // is set, so a span is clipped once for both. Empty while no strip is attached.

@@ -193,14 +193,8 @@ void QZ_Scalor::getClippedTargetWindow(ScaleWindow& out) const
 
 void QZ_Scalor::forwardParameters(void*)
 {
-    m_lastError.clear();
-    if (!m_algorithm)
-        return;
-    // A run that refuses its blocks stops there (lines already written stay); nothing thrown
-    // leaves the kernel, the caller reports lastError().
-    try {
+    // A run that refuses its blocks throws its text to the caller and stops there; the lines
+    // already written stay.
+    if (m_algorithm)
         m_algorithm->scale();
-    } catch (const std::exception& e) {
-        m_lastError = e.what();
-    }
 }

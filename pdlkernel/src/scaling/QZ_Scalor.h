@@ -37,10 +37,9 @@ public:
     void getTargetWindow(ScaleWindow& out) const;
     void getClippedTargetWindow(ScaleWindow& out) const;
     // One run of the held algorithm; `record` is passed along unread. A run the algorithm
-    // refuses ("Only support mode CD_MONO!") stops, and its text is kept in lastError().
+    // refuses throws its text (std::runtime_error "Only support mode CD_MONO!") and stops there;
+    // the lines already written stay.
     void forwardParameters(void* record);
-    // The text of the last run's failure, empty when it ran through.
-    const std::string& lastError() const { return m_lastError; }
 
     // Sizes the bilevel algorithms' scratch lines for strips of up to `pixels` pixels.
     void setMaxStripWidth(int32_t pixels);
@@ -53,5 +52,4 @@ private:
     DitherMatrixSet m_ditherMatrices;
     std::unique_ptr<ScalingAlgorithms> m_algorithm;
     int32_t m_maxStripWidth { 0 };
-    std::string m_lastError;
 };

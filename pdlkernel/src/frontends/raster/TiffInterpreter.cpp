@@ -30,6 +30,9 @@ using namespace tifferror;
 namespace {
 
 constexpr uint32_t kLimit = 0x80000000u; // sizes of 2^31 and more are refused
+// The most blank image rows, in bytes of decoded rows, left for one damaged strip or tile: a
+// strip whose rows past its damage are more than a page's image holds cannot be completed.
+constexpr uint64_t kMaxBlankBytes = uint64_t(64) << 20;
 constexpr uint32_t kReverseChunk = 4096;
 
 const uint8_t* reverseTable()
@@ -861,12 +864,17 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
             m_unitEnded = 1;
             break;
         }
-        if (st & (qz::kDataError | qz::kFatal))
+        if (st & qz::kFatal) {
+            setStatus(kDecodeError);
             return dataError();
-        if (st & qz::kEndOfData) {
-            // An end code before the unit's rows: images given directly end there.
+        }
+        if ((st & qz::kDataError) && m_direct)
+            return dataError();
+        if (st & (qz::kDataError | qz::kEndOfData)) {
+            // An impossible code, or an end code before the unit's rows: the rest of the unit is
+            // ignored (an image given directly ends at its end code quietly).
             if (!m_direct)
-                return dataError();
+                damagedUnit();
             m_unitEnded = 1;
             break;
         }
@@ -882,13 +890,31 @@ bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
     return true;
 }
 
+uint32_t TiffInterpreter::unitRow() const
+{
+    const uint32_t first = m_layoutMode == 1 ? m_rowsDone + (m_bandActive ? m_band.rows : 0) - m_unitDone : m_tileRow;
+    return first + m_unitDone;
+}
+
+void TiffInterpreter::damagedUnit()
+{
+    if (m_unitDamaged)
+        return;
+    m_unitDamaged = true;
+    if (m_warnedOfDamage)
+        return;
+    std::snprintf(m_warningText, sizeof m_warningText,
+        "TIFF: damaged data in %s %u at row %u; the rest of it is left blank", m_layoutMode == 1 ? "strip" : "tile",
+        m_unitIndex, unitRow());
+    m_warningFresh = m_warnedOfDamage = true;
+}
+
 bool TiffInterpreter::dataError()
 {
     if (m_aborted)
         return false;
-    const uint32_t first = m_layoutMode == 1 ? m_rowsDone + (m_bandActive ? m_band.rows : 0) - m_unitDone : m_tileRow;
     std::snprintf(m_reasonText, sizeof m_reasonText, "TIFF: damaged data in %s %u at row %u",
-        m_layoutMode == 1 ? "strip" : "tile", m_unitIndex, first + m_unitDone);
+        m_layoutMode == 1 ? "strip" : "tile", m_unitIndex, unitRow());
     m_rejectReason = m_reasonText;
     // The band being filled may hold what the damage decoded: it is not drawn.
     freeBand();
@@ -912,12 +938,17 @@ bool TiffInterpreter::finishUnit()
         if (!takeRows())
             return false;
         if ((st & (qz::kDataError | qz::kFatal)) && !m_direct && !m_cutOff)
-            return dataError();
+            damagedUnit();
     }
-    // A unit whose data ends before its rows is damaged; a file cut off inside the data, or an
-    // image given directly, has the rows it lacks drawn blank.
+    // A unit whose data ends before its rows is damaged; its rows past the damage are drawn
+    // blank (as are those a file cut off inside the data, or an image given directly, lacks),
+    // unless they are more than a page's image holds: then the image cannot be completed.
     if (!m_aborted && unitRowsLeft() > 0 && !m_direct && !m_cutOff)
+        damagedUnit();
+    if (!m_aborted && m_unitDamaged && uint64_t(unitRowsLeft()) * m_decodedBpl > kMaxBlankBytes) {
+        setStatus(kDecodeError);
         return dataError();
+    }
     if (!m_aborted && m_padRows && unitRowsLeft() > 0 && !blankRows(unitRowsLeft()))
         return false;
     if (m_layoutMode == 2 && !m_aborted) {
@@ -960,6 +991,7 @@ int TiffInterpreter::imageData(const uint8_t* data, uint32_t length, uint32_t re
         m_unitDone = 0;
         m_unitBytesDecoded = 0;
         m_unitEnded = 0;
+        m_unitDamaged = false;
         if (imageComplete()) {
             m_unitExpected = 0;
             m_unitEnded = 1;
@@ -1017,6 +1049,7 @@ void TiffInterpreter::resetImage()
 {
     freeBand();
     m_warnedOfImage = false;
+    m_warnedOfDamage = false;
     m_newSubfileTypeSeen = 0;
     m_newSubfileType = 0;
     m_subfileTypeSeen = 0;

@@ -213,10 +213,16 @@ private:
     // Horizontal differencing (predictor 2) of 16-bit samples undone on a decoded row.
     void undoPredictor16(uint8_t* row) const;
     bool decodePiece(const uint8_t* data, uint32_t length);
-    // The data of the current strip or tile cannot be decoded (an impossible code, a run past the
-    // row, data that ends before its rows): the image ends with a data error naming the unit and
-    // the row. False.
+    // The image cannot be completed (the decompressor gave up, or a damaged unit's missing rows
+    // are more than may be left blank): it ends with a data error naming the unit and the row.
+    // False.
     bool dataError();
+    // Damaged data in the current strip or tile (an impossible code, an end code or the end of
+    // its data before its rows): the rest of its data is ignored and its missing rows are left
+    // blank in finishUnit; the first damaged unit of an image is warned of.
+    void damagedUnit();
+    // The image row the current unit has reached.
+    uint32_t unitRow() const;
     void resetImage();
     uint32_t unitRowsLeft() const { return m_unitExpected - m_unitDone; }
     bool imageComplete() const;
@@ -229,6 +235,7 @@ private:
     char m_warningText[112] {};
     bool m_warningFresh { false };
     bool m_warnedOfImage { false };
+    bool m_warnedOfDamage { false };
 
     // Tag values.
     int m_newSubfileTypeSeen { 0 };
@@ -299,6 +306,7 @@ private:
     int m_begun { 0 };
     int m_unitStart { 1 };
     int m_unitEnded { 0 };
+    bool m_unitDamaged { false };
     int m_bandActive { 0 };
     int m_placed { 0 };
     bool m_padRows { true };

@@ -650,3 +650,117 @@ TEST(StripTargetWindow, SpansFollowEveryChangeOfInkAndOperation)
         }
     }
 }
+
+// Solid inks under codes 8 and 12 are painted by the merger's painters; what they paint is the
+// per-pixel model of the ink: one-bit planes of the ink set (black on four planes: K added, C,
+// M and Y kept), grey and RGB pixels replaced.
+TEST(StripTargetMerger, SolidInksPaintedByTheMergerPainters)
+{
+    struct Case {
+        int mode;
+        uint8_t planeMask, grey;
+        uint8_t rgb[3];
+        uint8_t rop;
+        const char* painter;
+    };
+    const Case cases[] = {
+        { 0, 1, 0, {}, 12, "fillInk1" },
+        { 0, 1, 0, {}, 8, "fillInk1" },
+        { 1, 7, 0, {}, 12, "fillInk3" },
+        { 2, 8, 0, {}, 12, "orBlack4" },
+        { 3, 0, 77, {}, 8, "fillGrey8" },
+        { 3, 0, 255, {}, 12, "fillWhite8" },
+        { 4, 0, 0, { 10, 200, 30 }, 12, "fillColor24" },
+    };
+    struct Paint {
+        int64_t row0, row1, column, count;
+    };
+    // Spans (one row) and rectangles across the strip's edges, word edges and the window.
+    const Paint paints[] = { { 100, 100, 0, 1 }, { 101, 101, 31, 2 }, { 102, 102, 5, 300 }, { 103, 103, -9, 20 },
+        { 104, 104, 290, 40 }, { 98, 101, 60, 70 }, { 106, 140, 33, 64 }, { 105, 105, 200, 0 } };
+    const int32_t width = 301, firstRow = 100, rows = 8;
+    for (const Case& k : cases)
+        for (bool windowed : { false, true }) {
+            SCOPED_TRACE(
+                "mode " + std::to_string(k.mode) + " rop " + std::to_string(k.rop) + (windowed ? " windowed" : ""));
+            const int bpp = k.mode == 3 ? 8 : (k.mode == 4 ? 24 : 1);
+            const int planes = k.mode == 1 ? 3 : (k.mode == 2 ? 4 : 1);
+            const int32_t lineBytes = (width * bpp + 31) / 32 * 4; // whole words, as the merger takes them
+            std::vector<std::vector<uint8_t>> page, want;
+            Bytes noise { uint64_t(k.mode * 10 + k.rop) };
+            StripTarget target;
+            StripTarget::Geometry g;
+            g.colourMode = k.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = firstRow, g.rows = rows;
+            for (int p = 0; p < planes; ++p)
+                page.push_back(noise.take(size_t(lineBytes) * rows));
+            for (int p = 0; p < planes; ++p)
+                g.planes[p] = page[size_t(p)].data();
+            want = page;
+            ASSERT_TRUE(target.attach(g));
+            target.setInk(k.planeMask, k.grey, k.rgb);
+            target.setRasterOperation(k.rop, true);
+            ASSERT_NE(target.mergePainter(), nullptr);
+            EXPECT_STREQ(target.mergePainter(), k.painter);
+            const int64_t w0 = windowed ? 102 : firstRow, w1 = windowed ? 106 : firstRow + rows - 1;
+            const int64_t c0 = windowed ? 40 : 0, c1 = windowed ? 250 : width - 1;
+            if (windowed)
+                target.setWindow(w0, w1, c0, c1);
+            for (const Paint& paint : paints) {
+                if (paint.row0 == paint.row1)
+                    target.mergeSpan(paint.row0, paint.column, paint.count);
+                else
+                    target.mergeRect(paint.row0, paint.row1, paint.column, paint.count);
+                for (int64_t r = std::max(paint.row0, w0); r <= std::min(paint.row1, w1); ++r)
+                    for (int64_t c = std::max(paint.column, c0); c <= std::min(paint.column + paint.count - 1, c1);
+                         ++c) {
+                        const size_t line = size_t(r - firstRow) * size_t(lineBytes);
+                        if (bpp == 1) {
+                            for (int p = 0; p < planes; ++p)
+                                if (k.planeMask & (1u << p))
+                                    want[size_t(p)][line + size_t(c / 8)] |= uint8_t(0x80u >> (c % 8));
+                        } else if (bpp == 8) {
+                            want[0][line + size_t(c)] = k.grey;
+                        } else {
+                            for (int b = 0; b < 3; ++b)
+                                want[0][line + 3 * size_t(c) + size_t(b)] = k.rgb[b];
+                        }
+                    }
+            }
+            for (int p = 0; p < planes; ++p)
+                EXPECT_EQ(page[size_t(p)], want[size_t(p)]) << "plane " << p;
+        }
+}
+
+// Inks the painters do not paint as the strip does stay with the strip's own routines: tiles,
+// some planes of three, a code applied pixel by pixel, lines of the one-bit modes that are not
+// whole 32-bit words.
+TEST(StripTargetMerger, OtherInksAndStripsKeepTheStripRoutines)
+{
+    std::vector<uint8_t> plane(64 * 4, 0), narrow(38 * 4, 0), c(64 * 4), m(64 * 4), y(64 * 4);
+    const uint8_t tile[4] = { 0xAA, 0xAA, 0xAA, 0xAA };
+    StripTarget target;
+    StripTarget::Geometry g;
+    g.colourMode = 0, g.width = 301, g.lineBytes = 64, g.rows = 4, g.planes[0] = plane.data();
+    ASSERT_TRUE(target.attach(g));
+    EXPECT_STREQ(target.mergePainter(), "fillInk1");
+    const StripTarget::Tile tiles[4] = { { tile, 8, 1, 1 } };
+    target.setTiles(tiles);
+    EXPECT_EQ(target.mergePainter(), nullptr);
+    target.setInk(1, 0, { 0, 0, 0 });
+    target.setRasterOperation(6, false);
+    EXPECT_EQ(target.mergePainter(), nullptr);
+    target.setRasterOperation(12, true);
+    EXPECT_STREQ(target.mergePainter(), "fillInk1");
+
+    g.lineBytes = 38, g.planes[0] = narrow.data();
+    ASSERT_TRUE(target.attach(g));
+    EXPECT_EQ(target.mergePainter(), nullptr);
+    target.mergeSpan(1, 3, 5);
+    EXPECT_EQ(narrow[38], 0x1F);
+
+    g.colourMode = 1, g.lineBytes = 64, g.planes[0] = c.data(), g.planes[1] = m.data(), g.planes[2] = y.data();
+    ASSERT_TRUE(target.attach(g));
+    EXPECT_STREQ(target.mergePainter(), "fillInk3");
+    target.setInk(2, 0, { 0, 0, 0 });
+    EXPECT_EQ(target.mergePainter(), nullptr);
+}

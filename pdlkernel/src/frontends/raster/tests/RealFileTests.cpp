@@ -1,7 +1,7 @@
 // TIFF and JPEG files written at test time by independent programs (ImageMagick's convert,
 // libtiff's tiffcp, cjpeg) rendered by the stand-in host: each page equals the writer's own
 // decoding (tiffcp -c none, djpeg) where the page is a copy of the image, a refused form names its
-// reason, and damaged data ends the section with a data error and no page.
+// reason, and a damaged strip leaves its rest blank.
 #include "TiffTestFiles.h"
 #include "frontends/raster/tests/RasterTestSupport.h"
 
@@ -135,12 +135,12 @@ protected:
         return most;
     }
 
-    // A copy of `file` with one byte of its first strip's data inverted, `at` of the way in. In
+    // A copy of `file` with one byte of the data of its strip `piece` inverted, `at` of the way in. In
     // PackBits data the first repeat header from there becomes a literal run of 128 bytes, so the
     // data ends before the strip's rows.
-    fs::path damaged(const fs::path& file, double at, bool packBits = false)
+    fs::path damaged(const fs::path& file, double at, bool packBits = false, size_t piece = 0)
     {
-        const auto strip = pktest::readTiff(file.string()).pieces.at(0);
+        const auto strip = pktest::readTiff(file.string()).pieces.at(piece);
         auto bytes = readBytes(file.string());
         const auto where = std::search(bytes.begin(), bytes.end(), strip.begin(), strip.end());
         EXPECT_NE(where, bytes.end());
@@ -446,13 +446,16 @@ TEST_F(RealFiles, OrdinaryPhotosRenderWithTheHostsDefaults)
     EXPECT_NE(refused.stderrText.find(" MB, the heap holds "), std::string::npos);
 }
 
-// One byte inverted in the strip data of what tiffcp writes (files tiffinfo -D rejects): the
-// section fails with the kernel's data error and a message naming the strip and row, and no page
-// is delivered. The undamaged file renders.
-TEST_F(RealFiles, DamagedStripDataIsADataError)
+// One byte inverted in the third strip of what tiffcp writes (files tiffinfo -D rejects): the
+// rest of that strip is left blank, the other strips print as libtiff decodes the undamaged file,
+// and the run warns of the strip and the row where its data failed.
+TEST_F(RealFiles, ADamagedStripIsLeftBlankAndTheOtherStripsPrint)
 {
-    const fs::path grey = picture("grey.tif", "-colorspace Gray -depth 8");
-    const fs::path mono = picture("mono.tif", "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1");
+    // WhiteIsZero, so that the blank rows (sample value 0) are paper.
+    const fs::path grey = picture("grey.tif", "-colorspace Gray -depth 8 -define quantum:polarity=min-is-white");
+    const fs::path mono = picture("mono.tif",
+        "-colorspace Gray -dither FloydSteinberg -monochrome -type bilevel -depth 1 -define "
+        "quantum:polarity=min-is-white");
     struct Case {
         const char* name;
         const fs::path& source;
@@ -462,26 +465,43 @@ TEST_F(RealFiles, DamagedStripDataIsADataError)
     };
     const Case cases[] = {
         { "lzw", grey, "-c lzw", 0.3, false },
-        { "lzw-predictor", grey, "-c lzw:2", 0.5, false },
+        { "lzw-predictor", grey, "-c lzw:2", 0.3, false },
         { "packbits", grey, "-c packbits", 0.3, true },
         { "g4", mono, "-c g4", 0.3, false },
         { "g3-2d", mono, "-c g3:2d", 0.3, false },
         { "g3-1d", mono, "-c g3:1d", 0.4, false },
     };
+    constexpr uint32_t kRowsPerStrip = 16, kStrip = 2, kWidth = 181, kHeight = 97;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path good = root.path() / (std::string(c.name) + ".tif");
-        sh("tiffcp " + std::string(c.options) + " " + q(c.source) + " " + q(good));
-        const fs::path bad = damaged(good, c.at, c.packBits);
+        sh("tiffcp -r " + std::to_string(kRowsPerStrip) + " " + std::string(c.options) + " " + q(c.source) + " "
+            + q(good));
+        const fs::path bad = damaged(good, c.at, c.packBits, kStrip);
         EXPECT_NE(sh("tiffinfo -D " + q(bad) + " 2>&1 >/dev/null || true"), "") << "libtiff reads it";
         const Rendered fine = render(good);
-        EXPECT_EQ(fine.status, 0) << fine.stderrText;
-        EXPECT_EQ(fine.pages, 1);
+        ASSERT_EQ(fine.status, 0) << fine.stderrText;
+        EXPECT_EQ(largestDifference(fine, reference(good), kWidth, kHeight), 0);
         const Rendered r = render(bad);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.pages, 0);
-        EXPECT_TRUE(r.traced("error 0x200"));
-        EXPECT_NE(r.stderrText.find("TIFF: damaged data in strip 0 at row "), std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.status, 0) << r.stderrText;
+        ASSERT_EQ(r.pages, 1);
+        ASSERT_EQ(r.width, fine.width);
+        ASSERT_EQ(r.height, fine.height);
+        const std::string said = "warning: section 1: TIFF: damaged data in strip 2 at row ";
+        const size_t at = r.stderrText.find(said);
+        ASSERT_NE(at, std::string::npos) << r.stderrText;
+        const uint32_t damageRow = uint32_t(std::stoul(r.stderrText.substr(at + said.size())));
+        EXPECT_GE(damageRow, kStrip * kRowsPerStrip);
+        EXPECT_LT(damageRow, (kStrip + 1) * kRowsPerStrip);
+        const size_t line = size_t(r.width) * 3;
+        for (uint32_t y = 0; y < r.height; ++y) {
+            const std::string got = r.rgb.substr(y * line, line);
+            if (y < kStrip * kRowsPerStrip || y >= (kStrip + 1) * kRowsPerStrip) {
+                EXPECT_EQ(got, fine.rgb.substr(y * line, line)) << "row " << y;
+            } else if (y >= damageRow) {
+                EXPECT_EQ(got, std::string(line, '\xFF')) << "row " << y;
+            }
+        }
     }
 }
 

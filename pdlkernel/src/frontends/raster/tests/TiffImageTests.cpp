@@ -462,8 +462,8 @@ TEST_F(TiffImages, RefusedBandPlanesDrainOnceThenGiveUp)
 }
 
 // A strip of a few hundred bytes declaring four million rows is not padded row by row to its
-// end: its data ends (the end-of-block code) long before its rows, a data error, and no band is
-// drawn.
+// end: its data ends (the end-of-block code) long before its rows, more than may be left blank,
+// so the image cannot be completed: a data error, and no band is drawn.
 TEST_F(TiffImages, ImageTooLargeForTheSinkIsRefusedBeforeItsRowsArePadded)
 {
     const fs::path g4 = tiffcp("-c g4 -r 4000000", "long.tif");
@@ -477,6 +477,7 @@ TEST_F(TiffImages, ImageTooLargeForTheSinkIsRefusedBeforeItsRowsArePadded)
         errors |= interpreter.errors();
     }
     EXPECT_TRUE(status & raster::tiffstatus::kRejected);
+    EXPECT_TRUE(status & raster::tiffstatus::kDecodeError);
     EXPECT_TRUE(errors & raster::tifferror::kDataLost);
     EXPECT_EQ(interpreter.rejectReason(), "TIFF: damaged data in strip 0 at row " + std::to_string(kHeight));
     for (const auto& page : sink.pages)
