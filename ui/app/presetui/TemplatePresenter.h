@@ -240,4 +240,3 @@ private:
     std::vector<std::wstring> m_selectedNames;
     Model* m_model { nullptr };
 };
-
