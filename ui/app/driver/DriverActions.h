@@ -53,6 +53,9 @@ public:
     {
     }
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+    MorvuiPresenter* GetPrimary() const { return m_primary; }
+    MorvuiPresenter* GetSecondary() const { return m_secondary; }
+    int GetKind() const { return m_kind; }
 
 private:
     MorvuiPresenter* m_primary { nullptr };

@@ -105,6 +105,8 @@ public:
     bool IsReady() const { return m_ready.load(); }
     SoftProofDialog& GetSoftProofDialog() { return m_dialog; }
     SoftProofModelPort& GetProofModel() { return m_proofModel; }
+    const MenuCallback& GetHelpMenu() const { return m_helpMenu; }
+    const MenuCallback& GetUserMenu() const { return m_userMenu; }
     // How long a worker waits for the preview lock before it gives up.
     void SetPreviewWait(std::chrono::milliseconds wait) { m_previewWait = wait; }
 
@@ -127,8 +129,10 @@ private:
     DriverCancelAction m_cancelAction;
     // Before OK: a password-print job asks for its password first.
     PasswordPrintAction m_passwordPrintAction { this };
-    MenuCallback m_helpMenu { this, nullptr, 1 };
-    MenuCallback m_userMenu { this, nullptr, 2 };
+    // The menu buttons serve this presenter as their second one, with no first (so no options
+    // menu).
+    MenuCallback m_helpMenu { nullptr, this, 1 };
+    MenuCallback m_userMenu { nullptr, this, 2 };
     std::wstring m_title;
     SoftProofDialog m_dialog;
     ProofPagesPort& m_pages;

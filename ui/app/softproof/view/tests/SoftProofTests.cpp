@@ -417,6 +417,24 @@ TEST_F(SoftProofTest, NavigationCallbacksRunTheirOperations)
     EXPECT_EQ(Dialog().IsWarningShown(), shown);
 }
 
+// The window's two menu buttons serve the presenter as their second presenter and have no first
+// one, so the options menu (the first presenter's only) can never open from this window.
+TEST_F(SoftProofTest, MenuButtonsHoldThePresenterAsSecondWithNoFirst)
+{
+    AddPages(1);
+    Make();
+    const struct {
+        const MenuCallback& menu;
+        int kind;
+    } rows[] = { { m_presenter->GetHelpMenu(), 1 }, { m_presenter->GetUserMenu(), 2 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        EXPECT_EQ(row.menu.GetPrimary(), nullptr);
+        EXPECT_EQ(row.menu.GetSecondary(), m_presenter.get());
+        EXPECT_EQ(row.menu.GetKind(), row.kind);
+    }
+}
+
 // Pages that arrived out of order are visited by their numbers.
 TEST_F(SoftProofTest, GoButtonsFollowThePageNumbersWhateverTheOrderOfArrival)
 {
