@@ -14,6 +14,9 @@
 #include "model/DevModeValidation.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
+#include "registry/DriverVersionService.h"
+#include "registry/RegistryCustomPresetsService.h"
+#include "registry/TaggedRegistryValue.h"
 #include "roots/IPrintSettings.h"
 
 using namespace vexa;
@@ -112,6 +115,59 @@ TEST_F(DmDataModelObject, ANewPrinterConfigurationTakesTheRootsBuiltOnTheOldOne)
     // asking again needs the new one.
     ASSERT_NE(object.CreatePrinterConfig(false, false, true, false), nullptr);
     ASSERT_NE(object.CreatePrintSettings(Of(DefaultBytes(handle.get()))), nullptr);
+}
+
+// A printer last used with an older driver: making its configuration converts the presets stored
+// in the old form (from version 2.90 on) and records this driver's version for the printer, so
+// that the upgrade is not made again.
+TEST_F(DmDataModelObject, APrinterConfigurationAfterAnUpgradeConvertsThePresetsOnce)
+{
+    const std::wstring converted = L"<id>SORT_BY_PAGE</id><collate>1</collate><pageOrder>BACK_TO_FRONT</pageOrder>";
+    const struct {
+        const char* what;
+        const wchar_t* driverVersion;
+        const wchar_t* printerVersion;
+        bool presetConverted;
+        const wchar_t* printerVersionAfter; // never lowered
+        bool neededAfter;
+    } rows[] = {
+        { "from 2.90", L"3.00", L"2.90", true, L"2.90", true },
+        { "from an older version", L"2.21.0", L"2.20", false, L"2.21.0", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring name = AddModelPrinter(L"TC52");
+        {
+            DriverVersionService versions(name.c_str());
+            versions.setDriverVersion(row.driverVersion);
+            versions.setPrinterVersion(row.printerVersion);
+            versions.setUpgradeInfo(true);
+            ASSERT_TRUE(versions.isUpgradeNeeded());
+        }
+        RegistryCustomPresetsService store(name.c_str(), nullptr);
+        TaggedRegistryValue old(L"old");
+        old.SetInt(L"id", 1);
+        old.SetBool(L"collate", 1);
+        old.SetInt(L"pageOrder", 1);
+        store.SavePreset(2, old);
+        const auto packed = [&] {
+            for (const auto& record : store.LoadPresets(2)) {
+                if (record->GetName() == L"old") {
+                    return record->GetPackedText();
+                }
+            }
+            return std::wstring();
+        };
+        const std::wstring before = packed();
+        ASSERT_NE(before, converted);
+
+        DataModel object(name.c_str());
+        ASSERT_NE(object.CreatePrinterConfig(false, false, false, false), nullptr);
+        EXPECT_EQ(packed(), row.presetConverted ? converted : before);
+        DriverVersionService after(name.c_str());
+        EXPECT_EQ(after.getPrinterVersion(), row.printerVersionAfter);
+        EXPECT_EQ(after.isUpgradeNeeded(), row.neededAfter);
+    }
 }
 
 } // namespace

@@ -24,10 +24,10 @@ std::wstring Decimal(int number)
 
 } // namespace
 
-LogClient::LogClient(int ownModuleId) noexcept
+LogClient::LogClient() noexcept
 {
     wchar_t path[300] = {};
-    if (!GetModulePath(ownModuleId, module_id::Logging, path, std::size(path)))
+    if (!GetModulePath(LogClientOwnModuleId(), module_id::Logging, path, std::size(path)))
         return;
     m_module = plat::LoadLibraryExW(path, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     if (m_module)
@@ -89,7 +89,7 @@ namespace vexa {
 
 LogClient* GetLogger() noexcept
 {
-    static LogClient client(LogClientOwnModuleId());
+    static LogClient client;
     return &client;
 }
 

@@ -50,6 +50,7 @@ public:
         Bind(GetModuleFolder, "Probe_GetModuleFolder");
         Bind(LogClientBound, "Probe_LogClientBound");
         Bind(Log, "Probe_Log");
+        Bind(LogThroughAnotherClient, "Probe_LogThroughAnotherClient");
         Bind(CallSibling, "Probe_CallSibling");
     }
     ~Probe() { Unload(); }
@@ -68,6 +69,7 @@ public:
     int (*LogClientBound)() {};
     void (*Log)(int, const wchar_t*, const wchar_t*, int, int, const wchar_t*, int) {};
     int (*CallSibling)(int) {};
+    int (*LogThroughAnotherClient)(const wchar_t*) {};
 
 private:
     template <typename F>

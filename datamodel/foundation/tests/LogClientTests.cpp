@@ -43,13 +43,15 @@ TEST(LogClient, ComposesAndWritesThroughTheRealLibrary)
     probe.Log(WithTwoNumbers, L"Registry", L"sizes ", 3, 4, nullptr, 3);
     probe.Log(WithText, L"XmlManager", L"file: ", 0, 0, L"a.xml", 1);
     probe.Log(WithText, L"Data Model", L"no text", 0, 0, nullptr, 1);
+    // A client made without arguments binds beside the same module; the line goes through the
+    // static client all the same.
+    EXPECT_EQ(probe.LogThroughAnotherClient(L"through another"), 1);
 
-    const std::string expected = "^" + kPrefix + R"( <DataModel> plain\r\n)"
-        + kPrefix + R"( <DataModel> DeviceConfig::connect\(\) - m_dynamicDeviceConfig.connect\(\) time=125\r\n)"
-        + kPrefix + R"( <DataModel> An invalid value has been set.-7\r\n)"
-        + kPrefix + R"( <Registry> sizes 3, 4\r\n)"
-        + kPrefix + R"( <XmlManager> file: a.xml\r\n)"
-        + kPrefix + R"( <Data Model> no text\r\n$)";
+    const std::string expected = "^" + kPrefix + R"( <DataModel> plain\r\n)" + kPrefix
+        + R"( <DataModel> DeviceConfig::connect\(\) - m_dynamicDeviceConfig.connect\(\) time=125\r\n)" + kPrefix
+        + R"( <DataModel> An invalid value has been set.-7\r\n)" + kPrefix + R"( <Registry> sizes 3, 4\r\n)" + kPrefix
+        + R"( <XmlManager> file: a.xml\r\n)" + kPrefix + R"( <Data Model> no text\r\n)" + kPrefix
+        + R"( <DataModel> through another\r\n$)";
     const std::string text = LogText(root);
     EXPECT_TRUE(std::regex_match(text, std::regex(expected))) << text;
 }

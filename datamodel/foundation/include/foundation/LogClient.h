@@ -11,7 +11,8 @@
 
 class LogClient {
 public:
-    explicit LogClient(int ownModuleId) noexcept;
+    // Binds qelkpx2log beside the module of the deliverable's own id (LogClientOwnModuleId).
+    LogClient() noexcept;
     ~LogClient();
     LogClient(const LogClient&) = delete;
     LogClient& operator=(const LogClient&) = delete;

@@ -22,6 +22,15 @@ QEL_EXPORT int Probe_LogClientBound()
     return vexa::GetLogger()->IsBound() ? 1 : 0;
 }
 
+// A client made apart from the static one binds the same way; logging through it still goes
+// through the static one.
+QEL_EXPORT int Probe_LogThroughAnotherClient(const wchar_t* message)
+{
+    LogClient other;
+    LogClient::Log(&other, L"DataModel", message, 1);
+    return other.IsBound() ? 1 : 0;
+}
+
 // kind: 0 Log, 1 LogWithNumber, 2 LogWithTwoNumbers, 3 LogWithText. The client passed is null,
 // which must not matter.
 QEL_EXPORT void Probe_Log(int kind, const wchar_t* caller, const wchar_t* message, int first, int second,
