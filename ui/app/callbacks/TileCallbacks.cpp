@@ -40,3 +40,16 @@ int DiscreteTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qela
     m_presenter->OpenDiscreteSettingWindow(1, m_name, event);
     return 0;
 }
+
+NumericTileCallback::NumericTileCallback(std::wstring name, DialogHost* presenter)
+    : m_name(std::move(name)), m_presenter(presenter)
+{
+}
+
+int NumericTileCallback::Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event)
+{
+    UiLog::Write(3, L"NumericTileCallback", L"Executing event");
+    if (event && m_presenter)
+        m_presenter->HandleSettingChange(m_name, event->newValue, nullptr);
+    return 0;
+}

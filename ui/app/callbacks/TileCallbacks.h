@@ -1,6 +1,6 @@
 #pragma once
 // The callbacks of the main dialog's tiles: a click toggles a two-value setting or opens the
-// window or list of the tile's setting.
+// window or list of the tile's setting; a numeric tile's new value goes to its setting.
 #include "toolkit/components/Widget.h"
 
 #include <string>
@@ -33,6 +33,16 @@ class DiscreteTileCallback : public qelan::ItemsActionCallback {
 public:
     DiscreteTileCallback(std::wstring name, DialogHost* presenter);
     int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    std::wstring m_name;
+    DialogHost* m_presenter { nullptr };
+};
+
+class NumericTileCallback : public qelan::IntChangedCallback {
+public:
+    NumericTileCallback(std::wstring name, DialogHost* presenter);
+    int Execute(qelan::IStatefulWidget<int>* source, qelan::ChangeEvent<int>* event) override;
 
 private:
     std::wstring m_name;

@@ -180,7 +180,10 @@ void DriverPresenter::CreateSpecificContent()
 
     if (size && orientation && legend) {
         const bool enabled = IsLegendLinkEnabled();
-        if (HasFoldingChoice())
+        // The legend link is offered where the printer folds by the legend position: the
+        // accounting connection or a device that reports the legend.
+        vexa::IPrinterConfig* config = m_driverModel->GetPrinterConfig();
+        if (HasFoldingChoice() && config && (config->GetConnectOption1() || config->IsLegendAvailable()))
             m_dialog.AddLegendLink(FormatLegendLinkText(legend->GetComputedValue(), enabled), &m_legendWindow, enabled);
         m_dialog.AddPageSetupButton(&m_pageSetup, orientation->GetComputedValue() == 0,
             FormatPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));

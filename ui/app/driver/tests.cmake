@@ -1,7 +1,8 @@
 qel_test(qelui_driver_tests THREADED
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/DriverTests.cpp
   LIBS qel_uitestkit_app qel_uitestkit qelui_dialogwindows qelui_driver qelplat_store_testsupport qelplat_store
-  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file qelkpx2ui)
+  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file qelkpx2ui
+    qelkpx2bccom_standin)
 target_include_directories(qelui_driver_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../accountingwin/tests
   ${CMAKE_CURRENT_LIST_DIR}/../windows/tests)
 # The options menu beside the help menu on a headless main dialog, with the callbacks' test support;

@@ -44,22 +44,6 @@ qelan::Item TileItem(const std::wstring& text, std::uint16_t icon)
     return qelan::Item(1, icon, text, false, false, true);
 }
 
-// A spinner change of a numeric tile, written through the presenter.
-class SpinnerChange final : public qelan::IntChangedCallback {
-public:
-    SpinnerChange(std::wstring name, MorvuiPresenter* presenter) : m_name(std::move(name)), m_presenter(presenter) { }
-    int Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event) override
-    {
-        if (event)
-            m_presenter->HandleSettingChange(m_name, event->newValue, nullptr);
-        return 0;
-    }
-
-private:
-    std::wstring m_name;
-    MorvuiPresenter* m_presenter;
-};
-
 } // namespace
 
 TileBuilder::TileBuilder(MorvuiPresenter& presenter, MorvuiDialog* dialog, int column)
@@ -167,7 +151,7 @@ void TileBuilder::LoadNumericTile(const ui::CQelanTile& tile)
         return;
     const std::wstring title = m_presenter.Text(L"text." + name);
     if (m_model->IsSettingApplicable(strategy)) {
-        std::unique_ptr<SpinnerChange> callback(new (std::nothrow) SpinnerChange(name, &m_presenter));
+        std::unique_ptr<NumericTileCallback> callback(new (std::nothrow) NumericTileCallback(name, &m_presenter));
         if (!callback) {
             UiLog::Write(0, kSource, L"Numeric tile creation failed");
             throw MorvuiException("Cannot create numeric tile call back");

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 #include "dialogwindows/DialogWindows.h"
 #include "DataModelFixture.h"
@@ -65,7 +68,8 @@ bool Logged(const std::wstring& message)
 // given language, and the driver dialog's model and presenter over its default settings.
 class DriverTest : public ::testing::Test {
 protected:
-    void Open(int language)
+    // With a host, the printer is connected through the back-channel stand-in.
+    void Open(int language, const wchar_t* host = nullptr)
     {
         const std::vector<std::pair<std::string, std::string>> texts = {
             { "text.scaling.custom.iso", "{0} %" }, { "text.scaling.custom.aniso", "{0} x {1} %" },
@@ -76,7 +80,8 @@ protected:
         };
         m_folder.WriteLanguage("EN_US", texts);
         m_folder.WriteLanguage("DE_DE", texts);
-        m_printer = std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
+        m_printer = host ? std::make_unique<ui_test::DataModelPrinter>(L"QW7000", host)
+                         : std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
         m_printer->Config()->GetUserConfig()->SetLanguage(language);
         m_settings = m_printer->NewSettings();
         m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
@@ -257,6 +262,64 @@ TEST_F(DriverTest, LegendLinkTexts)
     };
     for (const Row& row : rows)
         EXPECT_EQ(m_presenter->FormatLegendLinkText(row.position, row.enabled), row.text) << row.position;
+}
+
+// The legend link is offered only where the printer folds by the legend: the accounting
+// connection (first connect option) or a device that reports the legend; the page-setup button
+// is there either way.
+class LegendPrinter final : public windows_test::ConfigOverlay {
+public:
+    LegendPrinter(vexa::IPrinterConfig* inner, bool option1, bool legend)
+        : ConfigOverlay(inner), m_option1(option1), m_legend(legend)
+    {
+    }
+    bool GetConnectOption1() const override { return m_option1; }
+    bool IsLegendAvailable() const override { return m_legend; }
+
+private:
+    bool m_option1;
+    bool m_legend;
+};
+
+// On a printer with a folder (the stand-in's "foldertop", two fold programs), so that folding
+// offers a choice.
+class FolderDriverTest : public DriverTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-driver-fixtures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "foldertop.printer")
+            << "finishing=0,0,0,0,1,1\nfoldProgram=DIN fold\nfoldProgram=AFNOR fold\n"
+               "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+               "feeder=1,1,1,1,0,1,plain\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    static inline std::filesystem::path s_fixtures;
+};
+
+TEST_F(FolderDriverTest, LegendLinkNeedsTheConnectOptionOrTheDeviceFlag)
+{
+    Open(17, L"foldertop");
+    ASSERT_TRUE(m_presenter->HasFoldingChoice());
+    const struct {
+        bool option1;
+        bool legend;
+        bool link;
+    } rows[] = { { false, false, false }, { true, false, true }, { false, true, true }, { true, true, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.option1 << row.legend);
+        LegendPrinter printer(m_printer->Config(), row.option1, row.legend);
+        DriverModel model(m_printer->NewSettings(), &printer, 0);
+        DriverPresenter presenter(&model, L"Printing preferences");
+        EXPECT_EQ(presenter.GetDriverDialog().GetLegendLink() != nullptr, row.link);
+        EXPECT_NE(presenter.GetDriverDialog().GetPageSetupButton(), nullptr);
+    }
 }
 
 // Each getter answers its own setting's strategy, of that setting's class.

@@ -7,6 +7,7 @@
 #include "ControlFinder.h"
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
+#include "callbacks/TileCallbacks.h"
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "settings/IPrinterConfig.h"
@@ -384,6 +385,22 @@ TEST_F(PresenterTest, ChangeOfAnUnknownSettingIsLoggedAndIgnored)
     EXPECT_EQ(refused, 2) << "one line per change";
     EXPECT_EQ(presenter->GetPendingChange(), nullptr);
     EXPECT_EQ(presenter->applied, 0);
+}
+
+// A numeric tile's callback logs the event and writes the new value (not the old one) into the
+// tile's setting.
+TEST_F(PresenterTest, NumericTileCallbackWritesTheNewValue)
+{
+    auto presenter = MakePresenter();
+    m_model->UpdateSettingValue(L"copies", 2);
+    NumericTileCallback callback(L"copies", presenter.get());
+    qelan::ChangeEvent<int> event { 2, 5 };
+    m_log.Clear();
+    EXPECT_EQ(callback.Execute(nullptr, &event), 0);
+    EXPECT_EQ(Strategy(L"copies")->GetValue(), 5);
+    EXPECT_EQ(m_log.Messages(L"NumericTileCallback"), std::vector<std::wstring> { L"Executing event" });
+    EXPECT_EQ(callback.Execute(nullptr, nullptr), 0);
+    EXPECT_EQ(Strategy(L"copies")->GetValue(), 5);
 }
 
 TEST_F(PresenterTest, CollateIsApplicableOnlyWithMoreThanOneCopy)
