@@ -6,6 +6,7 @@
 #include "core/UiLog.h"
 #include "dialogwindows/DialogWindows.h"
 #include "gateway/UIManager.h"
+#include "plat/WinUser.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "softproof/model/PagesManager.h"
@@ -14,6 +15,8 @@
 #include "softproof/view/ProofModelPort.h"
 #include "softproof/view/SoftProofPresenter.h"
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -104,22 +107,48 @@ public:
     int Run() override
     {
         UiScriptRunner script;
-        return m_presenter.Run();
+        // New pages and thumbnails reach the window on its own thread, once the window is up.
+        t_shown = this;
+        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, kRefreshPeriodMs, &SoftProofWindow::RefreshTick);
+        const int result = m_presenter.Run();
+        if (timer)
+            plat::KillTimer(nullptr, timer);
+        t_shown = nullptr;
+        return result;
     }
     void Close() override { m_presenter.Stop(); }
-    // The communication thread's calls: the presenter changes the window through the components'
-    // posting forms, which its own thread carries out.
     void ThumbnailReady(std::uint32_t page) override
     {
-        try {
-            m_presenter.RefreshPreview(page, true);
-        } catch (const MorvuiException& error) {
-            UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
-        }
+        std::lock_guard lock(m_arrivedLock);
+        m_thumbnails.push_back(page);
     }
-    void RefreshPages() override { m_presenter.UpdateNavigation(0, true); }
+    void RefreshPages() override { m_pagesChanged = true; }
 
 private:
+    static constexpr plat::UINT kRefreshPeriodMs = 50;
+    static inline thread_local SoftProofWindow* t_shown = nullptr;
+
+    // What the communication thread announced, taken on the window's thread.
+    static void RefreshTick(plat::HWND, plat::UINT, plat::UINT_PTR, plat::DWORD)
+    {
+        if (!t_shown)
+            return;
+        if (t_shown->m_pagesChanged.exchange(false))
+            t_shown->m_presenter.UpdateNavigation(0, false);
+        std::vector<std::uint32_t> thumbnails;
+        {
+            std::lock_guard lock(t_shown->m_arrivedLock);
+            thumbnails.swap(t_shown->m_thumbnails);
+        }
+        for (const std::uint32_t page : thumbnails) {
+            try {
+                t_shown->m_presenter.RefreshPreview(page, false);
+            } catch (const MorvuiException& error) {
+                UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
+            }
+        }
+    }
+
     static std::wstring Caption(const SoftProofModel& model, const std::wstring& printerName)
     {
         ResourceManager::Lease resources(model.GetLanguage());
@@ -131,6 +160,9 @@ private:
     PagesBinding m_pages;
     qelui::preview::SoftProofThumbnailPages<SoftProofModel> m_thumbnailPages;
     SoftProofPresenter m_presenter;
+    std::atomic<bool> m_pagesChanged { false };
+    std::mutex m_arrivedLock;
+    std::vector<std::uint32_t> m_thumbnails;
 };
 
 class LibraryWindows final : public IJobWindows {
