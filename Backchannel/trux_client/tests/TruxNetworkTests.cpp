@@ -148,6 +148,39 @@ TEST_F(TruxNetwork, ExpectedModelAndLanguageOfTheCatalog)
     }
 }
 
+// A model name the table does not hold, exactly as reported, is no model: the connection
+// opens but no catalog is read and no bins are known.
+TEST_F(TruxNetwork, UnknownModelNameOpensWithoutModelOrCatalog)
+{
+    for (const char* model : { "TC99", "tc52" }) {
+        SCOPED_TRACE(model);
+        const auto fixture = root.path() / "model.txt";
+        std::ofstream(fixture) << "manufacturer D\nmodel " << model
+                               << "\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+                                  "bin inputbin_p2 detected plain na_letter_8.5x11in 21590 27940\n"
+                                  "papertype plain 11\n";
+        standin::TruxPrinter printer("127.0.5.37");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(fixture, error)) << error;
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        bccomtest::Records records;
+        BackchannelResult& result = records.result;
+        {
+            bccom::TRUXBackchannel handler(L"127.0.5.37", L"");
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetPrinterModel(), 0);
+            EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
+        }
+        EXPECT_EQ(result.printerModel, 0);
+        EXPECT_EQ(result.mediaCount, 0);
+        EXPECT_EQ(result.feederCount, 0);
+        FreeBackchannelResult(&result);
+        PrinterRegistryStore::release();
+    }
+}
+
 // Status items and level by printer state, status codes, inks and bins (small fixtures).
 TEST_F(TruxNetwork, StatusItemsAndLevel)
 {
