@@ -244,6 +244,14 @@ TEST_F(TruxNetwork, CatalogOfTwoBinsWithOnePaperType)
         ASSERT_EQ(handler.OpenConnection(), 8);
         handler.GetMediaCatalog(&result.mediaCatalog);
         handler.GetFeedersConfiguration(&result.rollFeederCount);
+        // A second call appends the whole cache again behind what is there.
+        bccomtest::Records again;
+        EXPECT_EQ(handler.GetMediaCatalog(&again.result.mediaCatalog), 8);
+        EXPECT_EQ(handler.GetMediaCatalog(&again.result.mediaCatalog), 8);
+        ASSERT_EQ(again.result.mediaCount, 6);
+        EXPECT_EQ(Field(again.result.mediaCatalog[3]->mediaSizeId), L"custom_duvak_10in");
+        EXPECT_EQ(Field(again.result.mediaCatalog[5]->mediaTypeId), L"coated");
+        FreeBackchannelResult(&again.result);
     }
     ASSERT_EQ(result.mediaCount, 3);
     const BackchannelMedia& first = *result.mediaCatalog[0];
