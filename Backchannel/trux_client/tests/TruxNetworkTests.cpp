@@ -802,6 +802,65 @@ TEST_F(TruxNetwork, InterruptedCatalogEndsAtItsFirstFailure)
     }
 }
 
+// The catalog exchange: an empty paper-type list still fires once with empty maps; a media-name
+// reply without the manager's language gives the empty name, stored next to the others; a failed
+// EndResource keeps what was read and stored and goes on with the next paper type.
+TEST_F(TruxNetwork, MediaInfoOfEmptyListMissingLanguageAndFailedEnd)
+{
+    const struct {
+        const char* name;
+        const char* fixture;
+        const char* failing;
+        std::map<std::wstring, std::wstring> names;
+        long starts;
+    } rows[] = {
+        { "empty list", "", "", {}, 0 },
+        { "no name in the language", "papertype plain 31\nname plain EN Plain Paper\n", "", { { L"plain", L"" } }, 1 },
+        { "EndResource fails",
+            "papertype plain 41\nname plain FR Ordinaire\npapertype coated 42\nname coated FR Couche\n", "EndResource",
+            { { L"coated", L"Couche" }, { L"plain", L"Ordinaire" } }, 2 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto fixture = root.path() / "catalog.txt";
+        std::ofstream(fixture) << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+                               << row.fixture;
+        standin::TruxPrinter printer("127.0.5.38");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(fixture, error)) << error;
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        if (*row.failing) {
+            printer.SetFailing(row.failing);
+        }
+        int fired = 0;
+        PrinterMediaInfo info;
+        {
+            TRUXPrinterManager manager(L"127.0.5.38");
+            manager.setLanguage(L"FR");
+            const boost::signals2::scoped_connection slot
+                = manager.printerMediaInfoSignal.connect([&](const PrinterMediaInfo& r) {
+                      info = r;
+                      ++fired;
+                  });
+            manager.requestPrinterMediaInfo();
+            auto& store = PrinterRegistryStore::instance();
+            if (row.starts == 1) {
+                EXPECT_EQ(store.readLanguageValue(kTemporaryCacheKey, L"FR", L"plain", L"unset"), L"");
+                EXPECT_EQ(store.readLanguageValue(kTemporaryCacheKey, L"EN", L"plain", L"unset"), L"Plain Paper");
+            }
+            if (*row.failing) {
+                EXPECT_EQ(store.readValue(kTemporaryCacheKey, L"41", L""), L"plain");
+                EXPECT_EQ(store.readValue(kTemporaryCacheKey, L"42", L""), L"coated");
+            }
+        }
+        EXPECT_EQ(fired, 1);
+        EXPECT_TRUE(info.valid);
+        EXPECT_EQ(info.mediaNames, row.names);
+        const auto ops = printer.Operations();
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "StartResource"), row.starts);
+    }
+}
+
 // Mend: the manager leaves the process's locale alone.
 TEST(TruxManager, LeavesTheLocaleAlone)
 {
