@@ -51,6 +51,10 @@ std::map<std::wstring, std::int32_t> ModelsIn(bool (*accept)(std::int32_t))
 
 } // namespace
 
+const TruxKeyTexts TruxKeys { L"medium", L"borderlessprint", L"availableprint_purpose", L"print_purpose",
+    L"printquality_rgb", L"photo", L"cad", L"all", L"medianame", L"medianame_item", L"outputbin_p1", L"outputbin_p2",
+    L"auto", L",", L"trux:color", L"trux:level", L"<xmlattr>.physicalinputbin" };
+
 const std::map<std::wstring, std::int32_t> TruxErrorCodes = Group({
     { 5, { L"1340", L"1753" } },
     { 11, { L"1000", L"1001", L"1002", L"1005", L"1006", L"100A", L"100B", L"1012", L"1024", L"1025", L"1034",

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <vector>
 #include "bccom/Tables.h"
 
 using namespace bccom;
@@ -50,6 +51,19 @@ TEST(BccomTables, LookupsAreExactWithTheirDefaults)
 
 // The model names are the data model's: every printer document names a model the tables know,
 // and the command-protocol family holds the 22 codes 56 to 77.
+// The reply readers' keys, in the order of the shared header.
+TEST(BccomTables, TruxKeysAreTheReplyTexts)
+{
+    const TruxKeyTexts& k = TruxKeys;
+    const std::vector<std::wstring> keys { k.medium, k.borderlessPrint, k.availablePrintPurpose, k.printPurpose,
+        k.printQualityRgb, k.photo, k.cad, k.all, k.mediaName, k.mediaNameItem, k.outputBinP1, k.outputBinP2, k.autoBin,
+        k.delimiter, k.color, k.level, k.physicalInputBin };
+    const std::vector<std::wstring> texts { L"medium", L"borderlessprint", L"availableprint_purpose", L"print_purpose",
+        L"printquality_rgb", L"photo", L"cad", L"all", L"medianame", L"medianame_item", L"outputbin_p1",
+        L"outputbin_p2", L"auto", L",", L"trux:color", L"trux:level", L"<xmlattr>.physicalinputbin" };
+    EXPECT_EQ(keys, texts);
+}
+
 TEST(BccomTables, ModelNamesAgreeWithThePrinterDocuments)
 {
     ASSERT_EQ(TruxModelCodes.size(), 22u);

@@ -6,12 +6,14 @@
 #include <sstream>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
+#include "bccom/Tables.h"
 #include "plat/Text.h"
 
 namespace CComm {
 namespace {
 
 using Tree = boost::property_tree::wptree;
+const bccom::TruxKeyTexts& K = bccom::TruxKeys;
 
 const std::wstring kParamSet = L"cmd.trux:contents.trux:param_set";
 const std::wstring kDeclBlank = L"<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
@@ -150,7 +152,7 @@ const Tree* Child(const Tree& tree, const std::wstring& path)
     return child ? &*child : nullptr;
 }
 
-bool Contains(const std::list<std::wstring>& pieces, const wchar_t* piece)
+bool Contains(const std::list<std::wstring>& pieces, const std::wstring& piece)
 {
     for (const auto& p : pieces)
         if (p == piece)
@@ -323,7 +325,7 @@ PrinterInkInfo readPrinterInkInfo(const std::wstring& reply)
     PrinterInkInfo info;
     if (const Tree* markers = Child(tree, kParamSet + L".trux:marker_info")) {
         for (const auto& entry : *markers) {
-            const std::wstring colour = Text(entry.second, L"trux:color");
+            const std::wstring colour = Text(entry.second, K.color);
             std::int32_t* level = colour == L"MBK" ? &info.levelMBK
                 : colour == L"BK"                 ? &info.levelBK
                 : colour == L"Y"                  ? &info.levelY
@@ -331,7 +333,7 @@ PrinterInkInfo readPrinterInkInfo(const std::wstring& reply)
                 : colour == L"C"                  ? &info.levelC
                                                   : nullptr;
             if (level)
-                *level = Integer(entry.second, L"trux:level", -1);
+                *level = Integer(entry.second, K.level, -1);
         }
     }
     info.valid = true;
@@ -346,7 +348,7 @@ MediaSourceInfo readMediaSourceInfo(const std::wstring& reply)
     if (const Tree* bins = Child(tree, kParamSet + L".trux:inputbin_status")) {
         for (const auto& bin : *bins) {
             MediaSourceItem item;
-            item.inputBin = Text(bin.second, L"<xmlattr>.physicalinputbin");
+            item.inputBin = Text(bin.second, K.physicalInputBin);
             item.mediaDetected = Text(bin.second, L"trux:detection") == L"detected";
             if (params) {
                 for (const auto& child : *params) {
@@ -354,7 +356,7 @@ MediaSourceInfo readMediaSourceInfo(const std::wstring& reply)
                     if (key != L"trux:current_custom_papertype" && key != L"trux:currentpapersize"
                         && key != L"trux:current_papersize_width" && key != L"trux:current_papersize_height")
                         continue;
-                    if (Text(child.second, L"<xmlattr>.physicalinputbin") != item.inputBin)
+                    if (Text(child.second, K.physicalInputBin) != item.inputBin)
                         continue;
                     if (key == L"trux:current_custom_papertype")
                         item.customPaperType = child.second.data();
@@ -372,7 +374,7 @@ MediaSourceInfo readMediaSourceInfo(const std::wstring& reply)
     }
     if (const Tree* outputs = Child(tree, kParamSet + L".trux:outputbin_status"))
         for (const auto& entry : *outputs)
-            if (Text(entry.second, L"<xmlattr>.outputbin") == L"outputbin_p1")
+            if (Text(entry.second, L"<xmlattr>.outputbin") == K.outputBinP1)
                 info.outputBinP1Present = true;
     info.valid = true;
     return info;
@@ -381,11 +383,11 @@ MediaSourceInfo readMediaSourceInfo(const std::wstring& reply)
 OutputTrayInfo readOutputTrayInfo(const std::wstring& reply)
 {
     const Tree tree = parseReply(reply);
-    const auto pieces = splitList(Text(tree, kParamSet + L".trux:outputbin"), L",");
+    const auto pieces = splitList(Text(tree, kParamSet + L".trux:outputbin"), K.delimiter);
     OutputTrayInfo info;
-    info.autoAvailable = Contains(pieces, L"auto");
-    info.outputBinP1Available = Contains(pieces, L"outputbin_p1");
-    info.outputBinP2Available = Contains(pieces, L"outputbin_p2");
+    info.autoAvailable = Contains(pieces, K.autoBin);
+    info.outputBinP1Available = Contains(pieces, K.outputBinP1);
+    info.outputBinP2Available = Contains(pieces, K.outputBinP2);
     info.valid = true;
     return info;
 }
@@ -419,11 +421,11 @@ std::map<std::wstring, std::wstring> readMediaNames(const std::wstring& reply)
 {
     const Tree tree = parseReply(reply);
     std::map<std::wstring, std::wstring> names;
-    const auto root = tree.find(L"medianame");
+    const auto root = tree.find(K.mediaName);
     if (root == tree.not_found())
         return names;
     for (const auto& item : root->second)
-        if (item.first == L"medianame_item")
+        if (item.first == K.mediaNameItem)
             names.emplace(Text(item.second, L"<xmlattr>.language"), item.second.data());
     return names;
 }
@@ -435,44 +437,44 @@ QualityMap readMediaQualities(const std::wstring& reply)
     std::map<std::wstring, std::wstring> photo;
     std::map<std::wstring, std::wstring> cad;
     std::list<std::wstring> purposes;
-    const auto root = tree.find(L"medium");
+    const auto root = tree.find(K.medium);
     if (root == tree.not_found())
         return result;
     for (const auto& mode : root->second) {
         if (mode.first != L"printcolormode" || Text(mode.second, L"<xmlattr>.type") != L"color")
             continue;
-        const auto borderless = mode.second.find(L"borderlessprint");
+        const auto borderless = mode.second.find(K.borderlessPrint);
         if (borderless == mode.second.not_found())
             continue;
         for (const auto& child : borderless->second)
-            if (child.first == L"availableprint_purpose")
-                purposes = splitList(child.second.data(), L",");
+            if (child.first == K.availablePrintPurpose)
+                purposes = splitList(child.second.data(), K.delimiter);
         for (const auto& purpose : borderless->second) {
-            if (purpose.first != L"print_purpose")
+            if (purpose.first != K.printPurpose)
                 continue;
             const std::wstring type = Text(purpose.second, L"<xmlattr>.type");
-            if (type != L"photo" && type != L"cad" && type != L"all")
+            if (type != K.photo && type != K.cad && type != K.all)
                 continue;
             // A purpose without quality entries contributes nothing.
             for (const auto& quality : purpose.second) {
-                if (quality.first != L"printquality_rgb")
+                if (quality.first != K.printQualityRgb)
                     continue;
                 const std::wstring position = Text(quality.second, L"<xmlattr>.threeposition");
                 const std::wstring resolution = Text(quality.second, L"availableresolution");
                 const std::wstring qualityType = Text(quality.second, L"<xmlattr>.type");
                 if (position == L"none" && qualityType != L"5")
                     continue;
-                if (type == L"photo" || type == L"all")
+                if (type == K.photo || type == K.all)
                     photo.emplace(position, resolution);
-                if (type == L"cad" || type == L"all")
+                if (type == K.cad || type == K.all)
                     cad.emplace(position, resolution);
             }
         }
     }
-    if (Contains(purposes, L"photo"))
-        result[L"photo"] = photo;
-    if (Contains(purposes, L"cad"))
-        result[L"cad"] = cad;
+    if (Contains(purposes, K.photo))
+        result[K.photo] = photo;
+    if (Contains(purposes, K.cad))
+        result[K.cad] = cad;
     return result;
 }
 
@@ -483,7 +485,7 @@ std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> readRollMediaWidth
     if (Text(tree, kParamSet + L".trux:response") != L"OK")
         return widths;
     const auto& table = rollWidthTable();
-    for (const auto& piece : splitList(Text(tree, kParamSet + L".trux:roll_media_width"), L",")) {
+    for (const auto& piece : splitList(Text(tree, kParamSet + L".trux:roll_media_width"), K.delimiter)) {
         const auto row = table.find(piece);
         if (row != table.end())
             widths.emplace(piece, std::make_pair(row->second.first / 10, row->second.second / 10));
@@ -497,7 +499,7 @@ std::list<std::wstring> readCustomPaperTypes(const std::wstring& reply)
     std::list<std::wstring> types;
     if (const Tree* params = Child(tree, kParamSet)) {
         for (const auto& child : *params) {
-            if (Text(child.second, L"<xmlattr>.outputbin") != L"outputbin_p1")
+            if (Text(child.second, L"<xmlattr>.outputbin") != K.outputBinP1)
                 continue;
             std::wstring type = Text(child.second, L"<xmlattr>.custom_papertype");
             if (!type.empty())

@@ -148,6 +148,39 @@ TEST_F(TruxNetwork, ExpectedModelAndLanguageOfTheCatalog)
     }
 }
 
+// A model name the table does not hold, exactly as reported, is no model: the connection
+// opens but no catalog is read and no bins are known.
+TEST_F(TruxNetwork, UnknownModelNameOpensWithoutModelOrCatalog)
+{
+    for (const char* model : { "TC99", "tc52" }) {
+        SCOPED_TRACE(model);
+        const auto fixture = root.path() / "model.txt";
+        std::ofstream(fixture) << "manufacturer D\nmodel " << model
+                               << "\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+                                  "bin inputbin_p2 detected plain na_letter_8.5x11in 21590 27940\n"
+                                  "papertype plain 11\n";
+        standin::TruxPrinter printer("127.0.5.37");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(fixture, error)) << error;
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        bccomtest::Records records;
+        BackchannelResult& result = records.result;
+        {
+            bccom::TRUXBackchannel handler(L"127.0.5.37", L"");
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetPrinterModel(), 0);
+            EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
+            EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+            EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
+        }
+        EXPECT_EQ(result.printerModel, 0);
+        EXPECT_EQ(result.mediaCount, 0);
+        EXPECT_EQ(result.feederCount, 0);
+        FreeBackchannelResult(&result);
+        PrinterRegistryStore::release();
+    }
+}
+
 // Status items and level by printer state, status codes, inks and bins (small fixtures).
 TEST_F(TruxNetwork, StatusItemsAndLevel)
 {
@@ -211,6 +244,14 @@ TEST_F(TruxNetwork, CatalogOfTwoBinsWithOnePaperType)
         ASSERT_EQ(handler.OpenConnection(), 8);
         handler.GetMediaCatalog(&result.mediaCatalog);
         handler.GetFeedersConfiguration(&result.rollFeederCount);
+        // A second call appends the whole cache again behind what is there.
+        bccomtest::Records again;
+        EXPECT_EQ(handler.GetMediaCatalog(&again.result.mediaCatalog), 8);
+        EXPECT_EQ(handler.GetMediaCatalog(&again.result.mediaCatalog), 8);
+        ASSERT_EQ(again.result.mediaCount, 6);
+        EXPECT_EQ(Field(again.result.mediaCatalog[3]->mediaSizeId), L"custom_duvak_10in");
+        EXPECT_EQ(Field(again.result.mediaCatalog[5]->mediaTypeId), L"coated");
+        FreeBackchannelResult(&again.result);
     }
     ASSERT_EQ(result.mediaCount, 3);
     const BackchannelMedia& first = *result.mediaCatalog[0];
@@ -758,6 +799,65 @@ TEST_F(TruxNetwork, InterruptedCatalogEndsAtItsFirstFailure)
         const auto ops = printer->Operations();
         EXPECT_EQ(std::count(ops.begin(), ops.end(), "StartResource"), interrupted ? 1 : 3);
         EXPECT_EQ(std::count(ops.begin(), ops.end(), "ReceiveData"), interrupted ? 1 : 6);
+    }
+}
+
+// The catalog exchange: an empty paper-type list still fires once with empty maps; a media-name
+// reply without the manager's language gives the empty name, stored next to the others; a failed
+// EndResource keeps what was read and stored and goes on with the next paper type.
+TEST_F(TruxNetwork, MediaInfoOfEmptyListMissingLanguageAndFailedEnd)
+{
+    const struct {
+        const char* name;
+        const char* fixture;
+        const char* failing;
+        std::map<std::wstring, std::wstring> names;
+        long starts;
+    } rows[] = {
+        { "empty list", "", "", {}, 0 },
+        { "no name in the language", "papertype plain 31\nname plain EN Plain Paper\n", "", { { L"plain", L"" } }, 1 },
+        { "EndResource fails",
+            "papertype plain 41\nname plain FR Ordinaire\npapertype coated 42\nname coated FR Couche\n", "EndResource",
+            { { L"coated", L"Couche" }, { L"plain", L"Ordinaire" } }, 2 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto fixture = root.path() / "catalog.txt";
+        std::ofstream(fixture) << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+                               << row.fixture;
+        standin::TruxPrinter printer("127.0.5.38");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(fixture, error)) << error;
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        if (*row.failing) {
+            printer.SetFailing(row.failing);
+        }
+        int fired = 0;
+        PrinterMediaInfo info;
+        {
+            TRUXPrinterManager manager(L"127.0.5.38");
+            manager.setLanguage(L"FR");
+            const boost::signals2::scoped_connection slot
+                = manager.printerMediaInfoSignal.connect([&](const PrinterMediaInfo& r) {
+                      info = r;
+                      ++fired;
+                  });
+            manager.requestPrinterMediaInfo();
+            auto& store = PrinterRegistryStore::instance();
+            if (row.starts == 1) {
+                EXPECT_EQ(store.readLanguageValue(kTemporaryCacheKey, L"FR", L"plain", L"unset"), L"");
+                EXPECT_EQ(store.readLanguageValue(kTemporaryCacheKey, L"EN", L"plain", L"unset"), L"Plain Paper");
+            }
+            if (*row.failing) {
+                EXPECT_EQ(store.readValue(kTemporaryCacheKey, L"41", L""), L"plain");
+                EXPECT_EQ(store.readValue(kTemporaryCacheKey, L"42", L""), L"coated");
+            }
+        }
+        EXPECT_EQ(fired, 1);
+        EXPECT_TRUE(info.valid);
+        EXPECT_EQ(info.mediaNames, row.names);
+        const auto ops = printer.Operations();
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "StartResource"), row.starts);
     }
 }
 

@@ -271,6 +271,29 @@ TEST(TruxReaders, DepthAndElementBounds)
     EXPECT_FALSE(readPrinterInfo(std::wstring(kReplyLimit + 1, L' ') + Reply(identity, "GetCapabilityResponse")).valid);
 }
 
+// Client codes become the caller's result codes; a port other than 0 or 1 leaves no client.
+TEST(TruxCommunication, ResultCodesAndPortSelection)
+{
+    const std::pair<int, int> rows[] = { { 0, 0 }, { 1, 1 }, { 101, 2 }, { -1, 3 }, { -2, 4 }, { -3, 5 }, { -4, 6 },
+        { -5, 7 }, { -6, 8 }, { -7, 9 }, { -8, 10 }, { -9, 24 }, { -10, 11 }, { -11, 12 }, { -12, 13 }, { -13, 14 },
+        { -14, 15 }, { -15, 16 }, { -16, 17 }, { -17, 18 }, { -18, 24 }, { -30, 19 }, { -31, 20 }, { -32, 21 },
+        { -33, 22 }, { -34, 24 }, { 10001, 23 }, { 2, 24 } };
+    for (const auto& [client, result] : rows) {
+        EXPECT_EQ(toCommunicationResult(client), result) << client;
+    }
+
+    Communication communication(L"127.0.0.1");
+    EXPECT_EQ(communication.closeConnection(), 0);
+    communication.setPort(2);
+    EXPECT_EQ(communication.openConnection(), 3);
+    EXPECT_FALSE(communication.isOpen());
+    communication.setPort(1);
+    EXPECT_EQ(communication.openConnection(), 0);
+    EXPECT_TRUE(communication.isOpen());
+    EXPECT_EQ(communication.closeConnection(), 0);
+    EXPECT_FALSE(communication.isOpen());
+}
+
 TEST(TruxText, SplitAndPlaceholders)
 {
     EXPECT_EQ(splitList(L"a,,b, c,", L","), (std::list<std::wstring> { L"a", L"b", L" c" }));

@@ -26,6 +26,14 @@ extern const std::map<std::wstring, std::int32_t> FenzSslStates;
 extern const std::map<std::wstring, std::int32_t> FenzPrinterStates;
 extern const std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> FenzStateReasons;
 
+// Element names, paths, keywords and the list delimiter the command protocol's reply readers
+// look for.
+struct TruxKeyTexts {
+    std::wstring medium, borderlessPrint, availablePrintPurpose, printPurpose, printQualityRgb, photo, cad, all,
+        mediaName, mediaNameItem, outputBinP1, outputBinP2, autoBin, delimiter, color, level, physicalInputBin;
+};
+extern const TruxKeyTexts TruxKeys;
+
 bool IsSupportedModel(std::int32_t model);
 std::wstring TruxLanguageWord(std::int32_t languageCode);
 std::string FenzLocale(std::int32_t languageCode);
