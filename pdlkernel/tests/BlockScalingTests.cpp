@@ -360,6 +360,12 @@ TEST(QZ_Scalor, WindowsOfABlock)
     EXPECT_EQ(28, t.endLine);
     EXPECT_EQ(7, t.firstPixel);
     EXPECT_EQ(27, t.endPixel);
+    int32_t box[4] = {};
+    s.computeOutputBox(box);
+    EXPECT_EQ(3, box[0]);
+    EXPECT_EQ(7, box[1]);
+    EXPECT_EQ(28, box[2]);
+    EXPECT_EQ(27, box[3]);
     s.setScaleFactors(1.0f, 2.0f);
     ScaleWindow src;
     s.prepareWindows(src);

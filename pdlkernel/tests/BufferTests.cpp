@@ -1,3 +1,4 @@
+#include "framework/KernelRasterBuffer.h"
 #include "framework/RasterBuffer.h"
 #include "framework/RawBuffer.h"
 
@@ -229,6 +230,39 @@ TEST(StreamHandler, ReadsAcrossTheRingAndSeeks)
     EXPECT_FALSE(s->IsOpen());
     EXPECT_TRUE(s->IsReadable());
     EXPECT_FALSE(s->IsWritable());
+}
+
+// The caller's memory described as a raster: re-described only by fill, sized without the
+// component count, alive after its last release, keeping colour mode and origin across fills.
+TEST(KernelRasterBufferTest, DescribesTheCallersMemoryOnly)
+{
+    std::vector<unsigned char> rgb(3000);
+    KernelRasterBuffer b;
+    EXPECT_EQ(b.fill(rgb.data(), 10, 3, 8, 100, 300, 1), 1);
+    EXPECT_EQ(b.SetGeometry(20, 1, 8, 50, 50, 3), 0);
+    EXPECT_EQ(b.GetLines(), 10);
+    EXPECT_EQ(b.GetComponents(), 3);
+    EXPECT_EQ(b.GetPixelsPerLine(), 100);
+    EXPECT_EQ(b.GetBytesPerLine(), 300);
+    EXPECT_EQ(b.GetOrganisation(), 1);
+    EXPECT_EQ(b.GetLength(), 3000);
+    EXPECT_EQ(b.GetData(), rgb.data());
+
+    b.SetFormatCode(1);
+    b.SetState(5);
+    EXPECT_EQ(b.SetPosition(7, 9), 1);
+    b.AddRef();
+    b.Release(); // the last reference: the owner's object stays
+    std::vector<unsigned char> grey(64);
+    EXPECT_EQ(b.fill(grey.data(), 4, 1, 8, 16, 16, 1), 1);
+    int pixel = 0, line = 0;
+    b.GetPosition(&pixel, &line);
+    EXPECT_EQ(pixel, 7);
+    EXPECT_EQ(line, 9);
+    EXPECT_EQ(b.GetFormatCode(), 1);
+    EXPECT_EQ(b.GetState(), 5);
+    EXPECT_EQ(b.GetData(), grey.data());
+    EXPECT_EQ(b.GetLength(), 64);
 }
 
 } // namespace

@@ -31,12 +31,7 @@ int RasterBoundingBoxComputer::scaledRasterBox(int32_t pixelType, float horizont
     m_scalor->selectAlgorithm(pixelType, verticalScale, horizontalScale, mode, optionA, optionB, optionC, optionD,
         static_cast<SpanMask*>(optionE), reinterpret_cast<void*>(static_cast<uintptr_t>(optionF)));
     m_scalor->setInputBuffer(source);
-    ScaleWindow w;
-    m_scalor->computeTargetWindow(w);
-    box[0] = w.firstLine;
-    box[1] = w.firstPixel;
-    box[2] = w.endLine;
-    box[3] = w.endPixel;
+    m_scalor->computeOutputBox(box);
     return 0;
 }
 

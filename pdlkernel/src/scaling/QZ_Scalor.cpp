@@ -171,6 +171,16 @@ void QZ_Scalor::computeTargetWindow(ScaleWindow& out)
     out = m_algorithm->targetWindow;
 }
 
+void QZ_Scalor::computeOutputBox(int32_t box[4])
+{
+    ScaleWindow w;
+    computeTargetWindow(w);
+    box[0] = w.firstLine;
+    box[1] = w.firstPixel;
+    box[2] = w.endLine;
+    box[3] = w.endPixel;
+}
+
 void QZ_Scalor::prepareWindows(ScaleWindow& out)
 {
     if (!m_algorithm || m_algorithm->inputRaster == nullptr || m_algorithm->outputRaster == nullptr) {

@@ -33,6 +33,9 @@ public:
     void setForegroundColour(const uint8_t* colour);
     void setForegroundGrey(const uint8_t* grey);
     void computeTargetWindow(ScaleWindow& out);
+    // The output box of the current algorithm: its target window computed and its four values
+    // copied in its order (first line, first pixel, end line, end pixel).
+    void computeOutputBox(int32_t box[4]);
     void prepareWindows(ScaleWindow& out);
     void getTargetWindow(ScaleWindow& out) const;
     void getClippedTargetWindow(ScaleWindow& out) const;

@@ -127,6 +127,8 @@ public:
         , m_vurn(a.displayList, a.memoryManager, this)
         , m_displayList(a.displayList)
         , m_memory(a.memoryManager)
+        , m_hostSet(a.host != nullptr)
+        , m_userAndDrain(a.user && a.drain)
     {
         obtainDocument();
         m_factory = std::make_unique<GraphicalEltFactory>(this, m_memory);
@@ -156,7 +158,15 @@ public:
     {
         if (!m_document)
             return 1024;
-        return (inputStream() && messageRecord()) ? 0 : 2;
+        // The host answers requests through its callback and user data, and frees display-list
+        // memory through the drain: the document cannot be read without all three.
+        return (inputStream() && messageRecord() && m_hostSet && m_userAndDrain) ? 0 : 2;
+    }
+
+    uint32_t setHostCallback(HostCallback callback) override
+    {
+        m_hostSet = callback != nullptr;
+        return QuorbAutomate::setHostCallback(callback);
     }
 
     uint32_t setDisplayList(IDisplayList* list) override
@@ -574,6 +584,8 @@ private:
     VurnLight m_vurn;
     IDisplayList* m_displayList;
     PtrOf<IMemoryManager> m_memory;
+    bool m_hostSet;
+    bool m_userAndDrain;
     PtrOf<IDwfDocument> m_document;
     PtrOf<IGraphicalElt> m_element;
     PtrOf<IRasterBuffer> m_view;

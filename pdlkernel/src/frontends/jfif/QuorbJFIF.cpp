@@ -140,12 +140,25 @@ public:
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
         , m_vurn(a.displayList, a.memoryManager, this)
         , m_displayList(a.displayList)
+        , m_hostSet(a.host != nullptr)
+        , m_userAndDrain(a.user && a.drain)
     {
     }
 
     ~QuorbJFIF() override { reset(); }
 
-    uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
+    // The host answers requests through its callback and user data, and frees display-list
+    // memory through the drain: the images cannot be read without all three.
+    uint32_t checkIntegrity() override
+    {
+        return (inputStream() && messageRecord() && m_hostSet && m_userAndDrain) ? 0 : 2;
+    }
+
+    uint32_t setHostCallback(HostCallback callback) override
+    {
+        m_hostSet = callback != nullptr;
+        return QuorbAutomate::setHostCallback(callback);
+    }
 
     uint32_t setDisplayList(IDisplayList* list) override
     {
@@ -920,6 +933,8 @@ private:
     State m_state { &QuorbJFIF::findImage };
     VurnLight m_vurn;
     IDisplayList* m_displayList { nullptr };
+    bool m_hostSet;
+    bool m_userAndDrain;
     std::vector<uint8_t> m_window;
     size_t m_ask { 4096 };
     uint8_t* m_headerBuffer { nullptr };

@@ -239,6 +239,32 @@ TEST_F(DwfFrontend, BandsFollowTheBudget)
     }
 }
 
+TEST_F(DwfFrontend, IntegrityNeedsTheHostCallbackItsUserDataAndTheDrain)
+{
+    MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
+    struct Case {
+        const char* name;
+        void (*clear)(QzAutomateArgs&);
+    };
+    const Case cases[] = {
+        { "host callback", [](QzAutomateArgs& a) { a.host = nullptr; } },
+        { "user data", [](QzAutomateArgs& a) { a.user = nullptr; } },
+        { "drain callback", [](QzAutomateArgs& a) { a.drain = nullptr; } },
+    };
+    for (const Case& c : cases) {
+        QzAutomateArgs a = args();
+        c.clear(a);
+        std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(a, QEL_BIN_DIR, &input));
+        EXPECT_EQ(automate->checkIntegrity(), 2u) << "without the " << c.name;
+    }
+    std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(args(), QEL_BIN_DIR, &input));
+    EXPECT_EQ(automate->checkIntegrity(), 0u);
+    automate->setHostCallback(nullptr);
+    EXPECT_EQ(automate->checkIntegrity(), 2u) << "host callback taken away";
+    automate->setHostCallback(args().host);
+    EXPECT_EQ(automate->checkIntegrity(), 0u) << "host callback given back";
+}
+
 TEST_F(DwfFrontend, LibraryIsLoadedOnceByPathAndFreedWithTheLastFrontEnd)
 {
     const std::string folder = QEL_BIN_DIR;

@@ -285,6 +285,41 @@ TEST_F(QuorbJFIFTest, DataBeforeAnImageIsSkippedToItsEnd)
     }
 }
 
+TEST(QuorbJFIFIntegrity, NeedsTheHostCallbackItsUserDataAndTheDrain)
+{
+    automatetest::ListHeap heap(1 << 20, 1 << 20, 1 << 20);
+    Host host;
+    host.list = heap.list;
+    MemoryInput input(std::vector<uint8_t> { 0xFF, 0xD8 });
+    QzMessageRecord record;
+    struct Case {
+        const char* name;
+        void (*clear)(QzAutomateArgs&);
+    };
+    const Case cases[] = {
+        { "host callback", [](QzAutomateArgs& a) { a.host = nullptr; } },
+        { "user data",
+            [](QzAutomateArgs& a) {
+                a.user = nullptr;
+                a.host = [](void*, HostRequest*, intptr_t, intptr_t) -> uint32_t { return 0x1000000; };
+            } },
+        { "drain callback", [](QzAutomateArgs& a) { a.drain = nullptr; } },
+    };
+    for (const Case& c : cases) {
+        QzAutomateArgs a = heap.args(&input, answer, &record, &host, drainList);
+        c.clear(a);
+        std::unique_ptr<QuorbAutomate> automate(createQuorbJFIF(a));
+        EXPECT_EQ(automate->checkIntegrity(), 2u) << "without the " << c.name;
+    }
+    const QzAutomateArgs a = heap.args(&input, answer, &record, &host, drainList);
+    std::unique_ptr<QuorbAutomate> automate(createQuorbJFIF(a));
+    EXPECT_EQ(automate->checkIntegrity(), 0u);
+    automate->setHostCallback(nullptr);
+    EXPECT_EQ(automate->checkIntegrity(), 2u) << "host callback taken away";
+    automate->setHostCallback(a.host);
+    EXPECT_EQ(automate->checkIntegrity(), 0u) << "host callback given back";
+}
+
 TEST(ScanTags, OnlyACompleteValidTextSetsTheDocumentInformation)
 {
     auto text = [](int version, const char* halftoneName, const std::string& model) {
