@@ -1032,8 +1032,8 @@ TEST(Sw8bScalor, SamplesScreensAndMergesLikeTheModel)
                         s.selectAlgorithm(l[0], f.value(), f.value(), 1, 3, static_cast<uint8_t>(mode),
                             static_cast<uint8_t>(rop), 0, nullptr, nullptr);
                         ASSERT_EQ(QZ_Scalor::Sw8b, s.algorithmCode());
-                        s.setForegroundColour(colour);
-                        s.setForegroundGrey(&grey);
+                        s.setRurorColour(colour);
+                        s.setRurorGrey(&grey);
                         s.setInputBuffer(&in);
                         s.setOutputBuffer(&out);
                         s.forwardParameters(nullptr);
@@ -1183,8 +1183,8 @@ TEST(Sw8bScalor, NamedBodiesDoWhatTheirModeRuns)
         s.selectAlgorithm(
             r.source, r.factor.value(), r.factor.value(), 1, 3, static_cast<uint8_t>(r.mode), 6, 0, nullptr, nullptr);
         ASSERT_EQ(QZ_Scalor::Sw8b, s.algorithmCode());
-        s.setForegroundColour(colour);
-        s.setForegroundGrey(&grey);
+        s.setRurorColour(colour);
+        s.setRurorGrey(&grey);
         s.setInputBuffer(&in);
         s.setOutputBuffer(&out);
         s.forwardParameters(nullptr);

@@ -113,7 +113,7 @@ public:
     const DitherMatrix& matrixY() const { return m_y; }
     uint32_t sharedMatrix() const { return m_shared; }
     HalftoneMatrices halftoneMatrices() const { return HalftoneMatrices { m_shared, m_k, m_c, m_m, m_y }; }
-    // What the last configure was given: handed back to its owner and the raster operations.
+    // The ink mode, monochrome conversion and mode that the last configure stored.
     int32_t inkMode() const { return m_inkMode; }
     uint8_t convertMonochrome() const { return m_convertMonochrome; }
     int32_t mode() const { return m_mode; }

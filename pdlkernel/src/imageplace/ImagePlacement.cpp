@@ -281,11 +281,11 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
         const int luminance
             = (77 * attributes.foreground[0] + 150 * attributes.foreground[1] + 29 * attributes.foreground[2]) >> 8;
         const uint8_t grey = uint8_t(255 - luminance);
-        m_scalor.setForegroundGrey(&grey);
+        m_scalor.setRurorGrey(&grey);
         if (m_frame.enhanceGrey == 1)
             colour[0] = colour[1] = colour[2] = uint8_t(255 - grey);
     }
-    m_scalor.setForegroundColour(colour);
+    m_scalor.setRurorColour(colour);
     // A run the scaler refuses stops there (what it wrote stays); its text is reported.
     m_lastError.clear();
     try {

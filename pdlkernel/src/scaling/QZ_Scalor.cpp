@@ -148,14 +148,14 @@ void QZ_Scalor::setFlag(uint8_t flag)
         m_algorithm->maskFlag = flag;
 }
 
-void QZ_Scalor::setForegroundColour(const uint8_t* colour)
+void QZ_Scalor::setRurorColour(const uint8_t* colour)
 {
     if (m_algorithm)
         for (int i = 0; i < 3; ++i)
             m_algorithm->rurorColour[i] = colour[i];
 }
 
-void QZ_Scalor::setForegroundGrey(const uint8_t* grey)
+void QZ_Scalor::setRurorGrey(const uint8_t* grey)
 {
     if (m_algorithm)
         m_algorithm->rurorGrey = *grey;

@@ -30,8 +30,8 @@ public:
     void setInputBuffer(RasterBlock* block);
     void setOutputBuffer(RasterBlock* block);
     void setFlag(uint8_t flag);
-    void setForegroundColour(const uint8_t* colour);
-    void setForegroundGrey(const uint8_t* grey);
+    void setRurorColour(const uint8_t* colour);
+    void setRurorGrey(const uint8_t* grey);
     void computeTargetWindow(ScaleWindow& out);
     // The output box of the current algorithm: its target window computed and its four values
     // copied in its order (first line, first pixel, end line, end pixel).

@@ -661,10 +661,10 @@ int TiffDecoder::hValue(TiffEntry& e)
         return 1;
     switch (e.tag) {
     case 254:
-        tagNewSubfileType(v);
+        newSubfileType(v);
         break;
     case 255:
-        tagSubfileType(v);
+        subfileType(v);
         break;
     case 256:
         tagImageWidth(v);
@@ -677,7 +677,7 @@ int TiffDecoder::hValue(TiffEntry& e)
         tagCompression(v);
         break;
     case 262:
-        tagPhotometricInterpretation(v);
+        photometricInterpretation(v);
         break;
     case 263:
         tagThreshholding(v);
@@ -689,7 +689,7 @@ int TiffDecoder::hValue(TiffEntry& e)
         tagCellLength(v);
         break;
     case 266:
-        tagFillOrder(v);
+        fillOrder(v);
         break;
     case 274:
         tagOrientation(v);
@@ -698,34 +698,34 @@ int TiffDecoder::hValue(TiffEntry& e)
         tagSamplesPerPixel(v);
         break;
     case 284:
-        tagPlanarConfiguration(v);
+        planarConfiguration(v);
         break;
     case 292:
         tagT4Options(v);
         break;
     case 293:
-        tagT6Options(v);
+        t6Options(v);
         break;
     case 296:
-        tagResolutionUnit(v);
+        resolutionUnit(v);
         break;
     case 317:
         tagPredictor(v);
         break;
     case 338:
-        tagExtraSamples(v);
+        extraSamples(v);
         break;
     case 339:
-        tagSampleFormat(v);
+        sampleFormat(v);
         break;
     case 50218:
-        tagPrivate50218(v);
+        printerProfileTag(v);
         break;
     case 50219:
-        tagPrivate50219(v);
+        originalTypeTag(v);
         break;
     case 50221:
-        tagPrivate50221(v);
+        qualityModeTag(v);
         break;
     default: break;
     }
@@ -762,7 +762,7 @@ int TiffDecoder::hText(TiffEntry& e)
     if (e.tag == 272)
         tagModel(text);
     else
-        tagPrivate50220(text);
+        mediaMaterialTag(text);
     return 1;
 }
 
@@ -847,7 +847,7 @@ int TiffDecoder::hColorMap(TiffEntry& e)
     m_colorMapOffset = e.valueOffset;
     m_colorMapCount = e.count;
     m_colorMapRead = 0;
-    tagColorMap(e.count);
+    colorMapSize(e.count);
     return 1;
 }
 

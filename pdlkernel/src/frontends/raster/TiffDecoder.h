@@ -136,6 +136,22 @@ protected:
     virtual void tagPrivate50219(uint32_t) { }
     virtual void tagPrivate50220(const char*) { }
     virtual void tagPrivate50221(uint32_t) { }
+    // The slots of the tag table that the dispatch calls, each handing its value to the notification
+    // of its tag.
+    void newSubfileType(uint32_t v) { tagNewSubfileType(v); }
+    void subfileType(uint32_t v) { tagSubfileType(v); }
+    void photometricInterpretation(uint32_t v) { tagPhotometricInterpretation(v); }
+    void planarConfiguration(uint32_t v) { tagPlanarConfiguration(v); }
+    void t6Options(uint32_t v) { tagT6Options(v); }
+    void fillOrder(uint32_t v) { tagFillOrder(v); }
+    void resolutionUnit(uint32_t v) { tagResolutionUnit(v); }
+    void colorMapSize(uint32_t count) { tagColorMap(count); }
+    void extraSamples(uint32_t v) { tagExtraSamples(v); }
+    void sampleFormat(uint32_t v) { tagSampleFormat(v); }
+    void printerProfileTag(uint32_t v) { tagPrivate50218(v); }
+    void originalTypeTag(uint32_t v) { tagPrivate50219(v); }
+    void mediaMaterialTag(const char* text) { tagPrivate50220(text); }
+    void qualityModeTag(uint32_t v) { tagPrivate50221(v); }
     // Image operations.
     virtual int checkImage() { return 1; }
     virtual int beginImage() { return 1; }
