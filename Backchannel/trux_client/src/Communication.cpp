@@ -160,9 +160,7 @@ int Communication::sendCommand(const std::wstring& command, std::wstring& reply)
 {
     const std::string utf8 = toUtf8(command);
     int code = -1;
-    bool unreadable = false;
     auto attempt = [&] {
-        const std::uint64_t before = DxrpAnswered(m_client);
         char* buffer = Zeroed(kReplySize);
         if (!buffer) {
             closeConnection();
@@ -173,20 +171,14 @@ int Communication::sendCommand(const std::wstring& command, std::wstring& reply)
         code = m_client ? writeData(utf8.c_str(), &buffer, kReplySize, &length) : -3;
         reply = buffer && length > 0 ? fromUtf8(std::string(buffer, static_cast<std::size_t>(length))) : std::wstring();
         std::free(buffer);
-        // The printer sent bytes, but they make no reply: cut, reset or malformed framing, past
-        // the bound, not UTF-8 or empty. Asking again would only get the same. A server error
-        // (500, also -1) is a reply, and is asked again once.
-        const bool answered = DxrpAnswered(m_client) > before;
-        if (answered)
+        if (m_client && DxrpAnswered(m_client) > 0)
             m_answered = true;
-        const bool serverError = code == -1 && DxrpServerError(m_client);
-        unreadable = answered && !serverError
-            && (code == -12 || code == -1 || code == -14 || code == -31 || (code == 0 && reply.empty()));
     };
     attempt();
-    // After an interruption the first failure ends the exchange: no pause, no retry; an answer
-    // that could not be read is not asked for again.
-    if ((reply.empty() || code != 0) && !unreadable && !stopped()) {
+    // A failed or empty exchange is tried once more on a new connection after a pause, whatever
+    // the printer sent (bytes that make no reply may be a connection cut short); after an
+    // interruption the first failure ends the exchange: no pause, no retry.
+    if ((reply.empty() || code != 0) && !stopped()) {
         closeConnection();
         if (Pause(pauseWithin(kRetryPauseMs), m_cancel) && !stopped()) {
             openConnection();

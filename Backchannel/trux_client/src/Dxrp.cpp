@@ -61,7 +61,6 @@ struct DxrpContext {
     std::string pending;    // reply bytes not handed out yet
     std::string received;   // bytes read from the stream but not consumed yet
     std::uint64_t answered { 0 }; // bytes the peer has sent, over every connection of the context
-    bool serverError { false }; // the last response read whole was a 500
     const plat::net::CancelToken* cancel { nullptr };
 };
 
@@ -83,7 +82,6 @@ Deadline Within(const DxrpContext& ctx, std::chrono::milliseconds duration)
 void StartExchange(DxrpContext& ctx)
 {
     ctx.exchange = Within(ctx, std::chrono::seconds(ctx.waitSeconds)).At();
-    ctx.serverError = false;
 }
 
 Deadline Wait(const DxrpContext& ctx)
@@ -665,7 +663,6 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
             Disconnect(*ctx);
             return bodyCode;
         }
-        ctx->serverError = head.code == -1;
         if (head.code != 101)
             return head.code;
         if (redirects >= kRedirectLimit)
@@ -679,8 +676,6 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
 }
 
 std::uint64_t DxrpAnswered(const DxrpContext* ctx) { return ctx ? ctx->answered : 0; }
-
-bool DxrpServerError(const DxrpContext* ctx) { return ctx && ctx->serverError; }
 
 int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more)
 {
@@ -712,7 +707,6 @@ int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more)
             Disconnect(*ctx);
             return code;
         }
-        ctx->serverError = head.code == -1;
         if (head.code != 0)
             return head.code;
         ctx->pending = std::move(body);

@@ -643,8 +643,8 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 // A status or paper-type list that cannot be had or read fails the call with 1 (offline) and
 // leaves no catalog, whatever the operations after it answer; a printer that
 // answers them well gives 8 with both. The failure's reason is an answer that could not be
-// read, and no command is sent more often than to the well-behaved printer: such an answer is
-// not asked for again.
+// read; an exchange that brought no reply is tried once more (the command sent again), one whose
+// reply cannot be read as a list is not.
 TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
 {
     using Hostile = standin::TruxPrinter::Hostile;
@@ -656,23 +656,23 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
         std::size_t size;
         std::int32_t code;
         bool catalog;
+        long sent; // how often the row's operation is sent (3 status and 4 list requests when all is well)
     } rows[] = {
-        { "well-behaved printer", Hostile::None, "", 0, 0, 8, true },
-        { "status: reset", Hostile::Reset, "GetStatus", 1, 0, 1, true },
+        { "well-behaved printer", Hostile::None, "", 0, 0, 8, true, 0 },
+        { "status: reset", Hostile::Reset, "GetStatus", 1, 0, 1, true, 5 },
         { "status: half the body, then the connection closes (shorter than its Content-Length)", Hostile::Cut,
-            "GetStatus", 1, 0, 1, true },
-        { "status: a Content-Length of half the body", Hostile::Short, "GetStatus", 1, 0, 1, true },
-        { "status: random bytes", Hostile::Garbage, "GetStatus", 1, 0, 1, true },
-        { "status: 1 MB header line", Hostile::LongHeader, "GetStatus", 1, 0, 1, true },
-        { "status: 50000 levels", Hostile::Deep, "GetStatus", 1, 50000, 1, true },
-        { "status: 8 MB of details", Hostile::Oversize, "GetStatus", 1, 8u << 20, 1, true },
-        { "status: 24 MB of details", Hostile::Oversize, "GetStatus", 1, 24u << 20, 1, true },
-        { "paper types: random bytes", Hostile::Garbage, "GetCapability", 1, 0, 1, false },
-        { "paper types: reset", Hostile::Reset, "GetCapability", 1, 0, 1, false },
-        { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, 1, false },
+            "GetStatus", 1, 0, 1, true, 5 },
+        { "status: a Content-Length of half the body", Hostile::Short, "GetStatus", 1, 0, 1, true, 3 },
+        { "status: random bytes", Hostile::Garbage, "GetStatus", 1, 0, 1, true, 5 },
+        { "status: 1 MB header line", Hostile::LongHeader, "GetStatus", 1, 0, 1, true, 5 },
+        { "status: 50000 levels", Hostile::Deep, "GetStatus", 1, 50000, 1, true, 3 },
+        { "status: 8 MB of details", Hostile::Oversize, "GetStatus", 1, 8u << 20, 1, true, 5 },
+        { "status: 24 MB of details", Hostile::Oversize, "GetStatus", 1, 24u << 20, 1, true, 5 },
+        { "paper types: random bytes", Hostile::Garbage, "GetCapability", 1, 0, 1, false, 5 },
+        { "paper types: reset", Hostile::Reset, "GetCapability", 1, 0, 1, false, 5 },
+        { "paper types: 50000 levels", Hostile::Deep, "GetCapability", 1, 50000, 1, false, 3 },
     };
     int n = 110;
-    std::map<std::string, long> wellBehaved; // commands per operation
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto printer = Printer(n);
@@ -689,10 +689,10 @@ TEST_F(TruxNetwork, BrokenStatusOrPaperTypeListFailsTheCall)
         EXPECT_EQ(records.result.exchangeFailure, row.code == 8 ? 0 : BACKCHANNEL_FAILURE_UNREADABLE_ANSWER);
         const auto ops = printer->Operations();
         if (row.mode == Hostile::None) {
-            for (const auto& op : ops)
-                ++wellBehaved[op];
+            EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("GetStatus")), 3);
+            EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("GetCapability")), 4);
         } else {
-            EXPECT_LE(std::count(ops.begin(), ops.end(), std::string(row.operation)), wellBehaved[row.operation]);
+            EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string(row.operation)), row.sent);
         }
         FreeBackchannelResult(&records.result);
     }

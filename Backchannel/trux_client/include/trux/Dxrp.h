@@ -34,5 +34,3 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length);
 int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more);
 // Bytes the peer has sent on the context so far (plain or encrypted), whatever became of them.
 std::uint64_t DxrpAnswered(const DxrpContext* ctx);
-// The last response read whole was a server error (500, code -1); false after any other.
-bool DxrpServerError(const DxrpContext* ctx);
