@@ -7,7 +7,6 @@
 #include "device/PrinterConfig.h"
 #include "families/JobSettings.h"
 #include "foundation/LogClient.h"
-#include "observers/ObserverWiring.h"
 #include "registry/DriverVersionService.h"
 #include "registry/RegistryOperationFailure.h"
 #include "registry/RegistryService.h"
@@ -49,9 +48,8 @@ DocumentSettings::DocumentSettings(PrinterConfig& config, const wchar_t* jobFile
         m_pages.emplace(1, std::make_unique<PageSettings>(*this, config, 1));
         if (m_pages.count(1) == 0)
             throw PageSettingsConstructionFailure();
-        // Owned by the base before it is wired, so its observers go before the job family.
-        SetDependencyHandler(std::make_unique<DependencyHandler>());
-        wireSettingObservers(*GetDependencyHandler(), *this, config);
+        // Owned by the base once wired, so its observers go before the families.
+        SetDependencyHandler(std::make_unique<DependencyHandler>(*this, config));
         GetDependencyHandler()->UpdateAll();
     } catch (const NullObjectInCollection&) {
         m_pages.clear();

@@ -9,7 +9,6 @@
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
 #include "foundation/LogClient.h"
-#include "observers/ObserverWiring.h"
 #include "roots/DocumentSettings.h"
 
 namespace vexa {
@@ -41,9 +40,8 @@ PageSettings::PageSettings(DocumentSettings& document, PrinterConfig& config, in
         AddFamily<ImageSettings>(families, "imageSettings", config, devmode);
         AddFamily<FinishingSettings>(families, "finishingSettings", config, devmode,
             config.GetFoldProgramsSupport() != 0);
-        // Owned by the base before it is wired, so its observers go before the families.
-        SetDependencyHandler(std::make_unique<DependencyHandler>());
-        wireSettingObservers(*GetDependencyHandler(), *this, config);
+        // Owned by the base once wired, so its observers go before the families.
+        SetDependencyHandler(std::make_unique<DependencyHandler>(*this, config));
         GetDependencyHandler()->UpdateAll();
     } catch (const NullObjectInCollection&) {
         LogClient::Log(GetLogger(), L"DataModel", L"PageSettings: Construction of a group settings failed.", 2);

@@ -13,7 +13,6 @@
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
 #include "foundation/LogClient.h"
-#include "observers/ObserverWiring.h"
 #include "plat/Text.h"
 
 namespace vexa {
@@ -97,9 +96,8 @@ PrintSettings::PrintSettings(PrinterConfig& config, std::span<const std::byte> d
         AddFamily<ImageSettings>(families, ImageKey.collectionKey, config, devmode);
         AddFamily<FinishingSettings>(families, FinishingKey.collectionKey, config, devmode,
             config.GetFoldProgramsSupport() != 0);
-        // Owned by the base before it is wired, so its observers go before the families.
-        SetDependencyHandler(std::make_unique<DependencyHandler>());
-        wireSettingObservers(*GetDependencyHandler(), *this, config);
+        // Owned by the base once wired, so its observers go before the families.
+        SetDependencyHandler(std::make_unique<DependencyHandler>(*this, config));
         GetDependencyHandler()->UpdateAll();
     } catch (const NullObjectInCollection&) {
         LogClient::Log(GetLogger(), L"DataModel", L"PrintSettings: null object in collection", 2);

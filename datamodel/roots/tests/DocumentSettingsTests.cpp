@@ -113,6 +113,9 @@ TEST_P(RootsDocumentModelTest, JobOfThreePagesFromTheirOwnFiles)
     EXPECT_EQ(Alignment(*second), alignment[2]);
     ASSERT_NE(second->GetDependencyHandler(), nullptr);
     EXPECT_NE(second->GetDependencyHandler(), third->GetDependencyHandler());
+    // Each root's handler keeps that root's families.
+    EXPECT_EQ(document.GetDependencyHandler()->GetSettings(), static_cast<DriverSettings*>(&document));
+    EXPECT_EQ(second->GetDependencyHandler()->GetSettings(), static_cast<DriverSettings*>(second));
 
     // The job family is the document's, from page 1; pages hold none.
     EXPECT_EQ(job->getCopies()->getComputedValue(), firstCopies);

@@ -77,6 +77,9 @@ TEST_P(RootsPrintSettingsTest, BuildsTheSixFamiliesAndHandsOutTheSamePointers)
     EXPECT_EQ(root.GetJobSettings(), static_cast<IJobSettings*>(base.GetCollection().get<JobSettings>("jobSettings")));
     ASSERT_NE(root.GetDependencyHandler(), nullptr);
     EXPECT_EQ(root.GetDependencyHandler(), base.GetDependencyHandler());
+    // The handler keeps the root's families, where its observers find their settings.
+    EXPECT_EQ(root.GetDependencyHandler()->GetSettings(), &base);
+    EXPECT_FALSE(root.GetDependencyHandler()->GetObservers().empty());
 }
 
 TEST_P(RootsPrintSettingsTest, TreeHasFamiliesThenVersionThree)

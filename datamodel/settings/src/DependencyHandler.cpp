@@ -2,13 +2,16 @@
 
 namespace vexa {
 
-DependencyHandler::~DependencyHandler()
+DependencyHandler::~DependencyHandler() { DeleteObservers(); }
+
+void DependencyHandler::DeleteObservers()
 {
     for (Base* observer : m_observers)
         delete observer;
     m_observers.clear();
     for (auto& observer : m_kept)
         observer.reset();
+    m_kept.clear();
 }
 
 void DependencyHandler::Mark(const wchar_t* name, int value)

@@ -10,6 +10,12 @@
 
 namespace vexa {
 
+class DocumentSettings;
+class DriverSettings;
+class PageSettings;
+class PrintSettings;
+class PrinterConfig;
+
 class IDependencyHandler {
 public:
     virtual std::map<std::wstring, int>& GetMarks() = 0;
@@ -23,7 +29,15 @@ protected:
 
 class DependencyHandler final : public IDependencyHandler {
 public:
+    // A handler of no settings root, with no observers until some are added.
     DependencyHandler() = default;
+    // The handler of a settings root: keeps the root's settings and runs the dependency wiring,
+    // which creates the root's observers from its settings and the printer configuration. An
+    // observer that cannot be created leaves by its exception, the observers made before it
+    // deleted. The root runs UpdateAll once it owns the handler.
+    DependencyHandler(DocumentSettings& owner, PrinterConfig& config);
+    DependencyHandler(PageSettings& owner, PrinterConfig& config);
+    DependencyHandler(PrintSettings& owner, PrinterConfig& config);
     // Deletes the listed observers in the order they were added, then the kept ones.
     ~DependencyHandler();
     DependencyHandler(const DependencyHandler&) = delete;
@@ -35,6 +49,9 @@ public:
     void Mark(const wchar_t* name, int value) override;
     // The observers in the order added; they stay owned by the handler.
     std::vector<Base*> GetObservers() const override;
+
+    // Where the observers find their settings: the owning root's families (null without a root).
+    DriverSettings* GetSettings() const { return m_settings; }
 
     // Runs update of every observer in the order added.
     void UpdateAll();
@@ -51,8 +68,12 @@ public:
     bool IsMarked(const std::wstring& name) const { return m_marks.count(name) != 0; }
 
 private:
+    void Wire(DriverSettings& settings, PrinterConfig& config);
+    void DeleteObservers();
+
     std::map<std::wstring, int> m_marks;
     std::vector<Base*> m_observers;
+    DriverSettings* m_settings { nullptr };
     std::vector<std::unique_ptr<Base>> m_kept;
 };
 
