@@ -377,7 +377,14 @@ class Unit:
                     scope = ref.semantic_parent
                     if scope is not None and scope.kind not in FUNCTION_KINDS and scope.kind != K.LAMBDA_EXPR \
                             or any(t.spelling == "constexpr" for t in ref.get_tokens()):
-                        return self.qualname(ref)
+                        name = self.qualname(ref)
+                        # A constant of a source file's own (an unnamed namespace, or static
+                        # there) is another constant in each file that spells the same name.
+                        file, _ = self.where(ref)
+                        if file and not file.endswith((".h", ".hpp", ".inc")) and (
+                                ref.linkage in (ci.LinkageKind.INTERNAL, ci.LinkageKind.UNIQUE_EXTERNAL)):
+                            name += " (%s)" % file
+                        return name
                 return None
             else:
                 return None

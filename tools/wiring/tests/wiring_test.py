@@ -60,6 +60,8 @@ CASES = [
     ("constant-argument", "fx::Widget::Paint(fx::Colour, int) [layers]", True, "always the same named constant"),
     ("constant-argument", "fx::Panel::Panel(fx::Listener *) [warning]", True, "null through make_unique"),
     ("constant-argument", "fx::Stepped(int) [step]", False, "its address is taken: callers unknown"),
+    ("constant-argument", "fx::Named(const char *) [name]", False,
+     "a file-local constant of one name and another value in each calling file"),
     ("constant-argument", "fx::Shape::Shape(fx::Listener *) [owner]", False,
      "null at its one direct call, another value through a derived class's inherited constructor"),
 ]
