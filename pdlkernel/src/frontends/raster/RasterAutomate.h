@@ -8,7 +8,12 @@
 
 namespace raster {
 
+class CALSDecoder;
+
 class RasterAutomate : public QuorbAutomate {
+    // The CALS automate's decoder reads the section and drives the interpreter on its behalf.
+    friend class CALSDecoder;
+
 public:
     explicit RasterAutomate(const QzAutomateArgs& a);
 

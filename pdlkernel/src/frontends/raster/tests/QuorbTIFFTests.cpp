@@ -1,14 +1,19 @@
 // The TIFF automate over our display list, on files that libtiff's tools and ImageMagick write:
-// what the display list hears of an image's source resolution and orientation.
+// what the display list hears of an image's source resolution and orientation; the CALS
+// decoder's steps.
+#include "frontends/raster/CALSDecoder.h"
 #include "frontends/raster/QuorbRaster.h"
+#include "frontends/raster/RasterAutomate.h"
 #include "frontends/raster/tests/RasterTestSupport.h"
 #include "support/AutomateSection.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -77,6 +82,8 @@ struct Outcome {
     float resolutionX { 0 }, resolutionY { 0 };
     uint16_t codes[2] {};
     std::vector<std::pair<int32_t, int32_t>> sizes; // message 158
+    std::vector<int32_t> messages; // every message posted, in order
+    std::vector<int32_t> states; // the CALS decoder's state after each step (decoderStates)
     uint32_t results { 0 };
     int32_t rasterBefore { -1 }, rasterAfter { -1 }; // hasRasterContent before and after the steps
 };
@@ -101,11 +108,12 @@ protected:
         out.rasterBefore = automate->hasRasterContent();
         automate->setDisplayList(host.list);
         automate->notify(69, 0, 0);
-        std::vector<int32_t> messages;
         for (int guard = 0; guard < 100000; ++guard) {
             const uint32_t r = automate->step();
             out.results |= r;
-            automatetest::notePosted(r, record, messages, out.sizes);
+            automatetest::notePosted(r, record, out.messages, out.sizes);
+            if (decoderStates)
+                out.states.push_back(decoderStates(*automate));
             if (r & 0x1)
                 break;
         }
@@ -124,8 +132,34 @@ protected:
         return out;
     }
 
+    // The state of the CALS decoder of a stepping automate (StepByState below), when set.
+    int32_t (*decoderStates)(QuorbAutomate&) = nullptr;
     plat::test::TempRoot root;
 };
+
+// A CALS automate whose decoder takes a budget of one state function a step.
+class StepByState final : public raster::RasterAutomate {
+public:
+    explicit StepByState(const QzAutomateArgs& a) : RasterAutomate(a), decoder(*this) { }
+    uint32_t step() override
+    {
+        if (!m_started) {
+            m_started = true;
+            readSettings();
+            m_sink.setUp(1);
+        }
+        m_sink.layer().setDrawMode(1);
+        return decoder.step(1);
+    }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        return event == 70 ? decoder.end() : commonEvent(event);
+    }
+    raster::CALSDecoder decoder;
+};
+
+QuorbAutomate* createStepByState(const QzAutomateArgs& args) { return new StepByState(args); }
+int32_t stateOf(QuorbAutomate& a) { return static_cast<StepByState&>(a).decoder.state(); }
 
 // Source resolutions as dots per inch, centimetres converted; a file without resolution tags
 // tells the display list nothing.
@@ -244,3 +278,61 @@ TEST_F(QuorbTIFFTest, OrientationCodesGoToTheDisplayList)
 }
 
 } // namespace
+
+// CALS sections as ImageMagick writes them: each image ends with message 113 after its size,
+// a header of another raster type is told (146) and its data skipped to the image's end (113);
+// a decoder stepped one state function at a time goes from state to state along the machine's
+// edges only and gives the same messages.
+TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
+{
+    const fs::path made = root.path() / "x.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + made.string()));
+    const std::vector<uint8_t> one = readBytes(made.string());
+    std::vector<uint8_t> otherType = one;
+    const std::string record(otherType.begin(), otherType.end());
+    const size_t at = record.find("rtype: 1");
+    ASSERT_NE(at, std::string::npos);
+    otherType[at + 7] = '2';
+    auto write = [&](const char* name, std::initializer_list<const std::vector<uint8_t>*> parts) {
+        const fs::path file = root.path() / name;
+        std::ofstream f(file, std::ios::binary);
+        for (const auto* p : parts)
+            f.write(reinterpret_cast<const char*>(p->data()), std::streamsize(p->size()));
+        return file;
+    };
+    const fs::path two = write("two.cal", { &one, &one }), skipped = write("skipped.cal", { &otherType, &one });
+    auto count = [](const std::vector<int32_t>& v, int32_t code) { return std::count(v.begin(), v.end(), code); };
+
+    const Outcome both = run(two, 0, createQuorbCALS);
+    // 64 x 40 pixels of 200 dpi on the host's 300 dpi.
+    EXPECT_EQ(both.sizes, (std::vector<std::pair<int32_t, int32_t>> { { 96, 60 }, { 96, 60 } }));
+    EXPECT_EQ(count(both.messages, 113), 2);
+
+    const Outcome other = run(skipped, 0, createQuorbCALS);
+    ASSERT_GE(other.messages.size(), 2u);
+    EXPECT_EQ(other.messages[0], 146);
+    EXPECT_EQ(other.messages[1], 113);
+    EXPECT_EQ(other.sizes.size(), 1u);
+    EXPECT_EQ(count(other.messages, 113), 2);
+
+    for (const fs::path& file : { two, skipped }) {
+        SCOPED_TRACE(file.filename().string());
+        const Outcome whole = run(file, 0, createQuorbCALS);
+        decoderStates = stateOf;
+        const Outcome stepped = run(file, 0, createStepByState);
+        decoderStates = nullptr;
+        EXPECT_EQ(stepped.messages, whole.messages);
+        const std::set<std::pair<int32_t, int32_t>> edges { { 2, 2 }, { 2, 3 }, { 3, 4 }, { 3, 1 }, { 4, 4 }, { 4, 5 },
+            { 5, 4 }, { 5, 6 }, { 6, 7 }, { 6, 4 }, { 7, 2 }, { 1, 1 }, { 1, 7 } };
+        int32_t before = raster::CALSDecoder::kReadHeader;
+        std::set<int32_t> seen;
+        for (const int32_t state : stepped.states) {
+            EXPECT_TRUE(edges.count({ before, state })) << before << " -> " << state;
+            seen.insert(state);
+            before = state;
+        }
+        for (const int32_t state : { 3, 4, 5, 6, 7 })
+            EXPECT_TRUE(seen.count(state)) << state;
+        EXPECT_EQ(seen.count(1), file == skipped ? 1u : 0u);
+    }
+}
