@@ -152,13 +152,6 @@ std::vector<uint8_t> orderedMatrix()
     return m;
 }
 
-} // namespace
-
-// The bands come placed and clipped: the set-up only asks the scaling mode. Black pixel
-// conservation (mode 2) is for bilevel data and the image scalers have none: contone images are
-// subsampled then, as the block scaler samples 8-bit blocks whatever the method.
-namespace {
-
 // An image element's matrix from its own coordinates (line, pixel) to the page's:
 // line' = c[0] line + c[1] pixel + c[2], pixel' = c[3] line + c[4] pixel + c[5].
 struct ElementMatrix {
@@ -169,6 +162,10 @@ int32_t clampedLine(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN
 
 } // namespace
 
+// Each element comes in its own coordinates with its matrix, which the list maps its rectangle
+// through; the clip is the strip's. Black pixel conservation (mode 2) is for bilevel data and the
+// image scalers have none: contone images are subsampled then, as the block scaler samples 8-bit
+// blocks whatever the method.
 class ContoneImages::FrameList : public ImageDisplayList {
 public:
     int32_t mode { 1 };
