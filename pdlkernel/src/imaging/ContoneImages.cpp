@@ -152,18 +152,49 @@ std::vector<uint8_t> orderedMatrix()
     return m;
 }
 
+// An image element's matrix from its own coordinates (line, pixel) to the page's:
+// line' = c[0] line + c[1] pixel + c[2], pixel' = c[3] line + c[4] pixel + c[5].
+struct ElementMatrix {
+    int64_t c[6] { 1, 0, 0, 0, 1, 0 };
+};
+
+int32_t clampedLine(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 } // namespace
 
-// The bands come placed and clipped: the set-up only asks the scaling mode. Black pixel
-// conservation (mode 2) is for bilevel data and the image scalers have none: contone images are
-// subsampled then, as the block scaler samples 8-bit blocks whatever the method.
+// Each element comes in its own coordinates with its matrix, which the list maps its rectangle
+// through; the clip is the strip's. Black pixel conservation (mode 2) is for bilevel data and the
+// image scalers have none: contone images are subsampled then, as the block scaler samples 8-bit
+// blocks whatever the method.
 class ContoneImages::FrameList : public ImageDisplayList {
 public:
     int32_t mode { 1 };
+    // The element being drawn: its matrix (none: its rectangle is on the page already) and the
+    // strip's clip rectangle.
+    const ElementMatrix* matrix { nullptr };
+    int32_t clip[4] { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX };
+
     int32_t scalingMode() override { return mode == 2 ? 1 : mode; }
-    int32_t transformQuery(const ImageElementAttributes&, int32_t) override { return 0; }
-    void mapRectangle(const void*, int32_t*) override { }
-    void clipRectangle(const void*, int32_t*) override { }
+    int32_t transformQuery(const ImageElementAttributes&, int32_t) override { return matrix ? 1 : 0; }
+    // The rectangle's four corners through the matrix; the box around them.
+    void mapRectangle(const void* m, int32_t rect[4]) override
+    {
+        if (!m)
+            return;
+        const int64_t* c = static_cast<const ElementMatrix*>(m)->c;
+        int64_t lo[2] { INT64_MAX, INT64_MAX }, hi[2] { INT64_MIN, INT64_MIN };
+        for (const int32_t line : { rect[0], rect[2] })
+            for (const int32_t pixel : { rect[1], rect[3] }) {
+                const int64_t to[2] = { c[0] * line + c[1] * pixel + c[2], c[3] * line + c[4] * pixel + c[5] };
+                for (int k = 0; k < 2; ++k) {
+                    lo[k] = std::min(lo[k], to[k]);
+                    hi[k] = std::max(hi[k], to[k]);
+                }
+            }
+        rect[0] = clampedLine(lo[0]), rect[1] = clampedLine(lo[1]);
+        rect[2] = clampedLine(hi[0]), rect[3] = clampedLine(hi[1]);
+    }
+    void clipRectangle(const void*, int32_t rect[4]) override { std::copy_n(clip, 4, rect); }
     void registerBoxComputer(IRasterBoundingBoxComputer* computer) override { boxes = computer; }
     IRasterBoundingBoxComputer* boxes { nullptr };
 };
@@ -330,6 +361,10 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     if (b.line1 < strip.firstLine || b.line0 > stripLast || b.sourceWidth <= 0 || b.sourceHeight <= 0
         || b.line1 < b.line0 || b.pixel1 < b.pixel0)
         return 0;
+    // An element the clip leaves nothing of.
+    if (b.line1 < strip.clip[0] || b.line0 > strip.clip[2] || b.pixel1 < strip.clip[1] || b.pixel0 > strip.clip[3]
+        || strip.clip[0] > strip.clip[2] || strip.clip[1] > strip.clip[3])
+        return 0;
     if (!m_setUp) {
         m_setUp = std::make_unique<RasterizerImageSetUp>();
         m_boxes = std::make_unique<RasterBoundingBoxComputer>();
@@ -433,12 +468,19 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     band.lastPixel = strip.width - 1;
     for (int p = 0; p < 4; ++p)
         band.planes[p] = strip.planes[p] ? strip.planes[p] + size_t(from - strip.firstLine) * size_t(strip.lineBytes) : nullptr;
+    // The element in its own coordinates, its corner at the origin; its matrix places it, and
+    // the processor draws only where it meets the strip's clip.
     ImageElementAttributes a;
     a.transparencyKind = b.opaque ? 1 : 2;
-    a.firstLine = b.line0;
-    a.firstPixel = b.pixel0;
-    a.lastLine = b.line1;
-    a.lastPixel = b.pixel1;
+    a.firstLine = 0;
+    a.firstPixel = 0;
+    a.lastLine = clampedLine(int64_t(b.line1) - b.line0);
+    a.lastPixel = clampedLine(int64_t(b.pixel1) - b.pixel0);
+    ElementMatrix matrix;
+    matrix.c[2] = b.line0;
+    matrix.c[5] = b.pixel0;
+    m_list->matrix = &matrix;
+    std::copy_n(strip.clip, 4, m_list->clip);
     a.colour[0] = a.colour[1] = a.colour[2] = 255;
     // A frame that holds only part of the image (a page drained in partial frames) leaves the lines
     // whose rows it does not hold as they are: the frames holding those rows draw them, and the
@@ -454,7 +496,8 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
                         strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes), size_t(strip.lineBytes));
                 kept.emplace_back(line, std::move(copy));
             }
-    const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, nullptr, 0);
+    const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, &matrix, 0);
+    m_list->matrix = nullptr;
     for (const auto& [line, copy] : kept)
         for (int p = 0; p < planes; ++p)
             std::memcpy(strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes),

@@ -40,6 +40,9 @@ struct ContoneBand {
 struct ContoneStrip {
     uint8_t* planes[4] {};
     int32_t width { 0 }, firstLine { 0 }, lines { 0 }, lineBytes { 0 }, mode { 0 };
+    // The frame's clip rectangle, inclusive (first line, first pixel, last line, last pixel):
+    // images ink only inside it.
+    int32_t clip[4] { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
 };
 
 class ContoneImages {
@@ -75,8 +78,9 @@ private:
     struct Image;
     // Where the image's lines of no ink may be painted without the pipeline.
     void findBlankWindow(Image& image, const ContoneStrip& strip);
-    // What the image set-up asks a display list: the frame's scaling mode; it keeps the box
-    // computer registered with it.
+    // What the image set-up asks a display list: the frame's scaling mode, the element's matrix
+    // (each element is handed in its own coordinates, its corner at the origin, and its matrix
+    // places it on the page) and the strip's clip; it keeps the box computer registered with it.
     class FrameList;
     std::unique_ptr<FrameList> m_list;
     std::unique_ptr<RasterizerImageSetUp> m_setUp;

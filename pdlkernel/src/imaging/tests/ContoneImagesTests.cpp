@@ -86,7 +86,7 @@ struct Page {
 
 // Draws the image (bands cut from `inks` by `held`) into `page` in strips of `strip` lines.
 void drawHeld(Page& page, const std::vector<uint8_t>& inks, int components, const ContoneBand& shape, const Held& held,
-    int strip, uint64_t frame)
+    int strip, uint64_t frame, const int32_t* clip = nullptr)
 {
     std::vector<ContoneBand> bands;
     const size_t plane = size_t(shape.sourceWidth) * size_t(shape.sourceHeight);
@@ -113,6 +113,8 @@ void drawHeld(Page& page, const std::vector<uint8_t>& inks, int components, cons
             s.planes[p] = page.data[size_t(p)].data() + size_t(first) * size_t(page.bpl);
         s.width = page.width, s.firstLine = first, s.lines = std::min(strip, page.lines - first);
         s.lineBytes = page.bpl, s.mode = page.mode;
+        if (clip)
+            std::copy_n(clip, 4, s.clip);
         images.beginStrip(frame, s);
         EXPECT_EQ(0u, images.draw(bands, s));
     }
@@ -202,6 +204,81 @@ TEST(ContoneImagesTest, StripsAndPartialBandsEqualOneStrip)
                     }
                 }
         }
+}
+
+// The frame's clip rectangle: an image crossing it inks only inside it, and inside it exactly as
+// the unclipped image does (clipped, not scaled into the clip); a clip it misses leaves the page.
+// One-bit threshold cells count from the corner the processor starts drawing at, so inside a clip
+// whose corner is not a whole number of 16-pixel cells from the image's the dots move: there only
+// the outside is compared.
+TEST(ContoneImagesTest, ImagesInkOnlyInsideTheFrameClip)
+{
+    struct Clip {
+        const char* what;
+        int32_t rect[4]; // first line, first pixel, last line, last pixel
+        bool cellAligned;
+    };
+    const Clip clips[] = {
+        { "left and right cut", { -100, 21, 500, 60 }, true },
+        { "top and bottom cut", { 43, -100, 90, 500 }, true },
+        { "a window inside", { 27, 37, 70, 50 }, true },
+        { "a window off the cells", { 25, 20, 70, 50 }, false },
+        { "around the image", { 0, 0, 169, 95 }, true },
+        { "beside the image", { 0, 90, 169, 95 }, true },
+    };
+    constexpr int kPageWidth = 96, kPageLines = 170;
+    // Enlarged 1.6 at lines 11-154, pixels 5-84.
+    ContoneBand shape;
+    shape.line0 = 11, shape.pixel0 = 5, shape.line1 = 154, shape.pixel1 = 84;
+    shape.sourceWidth = 50, shape.sourceHeight = 90, shape.bytesPerLine = 50;
+    for (const int mode : { 0, 2, 3, 4 }) {
+        const int components = mode == 0 || mode == 3 ? 1 : mode == 2 ? 4 : 3;
+        std::vector<uint8_t> inks(size_t(50 * 90 * components));
+        for (size_t i = 0; i < inks.size(); ++i)
+            inks[i] = uint8_t((i * 37 + i / 50 * 11) % 256);
+        shape.element = inks.data();
+        for (const bool opaque : { true, false }) {
+            shape.opaque = opaque;
+            const Held all { "all", { { 0, 90 } } };
+            Page whole(mode, kPageWidth, kPageLines);
+            drawHeld(whole, inks, components, shape, all, 32, 1);
+            const Page under(mode, kPageWidth, kPageLines);
+            ASSERT_FALSE(whole.data == under.data);
+            // Bytes per pixel on the page (eight pixels a byte on one-bit planes).
+            const int bytes = mode == 4 ? 3 : mode == 3 ? 1 : 0;
+            for (const Clip& c : clips)
+                for (const int strip : { 7, 100 }) {
+                    Page page(mode, kPageWidth, kPageLines);
+                    drawHeld(page, inks, components, shape, all, strip, 2, c.rect);
+                    int differences = 0;
+                    for (int p = 0; p < page.planes; ++p)
+                        for (int line = 0; line < kPageLines; ++line)
+                            for (int pixel = 0; pixel < kPageWidth; ++pixel) {
+                                const bool inside = line >= c.rect[0] && line <= c.rect[2] && pixel >= c.rect[1]
+                                    && pixel <= c.rect[3];
+                                if (inside && bytes == 0 && !c.cellAligned)
+                                    continue;
+                                const Page& expected = inside ? whole : under;
+                                const size_t at = size_t(line) * size_t(page.bpl);
+                                bool same = true;
+                                if (bytes == 0) {
+                                    const int bit = 7 - pixel % 8;
+                                    const size_t x = at + size_t(pixel / 8);
+                                    same = ((page.data[size_t(p)][x] >> bit) & 1)
+                                        == ((expected.data[size_t(p)][x] >> bit) & 1);
+                                } else {
+                                    for (int k = 0; k < bytes; ++k) {
+                                        const size_t x = at + size_t(pixel * bytes + k);
+                                        same = same && page.data[size_t(p)][x] == expected.data[size_t(p)][x];
+                                    }
+                                }
+                                differences += same ? 0 : 1;
+                            }
+                    EXPECT_EQ(0, differences) << c.what << ", mode " << mode << (opaque ? ", opaque" : ", transparent")
+                                              << ", strips of " << strip;
+                }
+        }
+    }
 }
 
 } // namespace
