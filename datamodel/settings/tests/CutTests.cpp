@@ -26,6 +26,8 @@ TEST(Cut, EffectiveRangeIsReducedByTheDeductedSettings)
     auto cut = MakeCut();
     vexa::ICutLengthSetting* length = cut->getCutLength();
     EXPECT_EQ(length, cut->getCutLengthSetting());
+    const vexa::ICut& readOnly = *cut;
+    EXPECT_EQ(readOnly.getCutLengthSetting(), length);
     EXPECT_EQ(length->getEffectiveMinimum(), 210000);
     EXPECT_EQ(length->getEffectiveMaximum(), 15000000);
 

@@ -45,6 +45,11 @@ private:
 class ICut : public virtual IDiscreteSetting<dm::CEnumerations::CUT_METHOD_ENUM> {
 public:
     virtual ICutLengthSetting* getCutLength() = 0;
+    // The const form hands out the same object through the other.
+    virtual const ICutLengthSetting* getCutLengthSetting() const
+    {
+        return const_cast<ICut*>(this)->getCutLengthSetting();
+    }
     virtual ICutLengthSetting* getCutLengthSetting() = 0;
 };
 
@@ -62,6 +67,7 @@ public:
     }
     ~Cut() override = default;
 
+    using ICut::getCutLengthSetting;
     ICutLengthSetting* getCutLength() override { return getCutLengthSetting(); }
     ICutLengthSetting* getCutLengthSetting() override { return &m_cutLength; }
 
