@@ -199,6 +199,9 @@ std::unique_ptr<Preset<FinishingPreset::Id>> FinishingPreset::read(const TaggedR
             fold.reset(); // a preset without fold values
         }
         return std::make_unique<FinishingPreset>(record.GetName(), id, deposit, fold);
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"finishing");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Finishing", record.GetName());
         return nullptr;

@@ -278,6 +278,9 @@ std::unique_ptr<Preset<ImagePreset::Id>> ImagePreset::read(const TaggedRegistryV
         v.renderingIntent = E::RENDERING_INTENT_ENUMFromString(ShortText(record, L"renderingIntent").c_str());
         v.rgbProfile = E::RGB_PROFILE_ENUMFromString(ShortText(record, L"rgbProfile").c_str());
         return std::make_unique<ImagePreset>(record.GetName(), id, v);
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"image");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Image", record.GetName());
         return nullptr;

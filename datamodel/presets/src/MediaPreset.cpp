@@ -260,6 +260,9 @@ std::unique_ptr<Preset<MediaPreset::Id>> MediaPreset::read(const TaggedRegistryV
             EnumField(record, L"mediaSize", &E::FORMAT_ID_ENUMFromString),
             EnumField(record, L"mediaSource", &E::MEDIA_SOURCE_ENUMFromString), optionalName(L"dynamicMediaType"),
             optionalName(L"dynamicMediaSize"));
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"media");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Media", record.GetName());
         return nullptr;
