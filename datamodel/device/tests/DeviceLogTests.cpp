@@ -2,6 +2,9 @@
 // test program runs itself again under the document processor's name beside the logging library.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -15,6 +18,7 @@
 #include "dmtest/ChildLog.h"
 #include "foundation/LogClient.h"
 #include "plat/Text.h"
+#include "registry/RegistryOperations.h"
 
 // The test program stands for the document processor, whose log lines go to the log file.
 QEL_LOG_CLIENT_MODULE_ID(10)
@@ -119,4 +123,38 @@ TEST_F(DeviceLogTest, PrinterConnectionTimesByModel)
     ASSERT_EQ(kept.size(), expected.size()) << all;
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(std::regex_match(kept[i], expected[i])) << i << ": " << kept[i];
+}
+
+// A printer of a print server: its key is opened on the server, and the connection to the
+// server is timed and logged once, however often the printer's key is opened afterwards.
+TEST_F(DeviceLogTest, PrintServerConnectionIsLoggedOncePerServer)
+{
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string server = std::string("\\\\") + host;
+    if (std::getenv(devtest::LogChildVariable)) {
+        const std::wstring remote = plat::FromUtf8(server) + L"\\" + AddModelPrinter(L"QW7000");
+        for (int open = 0; open < 2; ++open) {
+            RegistryOperations operations(remote.c_str());
+            ASSERT_TRUE(operations.IsRemotePrinter());
+            ASSERT_TRUE(operations.OpenPrinterKey(false, nullptr));
+        }
+        return;
+    }
+    const std::vector<std::string> lines = dmtest::ChildLogLines(*m_root, std::string(devtest::LogChildVariable) + "=1",
+        "DeviceLogTest.PrintServerConnectionIsLoggedOncePerServer");
+    static const std::regex timeLine(R"( <Registry> RegConnectRegistry time=\d+)");
+    const std::string statusLine = " <Registry> RegConnectRegistry to " + server + " with status: 0";
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(), [](const std::string& line) { return std::regex_match(line, timeLine); }),
+        1)
+        << all;
+    const auto status = std::find(lines.begin(), lines.end(), statusLine);
+    ASSERT_NE(status, lines.end()) << all;
+    EXPECT_TRUE(status != lines.begin() && std::regex_match(*(status - 1), timeLine)) << "the time comes first\n"
+                                                                                      << all;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), statusLine), 1) << all;
 }

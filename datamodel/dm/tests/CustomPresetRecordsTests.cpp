@@ -170,6 +170,17 @@ TEST_F(DmCustomPresetRecords, EachFamilyLoadsWhatItCanRead)
     const std::wstring trace = L"\r\ncatch(RegistryOperationFailure& - PresetConfig: LoadPresets\r\n)";
     const auto texts = debug.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), trace), 1);
+    // A record with a field missing is rejected with its family's trace, once per record; an
+    // unknown enumeration text is no registry failure and writes none.
+    const auto rejected = [&](const wchar_t* family) {
+        const std::wstring text
+            = std::wstring(L"\r\ncatch(RegistryOperationFailure& - PresetConfig: create ") + family + L" presets\r\n)";
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    EXPECT_EQ(rejected(L"image"), 1);
+    EXPECT_EQ(rejected(L"layout"), 1);
+    EXPECT_EQ(rejected(L"finishing"), 0);
+    EXPECT_EQ(rejected(L"job"), 0);
 
     // Enumeration order kept; a record whose id is no value of its enumeration is skipped (the
     // others of its family load, and the user configuration is built).

@@ -4,6 +4,7 @@
 
 #include "device/DeviceExceptions.h"
 #include "PresetSupport.h"
+#include "dmtables/StoredValueMaps.h"
 
 namespace vexa {
 
@@ -12,17 +13,10 @@ namespace {
 using E = dm::CEnumerations;
 using namespace preset_support;
 
-// The older numbering of the media deposit in stored records.
+// The older numbering of the media deposit in stored records; a number without a row is "TDT".
 E::MEDIA_DEPOSIT_ENUM OlderDeposit(std::int32_t number)
 {
-    static const std::map<std::int32_t, E::MEDIA_DEPOSIT_ENUM> table {
-        { 0, E::MEDIA_DEPOSIT_ENUM_TDT },
-        { 1, E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT },
-        { 2, E::MEDIA_DEPOSIT_ENUM_LOWER_RECEIVING_TRAY },
-        { 3, E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT },
-    };
-    const auto found = table.find(number);
-    return found == table.end() ? E::MEDIA_DEPOSIT_ENUM_TDT : found->second;
+    return static_cast<E::MEDIA_DEPOSIT_ENUM>(StoredDepositMap.ValueOr(number, E::MEDIA_DEPOSIT_ENUM_TDT));
 }
 
 bool FoldTest(const FoldDetailsValues& v, IFoldDetails& group)
@@ -199,6 +193,9 @@ std::unique_ptr<Preset<FinishingPreset::Id>> FinishingPreset::read(const TaggedR
             fold.reset(); // a preset without fold values
         }
         return std::make_unique<FinishingPreset>(record.GetName(), id, deposit, fold);
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"finishing");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Finishing", record.GetName());
         return nullptr;

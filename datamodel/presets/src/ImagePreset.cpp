@@ -4,6 +4,7 @@
 #include <map>
 
 #include "PresetSupport.h"
+#include "dmtables/StoredValueMaps.h"
 #include "units/ConversionService.h"
 
 namespace vexa {
@@ -278,6 +279,9 @@ std::unique_ptr<Preset<ImagePreset::Id>> ImagePreset::read(const TaggedRegistryV
         v.renderingIntent = E::RENDERING_INTENT_ENUMFromString(ShortText(record, L"renderingIntent").c_str());
         v.rgbProfile = E::RGB_PROFILE_ENUMFromString(ShortText(record, L"rgbProfile").c_str());
         return std::make_unique<ImagePreset>(record.GetName(), id, v);
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"image");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Image", record.GetName());
         return nullptr;
@@ -418,20 +422,13 @@ const std::list<std::wstring>& ImagePresetSetting::getStampCompatibleCustomPrese
 
 void ImagePresetFormatConverter::convertRecord(const TaggedRegistryValue& oldRecord, TaggedRegistryValue& newRecord)
 {
-    // Older id numbers: 0 to 4; anything else was a custom preset.
-    static const std::map<std::int32_t, E::IMAGE_PRESET_ENUM> olderIds {
-        { 0, E::IMAGE_PRESET_ENUM_BW_CAD_WITH_IMAGES },
-        { 1, E::IMAGE_PRESET_ENUM_BW_PHOTO },
-        { 2, E::IMAGE_PRESET_ENUM_BW_PURE_CAD },
-        { 3, E::IMAGE_PRESET_ENUM_BW_STAMP_AS_DRAFT },
-        { 4, E::IMAGE_PRESET_ENUM_CUSTOM },
-    };
     const auto text = [&](const wchar_t* field, auto toString) {
         newRecord.SetString(field, Convert(toString, Int(oldRecord, field)));
     };
-    const auto found = olderIds.find(Int(oldRecord, L"id"));
-    newRecord.SetString(
-        L"id", E::IMAGE_PRESET_ENUMToString(found == olderIds.end() ? E::IMAGE_PRESET_ENUM_CUSTOM : found->second));
+    // Older id numbers: 0 to 4; anything else was a custom preset.
+    newRecord.SetString(L"id",
+        E::IMAGE_PRESET_ENUMToString(static_cast<E::IMAGE_PRESET_ENUM>(
+            StoredImagePresetMap.ValueOr(Int(oldRecord, L"id"), E::IMAGE_PRESET_ENUM_CUSTOM))));
     text(L"printContent", &E::PRINT_CONTENT_ENUMToString);
     text(L"resolution", &E::RES_ENUMToString);
     text(L"colorMode", &E::COLOR_MODE_ENUMToString);

@@ -59,6 +59,9 @@ std::unique_ptr<Preset<JobPreset::Id>> JobPreset::read(const TaggedRegistryValue
     try {
         return std::make_unique<JobPreset>(record.GetName(), EnumField(record, L"id", &E::JOB_PRESET_ENUMFromString),
             Bool(record, L"collate"), EnumField(record, L"pageOrder", &E::PAGEORDER_ENUMFromString));
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"job");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Job", record.GetName());
         return nullptr;

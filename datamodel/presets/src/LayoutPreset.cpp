@@ -189,6 +189,9 @@ std::unique_ptr<Preset<LayoutPreset::Id>> LayoutPreset::read(const TaggedRegistr
         v.leadingEdgeEnabled = Bool(record, L"leadingEdgeEnabled");
         v.trailingEdgeEnabled = Bool(record, L"trailingEdgeEnabled");
         return std::make_unique<LayoutPreset>(record.GetName(), id, v);
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"layout");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Layout", record.GetName());
         return nullptr;

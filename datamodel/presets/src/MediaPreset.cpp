@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PresetSupport.h"
+#include "dmtables/StoredValueMaps.h"
 #include "device/DeviceConfig.h"
 #include "device/DeviceExceptions.h"
 #include "device/DynamicDeviceConfig.h"
@@ -28,24 +29,10 @@ bool FitsWidth(std::int32_t format, std::int32_t width)
     }
 }
 
-// The older numbering of the media size in stored records.
+// The older numbering of the media size in stored records; a number without a row is "ANY".
 E::FORMAT_ID_ENUM OlderSize(std::int32_t number)
 {
-    if (number >= 0 && number <= 7)
-        return static_cast<E::FORMAT_ID_ENUM>(number);
-    if (number >= 8 && number <= 12)
-        return static_cast<E::FORMAT_ID_ENUM>(number + 1);
-    if (number >= 16 && number <= 34)
-        return static_cast<E::FORMAT_ID_ENUM>(number + 1);
-    if (number >= 35 && number <= 37)
-        return static_cast<E::FORMAT_ID_ENUM>(number + 3);
-    if (number >= 38 && number <= 44)
-        return static_cast<E::FORMAT_ID_ENUM>(number + 5);
-    if (number == 45)
-        return static_cast<E::FORMAT_ID_ENUM>(51);
-    if (number == 46)
-        return E::FORMAT_ID_ENUM_USER_DEFINED;
-    return E::FORMAT_ID_ENUM_ANY;
+    return static_cast<E::FORMAT_ID_ENUM>(StoredMediaSizeMap.ValueOr(number, E::FORMAT_ID_ENUM_ANY));
 }
 
 template <class T>
@@ -260,6 +247,9 @@ std::unique_ptr<Preset<MediaPreset::Id>> MediaPreset::read(const TaggedRegistryV
             EnumField(record, L"mediaSize", &E::FORMAT_ID_ENUMFromString),
             EnumField(record, L"mediaSource", &E::MEDIA_SOURCE_ENUMFromString), optionalName(L"dynamicMediaType"),
             optionalName(L"dynamicMediaSize"));
+    } catch (const RegistryOperationFailure&) {
+        TraceRejectedRecord(L"media");
+        return nullptr;
     } catch (...) {
         LogSkippedRecord(L"Media", record.GetName());
         return nullptr;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "foundation/LogClient.h"
+#include "plat/DebugOutput.h"
 #include "presets/FamilyPresetSetting.h"
 
 namespace vexa {
@@ -19,6 +20,13 @@ void LogFallback(const wchar_t* family, const wchar_t* what)
 {
     const std::wstring text = std::wstring(family) + L"PresetSetting: " + what + L"; the preset falls back.";
     LogClient::Log(GetLogger(), L"DataModel", text.c_str(), 2);
+}
+
+void TraceRejectedRecord(const wchar_t* family)
+{
+    const std::wstring text
+        = std::wstring(L"\r\ncatch(RegistryOperationFailure& - PresetConfig: create ") + family + L" presets\r\n)";
+    plat::OutputDebugStringW(text.c_str());
 }
 
 void LogSkippedRecord(const wchar_t* family, const std::wstring& name)

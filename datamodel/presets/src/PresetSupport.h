@@ -37,7 +37,11 @@ Enum EnumField(const TaggedRegistryValue& record, const wchar_t* field, Enum (*f
     return fromString(Text(record, field).c_str());
 }
 
-// Runs a record reader; a record it cannot read is skipped and logged.
+// A record with a field missing or unreadable is rejected with this trace to the debugger
+// output ("media", "layout", "job", "image" or "finishing").
+void TraceRejectedRecord(const wchar_t* family);
+// A record whose text is no value of its enumeration is skipped and logged, so that one bad
+// stored record does not keep the printer configuration from being built.
 void LogSkippedRecord(const wchar_t* family, const std::wstring& name);
 
 } // namespace vexa::preset_support

@@ -26,6 +26,9 @@ TEST(Cut, EffectiveRangeIsReducedByTheDeductedSettings)
     auto cut = MakeCut();
     vexa::ICutLengthSetting* length = cut->getCutLength();
     EXPECT_EQ(length, cut->getCutLengthSetting());
+    const vexa::ICut& readOnly = *cut;
+    EXPECT_EQ(readOnly.getCutLengthSetting(), length);
+    EXPECT_EQ(readOnly.getCutLength(), length);
     EXPECT_EQ(length->getEffectiveMinimum(), 210000);
     EXPECT_EQ(length->getEffectiveMaximum(), 15000000);
 
@@ -91,7 +94,7 @@ TEST(Cut, TheSameDeductedSettingTwiceIsDeductedTwice)
     EXPECT_EQ(cut->getCutLength()->getEffectiveMinimum(), 208000);
 }
 
-TEST(Cut, MethodFallsBackLengthStandsAndResetLeavesTheLength)
+TEST(Cut, MethodFallsBackLengthStandsAndResetReturnsTheLength)
 {
     // "SYNCHRO" is not offered: the default method takes its place.
     vexa::Cut cut(E::CUT_METHOD_ENUM_SYNCHRO, E::CUT_METHOD_ENUM_STANDARD,
@@ -105,7 +108,8 @@ TEST(Cut, MethodFallsBackLengthStandsAndResetLeavesTheLength)
     length->setValue(300000);
     cut.resetToDefault();
     EXPECT_EQ(cut.getValue(), E::CUT_METHOD_ENUM_STANDARD);
-    EXPECT_EQ(length->getValue(), 300000);
+    EXPECT_EQ(length->getValue(), 420000);
+    length->setValue(300000);
     cut.restorePrevious();
     EXPECT_EQ(cut.getValue(), E::CUT_METHOD_ENUM_CUSTOM);
     EXPECT_EQ(length->getValue(), 300000);

@@ -44,7 +44,13 @@ private:
 
 class ICut : public virtual IDiscreteSetting<dm::CEnumerations::CUT_METHOD_ENUM> {
 public:
+    // The const forms hand out the same object through the others.
+    virtual const ICutLengthSetting* getCutLength() const { return const_cast<ICut*>(this)->getCutLength(); }
     virtual ICutLengthSetting* getCutLength() = 0;
+    virtual const ICutLengthSetting* getCutLengthSetting() const
+    {
+        return const_cast<ICut*>(this)->getCutLengthSetting();
+    }
     virtual ICutLengthSetting* getCutLengthSetting() = 0;
 };
 
@@ -62,8 +68,18 @@ public:
     }
     ~Cut() override = default;
 
+    using ICut::getCutLength;
+    using ICut::getCutLengthSetting;
     ICutLengthSetting* getCutLength() override { return getCutLengthSetting(); }
     ICutLengthSetting* getCutLengthSetting() override { return &m_cutLength; }
+
+    // The default cut method, then the cut length's default. restorePrevious restores the
+    // method only.
+    void resetToDefault() override
+    {
+        static_cast<ISetting<Method>*>(this)->setValue(getDefaultValue());
+        m_cutLength.resetToDefault();
+    }
 
 private:
     CutLengthSetting m_cutLength;
