@@ -1095,6 +1095,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
             cs.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
         cs.width = rp.pa_x_size, cs.firstLine = rp.pa_org_y, cs.lines = rp.pa_y_size;
         cs.lineBytes = lineBytes, cs.mode = mode;
+        cs.clip[0] = images.clip.x0, cs.clip[1] = images.clip.y0, cs.clip[2] = images.clip.x1,
+        cs.clip[3] = images.clip.y1;
         HalftoneCell halftoneCells[8] {};
         HalftoneSet set {};
         const bool cells = sectionCells(m_context, mode, halftoneCells, set);

@@ -34,14 +34,30 @@ uint32_t CALSDecoder::runState()
     m_next = kCompleted;
     uint32_t result = 0;
     switch (m_state) {
-    case kSkipData: result = skipData(); break;
-    case kReadHeader: result = readHeader(); break;
-    case kInterpretHeader: result = interpretHeader(); break;
-    case kReadData: result = readData(); break;
-    case kDecode: result = decode(); break;
-    case kPlaceBand: result = placeBand(); break;
-    case kFinishImage: result = finishImage(); break;
-    default: m_next = kReadHeader; break;
+    case kSkipData:
+        result = skipData();
+        break;
+    case kReadHeader:
+        result = readHeader();
+        break;
+    case kInterpretHeader:
+        result = interpretHeader();
+        break;
+    case kReadData:
+        result = readData();
+        break;
+    case kDecode:
+        result = decode();
+        break;
+    case kPlaceBand:
+        result = placeBand();
+        break;
+    case kFinishImage:
+        result = finishImage();
+        break;
+    default:
+        m_next = kReadHeader;
+        break;
     }
     if (m_next != kCompleted)
         m_state = m_next;
@@ -175,10 +191,17 @@ uint32_t CALSDecoder::interpretHeader()
     image.resolutionX = image.resolutionY = density;
     if (interpreter.settings().supportOrientation) {
         switch (h.orient[0]) {
-        case 90: image.rotation = 1; break;
-        case 180: image.rotation = 2; break;
-        case 270: image.rotation = 3; break;
-        default: break;
+        case 90:
+            image.rotation = 1;
+            break;
+        case 180:
+            image.rotation = 2;
+            break;
+        case 270:
+            image.rotation = 3;
+            break;
+        default:
+            break;
         }
         image.mirror = h.orient[1] == 90 ? 63 : 0;
     }
