@@ -68,7 +68,19 @@ std::uint32_t CHTTPBackchannel::OpenConnection()
     return kDownloaded;
 }
 
-std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
+std::uint32_t CHTTPBackchannel::GetALConfiguration() { return AcquireXMLFile(false); }
+
+std::uint32_t CHTTPBackchannel::GetALHeader() { return AcquireXMLFile(true); }
+
+void CHTTPBackchannel::GetLastModified(plat::FILETIME* out) const
+{
+    if (!out)
+        return;
+    out->dwLowDateTime = m_lastLow;
+    out->dwHighDateTime = m_lastHigh;
+}
+
+std::uint32_t CHTTPBackchannel::AcquireXMLFile(bool ticketMode)
 {
     const char* fn = "CHTTPBackchannel::AcquireXMLFile";
     BC_LOG(2, fn) << (ticketMode ? L" -+-+-+-> CHTTPBackchannel::GetXMLFile from GetALHeader - Entering"
@@ -92,7 +104,7 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
     bool unchanged = false;
     request.onHead = [&](const plat::net::HttpHead& head) {
         if (head.status != 200)
-            return true;
+            return false; // the answer is refused on its status: its body is not read
         const auto modified = head.Header("last-modified");
         const auto stamp = modified ? plat::net::HttpDateToFileTime(*modified) : std::nullopt;
         if (!stamp) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/FileTime.h"
 #include "plat/net/Socket.h"
 
 namespace bccom {
@@ -34,11 +35,16 @@ public:
     void SetDeadlineMs(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
 
     std::uint32_t OpenConnection();
+    // The whole file (the accounting configuration, dialog or field list).
+    std::uint32_t GetALConfiguration();
+    // Only the file's <ticket> element (the whole file when it has none).
+    std::uint32_t GetALHeader();
     // ticketMode: 500-byte blocks, cut to the <ticket> element; else the whole file in 8192-byte
     // blocks.
-    std::uint32_t GetXMLFile(bool ticketMode);
+    std::uint32_t AcquireXMLFile(bool ticketMode);
     void SetLastModified(std::uint32_t low, std::uint32_t high) { m_lastLow = low; m_lastHigh = high; }
-    void GetLastModified(std::uint32_t& low, std::uint32_t& high) const { low = m_lastLow; high = m_lastHigh; }
+    // Nothing for a null pointer.
+    void GetLastModified(plat::FILETIME* out) const;
     void CloseHandles();
     const std::string& Text() const { return m_text; }
 
