@@ -201,13 +201,7 @@ bool CHTTPSBackchannel::DownloadInfo()
     tls.caFiles.push_back(m_certificateFile);
     tls.partialChain = true; // the stored printer certificate is the anchor
     tls.verifyHost = false;
-    tls.verify = [](int preverifyOk, X509_STORE_CTX* store) {
-        if (preverifyOk)
-            return preverifyOk;
-        BC_LOG(2, "CHTTPSBackchannel::ssl_verify_callback") << L"CHTTPSBackchannel verify ssl error : "
-                                                            << X509_STORE_CTX_get_error(store);
-        return 0;
-    };
+    tls.verify = &CHTTPSBackchannel::ssl_verify_callback;
     const std::string host = plat::net::HostForHeader(m_host);
     plat::net::HttpRequest request;
     request.url = "https://" + host + (m_httpObject.starts_with('/') ? "" : "/") + m_httpObject;
@@ -222,6 +216,15 @@ bool CHTTPSBackchannel::DownloadInfo()
     BC_LOG(2, "CHTTPSBackchannel::DownloadInfo") << L"m_HttpObject=" << m_httpObject;
     m_body.assign(response.body.begin(), response.body.end());
     return true;
+}
+
+int CHTTPSBackchannel::ssl_verify_callback(int preverifyOk, X509_STORE_CTX* store)
+{
+    if (preverifyOk)
+        return preverifyOk;
+    BC_LOG(2, "CHTTPSBackchannel::ssl_verify_callback")
+        << L"CHTTPSBackchannel verify ssl error : " << (store ? X509_STORE_CTX_get_error(store) : 0);
+    return 0;
 }
 
 std::wstring CertificateFileName(const std::wstring& host)

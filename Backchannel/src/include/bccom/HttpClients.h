@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/types.h>
+
 #include "plat/FileTime.h"
 #include "plat/net/Socket.h"
 
@@ -74,6 +76,9 @@ public:
     void SetDeadlineMs(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
     bool OpenConnection();
     bool DownloadInfo();
+    // The download's certificate check: OpenSSL's verdict stands; a rejection is logged with its
+    // verification error.
+    static int ssl_verify_callback(int preverifyOk, X509_STORE_CTX* store);
     const std::vector<char>& Body() const { return m_body; }
 
 private:
