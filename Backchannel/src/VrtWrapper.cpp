@@ -119,6 +119,10 @@ std::int32_t VrtWrapper::VrtGetDeviceInfo(U32 s, I32 d, I32 n, const I32* ids, v
 {
     return Forward<Read>(9, "VrtGetDeviceInfo", s, d, n, ids, v, st);
 }
+std::int32_t VrtWrapper::VrtGetLangInfo(U32 s, I32 index, I32 n, const I32* ids, void** v, I32* st)
+{
+    return Forward<Read>(10, "VrtGetLangInfo", s, index, n, ids, v, st);
+}
 std::int32_t VrtWrapper::VrtGetJobDefInfo(U32 s, I32 k, I32 n, const I32* ids, void** v, I32* st)
 {
     return Forward<Read>(11, "VrtGetJobDefInfo", s, k, n, ids, v, st);
