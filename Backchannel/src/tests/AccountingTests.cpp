@@ -364,34 +364,42 @@ TEST(BccomHttpClient, WholeFileTicketElementAndUnchangedStamp)
     EXPECT_EQ(CHTTPBackchannel(L"127.0.5.200", L"", 80).OpenConnection(), kUrlNotValid);
 }
 
-// A refused status ends the download at the head: a body that never comes is not waited for.
-TEST(BccomHttpClient, RefusedStatusIsNotReadOn)
+// An answer refused on its head ends the download there: neither a body that never comes nor a
+// peer that keeps the connection open after a status line of garbage is waited for.
+TEST(BccomHttpClient, RefusedHeadIsNotReadOn)
 {
-    int error = 0;
-    plat::net::Socket listener = plat::net::ListenTcp("127.0.5.201", 0, error);
-    ASSERT_TRUE(listener.Valid()) << error;
-    sockaddr_storage bound {};
-    socklen_t length = sizeof bound;
-    ASSERT_EQ(::getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
-    const int port = ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port);
-    plat::net::CancelToken stop;
-    std::thread server([&] {
-        const int fd = ::accept(listener.Fd(), nullptr, nullptr);
-        char request[4096];
-        [[maybe_unused]] auto got = ::recv(fd, request, sizeof request, 0);
-        const std::string head = "HTTP/1.1 404 Not Found\r\nContent-Length: 100000\r\n\r\n<html>";
-        [[maybe_unused]] auto sent = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-        pollfd wait { stop.Fd(), POLLIN, 0 };
-        ::poll(&wait, 1, 20000);
-        ::close(fd);
-    });
-    CHTTPBackchannel client(L"127.0.5.201", L"eip/accounting/Configuration", port);
-    client.SetTimeoutMs(4000);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(client.OpenConnection(), kDownloaded);
-    EXPECT_EQ(client.GetALConfiguration(), kHttpStatusKo);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_EQ(client.Text(), "");
-    stop.Cancel();
-    server.join();
+    const char* heads[] = {
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 100000\r\n\r\n<html>",
+        "HTTX garbage\r\n\r\n",
+        "HTTP/1.1 2OO OK\r\nContent-Length: 5\r\n\r\n",
+    };
+    for (const char* head : heads) {
+        SCOPED_TRACE(head);
+        int error = 0;
+        plat::net::Socket listener = plat::net::ListenTcp("127.0.5.201", 0, error);
+        ASSERT_TRUE(listener.Valid()) << error;
+        sockaddr_storage bound {};
+        socklen_t length = sizeof bound;
+        ASSERT_EQ(::getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+        const int port = ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port);
+        plat::net::CancelToken stop;
+        std::thread server([&] {
+            const int fd = ::accept(listener.Fd(), nullptr, nullptr);
+            char request[4096];
+            [[maybe_unused]] auto got = ::recv(fd, request, sizeof request, 0);
+            [[maybe_unused]] auto sent = ::send(fd, head, std::strlen(head), MSG_NOSIGNAL);
+            pollfd wait { stop.Fd(), POLLIN, 0 };
+            ::poll(&wait, 1, 20000);
+            ::close(fd);
+        });
+        CHTTPBackchannel client(L"127.0.5.201", L"eip/accounting/Configuration", port);
+        client.SetTimeoutMs(4000);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(client.OpenConnection(), kDownloaded);
+        EXPECT_EQ(client.GetALConfiguration(), kHttpStatusKo);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_EQ(client.Text(), "");
+        stop.Cancel();
+        server.join();
+    }
 }
