@@ -29,6 +29,31 @@ plat::net::Deadline WaitDeadline(int timeoutMs, std::int64_t deadlineMs)
     return plat::net::Deadline(std::min(after, plat::net::Clock::time_point(milliseconds(deadlineMs))));
 }
 
+const char* FaultText(plat::net::HttpError error)
+{
+    switch (error) {
+    case plat::net::HttpError::None:
+        return "the answer was refused";
+    case plat::net::HttpError::Send:
+        return "the request could not be sent";
+    case plat::net::HttpError::Receive:
+        return "the answer could not be received";
+    case plat::net::HttpError::Malformed:
+        return "the answer is no HTTP answer";
+    case plat::net::HttpError::TimedOut:
+        return "the printer did not answer in time";
+    case plat::net::HttpError::Cancelled:
+        return "the call was interrupted";
+    case plat::net::HttpError::TooLarge:
+        return "the file is too large";
+    case plat::net::HttpError::Connect:
+        return "no connection to the printer";
+    case plat::net::HttpError::Tls:
+        return "the TLS handshake or the printer's certificate failed";
+    }
+    return "unknown failure";
+}
+
 } // namespace
 
 CHTTPBackchannel::CHTTPBackchannel(const std::wstring& host, const std::wstring& path, int port)
@@ -209,9 +234,16 @@ bool CHTTPSBackchannel::DownloadInfo()
     request.bodyLimit = kAccountingFileLimit;
     request.tls = &tls;
     plat::net::HttpResponse response;
-    if (plat::net::Perform(request, response, WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel)
-            != plat::net::HttpError::None
-        || response.head.status != 200 || response.body.empty())
+    const plat::net::HttpError error
+        = plat::net::Perform(request, response, WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel);
+    // A connection, handshake, certificate or transfer that failed, and an answer refused on its
+    // status, are told on the standard error stream.
+    if (error != plat::net::HttpError::None || response.head.status != 200) {
+        std::fprintf(stderr, "CHTTPSBackchannel fault: %s (HTTP status %d) for https://%s/%s\n", FaultText(error),
+            response.head.status, host.c_str(), m_httpObject.c_str());
+        return false;
+    }
+    if (response.body.empty())
         return false;
     BC_LOG(2, "CHTTPSBackchannel::DownloadInfo") << L"m_HttpObject=" << m_httpObject;
     m_body.assign(response.body.begin(), response.body.end());

@@ -203,8 +203,14 @@ TEST(BccomCertificate, DownloadHoldsTheBodyAndRefusesEmptyOrUntrusted)
         CHTTPSBackchannel https("127.0.5.202", row.path, (pki / row.anchor).string());
         https.SetTimeoutMs(20000);
         ASSERT_TRUE(https.OpenConnection());
+        testing::internal::CaptureStderr();
         EXPECT_EQ(https.DownloadInfo(), row.downloaded);
+        const std::string fault = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::string(https.Body().begin(), https.Body().end()), row.downloaded ? bytes : "");
+        // Only a failed handshake is told there; an empty body is no fault of the transfer.
+        EXPECT_EQ(fault.find("CHTTPSBackchannel fault: the TLS handshake") != std::string::npos,
+            std::string(row.anchor) == "self.pem")
+            << fault;
     }
 }
 
