@@ -29,6 +29,31 @@ plat::net::Deadline WaitDeadline(int timeoutMs, std::int64_t deadlineMs)
     return plat::net::Deadline(std::min(after, plat::net::Clock::time_point(milliseconds(deadlineMs))));
 }
 
+const char* FaultText(plat::net::HttpError error)
+{
+    switch (error) {
+    case plat::net::HttpError::None:
+        return "the answer was refused";
+    case plat::net::HttpError::Send:
+        return "the request could not be sent";
+    case plat::net::HttpError::Receive:
+        return "the answer could not be received";
+    case plat::net::HttpError::Malformed:
+        return "the answer is no HTTP answer";
+    case plat::net::HttpError::TimedOut:
+        return "the printer did not answer in time";
+    case plat::net::HttpError::Cancelled:
+        return "the call was interrupted";
+    case plat::net::HttpError::TooLarge:
+        return "the file is too large";
+    case plat::net::HttpError::Connect:
+        return "no connection to the printer";
+    case plat::net::HttpError::Tls:
+        return "the TLS handshake or the printer's certificate failed";
+    }
+    return "unknown failure";
+}
+
 } // namespace
 
 CHTTPBackchannel::CHTTPBackchannel(const std::wstring& host, const std::wstring& path, int port)
@@ -68,7 +93,19 @@ std::uint32_t CHTTPBackchannel::OpenConnection()
     return kDownloaded;
 }
 
-std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
+std::uint32_t CHTTPBackchannel::GetALConfiguration() { return AcquireXMLFile(false); }
+
+std::uint32_t CHTTPBackchannel::GetALHeader() { return AcquireXMLFile(true); }
+
+void CHTTPBackchannel::GetLastModified(plat::FILETIME* out) const
+{
+    if (!out)
+        return;
+    out->dwLowDateTime = m_lastLow;
+    out->dwHighDateTime = m_lastHigh;
+}
+
+std::uint32_t CHTTPBackchannel::AcquireXMLFile(bool ticketMode)
 {
     const char* fn = "CHTTPBackchannel::AcquireXMLFile";
     BC_LOG(2, fn) << (ticketMode ? L" -+-+-+-> CHTTPBackchannel::GetXMLFile from GetALHeader - Entering"
@@ -92,7 +129,7 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
     bool unchanged = false;
     request.onHead = [&](const plat::net::HttpHead& head) {
         if (head.status != 200)
-            return true;
+            return false; // the answer is refused on its status: its body is not read
         const auto modified = head.Header("last-modified");
         const auto stamp = modified ? plat::net::HttpDateToFileTime(*modified) : std::nullopt;
         if (!stamp) {
@@ -189,13 +226,7 @@ bool CHTTPSBackchannel::DownloadInfo()
     tls.caFiles.push_back(m_certificateFile);
     tls.partialChain = true; // the stored printer certificate is the anchor
     tls.verifyHost = false;
-    tls.verify = [](int preverifyOk, X509_STORE_CTX* store) {
-        if (preverifyOk)
-            return preverifyOk;
-        BC_LOG(2, "CHTTPSBackchannel::ssl_verify_callback") << L"CHTTPSBackchannel verify ssl error : "
-                                                            << X509_STORE_CTX_get_error(store);
-        return 0;
-    };
+    tls.verify = &CHTTPSBackchannel::ssl_verify_callback;
     const std::string host = plat::net::HostForHeader(m_host);
     plat::net::HttpRequest request;
     request.url = "https://" + host + (m_httpObject.starts_with('/') ? "" : "/") + m_httpObject;
@@ -203,13 +234,29 @@ bool CHTTPSBackchannel::DownloadInfo()
     request.bodyLimit = kAccountingFileLimit;
     request.tls = &tls;
     plat::net::HttpResponse response;
-    if (plat::net::Perform(request, response, WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel)
-            != plat::net::HttpError::None
-        || response.head.status != 200 || response.body.empty())
+    const plat::net::HttpError error
+        = plat::net::Perform(request, response, WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel);
+    // A connection, handshake, certificate or transfer that failed, and an answer refused on its
+    // status, are told on the standard error stream.
+    if (error != plat::net::HttpError::None || response.head.status != 200) {
+        std::fprintf(stderr, "CHTTPSBackchannel fault: %s (HTTP status %d) for https://%s/%s\n", FaultText(error),
+            response.head.status, host.c_str(), m_httpObject.c_str());
+        return false;
+    }
+    if (response.body.empty())
         return false;
     BC_LOG(2, "CHTTPSBackchannel::DownloadInfo") << L"m_HttpObject=" << m_httpObject;
     m_body.assign(response.body.begin(), response.body.end());
     return true;
+}
+
+int CHTTPSBackchannel::ssl_verify_callback(int preverifyOk, X509_STORE_CTX* store)
+{
+    if (preverifyOk)
+        return preverifyOk;
+    BC_LOG(2, "CHTTPSBackchannel::ssl_verify_callback")
+        << L"CHTTPSBackchannel verify ssl error : " << (store ? X509_STORE_CTX_get_error(store) : 0);
+    return 0;
 }
 
 std::wstring CertificateFileName(const std::wstring& host)

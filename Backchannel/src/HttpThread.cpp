@@ -113,7 +113,7 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
         client->SetLastModified(result->accountingModifiedLow, result->accountingModifiedHigh);
         if (configurationMode)
             LOG(std::to_wstring(result->accountingModifiedHigh) + L" " + std::to_wstring(result->accountingModifiedLow));
-        code = client->GetXMLFile(!configurationMode);
+        code = configurationMode ? client->GetALConfiguration() : client->GetALHeader();
         if (cancelled()) {
             code = 6;
         } else if (code == kDownloaded) {
@@ -122,8 +122,12 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
             std::uint32_t& length = configurationMode ? result->accountingConfigurationLength : result->accountingHeaderLength;
             if (!StoreText(field, length, text.data(), text.size()))
                 code = 11; // out of memory: the old text and stamp stay
-            else
-                client->GetLastModified(result->accountingModifiedLow, result->accountingModifiedHigh);
+            else {
+                plat::FILETIME modified {};
+                client->GetLastModified(&modified);
+                result->accountingModifiedLow = modified.dwLowDateTime;
+                result->accountingModifiedHigh = modified.dwHighDateTime;
+            }
         }
     } else {
         // The open's own failure is the answer; a cancelled open ends with 6.

@@ -2,6 +2,7 @@
 #include <cwchar>
 #include "bccom/LoggingManager.h"
 #include "plat/Errors.h"
+#include "plat/FileMapping.h"
 
 namespace bccom {
 
@@ -50,9 +51,12 @@ void PDLL::Uninitialize()
     if (--m_loadCount > 0 || !m_module)
         return;
     BC_LOG(2, "PDLL::Uninitialize") << L" <---> PDLL: Freeing DLL object <---->";
-    // One unload attempt: a library that does not unload is logged and forgotten.
-    if (!plat::FreeLibrary(m_module))
-        BC_LOG(4, "PDLL::Uninitialize") << L" <---> PDLL: DLL object failed to unload <---->";
+    // A library that does not unload is tried once more as a mapped view, logged and forgotten.
+    if (!plat::FreeLibrary(m_module)) {
+        BC_LOG(2, "PDLL::Uninitialize") << L" <---> PDLL: DLL object failed to unload <---->";
+        if (!plat::UnmapViewOfFile(m_module))
+            BC_LOG(4, "PDLL::Uninitialize") << L" <---> PDLL: DLL object failed to unload <---->";
+    }
     m_module = nullptr;
     BC_LOG(2, "PDLL::Uninitialize") << L" <---> PDLL: DLL object Freed <---->";
 }
@@ -118,6 +122,10 @@ std::int32_t VrtWrapper::VrtGetFeedInfo(U32 s, I32 f, I32 n, const I32* ids, voi
 std::int32_t VrtWrapper::VrtGetDeviceInfo(U32 s, I32 d, I32 n, const I32* ids, void** v, I32* st)
 {
     return Forward<Read>(9, "VrtGetDeviceInfo", s, d, n, ids, v, st);
+}
+std::int32_t VrtWrapper::VrtGetLangInfo(U32 s, I32 index, I32 n, const I32* ids, void** v, I32* st)
+{
+    return Forward<Read>(10, "VrtGetLangInfo", s, index, n, ids, v, st);
 }
 std::int32_t VrtWrapper::VrtGetJobDefInfo(U32 s, I32 k, I32 n, const I32* ids, void** v, I32* st)
 {

@@ -218,15 +218,27 @@ std::int32_t CVrtR3Dll::StartSession(std::uint32_t connectionId, const wchar_t* 
     return 0;
 }
 
-std::int32_t CVrtR3Dll::EndSession(std::uint32_t connectionId, std::uint32_t sessionId)
+namespace {
+
+// The id of the connection a session belongs to (the server's id, read under the list's lock).
+std::uint32_t ConnectionIdOf(const SessionRecord& s)
+{
+    std::lock_guard lock(Lock(ConnectionList));
+    return s.connection->connectionId;
+}
+
+} // namespace
+
+std::int32_t CVrtR3Dll::EndSession(std::uint32_t /*connectionId: the session names its own*/, std::uint32_t sessionId)
 {
     auto s = FindSession(sessionId);
     if (!s)
         return 4;
-    std::int32_t rc = Guarded(connectionId, [&] {
+    const std::uint32_t owner = ConnectionIdOf(*s);
+    std::int32_t rc = Guarded(owner, [&] {
         return Remote(true, [&] {
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)),
-                                   Value::Long(static_cast<std::int32_t>(sessionId)) };
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(owner)),
+                Value::Long(static_cast<std::int32_t>(sessionId)) };
             return s->connection->binding->Call(Describe(Proc::SrvEndSession), v);
         });
     });
@@ -237,15 +249,17 @@ std::int32_t CVrtR3Dll::EndSession(std::uint32_t connectionId, std::uint32_t ses
     return rc;
 }
 
-std::int32_t CVrtR3Dll::Transaction(Proc procedure, std::uint32_t connectionId, std::uint32_t sessionId)
+std::int32_t CVrtR3Dll::Transaction(
+    Proc procedure, std::uint32_t /*connectionId: the session names its own*/, std::uint32_t sessionId)
 {
     auto s = FindSession(sessionId);
     if (!s)
         return 4;
-    return Guarded(connectionId, [&] {
+    const std::uint32_t owner = ConnectionIdOf(*s);
+    return Guarded(owner, [&] {
         return Remote(true, [&] {
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)),
-                                   Value::Long(static_cast<std::int32_t>(sessionId)) };
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(owner)),
+                Value::Long(static_cast<std::int32_t>(sessionId)) };
             return s->connection->binding->Call(Describe(procedure), v);
         });
     });

@@ -64,6 +64,24 @@ TEST_F(Core, ConnectionSessionTransactionsAndKeepAlive)
     EXPECT_EQ(VrtEndConnection(12345), -1009);
 }
 
+// The session's own connection goes with its calls, whatever connection id the caller names.
+TEST_F(Core, SessionCallsGoOnTheSessionsConnection)
+{
+    Start();
+    wchar_t reply[1024] {};
+    std::uint32_t first = 0, second = 0, session = 0;
+    ASSERT_EQ(VrtConnection(L"Core client", reply, &first, 0), 0);
+    ASSERT_EQ(VrtConnection(L"Core client", reply, &second, 0), 0);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(VrtStartSession(first, L"operator", L"secret", 0, &session), 0);
+    for (auto call : { VrtStartTransaction, VrtCheckTransaction, VrtEndTransaction, VrtCancelTransaction })
+        EXPECT_EQ(call(second, session), 0);
+    EXPECT_EQ(VrtEndSession(second, session), 0);
+    EXPECT_EQ(VrtEndSession(first, session), 4) << "ended once";
+    EXPECT_EQ(VrtEndConnection(second), 0);
+    EXPECT_EQ(VrtEndConnection(first), 0);
+}
+
 // A controller gone before the close: the close fails, yet the connection is gone and, the last
 // one, ends the library.
 TEST_F(Core, ClosingALostConnectionStillEndsTheLibrary)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <poll.h>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "bccom/BackChannelOperations.h"
 #include "bccom/CallData.h"
 #include "bccom/HttpClients.h"
+#include "plat/Text.h"
 #include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
 #include "standin/PrinterStandin.h"
@@ -311,4 +313,93 @@ TEST_F(BccomAccounting, ControllerAccountingRunsTheTicketDownload)
     ASSERT_NE(records.result.accountingHeader, nullptr);
     EXPECT_EQ(std::string(records.result.accountingHeader, records.result.accountingHeaderLength), "<ticket><user/></ticket>");
     EXPECT_EQ(Stamp(), bccomtest::FileTimeOf("Sun, 06 Nov 1994 08:49:37 GMT"));
+}
+
+// The client on its own, against the stand-in on an ephemeral port: the whole file or only its
+// ticket element, and when a repeated download is answered as unchanged.
+TEST(BccomHttpClient, WholeFileTicketElementAndUnchangedStamp)
+{
+    standin::PrinterStandin printer("127.0.5.200");
+    std::string error;
+    ASSERT_TRUE(printer.ServeHttp(0, error)) << error;
+    const std::string date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    const std::uint64_t stamp = bccomtest::FileTimeOf(date);
+    const std::string ticket = "<ticket><user name=\"a\"/>" + std::string(600, 'u') + "</ticket>";
+    const std::string fields = "<fields>" + std::string(450, 'x') + ticket + std::string(3000, 'y') + "</fields>";
+    printer.SetFile("/fields", { fields, date });
+    printer.SetFile("/plain", { "<fields><user/></fields>", "" });
+    const auto low = static_cast<std::uint32_t>(stamp), high = static_cast<std::uint32_t>(stamp >> 32);
+    struct Row {
+        const char* path;
+        bool header;
+        std::uint32_t knownLow, knownHigh;
+        std::uint32_t code;
+        std::string text;
+        std::uint64_t stampAfter;
+    };
+    const Row rows[] = {
+        { "fields", false, 0, 0, kDownloaded, fields, stamp },
+        { "fields", true, 0, 0, kDownloaded, ticket, stamp }, // the element ends past the first 500 bytes
+        { "plain", true, 7, 9, kDownloaded, "<fields><user/></fields>", (9ull << 32) | 7 }, // no ticket, no stamp
+        { "fields", false, low, high, kXmlNoChange, "", stamp },
+        { "fields", true, low, 0, kDownloaded, ticket, stamp }, // one half unknown: never unchanged
+        { "fields", true, 0, high, kDownloaded, ticket, stamp },
+        { "fields", false, low + 1, high, kDownloaded, fields, stamp },
+        { "missing", false, 0, 0, kHttpStatusKo, "", 0 },
+    };
+    for (const Row& row : rows) {
+        CHTTPBackchannel client(L"127.0.5.200", plat::FromUtf8(row.path), printer.HttpPort());
+        client.SetTimeoutMs(5000);
+        client.SetLastModified(row.knownLow, row.knownHigh);
+        ASSERT_EQ(client.OpenConnection(), kDownloaded);
+        EXPECT_EQ(row.header ? client.GetALHeader() : client.GetALConfiguration(), row.code) << row.path << row.header;
+        EXPECT_EQ(client.Text(), row.text) << row.path << row.header;
+        plat::FILETIME after {};
+        client.GetLastModified(&after);
+        EXPECT_EQ((std::uint64_t(after.dwHighDateTime) << 32) | after.dwLowDateTime, row.stampAfter) << row.path;
+        client.GetLastModified(nullptr);
+        client.CloseHandles();
+    }
+    EXPECT_EQ(CHTTPBackchannel(L"", L"fields", 80).OpenConnection(), kUrlNotValid);
+    EXPECT_EQ(CHTTPBackchannel(L"127.0.5.200", L"", 80).OpenConnection(), kUrlNotValid);
+}
+
+// An answer refused on its head ends the download there: neither a body that never comes nor a
+// peer that keeps the connection open after a status line of garbage is waited for.
+TEST(BccomHttpClient, RefusedHeadIsNotReadOn)
+{
+    const char* heads[] = {
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 100000\r\n\r\n<html>",
+        "HTTX garbage\r\n\r\n",
+        "HTTP/1.1 2OO OK\r\nContent-Length: 5\r\n\r\n",
+    };
+    for (const char* head : heads) {
+        SCOPED_TRACE(head);
+        int error = 0;
+        plat::net::Socket listener = plat::net::ListenTcp("127.0.5.201", 0, error);
+        ASSERT_TRUE(listener.Valid()) << error;
+        sockaddr_storage bound {};
+        socklen_t length = sizeof bound;
+        ASSERT_EQ(::getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+        const int port = ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port);
+        plat::net::CancelToken stop;
+        std::thread server([&] {
+            const int fd = ::accept(listener.Fd(), nullptr, nullptr);
+            char request[4096];
+            [[maybe_unused]] auto got = ::recv(fd, request, sizeof request, 0);
+            [[maybe_unused]] auto sent = ::send(fd, head, std::strlen(head), MSG_NOSIGNAL);
+            pollfd wait { stop.Fd(), POLLIN, 0 };
+            ::poll(&wait, 1, 20000);
+            ::close(fd);
+        });
+        CHTTPBackchannel client(L"127.0.5.201", L"eip/accounting/Configuration", port);
+        client.SetTimeoutMs(4000);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(client.OpenConnection(), kDownloaded);
+        EXPECT_EQ(client.GetALConfiguration(), kHttpStatusKo);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_EQ(client.Text(), "");
+        stop.Cancel();
+        server.join();
+    }
 }

@@ -11,6 +11,8 @@
 #include "bccom/HttpClients.h"
 #include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
+#include "standin/PrinterStandin.h"
+#include <openssl/x509_vfy.h>
 
 using namespace bccom;
 using namespace std::chrono_literals;
@@ -166,4 +168,60 @@ TEST(BccomCertificate, AccountingFileOverHttps)
     fs::copy_file(pki / "self.pem", root.tmp() / "127.0.0.42_certificate.cer", fs::copy_options::overwrite_existing);
     EXPECT_EQ(BackchannelConnectionImpl(host, &records.request, &records.result), static_cast<std::int32_t>(kNoHandle));
     RemoteDeleteImpl(&records.result);
+}
+
+// The download holds the body byte for byte; an empty body, or a printer whose certificate the
+// stored file does not vouch for, is no download.
+TEST(BccomCertificate, DownloadHoldsTheBodyAndRefusesEmptyOrUntrusted)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "the printer's TLS server listens on port 443 of a loopback address: run as root";
+    plat::test::TempRoot root;
+    const fs::path pki = root.path() / "pki";
+    fs::create_directories(pki);
+    ASSERT_EQ(bccomtest::Shell("'" + std::string(QEL_SOURCE_DIR) + "/Backchannel/src/tests/make-pki.sh' '"
+                  + pki.string() + "' && echo made"),
+        "made\n");
+    standin::PrinterStandin printer("127.0.5.202");
+    std::string error;
+    ASSERT_TRUE(printer.ServeHttps(443, pki / "chain.pem", pki / "leaf.key", error)) << error;
+    const std::string bytes("<fields>\0\x01</fields>", 19);
+    printer.SetFile("/servlet/ALDownloadFields", { bytes, "" });
+    printer.SetFile("/eip/accounting/Dialog", { "", "" });
+    const struct {
+        const char* path;
+        const char* anchor;
+        bool downloaded;
+    } rows[] = {
+        { "servlet/ALDownloadFields", "leaf.pem", true },
+        { "servlet/ALDownloadFields", "root.pem", true },
+        { "eip/accounting/Dialog", "leaf.pem", false },
+        { "servlet/ALDownloadFields", "self.pem", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " " + row.anchor);
+        CHTTPSBackchannel https("127.0.5.202", row.path, (pki / row.anchor).string());
+        https.SetTimeoutMs(20000);
+        ASSERT_TRUE(https.OpenConnection());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(https.DownloadInfo(), row.downloaded);
+        const std::string fault = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string(https.Body().begin(), https.Body().end()), row.downloaded ? bytes : "");
+        // Only a failed handshake is told there; an empty body is no fault of the transfer.
+        EXPECT_EQ(fault.find("CHTTPSBackchannel fault: the TLS handshake") != std::string::npos,
+            std::string(row.anchor) == "self.pem")
+            << fault;
+    }
+}
+
+TEST(BccomCertificate, DownloadVerifyCallbackKeepsOpensslsVerdict)
+{
+    X509_STORE_CTX* store = X509_STORE_CTX_new();
+    ASSERT_NE(store, nullptr);
+    X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_HAS_EXPIRED);
+    EXPECT_EQ(CHTTPSBackchannel::ssl_verify_callback(1, store), 1);
+    EXPECT_EQ(CHTTPSBackchannel::ssl_verify_callback(0, store), 0) << "an expired certificate is refused here";
+    X509_STORE_CTX_set_error(store, X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN);
+    EXPECT_EQ(CHTTPSBackchannel::ssl_verify_callback(0, store), 0);
+    X509_STORE_CTX_free(store);
 }

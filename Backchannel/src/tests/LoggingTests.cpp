@@ -112,3 +112,24 @@ TEST(BccomLogging, LevelsWrittenForEachValue)
             << emptyLine;
     }
 }
+
+// A library holder whose module does not unload logs the failure, tries the module as a mapped
+// view, logs that failure too, and forgets the module.
+TEST(BccomLogging, UnloadFailureIsLoggedTwiceAndForgotten)
+{
+    plat::test::TempRoot root;
+    std::filesystem::create_directories(root.tmp());
+    const std::string probe = (bccomtest::ProbePath().parent_path() / "qel_bccom_logprobe").string();
+    int status = -1;
+    bccomtest::Shell("TMPDIR='" + root.tmp().string() + "' QEL_MORVO_LOG=1 '" + probe + "' unload", &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> lines;
+    for (std::size_t at = log.find("<---> PDLL:"); at != std::string::npos; at = log.find("<---> PDLL:", at + 1))
+        lines.push_back(log.substr(at, log.find("<----", at) - at));
+    const std::vector<std::string> expected { "<---> PDLL: Freeing DLL object ",
+        "<---> PDLL: DLL object failed to unload ", "<---> PDLL: DLL object failed to unload ",
+        "<---> PDLL: DLL object Freed " };
+    EXPECT_EQ(lines, expected) << log;
+}

@@ -428,6 +428,23 @@ TEST(VrtWrapperBinding, MissingExportAnswers2AndIsLookedUpAgain)
     EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
 }
 
+// Against the client library itself: the reads reach their exports, which know no such session.
+TEST(VrtWrapperBinding, ReadsReachTheLibrarysExports)
+{
+    plat::test::TempRoot root;
+    bccom::VrtWrapper vrt;
+    vrt.SetDllPath(kLibrary.c_str());
+    ASSERT_EQ(vrt.Initialize(), 1);
+    const std::int32_t init = vrt.VrtInit();
+    ASSERT_TRUE(init == 0 || init == 6) << init;
+    std::int32_t id = 1, value = 0, status = 0;
+    void* pv = &value;
+    EXPECT_EQ(vrt.VrtGetLangInfo(0x7777, 1, 1, &id, &pv, &status), 4);
+    EXPECT_EQ(vrt.VrtGetJobDefInfo(0x7777, 1, 1, &id, &pv, &status), 4);
+    EXPECT_EQ(vrt.VrtGetSetting(0x7777, 1, &id, &pv, &status), 4);
+    vrt.VrtExit();
+}
+
 // The whole call through the frame: the controller answers the data flags, and with accounting
 // available the second phase fetches the accounting file from the printer's web server.
 TEST(VrtThroughTheFrame, RefreshAndAccountingDownload)

@@ -372,6 +372,12 @@ bool Controller::SessionKnown(std::int32_t session)
     return m_sessions.count(static_cast<std::uint32_t>(session)) != 0;
 }
 
+bool Controller::SessionOn(std::int32_t session, std::int32_t connection)
+{
+    const auto found = m_sessions.find(static_cast<std::uint32_t>(session));
+    return found != m_sessions.end() && found->second == static_cast<std::uint32_t>(connection);
+}
+
 std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
 {
     if (const auto slow = m_fixture.slow.find(opnum); slow != m_fixture.slow.end())
@@ -430,13 +436,17 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
         v[6].l = static_cast<std::int32_t>(session);
         return 0;
     }
+    // A session is known on the connection that started it only.
     case vrt::Proc::SrvEndSession:
-        return m_sessions.erase(static_cast<std::uint32_t>(v[1].l)) ? 0 : 4;
+        if (!SessionOn(v[1].l, v[0].l))
+            return 4;
+        m_sessions.erase(static_cast<std::uint32_t>(v[1].l));
+        return 0;
     case vrt::Proc::SrvStartTransaction:
     case vrt::Proc::SrvEndTransaction:
     case vrt::Proc::SrvCancelTransaction:
     case vrt::Proc::SrvCheckTransaction:
-        return SessionKnown(v[1].l) ? 0 : 4;
+        return SessionOn(v[1].l, v[0].l) ? 0 : 4;
     case vrt::Proc::SrvConnIdInfoInt:
         if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
             return 3;

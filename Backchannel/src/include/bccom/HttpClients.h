@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <openssl/types.h>
+
+#include "plat/FileTime.h"
 #include "plat/net/Socket.h"
 
 namespace bccom {
@@ -34,11 +37,16 @@ public:
     void SetDeadlineMs(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
 
     std::uint32_t OpenConnection();
+    // The whole file (the accounting configuration, dialog or field list).
+    std::uint32_t GetALConfiguration();
+    // Only the file's <ticket> element (the whole file when it has none).
+    std::uint32_t GetALHeader();
     // ticketMode: 500-byte blocks, cut to the <ticket> element; else the whole file in 8192-byte
     // blocks.
-    std::uint32_t GetXMLFile(bool ticketMode);
+    std::uint32_t AcquireXMLFile(bool ticketMode);
     void SetLastModified(std::uint32_t low, std::uint32_t high) { m_lastLow = low; m_lastHigh = high; }
-    void GetLastModified(std::uint32_t& low, std::uint32_t& high) const { low = m_lastLow; high = m_lastHigh; }
+    // Nothing for a null pointer.
+    void GetLastModified(plat::FILETIME* out) const;
     void CloseHandles();
     const std::string& Text() const { return m_text; }
 
@@ -68,6 +76,9 @@ public:
     void SetDeadlineMs(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
     bool OpenConnection();
     bool DownloadInfo();
+    // The download's certificate check: OpenSSL's verdict stands; a rejection is logged with its
+    // verification error.
+    static int ssl_verify_callback(int preverifyOk, X509_STORE_CTX* store);
     const std::vector<char>& Body() const { return m_body; }
 
 private:

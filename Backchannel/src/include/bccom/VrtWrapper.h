@@ -47,6 +47,9 @@ public:
     virtual std::int32_t VrtGetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t n,
         const std::int32_t* ids, void** values, std::int32_t* statuses)
         = 0;
+    virtual std::int32_t VrtGetLangInfo(std::uint32_t session, std::int32_t index, std::int32_t n,
+        const std::int32_t* ids, void** values, std::int32_t* statuses)
+        = 0;
     virtual std::int32_t VrtGetJobDefInfo(std::uint32_t session, std::int32_t kind, std::int32_t n,
                                           const std::int32_t* ids, void** values, std::int32_t* statuses) = 0;
     virtual std::int32_t VrtGetDeviceErrors(std::uint32_t session, std::int32_t device, std::int32_t* count,
@@ -76,6 +79,8 @@ public:
                                 void** values, std::int32_t* statuses) override;
     std::int32_t VrtGetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t n, const std::int32_t* ids,
         void** values, std::int32_t* statuses) override;
+    std::int32_t VrtGetLangInfo(std::uint32_t session, std::int32_t index, std::int32_t n, const std::int32_t* ids,
+                                void** values, std::int32_t* statuses) override;
     std::int32_t VrtGetJobDefInfo(std::uint32_t session, std::int32_t kind, std::int32_t n, const std::int32_t* ids,
                                   void** values, std::int32_t* statuses) override;
     std::int32_t VrtGetDeviceErrors(std::uint32_t session, std::int32_t device, std::int32_t* count, std::int32_t* codes,

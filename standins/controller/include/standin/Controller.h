@@ -119,6 +119,7 @@ public:
 private:
     std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
     bool SessionKnown(std::int32_t session);
+    bool SessionOn(std::int32_t session, std::int32_t connection);
     std::int32_t PropertyGetStart(std::vector<plat::rpc::Value>& v);
     std::int32_t ResultFetch(std::vector<plat::rpc::Value>& v, bool ex);
     std::int32_t CodeList(std::vector<plat::rpc::Value>& v);
