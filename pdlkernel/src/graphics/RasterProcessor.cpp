@@ -426,22 +426,21 @@ uint64_t dotBytes(uint64_t dots)
     return ((dots >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((dots & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
-// Sixteen dots of ink against cells: bit k set where ink k is above cell k.
-unsigned dots16(const uint8_t* ink, const uint8_t* cell, bool inverted)
+// Sixteen dots of ink against cells kept moved by 128 (cell ^ 0x80): bit k set where ink k is
+// above cell k, an unsigned comparison as a signed one of both moved by 128. Inverted inks
+// (255 - ink) moved by 128 are ink ^ 0x7F.
+unsigned dots16(const uint8_t* ink, const uint8_t* movedCell, __m128i move)
 {
-    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), all = _mm_set1_epi8(static_cast<char>(0xFF));
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink));
-    if (inverted)
-        v = _mm_xor_si128(v, all);
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell));
-    // Unsigned ink > cell as a signed comparison of both moved by 128.
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(v, flip), _mm_xor_si128(c, flip))));
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ink)), move);
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(movedCell));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, c)));
 }
 
-// The thresholds of each matrix row laid along a row of pixels from a first column: row r's
-// pixel x at r * pixels + x takes cells[r][(column0 + x) mod width]. Kept by the thread for the
-// next call while the matrix (its cells compared, not only their address), the first column and
-// the pixels stay; larger than kLimit bytes, rows are laid one by one as they are needed.
+// The thresholds of each matrix row laid along a row of pixels from a first column, moved by
+// 128: row r's pixel x at r * pixels + x takes cells[r][(column0 + x) mod width] ^ 0x80. Kept by
+// the thread for the next call while the matrix (its cells compared, not only their address),
+// the first column and the pixels stay; larger than kLimit bytes, rows are laid one by one as
+// they are needed.
 class ThresholdRows {
 public:
     static constexpr size_t kLimit = size_t(1) << 20;
@@ -481,11 +480,8 @@ private:
     {
         const uint8_t* cells = m_cells.data() + size_t(r) * m_width;
         const uint32_t mask = m_width - 1u, period = std::min<uint32_t>(m_pixels, m_width);
-        for (uint32_t x = 0; x < period;) {
-            const uint32_t at = (m_column0 + x) & mask, n = std::min(m_width - at, period - x);
-            std::memcpy(out + x, cells + at, n);
-            x += n;
-        }
+        for (uint32_t x = 0; x < period; ++x)
+            out[x] = static_cast<uint8_t>(cells[(m_column0 + x) & mask] ^ 0x80u);
         for (uint32_t laid = period; laid < m_pixels;) {
             const uint32_t n = std::min(laid, m_pixels - laid);
             std::memcpy(out + laid, out, n);
@@ -518,6 +514,7 @@ bool halftoneInk8(
     if (!dst.planes[0] || pixels == 0)
         return true;
     const uint32_t column0 = dst.xOrigin + dst.xOffset;
+    const __m128i move = _mm_set1_epi8(static_cast<char>(inverted ? 0x7F : 0x80));
     for (uint32_t i = 0; i < src.rows; ++i) {
         const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
         const uint8_t* t = thresholds.row(m, column0, pixels, pageRow);
@@ -526,23 +523,23 @@ bool halftoneInk8(
         uint32_t x = 0;
         // Sixty-four dots into eight bytes of the line at once.
         for (; x + 64 <= pixels; x += 64) {
-            const uint64_t dots = uint64_t(dots16(in + x, t + x, inverted))
-                | uint64_t(dots16(in + x + 16, t + x + 16, inverted)) << 16
-                | uint64_t(dots16(in + x + 32, t + x + 32, inverted)) << 32
-                | uint64_t(dots16(in + x + 48, t + x + 48, inverted)) << 48;
+            const uint64_t dots = uint64_t(dots16(in + x, t + x, move))
+                | uint64_t(dots16(in + x + 16, t + x + 16, move)) << 16
+                | uint64_t(dots16(in + x + 32, t + x + 32, move)) << 32
+                | uint64_t(dots16(in + x + 48, t + x + 48, move)) << 48;
             uint64_t line;
             std::memcpy(&line, out + (x >> 3), 8);
             line |= dotBytes(dots);
             std::memcpy(out + (x >> 3), &line, 8);
         }
         for (; x + 16 <= pixels; x += 16) {
-            const unsigned dots = dots16(in + x, t + x, inverted);
+            const unsigned dots = dots16(in + x, t + x, move);
             out[x >> 3] |= kReversed.table[dots & 0xFF];
             out[(x >> 3) + 1] |= kReversed.table[dots >> 8];
         }
         for (; x < pixels; ++x) {
             const unsigned ink = inverted ? 255u - in[x] : in[x];
-            if (ink > t[x])
+            if (ink > (t[x] ^ 0x80u))
                 out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
         }
     }
