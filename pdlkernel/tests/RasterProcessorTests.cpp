@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -518,6 +519,53 @@ TEST(RasterProcessorKernels, OddFourBitGreyRowsStopAtTheWidth)
                 EXPECT_EQ((odd[x / 8] >> (7 - x % 8)) & 1, x < width ? (even[x / 8] >> (7 - x % 8)) & 1 : 0)
                     << width << " " << x;
         }
+    }
+}
+
+TEST(RasterProcessorKernels, EightBitGreyHalftoneFollowsTheMatrixAlongWideRows)
+{
+    // Rows wide enough for every step of the 8-bit kernel (64, 16 and single pixels), at column
+    // phases inside and across the matrix width, over more rows than the matrix is high; then the
+    // matrix changes in place (4-bit thresholds at the same address) and the same rows follow the
+    // new cells. Each band's rows are exactly its bytes on the heap, the bits past the width clear.
+    struct Case {
+        uint32_t width, column0, row0;
+    };
+    const Case cases[] = { { 1, 0, 0 }, { 63, 5, 3 }, { 64, 0, 31 }, { 65, 37, 1 }, { 150, 3, 7 }, { 517, 64, 40 } };
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(nullptr, nullptr, 0, 0), 0);
+    std::mt19937 rng(12);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            rp.update(nullptr, nullptr);
+        const DitherMatrix& m = rp.matrixK();
+        // The second pass takes the rows in the opposite order: its first band has the geometry
+        // of the last band before the change.
+        for (size_t k = 0; k < std::size(cases); ++k)
+            for (int inverted : { 0, 1 }) {
+                const Case& c = cases[pass == 0 ? k : std::size(cases) - 1 - k];
+                constexpr uint32_t kRows = 40;
+                std::vector<uint8_t> source(size_t(c.width) * kRows);
+                for (uint8_t& v : source)
+                    v = uint8_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng() % (pass == 1 ? 16 : 256));
+                const uint32_t bytes = (c.width + 7) / 8;
+                auto out = std::make_unique<uint8_t[]>(size_t(bytes) * kRows);
+                RasterBand s;
+                s.width = c.width, s.rows = kRows, s.bytesPerRow = c.width, s.planes[0] = source.data();
+                RasterBand d;
+                d.width = c.width, d.rows = 0, d.bytesPerRow = bytes, d.planes[0] = out.get();
+                d.xOrigin = c.column0, d.yOrigin = c.row0;
+                inverted ? rp.halftoneGreyInverted(8, s, d) : rp.halftoneGrey(8, s, d);
+                for (uint32_t i = 0; i < kRows; ++i)
+                    for (uint32_t x = 0; x < bytes * 8; ++x) {
+                        const int ink
+                            = x < c.width ? (inverted ? 255 - source[i * c.width + x] : source[i * c.width + x]) : -1;
+                        const int dot = (out[size_t(i) * bytes + x / 8] >> (7 - x % 8)) & 1;
+                        ASSERT_EQ(dot, x < c.width && ink > cell(m, c.row0 + i, c.column0 + x) ? 1 : 0)
+                            << "pass " << pass << " width " << c.width << " column " << c.column0 << " row " << i
+                            << " pixel " << x << (inverted ? " inverted" : "");
+                    }
+            }
     }
 }
 

@@ -418,6 +418,85 @@ void greyRow(const uint8_t* in, uint8_t* out, uint32_t n)
         out[x] = greyOf(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
 }
 
+// The bits of 64 dots, bit k for pixel k, as eight bytes of a line (most significant bit first).
+uint64_t dotBytes(uint64_t dots)
+{
+    dots = ((dots >> 1) & 0x5555555555555555u) | ((dots & 0x5555555555555555u) << 1);
+    dots = ((dots >> 2) & 0x3333333333333333u) | ((dots & 0x3333333333333333u) << 2);
+    return ((dots >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((dots & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
+// Sixteen dots of ink against cells kept moved by 128 (cell ^ 0x80): bit k set where ink k is
+// above cell k, an unsigned comparison as a signed one of both moved by 128. Inverted inks
+// (255 - ink) moved by 128 are ink ^ 0x7F.
+unsigned dots16(const uint8_t* ink, const uint8_t* movedCell, __m128i move)
+{
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ink)), move);
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(movedCell));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, c)));
+}
+
+// The thresholds of each matrix row laid along a row of pixels from a first column, moved by
+// 128: row r's pixel x at r * pixels + x takes cells[r][(column0 + x) mod width] ^ 0x80. Kept by
+// the thread for the next call while the matrix (its cells compared, not only their address),
+// the first column and the pixels stay; larger than kLimit bytes, rows are laid one by one as
+// they are needed.
+class ThresholdRows {
+public:
+    static constexpr size_t kLimit = size_t(1) << 20;
+
+    // The thresholds of page row pageRow.
+    const uint8_t* row(const DitherMatrix& m, uint32_t column0, uint32_t pixels, uint32_t pageRow)
+    {
+        const size_t cells = size_t(m.width) * m.height;
+        const bool whole = size_t(m.height) * pixels <= kLimit;
+        if (!(m_width == m.width && m_height == m.height && m_column0 == (column0 & (m.width - 1u))
+                && m_pixels == pixels && m_whole == whole && m_cells.size() == cells
+                && std::memcmp(m_cells.data(), m.cells, cells) == 0)) {
+            m_width = m.width, m_height = m.height, m_column0 = column0 & (m.width - 1u), m_pixels = pixels;
+            m_whole = whole;
+            m_cells.assign(m.cells, m.cells + cells);
+            m_laid.assign(whole ? m.height : 1, false);
+            m_laidRow = UINT32_MAX;
+            m_rows.resize((whole ? size_t(m.height) : 1) * pixels + m.width);
+        }
+        const uint32_t r = pageRow % m.height;
+        const size_t slot = whole ? r : 0;
+        uint8_t* out = m_rows.data() + slot * pixels;
+        if (whole ? !m_laid[r] : m_laidRow != r) {
+            lay(r, out);
+            if (whole)
+                m_laid[r] = true;
+            else
+                m_laidRow = r;
+        }
+        return out;
+    }
+
+private:
+    // One period of the matrix row, then what is laid doubled (a whole number of periods) until
+    // the row is full.
+    void lay(uint32_t r, uint8_t* out) const
+    {
+        const uint8_t* cells = m_cells.data() + size_t(r) * m_width;
+        const uint32_t mask = m_width - 1u, period = std::min<uint32_t>(m_pixels, m_width);
+        for (uint32_t x = 0; x < period; ++x)
+            out[x] = static_cast<uint8_t>(cells[(m_column0 + x) & mask] ^ 0x80u);
+        for (uint32_t laid = period; laid < m_pixels;) {
+            const uint32_t n = std::min(laid, m_pixels - laid);
+            std::memcpy(out + laid, out, n);
+            laid += n;
+        }
+    }
+
+    uint32_t m_width { 0 }, m_height { 0 }, m_column0 { 0 }, m_pixels { 0 };
+    bool m_whole { false };
+    std::vector<uint8_t> m_cells;
+    std::vector<bool> m_laid;
+    uint32_t m_laidRow { UINT32_MAX };
+    std::vector<uint8_t> m_rows;
+};
+
 // inkRow(i, scratch) answers row i's inks, made in scratch (room for the pixels) or not.
 template <class InkRow>
 bool halftoneInk8(
@@ -426,51 +505,41 @@ bool halftoneInk8(
     if (!m.cells || !m.width || !m.height || (m.width & (m.width - 1u)) != 0)
         return false;
     // Row buffers kept by the thread from call to call: a band's rows come in many calls.
-    thread_local std::vector<uint8_t> scratch, thresholds;
+    thread_local std::vector<uint8_t> scratch;
+    thread_local ThresholdRows thresholds;
     if (scratch.size() < pixels)
         scratch.resize(pixels);
     // A source row may hold more pixels than the band's rows: the band's rows take what fits.
     pixels = static_cast<uint32_t>(std::min<uint64_t>(pixels, uint64_t(dst.bytesPerRow) * 8));
     if (!dst.planes[0] || pixels == 0)
         return true;
-    const uint32_t mask = m.width - 1u, column0 = dst.xOrigin + dst.xOffset;
-    if (thresholds.size() < size_t(pixels) + m.width)
-        thresholds.resize(size_t(pixels) + m.width);
-    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), all = _mm_set1_epi8(static_cast<char>(0xFF));
+    const uint32_t column0 = dst.xOrigin + dst.xOffset;
+    const __m128i move = _mm_set1_epi8(static_cast<char>(inverted ? 0x7F : 0x80));
     for (uint32_t i = 0; i < src.rows; ++i) {
         const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
-        const uint8_t* cells = m.cells + size_t(pageRow % m.height) * m.width;
-        // thresholds[x] = cells[(column0 + x) & mask]: one period of the matrix row, then
-        // what is laid doubled (a whole number of periods) until the row is full.
-        const uint32_t period = std::min<uint32_t>(pixels, m.width);
-        for (uint32_t x = 0; x < period;) {
-            const uint32_t at = (column0 + x) & mask, n = std::min(m.width - at, period - x);
-            std::memcpy(thresholds.data() + x, cells + at, n);
-            x += n;
-        }
-        for (uint32_t laid = period; laid < pixels;) {
-            const uint32_t n = std::min(laid, pixels - laid);
-            std::memcpy(thresholds.data() + laid, thresholds.data(), n);
-            laid += n;
-        }
+        const uint8_t* t = thresholds.row(m, column0, pixels, pageRow);
         const uint8_t* in = inkRow(i, scratch.data());
-        const uint8_t* t = thresholds.data();
         uint8_t* out = dstRow(dst, 0, i);
         uint32_t x = 0;
+        // Sixty-four dots into eight bytes of the line at once.
+        for (; x + 64 <= pixels; x += 64) {
+            const uint64_t dots = uint64_t(dots16(in + x, t + x, move))
+                | uint64_t(dots16(in + x + 16, t + x + 16, move)) << 16
+                | uint64_t(dots16(in + x + 32, t + x + 32, move)) << 32
+                | uint64_t(dots16(in + x + 48, t + x + 48, move)) << 48;
+            uint64_t line;
+            std::memcpy(&line, out + (x >> 3), 8);
+            line |= dotBytes(dots);
+            std::memcpy(out + (x >> 3), &line, 8);
+        }
         for (; x + 16 <= pixels; x += 16) {
-            __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            if (inverted)
-                ink = _mm_xor_si128(ink, all);
-            const __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
-            // Unsigned ink > cell as a signed comparison of both moved by 128.
-            const unsigned dots = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_xor_si128(ink, flip), _mm_xor_si128(cell, flip))));
+            const unsigned dots = dots16(in + x, t + x, move);
             out[x >> 3] |= kReversed.table[dots & 0xFF];
             out[(x >> 3) + 1] |= kReversed.table[dots >> 8];
         }
         for (; x < pixels; ++x) {
             const unsigned ink = inverted ? 255u - in[x] : in[x];
-            if (ink > t[x])
+            if (ink > (t[x] ^ 0x80u))
                 out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
         }
     }
