@@ -33,17 +33,17 @@ TEST_F(PrinterInfoNetwork, StatusTextNamesWhyThereIsNoState)
         Hostile mode;
         const char* operation;
         int spared;
-        int sent; // commands of the operation the printer received: each failed one once
+        int sent; // commands of the operation the printer received: each failed one twice
         std::int32_t failure;
         const char* text;
     } rows[] = {
         { "nothing listening", "127.0.0.141", false, Hostile::None, "", 0, 0, 1,
             "text.general.noPrinterInfoStatus.unreachable" },
-        { "status: random bytes", "127.0.0.142", true, Hostile::Garbage, "GetStatus", 1, 3, 2,
+        { "status: random bytes", "127.0.0.142", true, Hostile::Garbage, "GetStatus", 1, 5, 2,
             "text.general.noPrinterInfoStatus.unreadable" },
-        { "status: half the body, then the connection closes", "127.0.0.143", true, Hostile::Cut, "GetStatus", 1, 3, 2,
+        { "status: half the body, then the connection closes", "127.0.0.143", true, Hostile::Cut, "GetStatus", 1, 5, 2,
             "text.general.noPrinterInfoStatus.unreadable" },
-        { "first answer: reset", "127.0.0.144", true, Hostile::Reset, "GetCapability", 0, 1, 2,
+        { "first answer: reset", "127.0.0.144", true, Hostile::Reset, "GetCapability", 0, 2, 2,
             "text.general.noPrinterInfoStatus.unreadable" },
     };
     std::wstring shown[2];
@@ -68,8 +68,8 @@ TEST_F(PrinterInfoNetwork, StatusTextNamesWhyThereIsNoState)
         shown[row.failure - 1] = texts.status.substr(host.size());
         ResourceManager::DestroyInstance();
         if (row.listening) {
-            // Each command of the operation is sent once (for the status: the bins, the printer
-            // status, the inks): an answer that could not be read is not asked for again.
+            // A command whose exchange brought no reply is sent once more after the pause (for the
+            // status: the printer status and the inks after the first, spared, request).
             const auto ops = printer.Operations();
             EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string(row.operation)), row.sent);
         }
