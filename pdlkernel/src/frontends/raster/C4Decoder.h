@@ -13,15 +13,36 @@ class IMemoryManager;
 
 namespace raster {
 
+class RasterAutomate;
+
 class C4Decoder {
 public:
+    // The step states; a state function asks for the next one.
+    enum State : int32_t {
+        kReadHeader = 2, // until the 128 bytes of the header are there
+        kParseHeader = 3, // the header's fields and the tile table; the image begun
+        kStartTile = 4,
+        kDecode = 5,
+        kPlaceTile = 6,
+        kFinishImage = 7, // to the end of the tile data, the trailing table, message 113
+    };
+
     // The host callback that drains the display list when memory runs short; its answer.
     using HostCallback = std::function<uint32_t()>;
 
     C4Decoder(ByteStream& stream, IMemoryManager* memory, HostCallback callback);
+    // The decoder of a C4 automate, which draws its images through the automate's interpreter.
+    C4Decoder(RasterAutomate& automate, ByteStream& stream, IMemoryManager* memory, HostCallback callback);
     ~C4Decoder();
     C4Decoder(const C4Decoder&) = delete;
     C4Decoder& operator=(const C4Decoder&) = delete;
+
+    // Runs state functions while the budget lasts (at least 1; each function takes one unit) and
+    // the last one answered 0. Only for the decoder of an automate.
+    uint32_t step(int32_t budget);
+    // Ends the image being read (event 70): reading starts again at a header.
+    uint32_t end();
+    int32_t state() const { return m_state; }
 
     // Reads a field of 1, 2 or 4 bytes of the header buffer at `position` and moves past it;
     // littleEndian 1 takes the least significant byte first. Any other size (or a field past the
@@ -75,6 +96,16 @@ public:
     uint32_t blockFill() const { return m_blockFill; }
 
 private:
+    uint32_t runState();
+    uint32_t readHeaderState();
+    uint32_t parseHeaderState();
+    uint32_t startTile();
+    uint32_t decode();
+    uint32_t placeTile();
+    uint32_t finishImage();
+    uint32_t finishEarly();
+    uint32_t statusResult();
+    void restartImage();
     void releaseBlockBuffer();
     // Reads and consumes up to `until` consumed bytes; 1 when the stream has no data.
     uint32_t skipTo(uint64_t until, int& budget);
@@ -96,6 +127,18 @@ private:
     uint32_t m_blockCount { 0 }, m_memoryLimit { 0 };
     uint8_t* m_blockBuffer { nullptr };
     uint32_t m_blockBufferSize { 0 }, m_blockFill { 0 };
+    // The step machine (an automate's decoder only).
+    RasterAutomate* m_automate { nullptr };
+    int32_t m_state { kReadHeader };
+    int32_t m_next { kReadHeader };
+    C4Header m_parsed;
+    std::vector<uint8_t> m_tiles; // the tile table after the header: 4 bytes a tile
+    uint32_t m_tilesFill { 0 };
+    uint32_t m_tile { 0 }; // the tile being decoded
+    uint32_t m_tileDone { 0 }; // its bytes handed to the interpreter
+    bool m_headerParsed { false };
+    bool m_imageOpen { false }; // the interpreter holds the image
+    bool m_ending { false }; // the finish has begun reading the trailing table
 };
 
 } // namespace raster

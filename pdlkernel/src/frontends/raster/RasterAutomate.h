@@ -9,10 +9,13 @@
 namespace raster {
 
 class CALSDecoder;
+class C4Decoder;
 
 class RasterAutomate : public QuorbAutomate {
-    // The CALS automate's decoder reads the section and drives the interpreter on its behalf.
+    // The CALS and C4 automates' decoders read the section and drive the interpreter on their
+    // behalf.
     friend class CALSDecoder;
+    friend class C4Decoder;
 
 public:
     explicit RasterAutomate(const QzAutomateArgs& a);

@@ -1,6 +1,7 @@
 // The TIFF automate over our display list, on files that libtiff's tools and ImageMagick write:
 // what the display list hears of an image's source resolution and orientation; the CALS
 // decoder's steps.
+#include "frontends/raster/C4Decoder.h"
 #include "frontends/raster/CALSDecoder.h"
 #include "frontends/raster/QuorbRaster.h"
 #include "frontends/raster/RasterAutomate.h"
@@ -160,6 +161,34 @@ public:
 
 QuorbAutomate* createStepByState(const QzAutomateArgs& args) { return new StepByState(args); }
 int32_t stateOf(QuorbAutomate& a) { return static_cast<StepByState&>(a).decoder.state(); }
+
+// The same for a C4 automate.
+class StepC4ByState final : public raster::RasterAutomate {
+public:
+    explicit StepC4ByState(const QzAutomateArgs& a)
+        : RasterAutomate(a)
+        , decoder(*this, m_interpreter.stream(), a.memoryManager.get(), [this] { return invokeCallback(); })
+    {
+    }
+    uint32_t step() override
+    {
+        if (!m_started) {
+            m_started = true;
+            readSettings();
+            m_sink.setUp(1);
+        }
+        m_sink.layer().setDrawMode(1);
+        return decoder.step(1);
+    }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        return event == 70 ? decoder.end() : commonEvent(event);
+    }
+    raster::C4Decoder decoder;
+};
+
+QuorbAutomate* createStepC4ByState(const QzAutomateArgs& args) { return new StepC4ByState(args); }
+int32_t c4StateOf(QuorbAutomate& a) { return static_cast<StepC4ByState&>(a).decoder.state(); }
 
 // Source resolutions as dots per inch, centimetres converted; a file without resolution tags
 // tells the display list nothing.
@@ -335,4 +364,60 @@ TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
             EXPECT_TRUE(seen.count(state)) << state;
         EXPECT_EQ(seen.count(1), file == skipped ? 1u : 0u);
     }
+}
+
+// Two images of two uncompressed tiles each in one C4 section: a size and an end (113) for each;
+// a decoder stepped one state function at a time goes along the machine's edges only and gives
+// the same messages.
+TEST_F(QuorbTIFFTest, C4ImagesStepThroughTheirStates)
+{
+    const uint32_t side = 512, tileBytes = side / 8 * side, tiles = 2;
+    std::vector<uint8_t> image(128, 0);
+    auto le = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            image[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const uint32_t dataOffset = 128 + 4 * tiles;
+    le(0, 128, 4);
+    le(4, side, 2);
+    le(6, tiles * side / 8, 2);
+    for (int i = 0; i < 4; ++i)
+        image[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+    image[12] = uint8_t(tiles);
+    le(14, dataOffset + tiles * tileBytes, 4);
+    for (uint32_t t = 0; t < tiles; ++t)
+        image.insert(image.end(), { uint8_t(t), 0x80, uint8_t(tileBytes), uint8_t(tileBytes >> 8) });
+    image.resize(image.size() + tiles * tileBytes, 0x0F);
+    const fs::path file = root.path() / "two.c4";
+    std::ofstream out(file, std::ios::binary);
+    for (int copy = 0; copy < 2; ++copy)
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    out.close();
+
+    const Outcome whole = run(file, 0, createQuorbC4);
+    EXPECT_EQ(whole.sizes.size(), 2u);
+    EXPECT_EQ(std::count(whole.messages.begin(), whole.messages.end(), 113), 2);
+    decoderStates = c4StateOf;
+    const Outcome stepped = run(file, 0, createStepC4ByState);
+    decoderStates = nullptr;
+    EXPECT_EQ(stepped.messages, whole.messages);
+    const std::set<std::pair<int32_t, int32_t>> edges { { 2, 2 }, { 2, 3 }, { 3, 3 }, { 3, 4 }, { 3, 7 }, { 4, 5 },
+        { 5, 5 }, { 5, 4 }, { 5, 6 }, { 6, 4 }, { 6, 7 }, { 7, 7 }, { 7, 2 } };
+    int32_t before = raster::C4Decoder::kReadHeader;
+    std::vector<int32_t> path { before };
+    for (const int32_t state : stepped.states) {
+        EXPECT_TRUE(edges.count({ before, state })) << before << " -> " << state;
+        // A tile whose bytes come in several pieces goes back from decoding to its start.
+        if (path.size() >= 2 && state == 5 && path.back() == 4 && path[path.size() - 2] == 5)
+            path.pop_back();
+        else if (path.back() != state)
+            path.push_back(state);
+        before = state;
+    }
+    // Each image: header, its parse, two tiles started, decoded and placed, its finish.
+    const std::vector<int32_t> one { 2, 3, 4, 5, 6, 4, 5, 6, 7 };
+    std::vector<int32_t> expected = one;
+    expected.insert(expected.end(), one.begin(), one.end());
+    expected.push_back(2);
+    EXPECT_EQ(path, expected);
 }
