@@ -376,7 +376,7 @@ std::int32_t CZARNBackchannel::GetPrintSystemConfiguration(std::int32_t* block)
     if (info->GetMargin(margin) == 0 && result)
         result->printSystemValue = margin / 1000;
     ZLOG(L" -+-+-+-> CZarnBackchannel::Printer margins acquired");
-    ZLOG(L" -+-+-+-> CZarnBackchannel::Acquiring Fonts Licensing");
+    ZLOG(L" -+-+-+-> CZarnBackchannel::Acquiring Adobe Fonts Licensing");
     using FontFlag = std::int32_t (zarn::ZarnPrinterInfo::*)(std::int32_t&);
     constexpr FontFlag flags[4] = { &zarn::ZarnPrinterInfo::GetFontFlag1, &zarn::ZarnPrinterInfo::GetFontFlag2,
                                     &zarn::ZarnPrinterInfo::GetFontFlag3, &zarn::ZarnPrinterInfo::GetFontFlag4 };
