@@ -400,6 +400,28 @@ TEST(HPInterpreter, DeviceControlInstructionsPostTheirItems)
     }
 }
 
+// While the active set is a two-byte set a label ends at byte 3 whatever DT chose; with a
+// one-byte set at DT's terminator.
+TEST(HPInterpreter, LabelTerminatorOfATwoByteSet)
+{
+    const struct {
+        const char* setup;
+        std::string label;
+    } cases[] = {
+        { "DT@;", "ab" },
+        { "DT@;SD1,1611;", "ab@cd" },
+        { "SD1,1611;DT@;", "ab@cd" },
+        { "DT@;SD1,1611;SD1,21;", "ab" },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.run(c.setup);
+        f.run("LBab@cd\x03PU;");
+        EXPECT_EQ(std::string(f.interpreter.bufferedLabel().text(), f.interpreter.bufferedLabel().length()), c.label)
+            << c.setup;
+    }
+}
+
 TEST(HPInterpreter, LabelWalkShiftsSetsAndEightBitBytes)
 {
     struct Case {
