@@ -162,6 +162,7 @@ TEST(HPDecoder, Commands)
         { "ESC . Y and ESC . ( change nothing", "PA1\x1b.Y,2\x1b.(;", "PA:1,2 ", false },
         { "device control with omitted parameters", "\x1b.M5;;13:PU;", ".M:5,_,13 PU: ", false },
         { "an unterminated command runs at the end", "PA10,20", "PA:10,20 ", false },
+        { "an unterminated label keeps its text at the end", "LBabc", "LB:'abc' ", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(log(c.input, c.relative), c.log) << c.what;
