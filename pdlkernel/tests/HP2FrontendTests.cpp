@@ -147,6 +147,7 @@ public:
     void resetLabelMetrics() override { }
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }
+    int32_t charCountAtMax() override { return 0; }
     void saveLabelStart() override { }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override

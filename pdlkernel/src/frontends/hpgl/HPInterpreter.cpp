@@ -385,19 +385,16 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
         std::snprintf(text, sizeof text, "0,0,0");
     } else {
         const float w = labelWidth(m_bufferedLabel);
-        long lines = 0, widest = 0, count = 0;
+        // The characters of the widest line are counted by the measurement (backspaces, byte pairs
+        // and characters without a glyph as the label layout counts them).
+        const long widest = m_graphics.charCountAtMax();
+        long lines = 0;
         for (uint16_t i = 0; i < m_bufferedLabel.length(); ++i) {
             const char c = m_bufferedLabel.text()[i];
             if (c == 10)
                 ++lines;
             else if (c == 11)
                 --lines;
-            if (c == 13 || c == 10) {
-                count = 0;
-            } else if (static_cast<uint8_t>(c) >= 32) {
-                ++count;
-                widest = count > widest ? count : widest;
-            }
         }
         std::snprintf(text, sizeof text, "%.4f,%ld,%ld", static_cast<double>(w / 48), widest, lines);
     }

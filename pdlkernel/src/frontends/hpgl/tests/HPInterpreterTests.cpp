@@ -33,14 +33,32 @@ public:
         labels.emplace_back(symbolSet, std::string(s, n));
         return 0;
     }
-    void measureLabel(const char*, size_t n) override { m_measured += float(n) * 48; }
-    void resetLabelMetrics() override { m_measured = 0; }
+    // 48 units a byte; characters counted as the label layout counts them (a carriage return
+    // starts the count again, a backspace takes one back), kept at the widest line.
+    void measureLabel(const char* s, size_t n) override
+    {
+        m_measured += float(n) * 48;
+        for (size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<uint8_t>(s[i]);
+            if (c == 13)
+                m_position = m_count = 0;
+            else if (c == 8)
+                --m_count, m_position -= 48;
+            else if (c >= 32)
+                ++m_count, m_position += 48;
+            if (m_position > m_widest)
+                m_widest = m_position, m_countAtMax = m_count;
+        }
+    }
+    void resetLabelMetrics() override { m_measured = m_position = m_widest = 0, m_count = m_countAtMax = 0; }
     float maxLineWidth() override { return m_measured; }
+    int32_t charCountAtMax() override { return m_countAtMax; }
     void drawMode(int mode, int) override { drawModeValue = mode; }
     void setUndefinedCharMode(int32_t asSpace) override { undefinedCharMode = asSpace; }
 
 private:
-    float m_measured { 0 };
+    float m_measured { 0 }, m_position { 0 }, m_widest { 0 };
+    int32_t m_count { 0 }, m_countAtMax { 0 };
 };
 
 class Host final : public HP2PageEvents {
@@ -339,10 +357,13 @@ TEST(HPInterpreter, OutputLabelLengthOfTheBufferedLabel)
     Fixture f;
     EXPECT_EQ(f.command("OL"), 0x100u);
     f.run("BLAB\r\nCDE\x03OL;");
-    ASSERT_EQ(f.host.texts.size(), 2u);
+    // The widest line's characters as the measurement counts them: a backspace takes one back.
+    f.run("BLAB\bC\r\nD\x03OL;");
+    ASSERT_EQ(f.host.texts.size(), 3u);
     EXPECT_EQ(f.host.texts[0], "0,0,0");
     // The seam measures 48 units per byte: both pieces are measured; widest line 3, one feed.
     EXPECT_EQ(f.host.texts[1].substr(f.host.texts[1].find(',')), ",3,1");
+    EXPECT_EQ(f.host.texts[2].substr(f.host.texts[2].find(',')), ",2,1");
 }
 
 TEST(HPInterpreter, BeginPlotPostsTitleAndCopiesAndReinitialises)
