@@ -115,6 +115,8 @@ protected:
     uint32_t advanceFrame(float advance, bool fixedSize);
     // Strokes drawn solid whatever the line type (on), and the line type in force again (off).
     void solidStrokes(bool on);
+    // The pattern length of the line types, in per cent of the P1-P2 diagonal (LT's mode 0).
+    void setPatternLength(float percent);
     // A vector of the character cell along and across the label, in plotter units.
     FloatPoint labelVector(const FloatPoint& v) const { return labelTransform(v); }
     // The user-defined fills of HP-GL (types 5 and 6): the lines of FT 3 with the spacing and

@@ -321,6 +321,11 @@ uint32_t HP2Interpreter::penWidthCommand(const ParameterList& p)
     return p.count() > 2 ? kMissing : 0;
 }
 
+void HP2Interpreter::setPatternLength(float percent)
+{
+    m_vectors.lineLength = percent / 100.0f * scalingPointDistance() * 0.025f;
+}
+
 uint32_t HP2Interpreter::lineTypeCommand(const ParameterList& p)
 {
     const int16_t n = p.count();

@@ -248,7 +248,9 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     for (const char* m : { "CF", "DI", "DT", "ES", "IW", "LO", "LT" })
         status |= run(m);
     m_hostSettings.lineAttributesSupported = 0;
-    status |= run("LA") | run("PA") | run("PM", { 0 }) | run("PM", { 2 });
+    status |= run("LA");
+    setPatternLength(4);
+    status |= run("PA") | run("PM", { 0 }) | run("PM", { 2 });
     for (const char* m : { "SC", "SD", "SI", "SL", "SM", "SS" })
         status |= run(m);
     // Merge on: inks overlay as with a transparent source; off: the last pen covers.

@@ -54,6 +54,8 @@ public:
     float maxLineWidth() override { return m_measured; }
     int32_t charCountAtMax() override { return m_countAtMax; }
     void drawMode(int mode, int) override { drawModeValue = mode; }
+    std::vector<std::pair<int, float>> lineTypes; // type and pattern length of each line type sent
+    void lineType(int type, float length, const float*, int) override { lineTypes.emplace_back(type, length); }
     void setUndefinedCharMode(int32_t asSpace) override { undefinedCharMode = asSpace; }
 
 private:
@@ -252,6 +254,15 @@ TEST(HPInterpreter, DefaultsKeepP1P2ButResetScalingTerminatorAndSets)
     EXPECT_EQ(f.interpreter.terminator(), 3);
     EXPECT_EQ(f.interpreter.activeSet(), 0);
     EXPECT_EQ(f.interpreter.characterSet(0).symbolSet, 0);
+    // The pattern length goes back to 4 per cent: the line type DF put aside comes back with it.
+    f.command("LT", { 5 });
+    const float fourPerCent = f.graphics.lineTypes.back().second;
+    f.command("LT", { 5, 10 });
+    ASSERT_GT(f.graphics.lineTypes.back().second, fourPerCent);
+    f.command("DF");
+    f.command("LT", { 99 });
+    EXPECT_EQ(f.graphics.lineTypes.back().first, 5);
+    EXPECT_FLOAT_EQ(f.graphics.lineTypes.back().second, fourPerCent);
     // Merge on (the default): the transparent drawing mode, later ink merges with earlier ink.
     EXPECT_EQ(f.graphics.drawModeValue, 2);
 }
