@@ -25,6 +25,11 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
     uint32_t status = 0;
     if (n == 0 && penMode == 0)
         m_graphics.polygonPenUp();
+    if (n == 0 && penMode == 1) {
+        // The pen lowered where it stands: a dot.
+        m_graphics.lineTo(m_draw.x, m_draw.y);
+        m_draw.pageBlank = false;
+    }
     for (int16_t i = 0; i + 1 < n; i += 2) {
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
