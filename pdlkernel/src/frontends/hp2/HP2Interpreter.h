@@ -295,6 +295,7 @@ private:
         int pixelPlacement { 0 };
         bool inPolygon { false };
         float polygonStart[2] {};
+        bool savedPenDown { false }; // the pen state PM 0 puts aside and PM 2 gives back
         float anchor[2] {};
         int32_t screenType { 0 }, screenLevel { 100 }, screenPattern { 1 }, screenPenColour { 0 };
         std::vector<uint8_t> fillRows, screenRows;
