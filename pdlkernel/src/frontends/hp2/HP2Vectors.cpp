@@ -162,11 +162,11 @@ void HP2Interpreter::defaultColour(int pen)
         setPenRgb(0, 255, 255, 255);
         return;
     }
-    // Level 13 names pens 1 to 7 and leaves the others black. Otherwise the pens cycle through
-    // the seven colours on monochrome pages too, where each prints as its grey: were they all
-    // black there, a plot that tells its pens apart by colour would print them alike.
-    const uint8_t* c
-        = m_hostSettings.emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0]) : kCycle[(pen - 1) % 7];
+    // Level 13 names pens 1 to 7 and leaves the others black; otherwise colour pages cycle the
+    // pens through the seven colours and monochrome pages draw them all black.
+    const uint8_t* c = m_hostSettings.emulationLevel == 13
+        ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0])
+        : (m_hostSettings.colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0]);
     setPenRgb(pen, c[0], c[1], c[2]);
 }
 
