@@ -253,9 +253,11 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     status |= run("PA") | run("PM", { 0 }) | run("PM", { 2 });
     for (const char* m : { "SC", "SD", "SI", "SL", "SM", "SS" })
         status |= run(m);
-    // Merge on: inks overlay as with a transparent source; off: the last pen covers.
-    m_draw.transparency = m_hostSettings.merge == 1 ? 1 : 0;
-    m_draw.mergeOperation = 252;
+    // Merge on: draw mode 0 with operation 168, later ink merges with earlier ink; off: draw
+    // mode 1 with 252, the last pen covers. The kernel's merge state says the same, so that MC
+    // and TR start from it.
+    m_draw.transparency = 0;
+    m_draw.mergeOperation = m_hostSettings.merge == 1 ? 168 : 252;
     applyDrawMode();
     status |= run("CR") | run("NP", { 65 }) | run("PC");
     resetCharacterState();

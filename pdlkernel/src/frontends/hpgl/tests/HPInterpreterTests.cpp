@@ -53,7 +53,8 @@ public:
     void resetLabelMetrics() override { m_measured = m_position = m_widest = 0, m_count = m_countAtMax = 0; }
     float maxLineWidth() override { return m_measured; }
     int32_t charCountAtMax() override { return m_countAtMax; }
-    void drawMode(int mode, int) override { drawModeValue = mode; }
+    int drawOperation { -1 };
+    void drawMode(int mode, int operation) override { drawModeValue = mode, drawOperation = operation; }
     std::vector<std::pair<int, float>> lineTypes; // type and pattern length of each line type sent
     void lineType(int type, float length, const float*, int) override { lineTypes.emplace_back(type, length); }
     void setUndefinedCharMode(int32_t asSpace) override { undefinedCharMode = asSpace; }
@@ -263,8 +264,9 @@ TEST(HPInterpreter, DefaultsKeepP1P2ButResetScalingTerminatorAndSets)
     f.command("LT", { 99 });
     EXPECT_EQ(f.graphics.lineTypes.back().first, 5);
     EXPECT_FLOAT_EQ(f.graphics.lineTypes.back().second, fourPerCent);
-    // Merge on (the default): the transparent drawing mode, later ink merges with earlier ink.
-    EXPECT_EQ(f.graphics.drawModeValue, 2);
+    // Merge on (the default): draw mode 0 with operation 168, later ink merges with earlier ink.
+    EXPECT_EQ(f.graphics.drawModeValue, 0);
+    EXPECT_EQ(f.graphics.drawOperation, 168);
 }
 
 TEST(HPInterpreter, DesignatingSetsByNumber)
