@@ -147,6 +147,7 @@ public:
     void resetLabelMetrics() override { }
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }
+    int32_t charCountAtMax() override { return 0; }
     void saveLabelStart() override { }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override
@@ -281,6 +282,7 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "separators", "PA 10, 20 ;PD30,40;", "M10,20 L30,40 " },
         { "no separators", "PU10,10PD20,10,20,20PU;", "M10,10 L20,10 L20,20 " },
         { "relative", "PA100,100;PR;PD10,0,0,10;", "M100,100 L110,100 L110,110 " },
+        { "the pen lowered alone draws a dot", "PA5,5;PD;PU;PA6,6;", "M5,5 L5,5 M6,6 " },
         { "signs and points", "PA-1.5,+2.25;PD.5,-.5;", "M-1.5,2.25 L0.5,-0.5 " },
         { "blank after sign", "PA+ 10,5;", "M10,5 " },
         { "lower case", "pa1,2;pd3,4;", "M1,2 L3,4 " },
@@ -288,13 +290,19 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "line type relative to the diagonal", "IP0,0,3000,4000;LT2,10;", "T2,12.5 " },
         { "circle", "PA5,5;CI7;", "M5,5 C5,5,7,5 " },
         { "circle with its chord angle", "PA5,5;CI7,15;", "M5,5 C5,5,7,15 " },
-        { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
-        { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;", "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP L9,9 " },
-        { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;", "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
+        { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 L10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
+        { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;", "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP M9,9 " },
+        { "polygon begun with the pen down", "PA1,1;PD;PM0;PU5,1;PD5,5;PM2;PA9,9;",
+            "M1,1 L1,1 PM0 M5,1 L5,5 PM2 M1,1 L9,9 " },
+        { "polygon mode begun without 0 gives back the pen put aside before", "PA1,1;PD;PM;PD5,5;PM2;PA9,9;",
+            "M1,1 L1,1 PM0 L5,5 PM2 M1,1 M9,9 " },
+        { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;",
+            "M0,0 L0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
-        { "arc through three points", "PA0,0;PD;AT10,10,20,0;RT5,5,10,0,2;", "M0,0 AT10,10>20,0,5 AT25,5>30,0,2 " },
+        { "arc through three points", "PA0,0;PD;AT10,10,20,0;RT5,5,10,0,2;",
+            "M0,0 L0,0 AT10,10>20,0,5 AT25,5>30,0,2 " },
         { "a chord too large: limited for deviations, the default for angles",
-            "PA0,0;PD;CT1;AT1,1,2,0,40000;CT;AT3,1,4,0,40000;", "M0,0 AT1,1>2,0,32767 AT3,1>4,0,5 " },
+            "PA0,0;PD;CT1;AT1,1,2,0,40000;CT;AT3,1,4,0,40000;", "M0,0 L0,0 AT1,1>2,0,32767 AT3,1>4,0,5 " },
         { "wedges", "PA5,5;WG10,0,90;EW10,90,90,2;", "M5,5 WG10,0,90,5 EW10,90,90,2 " },
         { "P1 and P2 in per cent of the hard clip", "IR10,20,30,40;OP;IR50,50;OP;",
             "reply116:100,400,300,800 reply116:500,1000,700,1400 " },
@@ -325,7 +333,9 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;",
+            "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 "
+            "M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -337,10 +347,10 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         { "pen colour and range", "PC1,255,128,0;CR0,100,0,100,0,100;PC2,50,100,0;PC3;",
             "K1,255,128,0 K2,127,255,0 K3,0,255,0 " },
         { "pens cycle over the number of pens", "NP3;SP5;SP4;", "P2 P1 " },
-        { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L1,1 reply102:1 P0 " },
+        { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L0,0 L1,1 reply102:1 P0 " },
         { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
         { "plot size on a blank page, then none once drawn", "PS500,300;PD;PA1,1;PS700,600;",
-            "reply159:500,300 L1,1 " },
+            "reply159:500,300 L0,0 L1,1 " },
         // An axis left open takes the media's size (a zero would leave the host no page).
         { "plot size of a length only", "PS800;", "reply159:800,2000 " },
         { "plot size left open", "PS;", "reply159:1000,2000 " },

@@ -151,6 +151,8 @@ public:
     virtual void measureLabel(const char* text, size_t size) = 0;
     // The widest line measured since the reset, in glyph units.
     virtual float maxLineWidth() = 0;
+    // The character count of that widest line.
+    virtual int32_t charCountAtMax() = 0;
     // A downloaded character (its glyph record: length, cell width, two-byte steps), or none.
     virtual void defineCharacter(uint8_t code, const uint8_t* record) = 0;
     // The symbol-mode character centred on the pen position (one byte, or a pair).

@@ -29,8 +29,11 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
 
 uint32_t HP2Interpreter::start()
 {
-    const uint32_t status = HPKernel::start();
+    uint32_t status = HPKernel::start();
     m_rtl.setUnitsPerInch(nativeResolution());
+    // The colour defaults of the construction again, now with the host's colour mode (a
+    // monochrome page's pens are black).
+    status |= runCommand("CR", {}) | runCommand("NP", {}) | runCommand("PC", {});
     return status;
 }
 

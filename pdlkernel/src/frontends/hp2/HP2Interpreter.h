@@ -115,6 +115,8 @@ protected:
     uint32_t advanceFrame(float advance, bool fixedSize);
     // Strokes drawn solid whatever the line type (on), and the line type in force again (off).
     void solidStrokes(bool on);
+    // The pattern length of the line types, in per cent of the P1-P2 diagonal (LT's mode 0).
+    void setPatternLength(float percent);
     // A vector of the character cell along and across the label, in plotter units.
     FloatPoint labelVector(const FloatPoint& v) const { return labelTransform(v); }
     // The user-defined fills of HP-GL (types 5 and 6): the lines of FT 3 with the spacing and
@@ -293,6 +295,7 @@ private:
         int pixelPlacement { 0 };
         bool inPolygon { false };
         float polygonStart[2] {};
+        bool savedPenDown { false }; // the pen state PM 0 puts aside and PM 2 gives back
         float anchor[2] {};
         int32_t screenType { 0 }, screenLevel { 100 }, screenPattern { 1 }, screenPenColour { 0 };
         std::vector<uint8_t> fillRows, screenRows;

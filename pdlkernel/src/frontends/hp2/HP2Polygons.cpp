@@ -410,6 +410,8 @@ uint32_t HP2Interpreter::polygonMode(const ParameterList& p)
     if (mode < 0 || mode > 2)
         return kRange;
     if (mode == 0) {
+        if (p.count() > 0)
+            m_fills.savedPenDown = m_draw.penDown;
         m_fills.polygonStart[0] = m_draw.x, m_fills.polygonStart[1] = m_draw.y;
         m_fills.inPolygon = true;
     } else if (!m_fills.inPolygon) {
@@ -417,8 +419,9 @@ uint32_t HP2Interpreter::polygonMode(const ParameterList& p)
     }
     m_graphics.polygonMode(mode);
     if (mode == 2) {
-        // The pen goes back to where the polygon began.
+        // The pen goes back to where the polygon began, up or down as it was before PM 0.
         m_fills.inPolygon = false;
+        m_draw.penDown = m_fills.savedPenDown;
         m_draw.x = m_fills.polygonStart[0], m_draw.y = m_fills.polygonStart[1];
         m_graphics.moveTo(m_draw.x, m_draw.y);
     }

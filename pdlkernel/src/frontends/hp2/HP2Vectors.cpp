@@ -25,6 +25,11 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
     uint32_t status = 0;
     if (n == 0 && penMode == 0)
         m_graphics.polygonPenUp();
+    if (n == 0 && penMode == 1) {
+        // The pen lowered where it stands: a dot.
+        m_graphics.lineTo(m_draw.x, m_draw.y);
+        m_draw.pageBlank = false;
+    }
     for (int16_t i = 0; i + 1 < n; i += 2) {
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
@@ -157,11 +162,11 @@ void HP2Interpreter::defaultColour(int pen)
         setPenRgb(0, 255, 255, 255);
         return;
     }
-    // Level 13 names pens 1 to 7 and leaves the others black. Otherwise the pens cycle through
-    // the seven colours on monochrome pages too, where each prints as its grey: were they all
-    // black there, a plot that tells its pens apart by colour would print them alike.
-    const uint8_t* c
-        = m_hostSettings.emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0]) : kCycle[(pen - 1) % 7];
+    // Level 13 names pens 1 to 7 and leaves the others black; otherwise colour pages cycle the
+    // pens through the seven colours and monochrome pages draw them all black.
+    const uint8_t* c = m_hostSettings.emulationLevel == 13
+        ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0])
+        : (m_hostSettings.colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0]);
     setPenRgb(pen, c[0], c[1], c[2]);
 }
 
@@ -319,6 +324,11 @@ uint32_t HP2Interpreter::penWidthCommand(const ParameterList& p)
         m_vectors.penWidth = w;
     applyPenLineEnds();
     return p.count() > 2 ? kMissing : 0;
+}
+
+void HP2Interpreter::setPatternLength(float percent)
+{
+    m_vectors.lineLength = percent / 100.0f * scalingPointDistance() * 0.025f;
 }
 
 uint32_t HP2Interpreter::lineTypeCommand(const ParameterList& p)

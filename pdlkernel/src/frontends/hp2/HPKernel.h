@@ -377,6 +377,8 @@ protected:
         int fillMode { 0 };
         int edgePen { -1 };
         uint8_t labelTerminator { 3 };
+        // HP-GL: the terminator while the active set is a two-byte set (DT does not change it).
+        uint8_t twoByteTerminator { 3 };
         int terminatorMode { 1 };
         bool twoByteLabelsOn { false };
 

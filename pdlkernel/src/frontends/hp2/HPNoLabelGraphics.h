@@ -11,6 +11,7 @@ public:
     void resetLabelMetrics() override { }
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }
+    int32_t charCountAtMax() override { return 0; }
     uint32_t drawSymbol(uint8_t, uint8_t) override { return 0; }
     void defineCharacter(uint8_t, const uint8_t*) override { }
 };

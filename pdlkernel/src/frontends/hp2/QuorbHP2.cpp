@@ -292,6 +292,7 @@ public:
         m_labels.labelWidth(t);
     }
     float maxLineWidth() override { return m_labels.maxLineWidth(); }
+    int32_t charCountAtMax() override { return m_labels.charCountAtMax(); }
     void saveLabelStart() override { m_labels.saveCurrentPoint(m_sink); }
     void moveLabelStart(float dx, float dy) override { m_labels.offsetCrPoint(m_sink, { dx, dy }); }
     void moveRelative(float dx, float dy) override { m_status |= m_vurn.moveRelative({ dx, dy }); }

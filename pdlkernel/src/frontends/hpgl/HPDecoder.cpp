@@ -182,9 +182,12 @@ uint32_t HPDecoder::run(uint8_t b)
         break;
     }
     case 1: {
-        // One character: one byte for one-byte sets; a control byte ends the parameter of DT.
+        // One character: one byte for one-byte sets. For a two-byte set (flag 2) the count reaches 2
+        // with the first byte of DT (its count starts at 1: the terminator is one byte) and with the
+        // second byte of SM (its count starts at 0: the symbol is a byte pair); a control byte as
+        // the first byte of SM ends the parameter.
         const int32_t t = m_target.twoByteFlag();
-        bool last = t == 0 || (t == 1 && m_charCount == 2);
+        bool last = t == 0 || m_charCount == 2;
         if (m_charCount == 1 && b < 32) {
             last = true;
             m_charCount = 0;
@@ -348,8 +351,7 @@ uint32_t HPDecoder::second(uint8_t b)
         m_mode = 2;
         m_state = 0;
     } else if (is("SM") || is("DT")) {
-        if (is("DT"))
-            m_charCount = 1;
+        m_charCount = is("DT") ? 1 : 0;
         m_mode = 1;
         m_state = 0;
     }

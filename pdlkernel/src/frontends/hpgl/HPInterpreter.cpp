@@ -248,12 +248,16 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     for (const char* m : { "CF", "DI", "DT", "ES", "IW", "LO", "LT" })
         status |= run(m);
     m_hostSettings.lineAttributesSupported = 0;
-    status |= run("LA") | run("PA") | run("PM", { 0 }) | run("PM", { 2 });
+    status |= run("LA");
+    setPatternLength(4);
+    status |= run("PA") | run("PM", { 0 }) | run("PM", { 2 });
     for (const char* m : { "SC", "SD", "SI", "SL", "SM", "SS" })
         status |= run(m);
-    // Merge on: inks overlay as with a transparent source; off: the last pen covers.
-    m_draw.transparency = m_hostSettings.merge == 1 ? 1 : 0;
-    m_draw.mergeOperation = 252;
+    // Merge on: draw mode 0 with operation 168, later ink merges with earlier ink; off: draw
+    // mode 1 with 252, the last pen covers. The kernel's merge state says the same, so that MC
+    // and TR start from it.
+    m_draw.transparency = 0;
+    m_draw.mergeOperation = m_hostSettings.merge == 1 ? 168 : 252;
     applyDrawMode();
     status |= run("CR") | run("NP", { 65 }) | run("PC");
     resetCharacterState();
@@ -385,19 +389,16 @@ uint32_t HPInterpreter::outputLabelLength(const ParameterList&)
         std::snprintf(text, sizeof text, "0,0,0");
     } else {
         const float w = labelWidth(m_bufferedLabel);
-        long lines = 0, widest = 0, count = 0;
+        // The characters of the widest line are counted by the measurement (backspaces, byte pairs
+        // and characters without a glyph as the label layout counts them).
+        const long widest = m_graphics.charCountAtMax();
+        long lines = 0;
         for (uint16_t i = 0; i < m_bufferedLabel.length(); ++i) {
             const char c = m_bufferedLabel.text()[i];
             if (c == 10)
                 ++lines;
             else if (c == 11)
                 --lines;
-            if (c == 13 || c == 10) {
-                count = 0;
-            } else if (static_cast<uint8_t>(c) >= 32) {
-                ++count;
-                widest = count > widest ? count : widest;
-            }
         }
         std::snprintf(text, sizeof text, "%.4f,%ld,%ld", static_cast<double>(w / 48), widest, lines);
     }

@@ -42,7 +42,10 @@ public:
         m_device.errorNumber = number;
         m_device.statusByte = static_cast<uint8_t>(m_device.statusByte | 32);
     }
-    uint8_t labelTerminator() const override { return m_label.labelTerminator; }
+    uint8_t labelTerminator() const override
+    {
+        return twoByteFlag() != 0 ? m_label.twoByteTerminator : m_label.labelTerminator;
+    }
     int32_t terminatorMode() const override { return m_label.terminatorMode; }
     int32_t twoByteFlag() const override { return m_label.sets[m_label.activeSet & 3].twoByteSet; }
     int32_t setDeviceControlError(int32_t code) override;

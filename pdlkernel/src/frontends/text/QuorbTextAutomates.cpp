@@ -54,17 +54,42 @@ protected:
     // The common settings: pixel size and page limits.
     void readPage(TextSettings& s)
     {
+        readPixelSize(s);
+        readLimits(s);
+        readScaling(s);
+    }
+    // Each of the page's settings from its request (2, 8, 10); the request's answer.
+    uint32_t readPixelSize(TextSettings& s)
+    {
         float px = 0, py = 0;
-        if (getPixelSize(px, py) == 0 && px > 0 && py > 0)
+        const uint32_t r = getPixelSize(px, py);
+        if (r == 0 && px > 0 && py > 0)
             s.pixelSize[0] = px, s.pixelSize[1] = py;
+        pageFromLimits(s);
+        return r;
+    }
+    uint32_t readLimits(TextSettings& s)
+    {
         float limits[4] = { 0, 0, 0, 0 };
-        getDefaultLimits(limits);
-        // The page across and along, in device pixels; a host without limits gets an A4 page.
-        s.pageMm[0] = limits[2] > 0 ? limits[2] * s.pixelSize[0] : 210.0f;
-        s.pageMm[1] = limits[3] > 0 ? limits[3] * s.pixelSize[1] : 297.0f;
+        const uint32_t r = getDefaultLimits(limits);
+        m_limits[0] = limits[2], m_limits[1] = limits[3];
+        pageFromLimits(s);
+        return r;
+    }
+    uint32_t readScaling(TextSettings& s)
+    {
         float kx = 1, ky = 1;
-        if (getScaling(kx, ky) == 0 && kx > 0 && ky > 0)
+        const uint32_t r = getScaling(kx, ky);
+        if (r == 0 && kx > 0 && ky > 0)
             s.spacing[0] = kx, s.spacing[1] = ky;
+        return r;
+    }
+    // The page across and along from the limits in device pixels; a host without limits gets an
+    // A4 page.
+    void pageFromLimits(TextSettings& s) const
+    {
+        s.pageMm[0] = m_limits[0] > 0 ? m_limits[0] * s.pixelSize[0] : 210.0f;
+        s.pageMm[1] = m_limits[1] > 0 ? m_limits[1] * s.pixelSize[1] : 297.0f;
     }
 
     uint32_t start(const TextSettings& s)
@@ -115,6 +140,7 @@ protected:
     TextSettings m_settings;
     uint32_t m_status { 0 };
     bool m_announce { true };
+    float m_limits[2] { 0, 0 }; // the page across and along in device pixels (request 8)
 };
 
 class QuorbASC final : public TextAutomate<ASCInterpreter> {
@@ -148,19 +174,56 @@ public:
         return r;
     }
 
+    // Each setting event reads its own request again (69 all of them); a request that fails is
+    // answered at once, otherwise the page is set up again with the new value.
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        const bool settings = event == 58 || event == 60 || event == 62 || event == 63 || event == 65 || event == 69
-            || event == 73;
-        return handleEvent(event, settings);
+        TextSettings s = m_settings;
+        uint32_t failed = 0;
+        switch (event) {
+        case 58:
+            failed = readPixelSize(s);
+            break;
+        case 60:
+            failed = readLimits(s);
+            break;
+        case 62:
+            failed = readScaling(s);
+            break;
+        case 63:
+            failed = readRotation(s);
+            break;
+        case 65:
+            failed = readCorner(s);
+            break;
+        case 69:
+            readSettings(s);
+            break;
+        case 73:
+            failed = readLayout(s);
+            break;
+        default:
+            return handleEvent(event, false);
+        }
+        if (failed)
+            return failed;
+        m_settings = s;
+        return m_interpreter.setUp(s);
     }
 
 private:
     void readSettings(TextSettings& s) override
     {
         readPage(s);
+        readLayout(s);
+        readRotation(s);
+        readCorner(s);
+    }
+    uint32_t readLayout(TextSettings& s)
+    {
         int32_t layout[9] {};
-        if (getAsciiLayout(layout) == 0) {
+        const uint32_t r = getAsciiLayout(layout);
+        if (r == 0) {
             const uint32_t w1 = uint32_t(layout[0]);
             s.tabSize = int32_t(w1 & 0xFF);
             s.fontSize = int32_t(w1 >> 16);
@@ -172,12 +235,23 @@ private:
         }
         if (s.fontSize <= 0)
             s.fontSize = 10;
+        return r;
+    }
+    uint32_t readRotation(TextSettings& s)
+    {
         int16_t rotation = 0;
-        if (getAsciiFlag(rotation) == 0)
+        const uint32_t r = getAsciiFlag(rotation);
+        if (r == 0)
             s.rotation = uint16_t(rotation);
+        return r;
+    }
+    uint32_t readCorner(TextSettings& s)
+    {
         int32_t corner = 0;
-        if (getOrigin(corner) == 0)
+        const uint32_t r = getOrigin(corner);
+        if (r == 0)
             s.corner = corner;
+        return r;
     }
 
     uint8_t m_previous { 32 };

@@ -1,6 +1,5 @@
-// The default pens on a one-bit page, rendered by qelpdlrender: each pen's fills and wide lines
-// are screened to the grey of its colour (black, red, green, yellow, blue, magenta, cyan, then
-// black again), whether the plot starts with IN, with DF or with neither.
+// The default pens on a monochrome one-bit page, rendered by qelpdlrender: every pen's fills and
+// wide lines print black, whether the plot starts with IN, with DF or with neither.
 #include "plat/test/TempRoot.h"
 #include "support/HostRender.h"
 #include "support/PbmPage.h"
@@ -24,11 +23,8 @@ double inkShare(const pbmpage::Pbm& page, int x0, int y0, int x1, int y1)
 // Pixels of 100 dpi from plotter units (40 a millimetre).
 int pixels(int units) { return int(units * 100.0 / 1016.0); }
 
-TEST(HP2DefaultPens, EachPenPrintsTheGreyOfItsColour)
+TEST(HP2DefaultPens, OnAMonochromePageEveryPenPrintsBlack)
 {
-    // The grey of a colour: 255 - ((77 R + 150 G + 29 B) >> 8), as a share of 255.
-    const int rgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 }, { 255, 0, 255 },
-        { 0, 255, 255 }, { 0, 0, 0 } };
     const char* const starts[] = { "IN;", "DF;", "" };
     for (const char* start : starts) {
         SCOPED_TRACE(std::string("start ") + start);
@@ -49,11 +45,9 @@ TEST(HP2DefaultPens, EachPenPrintsTheGreyOfItsColour)
         const int h = int(page.height);
         for (int p = 1; p <= 8; ++p) {
             SCOPED_TRACE("pen " + std::to_string(p));
-            const int* c = rgb[p - 1];
-            const double grey = (255 - ((c[0] * 77 + c[1] * 150 + c[2] * 29) >> 8)) / 255.0;
             const int x0 = pixels(4000 * (p - 1) + 500) + 8, x1 = pixels(4000 * (p - 1) + 3500) - 8;
-            EXPECT_NEAR(inkShare(page, x0, h - pixels(7500) + 8, x1, h - pixels(4500) - 8), grey, 0.02) << "fill";
-            EXPECT_NEAR(inkShare(page, x0, h - pixels(2000) - 4, x1, h - pixels(2000) + 4), grey, 0.02) << "line";
+            EXPECT_NEAR(inkShare(page, x0, h - pixels(7500) + 8, x1, h - pixels(4500) - 8), 1.0, 0.02) << "fill";
+            EXPECT_NEAR(inkShare(page, x0, h - pixels(2000) - 4, x1, h - pixels(2000) + 4), 1.0, 0.02) << "line";
         }
     }
 }

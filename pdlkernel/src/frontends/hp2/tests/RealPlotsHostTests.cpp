@@ -313,9 +313,7 @@ const std::vector<Plot>& Hp2xxPlots()
         // Its first label has no terminator: the rest of the file is its text.
         { "pages.hp", k, {}, Compare::kNone, 0 },
         { "pw.hpg", k, {}, Compare::kInk, 0.56 },
-        // Its thin lines of pens 2 and 5 (red, blue) are screened to their greys on our one-bit
-        // page; hp2xx's page inks every colour.
-        { "spectrum.plt", k, { "XC" }, Compare::kInk, 0.73 },
+        { "spectrum.plt", k, { "XC" }, Compare::kInk, 0.87 },
         { "symbols.hp", k, {}, Compare::kLabels, 0 },
         { "thick.hp", k, { "QU", "RA" }, Compare::kInk, 0.04 }, // about (0, 0) as colors.hp
         { "ul.hp", k, {}, Compare::kInk, 0.8 },

@@ -20,7 +20,7 @@ class Recorder final : public HPTarget {
 public:
     std::ostringstream log;
     bool blank { true }, relative { false };
-    int32_t error { 0 }, deviceError { 0 };
+    int32_t error { 0 }, deviceError { 0 }, twoByte { 0 };
     std::vector<int32_t> pageEnds, positions;
     uint32_t dispatch(ParameterList& l) override
     {
@@ -60,7 +60,7 @@ public:
     void setErrorNumber(int32_t n) override { error = n; }
     uint8_t labelTerminator() const override { return 3; }
     int32_t terminatorMode() const override { return 0; }
-    int32_t twoByteFlag() const override { return 0; }
+    int32_t twoByteFlag() const override { return twoByte; }
     int32_t setDeviceControlError(int32_t code) override
     {
         const int32_t old = deviceError;
@@ -162,9 +162,34 @@ TEST(HPDecoder, Commands)
         { "ESC . Y and ESC . ( change nothing", "PA1\x1b.Y,2\x1b.(;", "PA:1,2 ", false },
         { "device control with omitted parameters", "\x1b.M5;;13:PU;", ".M:5,_,13 PU: ", false },
         { "an unterminated command runs at the end", "PA10,20", "PA:10,20 ", false },
+        { "an unterminated label keeps its text at the end", "LBabc", "LB:'abc' ", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(log(c.input, c.relative), c.log) << c.what;
+}
+
+// With a two-byte set active (flag 2) the terminator of DT is still one byte, the symbol of SM a
+// byte pair; parsing goes on after either.
+TEST(HPDecoder, SingleCharacterParametersOfATwoByteSet)
+{
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string log;
+    };
+    const Case cases[] = {
+        { "DT takes one byte", "DT@;PA1,2;", "DT:c64 PA:1,2 " },
+        { "DT after SM takes one byte", "SMab;DT@;PA1;", "SM:c97,c98 DT:c64 PA:1 " },
+        { "SM takes a byte pair", "SMab;PA1;", "SM:c97,c98 PA:1 " },
+        { "SM after DT takes a byte pair", "DT#;SMab;PA1;", "DT:c35 SM:c97,c98 PA:1 " },
+        { "a control byte ends SM at once", "SM\x05;PA1;", "SM:c5 PA:1 " },
+    };
+    for (const Case& c : cases) {
+        Decoded d;
+        d.rec.twoByte = 2;
+        run(d, c.input);
+        EXPECT_EQ(d.log, c.log) << c.what;
+    }
 }
 
 TEST(HPDecoder, ErrorsAndTheirPositions)

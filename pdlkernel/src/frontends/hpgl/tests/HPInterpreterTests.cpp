@@ -33,14 +33,35 @@ public:
         labels.emplace_back(symbolSet, std::string(s, n));
         return 0;
     }
-    void measureLabel(const char*, size_t n) override { m_measured += float(n) * 48; }
-    void resetLabelMetrics() override { m_measured = 0; }
+    // 48 units a byte; characters counted as the label layout counts them (a carriage return
+    // starts the count again, a backspace takes one back), kept at the widest line.
+    void measureLabel(const char* s, size_t n) override
+    {
+        m_measured += float(n) * 48;
+        for (size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<uint8_t>(s[i]);
+            if (c == 13)
+                m_position = m_count = 0;
+            else if (c == 8)
+                --m_count, m_position -= 48;
+            else if (c >= 32)
+                ++m_count, m_position += 48;
+            if (m_position > m_widest)
+                m_widest = m_position, m_countAtMax = m_count;
+        }
+    }
+    void resetLabelMetrics() override { m_measured = m_position = m_widest = 0, m_count = m_countAtMax = 0; }
     float maxLineWidth() override { return m_measured; }
-    void drawMode(int mode, int) override { drawModeValue = mode; }
+    int32_t charCountAtMax() override { return m_countAtMax; }
+    int drawOperation { -1 };
+    void drawMode(int mode, int operation) override { drawModeValue = mode, drawOperation = operation; }
+    std::vector<std::pair<int, float>> lineTypes; // type and pattern length of each line type sent
+    void lineType(int type, float length, const float*, int) override { lineTypes.emplace_back(type, length); }
     void setUndefinedCharMode(int32_t asSpace) override { undefinedCharMode = asSpace; }
 
 private:
-    float m_measured { 0 };
+    float m_measured { 0 }, m_position { 0 }, m_widest { 0 };
+    int32_t m_count { 0 }, m_countAtMax { 0 };
 };
 
 class Host final : public HP2PageEvents {
@@ -234,8 +255,18 @@ TEST(HPInterpreter, DefaultsKeepP1P2ButResetScalingTerminatorAndSets)
     EXPECT_EQ(f.interpreter.terminator(), 3);
     EXPECT_EQ(f.interpreter.activeSet(), 0);
     EXPECT_EQ(f.interpreter.characterSet(0).symbolSet, 0);
-    // Merge on (the default): the transparent drawing mode, later ink merges with earlier ink.
-    EXPECT_EQ(f.graphics.drawModeValue, 2);
+    // The pattern length goes back to 4 per cent: the line type DF put aside comes back with it.
+    f.command("LT", { 5 });
+    const float fourPerCent = f.graphics.lineTypes.back().second;
+    f.command("LT", { 5, 10 });
+    ASSERT_GT(f.graphics.lineTypes.back().second, fourPerCent);
+    f.command("DF");
+    f.command("LT", { 99 });
+    EXPECT_EQ(f.graphics.lineTypes.back().first, 5);
+    EXPECT_FLOAT_EQ(f.graphics.lineTypes.back().second, fourPerCent);
+    // Merge on (the default): draw mode 0 with operation 168, later ink merges with earlier ink.
+    EXPECT_EQ(f.graphics.drawModeValue, 0);
+    EXPECT_EQ(f.graphics.drawOperation, 168);
 }
 
 TEST(HPInterpreter, DesignatingSetsByNumber)
@@ -339,10 +370,13 @@ TEST(HPInterpreter, OutputLabelLengthOfTheBufferedLabel)
     Fixture f;
     EXPECT_EQ(f.command("OL"), 0x100u);
     f.run("BLAB\r\nCDE\x03OL;");
-    ASSERT_EQ(f.host.texts.size(), 2u);
+    // The widest line's characters as the measurement counts them: a backspace takes one back.
+    f.run("BLAB\bC\r\nD\x03OL;");
+    ASSERT_EQ(f.host.texts.size(), 3u);
     EXPECT_EQ(f.host.texts[0], "0,0,0");
     // The seam measures 48 units per byte: both pieces are measured; widest line 3, one feed.
     EXPECT_EQ(f.host.texts[1].substr(f.host.texts[1].find(',')), ",3,1");
+    EXPECT_EQ(f.host.texts[2].substr(f.host.texts[2].find(',')), ",2,1");
 }
 
 TEST(HPInterpreter, BeginPlotPostsTitleAndCopiesAndReinitialises)
@@ -397,6 +431,28 @@ TEST(HPInterpreter, DeviceControlInstructionsPostTheirItems)
         f.run(c.input);
         EXPECT_EQ(f.device.replies, c.replies) << c.input;
         EXPECT_EQ(f.interpreter.deviceControlError(), c.errorAfter) << c.input;
+    }
+}
+
+// While the active set is a two-byte set a label ends at byte 3 whatever DT chose; with a
+// one-byte set at DT's terminator.
+TEST(HPInterpreter, LabelTerminatorOfATwoByteSet)
+{
+    const struct {
+        const char* setup;
+        std::string label;
+    } cases[] = {
+        { "DT@;", "ab" },
+        { "DT@;SD1,1611;", "ab@cd" },
+        { "SD1,1611;DT@;", "ab@cd" },
+        { "DT@;SD1,1611;SD1,21;", "ab" },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.run(c.setup);
+        f.run("LBab@cd\x03PU;");
+        EXPECT_EQ(std::string(f.interpreter.bufferedLabel().text(), f.interpreter.bufferedLabel().length()), c.label)
+            << c.setup;
     }
 }
 

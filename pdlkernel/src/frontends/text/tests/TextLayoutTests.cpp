@@ -205,6 +205,57 @@ TEST(AsciiPage, EveryQuarterTurnOrientsLinesAndGlyphs)
     }
 }
 
+// The host's answers, each request asked noted; one request may be made to fail.
+struct ProbeHost {
+    harness::HostSettings settings;
+    int32_t failing { -1 };
+    std::vector<int32_t> asked;
+};
+
+uint32_t probeAnswer(void* user, HostRequest* r, intptr_t a, intptr_t b)
+{
+    auto& h = *static_cast<ProbeHost*>(user);
+    h.asked.push_back(r->code);
+    return r->code == h.failing ? 0x1000000 : harness::answer(&h.settings, r, a, b);
+}
+
+// An ASCII setting event asks its own request again (and no other of the page's settings); a
+// request that fails is answered at once.
+TEST(AsciiPage, SettingEventsReadTheirRequestAgain)
+{
+    const struct {
+        int32_t event, request;
+    } cases[] = { { 58, 2 }, { 60, 8 }, { 62, 10 }, { 63, 11 }, { 65, 13 }, { 73, 28 } };
+    const std::set<int32_t> settingRequests { 2, 8, 10, 11, 13, 28 };
+    for (const auto& c : cases)
+        for (const bool fail : { false, true }) {
+            SCOPED_TRACE("event " + std::to_string(c.event) + (fail ? ", request failing" : ""));
+            automatetest::ListHeap heap(64 << 20, 8 << 20, 1000000);
+            ProbeHost host;
+            host.settings = asciiHost();
+            host.settings.acrossFirst = true;
+            harness::InputBytes in;
+            QzMessageRecord record;
+            std::unique_ptr<QuorbAutomate> automate(
+                createQuorbASC(heap.args(&in, probeAnswer, &record, &host, nullptr)));
+            automate->setHostCallback(probeAnswer);
+            automate->setDisplayList(heap.list);
+            host.failing = fail ? c.request : -1;
+            host.asked.clear();
+            const uint32_t r = automate->notify(c.event, 0, 0);
+            std::vector<int32_t> asked;
+            for (int32_t code : host.asked)
+                if (settingRequests.count(code))
+                    asked.push_back(code);
+            EXPECT_EQ(asked, (std::vector<int32_t> { c.request }));
+            if (fail) {
+                EXPECT_EQ(r, 0x1000000u);
+            } else {
+                EXPECT_EQ(r & 0xC70000u, 0u);
+            }
+        }
+}
+
 TEST(AsciiPage, CornerCodesPlaceTheFirstCell)
 {
     // Without margins and pen the first cell's top-left corner (in the text's own frame) is the
@@ -300,16 +351,19 @@ std::pair<float, float> columnsAfterEvent(int32_t event, const harness::HostSett
 TEST(AsciiPage, SettingEventsSetThePageUpAgain)
 {
     // The host turns the page upside down (its lines now run to the left, from far left of the
-    // device's columns); the event that names any setting re-reads them all.
+    // device's columns); the rotation's event and the event of all settings read it again.
     harness::HostSettings turned = asciiHost();
     turned.rotation = 3;
-    for (int32_t event : { 58, 60, 62, 63, 65, 69, 73 }) {
+    for (int32_t event : { 63, 69 }) {
         const auto [c0, c1] = columnsAfterEvent(event, turned);
         EXPECT_LT(c1, 0) << event;
     }
-    // Other events leave the page as it was: upright from the left margin.
-    const auto [c0, c1] = columnsAfterEvent(64, turned);
-    EXPECT_NEAR(c0, 40, 3);
+    // The events of the other settings, and other events, leave the page as it was: upright from
+    // the left margin.
+    for (int32_t event : { 58, 60, 62, 64, 65, 73 }) {
+        const auto [c0, c1] = columnsAfterEvent(event, turned);
+        EXPECT_NEAR(c0, 40, 3) << event;
+    }
 }
 
 TEST(AsciiPage, FullTokenBufferContinuesTheLine)
