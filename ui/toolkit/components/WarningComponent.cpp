@@ -5,7 +5,11 @@
 #include "toolkit/graphics/Dpi.h"
 
 #include "plat/Sync.h"
+#include "plat/Thread.h"
+#include "plat/WinUser.h"
 #include "plat/mfc/AfxWnd.h"
+
+#include <algorithm>
 
 namespace qelan {
 
@@ -182,29 +186,62 @@ void WarningComponent::SetAnchorOffsetYWhenCreated(int offset)
     WhenCreated([&] { m_offsetY = offset; });
 }
 
+void WarningComponent::SetAreaWidth(int width) { SetArea(&WarningComponent::m_areaWidth, width); }
+
+void WarningComponent::SetAreaHeight(int height) { SetArea(&WarningComponent::m_areaHeight, height); }
+
+void WarningComponent::SetArea(int WarningComponent::*room, int value)
+{
+    plat::HWND window = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        this->*room = std::max(0, value); // a negative room is no limit, as 0
+        window = m_title ? m_title->m_hWnd : nullptr;
+    }
+    if (!window)
+        return; // the first layout after Create takes it
+    if (plat::GetWindowThreadProcessId(window, nullptr) == plat::GetCurrentThreadId())
+        SetRect(m_rect);
+    else
+        PostRelayout();
+}
+
 void WarningComponent::SetRect(const RECT& r)
 {
     Component::SetRect(r);
     int sx = 0, sy = 0;
+    RECT room = r; // inclusive corners, as the pane hands them
     {
         std::lock_guard lock(m_lock);
         sx = m_offsetX + m_anchor.x;
         sy = m_offsetY + m_anchor.y;
+        if (m_areaWidth > 0)
+            room.right = std::min(r.right, r.left + m_areaWidth - 1);
+        if (m_areaHeight > 0)
+            room.bottom = std::min(r.bottom, r.top + m_areaHeight - 1);
     }
-    const int w = ScaleX(180), h = ScaleY(20), b = ScaleY(16);
-    int left = sx != 0 && r.left + sx + 165 <= r.right ? r.left + sx - 20 : r.right - w - 5;
+    const int h = ScaleY(20), b = ScaleY(16);
+    // 5 px free on either side when the room is narrower than the bubble; never narrower than
+    // its dismiss button.
+    const int w = std::max(std::min(ScaleX(180), room.right - room.left - 10), b + 10);
+    int left = sx != 0 && r.left + sx + 165 <= room.right ? r.left + sx - 20 : room.right - w - 5;
     if (left < r.left)
         left = r.left + 20;
+    if (left + w > room.right - 5)
+        left = std::max(r.left, room.right - 5 - w);
     const int right = left + w;
     const int hm = m_message ? m_message->GetPreferredHeight(w) : 0;
     int top = r.top + 5;
     if (sy != 0) {
         int half = (hm + h) / 2;
-        if (r.top + sy + 5 + half <= r.bottom)
+        if (r.top + sy + 5 + half <= room.bottom)
             top = r.top + sy - half;
     }
     if (top < r.top)
         top = r.top + 5;
+    const int height = h + 4 + hm;
+    if (top + height > room.bottom)
+        top = std::max(r.top, room.bottom - height);
     if (m_title)
         m_title->SetRect(RECT { left, top, right, top + h });
     if (m_button)

@@ -27,6 +27,11 @@ public:
     virtual void SetAnchorOffsetXWhenCreated(int offset) = 0;
     virtual void SetAnchorOffsetY(int offset) = 0;
     virtual void SetAnchorOffsetYWhenCreated(int offset) = 0;
+    // The room the bubble may take from the top-left corner of its rectangle (0: all of it); the
+    // bubble is laid out again at once, on the window's thread (from another thread through a
+    // posted message), and narrows and wraps its message to stay inside.
+    virtual void SetAreaWidth(int width) = 0;
+    virtual void SetAreaHeight(int height) = 0;
 };
 
 class WarningComponent : public IWarningComponent, public Component {
@@ -47,6 +52,8 @@ public:
     void SetAnchorOffsetXWhenCreated(int offset) override;
     void SetAnchorOffsetY(int offset) override;
     void SetAnchorOffsetYWhenCreated(int offset) override;
+    void SetAreaWidth(int width) override;
+    void SetAreaHeight(int height) override;
 
     void SetRect(const RECT& rect) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
@@ -66,6 +73,8 @@ private:
     template<typename F>
     void StoreAndLayOut(F store);
     void PostRelayout();
+    // Stores a room under the lock, then lays out now on the window's thread, else posts it.
+    void SetArea(int WarningComponent::*room, int value);
 
     WarningTitleControl* m_title { nullptr };
     StaticTextControl* m_message { nullptr };
@@ -75,7 +84,9 @@ private:
     plat::POINT m_anchor { 0, 0 };
     int m_offsetX { 0 };
     int m_offsetY { 0 };
-    std::mutex m_lock; // the items, the anchor and its offsets
+    int m_areaWidth { 0 };
+    int m_areaHeight { 0 };
+    std::mutex m_lock; // the items, the anchor, its offsets and the room
     plat::HANDLE m_created { nullptr };
 };
 

@@ -94,6 +94,8 @@ public:
     void SetAnchorOffsetXWhenCreated(int) override {}
     void SetAnchorOffsetY(int) override {}
     void SetAnchorOffsetYWhenCreated(int) override {}
+    void SetAreaWidth(int w) override { calls.push_back("areaWidth " + std::to_string(w)); }
+    void SetAreaHeight(int h) override { calls.push_back("areaHeight " + std::to_string(h)); }
     void SetEnabled(bool) override {}
     bool IsEnabled() override { return true; }
     void SetName(const std::wstring&) override {}
