@@ -4,9 +4,6 @@
 #include "toolkit/controls/StaticControls.h"
 #include "toolkit/graphics/Dpi.h"
 
-#include "plat/Sync.h"
-#include "plat/Thread.h"
-#include "plat/WinUser.h"
 #include "plat/mfc/AfxWnd.h"
 
 #include <algorithm>
@@ -14,9 +11,6 @@
 namespace qelan {
 
 namespace {
-
-// Asks the title's window (on the window's thread) to lay the bubble out again.
-constexpr plat::UINT kMsgRelayout = plat::WM_USER + 61;
 
 const std::wstring& TextAt(const ItemList& items, std::size_t i)
 {
@@ -28,30 +22,14 @@ bool SameList(const ItemList& a, const ItemList& b) { return a.size() == b.size(
 
 } // namespace
 
-// The title's window also carries the component's layout requests from other threads.
+// The title line: style 4, with room for the dismiss button.
 class WarningTitleControl : public StaticTextControl {
 public:
     WarningTitleControl(IDoubleBuffer* host, WarningComponent* owner, const std::wstring& text)
         : StaticTextControl(host, owner, text, 4, false)
-        , m_warning(owner)
     {
     }
-
-protected:
-    plat::LRESULT OnRelayout(plat::WPARAM, plat::LPARAM)
-    {
-        m_warning->SetRect(*m_warning->GetRect());
-        return 1;
-    }
-    DECLARE_MESSAGE_MAP()
-
-private:
-    WarningComponent* m_warning;
 };
-
-BEGIN_MESSAGE_MAP(WarningTitleControl, StaticTextControl)
-ON_MESSAGE(kMsgRelayout, OnRelayout)
-END_MESSAGE_MAP()
 
 WarningComponent::WarningComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                                    const ItemList& items, ItemsActionCallback* callback)
@@ -60,14 +38,9 @@ WarningComponent::WarningComponent(IDoubleBuffer* buffer, CNavigationManager* na
     , m_callback(callback)
 {
     m_controlId = id * 256 + 4;
-    m_created = plat::CreateSemaphoreW(0, 1, nullptr);
 }
 
-WarningComponent::~WarningComponent()
-{
-    if (m_created)
-        plat::CloseHandle(m_created);
-}
+WarningComponent::~WarningComponent() = default;
 
 StaticTextControl* WarningComponent::Title() const { return m_title; }
 
@@ -125,35 +98,19 @@ void WarningComponent::StoreAndLayOut(F store)
     SetRect(m_rect);
 }
 
-template<typename F>
-void WarningComponent::WhenCreated(F store)
-{
-    plat::WaitForSingleObject(m_created, plat::INFINITE);
-    {
-        std::lock_guard lock(m_lock);
-        store();
-    }
-    PostRelayout();
-    plat::ReleaseSemaphore(m_created, 1, nullptr);
-}
-
-void WarningComponent::PostRelayout()
-{
-    if (m_title && m_title->m_hWnd)
-        m_title->PostMessage(kMsgRelayout);
-}
-
 void WarningComponent::PostRefresh()
 {
-    WhenCreated([] {});
-    plat::WaitForSingleObject(m_created, plat::INFINITE);
-    if (m_title)
-        m_title->PostRedraw();
-    if (m_button)
-        m_button->PostRedraw();
-    if (m_message)
-        m_message->PostRedraw();
-    plat::ReleaseSemaphore(m_created, 1, nullptr);
+    RunOnWindowThread([this] { Refresh(); });
+}
+
+void WarningComponent::Hide()
+{
+    RunOnWindowThread([this] { SetVisible(false); });
+}
+
+void WarningComponent::SetVisibleSilently(bool visible)
+{
+    RunOnWindowThread([this, visible] { SetVisibleFlagDeep(visible); });
 }
 
 void WarningComponent::SetAnchor(plat::POINT anchor)
@@ -163,7 +120,7 @@ void WarningComponent::SetAnchor(plat::POINT anchor)
 
 void WarningComponent::SetAnchorWhenCreated(plat::POINT anchor)
 {
-    WhenCreated([&] { m_anchor = anchor; });
+    RunOnWindowThread([this, anchor] { SetAnchor(anchor); });
 }
 
 void WarningComponent::SetAnchorOffsetX(int offset)
@@ -173,7 +130,7 @@ void WarningComponent::SetAnchorOffsetX(int offset)
 
 void WarningComponent::SetAnchorOffsetXWhenCreated(int offset)
 {
-    WhenCreated([&] { m_offsetX = offset; });
+    RunOnWindowThread([this, offset] { SetAnchorOffsetX(offset); });
 }
 
 void WarningComponent::SetAnchorOffsetY(int offset)
@@ -183,7 +140,7 @@ void WarningComponent::SetAnchorOffsetY(int offset)
 
 void WarningComponent::SetAnchorOffsetYWhenCreated(int offset)
 {
-    WhenCreated([&] { m_offsetY = offset; });
+    RunOnWindowThread([this, offset] { SetAnchorOffsetY(offset); });
 }
 
 void WarningComponent::SetAreaWidth(int width) { SetArea(&WarningComponent::m_areaWidth, width); }
@@ -192,18 +149,9 @@ void WarningComponent::SetAreaHeight(int height) { SetArea(&WarningComponent::m_
 
 void WarningComponent::SetArea(int WarningComponent::*room, int value)
 {
-    plat::HWND window = nullptr;
-    {
-        std::lock_guard lock(m_lock);
-        this->*room = std::max(0, value); // a negative room is no limit, as 0
-        window = m_title ? m_title->m_hWnd : nullptr;
-    }
-    if (!window)
-        return; // the first layout after Create takes it
-    if (plat::GetWindowThreadProcessId(window, nullptr) == plat::GetCurrentThreadId())
-        SetRect(m_rect);
-    else
-        PostRelayout();
+    RunOnWindowThread([this, room, value] {
+        StoreAndLayOut([&] { this->*room = std::max(0, value); }); // a negative room is no limit, as 0
+    });
 }
 
 void WarningComponent::SetRect(const RECT& r)
@@ -268,7 +216,6 @@ void WarningComponent::Create(plat::HWND parentWindow, const RECT& area)
     }
     title->SetText(TextAt(items, 0));
     message->SetText(TextAt(items, 1));
-    plat::ReleaseSemaphore(m_created, 1, nullptr);
 }
 
 void WarningComponent::OnDismissClicked()

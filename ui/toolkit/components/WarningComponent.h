@@ -1,11 +1,10 @@
 #pragma once
 // A warning bubble inside a pane, anchored at a point: a title line with a dismiss button and a
-// message under it. The plain setters belong to the window's thread; the Post/WhenCreated forms
-// may be called from any thread: they wait until the controls exist, store copies under a lock
-// and leave layout and drawing to the window's thread through posted messages.
+// message under it. The plain setters belong to the window's thread; PostValue, PostRefresh,
+// Hide, SetVisibleSilently, the room and the WhenCreated forms may be called from any thread:
+// they hand the change to the window's thread (at once when called there), which applies it
+// once the controls exist.
 #include "toolkit/components/Component.h"
-
-#include "plat/Handle.h"
 
 #include <mutex>
 
@@ -21,6 +20,8 @@ public:
     virtual void SetVisibleSilently(bool visible) = 0;
     virtual void Refresh() = 0;
     virtual void PostRefresh() = 0;
+    // Any thread: hidden on the window's thread (there, SetVisible(false) does the same).
+    virtual void Hide() = 0;
     virtual void SetAnchor(plat::POINT anchor) = 0;
     virtual void SetAnchorWhenCreated(plat::POINT anchor) = 0;
     virtual void SetAnchorOffsetX(int offset) = 0;
@@ -43,9 +44,10 @@ public:
     ItemList GetValue() override;
     void SetValue(ItemList items) override;
     void PostValue(ItemList items) override;
-    void SetVisibleSilently(bool visible) override { SetVisibleFlagDeep(visible); }
+    void SetVisibleSilently(bool visible) override;
     void Refresh() override;
     void PostRefresh() override;
+    void Hide() override;
     void SetAnchor(plat::POINT anchor) override;
     void SetAnchorWhenCreated(plat::POINT anchor) override;
     void SetAnchorOffsetX(int offset) override;
@@ -65,15 +67,10 @@ public:
     BitmapButtonControl* DismissButton() const { return m_button; }
 
 private:
-    // Runs `store` under the lock once the controls exist, then has the window's thread lay the
-    // bubble out again.
-    template<typename F>
-    void WhenCreated(F store);
     // On the window's thread: `store` under the lock, then the layout.
     template<typename F>
     void StoreAndLayOut(F store);
-    void PostRelayout();
-    // Stores a room under the lock, then lays out now on the window's thread, else posts it.
+    // Stores a room and lays the bubble out, on the window's thread.
     void SetArea(int WarningComponent::*room, int value);
 
     WarningTitleControl* m_title { nullptr };
@@ -87,7 +84,6 @@ private:
     int m_areaWidth { 0 };
     int m_areaHeight { 0 };
     std::mutex m_lock; // the items, the anchor, its offsets and the room
-    plat::HANDLE m_created { nullptr };
 };
 
 } // namespace qelan
