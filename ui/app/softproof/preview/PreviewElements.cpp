@@ -251,7 +251,7 @@ void HelperPreviewContainer::Clear(bool fromWorker)
     ClearTree();
     if (m_warning) {
         if (fromWorker)
-            m_warning->SetVisibleSilently(false);
+            m_warning->Hide();
         else
             m_warning->SetVisible(false);
     }

@@ -305,7 +305,7 @@ TEST_F(PagePreviewTest, WarningAndPostingForms)
         std::vector<std::string> calls = Show(Roll(), fromWorker, &warning);
         EXPECT_EQ(image.posted, fromWorker ? static_cast<int>(calls.size()) : 0);
         std::vector<std::string> expected = fromWorker
-            ? std::vector<std::string> { "hidePosted 0", "anchorPosted 355,58", "areaWidth 380", "areaHeight 251",
+            ? std::vector<std::string> { "hidePosted", "anchorPosted 355,58", "areaWidth 380", "areaHeight 251",
                   "refreshPosted" }
             : std::vector<std::string> { "visible 0", "anchor 355,58", "areaWidth 380", "areaHeight 251", "refresh" };
         EXPECT_EQ(warning.calls, expected);
