@@ -190,6 +190,7 @@ std::shared_ptr<ThreadState> CurrentThread()
 }
 
 ThreadState::ThreadState()
+    : id(static_cast<DWORD>(::gettid())) // made on its own thread, by CurrentThread; GetCurrentThreadId's id
 {
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0)
@@ -931,7 +932,7 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) noexcept
         return 0;
     if (processId)
         *processId = static_cast<DWORD>(::getpid());
-    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(w->thread.get()) & 0x7FFFFFFF);
+    return w->thread ? w->thread->id : 0;
 }
 
 HWND GetParent(HWND window) noexcept

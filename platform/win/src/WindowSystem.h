@@ -50,6 +50,7 @@ struct ThreadState : detail::ThreadHook {
     void Wake() const noexcept;
 
     int wakeFd { -1 };
+    DWORD id { 0 }; // the owning thread's id, as GetCurrentThreadId gives it
     std::mutex mutex; // inbox
     std::deque<std::shared_ptr<SentMessage>> inbox;
     bool ended { false };

@@ -8,6 +8,8 @@
 #include <future>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace plat;
 using namespace plat::wintest;
 
@@ -68,6 +70,27 @@ TEST_F(WinThreads, TwoThreadsSendingToEachOtherNeverDeadlock)
     // Every step ran on the thread of the window it was sent to.
     EXPECT_EQ(Recorder::Get().Of(a.Window(), WM_APP).size(), 4u);
     EXPECT_EQ(Recorder::Get().Of(b.Window(), WM_APP).size(), 3u);
+}
+
+// A window names the thread that made it by the id that thread has for itself, so code can ask
+// whether it runs on a window's own thread.
+TEST_F(WinThreads, AWindowsThreadIdIsItsMakersOwn)
+{
+    HWND mine = CreateWindowExW(0, L"Recorder", L"mine", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(GetWindowThreadProcessId(mine, nullptr), static_cast<DWORD>(::gettid()));
+    DWORD otherId = 0;
+    HWND theirs = nullptr;
+    std::thread other([&] {
+        otherId = static_cast<DWORD>(::gettid());
+        theirs = CreateWindowExW(0, L"Recorder", L"theirs", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(GetWindowThreadProcessId(theirs, nullptr), otherId);
+        EXPECT_NE(GetWindowThreadProcessId(mine, nullptr), otherId);
+    });
+    other.join();
+    EXPECT_FALSE(IsWindow(theirs)) << "gone with its thread";
+    EXPECT_EQ(GetWindowThreadProcessId(theirs, nullptr), 0u);
+    DestroyWindow(mine);
 }
 
 TEST_F(WinThreads, CloseFromAThirdThreadAndDestroyedTargetsAnswerZero)

@@ -6,7 +6,6 @@
 #include "core/UiLog.h"
 #include "dialogwindows/DialogWindows.h"
 #include "gateway/UIManager.h"
-#include "plat/WinUser.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "softproof/model/PagesManager.h"
@@ -15,8 +14,6 @@
 #include "softproof/view/ProofModelPort.h"
 #include "softproof/view/SoftProofPresenter.h"
 
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -107,48 +104,29 @@ public:
     int Run() override
     {
         UiScriptRunner script;
-        // New pages and thumbnails reach the window on its own thread, once the window is up.
-        t_shown = this;
-        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, kRefreshPeriodMs, &SoftProofWindow::RefreshTick);
-        const int result = m_presenter.Run();
-        if (timer)
-            plat::KillTimer(nullptr, timer);
-        t_shown = nullptr;
-        return result;
+        return m_presenter.Run();
     }
     void Close() override { m_presenter.Stop(); }
+    // The communication thread's calls: the presenter changes the window through the components'
+    // posting forms, which its own thread carries out.
     void ThumbnailReady(std::uint32_t page) override
     {
-        std::lock_guard lock(m_arrivedLock);
-        m_thumbnails.push_back(page);
+        try {
+            m_presenter.RefreshPreview(page, true);
+        } catch (const std::exception& error) {
+            UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
+        }
     }
-    void RefreshPages() override { m_pagesChanged = true; }
+    void RefreshPages() override
+    {
+        try {
+            m_presenter.UpdateNavigation(0, true);
+        } catch (const std::exception& error) {
+            UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
+        }
+    }
 
 private:
-    static constexpr plat::UINT kRefreshPeriodMs = 50;
-    static inline thread_local SoftProofWindow* t_shown = nullptr;
-
-    // What the communication thread announced, taken on the window's thread.
-    static void RefreshTick(plat::HWND, plat::UINT, plat::UINT_PTR, plat::DWORD)
-    {
-        if (!t_shown)
-            return;
-        if (t_shown->m_pagesChanged.exchange(false))
-            t_shown->m_presenter.UpdateNavigation(0, false);
-        std::vector<std::uint32_t> thumbnails;
-        {
-            std::lock_guard lock(t_shown->m_arrivedLock);
-            thumbnails.swap(t_shown->m_thumbnails);
-        }
-        for (const std::uint32_t page : thumbnails) {
-            try {
-                t_shown->m_presenter.RefreshPreview(page, false);
-            } catch (const MorvuiException& error) {
-                UiLog::WriteNarrow(1, L"MorvuiDisplayManager", error.what());
-            }
-        }
-    }
-
     static std::wstring Caption(const SoftProofModel& model, const std::wstring& printerName)
     {
         ResourceManager::Lease resources(model.GetLanguage());
@@ -160,9 +138,6 @@ private:
     PagesBinding m_pages;
     qelui::preview::SoftProofThumbnailPages<SoftProofModel> m_thumbnailPages;
     SoftProofPresenter m_presenter;
-    std::atomic<bool> m_pagesChanged { false };
-    std::mutex m_arrivedLock;
-    std::vector<std::uint32_t> m_thumbnails;
 };
 
 class LibraryWindows final : public IJobWindows {

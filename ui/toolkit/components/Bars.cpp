@@ -124,17 +124,18 @@ bool BarComponent::InsertButton(unsigned id, PushButtonComponent* button)
 
 void BarComponent::ChangeButton(unsigned id, bool visible, bool posted)
 {
-    if (auto it = m_buttons.find(id); it != m_buttons.end()) {
-        if (posted)
-            it->second->SetVisibleFlagDeep(visible);
-        else
-            static_cast<IWidget*>(it->second)->SetVisible(visible);
+    auto it = m_buttons.find(id);
+    if (posted) {
+        // Flags, layout and painting belong to the window's thread; the button is the bar's
+        // child, so the change goes with the bar.
+        if (it != m_buttons.end())
+            it->second->RunOnWindowThread([this, id, visible] { ChangeButton(id, visible, false); });
+        return;
     }
+    if (it != m_buttons.end())
+        static_cast<IWidget*>(it->second)->SetVisible(visible);
     LayoutButtons();
-    if (posted)
-        PostRedrawButtons();
-    else
-        RedrawButtons();
+    RedrawButtons();
 }
 
 void BarComponent::LayoutButtons()
@@ -353,9 +354,7 @@ void NavigationButtonComponent::OnEnabledChanged()
 
 void NavigationButtonComponent::PostSetEnabled(bool enabled)
 {
-    m_enabled = enabled;
-    if (m_control)
-        m_control->PostSetEnabled(enabled);
+    RunOnWindowThread([this, enabled] { SetEnabled(enabled); });
 }
 
 void NavigationButtonComponent::OnClicked()

@@ -44,8 +44,8 @@ private:
 class IBarComponent : public virtual IWidget {
 public:
     virtual IPushButton* GetButton(unsigned id) = 0;
-    // Hide and show paint at once; the Post forms only change flags, lay out and post redraws,
-    // so any thread may call them.
+    // Hide and show paint at once; any thread may call the Post forms, which hide or show on the
+    // window's thread (at the button's creation when it does not exist yet).
     virtual void HideButton(unsigned id) = 0;
     virtual void ShowButton(unsigned id) = 0;
     virtual void PostHideButton(unsigned id) = 0;
@@ -161,7 +161,7 @@ public:
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     NavigationButtonControl* GetControl() const { return m_control; }
-    // Any thread: stores the enabled flag without its hook and posts the change to the control.
+    // Any thread: flag and control change on the window's thread.
     void PostSetEnabled(bool enabled);
     // "|<", "<", ">", ">|"; empty for any other kind.
     static std::wstring Symbol(int kind);

@@ -5,9 +5,122 @@
 #include "toolkit/windows/SettingsDialog.h"
 #include "toolkit/windows/Tooltip.h"
 
+#include "plat/Thread.h"
+#include "plat/Window.h"
+
 #include <algorithm>
+#include <mutex>
 
 namespace qelan {
+
+namespace {
+
+constexpr plat::UINT kMsgRunHandovers = plat::WM_USER + 62;
+constexpr const wchar_t* kQueueClass = L"QelanWindowThreadQueue";
+
+// One hidden window per window thread: other threads wake it, its thread runs what they left
+// with the components.
+class WindowThreadQueue {
+public:
+    // On the window's thread: its queue, its window made again when something destroyed it.
+    static std::shared_ptr<WindowThreadQueue> ForThisThread();
+    // Any thread: the handover has tasks; false when the window is gone.
+    bool Wake(std::weak_ptr<Component::Handover> handover);
+
+private:
+    static plat::LRESULT Proc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    void RunReady();
+
+    std::mutex m_lock; // the window and the ready list
+    plat::HWND m_window { nullptr };
+    std::vector<std::weak_ptr<Component::Handover>> m_ready;
+};
+
+} // namespace
+
+// What other threads handed a component, kept until its window's thread runs it.
+struct Component::Handover {
+    std::mutex lock;
+    std::shared_ptr<WindowThreadQueue> queue; // the window's thread's, once CreateAt ran
+    plat::DWORD thread { 0 }; // the thread that made the component, then the one that created it
+    std::vector<std::function<void()>> tasks;
+    bool alive { true };
+
+    // On the window's thread: the tasks in order, none after the component's end.
+    void Run()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard guard(lock);
+                if (!alive || tasks.empty())
+                    return;
+                task = std::move(tasks.front());
+                tasks.erase(tasks.begin());
+            }
+            try {
+                task();
+            } catch (...) {
+                // a window procedure lets nothing escape; the next task still runs
+            }
+        }
+    }
+};
+
+namespace {
+
+std::shared_ptr<WindowThreadQueue> WindowThreadQueue::ForThisThread()
+{
+    thread_local std::shared_ptr<WindowThreadQueue> mine = std::make_shared<WindowThreadQueue>();
+    plat::HWND window = nullptr;
+    {
+        std::lock_guard guard(mine->m_lock);
+        window = mine->m_window;
+    }
+    if (!window || !plat::IsWindow(window)) {
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            plat::WNDCLASSW wc {};
+            wc.lpfnWndProc = &WindowThreadQueue::Proc;
+            wc.lpszClassName = kQueueClass;
+            plat::RegisterClassW(&wc);
+        });
+        window = plat::CreateWindowExW(
+            0, kQueueClass, L"", plat::WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        std::lock_guard guard(mine->m_lock);
+        mine->m_window = window;
+    }
+    return mine;
+}
+
+bool WindowThreadQueue::Wake(std::weak_ptr<Component::Handover> handover)
+{
+    std::lock_guard guard(m_lock);
+    m_ready.push_back(std::move(handover));
+    return m_window && plat::PostMessageW(m_window, kMsgRunHandovers, 0, 0);
+}
+
+plat::LRESULT WindowThreadQueue::Proc(plat::HWND window, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam)
+{
+    if (message != kMsgRunHandovers)
+        return plat::DefWindowProcW(window, message, wParam, lParam);
+    ForThisThread()->RunReady();
+    return 0;
+}
+
+void WindowThreadQueue::RunReady()
+{
+    std::vector<std::weak_ptr<Component::Handover>> ready;
+    {
+        std::lock_guard guard(m_lock);
+        ready.swap(m_ready);
+    }
+    for (auto& weak : ready)
+        if (auto handover = weak.lock())
+            handover->Run();
+}
+
+} // namespace
 
 Component::Component(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent, IDialog* dialog)
     : m_buffer(buffer)
@@ -16,13 +129,20 @@ Component::Component(IDoubleBuffer* buffer, CNavigationManager* navigation, int 
     , m_parent(parent)
     , m_navigation(navigation)
     , m_dialog(dialog)
+    , m_handover(std::make_shared<Handover>())
 {
+    m_handover->thread = plat::GetCurrentThreadId(); // the window's, until CreateAt says otherwise
     if (m_parent)
         m_parent->AddChild(this);
 }
 
 Component::~Component()
 {
+    {
+        std::lock_guard guard(m_handover->lock);
+        m_handover->alive = false;
+        m_handover->tasks.clear();
+    }
     // The tooltip goes first, while the control window that owns it still exists; the dialog
     // is being taken down with its components, so its frame flag is left alone.
     m_tooltip.reset();
@@ -124,6 +244,33 @@ void Component::CreateAt(plat::HWND parentWindow, const RECT& area)
     Create(parentWindow, area);
     OnEnabledChanged();
     OnTextChanged();
+    {
+        std::lock_guard guard(m_handover->lock);
+        m_handover->queue = WindowThreadQueue::ForThisThread();
+        m_handover->thread = plat::GetCurrentThreadId();
+    }
+    m_handover->Run(); // what came before the controls
+}
+
+void Component::RunOnWindowThread(std::function<void()> task)
+{
+    if (!task)
+        return;
+    std::shared_ptr<WindowThreadQueue> queue;
+    bool here = false;
+    {
+        std::lock_guard guard(m_handover->lock);
+        if (!m_handover->alive)
+            return;
+        m_handover->tasks.push_back(std::move(task));
+        queue = m_handover->queue;
+        here = m_handover->thread == plat::GetCurrentThreadId();
+    }
+    if (here)
+        m_handover->Run(); // in order behind anything still queued
+    else if (queue)
+        queue->Wake(m_handover);
+    // Otherwise CreateAt runs it, on the window's thread.
 }
 
 IDialog* Component::GetDialog()

@@ -5,6 +5,7 @@
 #include "toolkit/graphics/Drawable.h"
 #include "toolkit/windows/Navigation.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,7 +58,14 @@ public:
     // Creates the controls as children of `parentWindow`; only the area's left and top count.
     virtual void Create(plat::HWND parentWindow, const RECT& area) = 0;
 
+    // Create, then the enabled state and text, then what RunOnWindowThread kept until now.
     void CreateAt(plat::HWND parentWindow, const RECT& area);
+    // From any thread: `task` runs on the window's thread (the one that made the component, then
+    // the one that created its controls), in the order given: at once when called there; from
+    // another thread through that thread's messages, or, before the controls exist, once
+    // CreateAt has made them. Never after the component is gone. Every member a task touches
+    // is then touched on that thread only.
+    void RunOnWindowThread(std::function<void()> task);
     Component* GetParent() const { return m_parent; }
     CNavigationManager* GetNavigationManager() const { return m_navigation; }
     IDoubleBuffer* GetDoubleBuffer() const { return m_buffer; }
@@ -98,7 +106,11 @@ protected:
     RECT m_rect { 0, 0, 10, 10 };
     IDialog* m_dialog { nullptr };
 
+public:
+    struct Handover; // what RunOnWindowThread keeps; known only to the component's own code
+
 private:
+    std::shared_ptr<Handover> m_handover;
     std::unique_ptr<Tooltip> m_tooltip;
     bool m_savedFramePainting { true };
 };

@@ -183,8 +183,12 @@ void ComposedImageComponent::PostAddPolygon(const std::vector<plat::POINT>& poin
 
 void ComposedImageComponent::ClearItems()
 {
-    if (m_control)
+    if (m_control) {
+        // Adds another thread posted before are part of what is cleared: they must not arrive
+        // after their items are deleted.
+        m_control->DropUndelivered();
         m_control->ClearComposition();
+    }
     std::lock_guard lock(m_itemsLock);
     for (ImageItem* item : m_items)
         delete item;

@@ -669,9 +669,7 @@ void PushButtonComponent::SetState(int state)
 
 void PushButtonComponent::SetEnabledAsync(bool enabled)
 {
-    m_enabled = enabled;
-    if (m_button)
-        m_button->PostSetEnabled(enabled);
+    RunOnWindowThread([this, enabled] { SetEnabled(enabled); });
 }
 
 void PushButtonComponent::SetFocus()

@@ -182,7 +182,8 @@ public:
     virtual void SetItemText(const std::wstring& text) = 0;
     // The draw state (0 and 4 also disable the control).
     virtual void SetState(int state) = 0;
-    // From any thread: the flag now, the control through its own queue.
+    // From any thread: flag and control change on the window's thread (at creation when the
+    // control does not exist yet).
     virtual void SetEnabledAsync(bool enabled) = 0;
     // The keyboard focus now, or once the control is created.
     virtual void SetFocus() = 0;

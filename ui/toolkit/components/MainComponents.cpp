@@ -222,9 +222,7 @@ int ToggleTileComponent::GetState() { return m_control ? m_control->GetDrawState
 
 void ToggleTileComponent::SetEnabledAsync(bool enabled)
 {
-    m_enabled = enabled;
-    if (m_control)
-        m_control->PostSetEnabled(enabled);
+    RunOnWindowThread([this, enabled] { SetEnabled(enabled); });
 }
 
 void ToggleTileComponent::Create(plat::HWND parentWindow, const RECT& area)

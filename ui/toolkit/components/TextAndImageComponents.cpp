@@ -56,9 +56,7 @@ void StaticTextComponent::SetValue(std::wstring text)
 
 void StaticTextComponent::SetTextAsync(const std::wstring& text)
 {
-    m_value = text;
-    if (m_control)
-        m_control->PostSetText(text);
+    RunOnWindowThread([this, text] { SetValue(text); });
 }
 
 void StaticTextComponent::SetRect(const RECT& rect)

@@ -16,7 +16,8 @@ public:
 
 class IStaticText : public IStatefulWidget<std::wstring> {
 public:
-    // Any thread: the control stores the text and posts its repaint.
+    // Any thread: the text becomes the value on the window's thread (at creation when the
+    // control does not exist yet).
     virtual void SetTextAsync(const std::wstring& text) = 0;
     virtual ~IStaticText() = default;
 };

@@ -4,15 +4,13 @@
 #include "toolkit/controls/StaticControls.h"
 #include "toolkit/graphics/Dpi.h"
 
-#include "plat/Sync.h"
 #include "plat/mfc/AfxWnd.h"
+
+#include <algorithm>
 
 namespace qelan {
 
 namespace {
-
-// Asks the title's window (on the window's thread) to lay the bubble out again.
-constexpr plat::UINT kMsgRelayout = plat::WM_USER + 61;
 
 const std::wstring& TextAt(const ItemList& items, std::size_t i)
 {
@@ -24,30 +22,14 @@ bool SameList(const ItemList& a, const ItemList& b) { return a.size() == b.size(
 
 } // namespace
 
-// The title's window also carries the component's layout requests from other threads.
+// The title line: style 4, with room for the dismiss button.
 class WarningTitleControl : public StaticTextControl {
 public:
     WarningTitleControl(IDoubleBuffer* host, WarningComponent* owner, const std::wstring& text)
         : StaticTextControl(host, owner, text, 4, false)
-        , m_warning(owner)
     {
     }
-
-protected:
-    plat::LRESULT OnRelayout(plat::WPARAM, plat::LPARAM)
-    {
-        m_warning->SetRect(*m_warning->GetRect());
-        return 1;
-    }
-    DECLARE_MESSAGE_MAP()
-
-private:
-    WarningComponent* m_warning;
 };
-
-BEGIN_MESSAGE_MAP(WarningTitleControl, StaticTextControl)
-ON_MESSAGE(kMsgRelayout, OnRelayout)
-END_MESSAGE_MAP()
 
 WarningComponent::WarningComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                                    const ItemList& items, ItemsActionCallback* callback)
@@ -56,14 +38,9 @@ WarningComponent::WarningComponent(IDoubleBuffer* buffer, CNavigationManager* na
     , m_callback(callback)
 {
     m_controlId = id * 256 + 4;
-    m_created = plat::CreateSemaphoreW(0, 1, nullptr);
 }
 
-WarningComponent::~WarningComponent()
-{
-    if (m_created)
-        plat::CloseHandle(m_created);
-}
+WarningComponent::~WarningComponent() = default;
 
 StaticTextControl* WarningComponent::Title() const { return m_title; }
 
@@ -121,35 +98,19 @@ void WarningComponent::StoreAndLayOut(F store)
     SetRect(m_rect);
 }
 
-template<typename F>
-void WarningComponent::WhenCreated(F store)
-{
-    plat::WaitForSingleObject(m_created, plat::INFINITE);
-    {
-        std::lock_guard lock(m_lock);
-        store();
-    }
-    PostRelayout();
-    plat::ReleaseSemaphore(m_created, 1, nullptr);
-}
-
-void WarningComponent::PostRelayout()
-{
-    if (m_title && m_title->m_hWnd)
-        m_title->PostMessage(kMsgRelayout);
-}
-
 void WarningComponent::PostRefresh()
 {
-    WhenCreated([] {});
-    plat::WaitForSingleObject(m_created, plat::INFINITE);
-    if (m_title)
-        m_title->PostRedraw();
-    if (m_button)
-        m_button->PostRedraw();
-    if (m_message)
-        m_message->PostRedraw();
-    plat::ReleaseSemaphore(m_created, 1, nullptr);
+    RunOnWindowThread([this] { Refresh(); });
+}
+
+void WarningComponent::Hide()
+{
+    RunOnWindowThread([this] { SetVisible(false); });
+}
+
+void WarningComponent::SetVisibleSilently(bool visible)
+{
+    RunOnWindowThread([this, visible] { SetVisibleFlagDeep(visible); });
 }
 
 void WarningComponent::SetAnchor(plat::POINT anchor)
@@ -159,7 +120,7 @@ void WarningComponent::SetAnchor(plat::POINT anchor)
 
 void WarningComponent::SetAnchorWhenCreated(plat::POINT anchor)
 {
-    WhenCreated([&] { m_anchor = anchor; });
+    RunOnWindowThread([this, anchor] { SetAnchor(anchor); });
 }
 
 void WarningComponent::SetAnchorOffsetX(int offset)
@@ -169,7 +130,7 @@ void WarningComponent::SetAnchorOffsetX(int offset)
 
 void WarningComponent::SetAnchorOffsetXWhenCreated(int offset)
 {
-    WhenCreated([&] { m_offsetX = offset; });
+    RunOnWindowThread([this, offset] { SetAnchorOffsetX(offset); });
 }
 
 void WarningComponent::SetAnchorOffsetY(int offset)
@@ -179,32 +140,56 @@ void WarningComponent::SetAnchorOffsetY(int offset)
 
 void WarningComponent::SetAnchorOffsetYWhenCreated(int offset)
 {
-    WhenCreated([&] { m_offsetY = offset; });
+    RunOnWindowThread([this, offset] { SetAnchorOffsetY(offset); });
+}
+
+void WarningComponent::SetAreaWidth(int width) { SetArea(&WarningComponent::m_areaWidth, width); }
+
+void WarningComponent::SetAreaHeight(int height) { SetArea(&WarningComponent::m_areaHeight, height); }
+
+void WarningComponent::SetArea(int WarningComponent::*room, int value)
+{
+    RunOnWindowThread([this, room, value] {
+        StoreAndLayOut([&] { this->*room = std::max(0, value); }); // a negative room is no limit, as 0
+    });
 }
 
 void WarningComponent::SetRect(const RECT& r)
 {
     Component::SetRect(r);
     int sx = 0, sy = 0;
+    RECT room = r; // inclusive corners, as the pane hands them
     {
         std::lock_guard lock(m_lock);
         sx = m_offsetX + m_anchor.x;
         sy = m_offsetY + m_anchor.y;
+        if (m_areaWidth > 0)
+            room.right = std::min(r.right, r.left + m_areaWidth - 1);
+        if (m_areaHeight > 0)
+            room.bottom = std::min(r.bottom, r.top + m_areaHeight - 1);
     }
-    const int w = ScaleX(180), h = ScaleY(20), b = ScaleY(16);
-    int left = sx != 0 && r.left + sx + 165 <= r.right ? r.left + sx - 20 : r.right - w - 5;
+    const int h = ScaleY(20), b = ScaleY(16);
+    // 5 px free on either side when the room is narrower than the bubble; never narrower than
+    // its dismiss button.
+    const int w = std::max(std::min(ScaleX(180), room.right - room.left - 10), b + 10);
+    int left = sx != 0 && r.left + sx + 165 <= room.right ? r.left + sx - 20 : room.right - w - 5;
     if (left < r.left)
         left = r.left + 20;
+    if (left + w > room.right - 5)
+        left = std::max(r.left, room.right - 5 - w);
     const int right = left + w;
     const int hm = m_message ? m_message->GetPreferredHeight(w) : 0;
     int top = r.top + 5;
     if (sy != 0) {
         int half = (hm + h) / 2;
-        if (r.top + sy + 5 + half <= r.bottom)
+        if (r.top + sy + 5 + half <= room.bottom)
             top = r.top + sy - half;
     }
     if (top < r.top)
         top = r.top + 5;
+    const int height = h + 4 + hm;
+    if (top + height > room.bottom)
+        top = std::max(r.top, room.bottom - height);
     if (m_title)
         m_title->SetRect(RECT { left, top, right, top + h });
     if (m_button)
@@ -231,7 +216,6 @@ void WarningComponent::Create(plat::HWND parentWindow, const RECT& area)
     }
     title->SetText(TextAt(items, 0));
     message->SetText(TextAt(items, 1));
-    plat::ReleaseSemaphore(m_created, 1, nullptr);
 }
 
 void WarningComponent::OnDismissClicked()

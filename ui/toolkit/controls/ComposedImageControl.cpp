@@ -65,6 +65,17 @@ plat::LRESULT ComposedImageControl::OnAddItemMsg(plat::WPARAM w, plat::LPARAM)
     return 1;
 }
 
+void ComposedImageControl::DropUndelivered()
+{
+    if (!m_hWnd)
+        return;
+    plat::MSG message {};
+    while (plat::PeekMessageW(&message, m_hWnd, kMsgAddImageItem, kMsgAddImageItem, plat::PM_REMOVE)) {
+        --m_inFlight;
+        Acknowledge();
+    }
+}
+
 plat::LRESULT ComposedImageControl::OnDestroyMsg(plat::WPARAM w, plat::LPARAM l)
 {
     // Items posted but never to be delivered give their slots back, so no poster waits for them.

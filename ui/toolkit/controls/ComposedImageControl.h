@@ -25,6 +25,9 @@ public:
     // there is no window to take it.
     bool PostAddItem(ImageItem* item);
     void ClearComposition() override { m_bitmaps.clear(); }
+    // On the window's thread: the posted adds not yet delivered are dropped (their slots given
+    // back), so the items they name may go.
+    void DropUndelivered();
     // Gives one posting slot back (and the idle flag when all are back).
     void GiveSlotBack() { Acknowledge(); }
     void LoadSkin() override;

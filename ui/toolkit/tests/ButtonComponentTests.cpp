@@ -169,10 +169,11 @@ TEST_F(ToolkitButtonComponents, PushButtonStateFocusAndMeasuredWidth)
     component->SetEnabled(true);
     EXPECT_TRUE(plat::IsWindowEnabled(control->m_hWnd));
 
-    // From another thread: the flag at once, the control once its queue runs.
+    // From another thread: flag and control once the window's thread takes the change.
     std::thread([&] { button->SetEnabledAsync(false); }).join();
-    EXPECT_FALSE(component->IsEnabled());
+    EXPECT_TRUE(component->IsEnabled()) << "not on the caller's thread";
     PumpModal();
+    EXPECT_FALSE(component->IsEnabled());
     EXPECT_FALSE(plat::IsWindowEnabled(control->m_hWnd));
     plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 51);
     PumpModal();
@@ -551,8 +552,9 @@ TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
     plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
     EXPECT_EQ(std::wstring(shown), L"Busy");
     std::thread([&] { text->SetTextAsync(L"Done"); }).join();
-    EXPECT_EQ(text->GetValue(), L"Done");
+    EXPECT_EQ(text->GetValue(), L"Busy") << "not on the caller's thread";
     PumpModal();
+    EXPECT_EQ(text->GetValue(), L"Done");
     plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
     EXPECT_EQ(std::wstring(shown), L"Done") << "the posted text arrives on the window's thread";
     // The text already shown posts nothing: a window text changed behind its back stays.

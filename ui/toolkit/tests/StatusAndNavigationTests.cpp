@@ -165,15 +165,15 @@ TEST_F(ToolkitStatusAndNavigation, NavigationBarPlacesItsButtonsAndEnablesThemFr
     full->SetButtonEnabled(true, 1);
     full->SetButtonEnabled(false, 7); // no such kind: nothing
     EXPECT_TRUE(plat::IsWindowEnabled(full->Button(1)->GetControl()->m_hWnd));
-    // From another thread: the flag at once, the window once the posted change
-    // arrives.
+    // From another thread: flag and window once the window's thread takes the change.
     std::thread([&] {
         bar->SetButtonEnabledAsync(false, 3);
         bar->SetButtonEnabledAsync(false, 8);
     }).join();
-    EXPECT_FALSE(full->Button(3)->IsEnabled());
+    EXPECT_TRUE(full->Button(3)->IsEnabled()) << "not on the caller's thread";
     EXPECT_TRUE(plat::IsWindowEnabled(full->Button(3)->GetControl()->m_hWnd)) << "not yet delivered";
     PumpModal();
+    EXPECT_FALSE(full->Button(3)->IsEnabled());
     EXPECT_FALSE(plat::IsWindowEnabled(full->Button(3)->GetControl()->m_hWnd));
 
     for (int id : { 40 * 256 + 1, 40 * 256 + 3, 41 * 256 + 3, 40 * 256 + 4 })

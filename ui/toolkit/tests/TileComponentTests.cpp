@@ -566,6 +566,67 @@ TEST_F(ToolkitTiles, WarningTakesTextsAndAnchorFromAnotherThread)
     });
 }
 
+// The room given from the top-left corner of the bubble's rectangle keeps the whole bubble
+// inside it: it moves in, narrows and wraps its message taller when the room is narrower than
+// the bubble; set from another thread, the window's thread lays it out.
+TEST_F(ToolkitTiles, WarningStaysInsideItsRoom)
+{
+    test::SampleDialog sample;
+    StackedSettingsDialog& d = *sample.dialog;
+    test::ActionCallback dismissed;
+    test::RunModal(d, [&] {
+        test::PumpModal();
+        auto* warning = new WarningComponent(d.GraphicsManager()->GetDoubleBuffer(), d.NavigationManager(), 15,
+            d.ContentPane(), { Item(0, 0, L"Warning"), Item(1, 0, L"The page is clipped here.") }, &dismissed);
+        const plat::RECT area { 20, 40, 420, 240 };
+        warning->CreateAt(d.ContentPane()->GetPaneControl()->m_hWnd, area);
+        warning->SetRect(area);
+        const int wide = ScaleX(180);
+        const int oneLine = warning->Message()->GetRect()->bottom - warning->Title()->GetRect()->top;
+        struct Case {
+            const char* what;
+            int width, height; // the room; 0: all of the rectangle
+            plat::POINT anchor;
+            int left, right; // of the title; 0: only inside the room
+            bool taller; // the message wraps onto more lines than with the whole rectangle
+        } cases[] = {
+            { "whole rectangle", 0, 0, { 0, 0 }, 420 - wide - 5, 420 - 5, false },
+            { "wide room: hugs its right edge", 250, 0, { 0, 0 }, 20 + 249 - 5 - wide, 20 + 249 - 5, false },
+            { "room less than 165 past the anchor", 250, 0, { 100, 0 }, 20 + 249 - 5 - wide, 20 + 249 - 5, false },
+            { "anchor fits the room", 300, 0, { 60, 0 }, 20 + 60 - 20, 20 + 60 - 20 + wide, false },
+            { "narrow room: narrower bubble", 120, 0, { 0, 0 }, 20 + 5, 20 + 119 - 5, true },
+            { "narrow room, anchor left of it", 120, 0, { 5, 0 }, 20 + 5, 20 + 119 - 5, true },
+            { "low room, anchor below it", 0, 50, { 0, 180 }, 420 - wide - 5, 420 - 5, false },
+            { "negative room: no limit", -40, -3, { 0, 0 }, 420 - wide - 5, 420 - 5, false },
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            warning->SetAnchor(k.anchor);
+            warning->SetAreaWidth(k.width);
+            warning->SetAreaHeight(k.height);
+            const RECT title = *warning->Title()->GetRect(), message = *warning->Message()->GetRect();
+            const RECT button = *warning->DismissButton()->GetRect();
+            const int roomRight = k.width > 0 ? area.left + k.width - 1 : area.right;
+            const int roomBottom = k.height > 0 ? area.top + k.height - 1 : area.bottom;
+            EXPECT_EQ(title.left, k.left);
+            EXPECT_EQ(title.right, k.right);
+            EXPECT_EQ(message.right, title.right);
+            EXPECT_GE(title.top, area.top);
+            EXPECT_LE(message.bottom, roomBottom);
+            EXPECT_LE(button.right, roomRight);
+            EXPECT_GE(button.left, title.left);
+            EXPECT_EQ(message.bottom - title.top > oneLine, k.taller);
+        }
+        // From another thread the room only reaches the layout through the window's thread.
+        warning->SetAnchor(plat::POINT { 0, 0 });
+        std::thread other([&] { warning->SetAreaWidth(200); });
+        other.join();
+        EXPECT_EQ(warning->Title()->GetRect()->right, 420 - 5) << "not laid out on the caller's thread";
+        test::PumpModal();
+        EXPECT_EQ(warning->Title()->GetRect()->right, 20 + 199 - 5);
+    });
+}
+
 // Static content: an icon of the first item's first value pushes the text past it; no value or
 // the value 0 shows no icon and starts the text 5 pixels in; too narrow, only the background.
 TEST_F(ToolkitTiles, StaticContentPlacesItsIconAndText)

@@ -22,6 +22,9 @@
 #include "settings/IPrinterConfig.h"
 #include "DataModelFixture.h"
 #include "gateway/CMorvui.h"
+#include "gateway/JobWindows.h"
+#include "softproof/model/PagesManager.h"
+#include "UiTestSupport.h"
 #include "gateway/PrintCancelledWarning.h"
 #include "toolkit/graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
@@ -784,6 +787,64 @@ TEST_F(GatewayTest, TheLibrarysWarningBoxIsShownAndAnswersOne)
     const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(shown.find("\"Caption\""), std::string::npos) << shown;
     EXPECT_NE(shown.find("name=\"Text\""), std::string::npos) << shown;
+}
+
+// The library's soft-proof window hears of new pages on the job's communication thread: the
+// presenter takes the call there and posts the change to the window's own thread, which shows it
+// at once, without a timer of its own (the window system's clock stands still here).
+TEST_F(GatewayTest, PagesAnnouncedOnTheCommunicationThreadReachTheOpenSoftProof)
+{
+    qelan::SetOwnResourcePack((std::filesystem::path(QEL_SOURCE_DIR).wstring() + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ui_test::UiFolder folder(true);
+    folder.WriteLanguage("EN_US",
+        { { "text.general.preview", "Preview" }, { "text.general.softproof.page", "Page" },
+            { "text.general.softproof.loading", "loading" }, { "text.general.softproof.complete", "complete" } });
+    // The page's layout decision comes from the shipped library beside the UI library.
+    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2ab.so", folder.path() / "qelkpx2ab.so");
+    ui_test::DataModelPrinter printer(L"QW7000");
+    printer.Config()->GetUserConfig()->SetLanguage(17);
+    vexa::IDocumentSettings* document = printer.NewDocument(m_root.tmp() / "job", 2);
+    PagesManager pages;
+    pages.AddPage(1);
+    pages.SetStartPage(1);
+    const fs::path ready = m_root.tmp() / "ready", done = m_root.tmp() / "done", tree = m_root.tmp() / "tree.txt";
+    UiScript script(m_root.tmp() / "proof.script",
+        "serve " + ready.string() + " " + done.string() + "\ndump " + tree.string() + "\nclickid 2\n");
+    plat::ui::UseVirtualClock();
+    WindowGates gates;
+    std::atomic<ISoftProofWindow*> shown { nullptr };
+    int result = -1;
+    std::thread windowThread([&] {
+        try {
+            std::unique_ptr<ISoftProofWindow> window
+                = LibraryJobWindows().MakeSoftProof(document, printer.Config(), gates, L"Plotter", &pages, false);
+            shown = window.get();
+            result = window->Run();
+            shown = nullptr;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    });
+    // The script starts once the window is up, on its first tick.
+    EXPECT_TRUE(gates.ready.WaitOpen(std::chrono::seconds(30)));
+    for (int i = 0; i < 3000 && gates.ready.IsOpen() && !fs::exists(ready); ++i) {
+        plat::ui::AdvanceClock(30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fs::exists(ready)) << "the window never served its script";
+    if (ISoftProofWindow* window = shown.load()) {
+        pages.AddPage(2);
+        pages.SetDocumentComplete();
+        window->RefreshPages();
+        window->ThumbnailReady(1);
+    }
+    std::ofstream(done).put('\n');
+    windowThread.join();
+    plat::ui::UseRealClock();
+    EXPECT_EQ(result, 1);
+    std::ifstream in(tree);
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dump.find("Page 1 / 2 (complete)"), std::string::npos) << dump;
 }
 
 TEST_F(GatewayTest, ADriverDialogThatCannotBeBuiltFails)

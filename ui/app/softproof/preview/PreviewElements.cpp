@@ -251,7 +251,7 @@ void HelperPreviewContainer::Clear(bool fromWorker)
     ClearTree();
     if (m_warning) {
         if (fromWorker)
-            m_warning->SetVisibleSilently(false);
+            m_warning->Hide();
         else
             m_warning->SetVisible(false);
     }
@@ -274,6 +274,11 @@ void HelperPreviewContainer::DrawAll(bool fromWorker)
             m_image->Redraw();
     }
     if (m_warning) {
+        // The bubble keeps inside the picture, whatever rectangle its pane gives it.
+        if (m_image) {
+            m_warning->SetAreaWidth(m_image->GetWidth());
+            m_warning->SetAreaHeight(m_image->GetHeight());
+        }
         if (fromWorker)
             m_warning->PostRefresh();
         else

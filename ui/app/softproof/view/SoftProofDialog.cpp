@@ -174,11 +174,11 @@ void SoftProofDialog::UpdateNavigation(int shownPage, int pageCount, bool docume
 {
     if (shownPage > 0)
         m_shownPage = shownPage;
+    const int shown = m_shownPage.load();
     if (!GetMainDialog())
         return;
     if (m_buttons[0] && m_buttons[1] && m_buttons[2] && m_buttons[3]) {
-        const bool enabled[4] = { m_shownPage > 1, m_shownPage > 1, m_shownPage < pageCount,
-            documentComplete && m_shownPage < pageCount };
+        const bool enabled[4] = { shown > 1, shown > 1, shown < pageCount, documentComplete && shown < pageCount };
         for (int i = 0; i < 4; ++i) {
             if (fromWorker)
                 m_buttons[i]->SetEnabledAsync(enabled[i]);
@@ -188,7 +188,7 @@ void SoftProofDialog::UpdateNavigation(int shownPage, int pageCount, bool docume
     }
     {
         std::lock_guard lock(m_textLock);
-        m_pageText = Text(L"text.general.softproof.page") + L" " + std::to_wstring(m_shownPage) + L" / "
+        m_pageText = Text(L"text.general.softproof.page") + L" " + std::to_wstring(shown) + L" / "
             + std::to_wstring(pageCount);
         if (documentComplete)
             m_statusWord = Text(L"text.general.softproof.complete");

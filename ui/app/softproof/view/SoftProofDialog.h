@@ -4,6 +4,7 @@
 // info buttons, the drawn preview of the page on display and the warning area. The presenter
 // decides what to show; the dialog builds and updates the widgets. Operations that may run on
 // the communication thread take a from-worker flag and then use the components' posting forms.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,14 +103,14 @@ private:
     qelan::IPushButton* m_buttons[4] { nullptr, nullptr, nullptr, nullptr };
     qelan::IStaticText* m_statusText { nullptr };
     int m_printerWidth { 0 };
-    int m_shownPage { 1 };
+    std::atomic<int> m_shownPage { 1 }; // these three are written from either thread
     std::wstring m_pageText;
     std::wstring m_statusWord;
     qelan::IWarningComponent* m_warningArea { nullptr };
     qelan::IComposedImage* m_previewImage { nullptr };
     bool m_metric { true };
-    bool m_warningShown { false };
-    bool m_attentionVisible { false };
+    std::atomic<bool> m_warningShown { false };
+    std::atomic<bool> m_attentionVisible { false };
     std::wstring m_warningMessage;
     std::unique_ptr<ProofPreviewComposer> m_composer;
     mutable std::mutex m_textLock; // the status and warning texts, written from either thread

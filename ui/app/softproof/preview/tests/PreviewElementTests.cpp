@@ -294,17 +294,20 @@ TEST_F(PagePreviewTest, TopOfFoldedPacketOnlyWhenFoldedAndVisible)
 }
 
 // From another thread every item goes through the posting forms; the warning is anchored at the
-// paper's far top corner, hidden on clear and laid out after drawing.
+// paper's far top corner, hidden on clear, given the picture's size as its room and laid out
+// after drawing.
 TEST_F(PagePreviewTest, WarningAndPostingForms)
 {
+    image.width = 380, image.height = 251;
     for (bool fromWorker : { false, true }) {
         RecordingWarning warning;
         image.posted = 0;
         std::vector<std::string> calls = Show(Roll(), fromWorker, &warning);
         EXPECT_EQ(image.posted, fromWorker ? static_cast<int>(calls.size()) : 0);
         std::vector<std::string> expected = fromWorker
-            ? std::vector<std::string> { "hidePosted 0", "anchorPosted 276,75", "refreshPosted" }
-            : std::vector<std::string> { "visible 0", "anchor 276,75", "refresh" };
+            ? std::vector<std::string> { "hidePosted", "anchorPosted 355,58", "areaWidth 380", "areaHeight 251",
+                  "refreshPosted" }
+            : std::vector<std::string> { "visible 0", "anchor 355,58", "areaWidth 380", "areaHeight 251", "refresh" };
         EXPECT_EQ(warning.calls, expected);
     }
     // Without a warning the picture is still cleared, drawn and redrawn.

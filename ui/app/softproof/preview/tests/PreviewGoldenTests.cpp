@@ -150,6 +150,38 @@ TEST_F(PreviewGolden, RollPageWithItsWarning)
     EXPECT_FALSE(warning.IsVisible());
 }
 
+// A picture narrower than the pane's rectangle the warning area has: the bubble keeps inside the
+// picture, narrowed, its message wrapped, rather than hanging over the window beside it.
+TEST_F(PreviewGolden, WarningKeepsInsideANarrowPicture)
+{
+    const plat::RECT area { 0, 0, 419, 259 }, narrow { 0, 0, 169, 259 };
+    picture->SetRect(narrow);
+    qelan::WarningComponent warning(manager->GetDoubleBuffer(), nullptr, 6, nullptr,
+        { qelan::Item(0, 0, L"Warning"), qelan::Item(1, 0, L"The page is clipped at its leading edge") }, nullptr);
+    warning.SetVisibleSilently(false); // as the window makes it: hidden until a page has a warning
+    warning.Create(host.m_hWnd, area);
+    warning.SetRect(area);
+    PagePreview preview(picture.get(), &warning);
+    preview.Clear(false);
+    preview.Build(plat::FromUtf8(thumbnail), RollRecord(), 0, true, 914400);
+    preview.DrawAll(false);
+    warning.SetVisible(true); // the attention button shows it over the drawn page
+    warning.Refresh();
+    plat::ui::PumpUntilIdle();
+    ASSERT_NE(warning.Title(), nullptr);
+    ASSERT_NE(warning.Message(), nullptr);
+    const plat::RECT title = *warning.Title()->GetRect(), message = *warning.Message()->GetRect();
+    EXPECT_GE(title.left, narrow.left);
+    EXPECT_LE(title.right, narrow.right);
+    EXPECT_LT(title.right - title.left, qelan::ScaleX(180)) << "narrowed to the picture";
+    EXPECT_LE(message.bottom, narrow.bottom);
+    std::string png = (m_root.tmp() / "preview_roll_warning_narrow.png").string();
+    manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
+    if (const char* keep = std::getenv("QEL_KEEP_PREVIEW_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "/'");
+    uitestkit::ExpectGolden(png, kGoldens + "preview_roll_warning_narrow.png");
+}
+
 // An A2 sheet, turned a quarter and mirrored, standing free of the printer.
 TEST_F(PreviewGolden, SheetPage)
 {

@@ -85,6 +85,7 @@ public:
     void SetVisibleSilently(bool v) override { calls.push_back(std::string("hidePosted ") + (v ? "1" : "0")); }
     void Refresh() override { calls.push_back("refresh"); }
     void PostRefresh() override { calls.push_back("refreshPosted"); }
+    void Hide() override { calls.push_back("hidePosted"); }
     void SetAnchor(plat::POINT a) override { calls.push_back("anchor " + std::to_string(a.x) + "," + std::to_string(a.y)); }
     void SetAnchorWhenCreated(plat::POINT a) override
     {
@@ -94,6 +95,8 @@ public:
     void SetAnchorOffsetXWhenCreated(int) override {}
     void SetAnchorOffsetY(int) override {}
     void SetAnchorOffsetYWhenCreated(int) override {}
+    void SetAreaWidth(int w) override { calls.push_back("areaWidth " + std::to_string(w)); }
+    void SetAreaHeight(int h) override { calls.push_back("areaHeight " + std::to_string(h)); }
     void SetEnabled(bool) override {}
     bool IsEnabled() override { return true; }
     void SetName(const std::wstring&) override {}

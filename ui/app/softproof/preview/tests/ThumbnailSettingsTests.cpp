@@ -340,14 +340,14 @@ TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
     // The roll's paper and its top and bottom outline reach back to the printer.
     EXPECT_EQ(image.Starting("rect 14,").size(), 3u);
     // The window's warning area: hidden with the old page, anchored at the far top corner of the
-    // paper piece (the paper drawn from the printer's edge, 32 pixels longer than the piece), laid
-    // out over the picture once it is drawn.
+    // paper piece (the paper drawn from the printer's edge, 32 pixels longer than the piece), given
+    // the picture's size (none laid out here) and laid out over the picture once it is drawn.
     const std::vector<std::string> paper = image.Starting("rect 14,");
     ASSERT_FALSE(paper.empty());
     int left = 0, top = 0, right = 0, bottom = 0;
     ASSERT_EQ(std::sscanf(paper.front().c_str(), "rect %d,%d,%d,%d", &left, &top, &right, &bottom), 4);
     const std::vector<std::string> expected { "visible 0",
-        "anchor " + std::to_string(right) + "," + std::to_string(top), "refresh" };
+        "anchor " + std::to_string(right) + "," + std::to_string(top), "areaWidth 0", "areaHeight 0", "refresh" };
     EXPECT_EQ(warning.calls, expected);
 }
 

@@ -523,6 +523,51 @@ TEST_F(SoftProofTest, WindowFollowsPagesArrivingAndOkEndsItOnce)
     EXPECT_TRUE(m_presenter->IsReady());
 }
 
+// The communication thread announces pages and thumbnails from before the window exists until
+// after it is shown, while the window's thread creates and changes the same components: every
+// change reaches them on the window's thread, and the window ends up showing the last state.
+TEST_F(SoftProofTest, PagesAnnouncedWhileTheWindowIsCreatedReachItOnItsOwnThread)
+{
+    AddPages(1);
+    m_proof->SetWarnings(1, { 1 }); // a clipped page: its warning area is filled as well
+    Make();
+    std::atomic<bool> workerDone { false };
+    std::thread worker([&] {
+        for (std::uint32_t round = 2; round < 40; ++round) {
+            if (round <= 6)
+                m_pages.Add(round, WriteThumbnail(m_thumbs, round, "#3050c0").wstring());
+            if (round == 6)
+                m_pages.complete = true;
+            m_presenter->UpdateNavigation(0, true);
+            m_presenter->RefreshPreview(1, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        workerDone = true;
+    });
+    int stage = 0;
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window || !workerDone)
+            return false; // the worker goes on while the window comes up
+        if (stage == 0) {
+            worker.join();
+            stage = 1;
+            return false; // what it handed over is served before the next tick
+        }
+        EXPECT_EQ(Dialog().GetStatusText(), L"Page 1 / 6 (complete) ");
+        EXPECT_EQ(Buttons(), (std::vector<bool> { false, false, true, true }));
+        EXPECT_TRUE(Dialog().IsAttentionVisible());
+        EXPECT_EQ(Dialog().GetWarningMessage(), L"The page is clipped");
+        Press(window, plat::IDOK);
+        stage = 2;
+        return true;
+    });
+    if (worker.joinable())
+        worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stage, 2);
+}
+
 TEST_F(SoftProofTest, CancelAndStopEndTheRunWithTheirOwnResults)
 {
     struct Row {
