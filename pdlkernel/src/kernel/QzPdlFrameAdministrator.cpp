@@ -1180,6 +1180,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
+    m_main.scaleMode = frame.link->scalingMode();
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
         && prepareRasterizer(m_main, *list, parms)) {
         images.spanMask = &m_main.rasterizer->spanMask();
@@ -1255,6 +1256,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
             return 0;
         // The kernel's set-up first: the others are lent as much memory.
         m_main.cache = RasterCache {};
+        m_main.scaleMode = frame->link->scalingMode();
         if (!prepareRasterizer(m_main, *list, parms)) {
             m_main.pass.reset();
             return 0;
@@ -1269,6 +1271,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         plane = nullptr;
     for (int w = 1; w < count; ++w) {
         auto st = std::make_unique<StripState>();
+        st->scaleMode = frame->link->scalingMode();
         if (vectors) {
             st->bytes = m_main.lent;
             st->memory.reset(new (std::nothrow)
@@ -1566,12 +1569,10 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         const int32_t strategy = profileEntries(parms, entries, entryList);
         // As many edge nodes as the memory holds beyond the minimum.
         const int32_t description[4] { 0, 0, 0, INT32_MAX };
-        Frame* frame = find(parms.frame_id);
         const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
             reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, allocateBlock,
-            releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode,
-            frame && frame->link ? frame->link->scalingMode() : 1, 2, strategy, int32_t(entryList.size()),
-            entryList.data(), 0);
+            releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode, 2,
+            strategy, int32_t(entryList.size()), entryList.data(), 0);
         st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
         st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
             && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
@@ -1598,7 +1599,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
         if (st.rasterizer->colourResult() == 0)
             for (int p = 0; p < 3; ++p)
-                ps.levels[p] = st.rasterizer->colour().planeLevels(p);
+                ps.levels[p] = st.rasterizer->levelTables(p);
         ps.levelCount = st.rasterizer->colour().levelCount();
         ps.inkLevel = rp.color_mode >= 0 && rp.color_mode <= 2 ? st.rasterizer->inkLevel(0) : uint8_t(255);
         ps.inkMode = colour.inkMode;

@@ -221,6 +221,7 @@ private:
         std::unique_ptr<qz::raster::Rasterizer> rasterizer;
         qz::raster::FrameStatus status;
         FrameRegion region;
+        int32_t scaleMode { 1 }; // the frame's, set where the frame is known (not on a renderer's thread)
         qz::patterns::FramePatterns patterns;
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
         std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;

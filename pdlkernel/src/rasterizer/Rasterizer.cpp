@@ -131,6 +131,7 @@ void Rasterizer::releaseFrameBuffers()
         table = nullptr;
     m_state = nullptr;
     m_count = 0;
+    m_nodeCount = 0;
     m_colour.clear();
     m_spanMask = SpanMask {};
     m_frameReady = false;
@@ -221,6 +222,7 @@ bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
     if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
         return false;
+    m_nodeCount = int32_t(std::min<int64_t>(nodes, INT32_MAX));
     for (int32_t i = 0; i < m_count; ++i)
         new (state + i) ElementState {};
     m_state = state;

@@ -122,10 +122,29 @@ public:
     // The colour converter made with the rasterizer: its ink tables are the frame's.
     const PtrOf<CBA_IBase>& colourConverter() const { return m_colourConverter; }
     const MemoryBlock& frameBuffer(int32_t id) const;
+    // The frame's buffers by role (zero blocks when not held): the element nodes (id 0), the level
+    // bitmaps of planes 0 to 3 (ids 1, 9, 10, 11; planes of one cell share plane 0's), the pattern
+    // planes (12 to 15), the black-removal masks of planes 0 to 2 (18 to 20), the ink-reduction
+    // error lines (16) and the ink tables (17).
+    const MemoryBlock& elementNodes() const { return m_buffers[kElementNodesBuffer]; }
+    const MemoryBlock& levelBlocks(int plane) const
+    {
+        return frameBuffer(plane == 0 ? kLevelBitmaps0Buffer : plane >= 1 && plane <= 3 ? 8 + plane : -1);
+    }
+    const MemoryBlock& patternPlaneBlocks(int k) const { return frameBuffer(k >= 0 && k < 4 ? 12 + k : -1); }
+    const MemoryBlock& maskBlocks(int plane) const { return frameBuffer(plane >= 0 && plane < 3 ? 18 + plane : -1); }
+    const MemoryBlock& errorBlock() const { return m_buffers[kErrorLinesBuffer]; }
+    const MemoryBlock& inkTableBlock() const { return m_buffers[kInkTablesBuffer]; }
+    // The second, third and fourth ink table inside inkTableBlock (the first is its start).
+    const uint16_t* inkTableStarts(int k) const { return k >= 0 && k < 3 ? m_inkTables[k + 1] : nullptr; }
+    // The edge nodes made from the element nodes' buffer.
+    int32_t nodeCount() const { return m_nodeCount; }
+    // The level bitmaps of one-bit plane 0 (C or grey), 1 (M) or 2 (Y); null when not set up.
+    const LevelBitmap* levelTables(int plane) const { return m_colour.planeLevels(plane); }
     uint32_t maskLineCounter() const { return m_maskLineCounter; }
     // The converter's ink levels of the frame in the order K (or grey), C, M, Y.
     uint8_t inkLevel(int ink) const { return ink >= 0 && ink < 4 ? m_inkLevels[ink] : uint8_t(255); }
-    const Bitmap1b* blackMask(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
+    const Bitmap1b* blackMasks(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
     int32_t outputType() const { return m_outputType; }
     int32_t patternMode() const { return m_patternMode; }
     int32_t halftoneMethod() const { return m_halftoneMethod; }
@@ -202,6 +221,7 @@ private:
     EdgePool m_pool;
     const RasterElement* m_elements { nullptr };
     int32_t m_count { 0 };
+    int32_t m_nodeCount { 0 };
     ElementState* m_state { nullptr };
     ClipRect m_clip;
     float m_aspect { 1.0f };

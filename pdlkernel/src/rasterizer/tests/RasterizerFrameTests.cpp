@@ -322,7 +322,17 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
         ASSERT_NE(nodes, nullptr);
         EXPECT_EQ(nodes->request.minimum, Rasterizer::memoryNeed(5, 64));
         EXPECT_EQ(nodes->request.preferred, Rasterizer::memoryNeed(5, 500));
-        EXPECT_EQ(r.frameBuffer(0).size, nodes->request.preferred / 8 * 8);
+        EXPECT_EQ(r.elementNodes().size, nodes->request.preferred / 8 * 8);
+        EXPECT_GE(r.nodeCount(), 1001);
+        if (c.b.type <= 2) {
+            EXPECT_EQ(r.levelBlocks(0).size, r.levelBitmapBytes(256, 32, 32));
+            EXPECT_EQ(r.inkTableBlock().size, 2048u);
+            ASSERT_NE(r.levelTables(0), nullptr);
+            // One cell for all planes: one table (grey has one plane).
+            EXPECT_EQ(r.levelTables(2), c.b.type == 0 ? nullptr : r.levelTables(0));
+        }
+        EXPECT_EQ(r.errorBlock().size, lender.request(16) ? 172816u : 0u);
+        EXPECT_EQ(r.maskBlocks(0).size, lender.request(18) ? 144u : 0u);
         r.releaseFrameBuffers();
     }
     // A list without elements: no nodes, the request of 0 bytes.
@@ -589,10 +599,10 @@ TEST(RasterizerFrame, BlackMasksKeepTheirPartOfTheCell)
         ASSERT_EQ(begin(r, status, lender, Begin { 2, 1, c.percentage }), 0u);
         if (c.on < 0) {
             EXPECT_EQ(lender.request(18), nullptr);
-            EXPECT_EQ(r.blackMask(0), nullptr);
+            EXPECT_EQ(r.blackMasks(0), nullptr);
             continue;
         }
-        const Bitmap1b* mask = r.blackMask(0);
+        const Bitmap1b* mask = r.blackMasks(0);
         ASSERT_NE(mask, nullptr);
         EXPECT_EQ(mask->width, 32);
         EXPECT_EQ(mask->height, 32);
@@ -602,10 +612,10 @@ TEST(RasterizerFrame, BlackMasksKeepTheirPartOfTheCell)
                 on += mask->pixel(row, column);
         EXPECT_EQ(on, c.on);
         // One cell for all planes: one mask.
-        EXPECT_EQ(r.blackMask(1), mask);
-        EXPECT_EQ(r.blackMask(2), mask);
+        EXPECT_EQ(r.blackMasks(1), mask);
+        EXPECT_EQ(r.blackMasks(2), mask);
         // The mask lives in buffer 18, 16 bytes after its start.
-        EXPECT_EQ(mask->data, static_cast<uint8_t*>(r.frameBuffer(18).memory) + 16);
+        EXPECT_EQ(mask->data, static_cast<uint8_t*>(r.maskBlocks(0).memory) + 16);
     }
 }
 
@@ -617,10 +627,12 @@ TEST(RasterizerFrame, InkTablesComeFromBuffer17)
     Lender lender;
     FrameStatus status;
     ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
-    const MemoryBlock& tables = r.frameBuffer(17);
+    const MemoryBlock& tables = r.inkTableBlock();
     ASSERT_EQ(tables.size, 2048u);
-    // The converter computed the four tables into it.
+    // The converter computed the four tables into it, 512 bytes apart.
     const auto* t = static_cast<const uint16_t*>(tables.memory);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(r.inkTableStarts(k), t + 256 * (k + 1));
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(std::any_of(t + 256 * k, t + 256 * (k + 1), [](uint16_t v) { return v != 0; })) << k;
     r.releaseFrameBuffers();
