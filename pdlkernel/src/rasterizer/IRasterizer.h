@@ -65,6 +65,19 @@ struct FrameStatus {
     int32_t bytesPerLine { 0 }; // the caller's stride of one plane line, written after beginFrame
 };
 
+// The band being rasterized: its lines and line width, the bytes of one plane line, its first and
+// last line, its first and last column (0 and width - 1) and the four plane pointers.
+struct BandRecord {
+    int32_t lineCount { 0 };
+    int32_t lineWidth { 0 };
+    int32_t bytesPerLine { 0 };
+    int32_t firstLine { 0 };
+    int32_t lastLine { -1 };
+    int32_t firstColumn { 0 };
+    int32_t lastColumn { -1 };
+    uint8_t* planes[4] {};
+};
+
 // The section's pixel translation: 256 bytes handed on to the colour converter, then the part
 // (0 to 100) of the colour under generated black that is removed.
 struct PixelTranslationTable {

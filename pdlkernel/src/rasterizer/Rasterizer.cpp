@@ -358,6 +358,8 @@ uint32_t Rasterizer::rasterizeBand(
         g.planes[p] = planes[p];
     if (!m_bandTarget->attach(g))
         return 2;
+    m_band = BandRecord { lines, status.lineWidth, status.bytesPerLine, status.firstLine,
+        int32_t(int64_t(status.firstLine) + lines - 1), 0, status.lineWidth - 1, { plane0, plane1, plane2, plane3 } };
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;

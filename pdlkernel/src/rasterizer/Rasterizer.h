@@ -142,6 +142,8 @@ public:
     // The level bitmaps of one-bit plane 0 (C or grey), 1 (M) or 2 (Y); null when not set up.
     const LevelBitmap* levelTables(int plane) const { return m_colour.planeLevels(plane); }
     uint32_t maskLineCounter() const { return m_maskLineCounter; }
+    // The band rasterizeBand draws (the last one after it).
+    const BandRecord& band() const { return m_band; }
     // The converter's ink levels of the frame in the order K (or grey), C, M, Y.
     uint8_t inkLevel(int ink) const { return ink >= 0 && ink < 4 ? m_inkLevels[ink] : uint8_t(255); }
     const Bitmap1b* blackMasks(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
@@ -249,6 +251,7 @@ private:
     int32_t m_lineCount { 0 };
     uint8_t m_convertMonochrome { 0 };
     uint32_t m_maskLineCounter { 0 };
+    BandRecord m_band;
     Bitmap1b m_maskStore[3] {};
     const Bitmap1b* m_blackMasks[3] {};
     uint16_t* m_inkTables[4] {};

@@ -142,9 +142,11 @@ struct TestBand final : BandSource {
     uint32_t end { kBandComplete };
     int drawn { 0 };
     int32_t bandLines(const FrameStatus&) override { return lines; }
+    BandRecord seen;
     uint32_t drawBand(Rasterizer& r, StripTarget& target) override
     {
         ++drawn;
+        seen = r.band();
         int result = 0;
         for (size_t i = 0; scene && i < scene->elements.size(); ++i)
             result |= r.renderElement(int32_t(i), scene->elements[i], target);
@@ -507,6 +509,17 @@ TEST(RasterizerFrame, TheStatusRecordAndTheMaskLineCounter)
     status.firstLine = 56;
     EXPECT_EQ(r.rasterizeBand(plane.data(), nullptr, nullptr, nullptr, status), 0u);
     EXPECT_EQ(status.flags & kAreaElementFailed, kAreaElementFailed); // kept until the next frame
+    // The band as the source saw it: from the status record's first line, the source's lines.
+    const BandRecord& b = band.seen;
+    EXPECT_EQ(b.lineCount, 9);
+    EXPECT_EQ(b.lineWidth, 128);
+    EXPECT_EQ(b.bytesPerLine, 16);
+    EXPECT_EQ(b.firstLine, 56);
+    EXPECT_EQ(b.lastLine, 64);
+    EXPECT_EQ(b.firstColumn, 0);
+    EXPECT_EQ(b.lastColumn, 127);
+    EXPECT_EQ(b.planes[0], plane.data());
+    EXPECT_EQ(b.planes[1], nullptr);
     EXPECT_EQ(r.maskLineCounter(), 25u);
     r.releaseFrameBuffers();
     lender.restart();
