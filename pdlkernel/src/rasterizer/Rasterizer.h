@@ -147,9 +147,7 @@ public:
     // The converter's ink levels of the frame in the order K (or grey), C, M, Y.
     uint8_t inkLevel(int ink) const { return ink >= 0 && ink < 4 ? m_inkLevels[ink] : uint8_t(255); }
     const Bitmap1b* blackMasks(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
-    int32_t outputType() const { return m_outputType; }
     int32_t patternMode() const { return m_patternMode; }
-    int32_t halftoneMethod() const { return m_halftoneMethod; }
     const qz::imaging::CmmSettings& cmmSettings() const { return m_cmmSettings; }
     IDisplayList* displayList() const { return m_displayList; }
 

@@ -4,7 +4,6 @@
 #include "displaylist/IDisplayList.h"
 #include "kernel/include/IMemoryManager.h"
 
-#include <atomic>
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -76,12 +75,6 @@ public:
     void setLineWidthFactor(float factor) override;
     void setScaleFactors(float x, float y) override { m_scaleX = x, m_scaleY = y; }
     void setScalingMethod(uint8_t method) override { m_scalingMethod = method; }
-    // Set by the rasterizer of each strip renderer, on its own thread, while the others read the
-    // list: kept atomically.
-    void setBoundsComputer(IRasterBoundingBoxComputer* computer) override { m_boundsComputer.store(computer); }
-    IRasterBoundingBoxComputer* boundsComputer() const { return m_boundsComputer.load(); }
-    void setRasterScalingMode(int32_t mode) override { m_rasterScalingMode.store(mode); }
-    int32_t rasterScalingMode() const { return m_rasterScalingMode.load(); }
     uint8_t* colourisedImage() override { return m_colourised; }
     int64_t colourisedImageSize() override { return m_colourised ? m_colourisedBytes : 0; }
     bool reserveColourisedImage(int64_t bytes) override;
@@ -345,8 +338,6 @@ private:
     uint8_t m_lineWidth { 0 };
     uint8_t m_frameNumber { 0 };
     uint8_t m_scalingMethod { 1 };
-    std::atomic<IRasterBoundingBoxComputer*> m_boundsComputer { nullptr };
-    std::atomic<int32_t> m_rasterScalingMode { 0 };
     uint8_t* m_colourised { nullptr };
     int64_t m_colourisedBytes { 0 };
     // The text colour of operation 122 (its record's bytes 36 to 38): the ink of one-bit images.

@@ -320,10 +320,11 @@ public:
     virtual DlBox boundingBox() = 0;
     virtual int32_t elementCount() = 0;
     // The rasterizer's frame set-up. Operation 154: the rasterizer's bounds computer, which
-    // works out the device boxes of scaled rasters and images (null: none; not owned).
+    // works out the device boxes of scaled rasters and images (null: none; not owned). Operation
+    // 161: the scaling mode the rasterizer sets the frame up with. This list works out its boxes
+    // and keeps its scaling method itself (the link's, which its image bands carry), so it takes
+    // neither; a list that sorts rasters by their device boxes keeps them.
     virtual void setBoundsComputer(IRasterBoundingBoxComputer* /*computer*/) { }
-    // Operation 161: the scaling mode the rasterizer sets the frame up with (kept apart from the
-    // link's scaling method, which its image bands carry).
     virtual void setRasterScalingMode(int32_t /*mode*/) { }
     // Operation 74: the frame's pattern mode, the first word the front-ends last forwarded under
     // that number (0 when never given).
