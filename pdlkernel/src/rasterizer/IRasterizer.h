@@ -65,17 +65,16 @@ struct FrameStatus {
     int32_t bytesPerLine { 0 }; // the caller's stride of one plane line, written after beginFrame
 };
 
-// The band being rasterized: its lines and line width, the bytes of one plane line, its first and
-// last line, its first and last column (0 and width - 1) and the four plane pointers.
+// The band being rasterized, as the rasterizer's routines and the image placement read it: its
+// lines and line width in pixels, the bytes of one plane line (`stride`), its first and last row
+// (line), its first and last column (0 and width - 1, inclusive) and the four plane pointers.
 struct BandRecord {
-    int32_t lineCount { 0 };
+    int32_t lines { 0 };
     int32_t lineWidth { 0 };
-    int32_t bytesPerLine { 0 };
-    int32_t firstLine { 0 };
-    int32_t lastLine { -1 };
-    int32_t firstColumn { 0 };
-    int32_t lastColumn { -1 };
-    uint8_t* planes[4] {};
+    int32_t stride { 0 };
+    int32_t firstRow { 0 }, lastRow { -1 };
+    int32_t firstColumn { 0 }, lastColumn { -1 };
+    uint8_t* planes[4] { nullptr, nullptr, nullptr, nullptr };
 };
 
 // The section's pixel translation: 256 bytes handed on to the colour converter, then the part

@@ -358,8 +358,16 @@ uint32_t Rasterizer::rasterizeBand(
         g.planes[p] = planes[p];
     if (!m_bandTarget->attach(g))
         return 2;
-    m_band = BandRecord { lines, status.lineWidth, status.bytesPerLine, status.firstLine,
-        int32_t(int64_t(status.firstLine) + lines - 1), 0, status.lineWidth - 1, { plane0, plane1, plane2, plane3 } };
+    m_band = BandRecord {};
+    m_band.lines = lines;
+    m_band.lineWidth = status.lineWidth;
+    m_band.stride = status.bytesPerLine;
+    m_band.firstRow = status.firstLine;
+    m_band.lastRow = int32_t(int64_t(status.firstLine) + lines - 1);
+    m_band.firstColumn = 0;
+    m_band.lastColumn = status.lineWidth - 1;
+    for (int p = 0; p < 4; ++p)
+        m_band.planes[p] = planes[p];
     uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
     if (result & 2)
         status.flags |= kAreaElementFailed;

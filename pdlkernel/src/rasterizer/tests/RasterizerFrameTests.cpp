@@ -511,11 +511,11 @@ TEST(RasterizerFrame, TheStatusRecordAndTheMaskLineCounter)
     EXPECT_EQ(status.flags & kAreaElementFailed, kAreaElementFailed); // kept until the next frame
     // The band as the source saw it: from the status record's first line, the source's lines.
     const BandRecord& b = band.seen;
-    EXPECT_EQ(b.lineCount, 9);
+    EXPECT_EQ(b.lines, 9);
     EXPECT_EQ(b.lineWidth, 128);
-    EXPECT_EQ(b.bytesPerLine, 16);
-    EXPECT_EQ(b.firstLine, 56);
-    EXPECT_EQ(b.lastLine, 64);
+    EXPECT_EQ(b.stride, 16);
+    EXPECT_EQ(b.firstRow, 56);
+    EXPECT_EQ(b.lastRow, 64);
     EXPECT_EQ(b.firstColumn, 0);
     EXPECT_EQ(b.lastColumn, 127);
     EXPECT_EQ(b.planes[0], plane.data());
