@@ -148,6 +148,11 @@ public:
     uint8_t inkLevel(int ink) const { return ink >= 0 && ink < 4 ? m_inkLevels[ink] : uint8_t(255); }
     const Bitmap1b* blackMasks(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
     int32_t patternMode() const { return m_patternMode; }
+    // 1 when the frame's output type is not 0 (grey one-bit), else 0.
+    int32_t colourOutput() const { return m_colourOutput; }
+    // The bounds computer registered with the attached display list (the frame's raster processor
+    // in it).
+    RasterBoundingBoxComputer& boundsComputer() { return m_boundsComputer; }
     const qz::imaging::CmmSettings& cmmSettings() const { return m_cmmSettings; }
     IDisplayList* displayList() const { return m_displayList; }
 

@@ -304,6 +304,7 @@ TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
         for (const Lender::Call& call : lender.calls)
             ids.push_back(call.id);
         EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(r.colourOutput(), c.b.type != 0 ? 1 : 0);
         auto expect = [&](int32_t id, uint64_t preferred, uint64_t minimum) {
             const Lender::Call* call = lender.request(id);
             ASSERT_NE(call, nullptr) << id;
