@@ -1180,7 +1180,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
-    m_main.scaleMode = frame.link->scalingMode();
+    m_main.scaleMode = frame.link->scalingMode(), m_main.halftoneMethod = frame.link->halftoning();
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
         && prepareRasterizer(m_main, *list, parms)) {
         images.spanMask = &m_main.rasterizer->spanMask();
@@ -1256,7 +1256,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
             return 0;
         // The kernel's set-up first: the others are lent as much memory.
         m_main.cache = RasterCache {};
-        m_main.scaleMode = frame->link->scalingMode();
+        m_main.scaleMode = frame->link->scalingMode(), m_main.halftoneMethod = frame->link->halftoning();
         if (!prepareRasterizer(m_main, *list, parms)) {
             m_main.pass.reset();
             return 0;
@@ -1271,7 +1271,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         plane = nullptr;
     for (int w = 1; w < count; ++w) {
         auto st = std::make_unique<StripState>();
-        st->scaleMode = frame->link->scalingMode();
+        st->scaleMode = m_main.scaleMode, st->halftoneMethod = m_main.halftoneMethod;
         if (vectors) {
             st->bytes = m_main.lent;
             st->memory.reset(new (std::nothrow)
@@ -1571,8 +1571,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         const int32_t description[4] { 0, 0, 0, INT32_MAX };
         const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
             reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, allocateBlock,
-            releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode, 2,
-            strategy, int32_t(entryList.size()), entryList.data(), 0);
+            releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode,
+            st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
         st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
         st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
             && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();

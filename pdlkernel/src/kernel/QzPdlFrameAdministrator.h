@@ -221,7 +221,10 @@ private:
         std::unique_ptr<qz::raster::Rasterizer> rasterizer;
         qz::raster::FrameStatus status;
         FrameRegion region;
-        int32_t scaleMode { 1 }; // the frame's, set where the frame is known (not on a renderer's thread)
+        // The frame's scaling mode and halftoning method, set where the frame is known (not on a
+        // strip renderer's thread).
+        int32_t scaleMode { 1 };
+        int32_t halftoneMethod { 2 };
         qz::patterns::FramePatterns patterns;
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
         std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;
