@@ -2003,3 +2003,45 @@ TEST(ClassFactories, AnswerOnlyTheirOwnClass)
         EXPECT_EQ(out->Release(), 1);
     }
 }
+
+// The rasterizer's memory callbacks: each grant the next part of the renderer's region (the
+// preferred size at most, for id 8 the rest), in multiples of 8 bytes that stay inside it; the ink
+// tables from the renderer's own 2,048 bytes while they are not lent; nothing left: a zero block.
+TEST(KernelFrameMemory, RasterizerBlocksAreTheNextPartsOfTheRegion)
+{
+    std::vector<uint64_t> memory(128);
+    uint8_t* const base = reinterpret_cast<uint8_t*>(memory.data());
+    uint16_t tables[4][256] {};
+    QzPdlFrameAdministrator::FrameRegion region { base, 1020, 0, tables[0], false };
+    struct Step {
+        int32_t id;
+        uint64_t preferred;
+        int answer;
+        uint64_t size;
+        const void* memory;
+    };
+    const Step steps[] = {
+        { 1, 100, 1, 104, base }, // raised to a multiple of 8
+        { 0, 0, 0, 0, nullptr }, // nothing asked for
+        { 17, 2048, 1, 2048, tables[0] }, { 17, 300, 1, 304, base + 104 }, // the tables are lent: from the region
+        { 9, 200, 1, 200, base + 408 }, { 8, 1, 1, 408, base + 608 }, // the rest, 412 bytes, as whole multiples of 8
+        { 10, 8, 0, 0, nullptr }, // 4 bytes left
+    };
+    for (const Step& s : steps) {
+        qz::raster::MemoryBlock block { 99, &region };
+        EXPECT_EQ(QzPdlFrameAdministrator::allocateBlock(&region, s.id, { s.preferred, s.preferred }, block), s.answer)
+            << s.id;
+        EXPECT_EQ(block.size, s.size) << s.id;
+        EXPECT_EQ(block.memory, s.memory) << s.id;
+    }
+    EXPECT_EQ(
+        QzPdlFrameAdministrator::allocateBlock(nullptr, 1, { 8, 8 }, *std::make_unique<qz::raster::MemoryBlock>()), 0);
+    // Released blocks are cleared; the tables can be lent again.
+    qz::raster::MemoryBlock tablesBlock { 2048, tables[0] };
+    QzPdlFrameAdministrator::releaseBlock(&region, 17, tablesBlock);
+    EXPECT_EQ(tablesBlock.size, 0u);
+    EXPECT_EQ(tablesBlock.memory, nullptr);
+    qz::raster::MemoryBlock again;
+    EXPECT_EQ(QzPdlFrameAdministrator::allocateBlock(&region, 17, { 2048, 2048 }, again), 1);
+    EXPECT_EQ(again.memory, tables[0]);
+}

@@ -3,6 +3,7 @@
 // the block scaler: the element is placed through its matrix, clipped to the clip rectangle and
 // the band, its source lines cut down to those the band needs, and the scaler does the drawing
 // in one or two passes.
+#include "rasterizer/IRasterizer.h"
 #include "scaling/QZ_Scalor.h"
 #include "scaling/RasterBlock.h"
 
@@ -59,14 +60,8 @@ struct ElementAttributes {
     uint8_t noSecondPass { 1 };
 };
 
-// The band of the strip being drawn (rows and columns inclusive; planes of `stride` bytes a line).
-struct BandRecord {
-    int32_t lines { 0 };
-    int32_t stride { 0 };
-    int32_t firstRow { 0 }, lastRow { -1 };
-    int32_t firstColumn { 0 }, lastColumn { -1 };
-    uint8_t* planes[4] { nullptr, nullptr, nullptr, nullptr };
-};
+// The band of the strip being drawn: the rasterizer's BandRecord (rows and columns inclusive;
+// planes of `stride` bytes a line).
 
 // The frame's settings for image elements.
 struct ImageFrameSettings {

@@ -61,7 +61,11 @@ void cellsOf(const QzDitherDescriptor* const (&cells)[8], bool sameMatrix, int32
 // (capability 0 to 2; the contone ones have no level bitmaps).
 int64_t ditheringNeed(const QzPdlSectionContext& context, int32_t supported)
 {
-    int64_t need = int64_t(qz::raster::FrameColour::cellMemory(256, 32, 32));
+    // 256 levels of a 32 x 32 cell, as a rasterizer made for the purpose estimates them (and the
+    // alignment of their buffer).
+    const std::unique_ptr<qz::raster::Rasterizer> probe = qz::raster::createRasterizer("QuorbRasterizer");
+    int64_t need = probe ? int64_t(probe->levelBitmapBytes(256, 32, 32)) + 8
+                         : int64_t(qz::raster::FrameColour::cellMemory(256, 32, 32));
     if (supported < 0 || supported > 2)
         return need;
     for (int16_t method = 1; method < context.ditheringMethodCount(); ++method) {
@@ -110,14 +114,51 @@ int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t ink
 }
 
 struct QzPdlFrameAdministrator::FrameInks {
-    PtrOf<CBA_IBase> converter;
+    // The rasterizer's ink tables (its buffer 17), lent to each of its frames.
     uint16_t tables[4][256] {};
     // The tables come from the section's cells (not the built-in one) and were handed over.
     bool forImages { false };
 };
 
-QzPdlFrameAdministrator::StripState::StripState() = default;
+QzPdlFrameAdministrator::StripState::StripState()
+    : rasterizer(qz::raster::createRasterizer("QuorbRasterizer")), inks(std::make_unique<FrameInks>())
+{
+    region.inkTables = inks->tables[0];
+}
 QzPdlFrameAdministrator::StripState::~StripState() = default;
+
+int QzPdlFrameAdministrator::allocateBlock(
+    void* userData, int32_t id, const qz::raster::MemoryRequest& request, qz::raster::MemoryBlock& block)
+{
+    block = qz::raster::MemoryBlock {};
+    auto* region = static_cast<FrameRegion*>(userData);
+    if (!region)
+        return 0;
+    if (id == qz::raster::kInkTablesBuffer && region->inkTables && !region->inkTablesLent) {
+        region->inkTablesLent = true;
+        block = qz::raster::MemoryBlock { qz::raster::kInkTablesBytes, region->inkTables };
+        return 1;
+    }
+    const uint64_t left = region->base && region->used < region->size ? region->size - region->used : 0;
+    uint64_t grant = id == 8 ? left : std::min<uint64_t>(request.preferred, left);
+    // Whole multiples of 8 bytes keep the next block aligned for the records it holds.
+    grant = (grant + 7) / 8 * 8;
+    if (grant > left)
+        grant = left / 8 * 8;
+    if (grant == 0)
+        return 0;
+    block = qz::raster::MemoryBlock { grant, region->base + region->used };
+    region->used += size_t(grant);
+    return 1;
+}
+
+void QzPdlFrameAdministrator::releaseBlock(void* userData, int32_t id, qz::raster::MemoryBlock& block)
+{
+    auto* region = static_cast<FrameRegion*>(userData);
+    if (region && id == qz::raster::kInkTablesBuffer && block.memory == region->inkTables)
+        region->inkTablesLent = false;
+    block = qz::raster::MemoryBlock {};
+}
 
 QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzPdlPostProcessTransfo>()) { }
 
@@ -635,16 +676,17 @@ void cellsOf(const QzDitherDescriptor* const (&cells)[8], bool sameMatrix, int32
 
 // The render call's profile list through the selection: `taken` once the display list has taken
 // the frame (what it draws), before that for the frame's set-up (its fill patterns).
-void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, bool taken)
+qz::imaging::ProfileEntry profileEntryOf(const QZ_CMM_ENTRY& e)
 {
-    const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, qz::imaging::ProfileEntry& out) {
-        const QZ_CMM_ENTRY& e = static_cast<const QZ_CMM_ENTRY*>(list)[i];
-        out = { e.scope, e.cmmParms.inputRGB24Profile, e.cmmParms.inputCMYK32Profile, e.cmmParms.outputRGB24Profile,
-            e.cmmParms.outputCMYK32Profile, e.cmmParms.intent, e.cmmParms.quality, e.cmmParms.cmmModule };
-        return true;
-    };
-    // Strategy 2 takes a pair: without an entry of each of the scopes 1 and 2 the frame is rendered
-    // without colour management, whichever of the two the selection would take.
+    return { e.scope, e.cmmParms.inputRGB24Profile, e.cmmParms.inputCMYK32Profile, e.cmmParms.outputRGB24Profile,
+        e.cmmParms.outputCMYK32Profile, e.cmmParms.intent, e.cmmParms.quality, e.cmmParms.cmmModule };
+}
+
+// The render call's selection strategy. Strategy 2 takes a pair: without an entry of each of the
+// scopes 1 and 2 the frame is rendered without colour management, whichever of the two the
+// selection would take.
+int32_t profileStrategy(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
     int32_t strategy = parms.colorManagementStrategy;
     if (strategy == 2) {
         bool scopes[2] {};
@@ -655,6 +697,38 @@ void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_F
         if (parms.nbCmms < 2 || !scopes[0] || !scopes[1])
             strategy = 0;
     }
+    return strategy;
+}
+
+// The render call's profile list as the rasterizer takes it (at most 1,024 entries), and the
+// strategy to select with.
+int32_t profileEntries(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, std::vector<qz::imaging::ProfileEntry>& entries,
+    std::vector<const qz::imaging::ProfileEntry*>& list)
+{
+    const QZ_CMM_ENTRY* cmms = static_cast<const QZ_CMM_ENTRY*>(parms.cmms);
+    const int32_t n = cmms ? std::clamp<int32_t>(parms.nbCmms, 0, 1024) : 0;
+    entries.resize(size_t(n));
+    list.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        entries[size_t(i)] = profileEntryOf(cmms[i]);
+        list[size_t(i)] = &entries[size_t(i)];
+    }
+    return profileStrategy(parms);
+}
+
+// Bytes of one plane line of a strip `width` pixels wide in colour mode `mode`.
+int32_t lineBytesOf(int32_t mode, int64_t width)
+{
+    return static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+}
+
+void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, bool taken)
+{
+    const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, qz::imaging::ProfileEntry& out) {
+        out = profileEntryOf(static_cast<const QZ_CMM_ENTRY*>(list)[i]);
+        return true;
+    };
+    const int32_t strategy = profileStrategy(parms);
     qz::imaging::CmmSettings settings = profiles.settings();
     qz::imaging::selectProfile(strategy, parms.cmms, at, parms.nbCmms, taken, settings);
     if (profiles.configure(settings) != 1)
@@ -1000,6 +1074,34 @@ DlLines renderVector(void* context, int32_t index, const int32_t* points, const 
     v->target->clearWindow();
     return linesOf(*v->rasterizer, index);
 }
+
+// A strip as a band of the rasterizer's frame: the display list's elements of its lines (through
+// the renderer's own visit when it has one), the image bands drawn among them. The frame's end
+// is the next set-up's: the host may ask for any strip of the frame again.
+struct StripBand final : qz::raster::BandSource {
+    StripBand(IDisplayList& l, DlVisitPass* p, ImageStrip& i, qz::patterns::FramePatterns& f, int32_t n)
+        : list(l), pass(p), images(i), patterns(f), lines(n)
+    {
+    }
+    int32_t bandLines(const qz::raster::FrameStatus&) override { return lines; }
+    uint32_t drawBand(qz::raster::Rasterizer& rasterizer, qz::raster::StripTarget& target) override
+    {
+        VectorStrip v { &rasterizer, &target, 0, &images, &patterns };
+        const int32_t first = target.geometry().firstRow, last = int32_t(target.lastRow());
+        if (pass)
+            list.visitVectorPathsInLines(pass, renderVector, &v, first, last);
+        else
+            list.visitVectorPathsInLines(renderVector, &v, first, last);
+        return uint32_t(v.result & 2);
+    }
+    uint32_t bandDone(qz::raster::FrameStatus&) override { return qz::raster::kBandComplete; }
+
+    IDisplayList& list;
+    DlVisitPass* pass;
+    ImageStrip& images;
+    qz::patterns::FramePatterns& patterns;
+    int32_t lines;
+};
 } // namespace
 
 void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
@@ -1078,13 +1180,14 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
+    m_main.scaleMode = frame.link->scalingMode(), m_main.halftoneMethod = frame.link->halftoning();
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2))
         && prepareRasterizer(m_main, *list, parms)) {
-        images.spanMask = &m_main.rasterizer.spanMask();
-        images.rasterProcessor = &m_main.rasterizer.rasterProcessor();
+        images.spanMask = &m_main.rasterizer->spanMask();
+        images.rasterProcessor = &m_main.rasterizer->rasterProcessor();
         images.inkMode = m_main.cache.inkMode;
-        if (m_main.rasterizer.colourResult() == 0)
-            images.colour = &m_main.rasterizer.colour();
+        if (m_main.rasterizer->colourResult() == 0)
+            images.colour = &m_main.rasterizer->colour();
     }
     if (!images.bands.empty()) {
         if (!m_contone)
@@ -1103,7 +1206,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         m_contone->setColour(m_main.profiles ? m_main.profiles->settings() : qz::imaging::CmmSettings {},
             cells ? &set : nullptr, m_context.inkTable());
         m_contone->setInkConverter(
-            mode <= 2 && m_main.inks && m_main.inks->forImages ? m_main.inks->converter.raw() : nullptr);
+            mode <= 2 && m_main.inks && m_main.inks->forImages ? m_main.rasterizer->colourConverter().raw() : nullptr);
         m_contone->beginStrip((uint64_t(uint32_t(frame.link->counter())) << 32) | uint32_t(parms.frame_id), cs);
         images.contone = m_contone.get();
     }
@@ -1113,7 +1216,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     list->reserveColourisedImage(0); // the partition's memory back for the next strip's elements
     qz::raster::StripTarget target;
     if (images.colouredBands && mode == 2 && attachStrip(target, rp))
-        m_main.rasterizer.finishStrip(target); // black of the coloured bands drawn after the vectors
+        m_main.rasterizer->finishStrip(target); // black of the coloured bands drawn after the vectors
     if (m_main.cache.valid && m_main.cache.frame == parms.frame_id && m_main.cache.nextLine == rp.pa_org_y)
         m_main.cache.nextLine += rp.pa_y_size;
 }
@@ -1155,6 +1258,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
             return 0;
         // The kernel's set-up first: the others are lent as much memory.
         m_main.cache = RasterCache {};
+        m_main.scaleMode = frame->link->scalingMode(), m_main.halftoneMethod = frame->link->halftoning();
         if (!prepareRasterizer(m_main, *list, parms)) {
             m_main.pass.reset();
             return 0;
@@ -1169,6 +1273,7 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         plane = nullptr;
     for (int w = 1; w < count; ++w) {
         auto st = std::make_unique<StripState>();
+        st->scaleMode = m_main.scaleMode, st->halftoneMethod = m_main.halftoneMethod;
         if (vectors) {
             st->bytes = m_main.lent;
             st->memory.reset(new (std::nothrow)
@@ -1365,26 +1470,23 @@ void QzPdlFrameAdministrator::renderVectors(
         return;
     // A strip renderer passes over the strips rendered by the others, as they left its elements.
     if (st.pass && st.cache.nextLine < rp.pa_org_y) {
-        VectorStrip skip { &st.rasterizer, nullptr, 0, &images, &st.patterns, true, rp.pa_x_size, st.cache.nextLine,
-            int64_t(rp.pa_org_y) - 1 };
+        VectorStrip skip { st.rasterizer.get(), nullptr, 0, &images, &st.patterns, true, rp.pa_x_size,
+            st.cache.nextLine, int64_t(rp.pa_org_y) - 1 };
         list.passOverLines(st.pass.get(), renderVector, &skip, int32_t(st.cache.nextLine), rp.pa_org_y - 1);
         st.cache.nextLine = rp.pa_org_y;
     }
     if (st.cache.nextLine != rp.pa_org_y)
         return;
-    if (!st.vectorTarget)
-        st.vectorTarget = std::make_unique<qz::raster::StripTarget>();
-    qz::raster::StripTarget& target = *st.vectorTarget;
-    if (!attachStrip(target, rp))
-        return;
-    VectorStrip v { &st.rasterizer, &target, 0, &images, &st.patterns };
-    if (st.pass)
-        list.visitVectorPathsInLines(
-            st.pass.get(), renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
-    else
-        list.visitVectorPathsInLines(renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
-    st.rasterizer.finishStrip(target);
-    if (v.result & 2)
+    // The strip is a band of the rasterizer's frame: its elements come from the display list's
+    // visit, the image bands drawn in between.
+    StripBand band { list, st.pass.get(), images, st.patterns, rp.pa_y_size };
+    st.status.firstLine = rp.pa_org_y;
+    st.rasterizer->setBandSource(&band);
+    st.rasterizer->rasterizeBand(static_cast<uint8_t*>(rp.bitmap.address[0]),
+        static_cast<uint8_t*>(rp.bitmap.address[1]), static_cast<uint8_t*>(rp.bitmap.address[2]),
+        static_cast<uint8_t*>(rp.bitmap.address[3]), st.status);
+    st.rasterizer->setBandSource(nullptr);
+    if (st.status.flags & qz::raster::kAreaElementFailed)
         st.cache.leftOut = true;
 }
 
@@ -1399,37 +1501,10 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     m_pil->pilReportError(0x4000);
 }
 
-namespace {
-
-PtrOf<CBA_IBase> newInkConverter()
-{
-    PtrOf<CBA_IBase> part;
-    QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part);
-    return part;
-}
-
-} // namespace
-
 uint32_t QzPdlFrameAdministrator::frameInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
     uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4])
 {
-    std::fill_n(levels, 4, uint8_t(255));
-    PtrOf<QZ_I_ColorConverter> inks;
-    if (!converter || queryAs(*converter, QZ_I_ColorConverter::iid(), inks) != 1 || !inks)
-        return 0x400;
-    if (!tables || !tables[0] || !tables[1] || !tables[2] || !tables[3])
-        return 2;
-    const qz::raster::FrameCells f = qz::raster::frameCells(&set, colourMode, false);
-    const HalftoneCell* k = f.cells[0];
-    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0)
-        return 0;
-    inks->computeInkTables(f.cells[1]->counts, tables[0], f.cells[2]->counts, tables[1], f.cells[3]->counts, tables[2],
-        k->counts, tables[3], k->width, k->height);
-    inks->setInkTables(tables, 4, 256);
-    inks->setPixelTranslation(translation, translation ? translation[256] : uint8_t(100));
-    const uint8_t* l = inks->inkLevels();
-    levels[0] = l[3], levels[1] = l[0], levels[2] = l[1], levels[3] = l[2];
-    return 0;
+    return qz::raster::Rasterizer::computeInkTables(converter, set, colourMode, tables, translation, levels);
 }
 
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
@@ -1449,7 +1524,6 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
     // again would restart the polygons that continue from the strip above.
     if (!(c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)) {
         c = RasterCache {};
-        const qz::raster::ClipRect clip { 0, 0, INT32_MAX - 1, rp.pa_x_size - 1 };
         void* memory = m_rasterBuffer;
         size_t bytes = size_t(m_rasterBufferSize);
         // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
@@ -1465,28 +1539,8 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
             colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = st.profiles.get();
         // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
         // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
-        uint8_t inkLevels[4] { 255, 255, 255, 255 };
-        if (rp.color_mode >= 0 && rp.color_mode <= 2) {
-            if (!st.inks)
-                st.inks = std::make_unique<FrameInks>();
-            if (!st.inks->converter)
-                st.inks->converter = newInkConverter();
-            uint16_t* const tables[4]
-                = { st.inks->tables[0], st.inks->tables[1], st.inks->tables[2], st.inks->tables[3] };
-            const uint32_t r
-                = frameInkTables(st.inks->converter.raw(), set, rp.color_mode, tables, inkTable, inkLevels);
-            st.inks->forImages = r == 0
-                && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
-            if (r != 0) {
-                qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
-                if (m_pil)
-                    m_pil->pilReportError(r);
-            }
-            colour.inkLevels = inkLevels;
+        if (rp.color_mode >= 0 && rp.color_mode <= 2)
             colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
-            colour.pixelTranslation = inkTable;
-            colour.colourConverter = st.inks->converter;
-        }
         const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
         if (st.memory) {
             // A strip renderer: its own memory, as much as the kernel's set-up was lent.
@@ -1502,7 +1556,34 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
                 memory = m_elementBuffer, bytes = m_elementBufferSize;
         }
         st.lent = bytes;
-        if (!st.rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, list.aspectRatio(), &colour)) {
+        if (!st.rasterizer || st.rasterizer->attachDisplayList(&list) != 0) {
+            qz::message(0, "QZ_PDL : creation of RDL failed ");
+            return false;
+        }
+        // The frame's buffers are handed out of the chosen memory from its start.
+        st.region.base = static_cast<uint8_t*>(memory);
+        st.region.size = memory ? bytes : 0;
+        st.region.used = 0;
+        st.rasterizer->setColourMapping(colour.mapRgb, colour.mapContext);
+        // The render call's colour profiles, as the rasterizer selects among them.
+        std::vector<qz::imaging::ProfileEntry> entries;
+        std::vector<const qz::imaging::ProfileEntry*> entryList;
+        const int32_t strategy = profileEntries(parms, entries, entryList);
+        // As many edge nodes as the memory holds beyond the minimum.
+        const int32_t description[4] { 0, 0, 0, INT32_MAX };
+        const uint32_t r = st.rasterizer->beginFrame(st.status, &set,
+            reinterpret_cast<const qz::raster::PixelTranslationTable*>(inkTable), description, allocateBlock,
+            releaseBlock, &st.region, rp.pa_org_y, rp.pa_y_size, int32_t(rp.pa_x_size), colour.inkMode, st.scaleMode,
+            st.halftoneMethod, strategy, int32_t(entryList.size()), entryList.data(), 0);
+        st.status.bytesPerLine = lineBytesOf(rp.color_mode, rp.pa_x_size);
+        st.inks->forImages = r == 0 && rp.color_mode >= 0 && rp.color_mode <= 2
+            && qz::raster::frameCells(&set, rp.color_mode, false).cells[0] != &RasterProcessor::builtInCell();
+        if (r & qz::raster::kColourManagementRefused) {
+            qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
+            if (m_pil)
+                m_pil->pilReportError(qz::raster::kColourManagementRefused);
+        }
+        if (r != 0) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             // The strip goes out without its vectors: not passed off as rendered (a strip
             // renderer's set-up fails on the host's thread too).
@@ -1518,11 +1599,11 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
         ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
             haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
-        if (st.rasterizer.colourResult() == 0)
+        if (st.rasterizer->colourResult() == 0)
             for (int p = 0; p < 3; ++p)
-                ps.levels[p] = st.rasterizer.colour().planeLevels(p);
-        ps.levelCount = st.rasterizer.colour().levelCount();
-        ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
+                ps.levels[p] = st.rasterizer->levelTables(p);
+        ps.levelCount = st.rasterizer->colour().levelCount();
+        ps.inkLevel = rp.color_mode >= 0 && rp.color_mode <= 2 ? st.rasterizer->inkLevel(0) : uint8_t(255);
         ps.inkMode = colour.inkMode;
         // The patterns are set up with the set-up profile (mode 2: the kind-2 entry), the drawing
         // with the one the display list takes the frame with.
@@ -1534,9 +1615,6 @@ bool QzPdlFrameAdministrator::prepareRasterizer(
         else
             ps.mapRgb = nullptr, ps.mapContext = nullptr;
         st.patterns.setup(ps);
-        // Round pens: the pen table stretched for the list's pen aspect (operation 75).
-        DlOption penAspect;
-        st.rasterizer.setPenAspect(list.lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
         c.valid = true;
         c.inkMode = colour.inkMode;
         c.frame = parms.frame_id;

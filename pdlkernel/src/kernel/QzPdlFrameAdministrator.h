@@ -82,6 +82,21 @@ public:
     // (255 each when it fails). 0; 0x400 when `converter` has no ink interface; 2 without tables.
     static uint32_t frameInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
         uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4]);
+    // The memory callbacks of the rasterizer's frames. `userData` is the renderer's FrameRegion:
+    // each grant is the next part of its region from the start (the preferred size at most, for
+    // id 8 the whole rest), raised to a multiple of 8 bytes within the region; nothing left gives
+    // a zero block and 0. The ink tables (id 17) are the renderer's own 2,048 bytes. Releasing
+    // clears the block; the region is used from its start again by the next frame.
+    static int allocateBlock(
+        void* userData, int32_t id, const qz::raster::MemoryRequest& request, qz::raster::MemoryBlock& block);
+    static void releaseBlock(void* userData, int32_t id, qz::raster::MemoryBlock& block);
+    struct FrameRegion {
+        uint8_t* base { nullptr };
+        size_t size { 0 };
+        size_t used { 0 };
+        uint16_t* inkTables { nullptr }; // 2,048 bytes
+        bool inkTablesLent { false };
+    };
     int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -191,8 +206,8 @@ private:
         bool leftOutReported { false };
     };
     struct FrameInks;
-    // What the strips of a frame keep between them: the rasterizer's set-up, the strip target
-    // with its widened tiles, the frame's patterns prepared for the output, the colour profiles
+    // What the strips of a frame keep between them: the rasterizer's set-up (with the strip
+    // target and its widened tiles), the frame's patterns prepared for the output, the colour profiles
     // selected from the render call's list (for images and vector colours, and the set-up ones of
     // the patterns: profile mode 2's kind-2 entry), the frame's colour converter and its ink
     // tables (images of the frame are converted with them when the section's cells halftone it).
@@ -202,8 +217,14 @@ private:
         StripState();
         ~StripState();
         RasterCache cache;
-        qz::raster::Rasterizer rasterizer;
-        std::unique_ptr<qz::raster::StripTarget> vectorTarget;
+        // Made by name; the frame's buffers come from `region` through the memory callbacks.
+        std::unique_ptr<qz::raster::Rasterizer> rasterizer;
+        qz::raster::FrameStatus status;
+        FrameRegion region;
+        // The frame's scaling mode and halftoning method, set where the frame is known (not on a
+        // strip renderer's thread).
+        int32_t scaleMode { 1 };
+        int32_t halftoneMethod { 2 };
         qz::patterns::FramePatterns patterns;
         std::unique_ptr<qz::imaging::VectorProfiles> profiles;
         std::unique_ptr<qz::imaging::VectorProfiles> setupProfiles;

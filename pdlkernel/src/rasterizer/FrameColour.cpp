@@ -94,15 +94,8 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
     for (int k = 0; k < n; ++k)
         if (!(buffers[k] = static_cast<uint8_t*>(arena.allocate(grant))))
             return 2;
-    LevelBitmap* tables[3] {};
-    m_levelCount = buildLevelBitmaps(cells, n, buffers, grant, tables);
-    if (m_levelCount < 2)
+    if (buildLevels(cells, n, use, count, buffers, grant) != 0)
         return 2;
-    for (int p = 0; p < count; ++p)
-        m_planeTables[p] = tables[use[p]];
-    levelIndexTable(tables[0], m_levelCount, m_index[0]);
-    std::memcpy(m_index[1], m_index[0], 256);
-    std::memcpy(m_index[2], m_index[0], 256);
     if (masked) {
         for (int p = 0; p < 3; ++p) {
             const size_t need = blackMaskBytes(*planes[p]);
@@ -112,6 +105,68 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
             m_masks[p] = &m_maskStore[p];
         }
     }
+    m_ready = true;
+    return 0;
+}
+
+int FrameColour::buildLevels(
+    const HalftoneCell* const (&cells)[3], int n, const int (&use)[3], int count, uint8_t* const* buffers, size_t grant)
+{
+    LevelBitmap* tables[3] {};
+    m_levelCount = buildLevelBitmaps(cells, n, buffers, grant, tables);
+    if (m_levelCount < 2)
+        return 2;
+    for (int p = 0; p < count; ++p)
+        m_planeTables[p] = tables[use[p]];
+    levelIndexTable(tables[0], m_levelCount, m_index[0]);
+    std::memcpy(m_index[1], m_index[0], 256);
+    std::memcpy(m_index[2], m_index[0], 256);
+    return 0;
+}
+
+void FrameColour::planeCellsOf(const ColourSetup& s, const HalftoneCell* (&cells)[3])
+{
+    cells[0] = cells[1] = cells[2] = nullptr;
+    if (s.colourMode < 0 || s.colourMode > 2)
+        return;
+    const FrameCells f = frameCells(s.set, s.colourMode, true);
+    planeCells(f, s.colourMode, cells);
+}
+
+int FrameColour::setupLevels(TakeBlock take, void* context, const ColourSetup& s)
+{
+    clear();
+    m_mode = s.colourMode;
+    if (m_mode == 1 || m_mode == 2 || m_mode == 4)
+        m_mapRgb = s.mapRgb, m_mapContext = s.mapContext;
+    if (m_mode == 3 || m_mode == 4) {
+        m_ready = true;
+        return 0;
+    }
+    if (m_mode < 0 || m_mode > 2 || !take)
+        return 0;
+    const FrameCells f = frameCells(s.set, m_mode, true);
+    const HalftoneCell* planes[3] {};
+    const int count = planeCells(f, m_mode, planes);
+    const HalftoneCell* cells[3] {};
+    int use[3] {};
+    const int n = distinctCells(planes, count, cells, use);
+    const HalftoneCell& primary = *cells[0];
+    const size_t preferred = levelBitmapBytes(primary.levels, primary.width, primary.height);
+    const size_t minimum = levelBitmapBytes(2, primary.width, primary.height);
+    static constexpr int32_t kIds[3] = { 1, 10, 11 };
+    uint8_t* buffers[3] {};
+    size_t grant = preferred;
+    for (int k = 0; k < n; ++k) {
+        const BlockGrant g = take(context, kIds[k], preferred, minimum);
+        if (!g.memory || g.bytes < minimum)
+            return 2;
+        buffers[k] = g.memory;
+        // A plane granted fewer bitmaps than another lowers the count of all of them.
+        grant = std::min(grant, g.bytes);
+    }
+    if (buildLevels(cells, n, use, count, buffers, grant) != 0)
+        return 2;
     m_ready = true;
     return 0;
 }

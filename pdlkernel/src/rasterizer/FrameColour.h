@@ -61,6 +61,25 @@ public:
     // Level bitmaps (one-bit modes) and black-removal masks (mode 2) from at most `bytes` of the
     // arena. 0, or 2 when not even two levels fit (elements are then drawn in black).
     int setup(FrameArena& arena, size_t bytes, const ColourSetup& setup);
+    // A buffer handed out by id: null (or fewer bytes than asked as the minimum) when refused.
+    struct BlockGrant {
+        uint8_t* memory { nullptr };
+        size_t bytes { 0 };
+    };
+    using TakeBlock = BlockGrant (*)(void* context, int32_t id, size_t preferred, size_t minimum);
+    // The level bitmaps of the one-bit modes from buffers taken one per distinct cell (ids 1, 10
+    // and 11 for the cells of planes 0, 1 and 2), each preferring the full level count and
+    // needing two levels; all planes get the level count of the smallest grant. Masks are set
+    // apart (setMasks). 0, or 2 when a buffer is refused or not even two levels fit.
+    int setupLevels(TakeBlock take, void* context, const ColourSetup& setup);
+    // The black-removal masks of mode 2 (null: none, colour goes wholly under black).
+    void setMasks(const BlackMask* const (&masks)[3])
+    {
+        for (int p = 0; p < 3; ++p)
+            m_masks[p] = masks[p];
+    }
+    // The cells of planes C (or grey), M, Y of a one-bit mode, as the level bitmaps use them.
+    static void planeCellsOf(const ColourSetup& setup, const HalftoneCell* (&cells)[3]);
     void clear() { *this = FrameColour {}; }
 
     // Sets the target's ink for an element (null: black).
@@ -74,6 +93,9 @@ public:
     const BlackMask* mask(int plane) const { return plane >= 0 && plane < 3 ? m_masks[plane] : nullptr; }
 
 private:
+    // Builds the bitmaps into the buffers of the distinct cells and sets the planes' tables.
+    int buildLevels(const HalftoneCell* const (&cells)[3], int n, const int (&use)[3], int count,
+        uint8_t* const* buffers, size_t grant);
     int32_t m_mode { 0 };
     bool m_ready { false };
     void (*m_mapRgb)(void*, uint8_t*) { nullptr };

@@ -45,11 +45,25 @@ int32_t buildLevelBitmaps(const HalftoneCell* const* cells, int planes, uint8_t*
 // For each ink value 0..255 the bitmap whose coverage is nearest to it.
 void levelIndexTable(const LevelBitmap* table, int32_t count, uint8_t (&index)[256]);
 
-struct BlackMask {
+// A one-bit bitmap: rows of (width + 7) / 8 bytes, the most significant bit of a byte the
+// leftmost pixel.
+struct Bitmap1b {
     uint16_t width { 0 };
     uint16_t height { 0 };
-    uint8_t* data { nullptr }; // rows of (width + 7) / 8 bytes
+    uint8_t* data { nullptr };
+
+    void setPixel(uint16_t row, uint16_t column)
+    {
+        if (data && row < height && column < width)
+            data[size_t(row) * ((width + 7u) / 8u) + column / 8u] |= uint8_t(0x80u >> (column & 7u));
+    }
+    bool pixel(uint16_t row, uint16_t column) const
+    {
+        return data && row < height && column < width
+            && (data[size_t(row) * ((width + 7u) / 8u) + column / 8u] & (0x80u >> (column & 7u))) != 0;
+    }
 };
+using BlackMask = Bitmap1b;
 
 size_t blackMaskBytes(const HalftoneCell& cell);
 // The mask of a cell: its first trunc(width x height x (100 - percentage) / 100) positions on

@@ -6,9 +6,13 @@
 #include "rasterizer/StrokeOps.h"
 #include "rasterizer/ThinLine.h"
 
+#include "colour/QZ_C_ColorConverter.h"
+#include "displaylist/IDisplayList.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace qz::raster {
@@ -17,6 +21,367 @@ size_t Rasterizer::memoryNeed(int32_t elements, int32_t reserve)
 {
     const size_t nodes = size_t(2 * std::max(reserve, 1) + 1);
     return (sizeof(ElementState) + 8) * size_t(std::max(elements, 0)) + (sizeof(EdgeNode) + 8) * nodes + 64;
+}
+
+namespace {
+
+// The kind-2 and kind-1 entries of profile mode 2 and the kind-0 entry of mode 1 are read from
+// the caller's array of entries (null entries skipped).
+bool profileAt(const void* list, int32_t index, qz::imaging::ProfileEntry& out)
+{
+    const auto* const* entries = static_cast<const qz::imaging::ProfileEntry* const*>(list);
+    if (!entries[index])
+        return false;
+    out = *entries[index];
+    return true;
+}
+
+constexpr int32_t kFrameBufferIds[] = { 0, 1, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
+
+// Bytes of the element state of `elements` elements and of `nodes` edge nodes.
+template <class State, class Node>
+uint64_t elementBytes(int64_t elements, int64_t nodes)
+{
+    return (sizeof(State) + 8) * uint64_t(std::max<int64_t>(elements, 0))
+        + (sizeof(Node) + 8) * uint64_t(std::max<int64_t>(nodes, 1)) + 64;
+}
+
+} // namespace
+
+Rasterizer::Rasterizer()
+{
+    // The colour converter of the frames' ink tables; without one the one-bit frames are refused.
+    QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), m_colourConverter);
+    m_boundsComputer.setRasterProcessor(&m_rasterProcessor);
+}
+
+// Frame buffers stay with the caller's memory owner, which reclaims them.
+Rasterizer::~Rasterizer() = default;
+
+uint64_t Rasterizer::elementListBytes(int32_t count) { return count > 0 ? uint64_t(count) * 48u : 0u; }
+
+uint64_t Rasterizer::levelBitmapBytes(int32_t levels, int32_t width, int32_t height)
+{
+    if (levels <= 0)
+        return 0;
+    const uint64_t cell = uint64_t(uint16_t(width)) * uint64_t(uint16_t(height)) / 8u;
+    return uint64_t(levels) * (cell + 16u);
+}
+
+uint32_t Rasterizer::attachDisplayList(IDisplayList* displayList)
+{
+    if (!displayList)
+        return 2;
+    m_displayList = displayList;
+    displayList->setBoundsComputer(&m_boundsComputer);
+    return 0;
+}
+
+const MemoryBlock& Rasterizer::frameBuffer(int32_t id) const
+{
+    static const MemoryBlock none {};
+    return id >= 0 && id < kBufferCount ? m_buffers[id] : none;
+}
+
+uint8_t* Rasterizer::takeBuffer(int32_t id, uint64_t preferred, uint64_t minimum, uint64_t* granted)
+{
+    if (granted)
+        *granted = 0;
+    if (id < 0 || id >= kBufferCount || !m_allocate)
+        return nullptr;
+    MemoryBlock& block = m_buffers[id];
+    if (block.size != 0 || block.memory) {
+        // A buffer asked for twice in one frame: the first goes back first.
+        if (m_release)
+            m_release(m_userData, id, block);
+        block = MemoryBlock {};
+    }
+    MemoryBlock grant {};
+    m_allocate(m_userData, id, MemoryRequest { preferred, minimum }, grant);
+    block = grant;
+    if (!grant.memory && grant.size != 0)
+        block.size = 0;
+    if (!block.memory || block.size < minimum)
+        return nullptr;
+    if (granted)
+        *granted = block.size;
+    return static_cast<uint8_t*>(block.memory);
+}
+
+FrameColour::BlockGrant Rasterizer::takeColourBlock(void* self, int32_t id, size_t preferred, size_t minimum)
+{
+    uint64_t granted = 0;
+    uint8_t* memory = static_cast<Rasterizer*>(self)->takeBuffer(id, preferred, minimum, &granted);
+    return FrameColour::BlockGrant { memory, memory ? size_t(granted) : 0 };
+}
+
+void Rasterizer::releaseFrameBuffers()
+{
+    for (int32_t id : kFrameBufferIds) {
+        MemoryBlock& block = m_buffers[id];
+        if (block.size == 0 && !block.memory)
+            continue;
+        if (m_release)
+            m_release(m_userData, id, block);
+        block = MemoryBlock {};
+    }
+    for (int p = 0; p < 3; ++p)
+        m_blackMasks[p] = nullptr, m_maskStore[p] = Bitmap1b {};
+    for (uint16_t*& table : m_inkTables)
+        table = nullptr;
+    m_state = nullptr;
+    m_count = 0;
+    m_nodeCount = 0;
+    m_colour.clear();
+    m_spanMask = SpanMask {};
+    m_frameReady = false;
+}
+
+uint32_t Rasterizer::allocateInkTables()
+{
+    auto* start = reinterpret_cast<uint16_t*>(takeBuffer(kInkTablesBuffer, kInkTablesBytes, kInkTablesBytes));
+    if (!start)
+        return 2;
+    for (int t = 0; t < 4; ++t)
+        m_inkTables[t] = start + 256 * t;
+    return 0;
+}
+
+uint32_t Rasterizer::allocateBlackMask(int plane, const HalftoneCell& cell)
+{
+    if (plane < 0 || plane > 2)
+        return 2;
+    const uint64_t bytes = blackMaskBytes(cell);
+    return takeBuffer(kBlackMask0Buffer + plane, bytes, bytes) ? 0u : 2u;
+}
+
+uint32_t Rasterizer::fillBlackMask(int plane, const HalftoneCell& cell, uint8_t percentage)
+{
+    if (plane < 0 || plane > 2)
+        return 2;
+    const MemoryBlock& block = m_buffers[kBlackMask0Buffer + plane];
+    if (!block.memory
+        || !buildBlackMask(
+            cell, percentage, static_cast<uint8_t*>(block.memory), size_t(block.size), m_maskStore[plane]))
+        return 2;
+    m_blackMasks[plane] = &m_maskStore[plane];
+    return 0;
+}
+
+uint32_t Rasterizer::buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage)
+{
+    for (int p = 0; p < 3; ++p)
+        m_blackMasks[p] = nullptr;
+    if (percentage >= 100 || !cells[0])
+        return 0;
+    for (int p = 0; p < 3; ++p) {
+        const HalftoneCell* cell = cells[p] ? cells[p] : cells[0];
+        // A plane of the primary cell's mask shares it.
+        if (p > 0 && cell == cells[0]) {
+            m_blackMasks[p] = m_blackMasks[0];
+            continue;
+        }
+        if (allocateBlackMask(p, *cell) != 0 || fillBlackMask(p, *cell, percentage) != 0)
+            return 2;
+    }
+    return 0;
+}
+
+uint32_t Rasterizer::computeInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
+    uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4])
+{
+    std::fill_n(levels, 4, uint8_t(255));
+    PtrOf<QZ_I_ColorConverter> inks;
+    if (!converter || queryAs(*converter, QZ_I_ColorConverter::iid(), inks) != 1 || !inks)
+        return 0x400;
+    if (!tables || !tables[0] || !tables[1] || !tables[2] || !tables[3])
+        return 2;
+    const FrameCells f = frameCells(&set, colourMode, false);
+    const HalftoneCell* k = f.cells[0];
+    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0)
+        return 0;
+    inks->computeInkTables(f.cells[1]->counts, tables[0], f.cells[2]->counts, tables[1], f.cells[3]->counts, tables[2],
+        k->counts, tables[3], k->width, k->height);
+    inks->setInkTables(tables, 4, 256);
+    inks->setPixelTranslation(translation, translation ? translation[256] : uint8_t(100));
+    const uint8_t* l = inks->inkLevels();
+    levels[0] = l[3], levels[1] = l[0], levels[2] = l[1], levels[3] = l[2];
+    return 0;
+}
+
+bool Rasterizer::startElements(void* memory, size_t bytes, int32_t count, int32_t reserve)
+{
+    m_state = nullptr;
+    m_arena.attach(memory, bytes);
+    m_elements = nullptr;
+    m_count = std::max(count, 0);
+    auto* state = static_cast<ElementState*>(m_arena.allocate(sizeof(ElementState) * size_t(std::max(m_count, 1))));
+    if (!state)
+        return false;
+    const int64_t minimum = 2 * int64_t(std::max(reserve, 1)) + 1;
+    const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
+    if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
+        return false;
+    m_nodeCount = int32_t(std::min<int64_t>(nodes, INT32_MAX));
+    for (int32_t i = 0; i < m_count; ++i)
+        new (state + i) ElementState {};
+    m_state = state;
+    return true;
+}
+
+uint32_t Rasterizer::beginFrame(FrameStatus& status, const HalftoneSet* halftoneSet,
+    const PixelTranslationTable* pixelTranslation, const int32_t* rasterDescription, AllocateBlock allocate,
+    ReleaseBlock release, void* userData, int32_t firstLine, int32_t lineCount, int32_t lineWidth, int32_t inkMode,
+    int32_t scaleMode, int32_t halftoneMethod, int32_t profileMode, int32_t profileCount,
+    const qz::imaging::ProfileEntry* const* profiles, uint8_t convertMonochrome)
+{
+    // The previous frame's buffers go back to the owner that lent them.
+    releaseFrameBuffers();
+    m_allocate = allocate, m_release = release, m_userData = userData;
+    status.flags = 0;
+    status.firstLine = firstLine;
+    status.lineWidth = lineWidth;
+    m_convertMonochrome = convertMonochrome;
+    m_lineCount = lineCount;
+    m_halftoneMethod = halftoneMethod;
+    const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
+    if (!m_displayList || !allocate || !release || lineWidth < 0 || lineCount < 1 || outputType < 0 || outputType > 4)
+        return 2;
+    qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, false, m_cmmSettings);
+    uint32_t result
+        = setupFrame(halftoneSet, pixelTranslation, rasterDescription, lineWidth, inkMode, scaleMode, status);
+    // Profile mode 2 draws with the kind-1 entry once the frame is set up with the kind-2 one.
+    if (profileMode == 2)
+        qz::imaging::selectProfile(profileMode, profiles, profileAt, profiles ? profileCount : 0, true, m_cmmSettings);
+    m_frameReady = result == 0;
+    return result;
+}
+
+uint32_t Rasterizer::setupFrame(const HalftoneSet* halftoneSet, const PixelTranslationTable* pixelTranslation,
+    const int32_t* rasterDescription, int32_t lineWidth, int32_t inkMode, int32_t scaleMode, FrameStatus& status)
+{
+    const int32_t outputType = halftoneSet ? halftoneSet->outputType : 0;
+    const bool continuous = outputType == 3 || outputType == 4;
+    releaseFrameBuffers();
+    m_displayList->setRasterScalingMode(scaleMode);
+    // Round pens: the pen table stretched for the list's pen aspect (operation 75).
+    DlOption penAspect;
+    setPenAspect(m_displayList->lastOption(75, penAspect) ? penAspect.values[0] : 1.0f);
+    m_patternMode = m_displayList->patternMode();
+    m_aspect = m_displayList->aspectRatio() > 0 ? m_displayList->aspectRatio() : 1.0f;
+    m_clip = ClipRect { 0, 0, INT32_MAX - 1, lineWidth - 1 };
+    const uint8_t* translation = pixelTranslation ? pixelTranslation->table : nullptr;
+    std::fill_n(m_inkLevels, 4, uint8_t(255));
+    if (!continuous) {
+        if (uint32_t r = allocateInkTables())
+            return r;
+        if (uint32_t r = computeInkTables(
+                m_colourConverter.raw(), *halftoneSet, outputType, m_inkTables, translation, m_inkLevels))
+            return r;
+    }
+    const int32_t maxElements = m_displayList->vectorPathCount();
+    m_outputType = outputType;
+    m_colourOutput = outputType != 0 ? 1 : 0;
+    ColourSetup colour { halftoneSet, outputType, pixelTranslation ? pixelTranslation->percentage : uint8_t(100) };
+    colour.mapRgb = m_mapRgb, colour.mapContext = m_mapContext;
+    colour.inkLevels = m_inkLevels;
+    colour.inkMode = inkMode;
+    colour.pixelTranslation = translation;
+    colour.convertMonochrome = m_convertMonochrome;
+    colour.colourConverter = m_colourConverter;
+    void* errorLines = nullptr;
+    if (!continuous) {
+        // Error lines for ink reduction of four-plane frames in ink mode 2.
+        if (outputType == 2 && inkMode == 2
+            && !(errorLines = takeBuffer(kErrorLinesBuffer, kErrorLinesBytes, kErrorLinesBytes)))
+            return 2;
+        if (m_colour.setupLevels(takeColourBlock, this, colour) != 0)
+            return 2;
+        // Four planes draw colour into three and make black per band.
+        if (outputType == 2) {
+            const HalftoneCell* cells[3] {};
+            FrameColour::planeCellsOf(colour, cells);
+            const uint8_t percentage = std::min<uint8_t>(colour.percentage, 100);
+            if (uint32_t r = buildBlackMasks(cells, percentage))
+                return r;
+            m_colour.setMasks(m_blackMasks);
+        }
+        if (m_rasterProcessor.configure(halftoneSet, translation, inkMode, m_convertMonochrome, m_colourConverter) == 2)
+            return 2;
+    } else {
+        m_colour.setupLevels(nullptr, nullptr, colour);
+    }
+    m_colourResult = 0;
+    // Element state and edge nodes: at least 2 x 64 + 1 nodes, as many more as the caller's
+    // raster description asks for (as far as the grant goes).
+    constexpr int32_t kReserve = 64;
+    const int64_t wanted = rasterDescription ? std::max<int64_t>(rasterDescription[3], 0) : 0;
+    const uint64_t minimum = elementBytes<ElementState, EdgeNode>(maxElements, 2 * kReserve + 1);
+    const uint64_t preferred
+        = elementBytes<ElementState, EdgeNode>(maxElements, std::max<int64_t>(2 * kReserve + 1, wanted));
+    if (maxElements > 0) {
+        uint64_t granted = 0;
+        uint8_t* nodes = takeBuffer(kElementNodesBuffer, preferred, minimum, &granted);
+        if (!nodes || !startElements(nodes, size_t(granted), maxElements, kReserve))
+            return 2;
+    } else {
+        takeBuffer(kElementNodesBuffer, 0, 0);
+        m_state = nullptr, m_count = 0;
+    }
+    if (!continuous) {
+        // Components C, M, Y, K from ink levels 1, 2, 3 and 0.
+        const uint8_t levels[4] = { m_inkLevels[1], m_inkLevels[2], m_inkLevels[3], m_inkLevels[0] };
+        m_spanMask.setup(4, levels, inkMode, errorLines, errorLines ? uint32_t(kErrorLinesBytes) : 0);
+    }
+    status.frameComplete = 0;
+    return 0;
+}
+
+uint32_t Rasterizer::rasterizeBand(
+    uint8_t* plane0, uint8_t* plane1, uint8_t* plane2, uint8_t* plane3, FrameStatus& status)
+{
+    if (!m_frameReady)
+        return 2;
+    const int32_t lines = m_bandSource ? m_bandSource->bandLines(status) : m_lineCount;
+    if (lines < 1 || status.lineWidth < 0 || status.bytesPerLine < 0)
+        return 2;
+    if (!m_bandTarget)
+        m_bandTarget = std::make_unique<StripTarget>();
+    StripTarget::Geometry g;
+    g.colourMode = m_outputType;
+    g.width = status.lineWidth;
+    g.lineBytes = status.bytesPerLine;
+    g.firstRow = status.firstLine;
+    g.rows = lines;
+    uint8_t* const planes[4] = { plane0, plane1, plane2, plane3 };
+    for (int p = 0; p < 4; ++p)
+        g.planes[p] = planes[p];
+    if (!m_bandTarget->attach(g))
+        return 2;
+    m_band = BandRecord {};
+    m_band.lines = lines;
+    m_band.lineWidth = status.lineWidth;
+    m_band.stride = status.bytesPerLine;
+    m_band.firstRow = status.firstLine;
+    m_band.lastRow = int32_t(int64_t(status.firstLine) + lines - 1);
+    m_band.firstColumn = 0;
+    m_band.lastColumn = status.lineWidth - 1;
+    for (int p = 0; p < 4; ++p)
+        m_band.planes[p] = planes[p];
+    uint32_t result = m_bandSource ? m_bandSource->drawBand(*this, *m_bandTarget) : 0;
+    if (result & 2)
+        status.flags |= kAreaElementFailed;
+    finishStrip(*m_bandTarget);
+    m_maskLineCounter += uint32_t(lines);
+    const uint32_t word = m_bandSource ? m_bandSource->bandDone(status) : kBandComplete;
+    if (word & (kFrameEnded | kFrameEndedAbort)) {
+        status.frameComplete = 1;
+        releaseFrameBuffers();
+        return word;
+    }
+    if (word & kBandComplete)
+        return result & 2;
+    return 2;
 }
 
 bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elements, int32_t count,

@@ -1,14 +1,18 @@
 #pragma once
 // Renders a frame's vector elements strip by strip. Everything it needs for the frame (edge
-// nodes, per-element state) comes from the memory the caller lends at `prepare`; a polygon
-// taller than a strip keeps its edges for the following strips, so any strip height gives the
-// same page as long as strips follow each other.
+// nodes, per-element state, level bitmaps, masks, ink tables) comes from the memory the caller
+// lends: through the memory callbacks of `beginFrame`, buffer by buffer, or in one piece at
+// `prepare`; a polygon taller than a strip keeps its edges for the following strips, so any
+// strip height gives the same page as long as strips follow each other.
 #include "rasterizer/EdgeFill.h"
 #include "rasterizer/FrameArena.h"
 #include "rasterizer/FrameColour.h"
+#include "rasterizer/IRasterizer.h"
 #include "rasterizer/RasterOps.h"
 #include "rasterizer/SegmentClip.h"
 #include "rasterizer/SpanMask.h"
+#include "imaging/FrameProfiles.h"
+#include "imaging/RasterBoundingBoxComputer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +47,115 @@ struct RasterElement {
     const ElementFill* fill { nullptr };
 };
 
-class Rasterizer {
+class Rasterizer;
+
+// The elements of a band as rasterizeBand draws them: their owner visits those of the band's
+// lines and hands each to the rasterizer (renderElement, with its ink), with whatever it draws
+// between them.
+class BandSource {
 public:
+    virtual ~BandSource() = default;
+    // Lines of the band about to be drawn, from the status record's first line.
+    virtual int32_t bandLines(const FrameStatus& status) = 0;
+    // Draws the band's elements into `target`: 0, or kFrameMemoryRefused when an area element
+    // (an outline) was left out.
+    virtual uint32_t drawBand(Rasterizer& rasterizer, StripTarget& target) = 0;
+    // After the band: kBandComplete, or kFrameEnded / kFrameEndedAbort when the frame ended.
+    virtual uint32_t bandDone(FrameStatus& status) = 0;
+};
+
+class Rasterizer final : public IRasterizer {
+public:
+    Rasterizer();
+    ~Rasterizer() override;
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
+    uint32_t beginFrame(FrameStatus& status, const HalftoneSet* halftoneSet,
+        const PixelTranslationTable* pixelTranslation, const int32_t* rasterDescription, AllocateBlock allocate,
+        ReleaseBlock release, void* userData, int32_t firstLine, int32_t lineCount, int32_t lineWidth, int32_t inkMode,
+        int32_t scaleMode, int32_t halftoneMethod, int32_t profileMode, int32_t profileCount,
+        const qz::imaging::ProfileEntry* const* profiles, uint8_t convertMonochrome) override;
+    uint32_t rasterizeBand(
+        uint8_t* plane0, uint8_t* plane1, uint8_t* plane2, uint8_t* plane3, FrameStatus& status) override;
+    uint64_t elementListBytes(int32_t count) override;
+    uint64_t levelBitmapBytes(int32_t levels, int32_t width, int32_t height) override;
+    uint32_t attachDisplayList(IDisplayList* displayList) override;
+
+    // The frame's set-up from the buffers of the memory callbacks (the previous frame's
+    // released first): ink tables, error lines, level bitmaps, black-removal masks, the raster
+    // processor, element nodes and the ink-reduction masker. 0, kFrameMemoryRefused or
+    // kColourManagementRefused.
+    uint32_t setupFrame(const HalftoneSet* halftoneSet, const PixelTranslationTable* pixelTranslation,
+        const int32_t* rasterDescription, int32_t lineWidth, int32_t inkMode, int32_t scaleMode, FrameStatus& status);
+    // Hands every buffer held back through the release callback (ids 0, 1, 9, 10, 11, 12 to 15,
+    // 16, 17, 18, 19, 20, each only when held), zeroes the blocks and drops the masks.
+    void releaseFrameBuffers();
+    // Buffer 17 (2,048 bytes preferred and minimum) and the four 256-entry tables in it: 0, or
+    // kFrameMemoryRefused when less is granted.
+    uint32_t allocateInkTables();
+    // Buffer 18 + plane for the mask of `cell`: 0, or kFrameMemoryRefused.
+    uint32_t allocateBlackMask(int plane, const HalftoneCell& cell);
+    // The mask of `plane` from the first trunc(width x height x (100 - percentage) / 100)
+    // positions of `cell`: 0, or kFrameMemoryRefused when its buffer is too small.
+    uint32_t fillBlackMask(int plane, const HalftoneCell& cell, uint8_t percentage);
+    // The masks of a four-plane frame whose black is made per band (none when `percentage` is 100):
+    // planes sharing a cell share a mask. 0, or kFrameMemoryRefused.
+    uint32_t buildBlackMasks(const HalftoneCell* const (&cells)[3], uint8_t percentage);
+    // The frame's ink tables on `converter` (colour mode 0-2): planes C, M, Y and K (or grey),
+    // each from the cell the frame halftones it with, sized by the frame's primary cell; then the
+    // four tables and the pixel translation table (257 bytes, or null) are handed over. `levels`
+    // gets the converter's ink levels in the order K (or grey), C, M, Y (255 each when it fails).
+    // 0; 0x400 when `converter` has no ink interface; 2 without tables.
+    static uint32_t computeInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
+        uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4]);
+
+    // What rasterizeBand draws with: the frame's elements and what lies between them (null:
+    // the band draws nothing of its own).
+    void setBandSource(BandSource* source) { m_bandSource = source; }
+    // RGB fill colours of the colour outputs are mapped through this hook first (the caller's
+    // colour profiles); null leaves them as given. Kept for the following frames.
+    void setColourMapping(void (*mapRgb)(void*, uint8_t[3]), void* context)
+    {
+        m_mapRgb = mapRgb, m_mapContext = context;
+    }
+    // The colour converter made with the rasterizer: its ink tables are the frame's.
+    const PtrOf<CBA_IBase>& colourConverter() const { return m_colourConverter; }
+    const MemoryBlock& frameBuffer(int32_t id) const;
+    // The frame's buffers by role (zero blocks when not held): the element nodes (id 0), the level
+    // bitmaps of planes 0 to 3 (ids 1, 9, 10, 11; planes of one cell share plane 0's), the pattern
+    // planes (12 to 15), the black-removal masks of planes 0 to 2 (18 to 20), the ink-reduction
+    // error lines (16) and the ink tables (17).
+    const MemoryBlock& elementNodes() const { return m_buffers[kElementNodesBuffer]; }
+    const MemoryBlock& levelBlocks(int plane) const
+    {
+        return frameBuffer(plane == 0 ? kLevelBitmaps0Buffer : plane >= 1 && plane <= 3 ? 8 + plane : -1);
+    }
+    const MemoryBlock& patternPlaneBlocks(int k) const { return frameBuffer(k >= 0 && k < 4 ? 12 + k : -1); }
+    const MemoryBlock& maskBlocks(int plane) const { return frameBuffer(plane >= 0 && plane < 3 ? 18 + plane : -1); }
+    const MemoryBlock& errorBlock() const { return m_buffers[kErrorLinesBuffer]; }
+    const MemoryBlock& inkTableBlock() const { return m_buffers[kInkTablesBuffer]; }
+    // The second, third and fourth ink table inside inkTableBlock (the first is its start).
+    const uint16_t* inkTableStarts(int k) const { return k >= 0 && k < 3 ? m_inkTables[k + 1] : nullptr; }
+    // The edge nodes made from the element nodes' buffer.
+    int32_t nodeCount() const { return m_nodeCount; }
+    // The level bitmaps of one-bit plane 0 (C or grey), 1 (M) or 2 (Y); null when not set up.
+    const LevelBitmap* levelTables(int plane) const { return m_colour.planeLevels(plane); }
+    uint32_t maskLineCounter() const { return m_maskLineCounter; }
+    // The band rasterizeBand draws (the last one after it).
+    const BandRecord& band() const { return m_band; }
+    // The converter's ink levels of the frame in the order K (or grey), C, M, Y.
+    uint8_t inkLevel(int ink) const { return ink >= 0 && ink < 4 ? m_inkLevels[ink] : uint8_t(255); }
+    const Bitmap1b* blackMasks(int plane) const { return plane >= 0 && plane < 3 ? m_blackMasks[plane] : nullptr; }
+    int32_t patternMode() const { return m_patternMode; }
+    // 1 when the frame's output type is not 0 (grey one-bit), else 0.
+    int32_t colourOutput() const { return m_colourOutput; }
+    // The bounds computer registered with the attached display list (the frame's raster processor
+    // in it).
+    RasterBoundingBoxComputer& boundsComputer() { return m_boundsComputer; }
+    const qz::imaging::CmmSettings& cmmSettings() const { return m_cmmSettings; }
+    IDisplayList* displayList() const { return m_displayList; }
+
     // Memory needed for `elements` elements and an edge reserve of `reserve`.
     static size_t memoryNeed(int32_t elements, int32_t reserve);
 
@@ -104,10 +215,18 @@ private:
     // the pool has too few nodes.
     bool startPolygon(ElementState& s, const RasterElement& e, int64_t first, int32_t width);
 
+    // A buffer through the allocate callback: null unless at least `minimum` bytes are granted
+    // (a grant below it stays held until the frame's buffers go back).
+    uint8_t* takeBuffer(int32_t id, uint64_t preferred, uint64_t minimum, uint64_t* granted = nullptr);
+    static FrameColour::BlockGrant takeColourBlock(void* self, int32_t id, size_t preferred, size_t minimum);
+    // The element state and edge pool of a frame of `count` elements in `memory`.
+    bool startElements(void* memory, size_t bytes, int32_t count, int32_t reserve);
+
     FrameArena m_arena;
     EdgePool m_pool;
     const RasterElement* m_elements { nullptr };
     int32_t m_count { 0 };
+    int32_t m_nodeCount { 0 };
     ElementState* m_state { nullptr };
     ClipRect m_clip;
     float m_aspect { 1.0f };
@@ -117,6 +236,34 @@ private:
     int m_colourResult { 0 };
     SpanMask m_spanMask;
     RasterProcessor m_rasterProcessor;
+
+    // The frame set up by beginFrame.
+    static constexpr int kBufferCount = 21;
+    MemoryBlock m_buffers[kBufferCount] {};
+    AllocateBlock m_allocate { nullptr };
+    ReleaseBlock m_release { nullptr };
+    void* m_userData { nullptr };
+    IDisplayList* m_displayList { nullptr };
+    BandSource* m_bandSource { nullptr };
+    std::unique_ptr<StripTarget> m_bandTarget;
+    bool m_frameReady { false };
+    int32_t m_outputType { 0 };
+    int32_t m_colourOutput { 0 };
+    int32_t m_halftoneMethod { 2 };
+    int32_t m_patternMode { 0 };
+    int32_t m_lineCount { 0 };
+    uint8_t m_convertMonochrome { 0 };
+    uint32_t m_maskLineCounter { 0 };
+    BandRecord m_band;
+    Bitmap1b m_maskStore[3] {};
+    const Bitmap1b* m_blackMasks[3] {};
+    uint16_t* m_inkTables[4] {};
+    uint8_t m_inkLevels[4] { 255, 255, 255, 255 };
+    void (*m_mapRgb)(void*, uint8_t[3]) { nullptr };
+    void* m_mapContext { nullptr };
+    PtrOf<CBA_IBase> m_colourConverter;
+    qz::imaging::CmmSettings m_cmmSettings;
+    RasterBoundingBoxComputer m_boundsComputer;
 };
 
 // The rasterizer of a name: "QuorbRasterizer" (exactly) gives one, any other name none.

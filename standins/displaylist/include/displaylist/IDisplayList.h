@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+class IRasterBoundingBoxComputer;
+
 struct DlBox {
     int32_t x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
 };
@@ -317,6 +319,21 @@ public:
     // Union of the element boxes after the transformations, cut to the clip; x1 < x0 when empty.
     virtual DlBox boundingBox() = 0;
     virtual int32_t elementCount() = 0;
+    // The rasterizer's frame set-up. Operation 154: the rasterizer's bounds computer, which
+    // works out the device boxes of scaled rasters and images (null: none; not owned). Operation
+    // 161: the scaling mode the rasterizer sets the frame up with. This list works out its boxes
+    // and keeps its scaling method itself (the link's, which its image bands carry), so it takes
+    // neither; a list that sorts rasters by their device boxes keeps them.
+    virtual void setBoundsComputer(IRasterBoundingBoxComputer* /*computer*/) { }
+    virtual void setRasterScalingMode(int32_t /*mode*/) { }
+    // Operation 74: the frame's pattern mode, the first word the front-ends last forwarded under
+    // that number (0 when never given).
+    virtual int32_t patternMode()
+    {
+        DlOption mode;
+        return lastOption(74, mode) ? int32_t(mode.words[0]) : 0;
+    }
+
     // Readback: lines [firstLine, firstLine + lines) of the frame, line = x, pixel = y after the
     // transformations. 1-bit planes (ink sets the bit, bit 7 first) or 8-bit grey (ink 255 - value).
     virtual int renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,

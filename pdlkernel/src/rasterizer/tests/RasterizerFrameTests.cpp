@@ -1,0 +1,659 @@
+// The rasterizer through its interface: the two size operations, attaching a display list, a
+// frame's buffers through the memory callbacks (refusals, hand-backs, the status record) and bands
+// drawn by rasterizeBand against the same elements drawn strip by strip from one piece of memory.
+#include "rasterizer/IRasterizer.h"
+#include "rasterizer/Rasterizer.h"
+#include "rasterizer/StripTarget.h"
+
+#include "displaylist/DisplayListFactory.h"
+#include "kernel/QzPdlMemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qz::raster;
+
+namespace {
+
+// A memory owner that counts: each grant the next part of its memory (the preferred size, or
+// `shortBy` bytes less for id `shortId`), each block it holds out until it comes back.
+struct Lender {
+    std::vector<uint64_t> memory = std::vector<uint64_t>(1 << 19);
+    size_t used { 0 };
+    int32_t shortId { -1 };
+    uint64_t shortBy { 0 };
+    struct Call {
+        int32_t id;
+        MemoryRequest request;
+    };
+    std::vector<Call> calls;
+    std::map<void*, int32_t> held; // block -> id
+    int releases { 0 };
+    int foreign { 0 }; // releases of blocks it did not lend
+
+    static int allocate(void* self, int32_t id, const MemoryRequest& request, MemoryBlock& block)
+    {
+        auto& l = *static_cast<Lender*>(self);
+        l.calls.push_back({ id, request });
+        const size_t capacity = l.memory.size() * 8;
+        uint64_t grant = std::min<uint64_t>(request.preferred, capacity - l.used);
+        if (id == l.shortId)
+            grant = grant > l.shortBy ? grant - l.shortBy : 0;
+        grant = grant / 8 * 8;
+        block = MemoryBlock {};
+        if (grant == 0)
+            return 0;
+        block.size = grant;
+        block.memory = reinterpret_cast<uint8_t*>(l.memory.data()) + l.used;
+        l.used += size_t(grant);
+        l.held[block.memory] = id;
+        return 1;
+    }
+    static void release(void* self, int32_t id, MemoryBlock& block)
+    {
+        auto& l = *static_cast<Lender*>(self);
+        ++l.releases;
+        auto it = l.held.find(block.memory);
+        if (it == l.held.end() || it->second != id)
+            ++l.foreign;
+        else
+            l.held.erase(it);
+        block = MemoryBlock {};
+    }
+    // The next frame starts the memory over (blocks still held would overlap).
+    void restart()
+    {
+        EXPECT_TRUE(held.empty());
+        used = 0;
+        calls.clear();
+    }
+    const Call* request(int32_t id) const
+    {
+        for (const Call& c : calls)
+            if (c.id == id)
+                return &c;
+        return nullptr;
+    }
+};
+
+struct List {
+    std::unique_ptr<QzPdlMemoryManager> core { QzPdlMemoryManager::create(4000000, 100000, false) };
+    PtrOf<IMemoryManager> mm;
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list { nullptr, &DisplayListFactory::release };
+    explicit List(int elements)
+    {
+        EXPECT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+        list.reset(DisplayListFactory::create(mm, 32768, 100000, ""));
+        EXPECT_NE(list, nullptr);
+        for (int k = 0; k < elements; ++k) {
+            DlPath path {};
+            path.count = 2;
+            path.kinds[0] = 1, path.kinds[1] = 0;
+            path.points[0][0] = float(k), path.points[0][1] = 0;
+            path.points[1][0] = float(k), path.points[1][1] = 10;
+            EXPECT_EQ(list->addVectorPath(path, 0), 0u);
+        }
+    }
+};
+
+// Elements of a test frame, drawn by the band source into whatever band rasterizeBand gives.
+struct Scene {
+    std::vector<int32_t> points;
+    std::vector<int32_t> counts;
+    std::vector<ElementFill> fills;
+    std::vector<RasterElement> elements;
+};
+
+// A wide polyline, a polygon taller than a band and a thin line, each in a colour of its own.
+Scene sceneOf()
+{
+    Scene s;
+    s.points = { 5, 3, 60, 90, 20, 120, /**/ 10, 40, 70, 200, 90, 20, /**/ 0, 0, 95, 250 };
+    s.counts = { 3, 3, 2 };
+    const uint8_t colours[3][3] = { { 200, 30, 30 }, { 40, 160, 90 }, { 0, 0, 0 } };
+    s.fills.resize(3);
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(s.fills[size_t(k)].record + 4, colours[k], 3);
+    for (int k = 0; k < 3; ++k) {
+        RasterElement e;
+        e.kind = k == 1 ? RasterElement::kPolygon : RasterElement::kPolyline;
+        e.points = s.points.data() + 6 * k;
+        e.counts = s.counts.data() + k;
+        e.contours = 1;
+        e.pen = k == 0 ? 0x00070007u : 0x00010001u;
+        e.cap = 4;
+        e.join = 1;
+        s.elements.push_back(e);
+    }
+    for (size_t k = 0; k < s.elements.size(); ++k)
+        s.elements[k].fill = &s.fills[k];
+    return s;
+}
+
+struct TestBand final : BandSource {
+    const Scene* scene { nullptr };
+    int32_t lines { 0 };
+    uint32_t end { kBandComplete };
+    int drawn { 0 };
+    int32_t bandLines(const FrameStatus&) override { return lines; }
+    BandRecord seen;
+    uint32_t drawBand(Rasterizer& r, StripTarget& target) override
+    {
+        ++drawn;
+        seen = r.band();
+        int result = 0;
+        for (size_t i = 0; scene && i < scene->elements.size(); ++i)
+            result |= r.renderElement(int32_t(i), scene->elements[i], target);
+        return uint32_t(result);
+    }
+    uint32_t bandDone(FrameStatus&) override { return end; }
+};
+
+// The bytes of one plane line and the planes of an output type.
+int32_t lineBytesOf(int32_t type, int32_t width)
+{
+    return type == 3 ? (width + 3) / 4 * 4 : type == 4 ? (3 * width + 3) / 4 * 4 : width / 8;
+}
+int planesOf(int32_t type) { return type == 1 ? 3 : type == 2 ? 4 : 1; }
+
+HalftoneSet setOf(int32_t type)
+{
+    HalftoneSet set {};
+    set.sharedCells = 1;
+    set.outputType = type; // no cells: the built-in one
+    return set;
+}
+
+PixelTranslationTable translationOf(uint8_t percentage)
+{
+    PixelTranslationTable t {};
+    for (int i = 0; i < 256; ++i)
+        t.table[i] = uint8_t(i);
+    t.percentage = percentage;
+    return t;
+}
+
+struct Begin {
+    int32_t type { 0 };
+    int32_t inkMode { 1 };
+    uint8_t percentage { 100 };
+    int32_t firstLine { 0 };
+    int32_t lines { 32 };
+    int32_t width { 256 };
+};
+
+uint32_t begin(Rasterizer& r, FrameStatus& status, Lender& lender, const Begin& b)
+{
+    const HalftoneSet set = setOf(b.type);
+    const PixelTranslationTable translation = translationOf(b.percentage);
+    const int32_t description[4] { 0, 0, 0, 1001 };
+    const uint32_t result = r.beginFrame(status, &set, &translation, description, &Lender::allocate, &Lender::release,
+        &lender, b.firstLine, b.lines, b.width, b.inkMode, 1, 2, 0, 0, nullptr, 0);
+    status.bytesPerLine = lineBytesOf(b.type, b.width);
+    return result;
+}
+
+} // namespace
+
+TEST(RasterizerInterface, SizeOperationsAtTheirEdges)
+{
+    const std::unique_ptr<Rasterizer> made = createRasterizer("QuorbRasterizer");
+    ASSERT_NE(made, nullptr);
+    IRasterizer& r = *made;
+    struct Nodes {
+        int32_t count;
+        uint64_t bytes;
+    };
+    for (const Nodes& c : { Nodes { 0, 0 }, Nodes { 1, 48 }, Nodes { 3, 144 }, Nodes { -7, 0 },
+             Nodes { INT32_MAX, uint64_t(INT32_MAX) * 48 } })
+        EXPECT_EQ(r.elementListBytes(c.count), c.bytes) << c.count;
+    struct Levels {
+        int32_t levels, width, height;
+        uint64_t bytes;
+    };
+    const Levels levels[] = {
+        { 256, 32, 32, 36864 }, // 256 x 144
+        { 2, 32, 32, 288 }, { 0, 32, 32, 0 }, { -1, 32, 32, 0 },
+        { 1, 7, 3, 18 }, // 21 pixels: 2 bytes after truncation, and the header
+        { 1, 65536 + 32, 32, 144 }, // the width as 16 bits: 32
+        { 1, 32, 65536 * 3 + 8, 48 }, // the height as 16 bits: 8
+        { 4, 70000, 1, 4 * (4464 / 8 + 16) }, // 70000 & 0xFFFF = 4464
+        { 3, 65535, 65535, 3 * (uint64_t(65535) * 65535 / 8 + 16) }, // no overflow of the product
+    };
+    for (const Levels& c : levels)
+        EXPECT_EQ(r.levelBitmapBytes(c.levels, c.width, c.height), c.bytes)
+            << c.levels << " " << c.width << " " << c.height;
+    // A rasterizer with a frame set up answers the same: neither reads a member.
+    List list(3);
+    Rasterizer ready;
+    ASSERT_EQ(ready.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(ready, status, lender, Begin {}), 0u);
+    for (const Levels& c : levels)
+        EXPECT_EQ(ready.levelBitmapBytes(c.levels, c.width, c.height), c.bytes);
+    EXPECT_EQ(ready.elementListBytes(3), 144u);
+}
+
+TEST(RasterizerInterface, ANullDisplayListChangesNothing)
+{
+    List list(2);
+    Rasterizer r;
+    Lender lender;
+    FrameStatus status;
+    EXPECT_EQ(r.attachDisplayList(nullptr), 2u);
+    EXPECT_EQ(r.displayList(), nullptr);
+    // Without a list no frame is set up, and nothing is asked for.
+    EXPECT_EQ(begin(r, status, lender, Begin {}), 2u);
+    EXPECT_TRUE(lender.calls.empty());
+    EXPECT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    EXPECT_EQ(r.attachDisplayList(nullptr), 2u);
+    EXPECT_EQ(r.displayList(), list.list.get());
+    EXPECT_EQ(begin(r, status, lender, Begin {}), 0u);
+}
+
+// A frame reads the display list's pattern mode (operation 74) and pen aspect (75).
+TEST(RasterizerInterface, TheFrameTakesThePatternModeOfTheList)
+{
+    List list(1);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    EXPECT_EQ(r.patternMode(), 0);
+    DlOption mode;
+    mode.words[0] = 2;
+    list.list->setOption(74, mode);
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    EXPECT_EQ(r.patternMode(), 2);
+}
+
+// The buffers a frame asks for, with their preferred and minimum sizes.
+TEST(RasterizerFrame, BuffersAreAskedForByIdWithTheirSizes)
+{
+    List list(5);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    struct Case {
+        const char* name;
+        Begin b;
+        std::vector<int32_t> ids; // in the order asked
+    };
+    const Case cases[] = {
+        { "grey", { 0, 1, 100 }, { 17, 1, 0 } },
+        { "three planes", { 1, 1, 100 }, { 17, 1, 0 } },
+        { "four planes, black removed wholly", { 2, 1, 100 }, { 17, 1, 0 } },
+        { "four planes, masks, error lines", { 2, 2, 40 }, { 17, 16, 1, 18, 0 } },
+        { "8-bit grey", { 3, 1, 100 }, { 0 } },
+        { "RGB", { 4, 2, 40 }, { 0 } },
+    };
+    Lender lender;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lender.restart();
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, c.b), 0u);
+        std::vector<int32_t> ids;
+        for (const Lender::Call& call : lender.calls)
+            ids.push_back(call.id);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(r.colourOutput(), c.b.type != 0 ? 1 : 0);
+        auto expect = [&](int32_t id, uint64_t preferred, uint64_t minimum) {
+            const Lender::Call* call = lender.request(id);
+            ASSERT_NE(call, nullptr) << id;
+            EXPECT_EQ(call->request.preferred, preferred) << id;
+            EXPECT_EQ(call->request.minimum, minimum) << id;
+        };
+        if (c.b.type <= 2) {
+            expect(17, 2048, 2048);
+            expect(1, r.levelBitmapBytes(256, 32, 32), r.levelBitmapBytes(2, 32, 32));
+        }
+        if (lender.request(16))
+            expect(16, 172816, 172816);
+        if (lender.request(18))
+            expect(18, 32 * 32 / 8 + 16, 32 * 32 / 8 + 16);
+        // Element nodes: the state of 5 elements and 2 x 64 + 1 edge nodes at least, the 1,001 the
+        // description asks for preferred.
+        const Lender::Call* nodes = lender.request(0);
+        ASSERT_NE(nodes, nullptr);
+        EXPECT_EQ(nodes->request.minimum, Rasterizer::memoryNeed(5, 64));
+        EXPECT_EQ(nodes->request.preferred, Rasterizer::memoryNeed(5, 500));
+        EXPECT_EQ(r.elementNodes().size, nodes->request.preferred / 8 * 8);
+        EXPECT_GE(r.nodeCount(), 1001);
+        if (c.b.type <= 2) {
+            EXPECT_EQ(r.levelBlocks(0).size, r.levelBitmapBytes(256, 32, 32));
+            EXPECT_EQ(r.inkTableBlock().size, 2048u);
+            ASSERT_NE(r.levelTables(0), nullptr);
+            // One cell for all planes: one table (grey has one plane).
+            EXPECT_EQ(r.levelTables(2), c.b.type == 0 ? nullptr : r.levelTables(0));
+        }
+        EXPECT_EQ(r.errorBlock().size, lender.request(16) ? 172816u : 0u);
+        EXPECT_EQ(r.maskBlocks(0).size, lender.request(18) ? 144u : 0u);
+        r.releaseFrameBuffers();
+    }
+    // A list without elements: no nodes, the request of 0 bytes.
+    List empty(0);
+    ASSERT_EQ(r.attachDisplayList(empty.list.get()), 0u);
+    lender.restart();
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    ASSERT_NE(lender.request(0), nullptr);
+    EXPECT_EQ(lender.request(0)->request.preferred, 0u);
+    EXPECT_EQ(lender.request(0)->request.minimum, 0u);
+    EXPECT_EQ(r.frameBuffer(0).memory, nullptr);
+}
+
+// A grant below its minimum fails the frame: bit 2, no band is drawn, and every block granted
+// (the short one too) goes back at the next set-up.
+TEST(RasterizerFrame, AGrantBelowTheMinimumFailsTheFrame)
+{
+    List list(4);
+    const Scene scene = sceneOf();
+    struct Case {
+        int32_t id;
+        Begin b;
+        uint64_t shortBy;
+    };
+    const Case cases[] = {
+        { 17, { 0 }, 1 },
+        { 1, { 0 }, 36864 - 287 },
+        { 1, { 1 }, 36864 - 287 },
+        { 16, { 2, 2, 100 }, 8 },
+        { 18, { 2, 1, 50 }, 8 },
+        { 0, { 0 }, Rasterizer::memoryNeed(4, 500) - Rasterizer::memoryNeed(4, 64) + 8 },
+        { 0, { 4 }, Rasterizer::memoryNeed(4, 500) - Rasterizer::memoryNeed(4, 64) + 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("id " + std::to_string(c.id) + " type " + std::to_string(c.b.type));
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        lender.shortId = c.id;
+        lender.shortBy = c.shortBy;
+        FrameStatus status;
+        status.frameComplete = 7;
+        EXPECT_EQ(begin(r, status, lender, c.b) & kFrameMemoryRefused, kFrameMemoryRefused);
+        // The frame's completion is not touched by a set-up that failed.
+        EXPECT_EQ(status.frameComplete, 7);
+        ASSERT_NE(lender.request(c.id), nullptr);
+        EXPECT_FALSE(lender.held.empty());
+        std::vector<uint8_t> planes[4];
+        uint8_t* p[4] {};
+        for (int k = 0; k < planesOf(c.b.type); ++k) {
+            planes[k].assign(size_t(status.bytesPerLine) * 32, 0);
+            p[k] = planes[k].data();
+        }
+        TestBand band;
+        band.scene = &scene;
+        band.lines = 32;
+        r.setBandSource(&band);
+        EXPECT_EQ(r.rasterizeBand(p[0], p[1], p[2], p[3], status), kFrameMemoryRefused);
+        EXPECT_EQ(band.drawn, 0);
+        for (int k = 0; k < planesOf(c.b.type); ++k)
+            EXPECT_TRUE(std::all_of(planes[k].begin(), planes[k].end(), [](uint8_t v) { return v == 0; }));
+        // The next frame hands back everything the failed one was granted, then starts over.
+        const size_t granted = lender.held.size();
+        const int before = lender.releases;
+        lender.shortId = -1;
+        lender.used = lender.memory.size() * 4; // the upper half for the next frame
+        lender.calls.clear();
+        std::map<void*, int32_t> failed = lender.held;
+        EXPECT_EQ(begin(r, status, lender, c.b), 0u);
+        EXPECT_EQ(lender.releases - before, int(granted));
+        for (const auto& [block, id] : failed)
+            EXPECT_EQ(lender.held.count(block), 0u) << id;
+        EXPECT_EQ(lender.foreign, 0);
+    }
+}
+
+// Every block goes back once: at the next frame's set-up and at the end of the frame, each block
+// zeroed; a band that only completes keeps them.
+TEST(RasterizerFrame, EveryBlockGoesBackAtTheNextFrameAndAtTheFrameEnd)
+{
+    List list(4);
+    const Scene scene = sceneOf();
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    const Begin b { 2, 2, 30, 0, 32, 256 };
+    ASSERT_EQ(begin(r, status, lender, b), 0u);
+    const size_t first = lender.held.size();
+    ASSERT_EQ(first, 5u); // 17, 16, 1, 18, 0
+    lender.used = lender.memory.size() * 4;
+    ASSERT_EQ(begin(r, status, lender, b), 0u);
+    EXPECT_EQ(lender.releases, int(first));
+    EXPECT_EQ(lender.held.size(), first);
+
+    std::vector<uint8_t> planes[4];
+    for (auto& plane : planes)
+        plane.assign(size_t(status.bytesPerLine) * 32, 0);
+    TestBand band;
+    band.scene = &scene;
+    band.lines = 32;
+    r.setBandSource(&band);
+    struct Ending {
+        uint32_t word;
+        uint32_t result;
+        int32_t complete;
+        bool released;
+    };
+    for (const Ending& e : { Ending { kBandComplete, 0, 0, false }, Ending { kFrameEnded, kFrameEnded, 1, true },
+             Ending { kFrameEndedAbort, kFrameEndedAbort, 1, true }, Ending { 0, 2, 0, false } }) {
+        SCOPED_TRACE(e.word);
+        r.releaseFrameBuffers();
+        lender.restart();
+        ASSERT_EQ(begin(r, status, lender, b), 0u);
+        const int before = lender.releases;
+        band.end = e.word;
+        EXPECT_EQ(
+            r.rasterizeBand(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), status), e.result);
+        EXPECT_EQ(status.frameComplete, e.complete);
+        EXPECT_EQ(lender.held.empty(), e.released);
+        EXPECT_EQ(lender.releases - before, e.released ? 5 : 0);
+        EXPECT_EQ(lender.foreign, 0);
+        for (int32_t id : { 0, 1, 16, 17, 18 })
+            EXPECT_EQ(r.frameBuffer(id).memory == nullptr && r.frameBuffer(id).size == 0, e.released) << id;
+        // After the end no band is drawn until the next set-up.
+        if (e.released)
+            EXPECT_EQ(r.rasterizeBand(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), status),
+                kFrameMemoryRefused);
+    }
+}
+
+// The status record: flags cleared and the band's first line and width set by beginFrame; an area
+// element left out sets flag 2; the mask line counter runs on over bands and frames.
+TEST(RasterizerFrame, TheStatusRecordAndTheMaskLineCounter)
+{
+    List list(1);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    status.flags = 0xFF;
+    status.frameComplete = 1;
+    ASSERT_EQ(begin(r, status, lender, Begin { 0, 1, 100, 40, 16, 128 }), 0u);
+    EXPECT_EQ(status.flags, 0);
+    EXPECT_EQ(status.firstLine, 40);
+    EXPECT_EQ(status.lineWidth, 128);
+    EXPECT_EQ(status.frameComplete, 0);
+    EXPECT_EQ(r.maskLineCounter(), 0u);
+
+    // A polygon of more pieces than the edge pool holds is left out.
+    Scene many;
+    for (int k = 0; k < 3000; ++k)
+        many.points.insert(many.points.end(), { 40 + (k % 2) * 15, k % 128 });
+    many.counts = { 3000 };
+    RasterElement e;
+    e.kind = RasterElement::kPolygon;
+    e.points = many.points.data();
+    e.counts = many.counts.data();
+    e.contours = 1;
+    many.elements.push_back(e);
+    std::vector<uint8_t> plane(size_t(status.bytesPerLine) * 16);
+    TestBand band;
+    band.scene = &many;
+    band.lines = 16;
+    r.setBandSource(&band);
+    EXPECT_EQ(r.rasterizeBand(plane.data(), nullptr, nullptr, nullptr, status), kFrameMemoryRefused);
+    EXPECT_EQ(status.flags & kAreaElementFailed, kAreaElementFailed);
+    EXPECT_EQ(r.maskLineCounter(), 16u);
+    band.scene = nullptr;
+    band.lines = 9;
+    status.firstLine = 56;
+    EXPECT_EQ(r.rasterizeBand(plane.data(), nullptr, nullptr, nullptr, status), 0u);
+    EXPECT_EQ(status.flags & kAreaElementFailed, kAreaElementFailed); // kept until the next frame
+    // The band as the source saw it: from the status record's first line, the source's lines.
+    const BandRecord& b = band.seen;
+    EXPECT_EQ(b.lines, 9);
+    EXPECT_EQ(b.lineWidth, 128);
+    EXPECT_EQ(b.stride, 16);
+    EXPECT_EQ(b.firstRow, 56);
+    EXPECT_EQ(b.lastRow, 64);
+    EXPECT_EQ(b.firstColumn, 0);
+    EXPECT_EQ(b.lastColumn, 127);
+    EXPECT_EQ(b.planes[0], plane.data());
+    EXPECT_EQ(b.planes[1], nullptr);
+    EXPECT_EQ(r.maskLineCounter(), 25u);
+    r.releaseFrameBuffers();
+    lender.restart();
+    ASSERT_EQ(begin(r, status, lender, Begin { 0, 1, 100, 0, 16, 128 }), 0u);
+    EXPECT_EQ(status.flags, 0);
+    EXPECT_EQ(r.maskLineCounter(), 25u);
+}
+
+// Bands through rasterizeBand are the bytes of the same elements drawn strip by strip from one
+// piece of memory, in every output type.
+TEST(RasterizerFrame, BandsAreTheBytesOfTheStripsOfOnePiece)
+{
+    const Scene scene = sceneOf();
+    constexpr int32_t kWidth = 256, kRows = 100, kBand = 23;
+    for (int32_t type = 0; type <= 4; ++type) {
+        SCOPED_TRACE(type);
+        const int32_t lineBytes = lineBytesOf(type, kWidth);
+        const int planes = planesOf(type);
+        const uint8_t paper = type >= 3 ? 0xFF : 0;
+        std::vector<uint8_t> want[4], got[4];
+        for (int p = 0; p < planes; ++p) {
+            want[p].assign(size_t(lineBytes) * kRows, paper);
+            got[p].assign(size_t(lineBytes) * kRows, paper);
+        }
+        const uint8_t percentage = 40;
+        // The strips of one piece.
+        {
+            Rasterizer r;
+            std::vector<uint64_t> memory(1 << 17);
+            const HalftoneSet set = setOf(type);
+            ColourSetup colour { &set, type, percentage };
+            ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, scene.elements.data(),
+                int32_t(scene.elements.size()), ClipRect { 0, 0, INT32_MAX - 1, kWidth - 1 }, 64, 1.0f, &colour));
+            ASSERT_EQ(r.colourResult(), 0);
+            for (int32_t first = 0; first < kRows; first += kBand) {
+                StripTarget t;
+                StripTarget::Geometry g;
+                g.colourMode = type, g.width = kWidth, g.lineBytes = lineBytes, g.firstRow = first;
+                g.rows = std::min(kBand, kRows - first);
+                for (int p = 0; p < planes; ++p)
+                    g.planes[p] = want[p].data() + size_t(first) * size_t(lineBytes);
+                ASSERT_TRUE(t.attach(g));
+                for (size_t i = 0; i < scene.elements.size(); ++i)
+                    EXPECT_EQ(r.renderElement(int32_t(i), scene.elements[i], t), 0);
+                r.finishStrip(t);
+            }
+        }
+        // The bands of a frame.
+        List list(int(scene.elements.size()));
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { type, 1, percentage, 0, kBand, kWidth }), 0u);
+        TestBand band;
+        band.scene = &scene;
+        r.setBandSource(&band);
+        for (int32_t first = 0; first < kRows; first += kBand) {
+            band.lines = std::min(kBand, kRows - first);
+            status.firstLine = first;
+            uint8_t* p[4] {};
+            for (int k = 0; k < planes; ++k)
+                p[k] = got[k].data() + size_t(first) * size_t(lineBytes);
+            ASSERT_EQ(r.rasterizeBand(p[0], p[1], p[2], p[3], status), 0u);
+        }
+        bool inked = false;
+        for (int p = 0; p < planes; ++p) {
+            EXPECT_EQ(got[p], want[p]) << "plane " << p;
+            inked = inked || std::any_of(got[p].begin(), got[p].end(), [&](uint8_t v) { return v != paper; });
+        }
+        EXPECT_TRUE(inked);
+    }
+}
+
+// The black-removal masks of a four-plane frame: none when all colour under black goes, else the
+// part of the cell's positions that keeps it.
+TEST(RasterizerFrame, BlackMasksKeepTheirPartOfTheCell)
+{
+    List list(1);
+    struct Case {
+        uint8_t percentage;
+        int on; // of the 1,024 pixels of the built-in cell
+    };
+    for (const Case& c : { Case { 100, -1 }, Case { 0, 1024 }, Case { 50, 512 }, Case { 99, 10 } }) {
+        SCOPED_TRACE(int(c.percentage));
+        Rasterizer r;
+        ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+        Lender lender;
+        FrameStatus status;
+        ASSERT_EQ(begin(r, status, lender, Begin { 2, 1, c.percentage }), 0u);
+        if (c.on < 0) {
+            EXPECT_EQ(lender.request(18), nullptr);
+            EXPECT_EQ(r.blackMasks(0), nullptr);
+            continue;
+        }
+        const Bitmap1b* mask = r.blackMasks(0);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(mask->width, 32);
+        EXPECT_EQ(mask->height, 32);
+        int on = 0;
+        for (uint16_t row = 0; row < 32; ++row)
+            for (uint16_t column = 0; column < 32; ++column)
+                on += mask->pixel(row, column);
+        EXPECT_EQ(on, c.on);
+        // One cell for all planes: one mask.
+        EXPECT_EQ(r.blackMasks(1), mask);
+        EXPECT_EQ(r.blackMasks(2), mask);
+        // The mask lives in buffer 18, 16 bytes after its start.
+        EXPECT_EQ(mask->data, static_cast<uint8_t*>(r.maskBlocks(0).memory) + 16);
+    }
+}
+
+TEST(RasterizerFrame, InkTablesComeFromBuffer17)
+{
+    List list(1);
+    Rasterizer r;
+    ASSERT_EQ(r.attachDisplayList(list.list.get()), 0u);
+    Lender lender;
+    FrameStatus status;
+    ASSERT_EQ(begin(r, status, lender, Begin {}), 0u);
+    const MemoryBlock& tables = r.inkTableBlock();
+    ASSERT_EQ(tables.size, 2048u);
+    // The converter computed the four tables into it, 512 bytes apart.
+    const auto* t = static_cast<const uint16_t*>(tables.memory);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(r.inkTableStarts(k), t + 256 * (k + 1));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(std::any_of(t + 256 * k, t + 256 * (k + 1), [](uint16_t v) { return v != 0; })) << k;
+    r.releaseFrameBuffers();
+    lender.restart();
+    lender.shortId = 17;
+    lender.shortBy = 8;
+    EXPECT_EQ(r.allocateInkTables(), kFrameMemoryRefused);
+    lender.shortId = -1;
+    EXPECT_EQ(r.allocateInkTables(), 0u);
+}
