@@ -1839,7 +1839,7 @@ void frameInkLevels(const HalftoneSet& set, int32_t mode, uint8_t levels[4])
     ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
     std::vector<uint16_t> storage(4 * 256);
     uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
-    ASSERT_EQ(QzPdlFrameAdministrator::frameInkTables(part.raw(), set, mode, tables, nullptr, levels), 0u);
+    ASSERT_EQ(qz::raster::Rasterizer::computeInkTables(part.raw(), set, mode, tables, nullptr, levels), 0u);
 }
 
 } // namespace
@@ -1917,7 +1917,7 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
         std::vector<uint16_t> storage(4 * 256, 0xdead);
         uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
         uint8_t levels[4] {}, reduction[4] {};
-        ASSERT_EQ(QzPdlFrameAdministrator::frameInkTables(part.raw(), set, c.mode, tables, translation.data(), levels), 0u);
+        ASSERT_EQ(qz::raster::Rasterizer::computeInkTables(part.raw(), set, c.mode, tables, translation.data(), levels), 0u);
         frameInkLevels(set, c.mode, reduction);
         EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(reduction, reduction + 4));
         auto* converter = static_cast<QZ_C_ColorConverter*>(interfaceCast<QZ_I_ColorConverter>(part).raw());
@@ -1956,7 +1956,7 @@ TEST(FrameInkTables, Refusals)
         { converter.raw(), missing, 2 } };
     for (const Case& c : cases) {
         uint8_t levels[4] { 1, 2, 3, 4 };
-        EXPECT_EQ(QzPdlFrameAdministrator::frameInkTables(c.converter, set, 2, c.tables, nullptr, levels), c.result);
+        EXPECT_EQ(qz::raster::Rasterizer::computeInkTables(c.converter, set, 2, c.tables, nullptr, levels), c.result);
         EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
     }
 }

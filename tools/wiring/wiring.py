@@ -379,14 +379,33 @@ class Unit:
                             or any(t.spelling == "constexpr" for t in ref.get_tokens()):
                         name = self.qualname(ref)
                         # A constant of a source file's own (an unnamed namespace, or static
-                        # there) is another constant in each file that spells the same name.
+                        # there) is another constant in each file that spells the same name:
+                        # the same only where its value is written the same (a literal), else
+                        # told apart by its file.
                         file, _ = self.where(ref)
                         if file and not file.endswith((".h", ".hpp", ".inc")) and (
                                 ref.linkage in (ci.LinkageKind.INTERNAL, ci.LinkageKind.UNIQUE_EXTERNAL)):
-                            name += " (%s)" % file
+                            value = self.literal_initializer(ref)
+                            name += " = %s" % value if value is not None else " (%s)" % file
                         return name
                 return None
             else:
+                return None
+        return None
+
+    def literal_initializer(self, var):
+        """The text of a variable's initializer when it is a literal (possibly negated), else None."""
+        words = [t for t in var.get_tokens()]
+        spell = [t.spelling for t in words]
+        for i, w in enumerate(spell):
+            if w in ("=", "{"):
+                rest = []
+                for t in words[i + 1:]:
+                    if t.spelling in (";", "}", ","):
+                        break
+                    rest.append(t)
+                if rest and all(t.kind == ci.TokenKind.LITERAL or t.spelling in ("-", "+", "~") for t in rest):
+                    return " ".join(t.spelling for t in rest)
                 return None
         return None
 

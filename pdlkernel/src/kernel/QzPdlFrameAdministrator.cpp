@@ -1501,12 +1501,6 @@ void QzPdlFrameAdministrator::reportLeftOut(StripState& st, int32_t frame)
     m_pil->pilReportError(0x4000);
 }
 
-uint32_t QzPdlFrameAdministrator::frameInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
-    uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4])
-{
-    return qz::raster::Rasterizer::computeInkTables(converter, set, colourMode, tables, translation, levels);
-}
-
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
 {
     if (request == 0)

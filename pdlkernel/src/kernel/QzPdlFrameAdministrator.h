@@ -75,13 +75,6 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
-    // The frame's ink tables on its colour converter (colour mode 0-2): planes C, M, Y and K (or
-    // grey), each from the cell the frame halftones it with, sized by the frame's primary cell;
-    // then the four tables and the pixel translation table (257 bytes, or null) are handed over.
-    // `levels` gets the converter's ink levels in the ink reduction's order K (or grey), C, M, Y
-    // (255 each when it fails). 0; 0x400 when `converter` has no ink interface; 2 without tables.
-    static uint32_t frameInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
-        uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4]);
     // The memory callbacks of the rasterizer's frames. `userData` is the renderer's FrameRegion:
     // each grant is the next part of its region from the start (the preferred size at most, for
     // id 8 the whole rest), raised to a multiple of 8 bytes within the region; nothing left gives

@@ -52,11 +52,6 @@ struct Bitmap1b {
     uint16_t height { 0 };
     uint8_t* data { nullptr };
 
-    void setPixel(uint16_t row, uint16_t column)
-    {
-        if (data && row < height && column < width)
-            data[size_t(row) * ((width + 7u) / 8u) + column / 8u] |= uint8_t(0x80u >> (column & 7u));
-    }
     bool pixel(uint16_t row, uint16_t column) const
     {
         return data && row < height && column < width
