@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -451,30 +454,53 @@ std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
     return pass;
 }
 
-void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context)
+void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context, int threads)
 {
     m_seed.reset();
     if (!visit)
         return;
     fillVisitCache();
     auto seed = std::make_shared<DlPassSeed>();
-    seed->lines.assign(m_visitCache.size(), DlLines {});
-    std::vector<int32_t> points, counts;
-    for (size_t i = 0; i < m_visitCache.size(); ++i) {
-        const VisitEntry& v = m_visitCache[i];
-        if (i + 8 < m_visitCache.size())
-            __builtin_prefetch(m_visitCache[i + 8].element);
-        if (i + 4 < m_visitCache.size())
-            __builtin_prefetch(pointsOf(m_visitCache[i + 4]));
-        if (v.white)
-            continue;
-        entryPoints(v, points, counts);
-        const DlLines lines = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
-            m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
-        seed->lines[i] = lines;
-        if (lines.first <= lines.last)
-            seed->byLine.push_back(int32_t(i));
+    const size_t n = m_visitCache.size();
+    seed->lines.assign(n, DlLines {});
+    // The entries from `from` up to `to`, each visited once: its lines go to its own slot.
+    auto seedRange = [&](size_t from, size_t to) {
+        std::vector<int32_t> points, counts;
+        for (size_t i = from; i < to; ++i) {
+            const VisitEntry& v = m_visitCache[i];
+            if (i + 8 < to)
+                __builtin_prefetch(m_visitCache[i + 8].element);
+            if (i + 4 < to)
+                __builtin_prefetch(pointsOf(m_visitCache[i + 4]));
+            if (v.white)
+                continue;
+            entryPoints(v, points, counts);
+            seed->lines[i] = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
+                m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
+        }
+    };
+    // Threads only for lists whose visits outweigh starting them; a thread that cannot be started
+    // leaves its share to the calling thread.
+    const size_t parts
+        = std::clamp<size_t>(size_t(std::max(threads, 1)), 1, std::max<size_t>(n / kSeedEntriesAThread, 1));
+    std::vector<std::thread> helpers;
+    std::vector<std::pair<size_t, size_t>> left;
+    for (size_t k = 1; k < parts; ++k) {
+        const size_t from = n * k / parts, to = n * (k + 1) / parts;
+        try {
+            helpers.emplace_back(seedRange, from, to);
+        } catch (const std::system_error&) {
+            left.emplace_back(from, to);
+        }
     }
+    seedRange(0, n / parts);
+    for (const auto& [from, to] : left)
+        seedRange(from, to);
+    for (std::thread& t : helpers)
+        t.join();
+    for (size_t i = 0; i < n; ++i)
+        if (seed->lines[i].first <= seed->lines[i].last)
+            seed->byLine.push_back(int32_t(i));
     std::vector<int32_t> out;
     std::vector<uint32_t> lineCounts;
     orderByFirstLine(seed->byLine, seed->lines, out, lineCounts);

@@ -15,6 +15,7 @@ struct Visits {
     std::vector<DlLines> answers; // by element
     std::vector<int32_t> seen;
     std::vector<std::vector<int32_t>> points;
+    std::vector<uint8_t> asked; // by element: times the seed asked it (a seed on several threads)
 };
 
 DlLines record(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t,
@@ -26,6 +27,15 @@ DlLines record(void* context, int32_t index, const int32_t* points, const int32_
     for (int32_t c = 0; c < contours; ++c)
         n += counts[c];
     v->points.emplace_back(points, points + 2 * n);
+    return v->answers[size_t(index)];
+}
+
+// A seed's visitor for several threads at once: each call touches only its element's slot.
+DlLines answer(
+    void* context, int32_t index, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t, const DlStroke&)
+{
+    auto* v = static_cast<Visits*>(context);
+    ++v->asked[size_t(index)];
     return v->answers[size_t(index)];
 }
 
@@ -216,7 +226,9 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
     const struct {
         const char* name;
         int32_t elements, lines;
-    } pages[] = { { "dense", 6000, 10000 }, { "sparse", 700, 400000 } };
+        int threads; // the seed's
+    } pages[] = { { "dense", 6000, 10000, 1 }, { "sparse", 700, 400000, 1 },
+        { "dense, seeded on four threads", 40000, 10000, 4 } };
     for (const auto& shape : pages) {
         SCOPED_TRACE(shape.name);
         Page page;
@@ -224,12 +236,19 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
         IDisplayList& list = *page.list;
         Visits& v = page.v;
         const auto plain = list.newVisitPass();
-        list.seedVisitPasses(record, &v);
+        if (shape.threads > 1) {
+            v.asked.assign(size_t(shape.elements), 0);
+            list.seedVisitPasses(answer, &v, shape.threads);
+            EXPECT_EQ(std::count(v.asked.begin(), v.asked.end(), 1), shape.elements)
+                << "the seed asks every element once";
+        } else {
+            list.seedVisitPasses(record, &v);
+            std::vector<int32_t> all(size_t(shape.elements));
+            std::iota(all.begin(), all.end(), 0);
+            EXPECT_EQ(v.seen, all) << "the seed asks every element";
+        }
         const auto seeded = list.newVisitPass(), over = list.newVisitPass();
         ASSERT_TRUE(plain && seeded && over);
-        std::vector<int32_t> all(size_t(shape.elements));
-        std::iota(all.begin(), all.end(), 0);
-        EXPECT_EQ(v.seen, all) << "the seed asks every element";
         // Strips of several heights down the page; `over` draws every third and passes over the rest.
         int32_t first = 0, k = 0;
         while (first < shape.lines) {
