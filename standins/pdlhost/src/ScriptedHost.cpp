@@ -1493,8 +1493,15 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
             m_encodeSeconds += writing;
         }
+        // One strip's buffers, made only when this thread renders the strips; a one-plane strip
+        // of a streamed page is coded from its plane.
+        const bool onePlane = m_streamed && mode == 0;
         StripBuffers one;
-        makeBuffers(one);
+        if (renderers < 2) {
+            makeBuffers(one);
+            if (onePlane)
+                std::vector<uint8_t>().swap(one.folded);
+        }
         for (int32_t first = 0; renderers < 2 && first < lines && width > 0; first += stripLines) {
             const int32_t count = std::min(stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(one, first, count);
@@ -1541,9 +1548,13 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
                 continue;
             }
-            fold(one, first, count);
-            if (m_streamed)
-                m_tiff->addLines(one.folded.data(), count, lineBytes);
+            if (onePlane) {
+                m_tiff->addLines(one.planes[0].data(), count, lineBytes);
+            } else {
+                fold(one, first, count);
+                if (m_streamed)
+                    m_tiff->addLines(one.folded.data(), count, lineBytes);
+            }
             if (m_rgbTiff)
                 addColourLines(one.colour.data(), count);
             m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
