@@ -320,7 +320,9 @@ void MemoryDisplayList::fillVisitCache()
                 from = uint16_t(from + n);
             }
         }
-        m_pass.lines.assign(m_visitCache.size(), DlLines {});
+        // The list's own pass takes its room at its first visit (strips on threads have passes
+        // of their own).
+        std::vector<DlLines>().swap(m_pass.lines);
         m_pass.liveFrom = INT64_MAX;
     }
 }
@@ -384,6 +386,10 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     fillVisitCache();
+    if (m_pass.lines.size() != m_visitCache.size()) {
+        m_pass.lines.assign(m_visitCache.size(), DlLines {});
+        m_pass.liveFrom = INT64_MAX;
+    }
     visitVectorPathsInLines(&m_pass, visit, context, first, last);
 }
 
