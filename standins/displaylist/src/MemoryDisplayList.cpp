@@ -51,7 +51,12 @@ bool MemoryDisplayList::reserveColourisedImage(int64_t bytes)
 
 void MemoryDisplayList::freeAll(bool keepOpenImage)
 {
-    m_visitCache.clear();
+    // What the visits of the freed elements held goes back at once, not when the next frame's
+    // elements are first visited.
+    std::vector<VisitEntry>().swap(m_visitCache);
+    std::vector<DlStroke>().swap(m_visitStrokes);
+    std::vector<uint32_t>().swap(m_visitPens);
+    m_pass = DlVisitPass {};
     m_seed.reset();
     dropTurnedBands();
     for (auto& [index, band] : m_bands) {
@@ -325,6 +330,20 @@ void MemoryDisplayList::fillVisitCache()
         std::vector<DlLines>().swap(m_pass.lines);
         m_pass.liveFrom = INT64_MAX;
     }
+}
+
+int64_t MemoryDisplayList::visitBytes()
+{
+    const DlVisitPass& p = m_pass;
+    int64_t bytes = int64_t(m_visitCache.capacity() * sizeof(VisitEntry) + m_visitStrokes.capacity() * sizeof(DlStroke)
+        + m_visitPens.capacity() * sizeof(uint32_t) + p.lines.capacity() * sizeof(DlLines)
+        + (p.live.capacity() + p.pending.capacity() + p.woken.capacity() + p.now.capacity() + p.points.capacity()
+              + p.pointCounts.capacity())
+            * sizeof(int32_t)
+        + p.counts.capacity() * sizeof(uint32_t));
+    if (m_seed)
+        bytes += int64_t(m_seed->lines.capacity() * sizeof(DlLines) + m_seed->byLine.capacity() * sizeof(int32_t));
+    return bytes;
 }
 
 void MemoryDisplayList::entryPoints(

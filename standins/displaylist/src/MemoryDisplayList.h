@@ -90,6 +90,7 @@ public:
     std::shared_ptr<DlVisitPass> newVisitPass() override;
     void visitVectorPathsInLines(
         DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
+    int64_t visitBytes() override;
     void seedVisitPasses(DlStripVisitor visit, void* context) override { seedVisitPasses(visit, context, 1); }
     void seedVisitPasses(DlStripVisitor visit, void* context, int threads) override;
     void passOverLines(DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;

@@ -363,3 +363,45 @@ TEST(DisplayListStripVisit, VisitsHandEachEntrysOwnPoints)
         EXPECT_EQ(s->counts, counts);
     }
 }
+
+// What the list holds for strip visits follows its entries, not their points, and goes back when
+// the frame's elements are freed: long outlines (every other one of two contours) and polygons.
+TEST(DisplayListStripVisit, VisitMemoryFollowsTheEntriesAndIsGivenBack)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    constexpr int kElements = 300, kPoints = 400;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "first frame" : "the frame after a compaction");
+        Visits v;
+        for (int i = 0; i < kElements; ++i) {
+            DlPath path {};
+            path.count = kPoints;
+            for (int k = 0; k < kPoints; ++k) {
+                path.kinds[k] = (k == 0 || (i % 2 == 0 && k == kPoints / 2)) ? 1 : 2;
+                path.points[k][0] = float(10 * i + k % 7), path.points[k][1] = float(k);
+            }
+            ASSERT_EQ(list->addVectorPath(path, i % 2 == 0 ? 0 : 1), 0u);
+        }
+        // A vector path is one entry, however many contours it has.
+        const int64_t entries = kElements;
+        const int64_t points = int64_t(kElements) * kPoints * 2 * int64_t(sizeof(int32_t));
+        v.answers.assign(size_t(entries), DlLines {});
+        v.asked.assign(size_t(entries), 0);
+        list->seedVisitPasses(answer, &v, 1);
+        list->visitVectorPathsInLines(record, &v, 0, 255);
+        list->visitVectorPathsInLines(record, &v, 256, 511);
+        ASSERT_EQ(v.seen.size(), size_t(2 * entries)); // every entry in both strips
+        const int64_t held = list->visitBytes();
+        // The entry, its lines in the pass and the seed, its places in the pass's lists, and one
+        // entry's points as visited.
+        EXPECT_GT(held, 0);
+        EXPECT_LE(held, entries * 64 + 4096 + 2 * kPoints * int64_t(sizeof(int32_t))) << "points " << points;
+        EXPECT_EQ(list->compact(), 1);
+        EXPECT_EQ(list->visitBytes(), 0);
+    }
+}

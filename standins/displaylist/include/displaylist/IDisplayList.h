@@ -280,6 +280,10 @@ public:
     {
         visitVectorPathsInLines(visit, context, first, last);
     }
+    // Bytes the list holds for strip visits beside its partition (the entries of its vector
+    // elements as visited, their strokes, its own pass and the seed): what the frame's elements
+    // need, given back when they are freed.
+    virtual int64_t visitBytes() { return 0; }
     // The passes made from now on start from the lines `visit` answers for each element before
     // any strip: a pass visits an element first in the strip its lines reach. Set on the thread
     // that makes the passes; kept until the list changes.
