@@ -1218,7 +1218,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
         };
         auto makeBuffers = [&](StripBuffers& b) {
             b.planes.assign(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
-            b.folded.assign(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
+            // (A one-plane strip of a streamed page is coded from its plane.)
+            b.folded.assign(m_streamed && mode != 0 ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
             b.colour.assign(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0, 0);
         };
         auto stripParms = [&](StripBuffers& b, int32_t first, int32_t count) {
@@ -1372,11 +1373,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 bool ok = true;
                 try {
-                    if (b.planes.empty()) {
+                    if (b.planes.empty())
                         makeBuffers(b);
-                        if (fromPlane)
-                            std::vector<uint8_t>().swap(b.folded);
-                    }
                     QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(b, first, count);
                     if (bands) {
                         // Paper, then what the earlier frames drew on these lines.
@@ -1497,11 +1495,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
         // of a streamed page is coded from its plane.
         const bool onePlane = m_streamed && mode == 0;
         StripBuffers one;
-        if (renderers < 2) {
+        if (renderers < 2)
             makeBuffers(one);
-            if (onePlane)
-                std::vector<uint8_t>().swap(one.folded);
-        }
         for (int32_t first = 0; renderers < 2 && first < lines && width > 0; first += stripLines) {
             const int32_t count = std::min(stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(one, first, count);
