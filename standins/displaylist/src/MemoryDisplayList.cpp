@@ -226,20 +226,9 @@ void MemoryDisplayList::fillVisitCache()
         const Affine& vm = m_visitMatrix;
         m_visitAxes = !m_pointExtent.finite ? 0 : (vm.b == 0 && vm.c == 0) ? 1 : (vm.a == 0 && vm.d == 0) ? 2 : 0;
         // Room for the entries at once: a filled or vector path takes one, an outline one per
-        // contour of two points or more.
-        size_t entries = 0;
-        for (const PathElement* p = m_paths; p; p = p->next) {
-            if (p->vector || p->filled) {
-                ++entries;
-                continue;
-            }
-            for (uint16_t i = 0, n = 0; i < p->count; ++i) {
-                n = (i == 0 || p->kinds[i] == 1) ? 1 : uint16_t(n + 1);
-                entries += n == 2 ? 1 : 0;
-            }
-        }
+        // contour of two points or more, as the vector elements were counted when added.
         std::vector<VisitEntry>().swap(m_visitCache);
-        m_visitCache.reserve(entries);
+        m_visitCache.reserve(size_t(std::max(m_vectorCount, 0)));
         std::vector<int32_t> counts;
         for (PathElement* p = m_paths; p; p = p->next) {
             counts.clear();
