@@ -1336,16 +1336,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
             // into one of a ring of strip buffers; the strips go to the page in order from this
             // thread. A strip starts once the one a ring's length before the strip above it is
             // written, so the strip above (whose last line a group 4 strip is coded below) is
-            // still held. The ring: a strip a renderer and two (one renderer's next strip is
-            // rendered while the strip above waits to be written), at most kStripsInFlightBytes of
-            // planes and one-bit lines (fewer renderers for wide strips); at least two renderers.
+            // still held. The ring: two strips a renderer and one (a renderer's next strip is
+            // rendered while its last waits to be written), at most kStripsInFlightBytes of planes
+            // and one-bit lines (fewer renderers for wide strips); at least two renderers.
             const auto loopStart = std::chrono::steady_clock::now();
             const bool ownLines = m_streamed && mode != 0; // a one-plane strip is coded from its plane
             const uint64_t slotBytes = (uint64_t(planes) * uint64_t(stripBytes) + (ownLines ? uint64_t(lineBytes) : 0)
                                            + (m_streamedColour ? uint64_t(width) * 3 : 0))
                 * uint64_t(stripLines);
             const int32_t ring = int32_t(std::clamp<uint64_t>(
-                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(renderers + 2)));
+                kStripsInFlightBytes / std::max<uint64_t>(slotBytes, 1), 3, uint64_t(2 * renderers + 1)));
             renderers = std::min(renderers, ring - 1);
             // Each slot is made by the renderer of its first strip (on the renderers' threads).
             std::vector<StripBuffers> slots(static_cast<size_t>(ring));
