@@ -1388,6 +1388,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         const std::lock_guard<std::mutex> hold(bandLock);
                         if (!bands->load(first, stripPlanes, planes, count, stripBytes))
                             bandFault[size_t(s)] = 1;
+                        else if (!kept)
+                            bands->drop(first); // the page's last frame: read once
                     }
                     m_kernel.pdlRenderStripWith(worker, rp);
                     if (kept) {
@@ -1511,6 +1513,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 }
                 if (!bands->load(first, stripPlanes, planes, count, stripBytes))
                     fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
+                else if (!kept)
+                    bands->drop(first); // the page's last frame: read once
             }
             const auto rasterStart = std::chrono::steady_clock::now();
             m_strip = { first, count, lines };
