@@ -704,7 +704,8 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     m_heldPoints += count;
     for (uint16_t i = 0; i < count; ++i)
         m_heldContours += (i == 0 || kinds[i] == 1) ? 1 : 0;
-    PointExtent& x = m_pointExtent;
+    // Worked out in a copy, so it stays in registers over the points (they might alias the list).
+    PointExtent x = m_pointExtent;
     for (int32_t i = 0; i < count; ++i) {
         const float px = points[i][0], py = points[i][1];
         x.finite = x.finite && std::isfinite(px) && std::isfinite(py);
@@ -713,6 +714,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
         x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
     }
+    m_pointExtent = x;
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;
