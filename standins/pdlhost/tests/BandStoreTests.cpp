@@ -57,9 +57,11 @@ TEST(BandStore, StripsComeBackAsPutAndTheLastFramesReadsGiveTheirRoomBack)
         for (int p = 0; p < kPlanes; ++p)
             into[p] = back[size_t(p)].data();
         ASSERT_TRUE(store.load(strip * kLines, into, kPlanes, kLines, kLineBytes));
-        for (int p = 0; p < kPlanes; ++p)
-            EXPECT_EQ(back[size_t(p)][size_t(p) + 4096], uint8_t((size_t(p) + 4096) * 7 + size_t(p) * 31 + size_t(strip) * 101 + 1))
+        for (int p = 0; p < kPlanes; ++p) {
+            EXPECT_EQ(back[size_t(p)][size_t(p) + 4096],
+                uint8_t((size_t(p) + 4096) * 7 + size_t(p) * 31 + size_t(strip) * 101 + 1))
                 << "plane " << p;
+        }
         store.drop(strip * kLines);
         for (auto& plane : back)
             std::fill(plane.begin(), plane.end(), uint8_t(0xA5));
