@@ -1251,8 +1251,9 @@ int QzPdlFrameAdministrator::openStripRenderers(const QZ_PDL_RENDER_FRAME_PARMS_
         list->markFinal(1);
     const bool vectors = list->vectorPathCount() > 0;
     if (vectors) {
-        // Each renderer starts from the elements' lines worked out once here.
-        list->seedVisitPasses(firstLinesOf, nullptr);
+        // Each renderer starts from the elements' lines worked out once here, on as many threads
+        // as will render (firstLinesOf keeps nothing between calls).
+        list->seedVisitPasses(firstLinesOf, nullptr, count);
         m_main.pass = list->newVisitPass();
         if (!m_main.pass)
             return 0;

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -48,7 +51,12 @@ bool MemoryDisplayList::reserveColourisedImage(int64_t bytes)
 
 void MemoryDisplayList::freeAll(bool keepOpenImage)
 {
-    m_visitCache.clear();
+    // What the visits of the freed elements held goes back at once, not when the next frame's
+    // elements are first visited.
+    std::vector<VisitEntry>().swap(m_visitCache);
+    std::vector<DlStroke>().swap(m_visitStrokes);
+    std::vector<uint32_t>().swap(m_visitPens);
+    m_pass = DlVisitPass {};
     m_seed.reset();
     dropTurnedBands();
     for (auto& [index, band] : m_bands) {
@@ -218,20 +226,9 @@ void MemoryDisplayList::fillVisitCache()
         const Affine& vm = m_visitMatrix;
         m_visitAxes = !m_pointExtent.finite ? 0 : (vm.b == 0 && vm.c == 0) ? 1 : (vm.a == 0 && vm.d == 0) ? 2 : 0;
         // Room for the entries at once: a filled or vector path takes one, an outline one per
-        // contour of two points or more.
-        size_t entries = 0;
-        for (const PathElement* p = m_paths; p; p = p->next) {
-            if (p->vector || p->filled) {
-                ++entries;
-                continue;
-            }
-            for (uint16_t i = 0, n = 0; i < p->count; ++i) {
-                n = (i == 0 || p->kinds[i] == 1) ? 1 : uint16_t(n + 1);
-                entries += n == 2 ? 1 : 0;
-            }
-        }
+        // contour of two points or more, as the vector elements were counted when added.
         std::vector<VisitEntry>().swap(m_visitCache);
-        m_visitCache.reserve(entries);
+        m_visitCache.reserve(size_t(std::max(m_vectorCount, 0)));
         std::vector<int32_t> counts;
         for (PathElement* p = m_paths; p; p = p->next) {
             counts.clear();
@@ -317,9 +314,25 @@ void MemoryDisplayList::fillVisitCache()
                 from = uint16_t(from + n);
             }
         }
-        m_pass.lines.assign(m_visitCache.size(), DlLines {});
+        // The list's own pass takes its room at its first visit (strips on threads have passes
+        // of their own).
+        std::vector<DlLines>().swap(m_pass.lines);
         m_pass.liveFrom = INT64_MAX;
     }
+}
+
+int64_t MemoryDisplayList::visitBytes()
+{
+    const DlVisitPass& p = m_pass;
+    int64_t bytes = int64_t(m_visitCache.capacity() * sizeof(VisitEntry) + m_visitStrokes.capacity() * sizeof(DlStroke)
+        + m_visitPens.capacity() * sizeof(uint32_t) + p.lines.capacity() * sizeof(DlLines)
+        + (p.live.capacity() + p.pending.capacity() + p.woken.capacity() + p.now.capacity() + p.points.capacity()
+              + p.pointCounts.capacity())
+            * sizeof(int32_t)
+        + p.counts.capacity() * sizeof(uint32_t));
+    if (m_seed)
+        bytes += int64_t(m_seed->lines.capacity() * sizeof(DlLines) + m_seed->byLine.capacity() * sizeof(int32_t));
+    return bytes;
 }
 
 void MemoryDisplayList::entryPoints(
@@ -381,6 +394,10 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     fillVisitCache();
+    if (m_pass.lines.size() != m_visitCache.size()) {
+        m_pass.lines.assign(m_visitCache.size(), DlLines {});
+        m_pass.liveFrom = INT64_MAX;
+    }
     visitVectorPathsInLines(&m_pass, visit, context, first, last);
 }
 
@@ -451,30 +468,53 @@ std::shared_ptr<DlVisitPass> MemoryDisplayList::newVisitPass()
     return pass;
 }
 
-void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context)
+void MemoryDisplayList::seedVisitPasses(DlStripVisitor visit, void* context, int threads)
 {
     m_seed.reset();
     if (!visit)
         return;
     fillVisitCache();
     auto seed = std::make_shared<DlPassSeed>();
-    seed->lines.assign(m_visitCache.size(), DlLines {});
-    std::vector<int32_t> points, counts;
-    for (size_t i = 0; i < m_visitCache.size(); ++i) {
-        const VisitEntry& v = m_visitCache[i];
-        if (i + 8 < m_visitCache.size())
-            __builtin_prefetch(m_visitCache[i + 8].element);
-        if (i + 4 < m_visitCache.size())
-            __builtin_prefetch(pointsOf(m_visitCache[i + 4]));
-        if (v.white)
-            continue;
-        entryPoints(v, points, counts);
-        const DlLines lines = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
-            m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
-        seed->lines[i] = lines;
-        if (lines.first <= lines.last)
-            seed->byLine.push_back(int32_t(i));
+    const size_t n = m_visitCache.size();
+    seed->lines.assign(n, DlLines {});
+    // The entries from `from` up to `to`, each visited once: its lines go to its own slot.
+    auto seedRange = [&](size_t from, size_t to) {
+        std::vector<int32_t> points, counts;
+        for (size_t i = from; i < to; ++i) {
+            const VisitEntry& v = m_visitCache[i];
+            if (i + 8 < to)
+                __builtin_prefetch(m_visitCache[i + 8].element);
+            if (i + 4 < to)
+                __builtin_prefetch(pointsOf(m_visitCache[i + 4]));
+            if (v.white)
+                continue;
+            entryPoints(v, points, counts);
+            seed->lines[i] = visit(context, int32_t(i), points.data(), counts.data(), v.contours, v.fill,
+                m_visitPens[v.stroke], m_visitStrokes[v.stroke]);
+        }
+    };
+    // Threads only for lists whose visits outweigh starting them; a thread that cannot be started
+    // leaves its share to the calling thread.
+    const size_t parts
+        = std::clamp<size_t>(size_t(std::max(threads, 1)), 1, std::max<size_t>(n / kSeedEntriesAThread, 1));
+    std::vector<std::thread> helpers;
+    std::vector<std::pair<size_t, size_t>> left;
+    for (size_t k = 1; k < parts; ++k) {
+        const size_t from = n * k / parts, to = n * (k + 1) / parts;
+        try {
+            helpers.emplace_back(seedRange, from, to);
+        } catch (const std::system_error&) {
+            left.emplace_back(from, to);
+        }
     }
+    seedRange(0, n / parts);
+    for (const auto& [from, to] : left)
+        seedRange(from, to);
+    for (std::thread& t : helpers)
+        t.join();
+    for (size_t i = 0; i < n; ++i)
+        if (seed->lines[i].first <= seed->lines[i].last)
+            seed->byLine.push_back(int32_t(i));
     std::vector<int32_t> out;
     std::vector<uint32_t> lineCounts;
     orderByFirstLine(seed->byLine, seed->lines, out, lineCounts);
@@ -664,7 +704,8 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     m_heldPoints += count;
     for (uint16_t i = 0; i < count; ++i)
         m_heldContours += (i == 0 || kinds[i] == 1) ? 1 : 0;
-    PointExtent& x = m_pointExtent;
+    // Worked out in a copy, so it stays in registers over the points (they might alias the list).
+    PointExtent x = m_pointExtent;
     for (int32_t i = 0; i < count; ++i) {
         const float px = points[i][0], py = points[i][1];
         x.finite = x.finite && std::isfinite(px) && std::isfinite(py);
@@ -673,6 +714,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
         x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
     }
+    m_pointExtent = x;
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += added;

@@ -90,7 +90,9 @@ public:
     std::shared_ptr<DlVisitPass> newVisitPass() override;
     void visitVectorPathsInLines(
         DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
-    void seedVisitPasses(DlStripVisitor visit, void* context) override;
+    int64_t visitBytes() override;
+    void seedVisitPasses(DlStripVisitor visit, void* context) override { seedVisitPasses(visit, context, 1); }
+    void seedVisitPasses(DlStripVisitor visit, void* context, int threads) override;
     void passOverLines(DlVisitPass* pass, DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     uint32_t setPenWidth(float x, float y) override
     {
@@ -290,6 +292,8 @@ private:
     DlVisitPass m_pass;
     std::shared_ptr<const DlPassSeed> m_seed; // for the passes made next
     void visitPass(DlVisitPass& p, DlStripVisitor visit, void* context, int32_t first, int32_t last, bool passOver);
+    // Entries a thread of the seed takes at least (fewer: fewer threads).
+    static constexpr size_t kSeedEntriesAThread = 4096;
     // The visit cache filled (when empty) from the elements held.
     void fillVisitCache();
     const ImageElement* m_image { nullptr };

@@ -15,6 +15,7 @@ struct Visits {
     std::vector<DlLines> answers; // by element
     std::vector<int32_t> seen;
     std::vector<std::vector<int32_t>> points;
+    std::vector<uint8_t> asked; // by element: times the seed asked it (a seed on several threads)
 };
 
 DlLines record(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t,
@@ -26,6 +27,15 @@ DlLines record(void* context, int32_t index, const int32_t* points, const int32_
     for (int32_t c = 0; c < contours; ++c)
         n += counts[c];
     v->points.emplace_back(points, points + 2 * n);
+    return v->answers[size_t(index)];
+}
+
+// A seed's visitor for several threads at once: each call touches only its element's slot.
+DlLines answer(
+    void* context, int32_t index, const int32_t*, const int32_t*, int32_t, uint8_t, uint32_t, const DlStroke&)
+{
+    auto* v = static_cast<Visits*>(context);
+    ++v->asked[size_t(index)];
     return v->answers[size_t(index)];
 }
 
@@ -216,7 +226,9 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
     const struct {
         const char* name;
         int32_t elements, lines;
-    } pages[] = { { "dense", 6000, 10000 }, { "sparse", 700, 400000 } };
+        int threads; // the seed's
+    } pages[] = { { "dense", 6000, 10000, 1 }, { "sparse", 700, 400000, 1 },
+        { "dense, seeded on four threads", 40000, 10000, 4 } };
     for (const auto& shape : pages) {
         SCOPED_TRACE(shape.name);
         Page page;
@@ -224,12 +236,19 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
         IDisplayList& list = *page.list;
         Visits& v = page.v;
         const auto plain = list.newVisitPass();
-        list.seedVisitPasses(record, &v);
+        if (shape.threads > 1) {
+            v.asked.assign(size_t(shape.elements), 0);
+            list.seedVisitPasses(answer, &v, shape.threads);
+            EXPECT_EQ(std::count(v.asked.begin(), v.asked.end(), 1), shape.elements)
+                << "the seed asks every element once";
+        } else {
+            list.seedVisitPasses(record, &v);
+            std::vector<int32_t> all(size_t(shape.elements));
+            std::iota(all.begin(), all.end(), 0);
+            EXPECT_EQ(v.seen, all) << "the seed asks every element";
+        }
         const auto seeded = list.newVisitPass(), over = list.newVisitPass();
         ASSERT_TRUE(plain && seeded && over);
-        std::vector<int32_t> all(size_t(shape.elements));
-        std::iota(all.begin(), all.end(), 0);
-        EXPECT_EQ(v.seen, all) << "the seed asks every element";
         // Strips of several heights down the page; `over` draws every third and passes over the rest.
         int32_t first = 0, k = 0;
         while (first < shape.lines) {
@@ -342,5 +361,47 @@ TEST(DisplayListStripVisit, VisitsHandEachEntrysOwnPoints)
     for (const Seen* s : { &a, &b, &own }) {
         EXPECT_EQ(s->points, points);
         EXPECT_EQ(s->counts, counts);
+    }
+}
+
+// What the list holds for strip visits follows its entries, not their points, and goes back when
+// the frame's elements are freed: long outlines (every other one of two contours) and polygons.
+TEST(DisplayListStripVisit, VisitMemoryFollowsTheEntriesAndIsGivenBack)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(
+        DisplayListFactory::create(mm, 32768, 100000, ""), &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    constexpr int kElements = 300, kPoints = 400;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "first frame" : "the frame after a compaction");
+        Visits v;
+        for (int i = 0; i < kElements; ++i) {
+            DlPath path {};
+            path.count = kPoints;
+            for (int k = 0; k < kPoints; ++k) {
+                path.kinds[k] = (k == 0 || (i % 2 == 0 && k == kPoints / 2)) ? 1 : 2;
+                path.points[k][0] = float(10 * i + k % 7), path.points[k][1] = float(k);
+            }
+            ASSERT_EQ(list->addVectorPath(path, i % 2 == 0 ? 0 : 1), 0u);
+        }
+        // A vector path is one entry, however many contours it has.
+        const int64_t entries = kElements;
+        const int64_t points = int64_t(kElements) * kPoints * 2 * int64_t(sizeof(int32_t));
+        v.answers.assign(size_t(entries), DlLines {});
+        v.asked.assign(size_t(entries), 0);
+        list->seedVisitPasses(answer, &v, 1);
+        list->visitVectorPathsInLines(record, &v, 0, 255);
+        list->visitVectorPathsInLines(record, &v, 256, 511);
+        ASSERT_EQ(v.seen.size(), size_t(2 * entries)); // every entry in both strips
+        const int64_t held = list->visitBytes();
+        // The entry, its lines in the pass and the seed, its places in the pass's lists, and one
+        // entry's points as visited.
+        EXPECT_GT(held, 0);
+        EXPECT_LE(held, entries * 64 + 4096 + 2 * kPoints * int64_t(sizeof(int32_t))) << "points " << points;
+        EXPECT_EQ(list->compact(), 1);
+        EXPECT_EQ(list->visitBytes(), 0);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pdlhost {
@@ -92,6 +93,19 @@ bool BandStore::load(int32_t first, uint8_t* const* planes, int planeCount, int3
             std::copy_n(m_line.data(), bytes, planes[p] + size_t(l) * size_t(lineBytes));
         }
     return true;
+}
+
+void BandStore::drop(int32_t first)
+{
+    const auto it = m_strips.find(first);
+    if (it == m_strips.end())
+        return;
+    const Entry& e = it->second;
+    const uint64_t bytes = uint64_t(e.planes) * uint64_t(e.lines) * uint64_t(e.lineBytes);
+    // A file system without holes keeps the room until the file closes.
+    if (m_fd >= 0 && bytes > 0)
+        (void)::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(e.offset), off_t(bytes));
+    m_strips.erase(it);
 }
 
 } // namespace pdlhost

@@ -26,6 +26,10 @@ public:
     // ones, so a page that grew keeps its earlier lines, widened on the right. False on a read
     // failure; a strip not kept leaves the planes as they are.
     bool load(int32_t first, uint8_t* const* planes, int planeCount, int32_t count, int32_t lineBytes);
+    // The strip starting at line `first` is not needed again (the page's last frame has read
+    // it): forgotten, and its room in the file given back now, on the thread that read it,
+    // rather than all at once when the store closes.
+    void drop(int32_t first);
     // Bytes written to the file so far.
     uint64_t fileBytes() const { return m_end; }
 

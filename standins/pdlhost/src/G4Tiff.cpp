@@ -21,6 +21,33 @@ struct MemoryBuffer : std::streambuf {
         setg(p, p, p + size);
     }
 };
+// Lines of `rowBytes` each `stride` bytes apart, read as one run of rows (no copy of them).
+struct LinesBuffer : std::streambuf {
+    LinesBuffer(const uint8_t* data, size_t rowBytes, size_t stride, int32_t lines)
+        : m_data(reinterpret_cast<char*>(const_cast<uint8_t*>(data)))
+        , m_rowBytes(rowBytes)
+        , m_stride(stride)
+        , m_lines(lines)
+    {
+        if (m_lines > 0 && m_rowBytes > 0)
+            setg(m_data, m_data, m_data + m_rowBytes);
+    }
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_rowBytes == 0 || ++m_line >= m_lines)
+            return traits_type::eof();
+        char* line = m_data + size_t(m_line) * m_stride;
+        setg(line, line, line + m_rowBytes);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    char* m_data;
+    size_t m_rowBytes, m_stride;
+    int32_t m_lines, m_line { 0 };
+};
 // Coded bytes go straight to the file.
 struct FileBuffer : std::streambuf {
     explicit FileBuffer(std::FILE* f)
@@ -157,14 +184,11 @@ bool G4Tiff::addLines(const uint8_t* data, int32_t count, int32_t lineBytes)
         return m_ok;
     count = std::min(count, m_lines - m_linesDone);
     const size_t rowBytes = (size_t(m_width) + 7) / 8;
-    std::vector<uint8_t> packed;
-    if (size_t(lineBytes) != rowBytes) {
-        packed.resize(rowBytes * size_t(count));
-        for (int32_t l = 0; l < count; ++l)
-            std::memcpy(&packed[size_t(l) * rowBytes], data + size_t(l) * size_t(lineBytes), rowBytes);
-        data = packed.data();
-    }
-    MemoryBuffer in(data, rowBytes * size_t(count));
+    // Each line's first rowBytes (a strip's lines are padded to 32 pixels); shorter lines are
+    // not a page's.
+    if (size_t(lineBytes) < rowBytes)
+        return m_ok = false;
+    LinesBuffer in(data, rowBytes, size_t(lineBytes), count);
     std::istream input(&in);
     FileBuffer out(m_file);
     std::ostream output(&out);

@@ -1218,7 +1218,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
         };
         auto makeBuffers = [&](StripBuffers& b) {
             b.planes.assign(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
-            b.folded.assign(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
+            // (A one-plane strip of a streamed page is coded from its plane.)
+            b.folded.assign(m_streamed && mode != 0 ? size_t(lineBytes) * size_t(stripLines) : 0, 0);
             b.colour.assign(m_streamedColour ? size_t(width) * 3 * size_t(stripLines) : 0, 0);
         };
         auto stripParms = [&](StripBuffers& b, int32_t first, int32_t count) {
@@ -1372,11 +1373,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 const int32_t first = s * stripLines, count = std::min(stripLines, lines - first);
                 bool ok = true;
                 try {
-                    if (b.planes.empty()) {
+                    if (b.planes.empty())
                         makeBuffers(b);
-                        if (fromPlane)
-                            std::vector<uint8_t>().swap(b.folded);
-                    }
                     QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(b, first, count);
                     if (bands) {
                         // Paper, then what the earlier frames drew on these lines.
@@ -1390,6 +1388,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         const std::lock_guard<std::mutex> hold(bandLock);
                         if (!bands->load(first, stripPlanes, planes, count, stripBytes))
                             bandFault[size_t(s)] = 1;
+                        else if (!kept)
+                            bands->drop(first); // the page's last frame: read once
                     }
                     m_kernel.pdlRenderStripWith(worker, rp);
                     if (kept) {
@@ -1493,8 +1493,12 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() - writing;
             m_encodeSeconds += writing;
         }
+        // One strip's buffers, made only when this thread renders the strips; a one-plane strip
+        // of a streamed page is coded from its plane.
+        const bool onePlane = m_streamed && mode == 0;
         StripBuffers one;
-        makeBuffers(one);
+        if (renderers < 2)
+            makeBuffers(one);
         for (int32_t first = 0; renderers < 2 && first < lines && width > 0; first += stripLines) {
             const int32_t count = std::min(stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp = stripParms(one, first, count);
@@ -1509,6 +1513,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 }
                 if (!bands->load(first, stripPlanes, planes, count, stripBytes))
                     fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
+                else if (!kept)
+                    bands->drop(first); // the page's last frame: read once
             }
             const auto rasterStart = std::chrono::steady_clock::now();
             m_strip = { first, count, lines };
@@ -1541,9 +1547,13 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
                 continue;
             }
-            fold(one, first, count);
-            if (m_streamed)
-                m_tiff->addLines(one.folded.data(), count, lineBytes);
+            if (onePlane) {
+                m_tiff->addLines(one.planes[0].data(), count, lineBytes);
+            } else {
+                fold(one, first, count);
+                if (m_streamed)
+                    m_tiff->addLines(one.folded.data(), count, lineBytes);
+            }
             if (m_rgbTiff)
                 addColourLines(one.colour.data(), count);
             m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();

@@ -282,10 +282,21 @@ public:
     {
         visitVectorPathsInLines(visit, context, first, last);
     }
+    // Bytes the list holds for strip visits beside its partition (the entries of its vector
+    // elements as visited, their strokes, its own pass and the seed): what the frame's elements
+    // need, given back when they are freed.
+    virtual int64_t visitBytes() { return 0; }
     // The passes made from now on start from the lines `visit` answers for each element before
     // any strip: a pass visits an element first in the strip its lines reach. Set on the thread
     // that makes the passes; kept until the list changes.
     virtual void seedVisitPasses(DlStripVisitor /*visit*/, void* /*context*/) { }
+    // The same seed worked out on up to `threads` threads at once (the calling one among them):
+    // `visit` is then called from several threads together, so it keeps nothing in `context`
+    // that another call changes. The seed is the one a single thread makes.
+    virtual void seedVisitPasses(DlStripVisitor visit, void* context, int /*threads*/)
+    {
+        seedVisitPasses(visit, context);
+    }
     // A visit through `pass` of lines first .. last passed over, not drawn: an outline keeps
     // nothing from strip to strip but its lines, so one whose lines the pass's seed gave is left
     // out, as is a polygon that starts and ends in these lines.
