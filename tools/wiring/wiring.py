@@ -27,7 +27,7 @@ import zlib
 
 import clang.cindex as ci
 
-TOOL_VERSION = "7"
+TOOL_VERSION = "8"
 EXCLUDED_DIRS = {"tests", "fuzz", "bench", "testsupport", "testkit"}
 K = ci.CursorKind
 FUNCTION_KINDS = {K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
