@@ -1917,7 +1917,8 @@ TEST(FrameInkTables, TablesFollowEachPlanesCell)
         std::vector<uint16_t> storage(4 * 256, 0xdead);
         uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
         uint8_t levels[4] {}, reduction[4] {};
-        ASSERT_EQ(qz::raster::Rasterizer::computeInkTables(part.raw(), set, c.mode, tables, translation.data(), levels), 0u);
+        ASSERT_EQ(
+            qz::raster::Rasterizer::computeInkTables(part.raw(), set, c.mode, tables, translation.data(), levels), 0u);
         frameInkLevels(set, c.mode, reduction);
         EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(reduction, reduction + 4));
         auto* converter = static_cast<QZ_C_ColorConverter*>(interfaceCast<QZ_I_ColorConverter>(part).raw());
