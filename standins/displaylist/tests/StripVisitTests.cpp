@@ -257,8 +257,9 @@ TEST(DisplayListStripVisit, SeededPassesVisitTheElementsThatReachEachStrip)
             const std::vector<int32_t> want = reaching(v, first, last);
             v.seen.clear();
             list.visitVectorPathsInLines(plain.get(), record, &v, first, last);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_EQ(v.seen, want) << "lines " << first << "-" << last;
+            }
             v.seen.clear();
             list.visitVectorPathsInLines(seeded.get(), record, &v, first, last);
             EXPECT_EQ(v.seen, want) << "seeded, lines " << first << "-" << last;
