@@ -195,6 +195,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else if (key == "align") section->textAlignment = int32_t(v);
+                else if (key == "text-size")
+                    section->textSize = int32_t(std::clamp<long long>(v, 1, 1000));
                 else if (key == "text-orientation") section->textOrientation = int32_t(v);
                 else if (key == "text-rotation")
                     section->textRotation = uint16_t(std::clamp<long long>(v, 0, 65535));
@@ -806,7 +808,8 @@ void ScriptedHost::startSection()
         QZ_TEXT_PARAMS& t = context.language.text;
         t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
-        t.font_size = 10, t.font_type = s.fontType, t.alignment = s.textAlignment, t.orientation = s.textOrientation;
+        t.font_size = s.textSize, t.font_type = s.fontType, t.alignment = s.textAlignment,
+        t.orientation = s.textOrientation;
         t.rotation = s.textRotation;
         t.red = uint8_t(s.textRgb >> 16), t.green = uint8_t(s.textRgb >> 8), t.blue = uint8_t(s.textRgb);
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();

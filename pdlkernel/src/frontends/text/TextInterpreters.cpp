@@ -95,42 +95,53 @@ bool TextPage::vertical() const { return m_outline && m_outline->ready() && m_ou
 
 uint32_t TextPage::add(uint16_t code)
 {
-    const char c = char(code > 255 ? kBoxStandIn : uint8_t(code));
     uint32_t r = 0;
-    if (m_pending.push(c) != 0) {
+    if (m_pending.push(code) == CharQueue::kFull) {
         r = drawPending();
-        m_pending.push(c);
+        m_pending.push(code);
     }
-    m_pendingCodes.push_back(code);
     return r;
 }
 
 uint32_t TextPage::drawPending()
 {
-    if (m_pending.length() == 0)
+    if (m_pending.count() == 0)
         return 0;
     if (m_outline && m_outline->ready()) {
         // Codes keep their 16 bits; glyphs stand on the line's baseline.
+        std::vector<uint16_t> codes;
+        codes.reserve(size_t(m_pending.count()));
+        uint16_t code = 0;
+        m_pending.rewind();
+        while (m_pending.peekNext(code) == 0)
+            codes.push_back(code);
         m_outline->newLine();
         if (!vertical() && (m_settings.alignment == 1 || m_settings.alignment == 2)) {
             // The run ends at the right margin, or stands in the middle between the margins.
-            const int32_t width = m_outline->measure(m_pendingCodes);
+            const int32_t width = m_outline->measure(codes);
             const float room = m_lineWidth - float(width);
             if (width != 0)
                 m_pen.x = m_lineX + (m_settings.alignment == 2 ? room : room / 2);
         }
         const float limit = vertical() ? m_settings.pageMm[1] / m_settings.pixelSize[1]
                                        : m_settings.pageMm[0] / m_settings.pixelSize[0];
-        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, limit);
-        m_pending.clear();
-        m_pendingCodes.clear();
+        const uint32_t r = m_outline->draw(codes, m_pen.x, m_pen.y, limit);
+        m_pending.init();
         return r;
     }
-    m_pendingCodes.clear();
-    uint32_t r = m_layer.moveTo(m_pen);
-    r |= m_labels.drawLabel(m_sink, m_pending);
-    m_pen = m_layer.userPoint();
-    m_pending.clear();
+    // The stroke fonts draw a label of at most a token buffer's characters at a time, each where
+    // the one before it ended.
+    uint32_t r = 0;
+    uint16_t code = 0;
+    TokenBuffer text;
+    while (m_pending.count() > 0) {
+        text.clear();
+        while (text.length() < TokenBuffer::capacity && m_pending.pop(code) == 0)
+            text.push(char(code > 255 ? kBoxStandIn : uint8_t(code)));
+        r |= m_layer.moveTo(m_pen);
+        r |= m_labels.drawLabel(m_sink, text);
+        m_pen = m_layer.userPoint();
+    }
     return r & ~0x200000u;
 }
 

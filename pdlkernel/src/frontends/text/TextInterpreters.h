@@ -2,6 +2,7 @@
 // The plain-text front-ends: a page of fixed-pitch cells drawn with the stroke fonts, one line
 // at a time. TextInterpreter serves the text language (16-bit codes, line end conventions with
 // a pending carriage return), ASCInterpreter the ASCII language.
+#include "frontends/fonts/CharQueue.h"
 #include "frontends/fonts/LabelRenderer.h"
 #include "frontends/fonts/VurnLabelSink.h"
 #include "frontends/text/OutlineText.h"
@@ -65,7 +66,7 @@ protected:
     virtual ~TextPage() = default;
     // Spaces up to the next tab stop, put as characters.
     uint32_t tab();
-    // Adds a code to the pending line; a full buffer draws what it holds first.
+    // Adds a code to the pending line; a full queue draws what it holds first.
     uint32_t add(uint16_t code);
     // Draws the pending line where the line's pen stands.
     uint32_t drawPending();
@@ -91,8 +92,8 @@ private:
 
     VurnLabelSink m_sink;
     LabelRenderer m_labels;
-    TokenBuffer m_pending;
-    std::vector<uint16_t> m_pendingCodes;
+    // The pending line's codes, read to measure and again to draw.
+    CharQueue m_pending;
     OutlineText* m_outline { nullptr };
     FloatPoint m_origin; // the first line's baseline start, device pixels
     float m_cellWidth { 0 }, m_lineHeight { 0 };

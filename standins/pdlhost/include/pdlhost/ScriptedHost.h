@@ -59,6 +59,7 @@ struct Section {
     std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
     int32_t textAlignment { 0 }; // text sections: the outline lines' alignment
+    int32_t textSize { 10 }; // text sections: the font size in points
     int32_t textOrientation { 0 }; // text sections: not 0 lays the outline lines vertically
     uint16_t textRotation { 0 }; // formatted-text sections: the page's turn in degrees
     int32_t font3Japanese { 0 }; // CC sections: font 3 is a Japanese font

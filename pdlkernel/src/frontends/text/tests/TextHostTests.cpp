@@ -190,6 +190,30 @@ TEST(TextHost, OutlineFontLinesAreAlignedBetweenTheMargins)
     }
 }
 
+// A line of 600 codes in a 1-point font is one run: its ink spans twice a 300-code line's, from
+// the left and against the right margin alike (a run of the first 512 codes and one of the rest
+// would each be placed on their own).
+TEST(TextHost, LongOutlineLinesAreOneRun)
+{
+    for (const int align : { 0, 2 }) {
+        SCOPED_TRACE(align);
+        double widths[2] {};
+        for (const int length : { 300, 600 }) {
+            plat::test::TempRoot root;
+            const std::string data = std::string(size_t(length), 'x') + "\r\n\x04";
+            const auto r = pagerender::render(root, data,
+                "emulation=14 font-type=3 resolution=300 text-size=1 align=" + std::to_string(align) + "\nfont-file "
+                    + kOutlineFont);
+            ASSERT_EQ(r.status, 0);
+            ASSERT_EQ(r.pages.size(), 1u);
+            const auto boxes = lineBoxes(r.pages[0]);
+            ASSERT_EQ(boxes.size(), 1u);
+            widths[length / 300 - 1] = boxes[0][2] - boxes[0][0];
+        }
+        EXPECT_NEAR(widths[1], 2 * widths[0], 6) << widths[0] << " " << widths[1];
+    }
+}
+
 TEST(TextHost, VerticalOutlineLinesRunDownThePageSideBySide)
 {
     // The text layout's orientation 1: each line is a column of glyphs from the top margin down,
