@@ -40,7 +40,7 @@ struct ColourSetup {
     const uint8_t* inkLevels { nullptr };
     int32_t inkMode { 0 };
     // Colour outputs (modes 1, 2, 4): RGB fill colours mapped in place before they become inks
-    // (the selected colour profiles); null leaves them as given.
+    // (the selected colour profiles); without a hook the fill colours are drawn unmapped.
     void (*mapRgb)(void* context, uint8_t rgb[3]) { nullptr };
     void* mapContext { nullptr };
     // One-bit modes: what the frame's raster processor is configured with besides the cells and

@@ -114,7 +114,8 @@ public:
     // the band draws nothing of its own).
     void setBandSource(BandSource* source) { m_bandSource = source; }
     // RGB fill colours of the colour outputs are mapped through this hook first (the caller's
-    // colour profiles); null leaves them as given. Kept for the following frames.
+    // colour profiles); without a hook the fill colours are drawn unmapped. Kept for the
+    // following frames.
     void setColourMapping(void (*mapRgb)(void*, uint8_t[3]), void* context)
     {
         m_mapRgb = mapRgb, m_mapContext = context;
