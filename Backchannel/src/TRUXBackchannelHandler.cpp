@@ -32,42 +32,18 @@ void SetField(char16_t (&field)[128], const std::wstring& text)
     std::copy_n(units.data(), std::min<std::size_t>(units.size(), 127), field);
 }
 
-char16_t* NewText(const std::wstring& text)
-{
-    const std::u16string units = plat::ToUtf16(text);
-    auto* copy = new (std::nothrow) char16_t[units.size() + 1] {};
-    if (copy)
-        std::copy(units.begin(), units.end(), copy);
-    return copy;
-}
-
-// Purpose -> position -> resolution as the record's ordered triples. Without memory the
-// record keeps what fitted.
+// Purpose -> position -> resolution into the record's attribute map. Without memory the
+// record keeps no attributes.
 void SetAttributes(BackchannelMedia& media, const CComm::QualityMap& qualities)
 {
-    std::size_t count = 0;
-    for (const auto& entry : qualities)
-        count += entry.second.size();
-    if (count == 0)
-        return;
-    media.attributes = new (std::nothrow) BackchannelMediaAttribute[count] {};
-    if (!media.attributes)
-        return;
-    for (const auto& [purpose, pairs] : qualities) {
-        for (const auto& [position, resolution] : pairs) {
-            BackchannelMediaAttribute& to = media.attributes[media.attributeCount];
-            to.name = NewText(purpose);
-            to.subName = NewText(position);
-            to.value = NewText(resolution);
-            if (!to.name || !to.subName || !to.value) {
-                delete[] to.name;
-                delete[] to.subName;
-                delete[] to.value;
-                to = {};
-                return;
-            }
-            ++media.attributeCount;
-        }
+    try {
+        BackchannelMediaAttributes attributes;
+        for (const auto& [purpose, pairs] : qualities)
+            for (const auto& [position, resolution] : pairs)
+                attributes[plat::ToUtf16(purpose)][plat::ToUtf16(position)] = plat::ToUtf16(resolution);
+        media.setAttributes(attributes);
+    } catch (const std::bad_alloc&) {
+        media.DestroyAttributes();
     }
 }
 
@@ -162,8 +138,6 @@ TRUXBackchannel::TRUXBackchannel(const std::wstring& host, const std::wstring& m
 TRUXBackchannel::~TRUXBackchannel()
 {
     for (std::int32_t i = 0; i < cachedCatalogCount; ++i) {
-        if (cachedCatalog[i])
-            DestroyAttributes(*cachedCatalog[i]);
         delete cachedCatalog[i];
     }
     delete[] cachedCatalog;
@@ -235,7 +209,7 @@ bool TRUXBackchannel::initMediaCatalog()
     };
     auto append = [this](BackchannelMedia& media) {
         appendMediaCopy(cachedCatalog, cachedCatalogCount, media);
-        DestroyAttributes(media);
+        media.DestroyAttributes();
     };
     for (const auto& source : mediaSources.sources) {
         if (!source.mediaDetected)
@@ -325,7 +299,6 @@ std::int32_t TRUXBackchannel::GetFeedersConfiguration(std::int32_t* block)
             }
             *feeder = { 1, 1, source.mediaDetected ? 1 : 2, 1, 30, -1, number, 0, loaded };
             if (appendFeeder(result, feeder) == 0) {
-                DestroyAttributes(*loaded);
                 delete loaded;
                 delete feeder;
             }

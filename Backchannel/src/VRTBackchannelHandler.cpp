@@ -504,7 +504,6 @@ std::int32_t CVrtPipe::GetFeedersConfiguration(BackchannelResult& r)
         feeder->feederNumber = static_cast<std::int32_t>(i + 1);
         feeder->loadedMedia = loaded;
         if (!appendFeeder(r, feeder)) {
-            DestroyAttributes(*loaded);
             delete loaded;
             delete feeder;
         }

@@ -472,7 +472,7 @@ std::int32_t CZARNBackchannel::GetMediaCatalog(BackchannelMedia*** block)
         BackchannelMedia media {};
         s = FillMediaType(*item, media);
         appendMediaCopy(result.mediaCatalog, result.mediaCount, media);
-        DestroyAttributes(media);
+        media.DestroyAttributes();
     }
     list->Release();
     return Mapped(s, 2, 2);

@@ -3,35 +3,94 @@
 #include "BccomSupport.h"
 #include "bccom/MediaRecords.h"
 
+#include <memory>
+
 using namespace bccom;
 
 namespace {
 
-char16_t* Text(const char16_t* text)
-{
-    std::u16string value(text);
-    auto* copy = new char16_t[value.size() + 1];
-    std::copy_n(value.c_str(), value.size() + 1, copy);
-    return copy;
-}
-
 // A filled record on the stack, as a handler builds one before appending a copy.
 BackchannelMedia Filled()
 {
-    BackchannelMedia media {};
+    BackchannelMedia media;
     bccomtest::Put(media.mediaTypeId, 128, "paper-1");
     bccomtest::Put(media.mediaSizeId, 128, std::string(200, 'w'));
     media.mediaTypeCode = 54;
     media.reserved = 3;
     media.mediaWidth = 91440;
-    media.attributeCount = 1;
-    media.attributes = new BackchannelMediaAttribute[1] { { Text(u"cad"), Text(u"high"), Text(u"600") } };
+    media.setAttributes(
+        { { u"photo", { { u"low", u"300" } } }, { u"cad", { { u"low", u"300" }, { u"high", u"600" } } } });
     media.standardCutLengthCount = 1;
     media.standardCutLengths = new std::int32_t*[1] { new std::int32_t(118900) };
     return media;
 }
 
 } // namespace
+
+TEST(BccomMediaRecords, ARecordStartsEmptyWithItsOwnMap)
+{
+    BackchannelMedia media;
+    EXPECT_NE(media.mediaAttributes, nullptr);
+    EXPECT_TRUE(media.attributes().empty());
+    EXPECT_EQ(media.mediaTypeId[0], u'\0');
+    EXPECT_EQ(media.mediaSizeName[0], u'\0');
+    EXPECT_EQ(media.mediaTypeCode, 0);
+    EXPECT_EQ(media.mediaWidth, 0);
+    EXPECT_EQ(media.standardCutLengths, nullptr);
+    EXPECT_EQ(media.standardCutLengthCount, 0);
+    media.DestroyAttributes();
+    EXPECT_EQ(media.mediaAttributes, nullptr);
+    EXPECT_TRUE(media.attributes().empty());
+    media.DestroyAttributes(); // twice is harmless
+    // A record whose map was destroyed takes a new one.
+    media.setAttributes({ { u"cad", { { u"high", u"600" } } } });
+    ASSERT_NE(media.mediaAttributes, nullptr);
+    EXPECT_EQ(media.attributes().at(u"cad").at(u"high"), u"600");
+}
+
+TEST(BccomMediaRecords, AssignmentAndAttributesAreDeepAndKeepTheirOrder)
+{
+    auto source = std::make_unique<BackchannelMedia>(Filled());
+    BackchannelMedia target;
+    target.standardCutLengthCount = 2; // replaced, not leaked
+    target.standardCutLengths = new std::int32_t* [2] { new std::int32_t(1), new std::int32_t(2) };
+    target.setAttributes({ { u"old", { { u"x", u"y" } } } });
+    target = *source;
+    source.reset(); // the copy owns all of its parts
+    EXPECT_EQ(bccomtest::Get(target.mediaTypeId, 128), "paper-1");
+    EXPECT_EQ(bccomtest::Get(target.mediaSizeId, 128), std::string(127, 'w'));
+    EXPECT_EQ(target.reserved, 3);
+    ASSERT_EQ(target.attributes().size(), 2u);
+    EXPECT_EQ(target.attributes().begin()->first, u"cad"); // ordered by name
+    EXPECT_EQ(target.attributes().at(u"cad").begin()->first, u"high"); // and by sub-name
+    EXPECT_EQ(target.attributes().count(u"old"), 0u);
+    ASSERT_EQ(target.standardCutLengthCount, 1);
+    EXPECT_EQ(*target.standardCutLengths[0], 118900);
+
+    // Self-assignment and a self set leave the record as it is.
+    BackchannelMediaAttributes* map = target.mediaAttributes;
+    std::int32_t** cuts = target.standardCutLengths;
+    const BackchannelMedia& same = target;
+    target = same;
+    target.setAttributes(*target.mediaAttributes);
+    EXPECT_EQ(target.mediaAttributes, map);
+    EXPECT_EQ(target.standardCutLengths, cuts);
+    EXPECT_EQ(target.attributes().at(u"photo").at(u"low"), u"300");
+
+    // setAttributes copies: changing the argument later changes nothing in the record.
+    BackchannelMediaAttributes attributes { { u"film", { { u"mid", u"400" } } } };
+    target.setAttributes(attributes);
+    attributes.clear();
+    ASSERT_EQ(target.attributes().size(), 1u);
+    EXPECT_EQ(target.attributes().at(u"film").at(u"mid"), u"400");
+
+    // A copy of a record without cut lengths has none.
+    BackchannelMedia bare;
+    target = bare;
+    EXPECT_EQ(target.standardCutLengths, nullptr);
+    EXPECT_EQ(target.standardCutLengthCount, 0);
+    EXPECT_TRUE(target.attributes().empty());
+}
 
 TEST(BccomMediaRecords, CopiesAreDeepAndBounded)
 {
@@ -42,20 +101,21 @@ TEST(BccomMediaRecords, CopiesAreDeepAndBounded)
     std::int32_t count = 0;
     EXPECT_EQ(appendMediaCopy(catalog, count, source), 1);
     EXPECT_EQ(appendMediaCopy(catalog, count, source), 2);
-    DestroyAttributes(source); // the copies own theirs
+    source.DestroyAttributes(); // the copies own theirs
     BackchannelMedia& copy = *catalog[1];
     EXPECT_EQ(bccomtest::Get(copy.mediaTypeId, 128), "paper-1");
     EXPECT_EQ(bccomtest::Get(copy.mediaSizeId, 128), std::string(127, 'w'));
     EXPECT_EQ(bccomtest::Get(copy.mediaSizeName, 128), std::string(127, 'n'));
     EXPECT_EQ(copy.reserved, 3);
-    ASSERT_EQ(copy.attributeCount, 1);
-    EXPECT_EQ(std::u16string(copy.attributes[0].value), u"600");
+    ASSERT_EQ(copy.attributes().size(), 2u);
+    EXPECT_EQ(copy.attributes().at(u"cad").at(u"high"), u"600");
     ASSERT_EQ(copy.standardCutLengthCount, 1);
     EXPECT_EQ(*copy.standardCutLengths[0], 118900);
+    EXPECT_NE(catalog[0]->mediaAttributes, catalog[1]->mediaAttributes);
 
-    // Self-assignment leaves the record as it is.
+    // Self-assignment through the library's copy leaves the record as it is.
     EXPECT_TRUE(CopyMedia(copy, copy));
-    EXPECT_EQ(std::u16string(copy.attributes[0].name), u"cad");
+    EXPECT_EQ(copy.attributes().at(u"photo").at(u"low"), u"300");
 
     // The result owns what was appended; RemoteDelete frees it (ASan checks the allocators).
     bccomtest::Records records;

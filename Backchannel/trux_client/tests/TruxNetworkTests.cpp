@@ -37,6 +37,15 @@ std::wstring Field(const char16_t* field)
     return plat::ReadUtf16Field(field, 128);
 }
 
+// Number of (purpose, position) pairs in a medium's attribute map.
+int AttributePairs(const BackchannelMedia& media)
+{
+    int pairs = 0;
+    for (const auto& entry : media.attributes())
+        pairs += static_cast<int>(entry.second.size());
+    return pairs;
+}
+
 class TruxNetwork : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,7 +97,9 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
     EXPECT_EQ(loaded.mediaFlags, 0x1000);
     ASSERT_EQ(loaded.standardCutLengthCount, 2);
     EXPECT_EQ(*loaded.standardCutLengths[0], 121920);
-    EXPECT_EQ(loaded.attributeCount, 4); // cad 2, 3; photo 1, 3
+    ASSERT_EQ(loaded.attributes().size(), 2u); // cad 2, 3; photo 1, 3
+    EXPECT_EQ(loaded.attributes().at(u"cad").size(), 2u);
+    EXPECT_EQ(loaded.attributes().at(u"photo").size(), 2u);
     EXPECT_EQ(Field(result.mediaCatalog[1]->mediaTypeId), L"coated");
     EXPECT_EQ(result.mediaCatalog[1]->mediaSizeCode, 0); // "UserDefinitionWidth" gives no size
     EXPECT_EQ(Field(result.mediaCatalog[2]->mediaTypeId), L"film");
@@ -259,14 +270,14 @@ TEST_F(TruxNetwork, CatalogOfTwoBinsWithOnePaperType)
     ASSERT_EQ(first.standardCutLengthCount, 2);
     EXPECT_EQ(*first.standardCutLengths[0], 30480);
     EXPECT_EQ(*first.standardCutLengths[1], 38100);
-    EXPECT_EQ(first.attributeCount, 1);
+    EXPECT_EQ(AttributePairs(first), 1);
     const BackchannelMedia& second = *result.mediaCatalog[1];
     EXPECT_EQ(Field(second.mediaTypeId), L"plain");
     EXPECT_EQ(Field(second.mediaSizeId), L"");
     EXPECT_EQ(second.mediaSizeCode, 47);
     EXPECT_EQ(second.mediaWidth, 0);
     EXPECT_EQ(second.standardCutLengthCount, 0);
-    EXPECT_EQ(second.attributeCount, 0); // the first took the qualities
+    EXPECT_EQ(AttributePairs(second), 0); // the first took the qualities
     EXPECT_EQ(Field(result.mediaCatalog[2]->mediaTypeId), L"coated");
     EXPECT_EQ(Field(result.mediaCatalog[2]->mediaSizeId), L"custom_duvak_24in");
     ASSERT_EQ(result.feederCount, 2);
@@ -634,7 +645,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
             ASSERT_GE(records.result.mediaCount, 1);
             EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeId), L"plain");
             EXPECT_EQ(Field(records.result.mediaCatalog[0]->mediaTypeName), L"Plain Paper");
-            EXPECT_EQ(records.result.mediaCatalog[0]->attributeCount, 4);
+            EXPECT_EQ(AttributePairs(*records.result.mediaCatalog[0]), 4);
         }
         FreeBackchannelResult(&records.result);
     }
@@ -960,7 +971,7 @@ TEST_F(TruxNetwork, LargeCatalogGrowsAcrossCallsCutByTheirTimeOut)
             int named = 0;
             for (std::int32_t i = 0; i < read; ++i)
                 named += Field(records.result.mediaCatalog[i]->mediaTypeName).rfind(L"Paper ", 0) == 0
-                    && records.result.mediaCatalog[i]->attributeCount == 2;
+                    && AttributePairs(*records.result.mediaCatalog[i]) == 2;
             EXPECT_EQ(named, kTypes);
         }
         FreeBackchannelResult(&records.result);

@@ -52,12 +52,9 @@ std::size_t CountOf(std::int32_t count) { return count > 0 ? static_cast<std::si
 IMedia::Attributes AttributesOf(const BackchannelMedia& media)
 {
     IMedia::Attributes attributes;
-    if (!media.attributes)
-        return attributes;
-    for (std::size_t i = 0; i < CountOf(media.attributeCount); ++i) {
-        const BackchannelMediaAttribute& attribute = media.attributes[i];
-        attributes[LibraryText(attribute.name)].emplace(LibraryText(attribute.subName), LibraryText(attribute.value));
-    }
+    for (const auto& [name, values] : media.attributes())
+        for (const auto& [subName, value] : values)
+            attributes[plat::FromUtf16(name)].emplace(plat::FromUtf16(subName), plat::FromUtf16(value));
     return attributes;
 }
 

@@ -147,9 +147,9 @@ TEST(BackchannelService, SendsTheRequestReadsTheResultAndHasItFreed)
         const BackchannelMedia& media = *result->mediaCatalog[0];
         EXPECT_EQ(Field(media.mediaTypeName, 128), L"Plain paper 75 g");
         EXPECT_EQ(media.mediaFlags, 0x1001);
-        ASSERT_EQ(media.attributeCount, 2);
-        EXPECT_EQ(plat::FromUtf16(media.attributes[1].name), L"photo");
-        EXPECT_EQ(plat::FromUtf16(media.attributes[1].value), L"300");
+        ASSERT_EQ(media.attributes().size(), 2u);
+        EXPECT_EQ(media.attributes().rbegin()->first, u"photo");
+        EXPECT_EQ(media.attributes().at(u"photo").at(u"low"), u"300");
         ASSERT_EQ(media.standardCutLengthCount, 2);
         EXPECT_EQ(*media.standardCutLengths[0], 118900);
         ASSERT_EQ(result->feederCount, 1);

@@ -59,8 +59,7 @@ void Append(T**& array, std::int32_t& count, T* item)
 BackchannelMedia* NewMedia(std::u16string_view id, std::u16string_view name, std::int32_t typeCode,
     std::int32_t flags, std::int32_t width)
 {
-    auto* media = new BackchannelMedia;
-    std::memset(media, 0, sizeof(BackchannelMedia));
+    auto* media = new BackchannelMedia();
     CopyField(media->mediaTypeId, 128, id);
     CopyField(media->mediaTypeName, 128, name);
     media->mediaTypeCode = typeCode;
@@ -69,10 +68,7 @@ BackchannelMedia* NewMedia(std::u16string_view id, std::u16string_view name, std
     CopyField(media->mediaSizeId, 128, u"custom_duvak_36in");
     CopyField(media->mediaSizeName, 128, u"36 in roll");
     media->mediaWidth = width;
-    media->attributeCount = 2;
-    media->attributes = new BackchannelMediaAttribute[2];
-    media->attributes[0] = {NewText(u"cad"), NewText(u"high"), NewText(u"600")};
-    media->attributes[1] = {NewText(u"photo"), NewText(u"low"), NewText(u"300")};
+    media->setAttributes({ { u"cad", { { u"high", u"600" } } }, { u"photo", { { u"low", u"300" } } } });
     media->standardCutLengthCount = 2;
     media->standardCutLengths = new std::int32_t*[2] {new std::int32_t(118900), new std::int32_t(84100)};
     return media;

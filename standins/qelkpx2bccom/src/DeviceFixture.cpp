@@ -96,8 +96,7 @@ BackchannelMedia* NewMedia(const MediaLine& line)
 {
     std::vector<std::string> f = line.fields;
     f.resize(12);
-    auto* media = new BackchannelMedia;
-    std::memset(media, 0, sizeof(BackchannelMedia));
+    auto* media = new BackchannelMedia();
     CopyField(media->mediaTypeId, 128, f[1]);
     CopyField(media->mediaTypeName, 128, f[2]);
     media->mediaTypeCode = Number(f[3]);
@@ -114,23 +113,18 @@ BackchannelMedia* NewMedia(const MediaLine& line)
             media->standardCutLengths[i] = new std::int32_t(cuts[i]);
         media->standardCutLengthCount = static_cast<std::int32_t>(cuts.size());
     }
-    std::vector<std::string> attributes;
-    for (const std::string& a : Split(f[11], ';'))
-        if (!a.empty())
-            attributes.push_back(a);
-    if (!attributes.empty()) {
-        media->attributes = new BackchannelMediaAttribute[attributes.size()];
-        for (std::size_t i = 0; i < attributes.size(); ++i) {
-            const std::string& a = attributes[i];
-            const std::size_t slash = a.find('/');
-            const std::size_t eq = a.find('=');
-            const std::string name = a.substr(0, slash);
-            const std::string sub = slash == std::string::npos ? "" : a.substr(slash + 1, eq - slash - 1);
-            const std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
-            media->attributes[i] = { NewText(name), NewText(sub), NewText(value) };
-        }
-        media->attributeCount = static_cast<std::int32_t>(attributes.size());
+    BackchannelMediaAttributes attributes;
+    for (const std::string& a : Split(f[11], ';')) {
+        if (a.empty())
+            continue;
+        const std::size_t slash = a.find('/');
+        const std::size_t eq = a.find('=');
+        const std::string name = a.substr(0, slash);
+        const std::string sub = slash == std::string::npos ? "" : a.substr(slash + 1, eq - slash - 1);
+        const std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
+        attributes[plat::Utf8ToUtf16(name)][plat::Utf8ToUtf16(sub)] = plat::Utf8ToUtf16(value);
     }
+    media->setAttributes(attributes);
     return media;
 }
 

@@ -9,14 +9,10 @@
 
 namespace bccom {
 
-// A zeroed record with no attributes and no cut lengths; null without memory.
+// A zeroed record with an empty attribute map and no cut lengths; null without memory.
 BackchannelMedia* NewMedia();
-// Deep copy of `source` into `target` (texts cut to 127 units, numbers, attributes, cut
-// lengths; the target's old ones freed). Nothing happens for a self-assignment. false without
-// memory, the target unchanged.
+// `target = source` (BackchannelMedia::operator=); false without memory, the target unchanged.
 bool CopyMedia(BackchannelMedia& target, const BackchannelMedia& source);
-// Frees the attributes and cut lengths of a record that lives on the stack.
-void DestroyAttributes(BackchannelMedia& media);
 
 std::int32_t appendMediaCopy(BackchannelMedia**& array, std::int32_t& count, const BackchannelMedia& source);
 std::int32_t appendStatusItem(BackchannelResult& result, const BackchannelStatusItem& item);

@@ -10,13 +10,18 @@
 //   - the request's printer name is a BackchannelText view (pointer, length) of a UTF-16 text
 //     that the data model owns;
 //   - fold-program names are UTF-16 texts of the back-channel library, in BackchannelFoldProgram;
-//   - a medium's attribute map (name -> sub-name -> value) is an array of
-//     BackchannelMediaAttribute triples, ordered by name and then by sub-name;
+//   - a medium's attribute map (name -> sub-name -> value) is an ordered map of the standard
+//     library, held by its head: both sides are built with the same standard library and the
+//     same heap;
 //   - the data model's private area of the result (bytes 592 to 799) is reserved bytes that
 //     neither side uses; the data model keeps its own texts outside the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <type_traits>
 
 extern "C" {
 
@@ -59,13 +64,34 @@ struct BackchannelFoldProgram {
     std::int32_t reserved;
 };
 
-struct BackchannelMediaAttribute {
-    char16_t* name;
-    char16_t* subName;
-    char16_t* value;
-};
+} // extern "C"
 
+// name -> (sub-name -> value); for the command-protocol printer purpose -> (three-position value
+// -> available resolution). Ordered at both levels.
+using BackchannelMediaAttributes = std::map<std::u16string, std::map<std::u16string, std::u16string>>;
+
+extern "C" {
+
+// One medium. A record is allocated alone with `new` by the back-channel library and owned by
+// one array slot or one feeder; its attribute map and cut lengths belong to it. Destroying it
+// (`delete`) frees the attribute map, each cut length and the cut-length array.
 struct BackchannelMedia {
+    // Zero numbers, empty texts, an empty attribute map, no cut lengths.
+    BackchannelMedia() noexcept;
+    BackchannelMedia(const BackchannelMedia& other);
+    ~BackchannelMedia();
+    // Copies texts (each cut to 127 units), numbers, the reserved word, the cut lengths (new
+    // ints) and a deep copy of the attribute map; nothing for the record itself. Without memory
+    // it throws std::bad_alloc and the record is as it was.
+    BackchannelMedia& operator=(const BackchannelMedia& other);
+    // Replaces the attribute map by a deep copy of `attributes`; nothing for the record's own map.
+    void setAttributes(const BackchannelMediaAttributes& attributes);
+    // Erases the attribute map's entries and frees its head: the clean-up of a record on the
+    // stack. Afterwards the record reads as having no attributes.
+    void DestroyAttributes();
+    // The attribute map, empty when there is none.
+    const BackchannelMediaAttributes& attributes() const;
+
     char16_t mediaTypeId[128];
     char16_t mediaTypeName[128];
     std::int32_t mediaTypeCode;
@@ -78,9 +104,8 @@ struct BackchannelMedia {
     std::int32_t mediaWidth;      // 1/100 mm
     std::int32_t mediaLength;     // 1/100 mm
     std::int32_t padding;
-    BackchannelMediaAttribute* attributes;
-    std::int32_t attributeCount;
-    std::int32_t attributesReserved;
+    BackchannelMediaAttributes* mediaAttributes; // the map's head; null after DestroyAttributes
+    std::uint64_t mediaAttributesReserved;
     std::int32_t** standardCutLengths; // each 1/100 mm
     std::int32_t standardCutLengthCount;
     std::int32_t padding2;
@@ -201,7 +226,7 @@ static_assert(offsetof(BackchannelRequest, printerName) == 2160);
 
 static_assert(sizeof(BackchannelStatusItem) == 8);
 static_assert(sizeof(BackchannelFoldProgram) == 16);
-static_assert(sizeof(BackchannelMediaAttribute) == 24);
+static_assert(std::is_standard_layout_v<BackchannelMedia>);
 static_assert(sizeof(BackchannelMedia) == 1088);
 static_assert(offsetof(BackchannelMedia, mediaTypeName) == 256);
 static_assert(offsetof(BackchannelMedia, mediaTypeCode) == 512);
@@ -211,7 +236,7 @@ static_assert(offsetof(BackchannelMedia, mediaSizeId) == 532);
 static_assert(offsetof(BackchannelMedia, mediaSizeName) == 788);
 static_assert(offsetof(BackchannelMedia, mediaWidth) == 1044);
 static_assert(offsetof(BackchannelMedia, mediaLength) == 1048);
-static_assert(offsetof(BackchannelMedia, attributes) == 1056);
+static_assert(offsetof(BackchannelMedia, mediaAttributes) == 1056);
 static_assert(offsetof(BackchannelMedia, standardCutLengths) == 1072);
 static_assert(offsetof(BackchannelMedia, standardCutLengthCount) == 1080);
 static_assert(sizeof(BackchannelFeeder) == 40);
@@ -311,23 +336,116 @@ inline void SetBackchannelResultDefaults(BackchannelResult* result)
     result->exchangeFailure = 0;
 }
 
-// A medium the back-channel library allocated (new), with its attribute texts (new[]) and
-// cut lengths; null is allowed.
-inline void DestroyBackchannelMedia(BackchannelMedia* media)
+namespace bccom_detail {
+inline void CopyMediaText(char16_t (&target)[128], const char16_t (&source)[128])
 {
-    if (!media)
-        return;
-    for (std::int32_t i = 0; i < media->attributeCount; ++i) {
-        delete[] media->attributes[i].name;
-        delete[] media->attributes[i].subName;
-        delete[] media->attributes[i].value;
-    }
-    delete[] media->attributes;
-    for (std::int32_t i = 0; i < media->standardCutLengthCount; ++i)
-        delete media->standardCutLengths[i];
-    delete[] media->standardCutLengths;
-    delete media;
+    std::size_t length = 0;
+    while (length < 127 && source[length])
+        ++length;
+    for (std::size_t i = 0; i < 128; ++i)
+        target[i] = i < length ? source[i] : u'\0';
 }
+
+inline void FreeCutLengths(std::int32_t** lengths, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i)
+        delete lengths[i];
+    delete[] lengths;
+}
+} // namespace bccom_detail
+
+inline BackchannelMedia::BackchannelMedia() noexcept
+    : mediaTypeId {}
+    , mediaTypeName {}
+    , mediaTypeCode(0)
+    , mediaTypeVariant(0)
+    , reserved(0)
+    , mediaFlags(0)
+    , mediaSizeCode(0)
+    , mediaSizeId {}
+    , mediaSizeName {}
+    , mediaWidth(0)
+    , mediaLength(0)
+    , padding(0)
+    , mediaAttributes(new (std::nothrow) BackchannelMediaAttributes())
+    , mediaAttributesReserved(0)
+    , standardCutLengths(nullptr)
+    , standardCutLengthCount(0)
+    , padding2(0)
+{
+}
+
+inline BackchannelMedia::BackchannelMedia(const BackchannelMedia& other) : BackchannelMedia() { *this = other; }
+
+inline BackchannelMedia::~BackchannelMedia()
+{
+    DestroyAttributes();
+    bccom_detail::FreeCutLengths(standardCutLengths, standardCutLengthCount);
+}
+
+inline BackchannelMedia& BackchannelMedia::operator=(const BackchannelMedia& other)
+{
+    if (&other == this)
+        return *this;
+    // Every copy is made before the record changes, so that a failure leaves it as it was.
+    auto* map = new BackchannelMediaAttributes(other.attributes());
+    std::int32_t** lengths = nullptr;
+    std::int32_t made = 0;
+    try {
+        if (other.standardCutLengthCount > 0) {
+            lengths = new std::int32_t* [static_cast<std::size_t>(other.standardCutLengthCount)] {};
+            for (; made < other.standardCutLengthCount; ++made)
+                lengths[made] = new std::int32_t(*other.standardCutLengths[made]);
+        }
+    } catch (...) {
+        bccom_detail::FreeCutLengths(lengths, made);
+        delete map;
+        throw;
+    }
+    bccom_detail::CopyMediaText(mediaTypeId, other.mediaTypeId);
+    bccom_detail::CopyMediaText(mediaTypeName, other.mediaTypeName);
+    bccom_detail::CopyMediaText(mediaSizeId, other.mediaSizeId);
+    bccom_detail::CopyMediaText(mediaSizeName, other.mediaSizeName);
+    mediaTypeCode = other.mediaTypeCode;
+    mediaTypeVariant = other.mediaTypeVariant;
+    reserved = other.reserved;
+    mediaFlags = other.mediaFlags;
+    mediaSizeCode = other.mediaSizeCode;
+    mediaWidth = other.mediaWidth;
+    mediaLength = other.mediaLength;
+    bccom_detail::FreeCutLengths(standardCutLengths, standardCutLengthCount);
+    standardCutLengths = lengths;
+    standardCutLengthCount = lengths ? other.standardCutLengthCount : 0;
+    DestroyAttributes();
+    mediaAttributes = map;
+    return *this;
+}
+
+inline void BackchannelMedia::setAttributes(const BackchannelMediaAttributes& attributes)
+{
+    if (&attributes == mediaAttributes)
+        return;
+    auto* map = new BackchannelMediaAttributes(attributes);
+    DestroyAttributes();
+    mediaAttributes = map;
+}
+
+inline void BackchannelMedia::DestroyAttributes()
+{
+    if (mediaAttributes)
+        mediaAttributes->clear();
+    delete mediaAttributes;
+    mediaAttributes = nullptr;
+}
+
+inline const BackchannelMediaAttributes& BackchannelMedia::attributes() const
+{
+    static const BackchannelMediaAttributes none;
+    return mediaAttributes ? *mediaAttributes : none;
+}
+
+// A medium the back-channel library allocated (new); null is allowed.
+inline void DestroyBackchannelMedia(BackchannelMedia* media) { delete media; }
 
 // What RemoteDelete does: frees everything the back-channel library allocated in the result
 // (texts with free, arrays and their entries with delete) and writes the start values.
