@@ -1,5 +1,7 @@
 #include "quorb/config/ConfigurationView.h"
 
+#include "BoundaryString.h"
+
 #include <sstream>
 
 #include <Poco/AutoPtr.h>
@@ -64,7 +66,7 @@ public:
         if (!m_working || !key)
             return jyq_string();
         try {
-            return jyq_string(m_working->getString(key).c_str());
+            return ToBoundaryString(m_working->getString(key));
         } catch (const Poco::NotFoundException& error) {
             if (defaultValue)
                 return jyq_string(defaultValue);
@@ -81,7 +83,7 @@ public:
         if (!m_working || !key)
             return jyq_string(defaultValue);
         try {
-            return jyq_string(m_working->getRawString(key).c_str());
+            return ToBoundaryString(m_working->getRawString(key));
         } catch (const Poco::NotFoundException& error) {
             if (defaultValue)
                 return jyq_string(defaultValue);
@@ -119,7 +121,7 @@ public:
         if (!m_working || !value)
             return jyq_string(value);
         try {
-            return jyq_string(m_working->expand(value).c_str());
+            return ToBoundaryString(m_working->expand(value));
         } catch (const Poco::CircularReferenceException& error) {
             throw CircularReferenceException(error.message().c_str());
         }
@@ -208,7 +210,7 @@ public:
         const jyq_string value = GetString(key, defaultValue);
         if (!makeAbsolute)
             return value;
-        return jyq_string(Resolve(value.chars()).c_str());
+        return ToBoundaryString(Resolve(value.chars()));
     }
 
     void SetPath(const char* key, const char* path, bool makeAbsolute) override

@@ -2,6 +2,7 @@
 
 #include <Poco/Path.h>
 
+#include "BoundaryString.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "quorb/system/ModuleInfo.h"
@@ -19,7 +20,7 @@ jyq_string ModuleInfo::GetPathFromAddress(const void* address)
     constexpr std::size_t kMaxPath = 260;
     if (!path || path->native().size() >= kMaxPath)
         return jyq_string();
-    return jyq_string(path->c_str());
+    return ToBoundaryString(path->string());
 }
 
 LibraryLoadException::LibraryLoadException(const Poco::LibraryLoadException& cause,

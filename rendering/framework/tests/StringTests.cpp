@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../src/BoundaryString.h"
 #include "quorb/String.h"
 #include "quorb/nio/Encodings.h"
 
@@ -169,6 +170,30 @@ TEST(QuorbEncodings, Descriptors)
     EXPECT_FALSE(Encodings::UTF8().Equals(Encodings::ASCII()));
     EXPECT_EQ(Encodings::Unicode().GetPreamble().data[0], 0xFE);
     EXPECT_EQ(Encodings::UTF8().GetMaxByteCount(Utf8("abc")), 12u);
+}
+
+// Texts handed out as boundary strings: the storage is exchanged with the object library of the
+// framework's compiler, copied up to the first zero through a temporary with any other.
+TEST(QuorbStrings, BoundaryStringsByTheObjectLibrarysCompiler)
+{
+    const std::string withZero("key\0tail", 8);
+    struct Case {
+        int version;
+        std::size_t size;
+        const char* text;
+    };
+    for (const Case& c :
+        { Case { kFrameworkCompilerVersion, 8, "key" }, Case { 1500, 3, "key" }, Case { 1700, 3, "key" } }) {
+        std::string text = withZero;
+        const jyq_string boundary = ExchangeIntoBoundaryString(text, c.version);
+        EXPECT_EQ(boundary.size(), c.size) << c.version;
+        EXPECT_STREQ(boundary.chars(), c.text) << c.version;
+        EXPECT_TRUE(text.empty()) << c.version; // exchanged with the empty boundary string
+    }
+    // The object library here is built with the framework's compiler.
+    EXPECT_EQ(hvz_compiler_info().compiler_version, kFrameworkCompilerVersion);
+    EXPECT_EQ(ToBoundaryString(withZero).size(), 8u);
+    EXPECT_STREQ(ToBoundaryString("").chars(), "");
 }
 
 } // namespace
