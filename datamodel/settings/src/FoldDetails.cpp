@@ -102,13 +102,15 @@ FoldDetails::FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& prin
 
         const auto drawingMethod = Required(finishing->GetDrawingMethod());
         const auto methods = Values(drawingMethod->GetSupportedValue());
-        m_foldMethod = boost::make_shared<FoldMethod>(Field<E::DRAWING_METHOD_ENUM>(devMode.drawingMethod),
-            drawingMethod->GetDefaultValue(), methods.cbegin(), methods.cend());
+        m_settings.add("FoldMethod",
+            boost::make_shared<FoldMethod>(Field<E::DRAWING_METHOD_ENUM>(devMode.drawingMethod),
+                drawingMethod->GetDefaultValue(), methods.cbegin(), methods.cend()));
 
         const auto foldDirection = Required(finishing->GetFoldDirection());
         const auto options = Values(foldDirection->GetSupportedValue());
-        m_foldOption = boost::make_shared<FoldOption>(Field<E::FOLD_DIRECTION_ENUM>(devMode.foldDirection),
-            foldDirection->GetDefaultValue(), options.cbegin(), options.cend());
+        m_settings.add("FoldOption",
+            boost::make_shared<FoldOption>(Field<E::FOLD_DIRECTION_ENUM>(devMode.foldDirection),
+                foldDirection->GetDefaultValue(), options.cbegin(), options.cend()));
 
         const auto foldDeposit = Required(finishing->GetFoldDeposit());
         auto deposits = Values(foldDeposit->GetSupportedValue());
@@ -119,8 +121,9 @@ FoldDetails::FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& prin
             Remove(deposits, E::FOLD_DEPOSIT_ENUM_BELT_2);
             Remove(deposits, E::FOLD_DEPOSIT_ENUM_EITHER_BELT);
         }
-        m_foldDeposit = boost::make_shared<FoldDeposit>(Field<E::FOLD_DEPOSIT_ENUM>(devMode.foldDeposit),
-            foldDeposit->GetDefaultValue(), deposits.cbegin(), deposits.cend());
+        m_settings.add("FoldDeposit",
+            boost::make_shared<FoldDeposit>(Field<E::FOLD_DEPOSIT_ENUM>(devMode.foldDeposit),
+                foldDeposit->GetDefaultValue(), deposits.cbegin(), deposits.cend()));
 
         const auto binding = Required(finishing->GetBinding());
         auto bindings = Values(binding->GetSupportedValue());
@@ -130,29 +133,35 @@ FoldDetails::FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& prin
             Remove(bindings, E::BINDING_ENUM_REINFORCE_STRIP);
         if (!punching)
             Remove(bindings, E::BINDING_ENUM_PUNCHING);
-        m_binding = boost::make_shared<Binding>(Field<E::BINDING_ENUM>(devMode.binding), binding->GetDefaultValue(),
-            bindings.cbegin(), bindings.cend());
+        m_settings.add("Binding",
+            boost::make_shared<Binding>(Field<E::BINDING_ENUM>(devMode.binding), binding->GetDefaultValue(),
+                bindings.cbegin(), bindings.cend()));
 
         const auto bindingEdge = Required(finishing->GetBindingEdgeInMicrons());
-        m_bindingEdge = RangeFromDevMode<BindingEdge>(devMode.bindingEdge, L"bindingEdgeSize", bindingEdge);
+        m_settings.add(
+            "BindingEdge", RangeFromDevMode<BindingEdge>(devMode.bindingEdge, L"bindingEdgeSize", bindingEdge));
 
         if (punching)
-            m_bindingEdgeForPunch = RangeFromDevMode<BindingEdgeForPunch>(devMode.bindingEdgeForPunch,
-                L"bindingEdgeForPunchSize", punchEdge);
+            m_settings.add("BindingEdgeForPunch",
+                RangeFromDevMode<BindingEdgeForPunch>(
+                    devMode.bindingEdgeForPunch, L"bindingEdgeForPunchSize", punchEdge));
         else
-            m_bindingEdgeForPunch = boost::make_shared<BindingEdgeForPunch>(
-                FromDevMode(devMode.bindingEdgeForPunch, L"bindingEdgeForPunchSize", 0, 0, 0), 0, 0, 0);
+            m_settings.add("BindingEdgeForPunch",
+                boost::make_shared<BindingEdgeForPunch>(
+                    FromDevMode(devMode.bindingEdgeForPunch, L"bindingEdgeForPunchSize", 0, 0, 0), 0, 0, 0));
 
         const auto packetWidth = Required(finishing->GetFoldPacketWidthInMicrons());
-        m_foldPacketWidth = RangeFromDevMode<FoldPacketWidth>(devMode.foldPacketWidth, L"foldPacketWidth", packetWidth);
+        m_settings.add("FoldPacketWidth",
+            RangeFromDevMode<FoldPacketWidth>(devMode.foldPacketWidth, L"foldPacketWidth", packetWidth));
 
         const auto packetLength = Required(finishing->GetFoldPacketLengthInMicrons());
-        m_foldPacketLength
-            = RangeFromDevMode<FoldPacketLength>(devMode.foldPacketLength, L"foldPacketLength", packetLength);
+        m_settings.add("FoldPacketLength",
+            RangeFromDevMode<FoldPacketLength>(devMode.foldPacketLength, L"foldPacketLength", packetLength));
 
         const auto packageSize = Required(finishing->GetUseDefaultPackageSize());
-        m_useDefaultPackageSize = boost::make_shared<UseDefaultPackageSize>(devMode.useDefaultPackageSize == 1,
-            packageSize->GetDefaultValue(), packageSize->GetSupportedValue());
+        m_settings.add("UseDefaultPackageSize",
+            boost::make_shared<UseDefaultPackageSize>(
+                devMode.useDefaultPackageSize == 1, packageSize->GetDefaultValue(), packageSize->GetSupportedValue()));
     } catch (const ConstructionFailure&) {
         setting_log::WithNumberOne(L"DataModel", L"FoldDetails: A setting cannot be created correctly.", 2);
         throw;
@@ -160,6 +169,64 @@ FoldDetails::FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& prin
 }
 
 FoldDetails::~FoldDetails() = default;
+
+template <class T>
+T* FoldDetails::lookup(const char* name, const wchar_t* notFoundText)
+{
+    try {
+        return m_settings.get<T>(name);
+    } catch (const CollectionException&) {
+        setting_log::WithNumberOne(L"DataModel", notFoundText, 2);
+        throw;
+    }
+}
+
+IDiscreteSetting<E::DRAWING_METHOD_ENUM>& FoldDetails::getFoldMethod()
+{
+    return *lookup<FoldMethod>("FoldMethod", L"FoldDetails: Fold method setting cannot be found.");
+}
+
+IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& FoldDetails::getFoldOption()
+{
+    return *lookup<FoldOption>("FoldOption", L"FoldDetails: Fold Option setting cannot be found.");
+}
+
+IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& FoldDetails::getFoldDeposit()
+{
+    return *lookup<FoldDeposit>("FoldDeposit", L"FoldDetails: Fold Deposit setting cannot be found.");
+}
+
+IDiscreteSetting<E::BINDING_ENUM>& FoldDetails::getBinding()
+{
+    return *lookup<Binding>("Binding", L"FoldDetails: Binding setting cannot be found.");
+}
+
+INumericSetting<int>& FoldDetails::getBindingEdge()
+{
+    return *lookup<BindingEdge>("BindingEdge", L"FoldDetails: Binding edge size setting cannot be found.");
+}
+
+INumericSetting<int>& FoldDetails::getBindingEdgeForPunch()
+{
+    return *lookup<BindingEdgeForPunch>(
+        "BindingEdgeForPunch", L"FoldDetails: Binding edge size for punching setting cannot be found.");
+}
+
+INumericSetting<int>& FoldDetails::getFoldPacketWidth()
+{
+    return *lookup<FoldPacketWidth>("FoldPacketWidth", L"FoldDetails: Fold packet width setting cannot be found.");
+}
+
+INumericSetting<int>& FoldDetails::getFoldPacketLength()
+{
+    return *lookup<FoldPacketLength>("FoldPacketLength", L"FoldDetails: Fold packet length setting cannot be found.");
+}
+
+IDiscreteSetting<bool>& FoldDetails::getUseDefaultPackageSize()
+{
+    return *lookup<UseDefaultPackageSize>(
+        "UseDefaultPackageSize", L"FinishingSettings: use default package size setting cannot be found.");
+}
 
 const IDiscreteSetting<E::DRAWING_METHOD_ENUM>& FoldDetails::getFoldMethod() const
 {
@@ -221,9 +288,8 @@ void FoldDetails::resetToDefaults()
 
 Tree FoldDetails::toTree(bool computed) const
 {
-    const auto pick = [computed](const auto& setting) {
-        return computed ? setting.getComputedValue() : setting.getDefaultValue();
-    };
+    const auto pick
+        = [computed](const auto& setting) { return computed ? setting.getComputedValue() : setting.getDefaultValue(); };
     try {
         Tree tree;
         tree.put(L"foldMethod", std::wstring(E::DRAWING_METHOD_ENUMToString(pick(getFoldMethod()))));
@@ -241,15 +307,9 @@ Tree FoldDetails::toTree(bool computed) const
     }
 }
 
-Tree FoldDetails::computedValuesToTree()
-{
-    return toTree(true);
-}
+Tree FoldDetails::computedValuesToTree() { return toTree(true); }
 
-Tree FoldDetails::defaultValuesToTree()
-{
-    return toTree(false);
-}
+Tree FoldDetails::defaultValuesToTree() { return toTree(false); }
 
 void FoldDetails::loadFromTree(const Tree& tree)
 {
@@ -280,6 +340,15 @@ void FoldDetails::loadFromTree(const Tree& tree)
 }
 
 bool FoldDetails::matches(const Tree& tree) const
+{
+    try {
+        return matchesValues(tree);
+    } catch (const CollectionException&) {
+        return false;
+    }
+}
+
+bool FoldDetails::matchesValues(const Tree& tree) const
 {
     const auto option = getFoldOption().getComputedValue();
     if (EnumOr(tree, L"foldOption", option, &E::FOLD_DIRECTION_ENUMFromString) != option)
@@ -312,7 +381,13 @@ bool FoldDetails::matches(const Tree& tree) const
         case E::BINDING_ENUM_BINDING_STRIP:
             return sameEdge;
         case E::BINDING_ENUM_PUNCHING: {
-            const int punch = getBindingEdgeForPunch().getComputedValue();
+            // Without the setting both sides count as 0.
+            int punch = 0;
+            try {
+                punch = getBindingEdgeForPunch().getComputedValue();
+            } catch (const CollectionException&) {
+                return true;
+            }
             return IntOr(tree, L"bindingEdgeForPunchSize", punch) == punch;
         }
         default:

@@ -215,6 +215,46 @@ TEST_F(FoldDetailsTest, DevModeNumbersOutOfRangeGiveTheDefaults)
     EXPECT_EQ(noPunch.getBindingEdgeForPunch().getValue(), 0);
 }
 
+namespace {
+// Reads the group's own map of settings.
+struct HeldSettings : FoldDetails {
+    using FoldDetails::FoldDetails;
+    template <class T>
+    const void* held(const char* name) const
+    {
+        return static_cast<const void*>(m_settings.get<T>(name));
+    }
+};
+} // namespace
+
+// The group keeps its nine settings by name, each as its own class, and hands out those objects.
+TEST_F(FoldDetailsTest, TheNineSettingsAreKeptByName)
+{
+    Allowed();
+    HeldSettings group(Document(), kFullFolder, m_devMode);
+    auto* self = static_cast<FoldDetails*>(&group);
+    const std::pair<const void*, const void*> rows[] = {
+        { group.held<vexa::FoldMethod>("FoldMethod"), dynamic_cast<vexa::FoldMethod*>(&self->getFoldMethod()) },
+        { group.held<vexa::FoldOption>("FoldOption"), dynamic_cast<vexa::FoldOption*>(&self->getFoldOption()) },
+        { group.held<vexa::FoldDeposit>("FoldDeposit"), dynamic_cast<vexa::FoldDeposit*>(&self->getFoldDeposit()) },
+        { group.held<vexa::Binding>("Binding"), dynamic_cast<vexa::Binding*>(&self->getBinding()) },
+        { group.held<vexa::BindingEdge>("BindingEdge"), dynamic_cast<vexa::BindingEdge*>(&self->getBindingEdge()) },
+        { group.held<vexa::BindingEdgeForPunch>("BindingEdgeForPunch"),
+            dynamic_cast<vexa::BindingEdgeForPunch*>(&self->getBindingEdgeForPunch()) },
+        { group.held<vexa::FoldPacketWidth>("FoldPacketWidth"),
+            dynamic_cast<vexa::FoldPacketWidth*>(&self->getFoldPacketWidth()) },
+        { group.held<vexa::FoldPacketLength>("FoldPacketLength"),
+            dynamic_cast<vexa::FoldPacketLength*>(&self->getFoldPacketLength()) },
+        { group.held<vexa::UseDefaultPackageSize>("UseDefaultPackageSize"),
+            dynamic_cast<vexa::UseDefaultPackageSize*>(&self->getUseDefaultPackageSize()) },
+    };
+    for (const auto& [held, handedOut] : rows) {
+        EXPECT_NE(held, nullptr);
+        EXPECT_EQ(held, handedOut);
+    }
+    EXPECT_EQ(group.getPrinterModel(), vexa::GroupSettings::kNotApplicableModel);
+}
+
 TEST_F(FoldDetailsTest, ResetStopsAtARefusedDefault)
 {
     Allowed();

@@ -6,7 +6,8 @@
 // "finishingSettings"; a root holds those it builds.
 #include <memory>
 
-#include "families/MapCollection.h"
+#include "families/FamilyExceptions.h"
+#include "settings/MapCollection.h"
 #include "settings/DependencyHandler.h"
 
 namespace vexa {

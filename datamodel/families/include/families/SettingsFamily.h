@@ -12,8 +12,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include "devmode/DevMode.h"
+#include "device/DeviceExceptions.h"
+#include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
-#include "families/MapCollection.h"
 #include "families/TreeValues.h"
 #include "foundation/LogClient.h"
 #include "settings/GroupSettings.h"
@@ -24,16 +25,12 @@ class SettingsFamily : public GroupSettings {
 public:
     using Tree = boost::property_tree::wptree;
 
-    // PRINTER_MODEL_ENUM "NOT_APPLICABLE".
-    static constexpr int kNotApplicableModel = 70;
-
     ~SettingsFamily() override = default;
 
     void resetToDefaults() override = 0;
     virtual Tree toTree() const = 0;
     virtual Tree defaultsToTree() const = 0;
     virtual void fromTree(const Tree& familyTree) = 0;
-    virtual int getPrinterModel() const { return kNotApplicableModel; }
 
     Tree computedValuesToTree() override { return toTree(); }
     Tree defaultValuesToTree() override { return defaultsToTree(); }
@@ -148,8 +145,6 @@ protected:
     // A tree failure, or a value that a setting refuses (logged as loadFailure), while a
     // tree is loaded: ConstructionFailure.
     [[noreturn]] static void rethrowLoadFailure(const wchar_t* family, const wchar_t* loadFailure);
-
-    MapCollection m_settings;
 };
 
 } // namespace vexa

@@ -62,29 +62,32 @@ public:
     // the bindings by its reinforce and punch abilities. A missing element of the document is
     // logged and throws vexa::ConstructionFailure. A number of the DEVMODE outside its range gives
     // the setting's default, with the line "FoldDetails: the DEVMODE's <key> is out of range; the
-    // default is used." (level 2).
+    // default is used." (level 2). The nine settings are kept by name ("FoldMethod", "FoldOption",
+    // "FoldDeposit", "Binding", "BindingEdge", "BindingEdgeForPunch", "FoldPacketWidth",
+    // "FoldPacketLength", "UseDefaultPackageSize"); a getter whose name is missing logs its text
+    // ("FoldDetails: Fold method setting cannot be found." ...) and rethrows.
     FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& printerSettings, const FolderAbilities& folder,
         const PlotDevMode& devMode);
     ~FoldDetails() override;
 
     const IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() const override;
-    IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() override { return *m_foldMethod; }
+    IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() override;
     const IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() const override;
-    IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() override { return *m_foldOption; }
+    IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() override;
     const IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() const override;
-    IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() override { return *m_foldDeposit; }
+    IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() override;
     const IDiscreteSetting<E::BINDING_ENUM>& getBinding() const override;
-    IDiscreteSetting<E::BINDING_ENUM>& getBinding() override { return *m_binding; }
+    IDiscreteSetting<E::BINDING_ENUM>& getBinding() override;
     const INumericSetting<int>& getBindingEdge() const override;
-    INumericSetting<int>& getBindingEdge() override { return *m_bindingEdge; }
+    INumericSetting<int>& getBindingEdge() override;
     const INumericSetting<int>& getBindingEdgeForPunch() const override;
-    INumericSetting<int>& getBindingEdgeForPunch() override { return *m_bindingEdgeForPunch; }
+    INumericSetting<int>& getBindingEdgeForPunch() override;
     const INumericSetting<int>& getFoldPacketWidth() const override;
-    INumericSetting<int>& getFoldPacketWidth() override { return *m_foldPacketWidth; }
+    INumericSetting<int>& getFoldPacketWidth() override;
     const INumericSetting<int>& getFoldPacketLength() const override;
-    INumericSetting<int>& getFoldPacketLength() override { return *m_foldPacketLength; }
+    INumericSetting<int>& getFoldPacketLength() override;
     const IDiscreteSetting<bool>& getUseDefaultPackageSize() const override;
-    IDiscreteSetting<bool>& getUseDefaultPackageSize() override { return *m_useDefaultPackageSize; }
+    IDiscreteSetting<bool>& getUseDefaultPackageSize() override;
 
     // resetToDefault of the nine settings in getter order; a refused default stops there
     // (vexa::InvalidValue).
@@ -104,21 +107,15 @@ public:
 
     // Whether the fold part of a finishing preset (the child "foldDetails" of its tree) matches
     // the computed values; a missing key, or an integer key that does not convert, matches. A
-    // text that is no value of its enumeration throws LtXmlLib20::CLtInvalidValueException.
+    // text that is no value of its enumeration throws LtXmlLib20::CLtInvalidValueException; a
+    // setting that cannot be found makes it false.
     bool matches(const boost::property_tree::wptree& tree) const;
 
 private:
     boost::property_tree::wptree toTree(bool computed) const;
-
-    boost::shared_ptr<FoldMethod> m_foldMethod;
-    boost::shared_ptr<FoldOption> m_foldOption;
-    boost::shared_ptr<FoldDeposit> m_foldDeposit;
-    boost::shared_ptr<Binding> m_binding;
-    boost::shared_ptr<BindingEdge> m_bindingEdge;
-    boost::shared_ptr<BindingEdgeForPunch> m_bindingEdgeForPunch;
-    boost::shared_ptr<FoldPacketWidth> m_foldPacketWidth;
-    boost::shared_ptr<FoldPacketLength> m_foldPacketLength;
-    boost::shared_ptr<UseDefaultPackageSize> m_useDefaultPackageSize;
+    bool matchesValues(const boost::property_tree::wptree& tree) const;
+    template <class T>
+    T* lookup(const char* name, const wchar_t* notFoundText);
 };
 
 } // namespace vexa

@@ -1,14 +1,14 @@
 #pragma once
-// The members of a settings family (or of the print settings): an ordered map from a narrow name
-// to a boost::any holding a boost::shared_ptr of the member's concrete class.
+// The members of a settings group (a settings family, the fold details, the print settings): an
+// ordered map from a narrow name to a boost::any holding a boost::shared_ptr of the member's
+// concrete class.
 #include <map>
 #include <string>
 
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "device/DeviceExceptions.h"
-#include "families/FamilyExceptions.h"
+#include "settings/Exceptions.h"
 
 namespace vexa {
 

@@ -1,7 +1,7 @@
 // The members of a family by name.
 #include <gtest/gtest.h>
 
-#include "families/MapCollection.h"
+#include "settings/MapCollection.h"
 
 using namespace vexa;
 
