@@ -99,7 +99,7 @@ public:
 
     // Setting and preset changes.
     void OnSettingChanged(const std::wstring& name);
-    void OnSettingWindowApplied();
+    void OnSettingWindowApplied() override;
     void RefreshChangedTiles(const std::map<std::wstring, int>& ids, const std::map<std::wstring, std::wstring>& texts);
 
     bool IsReady() const { return m_ready.load(); }
