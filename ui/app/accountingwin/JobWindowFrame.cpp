@@ -1,6 +1,7 @@
 #include "accountingwin/JobWindowFrame.h"
 
 #include "toolkit/components/DialogComponent.h"
+#include "toolkit/components/InfoAreaDialogComponent.h"
 #include "toolkit/components/Panes.h"
 #include "toolkit/factory/ComponentFactory.h"
 #include "toolkit/factory/WindowFactory.h"
@@ -38,7 +39,7 @@ JobWindowFrame::JobWindowFrame(qelan::IDialog* parent, const std::wstring& title
     m_dialog->SetCaptionButtonVisible(kCaptionHelp, true);
     m_dialog->SetCaptionButtonCallback(kCaptionHelp, help);
     qelan::IPane* pane = Content();
-    m_headerArea = qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, m_nextId, header);
+    m_headerArea = qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, m_nextId, header, nullptr);
     if (m_headerArea)
         ++m_nextId;
     qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);

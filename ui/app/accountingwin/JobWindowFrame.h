@@ -1,7 +1,7 @@
 #pragma once
 // The frame the accounting and print-password windows share: a stacked settings window (a
 // child of its parent, or a top-level window brought to the front), the help and close caption
-// buttons, a header band with a margin below, OK and cancel buttons, and its destruction in the
+// buttons, an information header with a margin below, OK and cancel buttons, and its destruction in the
 // form it was created.
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 #include "toolkit/components/Widget.h"
 
 namespace qelan {
-class IAlertAreaDialogComponent;
+class IInfoAreaDialogComponent;
 class IDialog;
 class IPane;
 class ISettingsDialog;
@@ -42,6 +42,6 @@ private:
     qelan::ISettingsDialog* m_dialog { nullptr };
     bool m_topLevel { false };
     std::unique_ptr<qelan::ItemsActionCallback> m_cancelAction;
-    qelan::IAlertAreaDialogComponent* m_headerArea { nullptr };
+    qelan::IInfoAreaDialogComponent* m_headerArea { nullptr };
     int m_nextId { 0 };
 };

@@ -18,6 +18,23 @@
 #include "settings/ModelGroups.h"
 #include "windows/ComposedWindowTable.h"
 
+const std::map<std::int32_t, std::wstring> ConditionTextKeys = {
+    { 3, L"text.general.waitingformedia" },
+    { 4, L"text.general.userintervention" },
+    { 5, L"text.general.userintervention" },
+    { 6, L"text.general.printerInfo.switchedOff" },
+    { 7, L"text.general.printerInfo.warmingUp" },
+    { 8, L"text.general.printerInfo.doorOpen" },
+    { 9, L"text.general.printerInfo.paperJam" },
+    { 10, L"text.general.outoftoner" },
+};
+
+const std::map<std::int32_t, std::wstring> StateIconKeys = {
+    { 1, L"icon.status.printer.attention" },
+    { 2, L"icon.status.printer.ready" },
+    { 3, L"icon.status.printer.inactive" },
+};
+
 namespace {
 
 bool HasCondition(const PrinterConditions& conditions, std::initializer_list<int> codes)
@@ -79,9 +96,8 @@ std::wstring PrinterStatusAvailableStrategy::GetStatusText(
             auto found = conditions.find(level);
             if (found == conditions.end())
                 continue;
-            const std::wstring detailKey = ui_const::AttentionTextKey(found->second);
-            if (!detailKey.empty())
-                detail = resources.Text(detailKey.c_str());
+            if (auto key = ConditionTextKeys.find(found->second); key != ConditionTextKeys.end())
+                detail = resources.Text(key->second.c_str());
             break;
         }
     return ComposeStatusText(resources.Text(key.c_str()), detail);
@@ -111,7 +127,8 @@ std::wstring PrinterStatusAvailableStrategy::GetRollIcon(vexa::IPrinterConfig& c
 
 std::wstring PrinterStatusAvailableStrategy::GetStateIcon(ResourceManager&)
 {
-    return ui_const::StatusIconKey(m_printerState);
+    const auto key = StateIconKeys.find(m_printerState);
+    return key == StateIconKeys.end() ? std::wstring() : key->second;
 }
 
 std::wstring PrinterStatusAvailableStrategy::GetSecurityIcon(vexa::IPrinterConfig& config)

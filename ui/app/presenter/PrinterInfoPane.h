@@ -22,6 +22,12 @@ class IPrinterConfig;
 // Condition level -> condition code, in level order.
 using PrinterConditions = std::multimap<std::int32_t, std::int32_t>;
 
+// Condition code -> text key of the detail shown under the status of a printer that needs
+// attention; a code without an entry shows no detail.
+extern const std::map<std::int32_t, std::wstring> ConditionTextKeys;
+// Printer state (1 attention, 2 ready, 3 inactive) -> key of the state icon.
+extern const std::map<std::int32_t, std::wstring> StateIconKeys;
+
 class PrinterInfoPaneContentStrategy {
 public:
     PrinterInfoPaneContentStrategy(std::wstring hostName, int printerState)

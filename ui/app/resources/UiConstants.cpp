@@ -38,14 +38,4 @@ std::wstring FoldingTextKey(const std::wstring& key)
     return Lookup(kFoldingTexts, key, key);
 }
 
-std::wstring StatusIconKey(int status)
-{
-    return Lookup(kStatusIcons, status, std::wstring());
-}
-
-std::wstring AttentionTextKey(int condition)
-{
-    return Lookup(kAttentionTexts, condition, std::wstring());
-}
-
 } // namespace ui_const

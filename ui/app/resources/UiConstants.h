@@ -62,30 +62,7 @@ inline const std::map<std::wstring, std::wstring> kFoldingTexts = {
     { L"text.folding.4", L"text.finishingPreset.FLAT_DELIVERED_NO_FOLD" },
 };
 
-// Printer status code -> icon key.
-inline const std::map<int, std::wstring> kStatusIcons = {
-    { 1, L"icon.status.printer.attention" },
-    { 2, L"icon.status.printer.ready" },
-    { 3, L"icon.status.printer.inactive" },
-};
-
-// Condition code reported while the printer needs attention -> text key.
-inline const std::map<int, std::wstring> kAttentionTexts = {
-    { 3, L"text.general.waitingformedia" },
-    { 4, L"text.general.userintervention" },
-    { 5, L"text.general.userintervention" },
-    { 6, L"text.general.printerInfo.switchedOff" },
-    { 7, L"text.general.printerInfo.warmingUp" },
-    { 8, L"text.general.printerInfo.doorOpen" },
-    { 9, L"text.general.printerInfo.paperJam" },
-    { 10, L"text.general.outoftoner" },
-};
-
 // A folding value's text key as the finishing preset's text key; other keys unchanged.
 std::wstring FoldingTextKey(const std::wstring& key);
-// The icon key of a printer status; empty for a code without one.
-std::wstring StatusIconKey(int status);
-// The text key of an attention condition; empty for a code without one.
-std::wstring AttentionTextKey(int condition);
 
 } // namespace ui_const

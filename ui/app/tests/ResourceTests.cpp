@@ -263,10 +263,6 @@ TEST(UiConstants, MapsAndNames)
 {
     EXPECT_EQ(ui_const::FoldingTextKey(L"text.folding.3"), L"text.finishingPreset.FOLD_DELIVERED");
     EXPECT_EQ(ui_const::FoldingTextKey(L"text.folding.5"), L"text.folding.5");
-    EXPECT_EQ(ui_const::StatusIconKey(2), L"icon.status.printer.ready");
-    EXPECT_EQ(ui_const::StatusIconKey(7), L"");
-    EXPECT_EQ(ui_const::AttentionTextKey(4), ui_const::AttentionTextKey(5));
-    EXPECT_EQ(ui_const::AttentionTextKey(11), L"");
     EXPECT_STREQ(ui_const::kFolding, L"folding");
     EXPECT_EQ(ui_const::kStampFonts[7], L"Hangul Round Gothic Medium");
 }
@@ -285,8 +281,6 @@ TEST(UiConstants, TextKeysAreInTheEnglishDocument)
         keys.push_back(from);
         keys.push_back(to);
     }
-    for (const auto& [code, key] : ui_const::kAttentionTexts)
-        keys.push_back(key);
     for (const std::wstring& key : keys) {
         const std::string id = "ID=\"" + std::string(key.begin(), key.end()) + "\"";
         EXPECT_NE(document.find(id), std::string::npos) << id;

@@ -231,6 +231,7 @@ void ContradictionCheck::RestorePreviousValues()
         strategy->RestorePrevious();
         m_presenter->SyncPresetOfSetting(strategy->GetSettingName());
     }
+    m_presenter->OnSettingWindowApplied();
 }
 
 void ContradictionCheck::Run(const qelan::ActionEvent& anchor)

@@ -56,4 +56,7 @@ public:
     virtual void VerifyDependencies(const std::wstring& name) = 0;
     virtual void SyncPresetOfSetting(const std::wstring& name) = 0;
     virtual void HighlightTile(const std::wstring& name) = 0;
+    // Settings were written back behind the tiles (a contradiction cancelled): the soft-proof
+    // window evaluates its page again and redraws it; the driver dialog has nothing to redo.
+    virtual void OnSettingWindowApplied() { }
 };

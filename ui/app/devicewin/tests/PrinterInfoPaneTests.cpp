@@ -2,6 +2,10 @@
 // back-channel stand-in reported, and the pane's two links.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "DeviceTestSupport.h"
 #include "ToolkitTestSupport.h"
 
@@ -54,6 +58,30 @@ TEST_F(PrinterInfoPane, StatusTextByHostStateAndConditions)
         EXPECT_EQ(strategy->GetTonerIcon(row.conditions, resources), row.toner);
         EXPECT_EQ(strategy->GetStateIcon(resources).empty(), row.host.empty() || row.state == 0);
         DestroyPrinterInfoPaneContentStrategy(strategy);
+    }
+}
+
+// The state icon of each printer state, and the condition texts the English document holds
+// (codes 4 and 5 share one).
+TEST_F(PrinterInfoPane, StateIconsAndConditionTexts)
+{
+    ResourceManager& resources = *ResourceManager::GetInstance(17);
+    const std::pair<int, std::wstring> icons[] = { { 1, L"icon.status.printer.attention" },
+        { 2, L"icon.status.printer.ready" }, { 3, L"icon.status.printer.inactive" }, { 7, L"" } };
+    for (const auto& [state, icon] : icons) {
+        PrinterInfoPaneContentStrategy* strategy = CreatePrinterInfoPaneContentStrategy(L"p1", state);
+        EXPECT_EQ(strategy->GetStateIcon(resources), icon) << state;
+        DestroyPrinterInfoPaneContentStrategy(strategy);
+    }
+    EXPECT_EQ(ConditionTextKeys.at(4), ConditionTextKeys.at(5));
+    EXPECT_EQ(ConditionTextKeys.count(11), 0u);
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/languages/qelkpx2langEN_US.xml");
+    const std::string document { std::istreambuf_iterator<char>(in), {} };
+    ASSERT_FALSE(document.empty());
+    for (int code = 3; code <= 10; ++code) {
+        const std::wstring& key = ConditionTextKeys.at(code);
+        const std::string id = "ID=\"" + std::string(key.begin(), key.end()) + "\"";
+        EXPECT_NE(document.find(id), std::string::npos) << id;
     }
 }
 

@@ -55,6 +55,15 @@ void DropUnchangedEntries(
     }
 }
 
+// Setting name -> the text of its dynamic value.
+std::map<std::wstring, std::wstring> DynamicTexts(const std::map<std::wstring, DynamicValue>& values)
+{
+    std::map<std::wstring, std::wstring> texts;
+    for (const auto& [name, value] : values)
+        texts.emplace(name, value.name);
+    return texts;
+}
+
 // Whole numbers without decimals: 25 and 400, not 25.000.
 std::wstring Percent(int thousandths)
 {
@@ -424,15 +433,12 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
     }
     if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
         return;
-    // The families this one follows, as computed and as asked for, before the entry applies
-    // (copies: the presenter reuses its buffers).
-    const bool follows = presenter->ChecksFollowedPresets();
-    std::map<std::wstring, int> followedComputed;
-    std::map<std::wstring, int> followedValues;
-    if (follows) {
-        followedComputed = presenter->CollectFollowedComputedValues();
-        followedValues = presenter->CollectFollowedValues();
-    }
+    // The family's maps before the entry applies (copies: the presenter reuses its buffers).
+    PresetModel* presetModel = m_model->FindPredefinedPreset(presetSettingName);
+    const std::map<std::wstring, int> valuesBefore = presetModel->GetComputedValues();
+    const std::map<std::wstring, std::wstring> textsBefore = DynamicTexts(presetModel->GetDynamicValues());
+    const std::map<std::wstring, int> followedBefore = presenter->CollectFollowedComputedValues();
+    const std::map<std::wstring, int> askedBefore = presenter->CollectFollowedValues();
     const bool dynamic = presenter->IsDynamicEntry(presetId);
     if (dynamic)
         m_model->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
@@ -441,55 +447,20 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         m_model->UpdatePredefinedPreset(
             presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
     RefreshPresetTile(presetSettingName);
-    const bool preview = presetSettingName == ui_const::kMediaPreset || presetSettingName == ui_const::kLayoutPreset
-        || presetSettingName == ui_const::kFinishingPreset;
-    if (preview)
+    const std::map<std::wstring, int> valuesAfter = presetModel->GetComputedValues();
+    const std::map<std::wstring, std::wstring> textsAfter = DynamicTexts(presetModel->GetDynamicValues());
+    // Media, layout and finishing presets change what the page preview shows.
+    if (presenter->ChecksFollowedPresets()) {
         m_proofModel.EvaluateWarnings();
-    const auto reevaluate = [&](const std::wstring& name, SettingStrategy& strategy) {
-        if (presetSettingName == ui_const::kFinishingPreset || presetSettingName == ui_const::kMediaPreset) {
-            const std::wstring& family = strategy.GetPresetName();
-            if (family == ui_const::kFinishingPreset || family == ui_const::kMediaPreset)
-                VerifyDependencies(name);
-            else
-                UpdateTileAndComposite(name);
-        } else {
-            UpdateTileAndComposite(name);
-        }
-    };
-    bool differs = false;
-    std::set<std::wstring> reevaluated;
-    for (const auto& [name, strategy] : m_model->GetStrategies()) {
-        const auto old = ids.find(name);
-        if (old == ids.end() || old->second == strategy->GetComputedValue())
-            continue;
-        differs = true;
-        reevaluated.insert(name);
-        reevaluate(name, *strategy);
-    }
-    if (follows) {
-        // A followed setting whose value moved, as computed or as asked for, is re-evaluated
-        // too (once).
-        const std::map<std::wstring, int>& computedAfter = presenter->CollectFollowedComputedValues();
-        const std::map<std::wstring, int>& valuesAfter = presenter->CollectFollowedValues();
-        for (const auto& [name, computed] : computedAfter) {
-            const auto computedBefore = followedComputed.find(name);
-            const auto valueBefore = followedValues.find(name);
-            const auto valueAfter = valuesAfter.find(name);
-            if (computedBefore == followedComputed.end() || valueBefore == followedValues.end()
-                || valueAfter == valuesAfter.end())
-                continue;
-            if (computedBefore->second == computed && valueBefore->second == valueAfter->second)
-                continue;
-            differs = true;
-            SettingStrategy* strategy = m_model->GetStrategy(name);
-            if (strategy && reevaluated.insert(name).second)
-                reevaluate(name, *strategy);
-        }
-    }
-    if (preview) {
         RefreshChangedTiles(ids, texts);
-        if (differs)
+        if (RefreshDifferingTiles(presetSettingName, valuesBefore, textsBefore, valuesAfter, textsAfter)) {
+            const std::map<std::wstring, int> followedAfter = presenter->CollectFollowedComputedValues();
+            const std::map<std::wstring, int> askedAfter = presenter->CollectFollowedValues();
+            RefreshDifferingTiles(presetSettingName, followedBefore, askedBefore, followedAfter, askedAfter);
             RefreshPreview(m_proofModel.GetCurrentPage(), false);
+        }
+    } else {
+        RefreshDifferingTiles(presetSettingName, valuesBefore, textsBefore, valuesAfter, textsAfter);
     }
     // The settings the preset overruled are confirmed or restored by the user.
     Model::Changes changes = dynamic ? m_model->GetChangedSettings() : m_model->CollectChanges();
@@ -497,6 +468,44 @@ void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int
         DropUnchangedEntries(changes, ids, texts);
     CreateChangeHandler(presetSettingName, changes, anchor);
 }
+
+template <class Texts>
+bool SoftProofPresenter::RefreshDifferingTiles(const std::wstring& family,
+    const std::map<std::wstring, int>& valuesBefore, const Texts& textsBefore,
+    const std::map<std::wstring, int>& valuesAfter, const Texts& textsAfter)
+{
+    const bool ownFamilies = family == ui_const::kFinishingPreset || family == ui_const::kMediaPreset;
+    bool differs = false;
+    for (const auto& [name, value] : valuesAfter) {
+        const auto before = valuesBefore.find(name);
+        const auto textBefore = textsBefore.find(name);
+        const auto textAfter = textsAfter.find(name);
+        if (before == valuesBefore.end() || textBefore == textsBefore.end() || textAfter == textsAfter.end())
+            continue;
+        if (before->second == value && textBefore->second == textAfter->second)
+            continue;
+        differs = true;
+        if (!ownFamilies) {
+            UpdateTileAndComposite(name);
+            continue;
+        }
+        SettingStrategy* strategy = m_model->GetStrategy(name);
+        if (!strategy)
+            continue;
+        const std::wstring& group = strategy->GetPresetName();
+        if (group == ui_const::kFinishingPreset || group == ui_const::kMediaPreset)
+            VerifyDependencies(name);
+        else
+            UpdateTileAndComposite(name);
+    }
+    return differs;
+}
+
+template bool SoftProofPresenter::RefreshDifferingTiles(const std::wstring&, const std::map<std::wstring, int>&,
+    const std::map<std::wstring, std::wstring>&, const std::map<std::wstring, int>&,
+    const std::map<std::wstring, std::wstring>&);
+template bool SoftProofPresenter::RefreshDifferingTiles(const std::wstring&, const std::map<std::wstring, int>&,
+    const std::map<std::wstring, int>&, const std::map<std::wstring, int>&, const std::map<std::wstring, int>&);
 
 void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)
 {

@@ -99,8 +99,16 @@ public:
 
     // Setting and preset changes.
     void OnSettingChanged(const std::wstring& name);
-    void OnSettingWindowApplied();
+    void OnSettingWindowApplied() override;
     void RefreshChangedTiles(const std::map<std::wstring, int>& ids, const std::map<std::wstring, std::wstring>& texts);
+    // A preset family's maps before and after a preset was applied: every setting of the after
+    // values whose value or text moved gets its tiles refreshed (for a media or finishing preset,
+    // a setting of those two families has its dependencies verified instead); a setting missing
+    // from one of the maps is skipped. True when a setting moved. Texts: setting name -> text
+    // (the preset model's) or -> value as asked for (the preset presenter's followed families).
+    template <class Texts>
+    bool RefreshDifferingTiles(const std::wstring& family, const std::map<std::wstring, int>& valuesBefore,
+        const Texts& textsBefore, const std::map<std::wstring, int>& valuesAfter, const Texts& textsAfter);
 
     bool IsReady() const { return m_ready.load(); }
     SoftProofDialog& GetSoftProofDialog() { return m_dialog; }

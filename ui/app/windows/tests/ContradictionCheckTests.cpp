@@ -209,6 +209,7 @@ TEST_F(ContradictionRun, OkKeepsCancelRestoresNothingOverruledAsksNothing)
     };
     for (const Row& row : rows) {
         p->host.updates.clear();
+        p->host.windowApplied = 0;
         p->S(L"mirror")->SetValue(0);
         p->S(L"mirror")->SetValue(1);
         ContradictionCheck check(p->S(L"mediaType"), nullptr, &p->host, dialog.get(), &p->model,
@@ -221,6 +222,8 @@ TEST_F(ContradictionRun, OkKeepsCancelRestoresNothingOverruledAsksNothing)
         ASSERT_GE(names.size(), before) << row.what;
         names.erase(names.begin(), names.begin() + static_cast<long>(before));
         EXPECT_EQ(names, row.lastUpdates) << row.what;
+        // Only a cancel wrote values back behind the window (the soft proof redraws its page).
+        EXPECT_EQ(p->host.windowApplied, row.answer == plat::IDCANCEL ? 1 : 0) << row.what;
         if (row.answer == plat::IDOK)
             ExpectPngGolden(s_png, "contradiction_warning");
     }

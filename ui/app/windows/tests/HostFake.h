@@ -62,12 +62,14 @@ public:
     void VerifyDependencies(const std::wstring& name) override;
     void SyncPresetOfSetting(const std::wstring&) override { }
     void HighlightTile(const std::wstring& name) override;
+    void OnSettingWindowApplied() override { ++windowApplied; }
 
     // A discrete tile under the name; the toggle stays the test's.
     FakeToggle& Tile(const std::wstring& name, bool enabled = true, std::wstring text = L"");
     std::vector<std::wstring> UpdatedNames() const;
 
     std::vector<Update> updates;
+    int windowApplied { 0 };
 
 private:
     Model* m_model;

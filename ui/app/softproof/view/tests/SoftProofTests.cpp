@@ -1010,6 +1010,38 @@ namespace {
 
 // ---- presets ----
 
+// Comparing a preset family's maps before and after: a setting counts when its value or its
+// text moved, and is skipped when one of the maps does not hold it.
+TEST_F(SoftProofTest, PresetMapsDifferWhenAValueOrATextMoved)
+{
+    AddPages(1);
+    Make();
+    using Values = std::map<std::wstring, int>;
+    using Texts = std::map<std::wstring, std::wstring>;
+    struct Row {
+        const char* what;
+        Values before;
+        Texts textsBefore;
+        Texts textsAfter;
+        bool differs;
+    };
+    const Values after { { L"mirror", 1 } };
+    const Row rows[] = {
+        { "value moved", { { L"mirror", 0 } }, { { L"mirror", L"" } }, { { L"mirror", L"" } }, true },
+        { "only the text moved", { { L"mirror", 1 } }, { { L"mirror", L"A" } }, { { L"mirror", L"B" } }, true },
+        { "nothing moved", { { L"mirror", 1 } }, { { L"mirror", L"A" } }, { { L"mirror", L"A" } }, false },
+        { "not in the values before", {}, { { L"mirror", L"A" } }, { { L"mirror", L"B" } }, false },
+        { "not in the texts before", { { L"mirror", 0 } }, {}, { { L"mirror", L"" } }, false },
+        { "not in the texts after", { { L"mirror", 0 } }, { { L"mirror", L"" } }, {}, false },
+    };
+    for (const wchar_t* family : { L"imagePreset", L"finishingPreset" })
+        for (const Row& row : rows) {
+            EXPECT_EQ(m_presenter->RefreshDifferingTiles(family, row.before, row.textsBefore, after, row.textsAfter),
+                row.differs)
+                << row.what;
+        }
+}
+
 // Choosing a preset on the window: the families seen on the page (media, layout, finishing)
 // re-evaluate the warnings and redraw the page on display when a setting moved; the others do
 // neither; the current entry applies nothing.
