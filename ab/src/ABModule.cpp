@@ -71,7 +71,8 @@ void ABModule::DestroyStrategies()
     m_cutStrategy = nullptr;
 }
 
-// Every failure reaches the caller as one of the module's two exceptions, logged.
+// The data model's and the converters' failures reach the caller as the module's two exceptions;
+// every failure is logged.
 void ABModule::compute(vexa::IPageSettings* page)
 {
     try {
@@ -95,11 +96,12 @@ void ABModule::compute(vexa::IPageSettings* page)
         LogFailure(e.what());
         throw ABRunFailure("Internal conversion failed.");
     } catch (const std::exception& e) {
+        // Any other failure reaches the caller as it was raised.
         LogFailure(e.what());
-        throw ABRunFailure("AB Module internal error.");
+        throw;
     } catch (...) {
         LogFailure("unknown exception");
-        throw ABRunFailure("AB Module internal error.");
+        throw;
     }
 }
 

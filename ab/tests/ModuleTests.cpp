@@ -233,11 +233,14 @@ private:
     RaisingClipping m_clipping;
 };
 
+// What the caller catches.
+enum class Caught { Initialization, Run, AsRaised };
+
 struct RaisedRow {
     const char* name;
     Raised where;
     std::function<void()> raise;
-    bool initialization; // ABInitializationFailure, else ABRunFailure
+    Caught caught;
     const char* message;
 };
 
@@ -253,17 +256,19 @@ std::vector<RaisedRow> RaisedRows()
     const auto match = [] { throw ab::InvalidMatchException(); };
     const auto foreign = [] { throw std::runtime_error("foreign"); };
     return {
-        { "InvalidValueAfterSetUp", R::InWriteBack, invalidValue, false, "Data Model set computed value error." },
-        { "CollectionAfterSetUp", R::InWriteBack, collection, false, "Data Model internal error." },
-        { "NotFoundAfterSetUp", R::InWriteBack, notFound, false, "Data Model internal error." },
-        { "ConversionAfterSetUp", R::InWriteBack, conversion, false, "Internal conversion failed." },
-        { "MatchAfterSetUp", R::InWriteBack, match, false, "Internal conversion failed." },
-        { "ForeignAfterSetUp", R::InWriteBack, foreign, false, "AB Module internal error." },
+        { "InvalidValueAfterSetUp", R::InWriteBack, invalidValue, Caught::Run, "Data Model set computed value error." },
+        { "CollectionAfterSetUp", R::InWriteBack, collection, Caught::Run, "Data Model internal error." },
+        { "NotFoundAfterSetUp", R::InWriteBack, notFound, Caught::Run, "Data Model internal error." },
+        { "ConversionAfterSetUp", R::InWriteBack, conversion, Caught::Run, "Internal conversion failed." },
+        { "MatchAfterSetUp", R::InWriteBack, match, Caught::Run, "Internal conversion failed." },
+        // Any other failure passes as it was raised.
+        { "ForeignAfterSetUp", R::InWriteBack, foreign, Caught::AsRaised, "foreign" },
+        { "ForeignInSetUp", R::InSetUp, foreign, Caught::AsRaised, "foreign" },
         // The set-up answers a missing setting or a refused match itself; the others pass on.
-        { "CollectionInSetUp", R::InSetUp, collection, true, "Cannot initialize the AB Module." },
-        { "MatchInSetUp", R::InSetUp, match, true, "Cannot initialize the AB Module." },
-        { "InvalidValueInSetUp", R::InSetUp, invalidValue, false, "Data Model set computed value error." },
-        { "ConversionInSetUp", R::InSetUp, conversion, false, "Internal conversion failed." },
+        { "CollectionInSetUp", R::InSetUp, collection, Caught::Initialization, "Cannot initialize the AB Module." },
+        { "MatchInSetUp", R::InSetUp, match, Caught::Initialization, "Cannot initialize the AB Module." },
+        { "InvalidValueInSetUp", R::InSetUp, invalidValue, Caught::Run, "Data Model set computed value error." },
+        { "ConversionInSetUp", R::InSetUp, conversion, Caught::Run, "Internal conversion failed." },
     };
 }
 
@@ -277,17 +282,20 @@ TEST_P(AbModuleRaised, ReachesTheCallerAsTheModulesException)
     ab::ABModule module;
     module.SetPrinterConfig(s.config.get());
     std::string message;
-    bool initialization = false;
+    Caught caught = Caught::AsRaised;
     try {
         module.compute(s.page.get());
         FAIL() << "no failure";
     } catch (const ab::ABInitializationFailure& e) {
-        initialization = true;
+        caught = Caught::Initialization;
         message = e.what();
     } catch (const ab::ABRunFailure& e) {
+        caught = Caught::Run;
+        message = e.what();
+    } catch (const std::runtime_error& e) {
         message = e.what();
     }
-    EXPECT_EQ(initialization, r.initialization);
+    EXPECT_EQ(caught, r.caught);
     EXPECT_EQ(message, r.message);
 }
 
