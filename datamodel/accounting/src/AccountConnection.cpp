@@ -64,6 +64,7 @@ void AccountConnection::Download(AccountingConfig& config, const wchar_t* printe
         service.expectedModel = 0;
         service.setProtocol(kHttpOnly);
         service.dataFlags = static_cast<std::uint32_t>(GetRequestFlag());
+        service.consoleSource = IsConsoleSource();
         // The request carries no printer name: the language is chosen without a printer.
         const std::wstring host = config.GetHost();
         const std::int32_t code = service.connect(host);
