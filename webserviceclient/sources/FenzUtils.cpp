@@ -208,13 +208,8 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
     const std::string path = getCertificatePath(host);
     if (!soap)
         return false;
-    if (!fileExists(path)) {
-        // No certificate was fetched from the printer (or it failed before): the context talks
-        // plain HTTP, and says so.
-        FENZ_LOG(2, "fenzbc::FenzUtils::sslInitialize") << L"FenzUtils::sslInitialize: no certificate for " + host
-                + L", plain HTTP (" + sslStateName(SslState.load()) + L")";
-        return false;
-    }
+    if (!fileExists(path))
+        return false; // plain HTTP: nothing logged, the state untouched
     if (!g_sslInitialised.exchange(true))
         soap_ssl_init();
     else

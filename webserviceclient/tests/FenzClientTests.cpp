@@ -985,7 +985,7 @@ TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)
     EXPECT_NE(err.find("404"), std::string::npos) << err;
 }
 
-// The texts of the system request's log records (the TLS set-up's failure included), read from
+// The texts of the system request's log records (the TLS set-up's included), read from
 // the log file of a client loaded as the handler loads it: a fresh library, its own log, its own
 // component name.
 std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
@@ -994,7 +994,7 @@ std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
     std::vector<std::string> texts;
     for (std::string line; std::getline(in, line);) {
         if (line.find("Function=fenzbc::SystemService::SystemService ") == std::string::npos
-            && line.find("soap_ssl_client_context error") == std::string::npos)
+            && line.find("Function=fenzbc::FenzUtils::sslInitialize ") == std::string::npos)
             continue;
         EXPECT_NE(line.find(" ModuleName=fenz_basic_client "), std::string::npos) << line;
         const auto at = line.find("ThreadId=");
@@ -1222,8 +1222,8 @@ TEST(FenzRefresh, ChangedCertificateFallsBackToPlainHttp)
 }
 
 // A printer with a lone self-signed certificate: the fetch keeps no certificate, so the client
-// talks plain HTTP; the log says so for every context and the result reports no TLS.
-TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlainAndSaysSo)
+// talks plain HTTP, the TLS set-up logs nothing and the result reports no TLS.
+TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlain)
 {
     NEED_ROOT();
     plat::test::TempRoot root;
@@ -1243,8 +1243,8 @@ TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlainAndSaysSo)
     EXPECT_FALSE(fs::exists(root.tmp() / "127.0.0.161_certificate.cer"));
     std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("FenzUtils::sslInitialize: no certificate for 127.0.0.161, plain HTTP (NO_SSL)"), std::string::npos)
-        << log.substr(0, 2000);
+    EXPECT_NE(log.find("Function=fenzbc::SystemService::SystemService "), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("Function=fenzbc::FenzUtils::sslInitialize "), std::string::npos) << log.substr(0, 2000);
 }
 
 // A stored binary value as text: its UTF-16LE units, terminator dropped (ASCII here).
