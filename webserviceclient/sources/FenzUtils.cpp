@@ -270,23 +270,28 @@ void SetThreadDeadline(std::int64_t steadyMs)
     t_deadlineMs = steadyMs;
 }
 
-SoapContext::SoapContext()
+void PrepareContext(struct soap* soap)
 {
-    m_soap = soap_new();
-    if (!m_soap)
+    if (!soap)
         return;
-    fenzsoap::ApplyLimits(m_soap);
+    fenzsoap::ApplyLimits(soap);
     if (t_deadlineMs > 0) {
         const std::int64_t left = std::max<std::int64_t>(t_deadlineMs - SteadyNowMs(), 1);
         // Negative values are microseconds; the whole exchange is bounded in seconds.
         const int usec = static_cast<int>(-std::min<std::int64_t>(left, 2000000) * 1000);
-        m_soap->connect_timeout = usec;
-        m_soap->send_timeout = usec;
-        m_soap->recv_timeout = usec;
-        m_soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
+        soap->connect_timeout = usec;
+        soap->send_timeout = usec;
+        soap->recv_timeout = usec;
+        soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
         std::int64_t deadline = t_deadlineMs;
-        soap_register_plugin_arg(m_soap, CreateDeadline, &deadline);
+        soap_register_plugin_arg(soap, CreateDeadline, &deadline);
     }
+}
+
+SoapContext::SoapContext()
+{
+    m_soap = soap_new();
+    PrepareContext(m_soap);
 }
 
 SoapContext::~SoapContext()

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <optional>
@@ -23,7 +24,10 @@
 #include "Model.h"
 #include "PrinterMonitoringService.h"
 #include "fenzsoap/FenzLimits.h"
+#include "soapClientSessionManagementBindingProxy.h"
 #include "soapH.h"
+#include "soapPrinterMonitoringBindingProxy.h"
+#include "soapSystemBindingProxy.h"
 #include "stdsoap2.h"
 #include "BccomLibrary.h"
 #include "BccomSupport.h"
@@ -77,6 +81,91 @@ TEST(FenzClientRules, EveryContextCarriesTheAnswerBounds)
         EXPECT_EQ(context.get()->recv_maxlength, fenzsoap::kRecvMaxLength) << deadline;
     }
     fenzbc::SetThreadDeadline(0);
+}
+
+// The services' proxies: a context with the layer's namespace table and a placeholder endpoint on
+// this machine, which the client prepares and points at the printer; without a context every
+// operation answers SOAP_EOM and sends nothing.
+template <class Proxy>
+void ExpectProxy(const char* service, const std::vector<std::function<int(Proxy&)>>& operations)
+{
+    SCOPED_TRACE(service);
+    Proxy proxy;
+    ASSERT_NE(proxy.soap, nullptr);
+    EXPECT_EQ(proxy.soap->namespaces, namespaces);
+    EXPECT_EQ(std::string(proxy.soap_endpoint_url), std::string("http://127.0.0.1/eip/fenz/") + service);
+    fenzbc::PrepareContext(proxy.soap);
+    EXPECT_EQ(proxy.soap->maxlevel, fenzsoap::kMaxLevel);
+    EXPECT_EQ(proxy.soap->recv_maxlength, fenzsoap::kRecvMaxLength);
+    soap_destroy(proxy.soap);
+    soap_end(proxy.soap);
+    soap_free(proxy.soap);
+    proxy.soap = nullptr;
+    for (const auto& operation : operations)
+        EXPECT_EQ(operation(proxy), SOAP_EOM);
+}
+
+TEST(FenzClientRules, ServiceProxies)
+{
+    ExpectProxy<SystemBinding>("SystemService",
+        {
+            [](SystemBinding& p) {
+                fenzServicesSystem__GetSystemElementsRequest q;
+                fenzServicesSystem__GetSystemElementsResponse r;
+                return p.__fenzServicesSystem__getSystemElements(&q, r);
+            },
+        });
+    ExpectProxy<ClientSessionManagementBinding>("ClientSessionManagementService",
+        {
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__OpenClientSessionRequest q;
+                fenzServicesClientSessionManagement__OpenClientSessionResponse r;
+                return p.__fenzServicesClientSessionManagement__openClientSession(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__CloseClientSessionRequest q;
+                fenzServicesClientSessionManagement__CloseClientSessionResponse r;
+                return p.__fenzServicesClientSessionManagement__closeClientSession(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__GetSessionElementsRequest q;
+                fenzServicesClientSessionManagement__GetSessionElementsResponse r;
+                return p.__fenzServicesClientSessionManagement__getSessionElements(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__GetSessionUpdatesRequest q;
+                fenzServicesClientSessionManagement__GetSessionUpdatesResponse r;
+                return p.__fenzServicesClientSessionManagement__getSessionUpdates(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__SetPreferredLocalizationRequest q;
+                fenzServicesClientSessionManagement__SetPreferredLocalizationResponse r;
+                return p.__fenzServicesClientSessionManagement__setPreferredLocalization(&q, r);
+            },
+        });
+    std::vector<std::function<int(PrinterMonitoringBinding&)>> monitoring;
+#define FENZ_MONITORING(Op, Type)                                                                                      \
+    monitoring.push_back([](PrinterMonitoringBinding& p) {                                                             \
+        fenzServicesPrinterMonitoring__##Type##Request q;                                                              \
+        fenzServicesPrinterMonitoring__##Type##Response r;                                                             \
+        return p.__fenzServicesPrinterMonitoring__##Op(&q, r);                                                         \
+    });
+    FENZ_MONITORING(getMediaCatalogElements, GetMediaCatalogElements)
+    FENZ_MONITORING(getMediaCatalogUpdates, GetMediaCatalogUpdates)
+    FENZ_MONITORING(getPrinterElements, GetPrinterElements)
+    FENZ_MONITORING(getPrinterUpdates, GetPrinterUpdates)
+    FENZ_MONITORING(getMediaFeederElements, GetMediaFeederElements)
+    FENZ_MONITORING(getMediaFeederUpdates, GetMediaFeederUpdates)
+    FENZ_MONITORING(getMarkerFeederElements, GetMarkerFeederElements)
+    FENZ_MONITORING(getMarkerFeederUpdates, GetMarkerFeederUpdates)
+    FENZ_MONITORING(getMarkerElements, GetMarkerElements)
+    FENZ_MONITORING(getMarkerUpdates, GetMarkerUpdates)
+    FENZ_MONITORING(getFinishingElements, GetFinishingElements)
+    FENZ_MONITORING(getFinishingUpdates, GetFinishingUpdates)
+    FENZ_MONITORING(getDeliveringElements, GetDeliveringElements)
+    FENZ_MONITORING(getDeliveringUpdates, GetDeliveringUpdates)
+#undef FENZ_MONITORING
+    ExpectProxy<PrinterMonitoringBinding>("PrinterMonitoringService", monitoring);
 }
 
 TEST(FenzClientRules, CertificateFileNeedsAValidHostAndNoLink)
