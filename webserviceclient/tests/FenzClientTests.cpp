@@ -376,6 +376,25 @@ TEST(FenzModel, CatalogLookupsAndUnitLists)
     EXPECT_EQ(finishing.getUnit(1)->getFinisherDescription(), nullptr);
     EXPECT_EQ(finishing.getUnit(1)->getFinisherProcessingSupported(), nullptr);
     EXPECT_EQ(finishing.getUnit(2), nullptr);
+
+    // Finishers and output trays are units: the number through either base.
+    fenzDataDevice__OutputTray tray;
+    tray.unitNumber = 5;
+    fenzDataDevice__DeliveringUnits trayList;
+    trayList.unitCount = 0; // as reported, not as held
+    trayList.outputTray = { &tray };
+    fenzbc::DeliveringUnits delivering(trayList);
+    EXPECT_EQ(delivering.getUnitCount(), 0);
+    ASSERT_NE(delivering.getUnit(1), nullptr);
+    EXPECT_EQ(delivering.getUnit(1)->getOutputTrayDescription(), nullptr);
+    const std::pair<fenzbc::Unit*, std::int32_t> bases[] = {
+        { dynamic_cast<fenzbc::Unit*>(finishing.getUnit(1)), 2 },
+        { dynamic_cast<fenzbc::Unit*>(delivering.getUnit(1)), 5 },
+    };
+    for (const auto& [unit, number] : bases) {
+        ASSERT_NE(unit, nullptr) << number;
+        EXPECT_EQ(unit->getUnitNumber(), number);
+    }
 }
 
 TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
