@@ -96,8 +96,14 @@ std::vector<unsigned> AdaptersNamed(std::string_view friendlyName)
         const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (n <= 0)
             break;
-        unsigned left = static_cast<unsigned>(n);
-        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        const auto size = static_cast<std::size_t>(n);
+        for (std::size_t at = 0; at + sizeof(nlmsghdr) <= size;
+             at += NLMSG_ALIGN(reinterpret_cast<const nlmsghdr*>(buffer.data() + at)->nlmsg_len)) {
+            auto* h = reinterpret_cast<nlmsghdr*>(buffer.data() + at);
+            if (h->nlmsg_len < sizeof(nlmsghdr) || h->nlmsg_len > size - at) {
+                done = true; // a malformed answer ends the list
+                break;
+            }
             if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
                 done = true;
                 break;
@@ -125,7 +131,8 @@ std::vector<unsigned> AdaptersNamed(std::string_view friendlyName)
 bool EchoLoop(const Address& target, bool v6)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const EchoResult result = v6 ? IcmpEcho(target, kPayload6, { 500, 255 }) : IcmpEcho(target, kPayload4, { 500, 0 });
+        const EchoResult result
+            = v6 ? IcmpEcho(target, kPayload6, { 500, 255 }) : IcmpEcho(target, kPayload4, { 500, 0 });
         if (result == EchoResult::Reply)
             return true;
         if (result == EchoResult::CannotSend)

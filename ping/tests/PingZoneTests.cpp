@@ -29,11 +29,12 @@ TEST(PingZone, AdaptersNamedLocalAreaConnectionGiveTheZone)
             GTEST_SKIP() << "needs root for a network namespace with veth links";
         char self[4096] = {};
         ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-        const std::string script = "unshare --net sh -c 'ip link set lo up"
-                                   " && ip link add w0 type veth peer name w1 && ip link set w0 up && ip link set w1 up"
-                                   " && ip link add v0 type veth peer name v1 && ip -6 addr add fe80::2/64 dev v0 nodad"
-                                   " && ip -6 addr add fe80::1/64 dev v1 nodad && ip link set v0 up && ip link set v1 up"
-                                   " && sleep 0.3 && QEL_PING_ZONE_NAMESPACE=1 "
+        const std::string script
+            = "unshare --net sh -c 'ip link set lo up"
+              " && ip link add w0 type veth peer name w1 && ip link set w0 up && ip link set w1 up"
+              " && ip link add v0 type veth peer name v1 && ip -6 addr add fe80::2/64 dev v0 nodad"
+              " && ip -6 addr add fe80::1/64 dev v1 nodad && ip link set v0 up && ip link set v1 up"
+              " && sleep 0.3 && QEL_PING_ZONE_NAMESPACE=1 "
             + std::string(self) + " --gtest_filter=PingZone.AdaptersNamedLocalAreaConnectionGiveTheZone'";
         EXPECT_EQ(std::system(script.c_str()), 0);
         return;
