@@ -23,9 +23,10 @@
 #include "plat/Text.h"
 #include "soapH.h"
 
-#define FENZ_LOG(level, function)                                                                     \
-    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client", \
-        __FILE__, (function), __LINE__, ::bccom::CurrentThreadId())
+// A record of the TLS set-up, with the source position that readers of the log know it by.
+#define FENZ_LOG(level, function, line)                                                                                \
+    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client",           \
+        "sources\\fenzutils", (function), (line), ::bccom::CurrentThreadId())
 
 namespace fenzbc {
 namespace {
@@ -220,7 +221,7 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
     if (error == SOAP_OK && !TrustCertificateFile(path, soap->ctx))
         error = SOAP_SSL_ERROR;
     if (error != SOAP_OK) {
-        FENZ_LOG(4, "fenzbc::FenzUtils::sslInitialize")
+        FENZ_LOG(4, "fenzbc::FenzUtils::sslInitialize", 168)
             << "FenzUtils::sslInitialize: soap_ssl_client_context error : " << error;
         updateSslState(1);
         ::unlink(path.c_str());

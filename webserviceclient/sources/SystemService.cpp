@@ -11,9 +11,10 @@
 #include "soapH.h"
 #include "soapSystemBindingProxy.h"
 
-#define FENZ_LOG(level, function)                                                                     \
-    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client", \
-        __FILE__, (function), __LINE__, ::bccom::CurrentThreadId())
+// A record of the system request, with the source position that readers of the log know it by.
+#define FENZ_LOG(level, line)                                                                                          \
+    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client",           \
+        "sources\\systemservice", kSystemFn, (line), ::bccom::CurrentThreadId())
 
 namespace fenzbc {
 namespace {
@@ -132,24 +133,31 @@ SystemService::SystemService(const std::wstring& name, const std::wstring& host)
         const std::string endpoint = getEndpoint();
         first.soap_endpoint_url = endpoint.c_str();
         const bool tls = FenzUtils::sslInitialize(host, first.soap);
-        FENZ_LOG(2, kSystemFn) << getEndpoint();
+        FENZ_LOG(2, 26) << getEndpoint();
         m_image = RequestSystem(first, host);
         if (m_image) {
-            FENZ_LOG(2, kSystemFn) << (tls ? L"<SystemService> SSL request ... done" : L"<SystemService> request ... done");
+            if (tls) {
+                FENZ_LOG(2, 32) << L"<SystemService> SSL request ... done";
+            } else {
+                FENZ_LOG(2, 36) << L"<SystemService> request ... done";
+            }
         } else if (tls) {
-            FENZ_LOG(4, kSystemFn) << L"<SystemService> SSL request ... failed";
-            FENZ_LOG(2, kSystemFn) << L"<SystemService> retry reinitialize to make request with no ssl ...";
+            FENZ_LOG(4, 44) << L"<SystemService> SSL request ... failed";
+            FENZ_LOG(2, 46) << L"<SystemService> retry reinitialize to make request with no ssl ...";
             FenzUtils::removeCertificate(host);
             SystemBinding second;
             PrepareContext(second.soap);
             const std::string plain = getEndpoint();
             second.soap_endpoint_url = plain.c_str();
-            FENZ_LOG(2, kSystemFn) << "proxy2.soap_endpoint_url=" << plain;
+            FENZ_LOG(2, 50) << "proxy2.soap_endpoint_url=" << plain;
             m_image = RequestSystem(second, host);
-            FENZ_LOG(m_image ? 2 : 4, kSystemFn)
-                << (m_image ? L"<SystemService> request ... done" : L"<SystemService> request ... failed");
+            if (m_image) {
+                FENZ_LOG(2, 59) << L"<SystemService> request ... done";
+            } else {
+                FENZ_LOG(4, 64) << L"<SystemService> request ... failed";
+            }
         } else {
-            FENZ_LOG(4, kSystemFn) << L"<SystemService> request ... failed";
+            FENZ_LOG(4, 69) << L"<SystemService> request ... failed";
         }
     } catch (...) {
         m_image.reset(); // an answer that cannot be copied counts as no answer

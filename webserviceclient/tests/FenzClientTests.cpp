@@ -1109,7 +1109,12 @@ std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
         std::string text = line.substr(line.find(' ', at) + 1);
         while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
             text.pop_back();
-        texts.push_back(text);
+        // Each record with the source line it is known by.
+        const auto lineAt = line.find(" Line=");
+        const std::string number = lineAt == std::string::npos
+            ? std::string("?")
+            : line.substr(lineAt + 6, line.find(' ', lineAt + 1) - lineAt - 6);
+        texts.push_back(number + " " + text);
     }
     return texts;
 }
@@ -1135,18 +1140,20 @@ TEST(FenzRefresh, SystemRequestTriesTlsOnceAndLogsEachAttempt)
     // A TLS failure disables TLS for the rest of the process: the rows without it come first, so
     // the states hold whether or not the library is unloaded between rows.
     const Row rows[] = {
-        { "plain", "self", "normal", nullptr, { "HTTP", ok }, true, L"NO_SSL" },
-        { "no printer", "self", "", nullptr, { "HTTP", failed }, false, L"NO_SSL" },
-        { "tls accepted", "chain", "normal", "root.pem", { "HTTPS", "<SystemService> SSL request ... done" }, true,
-            L"SSL_ENABLED" },
+        { "plain", "self", "normal", nullptr, { "26 HTTP", "36 " + ok }, true, L"NO_SSL" },
+        { "no printer", "self", "", nullptr, { "26 HTTP", "69 " + failed }, false, L"NO_SSL" },
+        { "tls accepted", "chain", "normal", "root.pem", { "26 HTTPS", "32 <SystemService> SSL request ... done" },
+            true, L"SSL_ENABLED" },
         { "tls refused, plain answers", "self", "normal", "leaf.pem",
-            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, ok }, true, L"SSL_DISABLED" },
+            { "26 HTTPS", "44 <SystemService> SSL request ... failed", "46 " + retry, "50 " + proxy2, "59 " + ok },
+            true, L"SSL_DISABLED" },
         { "tls refused, plain refused", "self", "fault", "leaf.pem",
-            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, failed }, false, L"SSL_DISABLED" },
+            { "26 HTTPS", "44 <SystemService> SSL request ... failed", "46 " + retry, "50 " + proxy2, "64 " + failed },
+            false, L"SSL_DISABLED" },
         // The set-up fails and removes the file: the record names the plain endpoint, the request
         // still goes to the TLS one and fails, and there is no retry.
         { "corrupt certificate", "self", "normal", "corrupt",
-            { "FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "HTTP", failed }, false,
+            { "168 FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "26 HTTP", "69 " + failed }, false,
             L"SSL_DISABLED" },
     };
     // One root for every row: the client library may stay loaded between rows (a sanitizer's
