@@ -6,8 +6,17 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include "bccom/CallData.h"
 #include "plat/Registry.h"
 #include "plat/Text.h"
@@ -22,6 +31,8 @@ using namespace plat::net;
 // The interface whose index becomes the zone of a link-local printer address.
 constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\QEL\\qelkpx2\\Backchannel";
 constexpr const wchar_t* kInterfaceValue = L"PingInterface";
+// The friendly name (the interface's alias) of the adapters whose index is tried as the zone.
+constexpr std::string_view kZoneAdapterName = "Local Area Connection";
 
 constexpr std::array<std::uint8_t, 12> kPayload4 { 'Q', 'e', 'l', 'P', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0 };
 constexpr std::array<std::uint8_t, 20> kPayload6 { 'Q', 'e', 'l', 'P', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0 };
@@ -60,10 +71,68 @@ std::wstring InterfaceSetting()
     return plat::FromUtf16LeBytes(data, size);
 }
 
+// The indexes of the interfaces whose friendly name is exactly `friendlyName`, in index order,
+// from the kernel's link list of this network namespace; empty when the list cannot be had.
+std::vector<unsigned> AdaptersNamed(std::string_view friendlyName)
+{
+    std::vector<unsigned> found;
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return found;
+    const timeval wait { 1, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    struct {
+        nlmsghdr header;
+        ifinfomsg info;
+    } request {};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = RTM_GETLINK;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.info.ifi_family = AF_UNSPEC;
+    bool done = ::send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request);
+    std::vector<char> buffer(32768);
+    while (!done) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        const auto size = static_cast<std::size_t>(n);
+        for (std::size_t at = 0; at + sizeof(nlmsghdr) <= size;
+             at += NLMSG_ALIGN(reinterpret_cast<const nlmsghdr*>(buffer.data() + at)->nlmsg_len)) {
+            auto* h = reinterpret_cast<nlmsghdr*>(buffer.data() + at);
+            if (h->nlmsg_len < sizeof(nlmsghdr) || h->nlmsg_len > size - at) {
+                done = true; // a malformed answer ends the list
+                break;
+            }
+            if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                done = true;
+                break;
+            }
+            if (h->nlmsg_type != RTM_NEWLINK || h->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg)))
+                continue;
+            const auto* info = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
+            int attrLeft = static_cast<int>(IFLA_PAYLOAD(h));
+            for (auto* a = IFLA_RTA(info); RTA_OK(a, attrLeft); a = RTA_NEXT(a, attrLeft)) {
+                if (a->rta_type != IFLA_IFALIAS)
+                    continue;
+                std::string_view alias(static_cast<const char*>(RTA_DATA(a)), RTA_PAYLOAD(a));
+                if (!alias.empty() && alias.back() == '\0')
+                    alias.remove_suffix(1);
+                if (alias == friendlyName && info->ifi_index > 0)
+                    found.push_back(static_cast<unsigned>(info->ifi_index));
+            }
+        }
+    }
+    ::close(fd);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 bool EchoLoop(const Address& target, bool v6)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const EchoResult result = v6 ? IcmpEcho(target, kPayload6, { 500, 255 }) : IcmpEcho(target, kPayload4, { 500, 0 });
+        const EchoResult result
+            = v6 ? IcmpEcho(target, kPayload6, { 500, 255 }) : IcmpEcho(target, kPayload4, { 500, 0 });
         if (result == EchoResult::Reply)
             return true;
         if (result == EchoResult::CannotSend)
@@ -87,15 +156,23 @@ int Echo6(const Call& call, const Address* resolved, const std::string& text)
     return call.isName ? 1 : 0;
 }
 
+// The adapters named "Local Area Connection" in turn (the interface of the store setting instead,
+// when there is one) until one answers; the zone is the index of the last one tried.
 int ZoneSearch(const Call& call, const std::string& host)
 {
     const std::wstring name = InterfaceSetting();
-    const unsigned index = name.empty() ? 0 : InterfaceIndex(plat::ToUtf8(name));
+    std::vector<unsigned> candidates;
+    if (name.empty())
+        candidates = AdaptersNamed(kZoneAdapterName);
+    else if (const unsigned index = InterfaceIndex(plat::ToUtf8(name)))
+        candidates.push_back(index);
     std::wstring indexText;
     int result = 8;
-    if (index != 0) {
+    for (const unsigned index : candidates) {
         indexText = std::to_wstring(index);
         result = Echo6(call, nullptr, host + "%" + std::to_string(index));
+        if (result == 8)
+            break;
     }
     if (result != 8)
         return result;

@@ -49,7 +49,9 @@ class xsd__base64Binary
 endif()
 file(WRITE ${OUT_DIR}/fenz.h "${header}")
 if(MODE STREQUAL "client")
-  set(args -C -L -x)
+  # -z1: the classic proxies (SystemBinding, ClientSessionManagementBinding,
+  # PrinterMonitoringBinding), one per service, whose contexts the client's requests use.
+  set(args -C -L -x -z1)
 else()
   # The stand-in's server: a program of its own, so its serializers never meet the client's.
   set(args -S -L -x)

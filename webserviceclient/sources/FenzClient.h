@@ -30,7 +30,10 @@ void resetSslStateForTests();
 const wchar_t* sslStateName(int code);
 } // namespace FenzUtils
 
-// One SOAP context per request: limits and the calling thread's time-outs applied; freed at the end.
+// Gives a context the answer bounds and the calling thread's time-outs (a null context: nothing).
+void PrepareContext(struct soap* soap);
+
+// One SOAP context per request: prepared as above; freed at the end.
 class SoapContext {
 public:
     SoapContext();

@@ -23,9 +23,10 @@
 #include "plat/Text.h"
 #include "soapH.h"
 
-#define FENZ_LOG(level, function)                                                                     \
-    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client", \
-        __FILE__, (function), __LINE__, ::bccom::CurrentThreadId())
+// A record of the TLS set-up, with the source position that readers of the log know it by.
+#define FENZ_LOG(level, function, line)                                                                                \
+    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client",           \
+        "sources\\fenzutils", (function), (line), ::bccom::CurrentThreadId())
 
 namespace fenzbc {
 namespace {
@@ -208,13 +209,8 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
     const std::string path = getCertificatePath(host);
     if (!soap)
         return false;
-    if (!fileExists(path)) {
-        // No certificate was fetched from the printer (or it failed before): the context talks
-        // plain HTTP, and says so.
-        FENZ_LOG(2, "fenzbc::FenzUtils::sslInitialize") << L"FenzUtils::sslInitialize: no certificate for " + host
-                + L", plain HTTP (" + sslStateName(SslState.load()) + L")";
-        return false;
-    }
+    if (!fileExists(path))
+        return false; // plain HTTP: nothing logged, the state untouched
     if (!g_sslInitialised.exchange(true))
         soap_ssl_init();
     else
@@ -225,7 +221,7 @@ bool sslInitialize(const std::wstring& host, struct soap* soap)
     if (error == SOAP_OK && !TrustCertificateFile(path, soap->ctx))
         error = SOAP_SSL_ERROR;
     if (error != SOAP_OK) {
-        FENZ_LOG(4, "fenzbc::FenzUtils::sslInitialize")
+        FENZ_LOG(4, "fenzbc::FenzUtils::sslInitialize", 168)
             << "FenzUtils::sslInitialize: soap_ssl_client_context error : " << error;
         updateSslState(1);
         ::unlink(path.c_str());
@@ -275,23 +271,28 @@ void SetThreadDeadline(std::int64_t steadyMs)
     t_deadlineMs = steadyMs;
 }
 
-SoapContext::SoapContext()
+void PrepareContext(struct soap* soap)
 {
-    m_soap = soap_new();
-    if (!m_soap)
+    if (!soap)
         return;
-    fenzsoap::ApplyLimits(m_soap);
+    fenzsoap::ApplyLimits(soap);
     if (t_deadlineMs > 0) {
         const std::int64_t left = std::max<std::int64_t>(t_deadlineMs - SteadyNowMs(), 1);
         // Negative values are microseconds; the whole exchange is bounded in seconds.
         const int usec = static_cast<int>(-std::min<std::int64_t>(left, 2000000) * 1000);
-        m_soap->connect_timeout = usec;
-        m_soap->send_timeout = usec;
-        m_soap->recv_timeout = usec;
-        m_soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
+        soap->connect_timeout = usec;
+        soap->send_timeout = usec;
+        soap->recv_timeout = usec;
+        soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
         std::int64_t deadline = t_deadlineMs;
-        soap_register_plugin_arg(m_soap, CreateDeadline, &deadline);
+        soap_register_plugin_arg(soap, CreateDeadline, &deadline);
     }
+}
+
+SoapContext::SoapContext()
+{
+    m_soap = soap_new();
+    PrepareContext(m_soap);
 }
 
 SoapContext::~SoapContext()

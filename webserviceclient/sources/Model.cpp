@@ -276,21 +276,20 @@ private:
     std::wstring m_type, m_name, m_info, m_location, m_model, m_makeAndModel, m_version, m_key;
 };
 
-class Finisher final : public IFinisher {
+class Finisher final : public IFinisher, public Unit {
 public:
-    explicit Finisher(const fenzDataDevice__Finisher& e) : m_number(e.unitNumber)
+    explicit Finisher(const fenzDataDevice__Finisher& e) : Unit(e.unitNumber)
     {
         if (e.finisherProcessingSupported)
             m_processing = std::make_unique<FinisherProcessingSupported>(*e.finisherProcessingSupported);
         if (e.finisherDescription)
             m_description = std::make_unique<FinisherDescription>(*e.finisherDescription);
     }
-    std::int32_t getUnitNumber() override { return m_number; }
+    std::int32_t getUnitNumber() override { return Unit::getUnitNumber(); }
     IFinisherProcessingSupported* getFinisherProcessingSupported() override { return m_processing.get(); }
     IFinisherDescription* getFinisherDescription() override { return m_description.get(); }
 
 private:
-    std::int32_t m_number;
     std::unique_ptr<FinisherProcessingSupported> m_processing;
     std::unique_ptr<FinisherDescription> m_description;
 };
@@ -310,18 +309,17 @@ private:
     std::vector<std::wstring> m_mediaTypes;
 };
 
-class OutputTray final : public IOutputTray {
+class OutputTray final : public IOutputTray, public Unit {
 public:
-    explicit OutputTray(const fenzDataDevice__OutputTray& e) : m_number(e.unitNumber)
+    explicit OutputTray(const fenzDataDevice__OutputTray& e) : Unit(e.unitNumber)
     {
         if (e.outputTrayDescription)
             m_description = std::make_unique<OutputTrayDescription>(*e.outputTrayDescription);
     }
-    std::int32_t getUnitNumber() override { return m_number; }
+    std::int32_t getUnitNumber() override { return Unit::getUnitNumber(); }
     IOutputTrayDescription* getOutputTrayDescription() override { return m_description.get(); }
 
 private:
-    std::int32_t m_number;
     std::unique_ptr<OutputTrayDescription> m_description;
 };
 

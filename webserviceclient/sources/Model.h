@@ -36,6 +36,19 @@ protected:
     std::vector<std::shared_ptr<Unit>> m_units;
 };
 
+// The base of a finisher and of an output tray: the unit number the printer gave the unit.
+class Unit {
+public:
+    explicit Unit(std::int32_t unitNumber) : m_unitNumber(unitNumber) { }
+    virtual std::int32_t getUnitNumber() { return m_unitNumber; }
+
+protected:
+    ~Unit() = default;
+
+private:
+    std::int32_t m_unitNumber;
+};
+
 class MediaSupplyDescription final : public IMediaSupplyDescription {
 public:
     explicit MediaSupplyDescription(const fenzDataResource__MediaSupplyDescription* element);

@@ -1,24 +1,27 @@
 #include "PrinterMonitoringService.h"
 #include "soapH.h"
+#include "soapPrinterMonitoringBindingProxy.h"
 
 namespace fenzbc {
 namespace {
 
-// One monitoring request on its own context: the element copied into a new model object and
-// stored under the handle, or null.
+// One monitoring request on its own proxy: the element copied into a new model object and stored
+// under the handle, or null.
 template <class T, class Request, class Response, class Element>
 T* FetchInto(ElementManager<T>& manager, const std::wstring& handle, const std::string& endpoint,
     const std::wstring& host, int (*stub)(struct soap*, const char*, const char*, Request*, Response&),
     Element* Response::*member)
 {
-    SoapContext context;
-    FenzUtils::sslInitialize(host, context.get());
-    if (!context.get())
+    PrinterMonitoringBinding proxy;
+    PrepareContext(proxy.soap);
+    proxy.soap_endpoint_url = endpoint.c_str();
+    FenzUtils::sslInitialize(host, proxy.soap);
+    if (!proxy.soap)
         return nullptr;
     Request request;
     request.fenzDataClient__clientSessionHandle = handle;
     Response response;
-    stub(context.get(), endpoint.c_str(), nullptr, &request, response);
+    stub(proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
     Element* element = response.*member;
     return element ? manager.store(handle, std::make_unique<T>(*element)) : nullptr;
 }

@@ -7,25 +7,29 @@
 #include "PrinterMonitoringService.h"
 #include "bccom/LoggingManager.h"
 #include "plat/Text.h"
+#include "soapClientSessionManagementBindingProxy.h"
 #include "soapH.h"
+#include "soapSystemBindingProxy.h"
 
-#define FENZ_LOG(level, function)                                                                     \
-    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client", \
-        __FILE__, (function), __LINE__, ::bccom::CurrentThreadId())
+// A record of the system request, with the source position that readers of the log know it by.
+#define FENZ_LOG(level, line)                                                                                          \
+    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client",           \
+        "sources\\systemservice", kSystemFn, (line), ::bccom::CurrentThreadId())
 
 namespace fenzbc {
 namespace {
 
 const char* const kSystemFn = "fenzbc::SystemService::SystemService";
 
-// The system request on one context; the image system when the answer holds one.
-std::unique_ptr<ImageSystem> RequestSystem(SoapContext& context, const std::string& endpoint, const std::wstring& host)
+// The system request on the proxy's context to its endpoint; the image system when the answer
+// holds one.
+std::unique_ptr<ImageSystem> RequestSystem(SystemBinding& proxy, const std::wstring& host)
 {
-    if (!context.get())
+    if (!proxy.soap)
         return nullptr;
     fenzServicesSystem__GetSystemElementsRequest request;
     fenzServicesSystem__GetSystemElementsResponse response;
-    soap_call___fenzServicesSystem__getSystemElements(context.get(), endpoint.c_str(), nullptr, &request, response);
+    soap_call___fenzServicesSystem__getSystemElements(proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
     if (!response.fenzDataSystem__imagingSystem)
         return nullptr;
     return std::make_unique<ImageSystem>(*response.fenzDataSystem__imagingSystem, host);
@@ -124,25 +128,36 @@ IPrinterMonitoringService* ImageSystem::getPrinterMonitoringService()
 SystemService::SystemService(const std::wstring& name, const std::wstring& host) : Service(name, host)
 {
     try {
-        SoapContext first;
+        SystemBinding first;
+        PrepareContext(first.soap);
         const std::string endpoint = getEndpoint();
-        const bool tls = FenzUtils::sslInitialize(host, first.get());
-        FENZ_LOG(2, kSystemFn) << getEndpoint();
-        m_image = RequestSystem(first, endpoint, host);
+        first.soap_endpoint_url = endpoint.c_str();
+        const bool tls = FenzUtils::sslInitialize(host, first.soap);
+        FENZ_LOG(2, 26) << getEndpoint();
+        m_image = RequestSystem(first, host);
         if (m_image) {
-            FENZ_LOG(2, kSystemFn) << (tls ? L"<SystemService> SSL request ... done" : L"<SystemService> request ... done");
+            if (tls) {
+                FENZ_LOG(2, 32) << L"<SystemService> SSL request ... done";
+            } else {
+                FENZ_LOG(2, 36) << L"<SystemService> request ... done";
+            }
         } else if (tls) {
-            FENZ_LOG(4, kSystemFn) << L"<SystemService> SSL request ... failed";
-            FENZ_LOG(2, kSystemFn) << L"<SystemService> retry reinitialize to make request with no ssl ...";
+            FENZ_LOG(4, 44) << L"<SystemService> SSL request ... failed";
+            FENZ_LOG(2, 46) << L"<SystemService> retry reinitialize to make request with no ssl ...";
             FenzUtils::removeCertificate(host);
-            SoapContext second;
+            SystemBinding second;
+            PrepareContext(second.soap);
             const std::string plain = getEndpoint();
-            FENZ_LOG(2, kSystemFn) << "proxy2.soap_endpoint_url=" << plain;
-            m_image = RequestSystem(second, plain, host);
-            FENZ_LOG(m_image ? 2 : 4, kSystemFn)
-                << (m_image ? L"<SystemService> request ... done" : L"<SystemService> request ... failed");
+            second.soap_endpoint_url = plain.c_str();
+            FENZ_LOG(2, 50) << "proxy2.soap_endpoint_url=" << plain;
+            m_image = RequestSystem(second, host);
+            if (m_image) {
+                FENZ_LOG(2, 59) << L"<SystemService> request ... done";
+            } else {
+                FENZ_LOG(4, 64) << L"<SystemService> request ... failed";
+            }
         } else {
-            FENZ_LOG(4, kSystemFn) << L"<SystemService> request ... failed";
+            FENZ_LOG(4, 69) << L"<SystemService> request ... failed";
         }
     } catch (...) {
         m_image.reset(); // an answer that cannot be copied counts as no answer
@@ -181,18 +196,20 @@ IClientSession* ClientSessionService::openClientSession()
 
 IClientSession* ClientSessionService::sendOpenClientSession(const std::wstring* version, const std::wstring* locale)
 {
-    SoapContext context;
+    ClientSessionManagementBinding proxy;
+    PrepareContext(proxy.soap);
     const std::string endpoint = getEndpoint();
-    FenzUtils::sslInitialize(m_host, context.get());
-    if (!context.get())
+    proxy.soap_endpoint_url = endpoint.c_str();
+    FenzUtils::sslInitialize(m_host, proxy.soap);
+    if (!proxy.soap)
         return nullptr;
     std::wstring v = version ? *version : L"", l = locale ? *locale : L"";
     fenzServicesClientSessionManagement__OpenClientSessionRequest request;
     request.fenzDataClient__clientInterfaceVersion = version ? &v : nullptr;
     request.fenzDataClient__localization = locale ? &l : nullptr;
     fenzServicesClientSessionManagement__OpenClientSessionResponse response;
-    soap_call___fenzServicesClientSessionManagement__openClientSession(context.get(), endpoint.c_str(), nullptr,
-                                                                       &request, response);
+    soap_call___fenzServicesClientSessionManagement__openClientSession(
+        proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
     if (!response.fenzDataClient__clientSession)
         return nullptr;
     return addClientSession(*response.fenzDataClient__clientSession);
@@ -209,17 +226,19 @@ void ClientSessionService::closeClientSession(IClientSession* session)
     if (!session)
         return;
     try {
-        SoapContext context;
+        ClientSessionManagementBinding proxy;
+        PrepareContext(proxy.soap);
         const std::string endpoint = getEndpoint();
+        proxy.soap_endpoint_url = endpoint.c_str();
         // The close request is made like every other: with the stored certificate when there is one.
-        FenzUtils::sslInitialize(m_host, context.get());
-        if (!context.get())
+        FenzUtils::sslInitialize(m_host, proxy.soap);
+        if (!proxy.soap)
             return;
         fenzServicesClientSessionManagement__CloseClientSessionRequest request;
         request.fenzDataClient__clientSessionHandle = session->getClientSessionHandle();
         fenzServicesClientSessionManagement__CloseClientSessionResponse response;
-        soap_call___fenzServicesClientSessionManagement__closeClientSession(context.get(), endpoint.c_str(), nullptr,
-                                                                            &request, response);
+        soap_call___fenzServicesClientSessionManagement__closeClientSession(
+            proxy.soap, proxy.soap_endpoint_url, nullptr, &request, response);
     } catch (...) {
     }
 }

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <optional>
@@ -23,7 +24,10 @@
 #include "Model.h"
 #include "PrinterMonitoringService.h"
 #include "fenzsoap/FenzLimits.h"
+#include "soapClientSessionManagementBindingProxy.h"
 #include "soapH.h"
+#include "soapPrinterMonitoringBindingProxy.h"
+#include "soapSystemBindingProxy.h"
 #include "stdsoap2.h"
 #include "BccomLibrary.h"
 #include "BccomSupport.h"
@@ -77,6 +81,91 @@ TEST(FenzClientRules, EveryContextCarriesTheAnswerBounds)
         EXPECT_EQ(context.get()->recv_maxlength, fenzsoap::kRecvMaxLength) << deadline;
     }
     fenzbc::SetThreadDeadline(0);
+}
+
+// The services' proxies: a context with the layer's namespace table and a placeholder endpoint on
+// this machine, which the client prepares and points at the printer; without a context every
+// operation answers SOAP_EOM and sends nothing.
+template <class Proxy>
+void ExpectProxy(const char* service, const std::vector<std::function<int(Proxy&)>>& operations)
+{
+    SCOPED_TRACE(service);
+    Proxy proxy;
+    ASSERT_NE(proxy.soap, nullptr);
+    EXPECT_EQ(proxy.soap->namespaces, namespaces);
+    EXPECT_EQ(std::string(proxy.soap_endpoint_url), std::string("http://127.0.0.1/eip/fenz/") + service);
+    fenzbc::PrepareContext(proxy.soap);
+    EXPECT_EQ(proxy.soap->maxlevel, fenzsoap::kMaxLevel);
+    EXPECT_EQ(proxy.soap->recv_maxlength, fenzsoap::kRecvMaxLength);
+    soap_destroy(proxy.soap);
+    soap_end(proxy.soap);
+    soap_free(proxy.soap);
+    proxy.soap = nullptr;
+    for (const auto& operation : operations)
+        EXPECT_EQ(operation(proxy), SOAP_EOM);
+}
+
+TEST(FenzClientRules, ServiceProxies)
+{
+    ExpectProxy<SystemBinding>("SystemService",
+        {
+            [](SystemBinding& p) {
+                fenzServicesSystem__GetSystemElementsRequest q;
+                fenzServicesSystem__GetSystemElementsResponse r;
+                return p.__fenzServicesSystem__getSystemElements(&q, r);
+            },
+        });
+    ExpectProxy<ClientSessionManagementBinding>("ClientSessionManagementService",
+        {
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__OpenClientSessionRequest q;
+                fenzServicesClientSessionManagement__OpenClientSessionResponse r;
+                return p.__fenzServicesClientSessionManagement__openClientSession(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__CloseClientSessionRequest q;
+                fenzServicesClientSessionManagement__CloseClientSessionResponse r;
+                return p.__fenzServicesClientSessionManagement__closeClientSession(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__GetSessionElementsRequest q;
+                fenzServicesClientSessionManagement__GetSessionElementsResponse r;
+                return p.__fenzServicesClientSessionManagement__getSessionElements(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__GetSessionUpdatesRequest q;
+                fenzServicesClientSessionManagement__GetSessionUpdatesResponse r;
+                return p.__fenzServicesClientSessionManagement__getSessionUpdates(&q, r);
+            },
+            [](ClientSessionManagementBinding& p) {
+                fenzServicesClientSessionManagement__SetPreferredLocalizationRequest q;
+                fenzServicesClientSessionManagement__SetPreferredLocalizationResponse r;
+                return p.__fenzServicesClientSessionManagement__setPreferredLocalization(&q, r);
+            },
+        });
+    std::vector<std::function<int(PrinterMonitoringBinding&)>> monitoring;
+#define FENZ_MONITORING(Op, Type)                                                                                      \
+    monitoring.push_back([](PrinterMonitoringBinding& p) {                                                             \
+        fenzServicesPrinterMonitoring__##Type##Request q;                                                              \
+        fenzServicesPrinterMonitoring__##Type##Response r;                                                             \
+        return p.__fenzServicesPrinterMonitoring__##Op(&q, r);                                                         \
+    });
+    FENZ_MONITORING(getMediaCatalogElements, GetMediaCatalogElements)
+    FENZ_MONITORING(getMediaCatalogUpdates, GetMediaCatalogUpdates)
+    FENZ_MONITORING(getPrinterElements, GetPrinterElements)
+    FENZ_MONITORING(getPrinterUpdates, GetPrinterUpdates)
+    FENZ_MONITORING(getMediaFeederElements, GetMediaFeederElements)
+    FENZ_MONITORING(getMediaFeederUpdates, GetMediaFeederUpdates)
+    FENZ_MONITORING(getMarkerFeederElements, GetMarkerFeederElements)
+    FENZ_MONITORING(getMarkerFeederUpdates, GetMarkerFeederUpdates)
+    FENZ_MONITORING(getMarkerElements, GetMarkerElements)
+    FENZ_MONITORING(getMarkerUpdates, GetMarkerUpdates)
+    FENZ_MONITORING(getFinishingElements, GetFinishingElements)
+    FENZ_MONITORING(getFinishingUpdates, GetFinishingUpdates)
+    FENZ_MONITORING(getDeliveringElements, GetDeliveringElements)
+    FENZ_MONITORING(getDeliveringUpdates, GetDeliveringUpdates)
+#undef FENZ_MONITORING
+    ExpectProxy<PrinterMonitoringBinding>("PrinterMonitoringService", monitoring);
 }
 
 TEST(FenzClientRules, CertificateFileNeedsAValidHostAndNoLink)
@@ -287,6 +376,25 @@ TEST(FenzModel, CatalogLookupsAndUnitLists)
     EXPECT_EQ(finishing.getUnit(1)->getFinisherDescription(), nullptr);
     EXPECT_EQ(finishing.getUnit(1)->getFinisherProcessingSupported(), nullptr);
     EXPECT_EQ(finishing.getUnit(2), nullptr);
+
+    // Finishers and output trays are units: the number through either base.
+    fenzDataDevice__OutputTray tray;
+    tray.unitNumber = 5;
+    fenzDataDevice__DeliveringUnits trayList;
+    trayList.unitCount = 0; // as reported, not as held
+    trayList.outputTray = { &tray };
+    fenzbc::DeliveringUnits delivering(trayList);
+    EXPECT_EQ(delivering.getUnitCount(), 0);
+    ASSERT_NE(delivering.getUnit(1), nullptr);
+    EXPECT_EQ(delivering.getUnit(1)->getOutputTrayDescription(), nullptr);
+    const std::pair<fenzbc::Unit*, std::int32_t> bases[] = {
+        { dynamic_cast<fenzbc::Unit*>(finishing.getUnit(1)), 2 },
+        { dynamic_cast<fenzbc::Unit*>(delivering.getUnit(1)), 5 },
+    };
+    for (const auto& [unit, number] : bases) {
+        ASSERT_NE(unit, nullptr) << number;
+        EXPECT_EQ(unit->getUnitNumber(), number);
+    }
 }
 
 TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
@@ -985,7 +1093,7 @@ TEST(FenzRefresh, MissingVersionDocumentKeepsTheDefaultsAndTellsTheFault)
     EXPECT_NE(err.find("404"), std::string::npos) << err;
 }
 
-// The texts of the system request's log records (the TLS set-up's failure included), read from
+// The texts of the system request's log records (the TLS set-up's included), read from
 // the log file of a client loaded as the handler loads it: a fresh library, its own log, its own
 // component name.
 std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
@@ -994,14 +1102,19 @@ std::vector<std::string> SystemRequestRecords(const fs::path& tmp)
     std::vector<std::string> texts;
     for (std::string line; std::getline(in, line);) {
         if (line.find("Function=fenzbc::SystemService::SystemService ") == std::string::npos
-            && line.find("soap_ssl_client_context error") == std::string::npos)
+            && line.find("Function=fenzbc::FenzUtils::sslInitialize ") == std::string::npos)
             continue;
         EXPECT_NE(line.find(" ModuleName=fenz_basic_client "), std::string::npos) << line;
         const auto at = line.find("ThreadId=");
         std::string text = line.substr(line.find(' ', at) + 1);
         while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
             text.pop_back();
-        texts.push_back(text);
+        // Each record with the source line it is known by.
+        const auto lineAt = line.find(" Line=");
+        const std::string number = lineAt == std::string::npos
+            ? std::string("?")
+            : line.substr(lineAt + 6, line.find(' ', lineAt + 1) - lineAt - 6);
+        texts.push_back(number + " " + text);
     }
     return texts;
 }
@@ -1027,18 +1140,20 @@ TEST(FenzRefresh, SystemRequestTriesTlsOnceAndLogsEachAttempt)
     // A TLS failure disables TLS for the rest of the process: the rows without it come first, so
     // the states hold whether or not the library is unloaded between rows.
     const Row rows[] = {
-        { "plain", "self", "normal", nullptr, { "HTTP", ok }, true, L"NO_SSL" },
-        { "no printer", "self", "", nullptr, { "HTTP", failed }, false, L"NO_SSL" },
-        { "tls accepted", "chain", "normal", "root.pem", { "HTTPS", "<SystemService> SSL request ... done" }, true,
-            L"SSL_ENABLED" },
+        { "plain", "self", "normal", nullptr, { "26 HTTP", "36 " + ok }, true, L"NO_SSL" },
+        { "no printer", "self", "", nullptr, { "26 HTTP", "69 " + failed }, false, L"NO_SSL" },
+        { "tls accepted", "chain", "normal", "root.pem", { "26 HTTPS", "32 <SystemService> SSL request ... done" },
+            true, L"SSL_ENABLED" },
         { "tls refused, plain answers", "self", "normal", "leaf.pem",
-            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, ok }, true, L"SSL_DISABLED" },
+            { "26 HTTPS", "44 <SystemService> SSL request ... failed", "46 " + retry, "50 " + proxy2, "59 " + ok },
+            true, L"SSL_DISABLED" },
         { "tls refused, plain refused", "self", "fault", "leaf.pem",
-            { "HTTPS", "<SystemService> SSL request ... failed", retry, proxy2, failed }, false, L"SSL_DISABLED" },
+            { "26 HTTPS", "44 <SystemService> SSL request ... failed", "46 " + retry, "50 " + proxy2, "64 " + failed },
+            false, L"SSL_DISABLED" },
         // The set-up fails and removes the file: the record names the plain endpoint, the request
         // still goes to the TLS one and fails, and there is no retry.
         { "corrupt certificate", "self", "normal", "corrupt",
-            { "FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "HTTP", failed }, false,
+            { "168 FenzUtils::sslInitialize: soap_ssl_client_context error :  30", "26 HTTP", "69 " + failed }, false,
             L"SSL_DISABLED" },
     };
     // One root for every row: the client library may stay loaded between rows (a sanitizer's
@@ -1222,8 +1337,8 @@ TEST(FenzRefresh, ChangedCertificateFallsBackToPlainHttp)
 }
 
 // A printer with a lone self-signed certificate: the fetch keeps no certificate, so the client
-// talks plain HTTP; the log says so for every context and the result reports no TLS.
-TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlainAndSaysSo)
+// talks plain HTTP, the TLS set-up logs nothing and the result reports no TLS.
+TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlain)
 {
     NEED_ROOT();
     plat::test::TempRoot root;
@@ -1243,8 +1358,8 @@ TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlainAndSaysSo)
     EXPECT_FALSE(fs::exists(root.tmp() / "127.0.0.161_certificate.cer"));
     std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("FenzUtils::sslInitialize: no certificate for 127.0.0.161, plain HTTP (NO_SSL)"), std::string::npos)
-        << log.substr(0, 2000);
+    EXPECT_NE(log.find("Function=fenzbc::SystemService::SystemService "), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("Function=fenzbc::FenzUtils::sslInitialize "), std::string::npos) << log.substr(0, 2000);
 }
 
 // A stored binary value as text: its UTF-16LE units, terminator dropped (ASCII here).
