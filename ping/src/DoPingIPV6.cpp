@@ -28,9 +28,6 @@ namespace {
 
 using namespace plat::net;
 
-// The interface whose index becomes the zone of a link-local printer address.
-constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\QEL\\qelkpx2\\Backchannel";
-constexpr const wchar_t* kInterfaceValue = L"PingInterface";
 // The friendly name (the interface's alias) of the adapters whose index is tried as the zone.
 constexpr std::string_view kZoneAdapterName = "Local Area Connection";
 
@@ -55,20 +52,6 @@ Resolution ResolveHost(const Call& call, const std::string& text)
     if (call.deadlineMs <= 0)
         return Resolve(text, false);
     return Resolve(text, false, AF_UNSPEC, Deadline(Clock::time_point(std::chrono::milliseconds(call.deadlineMs))), nullptr);
-}
-
-std::wstring InterfaceSetting()
-{
-    plat::HKEY key = nullptr;
-    if (plat::RegOpenKeyExW(plat::HKEY_LOCAL_MACHINE, kSettingsKey, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
-        return {};
-    plat::BYTE data[128] = {};
-    plat::DWORD type = 0, size = sizeof data;
-    const plat::LONG status = plat::RegQueryValueExW(key, kInterfaceValue, nullptr, &type, data, &size);
-    plat::RegCloseKey(key);
-    if (status != plat::ERROR_SUCCESS || type != plat::REG_SZ)
-        return {};
-    return plat::FromUtf16LeBytes(data, size);
 }
 
 // The indexes of the interfaces whose friendly name is exactly `friendlyName`, in index order,
@@ -156,16 +139,11 @@ int Echo6(const Call& call, const Address* resolved, const std::string& text)
     return call.isName ? 1 : 0;
 }
 
-// The adapters named "Local Area Connection" in turn (the interface of the store setting instead,
-// when there is one) until one answers; the zone is the index of the last one tried.
+// The adapters named "Local Area Connection" in turn until one answers; the zone is the index of
+// the last one tried.
 int ZoneSearch(const Call& call, const std::string& host)
 {
-    const std::wstring name = InterfaceSetting();
-    std::vector<unsigned> candidates;
-    if (name.empty())
-        candidates = AdaptersNamed(kZoneAdapterName);
-    else if (const unsigned index = InterfaceIndex(plat::ToUtf8(name)))
-        candidates.push_back(index);
+    const std::vector<unsigned> candidates = AdaptersNamed(kZoneAdapterName);
     std::wstring indexText;
     int result = 8;
     for (const unsigned index : candidates) {

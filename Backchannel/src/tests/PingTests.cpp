@@ -153,12 +153,10 @@ TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "zone"), "") << output;
 
-    // Without a zone the interface of the setting gives it: its index.
-    const auto name = plat::ToUtf16LeBytes(L"v0", true);
-    ASSERT_EQ(plat::RegSetKeyValueW(plat::HKEY_LOCAL_MACHINE, L"SOFTWARE\\QEL\\qelkpx2\\Backchannel", L"PingInterface",
-                                    plat::REG_SZ, name.data(), static_cast<plat::DWORD>(name.size())),
-              plat::ERROR_SUCCESS);
-    output = bccomtest::Shell(InNamespace("echo index=$(ip -o link show v0 | cut -d: -f1); " + probe + " fe80::1 0 2>&1"));
+    // Without a zone the adapter named "Local Area Connection" gives it: its index.
+    output = bccomtest::Shell(InNamespace("ip link set dev v0 alias \"Local Area Connection\" && echo index=$(ip -o link "
+                                          "show v0 | cut -d: -f1); "
+        + probe + " fe80::1 0 2>&1"));
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "zone"), Field(output, "index")) << output;
 }
