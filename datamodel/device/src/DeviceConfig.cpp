@@ -53,9 +53,9 @@ bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, st
     if ((flags & SkipCondition2) && feeder.getCondition() == 2)
         return false;
     if (flags & FoldableOnly) {
-        if (feeder.getMediaSize() == CustomSize)
-            return m_fixed.isWidthPrintable(feeder.getMediaSizeWidth());
-        return m_fixed.fitsMaxWidth(feeder.getMediaSize()) && m_fixed.isFoldableMediaType(feeder.getMediaType());
+        const bool fits = feeder.getMediaSize() == CustomSize ? m_fixed.isWidthPrintable(feeder.getMediaSizeWidth())
+                                                              : m_fixed.fitsMaxWidth(feeder.getMediaSize());
+        return fits && m_fixed.isFoldableMediaType(feeder.getMediaType());
     }
     if (flags & TDTableOnly)
         return m_fixed.isTDTableMediaType(feeder.getMediaType());

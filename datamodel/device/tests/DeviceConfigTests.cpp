@@ -74,6 +74,13 @@ TEST_F(DeviceConfigTest, FoldCheckTakesPrecedenceOverTheTdtCheck)
         EXPECT_EQ(config->getMediaTypesForMediaSize(3, false, row.flags), row.types) << row.flags;
 }
 
+TEST_F(DeviceConfigTest, FoldCheckRefusesAnUnfoldableMediumOfACustomWidth)
+{
+    auto config = Connected(L"custom-film"); // plain paper (3) and polyester 4.5 mil (10), both 24 in custom
+    EXPECT_EQ(config->getMediaTypesForMediaSize(2, false, 0), (Ids { 3, 10 }));
+    EXPECT_EQ(config->getMediaTypesForMediaSize(2, false, DeviceConfig::FoldableOnly), (Ids { 3 }));
+}
+
 TEST_F(DeviceConfigTest, DynamicListsComeFromTheCatalogue)
 {
     auto config = Connected(L"folder");
