@@ -42,8 +42,8 @@ void DeviceConfig::connect(const wchar_t* hostName, std::int32_t languageCode)
         Milliseconds(t1 - t0), 2);
     m_dynamicDeviceConfig.store();
     const auto t2 = std::chrono::steady_clock::now();
-    LogClient::LogWithNumber(GetLogger(), L"DataModel", L"DeviceConfig::connect() - m_dynamicDeviceConfig.store() time=",
-        Milliseconds(t2 - t0), 2);
+    LogClient::LogWithNumber(GetLogger(), L"DataModel",
+        L"DeviceConfig::connect() - m_dynamicDeviceConfig.store() time=", Milliseconds(t2 - t0), 2);
 }
 
 bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, std::int32_t flags) const

@@ -346,7 +346,7 @@ void ImagePresetSetting::apply()
     if (value == E::IMAGE_PRESET_ENUM_CUSTOM) {
         const ImagePreset* preset = nullptr;
         try {
-            preset = dynamic_cast<const ImagePreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const ImagePreset*>(getConfig()->find(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }
@@ -400,8 +400,7 @@ bool ImagePresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool ImagePresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return ImageAvailable(
-        dynamic_cast<const ImagePreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
+    return ImageAvailable(dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).values(), printerDefaultsAllowed);
 }
 
 const std::vector<ImagePresetSetting::Id>& ImagePresetSetting::getStampCompatiblePresets(
@@ -415,7 +414,7 @@ const std::list<std::wstring>& ImagePresetSetting::getStampCompatibleCustomPrese
 {
     m_compatibleNames.clear();
     for (const std::wstring& name : getConfig()->names())
-        if (dynamic_cast<const ImagePreset&>(*getConfig()->GetPreset(name)).isStampCompatible(stamp))
+        if (dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).isStampCompatible(stamp))
             m_compatibleNames.push_back(name);
     return m_compatibleNames;
 }

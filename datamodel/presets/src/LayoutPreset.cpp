@@ -237,7 +237,7 @@ void LayoutPresetSetting::apply()
         preset = dynamic_cast<const LayoutPreset*>(LayoutPreset::pool().find(value));
     } else {
         try {
-            preset = dynamic_cast<const LayoutPreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const LayoutPreset*>(getConfig()->find(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }
@@ -286,8 +286,7 @@ bool LayoutPresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool LayoutPresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return isAvailable(
-        dynamic_cast<const LayoutPreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
+    return isAvailable(dynamic_cast<const LayoutPreset&>(*getConfig()->find(name)).values(), printerDefaultsAllowed);
 }
 
 namespace preset_support {

@@ -235,7 +235,7 @@ TEST_F(ImagePresetTest, OlderRecordsAreConvertedAndLoad)
     convertCustomPresets(store, L"3.0", L"2.90");
     PresetConfig<Id> config(m_printer.c_str(), nullptr, 3);
     for (const auto& row : rows) {
-        const auto& preset = dynamic_cast<const ImagePreset&>(*config.GetPreset(L"P" + std::to_wstring(row.oldId)));
+        const auto& preset = dynamic_cast<const ImagePreset&>(*config.find(L"P" + std::to_wstring(row.oldId)));
         EXPECT_EQ(preset.getId(), row.id);
         EXPECT_EQ(preset.values().printContent, E::PRINT_CONTENT_ENUM_POSTER);
         EXPECT_TRUE(preset.values().mirror);
