@@ -43,7 +43,7 @@ void DeviceConfig::connect(const wchar_t* hostName, std::int32_t languageCode)
     m_dynamicDeviceConfig.store();
     const auto t2 = std::chrono::steady_clock::now();
     LogClient::LogWithNumber(GetLogger(), L"DataModel",
-        L"DeviceConfig::connect() - m_dynamicDeviceConfig.store() time=", Milliseconds(t2 - t0), 2);
+        L"DeviceConfig::connect() - m_dynamicDeviceConfig.store() time=", Milliseconds(t2 - t1), 2);
 }
 
 bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, std::int32_t flags) const
