@@ -172,7 +172,7 @@ TEST(DevModeFile, OnlyPlainFilesHoldingThisDriversDevModeAreRead)
         { "link to a good file", L"job", 10, Link, {}, false },
         { "pipe", L"job", 11, Fifo, {}, false },
         { "folder", L"job", 12, Folder, {}, false },
-        { "job 0", L"job", 0, File, good, false },
+        { "job 0", L"job", 0, File, good, true },
         { "negative job", L"job", -1, Nothing, {}, false },
         { "parent folder", L"../x", 1, Nothing, {}, false },
         { "sub folder", L"sub/x", 1, Nothing, {}, false },
