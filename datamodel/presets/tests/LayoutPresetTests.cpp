@@ -210,3 +210,36 @@ TEST_F(LayoutPresetTest, OlderRecordsLoadAfterTheConversion)
     EXPECT_EQ(v.scaleY, 25.0f);
     EXPECT_TRUE(v.alignmentEnabled && v.shiftEnabled && v.leadingEdgeEnabled && v.trailingEdgeEnabled);
 }
+
+// A saved preset reads back with each of its fifteen values in its own place (the flags differ
+// from one another, and so do the four lengths and the two scales).
+TEST_F(LayoutPresetTest, StoredPresetReadsBackEveryValueInItsPlace)
+{
+    LayoutValues v;
+    v.cutMethod = E::CUT_METHOD_ENUM_CUSTOM;
+    v.cutLengthInMicrons = 300000;
+    v.leadingEdgeInMicrons = 1000;
+    v.trailingEdgeInMicrons = 2000;
+    v.rotation = E::ROTATION_ENUM_RO_270;
+    v.alignment = E::ALIGNMENT_ENUM_BOTTOM_LEFT;
+    v.HShift = 3000;
+    v.VShift = -4000;
+    v.scaleStrategy = E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM;
+    v.scaleX = 80.5f;
+    v.scaleY = 60.25f;
+    v.alignmentEnabled = false;
+    v.shiftEnabled = true;
+    v.leadingEdgeEnabled = false;
+    v.trailingEdgeEnabled = true;
+    RegistryCustomPresetsService store(m_printer.c_str(), nullptr);
+    LayoutPreset(L"mine", E::LAYOUT_PRESET_ENUM_CUSTOM, v).save(store);
+
+    PresetConfig<Id> config(m_printer.c_str(), nullptr, 1);
+    const LayoutValues& r = dynamic_cast<const LayoutPreset&>(*config.find(L"mine")).values();
+    EXPECT_EQ(std::make_tuple(r.cutMethod, r.cutLengthInMicrons, r.leadingEdgeInMicrons, r.trailingEdgeInMicrons),
+        std::make_tuple(v.cutMethod, v.cutLengthInMicrons, v.leadingEdgeInMicrons, v.trailingEdgeInMicrons));
+    EXPECT_EQ(std::make_tuple(r.rotation, r.alignment, r.HShift, r.VShift, r.scaleStrategy, r.scaleX, r.scaleY),
+        std::make_tuple(v.rotation, v.alignment, v.HShift, v.VShift, v.scaleStrategy, v.scaleX, v.scaleY));
+    EXPECT_EQ(std::make_tuple(r.alignmentEnabled, r.shiftEnabled, r.leadingEdgeEnabled, r.trailingEdgeEnabled),
+        std::make_tuple(false, true, false, true));
+}
