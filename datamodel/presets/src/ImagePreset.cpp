@@ -161,14 +161,18 @@ ImagePreset::ImagePresetPool::ImagePresetPool()
     }
 }
 
-std::vector<ImagePreset::Id> ImagePreset::ImagePresetPool::findStampCompatible(
-    const StampValues& stamp, const std::vector<Id>& allowedIds) const
+std::vector<ImagePreset::Id> ImagePreset::ImagePresetPool::findStampCompatible(bool stamp,
+    E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+    E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash,
+    const std::vector<Id>& allowedIds) const
 {
+    const StampValues given { stamp, stampFontName, stampFontSize, stampFontColor, stampLocation, stampPosition,
+        stampTextHash };
     std::vector<Id> result;
     for (Id id : m_ids) {
         if (std::find(allowedIds.begin(), allowedIds.end(), id) == allowedIds.end())
             continue;
-        if (dynamic_cast<const ImagePreset&>(*find(id)).isStampCompatible(stamp))
+        if (dynamic_cast<const ImagePreset&>(*find(id)).isStampCompatible(given))
             result.push_back(id);
     }
     return result;
@@ -435,7 +439,8 @@ bool ImagePresetSetting::isCustomPresetAvailable(const std::wstring& name, bool 
 const std::vector<ImagePresetSetting::Id>& ImagePresetSetting::getStampCompatiblePresets(
     int, int, const StampValues& stamp)
 {
-    m_compatibleIds = ImagePreset::pool().findStampCompatible(stamp, getAllowedValues());
+    m_compatibleIds = ImagePreset::pool().findStampCompatible(stamp.stamp, stamp.stampFontName, stamp.stampFontSize,
+        stamp.stampFontColor, stamp.stampLocation, stamp.stampPosition, stamp.stampTextHash, getAllowedValues());
     return m_compatibleIds;
 }
 

@@ -84,7 +84,10 @@ public:
     public:
         ImagePresetPool();
         // Ids among the allowed ones, ascending, whose presets are stamp-compatible.
-        std::vector<Id> findStampCompatible(const StampValues& stamp, const std::vector<Id>& allowedIds) const;
+        std::vector<Id> findStampCompatible(bool stamp, E::FONT_NAME_ENUM stampFontName,
+            E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+            E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash,
+            const std::vector<Id>& allowedIds) const;
 
     private:
         std::vector<Id> m_ids;
