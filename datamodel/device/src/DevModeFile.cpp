@@ -40,7 +40,7 @@ bool IsFileStem(const wchar_t* base)
 
 DevModeFile::DevModeFile(const wchar_t* baseName, const wchar_t* folder, int jobNumber)
 {
-    if (IsFileStem(baseName) && folder && *folder && jobNumber >= 1) {
+    if (IsFileStem(baseName) && folder && *folder && jobNumber >= 0) {
         wchar_t name[300] = {};
         if (BuildJobFileName(name, std::size(name), baseName, 1, jobNumber, 1)) {
             m_path = folder;

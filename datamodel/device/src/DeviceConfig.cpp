@@ -42,8 +42,8 @@ void DeviceConfig::connect(const wchar_t* hostName, std::int32_t languageCode)
         Milliseconds(t1 - t0), 2);
     m_dynamicDeviceConfig.store();
     const auto t2 = std::chrono::steady_clock::now();
-    LogClient::LogWithNumber(GetLogger(), L"DataModel", L"DeviceConfig::connect() - m_dynamicDeviceConfig.store() time=",
-        Milliseconds(t2 - t1), 2);
+    LogClient::LogWithNumber(GetLogger(), L"DataModel",
+        L"DeviceConfig::connect() - m_dynamicDeviceConfig.store() time=", Milliseconds(t2 - t1), 2);
 }
 
 bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, std::int32_t flags) const
@@ -53,9 +53,9 @@ bool DeviceConfig::passesChecks(const IFeeder& feeder, bool restrictToUsable, st
     if ((flags & SkipCondition2) && feeder.getCondition() == 2)
         return false;
     if (flags & FoldableOnly) {
-        if (feeder.getMediaSize() == CustomSize)
-            return m_fixed.isWidthPrintable(feeder.getMediaSizeWidth());
-        return m_fixed.fitsMaxWidth(feeder.getMediaSize()) && m_fixed.isFoldableMediaType(feeder.getMediaType());
+        const bool fits = feeder.getMediaSize() == CustomSize ? m_fixed.isWidthPrintable(feeder.getMediaSizeWidth())
+                                                              : m_fixed.fitsMaxWidth(feeder.getMediaSize());
+        return fits && m_fixed.isFoldableMediaType(feeder.getMediaType());
     }
     if (flags & TDTableOnly)
         return m_fixed.isTDTableMediaType(feeder.getMediaType());

@@ -80,6 +80,10 @@ void LayoutPresetFormatConverter::convertRecord(const TaggedRegistryValue& oldRe
         oldRecord.GetFloat(field, value);
         newRecord.SetFloat(field, value);
     }
+    // The older form has no enable flags, and the reader needs all four: every value of an older
+    // preset applied, so each flag is set.
+    for (const wchar_t* flag : { L"alignmentEnabled", L"shiftEnabled", L"leadingEdgeEnabled", L"trailingEdgeEnabled" })
+        newRecord.SetBool(flag, 1);
 }
 
 void registerPresetFamilyConversion(std::int32_t family, PresetFamilyConversion conversion)

@@ -74,6 +74,13 @@ TEST_F(DeviceConfigTest, FoldCheckTakesPrecedenceOverTheTdtCheck)
         EXPECT_EQ(config->getMediaTypesForMediaSize(3, false, row.flags), row.types) << row.flags;
 }
 
+TEST_F(DeviceConfigTest, FoldCheckRefusesAnUnfoldableMediumOfACustomWidth)
+{
+    auto config = Connected(L"custom-film"); // plain paper (3) and polyester 4.5 mil (10), both 24 in custom
+    EXPECT_EQ(config->getMediaTypesForMediaSize(2, false, 0), (Ids { 3, 10 }));
+    EXPECT_EQ(config->getMediaTypesForMediaSize(2, false, DeviceConfig::FoldableOnly), (Ids { 3 }));
+}
+
 TEST_F(DeviceConfigTest, DynamicListsComeFromTheCatalogue)
 {
     auto config = Connected(L"folder");
@@ -165,7 +172,7 @@ TEST(DevModeFile, OnlyPlainFilesHoldingThisDriversDevModeAreRead)
         { "link to a good file", L"job", 10, Link, {}, false },
         { "pipe", L"job", 11, Fifo, {}, false },
         { "folder", L"job", 12, Folder, {}, false },
-        { "job 0", L"job", 0, File, good, false },
+        { "job 0", L"job", 0, File, good, true },
         { "negative job", L"job", -1, Nothing, {}, false },
         { "parent folder", L"../x", 1, Nothing, {}, false },
         { "sub folder", L"sub/x", 1, Nothing, {}, false },

@@ -126,7 +126,7 @@ protected:
     }
     IPreset<JobId>* matchCustomPreset(const std::wstring& name) override
     {
-        auto* preset = dynamic_cast<TestPreset*>(getConfig()->GetPreset(name));
+        auto* preset = dynamic_cast<TestPreset*>(getConfig()->find(name));
         return preset && preset->collate == m_collate ? preset : nullptr;
     }
     std::unique_ptr<Preset<JobId>> createPreset(const std::wstring& name) override
@@ -204,7 +204,7 @@ TEST_F(UserStoresTest, FiveCustomPresetsAtMostAndThemStoredPerUser)
     }
     PresetConfig<JobId> reloaded(m_printer.c_str(), nullptr, 2);
     EXPECT_EQ(reloaded.size(), 4u);
-    EXPECT_TRUE(dynamic_cast<TestPreset*>(reloaded.GetPreset(L"d"))->collate);
+    EXPECT_TRUE(dynamic_cast<TestPreset*>(reloaded.find(L"d"))->collate);
     EXPECT_FALSE(reloaded.contains(L"c"));
 }
 
@@ -221,25 +221,27 @@ TEST_F(UserStoresTest, ConfigurationAddsRemovesAndUpdatesItsPresets)
     record.SetBool(L"collate", 1);
     EXPECT_TRUE(dynamic_cast<TestPreset&>(*config.CreatePreset(record)).collate);
     EXPECT_THROW(config.CreatePreset(TaggedRegistryValue(L"no fields")), RegistryOperationFailure);
-    config.SavePreset(std::make_unique<TestPreset>(L"b", Custom, true));
-    auto* first = config.AddPreset(std::make_unique<TestPreset>(L"a", Custom, false));
-    auto* second = config.AddPreset(std::make_unique<TestPreset>(L"a", Custom, true)); // replaces, keeps its place
+    config.save(std::make_unique<TestPreset>(L"b", Custom, true));
+    auto* first = config.add(std::make_unique<TestPreset>(L"a", Custom, false));
+    auto* second = config.add(std::make_unique<TestPreset>(L"a", Custom, true)); // replaces, keeps its place
     EXPECT_EQ(config.names(), (std::list<std::wstring> { L"b", L"a" }));
-    EXPECT_EQ(config.GetPreset(L"a"), second);
+    EXPECT_EQ(config.find(L"a"), second);
     static_cast<void>(first);
 
     config.UpdateAvailability(printer.deviceConfig());
-    EXPECT_EQ(dynamic_cast<TestPreset*>(config.GetPreset(L"a"))->refreshed, 1);
-    EXPECT_EQ(dynamic_cast<TestPreset*>(config.GetPreset(L"b"))->refreshed, 1);
+    EXPECT_EQ(dynamic_cast<TestPreset*>(config.find(L"a"))->refreshed, 1);
+    EXPECT_EQ(dynamic_cast<TestPreset*>(config.find(L"b"))->refreshed, 1);
 
-    EXPECT_EQ(config.RemovePreset(L"a").get(), second);
-    EXPECT_EQ(config.RemovePreset(L"a"), nullptr);
-    EXPECT_THROW(config.GetPreset(L"a"), PresetConfig<JobId>::PresetNotFound);
-    EXPECT_THROW(config.DeletePreset(L"a"), PresetConfig<JobId>::PresetNotFound);
+    const std::unique_ptr<Preset<JobId>> taken = config.erase(*second);
+    EXPECT_EQ(taken.get(), second);
+    EXPECT_EQ(config.names(), std::list<std::wstring> { L"b" });
+    EXPECT_EQ(config.erase(*taken), nullptr);
+    EXPECT_THROW(config.find(L"a"), PresetConfig<JobId>::PresetNotFound);
+    EXPECT_THROW(config.deletePreset(L"a"), PresetConfig<JobId>::PresetNotFound);
 
     PresetConfig<JobId> reloaded(m_printer.c_str(), nullptr, 2);
     EXPECT_EQ(reloaded.names(), std::list<std::wstring> { L"b" });
-    reloaded.DeletePreset(L"b");
+    reloaded.deletePreset(L"b");
     reloaded.LoadPresets();
     EXPECT_EQ(reloaded.size(), 0u);
 
@@ -255,8 +257,8 @@ TEST_F(UserStoresTest, ConfigurationAddsRemovesAndUpdatesItsPresets)
     PresetConfigs configs(m_printer.c_str(), nullptr);
     EXPECT_EQ(configs.media.family(), 0);
     EXPECT_EQ(configs.finishing.family(), 4);
-    auto* media = static_cast<MediaTestPreset*>(configs.media.AddPreset(std::make_unique<MediaTestPreset>()));
-    auto* job = static_cast<TestPreset*>(configs.job.AddPreset(std::make_unique<TestPreset>(L"j", Custom, false)));
+    auto* media = static_cast<MediaTestPreset*>(configs.media.add(std::make_unique<MediaTestPreset>()));
+    auto* job = static_cast<TestPreset*>(configs.job.add(std::make_unique<TestPreset>(L"j", Custom, false)));
     configs.UpdateMediaPresets(printer.deviceConfig());
     EXPECT_EQ(media->refreshed, 1);
     EXPECT_EQ(job->refreshed, 0);

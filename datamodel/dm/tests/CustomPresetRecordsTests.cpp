@@ -186,22 +186,22 @@ TEST_F(DmCustomPresetRecords, EachFamilyLoadsWhatItCanRead)
     // others of its family load, and the user configuration is built).
     EXPECT_EQ(std::vector<std::wstring>(user.jobPresets().names().begin(), user.jobPresets().names().end()),
         (std::vector<std::wstring> { L"B", L"A" }));
-    EXPECT_NE(user.jobPresets().GetPreset(L"A"), nullptr);
+    EXPECT_NE(user.jobPresets().find(L"A"), nullptr);
 
     EXPECT_FALSE(user.imagePresets().contains(L"no colour"));
-    const auto* image = dynamic_cast<ImagePreset*>(user.imagePresets().GetPreset(L"long text"));
+    const auto* image = dynamic_cast<ImagePreset*>(user.imagePresets().find(L"long text"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->values().stampText, std::wstring(259, L'x'));
 
-    const auto* depositOnly = dynamic_cast<FinishingPreset*>(user.finishingPresets().GetPreset(L"deposit only"));
+    const auto* depositOnly = dynamic_cast<FinishingPreset*>(user.finishingPresets().find(L"deposit only"));
     ASSERT_NE(depositOnly, nullptr);
     EXPECT_EQ(depositOnly->getFoldValues(), nullptr);
-    const auto* noPunch = dynamic_cast<FinishingPreset*>(user.finishingPresets().GetPreset(L"no punch size"));
+    const auto* noPunch = dynamic_cast<FinishingPreset*>(user.finishingPresets().find(L"no punch size"));
     ASSERT_NE(noPunch, nullptr);
     ASSERT_NE(noPunch->getFoldValues(), nullptr);
     EXPECT_EQ(noPunch->getFoldValues()->bindingEdgeForPunchSize, 0);
     EXPECT_EQ(noPunch->getFoldValues()->foldPacketWidth, 7000);
-    const auto* noFlag = dynamic_cast<FinishingPreset*>(user.finishingPresets().GetPreset(L"no package flag"));
+    const auto* noFlag = dynamic_cast<FinishingPreset*>(user.finishingPresets().find(L"no package flag"));
     ASSERT_NE(noFlag, nullptr);
     EXPECT_EQ(noFlag->getFoldValues(), nullptr);
 
@@ -223,14 +223,14 @@ TEST_F(DmCustomPresetRecords, MediaDynamicNames)
     Store(0, named);
 
     UserConfig user(m_printer.c_str(), nullptr);
-    const auto* first = dynamic_cast<MediaPreset*>(user.mediaPresets().GetPreset(L"empty dynamic"));
+    const auto* first = dynamic_cast<MediaPreset*>(user.mediaPresets().find(L"empty dynamic"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getDynamicMediaType(), nullptr);
     EXPECT_EQ(first->getDynamicMediaSize(), nullptr);
-    const auto* older = dynamic_cast<MediaPreset*>(user.mediaPresets().GetPreset(L"older"));
+    const auto* older = dynamic_cast<MediaPreset*>(user.mediaPresets().find(L"older"));
     ASSERT_NE(older, nullptr);
     EXPECT_EQ(older->getDynamicMediaType(), nullptr);
-    const auto* withNames = dynamic_cast<MediaPreset*>(user.mediaPresets().GetPreset(L"named"));
+    const auto* withNames = dynamic_cast<MediaPreset*>(user.mediaPresets().find(L"named"));
     ASSERT_NE(withNames, nullptr);
     ASSERT_NE(withNames->getDynamicMediaType(), nullptr);
     ASSERT_NE(withNames->getDynamicMediaSize(), nullptr);

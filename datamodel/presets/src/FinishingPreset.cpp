@@ -252,7 +252,7 @@ void FinishingPresetSetting::apply()
     try {
         const FinishingPreset* preset = nullptr;
         if (value == E::FINISHING_PRESET_ENUM_CUSTOM)
-            preset = dynamic_cast<const FinishingPreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const FinishingPreset*>(getConfig()->find(getPresetName()));
         else
             preset = dynamic_cast<const FinishingPreset*>(FinishingPreset::pool().find(value));
         if (!preset)
@@ -297,7 +297,7 @@ bool FinishingPresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowe
 
 bool FinishingPresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return isAvailable(dynamic_cast<const FinishingPreset&>(*getConfig()->GetPreset(name)), printerDefaultsAllowed);
+    return isAvailable(dynamic_cast<const FinishingPreset&>(*getConfig()->find(name)), printerDefaultsAllowed);
 }
 
 void FinishingPresetFormatConverter::convertRecord(const TaggedRegistryValue& oldRecord, TaggedRegistryValue& newRecord)

@@ -161,14 +161,18 @@ ImagePreset::ImagePresetPool::ImagePresetPool()
     }
 }
 
-std::vector<ImagePreset::Id> ImagePreset::ImagePresetPool::findStampCompatible(
-    const StampValues& stamp, const std::vector<Id>& allowedIds) const
+std::vector<ImagePreset::Id> ImagePreset::ImagePresetPool::findStampCompatible(bool stamp,
+    E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+    E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash,
+    const std::vector<Id>& allowedIds) const
 {
+    const StampValues given { stamp, stampFontName, stampFontSize, stampFontColor, stampLocation, stampPosition,
+        stampTextHash };
     std::vector<Id> result;
     for (Id id : m_ids) {
         if (std::find(allowedIds.begin(), allowedIds.end(), id) == allowedIds.end())
             continue;
-        if (dynamic_cast<const ImagePreset&>(*find(id)).isStampCompatible(stamp))
+        if (dynamic_cast<const ImagePreset&>(*find(id)).isStampCompatible(given))
             result.push_back(id);
     }
     return result;
@@ -183,6 +187,33 @@ const ImagePreset::ImagePresetPool& ImagePreset::pool()
 ImagePreset::ImagePreset(std::wstring name, Id id, const ImageValues& values)
     : Preset<Id>(std::move(name), id), m_values(values)
 {
+}
+
+ImagePreset::ImagePreset(std::wstring name, Id id, E::PRINT_CONTENT_ENUM printContent, E::RES_ENUM resolution,
+    E::COLOR_MODE_ENUM colorMode, bool mirror, bool stamp, E::STAMP_CONTENT_ENUM stampContent,
+    E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+    E::STAMP_POSITION_ENUM stampPosition, E::STAMP_LOCATION_ENUM stampLocation, std::wstring stampText,
+    E::PRINT_QUALITY_ENUM printQuality, E::COLOR_FEEL_ENUM colorFeel, E::RENDERING_INTENT_ENUM renderingIntent,
+    E::RGB_PROFILE_ENUM rgbProfile, bool useDefaultMirror)
+    : Preset<Id>(std::move(name), id)
+{
+    m_values.printContent = printContent;
+    m_values.resolution = resolution;
+    m_values.colorMode = colorMode;
+    m_values.mirror = mirror;
+    m_values.stamp = stamp;
+    m_values.stampContent = stampContent;
+    m_values.stampFontName = stampFontName;
+    m_values.stampFontSize = stampFontSize;
+    m_values.stampFontColor = stampFontColor;
+    m_values.stampPosition = stampPosition;
+    m_values.stampLocation = stampLocation;
+    m_values.stampText = std::move(stampText);
+    m_values.printQuality = printQuality;
+    m_values.colorFeel = colorFeel;
+    m_values.renderingIntent = renderingIntent;
+    m_values.rgbProfile = rgbProfile;
+    m_values.useDefaultMirror = useDefaultMirror;
 }
 
 bool ImagePreset::matches(const ImageValues& c, bool skipQuality) const
@@ -259,26 +290,28 @@ void ImagePreset::remove(RegistryCustomPresetsService& store)
 std::unique_ptr<Preset<ImagePreset::Id>> ImagePreset::read(const TaggedRegistryValue& record)
 {
     try {
-        ImageValues v;
+        // In the record's order.
         const Id id = E::IMAGE_PRESET_ENUMFromString(ShortText(record, L"id").c_str());
-        v.printContent = E::PRINT_CONTENT_ENUMFromString(ShortText(record, L"printContent").c_str());
-        v.resolution = E::RES_ENUMFromString(ShortText(record, L"resolution").c_str());
-        v.colorMode = E::COLOR_MODE_ENUMFromString(ShortText(record, L"colorMode").c_str());
-        v.mirror = Bool(record, L"mirror");
-        v.useDefaultMirror = Bool(record, L"useDefaultMirror");
-        v.stamp = Bool(record, L"stamp");
-        v.stampContent = E::STAMP_CONTENT_ENUMFromString(ShortText(record, L"stampContent").c_str());
-        v.stampFontName = E::FONT_NAME_ENUMFromString(ShortText(record, L"stampFontName").c_str());
-        v.stampFontSize = E::STAMP_FONT_SIZE_ENUMFromString(ShortText(record, L"stampFontSize").c_str());
-        v.stampFontColor = E::STAMP_FONT_COLOR_ENUMFromString(ShortText(record, L"stampFontColor").c_str());
-        v.stampPosition = E::STAMP_POSITION_ENUMFromString(ShortText(record, L"stampPosition").c_str());
-        v.stampLocation = E::STAMP_LOCATION_ENUMFromString(ShortText(record, L"stampLocation").c_str());
-        v.stampText = ShortText(record, L"stampText");
-        v.printQuality = E::PRINT_QUALITY_ENUMFromString(ShortText(record, L"printQuality").c_str());
-        v.colorFeel = E::COLOR_FEEL_ENUMFromString(ShortText(record, L"colorFeel").c_str());
-        v.renderingIntent = E::RENDERING_INTENT_ENUMFromString(ShortText(record, L"renderingIntent").c_str());
-        v.rgbProfile = E::RGB_PROFILE_ENUMFromString(ShortText(record, L"rgbProfile").c_str());
-        return std::make_unique<ImagePreset>(record.GetName(), id, v);
+        const auto printContent = E::PRINT_CONTENT_ENUMFromString(ShortText(record, L"printContent").c_str());
+        const auto resolution = E::RES_ENUMFromString(ShortText(record, L"resolution").c_str());
+        const auto colorMode = E::COLOR_MODE_ENUMFromString(ShortText(record, L"colorMode").c_str());
+        const bool mirror = Bool(record, L"mirror");
+        const bool useDefaultMirror = Bool(record, L"useDefaultMirror");
+        const bool stamp = Bool(record, L"stamp");
+        const auto stampContent = E::STAMP_CONTENT_ENUMFromString(ShortText(record, L"stampContent").c_str());
+        const auto stampFontName = E::FONT_NAME_ENUMFromString(ShortText(record, L"stampFontName").c_str());
+        const auto stampFontSize = E::STAMP_FONT_SIZE_ENUMFromString(ShortText(record, L"stampFontSize").c_str());
+        const auto stampFontColor = E::STAMP_FONT_COLOR_ENUMFromString(ShortText(record, L"stampFontColor").c_str());
+        const auto stampPosition = E::STAMP_POSITION_ENUMFromString(ShortText(record, L"stampPosition").c_str());
+        const auto stampLocation = E::STAMP_LOCATION_ENUMFromString(ShortText(record, L"stampLocation").c_str());
+        std::wstring stampText = ShortText(record, L"stampText");
+        const auto printQuality = E::PRINT_QUALITY_ENUMFromString(ShortText(record, L"printQuality").c_str());
+        const auto colorFeel = E::COLOR_FEEL_ENUMFromString(ShortText(record, L"colorFeel").c_str());
+        const auto renderingIntent = E::RENDERING_INTENT_ENUMFromString(ShortText(record, L"renderingIntent").c_str());
+        const auto rgbProfile = E::RGB_PROFILE_ENUMFromString(ShortText(record, L"rgbProfile").c_str());
+        return std::make_unique<ImagePreset>(record.GetName(), id, printContent, resolution, colorMode, mirror, stamp,
+            stampContent, stampFontName, stampFontSize, stampFontColor, stampPosition, stampLocation,
+            std::move(stampText), printQuality, colorFeel, renderingIntent, rgbProfile, useDefaultMirror);
     } catch (const RegistryOperationFailure&) {
         TraceRejectedRecord(L"image");
         return nullptr;
@@ -346,7 +379,7 @@ void ImagePresetSetting::apply()
     if (value == E::IMAGE_PRESET_ENUM_CUSTOM) {
         const ImagePreset* preset = nullptr;
         try {
-            preset = dynamic_cast<const ImagePreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const ImagePreset*>(getConfig()->find(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }
@@ -400,14 +433,14 @@ bool ImagePresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool ImagePresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return ImageAvailable(
-        dynamic_cast<const ImagePreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
+    return ImageAvailable(dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).values(), printerDefaultsAllowed);
 }
 
 const std::vector<ImagePresetSetting::Id>& ImagePresetSetting::getStampCompatiblePresets(
     int, int, const StampValues& stamp)
 {
-    m_compatibleIds = ImagePreset::pool().findStampCompatible(stamp, getAllowedValues());
+    m_compatibleIds = ImagePreset::pool().findStampCompatible(stamp.stamp, stamp.stampFontName, stamp.stampFontSize,
+        stamp.stampFontColor, stamp.stampLocation, stamp.stampPosition, stamp.stampTextHash, getAllowedValues());
     return m_compatibleIds;
 }
 
@@ -415,7 +448,7 @@ const std::list<std::wstring>& ImagePresetSetting::getStampCompatibleCustomPrese
 {
     m_compatibleNames.clear();
     for (const std::wstring& name : getConfig()->names())
-        if (dynamic_cast<const ImagePreset&>(*getConfig()->GetPreset(name)).isStampCompatible(stamp))
+        if (dynamic_cast<const ImagePreset&>(*getConfig()->find(name)).isStampCompatible(stamp))
             m_compatibleNames.push_back(name);
     return m_compatibleNames;
 }

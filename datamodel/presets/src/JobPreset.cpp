@@ -111,7 +111,7 @@ void JobPresetSetting::apply()
     const JobPreset* preset = nullptr;
     if (value == E::JOB_PRESET_ENUM_CUSTOM) {
         try {
-            preset = dynamic_cast<const JobPreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const JobPreset*>(getConfig()->find(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }

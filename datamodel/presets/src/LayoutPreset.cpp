@@ -134,6 +134,30 @@ LayoutPreset::LayoutPreset(std::wstring name, Id id, const LayoutValues& values)
 {
 }
 
+LayoutPreset::LayoutPreset(std::wstring name, Id id, E::CUT_METHOD_ENUM cutMethod, std::int32_t cutLengthInMicrons,
+    std::int32_t leadingEdgeInMicrons, bool leadingEdgeEnabled, std::int32_t trailingEdgeInMicrons,
+    bool trailingEdgeEnabled, E::ROTATION_ENUM rotation, E::ALIGNMENT_ENUM alignment, bool alignmentEnabled,
+    std::int32_t HShift, std::int32_t VShift, bool shiftEnabled, E::SCALE_STRATEGY_ENUM scaleStrategy, float scaleX,
+    float scaleY)
+    : Preset<Id>(std::move(name), id)
+{
+    m_values.cutMethod = cutMethod;
+    m_values.cutLengthInMicrons = cutLengthInMicrons;
+    m_values.leadingEdgeInMicrons = leadingEdgeInMicrons;
+    m_values.leadingEdgeEnabled = leadingEdgeEnabled;
+    m_values.trailingEdgeInMicrons = trailingEdgeInMicrons;
+    m_values.trailingEdgeEnabled = trailingEdgeEnabled;
+    m_values.rotation = rotation;
+    m_values.alignment = alignment;
+    m_values.alignmentEnabled = alignmentEnabled;
+    m_values.HShift = HShift;
+    m_values.VShift = VShift;
+    m_values.shiftEnabled = shiftEnabled;
+    m_values.scaleStrategy = scaleStrategy;
+    m_values.scaleX = scaleX;
+    m_values.scaleY = scaleY;
+}
+
 void LayoutPreset::save(RegistryCustomPresetsService& store)
 {
     try {
@@ -171,24 +195,26 @@ void LayoutPreset::remove(RegistryCustomPresetsService& store)
 std::unique_ptr<Preset<LayoutPreset::Id>> LayoutPreset::read(const TaggedRegistryValue& record)
 {
     try {
-        LayoutValues v;
+        // In the record's order; the constructor takes each flag beside its value.
         const Id id = EnumField(record, L"id", &E::LAYOUT_PRESET_ENUMFromString);
-        v.cutMethod = EnumField(record, L"cutMethod", &E::CUT_METHOD_ENUMFromString);
-        v.cutLengthInMicrons = Int(record, L"cutLengthInMicrons");
-        v.leadingEdgeInMicrons = Int(record, L"leadingEdgeInMicrons");
-        v.trailingEdgeInMicrons = Int(record, L"trailingEdgeInMicrons");
-        v.rotation = EnumField(record, L"rotation", &E::ROTATION_ENUMFromString);
-        v.alignment = EnumField(record, L"alignment", &E::ALIGNMENT_ENUMFromString);
-        v.HShift = Int(record, L"HShift");
-        v.VShift = Int(record, L"VShift");
-        v.scaleStrategy = EnumField(record, L"scaleStrategy", &E::SCALE_STRATEGY_ENUMFromString);
-        v.scaleX = Float(record, L"scaleX");
-        v.scaleY = Float(record, L"scaleY");
-        v.alignmentEnabled = Bool(record, L"alignmentEnabled");
-        v.shiftEnabled = Bool(record, L"shiftEnabled");
-        v.leadingEdgeEnabled = Bool(record, L"leadingEdgeEnabled");
-        v.trailingEdgeEnabled = Bool(record, L"trailingEdgeEnabled");
-        return std::make_unique<LayoutPreset>(record.GetName(), id, v);
+        const auto cutMethod = EnumField(record, L"cutMethod", &E::CUT_METHOD_ENUMFromString);
+        const std::int32_t cutLength = Int(record, L"cutLengthInMicrons");
+        const std::int32_t leadingEdge = Int(record, L"leadingEdgeInMicrons");
+        const std::int32_t trailingEdge = Int(record, L"trailingEdgeInMicrons");
+        const auto rotation = EnumField(record, L"rotation", &E::ROTATION_ENUMFromString);
+        const auto alignment = EnumField(record, L"alignment", &E::ALIGNMENT_ENUMFromString);
+        const std::int32_t hShift = Int(record, L"HShift");
+        const std::int32_t vShift = Int(record, L"VShift");
+        const auto scaleStrategy = EnumField(record, L"scaleStrategy", &E::SCALE_STRATEGY_ENUMFromString);
+        const float scaleX = Float(record, L"scaleX");
+        const float scaleY = Float(record, L"scaleY");
+        const bool alignmentEnabled = Bool(record, L"alignmentEnabled");
+        const bool shiftEnabled = Bool(record, L"shiftEnabled");
+        const bool leadingEdgeEnabled = Bool(record, L"leadingEdgeEnabled");
+        const bool trailingEdgeEnabled = Bool(record, L"trailingEdgeEnabled");
+        return std::make_unique<LayoutPreset>(record.GetName(), id, cutMethod, cutLength, leadingEdge,
+            leadingEdgeEnabled, trailingEdge, trailingEdgeEnabled, rotation, alignment, alignmentEnabled, hShift,
+            vShift, shiftEnabled, scaleStrategy, scaleX, scaleY);
     } catch (const RegistryOperationFailure&) {
         TraceRejectedRecord(L"layout");
         return nullptr;
@@ -237,7 +263,7 @@ void LayoutPresetSetting::apply()
         preset = dynamic_cast<const LayoutPreset*>(LayoutPreset::pool().find(value));
     } else {
         try {
-            preset = dynamic_cast<const LayoutPreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const LayoutPreset*>(getConfig()->find(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }
@@ -286,8 +312,7 @@ bool LayoutPresetSetting::isPresetAvailable(Id id, bool printerDefaultsAllowed)
 
 bool LayoutPresetSetting::isCustomPresetAvailable(const std::wstring& name, bool printerDefaultsAllowed)
 {
-    return isAvailable(
-        dynamic_cast<const LayoutPreset&>(*getConfig()->GetPreset(name)).values(), printerDefaultsAllowed);
+    return isAvailable(dynamic_cast<const LayoutPreset&>(*getConfig()->find(name)).values(), printerDefaultsAllowed);
 }
 
 namespace preset_support {

@@ -335,7 +335,7 @@ void MediaPresetSetting::apply()
     if (value == E::MEDIA_PRESET_ENUM_CUSTOM) {
         const MediaPreset* preset = nullptr;
         try {
-            preset = dynamic_cast<const MediaPreset*>(getConfig()->GetPreset(getPresetName()));
+            preset = dynamic_cast<const MediaPreset*>(getConfig()->find(getPresetName()));
         } catch (const PresetConfig<Id>::PresetNotFound&) {
             return;
         }

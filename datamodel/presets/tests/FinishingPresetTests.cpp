@@ -236,7 +236,7 @@ TEST_F(FinishingPresetTest, OlderRecordsAreConvertedWithTheOlderDepositNumbers)
     convertCustomPresets(store, L"3.0", L"2.90");
     PresetConfig<Id> config(m_printer.c_str(), nullptr, 4);
     for (const auto& row : rows) {
-        const auto& preset = dynamic_cast<const FinishingPreset&>(*config.GetPreset(L"P" + std::to_wstring(row.id)));
+        const auto& preset = dynamic_cast<const FinishingPreset&>(*config.find(L"P" + std::to_wstring(row.id)));
         EXPECT_STREQ(E::FINISHING_PRESET_ENUMToString(preset.getId()), row.idText);
         EXPECT_STREQ(E::MEDIA_DEPOSIT_ENUMToString(preset.getMediaDeposit()), row.depositText);
         EXPECT_FALSE(preset.getFoldValues());

@@ -235,10 +235,47 @@ TEST_F(ImagePresetTest, OlderRecordsAreConvertedAndLoad)
     convertCustomPresets(store, L"3.0", L"2.90");
     PresetConfig<Id> config(m_printer.c_str(), nullptr, 3);
     for (const auto& row : rows) {
-        const auto& preset = dynamic_cast<const ImagePreset&>(*config.GetPreset(L"P" + std::to_wstring(row.oldId)));
+        const auto& preset = dynamic_cast<const ImagePreset&>(*config.find(L"P" + std::to_wstring(row.oldId)));
         EXPECT_EQ(preset.getId(), row.id);
         EXPECT_EQ(preset.values().printContent, E::PRINT_CONTENT_ENUM_POSTER);
         EXPECT_TRUE(preset.values().mirror);
         EXPECT_FALSE(preset.values().useDefaultMirror);
     }
+}
+
+// A saved preset reads back with each of its seventeen values in its own place: every value
+// differs from its start value, and the flags from one another.
+TEST_F(ImagePresetTest, StoredPresetReadsBackEveryValueInItsPlace)
+{
+    ImageValues v;
+    v.printContent = E::PRINT_CONTENT_ENUM_PHOTO;
+    v.resolution = E::RES_ENUM_RES_400dpi;
+    v.colorMode = E::COLOR_MODE_ENUM_GRAYSCALE;
+    v.mirror = true;
+    v.stamp = false;
+    v.stampContent = E::STAMP_CONTENT_ENUM_CUSTOM;
+    v.stampFontName = E::FONT_NAME_ENUM_GULIM;
+    v.stampFontSize = E::STAMP_FONT_SIZE_ENUM_17_PT;
+    v.stampFontColor = E::STAMP_FONT_COLOR_ENUM_Dark_Grey;
+    v.stampPosition = E::STAMP_POSITION_ENUM_CENTER_LEFT;
+    v.stampLocation = E::STAMP_LOCATION_ENUM_OUTSIDE_PAGE;
+    v.stampText = L"Checked";
+    v.printQuality = E::PRINT_QUALITY_ENUM_CHECK;
+    v.colorFeel = E::COLOR_FEEL_ENUM_QEL_CAD;
+    v.renderingIntent = E::RENDERING_INTENT_ENUM_SATURATION;
+    v.rgbProfile = E::RGB_PROFILE_ENUM_ADOBE_RGB;
+    v.useDefaultMirror = false;
+    RegistryCustomPresetsService store(m_printer.c_str(), nullptr);
+    ImagePreset(L"mine", E::IMAGE_PRESET_ENUM_CUSTOM, v).save(store);
+
+    PresetConfig<Id> config(m_printer.c_str(), nullptr, 3);
+    const ImageValues& r = dynamic_cast<const ImagePreset&>(*config.find(L"mine")).values();
+    EXPECT_EQ(std::make_tuple(r.printContent, r.resolution, r.colorMode, r.mirror, r.stamp, r.useDefaultMirror),
+        std::make_tuple(v.printContent, v.resolution, v.colorMode, true, false, false));
+    EXPECT_EQ(std::make_tuple(r.stampContent, r.stampFontName, r.stampFontSize, r.stampFontColor, r.stampPosition,
+                  r.stampLocation, r.stampText),
+        std::make_tuple(v.stampContent, v.stampFontName, v.stampFontSize, v.stampFontColor, v.stampPosition,
+            v.stampLocation, v.stampText));
+    EXPECT_EQ(std::make_tuple(r.printQuality, r.colorFeel, r.renderingIntent, r.rgbProfile),
+        std::make_tuple(v.printQuality, v.colorFeel, v.renderingIntent, v.rgbProfile));
 }

@@ -141,7 +141,7 @@ TEST_F(JobPresetTest, UnreadableRecordsAreSkipped)
     installPresetFamilies();
     PresetConfig<Id> config(m_printer.c_str(), nullptr, 2);
     EXPECT_EQ(config.names(), (std::list<std::wstring> { L"Good" }));
-    const auto& good = dynamic_cast<const JobPreset&>(*config.GetPreset(L"Good"));
+    const auto& good = dynamic_cast<const JobPreset&>(*config.find(L"Good"));
     EXPECT_TRUE(good.getCollate());
     EXPECT_EQ(good.getPageOrder(), E::PAGEORDER_ENUM_BACK_TO_FRONT);
 }

@@ -177,3 +177,69 @@ TEST_F(LayoutPresetTest, CustomPresetSavedByAnotherProcessIsListedAndApplied)
     EXPECT_TRUE(setting.isCustomPresetLimitReached());
     EXPECT_THROW(setting.savePreset(L"6"), IPresetSetting<Id>::InvalidSaving);
 }
+
+// A record of the older form (numbers, no enable flags) loads after the conversion, with every
+// flag set: before there were flags, each of these values applied.
+TEST_F(LayoutPresetTest, OlderRecordsLoadAfterTheConversion)
+{
+    RegistryCustomPresetsService store(m_printer.c_str(), nullptr);
+    TaggedRegistryValue old(L"wide");
+    old.SetInt(L"id", 7);
+    old.SetInt(L"cutMethod", 2);
+    for (const wchar_t* field : { L"cutLengthInMicrons", L"leadingEdgeInMicrons", L"trailingEdgeInMicrons" })
+        old.SetInt(field, 5000);
+    old.SetInt(L"rotation", 5);
+    old.SetInt(L"alignment", 2);
+    old.SetInt(L"HShift", 100);
+    old.SetInt(L"VShift", -100);
+    old.SetInt(L"scaleStrategy", 0);
+    old.SetFloat(L"scaleX", 50.0f);
+    old.SetFloat(L"scaleY", 25.0f);
+    store.SavePreset(1, old);
+
+    convertCustomPresets(store, L"3.0", L"2.90");
+    PresetConfig<Id> config(m_printer.c_str(), nullptr, 1);
+    ASSERT_EQ(config.names(), std::list<std::wstring> { L"wide" });
+    const auto& preset = dynamic_cast<const LayoutPreset&>(*config.find(L"wide"));
+    EXPECT_EQ(preset.getId(), E::LAYOUT_PRESET_ENUM_FIT_TO_MEDIA_WIDTH_IKV);
+    const LayoutValues& v = preset.values();
+    EXPECT_EQ(v.cutMethod, E::CUT_METHOD_ENUM_CUSTOM);
+    EXPECT_EQ(v.rotation, E::ROTATION_ENUM_RO_SHORT_EDGE_FIRST);
+    EXPECT_EQ(v.alignment, E::ALIGNMENT_ENUM_TOP_RIGHT);
+    EXPECT_EQ(v.VShift, -100);
+    EXPECT_EQ(v.scaleY, 25.0f);
+    EXPECT_TRUE(v.alignmentEnabled && v.shiftEnabled && v.leadingEdgeEnabled && v.trailingEdgeEnabled);
+}
+
+// A saved preset reads back with each of its fifteen values in its own place (the flags differ
+// from one another, and so do the four lengths and the two scales).
+TEST_F(LayoutPresetTest, StoredPresetReadsBackEveryValueInItsPlace)
+{
+    LayoutValues v;
+    v.cutMethod = E::CUT_METHOD_ENUM_CUSTOM;
+    v.cutLengthInMicrons = 300000;
+    v.leadingEdgeInMicrons = 1000;
+    v.trailingEdgeInMicrons = 2000;
+    v.rotation = E::ROTATION_ENUM_RO_270;
+    v.alignment = E::ALIGNMENT_ENUM_BOTTOM_LEFT;
+    v.HShift = 3000;
+    v.VShift = -4000;
+    v.scaleStrategy = E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM;
+    v.scaleX = 80.5f;
+    v.scaleY = 60.25f;
+    v.alignmentEnabled = false;
+    v.shiftEnabled = true;
+    v.leadingEdgeEnabled = false;
+    v.trailingEdgeEnabled = true;
+    RegistryCustomPresetsService store(m_printer.c_str(), nullptr);
+    LayoutPreset(L"mine", E::LAYOUT_PRESET_ENUM_CUSTOM, v).save(store);
+
+    PresetConfig<Id> config(m_printer.c_str(), nullptr, 1);
+    const LayoutValues& r = dynamic_cast<const LayoutPreset&>(*config.find(L"mine")).values();
+    EXPECT_EQ(std::make_tuple(r.cutMethod, r.cutLengthInMicrons, r.leadingEdgeInMicrons, r.trailingEdgeInMicrons),
+        std::make_tuple(v.cutMethod, v.cutLengthInMicrons, v.leadingEdgeInMicrons, v.trailingEdgeInMicrons));
+    EXPECT_EQ(std::make_tuple(r.rotation, r.alignment, r.HShift, r.VShift, r.scaleStrategy, r.scaleX, r.scaleY),
+        std::make_tuple(v.rotation, v.alignment, v.HShift, v.VShift, v.scaleStrategy, v.scaleX, v.scaleY));
+    EXPECT_EQ(std::make_tuple(r.alignmentEnabled, r.shiftEnabled, r.leadingEdgeEnabled, r.trailingEdgeEnabled),
+        std::make_tuple(false, true, false, true));
+}

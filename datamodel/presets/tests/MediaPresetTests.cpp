@@ -283,7 +283,7 @@ TEST_F(MediaPresetTest, OlderRecordsAndStoredIdsOutsideTheAllowedValues)
     convertCustomPresets(store, L"3.0", L"2.90");
     PresetConfig<Id> config(m_printer.c_str(), nullptr, 0);
     for (const auto& row : rows) {
-        const auto& preset = dynamic_cast<const MediaPreset&>(*config.GetPreset(L"S" + std::to_wstring(row.size)));
+        const auto& preset = dynamic_cast<const MediaPreset&>(*config.find(L"S" + std::to_wstring(row.size)));
         EXPECT_EQ(preset.getId(), E::MEDIA_PRESET_ENUM_FROM_CATALOG);
         EXPECT_STREQ(E::FORMAT_ID_ENUMToString(preset.getMediaSize()), row.text);
         EXPECT_EQ(preset.getMediaSource(), E::MEDIA_SOURCE_ENUM_ROLL_2);

@@ -10,7 +10,7 @@ namespace vexa {
 class DevModeFile {
 public:
     // The file is untrusted. The base name names a file in the folder, never a path (not empty,
-    // no '/', '\' or control character); the job number is at least 1; the file is a regular
+    // no '/', '\' or control character); the job number is not negative; the file is a regular
     // file, opened without following a link and without blocking, of at most 128 KiB (no
     // DEVMODE is larger), holding a DEVMODE the families can read (isReadableDevMode).
     // Otherwise logs "Conversion from file to devmode failed." and throws

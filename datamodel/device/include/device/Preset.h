@@ -132,7 +132,7 @@ public:
             const auto& records = m_store.LoadPresets(m_family);
             for (const auto& record : records)
                 if (auto preset = CreatePreset(*record))
-                    AddPreset(std::move(preset));
+                    add(std::move(preset));
         } catch (const RegistryOperationFailure&) {
             plat::OutputDebugStringW(L"\r\ncatch(RegistryOperationFailure& - PresetConfig: LoadPresets\r\n)");
         }
@@ -145,7 +145,7 @@ public:
     }
 
     // Throws PresetNotFound.
-    Preset<E>* GetPreset(const std::wstring& name) const
+    Preset<E>* find(const std::wstring& name) const
     {
         const auto found = m_presets.find(name);
         if (found == m_presets.end())
@@ -158,8 +158,9 @@ public:
         return std::find(m_names.begin(), m_names.end(), name) != m_names.end();
     }
 
-    // Under the preset's name; a preset of that name that is another object goes.
-    Preset<E>* AddPreset(std::unique_ptr<Preset<E>> preset)
+    // Under the preset's name; a preset of that name that is another object goes. Nothing is
+    // written to the store.
+    Preset<E>* add(std::unique_ptr<Preset<E>> preset)
     {
         const std::wstring name = preset->getName();
         auto& slot = m_presets[name];
@@ -170,28 +171,31 @@ public:
         return slot.get();
     }
 
-    // Takes the preset out (map and names, the others keep their order) and hands it over.
-    std::unique_ptr<Preset<E>> RemovePreset(const std::wstring& name)
+    // Takes the entry of the preset's name out (map and names, the others keep their order) and
+    // hands the held preset over; null when none is held under that name.
+    std::unique_ptr<Preset<E>> erase(const IPreset<E>& preset)
     {
-        std::unique_ptr<Preset<E>> preset;
+        const std::wstring name = preset.getName();
+        std::unique_ptr<Preset<E>> held;
         const auto found = m_presets.find(name);
         if (found != m_presets.end()) {
-            preset = std::move(found->second);
+            held = std::move(found->second);
             m_presets.erase(found);
         }
         m_names.remove(name);
-        return preset;
+        return held;
     }
 
-    void SavePreset(std::unique_ptr<Preset<E>> preset) { AddPreset(std::move(preset))->save(m_store); }
-    // A preset already held (updated in place).
-    void SavePreset(Preset<E>* preset) { preset->save(m_store); }
+    // add, then the preset's record into the store.
+    void save(std::unique_ptr<Preset<E>> preset) { add(std::move(preset))->save(m_store); }
 
-    // Throws PresetNotFound.
-    void DeletePreset(const std::wstring& name)
+    // A preset already held (updated in place).
+    void save(Preset<E>* preset) { preset->save(m_store); }
+
+    // find (PresetNotFound passes on), erase, then the preset's record out of the store.
+    void deletePreset(const std::wstring& name)
     {
-        GetPreset(name);
-        std::unique_ptr<Preset<E>> preset = RemovePreset(name);
+        std::unique_ptr<Preset<E>> preset = erase(*find(name));
         preset->remove(m_store);
     }
 
@@ -199,7 +203,7 @@ public:
     void UpdateAvailability(DeviceConfig& device)
     {
         for (const std::wstring& name : m_names)
-            GetPreset(name)->refresh(device);
+            find(name)->refresh(device);
     }
 
     const std::list<std::wstring>& names() const { return m_names; }
@@ -258,21 +262,21 @@ public:
         if (isCustomPresetLimitReached() || name.empty())
             throw typename IPresetSetting<E>::InvalidSaving();
         if (m_config->contains(name)) {
-            Preset<E>* existing = m_config->GetPreset(name);
+            Preset<E>* existing = m_config->find(name);
             updatePreset(*existing);
-            m_config->SavePreset(existing);
+            m_config->save(existing);
         } else {
             std::unique_ptr<Preset<E>> preset = createPreset(name);
             if (!preset)
                 throw typename Matching::NullPreset();
-            m_config->SavePreset(std::move(preset));
+            m_config->save(std::move(preset));
         }
         setPresetName(name);
     }
 
     void deletePreset(const std::wstring& name) override
     {
-        m_config->DeletePreset(name);
+        m_config->deletePreset(name);
         if (getPresetName() == name)
             setPresetName(L"");
     }
@@ -307,7 +311,7 @@ public:
     IPreset<E>* getCustomPreset(const std::wstring& name) const override
     {
         try {
-            return m_config->GetPreset(name);
+            return m_config->find(name);
         } catch (const typename PresetConfig<E>::PresetNotFound&) {
             throw typename IPresetSetting<E>::InvalidCustomPreset();
         }

@@ -28,7 +28,7 @@ protected:
 };
 
 // Families whose fields this converter knows: the job family ("id", "collate", "pageOrder") and
-// the layout family.
+// the layout family (whose older records gain the four enable flags, set, which the reader needs).
 class JobPresetFormatConverter : public PresetFormatConverter {
 public:
     void convert(RegistryCustomPresetsService& store) override { convertFamily(store, 2); }

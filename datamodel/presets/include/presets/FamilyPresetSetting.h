@@ -58,7 +58,7 @@ protected:
     template <class P, class Matches>
     IPreset<E>* matchingCustomPreset(const std::wstring& name, Matches matches)
     {
-        auto* preset = dynamic_cast<P*>(this->getConfig()->GetPreset(name));
+        auto* preset = dynamic_cast<P*>(this->getConfig()->find(name));
         return preset && matches(*preset) ? preset : nullptr;
     }
 

@@ -76,14 +76,18 @@ struct StampValues {
 
 class ImagePreset : public Preset<dm::CEnumerations::IMAGE_PRESET_ENUM> {
 public:
-    using Id = dm::CEnumerations::IMAGE_PRESET_ENUM;
+    using E = dm::CEnumerations;
+    using Id = E::IMAGE_PRESET_ENUM;
     static constexpr std::int32_t Family = 3;
 
     class ImagePresetPool : public PresetPool<Id> {
     public:
         ImagePresetPool();
         // Ids among the allowed ones, ascending, whose presets are stamp-compatible.
-        std::vector<Id> findStampCompatible(const StampValues& stamp, const std::vector<Id>& allowedIds) const;
+        std::vector<Id> findStampCompatible(bool stamp, E::FONT_NAME_ENUM stampFontName,
+            E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+            E::STAMP_LOCATION_ENUM stampLocation, E::STAMP_POSITION_ENUM stampPosition, int stampTextHash,
+            const std::vector<Id>& allowedIds) const;
 
     private:
         std::vector<Id> m_ids;
@@ -91,6 +95,13 @@ public:
     static const ImagePresetPool& pool();
 
     ImagePreset(std::wstring name, Id id, const ImageValues& values);
+    // The seventeen values one by one; the print quality comes before the colour feel here.
+    ImagePreset(std::wstring name, Id id, E::PRINT_CONTENT_ENUM printContent, E::RES_ENUM resolution,
+        E::COLOR_MODE_ENUM colorMode, bool mirror, bool stamp, E::STAMP_CONTENT_ENUM stampContent,
+        E::FONT_NAME_ENUM stampFontName, E::STAMP_FONT_SIZE_ENUM stampFontSize, E::STAMP_FONT_COLOR_ENUM stampFontColor,
+        E::STAMP_POSITION_ENUM stampPosition, E::STAMP_LOCATION_ENUM stampLocation, std::wstring stampText,
+        E::PRINT_QUALITY_ENUM printQuality, E::COLOR_FEEL_ENUM colorFeel, E::RENDERING_INTENT_ENUM renderingIntent,
+        E::RGB_PROFILE_ENUM rgbProfile, bool useDefaultMirror);
 
     const ImageValues& values() const { return m_values; }
     void setValues(const ImageValues& values) { m_values = values; }

@@ -66,7 +66,8 @@ bool isIkvModel(int printerModel);
 
 class LayoutPreset : public Preset<dm::CEnumerations::LAYOUT_PRESET_ENUM> {
 public:
-    using Id = dm::CEnumerations::LAYOUT_PRESET_ENUM;
+    using E = dm::CEnumerations;
+    using Id = E::LAYOUT_PRESET_ENUM;
     static constexpr std::int32_t Family = 1;
 
     class LayoutPresetPool : public PresetPool<Id> {
@@ -76,6 +77,13 @@ public:
     static const LayoutPresetPool& pool();
 
     LayoutPreset(std::wstring name, Id id, const LayoutValues& values);
+    // The fifteen values in the order of the stored record's readers: each edge with its flag,
+    // the alignment with its flag, the shifts with theirs.
+    LayoutPreset(std::wstring name, Id id, E::CUT_METHOD_ENUM cutMethod, std::int32_t cutLengthInMicrons,
+        std::int32_t leadingEdgeInMicrons, bool leadingEdgeEnabled, std::int32_t trailingEdgeInMicrons,
+        bool trailingEdgeEnabled, E::ROTATION_ENUM rotation, E::ALIGNMENT_ENUM alignment, bool alignmentEnabled,
+        std::int32_t HShift, std::int32_t VShift, bool shiftEnabled, E::SCALE_STRATEGY_ENUM scaleStrategy, float scaleX,
+        float scaleY);
 
     const LayoutValues& values() const { return m_values; }
     void setValues(const LayoutValues& values) { m_values = values; }
