@@ -154,9 +154,10 @@ TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
     EXPECT_EQ(Field(output, "zone"), "") << output;
 
     // Without a zone the adapter named "Local Area Connection" gives it: its index.
-    output = bccomtest::Shell(InNamespace("ip link set dev v0 alias \"Local Area Connection\" && echo index=$(ip -o link "
-                                          "show v0 | cut -d: -f1); "
-        + probe + " fe80::1 0 2>&1"));
+    output
+        = bccomtest::Shell(InNamespace("ip link set dev v0 alias \"Local Area Connection\" && echo index=$(ip -o link "
+                                       "show v0 | cut -d: -f1); "
+            + probe + " fe80::1 0 2>&1"));
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "zone"), Field(output, "index")) << output;
 }

@@ -45,7 +45,7 @@ public:
     std::uint32_t timeout { 0 };       // milliseconds
     std::uint32_t expectedModel { 0 }; // 0: any
     std::uint32_t dataFlags { 0 };
-    bool consoleSource { false };      // the download is one of an accounting console; recorded, not sent
+    bool consoleSource { false }; // the download is one of an accounting console; recorded, not sent
     std::uint32_t languageCode { 17 };
     bool anyModel { false };           // sends expected model 0
     void* printerHandle { nullptr };
