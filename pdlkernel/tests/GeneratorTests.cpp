@@ -187,7 +187,7 @@ TEST(Generator, EachLanguageCreatesItsFamily)
         EXPECT_NE(g.beginDocument(&out), 0u);
         EXPECT_EQ(g.documentWriter(), first);
 
-        g.finishDocument();
+        g.endDocument();
         EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
         EXPECT_EQ(g.documentWriter(), nullptr);
         EXPECT_EQ(g.shapeWriter(), nullptr);
@@ -199,7 +199,7 @@ TEST(Generator, EachLanguageCreatesItsFamily)
         EXPECT_EQ(typeid(*second), family);
         EXPECT_NE(g.pageWriter(), nullptr);
         EXPECT_NE(g.imageWriter(), nullptr);
-        g.finishDocument();
+        g.endDocument();
     }
 }
 
@@ -333,7 +333,7 @@ TEST(Generator, RasterFileOrderWritesATiff)
             ASSERT_EQ(page.addImage(image), 0u) << row;
         }
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const auto [s, info] = run("tiffinfo -D " + dir + "/band.tif");
     EXPECT_EQ(s, 0) << info;
@@ -381,7 +381,7 @@ TEST(Generator, SettingsReachTheWritersAtPageBegin)
             ASSERT_EQ(page.addImage(image), 0u);
             ASSERT_EQ(page.endPage(), 0u);
         }
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const auto [s, info] = run("tiffinfo " + path);
     ASSERT_EQ(s, 0) << info;
@@ -433,7 +433,7 @@ TEST(Generator, TiffResolutionIsTheImages)
             image.setLines(16, 16 * 8, const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
             ASSERT_EQ(page.addImage(image), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [s, dump] = run("tiffdump " + dir + "/r.tif");
         EXPECT_NE(dump.find(row.xTag), std::string::npos) << dump;
@@ -614,13 +614,13 @@ TEST(Generator, FinishingAndReleasingTheWriters)
         start(g, page, out);
         if (failing)
             out.setstate(std::ios::badbit);
-        const uint32_t r = g.finishDocument();
+        const uint32_t r = g.endDocument();
         EXPECT_EQ(r != 0, failing) << r;
         EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
         EXPECT_EQ(g.documentWriter(), nullptr);
         EXPECT_EQ(g.pageWriter(), nullptr);
         EXPECT_EQ(g.imageWriter(), nullptr);
-        EXPECT_EQ(g.finishDocument(), 0u); // nothing left to finish
+        EXPECT_EQ(g.endDocument(), 0u); // nothing left to finish
         out.close();
         if (!failing) {
             const auto [s, info] = run("tiffinfo " + path);

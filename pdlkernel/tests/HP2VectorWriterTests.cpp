@@ -152,7 +152,7 @@ TEST(HP2VectorWriters, ShapesRenderedByHp2xx)
     shapes->currentPoint = { 1, 1 }; // the encoded moves are drawn from here
     shapes->drawPolyline(path);
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
 
     const std::string file = writeTemp("shapes.hpgl", out.str());
     const std::string pbm = file + ".pbm";

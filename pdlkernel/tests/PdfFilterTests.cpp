@@ -148,7 +148,7 @@ TEST(PdfFilters, ChainsOnContentStreams)
                     ASSERT_EQ(stream->writeLine(line), 0u);
                 }
                 ASSERT_EQ(page.endPage(), 0u);
-                ASSERT_EQ(g.finishDocument(), 0u);
+                ASSERT_EQ(g.endDocument(), 0u);
             }
             const std::string text = readText(pdf);
             EXPECT_TRUE(contains(text, row.filter)) << row.filter;
@@ -196,7 +196,7 @@ TEST(PdfFilters, AsciiEncodedImagesRender)
                 ASSERT_EQ(image.write(samples.data() + size_t(row) * w, std::min(7u, h - row) * w), 0u);
             ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;

@@ -209,7 +209,7 @@ TEST(PdfLayout, PagesTree)
                 ASSERT_EQ(page.beginPage(), 0u);
                 ASSERT_EQ(page.endPage(), 0u);
             }
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;
@@ -280,7 +280,7 @@ TEST(PdfWriters, ShapesTextAndImages)
         image.setLines(s.height, s.height * s.width, raster.planes[0].data(), nullptr, nullptr, nullptr);
         ASSERT_EQ(page.addImage(image), 0u);
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const std::string text = readText(pdf);
     EXPECT_TRUE(contains(text, "(a\\(b\\)\\\\c) Tj\n"));
@@ -348,7 +348,7 @@ TEST_P(PdfArcs, CurvesEndAtTheTurnedCurrentPoint)
     EXPECT_NEAR(shapes->current.y, c.turned.y, 1e-9);
     const PDLG_Point turned = shapes->current;
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
 
     auto map = [&](const PDLG_Point& p) {
         const double* m = c.transform.m;
@@ -415,7 +415,7 @@ TEST(PdfWriters, PointsThroughThePageTransform)
     EXPECT_EQ(shapes->current.x, 1);
     EXPECT_EQ(shapes->current.y, 2);
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
     const std::string text = out.str();
     EXPECT_TRUE(contains(text, "\n 180.00000 72.00000 m\n")) << text;
     EXPECT_TRUE(contains(text, "\n 216.00000 0.00000 144.00000 72.00000 198.00000 144.00000 c\n")) << text;
@@ -479,7 +479,7 @@ TEST(PdfWriters, OperationsWithoutAPageStream)
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.call(), row.result) << row.name;
-    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_EQ(g.endDocument(), 0u);
     EXPECT_FALSE(contains(out.str(), " m\n"));
 }
 
@@ -682,7 +682,7 @@ TEST(PdfLayout, OneSubsectionForManyObjects)
             ASSERT_EQ(page.beginPage(), 0u);
             ASSERT_EQ(page.endPage(), 0u);
         }
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const std::string text = readText(pdf);
     const size_t xref = text.rfind("\nxref\n");
