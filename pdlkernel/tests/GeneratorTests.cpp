@@ -2,6 +2,7 @@
 #include "generator/QZ_Image.h"
 #include "generator/QZ_PDLGenerator.h"
 #include "generator/QZ_Page.h"
+#include "generator/writers/PDLG_HP2VectorWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,64 @@ TEST(Generator, EachLanguageCreatesItsFamily)
         EXPECT_NE(g.pageWriter(), nullptr);
         EXPECT_NE(g.imageWriter(), nullptr);
         g.endDocument();
+    }
+}
+
+// The page-style, shape and text operations are those of the family bases: a caller holding the
+// generator's writers draws through them in either vector family, each in its own commands.
+TEST(Generator, VectorFamiliesDrawThroughTheFrameBases)
+{
+    struct Row {
+        int32_t language;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        { 1,
+            { "1.00000 0.50000 0.00000 RG\n", "2.00000 w\n", " 72.00000 36.00000 m\n", " 144.00000 108.00000 l\n",
+                "f*\n", "(Hi) Tj\n" } },
+        { 2,
+            { "PC1,255,128,0", "PW0.70556", "PU1016,508PMPE", "PM2SP2FPSP1", "PM1PU1016,1016CI508.00000",
+                "PU508,1270LBHi\x03" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_Attribute language("Language", row.language);
+        ASSERT_EQ(g.setAttribute(language), 0u);
+        for (const char* name : { "PageWidth", "PageHeight" }) {
+            QZ_Attribute size(name, 4.0);
+            ASSERT_EQ(page.setAttribute(size), 0u);
+        }
+        std::ostringstream out;
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        PDLG_PageWriter* style = g.pageWriter();
+        PDLG_GeometricShapeWriter* shapes = g.shapeWriter();
+        PDLG_TextWriter* texts = g.textWriter();
+        ASSERT_TRUE(style && shapes && texts);
+        EXPECT_EQ(style->setStrokeColor({ 0, 1, 0.5, 0 }), 0u);
+        EXPECT_EQ(style->setLineWidth(1.0 / 36), 0u);
+        shapes->paintMode = PDLG_GeometricShapeWriter::kFill;
+        shapes->figureStart = { 1, 0.5 };
+        EXPECT_EQ(shapes->beginPath(), 0u);
+        EXPECT_EQ(shapes->moveToStart(), 0u);
+        const PDLG_Point corner[] = { { 2, 1.5 } };
+        const PDLG_PointBlock block { nullptr, corner };
+        PDLG_PolylinePath path(1, 0, &block);
+        EXPECT_EQ(shapes->drawPolyline(path), 0u);
+        EXPECT_EQ(shapes->currentPoint.x, 2);
+        EXPECT_EQ(shapes->rurorPath(), 0u);
+        if (row.language == 2) {
+            EXPECT_EQ(shapes->drawCircle(0.5, { 1, 1 }), 0u);
+        }
+        EXPECT_EQ(texts->drawText(QZ_Text(0.25, { 0.5, 1.25 }, "Hi")), 0u);
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
+        const std::string text = out.str();
+        for (const std::string& piece : row.expected) {
+            EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+        }
     }
 }
 

@@ -32,6 +32,15 @@ std::string valueOf(PDFObject& o)
     return written([&](PDFCrossReferenceTable& w) { o.writeValue(w); });
 }
 
+// The points as one block of a polyline path (no block when there is no point).
+uint32_t polyline(PDLG_GeometricShapeWriter& shapes, const std::vector<PDLG_Point>& points)
+{
+    const PDLG_PointBlock block { nullptr, points.data() };
+    const auto n = static_cast<uint16_t>(points.size());
+    PDLG_PolylinePath path(n, n ? uint16_t(n - 1) : 0, n ? &block : nullptr);
+    return shapes.drawPolyline(path);
+}
+
 TEST(PdfObjects, DirectForms)
 {
     struct Row {
@@ -248,17 +257,17 @@ TEST(PdfWriters, ShapesTextAndImages)
         ASSERT_TRUE(pageWriter && shapes && texts);
         EXPECT_EQ(pageWriter->setStrokeColor({ 0, 1, 0, 0 }), 0u);
         EXPECT_EQ(pageWriter->setLineWidth(1.0 / 36), 0u);
-        PDFDash dash;
+        PDLG_DashRecord dash;
         dash.count = 21; // out of range: a solid line
         EXPECT_EQ(pageWriter->setDashPattern(dash), 0u);
-        EXPECT_EQ(shapes->drawCircle({ 1, 1.5 }, 0.5), 0u);
-        shapes->paintType = 1;
+        EXPECT_EQ(shapes->drawCircle(0.5, { 1, 1.5 }), 0u);
+        shapes->paintMode = 1;
         EXPECT_EQ(shapes->rurorPath(), 0u);
         EXPECT_EQ(pageWriter->setFillColor({ 0, 0, 0, 1 }), 0u);
         EXPECT_EQ(shapes->drawRectangle({ 2.5, 0.5 }, { 3.5, 1.0 }), 0u);
-        shapes->paintType = 2;
+        shapes->paintMode = 2;
         EXPECT_EQ(shapes->rurorPath(), 0u);
-        EXPECT_EQ(shapes->drawPolyline({}), 0u);
+        EXPECT_EQ(polyline(*shapes, {}), 0u);
         QZ_Text text;
         text.fontSize = 0.25;
         text.position = { 0.25, 2.5 };
@@ -342,11 +351,11 @@ TEST_P(PdfArcs, CurvesEndAtTheTurnedCurrentPoint)
     auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
     ASSERT_TRUE(shapes);
     const PDLG_Point centre { 1.5, 1 }, from { 1, 1 };
-    shapes->current = from;
+    shapes->currentPoint = from;
     EXPECT_EQ(shapes->drawArc(centre, c.sweep), 0u);
-    EXPECT_NEAR(shapes->current.x, c.turned.x, 1e-9);
-    EXPECT_NEAR(shapes->current.y, c.turned.y, 1e-9);
-    const PDLG_Point turned = shapes->current;
+    EXPECT_NEAR(shapes->currentPoint.x, c.turned.x, 1e-9);
+    EXPECT_NEAR(shapes->currentPoint.y, c.turned.y, 1e-9);
+    const PDLG_Point turned = shapes->currentPoint;
     ASSERT_EQ(page.endPage(), 0u);
     ASSERT_EQ(g.endDocument(), 0u);
 
@@ -407,13 +416,13 @@ TEST(PdfWriters, PointsThroughThePageTransform)
     ASSERT_EQ(page.beginPage(), 0u);
     auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
     ASSERT_TRUE(shapes);
-    shapes->start = { 1, 0.5 };
+    shapes->figureStart = { 1, 0.5 };
     EXPECT_EQ(shapes->moveToStart(), 0u);
     EXPECT_EQ(shapes->drawBezier({ 0, 0 }, { 1, 1 }, { 2, 0.25 }), 0u);
     EXPECT_EQ(shapes->drawRectangle({ 1, 1 }, { 2, 1.5 }), 0u);
-    EXPECT_EQ(shapes->drawPolyline({ { 0.5, 0.5 }, { 1, 2 } }), 0u);
-    EXPECT_EQ(shapes->current.x, 1);
-    EXPECT_EQ(shapes->current.y, 2);
+    EXPECT_EQ(polyline(*shapes, { { 0.5, 0.5 }, { 1, 2 } }), 0u);
+    EXPECT_EQ(shapes->currentPoint.x, 1);
+    EXPECT_EQ(shapes->currentPoint.y, 2);
     ASSERT_EQ(page.endPage(), 0u);
     ASSERT_EQ(g.endDocument(), 0u);
     const std::string text = out.str();
@@ -443,15 +452,15 @@ TEST(PdfWriters, OperationsWithoutAPageStream)
         uint32_t result;
     };
     const Row rows[] = {
-        { "stroke", [&] { return shapes->paintType = 1, shapes->rurorPath(); }, 256 },
-        { "unknown paint", [&] { return shapes->paintType = 9, shapes->rurorPath(); }, 0 },
+        { "stroke", [&] { return shapes->paintMode = 1, shapes->rurorPath(); }, 256 },
+        { "unknown paint", [&] { return shapes->paintMode = 9, shapes->rurorPath(); }, 0 },
         { "move to start", [&] { return shapes->moveToStart(); }, 256 },
         { "polyline",
             [&] {
-                return shapes->drawPolyline({ { 1, 1 } });
+                return polyline(*shapes, { { 1, 1 } });
             },
             256 },
-        { "empty polyline", [&] { return shapes->drawPolyline({}); }, 0 },
+        { "empty polyline", [&] { return polyline(*shapes, {}); }, 0 },
         { "rectangle",
             [&] {
                 return shapes->drawRectangle({ 0, 0 }, { 1, 1 });
@@ -459,12 +468,12 @@ TEST(PdfWriters, OperationsWithoutAPageStream)
             256 },
         { "circle",
             [&] {
-                return shapes->drawCircle({ 1, 1 }, 1);
+                return shapes->drawCircle(1, { 1, 1 });
             },
             256 },
         { "arc",
             [&] {
-                return shapes->current = { 0, 0 }, shapes->drawArc({ 1, 1 }, 1);
+                return shapes->currentPoint = { 0, 0 }, shapes->drawArc({ 1, 1 }, 1);
             },
             256 },
         { "curve",
