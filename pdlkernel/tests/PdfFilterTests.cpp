@@ -59,8 +59,14 @@ TEST(PdfFilters, AsciiEncodings)
             EXPECT_EQ(e.result, 0u);
             EXPECT_EQ(e.bytes, row.text) << row.kind << " " << pieces;
         }
-    EXPECT_EQ(kindOfName("JBIG2Decode"), 7);
-    EXPECT_EQ(kindOfName("FlateDecode"), 6);
+    const char* const names[] = { "ASCIIHexDecode", "ASCII85Decode", "LZWDecode", "RunLengthDecode", "CCITTFaxDecode",
+        "DCTDecode", "FlateDecode" };
+    for (int kind = 0; kind < 7; ++kind) {
+        EXPECT_EQ(PDFFilter::kindOfName(names[kind]), kind);
+    }
+    for (const char* other : { "JBIG2Decode", "flatedecode", "FlateDecode ", "" }) {
+        EXPECT_EQ(PDFFilter::kindOfName(other), 7) << other;
+    }
     EXPECT_FALSE(PDFFilter::makeEncoder(7));
 }
 

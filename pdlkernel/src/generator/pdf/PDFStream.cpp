@@ -123,7 +123,7 @@ uint32_t PDFStream::startReading()
     }
     for (const ObjRef& name : names) {
         const auto* n = dynamic_cast<const PDFName*>(name.get());
-        auto decoder = n ? PDFDecodeFilter::makeDecoder(kindOfName(n->text())) : nullptr;
+        auto decoder = n ? PDFDecodeFilter::makeDecoder(PDFFilter::kindOfName(n->text())) : nullptr;
         if (!decoder)
             break;
         m_decoders->add(std::move(decoder));
@@ -357,9 +357,9 @@ uint32_t PDFStream::begin()
         auto* names = static_cast<PDFArray*>(filter.get());
         for (uint32_t i = 0; i < names->itemCount(); ++i)
             if (auto* n = dynamic_cast<PDFName*>(names->item(i).get()))
-                kinds.push_back(kindOfName(n->text()));
+                kinds.push_back(PDFFilter::kindOfName(n->text()));
     } else if (auto* n = dynamic_cast<PDFName*>(filter.get())) {
-        kinds.push_back(kindOfName(n->text()));
+        kinds.push_back(PDFFilter::kindOfName(n->text()));
     }
     m_chain.clear();
     for (const int kind : kinds) {
