@@ -3,6 +3,7 @@
 #include "generator/pdf/PDFDocumentStructure.h"
 #include "generator/pdf/PDFStream.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
+#include "generator/pdf/QZ_PDFHolders.h"
 
 #include <cmath>
 #include <functional>
@@ -520,8 +521,30 @@ TEST(PdfStructure, PagesCatalogAndTrailerRules)
     EXPECT_FALSE(catalog->slots["MarkInfo"]);
     EXPECT_FALSE(catalog->slots["Metadata"]);
     w.trailer()->slots["Prev"] = pdfNew<PDFInteger>(99);
+    // The page's own boxes: an array given replaces the one there, null empties the slot.
+    auto media = pdfNew<PDFArray>();
+    ASSERT_EQ(media->setFourNumbers(0, 0, 612, 792), 0u);
+    EXPECT_EQ(page->setMediaBox(media), 0u);
+    EXPECT_EQ(page->inheritedMediaBox().get(), media.get());
+    auto crop = pdfNew<PDFArray>();
+    ASSERT_EQ(crop->setFourNumbers(10, 10, 600, 780), 0u);
+    EXPECT_EQ(page->setCropBox(crop), 0u);
+    EXPECT_EQ(valueOf(*page->inheritedCropBox()), "[10 10 600 780]");
+    EXPECT_EQ(page->setCropBox({}), 0u);
+    EXPECT_FALSE(page->inheritedCropBox());
+    // The trailer's Size and Encrypt: Size as prepared, then as set; no Encrypt without security.
+    PDFTrailer* trailer = w.trailer();
+    EXPECT_FALSE(trailer->encrypt());
+    EXPECT_EQ(trailer->setSize(42), 0u);
+    EXPECT_EQ(trailer->size(), 42u);
+    EXPECT_EQ(PDFTrailer().size(), 0u);
     ASSERT_EQ(w.close(), 0u);
     EXPECT_FALSE(contains(out.str(), "/Prev"));
+    EXPECT_EQ(trailer->size(), 2u) << "Size at close: the highest object number in use plus one";
+    // Placing through the page-contents holder needs a stream and an image.
+    QZ_PDFPageContents noStream;
+    QZ_PDFImageXObject noImage;
+    EXPECT_EQ(noStream.placeImage(0, 0, 72, 72, noImage), kPdfMissing);
 }
 
 // Kind tests compare the type name; the subtype is the dictionary's Subtype entry or the

@@ -578,8 +578,8 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
             return kUnsupported;
     m_document->extendContentBox(p.x, p.y);
     m_document->extendContentBox(q.x, q.y);
-    const uint32_t r = m_document->contents()->contents()->placeImage(
-        static_cast<float>(p.x), static_cast<float>(q.y), rx, ry, *m_image->image());
+    const uint32_t r
+        = m_document->contents()->placeImage(static_cast<float>(p.x), static_cast<float>(q.y), rx, ry, *m_image);
     m_image.reset();
     m_work.clear();
     return mapStatus(r);
