@@ -541,6 +541,11 @@ TEST(PdfStructure, PagesCatalogAndTrailerRules)
     ASSERT_EQ(w.close(), 0u);
     EXPECT_FALSE(contains(out.str(), "/Prev"));
     EXPECT_EQ(trailer->size(), 2u) << "Size at close: the highest object number in use plus one";
+    // An image's colour kind: grey (1) until a space is set, then the space's.
+    auto image = pdfNew<PDFImageXObject>();
+    EXPECT_EQ(image->colourKind(), 1);
+    ASSERT_EQ(image->setColourSpace(2, 0, nullptr), 0u);
+    EXPECT_EQ(image->colourKind(), 2);
     // Placing through the page-contents holder needs a stream and an image.
     QZ_PDFPageContents noStream;
     QZ_PDFImageXObject noImage;

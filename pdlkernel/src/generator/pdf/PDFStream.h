@@ -97,7 +97,8 @@ public:
     uint32_t setHeight(uint32_t h);
     uint32_t setColourSpace(int code, uint32_t count, const uint8_t* table);
     // The kind of the colour space asked for (codes above).
-    int colourKind() const { return m_colourCode; }
+    // 1 without a ColorSpace, else the kind of the space set (the code asked for).
+    int colourKind() const { return imageSlots.get("ColorSpace") ? m_colourCode : 1; }
     std::string nameText() const;
     uint32_t setName(const char* text);
     uint32_t stripCount() const { return m_strips ? m_strips->itemCount() : 0; }
