@@ -546,6 +546,38 @@ TEST(PdfStructure, PagesCatalogAndTrailerRules)
     EXPECT_EQ(image->colourKind(), 1);
     ASSERT_EQ(image->setColourSpace(2, 0, nullptr), 0u);
     EXPECT_EQ(image->colourKind(), 2);
+    // The kind of a space object: a name by its text, an array by its first item, an ICC-based
+    // space in plain mode by its profile's N; a page's named spaces first.
+    auto icc = [](ObjRef n) {
+        auto profile = pdfNew<PDFStream>();
+        if (n) {
+            profile->slots["N"] = n;
+        }
+        auto array = pdfNew<PDFArray>();
+        array->append(pdfNew<PDFName>("ICCBased"));
+        array->append(profile);
+        return ObjRef(array);
+    };
+    auto indexed = pdfNew<PDFArray>();
+    indexed->append(pdfNew<PDFName>("Indexed"));
+    indexed->append(pdfNew<PDFName>("DeviceRGB"));
+    const std::pair<ObjRef, int> kinds[]
+        = { { pdfNew<PDFName>("DeviceCMYK"), 3 }, { pdfNew<PDFName>("Lab"), 7 }, { pdfNew<PDFName>("DeviceN"), 14 },
+              { pdfNew<PDFName>("ICCBasedRGB"), 0 }, { pdfNew<PDFName>("Gray"), 0 }, { indexed, 11 },
+              { icc(pdfNew<PDFInteger>(1)), 1 }, { icc(pdfNew<PDFInteger>(3)), 2 }, { icc(pdfNew<PDFNumber>(3.5f)), 3 },
+              { icc(pdfNew<PDFInteger>(2)), 0 }, { icc({}), 0 }, { pdfNew<PDFInteger>(1), 0 } };
+    for (const auto& [space, kind] : kinds) {
+        EXPECT_EQ(space->colourKind(), kind) << valueOf(*space);
+    }
+    EXPECT_EQ(colourKindOfName("Separation"), 13);
+    EXPECT_EQ(colourKindOfName("ICCBasedGray"), 0) << "PDF/A mode only";
+    auto resources = pdfNew<PDFResources>();
+    auto named = pdfNew<PDFDictionary>();
+    named->add("CS0", icc(pdfNew<PDFInteger>(4)));
+    resources->slots["ColorSpace"] = named;
+    EXPECT_EQ(resources->colourKindOf("CS0"), 3);
+    EXPECT_EQ(resources->colourKindOf("DeviceGray"), 1);
+    EXPECT_EQ(resources->colourKindOf("CS1"), 0);
     // Placing through the page-contents holder needs a stream and an image.
     QZ_PDFPageContents noStream;
     QZ_PDFImageXObject noImage;
