@@ -304,6 +304,19 @@ TEST(Image, Validation)
     ycc.setLines(1, static_cast<uint32_t>(shortStrip.size()), shortStrip.data(), nullptr, nullptr, nullptr);
     EXPECT_EQ(ycc.validate(), 0x8000u);
     EXPECT_EQ(shortStrip, (std::vector<uint8_t> { 0, 128, 255, 0, 128 }));
+    // A converted strip that is still refused (its row pitch is short) reports its bits to the page
+    // that offers it, without a second conversion of the caller's pixels.
+    QZ_PDLGenerator sun;
+    QZ_Attribute language("Language", int32_t(6));
+    ASSERT_EQ(sun.setAttribute(language), 0u);
+    QZ_Page page(&sun);
+    QZ_Attribute pitch("RowPitch", uint32_t(5));
+    ASSERT_EQ(ycc.setAttribute(pitch), 0u);
+    uint8_t offered[6] = { 0, 128, 255, 0, 128, 255 };
+    ycc.setLines(1, 6, offered, nullptr, nullptr, nullptr);
+    EXPECT_EQ(page.addImage(ycc), 0x8000u);
+    EXPECT_EQ(page.addImage(ycc), 0x8000u);
+    EXPECT_EQ(std::vector<uint8_t>(offered, offered + 6), (std::vector<uint8_t> { 178, 0, 0, 178, 0, 0 }));
 
     for (const uint8_t q : { uint8_t(4), uint8_t(96) }) {
         QZ_Attribute quality("JPEGQuality", q);
