@@ -2,7 +2,6 @@
 #include "generator/QZ_Image.h"
 #include "generator/QZ_PDLGenerator.h"
 #include "generator/QZ_Page.h"
-#include "generator/writers/PDLG_HP2VectorWriters.h"
 
 #include <gtest/gtest.h>
 
