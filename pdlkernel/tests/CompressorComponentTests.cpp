@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -248,6 +249,34 @@ TEST(CompressorComponent, FullOutputBufferIsAWriteFailure)
     s->Write(block.data(), 4090);
     EXPECT_THROW(s->Write(block.data(), 10), InOutStreamException_NotSupported);
     EXPECT_EQ(s->Tell(), 4090);
+}
+
+// The compressor's output stream over an IInOutStream: blocks and single characters both reach
+// it; a write the stream refuses (it throws) fails the standard stream instead of vanishing.
+TEST(CompressorComponent, OutputWrapperPassesBlocksAndCharacters)
+{
+    std::vector<uint8_t> memory(6, 0xEE);
+    BufStream* raw = BufStream::create();
+    PtrOf<IInOutStream> s(raw);
+    raw->setBuffer(memory.data(), 5);
+    InOutStream2streambufWrapper wrapper(s);
+    std::ostream out(&wrapper);
+    out.write("ab", 2);
+    out.put('c');
+    out << 'd';
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(s->Tell(), 4);
+    EXPECT_EQ(std::string(memory.begin(), memory.begin() + 4), "abcd");
+    out.write("ef", 2); // past the capacity: refused
+    EXPECT_TRUE(out.bad());
+    out.clear();
+    out.put('e');
+    EXPECT_TRUE(out.good());
+    out.put('f'); // the sixth byte does not fit
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(s->Tell(), 5);
+    EXPECT_EQ(memory[4], 'e');
+    EXPECT_EQ(memory[5], 0xEE);
 }
 
 } // namespace

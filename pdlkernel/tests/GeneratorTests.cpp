@@ -187,7 +187,7 @@ TEST(Generator, EachLanguageCreatesItsFamily)
         EXPECT_NE(g.beginDocument(&out), 0u);
         EXPECT_EQ(g.documentWriter(), first);
 
-        g.finishDocument();
+        g.endDocument();
         EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
         EXPECT_EQ(g.documentWriter(), nullptr);
         EXPECT_EQ(g.shapeWriter(), nullptr);
@@ -199,7 +199,65 @@ TEST(Generator, EachLanguageCreatesItsFamily)
         EXPECT_EQ(typeid(*second), family);
         EXPECT_NE(g.pageWriter(), nullptr);
         EXPECT_NE(g.imageWriter(), nullptr);
-        g.finishDocument();
+        g.endDocument();
+    }
+}
+
+// The page-style, shape and text operations are those of the family bases: a caller holding the
+// generator's writers draws through them in either vector family, each in its own commands.
+TEST(Generator, VectorFamiliesDrawThroughTheFrameBases)
+{
+    struct Row {
+        int32_t language;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        { 1,
+            { "1.00000 0.50000 0.00000 RG\n", "2.00000 w\n", " 72.00000 36.00000 m\n", " 144.00000 108.00000 l\n",
+                "f*\n", "(Hi) Tj\n" } },
+        { 2,
+            { "PC1,255,128,0", "PW0.70556", "PU1016,508PMPE", "PM2SP2FPSP1", "PM1PU1016,1016CI508.00000",
+                "PU508,1270LBHi\x03" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_Attribute language("Language", row.language);
+        ASSERT_EQ(g.setAttribute(language), 0u);
+        for (const char* name : { "PageWidth", "PageHeight" }) {
+            QZ_Attribute size(name, 4.0);
+            ASSERT_EQ(page.setAttribute(size), 0u);
+        }
+        std::ostringstream out;
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        PDLG_PageWriter* style = g.pageWriter();
+        PDLG_GeometricShapeWriter* shapes = g.shapeWriter();
+        PDLG_TextWriter* texts = g.textWriter();
+        ASSERT_TRUE(style && shapes && texts);
+        EXPECT_EQ(style->setStrokeColor({ 0, 1, 0.5, 0 }), 0u);
+        EXPECT_EQ(style->setLineWidth(1.0 / 36), 0u);
+        shapes->paintMode = PDLG_GeometricShapeWriter::kFill;
+        shapes->figureStart = { 1, 0.5 };
+        EXPECT_EQ(shapes->beginPath(), 0u);
+        EXPECT_EQ(shapes->moveToStart(), 0u);
+        const PDLG_Point corner[] = { { 2, 1.5 } };
+        const PDLG_PointBlock block { nullptr, corner };
+        PDLG_PolylinePath path(1, 0, &block);
+        EXPECT_EQ(shapes->drawPolyline(path), 0u);
+        EXPECT_EQ(shapes->currentPoint.x, 2);
+        EXPECT_EQ(shapes->rurorPath(), 0u);
+        if (row.language == 2) {
+            EXPECT_EQ(shapes->drawCircle(0.5, { 1, 1 }), 0u);
+        }
+        EXPECT_EQ(texts->drawText(QZ_Text(0.25, { 0.5, 1.25 }, "Hi")), 0u);
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
+        const std::string text = out.str();
+        for (const std::string& piece : row.expected) {
+            EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+        }
     }
 }
 
@@ -245,6 +303,19 @@ TEST(Image, Validation)
     ycc.setLines(1, static_cast<uint32_t>(shortStrip.size()), shortStrip.data(), nullptr, nullptr, nullptr);
     EXPECT_EQ(ycc.validate(), 0x8000u);
     EXPECT_EQ(shortStrip, (std::vector<uint8_t> { 0, 128, 255, 0, 128 }));
+    // A converted strip that is still refused (its row pitch is short) reports its bits to the page
+    // that offers it, without a second conversion of the caller's pixels.
+    QZ_PDLGenerator sun;
+    QZ_Attribute language("Language", int32_t(6));
+    ASSERT_EQ(sun.setAttribute(language), 0u);
+    QZ_Page page(&sun);
+    QZ_Attribute pitch("RowPitch", uint32_t(5));
+    ASSERT_EQ(ycc.setAttribute(pitch), 0u);
+    uint8_t offered[6] = { 0, 128, 255, 0, 128, 255 };
+    ycc.setLines(1, 6, offered, nullptr, nullptr, nullptr);
+    EXPECT_EQ(page.addImage(ycc), 0x8000u);
+    EXPECT_EQ(page.addImage(ycc), 0x8000u);
+    EXPECT_EQ(std::vector<uint8_t>(offered, offered + 6), (std::vector<uint8_t> { 178, 0, 0, 178, 0, 0 }));
 
     for (const uint8_t q : { uint8_t(4), uint8_t(96) }) {
         QZ_Attribute quality("JPEGQuality", q);
@@ -333,7 +404,7 @@ TEST(Generator, RasterFileOrderWritesATiff)
             ASSERT_EQ(page.addImage(image), 0u) << row;
         }
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const auto [s, info] = run("tiffinfo -D " + dir + "/band.tif");
     EXPECT_EQ(s, 0) << info;
@@ -381,7 +452,7 @@ TEST(Generator, SettingsReachTheWritersAtPageBegin)
             ASSERT_EQ(page.addImage(image), 0u);
             ASSERT_EQ(page.endPage(), 0u);
         }
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const auto [s, info] = run("tiffinfo " + path);
     ASSERT_EQ(s, 0) << info;
@@ -433,7 +504,7 @@ TEST(Generator, TiffResolutionIsTheImages)
             image.setLines(16, 16 * 8, const_cast<uint8_t*>(bits.data()), nullptr, nullptr, nullptr);
             ASSERT_EQ(page.addImage(image), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [s, dump] = run("tiffdump " + dir + "/r.tif");
         EXPECT_NE(dump.find(row.xTag), std::string::npos) << dump;
@@ -614,13 +685,13 @@ TEST(Generator, FinishingAndReleasingTheWriters)
         start(g, page, out);
         if (failing)
             out.setstate(std::ios::badbit);
-        const uint32_t r = g.finishDocument();
+        const uint32_t r = g.endDocument();
         EXPECT_EQ(r != 0, failing) << r;
         EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
         EXPECT_EQ(g.documentWriter(), nullptr);
         EXPECT_EQ(g.pageWriter(), nullptr);
         EXPECT_EQ(g.imageWriter(), nullptr);
-        EXPECT_EQ(g.finishDocument(), 0u); // nothing left to finish
+        EXPECT_EQ(g.endDocument(), 0u); // nothing left to finish
         out.close();
         if (!failing) {
             const auto [s, info] = run("tiffinfo " + path);

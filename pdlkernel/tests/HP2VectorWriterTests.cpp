@@ -95,18 +95,34 @@ TEST(HP2VectorWriters, PenAttributesAndLabels)
         { "fill", [&] { return f.page.setFillColor(orange); }, "PC2,255,128,0" },
         { "stroke", [&] { return f.page.setStrokeColor(orange); }, "PC1,255,128,0" },
         { "width", [&] { return f.page.setLineWidth(0.01); }, "PW0.25400" },
-        { "text size", [&] { return f.text.setTextSize({ 0.254, 0, 0, "" }); }, "SI0.10000,0.10000" },
-        { "label", [&] { return f.text.drawText({ 1, 0.5, 1.25, "Hi" }); }, "PU508,1270LBHi\x03" },
+        { "text size",
+            [&] {
+                return f.text.setTextSize({ 0.254, { 0, 0 }, "" });
+            },
+            "SI0.10000,0.10000" },
+        { "label",
+            [&] {
+                return f.text.drawText({ 1, { 0.5, 1.25 }, "Hi" });
+            },
+            "PU508,1270LBHi\x03" },
         { "stroke mode", [&] { return f.shape.rurorPath(); }, "" },
-        { "circle", [&] { return f.shape.drawCircle(0.5, { 1, 1 }); }, "PU1016,1016CI508.00000" },
-        { "bezier", [&] { return f.shape.drawBezier({ 0, 0 }, { 1, 0.5 }, { -1, 2 }); }, "BZ0,0,1016,508,-1016,2032" },
+        { "circle",
+            [&] {
+                return f.shape.drawCircle(0.5, { 1, 1 });
+            },
+            "PU1016,1016CI508.00000" },
+        { "bezier",
+            [&] {
+                return f.shape.drawBezier({ 0, 0 }, { 1, 0.5 }, { -1, 2 });
+            },
+            "BZ0,0,1016,508,-1016,2032" },
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.call(), 0u) << row.what;
         EXPECT_EQ(f.written(), row.expected) << row.what;
     }
 
-    f.shape.paintMode = PDLG_HP2GeometricShapeWriter::kFillAndEdge;
+    f.shape.paintMode = PDLG_HP2GeometricShapeWriter::kFillAndStroke;
     f.shape.beginPath();
     f.shape.drawRectangle({ 1, 1 }, { 2, 3 });
     EXPECT_EQ(f.written().substr(0, 14), "PU1016,1016PMP");
@@ -121,7 +137,7 @@ TEST(HP2VectorWriters, PenAttributesAndLabels)
     PDLG_OutputBuffer failing(&dead);
     std::string big(5000, 'x');
     f.text.output = &failing;
-    EXPECT_EQ(f.text.drawText({ 1, 0, 0, big.c_str() }), 0u);
+    EXPECT_EQ(f.text.drawText({ 1, { 0, 0 }, big.c_str() }), 0u);
 }
 
 // Shapes through the generator's HP-GL/2 family, rendered by hp2xx.
@@ -152,7 +168,7 @@ TEST(HP2VectorWriters, ShapesRenderedByHp2xx)
     shapes->currentPoint = { 1, 1 }; // the encoded moves are drawn from here
     shapes->drawPolyline(path);
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
 
     const std::string file = writeTemp("shapes.hpgl", out.str());
     const std::string pbm = file + ".pbm";

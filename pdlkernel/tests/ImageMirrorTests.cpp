@@ -256,7 +256,7 @@ TEST(ImageMirror, MirroredTiffFlipsBackToTheSource)
                 ASSERT_EQ(page.addImage(image), 0u) << c.name << " " << row;
             }
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [s1, o1] = run("tifftopnm -quiet " + name + "_mirrored.tif | pnmflip -lr > " + name + "_flipped.pnm");
         ASSERT_EQ(s1, 0) << o1;

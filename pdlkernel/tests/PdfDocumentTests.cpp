@@ -342,7 +342,7 @@ TEST(PdfDocument, XmpPacketBoundedByItsBuffer)
     set(g, QZ_Attribute("Keywords", std::string(room, 'k')));
     std::ostringstream fits;
     EXPECT_EQ(g.beginDocument(&fits), 0u);
-    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_EQ(g.endDocument(), 0u);
     EXPECT_TRUE(contains(fits.str(), "<pdf:Keywords>" + std::string(room, 'k') + "</pdf:Keywords>"));
 }
 
@@ -460,7 +460,7 @@ TEST(PdfDocument, ImagesOfAPageNamedInTurn)
             ASSERT_EQ(page.addImage(image), 0u) << k;
         }
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const std::string text = readText(pdf);
     EXPECT_TRUE(std::regex_search(text, std::regex("/XObject <<\n/Im0 \\d+ 0 R /Im1 \\d+ 0 R /Im2 \\d+ 0 R >>")))
@@ -508,7 +508,7 @@ TEST(PdfDocument, ImageWithoutRowsIsNotPlaced)
     ASSERT_EQ(writer->beginImage(image, c), 0u);
     EXPECT_EQ(writer->endImage(image, c), 0xff000u);
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
     EXPECT_FALSE(contains(out.str(), "/Subtype /Image"));
     EXPECT_FALSE(contains(out.str(), " Do\n"));
 }
@@ -759,7 +759,7 @@ TEST_P(PdfPageBoxes, MediaAndCropBoxes)
         }
         if (pageResult == 0)
             pageResult = page.endPage();
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     EXPECT_EQ(pageResult, c.result);
     const std::string text = readText(pdf);
@@ -845,7 +845,7 @@ TEST(PdfDocument, EndOnAFailedStreamIsReported)
         ASSERT_EQ(page.endPage(), 0u);
         if (failing)
             out.setstate(std::ios::badbit);
-        EXPECT_EQ(g.finishDocument(), failing ? 256u : 0u);
+        EXPECT_EQ(g.endDocument(), failing ? 256u : 0u);
         EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
         if (!failing) {
             const std::string text = out.str();
@@ -860,7 +860,7 @@ TEST(PdfDocument, NeedsARealStream)
     set(g, QZ_Attribute("Language", int32_t(1)));
     EXPECT_EQ(g.beginDocument(nullptr), 1u);
     EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
-    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_EQ(g.endDocument(), 0u);
 }
 
 } // namespace
@@ -987,7 +987,7 @@ TEST(PdfDocument, HeightAnnouncedAsZeroIsTheRowsWritten)
             ASSERT_EQ(image.image()->endStream(), 0u);
             ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;

@@ -59,8 +59,14 @@ TEST(PdfFilters, AsciiEncodings)
             EXPECT_EQ(e.result, 0u);
             EXPECT_EQ(e.bytes, row.text) << row.kind << " " << pieces;
         }
-    EXPECT_EQ(kindOfName("JBIG2Decode"), 7);
-    EXPECT_EQ(kindOfName("FlateDecode"), 6);
+    const char* const names[] = { "ASCIIHexDecode", "ASCII85Decode", "LZWDecode", "RunLengthDecode", "CCITTFaxDecode",
+        "DCTDecode", "FlateDecode" };
+    for (int kind = 0; kind < 7; ++kind) {
+        EXPECT_EQ(PDFFilter::kindOfName(names[kind]), kind);
+    }
+    for (const char* other : { "JBIG2Decode", "flatedecode", "FlateDecode ", "" }) {
+        EXPECT_EQ(PDFFilter::kindOfName(other), 7) << other;
+    }
     EXPECT_FALSE(PDFFilter::makeEncoder(7));
 }
 
@@ -148,7 +154,7 @@ TEST(PdfFilters, ChainsOnContentStreams)
                     ASSERT_EQ(stream->writeLine(line), 0u);
                 }
                 ASSERT_EQ(page.endPage(), 0u);
-                ASSERT_EQ(g.finishDocument(), 0u);
+                ASSERT_EQ(g.endDocument(), 0u);
             }
             const std::string text = readText(pdf);
             EXPECT_TRUE(contains(text, row.filter)) << row.filter;
@@ -196,7 +202,7 @@ TEST(PdfFilters, AsciiEncodedImagesRender)
                 ASSERT_EQ(image.write(samples.data() + size_t(row) * w, std::min(7u, h - row) * w), 0u);
             ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
             ASSERT_EQ(page.endPage(), 0u);
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;

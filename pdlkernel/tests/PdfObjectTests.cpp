@@ -3,6 +3,7 @@
 #include "generator/pdf/PDFDocumentStructure.h"
 #include "generator/pdf/PDFStream.h"
 #include "generator/pdf/PDLG_PDFWriters.h"
+#include "generator/pdf/QZ_PDFHolders.h"
 
 #include <cmath>
 #include <functional>
@@ -30,6 +31,15 @@ std::string written(const std::function<void(PDFCrossReferenceTable&)>& step)
 std::string valueOf(PDFObject& o)
 {
     return written([&](PDFCrossReferenceTable& w) { o.writeValue(w); });
+}
+
+// The points as one block of a polyline path (no block when there is no point).
+uint32_t polyline(PDLG_GeometricShapeWriter& shapes, const std::vector<PDLG_Point>& points)
+{
+    const PDLG_PointBlock block { nullptr, points.data() };
+    const auto n = static_cast<uint16_t>(points.size());
+    PDLG_PolylinePath path(n, n ? uint16_t(n - 1) : 0, n ? &block : nullptr);
+    return shapes.drawPolyline(path);
 }
 
 TEST(PdfObjects, DirectForms)
@@ -209,7 +219,7 @@ TEST(PdfLayout, PagesTree)
                 ASSERT_EQ(page.beginPage(), 0u);
                 ASSERT_EQ(page.endPage(), 0u);
             }
-            ASSERT_EQ(g.finishDocument(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
         }
         const auto [checkStatus, check] = run("qpdf --check " + pdf);
         EXPECT_EQ(checkStatus, 0) << check;
@@ -248,17 +258,17 @@ TEST(PdfWriters, ShapesTextAndImages)
         ASSERT_TRUE(pageWriter && shapes && texts);
         EXPECT_EQ(pageWriter->setStrokeColor({ 0, 1, 0, 0 }), 0u);
         EXPECT_EQ(pageWriter->setLineWidth(1.0 / 36), 0u);
-        PDFDash dash;
+        PDLG_DashRecord dash;
         dash.count = 21; // out of range: a solid line
         EXPECT_EQ(pageWriter->setDashPattern(dash), 0u);
-        EXPECT_EQ(shapes->drawCircle({ 1, 1.5 }, 0.5), 0u);
-        shapes->paintType = 1;
+        EXPECT_EQ(shapes->drawCircle(0.5, { 1, 1.5 }), 0u);
+        shapes->paintMode = 1;
         EXPECT_EQ(shapes->rurorPath(), 0u);
         EXPECT_EQ(pageWriter->setFillColor({ 0, 0, 0, 1 }), 0u);
         EXPECT_EQ(shapes->drawRectangle({ 2.5, 0.5 }, { 3.5, 1.0 }), 0u);
-        shapes->paintType = 2;
+        shapes->paintMode = 2;
         EXPECT_EQ(shapes->rurorPath(), 0u);
-        EXPECT_EQ(shapes->drawPolyline({}), 0u);
+        EXPECT_EQ(polyline(*shapes, {}), 0u);
         QZ_Text text;
         text.fontSize = 0.25;
         text.position = { 0.25, 2.5 };
@@ -280,7 +290,7 @@ TEST(PdfWriters, ShapesTextAndImages)
         image.setLines(s.height, s.height * s.width, raster.planes[0].data(), nullptr, nullptr, nullptr);
         ASSERT_EQ(page.addImage(image), 0u);
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const std::string text = readText(pdf);
     EXPECT_TRUE(contains(text, "(a\\(b\\)\\\\c) Tj\n"));
@@ -342,13 +352,13 @@ TEST_P(PdfArcs, CurvesEndAtTheTurnedCurrentPoint)
     auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
     ASSERT_TRUE(shapes);
     const PDLG_Point centre { 1.5, 1 }, from { 1, 1 };
-    shapes->current = from;
+    shapes->currentPoint = from;
     EXPECT_EQ(shapes->drawArc(centre, c.sweep), 0u);
-    EXPECT_NEAR(shapes->current.x, c.turned.x, 1e-9);
-    EXPECT_NEAR(shapes->current.y, c.turned.y, 1e-9);
-    const PDLG_Point turned = shapes->current;
+    EXPECT_NEAR(shapes->currentPoint.x, c.turned.x, 1e-9);
+    EXPECT_NEAR(shapes->currentPoint.y, c.turned.y, 1e-9);
+    const PDLG_Point turned = shapes->currentPoint;
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
 
     auto map = [&](const PDLG_Point& p) {
         const double* m = c.transform.m;
@@ -407,15 +417,15 @@ TEST(PdfWriters, PointsThroughThePageTransform)
     ASSERT_EQ(page.beginPage(), 0u);
     auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
     ASSERT_TRUE(shapes);
-    shapes->start = { 1, 0.5 };
+    shapes->figureStart = { 1, 0.5 };
     EXPECT_EQ(shapes->moveToStart(), 0u);
     EXPECT_EQ(shapes->drawBezier({ 0, 0 }, { 1, 1 }, { 2, 0.25 }), 0u);
     EXPECT_EQ(shapes->drawRectangle({ 1, 1 }, { 2, 1.5 }), 0u);
-    EXPECT_EQ(shapes->drawPolyline({ { 0.5, 0.5 }, { 1, 2 } }), 0u);
-    EXPECT_EQ(shapes->current.x, 1);
-    EXPECT_EQ(shapes->current.y, 2);
+    EXPECT_EQ(polyline(*shapes, { { 0.5, 0.5 }, { 1, 2 } }), 0u);
+    EXPECT_EQ(shapes->currentPoint.x, 1);
+    EXPECT_EQ(shapes->currentPoint.y, 2);
     ASSERT_EQ(page.endPage(), 0u);
-    ASSERT_EQ(g.finishDocument(), 0u);
+    ASSERT_EQ(g.endDocument(), 0u);
     const std::string text = out.str();
     EXPECT_TRUE(contains(text, "\n 180.00000 72.00000 m\n")) << text;
     EXPECT_TRUE(contains(text, "\n 216.00000 0.00000 144.00000 72.00000 198.00000 144.00000 c\n")) << text;
@@ -443,15 +453,15 @@ TEST(PdfWriters, OperationsWithoutAPageStream)
         uint32_t result;
     };
     const Row rows[] = {
-        { "stroke", [&] { return shapes->paintType = 1, shapes->rurorPath(); }, 256 },
-        { "unknown paint", [&] { return shapes->paintType = 9, shapes->rurorPath(); }, 0 },
+        { "stroke", [&] { return shapes->paintMode = 1, shapes->rurorPath(); }, 256 },
+        { "unknown paint", [&] { return shapes->paintMode = 9, shapes->rurorPath(); }, 0 },
         { "move to start", [&] { return shapes->moveToStart(); }, 256 },
         { "polyline",
             [&] {
-                return shapes->drawPolyline({ { 1, 1 } });
+                return polyline(*shapes, { { 1, 1 } });
             },
             256 },
-        { "empty polyline", [&] { return shapes->drawPolyline({}); }, 0 },
+        { "empty polyline", [&] { return polyline(*shapes, {}); }, 0 },
         { "rectangle",
             [&] {
                 return shapes->drawRectangle({ 0, 0 }, { 1, 1 });
@@ -459,12 +469,12 @@ TEST(PdfWriters, OperationsWithoutAPageStream)
             256 },
         { "circle",
             [&] {
-                return shapes->drawCircle({ 1, 1 }, 1);
+                return shapes->drawCircle(1, { 1, 1 });
             },
             256 },
         { "arc",
             [&] {
-                return shapes->current = { 0, 0 }, shapes->drawArc({ 1, 1 }, 1);
+                return shapes->currentPoint = { 0, 0 }, shapes->drawArc({ 1, 1 }, 1);
             },
             256 },
         { "curve",
@@ -479,7 +489,7 @@ TEST(PdfWriters, OperationsWithoutAPageStream)
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.call(), row.result) << row.name;
-    EXPECT_EQ(g.finishDocument(), 0u);
+    EXPECT_EQ(g.endDocument(), 0u);
     EXPECT_FALSE(contains(out.str(), " m\n"));
 }
 
@@ -511,8 +521,67 @@ TEST(PdfStructure, PagesCatalogAndTrailerRules)
     EXPECT_FALSE(catalog->slots["MarkInfo"]);
     EXPECT_FALSE(catalog->slots["Metadata"]);
     w.trailer()->slots["Prev"] = pdfNew<PDFInteger>(99);
+    // The page's own boxes: an array given replaces the one there, null empties the slot.
+    auto media = pdfNew<PDFArray>();
+    ASSERT_EQ(media->setFourNumbers(0, 0, 612, 792), 0u);
+    EXPECT_EQ(page->setMediaBox(media), 0u);
+    EXPECT_EQ(page->inheritedMediaBox().get(), media.get());
+    auto crop = pdfNew<PDFArray>();
+    ASSERT_EQ(crop->setFourNumbers(10, 10, 600, 780), 0u);
+    EXPECT_EQ(page->setCropBox(crop), 0u);
+    EXPECT_EQ(valueOf(*page->inheritedCropBox()), "[10 10 600 780]");
+    EXPECT_EQ(page->setCropBox({}), 0u);
+    EXPECT_FALSE(page->inheritedCropBox());
+    // The trailer's Size and Encrypt: Size as prepared, then as set; no Encrypt without security.
+    PDFTrailer* trailer = w.trailer();
+    EXPECT_FALSE(trailer->encrypt());
+    EXPECT_EQ(trailer->setSize(42), 0u);
+    EXPECT_EQ(trailer->size(), 42u);
+    EXPECT_EQ(PDFTrailer().size(), 0u);
     ASSERT_EQ(w.close(), 0u);
     EXPECT_FALSE(contains(out.str(), "/Prev"));
+    EXPECT_EQ(trailer->size(), 2u) << "Size at close: the highest object number in use plus one";
+    // An image's colour kind: grey (1) until a space is set, then the space's.
+    auto image = pdfNew<PDFImageXObject>();
+    EXPECT_EQ(image->colourKind(), 1);
+    ASSERT_EQ(image->setColourSpace(2, 0, nullptr), 0u);
+    EXPECT_EQ(image->colourKind(), 2);
+    // The kind of a space object: a name by its text, an array by its first item, an ICC-based
+    // space in plain mode by its profile's N; a page's named spaces first.
+    auto icc = [](ObjRef n) {
+        auto profile = pdfNew<PDFStream>();
+        if (n) {
+            profile->slots["N"] = n;
+        }
+        auto array = pdfNew<PDFArray>();
+        array->append(pdfNew<PDFName>("ICCBased"));
+        array->append(profile);
+        return ObjRef(array);
+    };
+    auto indexed = pdfNew<PDFArray>();
+    indexed->append(pdfNew<PDFName>("Indexed"));
+    indexed->append(pdfNew<PDFName>("DeviceRGB"));
+    const std::pair<ObjRef, int> kinds[]
+        = { { pdfNew<PDFName>("DeviceCMYK"), 3 }, { pdfNew<PDFName>("Lab"), 7 }, { pdfNew<PDFName>("DeviceN"), 14 },
+              { pdfNew<PDFName>("ICCBasedRGB"), 0 }, { pdfNew<PDFName>("Gray"), 0 }, { indexed, 11 },
+              { icc(pdfNew<PDFInteger>(1)), 1 }, { icc(pdfNew<PDFInteger>(3)), 2 }, { icc(pdfNew<PDFNumber>(3.5f)), 3 },
+              { icc(pdfNew<PDFInteger>(2)), 0 }, { icc({}), 0 }, { pdfNew<PDFInteger>(1), 0 } };
+    for (const auto& [space, kind] : kinds) {
+        EXPECT_EQ(space->colourKind(), kind) << valueOf(*space);
+    }
+    EXPECT_EQ(colourKindOfName("Separation"), 13);
+    EXPECT_EQ(colourKindOfName("ICCBasedGray"), 0) << "PDF/A mode only";
+    auto resources = pdfNew<PDFResources>();
+    auto named = pdfNew<PDFDictionary>();
+    named->add("CS0", icc(pdfNew<PDFInteger>(4)));
+    resources->slots["ColorSpace"] = named;
+    EXPECT_EQ(resources->colourKindOf("CS0"), 3);
+    EXPECT_EQ(resources->colourKindOf("DeviceGray"), 1);
+    EXPECT_EQ(resources->colourKindOf("CS1"), 0);
+    // Placing through the page-contents holder needs a stream and an image.
+    QZ_PDFPageContents noStream;
+    QZ_PDFImageXObject noImage;
+    EXPECT_EQ(noStream.placeImage(0, 0, 72, 72, noImage), kPdfMissing);
 }
 
 // Kind tests compare the type name; the subtype is the dictionary's Subtype entry or the
@@ -682,7 +751,7 @@ TEST(PdfLayout, OneSubsectionForManyObjects)
             ASSERT_EQ(page.beginPage(), 0u);
             ASSERT_EQ(page.endPage(), 0u);
         }
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const std::string text = readText(pdf);
     const size_t xref = text.rfind("\nxref\n");

@@ -181,7 +181,7 @@ TEST(PdfReader, FilesRewrittenByQpdf)
             ASSERT_EQ(stream->writeLine(line), 0u);
         }
         ASSERT_EQ(page.endPage(), 0u);
-        ASSERT_EQ(g.finishDocument(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
     }
     const auto [status, text] = run("qpdf --object-streams=disable --decode-level=none " + pdf + " " + theirs);
     ASSERT_EQ(status, 0) << text;

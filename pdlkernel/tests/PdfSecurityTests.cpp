@@ -126,6 +126,9 @@ TEST(PdfSecurity, ObjectKeyOfALargeNumber)
     PDFCrossReferenceTable file;
     ASSERT_EQ(file.open(&out), 0u);
     ASSERT_EQ(file.setEncryption("u", "", -4), 0u);
+    const auto encrypt = file.trailer()->encrypt();
+    ASSERT_TRUE(encrypt);
+    EXPECT_EQ(encrypt->typeName(), "Encryption");
     file.computeObjectKey(70000, 0);
     uint8_t input[10];
     std::memcpy(input, file.fileKey(), 5);

@@ -78,7 +78,7 @@ inline uint32_t writeDocument(const std::string& path, const ImageShape& shape, 
     }
     if (const uint32_t r = page.endPage())
         return r;
-    return g.finishDocument();
+    return g.endDocument();
 }
 
 struct Pnm {

@@ -68,7 +68,7 @@ Written writeDocument(int language, const PageSpec& pageSpec, std::vector<ImageS
         }
     }
     w.results.push_back(page.endPage());
-    w.results.push_back(g.finishDocument());
+    w.results.push_back(g.endDocument());
     w.bytes = out.str();
     return w;
 }

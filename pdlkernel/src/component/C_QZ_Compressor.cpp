@@ -31,6 +31,14 @@ std::streamsize InOutStream2streambufWrapper::xsputn(const char* data, std::stre
     }
 }
 
+InOutStream2streambufWrapper::int_type InOutStream2streambufWrapper::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+}
+
 C_QZ_Compressor::C_QZ_Compressor()
 {
     RegisterInterface(I_QZ_Compressor::iid(), static_cast<I_QZ_Compressor*>(this), "I_QZ_Compressor");

@@ -19,7 +19,8 @@ public:
 
 protected:
     std::streamsize xsputn(const char* data, std::streamsize n) override;
-    int_type overflow(int_type) override { return 0; }
+    // A single character is written as a block of one; a refused write fails the stream.
+    int_type overflow(int_type c) override;
 
 private:
     PtrOf<IInOutStream> m_stream;

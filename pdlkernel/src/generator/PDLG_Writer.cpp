@@ -98,6 +98,27 @@ uint32_t PDLG_DocumentWriter::prepareIdentityPage()
     return 0;
 }
 
+bool PDLG_PolylinePath::firstPoint(PDLG_Point& p)
+{
+    m_block = first;
+    m_index = 0;
+    return nextPoint(p);
+}
+
+bool PDLG_PolylinePath::nextPoint(PDLG_Point& p)
+{
+    while (m_block) {
+        const uint32_t count = m_block->next ? blockSize : uint32_t(lastIndex) + 1;
+        if (m_index < count && m_block->points) {
+            p = m_block->points[m_index++];
+            return true;
+        }
+        m_block = m_block->next;
+        m_index = 0;
+    }
+    return false;
+}
+
 uint32_t PDLG_ImageWriter::writeImage(QZ_Image& image, const QZ_CompressionSettings& settings)
 {
     if (!image.isValid())

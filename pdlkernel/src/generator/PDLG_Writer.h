@@ -22,6 +22,62 @@ struct PDLG_Matrix {
     int isMirrored() const { return a * d - b * c <= 0 ? 1 : 0; }
 };
 
+// Kind 0: a colour is given (red, green, blue in 0..1).
+struct PDLG_ColorRecord {
+    int32_t kind { 0 };
+    double red { 0 }, green { 0 }, blue { 0 };
+};
+
+// Up to 20 dash lengths (inches), their count and the phase.
+struct PDLG_DashRecord {
+    double lengths[20] {};
+    uint16_t count { 0 };
+    double phase { 0 };
+};
+
+// A chain of point blocks: every block but the last holds blockSize points, the last one
+// lastIndex + 1.
+struct PDLG_PointBlock {
+    const PDLG_PointBlock* next { nullptr };
+    const PDLG_Point* points { nullptr };
+};
+
+struct PDLG_PolylinePath {
+    PDLG_PolylinePath() = default;
+    PDLG_PolylinePath(uint16_t size, uint16_t last, const PDLG_PointBlock* chain)
+        : blockSize(size), lastIndex(last), first(chain)
+    {
+    }
+
+    uint16_t blockSize { 0 };
+    uint16_t lastIndex { 0 };
+    const PDLG_PointBlock* first { nullptr };
+
+    // Iteration in chain order; false when there is no further point.
+    bool firstPoint(PDLG_Point& p);
+    bool nextPoint(PDLG_Point& p);
+
+private:
+    const PDLG_PointBlock* m_block { nullptr };
+    uint32_t m_index { 0 };
+};
+
+// The text element: font size (inches), position and zero-terminated text. It recognises no
+// attribute: both attribute operations answer 0 and change nothing.
+class QZ_Text : public QZ_Serializable {
+public:
+    QZ_Text() = default;
+    QZ_Text(double size, const PDLG_Point& at, const char* characters) : fontSize(size), position(at), text(characters)
+    {
+    }
+    uint32_t getAttribute(QZ_Attribute&) override { return 0; }
+    uint32_t setAttribute(QZ_Attribute&) override { return 0; }
+
+    double fontSize { 0 };
+    PDLG_Point position;
+    const char* text { nullptr };
+};
+
 // 4096 bytes in front of a byte output stream; a null stream is the process's standard output.
 class PDLG_OutputBuffer {
 public:
@@ -110,6 +166,11 @@ protected:
 
 class PDLG_PageWriter : public PDLG_Writer {
 public:
+    // The page-style operations; the base writes nothing and answers 0.
+    virtual uint32_t setFillColor(const PDLG_ColorRecord&) { return 0; }
+    virtual uint32_t setLineWidth(double) { return 0; }
+    virtual uint32_t setStrokeColor(const PDLG_ColorRecord&) { return 0; }
+    virtual uint32_t setDashPattern(const PDLG_DashRecord&) { return 0; }
     void setPage(const QZ_PageGeometry& page) { m_page = page; }
     QZ_PageGeometry pageGeometry() const { return m_page; }
 
@@ -134,7 +195,32 @@ public:
 };
 
 class PDLG_TextWriter : public PDLG_Writer {
+public:
+    // The base writes nothing and answers 0.
+    virtual uint32_t setTextSize(const QZ_Text&) { return 0; }
+    virtual uint32_t drawText(const QZ_Text&) { return 0; }
+
+    int32_t value { 0 };
+    QZ_Text element;
 };
 
 class PDLG_GeometricShapeWriter : public PDLG_Writer {
+public:
+    enum PaintMode : int32_t { kStroke = 1, kFill = 2, kFillAndStroke = 3, kClip = 4 };
+
+    virtual uint32_t beginPath() = 0;
+    // Paints the path by the paint mode; other modes paint nothing.
+    virtual uint32_t rurorPath() = 0;
+    virtual uint32_t moveToStart() = 0;
+    virtual uint32_t drawPolyline(PDLG_PolylinePath& path) = 0;
+    virtual uint32_t drawRectangle(const PDLG_Point& corner1, const PDLG_Point& corner2) = 0;
+    virtual uint32_t drawCircle(double radius, const PDLG_Point& centre) = 0;
+    virtual uint32_t drawArc(const PDLG_Point& centre, double radians) = 0;
+    virtual uint32_t drawBezier(const PDLG_Point& p1, const PDLG_Point& p2, const PDLG_Point& p3) = 0;
+
+    // Set by the caller that draws shapes; the frame sets neither.
+    int32_t paintMode { kStroke };
+    char scratch[1024] {};
+    PDLG_Point figureStart;
+    PDLG_Point currentPoint;
 };

@@ -248,6 +248,7 @@ uint32_t QZ_Image::validate()
         }
     }
     m_valid = bits == 0 ? 1 : 0;
+    m_bits = bits;
     m_validated = true;
     return bits;
 }

@@ -36,6 +36,12 @@ public:
         uint8_t* plane3);
     uint32_t validate();
     int isValid();
+    // The error bits of the strip's validation (isValid validates a strip not yet validated).
+    uint32_t validationBits()
+    {
+        isValid();
+        return m_bits;
+    }
     // Mirrors the rows of the current strip left to right in place: 0, 1 (no memory) or 0xff000
     // (invalid image, a layout without a mirror, a plane of the layout missing).
     uint32_t mirrorLines();
@@ -67,6 +73,7 @@ private:
     uint32_t m_components { 0 };
     uint32_t m_bitsPerComponent { 0 };
     int m_valid { 0 };
+    uint32_t m_bits { 0 };
     bool m_validated { false };
     QZ_Palette* m_palette;
     QZ_ColorData m_colorData;

@@ -161,7 +161,7 @@ uint32_t QZ_PDLGenerator::beginBufferedDocument(std::ostream* stream)
     return 0;
 }
 
-uint32_t QZ_PDLGenerator::finishDocument()
+uint32_t QZ_PDLGenerator::endDocument()
 {
     m_state = kIdle;
     uint32_t r = 0;

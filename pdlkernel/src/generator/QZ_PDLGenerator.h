@@ -1,6 +1,6 @@
 #pragma once
 // The generator: document attributes, the writer family of the selected Language (TIFF here),
-// and the document's life from beginDocument to finishDocument.
+// and the document's life from beginDocument to endDocument.
 #include "generator/AttributeTable.h"
 #include "generator/TiffWriter.h"
 
@@ -19,11 +19,11 @@ public:
     uint32_t getAttribute(QZ_Attribute& attribute) override { return m_settings.get(attribute); }
     uint32_t setAttribute(QZ_Attribute& attribute) override { return m_settings.set(attribute); }
 
-    // 0; 8 without a Language; 1 when the family cannot be created (only TIFF is built); else the
+    // 0; 8 without a Language; 1 when the family cannot be created or attached; else the
     // preparation step's status.
     uint32_t beginDocument(std::ostream* stream);
     // Finishes the document (the TIFF writer's status, 0 without one) and releases the writers.
-    uint32_t finishDocument();
+    uint32_t endDocument();
     void releaseWriters();
 
     // The process-wide generator that pages without one are bound to (always detached).

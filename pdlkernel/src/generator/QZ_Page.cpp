@@ -147,8 +147,9 @@ uint32_t QZ_Page::formatRefuses(const QZ_Image& image) const
 
 uint32_t QZ_Page::addImage(QZ_Image& image)
 {
+    // The strip's own verdict: validating again would convert YCbCr input a second time.
     if (!image.isValid())
-        return image.validate();
+        return image.validationBits();
     if (const uint32_t refused = formatRefuses(image))
         return refused;
     if (m_generator->state() != QZ_PDLGenerator::kPageOpen)

@@ -284,7 +284,7 @@ uint32_t PDFCrossReferenceTable::setEncryption(const std::string& user, const st
     uint8_t digest[16] {};
     if (const uint32_t r = m_trailer->setupEncryption(digest, user, owner, permissions))
         return r;
-    if (!m_trailer->slots.get("Encrypt"))
+    if (!m_trailer->encrypt())
         return 0;
     std::memcpy(m_key.data(), digest, 5);
     m_cipher.reset(new (std::nothrow) QZ_CryptoLibrary());
@@ -340,7 +340,8 @@ uint32_t PDFCrossReferenceTable::close()
         return r;
     writeString("trailer");
     writeEndOfLine();
-    static_cast<PDFInteger*>(m_trailer->slots["Size"].get())->value = static_cast<int32_t>(highestUsed() + 1);
+    if (const uint32_t r = m_trailer->setSize(highestUsed() + 1))
+        return r;
     const bool was = suspendEncryption(true);
     m_trailer->writeValue(*this);
     suspendEncryption(was);

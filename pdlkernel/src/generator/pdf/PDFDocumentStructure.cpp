@@ -120,6 +120,18 @@ uint32_t PDFPage::setPZ(float value)
     return 0;
 }
 
+uint32_t PDFPage::setMediaBox(const PDFRef<PDFArray>& box)
+{
+    slots["MediaBox"] = box;
+    return 0;
+}
+
+uint32_t PDFPage::setCropBox(const PDFRef<PDFArray>& box)
+{
+    slots["CropBox"] = box;
+    return 0;
+}
+
 uint32_t PDFPage::loadChildren(PDFCrossReferenceTable& writer)
 {
     if (const uint32_t r = slots.loadChildren(writer, 0, slots.index("Parent")))
@@ -448,13 +460,27 @@ uint32_t PDFTrailer::setID(const PDFRef<PDFArray>& ids)
     return 0;
 }
 
+uint32_t PDFTrailer::size() const
+{
+    const auto v = resolvedAs<PDFInteger>(slots.get("Size"));
+    return v ? static_cast<uint32_t>(v->value) : 0;
+}
+
+uint32_t PDFTrailer::setSize(uint32_t n)
+{
+    ObjRef& v = slots["Size"];
+    if (!v || v->typeName() != "Integer")
+        v = pdfNew<PDFInteger>(0);
+    if (!v)
+        return kPdfAlloc;
+    static_cast<PDFInteger*>(v.get())->value = static_cast<int32_t>(n);
+    return 0;
+}
+
 uint32_t PDFTrailer::prepare(uint32_t size)
 {
-    if (!slots["Size"])
-        slots["Size"] = pdfNew<PDFInteger>(0);
-    if (!slots["Size"])
-        return kPdfAlloc;
-    static_cast<PDFInteger*>(slots["Size"].get())->value = static_cast<int32_t>(size);
+    if (const uint32_t r = setSize(size))
+        return r;
     for (const char* key : { "Root", "Info", "ID", "Encrypt" })
         slots[key].reset();
     auto catalog = pdfNew<PDFCatalog>();
@@ -472,6 +498,8 @@ PDFRef<PDFInfo> PDFTrailer::info() const
 {
     return resolvedAs<PDFInfo>(slots.get("Info"));
 }
+
+PDFRef<PDFDictionary> PDFTrailer::encrypt() const { return resolvedAs<PDFDictionary>(slots.get("Encrypt")); }
 
 uint32_t PDFTrailer::writeEntries(PDFCrossReferenceTable& writer)
 {

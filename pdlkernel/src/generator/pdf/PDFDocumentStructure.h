@@ -21,6 +21,9 @@ public:
     uint32_t addContents(const ObjRef& reference);
     uint32_t setRotation(int code);
     uint32_t setPZ(float value);
+    // The array becomes the page's own MediaBox or CropBox (null empties it); 0.
+    uint32_t setMediaBox(const PDFRef<PDFArray>& box);
+    uint32_t setCropBox(const PDFRef<PDFArray>& box);
     ObjRef inheritedMediaBox() const { return inherited("MediaBox"); }
     ObjRef inheritedCropBox() const { return inherited("CropBox"); }
     ObjRef inheritedResources() const { return inherited("Resources"); }
@@ -114,9 +117,14 @@ public:
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
 
     uint32_t prepare(uint32_t size);
+    // The value of Size, 0 without it.
+    uint32_t size() const;
+    // Size (made when missing) takes n; 32 when it cannot be made.
+    uint32_t setSize(uint32_t n);
     // Resolved, or null.
     PDFRef<PDFCatalog> root() const;
     PDFRef<PDFInfo> info() const;
+    PDFRef<PDFDictionary> encrypt() const;
     // Root and Info take the object given (null empties the slot); 0.
     uint32_t setRoot(const PDFRef<PDFCatalog>& catalog);
     uint32_t setInfo(const PDFRef<PDFInfo>& info);

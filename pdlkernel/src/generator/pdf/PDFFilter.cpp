@@ -52,7 +52,7 @@ uint32_t mapCodec(int r)
 }
 } // namespace
 
-int kindOfName(const std::string& name)
+int PDFFilter::kindOfName(const std::string& name)
 {
     for (int k = 0; k < 7; ++k)
         if (name == kFilterNames[k])

@@ -26,8 +26,7 @@ struct PDFJpegSettings {
     uint16_t yDensity { 72 };
 };
 
-// Kinds: 0 ASCIIHex, 1 ASCII85, 2 LZW, 3 RunLength, 4 CCITTFax, 5 DCT, 6 Flate; 7 unknown.
-int kindOfName(const std::string& name);
+// The PDF name of a filter kind (0 to 6); the empty text for another kind.
 const char* nameOfKind(int kind);
 
 // Results: 0 ok, 1 unknown kind, 2/4 codec input or memory, 16 output failed, 32 allocation.
@@ -44,6 +43,9 @@ public:
 
     // A new encoder of the kind; null for kinds without one.
     static std::unique_ptr<PDFFilter> makeEncoder(int kind);
+    // The kind of a filter name: 0 ASCIIHexDecode, 1 ASCII85Decode, 2 LZWDecode, 3 RunLengthDecode,
+    // 4 CCITTFaxDecode, 5 DCTDecode, 6 FlateDecode; 7 for any other name.
+    static int kindOfName(const std::string& name);
 
 protected:
     uint32_t emit(const uint8_t* data, uint32_t n) { return m_sink ? m_sink(data, n) : 16; }

@@ -61,6 +61,10 @@ public:
     // The object itself; a reference into an input document gives the object it names.
     virtual PDFRef<PDFObject> resolve();
     virtual uint32_t registerObject(PDFCrossReferenceTable& writer, uint32_t offset);
+    // The colour kind of this object as a colour space (the codes of colourKindOfName): a name
+    // by its text, an array by its first item; in plain mode an ICC-based space by its profile's
+    // component count N (1 grey, 3 RGB, 4 CMYK, else 0). Any other object: 0.
+    int colourKind();
     virtual std::string subtypeName() const { return {}; }
     virtual std::string typeName() const { return "null"; }
     virtual uint32_t writeValue(PDFCrossReferenceTable& writer);

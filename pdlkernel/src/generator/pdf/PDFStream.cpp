@@ -5,6 +5,7 @@
 #include "generator/pdf/PDFReader.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace qzpdf {
@@ -123,7 +124,7 @@ uint32_t PDFStream::startReading()
     }
     for (const ObjRef& name : names) {
         const auto* n = dynamic_cast<const PDFName*>(name.get());
-        auto decoder = n ? PDFDecodeFilter::makeDecoder(kindOfName(n->text())) : nullptr;
+        auto decoder = n ? PDFDecodeFilter::makeDecoder(PDFFilter::kindOfName(n->text())) : nullptr;
         if (!decoder)
             break;
         m_decoders->add(std::move(decoder));
@@ -357,9 +358,9 @@ uint32_t PDFStream::begin()
         auto* names = static_cast<PDFArray*>(filter.get());
         for (uint32_t i = 0; i < names->itemCount(); ++i)
             if (auto* n = dynamic_cast<PDFName*>(names->item(i).get()))
-                kinds.push_back(kindOfName(n->text()));
+                kinds.push_back(PDFFilter::kindOfName(n->text()));
     } else if (auto* n = dynamic_cast<PDFName*>(filter.get())) {
-        kinds.push_back(kindOfName(n->text()));
+        kinds.push_back(PDFFilter::kindOfName(n->text()));
     }
     m_chain.clear();
     for (const int kind : kinds) {
@@ -692,7 +693,73 @@ uint32_t PDFImageXObject::endStream()
     return r;
 }
 
+int colourKindOfName(const std::string& text)
+{
+    static const char* const names[] = { "", "DeviceGray", "DeviceRGB", "DeviceCMYK", "CalGray", "CalRGB", "CalCMYK",
+        "Lab", "ICCBased", "ICCBasedGray", "ICCBasedRGB", "Indexed", "Pattern", "Separation", "DeviceN" };
+    for (int kind = 1; kind < 15; ++kind)
+        if (text == names[kind])
+            return (kind == 9 || kind == 10) && !pdfaMode() ? 0 : kind;
+    return 0;
+}
+
+int PDFObject::colourKind()
+{
+    uint32_t status = 0;
+    ObjRef space = resolveFully(ObjRef::share(this), status);
+    ObjRef profile;
+    if (space && space->isArray()) {
+        auto* array = static_cast<PDFArray*>(space.get());
+        profile = resolveFully(array->item(1), status);
+        space = resolveFully(array->item(0), status);
+    }
+    if (!space || space->typeName() != "Name")
+        return 0;
+    const int kind = colourKindOfName(static_cast<const PDFName*>(space.get())->text());
+    if (kind != 8 || pdfaMode())
+        return kind;
+    // Plain mode: an ICC-based space is the device space of its profile's component count.
+    auto* stream = dynamic_cast<PDFStream*>(profile.get());
+    const ObjRef n = stream ? resolveFully(stream->slots.get("N"), status) : ObjRef();
+    double components = 0;
+    if (n && n->typeName() == "Integer")
+        components = static_cast<const PDFInteger*>(n.get())->value;
+    else if (n && n->typeName() == "Number")
+        components = static_cast<const PDFNumber*>(n.get())->value;
+    else
+        return 0;
+    switch (static_cast<long>(std::floor(components + 0.5))) {
+    case 1:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int PDFImageXObject::colourKind()
+{
+    const ObjRef& space = imageSlots.get("ColorSpace");
+    if (!space)
+        return 1;
+    const int kind = space->colourKind();
+    return kind == 8 && pdfaMode() ? m_colourCode : kind;
+}
+
 PDFResources::PDFResources() : slots(kResourceKeys, kResourceReaders) { }
+
+int PDFResources::colourKindOf(const std::string& name)
+{
+    uint32_t status = 0;
+    const ObjRef spaces = resolveFully(slots.get("ColorSpace"), status);
+    if (auto* d = dynamic_cast<PDFDictionary*>(spaces.get()))
+        if (const ObjRef value = d->lookup(name.c_str()))
+            return value->colourKind();
+    return colourKindOfName(name);
+}
 
 uint32_t PDFResources::loadChildren(PDFCrossReferenceTable& writer)
 {

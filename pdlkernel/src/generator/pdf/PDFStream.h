@@ -97,7 +97,9 @@ public:
     uint32_t setHeight(uint32_t h);
     uint32_t setColourSpace(int code, uint32_t count, const uint8_t* table);
     // The kind of the colour space asked for (codes above).
-    int colourKind() const { return m_colourCode; }
+    // 1 without a ColorSpace, else the kind of its ColorSpace; in PDF/A mode an ICC-based space
+    // answers the code asked for (9 grey, 10 RGB).
+    int colourKind();
     std::string nameText() const;
     uint32_t setName(const char* text);
     uint32_t stripCount() const { return m_strips ? m_strips->itemCount() : 0; }
@@ -131,6 +133,11 @@ public:
     PDFSlots formSlots;
 };
 
+// The colour kind of a space name: 1 DeviceGray, 2 DeviceRGB, 3 DeviceCMYK, 4 CalGray, 5 CalRGB,
+// 6 CalCMYK, 7 Lab, 8 ICCBased, 9 ICCBasedGray and 10 ICCBasedRGB (PDF/A mode only), 11 Indexed,
+// 12 Pattern, 13 Separation, 14 DeviceN; 0 for any other text.
+int colourKindOfName(const std::string& text);
+
 class PDFResources : public PDFDictionary {
 public:
     PDFResources();
@@ -138,6 +145,9 @@ public:
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
     uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     uint32_t addProcSet(const char* name);
+    // The kind of the colour space called name: the ColorSpace dictionary's entry of that name,
+    // else the name itself (colourKindOfName).
+    virtual int colourKindOf(const std::string& name);
     uint32_t registerXObject(PDFImageXObject& image, int& firstNumber, int& lastNumber);
     // The Helvetica font behind the content operators' "F1".
     uint32_t addStandardFont(const char* name);

@@ -578,8 +578,8 @@ uint32_t PDLG_PDFImageWriter::endImage(QZ_Image& image, const QZ_CompressionSett
             return kUnsupported;
     m_document->extendContentBox(p.x, p.y);
     m_document->extendContentBox(q.x, q.y);
-    const uint32_t r = m_document->contents()->contents()->placeImage(
-        static_cast<float>(p.x), static_cast<float>(q.y), rx, ry, *m_image->image());
+    const uint32_t r
+        = m_document->contents()->placeImage(static_cast<float>(p.x), static_cast<float>(q.y), rx, ry, *m_image);
     m_image.reset();
     m_work.clear();
     return mapStatus(r);
@@ -603,12 +603,12 @@ std::string f5(double v)
 }
 } // namespace
 
-uint32_t PDLG_PDFPageWriter::setFillColor(const PDFColour& c)
+uint32_t PDLG_PDFPageWriter::setFillColor(const PDLG_ColorRecord& c)
 {
     return lines({ f5(c.red) + " " + f5(c.green) + " " + f5(c.blue) + " rg" }) ? 1 : 0;
 }
 
-uint32_t PDLG_PDFPageWriter::setStrokeColor(const PDFColour& c)
+uint32_t PDLG_PDFPageWriter::setStrokeColor(const PDLG_ColorRecord& c)
 {
     return lines({ f5(c.red) + " " + f5(c.green) + " " + f5(c.blue) + " RG" }) ? 1 : 0;
 }
@@ -618,7 +618,7 @@ uint32_t PDLG_PDFPageWriter::setLineWidth(double inches)
     return lines({ f5(inches * 72) + " w" }) ? 1 : 0;
 }
 
-uint32_t PDLG_PDFPageWriter::setDashPattern(const PDFDash& dash)
+uint32_t PDLG_PDFPageWriter::setDashPattern(const PDLG_DashRecord& dash)
 {
     PDFPageContents* s = stream();
     if (!s)
@@ -626,7 +626,7 @@ uint32_t PDLG_PDFPageWriter::setDashPattern(const PDFDash& dash)
     const bool solid = dash.count == 0 || dash.count > 20;
     uint32_t r = s->writeLine("[");
     for (uint16_t i = 0; !solid && i < dash.count && r == 0; ++i)
-        r |= s->writeLine(f5(dash.elements[i] * 72) + " ");
+        r |= s->writeLine(f5(dash.lengths[i] * 72) + " ");
     r |= s->writeLine("] " + f5(solid ? 0 : dash.phase * 72) + " d");
     return r ? 1 : 0;
 }
@@ -636,26 +636,27 @@ uint32_t PDLG_PDFGeometricShapeWriter::rurorPath()
     static const char* const ops[] = { nullptr, "S", "f*", "B*", "W" };
     if (!m_holder)
         return 1;
-    if (paintType < 1 || paintType > 4)
+    if (paintMode < 1 || paintMode > 4)
         return 0;
-    return lines({ ops[paintType] }) ? 256 : 0;
+    return lines({ ops[paintMode] }) ? 256 : 0;
 }
 
 uint32_t PDLG_PDFGeometricShapeWriter::moveToStart()
 {
     if (!m_holder)
         return 1;
-    const PDLG_Point p = map(start);
+    const PDLG_Point p = map(figureStart);
     return lines({ " " + f5(p.x) + " " + f5(p.y) + " m" }) ? 256 : 0;
 }
 
-uint32_t PDLG_PDFGeometricShapeWriter::drawPolyline(const std::vector<PDLG_Point>& points)
+uint32_t PDLG_PDFGeometricShapeWriter::drawPolyline(PDLG_PolylinePath& path)
 {
     if (!m_holder)
         return 1;
-    for (const PDLG_Point& point : points) {
+    PDLG_Point point;
+    for (bool more = path.firstPoint(point); more; more = path.nextPoint(point)) {
         const PDLG_Point p = map(point);
-        current = point;
+        currentPoint = point;
         if (lines({ " " + f5(p.x) + " " + f5(p.y) + " l" }))
             return 256;
     }
@@ -700,7 +701,7 @@ uint32_t PDLG_PDFGeometricShapeWriter::arcToCurves(const PDLG_Point& from, const
     return 0;
 }
 
-uint32_t PDLG_PDFGeometricShapeWriter::drawCircle(const PDLG_Point& centre, double radiusInches)
+uint32_t PDLG_PDFGeometricShapeWriter::drawCircle(double radiusInches, const PDLG_Point& centre)
 {
     if (!m_holder)
         return 1;
@@ -715,10 +716,11 @@ uint32_t PDLG_PDFGeometricShapeWriter::drawArc(const PDLG_Point& centre, double 
 {
     if (!m_holder)
         return 1;
-    const uint32_t r = arcToCurves(map(current), map(centre), sweep);
+    const uint32_t r = arcToCurves(map(currentPoint), map(centre), sweep);
     const double turn = pageMatrix && pageMatrix->isMirrored() ? -sweep : sweep;
-    const double dx = current.x - centre.x, dy = current.y - centre.y;
-    current = { centre.x + dx * std::cos(turn) - dy * std::sin(turn), centre.y + dx * std::sin(turn) + dy * std::cos(turn) };
+    const double dx = currentPoint.x - centre.x, dy = currentPoint.y - centre.y;
+    currentPoint = { centre.x + dx * std::cos(turn) - dy * std::sin(turn),
+        centre.y + dx * std::sin(turn) + dy * std::cos(turn) };
     return r;
 }
 

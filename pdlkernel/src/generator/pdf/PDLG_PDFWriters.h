@@ -84,59 +84,38 @@ protected:
     QZ_PDFPageContents* m_holder;
 };
 
-struct PDFColour {
-    int32_t type { 0 };
-    double red { 0 }, green { 0 }, blue { 0 };
-};
-
-struct PDFDash {
-    double elements[20] {};
-    uint16_t count { 0 };
-    double phase { 0 };
-};
-
 class PDLG_PDFPageWriter : public PDLG_PageWriter, PDFContentOperations {
 public:
     explicit PDLG_PDFPageWriter(PDLG_PDFDocumentWriter& document) : PDFContentOperations(document.contents()) { }
-    uint32_t setFillColor(const PDFColour& colour);
-    uint32_t setStrokeColor(const PDFColour& colour);
-    uint32_t setLineWidth(double inches);
-    uint32_t setDashPattern(const PDFDash& dash);
+    uint32_t setFillColor(const PDLG_ColorRecord& colour) override;
+    uint32_t setStrokeColor(const PDLG_ColorRecord& colour) override;
+    uint32_t setLineWidth(double inches) override;
+    uint32_t setDashPattern(const PDLG_DashRecord& dash) override;
 };
 
 class PDLG_PDFGeometricShapeWriter : public PDLG_GeometricShapeWriter, PDFContentOperations {
 public:
     explicit PDLG_PDFGeometricShapeWriter(PDLG_PDFDocumentWriter& document) : PDFContentOperations(document.contents()) { }
-    uint32_t beginPath() { return 0; }
+    uint32_t beginPath() override { return 0; }
     // Paints the path: 1 stroke, 2 fill (even-odd), 3 fill and stroke, 4 clip.
-    uint32_t rurorPath();
-    uint32_t moveToStart();
-    uint32_t drawPolyline(const std::vector<PDLG_Point>& points);
-    uint32_t drawRectangle(const PDLG_Point& corner0, const PDLG_Point& corner1);
-    uint32_t drawCircle(const PDLG_Point& centre, double radiusInches);
-    uint32_t drawArc(const PDLG_Point& centre, double sweep);
-    uint32_t drawBezier(const PDLG_Point& p1, const PDLG_Point& p2, const PDLG_Point& p3);
-
-    int paintType { 1 };
-    PDLG_Point current;
-    PDLG_Point start;
+    uint32_t rurorPath() override;
+    uint32_t moveToStart() override;
+    uint32_t drawPolyline(PDLG_PolylinePath& path) override;
+    uint32_t drawRectangle(const PDLG_Point& corner0, const PDLG_Point& corner1) override;
+    uint32_t drawCircle(double radiusInches, const PDLG_Point& centre) override;
+    uint32_t drawArc(const PDLG_Point& centre, double sweep) override;
+    uint32_t drawBezier(const PDLG_Point& p1, const PDLG_Point& p2, const PDLG_Point& p3) override;
 
 private:
     PDLG_Point map(const PDLG_Point& p) const { return pageMatrix ? pageMatrix->transform(p) : p; }
     uint32_t arcToCurves(const PDLG_Point& from, const PDLG_Point& centre, double sweep);
 };
 
-struct QZ_Text {
-    double fontSize { 0 }; // inches
-    PDLG_Point position;
-    const char* text { nullptr };
-};
-
 class PDLG_PDFTextWriter : public PDLG_TextWriter, PDFContentOperations {
 public:
     explicit PDLG_PDFTextWriter(PDLG_PDFDocumentWriter& document) : PDFContentOperations(document.contents()) { }
-    uint32_t setTextSize() { return 0; }
-    uint32_t drawText(const QZ_Text& text);
+    uint32_t setTextSize(const QZ_Text&) override { return 0; }
+    uint32_t drawText(const QZ_Text& text) override;
 };
 
 } // namespace qzpdf

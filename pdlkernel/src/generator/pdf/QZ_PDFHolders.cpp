@@ -188,12 +188,24 @@ uint32_t QZ_PDFPage::setBox(bool media, float x0, float y0, float x1, float y1)
         return kPdfMissing;
     ObjRef box = media ? m_page->inheritedMediaBox() : m_page->inheritedCropBox();
     if (!box || !box->isArray()) {
-        box = pdfNew<PDFArray>();
-        if (!box)
+        auto own = pdfNew<PDFArray>();
+        if (!own)
             return kPdfAlloc;
-        m_page->slots[media ? "MediaBox" : "CropBox"] = box;
+        if (media)
+            m_page->setMediaBox(own);
+        else
+            m_page->setCropBox(own);
+        box = own;
     }
     return static_cast<PDFArray*>(box.get())->setFourNumbers(x0, y0, x1, y1);
+}
+
+uint32_t QZ_PDFPageContents::placeImage(
+    float x, float y, double xResolution, double yResolution, QZ_PDFImageXObject& image)
+{
+    if (!m_contents || !image.image())
+        return kPdfMissing;
+    return m_contents->placeImage(x, y, xResolution, yResolution, *image.image());
 }
 
 uint32_t QZ_PDFPage::setZoom(float factor)

@@ -74,10 +74,15 @@ private:
     PDFRef<PDFPage> m_page;
 };
 
+class QZ_PDFImageXObject;
+
 class QZ_PDFPageContents {
 public:
     virtual ~QZ_PDFPageContents() = default;
     uint32_t create(QZ_PDFCrossReferenceTable& file, QZ_PDFPage& page);
+    // Names the image on the page and places its lower-left corner at (x, y) points; 128 when
+    // this holder or the image's is empty.
+    uint32_t placeImage(float x, float y, double xResolution, double yResolution, QZ_PDFImageXObject& image);
     void clear() { m_contents.reset(); }
     PDFPageContents* contents() const { return m_contents.get(); }
 

@@ -23,27 +23,6 @@ std::string pen(int number, const PDLG_ColorRecord& c)
 
 } // namespace
 
-bool PDLG_PolylinePath::firstPoint(PDLG_Point& p)
-{
-    m_block = first;
-    m_index = 0;
-    return nextPoint(p);
-}
-
-bool PDLG_PolylinePath::nextPoint(PDLG_Point& p)
-{
-    while (m_block) {
-        const uint32_t count = m_block->next ? blockSize : uint32_t(lastIndex) + 1;
-        if (m_index < count && m_block->points) {
-            p = m_block->points[m_index++];
-            return true;
-        }
-        m_block = m_block->next;
-        m_index = 0;
-    }
-    return false;
-}
-
 // --- page writer ---
 
 uint32_t PDLG_HP2PageWriter::setFillColor(const PDLG_ColorRecord& colour)
@@ -79,15 +58,15 @@ uint32_t PDLG_HP2PageWriter::setDashPattern(const PDLG_DashRecord& dashes)
 
 // --- text writer ---
 
-uint32_t PDLG_HP2TextWriter::setTextSize(const PDLG_TextRecord& text)
+uint32_t PDLG_HP2TextWriter::setTextSize(const QZ_Text& text)
 {
-    const std::string size = hp2Fixed(text.size / 2.54);
+    const std::string size = hp2Fixed(text.fontSize / 2.54);
     return writeTo(output, "SI" + size + "," + size);
 }
 
-uint32_t PDLG_HP2TextWriter::drawText(const PDLG_TextRecord& text)
+uint32_t PDLG_HP2TextWriter::drawText(const QZ_Text& text)
 {
-    const PDLG_Point at = mapped(pageMatrix, { text.x, text.y });
+    const PDLG_Point at = mapped(pageMatrix, text.position);
     if (writeTo(output, "PU" + pointText(at)) == 0 && writeTo(output, "LB") == 0
         && writeTo(output, text.text ? text.text : "") == 0)
         writeTo(output, "\x03");
@@ -122,7 +101,8 @@ uint32_t PDLG_HP2GeometricShapeWriter::rurorPath()
 {
     switch (paintMode) {
     case kFill: return write("PM2SP2FPSP1");
-    case kFillAndEdge: return write("PM2SP2FPSP1EP");
+    case kFillAndStroke:
+        return write("PM2SP2FPSP1EP");
     default: return 0;
     }
 }
@@ -134,7 +114,9 @@ uint32_t PDLG_HP2GeometricShapeWriter::moveTo(const PDLG_Point& p)
     switch (paintMode) {
     case kStroke: r = write("PU" + at); break;
     case kFill:
-    case kFillAndEdge: r = m_pendingFigure ? write("PU" + at + "PM") : write("PM1PU" + at); break;
+    case kFillAndStroke:
+        r = m_pendingFigure ? write("PU" + at + "PM") : write("PM1PU" + at);
+        break;
     default: break;
     }
     m_pendingFigure = 0;
