@@ -87,13 +87,18 @@ struct Outcome {
     std::vector<int32_t> states; // the CALS decoder's state after each step (decoderStates)
     uint32_t results { 0 };
     int32_t rasterBefore { -1 }, rasterAfter { -1 }; // hasRasterContent before and after the steps
+    int32_t calls { 0 }; // calls of the stepping operation up to the end
 };
+
+// How the section is stepped: by step unless told.
+using Stepper = uint32_t (*)(QuorbAutomate&);
 
 class QuorbTIFFTest : public ::testing::Test {
 protected:
     // Runs a section through the automate.
     Outcome run(const fs::path& file, int32_t supportOrientation = 0,
-        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF, float mediaLength = 297.0f)
+        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF, float mediaLength = 297.0f,
+        Stepper stepper = nullptr)
     {
         Outcome out;
         automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
@@ -110,7 +115,8 @@ protected:
         automate->setDisplayList(host.list);
         automate->notify(69, 0, 0);
         for (int guard = 0; guard < 100000; ++guard) {
-            const uint32_t r = automate->step();
+            const uint32_t r = stepper ? stepper(*automate) : automate->step();
+            ++out.calls;
             out.results |= r;
             automatetest::notePosted(r, record, out.messages, out.sizes);
             if (decoderStates)
@@ -363,6 +369,59 @@ TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
         for (const int32_t state : { 3, 4, 5, 6, 7 })
             EXPECT_TRUE(seen.count(state)) << state;
         EXPECT_EQ(seen.count(1), file == skipped ? 1u : 0u);
+    }
+}
+
+// The CALS and C4 automates' step runs one state function of their decoder, as a decoder stepped
+// state by state does; runSteps counts state functions (0 runs one) and run takes the decoder on
+// until it answers: the messages stay the same.
+TEST_F(QuorbTIFFTest, CalsAndC4StepsCountStateFunctions)
+{
+    const fs::path cals = root.path() / "x.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + cals.string()));
+    const fs::path c4 = root.path() / "x.c4";
+    {
+        // One image of one uncompressed 512 x 512 tile.
+        const uint32_t side = 512, tileBytes = side / 8 * side, dataOffset = 128 + 4;
+        std::vector<uint8_t> image(128, 0);
+        auto le = [&](size_t at, uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                image[at + size_t(i)] = uint8_t(v >> (8 * i));
+        };
+        le(0, 128, 4);
+        le(4, side, 2);
+        le(6, side / 8, 2);
+        for (int i = 0; i < 4; ++i)
+            image[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+        image[12] = 1;
+        le(14, dataOffset + tileBytes, 4);
+        image.insert(image.end(), { 0, 0x80, uint8_t(tileBytes), uint8_t(tileBytes >> 8) });
+        image.resize(image.size() + tileBytes, 0x0F);
+        std::ofstream out(c4, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    struct Row {
+        const fs::path* file;
+        QuorbAutomate* (*product)(const QzAutomateArgs&);
+        QuorbAutomate* (*byState)(const QzAutomateArgs&);
+    };
+    for (const Row& row :
+        { Row { &cals, createQuorbCALS, createStepByState }, Row { &c4, createQuorbC4, createStepC4ByState } }) {
+        SCOPED_TRACE(row.file->filename().string());
+        const Outcome reference = run(*row.file, 0, row.byState);
+        ASSERT_FALSE(reference.messages.empty());
+        const Outcome stepped = run(*row.file, 0, row.product);
+        EXPECT_EQ(stepped.messages, reference.messages);
+        EXPECT_EQ(stepped.calls, reference.calls);
+        const Outcome none = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.runSteps(0); });
+        EXPECT_EQ(none.messages, reference.messages);
+        EXPECT_EQ(none.calls, reference.calls);
+        const Outcome threes = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.runSteps(3); });
+        EXPECT_EQ(threes.messages, reference.messages);
+        EXPECT_LT(threes.calls, reference.calls);
+        const Outcome whole = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.run(); });
+        EXPECT_EQ(whole.messages, reference.messages);
+        EXPECT_LT(whole.calls, threes.calls);
     }
 }
 
