@@ -172,14 +172,19 @@ uint32_t answer(void* user, HostRequest* r, intptr_t first, intptr_t second)
     if (answerWords(*h, r, first, second))
         return h->refuse ? 0x1000000 : 0;
     switch (r->code) {
-    case 0: r->setWord(1, h->colourMode); return 0;
-    case 10: r->setFloatWord(1, h->scaling[0]), r->setFloatWord(2, h->scaling[1]); return 0;
+    case 0:
+        r->setWord(1, h->colourMode);
+        return 0;
+    case 10:
+        r->setFloatWord(1, h->scaling[0]), r->setFloatWord(2, h->scaling[1]);
+        return 0;
     case 37:
         if (!h->emulation)
             return 0x1000000;
         r->setWord(1, h->emulation);
         return 0;
-    default: return 0x1000000; // nothing written, as the kernel does for request 55
+    default:
+        return 0x1000000; // nothing written, as the kernel does for request 55
     }
 }
 
@@ -193,6 +198,10 @@ class StepAutomate final : public QuorbAutomate {
 public:
     StepAutomate(TestHost& host, PtrOf<IMemoryManager> mm, QzMessageRecord& record)
         : QuorbAutomate(nullptr, std::move(mm), answer, &record, &host, drain)
+    {
+    }
+    StepAutomate(TestHost& host, QzSeekableInputStream& file, QzMessageRecord& record)
+        : QuorbAutomate(file, PtrOf<IMemoryManager>(), answer, &record, &host, drain)
     {
     }
     uint32_t step() override { return ++steps == stopAt ? 0x100 : 0; }
@@ -417,6 +426,33 @@ TEST(QuorbAutomate, RunStepsCountsSteps)
     a.deallocate(none); // nothing to free: no memory manager needed
     void* some = &host;
     EXPECT_THROW(a.deallocate(some), CBA_NullObject);
+}
+
+// A file that holds nothing: only its identity matters here.
+class EmptyFile final : public QzSeekableInputStream {
+public:
+    int getByte(uint8_t&) override { return 1; }
+    int32_t available(int32_t) override { return -1; }
+    int pushBack(int32_t) override { return 1; }
+    uint32_t seek(int64_t, int) override { return 0x40000; }
+    int64_t tell() override { return 0; }
+    const uint8_t* bufferPosition() override { return nullptr; }
+    void skip(int32_t) override { }
+    void setSeekListener(SeekListener*) override { }
+};
+
+// The file form reads the file and has no block list; the block-list form has no file.
+TEST(QuorbAutomate, InputStreamsOfTheTwoForms)
+{
+    TestHost host;
+    QzMessageRecord record;
+    EmptyFile file;
+    StepAutomate fromFile(host, file, record);
+    EXPECT_EQ(fromFile.fileInputStream(), &file);
+    EXPECT_EQ(fromFile.inputStream(), &file);
+    StepAutomate fromBlocks(host, PtrOf<IMemoryManager>(), record);
+    EXPECT_EQ(fromBlocks.fileInputStream(), nullptr);
+    EXPECT_EQ(fromBlocks.inputStream(), nullptr);
 }
 
 TEST(FloatPoint, AnglesAndTransforms)

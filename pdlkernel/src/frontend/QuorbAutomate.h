@@ -92,8 +92,6 @@ struct HostRequest {
 using HostCallback = uint32_t (*)(void* user, HostRequest* request, intptr_t first, intptr_t second);
 using DrainCallback = uint32_t (*)(void* user);
 
-
-
 namespace fp {
 QZ_FRONTEND_API float length(const FloatPoint& p);
 QZ_FRONTEND_API float angle(const FloatPoint& p);
@@ -115,6 +113,9 @@ class QZ_FRONTEND_API QuorbAutomate : public OutputMessage {
 public:
     // Block-list form.
     QuorbAutomate(QzInputStream* blocks, PtrOf<IMemoryManager> memoryManager, HostCallback host,
+        QzMessageRecord* record, void* user, DrainCallback drain);
+    // File form: a section the kernel has only as a random-access file; no block list.
+    QuorbAutomate(QzSeekableInputStream& file, PtrOf<IMemoryManager> memoryManager, HostCallback host,
         QzMessageRecord* record, void* user, DrainCallback drain);
     virtual ~QuorbAutomate();
     QuorbAutomate(const QuorbAutomate&) = delete;
