@@ -403,12 +403,6 @@ private:
         float fx = 1, fy = 1;
         if (getScaling(fx, fy) == 0)
             m_scaleX *= fx, m_scaleY *= fy;
-        // Within a pixel of the image's own size, the image keeps it (a density in whole dots per
-        // centimetre is not quite the printer's).
-        if (std::fabs(double(m_info.width) * m_scaleX - double(m_info.width)) < 1.0)
-            m_scaleX = 1.0f;
-        if (std::fabs(double(m_info.lines) * m_scaleY - double(m_info.lines)) < 1.0)
-            m_scaleY = 1.0f;
     }
 
     int outputKind()
