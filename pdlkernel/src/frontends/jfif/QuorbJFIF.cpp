@@ -470,6 +470,7 @@ private:
     // Chooses the reader's output and the conversion by colour space and output kind.
     uint32_t choosePipeline(int kind)
     {
+        m_outputKind = kind;
         const int cs = m_info.colourSpace;
         m_a = Placement {};
         m_a.layout = 6;
@@ -653,8 +654,9 @@ private:
             invokeCallback();
             m_draining = false;
         }
-        if (m_placeLayout == 2 || m_placeLayout == 3)
-            option(133, budget);
+        // Colour output: the display list hears the budget again once the band's planes are taken.
+        if (m_outputKind == 2)
+            option(15, budget), option(133, budget);
         const uint32_t r = planar ? m_holder->requestLines(m_a.bandLines, m_a.planes)
                                   : m_holder->requestLines(m_a.bandLines, m_a.planes[0]);
         if (r != 0) {
@@ -938,6 +940,7 @@ private:
     JpegImageInfo m_info;
     float m_scaleX { 1 }, m_scaleY { 1 };
     int32_t m_ditherAtInterpretation { 0 };
+    int m_outputKind { 0 }; // of the image being read (0 to 5)
     Placement m_a;
     // The halftone description's output type is RGB (4).
     bool m_rgbOutput { false };
