@@ -1,5 +1,6 @@
 // The front-end frame: parameter lists, output messages, the automate's host requests and memory.
 #include "framework/CBA_BaseComponent.h"
+#include "frontend/Decoder.h"
 #include "frontend/ParameterList.h"
 #include "frontend/QuorbAutomate.h"
 
@@ -453,6 +454,60 @@ TEST(QuorbAutomate, InputStreamsOfTheTwoForms)
     StepAutomate fromBlocks(host, PtrOf<IMemoryManager>(), record);
     EXPECT_EQ(fromBlocks.fileInputStream(), nullptr);
     EXPECT_EQ(fromBlocks.inputStream(), nullptr);
+}
+
+// A decoder that has read `bytes` bytes of its command and then meets `result`.
+class CountingDecoder final : public Decoder {
+public:
+    uint32_t decode() override { return 1; }
+    uint32_t finish() override { return 0; }
+    uint32_t restart() override { return 0; }
+    uint32_t report(uint32_t bytes, uint32_t& result)
+    {
+        m_bytesSinceCommand = bytes;
+        return reportError(result);
+    }
+    void keep(uint32_t bytes, uint32_t result)
+    {
+        m_bytesSinceCommand = bytes;
+        resetCountUnlessError(result);
+    }
+    void errorPosition(int32_t bytes) override { positions.push_back(bytes); }
+    std::vector<int32_t> positions;
+};
+
+// An error class reports the bytes of the failed command and starts the count again; any other
+// result leaves both. The count restarts after a command unless it failed.
+TEST(Decoder, ErrorsReportTheFailedCommandsBytes)
+{
+    struct Row {
+        uint32_t result;
+        uint32_t reported, after, keptCount;
+    };
+    const Row rows[] = {
+        { 0x10000, 1, 0x10100, 7 },
+        { 0x20000, 1, 0x20100, 7 },
+        { 0x40000, 1, 0x40100, 7 },
+        { 0x800000, 1, 0x800100, 7 },
+        { 0x400000, 1, 0x400100, 7 },
+        { 0x200000, 0, 0x200000, 0 },
+        { 0x100, 0, 0x100, 0 },
+        { 0x1, 0, 0x1, 0 },
+        { 0, 0, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.result);
+        CountingDecoder d;
+        Decoder& base = d;
+        EXPECT_EQ(base.ready(), 1u);
+        uint32_t result = row.result;
+        EXPECT_EQ(d.report(7, result), row.reported);
+        EXPECT_EQ(result, row.after);
+        EXPECT_EQ(d.positions, row.reported ? std::vector<int32_t> { 7 } : std::vector<int32_t> {});
+        EXPECT_EQ(d.bytesSinceCommand(), row.reported ? 0u : 7u);
+        d.keep(7, row.result);
+        EXPECT_EQ(d.bytesSinceCommand(), row.keptCount);
+    }
 }
 
 TEST(FloatPoint, AnglesAndTransforms)
