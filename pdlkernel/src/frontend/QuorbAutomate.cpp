@@ -84,6 +84,18 @@ QuorbAutomate::QuorbAutomate(QzSeekableInputStream& file, PtrOf<IMemoryManager> 
 {
 }
 
+QuorbAutomate::QuorbAutomate(QzInputStream* blocks, QzSeekableInputStream* file, PtrOf<IMemoryManager> memoryManager,
+    HostCallback host, QzMessageRecord* record, void* user, DrainCallback drain)
+    : OutputMessage(record)
+    , m_blocks(blocks)
+    , m_file(blocks ? nullptr : file)
+    , m_memory(std::move(memoryManager))
+    , m_host(host)
+    , m_user(user)
+    , m_drain(drain)
+{
+}
+
 QuorbAutomate::~QuorbAutomate() = default;
 
 uint32_t QuorbAutomate::setHostCallback(HostCallback callback)

@@ -207,6 +207,11 @@ public:
     PolygonStorage polygonStorage();
 
 protected:
+    // For the languages that read a random-access section too: the block-list form when the
+    // kernel has a block list, else the file form.
+    QuorbAutomate(QzInputStream* blocks, QzSeekableInputStream* file, PtrOf<IMemoryManager> memoryManager,
+        HostCallback host, QzMessageRecord* record, void* user, DrainCallback drain);
+
     // Sends the request with a cleared answer area.
     uint32_t request(int32_t code, intptr_t first = 0, intptr_t second = 0);
     uint32_t wordRequest(int32_t code, int32_t& out, intptr_t first = 0, intptr_t second = 0);
