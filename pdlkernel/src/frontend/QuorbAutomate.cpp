@@ -1,5 +1,7 @@
 #include "frontend/QuorbAutomate.h"
 
+#include "plat/Loader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -149,11 +151,16 @@ uint32_t QuorbAutomate::halfRequest(int32_t code, uint16_t& out)
     return s;
 }
 
+intptr_t QuorbAutomate::kernelModule()
+{
+    return reinterpret_cast<intptr_t>(plat::ModuleFromAddress(reinterpret_cast<const void*>(&fp::length)));
+}
+
 uint32_t QuorbAutomate::getColourMode(int32_t& out) { return wordRequest(0, out); }
 
 uint32_t QuorbAutomate::getWorkDirectory(const char*& out)
 {
-    const uint32_t s = request(1, 1024, 0);
+    const uint32_t s = request(1, 1024, kernelModule());
     if (s == 0)
         out = static_cast<const char*>(m_request.pointer());
     return s;
@@ -418,8 +425,8 @@ uint32_t QuorbAutomate::getTextLayout(uint8_t (&out)[kTextLayoutBytes])
     return s;
 }
 
-uint32_t QuorbAutomate::getReversePageOrder(int32_t& out) { return wordRequest(172, out, 1024, 0); }
-uint32_t QuorbAutomate::getDwfRenderFlag(int32_t& out) { return wordRequest(174, out, 1024, 0); }
+uint32_t QuorbAutomate::getReversePageOrder(int32_t& out) { return wordRequest(172, out, 1024, kernelModule()); }
+uint32_t QuorbAutomate::getDwfRenderFlag(int32_t& out) { return wordRequest(174, out, 1024, kernelModule()); }
 
 int32_t QuorbAutomate::availableMemory() { return m_memory ? m_memory->getAvailableSize() : 0; }
 
