@@ -3,7 +3,6 @@
 #include "frontend/Decoder.h"
 #include "frontend/ParameterList.h"
 #include "frontend/QuorbAutomate.h"
-#include "plat/Loader.h"
 
 #include <gtest/gtest.h>
 
@@ -273,11 +272,6 @@ TEST(QuorbAutomate, NamedRequestsCopyTheirWords)
         Values answered;
     };
     auto words = [](std::initializer_list<int32_t> v) { return Values(v.begin(), v.end()); };
-    // The module that holds the automates (here the test program itself).
-    const intptr_t module
-        = reinterpret_cast<intptr_t>(plat::ModuleFromAddress(reinterpret_cast<const void*>(&fp::length)));
-    ASSERT_NE(module, 0);
-    EXPECT_EQ(QuorbAutomate::kernelModule(), module);
     const Row rows[] = {
         { 7, 0, 0,
             [](QuorbAutomate& a, uint32_t& s) {
@@ -378,14 +372,14 @@ TEST(QuorbAutomate, NamedRequestsCopyTheirWords)
                 return Values { double(v) };
             },
             words({ 5101 }) },
-        { 172, 1024, module,
+        { 172, 1024, 0,
             [](QuorbAutomate& a, uint32_t& s) {
                 int32_t v = -1;
                 s = a.getReversePageOrder(v);
                 return Values { double(v) };
             },
             words({ 17201 }) },
-        { 174, 1024, module,
+        { 174, 1024, 0,
             [](QuorbAutomate& a, uint32_t& s) {
                 int32_t v = -1;
                 s = a.getDwfRenderFlag(v);

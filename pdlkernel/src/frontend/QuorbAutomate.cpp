@@ -1,7 +1,5 @@
 #include "frontend/QuorbAutomate.h"
 
-#include "plat/Loader.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -151,16 +149,11 @@ uint32_t QuorbAutomate::halfRequest(int32_t code, uint16_t& out)
     return s;
 }
 
-intptr_t QuorbAutomate::kernelModule()
-{
-    return reinterpret_cast<intptr_t>(plat::ModuleFromAddress(reinterpret_cast<const void*>(&fp::length)));
-}
-
 uint32_t QuorbAutomate::getColourMode(int32_t& out) { return wordRequest(0, out); }
 
 uint32_t QuorbAutomate::getWorkDirectory(const char*& out)
 {
-    const uint32_t s = request(1, 1024, kernelModule());
+    const uint32_t s = request(1, 1024, 0);
     if (s == 0)
         out = static_cast<const char*>(m_request.pointer());
     return s;
@@ -425,8 +418,8 @@ uint32_t QuorbAutomate::getTextLayout(uint8_t (&out)[kTextLayoutBytes])
     return s;
 }
 
-uint32_t QuorbAutomate::getReversePageOrder(int32_t& out) { return wordRequest(172, out, 1024, kernelModule()); }
-uint32_t QuorbAutomate::getDwfRenderFlag(int32_t& out) { return wordRequest(174, out, 1024, kernelModule()); }
+uint32_t QuorbAutomate::getReversePageOrder(int32_t& out) { return wordRequest(172, out, 1024, 0); }
+uint32_t QuorbAutomate::getDwfRenderFlag(int32_t& out) { return wordRequest(174, out, 1024, 0); }
 
 int32_t QuorbAutomate::availableMemory() { return m_memory ? m_memory->getAvailableSize() : 0; }
 

@@ -191,8 +191,6 @@ public:
     // 54: the 88 bytes of the text page layout, copied whatever the status.
     static constexpr size_t kTextLayoutBytes = 88;
     uint32_t getTextLayout(uint8_t (&out)[kTextLayoutBytes]);
-    // Requests 1, 172 and 174 send 1024 and the handle of the module that holds the automates.
-    static intptr_t kernelModule();
     uint32_t getReversePageOrder(int32_t& out); // 172
     uint32_t getDwfRenderFlag(int32_t& out); // 174
 
