@@ -116,6 +116,8 @@ protected:
             return postPair159(word(0), word(1));
         case hp2host::kStrayBytes:
             return postStatus154(word(0));
+        case hp2host::kRtlWithoutPlotSize:
+            return post160();
         default:
             return post(code);
         }
