@@ -1,5 +1,6 @@
 // The front-end frame: parameter lists, output messages, the automate's host requests and memory.
 #include "framework/CBA_BaseComponent.h"
+#include "frontend/Decoder.h"
 #include "frontend/ParameterList.h"
 #include "frontend/QuorbAutomate.h"
 
@@ -172,14 +173,19 @@ uint32_t answer(void* user, HostRequest* r, intptr_t first, intptr_t second)
     if (answerWords(*h, r, first, second))
         return h->refuse ? 0x1000000 : 0;
     switch (r->code) {
-    case 0: r->setWord(1, h->colourMode); return 0;
-    case 10: r->setFloatWord(1, h->scaling[0]), r->setFloatWord(2, h->scaling[1]); return 0;
+    case 0:
+        r->setWord(1, h->colourMode);
+        return 0;
+    case 10:
+        r->setFloatWord(1, h->scaling[0]), r->setFloatWord(2, h->scaling[1]);
+        return 0;
     case 37:
         if (!h->emulation)
             return 0x1000000;
         r->setWord(1, h->emulation);
         return 0;
-    default: return 0x1000000; // nothing written, as the kernel does for request 55
+    default:
+        return 0x1000000; // nothing written, as the kernel does for request 55
     }
 }
 
@@ -193,6 +199,10 @@ class StepAutomate final : public QuorbAutomate {
 public:
     StepAutomate(TestHost& host, PtrOf<IMemoryManager> mm, QzMessageRecord& record)
         : QuorbAutomate(nullptr, std::move(mm), answer, &record, &host, drain)
+    {
+    }
+    StepAutomate(TestHost& host, QzSeekableInputStream& file, QzMessageRecord& record)
+        : QuorbAutomate(file, PtrOf<IMemoryManager>(), answer, &record, &host, drain)
     {
     }
     uint32_t step() override { return ++steps == stopAt ? 0x100 : 0; }
@@ -417,6 +427,87 @@ TEST(QuorbAutomate, RunStepsCountsSteps)
     a.deallocate(none); // nothing to free: no memory manager needed
     void* some = &host;
     EXPECT_THROW(a.deallocate(some), CBA_NullObject);
+}
+
+// A file that holds nothing: only its identity matters here.
+class EmptyFile final : public QzSeekableInputStream {
+public:
+    int getByte(uint8_t&) override { return 1; }
+    int32_t available(int32_t) override { return -1; }
+    int pushBack(int32_t) override { return 1; }
+    uint32_t seek(int64_t, int) override { return 0x40000; }
+    int64_t tell() override { return 0; }
+    const uint8_t* bufferPosition() override { return nullptr; }
+    void skip(int32_t) override { }
+    void setSeekListener(SeekListener*) override { }
+};
+
+// The file form reads the file and has no block list; the block-list form has no file.
+TEST(QuorbAutomate, InputStreamsOfTheTwoForms)
+{
+    TestHost host;
+    QzMessageRecord record;
+    EmptyFile file;
+    StepAutomate fromFile(host, file, record);
+    EXPECT_EQ(fromFile.fileInputStream(), &file);
+    EXPECT_EQ(fromFile.inputStream(), &file);
+    StepAutomate fromBlocks(host, PtrOf<IMemoryManager>(), record);
+    EXPECT_EQ(fromBlocks.fileInputStream(), nullptr);
+    EXPECT_EQ(fromBlocks.inputStream(), nullptr);
+}
+
+// A decoder that has read `bytes` bytes of its command and then meets `result`.
+class CountingDecoder final : public Decoder {
+public:
+    uint32_t decode() override { return 1; }
+    uint32_t finish() override { return 0; }
+    uint32_t restart() override { return 0; }
+    uint32_t report(uint32_t bytes, uint32_t& result)
+    {
+        m_bytesSinceCommand = bytes;
+        return reportError(result);
+    }
+    void keep(uint32_t bytes, uint32_t result)
+    {
+        m_bytesSinceCommand = bytes;
+        resetCountUnlessError(result);
+    }
+    void errorPosition(int32_t bytes) override { positions.push_back(bytes); }
+    std::vector<int32_t> positions;
+};
+
+// An error class reports the bytes of the failed command and starts the count again; any other
+// result leaves both. The count restarts after a command unless it failed.
+TEST(Decoder, ErrorsReportTheFailedCommandsBytes)
+{
+    struct Row {
+        uint32_t result;
+        uint32_t reported, after, keptCount;
+    };
+    const Row rows[] = {
+        { 0x10000, 1, 0x10100, 7 },
+        { 0x20000, 1, 0x20100, 7 },
+        { 0x40000, 1, 0x40100, 7 },
+        { 0x800000, 1, 0x800100, 7 },
+        { 0x400000, 1, 0x400100, 7 },
+        { 0x200000, 0, 0x200000, 0 },
+        { 0x100, 0, 0x100, 0 },
+        { 0x1, 0, 0x1, 0 },
+        { 0, 0, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.result);
+        CountingDecoder d;
+        Decoder& base = d;
+        EXPECT_EQ(base.ready(), 1u);
+        uint32_t result = row.result;
+        EXPECT_EQ(d.report(7, result), row.reported);
+        EXPECT_EQ(result, row.after);
+        EXPECT_EQ(d.positions, row.reported ? std::vector<int32_t> { 7 } : std::vector<int32_t> {});
+        EXPECT_EQ(d.bytesSinceCommand(), row.reported ? 0u : 7u);
+        d.keep(7, row.result);
+        EXPECT_EQ(d.bytesSinceCommand(), row.keptCount);
+    }
 }
 
 TEST(FloatPoint, AnglesAndTransforms)

@@ -483,10 +483,10 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
         ASSERT_EQ(vurn->addPoint({ 0, 0 }), 0u);
     EXPECT_EQ(vurn->addPoint({ 0, 0 }), deferred::kOutOfRange);
     for (int i = 0; i < Vurn::kPoints; ++i)
-        ASSERT_EQ(vurn->popMoveTo(), 0u);
-    EXPECT_EQ(vurn->popMoveTo(), deferred::kOutOfRange);
+        ASSERT_EQ(vurn->moveToPopped(), 0u);
+    EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
     ASSERT_EQ(vurn->addPoint({ 5, 7 }), 0u);
-    ASSERT_EQ(vurn->popMoveTo(), 0u);
+    ASSERT_EQ(vurn->moveToPopped(), 0u);
     EXPECT_EQ(vurn->userPoint().x, 5.0f);
     EXPECT_EQ(vurn->userPoint().y, 7.0f);
     vurn->moveTo({ 0, 0 });
@@ -901,10 +901,10 @@ TEST_F(Figures, StackChordPatternsAndRasterPlacement)
     ASSERT_EQ(vurn->addPoint({ 4, 1 }), 0u);
     ASSERT_EQ(vurn->addCurrentPoint(), 0u); // (1, 1) on top
     ASSERT_EQ(vurn->addPoint({ 4, 4 }), 0u);
-    EXPECT_EQ(vurn->popLineTo(), 0u); // to (4, 4)
-    EXPECT_EQ(vurn->popMoveTo(), 0u); // to (1, 1)
-    EXPECT_EQ(vurn->popLineTo(), 0u); // to (4, 1)
-    EXPECT_EQ(vurn->popLineTo(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->lineToPopped(), 0u); // to (4, 4)
+    EXPECT_EQ(vurn->moveToPopped(), 0u); // to (1, 1)
+    EXPECT_EQ(vurn->lineToPopped(), 0u); // to (4, 1)
+    EXPECT_EQ(vurn->lineToPopped(), deferred::kOutOfRange);
     EXPECT_EQ(vurn->drawToCurrentPoint(), 0u); // a dot where the pen is
     vurn->flushPath();
     EXPECT_EQ(list->elementText(), "path w=0.025,0.025 c=255,0,0 M 1,1 D 4,4 M 1,1 D 4,1 D 4,1\n");

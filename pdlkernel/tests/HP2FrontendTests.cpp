@@ -452,7 +452,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
         "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 "
         "DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 "
         "L112,204 "
-        "C112,204,25,5 F112,204,117,209 band*0+2w32:6162636431320000 M0,0 ");
+        "C112,204,25,5 F112,204,117,209 reply160: band*0+2w32:6162636431320000 M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
 }
@@ -504,10 +504,13 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
+    // Entering RTL on a page without a plot size is told (160) before the escape E resets.
+    EXPECT_EQ(r.log,
+        "reply160: reply152:3 reply153:0 FT3,22.3607,0 FT4,22.3607,0 FT1,22.3607,0 IW LA4,6,5 T0,2.23607 PM0 PM2 M0,0 "
+        "PC P1 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r16S\x1b*r1A\x1b*b0m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log,
-        "band*0+2w16:61625600 M1,1 ");
+        "reply160: band*0+2w16:61625600 M1,1 ");
     // Short sections are commands too.
     EXPECT_EQ(run("PA1,2;").log, "M1,2 ");
 }
@@ -519,18 +522,19 @@ TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
         const char* log;
     } cases[] = {
         // Blanks are skipped, the first printable byte is reported, and read again as a command.
-        { kPad + "\x1b%0A  PA5,5;", "reply154:1 M5,5 " },
+        { kPad + "\x1b%0A  PA5,5;", "reply160: reply154:1 M5,5 " },
         // Control bytes are skipped too.
-        { kPad + "\x1b%0A\r\nPA5,5;", "reply154:1 M5,5 " },
+        { kPad + "\x1b%0A\r\nPA5,5;", "reply160: reply154:1 M5,5 " },
         // Data bytes belong to their escape: they are not read again.
-        { kPad + "\x1b%0A\x1b*v6W" + std::string("\x00\x01\x08\x08\x08\x08", 6) + "PA5,5;", "reply154:1 M5,5 " },
+        { kPad + "\x1b%0A\x1b*v6W" + std::string("\x00\x01\x08\x08\x08\x08", 6) + "PA5,5;",
+            "reply160: reply154:1 M5,5 " },
         // After an escape E the chain waits for escapes; the commands that follow are reported
         // once and drawn, also when they are still in the prologue's bytes.
         { "\x1b"
           "EPA5,5;PD6,6;PU;",
             "reply154:0 M5,5 L6,6 " },
         // Sequences of their own are not stray.
-        { kPad + "\x1b%0A\x1b*r1A\x1b*rC\x1b%0BPA5,5;", "M5,5 " },
+        { kPad + "\x1b%0A\x1b*r1A\x1b*rC\x1b%0BPA5,5;", "reply160: M5,5 " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -47,7 +47,10 @@ FloatPoint transform(const FloatPoint& p, const AffinMatrix& m)
 {
     return { m.a * p.x + m.b * p.y + m.c, m.d * p.x + m.e * p.y + m.f };
 }
-FloatPoint transformLinear(const FloatPoint& p, const float (&m)[4]) { return { m[0] * p.x + m[1] * p.y, m[2] * p.x + m[3] * p.y }; }
+FloatPoint transformLinear(const FloatPoint& p, const float (&m)[4])
+{
+    return { m[0] * p.x + m[1] * p.y, m[2] * p.x + m[3] * p.y };
+}
 FloatPoint negate(const FloatPoint& p) { return { -p.x, -p.y }; }
 void add(FloatPoint& p, const FloatPoint& v) { p.x += v.x, p.y += v.y; }
 FloatPoint subtract(const FloatPoint& a, const FloatPoint& b) { return { a.x - b.x, a.y - b.y }; }
@@ -61,8 +64,35 @@ bool equals(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y
 
 QuorbAutomate::QuorbAutomate(QzInputStream* blocks, PtrOf<IMemoryManager> memoryManager, HostCallback host,
     QzMessageRecord* record, void* user, DrainCallback drain)
-    : OutputMessage(record), m_blocks(blocks), m_memory(std::move(memoryManager)), m_host(host), m_user(user),
-      m_drain(drain)
+    : OutputMessage(record)
+    , m_blocks(blocks)
+    , m_memory(std::move(memoryManager))
+    , m_host(host)
+    , m_user(user)
+    , m_drain(drain)
+{
+}
+
+QuorbAutomate::QuorbAutomate(QzSeekableInputStream& file, PtrOf<IMemoryManager> memoryManager, HostCallback host,
+    QzMessageRecord* record, void* user, DrainCallback drain)
+    : OutputMessage(record)
+    , m_file(&file)
+    , m_memory(std::move(memoryManager))
+    , m_host(host)
+    , m_user(user)
+    , m_drain(drain)
+{
+}
+
+QuorbAutomate::QuorbAutomate(QzInputStream* blocks, QzSeekableInputStream* file, PtrOf<IMemoryManager> memoryManager,
+    HostCallback host, QzMessageRecord* record, void* user, DrainCallback drain)
+    : OutputMessage(record)
+    , m_blocks(blocks)
+    , m_file(blocks ? nullptr : file)
+    , m_memory(std::move(memoryManager))
+    , m_host(host)
+    , m_user(user)
+    , m_drain(drain)
 {
 }
 

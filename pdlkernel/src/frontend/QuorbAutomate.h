@@ -92,8 +92,6 @@ struct HostRequest {
 using HostCallback = uint32_t (*)(void* user, HostRequest* request, intptr_t first, intptr_t second);
 using DrainCallback = uint32_t (*)(void* user);
 
-
-
 namespace fp {
 QZ_FRONTEND_API float length(const FloatPoint& p);
 QZ_FRONTEND_API float angle(const FloatPoint& p);
@@ -115,6 +113,9 @@ class QZ_FRONTEND_API QuorbAutomate : public OutputMessage {
 public:
     // Block-list form.
     QuorbAutomate(QzInputStream* blocks, PtrOf<IMemoryManager> memoryManager, HostCallback host,
+        QzMessageRecord* record, void* user, DrainCallback drain);
+    // File form: a section the kernel has only as a random-access file; no block list.
+    QuorbAutomate(QzSeekableInputStream& file, PtrOf<IMemoryManager> memoryManager, HostCallback host,
         QzMessageRecord* record, void* user, DrainCallback drain);
     virtual ~QuorbAutomate();
     QuorbAutomate(const QuorbAutomate&) = delete;
@@ -206,6 +207,11 @@ public:
     PolygonStorage polygonStorage();
 
 protected:
+    // For the languages that read a random-access section too: the block-list form when the
+    // kernel has a block list, else the file form.
+    QuorbAutomate(QzInputStream* blocks, QzSeekableInputStream* file, PtrOf<IMemoryManager> memoryManager,
+        HostCallback host, QzMessageRecord* record, void* user, DrainCallback drain);
+
     // Sends the request with a cleared answer area.
     uint32_t request(int32_t code, intptr_t first = 0, intptr_t second = 0);
     uint32_t wordRequest(int32_t code, int32_t& out, intptr_t first = 0, intptr_t second = 0);

@@ -12,8 +12,8 @@ constexpr double kPi = 3.1415926535;
 
 Vurn& vurn(DeferredTarget& t) { return static_cast<Vurn&>(static_cast<VurnLight&>(t)); }
 
-uint32_t callMoveToPopped(DeferredTarget& t, int64_t) { return vurn(t).popMoveTo(); }
-uint32_t callLineToPopped(DeferredTarget& t, int64_t) { return vurn(t).popLineTo(); }
+uint32_t callMoveToPopped(DeferredTarget& t, int64_t) { return vurn(t).moveToPopped(); }
+uint32_t callLineToPopped(DeferredTarget& t, int64_t) { return vurn(t).lineToPopped(); }
 uint32_t callEnterPolygon(DeferredTarget& t, int64_t) { return vurn(t).enterPolygonMode(); }
 uint32_t callExitPolygon(DeferredTarget& t, int64_t) { return vurn(t).exitPolygonMode(); }
 uint32_t callCloseSubpolygon(DeferredTarget& t, int64_t) { return vurn(t).closeSubpolygon(); }
@@ -361,14 +361,14 @@ uint32_t Vurn::addPoint(const FloatPoint& p)
     return 0;
 }
 
-uint32_t Vurn::popMoveTo()
+uint32_t Vurn::moveToPopped()
 {
     if (m_pointCount == 0)
         return deferred::kOutOfRange;
     return moveTo(m_points[--m_pointCount]);
 }
 
-uint32_t Vurn::popLineTo()
+uint32_t Vurn::lineToPopped()
 {
     if (m_pointCount == 0)
         return deferred::kOutOfRange;

@@ -144,8 +144,8 @@ public:
     uint32_t addPoint(const FloatPoint& p);
     uint32_t addCurrentPoint() { return addPoint(m_userPoint); }
     // The top point off the stack, then a move / a draw to it.
-    uint32_t popMoveTo();
-    uint32_t popLineTo();
+    uint32_t moveToPopped();
+    uint32_t lineToPopped();
     // The line-type records the front-ends save and restore: 0, or 0x40000 when the stack of
     // three is full or empty.
     uint32_t pushAttributes(const LineTypeState& record);

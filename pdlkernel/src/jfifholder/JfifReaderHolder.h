@@ -25,7 +25,7 @@ public:
     };
     // How rows are decoded (the reader's set-up values).
     struct DecodeOptions {
-        int32_t convert { 1 }; // 1: YCbCr to RGB, YCCK to CMYK; 0: as stored
+        int32_t convert { 1 }; // 1: YCbCr to RGB, YCCK to CMYK without an Adobe marker; 0: the library's defaults
         uint16_t extraBytes { 0 }; // bytes after each row
         int32_t buffered { 0 }; // 1: progressive files pass by pass
         uint32_t rowsPerCall { 1 };

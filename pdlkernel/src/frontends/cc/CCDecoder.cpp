@@ -74,7 +74,7 @@ uint32_t CCDecoder::decode()
                 m_endOfPlotPending = 0;
             }
         } else if (answer == kAnswerGarbage) {
-            if (m_bytesSinceCommand >= kGarbageLimit)
+            if (m_bytesSinceCommand >= uint32_t(kGarbageLimit))
                 result |= abandon();
         } else {
             if (m_startOfPlotPending) {
@@ -355,16 +355,6 @@ uint32_t CCDecoder::feedParameter(uint8_t d)
     case ccfeed::kValue: p->emit(m_list); return 0;
     default: return abandon();
     }
-}
-
-bool CCDecoder::reportError(uint32_t& result)
-{
-    if (!(result & kErrors))
-        return false;
-    m_owner.errorPosition(m_bytesSinceCommand);
-    result |= OutputMessage::kPosted;
-    m_bytesSinceCommand = 0;
-    return true;
 }
 
 uint32_t CCDecoder::complete()

@@ -2,6 +2,7 @@
 // The CC byte decoder: message framing (synchronisation, base character, optional checksum byte,
 // end of message), opcodes of one to five bytes, and the parameter decoders queued per command.
 // All state lives in the object, so a command may span input blocks and messages.
+#include "frontend/Decoder.h"
 #include "frontend/QuorbAutomate.h"
 #include "frontends/cc/CCParam.h"
 
@@ -40,15 +41,13 @@ protected:
     ~CCOwner() = default;
 };
 
-class CCDecoder {
+class CCDecoder final : public Decoder {
 public:
-    static constexpr uint32_t kErrors = 0xC70000;
+    static constexpr uint32_t kErrors = kErrorClasses;
     static constexpr int kGarbageLimit = 6;
     static constexpr int kBytesPerCall = 1000000;
 
     CCDecoder(QzInputStream& input, CCOwner& owner);
-    CCDecoder(const CCDecoder&) = delete;
-    CCDecoder& operator=(const CCDecoder&) = delete;
 
     void setInterpreter(CCTarget* target) { m_target = target; }
     void setRadix(uint16_t radix) { m_radix = radix; }
@@ -59,9 +58,9 @@ public:
     int32_t messageByteCount() const { return m_messageBytes; }
     int32_t relativeValue(uint8_t byte) const { return int32_t(byte) - int32_t(m_baseCharacter); }
 
-    uint32_t decode();
-    uint32_t finish();
-    uint32_t restart();
+    uint32_t decode() override;
+    uint32_t finish() override;
+    uint32_t restart() override;
 
     // The command number of stored opcode bytes (0 when there are none).
     static int16_t commandNumber(const TokenBuffer& opcodeBytes);
@@ -77,7 +76,7 @@ private:
     uint32_t feedParameter(uint8_t d);
     uint32_t complete();
     uint32_t abandon();
-    bool reportError(uint32_t& result);
+    void errorPosition(int32_t bytes) override { m_owner.errorPosition(bytes); }
     uint32_t pushOpcode(uint8_t b);
     // Pushes the byte, resets and queues the decoders and waits for their bytes.
     uint32_t queue(uint8_t stored, std::initializer_list<CCParam*> decoders);
@@ -89,7 +88,6 @@ private:
     QzInputStream& m_input;
     CCOwner& m_owner;
     CCTarget* m_target { nullptr };
-    int32_t m_bytesSinceCommand { 0 };
     int32_t m_framingState { 0 };
     uint8_t m_previousByte { 0 };
     uint8_t m_baseCharacter { 0 };

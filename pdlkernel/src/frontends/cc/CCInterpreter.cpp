@@ -880,7 +880,7 @@ uint32_t CCInterpreter::endFigure()
     if (m_figureMode == 1 || m_figureMode == 2) {
         r |= m_graphics.addCurrentPoint();
         r |= m_graphics.leavePolygonMode();
-        r |= m_graphics.popMoveTo();
+        r |= m_graphics.moveToPopped();
         r |= m_graphics.fillFigure();
         r |= m_graphics.edgePolygon();
         r |= deferred::kPending;

@@ -153,12 +153,6 @@ uint32_t HP2Decoder::errorBytes(uint32_t bytes)
     return m_sinceReplay + 1;
 }
 
-void HP2Decoder::resetCountUnlessError(uint32_t status)
-{
-    if ((status & kErrors) == 0)
-        m_bytesSinceCommand = 0;
-}
-
 uint32_t HP2Decoder::decode()
 {
     uint32_t status = 0;
@@ -1076,11 +1070,11 @@ uint32_t HP2Decoder::finish()
     return status;
 }
 
-void HP2Decoder::restart()
+uint32_t HP2Decoder::restart()
 {
     if (m_mode == kEscape) {
         m_esc = kIdle;
-        return;
+        return 0;
     }
     m_state = 0;
     m_mode = kCommands;
@@ -1089,4 +1083,5 @@ void HP2Decoder::restart()
     m_digitBits = 6;
     m_fractionDivisor = 0;
     m_pageMarkDone = true;
+    return 0;
 }

@@ -3,26 +3,26 @@
 // of an HP2Target. All state lives in the object: a command, number, label, packed polyline or
 // escape data block may span calls.
 #include "framework/TokenBuffer.h"
+#include "frontend/Decoder.h"
 #include "frontend/ParameterList.h"
 #include "frontend/QuorbAutomate.h"
 #include "frontends/hp2/HP2Target.h"
 
 #include <cstdint>
 
-class HP2Decoder {
+class HP2Decoder final : public Decoder {
 public:
     HP2Decoder(HP2Target& target, QzInputStream& source);
 
     // Reads until a command answers a non-zero status (answered) or the data runs out (1).
-    uint32_t decode();
+    uint32_t decode() override;
     // End of the section: a pending command is completed and executed.
-    uint32_t finish();
+    uint32_t finish() override;
     // Before finish: the mnemonic of the command the data end inside (its parameters, label
     // text or encoded points begun, no terminator), else null.
     const char* unfinishedCommand();
-    void restart();
+    uint32_t restart() override;
 
-    uint32_t bytesSinceCommand() const { return m_bytesSinceCommand; }
     // The bytes of the command being read, from its first letter.
     uint32_t commandBytes() const { return m_commandBytes; }
     // The bytes of the construct that failed last (what the kernel steps back over).
@@ -43,7 +43,7 @@ public:
     static constexpr uint32_t kSyntax = 0x20000;
     static constexpr uint32_t kRange = 0x40000;
     static constexpr uint32_t kFull = 0x200000;
-    static constexpr uint32_t kErrors = 0xC70000;
+    static constexpr uint32_t kErrors = kErrorClasses;
     // Values held in one PD from PE before it is executed.
     static constexpr int16_t kPolylineBatch = 4098;
 
@@ -89,7 +89,6 @@ private:
     // ':'): read and skipped.
     uint32_t deviceControl(uint8_t byte);
     uint32_t prologue();
-    void resetCountUnlessError(uint32_t status);
     static int classify(uint8_t byte);
     int classifyEncoded(uint8_t byte) const;
     bool watchForPjl(uint8_t byte);
@@ -98,7 +97,6 @@ private:
     QzInputStream& m_source;
     ParameterList m_parameters;
     TokenBuffer m_token;
-    uint32_t m_bytesSinceCommand { 0 };
     uint32_t m_lastErrorBytes { 0 };
     uint32_t m_lastErrorConstruct { 0 };
     uint32_t m_commandBytes { 0 };

@@ -41,6 +41,8 @@ constexpr int32_t kStrayBytes = 154;
 constexpr int32_t kReplot = 156;
 // PS and FR: the page's size in device pixels, x first.
 constexpr int32_t kPageSize = 159;
+// Escape % A: RTL begins on a page without a plot size.
+constexpr int32_t kRtlWithoutPlotSize = 160;
 
 // HP-GL's output commands, answered in text.
 // OI: the model text.

@@ -187,6 +187,9 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     if (c.group == '%' && c.parameter == 'A') {
         if (!m_rtlState.inRtl && m_hostSettings.paletteMode == 1)
             paletteFromPens();
+        // The host hears of raster data on a page that no PS sized.
+        if (!m_rtlState.inRtl && m_page.plotSize[0] == 0 && m_host)
+            status |= m_host->reply(hp2host::kRtlWithoutPlotSize, nullptr, 0, nullptr);
         m_rtlState.inRtl = true;
         m_rtl.enter();
     } else if (c.group == '%' && c.parameter == 'B') {

@@ -104,6 +104,10 @@ protected:
             // announced with the page's size again, as after a page boundary.
             m_newPage = true;
             return postPenSelect(word(0));
+        case hp2host::kDigitizePoint:
+            return postDigitizePoint();
+        case hp2host::kDigitizeClear:
+            return postDigitizeClear();
         case hp2host::kDigitizedPoint:
             return postDigitizedPoint(word(0), word(1), word(2));
         case hp2host::kLabelTerminator:
@@ -112,6 +116,8 @@ protected:
             return postPair159(word(0), word(1));
         case hp2host::kStrayBytes:
             return postStatus154(word(0));
+        case hp2host::kRtlWithoutPlotSize:
+            return post160();
         default:
             return post(code);
         }

@@ -157,16 +157,15 @@ void HPDecoder::nameError(bool unknown)
     }
 }
 
+// The failed command is named beside the position the report gives.
 void HPDecoder::reportError(uint32_t& result)
 {
     if (!(result & kErrors))
         return;
-    m_target.errorPosition(m_bytesSinceCommand);
     if (!m_errorNamed)
         nameError(false);
     m_errorNamed = false;
-    result |= OutputMessage::kPosted;
-    m_bytesSinceCommand = 0;
+    Decoder::reportError(result);
 }
 
 uint32_t HPDecoder::run(uint8_t b)
@@ -254,8 +253,7 @@ uint32_t HPDecoder::lookup(ParameterList& list)
 uint32_t HPDecoder::dispatch(ParameterList& list)
 {
     const uint32_t r = m_target.dispatch(list);
-    if (!(r & kErrors))
-        m_bytesSinceCommand = 0;
+    resetCountUnlessError(r);
     return r;
 }
 
@@ -619,8 +617,7 @@ uint32_t HPDecoder::packed(int action, uint8_t b)
 
 uint32_t HPDecoder::resume(uint32_t result)
 {
-    if (!(result & kErrors))
-        m_bytesSinceCommand = 0;
+    resetCountUnlessError(result);
     m_state = m_savedState;
     m_mode = m_savedMode;
     m_mnemonic[0] = m_savedMnemonic[0], m_mnemonic[1] = m_savedMnemonic[1];

@@ -3,6 +3,7 @@
 // the terminator, one-character parameters, packed polylines (PE) turned into pen commands, and
 // the device-control instructions after ESC. Table-driven, one table per parsing mode; all state
 // lives in the object, so a command may span input blocks.
+#include "frontend/Decoder.h"
 #include "frontend/ParameterList.h"
 #include "frontend/QuorbAutomate.h"
 
@@ -33,18 +34,16 @@ protected:
     ~HPTarget() = default;
 };
 
-class HPDecoder {
+class HPDecoder final : public Decoder {
 public:
-    static constexpr uint32_t kErrors = 0xC70000;
+    static constexpr uint32_t kErrors = kErrorClasses;
     static constexpr size_t kMaxPeValues = 4097;
 
     HPDecoder(QzInputStream& input, HPTarget& target);
-    HPDecoder(const HPDecoder&) = delete;
-    HPDecoder& operator=(const HPDecoder&) = delete;
 
-    uint32_t decode();
-    uint32_t finish();
-    uint32_t restart();
+    uint32_t decode() override;
+    uint32_t finish() override;
+    uint32_t restart() override;
 
     int32_t mode() const { return m_mode; }
     int32_t state() const { return m_state; }
@@ -80,6 +79,7 @@ private:
     uint32_t resume(uint32_t result);
     uint32_t deviceLookupAndDispatch(int32_t errorWhenMissing);
     void reportError(uint32_t& result);
+    void errorPosition(int32_t bytes) override { m_target.errorPosition(bytes); }
 
     QzInputStream& m_input;
     HPTarget& m_target;
@@ -103,6 +103,5 @@ private:
     ParameterList m_deviceCommand;
     TokenBuffer m_deviceToken;
     uint8_t m_savedMnemonic[2] { 0, 0 };
-    int32_t m_bytesSinceCommand { 0 };
     uint8_t m_charCount { 0 };
 };

@@ -236,8 +236,6 @@ uint32_t JFIFReader::setup(int32_t convert, uint16_t extraBytes, int32_t buffere
             m_record->out_color_space = JCS_RGB;
         else if (m_record->jpeg_color_space == JCS_YCCK)
             m_record->out_color_space = JCS_CMYK;
-    } else if (convert == 0) {
-        m_record->out_color_space = m_record->jpeg_color_space;
     }
     jpeg_calc_output_dimensions(m_record);
     const uint64_t rowBytes = uint64_t(m_record->out_color_components) * m_record->output_width;

@@ -403,12 +403,6 @@ private:
         float fx = 1, fy = 1;
         if (getScaling(fx, fy) == 0)
             m_scaleX *= fx, m_scaleY *= fy;
-        // Within a pixel of the image's own size, the image keeps it (a density in whole dots per
-        // centimetre is not quite the printer's).
-        if (std::fabs(double(m_info.width) * m_scaleX - double(m_info.width)) < 1.0)
-            m_scaleX = 1.0f;
-        if (std::fabs(double(m_info.lines) * m_scaleY - double(m_info.lines)) < 1.0)
-            m_scaleY = 1.0f;
     }
 
     int outputKind()
@@ -476,6 +470,7 @@ private:
     // Chooses the reader's output and the conversion by colour space and output kind.
     uint32_t choosePipeline(int kind)
     {
+        m_outputKind = kind;
         const int cs = m_info.colourSpace;
         m_a = Placement {};
         m_a.layout = 6;
@@ -659,8 +654,9 @@ private:
             invokeCallback();
             m_draining = false;
         }
-        if (m_placeLayout == 2 || m_placeLayout == 3)
-            option(133, budget);
+        // Colour output: the display list hears the budget again once the band's planes are taken.
+        if (m_outputKind == 2)
+            option(15, budget), option(133, budget);
         const uint32_t r = planar ? m_holder->requestLines(m_a.bandLines, m_a.planes)
                                   : m_holder->requestLines(m_a.bandLines, m_a.planes[0]);
         if (r != 0) {
@@ -944,6 +940,7 @@ private:
     JpegImageInfo m_info;
     float m_scaleX { 1 }, m_scaleY { 1 };
     int32_t m_ditherAtInterpretation { 0 };
+    int m_outputKind { 0 }; // of the image being read (0 to 5)
     Placement m_a;
     // The halftone description's output type is RGB (4).
     bool m_rgbOutput { false };

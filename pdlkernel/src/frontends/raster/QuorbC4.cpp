@@ -3,6 +3,8 @@
 #include "frontends/raster/C4Decoder.h"
 #include "frontends/raster/RasterAutomate.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -17,15 +19,26 @@ public:
     {
     }
 
+    // One state function of the decoder.
     uint32_t step() override
     {
-        if (!m_started) {
-            m_started = true;
-            readSettings();
-            m_sink.setUp(1);
+        begin();
+        return m_decoder.step(1);
+    }
+    uint32_t run() override
+    {
+        uint32_t r = 0;
+        while (r == 0) {
+            begin();
+            r = m_decoder.step(INT32_MAX);
         }
-        m_sink.layer().setDrawMode(1);
-        return m_decoder.step(kStatesPerStep);
+        return r;
+    }
+    // n counts state functions.
+    uint32_t runSteps(uint32_t n) override
+    {
+        begin();
+        return m_decoder.step(int32_t(n));
     }
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
@@ -36,8 +49,15 @@ public:
     }
 
 private:
-    // A tile started, decoded and placed in one step, and the image's finish after its last.
-    static constexpr int32_t kStatesPerStep = 4;
+    void begin()
+    {
+        if (!m_started) {
+            m_started = true;
+            readSettings();
+            m_sink.setUp(1);
+        }
+        m_sink.layer().setDrawMode(1);
+    }
 
     C4Decoder m_decoder;
 };

@@ -54,7 +54,8 @@ public:
 
 QuorbAutomate* createQuorbTIFF(const QzAutomateArgs& args)
 {
-    if (!args.blocks)
+    // A block list, or a section the kernel has only as a random-access file.
+    if (!args.blocks && !args.file)
         return nullptr;
     return new (std::nothrow) QuorbTIFF(args);
 }

@@ -5,7 +5,7 @@
 namespace raster {
 
 RasterAutomate::RasterAutomate(const QzAutomateArgs& a)
-    : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+    : QuorbAutomate(a.blocks, a.file, a.memoryManager, a.host, a.record, a.user, a.drain)
     , m_sink(*this, a.displayList, a.memoryManager)
     , m_interpreter(a.file ? std::unique_ptr<ByteStream>(std::make_unique<FileByteStream>(*a.file))
                            : std::make_unique<MemoryByteStream>(*a.blocks),

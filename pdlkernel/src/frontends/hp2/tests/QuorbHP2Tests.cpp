@@ -276,6 +276,29 @@ TEST_F(QuorbHP2Test, PlotSizeSetsTheDisplayListsPlotRectangleAndPsWithoutOneClea
     EXPECT_EQ(option(177).words[0], 0) << "PS without a size clears the rectangle";
 }
 
+// Entering RTL on a page that no PS sized tells the host (message 160); a sized page, or escape
+// % A again while in RTL, does not.
+TEST_F(QuorbHP2Test, RtlOnAPageWithoutPlotSizeTellsTheHost)
+{
+    struct Row {
+        const char* name;
+        const char* data;
+        long count;
+    };
+    const Row rows[] = {
+        { "no plot size", "IN;SP1;PA0,0;PA0,0;\x1b%0A", 1 },
+        { "plot size", "IN;PS4000,3000;PA0,0;\x1b%0A", 0 },
+        { "twice in RTL", "IN;SP1;PA0,0;PA0,0;\x1b%0A\x1b%0A", 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto automate = create(createQuorbHP2);
+        ASSERT_TRUE(automate);
+        const std::vector<int32_t> messages = feed(*automate, row.data);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), 160), row.count) << testing::PrintToString(messages);
+    }
+}
+
 TEST_F(QuorbHP2Test, TheHostsAnswerToDigitizeRecordsThePenAndClearsTheRequest)
 {
     struct Row {

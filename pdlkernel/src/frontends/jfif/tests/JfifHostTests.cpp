@@ -69,8 +69,8 @@ TEST_F(JfifHost, EveryImageBecomesAFrameOfItsSize)
 
 // Densities as the page's size takes them, printed at 300 dpi: a fraction of a dot per inch is
 // dropped (exiftool's EXIF 299.999 dpi is 299), a density in centimetres is converted to inches
-// first (EXIF 118.11 per centimetre, and ImageMagick's JFIF 118, are 300 dpi), a density within a
-// pixel of the printer's keeps the image's size; EXIF values without meaning (0/0, ResolutionUnit
+// first (EXIF 118.11 per centimetre, and ImageMagick's JFIF 118, are 300 dpi), a page of a density
+// near the printer's is scaled like any other; EXIF values without meaning (0/0, ResolutionUnit
 // "none") leave the JFIF density; a density that makes the page smaller than a millimetre prints
 // with a warning.
 TEST_F(JfifHost, DensitiesAsThePageTakesThem)
@@ -108,6 +108,8 @@ TEST_F(JfifHost, DensitiesAsThePageTakesThem)
             "image=1600x1200", "" },
         { "EXIF 150 dpi", exif("e150.jpg", 640, 480, inches("150")), "image=1280x960", "" },
         { "EXIF 299.4 dpi", exif("e299.jpg", 640, 480, inches("299.4")), "image=643x482", "" },
+        // A small image: 200.7 x 100.3 pixels of the page, each begun pixel whole.
+        { "EXIF 299 dpi, 200 x 100", exif("e299s.jpg", 200, 100, inches("299")), "image=201x101", "" },
         { "JFIF 300 dpi, EXIF 0/0",
             exif("e00.jpg", 640, 480, "'-EXIF:XResolution#=0/0' '-EXIF:YResolution#=0/0' -EXIF:ResolutionUnit=inches",
                 jfif300),

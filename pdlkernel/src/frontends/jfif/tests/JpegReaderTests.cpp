@@ -29,7 +29,7 @@ struct Decoded {
 
 // Drives a reader holder the way the front-end does: every call gets the bytes not consumed yet
 // and `block` new ones; rows are taken when the band buffer is full or the image ends.
-Decoded decode(const std::vector<uint8_t>& file, size_t block, bool planar, uint32_t bandRows = 5)
+Decoded decode(const std::vector<uint8_t>& file, size_t block, bool planar, uint32_t bandRows = 5, int32_t convert = 1)
 {
     Decoded d;
     JfifReaderHolder decoder;
@@ -67,7 +67,7 @@ Decoded decode(const std::vector<uint8_t>& file, size_t block, bool planar, uint
     d.info.width = uint32_t(info.width);
     d.info.lines = uint32_t(info.height);
     d.info.density = JpegDensity { uint8_t(info.densityUnit), uint16_t(info.xDensity), uint16_t(info.yDensity) };
-    if ((d.status = decoder.startDecoding({ 1, 0, 0, 4 }, !planar)) != 0)
+    if ((d.status = decoder.startDecoding({ convert, 0, 0, 4 }, !planar)) != 0)
         return d;
     const uint32_t comps = uint32_t(decoder.outputComponents());
     const uint32_t width = d.info.width;
@@ -189,6 +189,13 @@ TEST_F(JpegReader, RowsEqualDjpegForEveryKindAndBlockSize)
                     EXPECT_TRUE(sameBytes(d.rows, reference.pixels));
                 }
             }
+        }
+        // Without the reader's own colour choices the library's defaults hold: YCbCr still
+        // comes out as RGB.
+        const Decoded plain = decode(bytes, bytes.size(), false, 5, 0);
+        ASSERT_EQ(plain.status, 0u);
+        if (plain.components != 4) {
+            EXPECT_TRUE(sameBytes(plain.rows, reference.pixels));
         }
     }
 }

@@ -99,6 +99,7 @@ struct Outcome {
     std::vector<std::pair<int32_t, int32_t>> sizes; // the pairs of message 158
     QzDocumentInfo info {};
     DlOption resolutionX {}, resolutionY {};
+    bool budgetAgain { false }; // operation 133 (the band budget after the planes are taken)
 };
 
 class QuorbJFIFTest : public ::testing::Test {
@@ -136,6 +137,8 @@ protected:
             out.info = record.documentInfo;
             host.list->lastOption(171, out.resolutionX);
             host.list->lastOption(173, out.resolutionY);
+            DlOption again;
+            out.budgetAgain = host.list->lastOption(133, again) && again.words[0] == budget;
             out.elements = host.list->elementText();
         }
         return out;
@@ -228,17 +231,19 @@ TEST_F(QuorbJFIFTest, OutputKindChoosesTheBands)
         int mode;
         int32_t dither;
         const char* kind;
+        bool budgetAgain; // colour output (modes 2 and 4 undithered)
     };
     const Case cases[] = {
-        { "RGB, mode 0", &colour, 0, 0, "1x8" },
-        { "RGB, mode 1", &colour, 1, 0, "3x8" },
-        { "CMYK, mode 2", &cmyk, 2, 0, "4x8" },
-        { "CMYK, mode 1", &cmyk, 1, 0, "3x8" },
-        { "CMYK, mode 0", &cmyk, 0, 0, "1x8" },
-        { "grey dithered", &grey, 0, 1, "1x1" },
-        { "RGB dithered, mode 0", &colour, 0, 1, "1x1" },
-        { "RGB dithered, mode 1", &colour, 1, 1, "3x1" },
-        { "CMYK dithered, mode 2", &cmyk, 2, 1, "3x1" },
+        { "RGB, mode 0", &colour, 0, 0, "1x8", false },
+        { "RGB, mode 1", &colour, 1, 0, "3x8", false },
+        { "CMYK, mode 2", &cmyk, 2, 0, "4x8", true },
+        { "RGB, mode 4", &colour, 4, 0, "3x8", true },
+        { "CMYK, mode 1", &cmyk, 1, 0, "3x8", false },
+        { "CMYK, mode 0", &cmyk, 0, 0, "1x8", false },
+        { "grey dithered", &grey, 0, 1, "1x1", false },
+        { "RGB dithered, mode 0", &colour, 0, 1, "1x1", false },
+        { "RGB dithered, mode 1", &colour, 1, 1, "3x1", false },
+        { "CMYK dithered, mode 2", &cmyk, 2, 1, "3x1", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +253,7 @@ TEST_F(QuorbJFIFTest, OutputKindChoosesTheBands)
         EXPECT_EQ(b.lines, 20u);
         ASSERT_FALSE(b.kinds.empty());
         EXPECT_EQ(b.kinds.front(), c.kind);
+        EXPECT_EQ(r.budgetAgain, c.budgetAgain);
         EXPECT_EQ(count(r.messages, 113), 1);
     }
 }

@@ -77,6 +77,50 @@ private:
     size_t m_pos { 0 };
 };
 
+// The whole section as a random-access file.
+class WholeFile final : public QzSeekableInputStream {
+public:
+    explicit WholeFile(std::vector<uint8_t> data) : m_data(std::move(data)) { }
+    int getByte(uint8_t& b) override
+    {
+        if (m_pos >= m_data.size())
+            return 1;
+        b = m_data[m_pos++];
+        return 0;
+    }
+    int32_t available(int32_t n) override
+    {
+        return m_pos < m_data.size() ? int32_t(std::min<size_t>(size_t(n), m_data.size() - m_pos)) : -1;
+    }
+    int pushBack(int32_t n) override
+    {
+        if (n < 0 || size_t(n) > m_pos)
+            return 1;
+        m_pos -= size_t(n);
+        return 0;
+    }
+    uint32_t seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(m_pos) : int64_t(m_data.size());
+        const int64_t at = base + offset;
+        if (at < 0 || at > int64_t(m_data.size()))
+            return 0x40000;
+        if (m_listener)
+            m_listener->onInputSeek(origin == 1 ? offset : at, origin == 1);
+        m_pos = size_t(at);
+        return 0;
+    }
+    int64_t tell() override { return int64_t(m_pos); }
+    const uint8_t* bufferPosition() override { return m_data.data() + m_pos; }
+    void skip(int32_t n) override { m_pos = std::min(m_data.size(), m_pos + size_t(std::max(n, 0))); }
+    void setSeekListener(SeekListener* listener) override { m_listener = listener; }
+
+private:
+    std::vector<uint8_t> m_data;
+    size_t m_pos { 0 };
+    SeekListener* m_listener { nullptr };
+};
+
 struct Outcome {
     bool hasX { false }, hasY { false }, hasCodes { false };
     intptr_t longMedia { -1 }; // operation 130's word, -1: not sent
@@ -87,13 +131,19 @@ struct Outcome {
     std::vector<int32_t> states; // the CALS decoder's state after each step (decoderStates)
     uint32_t results { 0 };
     int32_t rasterBefore { -1 }, rasterAfter { -1 }; // hasRasterContent before and after the steps
+    int32_t calls { 0 }; // calls of the stepping operation up to the end
+    bool readsTheFile { false }; // the automate's file stream is the section (file-only runs)
 };
+
+// How the section is stepped: by step unless told.
+using Stepper = uint32_t (*)(QuorbAutomate&);
 
 class QuorbTIFFTest : public ::testing::Test {
 protected:
     // Runs a section through the automate.
     Outcome run(const fs::path& file, int32_t supportOrientation = 0,
-        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF, float mediaLength = 297.0f)
+        QuorbAutomate* (*create)(const QzAutomateArgs&) = createQuorbTIFF, float mediaLength = 297.0f,
+        Stepper stepper = nullptr, bool fileOnly = false)
     {
         Outcome out;
         automatetest::ListHeap heap(64 << 20, 32 << 20, 48 << 20);
@@ -103,14 +153,23 @@ protected:
         host.supportOrientation = supportOrientation;
         host.mediaLength = mediaLength;
         WholeInput input(readBytes(file.string()));
+        WholeFile section(readBytes(file.string()));
         QzMessageRecord record;
-        std::unique_ptr<QuorbAutomate> automate(create(heap.args(&input, answer, &record, &host, drainList)));
+        QzAutomateArgs args = heap.args(&input, answer, &record, &host, drainList);
+        if (fileOnly)
+            args.blocks = nullptr, args.file = &section;
+        std::unique_ptr<QuorbAutomate> automate(create(args));
+        EXPECT_NE(automate, nullptr);
+        if (!automate)
+            return out;
         EXPECT_EQ(automate->checkIntegrity(), 0u);
+        out.readsTheFile = automate->fileInputStream() == &section && automate->inputStream() == &section;
         out.rasterBefore = automate->hasRasterContent();
         automate->setDisplayList(host.list);
         automate->notify(69, 0, 0);
         for (int guard = 0; guard < 100000; ++guard) {
-            const uint32_t r = automate->step();
+            const uint32_t r = stepper ? stepper(*automate) : automate->step();
+            ++out.calls;
             out.results |= r;
             automatetest::notePosted(r, record, out.messages, out.sizes);
             if (decoderStates)
@@ -364,6 +423,76 @@ TEST_F(QuorbTIFFTest, CalsSectionsStepThroughTheirStates)
             EXPECT_TRUE(seen.count(state)) << state;
         EXPECT_EQ(seen.count(1), file == skipped ? 1u : 0u);
     }
+}
+
+// The CALS and C4 automates' step runs one state function of their decoder, as a decoder stepped
+// state by state does; runSteps counts state functions (0 runs one) and run takes the decoder on
+// until it answers: the messages stay the same.
+TEST_F(QuorbTIFFTest, CalsAndC4StepsCountStateFunctions)
+{
+    const fs::path cals = root.path() / "x.cal";
+    sh("convert -size 64x40 pattern:checkerboard -monochrome " + q("cals:" + cals.string()));
+    const fs::path c4 = root.path() / "x.c4";
+    {
+        // One image of one uncompressed 512 x 512 tile.
+        const uint32_t side = 512, tileBytes = side / 8 * side, dataOffset = 128 + 4;
+        std::vector<uint8_t> image(128, 0);
+        auto le = [&](size_t at, uint32_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                image[at + size_t(i)] = uint8_t(v >> (8 * i));
+        };
+        le(0, 128, 4);
+        le(4, side, 2);
+        le(6, side / 8, 2);
+        for (int i = 0; i < 4; ++i)
+            image[8 + size_t(i)] = uint8_t(dataOffset >> (24 - 8 * i));
+        image[12] = 1;
+        le(14, dataOffset + tileBytes, 4);
+        image.insert(image.end(), { 0, 0x80, uint8_t(tileBytes), uint8_t(tileBytes >> 8) });
+        image.resize(image.size() + tileBytes, 0x0F);
+        std::ofstream out(c4, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    struct Row {
+        const fs::path* file;
+        QuorbAutomate* (*product)(const QzAutomateArgs&);
+        QuorbAutomate* (*byState)(const QzAutomateArgs&);
+    };
+    for (const Row& row :
+        { Row { &cals, createQuorbCALS, createStepByState }, Row { &c4, createQuorbC4, createStepC4ByState } }) {
+        SCOPED_TRACE(row.file->filename().string());
+        const Outcome reference = run(*row.file, 0, row.byState);
+        ASSERT_FALSE(reference.messages.empty());
+        const Outcome stepped = run(*row.file, 0, row.product);
+        EXPECT_EQ(stepped.messages, reference.messages);
+        EXPECT_EQ(stepped.calls, reference.calls);
+        const Outcome none = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.runSteps(0); });
+        EXPECT_EQ(none.messages, reference.messages);
+        EXPECT_EQ(none.calls, reference.calls);
+        const Outcome threes = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.runSteps(3); });
+        EXPECT_EQ(threes.messages, reference.messages);
+        EXPECT_LT(threes.calls, reference.calls);
+        const Outcome whole = run(*row.file, 0, row.product, 297.0f, [](QuorbAutomate& a) { return a.run(); });
+        EXPECT_EQ(whole.messages, reference.messages);
+        EXPECT_LT(whole.calls, threes.calls);
+    }
+}
+
+// A section the kernel has only as a random-access file is read as the block list is: the pages
+// of a two-page file, their sizes and ends; the automate's input is the file.
+TEST_F(QuorbTIFFTest, FileOnlySectionReadsAsTheBlockList)
+{
+    const fs::path a = root.path() / "a.tif", b = root.path() / "b.tif", both = root.path() / "both.tif";
+    sh("convert -size 64x40 gradient:white-black -depth 8 -compress none " + q(a));
+    sh("convert -size 30x50 pattern:checkerboard -monochrome -compress none " + q(b));
+    sh("tiffcp -c lzw " + q(a) + " " + q(b) + " " + q(both));
+    const Outcome blocks = run(both);
+    ASSERT_EQ(blocks.sizes.size(), 2u);
+    const Outcome file = run(both, 0, createQuorbTIFF, 297.0f, nullptr, true);
+    EXPECT_TRUE(file.readsTheFile);
+    EXPECT_FALSE(blocks.readsTheFile);
+    EXPECT_EQ(file.messages, blocks.messages);
+    EXPECT_EQ(file.sizes, blocks.sizes);
 }
 
 // Two images of two uncompressed tiles each in one C4 section: a size and an end (113) for each;
