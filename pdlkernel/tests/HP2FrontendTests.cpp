@@ -917,6 +917,16 @@ TEST(HP2Interpreter, DefaultValuesResetEveryStateTheyCover)
     }
 }
 
+// A typeface without stroke data is refused; the set keeps the typeface it had, for its labels.
+TEST(HP2Interpreter, UnavailableTypefaceKeepsTheOneSet)
+{
+    const std::string marker = "MG\"|\";";
+    const std::string kept = afterMarker("SD7,50;" + marker + "LBAB\x03");
+    EXPECT_NE(kept.find("font "), std::string::npos) << kept;
+    EXPECT_EQ(afterMarker("SD7,50;SD7,4148;" + marker + "LBAB\x03"), kept);
+    EXPECT_NE(afterMarker("SD7,48;" + marker + "LBAB\x03"), kept);
+}
+
 TEST(HP2Decoder, FuzzSmoke)
 {
     const std::vector<std::string> seeds = {
@@ -1299,6 +1309,8 @@ TEST(HP2Interpreter, CharacterCommandsCheckTheirParameters)
         { "SD3,0;", 0 },
         { "SD3,-1;", 0x40000 },
         { "SD1,21,2;", 0x10000 },
+        { "SD7,48;", 0 },
+        { "SD7,4148;", 0x40000 },
         { "SI0,0.3;", 0x40000 },
         { "SI0.2;", 0x10000 },
         { "DI0,0;", 0x40000 },

@@ -131,10 +131,6 @@ protected:
         noteConstruct(
             name && name[0] ? name : nullptr, unknown ? "unknown command" : nullptr, constructBytes, bytesHeld());
     }
-    void substituted(const char* subject, const char* reason) override
-    {
-        noteConstruct(subject, reason, commandBytes(), bytesHeld());
-    }
     // The bytes of the command being carried out, up to the read position, and the bytes the
     // decoder took from the input ahead of it.
     virtual int32_t commandBytes() const = 0;

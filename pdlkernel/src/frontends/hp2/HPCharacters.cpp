@@ -6,7 +6,6 @@
 #include "frontends/hp2/HP2HostCodes.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -207,15 +206,10 @@ uint32_t HPKernel::defineFont(int set, const ParameterList& p)
                 break;
             }
             case 7:
-                // A typeface without stroke data here draws in the default stroke font, as a
-                // plotter's font substitution does.
-                s.typeface = whole == 48 || whole == 50 ? whole : CharacterSet {}.typeface;
-                if (s.typeface != whole && m_host) {
-                    char subject[32];
-                    std::snprintf(subject, sizeof subject, "%s typeface %d", set & 1 ? "AD" : "SD", int(whole));
-                    m_host->substituted(subject, "not available, drawn in the default stroke font");
-                    result |= kNoted;
-                }
+                // Only the two typefaces with stroke data here; another keeps the one set.
+                accepted = whole == 48 || whole == 50;
+                if (accepted)
+                    s.typeface = whole;
                 break;
             default:
                 accepted = false;

@@ -61,9 +61,6 @@ public:
     }
     // The media is longer than twice its width (display-list option 130).
     virtual uint32_t longMedia(int) { return 0; }
-    // A command carried out with a replacement for what it asked (a typeface the kernel lacks):
-    // what was replaced and with what, for the warning the kernel gives.
-    virtual void substituted(const char* /*subject*/, const char* /*reason*/) { }
     // A reply or page message: code, values, text.
     virtual uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text) = 0;
 
@@ -109,9 +106,6 @@ public:
     static constexpr uint32_t kRange = 0x40000;
     static constexpr uint32_t kFull = 0x200000;
     static constexpr uint32_t kNotHandled = 0x400;
-    // Internal to the automate: a command was carried out with a replacement it noted for the
-    // kernel (HPHost::substituted); the step ends there, so the kernel places the note.
-    static constexpr uint32_t kNoted = 0x4000000;
     static constexpr float kCoordinateLimit = 536870912.0f;
     static constexpr int kPenCount = 1000;
     static constexpr int kPatternCount = 38;

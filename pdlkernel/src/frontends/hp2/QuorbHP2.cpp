@@ -588,7 +588,7 @@ public:
             const int32_t(&plot)[2] = m_graphics.plotPageSize();
             return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageWidth, m_pageLength);
         }
-        status = (m_decoder.decode() | m_graphics.take()) & ~HPKernel::kNoted;
+        status = (m_decoder.decode() | m_graphics.take());
         if (status & HP2Decoder::kErrors) {
             setStatus(static_cast<int32_t>(m_decoder.lastErrorBytes()));
             nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown(),

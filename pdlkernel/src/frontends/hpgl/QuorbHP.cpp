@@ -43,7 +43,7 @@ public:
             m_newPage = false;
             return postPair(m_pageWidth, m_pageLength);
         }
-        uint32_t status = (m_decoder.decode() | m_graphics->take()) & ~HPKernel::kNoted;
+        uint32_t status = (m_decoder.decode() | m_graphics->take());
         if (status & HPDecoder::kErrors) {
             setStatus(m_interpreter.errorBytes());
             nameFailedCommand(m_decoder.lastErrorName(), m_decoder.lastErrorUnknown());

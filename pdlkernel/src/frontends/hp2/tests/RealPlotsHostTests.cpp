@@ -375,8 +375,8 @@ TEST_F(RealPlots, GnuplotAndPlotutilsFiles)
         // gnuplot's pen-plotter escapes, in both emulations.
         { "gnuplot.hpgl", "emulation=hpgl", {}, Compare::kFit, 0.45 },
         { "gnuplot.hpgl", "emulation=hpgl2", {}, Compare::kFit, 0.95 },
-        // PCL 5: a typeface the kernel has no strokes for is drawn in the default stroke font.
-        { "gnuplot.pcl", "emulation=hpgl2", { "SD typeface 4148" }, Compare::kNone, 0 },
+        // PCL 5: a typeface the kernel has no strokes for is refused; the labels keep the one set.
+        { "gnuplot.pcl", "emulation=hpgl2", { "SD" }, Compare::kNone, 0 },
         { "graph.hpgl", "emulation=hpgl2 pens=1 line-attributes=1", {}, Compare::kInk, 0.58, true },
         { "pic2plot.hpgl", "emulation=hpgl2 pens=1 line-attributes=1", {}, Compare::kInk, 0.6, true },
     };
@@ -446,13 +446,12 @@ TEST_F(RealPlots, WhatTheirFilesShowed)
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 400, 400, 600, 600)); } },
         { "each warning names where its command begins", "emulation=hpgl2",
             "IN;SP1;CA5;SD1,277,2,1,4,12.0,5,0,6,0,7,4148;PA1000,1000;LBAB\x03",
-            "qelpdlrender: warning: section 1: 2 commands skipped: CA (byte 7: unknown command), SD typeface 4148 "
-            "(byte 11: not available, drawn in the default stroke font)\n",
+            "qelpdlrender: warning: section 1: 2 commands skipped: CA (byte 7: unknown command), SD (byte 11: a value "
+            "is out of range)\n",
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
-        { "a typeface the kernel lacks is drawn in the default stroke font", "emulation=hpgl2",
+        { "a typeface the kernel lacks is refused and the label keeps the typeface set", "emulation=hpgl2",
             "IN;SD1,277,2,1,4,12.0,5,0,6,0,7,4148;SP1;PA1000,1000;LBAB\x03",
-            "qelpdlrender: warning: section 1: 1 command skipped: SD typeface 4148 (byte 3: not available, drawn in "
-            "the default stroke font)\n",
+            "qelpdlrender: warning: section 1: 1 command skipped: SD (byte 3: a value is out of range)\n",
             [](const Bitmap& page) { EXPECT_TRUE(inkIn(page, 1000, 1000, 2000, 1500)); } },
         { "a label the data ends inside is drawn, and the cut said", "emulation=hpgl2", "IN;SP1;PA1000,1000;LBAB",
             "qelpdlrender: warning: section 1: the file ends inside LB (byte 19)\n",
