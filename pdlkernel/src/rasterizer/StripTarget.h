@@ -224,6 +224,8 @@ private:
     void paintRow(int64_t row, int64_t c0, int64_t c1);
     // A gathered span painted (it lies in the strip; not gathered again).
     void paintGathered(int64_t row, int64_t c0, int64_t c1);
+    // paintGathered of the routines other than the merger.
+    void paintGatheredOther(int64_t row, int64_t c0, int64_t c1);
     bool m_gathering { false };
     std::vector<Gathered> m_gathered;
     int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };
