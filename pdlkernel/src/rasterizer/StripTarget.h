@@ -229,6 +229,46 @@ private:
     bool m_gathering { false };
     std::vector<Gathered> m_gathered;
     int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };
+
+public:
+    // mergeSpan for the rows of one stroke: the clip and the union's rows are read once, when
+    // it is made, and then kept apart from the spans it gathers (the target reads them again
+    // after each span). Valid while the target's strip, window and union stay as they are.
+    class StrokeSpans {
+    public:
+        explicit StrokeSpans(StripTarget& t)
+            : m_t(t)
+            , m_clip(t.m_clip)
+            , m_rows(t.m_gathered.data())
+            , m_firstRow(t.m_g.firstRow)
+            , m_gathering(t.m_gathering)
+        {
+        }
+        void mergeSpan(int64_t row, int64_t column, int64_t count)
+        {
+            if (!m_gathering) {
+                m_t.paintSpan(row, column, count);
+                return;
+            }
+            const int64_t c0 = column > m_clip.column0 ? column : m_clip.column0;
+            const int64_t c1 = column + count - 1 < m_clip.column1 ? column + count - 1 : m_clip.column1;
+            if (count <= 0 || row < m_clip.row0 || row > m_clip.row1 || c0 > c1)
+                return;
+            Gathered& g = m_rows[size_t(row - m_firstRow)];
+            if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+                g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+                return;
+            }
+            m_t.replaceGathered(g, row, c0, c1);
+        }
+
+    private:
+        StripTarget& m_t;
+        const Clip m_clip;
+        Gathered* const m_rows;
+        const int64_t m_firstRow;
+        const bool m_gathering;
+    };
 };
 
 } // namespace qz::raster

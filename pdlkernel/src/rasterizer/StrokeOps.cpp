@@ -169,16 +169,14 @@ namespace {
     int64_t atRow(const Point& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
 
     // Mirrors columns: column x of the wrapped target is column -1 - x here.
+    template <class Target = StripTarget>
     class MirroredTarget final {
     public:
-        explicit MirroredTarget(StripTarget& t)
-            : m_t(t)
-        {
-        }
+        explicit MirroredTarget(Target& t) : m_t(t) { }
         void mergeSpan(int64_t row, int64_t column, int64_t count) { m_t.mergeSpan(row, -column - count, count); }
 
     private:
-        StripTarget& m_t;
+        Target& m_t;
     };
 
     template <class Target>
@@ -345,7 +343,7 @@ namespace {
         if (column0 < column1) {
             fillForward(c, *c.target, row0, row1, column0, column1, pen, square);
         } else {
-            MirroredTarget mirrored(*c.target);
+            MirroredTarget<> mirrored(*c.target);
             fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen, square);
         }
     }
@@ -402,7 +400,9 @@ namespace {
     {
         const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
         const uint8_t* disc = roundPenRow(c, wr);
-        auto w = [&](int64_t k) { return int64_t(disc[std::clamp<int64_t>(k, 0, wr - 1)]); };
+        // Rows of the disc: every use below lies in 0 .. wr - 1 (the inset e does, and each band
+        // keeps its rows inside the disc it reads).
+        auto w = [&](int64_t k) { return int64_t(disc[k]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
         const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
@@ -456,10 +456,11 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
     if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
         return;
+    StripTarget::StrokeSpans spans(*c.target);
     if (column0 < column1) {
-        roundForward(c, *c.target, row0, row1, column0, column1, pen);
+        roundForward(c, spans, row0, row1, column0, column1, pen);
     } else {
-        MirroredTarget mirrored(*c.target);
+        MirroredTarget<StripTarget::StrokeSpans> mirrored(spans);
         roundForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
     }
 }
