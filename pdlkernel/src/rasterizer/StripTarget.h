@@ -261,6 +261,27 @@ public:
             }
             m_t.replaceGathered(g, row, c0, c1);
         }
+        // mergeRect's rows, gathered as mergeSpan gathers them; outside a union the target's
+        // own rectangle.
+        void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)
+        {
+            if (!m_gathering) {
+                m_t.mergeRect(row0, row1, column, count);
+                return;
+            }
+            const int64_t c0 = column > m_clip.column0 ? column : m_clip.column0;
+            const int64_t c1 = column + count - 1 < m_clip.column1 ? column + count - 1 : m_clip.column1;
+            if (count <= 0 || c0 > c1)
+                return;
+            for (int64_t r = row0 > m_clip.row0 ? row0 : m_clip.row0, end = row1 < m_clip.row1 ? row1 : m_clip.row1;
+                 r <= end; ++r) {
+                Gathered& g = m_rows[size_t(r - m_firstRow)];
+                if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0)
+                    g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+                else
+                    m_t.replaceGathered(g, r, c0, c1);
+            }
+        }
 
     private:
         StripTarget& m_t;

@@ -366,11 +366,12 @@ void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t co
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
+    StripTarget::StrokeSpans spans(*c.target);
     for (int k = 0; k < wr; ++k) {
         const int64_t r = top + k;
         if (r < c.clipFirstRow || r > c.clipLastRow)
             continue;
-        c.target->mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
+        spans.mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
     }
 }
 
@@ -379,15 +380,16 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const int64_t wc = pen >> 16;
     const uint8_t* disc = roundPenRow(c, wr);
+    StripTarget::StrokeSpans spans(*c.target);
     auto chord = [&](int64_t r, int k) {
         if (r >= c.clipFirstRow && r <= c.clipLastRow)
-            c.target->mergeSpan(r, column - disc[k] / 2, disc[k]);
+            spans.mergeSpan(r, column - disc[k] / 2, disc[k]);
     };
     for (int k = 0; k <= wr / 2; ++k)
         chord(row0 - wr / 2 + k, k);
     const int64_t r0 = std::max(row0 + 1, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
     if (r0 <= r1)
-        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+        spans.mergeRect(r0, r1, column - wc / 2, wc);
     for (int k = wr / 2 + 1; k < wr; ++k)
         chord(row1 + k - wr / 2, k);
 }

@@ -346,9 +346,8 @@ TEST(StripTargetPatterns, ContoneUnderTheMask)
 // Spans and rectangles gathered between beginUnion and endUnion paint what they paint one by
 // one, for every kind of ink over noise: in a row spans that touch, overlap, lie apart (by one
 // pixel too) and one that bridges a painted and a held span; columns and rows past the strip,
-// an empty span, rows out of order and a rectangle across the strip. A stroke's spans
-// (StrokeSpans) gather alike, between the target's own spans and rectangles, and paint straight
-// to the strip outside a union.
+// an empty span, rows out of order and a rectangle across the strip. A stroke's spans and
+// rectangles (StrokeSpans) gather alike and paint straight to the strip outside a union.
 TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
 {
     struct Ink {
@@ -418,7 +417,7 @@ TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
                 if (op.row0 == op.row1) {
                     spans.mergeSpan(op.row0, op.column, op.count);
                 } else {
-                    stroked.mergeRect(op.row0, op.row1, op.column, op.count);
+                    spans.mergeRect(op.row0, op.row1, op.column, op.count);
                 }
             }
         }
@@ -431,6 +430,9 @@ TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
         alone.mergeSpan(15, 3, 30);
         gathered.mergeSpan(15, 3, 30);
         StripTarget::StrokeSpans(stroked).mergeSpan(15, 3, 30);
+        alone.mergeRect(16, 17, 40, 9);
+        gathered.mergeRect(16, 17, 40, 9);
+        StripTarget::StrokeSpans(stroked).mergeRect(16, 17, 40, 9);
         EXPECT_EQ(all[0], one[0]) << ink.name << " after the union";
         EXPECT_EQ(stroke[0], one[0]) << ink.name << " after the union, stroke spans";
     }
