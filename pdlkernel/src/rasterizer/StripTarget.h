@@ -216,8 +216,21 @@ private:
         }
         replaceGathered(g, row, c0, c1);
     }
-    // A row's gathered span painted (if any) and replaced by c0 .. c1.
-    void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1);
+    // A row's gathered span painted (if any) and replaced by c0 .. c1: the row's first span
+    // inline, a span apart from the held one out of line.
+    void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1)
+    {
+        if (g.c0 <= g.c1) {
+            replaceHeld(g, row, c0, c1);
+            return;
+        }
+        g.c0 = c0, g.c1 = c1;
+        if (m_gatheredFirst > m_gatheredLast)
+            m_gatheredFirst = m_gatheredLast = row;
+        m_gatheredFirst = m_gatheredFirst < row ? m_gatheredFirst : row;
+        m_gatheredLast = m_gatheredLast > row ? m_gatheredLast : row;
+    }
+    void replaceHeld(Gathered& g, int64_t row, int64_t c0, int64_t c1);
     // mergeSpan straight into the strip.
     void paintSpan(int64_t row, int64_t column, int64_t count);
     // Columns c0 .. c1 of a row inside the clip by the span routine (not kRect).
