@@ -502,6 +502,66 @@ TEST(MergeEngine, SettersAcceptAndRefuse)
     EXPECT_EQ(c.destRect, c.rurorRect);
 }
 
+// A band's spans paint what the clip and the destination in force leave, after each change of
+// either: a clip kept across a new destination, given back, given reversed, and a destination
+// taken again under a clip wider than it. Grey bytes and one-bit words alike.
+TEST(MergeEngine, SpansFollowEachChangeOfClipAndDestination)
+{
+    struct Band {
+        int32_t originPixel, pixels;
+    };
+    constexpr Band kFirst { 0, 64 }, kSecond { 32, 40 };
+    struct Step {
+        const char* name;
+        int kind; // 0 destination, 1 clip, 2 clip given back
+        Band band;
+        MergeRect clip;
+        int64_t left, right; // pixels painted, [left, right)
+    };
+    const Step steps[] = {
+        { "first band", 0, kFirst, {}, 0, 64 },
+        { "clip", 1, {}, { 0, 10, 4, 50 }, 10, 50 },
+        { "second band under the clip", 0, kSecond, {}, 32, 50 },
+        { "clip given back", 2, {}, {}, 32, 72 },
+        { "reversed clip", 1, {}, { 0, 60, 4, 40 }, 40, 60 },
+        { "clip wider than the band", 1, {}, { 0, 0, 4, 100 }, 32, 72 },
+        { "first band again", 0, kFirst, {}, 0, 64 },
+    };
+    for (const bool oneBit : { false, true }) {
+        constexpr int32_t kLines = 4, kStride = 64;
+        std::vector<uint8_t> plane(size_t(kLines * kStride));
+        uint8_t* planes[1] = { plane.data() };
+        MergeContext c;
+        Band band {};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(oneBit ? "one-bit " : "grey ") + step.name);
+            if (step.kind == 0) {
+                band = step.band;
+                ASSERT_EQ(1,
+                    c.setDestination(planes, 1, MergeContext::packOrigin(band.originPixel, 0), kLines, band.pixels,
+                        kStride, oneBit ? 1 : 8, oneBit ? FormatBilevel : FormatGrey8));
+                ASSERT_EQ(1, c.setRopCode(12));
+            } else if (step.kind == 1) {
+                c.setClip(step.clip);
+            } else {
+                c.resetClip();
+            }
+            std::fill(plane.begin(), plane.end(), oneBit ? 0x00 : 0xFF);
+            c.mergeSpan(c, kStride, 1, -40, 400);
+            for (int32_t line = 0; line < kLines; ++line) {
+                // The whole stride: nothing past the band's pixels either.
+                for (int32_t i = 0; i < (oneBit ? 8 * kStride : kStride); ++i) {
+                    const int64_t pixel = int64_t(band.originPixel) + i;
+                    const bool expect = line == 1 && pixel >= step.left && pixel < step.right;
+                    const uint8_t* row = plane.data() + size_t(line * kStride);
+                    const bool got = oneBit ? bitAt(row, i) : row[i] == 0;
+                    ASSERT_EQ(expect, got) << "line " << line << " pixel " << pixel;
+                }
+            }
+        }
+    }
+}
+
 TEST(MergeEngine, SinglePixelsOfTwoPainters)
 {
     // fillInk1 on pixels 3 and 4 of the first word: bits 0x10 and 0x08 of the first byte.

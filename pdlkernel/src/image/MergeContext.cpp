@@ -78,6 +78,7 @@ void MergeContext::initialise()
     mask = {};
     destination = {};
     destRect = clipRect = rurorRect = {};
+    updateSpanBounds();
     clipSet = 0;
     destinationSet = 0;
     const auto seq = std::make_integer_sequence<unsigned, 16> {};
@@ -126,6 +127,18 @@ void MergeContext::computeRuror()
             std::min(clipRect.bottom, destRect.bottom), std::min(clipRect.right, destRect.right) };
     else
         rurorRect = destRect;
+    updateSpanBounds();
+}
+
+void MergeContext::updateSpanBounds()
+{
+    int64_t lo = rurorRect.left, hi = rurorRect.right;
+    if (hi < lo)
+        std::swap(lo, hi);
+    // A reversed box (clip and destination apart, or a clip given with its edges exchanged) may
+    // reach past the destination: painting stays within its pixels.
+    m_spanLeft = std::max<int64_t>(lo, destRect.left);
+    m_spanRight = std::min<int64_t>(hi, destRect.right);
 }
 
 int MergeContext::setRopCode(uint8_t code)
@@ -328,6 +341,7 @@ int MergeContext::resetClip()
     clipRect = {};
     clipSet = 0;
     rurorRect = destRect;
+    updateSpanBounds();
     return 1;
 }
 
@@ -362,30 +376,4 @@ void MergeContext::selectPainters()
         selectPainters3x1();
     else if (d.format == Format4x1 && d.bitsPerPixel == 1 && d.planeCount == 4)
         selectPainters4x1();
-}
-
-bool clipSpan(const MergeContext& ctx, int32_t& x, uint32_t& count)
-{
-    int64_t lo = ctx.rurorRect.left, hi = ctx.rurorRect.right;
-    if (hi < lo)
-        std::swap(lo, hi);
-    // A reversed box (clip and destination apart, or a clip given with its edges exchanged) may
-    // reach past the destination: painting stays within its pixels.
-    lo = std::max<int64_t>(lo, ctx.destRect.left);
-    hi = std::min<int64_t>(hi, ctx.destRect.right);
-    int64_t first = x;
-    if (hi < first)
-        return false;
-    uint64_t cut = static_cast<uint64_t>(count) > static_cast<uint64_t>(hi - first)
-        ? static_cast<uint64_t>(count) - static_cast<uint64_t>(hi - first)
-        : 0;
-    if (first < lo) {
-        cut += static_cast<uint64_t>(lo - first);
-        first = lo;
-    }
-    if (cut >= count)
-        return false;
-    count -= static_cast<uint32_t>(cut);
-    x = static_cast<int32_t>(first);
-    return true;
 }

@@ -42,8 +42,8 @@ enum TransparencyMode : int32_t {
 
 class MergeContext;
 using SpanPainter = void (*)(MergeContext&, uint32_t lineByteOffset, uint32_t line, int32_t x, uint32_t count);
-using RectPainter = void (*)(MergeContext&, uint32_t firstLineByteOffset, uint32_t firstLine, uint32_t endLine,
-    int32_t x, uint32_t count);
+using RectPainter = void (*)(
+    MergeContext&, uint32_t firstLineByteOffset, uint32_t firstLine, uint32_t endLine, int32_t x, uint32_t count);
 using ByteOperator = void (*)(MergeContext&, uint8_t* d, const uint8_t* s);
 using WordOperator = void (*)(MergeContext&, uint32_t* d, const uint32_t* s);
 
@@ -60,8 +60,8 @@ public:
     int setSourceWhite();
     int setSourceGrey(uint8_t v);
     int setSourceColor(uint8_t r, uint8_t g, uint8_t b);
-    int setPattern(uint8_t* const* planes, uint8_t planeCount, uint64_t origin, int32_t lines,
-        int32_t pixelsPerLine, int32_t bytesPerLine, uint8_t bitsPerPixel, uint8_t format);
+    int setPattern(uint8_t* const* planes, uint8_t planeCount, uint64_t origin, int32_t lines, int32_t pixelsPerLine,
+        int32_t bytesPerLine, uint8_t bitsPerPixel, uint8_t format);
     int setTransparentNone();
     int setTransparentBlack();
     int setTransparentWhite();
@@ -126,8 +126,14 @@ public:
     }
     void installNone();
 
+    // The pixels a span may paint, [spanLeft, spanRight): rurorRect's columns in either order,
+    // within the destination's. Kept with rurorRect and destRect.
+    int64_t spanLeft() const { return m_spanLeft; }
+    int64_t spanRight() const { return m_spanRight; }
+
 private:
     void computeRuror();
+    void updateSpanBounds();
     void selectPaintersGrey8();
     void selectPaintersRGB24();
     void selectPaintersBilevel();
@@ -135,8 +141,27 @@ private:
     void selectPainters4x1();
 
     const char* m_painterName { "none" };
+    int64_t m_spanLeft { 0 }, m_spanRight { 0 };
 };
 
 // Horizontal clip of a request to rurorRect, bounded by the destination's pixels: the clipped
-// first pixel and count, or false when nothing is left.
-bool clipSpan(const MergeContext& ctx, int32_t& x, uint32_t& count);
+// first pixel and count, or false when nothing is left. Inline: every span of a band passes it.
+inline bool clipSpan(const MergeContext& ctx, int32_t& x, uint32_t& count)
+{
+    const int64_t lo = ctx.spanLeft(), hi = ctx.spanRight();
+    int64_t first = x;
+    if (hi < first)
+        return false;
+    uint64_t cut = static_cast<uint64_t>(count) > static_cast<uint64_t>(hi - first)
+        ? static_cast<uint64_t>(count) - static_cast<uint64_t>(hi - first)
+        : 0;
+    if (first < lo) {
+        cut += static_cast<uint64_t>(lo - first);
+        first = lo;
+    }
+    if (cut >= count)
+        return false;
+    count -= static_cast<uint32_t>(cut);
+    x = static_cast<int32_t>(first);
+    return true;
+}

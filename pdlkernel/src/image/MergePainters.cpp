@@ -175,7 +175,9 @@ template <int Planes, WSrc Src, WGate Gate, WOp Op>
 void wordLine(MergeContext& c, uint32_t off, uint32_t line, int32_t x, uint32_t count)
 {
     const RasterDescriptor& d = c.destination;
-    const int64_t pos = static_cast<int64_t>(x) - d.originPixel;
+    // Spans and rectangles reach here clipped to the destination's pixels: x is not before its
+    // first, and the position counts up from it.
+    const uint64_t pos = static_cast<uint64_t>(static_cast<int64_t>(x) - d.originPixel);
     const size_t firstByte = off + static_cast<size_t>(pos / 32) * 4;
     const uint32_t p = static_cast<uint32_t>(pos % 32);
     const uint32_t e = p + count;

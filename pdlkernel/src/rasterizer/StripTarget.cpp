@@ -725,8 +725,22 @@ void StripTarget::beginUnion()
     }
 }
 
-// Out of line: replaceGathered, called for every span that starts a row's union, stays small.
+// Out of line, so that the gathering inlined into the strokes stays small.
+// The merger's spans (solid inks, most gathered spans) are handed on at once, without the
+// registers the other routines need.
 [[gnu::noinline]] void StripTarget::paintGathered(int64_t row, int64_t c0, int64_t c1)
+{
+    QZ_I_Merger* merger = m_merger.raw();
+    if (m_span == SpanRoutine::kMerger && merger) {
+        const int64_t line = row - m_g.firstRow;
+        merger->mergeSpan(
+            uint32_t(size_t(line) * size_t(m_g.lineBytes)), uint32_t(line), int32_t(c0), uint32_t(c1 - c0 + 1));
+        return;
+    }
+    paintGatheredOther(row, c0, c1);
+}
+
+[[gnu::noinline]] void StripTarget::paintGatheredOther(int64_t row, int64_t c0, int64_t c1)
 {
     // A gathered span lies in the clipped rows and columns: one 1-bit plane goes straight to
     // its row (paintSpan without the clipping), the other modes through mergeRect.
@@ -752,18 +766,11 @@ void StripTarget::endUnion()
     m_gatheredFirst = 0, m_gatheredLast = -1;
 }
 
-void StripTarget::replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1)
+void StripTarget::replaceHeld(Gathered& g, int64_t row, int64_t c0, int64_t c1)
 {
     const Gathered held = g;
     g.c0 = c0, g.c1 = c1;
-    if (held.c0 <= held.c1) {
-        paintGathered(row, held.c0, held.c1);
-        return;
-    }
-    if (m_gatheredFirst > m_gatheredLast)
-        m_gatheredFirst = m_gatheredLast = row;
-    m_gatheredFirst = std::min(m_gatheredFirst, row);
-    m_gatheredLast = std::max(m_gatheredLast, row);
+    paintGathered(row, held.c0, held.c1);
 }
 
 void StripTarget::paintSpan(int64_t row, int64_t column, int64_t count)

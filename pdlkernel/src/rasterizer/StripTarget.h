@@ -216,17 +216,93 @@ private:
         }
         replaceGathered(g, row, c0, c1);
     }
-    // A row's gathered span painted (if any) and replaced by c0 .. c1.
-    void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1);
+    // A row's gathered span painted (if any) and replaced by c0 .. c1: the row's first span
+    // inline, a span apart from the held one out of line.
+    void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1)
+    {
+        if (g.c0 <= g.c1) {
+            replaceHeld(g, row, c0, c1);
+            return;
+        }
+        g.c0 = c0, g.c1 = c1;
+        if (m_gatheredFirst > m_gatheredLast)
+            m_gatheredFirst = m_gatheredLast = row;
+        m_gatheredFirst = m_gatheredFirst < row ? m_gatheredFirst : row;
+        m_gatheredLast = m_gatheredLast > row ? m_gatheredLast : row;
+    }
+    void replaceHeld(Gathered& g, int64_t row, int64_t c0, int64_t c1);
     // mergeSpan straight into the strip.
     void paintSpan(int64_t row, int64_t column, int64_t count);
     // Columns c0 .. c1 of a row inside the clip by the span routine (not kRect).
     void paintRow(int64_t row, int64_t c0, int64_t c1);
     // A gathered span painted (it lies in the strip; not gathered again).
     void paintGathered(int64_t row, int64_t c0, int64_t c1);
+    // paintGathered of the routines other than the merger.
+    void paintGatheredOther(int64_t row, int64_t c0, int64_t c1);
     bool m_gathering { false };
     std::vector<Gathered> m_gathered;
     int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };
+
+public:
+    // mergeSpan for the rows of one stroke: the clip and the union's rows are read once, when
+    // it is made, and then kept apart from the spans it gathers (the target reads them again
+    // after each span). Valid while the target's strip, window and union stay as they are.
+    class StrokeSpans {
+    public:
+        explicit StrokeSpans(StripTarget& t)
+            : m_t(t)
+            , m_clip(t.m_clip)
+            , m_rows(t.m_gathered.data())
+            , m_firstRow(t.m_g.firstRow)
+            , m_gathering(t.m_gathering)
+        {
+        }
+        void mergeSpan(int64_t row, int64_t column, int64_t count)
+        {
+            if (!m_gathering) {
+                m_t.paintSpan(row, column, count);
+                return;
+            }
+            const int64_t c0 = column > m_clip.column0 ? column : m_clip.column0;
+            const int64_t c1 = column + count - 1 < m_clip.column1 ? column + count - 1 : m_clip.column1;
+            if (count <= 0 || row < m_clip.row0 || row > m_clip.row1 || c0 > c1)
+                return;
+            Gathered& g = m_rows[size_t(row - m_firstRow)];
+            if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+                g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+                return;
+            }
+            m_t.replaceGathered(g, row, c0, c1);
+        }
+        // mergeRect's rows, gathered as mergeSpan gathers them; outside a union the target's
+        // own rectangle.
+        void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)
+        {
+            if (!m_gathering) {
+                m_t.mergeRect(row0, row1, column, count);
+                return;
+            }
+            const int64_t c0 = column > m_clip.column0 ? column : m_clip.column0;
+            const int64_t c1 = column + count - 1 < m_clip.column1 ? column + count - 1 : m_clip.column1;
+            if (count <= 0 || c0 > c1)
+                return;
+            for (int64_t r = row0 > m_clip.row0 ? row0 : m_clip.row0, end = row1 < m_clip.row1 ? row1 : m_clip.row1;
+                 r <= end; ++r) {
+                Gathered& g = m_rows[size_t(r - m_firstRow)];
+                if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0)
+                    g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+                else
+                    m_t.replaceGathered(g, r, c0, c1);
+            }
+        }
+
+    private:
+        StripTarget& m_t;
+        const Clip m_clip;
+        Gathered* const m_rows;
+        const int64_t m_firstRow;
+        const bool m_gathering;
+    };
 };
 
 } // namespace qz::raster

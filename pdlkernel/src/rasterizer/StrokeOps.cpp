@@ -169,16 +169,14 @@ namespace {
     int64_t atRow(const Point& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
 
     // Mirrors columns: column x of the wrapped target is column -1 - x here.
+    template <class Target = StripTarget>
     class MirroredTarget final {
     public:
-        explicit MirroredTarget(StripTarget& t)
-            : m_t(t)
-        {
-        }
+        explicit MirroredTarget(Target& t) : m_t(t) { }
         void mergeSpan(int64_t row, int64_t column, int64_t count) { m_t.mergeSpan(row, -column - count, count); }
 
     private:
-        StripTarget& m_t;
+        Target& m_t;
     };
 
     template <class Target>
@@ -345,7 +343,7 @@ namespace {
         if (column0 < column1) {
             fillForward(c, *c.target, row0, row1, column0, column1, pen, square);
         } else {
-            MirroredTarget mirrored(*c.target);
+            MirroredTarget<> mirrored(*c.target);
             fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen, square);
         }
     }
@@ -368,11 +366,12 @@ void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t co
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const uint8_t* disc = roundPenRow(c, wr);
     const int64_t top = row - wr / 2;
+    StripTarget::StrokeSpans spans(*c.target);
     for (int k = 0; k < wr; ++k) {
         const int64_t r = top + k;
         if (r < c.clipFirstRow || r > c.clipLastRow)
             continue;
-        c.target->mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
+        spans.mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
     }
 }
 
@@ -381,15 +380,16 @@ void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int6
     const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
     const int64_t wc = pen >> 16;
     const uint8_t* disc = roundPenRow(c, wr);
+    StripTarget::StrokeSpans spans(*c.target);
     auto chord = [&](int64_t r, int k) {
         if (r >= c.clipFirstRow && r <= c.clipLastRow)
-            c.target->mergeSpan(r, column - disc[k] / 2, disc[k]);
+            spans.mergeSpan(r, column - disc[k] / 2, disc[k]);
     };
     for (int k = 0; k <= wr / 2; ++k)
         chord(row0 - wr / 2 + k, k);
     const int64_t r0 = std::max(row0 + 1, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
     if (r0 <= r1)
-        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+        spans.mergeRect(r0, r1, column - wc / 2, wc);
     for (int k = wr / 2 + 1; k < wr; ++k)
         chord(row1 + k - wr / 2, k);
 }
@@ -402,7 +402,9 @@ namespace {
     {
         const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
         const uint8_t* disc = roundPenRow(c, wr);
-        auto w = [&](int64_t k) { return int64_t(disc[std::clamp<int64_t>(k, 0, wr - 1)]); };
+        // Rows of the disc: every use below lies in 0 .. wr - 1 (the inset e does, and each band
+        // keeps its rows inside the disc it reads).
+        auto w = [&](int64_t k) { return int64_t(disc[k]); };
         const int64_t dr = row1 - row0, dc = column1 - column0;
         const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
         const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
@@ -456,10 +458,11 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
     if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
         return;
+    StripTarget::StrokeSpans spans(*c.target);
     if (column0 < column1) {
-        roundForward(c, *c.target, row0, row1, column0, column1, pen);
+        roundForward(c, spans, row0, row1, column0, column1, pen);
     } else {
-        MirroredTarget mirrored(*c.target);
+        MirroredTarget<StripTarget::StrokeSpans> mirrored(spans);
         roundForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
     }
 }

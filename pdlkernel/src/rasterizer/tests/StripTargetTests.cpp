@@ -346,7 +346,8 @@ TEST(StripTargetPatterns, ContoneUnderTheMask)
 // Spans and rectangles gathered between beginUnion and endUnion paint what they paint one by
 // one, for every kind of ink over noise: in a row spans that touch, overlap, lie apart (by one
 // pixel too) and one that bridges a painted and a held span; columns and rows past the strip,
-// an empty span, rows out of order and a rectangle across the strip.
+// an empty span, rows out of order and a rectangle across the strip. A stroke's spans and
+// rectangles (StrokeSpans) gather alike and paint straight to the strip outside a union.
 TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
 {
     struct Ink {
@@ -376,24 +377,25 @@ TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
         const int channels = ink.mode == 3 ? 1 : (ink.mode == 4 ? 3 : 0);
         const int planes = ink.mode == 2 ? 4 : 1;
         const int32_t lineBytes = channels ? width * channels : (width + 7) / 8;
-        std::vector<uint8_t> one[4], all[4];
+        std::vector<uint8_t> one[4], all[4], stroke[4];
         StripTarget::Geometry g;
         g.colourMode = ink.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = first, g.rows = rows;
-        StripTarget::Geometry h = g;
+        StripTarget::Geometry h = g, k = g;
         for (int p = 0; p < planes; ++p) {
-            one[p] = all[p] = Bytes { uint64_t(p + 7) }.take(size_t(lineBytes) * rows);
-            g.planes[p] = one[p].data(), h.planes[p] = all[p].data();
+            one[p] = all[p] = stroke[p] = Bytes { uint64_t(p + 7) }.take(size_t(lineBytes) * rows);
+            g.planes[p] = one[p].data(), h.planes[p] = all[p].data(), k.planes[p] = stroke[p].data();
         }
-        StripTarget alone, gathered;
+        StripTarget alone, gathered, stroked;
         ASSERT_TRUE(alone.attach(g));
         ASSERT_TRUE(gathered.attach(h));
+        ASSERT_TRUE(stroked.attach(k));
         StripTarget::PatternView view;
         view.mask = (ink.kind == 2 ? fullMask : mask).tile();
         view.planes[0] = tile.tile(), view.planes[2] = other.tile(), view.planes[3] = tile.tile();
         view.contone = contone.data(), view.contoneWidth = 7, view.contoneHeight = 3;
         view.contoneBytesPerRow = 7 * channels, view.contoneChannels = channels;
         const StripTarget::Tile tiles[4] = { tile.tile(), other.tile(), StripTarget::Tile {}, tile.tile() };
-        for (StripTarget* t : { &alone, &gathered }) {
+        for (StripTarget* t : { &alone, &gathered, &stroked }) {
             t->setInk(ink.mode == 2 ? 15 : 1, 40, { 10, 20, 30 });
             if (ink.kind == 1)
                 t->setTiles(tiles);
@@ -408,12 +410,31 @@ TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
                 else
                     t->mergeRect(op.row0, op.row1, op.column, op.count);
         gathered.endUnion();
-        for (int p = 0; p < planes; ++p)
+        stroked.beginUnion();
+        {
+            StripTarget::StrokeSpans spans(stroked);
+            for (const Op& op : ops) {
+                if (op.row0 == op.row1) {
+                    spans.mergeSpan(op.row0, op.column, op.count);
+                } else {
+                    spans.mergeRect(op.row0, op.row1, op.column, op.count);
+                }
+            }
+        }
+        stroked.endUnion();
+        for (int p = 0; p < planes; ++p) {
             EXPECT_EQ(all[p], one[p]) << ink.name << ", plane " << p;
+            EXPECT_EQ(stroke[p], one[p]) << ink.name << ", plane " << p << ", stroke spans";
+        }
         // Painting after endUnion goes straight to the strip again.
         alone.mergeSpan(15, 3, 30);
         gathered.mergeSpan(15, 3, 30);
+        StripTarget::StrokeSpans(stroked).mergeSpan(15, 3, 30);
+        alone.mergeRect(16, 17, 40, 9);
+        gathered.mergeRect(16, 17, 40, 9);
+        StripTarget::StrokeSpans(stroked).mergeRect(16, 17, 40, 9);
         EXPECT_EQ(all[0], one[0]) << ink.name << " after the union";
+        EXPECT_EQ(stroke[0], one[0]) << ink.name << " after the union, stroke spans";
     }
 }
 
