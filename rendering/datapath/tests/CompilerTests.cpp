@@ -521,6 +521,8 @@ TEST(Bounds, NestingNamesAndSizeAreBounded)
         { "nesting after a string opened by a comment over two lines", 3,
             "function f() { var s = \"/* \n */ x\"; return " + repeat("(", 3000) + "1" + repeat(")", 3000) + "; }",
             "nesting deeper than 100 levels" },
+        { "nesting after a string that opens like a comment", 1,
+            "\"/*\" * " + repeat("(", 3000) + "1" + repeat(")", 3000), "nesting deeper than 100 levels" },
         { "a string of brackets broken by a carriage return", 3,
             "function f() { var s = \"" + repeat("(", 200) + "\r\"; return s; }", "" },
         { "brackets and names inside strings and comments", 1,

@@ -80,12 +80,12 @@ public:
 
     // A string literal from its opening quote: white space and comments after the quote, the
     // text (escapes, blanks and printable characters but the quote), then the closing quote after
-    // white space and comments. False at an incomplete comment.
+    // white space and comments. An incomplete comment after the quote is text; one before the
+    // closing quote answers false, as the parser fails there.
     bool skip_string()
     {
         step();
-        if (!skip())
-            return false;
+        skip();
         while (!at_end()) {
             const char ch = s[i];
             if (ch == '\\' && i + 1 < s.size() && s[i + 1] != '\0' && std::strchr("abfnrtv\\'\"", s[i + 1])) {
