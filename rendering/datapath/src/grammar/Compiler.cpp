@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -25,17 +26,100 @@ constexpr int kMaxNesting = 100;
 
 bool name_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
 
+// Reads the source as the parser's skipper and string rule do, counting lines as the position
+// iterator does (a line feed, a lone carriage return, or the two together end a line), so the
+// bound sees every bracket the parser will descend into.
+class source_scanner {
+public:
+    explicit source_scanner(const std::string& text) : s(text) { }
+
+    bool at_end() const { return i >= s.size(); }
+    char peek() const { return s[i]; }
+    std::size_t at() const { return i; }
+    int line() const { return m_line; }
+    std::size_t column_of(std::size_t pos) const { return pos - m_line_start + 1; }
+
+    void step()
+    {
+        const char ch = s[i++];
+        if (ch == '\n' || (ch == '\r' && (at_end() || s[i] != '\n')))
+            ++m_line, m_line_start = i;
+    }
+    void step_to(std::size_t end)
+    {
+        while (i < end)
+            step();
+    }
+
+    // White space and complete comments. False when an incomplete comment begins here: the
+    // skipper leaves it, and the parser then fails on its first '/'.
+    bool skip()
+    {
+        while (!at_end()) {
+            const char ch = s[i];
+            if (ch == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+                const std::size_t close = s.find("*/", i + 2);
+                if (close == std::string::npos)
+                    return false;
+                step_to(close + 2);
+            } else if (ch == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+                std::size_t eol = s.find_first_of("\r\n", i + 2);
+                if (eol == std::string::npos)
+                    return false;
+                if (s[eol] == '\r' && eol + 1 < s.size() && s[eol + 1] == '\n')
+                    ++eol;
+                step_to(eol + 1);
+            } else if (ch == ' ' || (ch >= '\t' && ch <= '\r')) {
+                step();
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    // A string literal from its opening quote: white space and comments after the quote, the
+    // text (escapes, blanks and printable characters but the quote), then the closing quote after
+    // white space and comments. An incomplete comment after the quote is text; one before the
+    // closing quote answers false, as the parser fails there.
+    bool skip_string()
+    {
+        step();
+        skip();
+        while (!at_end()) {
+            const char ch = s[i];
+            if (ch == '\\' && i + 1 < s.size() && s[i + 1] != '\0' && std::strchr("abfnrtv\\'\"", s[i + 1])) {
+                step_to(i + 2);
+            } else if (ch >= ' ' && ch <= '~' && ch != '"') {
+                step();
+            } else {
+                break;
+            }
+        }
+        if (!skip())
+            return false;
+        if (!at_end() && s[i] == '"')
+            step();
+        return true;
+    }
+
+private:
+    const std::string& s;
+    std::size_t i { 0 };
+    int m_line { 1 };
+    std::size_t m_line_start { 0 };
+};
+
 // False with the report printed (as the parser's errors are) and logged when the source passes a
 // bound. Nesting counts open brackets and the control statements (if, else, while, switch) whose
 // body is still open, each level of braces with its own chain: a chain ends at a ';' or '}' that
 // no else follows.
 bool within_bounds(const std::string& source, quorb::logging::ILogger* logger)
 {
-    int line = 1;
-    std::size_t line_start = 0;
+    source_scanner scan(source);
     auto fail = [&](std::size_t at, const std::string& what) {
-        std::cout << "Error (" << line << ":" << (at - line_start + 1) << ") : " << what << std::endl;
-        compiler_log_message(logger, 300) << "\n" << what << " @ line " << line << "\n";
+        std::cout << "Error (" << scan.line() << ":" << scan.column_of(at) << ") : " << what << std::endl;
+        compiler_log_message(logger, 300) << "\n" << what << " @ line " << scan.line() << "\n";
         return false;
     };
     if (source.size() > kMaxSourceBytes)
@@ -43,27 +127,10 @@ bool within_bounds(const std::string& source, quorb::logging::ILogger* logger)
     std::vector<int> chains { 0 }; // control statements open per level of braces
     int brackets = 0, chained = 0;
     bool chain_may_end = false;
-    for (std::size_t i = 0; i < source.size();) {
-        const char ch = source[i];
-        if (ch == '\n') {
-            ++line, line_start = ++i;
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(ch))) {
-            ++i;
-            continue;
-        }
-        if (ch == '/' && i + 1 < source.size() && (source[i + 1] == '/' || source[i + 1] == '*')) {
-            const bool block = source[i + 1] == '*';
-            i += 2;
-            while (i < source.size() && !(block ? source.compare(i, 2, "*/") == 0 : source[i] == '\n')) {
-                if (source[i] == '\n')
-                    ++line, line_start = i + 1;
-                ++i;
-            }
-            i += block && i < source.size() ? 2 : 0;
-            continue;
-        }
+    // An incomplete comment ends the scan: the parser stops at it.
+    while (scan.skip() && !scan.at_end()) {
+        const std::size_t i = scan.at();
+        const char ch = scan.peek();
         // A token: the chain of the level ends here unless it is an else.
         std::size_t end = i + 1;
         if (name_char(ch)) {
@@ -80,10 +147,6 @@ bool within_bounds(const std::string& source, quorb::logging::ILogger* logger)
         chain_may_end = false;
         if (word == "if" || word == "else" || word == "while" || word == "switch") {
             ++chains.back(), ++chained;
-        } else if (ch == '"') {
-            while (end < source.size() && source[end] != '"' && source[end] != '\n')
-                end += source[end] == '\\' ? 2 : 1;
-            end = std::min(end + 1, source.size());
         } else if (ch == '(' || ch == '[') {
             ++brackets;
         } else if (ch == ')' || ch == ']') {
@@ -103,14 +166,19 @@ bool within_bounds(const std::string& source, quorb::logging::ILogger* logger)
         }
         if (brackets + chained > kMaxNesting)
             return fail(i, "nesting deeper than " + std::to_string(kMaxNesting) + " levels");
-        i = end;
+        if (ch == '"') {
+            if (!scan.skip_string())
+                break;
+        } else {
+            scan.step_to(end);
+        }
     }
     return true;
 }
 
 template <class Grammar>
-bool parse_source(const std::string& source, grammar_context& ctx, quorb::logging::ILogger* logger,
-    start_rule Grammar::*start)
+bool parse_source(
+    const std::string& source, grammar_context& ctx, quorb::logging::ILogger* logger, start_rule Grammar::*start)
 {
     Grammar grammar(ctx);
     compiler_log_message(logger, 200) << "\nCompiling " << grammar.grammar_name << "--------------\n";
@@ -137,8 +205,8 @@ bool parse_source(const std::string& source, grammar_context& ctx, quorb::loggin
 
 } // namespace rzmu_grammar
 
-bool RZMUCompiler::Compile(std::int32_t mode, const std::string& source, datapath_info& datapath,
-    quorb::logging::ILogger* logger)
+bool RZMUCompiler::Compile(
+    std::int32_t mode, const std::string& source, datapath_info& datapath, quorb::logging::ILogger* logger)
 {
     using namespace rzmu_grammar;
     grammar_context ctx(datapath, logger);
@@ -162,8 +230,8 @@ bool RZMUCompiler::Compile(std::int32_t mode, const std::string& source, datapat
     }
 }
 
-bool RZMUCompiler::ParseFunctionCall(const std::string& text, std::string& name,
-    std::vector<operand_variant>& arguments)
+bool RZMUCompiler::ParseFunctionCall(
+    const std::string& text, std::string& name, std::vector<operand_variant>& arguments)
 {
     using namespace rzmu_grammar;
     name.clear();
