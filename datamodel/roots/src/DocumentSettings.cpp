@@ -16,10 +16,10 @@ namespace vexa {
 
 namespace {
 
-// Page numbers beyond an int name no page; 0 is never a page.
+// Page numbers beyond an int name no page: -1, which names no file.
 int PageKey(unsigned pageNumber)
 {
-    return pageNumber > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(pageNumber);
+    return pageNumber > static_cast<unsigned>(INT_MAX) ? -1 : static_cast<int>(pageNumber);
 }
 
 } // namespace

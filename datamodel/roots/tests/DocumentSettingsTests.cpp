@@ -294,13 +294,14 @@ TEST_F(RootsDocumentTest, UntrustedPageFilesAreRefused)
     rootstest::WriteFile(page2, good);
     EXPECT_NE(DocumentSettings(config, L"7", folder.c_str(), L"").GetPageSettings(2), nullptr);
 
-    // Page numbers that name no page of the job.
+    // Page numbers beyond an int name no page of the job, not even page 0's file; 0 names its own.
     DocumentSettings document(config, L"7", folder.c_str(), L"");
     rootstest::WriteFile(PageFile(L"7", 0), good);
-    for (const unsigned page : { 0u, unsigned(INT_MAX) + 1u, UINT_MAX }) {
+    for (const unsigned page : { unsigned(INT_MAX) + 1u, UINT_MAX }) {
         SCOPED_TRACE(page);
         EXPECT_THROW(document.GetPageSettings(page), PageSettingsConstructionFailure);
     }
+    EXPECT_NE(document.GetPageSettings(0), nullptr);
 
     // Prefixes that would leave the data folder, even to a file that is there.
     const fs::path sub = DataFolder() / "sub";
