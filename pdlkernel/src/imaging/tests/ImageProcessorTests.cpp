@@ -4,7 +4,11 @@
 #include "imaging/QZ_C_ImageProcessor.h"
 #include "imaging/tests/ImagingTestSupport.h"
 #include "plat/test/TempRoot.h"
+#include "halftone/QZ_C_Halftoner.h"
+#include "image/QZ_C_Merger.h"
+#include "imaging/ProcessingPipeline.h"
 #include "scaling/ImageProcessorPool.h"
+#include "scaling/QZ_C_ImageScaler.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +116,8 @@ struct Processor {
     Processor()
     {
         PtrOf<CBA_IBase> part;
-        EXPECT_EQ(1, QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part));
+        EXPECT_EQ(
+            1, QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part));
         api = interfaceCast<QZ_I_ImageProcessor>(part);
         raw = static_cast<QZ_C_ImageProcessor*>(api.raw());
     }
@@ -197,6 +202,47 @@ TEST(ImageProcessorTest, CallOrder)
     EXPECT_EQ(1, p.api->suspend());
     EXPECT_EQ(4, p.api->resume(nullptr));
     EXPECT_EQ(1, p.raw->callSequence());
+}
+
+// The memory need is that of the scaler, the colour converter, the merger and the halftoner the
+// processor draws with, and of its band reader: the second scaler and the second colour
+// converter are not asked.
+TEST(ImageProcessorTest, MemoryNeedSumsTheStagesAndTheBandReader)
+{
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> limits(set);
+    for (const auto& [name, value] : { std::pair<const char*, int32_t> { "MaxNumberOfLines", 3 },
+             { "MaxNumberOfPixelsPerLine", 1000 }, { "MaxNumberOfInks", 4 } }) {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetInteger(0, value);
+        set->addParameter(p);
+    }
+    auto needOf = [&](const CBA_UUID& classId) -> uint64_t {
+        PtrOf<CBA_IBase> part;
+        EXPECT_EQ(1, createComponent(classId, IProcessing::iid(), part));
+        PtrOf<QZ_I_MemoryReceiver> receiver;
+        if (!part || queryAs(*part, QZ_I_MemoryReceiver::iid(), receiver) != 1 || !receiver) {
+            ADD_FAILURE() << "no memory receiver";
+            return 0;
+        }
+        return uint32_t(receiver->GetRequiredMemory(limits));
+    };
+    const uint64_t scaler = needOf(QZ_C_ImageScaler::classId()),
+                   converter = needOf(QZ_I_ColorConverter::converterClassId()), merger = needOf(QZ_C_Merger::classId()),
+                   halftoner = needOf(QZ_C_Halftoner::classId());
+    SourceBandReader reader;
+    const uint64_t band = reader.getMemoryNeed(*limits);
+    EXPECT_EQ(band, 4u * 250 * 3 * 4);
+    EXPECT_GT(converter, 0u);
+    EXPECT_GT(halftoner, 0u);
+
+    PtrOf<CBA_IBase> part;
+    ASSERT_EQ(1, QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_MemoryReceiver::iid(), part));
+    PtrOf<QZ_I_MemoryReceiver> processor;
+    ASSERT_EQ(1, queryAs(*part, QZ_I_MemoryReceiver::iid(), processor));
+    EXPECT_EQ(uint64_t(uint32_t(processor->GetRequiredMemory(limits))), scaler + converter + merger + halftoner + band);
 }
 
 // The transparency set up for the image reaches the merger of every band: white pixels leave a
@@ -501,7 +547,8 @@ TEST(ImageProcessorTest, CmykImageIntoFourPlaneBands)
     for (int l = 0; l < 30; ++l)
         for (int i = 0; i < 70; ++i)
             for (int k = 0; k < 4; ++k)
-                m->data[(static_cast<size_t>(l) * 70 + i) * 4 + k] = static_cast<uint8_t>((i * (k + 2) + l * 5 + k * 40) % 256);
+                m->data[(static_cast<size_t>(l) * 70 + i) * 4 + k]
+                    = static_cast<uint8_t>((i * (k + 2) + l * 5 + k * 40) % 256);
     m->corners[0] = 32;
     m->corners[1] = 3;
     m->corners[2] = 102;
