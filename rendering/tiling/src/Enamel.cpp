@@ -97,11 +97,7 @@ IPage* EnamelFactory::CreateRasterPage(image::io::ITiledBitmapInputStream* strea
 {
     if (HasUnrecoverableError()) {
         QEL_FRAMEWORK_LOG(400, "Creating an Enamel Raster Page refused due to a QuorbFramework non recoverable error");
-        // The stream and the world were handed over with the call, as to a page that is made.
-        if (stream)
-            stream->Discard();
-        if (input)
-            input->Discard();
+        // No page: the caller keeps the stream and the world.
         return nullptr;
     }
     return new (true) EnamelPage(stream, input, m_engine);

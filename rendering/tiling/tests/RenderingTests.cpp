@@ -16,6 +16,7 @@
 #include "DocumentModel.h"
 #include "PPMControl.h"
 #include "PostProcessingManager.h"
+#include "SynchronousQueue.h"
 #include "TestRip.h"
 #include "plat/test/TempRoot.h"
 
@@ -178,6 +179,42 @@ TEST(PostProcessingManager, FiftyTilesWaitAndTheNextOneBlocksTheRip)
     EXPECT_EQ(PullAll(*manager).size(), 59u);
     EXPECT_TRUE(rip.WaitOne(threading::kInfinite));
     manager->Discard();
+}
+
+// Both ends of the queue, and a pop that waits: for its time-out on an empty queue (the element
+// stays as it was), or until another thread pushes.
+TEST(SynchronousQueue, BothEndsAndWaitingPops)
+{
+    vortel::SynchronousQueue<int> queue(3);
+    ASSERT_TRUE(queue.PushBack(2));
+    ASSERT_TRUE(queue.PushFront(1));
+    ASSERT_TRUE(queue.PushBack(3));
+    EXPECT_EQ(queue.Size(), 3u);
+    const struct {
+        bool back;
+        int expected;
+    } pops[] = { { true, 3 }, { false, 1 }, { true, 2 } };
+    for (const auto& pop : pops) {
+        int element = 0;
+        ASSERT_TRUE(pop.back ? queue.PopBack(element, 0) : queue.PopFront(element, 0));
+        EXPECT_EQ(element, pop.expected);
+    }
+    EXPECT_EQ(queue.Size(), 0u);
+
+    int element = 7;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(queue.PopFront(element, 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_FALSE(queue.PopBack(element, 0));
+    EXPECT_EQ(element, 7);
+
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        queue.PushFront(9);
+    });
+    EXPECT_TRUE(queue.PopBack(element, 5000));
+    EXPECT_EQ(element, 9);
+    pusher.join();
 }
 
 TEST(PostProcessingManager, RipEndsReachTheClientOnceAndLateTilesAreDropped)

@@ -1058,9 +1058,16 @@ TEST_F(RasterFacades, MarbleAndEnamelRefuseAfterAnUnrecoverableError)
     ASSERT_NE(page, nullptr);
     fail();
     m_logger->Clear();
-    EXPECT_EQ(enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }),
-                  new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8)),
-        nullptr);
+    auto* refusedStream = new testrip::TileStream({ 8, 8, 8, 8, 72 });
+    auto* refusedWorld = new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8);
+    EXPECT_EQ(enamel->CreateRasterPage(refusedStream, refusedWorld), nullptr);
+    // No page was made: the stream and the world are still the caller's, untouched.
+    EXPECT_EQ(refusedStream->duplicate(), 2);
+    EXPECT_EQ(refusedWorld->duplicate(), 2);
+    for (int reference = 0; reference < 2; ++reference) {
+        refusedStream->release();
+        refusedWorld->release();
+    }
     TileClient tiles;
     EXPECT_EQ(page->Render(&tiles, new rendering_test::Request,
                   new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8), 3),
