@@ -1021,41 +1021,17 @@ std::string softFontJob(const std::string& label)
         + withData("(s", character(0, 1, 1, 1, 8, "\x80")) + "\x1b%0B" + label;
 }
 
-// The rectangles of the dots' runs from the pen position: the reference point on the baseline,
-// the bitmap's top-left corner left and top offset away, rows down the plot; the pen advances by
-// delta x (quarter dots), and a code without a character by the font's pitch.
-TEST(HP2Decoder, DownloadedBitmapFontDrawsItsCharacters)
+// FI is not handled, downloaded fonts or not: labels stay in the stroke fonts, and the fonts stay
+// downloaded.
+TEST(HP2Decoder, FontIdentifierIsNotHandledAfterADownload)
 {
-    const Outcome r = run(kPad + softFontJob("PA100,200;FI7;LBAzB\x03PA0,0;SS;LBA\x03"));
-    EXPECT_EQ(r.log.find("reply154"), std::string::npos) << r.log;
-    // 'A': the top row, the two side dots, the bottom row; 48 on; 'z' (none) 20 dots' pitch; 'B'.
-    const std::string a = "F104,206,144,204 F104,204,108,202 F140,204,144,202 F104,202,144,200 ";
-    const std::string b = "F228,202,232,200 ";
-    const size_t at = r.log.find(a);
-    ASSERT_NE(at, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find(b, at), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("M236,200 ", at), std::string::npos) << r.log;
-    // The fill type is solid for the dots and given back afterwards; SS returns to the stroke font.
-    EXPECT_NE(r.log.find("LB0,0:A"), std::string::npos) << r.log;
-    EXPECT_EQ(r.log.find("LB100,200"), std::string::npos) << r.log;
-    // The same whatever the input's blocks.
-    for (size_t block : { 1u, 3u, 100u })
-        EXPECT_EQ(run(kPad + softFontJob("PA100,200;FI7;LBAzB\x03PA0,0;SS;LBA\x03"), block).log, r.log) << block;
-    // A character as large as the descriptor allows, of which one row came: that row is drawn.
-    const std::string huge = "\x1b*c67E" + withData("(s", character(0, 0, 65535, 65535, 4, std::string(2, '\xFF')));
-    const Outcome large = run(kPad + softFontJob(huge + "PA0,0;FI7;LBC\x03"));
-    EXPECT_NE(large.log.find("F0,0,64,-2 "), std::string::npos) << large.log;
-    int rectangles = 0;
-    for (size_t at = large.log.find(" F"); at != std::string::npos; at = large.log.find(" F", at + 1))
-        rectangles += std::isdigit(static_cast<unsigned char>(large.log[at + 2])) || large.log[at + 2] == '-';
-    EXPECT_EQ(rectangles, 1) << large.log;
-    // The job's reset (through DF's SS) returns to the stroke fonts; the font stays downloaded.
-    const Outcome reset = run(kPad + softFontJob("FI7;\x1b" "E\x1b%0BPA100,200;LBA\x03FI7;LBB\x03"));
-    EXPECT_NE(reset.log.find("LB100,200:A"), std::string::npos) << reset.log;
-    EXPECT_EQ(reset.log.find("LB100,200:B"), std::string::npos) << reset.log;
-    // FI of a font not downloaded keeps the stroke font.
-    const Outcome none = run(kPad + softFontJob("PA100,200;FI8;LBA\x03"));
-    EXPECT_NE(none.log.find("LB100,200:A"), std::string::npos) << none.log;
+    const Outcome r = run(kPad + softFontJob("PA100,200;FI7;LBAzB\x03"));
+    EXPECT_NE(r.log.find("LB100,200:AzB"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("F104,206,144,204"), std::string::npos) << r.log;
+    bool notHandled = false;
+    for (uint32_t status : r.statuses)
+        notHandled = notHandled || (status & 0x400) != 0;
+    EXPECT_TRUE(notHandled);
 }
 
 TEST(SoftFontsTest, HeadersAndCharactersInBlocksOfAnySize)

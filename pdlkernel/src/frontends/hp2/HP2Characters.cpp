@@ -144,116 +144,13 @@ uint32_t HP2Interpreter::moveRelative(const FloatPoint& v)
     return 0;
 }
 
-uint32_t HP2Interpreter::selectFontById(const ParameterList& p)
-{
-    // Only downloaded bitmap fonts have identifiers here; anything else is not handled.
-    float id = 0;
-    if (p.count() < 1 || number(p, 0, id) || !(id >= 0 && id <= 32767)
-        || !m_characters.softFonts.font(static_cast<int32_t>(id)))
-        return kNotHandled;
-    m_characters.bitmapFontId = static_cast<int32_t>(id);
-    return p.count() > 1 ? kMissing : 0;
-}
+float HP2Interpreter::measureLine(const TokenBuffer& line) { return labelWidth(line); }
 
-const SoftFonts::Font* HP2Interpreter::bitmapFont() const
-{
-    return m_characters.bitmapFontId >= 0 ? m_characters.softFonts.font(m_characters.bitmapFontId) : nullptr;
-}
+uint32_t HP2Interpreter::drawLine(const TokenBuffer& line) { return drawLabel(line); }
 
-float HP2Interpreter::measureLine(const TokenBuffer& line)
-{
-    const SoftFonts::Font* font = bitmapFont();
-    if (!font)
-        return labelWidth(line);
-    // In the glyph units the label transform maps to plotter units along the label.
-    const FloatPoint unit = labelTransform({ 1, 0 });
-    const float scale = std::sqrt(unit.x * unit.x + unit.y * unit.y);
-    return scale > 0 ? bitmapLine(*font, line, false) / scale : 0;
-}
+uint32_t HP2Interpreter::selectAlternate(const ParameterList& p) { return selectSet(p, 1); }
 
-uint32_t HP2Interpreter::drawLine(const TokenBuffer& line)
-{
-    const SoftFonts::Font* font = bitmapFont();
-    if (!font)
-        return drawLabel(line);
-    // The dots are solid rectangles whatever the fill type, on the grid's squares whatever the
-    // pixel placement.
-    const int32_t type = m_characters.labelState.fill.type;
-    m_characters.labelState.fill.type = 1;
-    setFillType(m_characters.labelState.fill);
-    applyFills();
-    m_graphics.pixelPlacement(1);
-    bitmapLine(*font, line, true);
-    m_graphics.pixelPlacement(m_fills.pixelPlacement);
-    m_characters.labelState.fill.type = type;
-    setFillType(m_characters.labelState.fill);
-    applyFills();
-    syncPosition();
-    return 0;
-}
-
-float HP2Interpreter::bitmapLine(const SoftFonts::Font& font, const TokenBuffer& line, bool draw)
-{
-    // Dots to plotter units (1016 an inch); the bitmap's rows run down the plot.
-    const float dx = 1016.0f / static_cast<float>(font.xResolution);
-    const float dy = 1016.0f / static_cast<float>(font.yResolution);
-    float x = 0, y = 0;
-    m_graphics.currentPoint(x, y);
-    const float startX = x;
-    float lineHeight = static_cast<float>(font.cellHeight);
-    if (lineHeight <= 0)
-        for (const auto& [code, c] : font.characters)
-            lineHeight = std::max(lineHeight, static_cast<float>(c.height));
-    std::vector<uint8_t> rows;
-    for (size_t i = 0; i < line.length(); ++i) {
-        const uint8_t b = static_cast<uint8_t>(line.text()[i]);
-        if (b == 13) {
-            x = draw ? m_characters.labelStart[0] : startX;
-            continue;
-        }
-        if (b == 10) {
-            y -= lineHeight * dy;
-            continue;
-        }
-        const auto found = font.characters.find(b);
-        if (found == font.characters.end()) {
-            x += static_cast<float>(font.pitch) / 4 * dx;
-            continue;
-        }
-        const SoftFonts::Character& c = found->second;
-        // Rows that were not sent are blank: only those sent are walked.
-        const size_t rowBytes = size_t(c.rowBytes());
-        const int32_t sent = rowBytes
-            ? static_cast<int32_t>(std::min<size_t>(size_t(c.height), (c.bits.size() + rowBytes - 1) / rowBytes))
-            : 0;
-        if (draw && c.width > 0 && sent > 0) {
-            rows.assign(size_t(sent) * rowBytes, 0);
-            std::copy(c.bits.begin(), c.bits.end(), rows.begin());
-            const float left = x + static_cast<float>(c.left) * dx, top = y + static_cast<float>(c.top) * dy;
-            glyphruns::forEachRectangle(
-                rows.data(), c.rowBytes(), c.width, sent, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-                    m_graphics.rectangle(left + static_cast<float>(x0) * dx, top - static_cast<float>(y0) * dy,
-                        left + static_cast<float>(x1) * dx, top - static_cast<float>(y1) * dy, true);
-                });
-        }
-        x += static_cast<float>(c.deltaX) / 4 * dx;
-    }
-    if (draw)
-        m_graphics.moveTo(x, y);
-    return x - startX;
-}
-
-uint32_t HP2Interpreter::selectAlternate(const ParameterList& p)
-{
-    m_characters.bitmapFontId = -1;
-    return selectSet(p, 1);
-}
-
-uint32_t HP2Interpreter::selectStandard(const ParameterList& p)
-{
-    m_characters.bitmapFontId = -1;
-    return selectSet(p, 0);
-}
+uint32_t HP2Interpreter::selectStandard(const ParameterList& p) { return selectSet(p, 0); }
 
 uint32_t HP2Interpreter::characterPlotCommand(const ParameterList& p)
 {
@@ -293,7 +190,7 @@ void HP2Interpreter::addCharacterCommands(CommandTable& t)
         return labelcommands::setLabelOrigin(i.m_characters.labelState, i, p);
     });
     t.add("LB", [](HP2Interpreter& i, ParameterList& p) -> uint32_t { return i.labelCommand(p); });
-    t.add("FI", [](HP2Interpreter& i, ParameterList& p) -> uint32_t { return i.selectFontById(p); });
+    t.add("FI", [](HP2Interpreter&, ParameterList&) -> uint32_t { return HPKernel::kNotHandled; });
     t.add("FN", [](HP2Interpreter&, ParameterList&) -> uint32_t { return HPKernel::kNotHandled; });
     t.add("SB", [](HP2Interpreter&, ParameterList&) -> uint32_t { return HPKernel::kNotHandled; });
 }

@@ -261,12 +261,6 @@ private:
     float lineFactor() const override { return 1; }
     uint32_t moveRelative(const FloatPoint& v) override;
     uint32_t drawLine(const TokenBuffer& line) override;
-    // Labels in a downloaded bitmap font (FI): the characters' dots as filled rectangles from the
-    // pen position, along plotter x; a carriage return goes back to where the label began, a line
-    // feed down by the font's cell height. Measure: the width in plotter units.
-    const SoftFonts::Font* bitmapFont() const;
-    float bitmapLine(const SoftFonts::Font& font, const TokenBuffer& line, bool draw);
-    uint32_t selectFontById(const ParameterList& p);
     // Vectors, pens and lines: plot mode, chords, pen widths and colours, line type.
     struct VectorState {
         bool relative { false };
@@ -304,7 +298,6 @@ private:
     // Characters: labels, downloaded fonts and characters, symbol mode.
     struct CharacterState {
         SoftFonts softFonts;
-        int32_t bitmapFontId { -1 };
         float labelStart[2] {};
         LabelCommandState labelState;
         bool symbolMode { false };

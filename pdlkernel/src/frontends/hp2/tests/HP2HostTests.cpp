@@ -216,64 +216,6 @@ TEST_F(HP2Host, LabelsAndFillsAreDrawn)
     EXPECT_EQ(box(2000, 6000, 5000, 7500), 0.0) << "between the label and the square";
 }
 
-// A bitmap soft font downloaded in RTL (header format 20 at 25 dpi: a dot is 4 x 4 pixels of the
-// 100 dpi page; characters format 4) and a label in it: every dot prints where its bitmap puts
-// it, from the pen position (the baseline's left end) along the plot, and nothing else does.
-TEST_F(HP2Host, DownloadedBitmapFontPrintsItsCharacters)
-{
-    const auto word = [](int v) {
-        return std::string { static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF) };
-    };
-    std::string header(68, '\0');
-    header.replace(0, 2, word(68));
-    header[2] = 20;
-    header.replace(10, 2, word(12)); // cell height
-    header.replace(16, 2, word(28)); // pitch, quarter dots
-    header.replace(64, 4, word(25) + word(25));
-    const char* const glyphs[2][8] = {
-        { "111111", "100000", "100000", "111110", "100000", "100000", "100000", "100000" },
-        { "100000", "100000", "100000", "100000", "100000", "100000", "100000", "111111" },
-    };
-    std::string download = "\x1b%0A\x1b*c3D\x1b)s68W" + header;
-    for (int g = 0; g < 2; ++g) {
-        // Format 4, 14-byte descriptor of class 1: left 0, top 8, 6 x 8 dots, advance 7 dots.
-        std::string c = std::string("\x04\x00\x0e\x01\x00\x00", 6) + word(0) + word(8) + word(6) + word(8) + word(28);
-        for (const char* row : glyphs[g])
-            c += static_cast<char>(std::stoi(row, nullptr, 2) << 2);
-        download += "\x1b*c" + std::to_string(g ? 'L' : 'F') + "E\x1b(s" + std::to_string(c.size()) + "W" + c;
-    }
-    download += "\x1b%0B";
-    int status = -1;
-    render(kPjl + download + "IN;SP1;PA1016,1016;FI3;LBFL\x03;PG;" + kEnd, status);
-    ASSERT_EQ(status, 0);
-    const auto p = page(1);
-    const int last = static_cast<int>(p.size()) - 1;
-    int wrong = 0;
-    for (int g = 0; g < 2; ++g)
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 6; ++i) {
-                // The middle of dot (i, j): 100 pixels from the left and bottom edges to the pen,
-                // 7 dots' advance between the characters, the top row 8 dots above the baseline.
-                const int x = 100 + 4 * (7 * g + i) + 2, y = last - 100 - 4 * (8 - j) + 2;
-                const char want = glyphs[g][j][i];
-                if (p[static_cast<size_t>(y)][static_cast<size_t>(x)] != want)
-                    ++wrong, ADD_FAILURE() << "character " << g << " dot " << i << "," << j;
-            }
-    EXPECT_EQ(wrong, 0);
-    // The dots' ink (16 pixels each) in the characters' cells, and none around them.
-    int dots = 0;
-    for (const auto& glyph : glyphs)
-        for (const char* row : glyph)
-            dots += static_cast<int>(std::count(row, row + 6, '1'));
-    const double inked = ink(p, 100, last - 100 - 32, 100 + 4 * 13 - 1, last - 100 - 1);
-    EXPECT_NEAR(inked * 52 * 32, dots * 16, dots * 4) << "ink of the two characters' cells";
-    EXPECT_EQ(ink(p, 60, last - 180, 220, last - 140), 0.0) << "above the label";
-    EXPECT_EQ(ink(p, 60, last - 95, 220, last - 60), 0.0) << "below the baseline";
-    // The page around the label, to look at.
-    plat::test::RunShell("convert '" + (root.path() / "page-1.pbm").string() + "' -crop 140x70+80+"
-        + std::to_string(last - 160) + " -scale 400% '" + QEL_TEST_BIN_DIR + "/hp2-soft-font.png'");
-}
-
 TEST_F(HP2Host, StrayBytesInRtlAreReadAsCommandsOnEveryPage)
 {
     // Rasters left without escape % B: the next printable byte is reported, the chain returns to
