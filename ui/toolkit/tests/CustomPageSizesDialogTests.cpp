@@ -212,7 +212,9 @@ TEST_F(CustomPageSizesWindow, RestoreCallbackRunsTheAlternateOkRequest)
         restore.answer = veto;
         window.SetButtonBarVisible(true);
         window.AddButton(2, &restore, 93);
-        DialogRestoreCallback callback(&window);
+        // The dialog's own Restore action, the one its Restore button runs.
+        ASSERT_NE(window.RestoreAction(), nullptr);
+        DialogRestoreCallback& callback = *window.RestoreAction();
         int answer = -1;
         int result = RunModal(window, [&] {
             PumpModal();

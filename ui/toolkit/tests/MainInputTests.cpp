@@ -545,10 +545,31 @@ TEST_F(ToolkitMainInput, DropDownPopupOpensUnderItsControlAndAPressOutsideCloses
         plat::RECT popup = WindowRect(d.OpenPopup()->m_hWnd);
         EXPECT_FALSE(d.ClosePopup(plat::POINT { popup.left + 2, popup.top + 2 }, true));
         ASSERT_NE(d.OpenPopup(), nullptr);
+        // The window's pop-up notifications carry the same arguments (the point packed x low, y
+        // high, then the test): a point inside with the test keeps the pop-up.
+        auto packed = [](int x, int y) {
+            return static_cast<plat::WPARAM>(static_cast<std::uint32_t>(x))
+                | (static_cast<plat::WPARAM>(static_cast<std::uint32_t>(y)) << 32);
+        };
+        for (plat::UINT message : { plat::WM_USER + 16, plat::WM_USER + 80 }) {
+            SCOPED_TRACE(message - plat::WM_USER);
+            EXPECT_EQ(plat::SendMessageW(d.m_hWnd, message, packed(popup.left + 2, popup.top + 2), 1), 1);
+            test::PumpModal();
+            EXPECT_NE(d.OpenPopup(), nullptr) << "a point inside the pop-up, tested";
+        }
         plat::ui::PressKey(plat::VK_ESCAPE);
         test::PumpModal();
         EXPECT_EQ(d.OpenPopup(), nullptr);
         EXPECT_FALSE(d.IsEnding());
+        // A point outside with the test, and a control's press (0, 0), close it.
+        for (plat::WPARAM where : { packed(popup.left - 20, popup.top - 20), plat::WPARAM { 0 } }) {
+            d.ShowDropDownList(request, entries, &pick);
+            test::PumpModal();
+            ASSERT_NE(d.OpenPopup(), nullptr);
+            plat::SendMessageW(d.m_hWnd, plat::WM_USER + 80, where, where ? 1 : 0);
+            test::PumpModal();
+            EXPECT_EQ(d.OpenPopup(), nullptr) << where;
+        }
     });
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Roll 2", L"Sheet" }));
 }

@@ -8,6 +8,7 @@
 #include "toolkit/windows/MainWindow.h"
 #include "toolkit/windows/SettingsDialog.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,8 +51,15 @@ public:
     void OnClientResized(const plat::RECT& client) override;
     void RurorContent() override;
     bool PaintsFrameActive() override { return GetDialogFlag(); }
-    void OnUserMessage16(WPARAM, LPARAM) override { ClosePopup(plat::POINT { 0, 0 }, false); }
-    void OnUserMessage80(WPARAM, LPARAM) override { ClosePopup(plat::POINT { 0, 0 }, false); }
+    // Both notifications carry ClosePopup's arguments: wParam the screen point (x in the low, y in
+    // the high 32 bits), lParam the point test. A control's press posts 0, 0: close at once.
+    void OnUserMessage16(WPARAM w, LPARAM l) override { ClosePopup(PopupPoint(w), l != 0); }
+    void OnUserMessage80(WPARAM w, LPARAM l) override { ClosePopup(PopupPoint(w), l != 0); }
+    static plat::POINT PopupPoint(WPARAM w)
+    {
+        return plat::POINT { static_cast<std::int32_t>(static_cast<std::uint32_t>(w & 0xFFFFFFFFu)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>((w >> 32) & 0xFFFFFFFFu)) };
+    }
     bool OnInitDialog() override;
     bool PreTranslateMessage(plat::MSG* message) override;
 

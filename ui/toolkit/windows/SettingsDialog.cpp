@@ -1,5 +1,7 @@
 #include "toolkit/windows/SettingsDialog.h"
 
+#include "toolkit/windows/CustomPageSizesDialog.h"
+
 #include "toolkit/components/DialogComponent.h"
 #include "toolkit/components/ListComponents.h"
 #include "toolkit/controls/ListControls.h"
@@ -1002,15 +1004,17 @@ void DualPaneSettingsDialog::RurorContent()
 // Three-button settings dialog.
 
 StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle,
-                                                 int windowIconId, const std::wstring& windowTitle,
-                                                 const plat::RECT& placement, const plat::RECT& anchor,
-                                                 plat::mfc::CWnd* parent, bool modalAllowed)
-    : StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent,
-                            modalAllowed)
+    int windowIconId, const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
+    plat::mfc::CWnd* parent, bool modalAllowed)
+    : StackedSettingsDialog(
+        kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent, modalAllowed)
+    , m_restoreAction(std::make_unique<DialogRestoreCallback>(this))
 {
     m_unboundedPlacement = true;
     m_layout->SetMinimumWidth(anchor.right - anchor.left);
 }
+
+StackedSettingsDialog3b::~StackedSettingsDialog3b() = default;
 
 void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
 {
@@ -1022,7 +1026,7 @@ void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback
         return;
     Item item(0, 0, L"");
     auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 4, m_buttonPane, item,
-                                           [this] { OnAlternateOkRequest(); });
+        [this] { m_restoreAction->Execute(nullptr, nullptr); });
     if (!m_buttonPane->AddComponent(button, position)) {
         delete button;
         return;

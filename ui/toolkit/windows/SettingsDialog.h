@@ -397,6 +397,8 @@ public:
 // A stacked settings dialog whose button bar may hold a third button, Restore (index 2, control
 // id 4), which runs the alternate OK request: its callback may veto, otherwise the dialog ends
 // as with OK.
+class DialogRestoreCallback;
+
 class StackedSettingsDialog3b : public StackedSettingsDialog {
 public:
     // Placed as the stacked dialog except: kind 2 ends at the anchor's bottom whatever the
@@ -409,8 +411,12 @@ public:
     void SetButtonCallback(int index, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
     int OnAlternateOkRequest() override;
+    // The Restore button's click callback, owned by the dialog: runs OnAlternateOkRequest.
+    DialogRestoreCallback* RestoreAction() const { return m_restoreAction.get(); }
+    ~StackedSettingsDialog3b() override;
 
 private:
+    std::unique_ptr<DialogRestoreCallback> m_restoreAction;
     PushButtonComponent* m_restoreButton { nullptr };
     ItemsActionCallback* m_restoreCallback { nullptr };
 };
