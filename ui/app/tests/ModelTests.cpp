@@ -270,6 +270,8 @@ class ConfigModel final : public Model {
 public:
     explicit ConfigModel(vexa::IPrinterConfig* config) : Model(config) {}
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
 };
 
 TEST(ModelPrinter, PivtrayNamingDeviceStateAndStatusRefresh)
