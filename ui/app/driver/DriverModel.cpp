@@ -32,4 +32,4 @@ void DriverModel::ApplyDefaultTemplate()
     }
 }
 
-vexa::IOriginalSettings* DriverModel::GetOriginalSettings() const { return m_printSettings->GetOriginalSettings(); }
+vexa::IOriginalSettings* DriverModel::GetOriginalSettings() { return m_printSettings->GetOriginalSettings(); }

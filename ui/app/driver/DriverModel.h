@@ -13,7 +13,7 @@ public:
     vexa::IDependencyHandler* GetDependencyHandler() override;
     // Resets the print settings to their defaults; a refused value keeps what was applied so far.
     void ApplyDefaultTemplate() override;
-    vexa::IOriginalSettings* GetOriginalSettings() const;
+    vexa::IOriginalSettings* GetOriginalSettings() override;
     vexa::IPrintSettings* GetPrintSettings() const { return m_printSettings; }
     std::int32_t GetMode() const { return m_mode; }
 

@@ -7,7 +7,6 @@
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
 #include "device/IUserConfig.h"
-#include "driver/DriverModel.h"
 #include "driver/PageSetupList.h"
 #include "view/PaperSizeText.h"
 #include "families/IOriginalSettings.h"
@@ -49,11 +48,7 @@ bool IsProportionalOnly(int printerModel)
     return vexa::IsCommandProtocolModel(printerModel);
 }
 
-vexa::IOriginalSettings* OriginalSettings(Model* model)
-{
-    auto* driver = dynamic_cast<DriverModel*>(model);
-    return driver ? driver->GetOriginalSettings() : nullptr;
-}
+vexa::IOriginalSettings* OriginalSettings(Model* model) { return model ? model->GetOriginalSettings() : nullptr; }
 
 vexa::ICustomPageSizeConfig* CustomPageSizeStore(Model* model)
 {

@@ -57,14 +57,16 @@ int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::ws
     auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(ui_const::kMediaType));
     if (!types)
         return kCustomMediaType;
-    // The first reported medium of that name whose base type is a media type; a base type that
-    // is none counts as CUSTOM and the walk goes on.
+    // The base type of the first reported medium of that name whose base type text is a media
+    // type (CUSTOM included); a text that is none is passed over and the walk goes on.
     for (const auto& [id, base] : types->GetDynamicMediaTypeBases()) {
         const vexa::IMedia* media = types->FindDynamicEntry(id);
         if (!media || !media->getName() || media->getName() != name)
             continue;
         if (static_cast<int>(base) != kCustomMediaType)
             return static_cast<int>(base);
+        if (EnumerationValue(L"MEDIA_TYPE_ENUM", media->getQjtName()) == kCustomMediaType)
+            break;
     }
     UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type");
     return kCustomMediaType;

@@ -174,7 +174,7 @@ bool PresetPresenter::IsEntrySelected(int id)
             return m_presetModel->IsCurrentDynamicEntry(dynamic->second);
         return m_predefinedEntries.at(id) == m_presetModel->GetCurrentValue();
     } catch (const std::out_of_range&) {
-        LogFailure(kSource, (L"Value selection failed: " + m_familyName + L" entry " + std::to_wstring(id)).c_str());
+        LogFailure(kSource, L"Value selection failed");
         return false;
     }
 }
@@ -200,7 +200,7 @@ int PresetPresenter::GetEntryValue(int id)
     try {
         return m_predefinedEntries.at(id);
     } catch (const std::out_of_range&) {
-        LogFailure(kSource, (L"Value selection failed: " + m_familyName + L" entry " + std::to_wstring(id)).c_str());
+        LogFailure(kSource, L"Value selection failed");
         return 0;
     }
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "DataModelFixture.h"
 #include "core/MorvuiException.h"
@@ -14,7 +15,10 @@
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "resources/UiConstants.h"
+#include "families/IFinishingSettings.h"
+#include "families/IJobSettings.h"
 #include "roots/IPrintSettings.h"
+#include "uimodel/PresetModel.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 
@@ -270,7 +274,145 @@ class ConfigModel final : public Model {
 public:
     explicit ConfigModel(vexa::IPrinterConfig* config) : Model(config) {}
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
 };
+
+// A printer's finishing family whose fold-details group lacks one setting (its getter throws, as
+// the data model's group does for a setting it does not hold), or that has no such group.
+class FoldDetailsWithout final : public vexa::IFoldDetails {
+public:
+    FoldDetailsWithout(vexa::IFoldDetails& real, const std::wstring& missing) : m_real(real), m_missing(missing) { }
+    const vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() const override
+    {
+        return m_real.getFoldMethod();
+    }
+    vexa::IDiscreteSetting<E::DRAWING_METHOD_ENUM>& getFoldMethod() override { return m_real.getFoldMethod(); }
+    const vexa::IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() const override
+    {
+        return m_real.getFoldOption();
+    }
+    vexa::IDiscreteSetting<E::FOLD_DIRECTION_ENUM>& getFoldOption() override { return m_real.getFoldOption(); }
+    const vexa::IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() const override
+    {
+        return m_real.getFoldDeposit();
+    }
+    vexa::IDiscreteSetting<E::FOLD_DEPOSIT_ENUM>& getFoldDeposit() override { return m_real.getFoldDeposit(); }
+    const vexa::IDiscreteSetting<E::BINDING_ENUM>& getBinding() const override { return m_real.getBinding(); }
+    vexa::IDiscreteSetting<E::BINDING_ENUM>& getBinding() override { return Check(L"Binding", m_real.getBinding()); }
+    const vexa::INumericSetting<int>& getBindingEdge() const override { return m_real.getBindingEdge(); }
+    vexa::INumericSetting<int>& getBindingEdge() override { return Check(L"BindingEdge", m_real.getBindingEdge()); }
+    const vexa::INumericSetting<int>& getBindingEdgeForPunch() const override
+    {
+        return m_real.getBindingEdgeForPunch();
+    }
+    vexa::INumericSetting<int>& getBindingEdgeForPunch() override
+    {
+        return Check(L"BindingEdgeForPunch", m_real.getBindingEdgeForPunch());
+    }
+    const vexa::INumericSetting<int>& getFoldPacketWidth() const override { return m_real.getFoldPacketWidth(); }
+    vexa::INumericSetting<int>& getFoldPacketWidth() override { return m_real.getFoldPacketWidth(); }
+    const vexa::INumericSetting<int>& getFoldPacketLength() const override { return m_real.getFoldPacketLength(); }
+    vexa::INumericSetting<int>& getFoldPacketLength() override { return m_real.getFoldPacketLength(); }
+    const vexa::IDiscreteSetting<bool>& getUseDefaultPackageSize() const override
+    {
+        return m_real.getUseDefaultPackageSize();
+    }
+    vexa::IDiscreteSetting<bool>& getUseDefaultPackageSize() override { return m_real.getUseDefaultPackageSize(); }
+
+private:
+    using E = dm::CEnumerations;
+    template <class S>
+    S& Check(const wchar_t* name, S& setting)
+    {
+        if (m_missing == name)
+            throw vexa::ObjectNotFoundInCollection();
+        return setting;
+    }
+    vexa::IFoldDetails& m_real;
+    std::wstring m_missing;
+};
+
+class FinishingWith final : public vexa::IFinishingSettings {
+public:
+    FinishingWith(vexa::IFinishingSettings& real, vexa::IFoldDetails* details) : m_real(real), m_details(details) { }
+    const vexa::IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* getMediaDeposit() const override
+    {
+        return std::as_const(m_real).getMediaDeposit();
+    }
+    vexa::IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* getMediaDeposit() override { return m_real.getMediaDeposit(); }
+    const vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* getFinishingPreset() const override
+    {
+        return std::as_const(m_real).getFinishingPreset();
+    }
+    vexa::IPresetSetting<E::FINISHING_PRESET_ENUM>* getFinishingPreset() override
+    {
+        return m_real.getFinishingPreset();
+    }
+    const vexa::IFoldProgramSetting* getFoldProgram() const override { return std::as_const(m_real).getFoldProgram(); }
+    vexa::IFoldProgramSetting* getFoldProgram() override { return m_real.getFoldProgram(); }
+    const vexa::IFoldDetails* getFoldDetails() const override { return m_details; }
+    vexa::IFoldDetails* getFoldDetails() override { return m_details; }
+    vexa::ISetting<vexa::IFoldProgram*>* getFoldProgramSetting() override { return m_real.getFoldProgramSetting(); }
+    bool getFoldProgramsSupport() const override { return m_real.getFoldProgramsSupport(); }
+    void resetToDefaults() override { m_real.resetToDefaults(); }
+
+private:
+    vexa::IFinishingSettings& m_real;
+    vexa::IFoldDetails* m_details;
+};
+
+// The fold-detail strategies exist only with the group; the ones after a setting the group lacks
+// are left out, the ones before it stay and the finishing preset tracks exactly those created.
+TEST(ModelRegistry, FinishingStrategiesFollowTheFoldDetailsGroup)
+{
+    std::unique_ptr<DataModelPrinter> printer;
+    vexa::IPrintSettings* settings = nullptr;
+    for (const std::wstring& name : DataModelPrinter::ShippedModels()) {
+        printer = std::make_unique<DataModelPrinter>(name);
+        settings = printer->NewSettings();
+        if (Model::HasFoldDetails(settings->GetFinishingSettings()))
+            break;
+        settings = nullptr;
+    }
+    ASSERT_NE(settings, nullptr) << "no shipped model with fold details";
+    vexa::IFinishingSettings& real = *settings->GetFinishingSettings();
+    const std::vector<std::wstring> finishing
+        = { L"outputDelivery", L"folding", L"foldMethod", L"foldOption", L"foldDeposit", L"binding", L"bindingEdge",
+              L"bindingEdgeForPunch", L"foldPackageWidth", L"foldPackageLength", L"printerDefaultFoldPackageSize" };
+    struct Row {
+        bool group;
+        std::wstring missing;
+        std::size_t created; // the first `created` names of `finishing` exist
+    } rows[] = {
+        { false, L"", 2 },
+        { true, L"", 11 },
+        { true, L"Binding", 5 },
+        { true, L"BindingEdge", 6 },
+        { true, L"BindingEdgeForPunch", 7 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "group " << row.group << " without " << plat::ToUtf8(row.missing));
+        FoldDetailsWithout details(*real.getFoldDetails(), row.missing);
+        FinishingWith family(real, row.group ? &details : nullptr);
+        ConfigModel model(printer->Config());
+        model.InitJobSettings(settings->GetJobSettings());
+        ASSERT_NO_THROW(model.InitFinishingSettings(settings->GetJobSettings(), &family));
+        std::set<std::wstring> tracked;
+        PresetModel* preset = model.FindPredefinedPreset(L"finishingPreset");
+        ASSERT_NE(preset, nullptr);
+        for (const auto& [name, strategy] : preset->GetSettingStrategies())
+            tracked.insert(name);
+        std::set<std::wstring> expectedTracked;
+        for (std::size_t i = 0; i < finishing.size(); ++i) {
+            const bool created = i < row.created;
+            EXPECT_EQ(model.GetStrategy(finishing[i]) != nullptr, created) << plat::ToUtf8(finishing[i]);
+            if (created && finishing[i] != L"printerDefaultFoldPackageSize")
+                expectedTracked.insert(finishing[i]);
+        }
+        EXPECT_EQ(tracked, expectedTracked);
+    }
+}
 
 TEST(ModelPrinter, PivtrayNamingDeviceStateAndStatusRefresh)
 {

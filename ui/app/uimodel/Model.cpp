@@ -725,6 +725,8 @@ PrintSettingsModel::PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa
 
 vexa::IDependencyHandler* PrintSettingsModel::GetDependencyHandler() { return m_settings->GetDependencyHandler(); }
 
+vexa::IOriginalSettings* PrintSettingsModel::GetOriginalSettings() { return m_settings->GetOriginalSettings(); }
+
 void PrintSettingsModel::ApplyDefaultTemplate()
 {
     try {

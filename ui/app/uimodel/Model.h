@@ -31,6 +31,10 @@ public:
     Model& operator=(const Model&) = delete;
 
     virtual vexa::IDependencyHandler* GetDependencyHandler() = 0;
+    // Puts the factory default settings in place.
+    virtual void ApplyDefaultTemplate() = 0;
+    // The original-settings family of the settings shown (the current page's in the soft proof).
+    virtual vexa::IOriginalSettings* GetOriginalSettings() = 0;
 
     void ReleaseStrategies();
 
@@ -94,9 +98,6 @@ public:
     bool GetExcludeEmptyFeeders() const;
     void SetExcludeEmptyFeeders(bool exclude);
     bool CanWriteSharedData() const;
-    // Puts the factory default settings in place; a model without settings of its own does
-    // nothing.
-    virtual void ApplyDefaultTemplate() { }
     bool IsNetworkPrinter() const;
     void SetLanguage(int language);
     void SetInchUnits();
@@ -210,6 +211,7 @@ public:
     PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa::IPrintSettings* settings);
     vexa::IDependencyHandler* GetDependencyHandler() override;
     void ApplyDefaultTemplate() override;
+    vexa::IOriginalSettings* GetOriginalSettings() override;
 
 private:
     vexa::IPrintSettings* m_settings { nullptr };

@@ -26,6 +26,8 @@ class BareModel : public Model {
 public:
     BareModel() : Model(nullptr) { }
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
 };
 
 class SubMenuTest : public ::testing::Test {

@@ -97,6 +97,8 @@ class FakeModel final : public Model {
 public:
     explicit FakeModel(vexa::IPrinterConfig* config) : Model(config) {}
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
     template <class S>
     S* Add(std::unique_ptr<S> strategy)
     {

@@ -236,6 +236,39 @@ TEST_F(ScalingWindow, APickedPageIsWrittenAtOnce)
     EXPECT_EQ(target->GetLength(), length);
 }
 
+// The window reaches the page settings through the model it is given, whichever dialog's model
+// that is: a custom size picked on a model other than the driver dialog's is written too.
+TEST_F(ScalingWindow, APickedCustomPageReachesThePageSettingsOfAnyModel)
+{
+    Printer p(L"QW7000");
+    vexa::ICustomPageSizeConfig& store = p.printer.Config()->GetUserConfig()->GetCustomPageSizeConfig();
+    const double width = 420000;
+    const double length = 594000;
+    store.Add(L"Site plan", &width, &length);
+    PrintSettingsModel model(&p.config, p.settings);
+    ASSERT_EQ(model.GetOriginalSettings(), p.settings->GetOriginalSettings());
+    layout_test::TestPresenter presenter(&model, p.dialog.get());
+    model.GetStrategy(L"scaleMode")->SetValue(2);
+    P window(Texts(p), &model, &presenter, anchor);
+    int custom = -1;
+    for (const auto& choice : window.GetPageSizeChoices())
+        if (choice->texts.at(L"pageSize") == L"2" && choice->texts.at(L"pageSizeName") == L"Site plan")
+            custom = choice->item->id;
+    ASSERT_NE(custom, -1);
+    RunWindow(
+        window.GetFrame(), [&] { return window.Show(); },
+        [&](plat::HWND w) {
+            EXPECT_TRUE(Pick(window.GetFrame(), P::kPageSize, custom));
+            Click(w, plat::IDCANCEL);
+        });
+    window.Close(1);
+    const vexa::ICustomPageSize* target = p.settings->GetOriginalSettings()->getCustomScalingPageSize();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(std::wstring(target->GetName() ? target->GetName() : L""), L"Site plan");
+    EXPECT_EQ(target->GetWidth(), width);
+    EXPECT_EQ(target->GetLength(), length);
+}
+
 // The standard formats the window offers have the sizes libpaper gives them, in both
 // orientations, whatever unit their text uses.
 TEST_F(ScalingWindow, StandardSizesAgreeWithPaperconf)

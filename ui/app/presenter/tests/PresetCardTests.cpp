@@ -468,4 +468,43 @@ TEST_F(PresetCardsOnAReportingBaseTypePrinter, ANamedMediumTakesTheFirstStandard
     EXPECT_EQ(log.Count(L"Failed setting proper dynamic media type"), 0);
 }
 
+// The same with the first "Glossy" on the base type CUSTOM itself: that medium's base type is
+// taken, though a later medium of the name is on a standard type.
+class PresetCardsOnACustomBaseTypePrinter : public PresetCardsOnABaseTypePrinter {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_fixtures = std::filesystem::temp_directory_path() / ("qel-card-custom-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_fixtures);
+        std::ofstream(s_fixtures / "glossy.printer") << "media=cust|CUSTOM|Glossy|54|0|1|A0|A0 roll|91440|0||\n"
+                                                        "media=std|PLAINPAPER_75G|Glossy|54|0|1|A0|A0 roll|91440|0||\n"
+                                                        "catalog=cust\ncatalog=std\n";
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", s_fixtures.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        std::filesystem::remove_all(s_fixtures);
+    }
+    const wchar_t* Host() const override { return L"glossy"; }
+    static inline std::filesystem::path s_fixtures;
+};
+
+TEST_F(PresetCardsOnACustomBaseTypePrinter, TheFirstMediumOfTheNameDecidesEvenOnTheCustomBaseType)
+{
+    ASSERT_TRUE(ui->model().HasResolutionSpecialValue());
+    auto* types = dynamic_cast<MediaTypeStrategy*>(ui->model().GetStrategy(L"mediaType"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->GetDynamicValues(), (std::vector<DynamicValue> { { 1, L"Glossy" }, { 2, L"Glossy" } }));
+
+    presenter->Replace(L"mediaPreset", new NamedMedia(ui->model().FindPredefinedPreset(L"mediaPreset")));
+    PresetList list(L"mediaPreset", { 0, 1 }, presenter.get(), nullptr, nullptr, 9000);
+    LogLines log;
+    qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
+    EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
+    EXPECT_EQ(presenter->changes,
+        (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" }, { L"mediaSize", 2, 3, L"Banner" } }));
+    EXPECT_EQ(log.Count(L"Failed setting proper dynamic media type"), 1);
+}
+
 } // namespace

@@ -149,7 +149,14 @@ TEST_F(PresetRules, AnUnknownEntryIsLoggedOnceAndAnswersItsFallback)
     EXPECT_EQ(log.Count(L"List icon cannot be built"), 1);
     EXPECT_FALSE(presenter.IsEntrySelected(7));
     EXPECT_EQ(presenter.GetEntryValue(7), 0);
-    EXPECT_EQ(log.Count(L"Value selection failed"), 2);
+    // The line is the message as it stands, nothing appended.
+    EXPECT_EQ(log.Count(L" Preset presenter|<MORVUI> Value selection failed"), 2);
+    for (const std::wstring& line : log.Take()) {
+        if (line.find(L"Value selection failed") != std::wstring::npos) {
+            EXPECT_TRUE(line.size() >= 22 && line.compare(line.size() - 22, 22, L"Value selection failed") == 0)
+                << plat::ToUtf8(line);
+        }
+    }
     EXPECT_TRUE(presenter.IsEntryValid(7));
 }
 

@@ -32,7 +32,7 @@ public:
     // The default template on the current page's settings.
     void ApplyDefaultTemplate() override;
     // The current page's original-settings family.
-    virtual vexa::IOriginalSettings* GetOriginalSettings();
+    vexa::IOriginalSettings* GetOriginalSettings() override;
 
     // Rebuilds the strategies and preset models from the page's settings (created on first use)
     // and the document's job settings, and makes the page current.

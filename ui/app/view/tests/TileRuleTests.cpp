@@ -59,6 +59,8 @@ class FakeModel : public Model {
 public:
     FakeModel() : Model(nullptr) { }
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
     template<class T = Fake<>>
     T& Add(const wchar_t* name, Names names = {}, int value = 0)
     {

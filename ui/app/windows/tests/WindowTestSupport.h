@@ -168,6 +168,8 @@ class StrategyModel : public Model {
 public:
     explicit StrategyModel(vexa::IPrinterConfig* config) : Model(config) { }
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
     template<class S>
     S* Add(std::unique_ptr<S> strategy)
     {

@@ -67,6 +67,8 @@ public:
     {
     }
     vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+    void ApplyDefaultTemplate() override { }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return nullptr; }
 };
 
 TEST(ThumbnailSettings, DefaultsWithoutStrategies)
