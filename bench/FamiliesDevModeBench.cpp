@@ -38,8 +38,12 @@ namespace fs = std::filesystem;
 struct Families {
     template <class DevMode>
     Families(vexa::PrinterConfig& config, const DevMode& dm)
-        : job(config, dm), layout(config, dm), media(config, dm), original(config, dm), image(config, dm),
-          finishing(config, dm, config.GetFoldProgramsSupport() != 0)
+        : job(config, dm)
+        , layout(config, dm)
+        , media(config, dm)
+        , original(config, dm)
+        , image(config, dm)
+        , finishing(config, dm)
     {
     }
 

@@ -155,8 +155,11 @@ std::unique_ptr<vexa::PrinterConfig> OpenPrinter()
 class BenchPage : public vexa::IPageSettings {
 public:
     BenchPage(vexa::PrinterConfig& config, const PlotDevMode& dm)
-        : m_layout(config, dm), m_media(config, dm), m_original(config, dm), m_image(config, dm),
-          m_finishing(config, dm, config.GetFoldProgramsSupport() != 0)
+        : m_layout(config, dm)
+        , m_media(config, dm)
+        , m_original(config, dm)
+        , m_image(config, dm)
+        , m_finishing(config, dm)
     {
     }
     vexa::ILayoutSettings* GetLayoutSettings() override { return &m_layout; }

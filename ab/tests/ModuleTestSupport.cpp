@@ -29,7 +29,7 @@ TestPage::TestPage(vexa::PrinterConfig& config)
     m_media = std::make_unique<vexa::MediaSettings>(config, dm);
     m_original = std::make_unique<vexa::OriginalSettings>(config, dm);
     m_image = std::make_unique<vexa::ImageSettings>(config, dm);
-    m_finishing = std::make_unique<vexa::FinishingSettings>(config, dm, config.GetFoldProgramsSupport() != 0);
+    m_finishing = std::make_unique<vexa::FinishingSettings>(config, dm);
 }
 
 unsigned TestPage::WarningBits() const

@@ -166,6 +166,28 @@ TEST(PdfFilters, ChainsOnContentStreams)
         }
 }
 
+// The filters write straight to the file's stream: one that has failed by the time the filtered
+// data begin fails their first write, even while the file writer's buffer has room.
+TEST(PdfFilters, FilteredDataOnAFailedStreamFailAtOnce)
+{
+    for (const int kind : { 0, 6 }) {
+        SCOPED_TRACE(kind);
+        std::ostringstream out;
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 2.0));
+        set(page, QZ_Attribute("PageHeight", 2.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+        PDFPageContents* stream = document->contents()->contents();
+        ASSERT_EQ(stream->addFilter(kind, nullptr), 0u);
+        out.setstate(std::ios::badbit);
+        EXPECT_EQ(stream->writeLine("0 0 1 1 re f"), 16u);
+    }
+}
+
 } // namespace
 
 namespace {

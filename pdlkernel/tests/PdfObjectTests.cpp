@@ -6,6 +6,7 @@
 #include "generator/pdf/QZ_PDFHolders.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -699,6 +700,48 @@ TEST(PdfLayout, FreeEntriesInTheCrossReferenceSection)
     EXPECT_EQ(section.substr(0, 30), want.substr(0, 30));
     EXPECT_EQ(section.substr(50), want.substr(50)) << section;
     EXPECT_TRUE(contains(text, "/Size 4\n"));
+}
+
+// The buffer lent to a stream's filters: what was written before is in the file, the filters get
+// the whole buffer as their work area and the file's stream; a failed stream shows in the status.
+TEST(PdfLayout, TakeBufferFlushesAndLendsTheWholeBuffer)
+{
+    uint8_t* start = nullptr;
+    uint8_t* end = nullptr;
+    {
+        PDFCrossReferenceTable unopened;
+        EXPECT_EQ(unopened.takeBuffer(start, end), nullptr);
+        EXPECT_EQ(start, nullptr);
+        EXPECT_EQ(end, nullptr);
+        EXPECT_EQ(unopened.status(), 16u);
+    }
+
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    ASSERT_EQ(w.open(&out), 0u);
+    ASSERT_EQ(w.writeString("1 0 obj\n"), 0u);
+    // Still in the buffer.
+    EXPECT_EQ(out.str().size(), 0u);
+    const int64_t before = w.currentPosition();
+    EXPECT_EQ(w.takeBuffer(start, end), &out);
+    EXPECT_EQ(w.status(), 0u);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(end - start, 1024);
+    EXPECT_EQ(static_cast<int64_t>(out.str().size()), before);
+    EXPECT_TRUE(out.str().ends_with("1 0 obj\n"));
+    EXPECT_EQ(w.currentPosition(), before);
+    // The whole area is free for the filters, and the writer's own output goes on after it.
+    std::memset(start, 'x', static_cast<size_t>(end - start));
+    ASSERT_EQ(w.writeString("endobj"), 0u);
+    ASSERT_EQ(w.takeBuffer(start, end), &out);
+    EXPECT_TRUE(out.str().ends_with("1 0 obj\nendobj"));
+
+    std::ostringstream failing;
+    PDFCrossReferenceTable f;
+    ASSERT_EQ(f.open(&failing), 0u);
+    failing.setstate(std::ios::badbit);
+    EXPECT_EQ(f.takeBuffer(start, end), &failing);
+    EXPECT_EQ(f.status(), 16u);
 }
 
 // With a two-character line end, lines end with CR LF, cross-reference entries too.

@@ -192,9 +192,10 @@ std::wstring PrinterConfig::GetPrinterModelName()
         static_cast<dm::CEnumerations::PRINTER_MODEL_ENUM>(GetPrinterModel()));
 }
 
-int PrinterConfig::GetPivtrayNaming() const
+unsigned PrinterConfig::GetPivtrayNaming() const
 {
-    return static_cast<int>(m_device.fixedDeviceConfig().getPrinterSettings()->GetFixedSettings()->GetPivtrayNaming());
+    return static_cast<unsigned>(
+        m_device.fixedDeviceConfig().getPrinterSettings()->GetFixedSettings()->GetPivtrayNaming());
 }
 
 unsigned PrinterConfig::GetQJTUserNameConvention() const

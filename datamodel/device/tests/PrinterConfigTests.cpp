@@ -1,5 +1,7 @@
 // The printer configuration of every shipped printer model, and the user configuration.
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -160,6 +162,23 @@ TEST_F(PrinterModelTest, FolderFlagsAreTheFolderKindAndTheLegend)
         const IPrinterConfig& shared = config;
         EXPECT_EQ(shared.GetFolderFlagA(), c.a);
         EXPECT_EQ(shared.GetFolderFlagB(), c.b);
+    }
+}
+
+TEST_F(PrinterModelTest, PivtrayNamingIsTheUnsignedFixedSetting)
+{
+    // Callers compare it with the unsigned codes of the naming enumeration.
+    static_assert(std::is_same_v<decltype(std::declval<const IPrinterConfig&>().GetPivtrayNaming()), unsigned>);
+    const std::pair<const wchar_t*, unsigned> cases[] = {
+        { L"QW4000", 0u }, // NOT_APPLICABLE
+        { L"QW7000", 1u }, // LOGGED_USER
+        { L"RMX1050", 2u }, // CUSTOM
+    };
+    for (const auto& [model, naming] : cases) {
+        SCOPED_TRACE(plat::ToUtf8(model));
+        PrinterConfig config(AddModelPrinter(model).c_str(), nullptr, false, false, false);
+        const IPrinterConfig& shared = config;
+        EXPECT_EQ(shared.GetPivtrayNaming(), naming);
     }
 }
 

@@ -114,15 +114,13 @@ bool HasFoldDetailsSupport(const CSmartPtr<dm::CPrinterSettings>& document)
 
 } // namespace
 
-FinishingSettings::FinishingSettings(PrinterConfig& config, std::span<const std::byte> devmode,
-    bool foldProgramsSupported)
-    : FinishingSettings(config, readFamilyDevMode<FinishingSettingsConstructionFailure>(kFamily, devmode),
-        foldProgramsSupported)
+FinishingSettings::FinishingSettings(PrinterConfig& config, std::span<const std::byte> devmode)
+    : FinishingSettings(config, readFamilyDevMode<FinishingSettingsConstructionFailure>(kFamily, devmode))
 {
 }
 
-FinishingSettings::FinishingSettings(PrinterConfig& config, const PlotDevMode& devmode, bool foldProgramsSupported)
-    : m_config(&config), m_foldProgramsSupported(foldProgramsSupported)
+FinishingSettings::FinishingSettings(PrinterConfig& config, const PlotDevMode& devmode)
+    : m_config(&config), m_foldProgramsSupported(config.GetFoldProgramsSupport() == 1)
 {
     build(devmode);
 }

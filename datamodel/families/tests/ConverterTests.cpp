@@ -526,13 +526,21 @@ class SixFamiliesTest : public modeltest::ModelTest, public ::testing::WithParam
 
 struct Six {
     Six(PrinterConfig& config, const PlotDevMode& dm)
-        : job(config, dm), layout(config, dm), media(config, dm), original(config, dm), image(config, dm),
-          finishing(config, dm, config.GetFoldProgramsSupport() != 0)
+        : job(config, dm)
+        , layout(config, dm)
+        , media(config, dm)
+        , original(config, dm)
+        , image(config, dm)
+        , finishing(config, dm)
     {
     }
     Six(PrinterConfig& config, std::span<const std::byte> bytes)
-        : job(config, bytes), layout(config, bytes), media(config, bytes), original(config, bytes),
-          image(config, bytes), finishing(config, bytes, config.GetFoldProgramsSupport() != 0)
+        : job(config, bytes)
+        , layout(config, bytes)
+        , media(config, bytes)
+        , original(config, bytes)
+        , image(config, bytes)
+        , finishing(config, bytes)
     {
     }
     Converter::Families families(PrinterConfig& config) const

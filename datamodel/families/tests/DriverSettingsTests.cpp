@@ -40,7 +40,7 @@ TEST_F(DriverSettingsTest, AccessorsHandOutTheFamiliesInterfaceParts)
     boost::shared_ptr<MediaSettings> media(new MediaSettings(config, dm));
     boost::shared_ptr<OriginalSettings> original(new OriginalSettings(config, dm));
     boost::shared_ptr<ImageSettings> image(new ImageSettings(config, dm));
-    boost::shared_ptr<FinishingSettings> finishing(new FinishingSettings(config, dm, true));
+    boost::shared_ptr<FinishingSettings> finishing(new FinishingSettings(config, dm));
 
     DriverSettings root;
     EXPECT_EQ(root.GetDependencyHandler(), nullptr);

@@ -145,7 +145,7 @@ class FinishingModelTest : public modeltest::ModelTest, public ::testing::WithPa
 protected:
     PrinterConfig& Open()
     {
-        PrinterConfig& config = OpenModel(GetParam().model);
+        PrinterConfig& config = OpenModel(GetParam().model, Supported());
         DynamicDeviceConfig& dynamic = *config.GetDynamicDeviceConfig();
         if (GetParam().folder != Folder::AsDocument)
             dynamic.setFoldAbility(true);
@@ -165,19 +165,19 @@ TEST_P(FinishingModelTest, CombinationsSurviveDevModeAndTree)
     const PlotDevMode base = modeltest::HeaderOnlyDevMode();
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        FinishingSettings original(config, base, Supported());
+        FinishingSettings original(config, base);
         Combine(original, Reported(), i);
         const std::string expected = Snapshot(original);
 
         const PlotDevMode dm = Written(original, base);
-        FinishingSettings fromDevMode(config, modeltest::ToBytes(dm), Supported());
+        FinishingSettings fromDevMode(config, modeltest::ToBytes(dm));
         EXPECT_EQ(Snapshot(fromDevMode), expected);
         // Written again, the same bytes.
         const PlotDevMode again = Written(fromDevMode, base);
         EXPECT_EQ(std::memcmp(&again, &dm, sizeof dm), 0);
 
         // The tree carries the fold details only for the folder.
-        FinishingSettings fromTree(config, base, Supported());
+        FinishingSettings fromTree(config, base);
         const Tree tree = original.toTree();
         fromTree.fromTree(tree);
         const bool folder = original.getMediaDeposit()->getComputedValue() == E::MEDIA_DEPOSIT_ENUM_FOLDER;
@@ -194,7 +194,7 @@ TEST_P(FinishingModelTest, CombinationsSurviveDevModeAndTree)
 TEST_P(FinishingModelTest, DefaultsTreeHoldsTheDefaultsAndResetLeavesThePreset)
 {
     PrinterConfig& config = Open();
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), Supported());
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     Combine(f, Reported(), 3);
     const auto preset = f.getFinishingPreset()->getComputedValue();
     const Tree defaults = f.defaultsToTree();
@@ -209,7 +209,10 @@ TEST_P(FinishingModelTest, DefaultsTreeHoldsTheDefaultsAndResetLeavesThePreset)
 TEST_P(FinishingModelTest, AllowedValuesFollowThePrinter)
 {
     PrinterConfig& config = Open();
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), Supported());
+    // The fixed settings decide, and only 1 counts.
+    ASSERT_EQ(config.GetFoldProgramsSupport(), Supported() ? 1 : 0);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
+    EXPECT_EQ(f.getFoldProgramsSupport(), Supported());
     const auto& programs = f.getFoldProgram()->getAllowedValues();
     const auto& reported = config.GetDynamicDeviceConfig()->getFoldPrograms();
     ASSERT_EQ(programs.size(), reported.size() + (Supported() ? 1 : 0));
@@ -218,7 +221,6 @@ TEST_P(FinishingModelTest, AllowedValuesFollowThePrinter)
     if (Supported()) {
         EXPECT_STREQ(programs.back()->getName(), kDefaultProgram);
     }
-    EXPECT_EQ(f.getFoldProgramsSupport(), Supported());
 
     const auto& presets = f.getFinishingPreset()->getAllowedValues();
     const bool foldPreset
@@ -261,7 +263,7 @@ TEST_P(FinishingModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
         dm.foldPacketLength = random() % 400000;
         dm.useDefaultPackageSize = random() % 3;
 
-        FinishingSettings f(config, modeltest::ToBytes(dm), Supported());
+        FinishingSettings f(config, modeltest::ToBytes(dm));
         EXPECT_TRUE(AllowedOrDefault(*f.getMediaDeposit()));
         EXPECT_TRUE(AllowedOrDefault(*f.getFoldProgram()));
         EXPECT_TRUE(AllowedOrDefault(*f.getFinishingPreset()));
@@ -278,7 +280,7 @@ TEST_P(FinishingModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
         }
 
         const PlotDevMode once = Written(f, dm);
-        FinishingSettings reread(config, once, Supported());
+        FinishingSettings reread(config, once);
         EXPECT_EQ(Snapshot(reread), Snapshot(f));
         const PlotDevMode twice = Written(reread, dm);
         EXPECT_EQ(std::memcmp(&once, &twice, sizeof once), 0);
@@ -290,17 +292,14 @@ TEST_P(FinishingModelTest, ShortAndForeignDevModesAreRefused)
     PrinterConfig& config = Open();
     const PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     for (std::size_t size : { std::size_t { 0 }, std::size_t { 220 }, std::size_t { 2000 }, devmode::kTotalSize - 1 })
-        EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(dm, size), Supported()),
-            FinishingSettingsConstructionFailure)
+        EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(dm, size)), FinishingSettingsConstructionFailure)
             << size;
     PlotDevMode foreign = dm;
     foreign.signature = 0x12345678;
-    EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(foreign), Supported()),
-        FinishingSettingsConstructionFailure);
+    EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(foreign)), FinishingSettingsConstructionFailure);
     PlotDevMode oldVersion = dm;
     oldVersion.version = 2;
-    EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(oldVersion), Supported()),
-        FinishingSettingsConstructionFailure);
+    EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(oldVersion)), FinishingSettingsConstructionFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, FinishingModelTest, ::testing::ValuesIn(ModelCases()), CaseName);
@@ -379,9 +378,10 @@ protected:
         dynamic.setTwoTrayStackerAbility(abilities.stacker);
     }
 
-    PrinterConfig& OpenFolder(bool programs)
+    // QW7000, whose fixed settings say whether it runs fold programs.
+    PrinterConfig& OpenFolder(bool programs, bool supported)
     {
-        PrinterConfig& config = OpenModel(L"QW7000");
+        PrinterConfig& config = OpenModel(L"QW7000", supported);
         // The optional folder is there.
         config.GetDynamicDeviceConfig()->setFoldAbility(true);
         if (programs) {
@@ -478,7 +478,7 @@ TEST_F(FinishingRulesTest, DepositsPresetsAndDefaultsAreNarrowedToThePrinter)
         PrinterConfig& config = OpenOffer(c.offer, c.abilities);
         if (c.programsReported)
             config.GetDynamicDeviceConfig()->addFoldProgram(L"Fan 210");
-        FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
+        FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
         EXPECT_EQ(Texts(f.getMediaDeposit()->getAllowedValues(), &E::MEDIA_DEPOSIT_ENUMToString), c.deposits);
         EXPECT_EQ(E::MEDIA_DEPOSIT_ENUMToString(f.getMediaDeposit()->getDefaultValue()), c.depositDefault);
         EXPECT_EQ(Texts(f.getFinishingPreset()->getAllowedValues(), &E::FINISHING_PRESET_ENUMToString), c.presets);
@@ -527,7 +527,7 @@ TEST_F(FinishingRulesTest, StartDepositAndFoldProgramFromTheDevMode)
         PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.mediaDeposit = c.deposit;
         writeTextField(dm.foldProgramName, c.programName);
-        FinishingSettings f(config, dm, true);
+        FinishingSettings f(config, dm);
         EXPECT_EQ(f.getMediaDeposit()->getComputedValue(), c.expectedDeposit);
         EXPECT_EQ(f.getMediaDeposit()->getPreviousValue(), c.expectedDeposit);
         const IFoldProgram* program = f.getFoldProgram()->getComputedValue();
@@ -538,15 +538,15 @@ TEST_F(FinishingRulesTest, StartDepositAndFoldProgramFromTheDevMode)
 TEST_F(FinishingRulesTest, EmptyNameIsNoFoldProgram)
 {
     // A printer may report a program without a name; the DEVMODE's empty name still means none.
-    PrinterConfig& config = OpenFolder(false);
+    PrinterConfig& config = OpenFolder(false, false);
     config.GetDynamicDeviceConfig()->addFoldProgram(L"");
     config.GetDynamicDeviceConfig()->addFoldProgram(L"Fan 210");
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     EXPECT_EQ(f.getFoldProgram()->getComputedValue(), nullptr);
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
     Synchronize(f);
     const PlotDevMode dm = Written(f, modeltest::HeaderOnlyDevMode());
-    FinishingSettings reread(config, dm, false);
+    FinishingSettings reread(config, dm);
     EXPECT_EQ(Snapshot(reread), Snapshot(f));
     Tree t;
     t.put(L"settings.mediaDeposit", L"BACK_OUTPUT");
@@ -558,27 +558,36 @@ TEST_F(FinishingRulesTest, EmptyNameIsNoFoldProgram)
 
 TEST_F(FinishingRulesTest, DefaultFoldProgramOnlyWithSupport)
 {
-    PrinterConfig& config = OpenFolder(true);
     PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeTextField(dm.foldProgramName, kDefaultProgram);
+    Tree tree;
+    {
+        PrinterConfig& config = OpenFolder(true, true);
+        FinishingSettings supported(config, dm);
+        EXPECT_TRUE(supported.getFoldProgramsSupport());
+        ASSERT_NE(supported.getFoldProgram()->getComputedValue(), nullptr);
+        EXPECT_STREQ(supported.getFoldProgram()->getComputedValue()->getName(), kDefaultProgram);
+        // It is the family's own: the printer's list never holds it.
+        EXPECT_EQ(config.GetDynamicDeviceConfig()->findFoldProgram(kDefaultProgram), nullptr);
+        // The DEVMODE names it by its identifier.
+        EXPECT_EQ(readTextField(Written(supported, modeltest::HeaderOnlyDevMode()).foldProgramName), kDefaultProgram);
 
-    FinishingSettings supported(config, dm, true);
-    ASSERT_NE(supported.getFoldProgram()->getComputedValue(), nullptr);
-    EXPECT_STREQ(supported.getFoldProgram()->getComputedValue()->getName(), kDefaultProgram);
-    // It is the family's own: the printer's list never holds it.
-    EXPECT_EQ(config.GetDynamicDeviceConfig()->findFoldProgram(kDefaultProgram), nullptr);
-    // The DEVMODE names it by its identifier.
-    EXPECT_EQ(readTextField(Written(supported, modeltest::HeaderOnlyDevMode()).foldProgramName), kDefaultProgram);
+        // Its tree selects it again on a family that offers it.
+        tree = supported.toTree();
+        EXPECT_EQ(tree.get<std::wstring>(L"settings.foldProgram.name"), kDefaultProgram);
+        FinishingSettings other(config, modeltest::HeaderOnlyDevMode());
+        other.fromTree(tree);
+        EXPECT_EQ(other.getFoldProgram()->getComputedValue(), other.getFoldProgram()->getAllowedValues().back());
+    }
 
-    FinishingSettings unsupported(config, dm, false);
+    // A printer whose fixed settings say it runs no fold programs: the same DEVMODE and tree
+    // select nothing.
+    PrinterConfig& config = OpenFolder(true, false);
+    ASSERT_EQ(config.GetFoldProgramsSupport(), 0);
+    FinishingSettings unsupported(config, dm);
+    EXPECT_FALSE(unsupported.getFoldProgramsSupport());
     EXPECT_EQ(unsupported.getFoldProgram()->getComputedValue(), nullptr);
-
-    // Its tree selects it again on a family that offers it, and nothing on one that does not.
-    const Tree tree = supported.toTree();
-    EXPECT_EQ(tree.get<std::wstring>(L"settings.foldProgram.name"), kDefaultProgram);
-    FinishingSettings other(config, modeltest::HeaderOnlyDevMode(), true);
-    other.fromTree(tree);
-    EXPECT_EQ(other.getFoldProgram()->getComputedValue(), other.getFoldProgram()->getAllowedValues().back());
+    EXPECT_EQ(unsupported.getFoldProgram()->getAllowedValues().size(), 2u);
     unsupported.getFoldProgram()->setValue(unsupported.getFoldProgram()->getAllowedValues().front());
     unsupported.fromTree(tree);
     EXPECT_EQ(unsupported.getFoldProgram()->getComputedValue(), nullptr);
@@ -586,8 +595,8 @@ TEST_F(FinishingRulesTest, DefaultFoldProgramOnlyWithSupport)
 
 TEST_F(FinishingRulesTest, TreeReaderResolvesProgramsAtReadingTime)
 {
-    PrinterConfig& config = OpenFolder(true);
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
+    PrinterConfig& config = OpenFolder(true, true);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     f.getFoldProgram()->setValue(f.getFoldProgram()->getAllowedValues().front());
 
     // A missing or empty name, and a name the printer does not report: no fold program.
@@ -611,8 +620,8 @@ TEST_F(FinishingRulesTest, TreeReaderResolvesProgramsAtReadingTime)
 
 TEST_F(FinishingRulesTest, FoldDetailsTravelWithTheFolderOnly)
 {
-    PrinterConfig& config = OpenFolder(false);
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
+    PrinterConfig& config = OpenFolder(false, false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     ASSERT_NE(f.getFoldDetails(), nullptr);
     IFoldDetails& details = *f.getFoldDetails();
 
@@ -633,7 +642,7 @@ TEST_F(FinishingRulesTest, FoldDetailsTravelWithTheFolderOnly)
     // Another deposit: no fold details in the tree, and a tree without them leaves them alone.
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
     EXPECT_FALSE(f.toTree().get_child_optional(L"foldDetails"));
-    FinishingSettings other(config, modeltest::HeaderOnlyDevMode(), false);
+    FinishingSettings other(config, modeltest::HeaderOnlyDevMode());
     const std::string before = FoldSnapshot(*other.getFoldDetails());
     Tree withStray = f.toTree();
     withStray.put_child(L"foldDetails", folded.get_child(L"foldDetails"));
@@ -648,8 +657,8 @@ TEST_F(FinishingRulesTest, FoldDetailsTravelWithTheFolderOnly)
 
 TEST_F(FinishingRulesTest, FolderTreeWithoutFoldDetailsFailsAfterTheDeposit)
 {
-    PrinterConfig& config = OpenFolder(true);
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
+    PrinterConfig& config = OpenFolder(true, true);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     const std::string fold = FoldSnapshot(*f.getFoldDetails());
     Tree t;
     t.put(L"settings.mediaDeposit", L"FOLDER");
@@ -662,8 +671,8 @@ TEST_F(FinishingRulesTest, FolderTreeWithoutFoldDetailsFailsAfterTheDeposit)
 
 TEST_F(FinishingRulesTest, TreeReaderRefusesWhatIsNotAllowed)
 {
-    PrinterConfig& config = OpenFolder(false);
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
+    PrinterConfig& config = OpenFolder(false, false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
     for (const wchar_t* text : { L"CDT", L"NO_SUCH_DEPOSIT" }) {
         SCOPED_TRACE(plat::ToUtf8(text));
@@ -685,7 +694,7 @@ TEST_F(FinishingRulesTest, FoldDetailsOnlyWhenTheModelSupportsThem)
         PrinterConfig& config = OpenEdited([&](std::string& document) {
             ReplaceElement(document, "foldDetailsSupport", support);
         });
-        FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
+        FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
         EXPECT_EQ(f.getFoldDetails(), nullptr);
         f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_FOLDER);
         EXPECT_FALSE(f.toTree().get_child_optional(L"foldDetails"));
@@ -698,7 +707,7 @@ TEST_F(FinishingRulesTest, ModelWithoutFoldDetails)
     PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.drawingMethod = 77;
     dm.foldPacketWidth = 4242;
-    FinishingSettings f(config, dm, false);
+    FinishingSettings f(config, dm);
     EXPECT_EQ(f.getFoldDetails(), nullptr);
     EXPECT_EQ(static_cast<const FinishingSettings&>(f).getFoldDetails(), nullptr);
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
@@ -713,10 +722,10 @@ TEST_F(FinishingRulesTest, ModelWithoutFoldDetails)
 
 TEST_F(FinishingRulesTest, WriterCutsTheProgramNameAndEmptiesItForNone)
 {
-    PrinterConfig& config = OpenModel(L"QW7000");
+    PrinterConfig& config = OpenModel(L"QW7000", false);
     const std::wstring longName(200, L'p');
     config.GetDynamicDeviceConfig()->addFoldProgram(longName.c_str());
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     f.getFoldProgram()->setValue(f.getFoldProgram()->getAllowedValues().front());
     PlotDevMode dm = Written(f, modeltest::HeaderOnlyDevMode());
     EXPECT_EQ(readTextField(dm.foldProgramName), longName.substr(0, 127));
@@ -730,8 +739,8 @@ TEST_F(FinishingRulesTest, WriterCutsTheProgramNameAndEmptiesItForNone)
 
 TEST_F(FinishingRulesTest, TreesCompareByDepositAndFoldDetails)
 {
-    PrinterConfig& config = OpenFolder(true);
-    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
+    PrinterConfig& config = OpenFolder(true, true);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode());
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
 
     Tree mine;
@@ -767,7 +776,7 @@ TEST_F(FinishingRulesTest, FolderTreeNeverMatchesWithoutFoldDetails)
 {
     PrinterConfig& plain = OpenModel(L"RMX1050");
     plain.GetDynamicDeviceConfig()->setFoldAbility(true);
-    FinishingSettings g(plain, modeltest::HeaderOnlyDevMode(), false);
+    FinishingSettings g(plain, modeltest::HeaderOnlyDevMode());
     ASSERT_EQ(g.getFoldDetails(), nullptr);
     g.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_FOLDER);
     EXPECT_FALSE(g.matchesCurrentValues(g.toTree()));
@@ -776,10 +785,10 @@ TEST_F(FinishingRulesTest, FolderTreeNeverMatchesWithoutFoldDetails)
 
 TEST_F(FinishingRulesTest, PresetReadsTheFamily)
 {
-    PrinterConfig& config = OpenFolder(false);
+    PrinterConfig& config = OpenFolder(false, false);
     PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.finishingPresetId = E::FINISHING_PRESET_ENUM_TOP_DELIVERED;
-    FinishingSettings f(config, dm, false);
+    FinishingSettings f(config, dm);
     // The built-in top delivery puts the job on the TDT.
     EXPECT_EQ(f.getMediaDeposit()->getComputedValue(), E::MEDIA_DEPOSIT_ENUM_TDT);
     EXPECT_EQ(f.getFinishingPreset()->getComputedValue(), E::FINISHING_PRESET_ENUM_TOP_DELIVERED);
@@ -788,7 +797,7 @@ TEST_F(FinishingRulesTest, PresetReadsTheFamily)
     EXPECT_NE(f.getFinishingPreset()->getComputedValue(), E::FINISHING_PRESET_ENUM_TOP_DELIVERED);
     // Written and read back, the preset stays what it was.
     const auto preset = f.getFinishingPreset()->getComputedValue();
-    FinishingSettings reread(config, Written(f, dm), false);
+    FinishingSettings reread(config, Written(f, dm));
     EXPECT_EQ(reread.getFinishingPreset()->getComputedValue(), preset);
 }
 

@@ -110,8 +110,8 @@ Root::Root(vexa::PrinterConfig& config, const PlotDevMode& devmode, bool wire) :
     families.add("originalSettings",
         boost::shared_ptr<vexa::OriginalSettings>(new vexa::OriginalSettings(config, devmode)));
     families.add("imageSettings", boost::shared_ptr<vexa::ImageSettings>(new vexa::ImageSettings(config, devmode)));
-    families.add("finishingSettings", boost::shared_ptr<vexa::FinishingSettings>(
-        new vexa::FinishingSettings(config, devmode, config.GetFoldProgramsSupport() != 0)));
+    families.add(
+        "finishingSettings", boost::shared_ptr<vexa::FinishingSettings>(new vexa::FinishingSettings(config, devmode)));
 
     vexa::IMediaSettings& media = Media();
     Record<E::MEDIA_SOURCE_ENUM>("mediaSource", media.getMediaSource());

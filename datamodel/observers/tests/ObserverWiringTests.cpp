@@ -153,8 +153,8 @@ public:
         if (media)
             GetCollection().add("mediaSettings", boost::shared_ptr<MediaSettings>(new MediaSettings(config, dm)));
         if (finishing)
-            GetCollection().add("finishingSettings",
-                boost::shared_ptr<FinishingSettings>(new FinishingSettings(config, dm, false)));
+            GetCollection().add(
+                "finishingSettings", boost::shared_ptr<FinishingSettings>(new FinishingSettings(config, dm)));
         auto handler = std::make_unique<DependencyHandler>();
         wireSettingObservers(*handler, *this, config);
         SetDependencyHandler(std::move(handler));

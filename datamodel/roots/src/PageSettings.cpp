@@ -38,8 +38,7 @@ PageSettings::PageSettings(DocumentSettings& document, PrinterConfig& config, in
         AddFamily<MediaSettings>(families, "mediaSettings", config, devmode);
         AddFamily<OriginalSettings>(families, "originalSettings", config, devmode);
         AddFamily<ImageSettings>(families, "imageSettings", config, devmode);
-        AddFamily<FinishingSettings>(families, "finishingSettings", config, devmode,
-            config.GetFoldProgramsSupport() != 0);
+        AddFamily<FinishingSettings>(families, "finishingSettings", config, devmode);
         // Owned by the base once wired, so its observers go before the families.
         SetDependencyHandler(std::make_unique<DependencyHandler>(*this, config));
         GetDependencyHandler()->UpdateAll();

@@ -94,8 +94,7 @@ PrintSettings::PrintSettings(PrinterConfig& config, std::span<const std::byte> d
         AddFamily<MediaSettings>(families, MediaKey.collectionKey, config, devmode);
         AddFamily<OriginalSettings>(families, OriginalKey.collectionKey, config, devmode);
         AddFamily<ImageSettings>(families, ImageKey.collectionKey, config, devmode);
-        AddFamily<FinishingSettings>(families, FinishingKey.collectionKey, config, devmode,
-            config.GetFoldProgramsSupport() != 0);
+        AddFamily<FinishingSettings>(families, FinishingKey.collectionKey, config, devmode);
         // Owned by the base once wired, so its observers go before the families.
         SetDependencyHandler(std::make_unique<DependencyHandler>(*this, config));
         GetDependencyHandler()->UpdateAll();

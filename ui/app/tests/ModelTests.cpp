@@ -261,7 +261,7 @@ public:
     int GetPrinterModel() override { return m_code; }
     vexa::IFeeder* GetFeeder(int) override { return nullptr; }
     int GetDeviceState() const override { return m_state; }
-    int GetPivtrayNaming() const override { return m_naming; }
+    unsigned GetPivtrayNaming() const override { return static_cast<unsigned>(m_naming); }
     void RefreshStatus(int first, int second, int third) override { refreshes.push_back({ first, second, third }); }
     std::vector<std::vector<int>> refreshes;
 

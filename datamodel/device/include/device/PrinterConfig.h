@@ -88,7 +88,7 @@ public:
     int GetNumberOfTrays() const override { return m_device.fixedDeviceConfig().numberOfTrays(); }
     int GetDestinationMode() const override { return dynamicConfig().getDestinationMode(); }
     int GetDeviceState() const override { return GetDestinationMode(); }
-    int GetPivtrayNaming() const override;
+    unsigned GetPivtrayNaming() const override;
     unsigned GetQJTUserNameConvention() const override;
     // Points; the widest page the loaded media allow, at most the document's page width.
     double GetMaxPageWidth() override;

@@ -22,8 +22,9 @@ public:
     static constexpr const wchar_t* kDefaultFoldProgramName = L"95a162ff-4aef-4655-8ae6-4b749851cc5d";
 
     // Throws FinishingSettingsConstructionFailure, also for a DEVMODE the families may not read.
-    FinishingSettings(PrinterConfig& config, std::span<const std::byte> devmode, bool foldProgramsSupported);
-    FinishingSettings(PrinterConfig& config, const PlotDevMode& devmode, bool foldProgramsSupported);
+    // The printer runs fold programs when the configuration's fold-programs support is 1.
+    FinishingSettings(PrinterConfig& config, std::span<const std::byte> devmode);
+    FinishingSettings(PrinterConfig& config, const PlotDevMode& devmode);
     ~FinishingSettings() override;
 
     void resetToDefaults() override;

@@ -110,7 +110,7 @@ void LogEverything()
     LoadRefused(image, L"settings.colorMode", RefusedText(image.getColorMode(), &E::COLOR_MODE_ENUMToString));
     LoadRefused(image, L"settings.colorMode", L"SIDEWAYS");
 
-    FinishingSettings finishing(*config, header, false);
+    FinishingSettings finishing(*config, header);
     LoadRefused(
         finishing, L"settings.mediaDeposit", RefusedText(finishing.getMediaDeposit(), &E::MEDIA_DEPOSIT_ENUMToString));
     LoadRefused(finishing, L"settings.mediaDeposit", L"SIDEWAYS");

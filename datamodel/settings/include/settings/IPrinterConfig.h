@@ -169,7 +169,7 @@ public:
     // forced, 1 the Pivtray forced, 2 as in the ticket, 3 the inbox switched off.
     virtual int GetDeviceState() const { return 2; }
     // The Pivtray naming of the printer's fixed settings (PIVTRAY_NAMING_ENUM; 0 not applicable).
-    virtual int GetPivtrayNaming() const { return 0; }
+    virtual unsigned GetPivtrayNaming() const { return 0; }
     // A request to read the printer's status again: nothing to do here, the device
     // configuration is refreshed when it is connected.
     virtual void RefreshStatus(int /*first*/, int /*second*/, int /*third*/) {}

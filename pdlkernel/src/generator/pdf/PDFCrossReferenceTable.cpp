@@ -96,6 +96,19 @@ uint32_t PDFCrossReferenceTable::writeBytes(const void* data, uint32_t n)
     return m_status;
 }
 
+std::ostream* PDFCrossReferenceTable::takeBuffer(uint8_t*& start, uint8_t*& end)
+{
+    start = end = nullptr;
+    if (!m_buffer) {
+        m_status = m_out ? 0 : kPdfOutput;
+        return m_out;
+    }
+    m_status = flush();
+    start = m_buffer.get();
+    end = start + kBufferSize;
+    return m_out;
+}
+
 uint32_t PDFCrossReferenceTable::writeString(const char* text)
 {
     return writeBytes(text, static_cast<uint32_t>(std::strlen(text)));

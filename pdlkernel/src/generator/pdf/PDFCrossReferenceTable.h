@@ -31,6 +31,13 @@ public:
     uint32_t writeSigned(int32_t n);
     uint32_t writeReal(double x);
     uint32_t writeReference(uint32_t n);
+    // Lends the output buffer to the filters of a stream: flushes it (status as the flush ends),
+    // then gives its start and end as their work area and answers the output stream they write
+    // to. Before open the area is empty and the answer null.
+    std::ostream* takeBuffer(uint8_t*& start, uint8_t*& end);
+    // Bytes the filters wrote to the output stream with the lent buffer: they count in the
+    // file's positions.
+    void addLentOutput(uint32_t n) { m_written += n; }
     // -1 when the output position is not known.
     int64_t currentPosition() const;
     const std::string& lineEnd() const { return m_lineEnd; }

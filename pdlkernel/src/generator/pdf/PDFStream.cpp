@@ -4,9 +4,11 @@
 #include "generator/pdf/PDFDecodeFilter.h"
 #include "generator/pdf/PDFReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 namespace qzpdf {
 
@@ -371,10 +373,35 @@ uint32_t PDFStream::begin()
         }
         m_chain.push_back(std::move(f));
     }
+    if (m_chain.empty())
+        return 0;
+    // The filter next to the file writes straight to the output stream, with the file writer's
+    // buffer as its work area (where the bytes are encrypted while the file is).
+    uint8_t* areaStart = nullptr;
+    uint8_t* areaEnd = nullptr;
+    std::ostream* out = w.takeBuffer(areaStart, areaEnd);
+    if (!out || !out->good() || areaStart == areaEnd) {
+        m_chain.clear();
+        return kPdfOutput;
+    }
     for (size_t i = 0; i < m_chain.size(); ++i) {
         PDFFilter::Sink sink;
         if (i == 0)
-            sink = [&w](const uint8_t* d, uint32_t n) { return w.writeBytes(d, n); };
+            sink = [&w, out, areaStart, areaEnd](const uint8_t* d, uint32_t n) -> uint32_t {
+                const auto room = static_cast<uint32_t>(areaEnd - areaStart);
+                for (uint32_t done = 0; done < n;) {
+                    const uint32_t k = std::min(room, n - done);
+                    const uint8_t* bytes = d + done;
+                    if (w.isEncrypting()) {
+                        w.encryptBytes(areaStart, bytes, k);
+                        bytes = areaStart;
+                    }
+                    out->write(reinterpret_cast<const char*>(bytes), k);
+                    w.addLentOutput(k);
+                    done += k;
+                }
+                return out->good() ? 0 : kPdfOutput;
+            };
         else
             sink = [next = m_chain[i - 1].get()](const uint8_t* d, uint32_t n) { return next->write(d, n); };
         if (const uint32_t r = m_chain[i]->attach(sink, m_hasParams ? &m_params : nullptr, &m_jpeg, bitsPerRow())) {

@@ -41,6 +41,16 @@ protected:
         return *m_config;
     }
 
+    // The same, on a copy of the model's document that says whether the printer runs fold
+    // programs.
+    vexa::PrinterConfig& OpenModel(const std::wstring& model, bool foldProgramsSupported)
+    {
+        const InstalledPrinter printer = InstallModel(model, foldProgramsSupported, m_root->path());
+        EXPECT_EQ(printer.error, plat::ERROR_SUCCESS);
+        m_config = OpenConfig(printer.name);
+        return *m_config;
+    }
+
     std::optional<plat::test::TempRoot> m_root;
     std::unique_ptr<vexa::PrinterConfig> m_config;
 };
