@@ -412,11 +412,4 @@ std::uint16_t LocalPort(const Socket& socket)
     return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
 }
 
-unsigned InterfaceIndex(std::string_view name)
-{
-    if (name.empty() || name.size() >= IF_NAMESIZE)
-        return 0;
-    return ::if_nametoindex(std::string(name).c_str());
-}
-
 } // namespace plat::net

@@ -214,10 +214,3 @@ TEST(NetIcmp, LoopbackAnswersOverBothFamilies)
         EXPECT_EQ(result, EchoResult::Reply) << host;
     }
 }
-
-TEST(NetInterface, IndexOfLoopback)
-{
-    EXPECT_GT(InterfaceIndex("lo"), 0u);
-    EXPECT_EQ(InterfaceIndex("no-such-if"), 0u);
-    EXPECT_EQ(InterfaceIndex(""), 0u);
-}

@@ -24,18 +24,12 @@ constexpr bool SettingNamesAreUnique()
 }
 static_assert(SettingNamesAreUnique(), "a setting name or id repeats in SettingNames.inc");
 
-template <class Map>
-std::wstring Lookup(const Map& map, const typename Map::key_type& key, const std::wstring& otherwise)
-{
-    auto it = map.find(key);
-    return it == map.end() ? otherwise : it->second;
-}
-
 } // namespace
 
 std::wstring FoldingTextKey(const std::wstring& key)
 {
-    return Lookup(kFoldingTexts, key, key);
+    const auto it = kFoldingTexts.find(key);
+    return it == kFoldingTexts.end() ? key : it->second;
 }
 
 } // namespace ui_const

@@ -104,7 +104,4 @@ Socket ConnectTcp(std::string_view host, std::uint16_t port, const Deadline& dea
 Socket ListenTcp(std::string_view address, std::uint16_t port, int& error);
 std::uint16_t LocalPort(const Socket& socket);
 
-// The index of the network interface `name`, 0 when there is none.
-unsigned InterfaceIndex(std::string_view name);
-
 } // namespace plat::net
