@@ -199,7 +199,11 @@ TEST(Generator, EachLanguageCreatesItsFamily)
         EXPECT_EQ(typeid(*second), family);
         EXPECT_NE(g.pageWriter(), nullptr);
         EXPECT_NE(g.imageWriter(), nullptr);
-        g.endDocument();
+        // The kernel frame's finishing ends it the same way.
+        EXPECT_EQ(g.finishDocument(), 0u);
+        EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
+        EXPECT_EQ(g.documentWriter(), nullptr);
+        EXPECT_EQ(g.pageWriter(), nullptr);
     }
 }
 

@@ -226,6 +226,11 @@ TEST_F(UserStoresTest, ConfigurationAddsRemovesAndUpdatesItsPresets)
     auto* second = config.add(std::make_unique<TestPreset>(L"a", Custom, true)); // replaces, keeps its place
     EXPECT_EQ(config.names(), (std::list<std::wstring> { L"b", L"a" }));
     EXPECT_EQ(config.find(L"a"), second);
+    // The load's entry does the same.
+    auto* loaded = config.AddPreset(std::make_unique<TestPreset>(L"c", Custom, false));
+    EXPECT_EQ(config.find(L"c"), loaded);
+    EXPECT_EQ(config.names(), (std::list<std::wstring> { L"b", L"a", L"c" }));
+    EXPECT_EQ(config.erase(*loaded).get(), loaded); // nothing was stored for it
     static_cast<void>(first);
 
     config.UpdateAvailability(printer.deviceConfig());

@@ -24,6 +24,8 @@ public:
     uint32_t beginDocument(std::ostream* stream);
     // Finishes the document (the TIFF writer's status, 0 without one) and releases the writers.
     uint32_t endDocument();
+    // The end of a generated document as the kernel frame asks it: endDocument.
+    uint32_t finishDocument() { return endDocument(); }
     void releaseWriters();
 
     // The process-wide generator that pages without one are bound to (always detached).

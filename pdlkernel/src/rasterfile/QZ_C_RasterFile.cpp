@@ -186,7 +186,7 @@ uint32_t RasterFileWriter::finish()
         return 0;
     if (m_rows && !flush(m_rows))
         return 0;
-    const bool ok = m_page->endPage() == 0 && m_generator->endDocument() == 0;
+    const bool ok = m_page->endPage() == 0 && m_generator->finishDocument() == 0;
     m_page.reset();
     m_image.reset();
     m_generator.reset();

@@ -132,7 +132,7 @@ public:
             const auto& records = m_store.LoadPresets(m_family);
             for (const auto& record : records)
                 if (auto preset = CreatePreset(*record))
-                    add(std::move(preset));
+                    AddPreset(std::move(preset));
         } catch (const RegistryOperationFailure&) {
             plat::OutputDebugStringW(L"\r\ncatch(RegistryOperationFailure& - PresetConfig: LoadPresets\r\n)");
         }
@@ -170,6 +170,9 @@ public:
             m_names.push_back(name);
         return slot.get();
     }
+
+    // The load's entry of a preset created from a record: add.
+    Preset<E>* AddPreset(std::unique_ptr<Preset<E>> preset) { return add(std::move(preset)); }
 
     // Takes the entry of the preset's name out (map and names, the others keep their order) and
     // hands the held preset over; null when none is held under that name.
