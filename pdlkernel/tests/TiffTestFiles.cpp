@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -175,11 +177,36 @@ std::pair<int, std::string> run(const std::string& command)
     return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
 }
 
+namespace {
+
+// Every folder tempDir() makes goes when the test process ends, files and all.
+struct MadeFolders {
+    std::mutex lock;
+    std::vector<std::string> paths;
+    ~MadeFolders()
+    {
+        std::error_code ignored;
+        for (const std::string& path : paths)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+MadeFolders& madeFolders()
+{
+    static MadeFolders folders;
+    return folders;
+}
+
+} // namespace
+
 std::string tempDir()
 {
     std::string pattern = ::testing::TempDir() + "qelpk_XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
+    MadeFolders& folders = madeFolders();
+    std::lock_guard<std::mutex> hold(folders.lock);
+    folders.paths.push_back(pattern);
     return pattern;
 }
 
