@@ -85,6 +85,7 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     m_imageBands.clear();
     m_imageBytes = 0;
     m_order.clear();
+    m_bandSums.clear();
     m_elementCount = 0;
     ++m_changes;
     m_bytesHeld = 0;
@@ -807,8 +808,17 @@ std::string MemoryDisplayList::elementText()
 {
     std::string text;
     const PathElement* path = m_paths;
+    size_t band = 0;
     for (char c : m_order) {
-        if (c != kPathMark) {
+        if (c == kBandSumMark) {
+            unsigned sum = 0;
+            if (band < m_bandSums.size()) {
+                const BandBytes& b = m_bandSums[band++];
+                for (int32_t i = 0; i < b.length; ++i)
+                    sum += b.data[i];
+            }
+            text += std::to_string(sum);
+        } else if (c != kPathMark) {
             text += c;
         } else if (path) {
             text += pathText(path);
@@ -1126,9 +1136,6 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
     m_imageBytes += planeBytes;
     ++m_elementCount;
     ++m_changes;
-    unsigned sum = 0;
-    for (int32_t i = 0; i < length; ++i)
-        sum += static_cast<const uint8_t*>(raw)[i];
     int x = 0, y = 0;
     band->GetPosition(&x, &y);
     // The band's bytes per line cover all its planes (each plane's rows follow each other).
@@ -1137,9 +1144,12 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
             band->GetPixelsPerLine(), band->GetBytesPerLine() / std::max(band->GetComponents(), 1), band->GetComponents(),
             band->GetBitsPerComponent(), m_vectorCount, std::max(x, 0) });
     char line[160];
-    std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
-        band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);
+    std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum ", band->GetLines(),
+        band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length);
     m_order += line;
+    m_order += kBandSumMark;
+    m_order += '\n';
+    m_bandSums.push_back(BandBytes { static_cast<const uint8_t*>(raw), length });
     return 0;
 }
 

@@ -190,6 +190,14 @@ private:
     // The text line of a path element; in m_order a path stands as kPathMark until then.
     static std::string pathText(const PathElement* e);
     static constexpr char kPathMark = '\x01';
+    // In m_order an image band's byte sum stands as kBandSumMark, summed from its copy (still
+    // held: copies go with the text) only when the text is asked for.
+    static constexpr char kBandSumMark = '\x02';
+    struct BandBytes {
+        const uint8_t* data;
+        int32_t length;
+    };
+    std::vector<BandBytes> m_bandSums;
     // Contours of two points or more in a graphics-layer outline.
     static int32_t outlineCount(const PathElement* e);
     static float* pathPoints(PathElement* e);
