@@ -1144,8 +1144,9 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
             band->GetPixelsPerLine(), band->GetBytesPerLine() / std::max(band->GetComponents(), 1), band->GetComponents(),
             band->GetBitsPerComponent(), m_vectorCount, std::max(x, 0) });
     char line[160];
-    std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum ", band->GetLines(),
-        band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length);
+    std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum ",
+        band->GetLines(), band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(),
+        band->GetFormatCode(), x, y, length);
     m_order += line;
     m_order += kBandSumMark;
     m_order += '\n';
