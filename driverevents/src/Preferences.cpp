@@ -107,9 +107,9 @@ std::int32_t ShowErrorNotice(const NoticeFacts& facts, IMorvui& gateway)
             return 0;
         // A printer whose answer could not be read did respond: "does not respond, restart the
         // printer" would send the user the wrong way, and the dialog's printer information pane
-        // says what happened. No notice for it.
+        // says what happened. No status notice for it; the accounting state still counts.
         std::int32_t code = facts.exchangeFailure == 2 ? 0 : jub::errorFromPrinterStatusCode(facts.printerStatus);
-        if (code == 0 && facts.exchangeFailure != 2)
+        if (code == 0)
             code = jub::errorFromAccountingState(facts.accountingState);
         if (code == 0)
             return 0;

@@ -268,9 +268,11 @@ TEST_F(NoticeTest, CodesCaptionsAndTokens)
         { "translated model name", { L"10.1.2.3", 6, 0, 17, L"QLP_GEN2" }, 15, "is not a " + display + "." },
         { "untranslated model name", { L"10.1.2.3", 6, 0, 17, L"QW99NEW" }, 15, "is not a QW99NEW." },
         { "status 3: nobody answered", { L"10.1.2.3", 3, 0, 17, L"RMX1050", 1 }, 16, "10.1.2.3 does not respond." },
-        // The printer answered, unreadably: no notice (the information pane names it), whatever
-        // the accounting state.
-        { "status 3: the answer could not be read", { L"10.1.2.3", 3, 1, 17, L"RMX1050", 2 }, 0, "" },
+        // The printer answered, unreadably: no status notice (the information pane names it); the
+        // accounting state is shown as without a status.
+        { "status 3: the answer could not be read", { L"10.1.2.3", 3, 0, 17, L"RMX1050", 2 }, 0, "" },
+        { "unreadable answer, accounting state 1", { L"10.1.2.3", 3, 1, 17, L"RMX1050", 2 }, 19,
+            "printer 10.1.2.3 cannot" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
