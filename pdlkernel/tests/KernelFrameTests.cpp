@@ -5,8 +5,10 @@
 #include "framework/Parameter.h"
 #include "framework/ParameterSet.h"
 #include "frontends/raster/ByteStream.h"
+#include "frontends/raster/QuorbRaster.h"
 #include "graphics/RasterProcessor.h"
 #include "imaging/QZ_C_ImageProcessor.h"
+#include "kernel/AutomateRegistry.h"
 #include "kernel/InterfaceSpy.h"
 #include "kernel/KernelMessages.h"
 #include "kernel/QzBlockInputStream.h"
@@ -15,11 +17,16 @@
 #include "kernel/QzPdlMemoryManager.h"
 #include "kernel/QzPdlPostProcessTransfo.h"
 #include "kernel/QzPdlSectionContext.h"
+#include "kernel/include/QzLanguages.h"
 #include "rasterizer/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <future>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -1125,6 +1132,103 @@ struct FilePil final : QuietPil {
         return int(n);
     }
 };
+
+// A host that aborts a section while its frame waits to be secured, then hands the next section's
+// data and asks the kernel to exit in one poll: the frame left from the aborted section is not
+// asked for again and again, the loop ends.
+struct AbortThenExitPil final : QuietPil {
+    QzPdlFrameAdministrator* admin { nullptr };
+    std::string data;
+    size_t position { 0 };
+    int section { 0 };
+    int nextId { 1 };
+    std::atomic<int> secureRequests { 0 };
+    int pilSeekSectionData(long long offset, int origin) override
+    {
+        const long long to = (origin == 0 ? 0 : origin == 1 ? (long long)position : (long long)data.size()) + offset;
+        if (to < 0 || to > (long long)data.size())
+            return 1;
+        position = size_t(to);
+        return 0;
+    }
+    long long pilTellSectionData() override { return (long long)position; }
+    int pilReadSectionData(void* buffer, int size) override
+    {
+        const size_t n = std::min(size_t(size), data.size() - position);
+        if (n == 0)
+            return -1;
+        std::memcpy(buffer, data.data() + position, n);
+        position += n;
+        return int(n);
+    }
+    int pilIsEndOfSectionReached() override { return position >= data.size(); }
+    // The host answers in its next poll, as a host does.
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { toAccept = true; }
+    void pilSecureFrame(int) override
+    {
+        ++secureRequests;
+        toAbort = section == 1; // the frame stays unsecured
+    }
+    void pilSectionAborted() override { aborted = true; }
+
+    void pilPoll(int) override
+    {
+        if (toAccept) {
+            toAccept = false;
+            admin->frameScheduled(nextId++);
+        }
+        if (toAbort) {
+            toAbort = false;
+            admin->abortSection();
+        }
+        if (section == 0 || (section == 1 && aborted)) {
+            ++section;
+            position = 0;
+            admin->handleData();
+            if (section == 2)
+                admin->exit();
+        }
+    }
+    bool aborted { false }, toAccept { false }, toAbort { false };
+};
+
+TEST_F(KernelFrame, ExitWithAFrameLeftFromAnAbortedSectionEndsTheLoop)
+{
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = 1;
+    init.max_image_width_with_rotation = 20000;
+    init.max_number_of_vertices_in_polygons = -1;
+    QzPdlFrameAdministrator admin;
+    AbortThenExitPil pil;
+    pil.admin = &admin;
+    // A 16 x 8 one-bit TIFF, all black, as ImageMagick writes it.
+    const char* hex = "49492a0018000000000000000000000000000000000000000d0000010300010000001000000001010300010000000800"
+                      "00000201030001000000010000000301030001000000010000000601030001000000010000000a010300010000000100"
+                      "000011010400010000000800000012010300010000000100000015010300010000000100000016010300010000000800"
+                      "00001701040001000000100000001c010300010000000100000029010300020000000000010000000000";
+    for (const char* h = hex; h[0] && h[1]; h += 2)
+        pil.data += char(std::stoi(std::string(h, 2), nullptr, 16));
+    admin.initialization(&init, 40000000, 64, &pil);
+    ASSERT_NE(admin.core(), nullptr);
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = 300;
+    admin.handleSettings(settings);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    admin.setLanguage(qz::emulationOf(qz::kTiff), ctx, {});
+    const QzAutomateFactory original = qz::automateFactory(qz::kTiff);
+    qzRegisterAutomate(qz::kTiff, createQuorbTIFF);
+    std::packaged_task<void()> loop([&] { admin.mainLoop(); });
+    std::future<void> done = loop.get_future();
+    std::thread runner(std::move(loop));
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the kernel's loop still runs: " << pil.secureRequests.load() << " secure requests";
+        std::_Exit(1); // the loop cannot be stopped from here
+    }
+    runner.join();
+    qzRegisterAutomate(qz::kTiff, original);
+    EXPECT_EQ(pil.section, 2);
+    EXPECT_LE(pil.secureRequests.load(), 2);
+}
 
 // The seeking byte stream over the kernel's file input: each block is the input's window at
 // base + offset, nothing is kept, the window lives in the kernel partition, the base follows

@@ -369,7 +369,9 @@ void QzPdlFrameAdministrator::interpretSection()
     if (!m_interpreter || m_aborted) {
         return;
     }
-    while (!m_aborted && m_head)
+    // Frames an aborted section left unsecured are secured first; a host that asks the kernel to
+    // exit meanwhile ends the wait (the frames stay for the kernel's end).
+    while (!m_aborted && !m_exit && m_head)
         secure(m_head->id);
     while (!m_aborted) {
         const int r = m_interpreter->step();
