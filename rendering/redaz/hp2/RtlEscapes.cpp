@@ -407,7 +407,7 @@ std::uint32_t HP2Decoder::percentParameter(std::uint8_t b)
 {
     m_escState = EscState::Idle;
     const std::int32_t v = m_intValue;
-    switch (std::toupper(b)) {
+    switch (b) {
     case 'A':
         return dispatch(m_interpreter.rtl(RtlOp::EnterRtl, v < 0 ? 0 : v & 3, static_cast<char>(m_sign)));
     case 'B': {

@@ -272,6 +272,8 @@ TEST_F(DecoderTest, RtlEscapes)
         { "plane data skipped uncounted", e + "*b5V" + "vw" + e + "yz" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
         { "font download skipped", e + "(s3W" + e + "E!" + e + ")s2W" + e + "E" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
         { "unknown escapes", e + "*rB" + e + "(8UPA1;", { "PA 1" } },
+        // The '%' parameters are upper case only: a, b and x are unknown characters.
+        { "lower-case percent parameters", e + "%0a" + e + "%0b" + e + "%-12345xPA1;", { "PA 1" } },
         { "reset", e + "E" + e + "%1BPA1;", { "ESC E", "LeaveRtl=1", "PA 1" } },
     };
     // Sixteen blanks first, so that the header skip is over before the escapes.
