@@ -253,7 +253,8 @@ TEST_F(DecoderTest, RtlEscapes)
     const std::string e(1, ESC);
     const std::string row10 = e + "*b10W" + "ab" + e + "*rC" + "wxyz"; // 10 data bytes with an escape
     const std::vector<Row> rows = {
-        { "raster with rows", e + "*r0A" + row10 + row10 + row10 + e + "*rC", { "StartRaster=0", "row 10", "row 10", "row 10", "EndRaster=0u" } },
+        { "raster with rows", e + "*r0A" + row10 + row10 + row10 + e + "*rC",
+            { "StartRaster=0", "row 10", "row 10", "row 10", "EndRaster=0u" } },
         { "declared height", e + "*r100T", { "SourceHeight=100" } },
         { "raster resolution", e + "*t300R", { "RasterResolution=300" } },
         { "line path", e + "*b1L" + e + "*b2L", { "LinePath=1" } },
@@ -270,7 +271,8 @@ TEST_F(DecoderTest, RtlEscapes)
         { "enter and leave", e + "%0A" + e + "%-1BPA1;", { "EnterRtl=0", "LeaveRtl=-1-", "PA 1" } },
         { "plain byte leaves escape mode", e + "*rCIN;PA1;", { "EndRaster=0u", "PA 1" } },
         { "plane data skipped uncounted", e + "*b5V" + "vw" + e + "yz" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
-        { "font download skipped", e + "(s3W" + e + "E!" + e + ")s2W" + e + "E" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
+        { "font download skipped", e + "(s3W" + e + "E!" + e + ")s2W" + e + "E" + e + "%0BPA1;",
+            { "LeaveRtl=0", "PA 1" } },
         { "unknown escapes", e + "*rB" + e + "(8UPA1;", { "PA 1" } },
         // The '%' parameters are upper case only: a, b and x are unknown characters.
         { "lower-case percent parameters", e + "%0a" + e + "%0b" + e + "%-12345xPA1;", { "PA 1" } },
