@@ -92,6 +92,22 @@ std::uint32_t HP2Decoder::execute(std::uint16_t mnemonic)
     return m_interpreter.execute(m_record);
 }
 
+std::uint32_t HP2Decoder::reset()
+{
+    if (m_mode == Mode::Escape) {
+        m_escState = EscState::Idle;
+        m_real = false;
+        return 0;
+    }
+    m_row = 0;
+    m_mode = Mode::Command;
+    m_handlerSet = false;
+    m_rectangle = false;
+    m_bitsPerDigit = 6;
+    m_fractionDivisor = 0;
+    return 0;
+}
+
 std::uint32_t HP2Decoder::decode()
 {
     HeaderLocals header;

@@ -305,6 +305,34 @@ TEST_F(DecoderTest, SeeksCrossTheReadBuffer)
     EXPECT_EQ(d.log, (Log { "PA 1", "row 5000", "LeaveRtl=0", "PA 2" }));
 }
 
+// Reset through the decoder base: an encoded polyline cut off goes back to command mode; in an
+// escape sequence the decoder stays in escape mode, its states from the idle one.
+TEST_F(DecoderTest, ResetGoesBackToCommandModeOrTheIdleEscapeState)
+{
+    const std::string e(1, ESC);
+    const struct {
+        const char* name;
+        std::string input;
+        HP2Decoder::Mode before, after;
+    } rows[] = {
+        { "encoded polyline", std::string(16, ' ') + "PE7<=", HP2Decoder::Mode::Encoded, HP2Decoder::Mode::Command },
+        { "escape group", std::string(16, ' ') + e + "*r", HP2Decoder::Mode::Escape, HP2Decoder::Mode::Escape },
+        { "label", std::string(16, ' ') + "LBab", HP2Decoder::Mode::Label, HP2Decoder::Mode::Command },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PageFile file(m_root.path(), row.input);
+        RecordingInterpreter interpreter;
+        HP2Decoder decoder(interpreter, file.stream());
+        Decoder& base = decoder;
+        RunDecoder(decoder, 4 * row.input.size() + 64);
+        EXPECT_EQ(decoder.mode(), row.before);
+        EXPECT_EQ(base.reset(), 0u);
+        EXPECT_EQ(decoder.mode(), row.after);
+        EXPECT_EQ(base.decode(), result::kEndOfInput);
+    }
+}
+
 TEST_F(DecoderTest, EveryFileEndsTheRun)
 {
     const std::string e(1, ESC);

@@ -15,7 +15,17 @@ class IInputFileStream;
 
 namespace rip {
 
-class HP2Decoder {
+// A byte decoder of the engine: decode runs it, reset brings it back to its first state.
+class Decoder {
+public:
+    virtual std::uint32_t decode() = 0;
+    virtual std::uint32_t reset() { return 0; }
+
+protected:
+    ~Decoder() = default;
+};
+
+class HP2Decoder : public Decoder {
 public:
     enum class Mode : std::uint32_t { Command = 0, Character = 1, Label = 2, Encoded = 3, Escape = 4, Header = 5 };
 
@@ -25,7 +35,11 @@ public:
 
     // Runs until a command or an error answers something other than 0 and 0x100, or the input
     // ends (1).
-    virtual std::uint32_t decode();
+    std::uint32_t decode() override;
+    // In escape mode the escape states start again from their idle state; otherwise the decoder
+    // goes back to command mode at row 0 with the encoded-polyline and rectangle state of a new
+    // decoder. Always 0.
+    std::uint32_t reset() override;
 
     Mode mode() const { return m_mode; }
     // Label characters beyond the token buffer, counted and dropped.
