@@ -153,18 +153,29 @@ void DocumentProcessorLogic::ProcessingLoop(vexa::IPrinterConfig* printerConfig,
     } catch (const docproc::InvalidOperation&) {
         docproc::NoteFailure("the job could not be processed");
         Error(L"DocumentProcessorLogic::ProcessingLoop -> Error while running the logic. Close the UI.");
+    } catch (const docproc::ConstructionFailure&) {
+        // The submission could not create its ticket generator: nothing was spooled.
+        docproc::NoteFailure("the ticket generator could not be created");
+        Error(L"DocumentProcessorLogic::ProcessingLoop -> The ticket generator could not be created: the job is not "
+              L"submitted. Close the UI.");
+        CloseStrategyWindows();
     } catch (...) {
         docproc::NoteFailure("the job could not be processed (unexpected failure)");
         Error(L"DocumentProcessorLogic::ProcessingLoop -> Unexpected failure: the job is not submitted. Close the UI.");
-        // Windows a strategy opened are not left open behind the thread.
-        try {
-            if (m_strategy)
-                m_strategy->CloseWindows();
-        } catch (...) {
-        }
+        CloseStrategyWindows();
     }
     Trace(L"DocumentProcessorLogic::ProcessingLoop -> End the processing loop.");
     m_gateway.loopEnded.Release();
+}
+
+void DocumentProcessorLogic::CloseStrategyWindows() noexcept
+{
+    // Windows a strategy opened are not left open behind the thread.
+    try {
+        if (m_strategy)
+            m_strategy->CloseWindows();
+    } catch (...) {
+    }
 }
 
 void DocumentProcessorLogic::Loop(vexa::IPrinterConfig* printerConfig, IDocument* document,

@@ -16,8 +16,11 @@
 #include <unistd.h>
 
 #include "DocprocTestSupport.h"
+#include "docproc/DocumentProcessorLogic.h"
 #include "docproc/DocumentSubmitter.h"
+#include "docproc/Exceptions.h"
 #include "docproc/JobOutcome.h"
+#include "docproc/MotorMessagesGateway.h"
 #include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
 #include "families/IJobSettings.h"
@@ -323,14 +326,44 @@ TEST_F(DocprocSubmission, APrinterWithCustomPivtrayNamesKeepsTheJobsName)
     }
 }
 
-TEST_F(DocprocSubmission, WithoutATicketGeneratorTheJobIsWrittenWithoutTicket)
+// A ticket generator that cannot be created leaves the submission before the printer is opened,
+// whether or not the job writes a ticket; the processing thread fails the job and still ends.
+TEST_F(DocprocSubmission, WithoutATicketGeneratorNothingIsSpooledAndTheJobFails)
 {
+    const auto none = [](std::int32_t) -> ITicketGenerator* { return nullptr; };
+    for (const bool ticketGeneration : { true, false }) {
+        SCOPED_TRACE(ticketGeneration);
+        TearDown();
+        SetUp();
+        Open({ "<1>" }, false, false, CommandModel);
+        Job()->getTicketGeneration()->setValue(ticketGeneration);
+        docproc::ResetJobOutcome();
+        DocumentSubmitter submitter(none);
+        FrontToBackStrategy order;
+        EXPECT_THROW(submitter.Submit(m_document.get(), &order, &m_accounting), docproc::ConstructionFailure);
+        EXPECT_TRUE(Jobs().empty());
+    }
+
+    // The processing thread's road: a complete job, the windows closed, the submission fails.
+    TearDown();
+    SetUp();
+    m_components.ui.closeAccountingAtOnce = true;
     Open({ "<1>" }, false, false, CommandModel);
     Job()->getTicketGeneration()->setValue(true);
-    EXPECT_EQ(Submit(false, [](std::int32_t) -> ITicketGenerator* { return nullptr; }), docproc::JobEnding::Delivered);
-    const auto jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].data, "<1>");
+    docproc::ResetJobOutcome();
+    MotorMessagesGateway gateway;
+    DocumentProcessorLogic logic(gateway, none);
+    gateway.NewPageAvailable();
+    std::thread thread(&DocumentProcessorLogic::ProcessingLoop, &logic, m_config.get(), m_document.get(), false);
+    gateway.DocumentIsComplete();
+    thread.join();
+    EXPECT_TRUE(Jobs().empty());
+    const docproc::JobOutcome outcome = docproc::CurrentJobOutcome();
+    EXPECT_EQ(outcome.ending, docproc::JobEnding::Failed);
+    EXPECT_EQ(outcome.reason, "the ticket generator could not be created");
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|DocumentProcessorLogic::ProcessingLoop -> The ticket generator could "
+                           L"not be created: the job is not submitted. Close the UI."));
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|DocumentProcessorLogic::ProcessingLoop -> End the processing loop."));
 }
 
 struct TicketRow {

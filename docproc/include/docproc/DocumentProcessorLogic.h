@@ -37,6 +37,7 @@ public:
 
 private:
     void Loop(vexa::IPrinterConfig* printerConfig, IDocument* document, bool accountingBeforeProcessing);
+    void CloseStrategyWindows() noexcept;
 
     DocumentSubmitter m_submitter;
     MotorMessagesGateway& m_gateway;
