@@ -27,10 +27,7 @@ bool WriteBuffer(IPrinterWriter& writer, IBuffer* buffer)
 
 } // namespace
 
-DocumentSubmitter::DocumentSubmitter(GeneratorFactory factory)
-    : m_factory(factory ? std::move(factory) : GeneratorFactory(CreateTicketGenerator))
-{
-}
+DocumentSubmitter::DocumentSubmitter(GeneratorFactory factory) : m_factory(std::move(factory)) { }
 
 DocumentSubmitter::~DocumentSubmitter()
 {
@@ -40,7 +37,7 @@ DocumentSubmitter::~DocumentSubmitter()
 
 void DocumentSubmitter::EnsureTicketGenerator(vexa::IPrinterConfig* printerConfig)
 {
-    if (!m_ticketGenerator)
+    if (!m_ticketGenerator && m_factory)
         m_ticketGenerator = m_factory(TicketGeneratorCode(printerConfig->GetPrinterModel()));
     if (!m_ticketGenerator)
         throw docproc::ConstructionFailure();

@@ -151,7 +151,7 @@ protected:
     }
 
     // Returns how the submission ended the job: what the process's exit code is made from.
-    docproc::JobEnding Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = {})
+    docproc::JobEnding Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = CreateTicketGenerator)
     {
         docproc::ResetJobOutcome();
         DocumentSubmitter submitter(std::move(factory));

@@ -23,8 +23,9 @@ class DocumentSubmitter {
 public:
     using GeneratorFactory = std::function<ITicketGenerator*(std::int32_t code)>;
 
-    // The factory defaults to CreateTicketGenerator.
-    explicit DocumentSubmitter(GeneratorFactory factory = {});
+    // `factory` makes the ticket generator for a code (CreateTicketGenerator in the product); an
+    // empty factory makes none.
+    explicit DocumentSubmitter(GeneratorFactory factory);
     ~DocumentSubmitter();
     DocumentSubmitter(const DocumentSubmitter&) = delete;
     DocumentSubmitter& operator=(const DocumentSubmitter&) = delete;

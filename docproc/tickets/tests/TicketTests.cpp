@@ -1122,7 +1122,7 @@ TEST_F(QjtTicket, AccountingTypesGiveTheirSpoolJobs)
         accounting.type = row.type;
         Settings()->GetJobSettings()->getTicketGeneration()->setValue(true);
         {
-            DocumentSubmitter submitter;
+            DocumentSubmitter submitter(CreateTicketGenerator);
             FrontToBackStrategy order;
             submitter.Submit(m_document.get(), &order, &accounting);
         }
