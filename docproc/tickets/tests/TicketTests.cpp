@@ -1070,6 +1070,22 @@ TEST_F(QjtTicket, EmbeddedAccountingItemsWithoutNameOrOverLongAreKept)
     EXPECT_NE(lines.find("\n" + expected), std::string::npos) << lines;
 }
 
+// A field the accounting configuration cannot give fails the print ticket, logged by the header.
+TEST_F(QjtTicket, AnAccountingFieldThatCannotBeFoundFailsTheEmbeddedTicket)
+{
+    Open(1);
+    class Missing : public FieldAccounting {
+    public:
+        vexa::IField* GetField(const wchar_t*) const override { throw vexa::FieldNotFound(); }
+    } accounting;
+    accounting.required = { L"Project" };
+    qjt::CQJTTicketGenerator generator;
+    EXPECT_THROW(generator.CreateTicket(m_document.get(), ticket_kind::EmbeddedAccounting, &accounting, false),
+        vexa::FieldNotFound);
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't get generate settings"));
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Can't create the ticket"));
+}
+
 class QjtEncoding : public vexa::ITicketEncoding {
 public:
     int GetSettingMaxLength() const override { return 0; }
