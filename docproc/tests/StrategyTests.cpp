@@ -220,6 +220,8 @@ TEST_F(DocprocStrategy, AccountingThatCouldNotBeReadHoldsTheJobOrIsLogged)
             EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false),
                 docproc::InvalidOperation);
             EXPECT_TRUE(m_log->Has(refused));
+            EXPECT_FALSE(m_log->HasPrefix(L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> "
+                                          L"Processing strategy initialization failed"));
         } else {
             LogicStrategy* strategy = m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false);
             ASSERT_NE(strategy, nullptr);
